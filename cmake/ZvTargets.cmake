@@ -1,0 +1,41 @@
+# One way to declare each kind of target, so visibility, output names and test wiring stay alike.
+
+set(ZV_VERSION_STRING "${PROJECT_VERSION}")
+
+# zv_add_shared_library(<name> EXPORT_MACRO <MACRO>)
+# A shared runtime library: hidden visibility, its export macro defined while building it.
+function(zv_add_shared_library name)
+  cmake_parse_arguments(ARG "" "EXPORT_MACRO" "" ${ARGN})
+  add_library(${name} SHARED)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE ${ARG_EXPORT_MACRO}_BUILD ZV_FILE_VERSION="${ZV_VERSION_STRING}")
+  set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX VERSION ${PROJECT_VERSION})
+endfunction()
+
+# zv_add_test_suite(<name> LIBS <libs...>)
+# One GoogleTest executable per source folder; each test runs in its own process under CTest.
+function(zv_add_test_suite name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  add_executable(${name})
+  target_link_libraries(${name} PRIVATE zvTestMain ${ARG_LIBS} GTest::gtest GTest::gmock Qt6::Test)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+endfunction()
+
+# zv_add_benchmark(<name> LIBS <libs...>)
+function(zv_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  add_executable(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+endfunction()
+
+# zv_add_fuzzer(<name> LIBS <libs...>): a libFuzzer target, built with clang and the sanitizers.
+function(zv_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  add_executable(${name})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+endfunction()

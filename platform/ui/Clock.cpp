@@ -1,0 +1,66 @@
+#include "platform/ui/Clock.h"
+
+#include "platform/ui/Timer.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <limits>
+
+namespace zv::ui {
+namespace {
+
+class SystemClock : public Clock
+{
+public:
+    SystemClock() { m_elapsed.start(); }
+
+    qint64 monotonicMs() const override { return m_elapsed.elapsed(); }
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    void sleep(int ms) override
+    {
+        if (ms > 0)
+            QThread::msleep(ms);
+    }
+    void startTimer(Timer *timer, int ms) override { timer->qtTimer().start(ms); }
+    void stopTimer(Timer *timer) override { timer->qtTimer().stop(); }
+
+private:
+    QElapsedTimer m_elapsed;
+};
+
+SystemClock &systemClock()
+{
+    static SystemClock instance;
+    return instance;
+}
+
+std::atomic<Clock *> g_clock{nullptr};
+
+} // namespace
+
+Clock::~Clock() = default;
+
+Clock &clock()
+{
+    Clock *c = g_clock.load();
+    return c ? *c : systemClock();
+}
+
+Clock *setClock(Clock *c)
+{
+    return g_clock.exchange(c);
+}
+
+qint64 deadlineAfter(qint64 nowMs, qint64 limitMs)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    if (limitMs <= 0)
+        return nowMs;
+    if (nowMs > kMax - limitMs)
+        return kMax;
+    return nowMs + limitMs;
+}
+
+} // namespace zv::ui

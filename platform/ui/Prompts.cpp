@@ -1,0 +1,87 @@
+#include "platform/ui/Prompts.h"
+
+#include "platform/ui/QtPrompts.h"
+
+#include <atomic>
+
+namespace zv::ui {
+namespace {
+
+std::atomic<PromptHandler *> g_handler{nullptr};
+
+PromptHandler &qtPrompts()
+{
+    static QtPrompts instance;
+    return instance;
+}
+
+} // namespace
+
+PromptHandler::~PromptHandler() = default;
+
+PromptHandler &prompts()
+{
+    PromptHandler *h = g_handler.load();
+    return h ? *h : qtPrompts();
+}
+
+PromptHandler *setPromptHandler(PromptHandler *handler)
+{
+    PromptHandler *previous = g_handler.exchange(handler);
+    return previous;
+}
+
+int messageBox(const QString &text, const QString &caption, unsigned flags, QWidget *parent)
+{
+    return prompts().message({text, caption, flags, parent});
+}
+
+int runModal(QDialog &dialog)
+{
+    return prompts().runModal(dialog);
+}
+
+QString chooseOpenFile(const QString &caption, const QString &directory, const QString &filter,
+                       QWidget *parent)
+{
+    FileRequest r;
+    r.mode = FileRequest::Open;
+    r.caption = caption;
+    r.directory = directory;
+    r.filter = filter;
+    r.parent = parent;
+    const QStringList files = prompts().chooseFiles(r);
+    return files.isEmpty() ? QString() : files.first();
+}
+
+QString chooseSaveFile(const QString &caption, const QString &fileName, const QString &filter,
+                       const QString &defaultSuffix, QWidget *parent)
+{
+    FileRequest r;
+    r.mode = FileRequest::Save;
+    r.caption = caption;
+    r.fileName = fileName;
+    r.filter = filter;
+    r.defaultSuffix = defaultSuffix;
+    r.parent = parent;
+    const QStringList files = prompts().chooseFiles(r);
+    return files.isEmpty() ? QString() : files.first();
+}
+
+QString chooseFolder(const QString &caption, const QString &directory, QWidget *parent)
+{
+    FileRequest r;
+    r.mode = FileRequest::Folder;
+    r.caption = caption;
+    r.directory = directory;
+    r.parent = parent;
+    const QStringList files = prompts().chooseFiles(r);
+    return files.isEmpty() ? QString() : files.first();
+}
+
+void showModeless(QWidget &window)
+{
+    prompts().showModeless(window);
+}
+
+} // namespace zv::ui

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds and runs every test; prints CTest's summary.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${ZV_BUILD_DIR:-build}
+bash scripts/setup.sh
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 300

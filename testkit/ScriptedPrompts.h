@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/ui/Prompts.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QDialog;
+
+namespace zv::testkit {
+
+// Answers the questions code puts to the user from a script, so tests never wait on a dialog.
+// Each prompt takes the first expectation that matches it; a prompt nobody expected fails the
+// test with its caption and text and is answered with Cancel. Installed for its lifetime.
+class ScriptedPrompts : public zv::ui::PromptHandler
+{
+public:
+    struct Shown
+    {
+        QString kind;     // "message", "form", "file", "modeless"
+        QString caption;  // title, or the form's class name
+        QString text;     // message text, or the form's objectName
+        unsigned flags = 0;
+    };
+
+    ScriptedPrompts();
+    ~ScriptedPrompts() override;
+
+    // Answers the next message box whose text contains textPart (empty: any text).
+    ScriptedPrompts &answer(int id, const QString &textPart = {}, const QString &captionPart = {});
+    // Runs script on the next form whose objectName or class name (namespace aside) is name.
+    // The form is shown first, as a modal run would; the script fills it and closes it
+    // (accept, reject, or a click). A form the script leaves open fails the test.
+    ScriptedPrompts &onForm(const QString &name, std::function<void(QDialog &)> script);
+    // Answers the next file or folder question with paths (empty: cancelled).
+    ScriptedPrompts &onFile(const QStringList &paths);
+    // Answers every message box with id instead of failing (for noisy paths a test does not check).
+    ScriptedPrompts &answerAnyWith(int id);
+
+    const QList<Shown> &shown() const { return m_shown; }
+    QStringList messages() const;  // texts of the message boxes shown, in order
+    QStringList unused() const;    // expectations nobody took
+    void clearShown() { m_shown.clear(); }
+
+    int message(const zv::ui::MessageRequest &request) override;
+    int runModal(QDialog &dialog) override;
+    QStringList chooseFiles(const zv::ui::FileRequest &request) override;
+    void showModeless(QWidget &window) override;
+
+private:
+    struct Expectation
+    {
+        enum Kind { Message, Form, File } kind;
+        QString match;
+        QString captionMatch;
+        int answer = 0;
+        std::function<void(QDialog &)> script;
+        QStringList paths;
+    };
+
+    zv::ui::PromptHandler *m_previous = nullptr;
+    QList<Expectation> m_expected;
+    QList<Shown> m_shown;
+    int m_anyAnswer = 0;
+};
+
+} // namespace zv::testkit

@@ -1,0 +1,31 @@
+// The main of every test executable: an offscreen QApplication, a pinned locale, settings in
+// a private folder, and a prompt handler that fails any test that opens an unexpected dialog.
+
+#include "testkit/ScriptedPrompts.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::setlocale(LC_ALL, "C");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    qputenv("HOME", config.path().toLocal8Bit());
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("zvTests"));
+    ::testing::InitGoogleTest(&argc, argv);
+
+    zv::testkit::ScriptedPrompts strict;
+    return RUN_ALL_TESTS();
+}
