@@ -16,8 +16,8 @@ endfunction()
 # One GoogleTest executable per source folder; each test runs in its own process under CTest.
 function(zv_add_test_suite name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  add_executable(${name})
-  target_link_libraries(${name} PRIVATE zvTestMain ${ARG_LIBS} GTest::gtest GTest::gmock Qt6::Test)
+  add_executable(${name} ${PROJECT_SOURCE_DIR}/testkit/TestMain.cpp)
+  target_link_libraries(${name} PRIVATE zvTestKit ${ARG_LIBS} GTest::gtest GTest::gmock Qt6::Test)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
