@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <limits>
 
@@ -23,6 +24,11 @@ public:
         if (ms > 0)
             QThread::msleep(ms);
     }
+    int ioWaitSliceMs(qint64 remainingMs) const override
+    {
+        return int(std::clamp<qint64>(remainingMs, 0, 1000));
+    }
+    void ioWaitIdle(qint64) override {}
     void startTimer(Timer *timer, int ms) override { timer->qtTimer().start(ms); }
     void stopTimer(Timer *timer) override { timer->qtTimer().stop(); }
 
@@ -41,6 +47,16 @@ std::atomic<Clock *> g_clock{nullptr};
 } // namespace
 
 Clock::~Clock() = default;
+
+int Clock::ioWaitSliceMs(qint64 remainingMs) const
+{
+    return int(std::clamp<qint64>(remainingMs, 0, 20));
+}
+
+void Clock::ioWaitIdle(qint64 remainingMs)
+{
+    sleep(int(std::clamp<qint64>(remainingMs, 0, 250)));
+}
 
 Clock &clock()
 {

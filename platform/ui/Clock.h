@@ -23,6 +23,13 @@ public:
     // Waits (the fake clock advances instead). Safe from any thread.
     virtual void sleep(int ms) = 0;
 
+    // Waiting on I/O against a deadline on this clock: block at most ioWaitSliceMs() in one
+    // real wait, then call ioWaitIdle() when nothing came. The system clock waits out the whole
+    // remainder; other clocks (fakes) wait short real slices and move their time on by
+    // themselves, so socket time-outs run in little real time. Safe from any thread.
+    virtual int ioWaitSliceMs(qint64 remainingMs) const;
+    virtual void ioWaitIdle(qint64 remainingMs);
+
     // Timer plumbing for zv::ui::Timer; main thread only.
     virtual void startTimer(Timer *timer, int ms) = 0;
     virtual void stopTimer(Timer *timer) = 0;

@@ -1,0 +1,101 @@
+#include "Objects/shared/ArgumentText.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextEdit>
+
+namespace modShared {
+namespace {
+
+bool forbidden(QChar c)
+{
+    return c == QLatin1Char('^') || c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar::LineSeparator
+        || c == QChar::ParagraphSeparator;
+}
+
+// Keeps the caret where the user was, less what was removed before it.
+QString cleaned(const QString &input, int &pos)
+{
+    QString out;
+    out.reserve(input.size());
+    int newPos = pos;
+    for (qsizetype i = 0; i < input.size(); ++i) {
+        const QChar c = input.at(i);
+        if (c == QLatin1Char('^')) {
+            if (i < pos)
+                --newPos;
+            continue;
+        }
+        out.append(forbidden(c) ? QLatin1Char(' ') : c);
+    }
+    pos = newPos;
+    return out;
+}
+
+template <class Edit>
+void cleanOnChange(Edit *edit)
+{
+    QObject::connect(edit, &Edit::textChanged, edit, [edit] {
+        const QString text = edit->toPlainText();
+        if (IsArgumentTextClean(text))
+            return;
+        int pos = edit->textCursor().position();
+        const QString clean = cleaned(text, pos);
+        edit->setPlainText(clean);
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(qBound(0, pos, int(clean.size())));
+        edit->setTextCursor(cursor);
+    });
+}
+
+} // namespace
+
+QString SanitizeArgumentText(const QString &text)
+{
+    int pos = 0;
+    return cleaned(text, pos);
+}
+
+bool IsArgumentTextClean(const QString &text)
+{
+    for (const QChar c : text) {
+        if (forbidden(c))
+            return false;
+    }
+    return true;
+}
+
+ArgumentTextValidator::ArgumentTextValidator(QObject *parent)
+    : QValidator(parent)
+{
+}
+
+QValidator::State ArgumentTextValidator::validate(QString &input, int &pos) const
+{
+    if (!IsArgumentTextClean(input))
+        input = cleaned(input, pos);
+    return Acceptable;
+}
+
+void ArgumentTextValidator::fixup(QString &input) const
+{
+    input = SanitizeArgumentText(input);
+}
+
+void guardArgumentText(QLineEdit *edit)
+{
+    edit->setValidator(new ArgumentTextValidator(edit));
+}
+
+void guardArgumentText(QPlainTextEdit *edit)
+{
+    cleanOnChange(edit);
+}
+
+void guardArgumentText(QTextEdit *edit)
+{
+    cleanOnChange(edit);
+}
+
+} // namespace modShared

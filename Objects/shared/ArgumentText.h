@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QValidator>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QTextEdit;
+
+// User text bound for a "^"-joined argument (narratives, comments): it may not carry "^",
+// CR or LF, whether typed or pasted.
+namespace modShared {
+
+// Text with every "^" removed and every CR or LF turned into a blank.
+QString SanitizeArgumentText(const QString &text);
+bool IsArgumentTextClean(const QString &text);
+
+// Cleans the text on every change (QLineEdit::setValidator).
+class ArgumentTextValidator : public QValidator
+{
+    Q_OBJECT
+public:
+    explicit ArgumentTextValidator(QObject *parent = nullptr);
+
+    State validate(QString &input, int &pos) const override;
+    void fixup(QString &input) const override;
+};
+
+// Installs the validator on a line box; multi-line boxes are cleaned on every change.
+void guardArgumentText(QLineEdit *edit);
+void guardArgumentText(QPlainTextEdit *edit);
+void guardArgumentText(QTextEdit *edit);
+
+} // namespace modShared

@@ -1,0 +1,201 @@
+#include "Objects/shared/SharedRpc.h"
+
+#include "Objects/shared/SharedState.h"
+#include "Objects/shared/SharedText.h"
+#include "platform/Error.h"
+#include "platform/ui/BusyCursor.h"
+#include "platform/ui/Prompts.h"
+
+#include <cmath>
+#include <exception>
+
+namespace modShared {
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+
+void setDefaultCursor()
+{
+    while (zv::ui::isBusy())
+        zv::ui::showBusy(false);
+}
+
+using SessionCall = QString (zv::ILYS_Session::*)(const QString &, const zv::com::Variant &);
+
+RpcReply run(SessionCall call, const QString &name, const zv::com::Variant &argument)
+{
+    RpcReply reply;
+    zv::ui::showBusy(true);
+    try {
+        if (!HostSession)
+            throw zv::Error(QStringLiteral("Unable to access session object."));
+        reply.text = ((*HostSession).*call)(name, argument);
+        setDefaultCursor();
+    } catch (...) {
+        setDefaultCursor();
+        reply.text.clear();
+        reply.failed = true;
+        reply.error = CurrentErrorText();
+        ErrorBox(QStringLiteral("Error in remote procedure call: ") + name + crlf + reply.error,
+                 QStringLiteral("System Error"));
+    }
+    LastRPCFailed = reply.failed;
+    LastRPCError = reply.error;
+    return reply;
+}
+
+// The platform's reading of a number: leading blanks skipped, read while it can belong to one.
+double leadingNumber(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
+        ++i;
+    const qsizetype start = i;
+    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
+        ++i;
+    bool point = false;
+    while (i < text.size()) {
+        const QChar c = text.at(i);
+        if (c.isDigit() && c.unicode() < 128)
+            ++i;
+        else if (c == QLatin1Char('.') && !point) {
+            point = true;
+            ++i;
+        } else
+            break;
+    }
+    bool ok = false;
+    const double value = text.mid(start, i - start).toDouble(&ok);
+    return ok ? value : 0;
+}
+
+} // namespace
+
+RpcReply RunRPCReply(const QString &Name, const zv::com::Variant &Argument)
+{
+    return run(&zv::ILYS_Session::RPCStr, Name, Argument);
+}
+
+RpcReply RunRPCTextReply(const QString &Name, const zv::com::Variant &Argument)
+{
+    return run(&zv::ILYS_Session::RPCText, Name, Argument);
+}
+
+QString RunRPC(const QString &Name, const zv::com::Variant &Argument, bool *failed)
+{
+    RpcReply reply = RunRPCReply(Name, Argument);
+    if (failed)
+        *failed = reply.failed;
+    return reply.text;
+}
+
+QString RunRPCText(const QString &Name, const zv::com::Variant &Argument, bool *failed)
+{
+    RpcReply reply = RunRPCTextReply(Name, Argument);
+    if (failed)
+        *failed = reply.failed;
+    return reply.text;
+}
+
+int RPCErrorCode(const QString &Reply)
+{
+    const double value = std::round(leadingNumber(GetPiece(Reply, QStringLiteral("^"), 1)));
+    if (value < 0 && value >= -2147483647.0)
+        return int(-value);
+    return 0;
+}
+
+bool CheckRPCError(const QString &Reply, const QString &Title)
+{
+    if (RPCErrorCode(Reply) == 0)
+        return false;
+    ErrorBox(GetPiece(Reply, QStringLiteral("^"), 2), Title);
+    SetStatus(QString());
+    return true;
+}
+
+QString CurrentErrorText()
+{
+    const std::exception_ptr current = std::current_exception();
+    if (!current)
+        return {};
+    try {
+        std::rethrow_exception(current);
+    } catch (const zv::Error &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+void ReportError(const QString &Module, const QString &Procedure)
+{
+    ReportError(Module, Procedure, CurrentErrorText());
+}
+
+void ReportError(const QString &Module, const QString &Procedure, const QString &Description)
+{
+    setDefaultCursor();
+    SetStatus(QString());
+    ErrorBox(QStringLiteral("Error in module ") + Module + QStringLiteral(" at ") + Procedure + crlf + crlf
+                 + Description,
+             QStringLiteral("System Error"));
+}
+
+void ShowBox(const QString &Prompt, QString &Title, int Buttons)
+{
+    if (Title.isEmpty()) {
+        if (Buttons == 16)
+            Title = QStringLiteral("Error");
+        else if (Buttons == 64)
+            Title = QStringLiteral("Information");
+        else if (Buttons == 48)
+            Title = QStringLiteral("Warning");
+    }
+    if (Prompt.isEmpty())
+        return;
+    zv::ui::messageBox(Prompt, Title, unsigned(Buttons));
+}
+
+void ShowBox(const QString &Prompt, const QString &Title, int Buttons)
+{
+    QString title = Title;
+    ShowBox(Prompt, title, Buttons);
+}
+
+void ErrorBox(const QString &Prompt, const QString &Title)
+{
+    ShowBox(Prompt, Title, zv::ui::MB_ICONERROR);
+}
+
+void WarningBox(const QString &Prompt, const QString &Title)
+{
+    ShowBox(Prompt, Title, zv::ui::MB_ICONWARNING);
+}
+
+void InfoBox(const QString &Prompt, const QString &Title)
+{
+    ShowBox(Prompt, Title, zv::ui::MB_ICONINFORMATION);
+}
+
+bool ConfirmBox(const QString &Prompt, const QString &Title)
+{
+    const QString title = Title.isEmpty() ? QStringLiteral("Confirm") : Title;
+    return zv::ui::messageBox(Prompt, title, zv::ui::MB_YESNO | zv::ui::MB_ICONQUESTION | zv::ui::MB_DEFBUTTON2)
+        == zv::ui::IDYES;
+}
+
+void SetStatus(const QString &Text)
+{
+    if (!HostSession)
+        return;
+    // The status bar is a courtesy; a host that cannot show it must not break an error path.
+    try {
+        HostSession->FireEvent(QStringLiteral("STATUS"), Text);
+    } catch (const std::exception &) {
+    }
+}
+
+} // namespace modShared

@@ -1,0 +1,27 @@
+#include "Objects/shared/SharedState.h"
+
+namespace modShared {
+
+qint16 ObjectRefCount = 0;
+std::shared_ptr<zv::ILYS_Session> HostSession;
+std::shared_ptr<zv::IJEX> HostJEX;
+std::shared_ptr<zv::ILYS_Patient> HostPatient;
+std::shared_ptr<zv::ILYS_User> HostUser;
+std::shared_ptr<zv::ILYS_Site> HostSite;
+std::shared_ptr<zv::ILYS_Encounter> HostEncounter;
+std::shared_ptr<zv::IzvPrintX> HostPrint;
+
+bool HasProviderKey = false;
+bool HasCACKey = false;
+bool IsViewOnly = false;
+bool HasEditKey = false;
+bool IsParamDisabled = false;
+QString UserClassName;
+QString SecurityMessage;
+
+VersionInfo LibraryVersion;
+
+bool LastRPCFailed = false;
+QString LastRPCError;
+
+} // namespace modShared

@@ -1,0 +1,204 @@
+#include "Objects/shared/SharedText.h"
+
+#include "common/DateFunctions.h"
+#include "platform/com/SafeArray.h"
+#include "platform/text/AsciiCase.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cfenv>
+#include <cmath>
+#include <climits>
+#include <optional>
+
+namespace modShared {
+namespace {
+
+QString twoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+QString format(const QDateTime &value, bool withTime)
+{
+    const QDate d = value.date();
+    QString text = twoDigits(d.month()) + QLatin1Char('/') + twoDigits(d.day()) + QLatin1Char('/')
+        + QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'));
+    if (withTime)
+        text += QLatin1Char(' ') + twoDigits(value.time().hour()) + QLatin1Char(':') + twoDigits(value.time().minute());
+    return text;
+}
+
+// Month names as the C locale spells them ("Nov"), whatever case the text used.
+QString mixedCaseWords(const QString &text)
+{
+    QString result = text.toLower();
+    bool start = true;
+    for (QChar &c : result) {
+        if (c.isLetter()) {
+            if (start)
+                c = c.toUpper();
+            start = false;
+        } else {
+            start = true;
+        }
+    }
+    return result;
+}
+
+// The display and FileMan external forms a grid cell or a reply holds.
+std::optional<QDateTime> readDate(const QString &input)
+{
+    const QString text = mixedCaseWords(input.simplified());
+    if (text.isEmpty())
+        return std::nullopt;
+    static const char *const formats[] = {
+        "M/d/yyyy", "M/d/yyyy H:mm", "M/d/yyyy H:mm:ss", "M/d/yy", "M/d/yy H:mm",
+        "MMM d, yyyy", "MMM d,yyyy", "MMM d, yyyy H:mm", "MMM d,yyyy H:mm", "MMM d, yyyy H:mm:ss",
+        "d-MMM-yyyy", "d-MMM-yyyy H:mm", "MMM yyyy", "yyyy-MM-dd", "yyyy-MM-dd H:mm",
+    };
+    const QLocale c = QLocale::c();
+    for (const char *f : formats) {
+        const QString fmt = QLatin1String(f);
+        if (fmt.contains(QLatin1Char('H'))) {
+            const QDateTime dt = c.toDateTime(text, fmt);
+            if (dt.isValid())
+                return dt;
+        } else {
+            const QDate d = c.toDate(text, fmt);
+            if (d.isValid())
+                return QDateTime(d, QTime(0, 0));
+        }
+    }
+    zv::TDateTime value;
+    if (zv::IsDate(text, value)) {
+        const QDateTime dt = value.toQDateTime();
+        if (dt.isValid())
+            return dt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString GetPiece(const QString &Text, const QString &Delimiter, int N)
+{
+    if (Text == Delimiter || N <= 0)
+        return {};
+    if (Delimiter.isEmpty() || !Text.contains(Delimiter))
+        return N == 1 ? Text : QString();
+    qsizetype start = 0;
+    for (int i = 1; i < N; ++i) {
+        const qsizetype at = Text.indexOf(Delimiter, start);
+        if (at < 0)
+            return {};
+        start = at + Delimiter.size();
+    }
+    const qsizetype end = Text.indexOf(Delimiter, start);
+    return end < 0 ? Text.mid(start) : Text.mid(start, end - start);
+}
+
+QString Translate(const QString &Text, const QString &FromChars, const QString &ToChars)
+{
+    QString result = Text;
+    for (qsizetype i = 0; i < FromChars.size(); ++i) {
+        if (i < ToChars.size())
+            result.replace(FromChars.at(i), ToChars.at(i));
+        else
+            result.remove(FromChars.at(i));
+    }
+    return result;
+}
+
+zv::com::Variant ToVariantArray(const QList<zv::com::Variant> &Values)
+{
+    return zv::com::Variant(zv::com::SafeArray::fromVariants(Values, 0));
+}
+
+bool StartsWith(const QString &Text, const QString &Prefix, bool CaseSensitive)
+{
+    if (Prefix.isEmpty())
+        return true;
+    const QStringView head = QStringView(Text).left(Prefix.size());
+    if (CaseSensitive)
+        return head == Prefix;
+    return zv::text::asciiCompareNoCase(head, Prefix) == 0;
+}
+
+bool Contains(const QString &Text, const QString &Find)
+{
+    return zv::text::asciiUpper(Text).contains(zv::text::asciiUpper(Find));
+}
+
+int ToLongDefault(const QString &Text, int Default)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(Text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value))
+        return Default;
+    // Halves go to the even neighbour, as the platform's integer conversion rounds.
+    const double rounded = std::nearbyint(value);
+    if (rounded < double(INT_MIN) || rounded > double(INT_MAX))
+        return Default;
+    return int(rounded);
+}
+
+int CompareLongs(int A, int B)
+{
+    return A == B ? 0 : (A > B ? 1 : -1);
+}
+
+int CompareDateText(const QString &A, const QString &B)
+{
+    const auto a = readDate(A);
+    const auto b = readDate(B);
+    if (a && b)
+        return *a == *b ? 0 : (*a > *b ? 1 : -1);
+    if (b)
+        return -1;
+    if (a)
+        return 1;
+    const int c = zv::text::asciiCompareNoCase(A, B);
+    return c == 0 ? 0 : (c > 0 ? 1 : -1);
+}
+
+QString FMDateToText(const QString &Value, bool WithTime)
+{
+    const QString value = Value.trimmed();
+    if (value.isEmpty())
+        return {};
+    static const QRegularExpression fileman(QStringLiteral("^(\\d{7})(?:\\.(\\d{0,6}))?$"));
+    const QRegularExpressionMatch m = fileman.match(value);
+    if (m.hasMatch()) {
+        // Digit by digit, so no floating rounding can move a minute.
+        const QString digits = QString::number(m.captured(1).toInt() + 17000000)
+            + m.captured(2).leftJustified(6, QLatin1Char('0'));
+        QString text = digits.mid(4, 2) + QLatin1Char('/') + digits.mid(6, 2) + QLatin1Char('/') + digits.left(4);
+        if (WithTime)
+            text += QLatin1Char(' ') + digits.mid(8, 2) + QLatin1Char(':') + digits.mid(10, 2);
+        return text;
+    }
+    QString external = value;
+    external.replace(QLatin1Char('@'), QLatin1Char(' '));
+    const auto date = readDate(external);
+    return date ? format(*date, WithTime) : QString();
+}
+
+qint16 CountPieces(const QString &Text, const QString &Delimiter)
+{
+    if (Text.isEmpty() || Delimiter.isEmpty())
+        return 0;
+    return qint16(Text.count(Delimiter) + 1);
+}
+
+QStringList SplitMin(const QString &Text, const QString &Delimiter, int MinUpper)
+{
+    QStringList parts = Delimiter.isEmpty() ? QStringList{Text} : Text.split(Delimiter);
+    while (parts.size() <= MinUpper)
+        parts.append(QString());
+    return parts;
+}
+
+} // namespace modShared

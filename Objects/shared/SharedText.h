@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/com/Variant.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Text, list-argument and date helpers of the shared data-entry services.
+namespace modShared {
+
+// The N-th field (from 1) of Text at Delimiter (which may be several characters long).
+QString GetPiece(const QString &Text, const QString &Delimiter, int N);
+// For each character of FromChars in turn, its occurrences become the character at the same
+// place in ToChars, or are removed when ToChars is shorter.
+QString Translate(const QString &Text, const QString &FromChars, const QString &ToChars);
+// The values as one array argument (bounds 0..n-1).
+zv::com::Variant ToVariantArray(const QList<zv::com::Variant> &Values);
+bool StartsWith(const QString &Text, const QString &Prefix, bool CaseSensitive);
+// Case-blind (ASCII) substring test.
+bool Contains(const QString &Text, const QString &Find);
+int ToLongDefault(const QString &Text, int Default);
+int CompareLongs(int A, int B);
+// Dates compare as dates, texts that are no dates sort first and compare without case.
+int CompareDateText(const QString &A, const QString &B);
+// "mm/dd/yyyy" or "mm/dd/yyyy hh:mm" of a FileMan date or an external date text; "" otherwise.
+QString FMDateToText(const QString &Value, bool WithTime);
+
+// Occurrences of Delimiter plus one; 0 for an empty Text or Delimiter.
+qint16 CountPieces(const QString &Text, const QString &Delimiter);
+// Text split at Delimiter, padded with empty elements up to index MinUpper.
+QStringList SplitMin(const QString &Text, const QString &Delimiter, int MinUpper);
+
+} // namespace modShared

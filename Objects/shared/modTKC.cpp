@@ -1,0 +1,142 @@
+#include "Objects/shared/modTKC.h"
+
+#include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/SharedState.h"
+#include "Objects/shared/SharedText.h"
+#include "platform/text/AsciiCase.h"
+
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace modTKC {
+namespace {
+
+const QString failedReply = QStringLiteral("-1");
+const QString caret = QStringLiteral("^");
+
+void setFailed(bool *failed, bool value)
+{
+    if (failed)
+        *failed = value;
+}
+
+double leadingNumber(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    const qsizetype start = i;
+    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
+        ++i;
+    while (i < text.size() && (text.at(i).isDigit() || text.at(i) == QLatin1Char('.')))
+        ++i;
+    bool ok = false;
+    const double value = text.mid(start, i - start).toDouble(&ok);
+    return ok ? value : 0;
+}
+
+} // namespace
+
+QString SetVisitProvider(int ProviderIEN, bool Primary, bool Force, bool *failed)
+{
+    setFailed(failed, false);
+    try {
+        using namespace modShared;
+        if (!HostEncounter || !HostPatient)
+            throw std::runtime_error("Object variable or With block variable not set");
+        const QString argument = QStringList{QString::number(HostEncounter->VisitIEN()),
+                                             QString::number(HostPatient->DFN()), QString::number(ProviderIEN),
+                                             Primary ? QStringLiteral("P") : QStringLiteral("S"),
+                                             Force ? QStringLiteral("1") : QString()}
+                                     .join(caret);
+        const RpcReply reply = RunRPCReply(QStringLiteral("TAVVPRV SETVPRV"), argument);
+        if (reply.failed) {
+            setFailed(failed, true);
+            return failedReply;
+        }
+        return reply.text;
+    } catch (...) {
+        modShared::ReportError(QStringLiteral("modTKC"), QStringLiteral("SetVisitProvider"));
+        setFailed(failed, true);
+        return failedReply;
+    }
+}
+
+QString AddVisitPOV(const QString &IcdIEN, const QString &Narrative, const QString &Extra, bool *failed)
+{
+    using namespace modShared;
+    setFailed(failed, false);
+    try {
+        if (!HostEncounter || !HostPatient || !HostUser)
+            throw std::runtime_error("Object variable or With block variable not set");
+        if (!HostEncounter->Prepare(44)) {
+            ErrorBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
+            return failedReply;
+        }
+        QStringList fields(15);
+        fields[1] = QString::number(HostEncounter->VisitIEN());
+        fields[2] = QLatin1Char('`') + IcdIEN;
+        fields[3] = QString::number(HostPatient->DFN());
+        fields[4] = Narrative;
+        fields[13] = Extra;
+        fields[14] = QString::number(HostEncounter->DiagnosisSaveValue());
+        const RpcReply save = RunRPCReply(QStringLiteral("TAVVPOV SET"), fields.join(caret));
+        // No reply is no save: the provider step does not run on a diagnosis that may not exist.
+        if (save.failed) {
+            setFailed(failed, true);
+            return failedReply;
+        }
+        if (RPCErrorCode(save.text) != 0)
+            return save.text;
+
+        bool providerFailed = false;
+        QString provider = SetVisitProvider(HostUser->Handle(), true, false, &providerFailed);
+        if (!providerFailed && RPCErrorCode(provider) == 1098) {
+            const QString question = GetPiece(provider, caret, 2) + QStringLiteral("\r\n")
+                + QStringLiteral("Are you the primary provider for this visit?");
+            if (!ConfirmBox(question, QStringLiteral("Change Primary Provider?")))
+                return QString();
+            provider = SetVisitProvider(HostUser->Handle(), true, true, &providerFailed);
+        }
+        if (providerFailed) {
+            setFailed(failed, true);
+            return failedReply;
+        }
+        if (RPCErrorCode(provider) != 0)
+            return provider;
+        return save.text;
+    } catch (...) {
+        ReportError(QStringLiteral("modTKC"), QStringLiteral("AddVisitPOV"));
+        setFailed(failed, true);
+        return failedReply;
+    }
+}
+
+void SplitProblemId(const QString &ID, QString &Prefix, QString &Number)
+{
+    const QString dash = QStringLiteral("-");
+    const QString second = modShared::GetPiece(ID, dash, 2);
+    if (!second.isEmpty()) {
+        Prefix = modShared::GetPiece(ID, dash, 1);
+        Number = second;
+    } else {
+        Prefix.clear();
+        Number = ID;
+    }
+}
+
+int CompareProblemIds(const QString &A, const QString &B)
+{
+    QString prefixA, numberA, prefixB, numberB;
+    SplitProblemId(A, prefixA, numberA);
+    SplitProblemId(B, prefixB, numberB);
+    const int byPrefix = zv::text::asciiCompareNoCase(prefixA, prefixB);
+    if (byPrefix != 0)
+        return byPrefix > 0 ? 1 : -1;
+    const double a = leadingNumber(numberA);
+    const double b = leadingNumber(numberB);
+    return a == b ? 0 : (a > b ? 1 : -1);
+}
+
+} // namespace modTKC

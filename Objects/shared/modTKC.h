@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// Actions on the data of the active visit that several components share.
+namespace modTKC {
+
+// "TAVVPRV SETVPRV" for the active visit. A failed call gives "-1" (an error reply without a
+// message: the call's own error box has been shown) and sets *failed.
+QString SetVisitProvider(int ProviderIEN, bool Primary, bool Force, bool *failed = nullptr);
+// Stores a diagnosis on the active visit and makes the user its primary provider. Gives the
+// save reply, an error reply, "" when the user declines to become primary provider, or "-1"
+// when there is no active visit or a call failed (*failed then says which).
+QString AddVisitPOV(const QString &IcdIEN, const QString &Narrative, const QString &Extra, bool *failed = nullptr);
+
+void SplitProblemId(const QString &ID, QString &Prefix, QString &Number);
+int CompareProblemIds(const QString &A, const QString &B);
+
+} // namespace modTKC

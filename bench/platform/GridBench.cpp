@@ -1,0 +1,145 @@
+// The grid filled with 100,000 records of 22 columns from one reply text, beside a bare
+// QStandardItemModel filled with the same data; and one header-click sort, beside std::sort
+// over the same keys with the same text comparison.
+
+#include "platform/grid/Grid.h"
+#include "platform/text/AsciiCase.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QString>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kCols = 22;
+
+const char *const kWords[] = {"DIET", "EXERCISE", "MEDICATIONS", "DIABETES", "HYPERTENSION", "ASTHMA",
+                              "NUTRITION", "SMOKING", "CESSATION", "WOUND", "CARE", "FOLLOW-UP",
+                              "DISEASE", "PROCESS", "COMPLICATIONS", "LIFESTYLE", "ADAPTATION", "SAFETY"};
+
+// A reply as the education list sends it: 23 pieces per record, each record ended by CR LF.
+const QString &reply()
+{
+    static const QString text = [] {
+        std::mt19937 rng(7);
+        std::uniform_int_distribution<int> word(0, int(std::size(kWords)) - 1);
+        std::uniform_int_distribution<int> day(1, 28);
+        std::uniform_int_distribution<int> month(1, 12);
+        std::uniform_int_distribution<int> year(1995, 2025);
+        QString out;
+        out.reserve(kRows * 200);
+        for (int i = 0; i < kRows; ++i) {
+            out += QLatin1String(kWords[word(rng)]) + u'-' + QLatin1String(kWords[word(rng)]) + u' '
+                   + QLatin1String(kWords[word(rng)]);
+            out += QStringLiteral("^%1/%2/%3").arg(month(rng), 2, 10, QChar(u'0')).arg(day(rng), 2, 10, QChar(u'0')).arg(year(rng));
+            out += QStringLiteral("^GOOD^SMITH,JOHN^INDIVIDUAL^15^^comment text^^GOAL SET^objective^0^CLINIC");
+            out += QStringLiteral("^%1^%2^%3^12^34^A^DIABETES MELLITUS^1^56^78\r\n").arg(i + 1).arg(i * 3).arg(i % 500);
+        }
+        return out;
+    }();
+    return text;
+}
+
+// Column c shows piece pieceOfCol[c]: the education grid's mapping.
+const std::vector<int> &mapping()
+{
+    static const std::vector<int> map = {2, 1, 3, 10, 11, 8, 4, 6, 5, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 7, 12};
+    return map;
+}
+
+void fillGrid(zv::grid::Grid &grid)
+{
+    grid.setRedraw(false);
+    grid.setRows(1);
+    grid.setCols(kCols);
+    grid.fillFromText(reply(), mapping(), 14);
+    grid.setRedraw(true);
+}
+
+void BM_GridFill(benchmark::State &state)
+{
+    reply();
+    for (auto _ : state) {
+        zv::grid::Grid grid;
+        fillGrid(grid);
+        benchmark::DoNotOptimize(grid.rows());
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_GridFill)->Unit(benchmark::kMillisecond);
+
+void BM_StandardItemModelFill(benchmark::State &state)
+{
+    reply();
+    for (auto _ : state) {
+        QStandardItemModel model(0, kCols);
+        const QStringList lines = reply().split(QStringLiteral("\r\n"));
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            const QStringList pieces = lines[i].split(u'^');
+            QList<QStandardItem *> items;
+            items.reserve(kCols);
+            for (int p : mapping())
+                items.append(new QStandardItem(p <= pieces.size() ? pieces[p - 1] : QString()));
+            items.front()->setData(pieces.value(13), Qt::UserRole);
+            model.appendRow(items);
+        }
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_StandardItemModelFill)->Unit(benchmark::kMillisecond);
+
+void BM_GridHeaderSort(benchmark::State &state)
+{
+    zv::grid::Grid grid;
+    grid.setHeaderSort(true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fillGrid(grid);
+        state.ResumeTiming();
+        Q_EMIT grid.horizontalHeader()->sectionClicked(1); // the "Education Topic" header
+        benchmark::DoNotOptimize(grid.textView(1, 1));
+    }
+}
+BENCHMARK(BM_GridHeaderSort)->Unit(benchmark::kMillisecond);
+
+void BM_StdSortSameKeys(benchmark::State &state)
+{
+    zv::grid::Grid grid;
+    fillGrid(grid);
+    std::vector<QString> keys;
+    keys.reserve(kRows);
+    for (int r = 1; r < grid.rows(); ++r)
+        keys.push_back(grid.textMatrix(r, 1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<QString> work = keys;
+        state.ResumeTiming();
+        std::sort(work.begin(), work.end(),
+                  [](const QString &a, const QString &b) { return zv::text::asciiCompareNoCase(a, b) < 0; });
+        benchmark::DoNotOptimize(work.data());
+    }
+}
+BENCHMARK(BM_StdSortSameKeys)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

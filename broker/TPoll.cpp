@@ -1,0 +1,236 @@
+#include "broker/TPoll.h"
+
+#include "broker/BrokerCodec.h"
+#include "broker/EBrokerError.h"
+#include "broker/TzvRPCBroker.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/Guard.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThread>
+
+#include <algorithm>
+
+namespace zv {
+
+// State the thread and the queued deliveries share; it outlives the poller object when a
+// delivery is still queued or the thread did not end in time.
+struct TPoll::Shared
+{
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool terminated = false;
+    bool wake = false;
+    quint64 delivered = 0; // deliveries that ran (or were dropped)
+};
+
+namespace {
+
+constexpr int kQueryTimeLimitSeconds = 5;
+constexpr int kTimeoutsCountingAsLost = 3;
+
+} // namespace
+
+TPoll::TPoll(TzvRPCBroker &broker)
+    : m_broker(broker)
+    , m_shared(std::make_shared<Shared>())
+{
+    m_thread = QThread::create([this] { run(); });
+    m_thread->setObjectName(QStringLiteral("zvBrokerPoll"));
+    UpdateActive();
+    m_thread->start();
+}
+
+TPoll::~TPoll()
+{
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->terminated = true;
+        m_shared->wake = true;
+    }
+    m_shared->cv.notify_all();
+    m_active.store(false);
+    // A handler that disconnects destroys the poller from inside one of its deliveries: the
+    // thread waiting for that delivery sees terminated and ends, so this wait stays short.
+    if (m_thread->wait(5000))
+        delete m_thread;
+    // else: the thread is stuck in a socket wait; it holds only the shared state and ends by
+    // itself, so it is left to finish.
+}
+
+void TPoll::SetActive(bool active)
+{
+    if (m_active.exchange(active) == active)
+        return;
+    if (active)
+        Wake();
+}
+
+void TPoll::UpdateActive()
+{
+    SetActive(m_broker.GetConnected());
+}
+
+void TPoll::Wake()
+{
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->wake = true;
+    }
+    m_shared->cv.notify_all();
+}
+
+void TPoll::run()
+{
+    const std::shared_ptr<Shared> shared = m_shared;
+    for (;;) {
+        {
+            std::lock_guard lock(shared->mutex);
+            if (shared->terminated)
+                return;
+        }
+        if (m_active.load()) {
+            try {
+                pollOnce();
+                UpdateActive();
+            } catch (const EBrokerError &e) {
+                const bool timeout = e.Code == XWB_NO_HEAP;
+                const bool lost = IsConnectionLoss(e.Code)
+                    || (timeout && ++m_timeoutsInARow >= kTimeoutsCountingAsLost);
+                // One slow Query does not end the events: the input was drained, so the next
+                // cycle starts at a frame boundary.
+                if (!timeout || lost) {
+                    m_active.store(false);
+                    m_timeoutsInARow = 0;
+                    const EBrokerError copy = e;
+                    TzvRPCBroker *broker = &m_broker;
+                    QPointer<TPoll> self(this);
+                    QMetaObject::invokeMethod(QCoreApplication::instance(), [self, broker, copy, lost] {
+                        if (self)
+                            ui::guard([&] { broker->HandlePollError(copy, lost); });
+                    }, Qt::QueuedConnection);
+                }
+            } catch (...) {
+                m_active.store(false);
+            }
+            ++m_cycles;
+        }
+        std::unique_lock lock(shared->mutex);
+        const qint64 due = ui::deadlineAfter(ui::clock().monotonicMs(), m_interval.load());
+        // The pause runs on the clock in force: short real waits until its time has come.
+        while (!shared->terminated && !shared->wake) {
+            const qint64 remaining = due - ui::clock().monotonicMs();
+            if (remaining <= 0)
+                break;
+            shared->cv.wait_for(lock, std::chrono::milliseconds(std::min<qint64>(remaining, 20)));
+        }
+        shared->wake = false;
+    }
+}
+
+void TPoll::pollOnce()
+{
+    for (;;) {
+        {
+            std::lock_guard lock(m_shared->mutex);
+            if (m_shared->terminated)
+                return;
+        }
+        if (!m_broker.GetConnected() || !m_broker.Lock(false))
+            return;
+        BrokerReply reply;
+        try {
+            const QByteArray payload = EncodeRequest(rtQuery, {QStringLiteral("UID")}, {QString::number(m_broker.SessionID)});
+            reply = m_broker.Transact(payload, kQueryTimeLimitSeconds, false);
+        } catch (...) {
+            m_broker.Unlock();
+            throw;
+        }
+        m_broker.Unlock();
+        m_timeoutsInARow = 0;
+
+        const TextSplit split = SplitAtFirstBreak(reply.text());
+        switch (reply.code) {
+        case 0:
+            if (const qint64 ms = PollIntervalFromHeader(split.head))
+                m_interval.store(ms);
+            return;
+        case 2: {
+            const QStringList header = split.head.split(QLatin1Char('^'));
+            bool ok = false;
+            int handle = header.value(0).trimmed().toInt(&ok);
+            if (!ok)
+                handle = 0;
+            int code = header.value(1).trimmed().toInt(&ok);
+            if (!ok)
+                code = 0;
+            const QString text = split.body;
+            if (handle > 0) {
+                TzvRPCBroker *broker = &m_broker;
+                onMainThread([broker, handle, code, text] {
+                    broker->SaveState();
+                    ui::guard([&] {
+                        if (code != 0) {
+                            if (broker->OnAsyncError)
+                                broker->OnAsyncError(broker, handle, code, text);
+                        } else if (broker->OnAsync) {
+                            broker->OnAsync(broker, handle, text);
+                        }
+                    });
+                    broker->RestoreState();
+                });
+            }
+            break;
+        }
+        case 3: {
+            TzvRPCBroker *broker = &m_broker;
+            const QString name = split.head;
+            const QString data = split.body;
+            onMainThread([broker, name, data] {
+                if (!broker->OnEvent || name.isEmpty())
+                    return;
+                broker->SaveState();
+                ui::guard([&] { broker->OnEvent(broker, name, data); });
+                broker->RestoreState();
+            });
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void TPoll::onMainThread(std::function<void()> f)
+{
+    const std::shared_ptr<Shared> shared = m_shared;
+    quint64 target;
+    {
+        std::lock_guard lock(shared->mutex);
+        if (shared->terminated)
+            return;
+        target = shared->delivered + 1;
+    }
+    // Dropped when the poller is gone before the main thread gets to it. The application is
+    // the context: a delivery may destroy the poller.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [shared, f = std::move(f)] {
+        {
+            std::lock_guard lock(shared->mutex);
+            if (shared->terminated) {
+                ++shared->delivered;
+                shared->cv.notify_all();
+                return;
+            }
+        }
+        f();
+        std::lock_guard lock(shared->mutex);
+        ++shared->delivered;
+        shared->cv.notify_all();
+    }, Qt::QueuedConnection);
+    std::unique_lock lock(shared->mutex);
+    shared->cv.wait(lock, [&] { return shared->terminated || shared->delivered >= target; });
+}
+
+} // namespace zv

@@ -1,0 +1,282 @@
+#include "broker/TzvRPCBroker.h"
+
+#include "broker/BrokerSettings.h"
+#include "broker/EBrokerError.h"
+#include "broker/TPoll.h"
+#include "common/ModelessDialog.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/Prompts.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <QThread>
+
+namespace zv {
+namespace {
+
+bool onMainThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+constexpr int kConnectTimeLimitSeconds = 30;
+constexpr int kReconnectAttempts = 21;
+constexpr int kReconnectPauseMs = 3000;
+
+// Clears the in-flight mark however the exchange ends.
+class InFlight
+{
+public:
+    explicit InFlight(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~InFlight() { m_flag = false; }
+
+private:
+    bool &m_flag;
+};
+
+} // namespace
+
+TzvRPCBroker::TzvRPCBroker()
+{
+    Caption = ReadSettingDef(ssSettings, QStringLiteral("Caption"), QStringLiteral("Logon"));
+    const QString graphic = ReadSetting(ssSettings, QStringLiteral("Graphic"));
+    if (!graphic.isEmpty() && QFileInfo::exists(graphic) && Picture.load(graphic)) {
+        bool ok = false;
+        const int bits = ReadSetting(ssSettings, QStringLiteral("GraphicSettings")).toInt(&ok);
+        PictureSettings = ok ? unsigned(bits) & 15u : 0u;
+    }
+}
+
+TzvRPCBroker::~TzvRPCBroker()
+{
+    DisconnectBroker();
+    destroyPoller();
+}
+
+QString TzvRPCBroker::GetServerAddress()
+{
+    return GetPeerAddress(m_socket.load());
+}
+
+bool TzvRPCBroker::Lock(bool wait)
+{
+    if (wait) {
+        m_lock.lock();
+        return true;
+    }
+    return m_lock.try_lock();
+}
+
+void TzvRPCBroker::Unlock()
+{
+    m_lock.unlock();
+}
+
+BrokerReply TzvRPCBroker::Transact(QByteArrayView payload, int timeLimitSeconds, bool askToWait)
+{
+    std::unique_lock lock(m_lock);
+    // A question box, a timer or an event delivery on this thread while its exchange waits:
+    // the socket carries one exchange at a time.
+    if (m_inFlight)
+        RaiseBrokerError(RequestActionName(payload.isEmpty() ? 'R' : payload.at(0)),
+                         QStringLiteral("Another request to the server is in progress"), 0);
+    CheckConnected();
+    for (;;) {
+        bool sent = false;
+        try {
+            InFlight mark(m_inFlight);
+            return SendRequest(m_socket.load(), payload, {timeLimitSeconds, 5, askToWait}, &sent);
+        } catch (const EBrokerError &e) {
+            if (!IsConnectionLoss(e.Code) || !onMainThread())
+                throw;
+            const EBrokerError lost = e;
+            if (DoConnect(true)) {
+                // Sent before the loss: the server may have run it, so it is not run twice.
+                if (!sent && GetConnected())
+                    continue;
+                throw lost;
+            }
+            DisconnectBroker();
+            throw lost;
+        }
+    }
+}
+
+QString TzvRPCBroker::RemoteCall(int options)
+{
+    QByteArray payload;
+    try {
+        payload = EncodeRequest(rtRPC,
+                                {QStringLiteral("UID"), QStringLiteral("CTX"), QStringLiteral("VER"), QStringLiteral("RPC"), QStringLiteral("ASY")},
+                                {QString::number(SessionID), RPCContext, RPCVersion, RemoteProcedure,
+                                 (options & 1) ? QStringLiteral("1") : QStringLiteral("0")});
+        for (int i = 0; i < Params().Count(); ++i) {
+            const TParamItem *p = Params().item(i);
+            for (int j = 0; j < p->Count(); ++j)
+                AppendParamTriple(payload, i + 1, p->Subscript(j), p->Value(j));
+        }
+    } catch (...) {
+        Params().Clear();
+        throw;
+    }
+    Params().Clear();
+    return Transact(payload, RPCTimeLimit()).text();
+}
+
+bool TzvRPCBroker::SetEventSubscription(const QString &eventName, bool subscribe)
+{
+    const QByteArray payload = EncodeRequest(subscribe ? rtSubscribe : rtUnsubscribe,
+                                             {QStringLiteral("UID"), QStringLiteral("EVT")},
+                                             {QString::number(SessionID), eventName});
+    const bool result = WireBool(Transact(payload, RPCTimeLimit()).text());
+    if (subscribe) {
+        if (!m_subscribed.contains(eventName))
+            m_subscribed << eventName;
+    } else {
+        m_subscribed.removeAll(eventName);
+    }
+    return result;
+}
+
+bool TzvRPCBroker::ConnectBroker()
+{
+    if (GetConnected())
+        return true;
+    return DoConnect(false);
+}
+
+void TzvRPCBroker::SetSessionInfo(const QString &line)
+{
+    const QStringList pieces = line.split(QLatin1Char('^'));
+    bool ok = false;
+    const int id = pieces.value(0).trimmed().toInt(&ok);
+    SessionID = ok ? id : 0;
+    SessionValue = pieces.value(1);
+    Division = pieces.value(2);
+}
+
+void TzvRPCBroker::destroyPoller()
+{
+    try {
+        m_poller.reset();
+    } catch (...) {
+        m_poller.release();
+    }
+}
+
+void TzvRPCBroker::createPoller()
+{
+    destroyPoller();
+    m_poller = std::make_unique<TPoll>(*this);
+}
+
+void TzvRPCBroker::DoDisconnect(bool silent)
+{
+    std::unique_lock lock(m_lock);
+    if (m_socket.load() >= 0) {
+        destroyPoller();
+        int socket = m_socket.load();
+        CloseBrokerSocket(socket, SessionID);
+        m_socket.store(kNoSocket);
+        if (!silent && OnDisconnect)
+            OnDisconnect(this);
+    }
+    destroyPoller();
+    SetSessionInfo(QString());
+    ServerVersion = TVersion();
+}
+
+bool TzvRPCBroker::DoConnect(bool reconnection)
+{
+    if (m_connecting) {
+        QCoreApplication::processEvents();
+        ui::clock().sleep(100);
+        return true;
+    }
+    m_connecting = true;
+    destroyPoller();
+    std::unique_lock lock(m_lock);
+    QPointer<QWidget> notice;
+    auto finish = [&] {
+        m_connecting = false;
+        if (notice)
+            notice->close();
+    };
+
+    int attempts = 1;
+    if (reconnection) {
+        if ((Options & opNoReconnect) || SessionID == 0 || ServerVersion[0] == 0
+            || ui::messageBox(QStringLiteral("The connection to the host has been terminated.\r\n\r\nDo you wish to reconnect"),
+                              QStringLiteral("Connection Lost"), ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES) {
+            finish();
+            return false;
+        }
+        attempts = kReconnectAttempts;
+    }
+
+    try {
+        if (!reconnection) {
+            SessionID = 0;
+            m_subscribed.clear();
+        } else {
+            notice = TfrmModelessDialog::Execute(QStringLiteral("Reconnecting"),
+                                                 QStringLiteral("Attempting to re-establish a connection to the host..."));
+        }
+        int old = m_socket.exchange(kNoSocket);
+        CloseSocketNow(old);
+        for (int attempt = 1;; ++attempt) {
+            try {
+                const BrokerSocket opened = OpenBrokerSocket(Server(), UCI(), Port(), DebugMode, kConnectTimeLimitSeconds);
+                CaseSensitive = opened.caseSensitive;
+                ServerVersion = opened.serverVersion;
+                SignonMode = opened.signonMode;
+                m_socket.store(opened.socket);
+                break;
+            } catch (const EBrokerError &) {
+                if (attempt >= attempts)
+                    throw;
+                ui::clock().sleep(kReconnectPauseMs);
+            }
+        }
+        m_connecting = false;
+        if (m_signon && !m_signon(*this, reconnection))
+            RaiseBrokerError(QStringLiteral("Authentication"), ErrorText(XWB_BadSignOn), XWB_BadSignOn);
+        if (reconnection) {
+            // The new session knows none of the old subscriptions.
+            const QStringList names = m_subscribed;
+            for (const QString &name : names)
+                SetEventSubscription(name, true);
+        } else if (OnConnect) {
+            OnConnect(this);
+        }
+        createPoller();
+    } catch (...) {
+        DoDisconnect(true);
+        finish();
+        throw;
+    }
+    finish();
+    return GetConnected();
+}
+
+void TzvRPCBroker::HandlePollError(const EBrokerError &error, bool lost)
+{
+    if (!lost)
+        throw error;
+    if (!GetConnected())
+        return;
+    bool reconnected = false;
+    try {
+        reconnected = DoConnect(true);
+    } catch (const EBrokerError &) {
+        reconnected = false;
+    }
+    if (!reconnected) {
+        ui::messageBox(error.message(), QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+        DisconnectBroker();
+    }
+}
+
+} // namespace zv

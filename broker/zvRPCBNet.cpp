@@ -1,0 +1,560 @@
+#include "broker/zvRPCBNet.h"
+
+#include "broker/BrokerSettings.h"
+#include "broker/EBrokerError.h"
+#include "platform/text/WireCodec.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/Prompts.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
+
+#ifndef ZV_FILE_VERSION
+#define ZV_FILE_VERSION "0.0.0.0"
+#endif
+
+namespace zv {
+namespace {
+
+// The program's stamp: any program linking the broker carries it, so GetFileVersion of the
+// program file reads the version the build set.
+[[gnu::used]] const char kVersionMarker[] = "ZVFILEVERSION=" ZV_FILE_VERSION;
+
+constexpr char kTerminator = char(0xFF);
+constexpr qint64 kUnlimitedAboveSeconds = 24 * 3600;
+constexpr qint64 kUnlimitedQuestionMs = 30000;
+
+std::atomic<quint8> g_sequence{0};
+std::atomic<qsizetype> g_readBufferSize{0};
+std::atomic<qsizetype> g_maxReplySize{0};
+
+bool onMainThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+bool confirm(const QString &text)
+{
+    return ui::messageBox(text, QStringLiteral("Confirm"), ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES;
+}
+
+[[noreturn]] void raiseErrno(const QString &action, int err)
+{
+    const int code = err ? SocketCodeFromErrno(err) : 0;
+    RaiseBrokerError(action, ErrorText(code), code);
+}
+
+// The deadline of one blocking step of one exchange.
+class Deadline
+{
+public:
+    Deadline(int limitSeconds, bool askToWait)
+        : m_limitMs(qint64(std::max(limitSeconds, 0)) * 1000)
+        , m_ask(askToWait && limitSeconds > 0 && onMainThread())
+    {
+        if (limitSeconds > kUnlimitedAboveSeconds)
+            m_limitMs = kUnlimitedQuestionMs;
+        rearm();
+    }
+
+    void rearm() { m_due = ui::deadlineAfter(ui::clock().monotonicMs(), m_limitMs); }
+
+    // Waits until the socket is ready for events; raises "Timeout" when the deadline passed
+    // and the user declines to wait on (or is not asked).
+    void wait(int socket, short events)
+    {
+        for (bool first = true;; first = false) {
+            qint64 remaining = m_due - ui::clock().monotonicMs();
+            if (!first && remaining <= 0) {
+                if (m_ask && confirm(QStringLiteral("A timeout has occurred waiting for a response from the server.\r\n\r\nDo you wish to continue waiting"))) {
+                    rearm();
+                    continue;
+                }
+                RaiseBrokerError(QStringLiteral("Timeout"), ErrorText(XWB_NO_HEAP), XWB_NO_HEAP);
+            }
+            const int slice = first ? 0 : ui::clock().ioWaitSliceMs(std::max<qint64>(remaining, 0));
+            pollfd p{socket, events, 0};
+            const int r = ::poll(&p, 1, slice);
+            if (r > 0)
+                return;
+            if (r < 0 && errno != EINTR)
+                raiseErrno(QStringLiteral("TCP Read"), errno);
+            if (r == 0 && !first)
+                ui::clock().ioWaitIdle(remaining);
+        }
+    }
+
+private:
+    qint64 m_limitMs;
+    qint64 m_due = 0;
+    bool m_ask;
+};
+
+void sendAll(int socket, QByteArrayView bytes, int timeLimitSeconds, bool askToWait)
+{
+    Deadline deadline(timeLimitSeconds, askToWait);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(socket, bytes.data() + done, size_t(bytes.size() - done),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            done += n;
+            deadline.rearm();
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            deadline.wait(socket, POLLOUT);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        raiseErrno(QStringLiteral("TCP Send"), n < 0 ? errno : EPIPE);
+    }
+}
+
+// One read of up to room bytes, waiting under the deadline; 0 means an empty read (end of
+// stream or an error, remembered in *firstError).
+qsizetype readOnce(int socket, char *buffer, qsizetype room, Deadline &deadline, int *firstError)
+{
+    for (;;) {
+        const ssize_t n = ::recv(socket, buffer, size_t(room), MSG_DONTWAIT);
+        if (n > 0)
+            return n;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            deadline.wait(socket, POLLIN);
+            continue;
+        }
+        if (n < 0 && *firstError == 0)
+            *firstError = SocketCodeFromErrno(errno);
+        return 0;
+    }
+}
+
+// Reads until a chunk ends a frame or nothing more comes; every error is swallowed. With
+// skipping set (an oversized reply) it waits for the rest of that reply under the limit.
+void drainInput(int socket, ReplyReader *reader, int waitSeconds)
+{
+    try {
+        const qsizetype chunk = ReadBufferSize();
+        QByteArray buffer(chunk, Qt::Uninitialized);
+        Deadline deadline(waitSeconds, false);
+        int err = 0;
+        for (;;) {
+            const qsizetype n = readOnce(socket, buffer.data(), chunk, deadline, &err);
+            if (n <= 0)
+                return;
+            deadline.rearm();
+            if (reader && reader->isSkipping()) {
+                reader->append(QByteArrayView(buffer.constData(), n));
+                ReplyFrame frame;
+                while (reader->next(&frame) == ReplyReader::Status::Frame) {
+                }
+                if (!reader->isSkipping())
+                    return;
+                continue;
+            }
+            if (buffer.at(n - 1) == kTerminator)
+                return;
+        }
+    } catch (...) {
+    }
+}
+
+void setNoDelay(int socket)
+{
+    const int one = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+QString dotted(const sockaddr_in &a)
+{
+    char buf[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &a.sin_addr, buf, sizeof buf);
+    return QString::fromLatin1(buf);
+}
+
+QString pieceOf(const QString &text, QChar delimiter, int n)
+{
+    const QStringList parts = text.split(delimiter);
+    return n - 1 < parts.size() ? parts.at(n - 1) : QString();
+}
+
+void connectWithLimit(int socket, const sockaddr_in &to, int timeLimitSeconds)
+{
+    const int flags = ::fcntl(socket, F_GETFL, 0);
+    ::fcntl(socket, F_SETFL, flags | O_NONBLOCK);
+    if (::connect(socket, reinterpret_cast<const sockaddr *>(&to), sizeof to) != 0) {
+        if (errno != EINPROGRESS)
+            raiseErrno(QStringLiteral("Connect"), errno);
+        Deadline deadline(timeLimitSeconds, false);
+        try {
+            deadline.wait(socket, POLLOUT);
+        } catch (const EBrokerError &) {
+            RaiseBrokerError(QStringLiteral("Connect"), ErrorText(WSAETIMEDOUT), WSAETIMEDOUT);
+        }
+        int err = 0;
+        socklen_t len = sizeof err;
+        ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &err, &len);
+        if (err)
+            raiseErrno(QStringLiteral("Connect"), err);
+    }
+}
+
+// Accepts the server's call-back. Only a peer at the server's address is taken: anyone else
+// who connects first is closed and the wait goes on until the deadline.
+int acceptCallback(int listener, const in_addr &serverAddress, int timeLimitSeconds)
+{
+    Deadline deadline(timeLimitSeconds, true);
+    for (;;) {
+        deadline.wait(listener, POLLIN);
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        const int s = ::accept4(listener, reinterpret_cast<sockaddr *>(&peer), &len, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (s < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED)
+                continue;
+            raiseErrno(QStringLiteral("Accept"), errno);
+        }
+        if (peer.sin_family == AF_INET && peer.sin_addr.s_addr == serverAddress.s_addr)
+            return s;
+        int impostor = s;
+        CloseSocketNow(impostor);
+    }
+}
+
+} // namespace
+
+QString BrokerReply::text() const
+{
+    return text::fromWire(data);
+}
+
+qsizetype ReadBufferSize()
+{
+    qsizetype v = g_readBufferSize.load();
+    if (v == 0) {
+        v = qsizetype(ReadBufferSizeSetting()) * 1024;
+        g_readBufferSize.store(v);
+    }
+    return v;
+}
+
+void SetReadBufferSize(qsizetype bytes)
+{
+    g_readBufferSize.store(bytes == 0 ? 0 : std::clamp<qsizetype>(bytes, 16 * 1024, 512 * 1024));
+}
+
+qsizetype MaxReplySize()
+{
+    qsizetype v = g_maxReplySize.load();
+    if (v == 0) {
+        v = qsizetype(MaxReplySizeSetting()) << 20;
+        g_maxReplySize.store(v);
+    }
+    return v;
+}
+
+void SetMaxReplySize(qsizetype bytes)
+{
+    g_maxReplySize.store(std::max<qsizetype>(bytes, 0));
+}
+
+quint8 NextSequence()
+{
+    return quint8(g_sequence.fetch_add(1) + 1);
+}
+
+quint8 CurrentSequence()
+{
+    return g_sequence.load();
+}
+
+QString ClientVersion()
+{
+    static const QString version = [] {
+        QString file = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+        if (file.isEmpty())
+            file = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+        return VersionToStr(GetFileVersion(file));
+    }();
+    return version;
+}
+
+BrokerReply SendRequest(int socket, QByteArrayView payload, const ExchangeLimits &limits, bool *requestSent)
+{
+    if (requestSent)
+        *requestSent = false;
+    const char letter = payload.isEmpty() ? 'C' : payload.at(0);
+    const quint8 sequence = NextSequence();
+    const QByteArray frame = EncodeFrame(sequence, payload);
+    ReplyReader reader(MaxReplySize());
+    BrokerReply reply;
+    try {
+        sendAll(socket, frame, limits.timeLimitSeconds, limits.askToWait);
+        if (requestSent)
+            *requestSent = true;
+        Deadline deadline(limits.timeLimitSeconds, limits.askToWait);
+        const qsizetype chunk = ReadBufferSize();
+        int empty = 0;
+        int firstError = 0;
+        for (;;) {
+            ReplyFrame got;
+            const ReplyReader::Status status = reader.next(&got);
+            if (status == ReplyReader::Status::Frame) {
+                if (got.sequence != sequence)
+                    continue; // a late reply of an abandoned request
+                reply.code = got.code;
+                reply.data = std::move(got.data);
+                break;
+            }
+            if (status == ReplyReader::Status::Oversized)
+                RaiseBrokerError(QStringLiteral("TCP Read"), ErrorText(WSAEMSGSIZE), WSAEMSGSIZE);
+            qsizetype room = 0;
+            char *at = reader.writeArea(chunk, &room);
+            const qsizetype n = readOnce(socket, at, room, deadline, &firstError);
+            if (n > 0) {
+                reader.commit(n);
+                deadline.rearm();
+                empty = 0;
+                continue;
+            }
+            if (++empty > limits.emptyReads)
+                RaiseBrokerError(QStringLiteral("TCP Read"), ErrorText(firstError ? firstError : WSAECONNRESET),
+                                 firstError ? firstError : WSAECONNRESET);
+            ui::clock().sleep(1000);
+        }
+    } catch (const EBrokerError &) {
+        drainInput(socket, &reader, reader.isSkipping() ? std::max(limits.timeLimitSeconds, 1) : 0);
+        throw;
+    }
+    if (reply.code == 1)
+        RaiseServerError(letter, reply.text());
+    return reply;
+}
+
+int SendRequestCode(int socket, QByteArrayView payload, const ExchangeLimits &limits)
+{
+    return SendRequest(socket, payload, limits).code;
+}
+
+qsizetype ReceiveData(int socket, char *buffer, qsizetype room, int emptyReads, bool firstChunkOnly,
+                      int timeLimitSeconds, bool askToWait)
+{
+    if (!buffer || room <= 0)
+        return 0;
+    Deadline deadline(timeLimitSeconds, askToWait);
+    qsizetype total = 0;
+    int empty = 0;
+    int firstError = 0;
+    while (room > 0) {
+        const qsizetype n = readOnce(socket, buffer + total, room, deadline, &firstError);
+        if (n > 0) {
+            deadline.rearm();
+            empty = 0;
+            total += n;
+            room -= n;
+            if (firstChunkOnly)
+                break;
+            continue;
+        }
+        if (++empty > emptyReads)
+            RaiseBrokerError(QStringLiteral("TCP Read"), ErrorText(firstError ? firstError : WSAECONNRESET),
+                             firstError ? firstError : WSAECONNRESET);
+        ui::clock().sleep(1000);
+    }
+    return total;
+}
+
+void SendData(int socket, QByteArrayView bytes, int timeLimitSeconds, bool askToWait)
+{
+    sendAll(socket, bytes, timeLimitSeconds, askToWait);
+}
+
+BrokerSocket OpenBrokerSocket(const QString &serverName, const QString &givenUci, int givenPort,
+                              bool debugMode, int timeLimitSeconds)
+{
+    int connectSendFailures = 0;
+    for (;;) {
+        QString server = serverName;
+        QString uci = givenUci;
+        int port = givenPort;
+        const QString entry = ReadSetting(ssServers, serverName);
+        if (!entry.isEmpty()) {
+            server = pieceOf(entry, u':', 1);
+            if (port == 0) {
+                bool ok = false;
+                port = pieceOf(entry, u':', 2).toInt(&ok);
+                if (!ok || port <= 0)
+                    port = 9000;
+            }
+            if (uci.isEmpty())
+                uci = pieceOf(entry, u':', 3);
+        }
+        if (port <= 0)
+            port = 9000;
+
+        sockaddr_in remote{};
+        remote.sin_family = AF_INET;
+        remote.sin_port = htons(quint16(port));
+        if (::inet_pton(AF_INET, server.toLatin1().constData(), &remote.sin_addr) != 1) {
+            const QString resolved = ResolveHostAddress(server);
+            if (resolved.isEmpty() || ::inet_pton(AF_INET, resolved.toLatin1().constData(), &remote.sin_addr) != 1)
+                RaiseBrokerError(QStringLiteral("Error Identifying Remote Host ") + server, ErrorText(11001), 11001);
+        }
+
+        int first = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (first < 0)
+            raiseErrno(QStringLiteral("Socket (remote)"), errno);
+        int listener = kNoSocket;
+        try {
+            connectWithLimit(first, remote, timeLimitSeconds);
+            setNoDelay(first);
+            sockaddr_in local{};
+            socklen_t len = sizeof local;
+            if (::getsockname(first, reinterpret_cast<sockaddr *>(&local), &len) != 0)
+                raiseErrno(QStringLiteral("Getsockname"), errno);
+            const QString ip = dotted(local);
+
+            listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (listener < 0)
+                raiseErrno(QStringLiteral("Socket (local)"), errno);
+            // The call-back listens only on the address the server reaches us at.
+            sockaddr_in bindTo = local;
+            bindTo.sin_port = 0;
+            if (::bind(listener, reinterpret_cast<sockaddr *>(&bindTo), sizeof bindTo) != 0)
+                raiseErrno(QStringLiteral("Socket Bind"), errno);
+            sockaddr_in bound{};
+            len = sizeof bound;
+            if (::getsockname(listener, reinterpret_cast<sockaddr *>(&bound), &len) != 0)
+                raiseErrno(QStringLiteral("Getsockname"), errno);
+            if (::listen(listener, 1) != 0)
+                raiseErrno(QStringLiteral("Listen"), errno);
+            const QString lp = QString::number(ntohs(bound.sin_port));
+
+            if (debugMode)
+                ui::messageBox(QStringLiteral("Start M process:  D DEBUG^XANNBLIS\r\nAddr = ") + ip
+                                   + QStringLiteral("\r\nPort = ") + lp,
+                               QStringLiteral("Debug Mode"), ui::MB_OK | ui::MB_ICONINFORMATION);
+
+            try {
+                const QByteArray payload = EncodeRequest(
+                    rtConnect, {QStringLiteral("IP"), QStringLiteral("LP"), QStringLiteral("UCI"), QStringLiteral("DBG"), QStringLiteral("VER")},
+                    {ip, lp, uci, debugMode ? QStringLiteral("1") : QStringLiteral("0"), ClientVersion()});
+                bool sent = false;
+                BrokerReply reply;
+                try {
+                    reply = SendRequest(first, payload, {timeLimitSeconds, 10, true}, &sent);
+                } catch (const EBrokerError &e) {
+                    if (!sent && e.Action == QLatin1String("TCP Send") && connectSendFailures < 3) {
+                        ++connectSendFailures;
+                        CloseSocketNow(listener);
+                        CloseSocketNow(first);
+                        continue;
+                    }
+                    throw;
+                }
+                const ConnectInfo info = ParseConnectReply(reply.text());
+                BrokerSocket result;
+                result.caseSensitive = info.caseSensitive;
+                result.serverVersion = info.serverVersion;
+                result.signonMode = info.signonMode;
+                if (info.keepConnection) {
+                    result.socket = first;
+                    first = kNoSocket;
+                } else {
+                    result.socket = acceptCallback(listener, remote.sin_addr, timeLimitSeconds);
+                    setNoDelay(result.socket);
+                }
+                CloseSocketNow(listener);
+                CloseSocketNow(first);
+                return result;
+            } catch (const EBrokerError &e) {
+                CloseSocketNow(listener);
+                CloseSocketNow(first);
+                if (!confirm(e.message() + QStringLiteral("\r\n\r\nConnection attempt failed.  Retry")))
+                    throw;
+                connectSendFailures = 0;
+            }
+        } catch (...) {
+            CloseSocketNow(listener);
+            CloseSocketNow(first);
+            throw;
+        }
+    }
+}
+
+void CloseBrokerSocket(int &socket, int sessionNumber)
+{
+    if (socket < 0)
+        return;
+    try {
+        const QByteArray payload = EncodeRequest(rtDisconnect, {QStringLiteral("UID")}, {QString::number(sessionNumber)});
+        SendRequest(socket, payload, {5, 5, false});
+    } catch (...) {
+    }
+    CloseSocketNow(socket);
+}
+
+void CloseSocketNow(int &socket)
+{
+    if (socket < 0) {
+        socket = kNoSocket;
+        return;
+    }
+    const linger l{1, 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    ::close(socket);
+    socket = kNoSocket;
+}
+
+QString GetPeerAddress(int socket)
+{
+    if (socket < 0)
+        return {};
+    sockaddr_in peer{};
+    socklen_t len = sizeof peer;
+    if (::getpeername(socket, reinterpret_cast<sockaddr *>(&peer), &len) != 0 || peer.sin_family != AF_INET)
+        return {};
+    return dotted(peer);
+}
+
+QString GetLocalHostName()
+{
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        raiseErrno(QStringLiteral("Gethostname (local)"), errno);
+    return QString::fromLocal8Bit(name).left(255);
+}
+
+QString ResolveHostAddress(const QString &name)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    if (::getaddrinfo(name.toLocal8Bit().constData(), nullptr, &hints, &found) != 0 || !found)
+        return {};
+    const QString address = dotted(*reinterpret_cast<const sockaddr_in *>(found->ai_addr));
+    ::freeaddrinfo(found);
+    return address;
+}
+
+} // namespace zv

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "common/zvCommonExport.h"
+
+#include <QColor>
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+
+namespace zv {
+
+// Gradient colours used when a caller passes an invalid colour (the "default" value).
+ZV_COMMON_EXPORT extern QColor DefaultColor;
+ZV_COMMON_EXPORT extern QColor DefaultColor2;
+
+// A message that does not stop the program: a small window on top that sizes itself to its
+// text, cascades from the screen's centre when several are open, and frees itself on close.
+class ZV_COMMON_EXPORT TfrmModelessDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The new window, or nullptr when caption and text are both empty.
+    static TfrmModelessDialog *Execute(const QString &caption, const QString &text, QWidget *owner = nullptr,
+                                       bool quiet = false, const QColor &startColor = QColor(),
+                                       const QColor &endColor = QColor());
+
+    explicit TfrmModelessDialog(QWidget *owner = nullptr);
+    ~TfrmModelessDialog() override;
+
+    static int OpenCount();
+
+    QLabel *pnlMsg = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    QColor m_start;
+    QColor m_end;
+    int m_minPanelHeight = 0;
+    QPoint m_dragFrom;
+};
+
+} // namespace zv

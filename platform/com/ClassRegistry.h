@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/Export.h"
+#include "platform/com/ClassFactory.h"
+#include "platform/com/ComponentLibrary.h"
+#include "platform/com/RegistrationStore.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <memory>
+
+namespace zv::com {
+
+// Classes by ProgID and class identifier. A class is found first among the classes
+// registered in this process (a host's own objects, a test's fakes), then in the
+// registration records, whose library is loaded on first use. Registering a server loads
+// its library and writes a record for each of its classes; unregistering removes them.
+// Used from the main thread, as the components it creates are.
+class ZV_PLATFORM_EXPORT ClassRegistry
+{
+public:
+    explicit ClassRegistry(std::shared_ptr<RegistrationStore> store = nullptr);
+    ~ClassRegistry();
+
+    // The process's registry, on the per-user registration records.
+    static ClassRegistry &instance();
+
+    std::shared_ptr<RegistrationStore> store() const { return m_store; }
+    void setStore(std::shared_ptr<RegistrationStore> store);
+
+    // Classes of this process only, never written to the records. A later registration of
+    // the same class replaces the earlier one.
+    void registerClass(const QUuid &clsid, const QString &progId, std::shared_ptr<IClassFactory> factory);
+    void revokeClass(const QUuid &clsid);
+
+    // Null / empty when the class is unknown.
+    QUuid clsidFromProgId(const QString &progId) const;
+    QString progIdFromClsid(const QUuid &clsid) const;
+
+    // Raise ComError: "Class not registered" for an unknown class identifier, "Invalid class
+    // string" for an unknown ProgID, the library's error when it cannot be loaded.
+    std::shared_ptr<IClassFactory> classObject(const QUuid &clsid);
+    UnknownPtr createInstance(const QUuid &clsid);
+    UnknownPtr createInstance(const QString &progId);
+
+    template <class T, class Key>
+    std::shared_ptr<T> create(const Key &key)
+    {
+        return requireInterface<T>(createInstance(key));
+    }
+
+    // Loads the library and writes a record for each class it serves; returns them.
+    QList<ClassRecord> registerServer(const QString &libraryPath);
+    // Loads the library and removes the records of its classes.
+    void unregisterServer(const QString &libraryPath);
+
+private:
+    struct LocalClass
+    {
+        QString progId;
+        std::shared_ptr<IClassFactory> factory;
+    };
+    std::shared_ptr<ComponentLibrary> library(const QString &path);
+
+    std::shared_ptr<RegistrationStore> m_store;
+    QHash<QUuid, LocalClass> m_local;
+    QHash<QString, std::shared_ptr<ComponentLibrary>> m_libraries;
+};
+
+} // namespace zv::com

@@ -1,0 +1,8 @@
+#include "platform/com/ConnectionPoint.h"
+
+namespace zv::com {
+
+IConnectionPoint::~IConnectionPoint() = default;
+IConnectionPointContainer::~IConnectionPointContainer() = default;
+
+} // namespace zv::com

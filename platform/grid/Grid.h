@@ -1,0 +1,262 @@
+#pragma once
+
+#include "platform/Export.h"
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <QTableView>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zv::grid {
+
+class GridModel;
+
+// How a column's cells compare and show: text, numbers, dates, or Boolean check cells.
+enum class DataType { Text, Number, Date, Boolean };
+
+// Sort orders; the values are the order codes the grid reports after a sort (0 = none).
+enum class SortOrder {
+    None = 0,
+    GenericAscending = 1,
+    GenericDescending = 2,
+    NumericAscending = 3,
+    NumericDescending = 4,
+    NoCaseAscending = 5,
+    NoCaseDescending = 6,
+    StringAscending = 7,
+    StringDescending = 8,
+    Custom = 9,
+    UseColSort = 10,
+};
+
+// State of a check cell. Grayed shows a dimmed check that counts as checked and that the
+// user cannot change.
+enum class CheckState { None, Unchecked, Checked, Grayed };
+
+// The data-entry grid: row 0 is the header row, data rows are numbered from 1. Cells are kept
+// as texts in the grid's own model (no item object per cell); a reply text can be loaded
+// whole by fillFromText, whose rows split their pieces only when a cell is read.
+class ZV_PLATFORM_EXPORT Grid : public QTableView
+{
+    Q_OBJECT
+public:
+    // Row data piece number meaning "the whole record" in fillFromText.
+    static constexpr int WholeRecord = -1;
+
+    explicit Grid(QWidget *parent = nullptr);
+    ~Grid() override;
+
+    // --- rows and columns (row counts include the header row) ---
+    int rows() const;
+    void setRows(int count);
+    int cols() const;
+    void setCols(int count);
+    int fixedRows() const;
+    void setFixedRows(int count); // 0 or 1: with 0 there is no header and row 0 holds data
+    int fixedCols() const;
+    void setFixedCols(int count); // drawn in the header colour
+    int firstDataRow() const { return fixedRows(); }
+    bool isDataRow(int row) const;
+    // Removes every data row, the header texts, row data, styles and outline; the column
+    // settings stay.
+    void clear();
+
+    // --- cells ---
+    QString textMatrix(int row, int col) const;
+    void setTextMatrix(int row, int col, const QString &text);
+    // The cell's text without a copy; valid until the row changes.
+    QStringView textView(int row, int col) const;
+    // Appends a data row; cells are taken in order from col 0. Returns the new row number.
+    int addRow(const QStringList &cells = {});
+    // Inserts an empty row at position row (a data row number, or rows() to append).
+    void insertRow(int row);
+    void removeRow(int row);
+    QVariant rowData(int row) const;
+    void setRowData(int row, const QVariant &data);
+
+    // Appends one row per record of a "^" reply: records end with CR LF and the text after the
+    // last CR LF is no record. Column c shows piece pieceOfCol[c] (from 1; 0 or missing leaves
+    // it empty); the row data is piece rowDataPiece (0: none, WholeRecord: the record).
+    // Returns the number of rows added.
+    int fillFromText(const QString &reply, const std::vector<int> &pieceOfCol, int rowDataPiece = 0,
+                     QChar delimiter = u'^');
+
+    // --- columns ---
+    QString header(int col) const { return textMatrix(0, col); }
+    void setHeader(int col, const QString &text);
+    void setHeaders(const QStringList &texts);
+    bool colHidden(int col) const;
+    void setColHidden(int col, bool hidden);
+    int colWidth(int col) const; // twips, also while the column has the default width
+    void setColWidth(int col, int twips);
+    DataType colDataType(int col) const;
+    void setColDataType(int col, DataType type);
+    Qt::Alignment colAlignment(int col) const;
+    void setColAlignment(int col, Qt::Alignment alignment);
+    SortOrder colSort(int col) const;
+    void setColSort(int col, SortOrder order);
+    bool colMerge(int col) const;
+    // Equal neighbouring cells of the column show their text once, on the first of them.
+    void setColMerge(int col, bool merge);
+    // Sets the widths of columns first..last to their contents and header.
+    void autoSize(int firstCol, int lastCol);
+
+    // --- row heights (word wrap: QTableView::setWordWrap) ---
+    // Fits every row's height to the (wrapped) texts of columns first..last.
+    void fitRowHeights(int firstCol, int lastCol);
+    int rowHeightTwips(int row) const;
+
+    // --- sorting ---
+    // Sorts all data rows by the columns first..last (keys left to right). Stable.
+    void sort(int col, SortOrder order) { sort(col, col, order); }
+    void sort(int firstCol, int lastCol, SortOrder order);
+    // Comparison for SortOrder::Custom: negative when rowA comes first. The rows are numbered
+    // as they stand before the sort.
+    using Comparer = std::function<int(int rowA, int rowB)>;
+    void setComparer(Comparer comparer);
+    bool isHeaderSort() const;
+    void setHeaderSort(bool on); // a click on a header sorts by that column
+
+    // --- current row and selection ---
+    int row() const; // -1 when no data row is current
+    void setRow(int row); // 0 (the header) or -1: no current row
+    int col() const;
+    void setCol(int col);
+    void setMultiSelect(bool on); // several rows at once, as in a list box
+    QList<int> selectedRows() const; // in row order
+    bool isRowSelected(int row) const;
+    void setRowSelected(int row, bool selected);
+    void selectNone();
+    void showRow(int row); // scrolls the row into view
+    int topRow() const;
+    void setTopRow(int row);
+    bool isRowVisible(int row) const; // on screen (not scrolled away, hidden or collapsed)
+
+    // --- redraw ---
+    bool redraw() const;
+    // While redraw is off, changes are not shown; switching it on shows them at once.
+    void setRedraw(bool on);
+
+    // --- hidden rows and outline ---
+    // Row numbers here are the grid's (header = 0), also where QTableView's names are reused.
+    bool rowHidden(int row) const; // hidden by setRowHidden
+    void setRowHidden(int row, bool hidden);
+    bool isRowHidden(int row) const; // hidden by setRowHidden or inside a collapsed node
+    // A node row heads the rows below it up to the next node of the same or a lower level.
+    bool isNode(int row) const;
+    void setNode(int row, bool node, int level = 1);
+    int outlineLevel(int row) const;
+    bool isCollapsed(int row) const;
+    void setCollapsed(int row, bool collapsed);
+    void toggleNode(int row);
+    // Expands every node, then collapses the nodes at the given level.
+    void outline(int level);
+    // Expands the nodes above a row so that it shows.
+    void expandTo(int row);
+    int nodeOf(int row) const; // the nearest node above the row, or -1
+    int outlineCol() const;
+    void setOutlineCol(int col); // where the expand and collapse marks show
+
+    // --- finding ---
+    // First data row from startRow whose cell equals text exactly, or -1.
+    int findRow(QStringView text, int col, int startRow = -1) const;
+    int findRowData(const QVariant &data, int startRow = -1) const;
+    // First data row from startRow whose cell begins with prefix, letter case ignored.
+    int findRowPrefix(QStringView prefix, int col, int startRow = -1) const;
+
+    // --- mouse ---
+    int mouseRow() const; // the row under the mouse, -1 when none
+    int mouseCol() const;
+    int rowAt(QPoint viewportPos) const;
+    int colAt(QPoint viewportPos) const;
+
+    // --- cell look ---
+    bool cellBold(int row, int col) const;
+    void setCellBold(int row, int col, bool bold); // col -1: the whole row
+    QColor cellForeColor(int row, int col) const;
+    void setCellForeColor(int row, int col, const QColor &color); // col -1: the whole row
+    QColor cellBackColor(int row, int col) const;
+    void setCellBackColor(int row, int col, const QColor &color); // col -1: the whole row
+    void setColBold(int col, bool bold);
+    void setColForeColor(int col, const QColor &color);
+    QString cellToolTip(int row, int col) const;
+    void setCellToolTip(int row, int col, const QString &text);
+
+    // --- check cells and editing ---
+    CheckState cellChecked(int row, int col) const;
+    bool isChecked(int row, int col) const; // Checked or Grayed
+    void setCellChecked(int row, int col, CheckState state);
+    bool isEditable() const;
+    void setEditable(bool on); // text cells edit in place; check cells toggle by click or Space
+
+    // --- tab-delimited text with the title row ---
+    QString saveToText() const;
+    void loadFromText(QStringView text); // the first line becomes the header row
+    bool saveGrid(const QString &fileName);
+    bool loadGrid(const QString &fileName);
+    QString errorString() const;
+
+    // Pixels from twips for this widget's logical resolution, and back.
+    int twipsToPixels(int twips) const;
+    int pixelsToTwips(int pixels) const;
+
+Q_SIGNALS:
+    void currentCellChanged(int row, int col);
+    void cellClicked(int row, int col);
+    void cellDoubleClicked(int row, int col);
+    void mouseMoved(int row, int col);
+    void mouseReleased(Qt::MouseButton button, int row, int col);
+    // Raised before a header-click sort; a slot may change the order.
+    void beforeSort(int col, zv::grid::SortOrder *order);
+    void afterSort(int col, zv::grid::SortOrder order);
+    // Raised before a cell is edited or a check cell changes; setting *cancel refuses it.
+    void beforeEdit(int row, int col, bool *cancel);
+    void afterEdit(int row, int col);
+
+protected:
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    friend class GridModel;
+    void onHeaderClicked(int section);
+    void onCurrentChanged(const QModelIndex &current);
+    void toggleCheck(int row, int col);
+    void applyColumns();
+    void applyRows();
+    void applyPendingSelection();
+    void capturePending();
+    int modelRow(int row) const;
+    int gridRow(int modelRow) const;
+    void applyOutline();
+
+    GridModel *m_model = nullptr;
+    bool m_redraw = true;
+    bool m_headerSort = false;
+    bool m_editable = false;
+    bool m_multi = false;
+    int m_outlineCol = 0;
+    int m_mouseRow = -1;
+    int m_mouseCol = -1;
+    int m_lastHeaderCol = -1;
+    SortOrder m_lastHeaderOrder = SortOrder::None;
+    int m_pendingRow = -1; // current row while redraw is off
+    int m_pendingCol = 0;
+    std::vector<int> m_pendingSelection;
+    Comparer m_comparer;
+    QString m_error;
+};
+
+} // namespace zv::grid

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds every fuzz target with clang, AddressSanitizer and UBSan, then runs each one for a
+# bounded time. Exits non-zero when a target crashes, hangs or trips a sanitizer.
+#   scripts/fuzz.sh [seconds per target, default 30]
+# ZV_FUZZ_BUILD_DIR picks another build folder; ZV_JOBS limits the parallel compile jobs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+SECONDS_PER_TARGET=${1:-30}
+BUILD_DIR=${ZV_FUZZ_BUILD_DIR:-build-fuzz}
+JOBS=${ZV_JOBS:-$(nproc)}
+
+CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja \
+  -DZV_BUILD_FUZZ=ON -DZV_SANITIZE=ON -DZV_BUILD_TESTS=OFF -DZV_BUILD_BENCH=OFF >/dev/null
+
+# Every target whose name ends in Fuzz, as the build knows them.
+mapfile -t targets < <(cmake --build "$BUILD_DIR" --target help | sed -n 's/^\([A-Za-z0-9_]*Fuzz\): .*/\1/p' | sort -u)
+if [ ${#targets[@]} -eq 0 ]; then
+  echo "fuzz: no fuzz targets found" >&2
+  exit 1
+fi
+cmake --build "$BUILD_DIR" -j "$JOBS" --target "${targets[@]}"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+export QT_QPA_PLATFORM=offscreen
+
+failed=()
+for exe in "$BUILD_DIR"/bin/*Fuzz; do
+  [ -x "$exe" ] || continue
+  name=$(basename "$exe")
+  corpus="$BUILD_DIR/fuzz-corpus/$name"
+  artifacts="$BUILD_DIR/fuzz-artifacts/$name"
+  mkdir -p "$corpus" "$artifacts"
+  echo "fuzz: $name for ${SECONDS_PER_TARGET}s"
+  if ! "$exe" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -print_final_stats=1 \
+       -artifact_prefix="$artifacts/" "$corpus" >"$artifacts/log.txt" 2>&1; then
+    echo "fuzz: $name FAILED (see $artifacts/log.txt)" >&2
+    tail -n 40 "$artifacts/log.txt" >&2
+    failed+=("$name")
+  else
+    grep -E '^stat::number_of_executed_units' "$artifacts/log.txt" | sed "s/^/fuzz: $name /" || true
+  fi
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz: failed: ${failed[*]}" >&2
+  exit 1
+fi
+echo "fuzz: all targets ran clean"

@@ -1,0 +1,119 @@
+#include "SharedFixture.h"
+
+#include "platform/ui/BusyCursor.h"
+#include "platform/ui/MessageFlags.h"
+
+using namespace zv;
+using testkit::FakeReply;
+
+using SharedRpc = SharedFixture;
+
+TEST_F(SharedRpc, AFailedCallIsToldApartFromAnEmptyReply)
+{
+    session().reply(QStringLiteral("EMPTY"), com::Variant(QStringLiteral("a")), FakeReply::text(QString()));
+    session().reply(QStringLiteral("DOWN"), com::Variant(QStringLiteral("a")), FakeReply::failure(QStringLiteral("no link")));
+
+    bool failed = true;
+    EXPECT_EQ(modShared::RunRPC(QStringLiteral("EMPTY"), QStringLiteral("a"), &failed), QString());
+    EXPECT_FALSE(failed);
+    EXPECT_FALSE(modShared::LastRPCFailed);
+
+    prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: DOWN\r\nno link"), QStringLiteral("System Error"));
+    const modShared::RpcReply reply = modShared::RunRPCReply(QStringLiteral("DOWN"), QStringLiteral("a"));
+    EXPECT_TRUE(reply.failed);
+    EXPECT_EQ(reply.text, QString());
+    EXPECT_EQ(reply.error, QStringLiteral("no link"));
+    EXPECT_TRUE(modShared::LastRPCFailed);
+    EXPECT_FALSE(ui::isBusy());
+}
+
+TEST_F(SharedRpc, TextCallsUseRPCTextAndNoSessionFails)
+{
+    session().reply(QStringLiteral("LIST"), com::Variant(1), FakeReply::list({QStringLiteral("a^b"), QStringLiteral("c")}));
+    EXPECT_EQ(modShared::RunRPCText(QStringLiteral("LIST"), 1), QStringLiteral("a^b\r\nc\r\n"));
+    EXPECT_EQ(session().calls().last().method, QStringLiteral("RPCText"));
+
+    resetState();
+    prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: X"), QStringLiteral("System Error"));
+    bool failed = false;
+    EXPECT_EQ(modShared::RunRPC(QStringLiteral("X"), QString(), &failed), QString());
+    EXPECT_TRUE(failed);
+}
+
+TEST(RPCErrorCode, ReadsTheLeadingNumberOfTheFirstField)
+{
+    struct Row
+    {
+        const char *reply;
+        int code;
+    } rows[] = {{"-1098^busy", 1098}, {"-1", 1}, {"  -12abc^x", 12}, {"12^x", 0}, {"0^x", 0},
+                {"", 0},             {"abc^x", 0}, {"-0.4^x", 0},    {"-2.6^x", 3}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.reply);
+        EXPECT_EQ(modShared::RPCErrorCode(QString::fromLatin1(row.reply)), row.code);
+    }
+}
+
+TEST_F(SharedRpc, CheckRPCErrorShowsTheMessageAndClearsTheStatus)
+{
+    modShared::SetStatus(QStringLiteral("Saving"));
+    prompts.answer(ui::IDOK, QStringLiteral("Bad thing"), QStringLiteral("Error"));
+    EXPECT_TRUE(modShared::CheckRPCError(QStringLiteral("-1^Bad thing"), QString()));
+    EXPECT_EQ(session().statusText(), QString());
+    ASSERT_EQ(prompts.shown().size(), 1);
+    EXPECT_EQ(prompts.shown()[0].flags, unsigned(ui::MB_ICONERROR));
+
+    EXPECT_TRUE(modShared::CheckRPCError(QStringLiteral("-1"), QStringLiteral("T"))); // no message: no box
+    EXPECT_FALSE(modShared::CheckRPCError(QStringLiteral("5^fine"), QStringLiteral("T")));
+    EXPECT_FALSE(modShared::CheckRPCError(QString(), QStringLiteral("T")));
+    EXPECT_EQ(prompts.shown().size(), 1);
+}
+
+TEST_F(SharedRpc, ReportErrorNamesModuleProcedureAndTheError)
+{
+    modShared::SetStatus(QStringLiteral("Busy"));
+    ui::showBusy(true);
+    prompts.answer(ui::IDOK, QStringLiteral("Error in module tavItems at Load\r\n\r\nboom"), QStringLiteral("System Error"));
+    try {
+        throw zv::Error(QStringLiteral("boom"));
+    } catch (...) {
+        modShared::ReportError(QStringLiteral("tavItems"), QStringLiteral("Load"));
+    }
+    EXPECT_FALSE(ui::isBusy());
+    EXPECT_EQ(session().statusText(), QString());
+}
+
+TEST_F(SharedRpc, BoxesTakeTheirDefaultTitles)
+{
+    QString title;
+    prompts.answer(ui::IDOK, QStringLiteral("p1"), QStringLiteral("Information"));
+    modShared::ShowBox(QStringLiteral("p1"), title, 64);
+    EXPECT_EQ(title, QStringLiteral("Information"));
+
+    QString kept;
+    prompts.answer(ui::IDOK, QStringLiteral("p2"));
+    modShared::ShowBox(QStringLiteral("p2"), kept, 17);
+    EXPECT_EQ(kept, QString());
+    EXPECT_EQ(prompts.shown().last().caption, QString());
+
+    QString forEmpty;
+    modShared::ShowBox(QString(), forEmpty, 48); // nothing shown, title still given
+    EXPECT_EQ(forEmpty, QStringLiteral("Warning"));
+
+    prompts.answer(ui::IDOK, QStringLiteral("w"), QStringLiteral("Warning"));
+    modShared::WarningBox(QStringLiteral("w"), QString());
+    prompts.answer(ui::IDNO, QStringLiteral("sure?"), QStringLiteral("Confirm"));
+    EXPECT_FALSE(modShared::ConfirmBox(QStringLiteral("sure?"), QString()));
+    EXPECT_EQ(prompts.shown().last().flags, unsigned(ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2));
+    prompts.answer(ui::IDYES, QStringLiteral("again?"));
+    EXPECT_TRUE(modShared::ConfirmBox(QStringLiteral("again?"), QStringLiteral("T")));
+}
+
+TEST_F(SharedRpc, SetStatusNeedsASession)
+{
+    modShared::SetStatus(QStringLiteral("Loading"));
+    EXPECT_EQ(session().statusText(), QStringLiteral("Loading"));
+    resetState();
+    modShared::SetStatus(QStringLiteral("ignored"));
+    EXPECT_EQ(session().statusText(), QStringLiteral("Loading"));
+}

@@ -1,0 +1,78 @@
+#include "Objects/shared/SharedText.h"
+
+#include "platform/com/SafeArray.h"
+
+#include <gtest/gtest.h>
+
+using namespace modShared;
+
+TEST(GetPiece, FieldsAndTheirEdges)
+{
+    const QString c = QStringLiteral("^");
+    EXPECT_EQ(GetPiece(QStringLiteral("A^B^C"), c, 3), QStringLiteral("C"));
+    EXPECT_EQ(GetPiece(QStringLiteral("A^B^C"), c, 4), QString());
+    EXPECT_EQ(GetPiece(QStringLiteral("A^B^C"), c, 0), QString());
+    EXPECT_EQ(GetPiece(QStringLiteral("A"), c, 1), QStringLiteral("A"));
+    EXPECT_EQ(GetPiece(QStringLiteral("A"), c, 2), QString());
+    EXPECT_EQ(GetPiece(c, c, 1), QString());
+    EXPECT_EQ(GetPiece(QStringLiteral("250.00 - DIABETES"), QStringLiteral(" - "), 1), QStringLiteral("250.00"));
+    EXPECT_EQ(GetPiece(QStringLiteral("250.00 - DIABETES"), QStringLiteral(" - "), 2), QStringLiteral("DIABETES"));
+    EXPECT_EQ(GetPiece(QStringLiteral("A^^C"), c, 2), QString());
+}
+
+TEST(Translate, PassesRunInOrder)
+{
+    EXPECT_EQ(Translate(QStringLiteral("A-B C"), QStringLiteral("- "), QStringLiteral("__")), QStringLiteral("A_B_C"));
+    EXPECT_EQ(Translate(QStringLiteral("a^b^"), QStringLiteral("^"), QString()), QStringLiteral("ab"));
+    // "a" becomes "b" first, then every "b" becomes "c".
+    EXPECT_EQ(Translate(QStringLiteral("ab"), QStringLiteral("ab"), QStringLiteral("bc")), QStringLiteral("cc"));
+}
+
+TEST(TextTests, PrefixContainsAndNumbers)
+{
+    EXPECT_TRUE(StartsWith(QStringLiteral("refresh.x"), QStringLiteral("REFRESH"), false));
+    EXPECT_FALSE(StartsWith(QStringLiteral("refresh.x"), QStringLiteral("REFRESH"), true));
+    EXPECT_TRUE(StartsWith(QStringLiteral("x"), QString(), true));
+    EXPECT_FALSE(StartsWith(QStringLiteral("RE"), QStringLiteral("REFRESH"), false));
+    EXPECT_TRUE(Contains(QStringLiteral("Diabetes Mellitus"), QStringLiteral("MELL")));
+    EXPECT_EQ(ToLongDefault(QStringLiteral(" 12 "), -1), 12);
+    EXPECT_EQ(ToLongDefault(QStringLiteral("2.5"), -1), 2);
+    EXPECT_EQ(ToLongDefault(QStringLiteral("3.5"), -1), 4);
+    EXPECT_EQ(ToLongDefault(QStringLiteral("x"), -1), -1);
+    EXPECT_EQ(ToLongDefault(QStringLiteral("99999999999"), -1), -1);
+    EXPECT_EQ(CompareLongs(3, 2), 1);
+    EXPECT_EQ(CompareLongs(2, 3), -1);
+    EXPECT_EQ(CompareLongs(2, 2), 0);
+}
+
+TEST(FMDateToText, FileManAndExternalDates)
+{
+    EXPECT_EQ(FMDateToText(QStringLiteral("3071125"), false), QStringLiteral("11/25/2007"));
+    EXPECT_EQ(FMDateToText(QStringLiteral("3071125.143"), true), QStringLiteral("11/25/2007 14:30"));
+    EXPECT_EQ(FMDateToText(QStringLiteral("3071125.143"), false), QStringLiteral("11/25/2007"));
+    EXPECT_EQ(FMDateToText(QString(), true), QString());
+    EXPECT_EQ(FMDateToText(QStringLiteral("NOV 25, 2007@14:30"), true), QStringLiteral("11/25/2007 14:30"));
+    EXPECT_EQ(FMDateToText(QStringLiteral("11/25/2007"), false), QStringLiteral("11/25/2007"));
+    EXPECT_EQ(FMDateToText(QStringLiteral("not a date"), false), QString());
+}
+
+TEST(CompareDateText, NonDatesSortFirst)
+{
+    EXPECT_EQ(CompareDateText(QString(), QStringLiteral("11/25/2007")), -1);
+    EXPECT_EQ(CompareDateText(QStringLiteral("11/25/2007"), QString()), 1);
+    EXPECT_EQ(CompareDateText(QStringLiteral("12/01/2006"), QStringLiteral("11/25/2007")), -1);
+    EXPECT_EQ(CompareDateText(QStringLiteral("11/25/2007 14:30"), QStringLiteral("11/25/2007 09:00")), 1);
+    EXPECT_EQ(CompareDateText(QStringLiteral("abc"), QStringLiteral("ABC")), 0);
+}
+
+TEST(ListHelpers, ArraysAndPieces)
+{
+    const zv::com::Variant v = ToVariantArray({QStringLiteral("N"), QString(), QStringLiteral("1")});
+    ASSERT_TRUE(v.isArray());
+    EXPECT_EQ(v.array()->lowerBound(), 0);
+    EXPECT_EQ(v.array()->toStringList(), (QStringList{QStringLiteral("N"), QString(), QStringLiteral("1")}));
+    EXPECT_EQ(CountPieces(QStringLiteral("a^b^c"), QStringLiteral("^")), 3);
+    EXPECT_EQ(CountPieces(QString(), QStringLiteral("^")), 0);
+    EXPECT_EQ(SplitMin(QStringLiteral("a^b"), QStringLiteral("^"), 11).size(), 12);
+    EXPECT_EQ(SplitMin(QStringLiteral("a^b"), QStringLiteral("^"), 11).at(1), QStringLiteral("b"));
+}

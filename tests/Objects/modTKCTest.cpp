@@ -1,0 +1,116 @@
+#include "Objects/shared/modTKC.h"
+
+#include "SharedFixture.h"
+#include "platform/ui/MessageFlags.h"
+
+using namespace zv;
+using testkit::FakeReply;
+
+namespace {
+
+const QString pov = QStringLiteral("TAVVPOV SET");
+const QString prv = QStringLiteral("TAVVPRV SETVPRV");
+const QString povArg = QStringLiteral("^77^`250^12^Diabetes^^^^^^^^^3071125^3");
+const QString primary = QStringLiteral("77^12^9^P^");
+const QString forced = QStringLiteral("77^12^9^P^1");
+
+class VisitData : public SharedFixture
+{
+protected:
+    void SetUp() override
+    {
+        SharedFixture::SetUp();
+        host.encounter()->setVisitIEN(77);
+        host.encounter()->setDiagnosisSaveValue(3);
+        host.patient()->setDFN(12);
+        host.user()->setHandle(9);
+    }
+
+    QString add(bool *failed = nullptr)
+    {
+        return modTKC::AddVisitPOV(QStringLiteral("250"), QStringLiteral("Diabetes"), QStringLiteral("3071125"), failed);
+    }
+};
+
+} // namespace
+
+TEST_F(VisitData, SetVisitProviderBuildsItsArgument)
+{
+    session().reply(prv, com::Variant(QStringLiteral("77^12^5^S^1")), FakeReply::text(QStringLiteral("1")));
+    EXPECT_EQ(modTKC::SetVisitProvider(5, false, true), QStringLiteral("1"));
+}
+
+TEST_F(VisitData, DiagnosisSavedAndUserMadePrimary)
+{
+    session().reply(pov, com::Variant(povArg), FakeReply::text(QStringLiteral("501")));
+    session().reply(prv, com::Variant(primary), FakeReply::text(QStringLiteral("1")));
+    bool failed = true;
+    EXPECT_EQ(add(&failed), QStringLiteral("501"));
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(host.encounter()->prepareCalls().last(), 44);
+}
+
+TEST_F(VisitData, AnotherPrimaryProviderAsksTheUser)
+{
+    session().reply(pov, com::Variant(povArg), FakeReply::text(QStringLiteral("501")));
+    session().reply(prv, com::Variant(primary), FakeReply::text(QStringLiteral("-1098^Dr X is primary")));
+    session().reply(prv, com::Variant(forced), FakeReply::text(QStringLiteral("1")));
+
+    prompts.answer(ui::IDYES, QStringLiteral("Dr X is primary\r\nAre you the primary provider for this visit?"),
+                   QStringLiteral("Change Primary Provider?"));
+    EXPECT_EQ(add(), QStringLiteral("501"));
+    EXPECT_EQ(session().callsOf(prv).size(), 2);
+
+    prompts.answer(ui::IDNO, QStringLiteral("Are you the primary provider"));
+    EXPECT_EQ(add(), QString());
+    EXPECT_EQ(session().callsOf(prv).size(), 3);
+}
+
+TEST_F(VisitData, ErrorRepliesAndNoVisit)
+{
+    session().reply(pov, com::Variant(povArg), FakeReply::text(QStringLiteral("-5^Bad code")));
+    EXPECT_EQ(add(), QStringLiteral("-5^Bad code"));
+    EXPECT_TRUE(session().callsOf(prv).isEmpty());
+
+    session().reply(pov, com::Variant(povArg), FakeReply::text(QStringLiteral("501")));
+    session().reply(prv, com::Variant(primary), FakeReply::text(QStringLiteral("-7^No such provider")));
+    EXPECT_EQ(add(), QStringLiteral("-7^No such provider"));
+
+    host.encounter()->setPrepareResult(44, false);
+    prompts.answer(ui::IDOK, QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
+    EXPECT_EQ(add(), QStringLiteral("-1"));
+}
+
+TEST_F(VisitData, AFailedCallIsNeverASave)
+{
+    session().reply(pov, com::Variant(povArg), FakeReply::failure(QStringLiteral("down")));
+    prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: TAVVPOV SET"), QStringLiteral("System Error"));
+    bool failed = false;
+    EXPECT_EQ(add(&failed), QStringLiteral("-1"));
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(session().callsOf(prv).isEmpty());
+
+    session().reply(pov, com::Variant(povArg), FakeReply::text(QStringLiteral("501")));
+    session().reply(prv, com::Variant(primary), FakeReply::failure(QStringLiteral("down")));
+    prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: TAVVPRV SETVPRV"), QStringLiteral("System Error"));
+    EXPECT_EQ(add(&failed), QStringLiteral("-1"));
+    EXPECT_TRUE(failed);
+}
+
+TEST(ProblemIds, SplitAndCompare)
+{
+    QString prefix, number;
+    modTKC::SplitProblemId(QStringLiteral("ABC-12"), prefix, number);
+    EXPECT_EQ(prefix, QStringLiteral("ABC"));
+    EXPECT_EQ(number, QStringLiteral("12"));
+    modTKC::SplitProblemId(QStringLiteral("15"), prefix, number);
+    EXPECT_EQ(prefix, QString());
+    EXPECT_EQ(number, QStringLiteral("15"));
+    modTKC::SplitProblemId(QStringLiteral("ABC-"), prefix, number);
+    EXPECT_EQ(prefix, QString());
+    EXPECT_EQ(number, QStringLiteral("ABC-"));
+
+    EXPECT_EQ(modTKC::CompareProblemIds(QStringLiteral("ABC-9"), QStringLiteral("ABC-10")), -1);
+    EXPECT_EQ(modTKC::CompareProblemIds(QStringLiteral("abc-2"), QStringLiteral("ABC-2")), 0);
+    EXPECT_EQ(modTKC::CompareProblemIds(QStringLiteral("B-1"), QStringLiteral("A-5")), 1);
+}

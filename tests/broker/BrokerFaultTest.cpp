@@ -1,0 +1,310 @@
+#include "BrokerFixture.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+
+using namespace zv;
+using namespace zv::brokertest;
+using zv::testkit::Fault;
+using zv::testkit::Handshake;
+
+namespace {
+
+class BrokerFaultTest : public BrokerTest
+{
+protected:
+    void SetUp() override
+    {
+        BrokerTest::SetUp();
+        previousMax = MaxReplySize();
+    }
+    void TearDown() override
+    {
+        SetMaxReplySize(previousMax);
+        BrokerTest::TearDown();
+    }
+
+    int handled(const QString &rpc)
+    {
+        int n = 0;
+        for (const auto &r : server->requests())
+            n += r.request.type == 'R' && r.request.rpcName() == rpc;
+        return n;
+    }
+
+    qsizetype previousMax = 0;
+};
+
+} // namespace
+
+TEST_F(BrokerFaultTest, ServerClosingDuringAReadRaisesTcpRead10054AfterTheEmptyReads)
+{
+    testkit::FakeClock clock;
+    broker->Options = opNoReconnect;
+    connectBroker();
+    server->injectFault({'R', QStringLiteral("ECHO")}, {.drop = Fault::Drop::CloseAfterRead});
+    const qint64 sleptBefore = clock.slept();
+    try {
+        broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("x")});
+        FAIL();
+    } catch (const EBrokerError &e) {
+        EXPECT_EQ(e.Action, QStringLiteral("TCP Read"));
+        EXPECT_EQ(e.Code, 10054);
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral("Error:  ") + ErrorText(10054)));
+    }
+    // The empty reads were one second apart, on the clock.
+    EXPECT_GE(clock.slept() - sleptBefore, 5000);
+    // No reconnection allowed: the broker is disconnected.
+    EXPECT_FALSE(broker->Connected());
+}
+
+TEST_F(BrokerFaultTest, DropAfterTheRequestWentOutReconnectsAndRaisesWithoutResending)
+{
+    testkit::FakeClock clock;
+    testkit::ScriptedPrompts prompts;
+    connectBroker();
+    ASSERT_TRUE(broker->SetEventSubscription(QStringLiteral("TKC.7"), true));
+    server->injectFault({'R', QStringLiteral("ECHO")}, {.drop = Fault::Drop::ResetAfterRead});
+    prompts.answer(ui::IDYES, kReconnect, QStringLiteral("Connection Lost"));
+    server->clearLog();
+    try {
+        broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("once")});
+        FAIL();
+    } catch (const EBrokerError &e) {
+        EXPECT_TRUE(IsConnectionLoss(e.Code)) << e.Code;
+    }
+    EXPECT_TRUE(broker->Connected());
+    EXPECT_EQ(handled(QStringLiteral("ECHO")), 1); // never run twice
+    EXPECT_TRUE(lastSignonWasReconnection);
+    // The reconnection notice was shown, and the subscriptions were made again.
+    bool notice = false;
+    for (const auto &s : prompts.shown())
+        notice = notice || (s.kind == QLatin1String("modeless") && s.text == QLatin1String("Reconnecting"));
+    EXPECT_TRUE(notice);
+    int resubscribed = 0;
+    for (const auto &r : server->requests())
+        resubscribed += r.request.type == 'S' && r.request.event() == QLatin1String("TKC.7");
+    EXPECT_EQ(resubscribed, 1);
+    EXPECT_EQ(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("after")}), QStringLiteral("after"));
+    EXPECT_TRUE(prompts.unused().isEmpty());
+}
+
+TEST_F(BrokerFaultTest, DropWhileIdleResendsTheCallThatNeverGotOut)
+{
+    testkit::FakeClock clock;
+    testkit::ScriptedPrompts prompts;
+    connectBroker();
+    server->closeAllConnections();
+    ASSERT_TRUE(testkit::waitFor([&] { return server->openConnections() == 0; }));
+    prompts.answer(ui::IDYES, kReconnect);
+    server->clearLog();
+    // The first send may still be taken by the kernel; the call then fails once it is read,
+    // so try until the loss shows up at the send.
+    QString reply;
+    try {
+        reply = broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("again")});
+    } catch (const EBrokerError &e) {
+        ADD_FAILURE() << e.message().toStdString();
+    }
+    EXPECT_EQ(reply, QStringLiteral("again"));
+    EXPECT_TRUE(broker->Connected());
+    EXPECT_EQ(handled(QStringLiteral("ECHO")), 1);
+}
+
+TEST_F(BrokerFaultTest, DecliningReconnectionDisconnects)
+{
+    testkit::FakeClock clock;
+    testkit::ScriptedPrompts prompts;
+    connectBroker();
+    server->injectFault({'R', {}}, {.drop = Fault::Drop::ResetAfterRead});
+    prompts.answer(ui::IDNO, kReconnect);
+    EXPECT_THROW(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("x")}), EBrokerError);
+    EXPECT_FALSE(broker->Connected());
+}
+
+TEST_F(BrokerFaultTest, ReconnectionGivesUpAfterTwentyOneAttempts)
+{
+    testkit::FakeClock clock;
+    testkit::ScriptedPrompts prompts;
+    connectBroker();
+    server->setRefuseConnections(true);
+    server->closeAllConnections();
+    ASSERT_TRUE(testkit::waitFor([&] { return server->openConnections() == 0; }));
+    prompts.answer(ui::IDYES, kReconnect);
+    const qint64 before = clock.slept();
+    EXPECT_THROW(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("x")}), EBrokerError);
+    EXPECT_FALSE(broker->Connected());
+    EXPECT_GE(clock.slept() - before, 60000); // twenty pauses of 3 seconds
+    server->setRefuseConnections(false);
+}
+
+TEST_F(BrokerFaultTest, SlowReplyAnsweredNoTimesOutAndTheLateReplyIsSkipped)
+{
+    testkit::FakeClock clock;
+    testkit::ScriptedPrompts prompts;
+    connectBroker();
+    server->injectFault({'R', QStringLiteral("ECHO")}, {.holdUntilReleased = true});
+    prompts.answer(ui::IDNO, kContinueWaiting, QStringLiteral("Confirm"));
+    try {
+        broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("late")});
+        FAIL();
+    } catch (const EBrokerError &e) {
+        EXPECT_EQ(e.Code, 20000);
+        EXPECT_EQ(e.Action, QStringLiteral("Timeout"));
+        EXPECT_EQ(e.Error, QStringLiteral("No response from host"));
+    }
+    server->releaseHeld();
+    expectOverlapOnce();
+    EXPECT_TRUE(broker->Connected());
+    EXPECT_EQ(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("next")}), QStringLiteral("next"));
+}
+
+TEST_F(BrokerFaultTest, SlowReplyAnsweredYesKeepsWaiting)
+{
+    testkit::FakeClock clock;
+    HookedPrompts prompts;
+    connectBroker();
+    server->injectFault({'R', QStringLiteral("ECHO")}, {.holdUntilReleased = true});
+    qint64 askedAfter = -1;
+    const qint64 start = clock.monotonicMs();
+    prompts.hook = [&](const ui::MessageRequest &) {
+        askedAfter = clock.monotonicMs() - start;
+        server->releaseHeld();
+    };
+    prompts.answer(ui::IDYES, kContinueWaiting);
+    EXPECT_EQ(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("slow")}), QStringLiteral("slow"));
+    EXPECT_GE(askedAfter, 5000);
+    EXPECT_LT(askedAfter, 6000);
+}
+
+TEST_F(BrokerFaultTest, UnlimitedTimeLimitStillAsksEveryThirtySeconds)
+{
+    testkit::FakeClock clock;
+    HookedPrompts prompts;
+    connectBroker();
+    broker->SetRPCTimeLimit(std::numeric_limits<int>::max());
+    server->injectFault({'R', QStringLiteral("ECHO")}, {.holdUntilReleased = true});
+    QList<qint64> asked;
+    const qint64 start = clock.monotonicMs();
+    prompts.hook = [&](const ui::MessageRequest &) {
+        asked << clock.monotonicMs() - start;
+        if (asked.size() == 2)
+            server->releaseHeld();
+    };
+    prompts.answer(ui::IDYES, kContinueWaiting).answer(ui::IDYES, kContinueWaiting);
+    EXPECT_EQ(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("x")}), QStringLiteral("x"));
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_GE(asked[0], 30000);
+    EXPECT_LT(asked[0], 31000);
+    EXPECT_GE(asked[1] - asked[0], 30000);
+}
+
+TEST_F(BrokerFaultTest, SecondExchangeOnTheSameThreadIsRefused)
+{
+    testkit::FakeClock clock;
+    HookedPrompts prompts;
+    connectBroker();
+    server->injectFault({'R', QStringLiteral("ECHO")}, {.holdUntilReleased = true});
+    bool refused = false;
+    prompts.hook = [&](const ui::MessageRequest &) {
+        // What a timer or an event delivery would do while the question box is open.
+        try {
+            broker->SaveState();
+            broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("nested")});
+        } catch (const EBrokerError &) {
+            refused = true;
+        }
+        broker->RestoreState();
+        server->releaseHeld();
+    };
+    prompts.answer(ui::IDYES, kContinueWaiting);
+    EXPECT_EQ(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("outer")}), QStringLiteral("outer"));
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(handled(QStringLiteral("ECHO")), 1);
+}
+
+TEST_F(BrokerFaultTest, MalformedRepliesTimeOut)
+{
+    struct Row
+    {
+        const char *name;
+        Fault fault;
+    } rows[] = {
+        {"no terminator", {.holdUntilReleased = false, .noTerminator = true}},
+        {"wrong sequence byte", {.sequence = quint8(7)}},
+        {"only the sequence byte", {.rawReply = QByteArray(1, char(0xFF))}},
+    };
+    testkit::FakeClock clock;
+    testkit::ScriptedPrompts prompts;
+    connectBroker();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        server->injectFault({'R', QStringLiteral("ECHO")}, row.fault);
+        prompts.answer(ui::IDNO, kContinueWaiting);
+        try {
+            broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("x")});
+            ADD_FAILURE() << "no error";
+        } catch (const EBrokerError &e) {
+            EXPECT_EQ(e.Code, 20000);
+        }
+    }
+    // Garbage before the frame that holds no terminator joins the stale bytes and is skipped
+    // with them when it ends in one.
+    QByteArray garbage("\x01\x00junk\xff", 7);
+    garbage[0] = char(quint8(CurrentSequence() + 101));
+    server->injectFault({'R', QStringLiteral("ECHO")}, {.garbageBefore = garbage});
+    EXPECT_EQ(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("ok")}), QStringLiteral("ok"));
+}
+
+TEST_F(BrokerFaultTest, OversizedReplyRaisesTcpReadAndDrains)
+{
+    connectBroker();
+    SetMaxReplySize(64 * 1024);
+    server->setHandler(QStringLiteral("BIG"), [](const testkit::RpcContext &) {
+        return testkit::RpcReply::text(QString(1 << 20, QLatin1Char('x')));
+    });
+    try {
+        broker->CallRPCStr(QStringLiteral("BIG"), {});
+        FAIL();
+    } catch (const EBrokerError &e) {
+        EXPECT_EQ(e.Action, QStringLiteral("TCP Read"));
+        EXPECT_EQ(e.Code, 10040);
+    }
+    EXPECT_TRUE(broker->Connected());
+    EXPECT_EQ(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("usable")}), QStringLiteral("usable"));
+}
+
+TEST_F(BrokerFaultTest, ImpostorCallBackIsClosedAndTheServerIsAccepted)
+{
+    server->setConnectReply({Handshake::CallBack, 0, QStringLiteral("1.1"), false});
+    std::atomic<int> impostorBytes{-1};
+    std::atomic<bool> impostorConnected{false};
+    int impostor = -1;
+    server->setCallbackHook([&](const testkit::CallbackInfo &info) {
+        impostor = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        ::inet_pton(AF_INET, "127.0.0.2", &from.sin_addr);
+        ::bind(impostor, reinterpret_cast<sockaddr *>(&from), sizeof from);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(info.port);
+        ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+        impostorConnected = ::connect(impostor, reinterpret_cast<sockaddr *>(&to), sizeof to) == 0;
+        return true;
+    });
+    connectBroker();
+    EXPECT_TRUE(impostorConnected.load());
+    EXPECT_EQ(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("secret")}), QStringLiteral("secret"));
+    // The impostor got nothing and was closed.
+    char buf[64];
+    timeval tv{2, 0};
+    ::setsockopt(impostor, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    impostorBytes = int(::recv(impostor, buf, sizeof buf, 0));
+    EXPECT_LE(impostorBytes.load(), 0);
+    ::close(impostor);
+}

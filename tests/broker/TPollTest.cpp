@@ -1,0 +1,198 @@
+#include "BrokerFixture.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+
+using namespace zv;
+using namespace zv::brokertest;
+using zv::testkit::Fault;
+
+namespace {
+
+class TPollTest : public BrokerTest
+{
+protected:
+    testkit::FakeClock clock;
+};
+
+} // namespace
+
+TEST_F(TPollTest, ServerEventsArriveOnTheMainThreadInOrder)
+{
+    connectBroker();
+    QStringList got;
+    bool offMain = false;
+    int savedStates = -1;
+    broker->OnEvent = [&](TzvRPCB *sender, const QString &name, const QString &data) {
+        offMain = offMain || QThread::currentThread() != QCoreApplication::instance()->thread();
+        savedStates = sender->SavedStateCount();
+        got << name + QLatin1Char('=') + data;
+    };
+    for (int i = 0; i < 5; ++i)
+        server->queueEvent(QStringLiteral("42"), QStringLiteral("TKC.7.PED"), QStringLiteral("n%1\r\nline").arg(i));
+    nextPollCycle(clock);
+    ASSERT_TRUE(testkit::waitFor([&] { return got.size() == 5; }));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(got[i], QStringLiteral("TKC.7.PED=n%1\r\nline").arg(i));
+    EXPECT_FALSE(offMain);
+    EXPECT_EQ(savedStates, 1); // bracketed by SaveState / RestoreState
+    EXPECT_EQ(broker->SavedStateCount(), 0);
+}
+
+TEST_F(TPollTest, EventWithoutHandlerIsDroppedAndAsyncHandleZeroIsNotDelivered)
+{
+    connectBroker();
+    int asyncs = 0;
+    broker->OnAsync = [&](TzvRPCB *, int, const QString &) { ++asyncs; };
+    server->queueEvent(QStringLiteral("42"), QStringLiteral("NOBODY"), QStringLiteral("x"));
+    server->queueAsyncResult(QStringLiteral("42"), 0, 0, QStringLiteral("lost"));
+    nextPollCycle(clock);
+    EXPECT_TRUE(testkit::waitFor([&] { return server->pendingCount(QStringLiteral("42")) == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asyncs, 0);
+}
+
+TEST_F(TPollTest, AsynchronousCallResultAndErrorReachTheirHandlers)
+{
+    connectBroker();
+    server->setHandler(QStringLiteral("SLOW JOB"), [](const testkit::RpcContext &call) {
+        if (call.request.paramText(1) == QLatin1String("bad"))
+            return testkit::RpcReply::error(7, QStringLiteral("job failed"));
+        return testkit::RpcReply::text(QStringLiteral("done ") + call.request.paramText(1));
+    });
+    QStringList results;
+    broker->OnAsync = [&](TzvRPCB *, int handle, const QString &data) {
+        results << QString::number(handle) + QLatin1Char(':') + data;
+    };
+    broker->OnAsyncError = [&](TzvRPCB *, int handle, int code, const QString &text) {
+        results << QString::number(handle) + QStringLiteral(":error %1 ").arg(code) + text;
+    };
+    broker->SetParams(QStringLiteral("SLOW JOB"), {QStringLiteral("good")});
+    const int h1 = broker->RemoteCall(1).toInt();
+    broker->SetParams(QStringLiteral("SLOW JOB"), {QStringLiteral("bad")});
+    const int h2 = broker->RemoteCall(1).toInt();
+    EXPECT_GT(h1, 0);
+    EXPECT_TRUE(server->requests().back().request.isAsync());
+    nextPollCycle(clock);
+    ASSERT_TRUE(testkit::waitFor([&] { return results.size() == 2; }));
+    EXPECT_EQ(results[0], QStringLiteral("%1:done good").arg(h1));
+    EXPECT_EQ(results[1], QStringLiteral("%1:error 7 job failed").arg(h2));
+}
+
+TEST_F(TPollTest, IdleReplySetsTheInterval)
+{
+    connectBroker();
+    server->setPollInterval(15);
+    nextPollCycle(clock);
+    EXPECT_TRUE(testkit::waitFor([&] { return broker->Poller()->Interval() == 15000; }));
+    server->setPollInterval(0);
+    nextPollCycle(clock);
+    EXPECT_EQ(broker->Poller()->Interval(), 15000);
+}
+
+TEST_F(TPollTest, OneSlowQueryDoesNotEndTheEvents)
+{
+    connectBroker();
+    QStringList got;
+    broker->OnEvent = [&](TzvRPCB *, const QString &name, const QString &) { got << name; };
+    server->injectFault({'Q', {}}, {.holdUntilReleased = true});
+    expectOverlapOnce();
+    nextPollCycle(clock); // the Query times out (no question: the strict responder would fail)
+    server->releaseHeld();
+    EXPECT_TRUE(broker->Poller()->Active());
+    // The next cycle's reply comes after the late one, so the server has answered both.
+    nextPollCycle(clock);
+    server->queueEvent(QStringLiteral("42"), QStringLiteral("AFTER"), {});
+    ASSERT_TRUE(testkit::waitFor([&] {
+        if (got.isEmpty())
+            nextPollCycle(clock);
+        return !got.isEmpty();
+    }));
+    EXPECT_EQ(got.value(0), QStringLiteral("AFTER"));
+}
+
+TEST_F(TPollTest, ThreeTimeoutsInARowCountAsALostConnection)
+{
+    connectBroker();
+    testkit::ScriptedPrompts prompts;
+    prompts.answer(ui::IDNO, kReconnect, QStringLiteral("Connection Lost"));
+    prompts.answer(ui::IDOK, QStringLiteral("No response from host"));
+    expectOverlapOnce();
+    server->injectFault({'Q', {}}, {.holdUntilReleased = true}, 3);
+    for (int i = 0; i < 3; ++i) {
+        nextPollCycle(clock);
+        server->releaseHeld();
+    }
+    ASSERT_TRUE(testkit::waitFor([&] { return !broker->Connected(); }));
+    EXPECT_TRUE(prompts.unused().isEmpty());
+}
+
+TEST_F(TPollTest, LostConnectionFoundByThePollerReconnectsAndSubscribesAgain)
+{
+    connectBroker();
+    ASSERT_TRUE(broker->SetEventSubscription(QStringLiteral("REGISTRY"), true));
+    testkit::ScriptedPrompts prompts;
+    prompts.answer(ui::IDYES, kReconnect);
+    server->closeAllConnections();
+    server->clearLog();
+    clock.advance(broker->Poller()->Interval());
+    ASSERT_TRUE(testkit::waitFor([&] { return signons == 2; }));
+    EXPECT_TRUE(broker->Connected());
+    EXPECT_TRUE(lastSignonWasReconnection);
+    int subscribed = 0;
+    for (const auto &r : server->requests())
+        subscribed += r.request.type == 'S' && r.request.event() == QLatin1String("REGISTRY");
+    EXPECT_EQ(subscribed, 1);
+}
+
+TEST_F(TPollTest, HandlerThatDisconnectsEndsThePollerCleanly)
+{
+    connectBroker();
+    broker->OnEvent = [&](TzvRPCB *sender, const QString &, const QString &) { sender->DisconnectBroker(); };
+    server->queueEvent(QStringLiteral("42"), QStringLiteral("BYE"), {});
+    server->queueEvent(QStringLiteral("42"), QStringLiteral("NEVER"), {});
+    nextPollCycle(clock);
+    ASSERT_TRUE(testkit::waitFor([&] { return !broker->Connected(); }, 10000));
+    EXPECT_EQ(broker->Poller(), nullptr);
+}
+
+// On the system clock with a one-second interval, as a busy program runs: the poller's
+// cycles fall between the main thread's calls at their own pace.
+TEST_F(BrokerTest, TenThousandCallsWhileThePollerRunsStayInOrder)
+{
+    server->setPollInterval(1);
+    connectBroker();
+    QStringList got;
+    int nestedCalls = 0;
+    broker->OnEvent = [&](TzvRPCB *sender, const QString &name, const QString &) {
+        got << name;
+        // Handlers may call the broker: the delivery brackets the caller's state.
+        if (sender->CallRPCStr(QStringLiteral("ECHO"), {name}) == name)
+            ++nestedCalls;
+    };
+    const int events = 200;
+    std::atomic<bool> stop{false};
+    std::thread feeder([&] {
+        for (int i = 0; i < events && !stop; ++i) {
+            server->queueEvent(QStringLiteral("42"), QStringLiteral("E.%1").arg(i, 4, 10, QLatin1Char('0')), {});
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
+    for (int i = 0; i < 10000; ++i) {
+        broker->SetParams(QStringLiteral("ECHO"), {QString::number(i)});
+        ASSERT_EQ(broker->StrCall(), QString::number(i));
+        if (i % 50 == 0)
+            QCoreApplication::processEvents();
+    }
+    stop = true;
+    feeder.join();
+    ASSERT_TRUE(testkit::waitFor([&] { return got.size() == events; }, 20000));
+    for (int i = 0; i < events; ++i)
+        EXPECT_EQ(got[i], QStringLiteral("E.%1").arg(i, 4, 10, QLatin1Char('0')));
+    EXPECT_EQ(nestedCalls, events);
+    EXPECT_TRUE(server->violations().isEmpty());
+    EXPECT_EQ(server->protocolErrors(), 0);
+}

@@ -1,0 +1,259 @@
+#include "BrokerFixture.h"
+
+#include "common/FileVersion.h"
+#include "platform/text/WireCodec.h"
+
+#include <QCoreApplication>
+
+using namespace zv;
+using namespace zv::brokertest;
+using zv::testkit::Handshake;
+
+namespace {
+
+const testkit::BrokerRequest *lastOfType(const std::vector<testkit::LoggedRequest> &log, char type)
+{
+    for (auto it = log.rbegin(); it != log.rend(); ++it)
+        if (it->request.type == type)
+            return &it->request;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(BrokerTest, ConnectsInBothHandshakeModes)
+{
+    struct Row
+    {
+        const char *name;
+        Handshake handshake;
+        bool sameConnection;
+    } rows[] = {{"keep connection", Handshake::KeepConnection, true}, {"call-back", Handshake::CallBack, false}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        server->clearLog();
+        server->setConnectReply({row.handshake, 1, QStringLiteral("1.1T6"), true});
+        connectBroker();
+        EXPECT_EQ(broker->SignonMode, 1);
+        EXPECT_EQ(VersionToStr(broker->ServerVersion), QStringLiteral("1.1.6"));
+        EXPECT_TRUE(broker->CaseSensitive);
+        EXPECT_EQ(broker->GetServerAddress(), QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(broker->ServerKey(), QStringLiteral("127.0.0.1:%1:").arg(server->port()));
+
+        const auto log = server->requests();
+        const testkit::BrokerRequest *c = lastOfType(log, 'C');
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->namedValue(u"IP"), QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(c->namedValue(u"LP").toInt(), server->lastCallbackPort());
+        EXPECT_GT(server->lastCallbackPort(), 0);
+        EXPECT_EQ(c->namedValue(u"UCI"), QString());
+        EXPECT_EQ(c->namedValue(u"DBG"), QStringLiteral("0"));
+        // The version the build stamped into this program.
+        EXPECT_EQ(c->namedValue(u"VER"), QStringLiteral(ZV_TEST_VERSION));
+        EXPECT_EQ(c->named.size(), 5u);
+
+        // The call goes over the connection the handshake kept.
+        EXPECT_EQ(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("hi")}), QStringLiteral("hi"));
+        const auto after = server->requests();
+        quint64 connectOn = 0, callOn = 0;
+        for (const auto &r : after) {
+            if (r.request.type == 'C')
+                connectOn = r.connection;
+            if (r.request.type == 'R')
+                callOn = r.connection;
+        }
+        EXPECT_EQ(connectOn == callOn, row.sameConnection);
+        broker->DisconnectBroker();
+        EXPECT_TRUE(testkit::waitFor([&] { return server->openConnections() == 0; }));
+    }
+}
+
+TEST_F(BrokerTest, ClientVersionIsTheProgramsStampedVersion)
+{
+    EXPECT_EQ(ClientVersion(), QStringLiteral(ZV_TEST_VERSION));
+    EXPECT_EQ(VersionToStr(GetFileVersion(QCoreApplication::applicationFilePath())), QStringLiteral(ZV_TEST_VERSION));
+}
+
+TEST_F(BrokerTest, CallSendsNamedAndListParameters)
+{
+    connectBroker();
+    broker->RPCContext = QStringLiteral("XAN MANAGER");
+    broker->RPCVersion = QStringLiteral("1.2");
+    server->setHandler(QStringLiteral("LIST"), [](const testkit::RpcContext &) {
+        return testkit::RpcReply::lines({QStringLiteral("one"), QStringLiteral("two^2"), QString()});
+    });
+    broker->CallRPC(QStringLiteral("LIST"), {QStringLiteral("text"), nullptr,
+                                             QStringList{QStringLiteral("a"), QStringLiteral("b")}});
+    EXPECT_EQ(broker->Results(), (QStringList{QStringLiteral("one"), QStringLiteral("two^2")}));
+    EXPECT_EQ(broker->Params().Count(), 0);
+
+    const auto log = server->requests();
+    const testkit::BrokerRequest *r = lastOfType(log, 'R');
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->uid(), QStringLiteral("42"));
+    EXPECT_EQ(r->context(), QStringLiteral("XAN MANAGER"));
+    EXPECT_EQ(r->namedValue(u"VER"), QStringLiteral("1.2"));
+    EXPECT_EQ(r->rpcName(), QStringLiteral("LIST"));
+    EXPECT_FALSE(r->isAsync());
+    ASSERT_EQ(r->params.size(), 2u);
+    EXPECT_EQ(r->params[0].index, 1);
+    EXPECT_EQ(r->params[0].literal(), QStringLiteral("text"));
+    EXPECT_EQ(r->param(2), nullptr);
+    ASSERT_NE(r->param(3), nullptr);
+    EXPECT_EQ(r->param(3)->value(QStringLiteral("\"1\"")), QStringLiteral("a"));
+    EXPECT_EQ(r->param(3)->value(QStringLiteral("\"2\"")), QStringLiteral("b"));
+}
+
+TEST_F(BrokerTest, ServerErrorRaisesAndKeepsTheBrokerUsable)
+{
+    connectBroker();
+    server->setHandler(QStringLiteral("FAIL"), [](const testkit::RpcContext &) {
+        return testkit::RpcReply::error(12, QStringLiteral("line one\rline two"));
+    });
+    broker->Results() = QStringList{QStringLiteral("old")};
+    try {
+        broker->SetParams(QStringLiteral("FAIL"), {QStringLiteral("x")});
+        broker->StrCall();
+        FAIL();
+    } catch (const EBrokerError &e) {
+        EXPECT_EQ(e.Code, -12);
+        EXPECT_EQ(e.Action, QStringLiteral("Remote Procedure Call"));
+        EXPECT_EQ(e.Error, QStringLiteral("line one\rline two"));
+    }
+    EXPECT_EQ(broker->Params().Count(), 0);
+    EXPECT_EQ(broker->Results(), QStringList{QStringLiteral("old")});
+    EXPECT_EQ(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("still")}), QStringLiteral("still"));
+}
+
+TEST_F(BrokerTest, SubscribeAndUnsubscribe)
+{
+    connectBroker();
+    EXPECT_TRUE(broker->SetEventSubscription(QStringLiteral("REGISTRY.OBJECT"), true));
+    EXPECT_TRUE(server->isSubscribed(QStringLiteral("42"), QStringLiteral("REGISTRY.OBJECT")));
+    EXPECT_EQ(broker->SubscribedEvents(), QStringList{QStringLiteral("REGISTRY.OBJECT")});
+    EXPECT_TRUE(broker->SetEventSubscription(QStringLiteral("REGISTRY.OBJECT"), false));
+    EXPECT_FALSE(server->isSubscribed(QStringLiteral("42"), QStringLiteral("REGISTRY.OBJECT")));
+    EXPECT_FALSE(broker->SetEventSubscription(QStringLiteral("NEVER"), false));
+    const auto log = server->requests();
+    const testkit::BrokerRequest *u = lastOfType(log, 'U');
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(u->event(), QStringLiteral("NEVER"));
+    EXPECT_EQ(u->uid(), QStringLiteral("42"));
+}
+
+TEST_F(BrokerTest, DisconnectSendsTheSessionAndClosesWithoutAsking)
+{
+    connectBroker();
+    int disconnects = 0;
+    broker->OnDisconnect = [&](TzvRPCB *) { ++disconnects; };
+    broker->DisconnectBroker();
+    EXPECT_FALSE(broker->Connected());
+    EXPECT_EQ(broker->Socket(), -1);
+    EXPECT_EQ(broker->SessionID, 0);
+    EXPECT_EQ(disconnects, 1);
+    EXPECT_EQ(broker->Poller(), nullptr);
+    const auto log = server->requests();
+    const testkit::BrokerRequest *d = lastOfType(log, 'D');
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->uid(), QStringLiteral("42"));
+    broker->DisconnectBroker(); // again: nothing
+    EXPECT_EQ(disconnects, 1);
+}
+
+TEST_F(BrokerTest, ClosingNeverAsksToWait)
+{
+    testkit::FakeClock clock;
+    connectBroker();
+    server->injectFault({'D', {}}, {.holdUntilReleased = true});
+    broker->DisconnectBroker(); // a strict responder fails the test on any question
+    EXPECT_FALSE(broker->Connected());
+    server->releaseHeld();
+}
+
+TEST_F(BrokerTest, FailedSignOnRaisesAuthentication)
+{
+    signonResult = false;
+    try {
+        broker->ConnectBroker();
+        FAIL();
+    } catch (const EBrokerError &e) {
+        EXPECT_EQ(e.Code, 20002);
+        EXPECT_EQ(e.Action, QStringLiteral("Authentication"));
+    }
+    EXPECT_FALSE(broker->Connected());
+}
+
+TEST_F(BrokerTest, RefusedConnectionRaisesConnect)
+{
+    const quint16 port = server->port();
+    server.reset();
+    broker->SetPort(port);
+    try {
+        broker->ConnectBroker();
+        FAIL();
+    } catch (const EBrokerError &e) {
+        EXPECT_EQ(e.Action, QStringLiteral("Connect"));
+        EXPECT_EQ(e.Code, 10061);
+    }
+}
+
+TEST_F(BrokerTest, SequenceByteWrapsAndEveryRequestTakesTheNext)
+{
+    connectBroker();
+    server->clearLog();
+    for (int i = 0; i < 300; ++i)
+        broker->CallRPCStr(QStringLiteral("ECHO"), {QString::number(i)});
+    const auto log = server->requests();
+    ASSERT_GE(log.size(), 300u);
+    bool sawZero = false;
+    for (size_t i = 1; i < log.size(); ++i) {
+        EXPECT_EQ(quint8(log[i - 1].request.sequence + 1), log[i].request.sequence);
+        sawZero = sawZero || (log[i].request.sequence == 0 && log[i - 1].request.sequence == 255);
+    }
+    EXPECT_TRUE(sawZero);
+}
+
+TEST_F(BrokerTest, StaleRepliesAreSkipped)
+{
+    connectBroker();
+    struct Row
+    {
+        const char *name;
+        testkit::Fault fault;
+    } rows[] = {
+        {"same write", {.stale = testkit::Fault::Stale::SameWrite}},
+        {"separate write", {.stale = testkit::Fault::Stale::SeparateWrite}},
+        {"byte by byte", {.stale = testkit::Fault::Stale::SameWrite, .byteByByte = true}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        server->injectFault({'R', QStringLiteral("ECHO")}, row.fault);
+        EXPECT_EQ(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("right")}), QStringLiteral("right"));
+    }
+}
+
+TEST_F(BrokerTest, WireTextRoundTripsEveryByte)
+{
+    connectBroker();
+    QString all;
+    for (int b = 1; b < 255; ++b)
+        if (b != 13 && b != 10)
+            all += text::fromWire(QByteArray(1, char(b)));
+    EXPECT_EQ(broker->CallRPCStr(QStringLiteral("ECHO"), {all}), all);
+}
+
+TEST_F(BrokerTest, DebugModeShowsWhereToStartTheServerSideAndSendsDbg1)
+{
+    testkit::ScriptedPrompts prompts;
+    prompts.answer(ui::IDOK, QStringLiteral("Start M process:  D DEBUG^XANNBLIS\r\nAddr = 127.0.0.1\r\nPort = "),
+                   QStringLiteral("Debug Mode"));
+    broker->DebugMode = true;
+    connectBroker();
+    const auto log = server->requests();
+    const testkit::BrokerRequest *c = lastOfType(log, 'C');
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->namedValue(u"DBG"), QStringLiteral("1"));
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages().first().endsWith(QStringLiteral("Port = ") + c->namedValue(u"LP")));
+    EXPECT_TRUE(prompts.unused().isEmpty());
+}

@@ -1,0 +1,493 @@
+#include "platform/grid/Grid.h"
+#include "platform/grid/GridCompare.h"
+#include "platform/grid/TabText.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolTip>
+
+#include "testkit/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+using namespace zv::grid;
+
+namespace {
+
+class GridFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        grid = std::make_unique<Grid>();
+        grid->resize(600, 400);
+    }
+
+    // Header plus one data row per entry, the texts in column 0 and the row number in column 1.
+    void fillColumn(const QStringList &texts)
+    {
+        grid->setCols(2);
+        grid->setHeaders({QStringLiteral("Text"), QStringLiteral("Pos")});
+        for (int i = 0; i < texts.size(); ++i)
+            grid->addRow({texts[i], QString::number(i)});
+    }
+
+    QStringList column(int col) const
+    {
+        QStringList out;
+        for (int r = 1; r < grid->rows(); ++r)
+            out.append(grid->textMatrix(r, col));
+        return out;
+    }
+
+    QPoint cellCenter(int row, int col) const
+    {
+        return grid->visualRect(grid->model()->index(row - 1, col)).center();
+    }
+
+    std::unique_ptr<Grid> grid;
+};
+
+} // namespace
+
+TEST_F(GridFixture, FillFromReplyMapsPiecesAndDropsTheTextAfterTheLastLineEnd)
+{
+    grid->setCols(4);
+    const int added = grid->fillFromText(QStringLiteral("A^B^C\r\nD^E^F\r\nG^H^I"), {2, 1, 0, 3}, 3);
+    EXPECT_EQ(added, 2);
+    ASSERT_EQ(grid->rows(), 3);
+    EXPECT_EQ(grid->textMatrix(1, 0), "B");
+    EXPECT_EQ(grid->textMatrix(1, 1), "A");
+    EXPECT_EQ(grid->textMatrix(1, 2), ""); // piece 0 leaves the column empty
+    EXPECT_EQ(grid->textMatrix(2, 3), "F");
+    EXPECT_EQ(grid->rowData(2).toString(), "F");
+    EXPECT_EQ(grid->textMatrix(1, 3), "C");
+
+    // Missing trailing pieces read as empty; the whole record can be the row data.
+    Grid other;
+    other.setCols(3);
+    other.fillFromText(QStringLiteral("X^Y\r\n"), {1, 2, 5}, Grid::WholeRecord);
+    EXPECT_EQ(other.rows(), 2);
+    EXPECT_EQ(other.textMatrix(1, 2), "");
+    EXPECT_EQ(other.rowData(1).toString(), "X^Y");
+}
+
+TEST_F(GridFixture, WritingACellOfALoadedRowReplacesOnlyThatCell)
+{
+    grid->setCols(3);
+    grid->fillFromText(QStringLiteral("a^b^c\r\n"), {1, 2, 3});
+    grid->setTextMatrix(1, 1, QStringLiteral("B!"));
+    grid->setTextMatrix(1, 2, QString());
+    EXPECT_EQ(grid->textMatrix(1, 0), "a");
+    EXPECT_EQ(grid->textMatrix(1, 1), "B!");
+    EXPECT_EQ(grid->textMatrix(1, 2), ""); // an emptied cell does not fall back to the reply
+}
+
+TEST_F(GridFixture, HeaderRowIsRowZeroAndRowsCountsIt)
+{
+    fillColumn({"x", "y"});
+    EXPECT_EQ(grid->rows(), 3);
+    EXPECT_EQ(grid->textMatrix(0, 0), "Text");
+    grid->setTextMatrix(0, 1, QStringLiteral("Position"));
+    EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), "Position");
+    grid->setRows(1);
+    EXPECT_EQ(grid->rows(), 1);
+    EXPECT_EQ(grid->header(0), "Text");
+    grid->setRows(4);
+    EXPECT_EQ(grid->rows(), 4);
+    EXPECT_EQ(grid->textMatrix(3, 0), "");
+    grid->clear();
+    EXPECT_EQ(grid->rows(), 1);
+    EXPECT_EQ(grid->cols(), 2);
+    EXPECT_EQ(grid->header(0), "");
+}
+
+TEST_F(GridFixture, SortOrdersFollowTheColumnTypeAndTheOrderCode)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList input;
+        DataType type;
+        SortOrder order;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"generic: empty, numbers by value, then text without case",
+         {"b", "10", "", "9", "A", "-1.5"}, DataType::Text, SortOrder::GenericAscending,
+         {"", "-1.5", "9", "10", "A", "b"}},
+        {"generic descending", {"2", "10", "a"}, DataType::Text, SortOrder::GenericDescending, {"a", "10", "2"}},
+        {"dates: non-dates first, then by date", {"03/01/2005", "", "12/31/2004 10:00", "MAR 14, 2005@08:00"},
+         DataType::Date, SortOrder::GenericAscending, {"", "12/31/2004 10:00", "03/01/2005", "MAR 14, 2005@08:00"}},
+        {"dates descending: newest first", {"01/02/2020", "01/10/2019", "12/01/2020"}, DataType::Date,
+         SortOrder::GenericDescending, {"12/01/2020", "01/02/2020", "01/10/2019"}},
+        {"case-sensitive string order", {"b", "B", "a", "A"}, DataType::Text, SortOrder::StringAscending,
+         {"A", "B", "a", "b"}},
+        {"no-case order keeps equal texts in place", {"b", "B", "a"}, DataType::Text, SortOrder::NoCaseAscending,
+         {"a", "b", "B"}},
+        {"numeric order reads non-numbers as 0", {"5", "x", "-2"}, DataType::Text, SortOrder::NumericAscending,
+         {"-2", "x", "5"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->clear();
+        fillColumn(c.input);
+        grid->setColDataType(0, c.type);
+        grid->sort(0, c.order);
+        EXPECT_EQ(column(0), c.expected);
+    }
+}
+
+TEST_F(GridFixture, SortOnAColumnRangeUsesTheColumnsAsKeysLeftToRight)
+{
+    // A category tree: a category row has an empty key column and so heads its topics.
+    grid->setCols(3);
+    grid->addRow({"Diet", "", ""});
+    grid->addRow({"Diet", "Diet", "Salt"});
+    grid->addRow({"Care", "Care", "Wound"});
+    grid->addRow({"Diet", "Diet", "Fat"});
+    grid->addRow({"Care", "", ""});
+    grid->sort(0, 2, SortOrder::GenericAscending);
+    EXPECT_EQ(column(2), QStringList({"", "Wound", "", "Fat", "Salt"}));
+    EXPECT_EQ(column(0), QStringList({"Care", "Care", "Diet", "Diet", "Diet"}));
+}
+
+TEST_F(GridFixture, CustomSortAsksTheComparerWithRowsAsTheyStoodBefore)
+{
+    fillColumn({"3", "1", "2"});
+    grid->setComparer([this](int a, int b) {
+        return grid->textMatrix(b, 0).toInt() - grid->textMatrix(a, 0).toInt();
+    });
+    grid->sort(0, SortOrder::Custom);
+    EXPECT_EQ(column(0), QStringList({"3", "2", "1"}));
+}
+
+TEST_F(GridFixture, HeaderClickSortsTogglesDirectionAndReportsTheOrder)
+{
+    fillColumn({"b", "c", "a"});
+    grid->setHeaderSort(true);
+    grid->show();
+    QSignalSpy after(grid.get(), &Grid::afterSort);
+    QHeaderView *header = grid->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(0) + 5, header->height() / 2);
+
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(column(0), QStringList({"a", "b", "c"}));
+    ASSERT_EQ(after.count(), 1);
+    EXPECT_EQ(after[0][0].toInt(), 0);
+    EXPECT_EQ(after[0][1].value<SortOrder>(), SortOrder::GenericAscending);
+
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(column(0), QStringList({"c", "b", "a"}));
+    EXPECT_EQ(after[1][1].value<SortOrder>(), SortOrder::GenericDescending);
+    EXPECT_EQ(header->sortIndicatorSection(), 0);
+
+    // A slot may replace the proposed order before the sort.
+    QObject::connect(grid.get(), &Grid::beforeSort, grid.get(), [](int, SortOrder *order) { *order = SortOrder::StringAscending; });
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(column(0), QStringList({"a", "b", "c"}));
+    EXPECT_EQ(after[2][1].value<SortOrder>(), SortOrder::StringAscending);
+}
+
+TEST_F(GridFixture, CurrentRowIsNoneForTheHeaderAndFollowsItsRowThroughASort)
+{
+    fillColumn({"b", "a", "c"});
+    EXPECT_EQ(grid->row(), -1);
+    grid->setRow(1);
+    EXPECT_EQ(grid->row(), 1);
+    EXPECT_EQ(grid->selectedRows(), QList<int>({1}));
+    grid->sort(0, SortOrder::GenericAscending);
+    EXPECT_EQ(grid->row(), 2);
+    EXPECT_EQ(grid->textMatrix(grid->row(), 0), "b");
+    grid->setRow(0);
+    EXPECT_EQ(grid->row(), -1);
+    EXPECT_TRUE(grid->selectedRows().isEmpty());
+}
+
+TEST_F(GridFixture, ChangesWhileRedrawIsOffKeepTheCurrentRowAndSelection)
+{
+    fillColumn({"b", "a"});
+    grid->setMultiSelect(true);
+    grid->setRedraw(false);
+    grid->addRow({"c", "2"});
+    grid->setRow(1);
+    grid->setRowSelected(3, true);
+    grid->sort(0, SortOrder::GenericDescending); // c b a
+    EXPECT_EQ(grid->row(), 2);
+    grid->setRedraw(true);
+    EXPECT_EQ(grid->row(), 2);
+    EXPECT_EQ(grid->textMatrix(grid->row(), 0), "b");
+    EXPECT_EQ(grid->selectedRows(), QList<int>({1, 2}));
+    EXPECT_EQ(grid->model()->rowCount(), 3);
+}
+
+TEST_F(GridFixture, MultiSelectionTakesCtrlClickedRows)
+{
+    fillColumn({"a", "b", "c"});
+    grid->setMultiSelect(true);
+    grid->show();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(1, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, cellCenter(3, 0));
+    EXPECT_EQ(grid->selectedRows(), QList<int>({1, 3}));
+    EXPECT_TRUE(grid->isRowSelected(3));
+}
+
+TEST_F(GridFixture, OutlineNodesCollapseExpandAndExpandToAChild)
+{
+    grid->setCols(1);
+    grid->addRow({"orphan"});  // 1: before any node, always shown
+    grid->addRow({"Care"});    // 2: node
+    grid->addRow({"Wound"});   // 3
+    grid->addRow({"Diet"});    // 4: node
+    grid->addRow({"Low fat"}); // 5: node level 2
+    grid->addRow({"Fat"});     // 6
+    grid->setNode(2, true, 1);
+    grid->setNode(4, true, 1);
+    grid->setNode(5, true, 2);
+    grid->outline(1);
+    auto hidden = [this] {
+        QList<int> out;
+        for (int r = 1; r < grid->rows(); ++r)
+            if (grid->isRowHidden(r))
+                out.append(r);
+        return out;
+    };
+    EXPECT_EQ(hidden(), QList<int>({3, 5, 6}));
+    EXPECT_TRUE(grid->isCollapsed(4));
+    EXPECT_EQ(grid->nodeOf(6), 5);
+    EXPECT_EQ(grid->nodeOf(5), 4);
+    EXPECT_EQ(grid->nodeOf(1), -1);
+
+    grid->expandTo(6);
+    EXPECT_EQ(hidden(), QList<int>({3}));
+    grid->toggleNode(4);
+    EXPECT_EQ(hidden(), QList<int>({3, 5, 6}));
+    grid->toggleNode(2);
+    EXPECT_EQ(hidden(), QList<int>({5, 6}));
+    EXPECT_EQ(grid->outlineLevel(5), 2);
+}
+
+TEST_F(GridFixture, HiddenRowsStayHiddenThroughRedrawAndSort)
+{
+    fillColumn({"c", "a", "b"});
+    grid->setRedraw(false);
+    grid->setRowHidden(1, true); // "c"
+    grid->setRedraw(true);
+    EXPECT_TRUE(grid->QTableView::isRowHidden(0));
+    grid->sort(0, SortOrder::GenericAscending); // a b c
+    EXPECT_TRUE(grid->isRowHidden(3));
+    EXPECT_TRUE(grid->QTableView::isRowHidden(2));
+    EXPECT_FALSE(grid->QTableView::isRowHidden(0));
+    grid->setRowHidden(3, false);
+    EXPECT_FALSE(grid->QTableView::isRowHidden(2));
+}
+
+TEST_F(GridFixture, FindsByValueByRowDataAndByCaseBlindPrefix)
+{
+    grid->setCols(2);
+    grid->fillFromText(QStringLiteral("10^Diabetes\r\n20^diet\r\n30^Dental\r\n"), {1, 2}, 1);
+    EXPECT_EQ(grid->findRow(u"20", 0), 2);
+    EXPECT_EQ(grid->findRow(u"2", 0), -1);
+    EXPECT_EQ(grid->findRowData(QStringLiteral("30")), 3);
+    EXPECT_EQ(grid->findRowPrefix(u"DIE", 1), 2);
+    EXPECT_EQ(grid->findRowPrefix(u"d", 1, 3), 3);
+    EXPECT_EQ(grid->findRowPrefix(u"x", 1), -1);
+}
+
+TEST_F(GridFixture, CheckCellClickReportsBeforeApplyingAndCanBeRefused)
+{
+    grid->setCols(3);
+    grid->setColDataType(1, DataType::Boolean);
+    grid->addRow({"row", "1", ""});
+    grid->addRow({"row", "False", ""});
+    grid->setCellChecked(2, 2, CheckState::Grayed);
+    grid->setEditable(true);
+    grid->show();
+
+    QList<QString> seen;
+    QObject::connect(grid.get(), &Grid::beforeEdit, grid.get(), [&](int row, int col, bool *cancel) {
+        seen.append(QStringLiteral("before %1,%2 text %3").arg(row).arg(col).arg(grid->textMatrix(row, col)));
+        *cancel = row == 2 && col == 1 && seen.size() > 2;
+    });
+    QSignalSpy after(grid.get(), &Grid::afterEdit);
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(1, 1));
+    EXPECT_EQ(grid->textMatrix(1, 1), "0");
+    EXPECT_FALSE(grid->isChecked(1, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(2, 1));
+    EXPECT_EQ(grid->textMatrix(2, 1), "True");
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0], "before 1,1 text 1"); // reported before the change
+    EXPECT_EQ(after.count(), 2);
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(2, 1)); // refused
+    EXPECT_EQ(grid->textMatrix(2, 1), "True");
+    EXPECT_EQ(after.count(), 2);
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(2, 2)); // greyed: fixed
+    EXPECT_EQ(grid->cellChecked(2, 2), CheckState::Grayed);
+    EXPECT_TRUE(grid->isChecked(2, 2));
+
+    grid->setEditable(false);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(1, 1));
+    EXPECT_EQ(grid->textMatrix(1, 1), "0");
+}
+
+TEST_F(GridFixture, InPlaceEditRaisesBeforeAndAfterAndCanBeCancelled)
+{
+    grid->setCols(2);
+    grid->addRow({"fixed", "old"});
+    grid->setEditable(true);
+    grid->show();
+    QObject::connect(grid.get(), &Grid::beforeEdit, grid.get(), [](int, int col, bool *cancel) { *cancel = col == 0; });
+    QSignalSpy after(grid.get(), &Grid::afterEdit);
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(1, 0));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(1, 0));
+    EXPECT_EQ(grid->findChild<QLineEdit *>(), nullptr); // refused by the slot
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(1, 1));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(1, 1));
+    auto *editor = grid->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("new"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits the editor's text through the event loop.
+    EXPECT_TRUE(zv::testkit::waitFor([&] { return grid->textMatrix(1, 1) == "new"; }));
+    ASSERT_EQ(after.count(), 1);
+    EXPECT_EQ(after[0][0].toInt(), 1);
+    EXPECT_EQ(after[0][1].toInt(), 1);
+}
+
+TEST_F(GridFixture, WidthsAreTwipsAndHiddenIsApartFromZeroWidth)
+{
+    fillColumn({"a somewhat long text in the cell", "b"});
+    grid->setColWidth(0, 1500);
+    EXPECT_EQ(grid->columnWidth(0), grid->twipsToPixels(1500));
+    EXPECT_EQ(grid->colWidth(0), 1500);
+    grid->setColWidth(1, 0);
+    EXPECT_FALSE(grid->colHidden(1));
+    EXPECT_EQ(grid->colWidth(1), 0);
+    grid->setColHidden(1, true);
+    EXPECT_TRUE(grid->isColumnHidden(1));
+    grid->autoSize(0, 1);
+    EXPECT_GT(grid->colWidth(0), 1500);
+    EXPECT_GT(grid->colWidth(1), 0);
+    EXPECT_TRUE(grid->colHidden(1)); // sizing keeps a hidden column hidden
+
+    // Column settings survive a redraw cycle, which resets the view.
+    grid->setRedraw(false);
+    grid->setRedraw(true);
+    EXPECT_TRUE(grid->isColumnHidden(1));
+    EXPECT_EQ(grid->columnWidth(0), grid->twipsToPixels(grid->colWidth(0)));
+}
+
+TEST_F(GridFixture, WrappedTextMakesItsRowTallerWhenRowsAreFitted)
+{
+    fillColumn({"short", "a long narrative that cannot stand on one line of a narrow column"});
+    grid->setColWidth(0, 1200);
+    grid->setWordWrap(true);
+    grid->fitRowHeights(0, 0);
+    EXPECT_GT(grid->rowHeightTwips(2), grid->rowHeightTwips(1));
+    EXPECT_EQ(grid->rowHeight(1), grid->twipsToPixels(grid->rowHeightTwips(2)));
+    grid->sort(0, SortOrder::GenericAscending); // heights move with their rows
+    EXPECT_EQ(grid->textMatrix(1, 0).left(6), "a long");
+    EXPECT_GT(grid->rowHeight(0), grid->rowHeight(1));
+}
+
+TEST_F(GridFixture, SavesAndLoadsTabTextWithItsTitleRow)
+{
+    grid->setCols(3);
+    grid->setHeaders({"Freq", "Narrative", "Assoc"});
+    grid->addRow({"1", "Office visit", "10^A\r\n11^B\r\n"});
+    grid->addRow({"2", "tab\there \"quoted\"", ""});
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("bill.zgs"));
+    ASSERT_TRUE(grid->saveGrid(file)) << grid->errorString().toStdString();
+
+    Grid loaded;
+    ASSERT_TRUE(loaded.loadGrid(file));
+    ASSERT_EQ(loaded.rows(), 3);
+    ASSERT_EQ(loaded.cols(), 3);
+    EXPECT_EQ(loaded.header(1), "Narrative");
+    EXPECT_EQ(loaded.textMatrix(1, 2), "10^A\r\n11^B\r\n");
+    EXPECT_EQ(loaded.textMatrix(2, 1), "tab\there \"quoted\"");
+
+    EXPECT_FALSE(loaded.loadGrid(dir.filePath(QStringLiteral("missing.zgs"))));
+    EXPECT_FALSE(loaded.errorString().isEmpty());
+}
+
+TEST(TabText, ReadsPlainFilesWithEitherLineEndAndOldCharacterSets)
+{
+    const auto rows = fromTabText(u"Freq\tName\r\n3\tCaf\u00e9\n\n");
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[1], QStringList({"3", QStringLiteral("Caf\u00e9")}));
+    EXPECT_EQ(rows[2], QStringList({""}));
+    EXPECT_EQ(decodeTextFile(QByteArray("Caf\xe9")), QStringLiteral("Caf\u00e9")); // Windows-1252
+    EXPECT_EQ(decodeTextFile(QByteArray("\xef\xbb\xbf" "Caf\xc3\xa9")), QStringLiteral("Caf\u00e9"));
+}
+
+TEST_F(GridFixture, ReportsTheCellUnderTheMouseAndShowsCellToolTips)
+{
+    fillColumn({"a", "b"});
+    grid->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+    QSignalSpy moved(grid.get(), &Grid::mouseMoved);
+    QTest::mouseMove(grid->viewport(), cellCenter(2, 1));
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return moved.count() > 0; }));
+    EXPECT_EQ(grid->mouseRow(), 2);
+    EXPECT_EQ(grid->mouseCol(), 1);
+
+    grid->setCellToolTip(2, 1, QStringLiteral("Diabetes"));
+    QHelpEvent help(QEvent::ToolTip, cellCenter(2, 1), grid->viewport()->mapToGlobal(cellCenter(2, 1)));
+    QApplication::sendEvent(grid->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), "Diabetes");
+
+    grid->setToolTip(QStringLiteral("grid tip")); // cells without their own tip show the grid's
+    QHelpEvent other(QEvent::ToolTip, cellCenter(1, 0), grid->viewport()->mapToGlobal(cellCenter(1, 0)));
+    QApplication::sendEvent(grid->viewport(), &other);
+    EXPECT_EQ(QToolTip::text(), "grid tip");
+}
+
+TEST_F(GridFixture, CellLookFollowsCellThenRowThenColumn)
+{
+    fillColumn({"a", "b"});
+    grid->setColForeColor(0, Qt::red);
+    grid->setCellForeColor(1, -1, QColor(0, 0, 255));
+    grid->setCellForeColor(1, 1, Qt::green);
+    EXPECT_EQ(grid->cellForeColor(1, 0), QColor(0, 0, 255));
+    EXPECT_EQ(grid->cellForeColor(1, 1), QColor(Qt::green));
+    EXPECT_EQ(grid->cellForeColor(2, 0), QColor(Qt::red));
+    grid->setCellForeColor(1, -1, Qt::black); // a row colour replaces its cells' colours
+    EXPECT_EQ(grid->cellForeColor(1, 1), QColor(Qt::black));
+    grid->setCellBold(2, 0, true);
+    EXPECT_TRUE(grid->cellBold(2, 0));
+    EXPECT_FALSE(grid->cellBold(2, 1));
+    grid->setColMerge(0, true);
+    grid->setTextMatrix(2, 0, QStringLiteral("a"));
+    EXPECT_EQ(grid->model()->index(1, 0).data().toString(), ""); // shown once, on the first row
+    EXPECT_EQ(grid->textMatrix(2, 0), "a");
+}
+
+TEST(GridCompare, ReadsTheDateFormsCellsCarry)
+{
+    EXPECT_TRUE(parseDateKey(u"11/25/2007"));
+    EXPECT_TRUE(parseDateKey(u"11/25/2007 14:30"));
+    EXPECT_TRUE(parseDateKey(u"2007-11-25"));
+    EXPECT_TRUE(parseDateKey(u"NOV 25, 2007@14:30"));
+    EXPECT_TRUE(parseDateKey(u"Nov 25,2007"));
+    EXPECT_FALSE(parseDateKey(u"02/30/2007")); // no such day
+    EXPECT_FALSE(parseDateKey(u"250.00"));
+    EXPECT_FALSE(parseDateKey(u""));
+    EXPECT_LT(*parseDateKey(u"11/25/2007"), *parseDateKey(u"11/25/2007 00:01"));
+    EXPECT_EQ(compareDates(u"", u"01/01/2000"), -1);
+    EXPECT_EQ(compareDates(u"abc", u"ABC"), 0);
+    EXPECT_FALSE(parseNumber(u"1,5"));
+    EXPECT_EQ(parseNumber(u"-.5").value_or(0), -0.5);
+}
