@@ -38,11 +38,11 @@ bool inRegistry(int section)
 QMutex g_fileLock;
 QString g_settingsFile;
 
-settings::RegistryStore registry(int section)
+// Preferences and Passwords share the key's one file, so it is always kept private.
+settings::RegistryStore registry()
 {
     return settings::RegistryStore(settings::RegistryRoot::CurrentUser, kRegistryKey,
-                                   section == ssPasswords ? settings::FileProtection::Credentials
-                                                          : settings::FileProtection::Normal);
+                                   settings::FileProtection::Credentials);
 }
 
 QString programFolder()
@@ -93,7 +93,7 @@ QString ReadSettingDef(int section, const QString &key, const QString &defaultVa
     if (key.isEmpty())
         return defaultValue;
     if (inRegistry(section))
-        return registry(section).readString(sectionName(section), key, defaultValue);
+        return registry().readString(sectionName(section), key, defaultValue);
     const std::optional<QString> v = settings::IniFile(BrokerSettingsFile()).value(sectionName(section), key);
     return v ? *v : defaultValue;
 }
@@ -101,7 +101,7 @@ QString ReadSettingDef(int section, const QString &key, const QString &defaultVa
 void WriteSetting(int section, const QString &key, const QString &text)
 {
     if (inRegistry(section))
-        registry(section).writeString(sectionName(section), key, text);
+        registry().writeString(sectionName(section), key, text);
     else
         settings::IniFile(BrokerSettingsFile()).writeString(sectionName(section), key, text);
 }
@@ -109,7 +109,7 @@ void WriteSetting(int section, const QString &key, const QString &text)
 void DeleteSetting(int section, const QString &key)
 {
     if (inRegistry(section))
-        registry(section).deleteValue(sectionName(section), key);
+        registry().deleteValue(sectionName(section), key);
     else
         settings::IniFile(BrokerSettingsFile()).deleteKey(sectionName(section), key);
 }
@@ -118,7 +118,7 @@ void ReadSection(int section, QStringList &list)
 {
     list.clear();
     if (inRegistry(section)) {
-        const settings::RegistryStore store = registry(section);
+        const settings::RegistryStore store = registry();
         for (const QString &name : store.valueNames(sectionName(section)))
             list << name + QLatin1Char('=') + store.readString(sectionName(section), name);
         return;

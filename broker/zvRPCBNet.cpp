@@ -88,14 +88,16 @@ public:
                 }
                 RaiseBrokerError(QStringLiteral("Timeout"), ErrorText(XWB_NO_HEAP), XWB_NO_HEAP);
             }
-            const int slice = first ? 0 : ui::clock().ioWaitSliceMs(std::max<qint64>(remaining, 0));
+            // The first look never blocks past the deadline, so a limit of 0 still takes
+            // what is already there.
+            const int slice = ui::clock().ioWaitSliceMs(std::max<qint64>(remaining, 0));
             pollfd p{socket, events, 0};
             const int r = ::poll(&p, 1, slice);
             if (r > 0)
                 return;
             if (r < 0 && errno != EINTR)
                 raiseErrno(QStringLiteral("TCP Read"), errno);
-            if (r == 0 && !first)
+            if (r == 0 && slice > 0)
                 ui::clock().ioWaitIdle(remaining);
         }
     }
@@ -130,8 +132,12 @@ void sendAll(int socket, QByteArrayView bytes, int timeLimitSeconds, bool askToW
 
 // One read of up to room bytes, waiting under the deadline; 0 means an empty read (end of
 // stream or an error, remembered in *firstError).
-qsizetype readOnce(int socket, char *buffer, qsizetype room, Deadline &deadline, int *firstError)
+qsizetype readOnce(int socket, char *buffer, qsizetype room, Deadline &deadline, int *firstError,
+                   bool waitFirst = false)
 {
+    // A reply right after its request is rarely there yet: waiting first saves a read.
+    if (waitFirst)
+        deadline.wait(socket, POLLIN);
     for (;;) {
         const ssize_t n = ::recv(socket, buffer, size_t(room), MSG_DONTWAIT);
         if (n > 0)
@@ -329,7 +335,7 @@ BrokerReply SendRequest(int socket, QByteArrayView payload, const ExchangeLimits
                 RaiseBrokerError(QStringLiteral("TCP Read"), ErrorText(WSAEMSGSIZE), WSAEMSGSIZE);
             qsizetype room = 0;
             char *at = reader.writeArea(chunk, &room);
-            const qsizetype n = readOnce(socket, at, room, deadline, &firstError);
+            const qsizetype n = readOnce(socket, at, room, deadline, &firstError, reader.buffered() == 0 && empty == 0);
             if (n > 0) {
                 reader.commit(n);
                 deadline.rearm();

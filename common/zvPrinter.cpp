@@ -61,8 +61,15 @@ int showReportBox(const QString &text, const QString &title, bool allowPrint, co
     return zvPrintService()->ReportBox(text, title, header1, header2, pageBreak, lineWidth, allowPrint, modal);
 }
 
-// The control as it paints itself, without the top and left border line of a framed one.
-QImage captureControl(QWidget *control)
+QPagedPaintDevice *defaultPrinter()
+{
+    static QPrinter printer(QPrinter::HighResolution);
+    return &printer;
+}
+
+} // namespace
+
+QImage CaptureControl(QWidget *control)
 {
     const auto *frame = qobject_cast<QFrame *>(control);
     const bool bordered = frame && frame->frameWidth() > 0;
@@ -78,14 +85,6 @@ QImage captureControl(QWidget *control)
                     QWidget::DrawChildren);
     return image;
 }
-
-QPagedPaintDevice *defaultPrinter()
-{
-    static QPrinter printer(QPrinter::HighResolution);
-    return &printer;
-}
-
-} // namespace
 
 std::shared_ptr<IzvPrintX> zvPrintService()
 {
@@ -146,7 +145,7 @@ void PrintControl(QWidget *Control, const QString &Title, const QString &HeaderT
     const auto service = zvPrintService();
     if (service->PrintPrompt(1).isEmpty())
         return;
-    const QImage image = captureControl(Control);
+    const QImage image = CaptureControl(Control);
     const QString page = service->FormatReport(bodyMarker, Title, HeaderText1, HeaderText2, pageBreak, 0, 0);
     const QStringList lines = page.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
 

@@ -3,6 +3,7 @@
 #include "common/host/IzvPrintX.h"
 #include "common/zvCommonExport.h"
 
+#include <QImage>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,9 @@ ZV_COMMON_EXPORT int ModalReportBox(const QString &Text, const QString &Title, b
 // Prints the control's image inside a page the print service lays out, on the current printer.
 ZV_COMMON_EXPORT void PrintControl(QWidget *Control, const QString &Title, const QString &HeaderText1,
                                    const QString &HeaderText2);
+
+// The control's client area as it paints itself; a framed control loses its border line.
+ZV_COMMON_EXPORT QImage CaptureControl(QWidget *Control);
 
 // Where PrintControl prints; the system's default printer unless one was set (not owned).
 ZV_COMMON_EXPORT void setCurrentPrinter(QPagedPaintDevice *printer);

@@ -62,8 +62,9 @@ protected:
                 EXPECT_TRUE(v.contains(QLatin1String("was unanswered"))) << v.toStdString();
             server->clearViolations();
         }
-        if (server)
+        if (server) {
             EXPECT_TRUE(server->violations().isEmpty()) << server->violations().join(u'\n').toStdString();
+        }
         server.reset();
     }
 

@@ -91,7 +91,12 @@ TEST_F(BrokerSettings, DefaultServerIsTakenAtCreationAndConnectUsesTheEntry)
     EXPECT_EQ(broker.Caption, QStringLiteral("Sign on here"));
     ASSERT_TRUE(broker.ConnectBroker());
     EXPECT_EQ(server.requests().front().request.namedValue(u"UCI"), QStringLiteral("ZZ"));
-    broker.DisconnectBroker();
+    // The same name keeps the connection; another case of it is another server.
+    broker.SetServer(QStringLiteral("Loopback"));
+    EXPECT_TRUE(broker.Connected());
+    broker.SetServer(QStringLiteral("LOOPBACK"));
+    EXPECT_FALSE(broker.Connected());
+    EXPECT_EQ(broker.Port(), server.port());
 }
 
 TEST_F(BrokerSettings, UserSectionsLiveInTheRegistryStoreAndPasswordsStayPrivate)

@@ -1,5 +1,8 @@
 #include "BrokerFixture.h"
 
+// Faults are written with designated initializers; the members left out keep their defaults.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 #include <QCoreApplication>
 #include <QThread>
 

@@ -106,3 +106,26 @@ TEST_F(ZvPrinter, PrintControlStopsWhenThePromptIsDeclined)
     zvPrinter::PrintControl(&control, QStringLiteral("Chart"), QString(), QString());
     EXPECT_GT(QFileInfo(path).size(), 0);
 }
+
+TEST(CaptureControl, AFramedControlLosesItsBorderLine)
+{
+    QFrame frame;
+    frame.setFrameStyle(QFrame::Box | QFrame::Plain);
+    frame.setLineWidth(1);
+    QPalette palette = frame.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::red);
+    frame.setPalette(palette);
+    frame.setAutoFillBackground(true);
+    frame.resize(40, 30);
+
+    ASSERT_EQ(frame.grab().toImage().pixelColor(0, 0), QColor(Qt::red)); // the border is there to lose
+    const QImage image = zvPrinter::CaptureControl(&frame);
+    EXPECT_EQ(image.size(), QSize(38, 28));
+    for (const QPoint corner : {QPoint(0, 0), QPoint(37, 0), QPoint(0, 27), QPoint(37, 27)})
+        EXPECT_EQ(image.pixelColor(corner), QColor(Qt::white)) << corner.x() << "," << corner.y();
+
+    QWidget plain;
+    plain.resize(20, 10);
+    EXPECT_EQ(zvPrinter::CaptureControl(&plain).size(), QSize(20, 10));
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Small text and layout helpers of the shared lookup and pick-list forms.
+namespace modShared {
+
+// The first letter of every word upper case, the rest lower case; only white space starts
+// a new word (a hyphen does not).
+QString ProperCase(const QString &Text);
+// The records of a list reply: the reply cut at CR LF, without the text after the last CR LF
+// (a list reply ends every record with CR LF).
+QStringList ReplyRecords(const QString &Reply);
+// Pixels of a height given in twips, for the widget's screen.
+int TwipsToPixels(const QWidget *Widget, int Twips);
+
+} // namespace modShared

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "../SharedFixture.h"
+
+#include "platform/grid/Grid.h"
+#include "platform/ui/MessageFlags.h"
+
+#include <QDialog>
+#include <QPushButton>
+#include <QStringList>
+
+// The shared fixture with user parameters answered (read as "", stored as "1") and helpers
+// to reach a form's controls by name.
+class FormsFixture : public SharedFixture
+{
+protected:
+    void SetUp() override
+    {
+        SharedFixture::SetUp();
+        session().setFallback([this](const zv::testkit::FakeCall &call) {
+            if (call.name == QStringLiteral("TAVUTL GETPARM"))
+                return zv::testkit::FakeReply::text(params.value(call.params.toString()));
+            if (call.name == QStringLiteral("TAVUTL SETPARM")) {
+                saved << call.params.toString();
+                return zv::testkit::FakeReply::text(QStringLiteral("1"));
+            }
+            return zv::testkit::FakeReply::failure(QStringLiteral("no reply for ") + call.name);
+        });
+    }
+
+    void reply(const char *name, const QString &argument, const QStringList &records)
+    {
+        session().reply(QString::fromUtf8(name), zv::com::Variant(argument), zv::testkit::FakeReply::list(records));
+    }
+    void replyText(const char *name, const QString &argument, const QString &text)
+    {
+        session().reply(QString::fromUtf8(name), zv::com::Variant(argument), zv::testkit::FakeReply::text(text));
+    }
+    QStringList argumentsOf(const char *name) const
+    {
+        QStringList out;
+        for (const zv::testkit::FakeCall &call : host.session()->callsOf(QString::fromUtf8(name)))
+            out << call.params.toString();
+        return out;
+    }
+
+    template <class T = QWidget>
+    static T *child(QWidget &form, const char *name)
+    {
+        T *widget = form.findChild<T *>(QString::fromUtf8(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    static void click(QWidget &form, const char *name)
+    {
+        if (QPushButton *button = child<QPushButton>(form, name))
+            button->click();
+    }
+    static QStringList rowTexts(zv::grid::Grid &grid, int row)
+    {
+        QStringList out;
+        for (int c = 0; c < grid.cols(); ++c)
+            out << grid.textMatrix(row, c);
+        return out;
+    }
+
+    QHash<QString, QString> params; // user parameter values by name
+    QStringList saved;              // "name^value" of every parameter stored
+};
