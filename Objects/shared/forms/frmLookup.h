@@ -33,9 +33,6 @@ public:
     QPushButton *cmdCancel = nullptr;
     zv::grid::Grid *fgLookup = nullptr;
 
-    // The last query, kept until the next one.
-    int lookupMode() const { return m_mode; }
-    QString lastArgument() const { return m_argument; }
     bool resultsShown() const { return m_resultsShown; }
 
 public Q_SLOTS:

@@ -1,9 +1,11 @@
 #include "FormsFixture.h"
 
+#include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/frmLookup.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 
@@ -234,4 +236,31 @@ TEST_F(GeneralLookup, TheSearchBoxRefusesCaretsAndLineBreaksTypedOrPasted)
     EXPECT_FALSE(form.txtSearch->text().contains(QLatin1Char('^')));
     EXPECT_FALSE(form.txtSearch->text().contains(QLatin1Char('\r')));
     EXPECT_FALSE(form.txtSearch->text().contains(QLatin1Char('\n')));
+}
+
+TEST_F(GeneralLookup, RendersWithItsResults)
+{
+    reply("TAVUTL DICLKUP", QStringLiteral("9999999.14^FLU^^^250^^.07'=1^^.01;1.14"),
+          {QStringLiteral("1^^INFLUENZA^FLUZONE^INFLUENZA VIRUS VACCINE"),
+           QStringLiteral("2^^INFLUENZA HIGH DOSE^FLUZONE HD^INFLUENZA VACCINE HIGH DOSE"),
+           QStringLiteral("3^^INFLUENZA NASAL^FLUMIST^INFLUENZA VACCINE LIVE")});
+    frmLookup form;
+    prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &dialog) {
+        const QImage image = dialog.grab().toImage();
+        EXPECT_FALSE(image.isNull());
+        EXPECT_GE(image.height(), modShared::TwipsToPixels(&dialog, 4755) - 1);
+        // Set ZV_SNAPSHOT_DIR to look at the window.
+        const QString dir = qEnvironmentVariable("ZV_SNAPSHOT_DIR");
+        if (!dir.isEmpty())
+            image.save(dir + QStringLiteral("/frmLookup.png"));
+        dialog.reject();
+    });
+    form.RunQuery(0, QStringLiteral("flu"), false, QStringLiteral("*"));
+
+    // Before any results only the search line and the buttons show.
+    frmLookup fresh;
+    const QImage compact = fresh.grab().toImage();
+    EXPECT_LT(compact.height(), modShared::TwipsToPixels(&fresh, 4755));
+    if (!qEnvironmentVariable("ZV_SNAPSHOT_DIR").isEmpty())
+        compact.save(qEnvironmentVariable("ZV_SNAPSHOT_DIR") + QStringLiteral("/frmLookupCompact.png"));
 }

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -40,7 +41,10 @@ TEST_F(RenameItem, ShowsTheTopicAndSendsTheNewName)
         EXPECT_EQ(form.lblItem->text(), QStringLiteral("<b>DIET - LOW SALT</b>"));
         EXPECT_EQ(form.lblItem->textFormat(), Qt::PlainText);
         form.txtName->selectAll();
-        QTest::keyClicks(form.txtName, QStringLiteral("Diet ^low\u00e9 salt~"));
+        QTest::keyClicks(form.txtName, QStringLiteral("Diet ^low"));
+        QKeyEvent accented(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("\u00e9"));
+        QApplication::sendEvent(form.txtName, &accented); // above "~": refused
+        QTest::keyClicks(form.txtName, QStringLiteral(" salt~"));
         QTest::keyClick(form.txtName, Qt::Key_Backspace); // drops the "~"
         click(dialog, "cmdOK");
     });
