@@ -30,12 +30,23 @@ void TMenuBar::SetMenu(QMenuBar *menu)
     for (QAction *item : menu->actions()) {
         auto *button = new QToolButton(this);
         button->setAutoRaise(true);
-        button->setDefaultAction(item);
+        auto follow = [button, item] {
+            button->setText(item->text());
+            button->setEnabled(item->isEnabled());
+            button->setToolTip(item->toolTip());
+        };
+        follow();
+        connect(item, &QAction::changed, button, follow);
         if (QMenu *sub = item->menu<QMenu *>()) {
             button->setMenu(sub);
             button->setPopupMode(QToolButton::InstantPopup);
+        } else {
+            connect(button, &QToolButton::clicked, item, &QAction::trigger);
         }
-        m_buttonActions << addWidget(button);
+        QAction *place = addWidget(button);
+        place->setVisible(item->isVisible());
+        connect(item, &QAction::changed, place, [place, item] { place->setVisible(item->isVisible()); });
+        m_buttonActions << place;
         m_buttons << button;
     }
 }

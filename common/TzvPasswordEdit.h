@@ -15,10 +15,11 @@ class ZV_COMMON_EXPORT TzvPasswordEdit : public QLineEdit
 public:
     explicit TzvPasswordEdit(QWidget *parent = nullptr);
 
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 };
 
 } // namespace zv

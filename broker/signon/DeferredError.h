@@ -24,7 +24,6 @@ public:
         }
     }
 
-    bool isSet() const { return bool(m_error); }
     void rethrow()
     {
         if (m_error)

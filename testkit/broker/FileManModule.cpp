@@ -543,9 +543,8 @@ RpcReply filer(FileManStore &store, const BrokerRequest &request)
             continue;
         }
         // Resolve from the outermost record inwards; each level belongs to one file of the chain.
-        QStringList chain; // innermost first
-        for (const FileManFile *c = f; c; c = c->parent.isEmpty() ? nullptr : store.file(c->parent))
-            chain << c->number;
+        QStringList chain = store.chain(f->number); // innermost first
+        std::reverse(chain.begin(), chain.end());
         QList<int> resolved; // outermost first while building
         bool ok = true;
         for (qsizetype i = parsed.pieces.size() - 1; i >= 0 && ok; --i) {
@@ -573,10 +572,9 @@ RpcReply filer(FileManStore &store, const BrokerRequest &request)
             }
             int ien = 0;
             if (p.startsWith(u'?')) {
-                const FileManFile *levelFile = store.file(chain.at(i));
                 const QString name = placeholderNames[QString::number(k)];
                 for (const auto &[candidate, r] : level->records) {
-                    if (!name.isEmpty() && r.values.value(QStringLiteral(".01")) == name && levelFile) {
+                    if (!name.isEmpty() && r.values.value(QStringLiteral(".01")) == name) {
                         ien = candidate;
                         break;
                     }

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace zv::testkit {
 
 namespace {
@@ -179,30 +181,52 @@ const FileManFile *FileManStore::file(const QString &number) const
 
 int FileManStore::depth(const QString &number) const
 {
-    int d = 0;
-    for (const FileManFile *f = file(number); f && !f->parent.isEmpty(); f = file(f->parent))
-        ++d;
-    return d;
+    return std::max<int>(0, int(chain(number).size()) - 1);
+}
+
+QStringList FileManStore::chain(const QString &number) const
+{
+    // Bounded, so a file defined as its own ancestor cannot hang the server.
+    QStringList out;
+    for (const FileManFile *f = file(number); f && out.size() < 16; f = f->parent.isEmpty() ? nullptr : file(f->parent))
+        out.prepend(f->number);
+    return out.size() < 16 ? out : QStringList();
 }
 
 FileManEntries *FileManStore::entries(const QString &number, const QList<int> &parents)
 {
-    QStringList chain; // top-level file first
-    for (const FileManFile *f = file(number); f; f = f->parent.isEmpty() ? nullptr : file(f->parent))
-        chain.prepend(f->number);
-    if (chain.isEmpty() || chain.size() != parents.size() + 1)
+    const QStringList files = chain(number);
+    if (files.isEmpty() || files.size() != parents.size() + 1)
         return nullptr;
-    FileManEntries *level = &m_data[chain.first()];
+    FileManEntries *level = &m_data[files.first()];
     for (int k = 0; k < parents.size(); ++k) {
         const auto it = level->records.find(parents.at(parents.size() - 1 - k));
         if (it == level->records.end())
             return nullptr;
-        level = &it->second.multiples[chain.at(k + 1)];
+        level = &it->second.multiples[files.at(k + 1)];
     }
     return level;
 }
 
-FileManRecord *FileManStore::record(const QString &number, const QString &iens)
+const FileManEntries *FileManStore::findEntries(const QString &number, const QList<int> &parents) const
+{
+    static const FileManEntries none;
+    const QStringList files = chain(number);
+    if (files.isEmpty() || files.size() != parents.size() + 1)
+        return nullptr;
+    const auto top = m_data.find(files.first());
+    const FileManEntries *level = top == m_data.end() ? &none : &top->second;
+    for (int k = 0; k < parents.size(); ++k) {
+        const auto it = level->records.find(parents.at(parents.size() - 1 - k));
+        if (it == level->records.end())
+            return nullptr;
+        const auto sub = it->second.multiples.find(files.at(k + 1));
+        level = sub == it->second.multiples.end() ? &none : &sub->second;
+    }
+    return level;
+}
+
+const FileManRecord *FileManStore::findRecord(const QString &number, const QString &iens) const
 {
     const FileManIens parsed = FileManIens::parse(iens);
     if (!parsed.valid)
@@ -214,11 +238,16 @@ FileManRecord *FileManStore::record(const QString &number, const QString &iens)
         if (!ok)
             return nullptr;
     }
-    FileManEntries *level = entries(number, numbers.mid(1));
+    const FileManEntries *level = findEntries(number, numbers.mid(1));
     if (!level)
         return nullptr;
     const auto it = level->records.find(numbers.first());
     return it == level->records.end() ? nullptr : &it->second;
+}
+
+FileManRecord *FileManStore::record(const QString &number, const QString &iens)
+{
+    return const_cast<FileManRecord *>(findRecord(number, iens)); // this store is not const here
 }
 
 bool FileManStore::removeRecord(const QString &number, const QString &iens)
@@ -278,7 +307,7 @@ QString FileManStore::externalValue(const FileManField &field, const QString &in
     case FileManFieldType::Pointer: {
         const FileManFile *target = file(field.target);
         const FileManField *name = target ? target->field(QStringLiteral(".01")) : nullptr;
-        const FileManRecord *r = const_cast<FileManStore *>(this)->record(field.target, internal + QLatin1Char(','));
+        const FileManRecord *r = findRecord(field.target, internal + QLatin1Char(','));
         if (!name || !r)
             return {};
         return externalValue(*name, r->values.value(name->number));
@@ -339,15 +368,14 @@ std::optional<FileManError> FileManStore::validate(const FileManFile &f, const F
         const FileManField *name = target ? target->field(QStringLiteral(".01")) : nullptr;
         if (!name)
             return invalid();
-        auto *self = const_cast<FileManStore *>(this);
         if (value.startsWith(QLatin1Char('`'))) {
-            if (!self->record(field.target, value.mid(1) + QLatin1Char(',')))
+            if (!findRecord(field.target, value.mid(1) + QLatin1Char(',')))
                 return invalid();
             *internal = value.mid(1);
             break;
         }
         QStringList exact, partial;
-        if (FileManEntries *all = self->entries(field.target, {})) {
+        if (const FileManEntries *all = findEntries(field.target, {})) {
             for (const auto &[ien, r] : all->records) {
                 const QString shown = externalValue(*name, r.values.value(name->number));
                 if (text::asciiEqualsNoCase(shown, value))
@@ -402,7 +430,7 @@ std::optional<FileManError> FileManStore::checkInternal(const FileManFile &f, co
         }
         return invalid();
     case FileManFieldType::Pointer:
-        if (!const_cast<FileManStore *>(this)->record(field.target, internal + QLatin1Char(',')))
+        if (!findRecord(field.target, internal + QLatin1Char(',')))
             return invalid();
         return std::nullopt;
     default:

@@ -112,6 +112,7 @@ public:
     void defineFile(FileManFile file);
     const FileManFile *file(const QString &number) const;
     int depth(const QString &file) const; // 0 for a top-level file, 1 for its subfile, ...
+    QStringList chain(const QString &file) const; // the file and its parents, top-level file first
 
     // Fixture helpers. parentIens is empty for a top-level file, else the parent's IENS ("5,").
     QString addRecord(const QString &file, const QString &parentIens, const QMap<QString, QString> &values);
@@ -132,6 +133,9 @@ public:
     // Lookup. parents: numbers of the parent records, innermost first (as in an IENS).
     FileManEntries *entries(const QString &file, const QList<int> &parents);
     FileManRecord *record(const QString &file, const QString &iens);
+    // The same lookups without creating anything.
+    const FileManEntries *findEntries(const QString &file, const QList<int> &parents) const;
+    const FileManRecord *findRecord(const QString &file, const QString &iens) const;
     bool removeRecord(const QString &file, const QString &iens);
 
     QString externalValue(const FileManField &field, const QString &internal) const;

@@ -137,6 +137,7 @@ struct LoopbackBrokerServer::Private
     std::thread acceptThread;
 
     std::map<QString, RpcHandler> handlers;
+    RequestGate gate;
     QStringList redacted{QStringLiteral("XANNBRPC AUTH"), QStringLiteral("XANNBRPC CVC")};
     ConnectReply connectReply;
     CallbackHook callbackHook;
@@ -274,13 +275,18 @@ bool LoopbackBrokerServer::Private::Io::writeAll(QByteArrayView bytes)
 }
 
 LoopbackBrokerServer::LoopbackBrokerServer()
+    : LoopbackBrokerServer(0)
+{
+}
+
+LoopbackBrokerServer::LoopbackBrokerServer(quint16 port)
     : d(std::make_unique<Private>())
 {
     d->q = this;
     d->serverTime = QString();
     if (::pipe2(d->wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
         qFatal("LoopbackBrokerServer: no pipe");
-    d->listenFd = openListener(0, &d->port);
+    d->listenFd = openListener(port, &d->port);
     if (d->listenFd < 0)
         qFatal("LoopbackBrokerServer: cannot listen on 127.0.0.1");
     BrokerEventModule events;
@@ -681,14 +687,20 @@ RpcReply LoopbackBrokerServer::Private::dispatch(Io &io, const BrokerRequest &re
     }
 
     RpcHandler handler;
+    RequestGate requestGate;
     {
         std::lock_guard lock(mutex);
         auto it = handlers.find(request.rpcName());
         if (it != handlers.end())
             handler = it->second;
+        requestGate = gate;
     }
-    RpcReply reply = handler ? handler(RpcContext{request, *q, io.conn->id})
-                             : RpcReply::error(1, QStringLiteral("Remote procedure not found: ") + request.rpcName());
+    std::optional<RpcReply> refused;
+    if (requestGate)
+        refused = requestGate(RpcContext{request, *q, io.conn->id});
+    RpcReply reply = refused ? *refused
+                     : handler ? handler(RpcContext{request, *q, io.conn->id})
+                               : RpcReply::error(1, QStringLiteral("Remote procedure not found: ") + request.rpcName());
     if (!request.isAsync())
         return reply;
 
@@ -737,6 +749,12 @@ bool LoopbackBrokerServer::hasHandler(const QString &rpc) const
 void LoopbackBrokerServer::installModule(BrokerHandlerModule &module)
 {
     module.install(*this);
+}
+
+void LoopbackBrokerServer::setRequestGate(RequestGate gate)
+{
+    std::lock_guard lock(d->mutex);
+    d->gate = std::move(gate);
 }
 
 void LoopbackBrokerServer::addRedactedRpc(const QString &rpc)

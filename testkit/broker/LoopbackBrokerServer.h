@@ -74,6 +74,9 @@ struct RpcContext
 };
 
 using RpcHandler = std::function<RpcReply(const RpcContext &call)>;
+// Looks at every procedure call before its handler; a reply refuses the call with it
+// (a server that answers nothing but sign-on before a user is signed on).
+using RequestGate = std::function<std::optional<RpcReply>(const RpcContext &call)>;
 
 // A set of handlers installed together (the event handlers below, later sign-on, FileMan,
 // the demo data set). install() registers its handlers with setHandler().
@@ -170,6 +173,8 @@ class LoopbackBrokerServer
 public:
     // Listens on 127.0.0.1 with a port of the system's choice; BrokerEventModule is installed.
     LoopbackBrokerServer();
+    // Listens on the given port (0: the system's choice), as a stand-alone demo server does.
+    explicit LoopbackBrokerServer(quint16 port);
     ~LoopbackBrokerServer(); // closes everything and joins the threads
 
     LoopbackBrokerServer(const LoopbackBrokerServer &) = delete;
@@ -183,6 +188,8 @@ public:
     void removeHandler(const QString &rpc);
     bool hasHandler(const QString &rpc) const;
     void installModule(BrokerHandlerModule &module);
+    // One gate at a time; an empty gate lets every call through.
+    void setRequestGate(RequestGate gate);
     // Procedures whose parameters never reach the log ("XANNBRPC AUTH" and "XANNBRPC CVC"
     // from the start).
     void addRedactedRpc(const QString &rpc);

@@ -1,0 +1,50 @@
+#include "broker/signon/SavedCredentials.h"
+
+#include "broker/BrokerSettings.h"
+#include "broker/TzvRPCB.h"
+#include "platform/crypto/Cipher.h"
+#include "platform/text/WireCodec.h"
+
+#include <QByteArray>
+
+namespace zv {
+
+QString CredentialPassPhrase()
+{
+    return ReadSetting(ssSettings, QStringLiteral("CredentialPassPhrase")).trimmed();
+}
+
+// The RC4 bytes are kept as hexadecimal digits: a settings value is text, and raw cipher
+// bytes would not survive a line-oriented file.
+QString LoadCredentials(TzvRPCB &broker)
+{
+    try {
+        const QString phrase = CredentialPassPhrase();
+        if (phrase.isEmpty())
+            return {};
+        const QString stored = ReadSetting(ssPasswords, broker.ServerKey());
+        if (stored.isEmpty())
+            return {};
+        const QByteArray bytes = QByteArray::fromHex(stored.toLatin1());
+        if (bytes.size() * 2 != stored.size())
+            return {};
+        const QString codes = text::fromWire(crypto::decrypt(bytes, phrase));
+        return codes.contains(QLatin1Char(';')) ? codes : QString();
+    } catch (...) {
+        return {};
+    }
+}
+
+void SaveCredentials(TzvRPCB &broker, const QString &codes)
+{
+    try {
+        const QString phrase = CredentialPassPhrase();
+        if (phrase.isEmpty())
+            return;
+        const QByteArray bytes = crypto::encrypt(text::toWire(codes), phrase);
+        WriteSetting(ssPasswords, broker.ServerKey(), QString::fromLatin1(bytes.toHex().toUpper()));
+    } catch (...) {
+    }
+}
+
+} // namespace zv

@@ -1,0 +1,63 @@
+#include "broker/signon/SignOn.h"
+
+#include "broker/TzvRPCBroker.h"
+#include "broker/signon/SavedCredentials.h"
+#include "broker/signon/TfrmSignon.h"
+#include "common/TzvPasswordEdit.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/ui/Prompts.h"
+
+namespace zv {
+namespace {
+
+// Restores the interrupted call's state however the sign-on ends.
+class SavedState
+{
+public:
+    explicit SavedState(TzvRPCBroker &broker) : m_broker(broker) { m_broker.SaveState(); }
+    ~SavedState() { m_broker.RestoreState(); }
+    SavedState(const SavedState &) = delete;
+    SavedState &operator=(const SavedState &) = delete;
+
+private:
+    TzvRPCBroker &m_broker;
+};
+
+} // namespace
+
+bool SignOn(TzvRPCBroker &broker, bool reconnection)
+{
+    TfrmSignon form(broker, reconnection);
+    const SavedState saved(broker);
+
+    // Codes the caller gave take precedence over the server's sign-on mode.
+    const int mode = !broker.UserName.isEmpty() && !broker.Password.isEmpty() ? 0 : broker.SignonMode;
+    const QString codes = mode == 1 ? LoadCredentials(broker) : broker.UserName + QLatin1Char(';') + broker.Password;
+    QString access = codes.section(QLatin1Char(';'), 0, 0);
+    QString verify = codes.section(QLatin1Char(';'), 1, 1);
+    if (!broker.CaseSensitive) {
+        access = text::asciiUpper(access);
+        verify = text::asciiUpper(verify);
+    }
+    form.edtUsername->setText(access);
+    form.edtPassword->setText(verify);
+
+    const int state = form.DoSignOn(mode);
+    if (state == 0)
+        return true;
+    if (state != 4 || (broker.Options & opNoPwdPrompt))
+        return false;
+    // Codes the server refused are not offered again.
+    form.edtUsername->clear();
+    form.edtPassword->clear();
+    form.ApplyPreferences();
+    form.pnlAVCodes->setMinimumHeight(form.pnlAVCodes->height());
+    return ui::runModal(form) == QDialog::Accepted;
+}
+
+void InstallSignOn(TzvRPCBroker &broker)
+{
+    broker.SetSignonHandler([](TzvRPCBroker &b, bool reconnection) { return SignOn(b, reconnection); });
+}
+
+} // namespace zv

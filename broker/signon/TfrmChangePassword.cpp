@@ -1,0 +1,204 @@
+#include "broker/signon/TfrmChangePassword.h"
+
+#include "broker/BrokerSettings.h"
+#include "broker/TzvRPCBroker.h"
+#include "common/TzvPasswordEdit.h"
+#include "common/Utility.h"
+#include "common/zvHash.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/ui/Prompts.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QValidator>
+#include <QVBoxLayout>
+
+namespace zv {
+namespace {
+
+// Codes go to a server that ignores case in upper case, typed or pasted.
+class UpperCaseValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        input = text::asciiUpper(input);
+        return Acceptable;
+    }
+};
+
+// Restores the broker's call state however the form ends.
+class SavedState
+{
+public:
+    explicit SavedState(TzvRPCBroker &broker) : m_broker(broker) { m_broker.SaveState(); }
+    ~SavedState() { m_broker.RestoreState(); }
+    SavedState(const SavedState &) = delete;
+    SavedState &operator=(const SavedState &) = delete;
+
+private:
+    TzvRPCBroker &m_broker;
+};
+
+} // namespace
+
+TfrmChangePassword::TfrmChangePassword(TzvRPCBroker &broker, const QString &message,
+                                       const QString &verifyCode, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_broker(broker)
+{
+    setObjectName(QStringLiteral("frmChangePassword"));
+    setWindowTitle(QStringLiteral("Change Verify Code"));
+
+    lblInfo = new QLabel(this);
+    lblInfo->setObjectName(QStringLiteral("lblInfo"));
+    lblInfo->setTextFormat(Qt::PlainText);
+    lblInfo->setWordWrap(true);
+    lblInfo->setText(message);
+
+    auto makeEdit = [this](const QString &name) {
+        auto *edit = new TzvPasswordEdit(this);
+        edit->setObjectName(name);
+        if (!m_broker.CaseSensitive)
+            edit->setValidator(new UpperCaseValidator(edit));
+        connect(edit, &QLineEdit::textChanged, this, &TfrmChangePassword::onChanged);
+        return edit;
+    };
+    lblOldPassword = new QLabel(QStringLiteral("&Old verify code:"), this);
+    lblOldPassword->setObjectName(QStringLiteral("lblOldPassword"));
+    edtOldPassword = makeEdit(QStringLiteral("edtOldPassword"));
+    lblOldPassword->setBuddy(edtOldPassword);
+    lblNewPassword = new QLabel(QStringLiteral("&New verify code:"), this);
+    lblNewPassword->setObjectName(QStringLiteral("lblNewPassword"));
+    edtNewPassword = makeEdit(QStringLiteral("edtNewPassword"));
+    lblNewPassword->setBuddy(edtNewPassword);
+    lblConfirmPassword = new QLabel(QStringLiteral("&Confirm new verify code:"), this);
+    lblConfirmPassword->setObjectName(QStringLiteral("lblConfirmPassword"));
+    edtConfirmPassword = makeEdit(QStringLiteral("edtConfirmPassword"));
+    lblConfirmPassword->setBuddy(edtConfirmPassword);
+
+    if (!verifyCode.isEmpty()) {
+        // The known code keeps its case; it stays masked and cannot be edited.
+        edtOldPassword->setValidator(nullptr);
+        edtOldPassword->setText(verifyCode);
+        edtOldPassword->setEnabled(false);
+    }
+
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setAutoDefault(false);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+    cmdHelp = new QPushButton(QStringLiteral("&Help"), this);
+    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
+    cmdHelp->setAutoDefault(false);
+
+    auto *fields = new QGridLayout;
+    fields->addWidget(lblOldPassword, 0, 0);
+    fields->addWidget(edtOldPassword, 1, 0);
+    fields->addWidget(lblNewPassword, 2, 0);
+    fields->addWidget(edtNewPassword, 3, 0);
+    fields->addWidget(lblConfirmPassword, 4, 0);
+    fields->addWidget(edtConfirmPassword, 5, 0);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    buttons->addWidget(cmdHelp);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(lblInfo);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+
+    setTabOrder(edtOldPassword, edtNewPassword);
+    setTabOrder(edtNewPassword, edtConfirmPassword);
+    setTabOrder(edtConfirmPassword, cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+    setTabOrder(cmdCancel, cmdHelp);
+
+    connect(cmdOK, &QPushButton::clicked, this, [this] { m_deferred.run(*this, [this] { onOK(); }); });
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { m_deferred.run(*this, [this] { onHelp(); }); });
+
+    onChanged();
+    (edtOldPassword->isEnabled() ? edtOldPassword : edtNewPassword)->setFocus();
+    ApplyPrompts(*this);
+}
+
+TfrmChangePassword::~TfrmChangePassword() = default;
+
+bool TfrmChangePassword::SameCode(const QString &a, const QString &b, bool caseSensitive)
+{
+    return caseSensitive ? a == b : text::asciiEqualsNoCase(a, b);
+}
+
+void TfrmChangePassword::onChanged()
+{
+    if (!cmdOK)
+        return; // still being built
+    cmdOK->setDefault(!edtOldPassword->text().isEmpty() && !edtNewPassword->text().isEmpty()
+                      && !edtConfirmPassword->text().isEmpty());
+}
+
+void TfrmChangePassword::onOK()
+{
+    const QString oldCode = edtOldPassword->text();
+    const QString newCode = edtNewPassword->text();
+    if (SameCode(oldCode, newCode, m_broker.CaseSensitive)) {
+        refuse(QStringLiteral("The new code is the same as the current one."));
+        return;
+    }
+    if (newCode != edtConfirmPassword->text()) {
+        refuse(QStringLiteral("The confirmation code does not match."));
+        return;
+    }
+    const QString reply = m_broker.CallRPCStr(QStringLiteral("XANNBRPC CVC"), {Encrypt(oldCode), Encrypt(newCode)});
+    const qsizetype caret = reply.indexOf(QLatin1Char('^'));
+    const QString code = caret < 0 ? reply : reply.left(caret);
+    const QString message = caret < 0 ? QString() : reply.mid(caret + 1);
+    if (code == QLatin1String("0")) {
+        ShowInfo(message);
+        m_newCode = newCode;
+        accept();
+        return;
+    }
+    refuse(message);
+}
+
+void TfrmChangePassword::refuse(const QString &message)
+{
+    ShowError(message);
+    edtNewPassword->clear();
+    edtConfirmPassword->clear();
+    if (edtOldPassword->isEnabled())
+        edtOldPassword->clear();
+    edtNewPassword->setFocus();
+}
+
+void TfrmChangePassword::onHelp()
+{
+    if (!m_helpText)
+        m_helpText = m_broker.CallRPCStr(QStringLiteral("XANNBRPC DIALOG"), {500});
+    QString text = QStringLiteral("Enter a new verify code and then confirm it.\r\n\r\n") + *m_helpText;
+    if (edtOldPassword->isEnabled())
+        text.prepend(QStringLiteral("Enter your current verify code first.\r\n"));
+    ShowInfo(text, windowTitle());
+}
+
+bool ChangeVerifyCode(const QString &message, QString &verifyCode, TzvRPCBroker &broker, QWidget *parent)
+{
+    const SavedState saved(broker);
+    TfrmChangePassword form(broker, message, verifyCode, parent);
+    const int result = ui::runModal(form);
+    form.RethrowError();
+    if (result != QDialog::Accepted)
+        return false;
+    verifyCode = form.NewCode();
+    return true;
+}
+
+} // namespace zv

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace zv {
+
+namespace ui { class Timer; }
+class TSystemMenu;
+class TzvPasswordEdit;
+class TzvRPCBroker;
+
+// The sign-on dialog: the server's message, where the connection goes, and the access and
+// verify codes. The codes are masked and never logged, shown or put into a title.
+class TfrmSignon : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Idle time after which the dialog closes as cancelled.
+    static constexpr int kIdleMs = 60000;
+
+    TfrmSignon(TzvRPCBroker &broker, bool reconnection, QWidget *parent = nullptr);
+    ~TfrmSignon() override;
+
+    // One sign-on attempt with the codes in the two edits; returns the state (0 signed on,
+    // 1 verify code not changed, 4 codes needed, 5 failed here, other: refused).
+    int DoSignOn(int mode);
+    // Lays the dialog out from SignonPrefs and the broker's SignonText.
+    void ApplyPreferences();
+
+    QLabel *pnlMessage = nullptr;
+    QLabel *spServer = nullptr;
+    QLabel *spVolume = nullptr;
+    QLabel *spUCI = nullptr;
+    QLabel *spPort = nullptr;
+    QWidget *pnlAVCodes = nullptr;
+    QLabel *imgLogo = nullptr;
+    QLabel *lblUsername = nullptr;
+    TzvPasswordEdit *edtUsername = nullptr;
+    QLabel *lblPassword = nullptr;
+    TzvPasswordEdit *edtPassword = nullptr;
+    QPushButton *btnOk = nullptr;
+    QPushButton *btnCancel = nullptr;
+    QCheckBox *chkChangeVerify = nullptr;
+    TSystemMenu *SystemMenu = nullptr;
+    ui::Timer *tmrIdle = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void onOk();
+    void onChanged();
+    void onProperties();
+    void firstActivation();
+    void setPane(QLabel *caption, QLabel *value, const QString &text);
+
+    TzvRPCBroker &m_broker;
+    bool m_reconnection = false;
+    bool m_activated = false;
+    QString m_accountIdentity;
+    QString m_workstation;
+    QLabel *m_captionServer = nullptr;
+    QLabel *m_captionVolume = nullptr;
+    QLabel *m_captionUCI = nullptr;
+    QLabel *m_captionPort = nullptr;
+    QWidget *m_statusCaptions = nullptr;
+    QWidget *m_statusValues = nullptr;
+};
+
+// The account identity sent at sign-on in mode 2: the user's identifier in security-identifier
+// form (Unix users as S-1-22-1-uid), scrambled by Encrypt.
+QString UserSidHash();
+
+} // namespace zv

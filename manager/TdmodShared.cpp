@@ -1,0 +1,266 @@
+#include "manager/TdmodShared.h"
+
+#include "broker/TzvRPCBroker.h"
+#include "broker/signon/SignOn.h"
+#include "common/DateFunctions.h"
+#include "common/MFunctions.h"
+#include "platform/settings/RegistryStore.h"
+#include "platform/ui/Prompts.h"
+
+#include <QActionGroup>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLocale>
+#include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <climits>
+
+namespace zvManager {
+
+namespace {
+
+const QString kManagerKey = QStringLiteral("Software\\Halvorn\\zvManager");
+const QString kTargetFolderKey = QStringLiteral("Target Folder");
+
+void showError(const QString &text)
+{
+    zv::ui::messageBox(text, QStringLiteral("Error"), zv::ui::MB_OK | zv::ui::MB_ICONERROR);
+}
+
+} // namespace
+
+TdmodShared::TdmodShared(QObject *parent)
+    : QObject(parent)
+    , m_broker(std::make_unique<zv::TzvRPCBroker>())
+    , m_classesRoot(std::make_unique<zv::settings::RegistryStore>(zv::settings::RegistryRoot::ClassesRoot, QString()))
+    , m_currentUser(std::make_unique<zv::settings::RegistryStore>(zv::settings::RegistryRoot::CurrentUser, kManagerKey))
+{
+    zv::TzvRPCBroker &b = *m_broker;
+    b.SetServer(QStringLiteral("PRD-LOCAL"));
+    b.SetPort(9000);
+    b.SetUCI(QStringLiteral("PRD"));
+    b.RPCContext = QStringLiteral("XANQ ZOVANTI");
+    b.RPCVersion = QStringLiteral("0");
+    b.AppID = QStringLiteral("XANQ MANAGER");
+    b.Caption = QStringLiteral("Zovanti Management Utility Logon");
+    b.Options = zv::opNoDivPrompt;
+    b.PictureSettings = 0;
+    // The utility's calls wait until they finish or the user gives up waiting.
+    b.SetRPCTimeLimit(INT_MAX);
+    zv::InstallSignOn(b);
+}
+
+TdmodShared::~TdmodShared() = default;
+
+void TdmodShared::SharedListCall(const QString &procedure, const std::vector<zv::TParamValue> &values, QStringList &list)
+{
+    m_broker->CallRPCList(procedure, values, list);
+}
+
+bool TdmodShared::IsCompatibleVersion(const QString &versionLine)
+{
+    QString line = versionLine;
+    line.replace(QLatin1Char('V'), QLatin1Char('^')).replace(QLatin1Char('T'), QLatin1Char('^'));
+    bool ok = false;
+    double version = zv::Piece(line, QLatin1Char('^'), 1).trimmed().toDouble(&ok);
+    if (!ok)
+        version = 0;
+    int patch = zv::Piece(line, QLatin1Char('^'), 2).trimmed().toInt(&ok);
+    if (!ok)
+        patch = 0;
+    // Compared in thousandths so that "1.1" from the server equals the 1.1 written here.
+    const long long v = qRound64(version * 1000);
+    return v > 1100 || (v == 1100 && patch >= 2);
+}
+
+bool TdmodShared::CheckServerVersion()
+{
+    try {
+        QStringList reply;
+        SharedListCall(QStringLiteral("XANQMRPC VERSION"), {QStringLiteral("XANQ")}, reply);
+        if (reply.isEmpty())
+            return false;
+        return IsCompatibleVersion(reply.first());
+    } catch (...) {
+        return false;
+    }
+}
+
+QString TdmodShared::GetParameter(const QString &name, const QString &entity, bool extended)
+{
+    QStringList reply;
+    if (extended)
+        SharedListCall(QStringLiteral("XANQMRPC GETPAR"), {name, entity, 1, QStringLiteral("E")}, reply);
+    else
+        SharedListCall(QStringLiteral("XANQMRPC GETPAR"), {name, entity}, reply);
+    return reply.isEmpty() ? QString() : reply.first();
+}
+
+bool TdmodShared::SetParameter(const QString &name, const QString &value, const QString &entity, bool quiet)
+{
+    QStringList reply;
+    if (entity.isEmpty())
+        SharedListCall(QStringLiteral("XANQMRPC SETPAR"), {name, value}, reply);
+    else
+        SharedListCall(QStringLiteral("XANQMRPC SETPAR"), {name, value, entity}, reply);
+    const QString error = reply.isEmpty() ? QString() : zv::Piece(reply.first(), QLatin1Char('^'), 2);
+    if (error.isEmpty())
+        return true;
+    if (!quiet)
+        showError(error);
+    return false;
+}
+
+void TdmodShared::LoadSessions(QTreeWidget *list, const QString &eventName)
+{
+    list->clear();
+    QStringList reply;
+    if (!eventName.isEmpty())
+        SharedListCall(QStringLiteral("XANNBEVT GETSUBSC"), {eventName}, reply);
+    else
+        SharedListCall(QStringLiteral("XANNBRPC GETSESSN"), {zv::TParamValue(), QStringLiteral("XANQ ZOVANTI")}, reply);
+    list->setVisible(false);
+    for (const QString &line : reply)
+        AddSessionLine(list, line);
+    UpdateSessionCount(list);
+    list->setVisible(true);
+}
+
+void TdmodShared::AddSessionLine(QTreeWidget *list, const QString &line)
+{
+    const auto piece = [&line](int n) { return zv::Piece(line, QLatin1Char('^'), n); };
+    if (piece(3) != QLatin1String("XANQ ZOVANTI"))
+        return;
+    const QString session = piece(1);
+    const int index = FindSessionItem(list, session, false);
+    QTreeWidgetItem *item = index >= 0 ? list->topLevelItem(index) : new QTreeWidgetItem(list);
+    item->setData(0, Qt::UserRole, session);
+    const QDateTime login = zv::HODateToDate(piece(6)).toQDateTime();
+    const QString texts[] = {piece(5), piece(2), session, piece(7),
+                             login.isValid() ? QLocale().toString(login, QLocale::ShortFormat) : QString()};
+    for (int column = 0; column < 5; ++column)
+        item->setText(column, texts[column]);
+    UpdateSessionCount(list);
+}
+
+void TdmodShared::RemoveSessionLine(QTreeWidget *list, const QString &line)
+{
+    const int index = FindSessionItem(list, zv::Piece(line, QLatin1Char('^'), 1), false);
+    if (index >= 0)
+        delete list->takeTopLevelItem(index);
+    UpdateSessionCount(list);
+}
+
+int TdmodShared::FindSessionItem(QTreeWidget *list, const QString &session, bool select)
+{
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = list->topLevelItem(i);
+        if (item->data(0, Qt::UserRole).toString() == session) {
+            if (select)
+                list->setCurrentItem(item);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void TdmodShared::UpdateSessionCount(QTreeWidget *list)
+{
+    auto *group = qobject_cast<QGroupBox *>(list->parentWidget());
+    if (!group)
+        return;
+    const QString caption = group->title();
+    const qsizetype at = caption.indexOf(QLatin1String(" Sessions"));
+    if (at < 0)
+        return;
+    group->setTitle(caption.left(at) + QStringLiteral(" Sessions (") + QString::number(list->topLevelItemCount())
+                    + QStringLiteral("): "));
+}
+
+bool TdmodShared::PromptForFile(QString &fileName, int kind, const QString &title, bool save)
+{
+    static const struct
+    {
+        const char *description;
+        const char *extension;
+    } kinds[] = {{"Object Registration File", "zor"}, {"Template Registration File", "ztr"}, {"All Files", "*"}};
+    if (kind < 0 || kind > 2)
+        kind = 2;
+    const QString extension = QString::fromLatin1(kinds[kind].extension);
+    const QString filter = QString::fromLatin1(kinds[kind].description) + QStringLiteral(" (*.") + extension
+                           + QStringLiteral(")");
+    QString offered = fileName;
+    if (!offered.isEmpty() && kind < 2) {
+        offered.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        offered = QFileInfo(offered).completeBaseName() + QLatin1Char('.') + extension;
+    }
+    const QString chosen = save ? zv::ui::chooseSaveFile(title, offered, filter, kind < 2 ? extension : QString())
+                                : zv::ui::chooseOpenFile(title, offered, filter);
+    if (chosen.isEmpty())
+        return false;
+    fileName = chosen;
+    return true;
+}
+
+QString TdmodShared::ServerKeyText()
+{
+    return QStringLiteral("%1:%2:%3").arg(m_broker->GetServerAddress()).arg(m_broker->Port()).arg(m_broker->UCI());
+}
+
+QString TdmodShared::ReadTargetFolder()
+{
+    m_currentUser->openKey(kTargetFolderKey, true);
+    return m_currentUser->readString(kTargetFolderKey, ServerKeyText());
+}
+
+void TdmodShared::WriteTargetFolder(const QString &folder)
+{
+    m_currentUser->writeString(kTargetFolderKey, ServerKeyText(), folder);
+}
+
+bool TdmodShared::GetTargetFolder(bool ask)
+{
+    QString folder = ReadTargetFolder();
+    if (ask || folder.isEmpty()) {
+        const QString chosen = zv::ui::chooseFolder(QStringLiteral("Select Target Folder"), folder);
+        if (!chosen.isEmpty()) {
+            folder = chosen;
+            WriteTargetFolder(folder);
+        }
+    }
+    if (!folder.isEmpty())
+        QDir::setCurrent(folder);
+    return !folder.isEmpty();
+}
+
+void TdmodShared::TabMouseUp(QTabWidget *pages, Qt::MouseButton button, const QPoint &position)
+{
+    if (!pages || button != Qt::RightButton)
+        return;
+    auto *menu = new QMenu(pages);
+    menu->setObjectName(QStringLiteral("TabPopup"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    auto *group = new QActionGroup(menu);
+    std::vector<int> order(size_t(pages->count()));
+    for (int i = 0; i < pages->count(); ++i)
+        order[size_t(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [pages](int a, int b) {
+        return QString::compare(pages->tabText(a), pages->tabText(b), Qt::CaseInsensitive) < 0;
+    });
+    for (int index : order) {
+        QAction *item = menu->addAction(pages->tabText(index));
+        item->setCheckable(true);
+        item->setChecked(index == pages->currentIndex());
+        group->addAction(item);
+        QWidget *page = pages->widget(index);
+        connect(item, &QAction::triggered, pages, [pages, page] { pages->setCurrentWidget(page); });
+    }
+    menu->popup(pages->tabBar()->mapToGlobal(position));
+}
+
+} // namespace zvManager

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "broker/TParamValue.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QTabWidget;
+class QTreeWidget;
+
+namespace zv {
+class TzvRPCBroker;
+namespace settings {
+class RegistryStore;
+}
+} // namespace zv
+
+namespace zvManager {
+
+// The services every frame of the management utility shares: the broker and the calls and
+// settings built on it.
+class TdmodShared : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TdmodShared(QObject *parent = nullptr);
+    ~TdmodShared() override;
+
+    zv::TzvRPCBroker &RPCBroker() { return *m_broker; }
+
+    void SharedListCall(const QString &procedure, const std::vector<zv::TParamValue> &values, QStringList &list);
+    QStringList &SharedList() { return m_sharedList; }
+
+    bool CheckServerVersion();
+    QString GetParameter(const QString &name, const QString &entity, bool extended = false);
+    // Returns false when the server refused the value (shown as an error unless quiet).
+    bool SetParameter(const QString &name, const QString &value, const QString &entity, bool quiet);
+
+    // Session lists: caption user, then station, session, process and login time; the
+    // session number is the row's data.
+    void LoadSessions(QTreeWidget *list, const QString &eventName);
+    void AddSessionLine(QTreeWidget *list, const QString &line);
+    void RemoveSessionLine(QTreeWidget *list, const QString &line);
+    int FindSessionItem(QTreeWidget *list, const QString &session, bool select);
+    void UpdateSessionCount(QTreeWidget *list);
+
+    // Kinds: 0 object registration file, 1 template registration file, 2 all files.
+    bool PromptForFile(QString &fileName, int kind, const QString &title, bool save);
+
+    QString ServerKeyText();
+    QString ReadTargetFolder();
+    void WriteTargetFolder(const QString &folder);
+    bool GetTargetFolder(bool ask);
+
+    // Right-click on a page control's tabs: a menu of its pages by caption.
+    void TabMouseUp(QTabWidget *pages, Qt::MouseButton button, const QPoint &position);
+
+    static bool IsCompatibleVersion(const QString &versionLine);
+
+private:
+    std::unique_ptr<zv::TzvRPCBroker> m_broker;
+    QStringList m_sharedList;
+    std::unique_ptr<zv::settings::RegistryStore> m_classesRoot;
+    std::unique_ptr<zv::settings::RegistryStore> m_currentUser;
+};
+
+} // namespace zvManager

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "manager/IManagerFrame.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+class QPushButton;
+
+namespace zvManager {
+
+// The "Site Parameters" page: an input form built from the parameter template the server
+// describes, read and written through the shared parameter calls.
+class TfrSiteParameters : public QWidget, public IManagerFrame
+{
+    Q_OBJECT
+
+public:
+    // Type positions in "DFNSYW", kept as each control's tag; labels carry 0.
+    enum ControlTag { tagLabel = 0, tagText = 2, tagNumber = 3, tagYesNo = 5 };
+
+    TfrSiteParameters(const FrameContext &context, QWidget *parent = nullptr);
+
+    bool MayClose() override { return true; }
+    void ServerEvent(const QString &, const QString &) override {}
+    void Deactivate() override {}
+    void Activate() override;
+    void Reset() override { ClearParameterForm(); }
+
+    void BuildParameterForm(const QString &templateName);
+    void ClearParameterForm();
+    void LoadParameterValues();
+    void ApplyParameterValues();
+
+    bool isBuilt() const { return m_built; }
+    const QString &TemplateEntity() const { return m_entity; }
+
+    QWidget *pnlMain = nullptr;
+    QWidget *pnlButtons = nullptr;
+    QPushButton *cmdApply = nullptr;
+    QPushButton *cmdCancel = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Field
+    {
+        QWidget *control = nullptr;
+        int tag = tagLabel;
+        QString name;
+        int minimum = 0;
+        int maximum = 0;
+    };
+
+    void addField(const QString &line, int &y);
+    void MarkModified();
+    void numberLeft(Field &field);
+    void layoutTextFields();
+
+    FrameContext m_context;
+    std::vector<Field> m_fields; // every built control, labels included, in building order
+    QString m_entity;
+    bool m_built = false;
+};
+
+} // namespace zvManager

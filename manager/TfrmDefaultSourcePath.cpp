@@ -1,0 +1,59 @@
+#include "manager/TfrmDefaultSourcePath.h"
+
+#include "manager/TdmodShared.h"
+#include "platform/ui/Guard.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace zvManager {
+
+namespace {
+const QString kDefaultSource = QStringLiteral("XANQM DEFAULT SOURCE");
+}
+
+TfrmDefaultSourcePath::TfrmDefaultSourcePath(TdmodShared &shared, QWidget *parent)
+    : QDialog(parent)
+    , m_shared(shared)
+{
+    setObjectName(QStringLiteral("TfrmDefaultSourcePath"));
+    setWindowTitle(QStringLiteral("Set Default Source Path"));
+    edtDefaultSource = new QLineEdit(this);
+    edtDefaultSource->setObjectName(QStringLiteral("edtDefaultSource"));
+    edtDefaultSource->setMinimumWidth(360);
+    // The value travels as one "^" piece on one line.
+    edtDefaultSource->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\^\\r\\n]*")), edtDefaultSource));
+    cmdUpdate = new QPushButton(QStringLiteral("Update"), this);
+    cmdUpdate->setObjectName(QStringLiteral("cmdUpdate"));
+    cmdUpdate->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdUpdate);
+    buttons->addWidget(cmdCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(edtDefaultSource);
+    layout->addLayout(buttons);
+    setTabOrder(edtDefaultSource, cmdUpdate);
+    setTabOrder(cmdUpdate, cmdCancel);
+
+    connect(cmdUpdate, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrmDefaultSourcePath::updateClicked));
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmDefaultSourcePath::updateClicked()
+{
+    // A value the server refused is not a save: the dialog stays open with the user's text.
+    if (!m_shared.SetParameter(kDefaultSource, edtDefaultSource->text(), QString(), false))
+        return;
+    edtDefaultSource->setText(m_shared.GetParameter(kDefaultSource, QString()));
+    accept();
+}
+
+} // namespace zvManager

@@ -1,0 +1,412 @@
+#include "manager/TfrmMain.h"
+
+#include "broker/TzvRPCBroker.h"
+#include "broker/signon/ServerSpec.h"
+#include "common/HelpSupport.h"
+#include "common/Utility.h"
+#include "manager/ManagerFrames.h"
+#include "manager/TdmodShared.h"
+#include "manager/TfrmDefaultSourcePath.h"
+#include "platform/Error.h"
+#include "platform/settings/IniFile.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompts.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProcess>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace zvManager {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Zovanti System Management");
+
+// Right-clicks on the page tabs open the shared page menu.
+class TabMouseFilter : public QObject
+{
+public:
+    TabMouseFilter(TdmodShared &shared, QTabWidget *pages)
+        : QObject(pages)
+        , m_shared(shared)
+        , m_pages(pages)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            zv::ui::guard([&] { m_shared.TabMouseUp(m_pages, mouse->button(), mouse->position().toPoint()); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TdmodShared &m_shared;
+    QTabWidget *m_pages;
+};
+
+} // namespace
+
+ManagerStartup ManagerStartup::fromApplication()
+{
+    return {QCoreApplication::arguments(), QCoreApplication::applicationDirPath()};
+}
+
+TfrmMain::TfrmMain(TdmodShared &shared, TfrmDefaultSourcePath &sourcePath, const ManagerStartup &startup,
+                   QWidget *parent)
+    : QMainWindow(parent)
+    , m_shared(shared)
+    , m_sourcePath(sourcePath)
+{
+    setObjectName(QStringLiteral("TfrmMain"));
+    m_title = kTitle;
+    setWindowTitle(m_title);
+    m_helpFile = QDir(startup.programFolder).filePath(QStringLiteral("zvManager.chm"));
+    zv::SetApplicationHelpFile(m_helpFile);
+    setProperty("helpKeyword", QStringLiteral("Object Registry Manager"));
+
+    pgMain = new QTabWidget(this);
+    pgMain->setObjectName(QStringLiteral("pgMain"));
+    pgMain->setMinimumSize(610, 410);
+    setCentralWidget(pgMain);
+
+    createMenus();
+    createPages();
+    readCommandLine(startup);
+    loadTools(startup.programFolder);
+    attachBroker();
+
+    connect(pgMain, &QTabWidget::currentChanged, this, zv::ui::guarded(this, &TfrmMain::pageChanged));
+    pgMain->tabBar()->installEventFilter(new TabMouseFilter(m_shared, pgMain));
+}
+
+TfrmMain::~TfrmMain()
+{
+    zv::TzvRPCBroker &broker = m_shared.RPCBroker();
+    broker.OnEvent = nullptr;
+    broker.OnDisconnect = nullptr;
+}
+
+void TfrmMain::createMenus()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    auto add = [this](QMenu *menu, const QString &name, const QString &caption) {
+        QAction *item = menu->addAction(caption);
+        item->setObjectName(name);
+        return item;
+    };
+    mnuFileNew = add(file, QStringLiteral("mnuFileNew"), QStringLiteral("New..."));
+    file->addSeparator();
+    mnuFileDefaultSource = add(file, QStringLiteral("mnuFileDefaultSource"), QStringLiteral("Default Source Path..."));
+    mnuFileDefaultTarget = add(file, QStringLiteral("mnuFileDefaultTarget"), QStringLiteral("Default Target Path..."));
+    file->addSeparator();
+    mnuFileImport = add(file, QStringLiteral("mnuFileImport"), QStringLiteral("&Import..."));
+    mnuFileExport = add(file, QStringLiteral("mnuFileExport"), QStringLiteral("&Export..."));
+    file->addSeparator();
+    mnuFileLogout = add(file, QStringLiteral("mnuFileLogout"), QStringLiteral("&Logout..."));
+    mnuFileExit = add(file, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit"));
+    for (QAction *item : {mnuFileNew, mnuFileImport, mnuFileExport})
+        item->setVisible(false);
+
+    mnuTools = menuBar()->addMenu(QStringLiteral("Tools"));
+    mnuTools->setObjectName(QStringLiteral("mnuTools"));
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    mnuHelpContents = add(help, QStringLiteral("mnuHelpContents"), QStringLiteral("Contents..."));
+    help->addSeparator();
+    mnuHelpAbout = add(help, QStringLiteral("mnuHelpAbout"), QStringLiteral("&About..."));
+
+    connect(mnuFileDefaultSource, &QAction::triggered, this, [this] { zv::ui::guard([this] { zv::ui::runModal(m_sourcePath); }); });
+    connect(mnuFileDefaultTarget, &QAction::triggered, this, [this] { zv::ui::guard([this] { m_shared.GetTargetFolder(true); }); });
+    connect(mnuFileLogout, &QAction::triggered, this, zv::ui::guarded(this, &TfrmMain::loginMenu));
+    connect(mnuFileExit, &QAction::triggered, this, &QWidget::close);
+    connect(mnuHelpContents, &QAction::triggered, this, [this] { zv::ui::guard([this] { zv::DisplayHelp(0, m_helpFile); }); });
+    connect(mnuHelpAbout, &QAction::triggered, this, zv::ui::guarded(this, &TfrmMain::aboutMenu));
+}
+
+void TfrmMain::createPages()
+{
+    const FrameContext context{m_shared, mnuFileNew, mnuFileImport, mnuFileExport};
+    for (const FrameRegistration &registration : ManagerFrames()) {
+        QWidget *frame = registration.create(context, pgMain);
+        pgMain->addTab(frame, registration.caption);
+    }
+}
+
+void TfrmMain::readCommandLine(const ManagerStartup &startup)
+{
+    m_arguments = startup.arguments;
+    auto param = [this](const QString &name) { return zv::CommandLineParam(name, QString(), m_arguments).trimmed(); };
+    bool ok = false;
+    m_tabIndex = param(QStringLiteral("tab")).toInt(&ok);
+    if (!ok)
+        m_tabIndex = 0;
+    m_hostText = param(QStringLiteral("host"));
+    m_port = param(QStringLiteral("port")).toInt(&ok);
+    if (!ok)
+        m_port = 0;
+    m_uci = param(QStringLiteral("uci"));
+    if (m_hostText.isEmpty())
+        m_hostText = param(QStringLiteral("server"));
+}
+
+void TfrmMain::loadTools(const QString &programFolder)
+{
+    const zv::settings::IniFile ini(QDir(programFolder).filePath(QStringLiteral("zvManager.ini")));
+    for (const zv::settings::IniEntry &entry : ini.readSection(QStringLiteral("tools"))) {
+        QAction *item = mnuTools->addAction(entry.key);
+        item->setData(entry.value);
+        m_tools.append(entry.value);
+        connect(item, &QAction::triggered, this, [this, item] { zv::ui::guard([this, item] { RunTool(item); }); });
+    }
+    mnuTools->menuAction()->setVisible(!m_tools.isEmpty());
+}
+
+void TfrmMain::attachBroker()
+{
+    zv::TzvRPCBroker &broker = m_shared.RPCBroker();
+    QPointer<TfrmMain> self(this);
+    broker.OnEvent = [self](zv::TzvRPCB *, const QString &name, const QString &data) {
+        if (self)
+            self->BroadcastServerEvent(name, data);
+    };
+    // The broker reports the loss from inside its own call; the new login runs afterwards.
+    broker.OnDisconnect = [self](zv::TzvRPCB *) {
+        QTimer::singleShot(0, self, zv::ui::guarded([self] {
+            if (self)
+                self->ConnectionReset();
+        }));
+    };
+}
+
+void TfrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_loginQueued)
+        return;
+    m_loginQueued = true;
+    QTimer::singleShot(0, this, zv::ui::guarded([this] {
+        Login();
+        m_started = true;
+        if (!m_shared.RPCBroker().Connected())
+            close();
+    }));
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    bool mayClose = true;
+    if (!zv::ui::guard([&] { mayClose = Logout(); }))
+        mayClose = true;
+    if (mayClose)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TfrmMain::Login()
+{
+    // Signed off: no page is active.
+    pgMain->setEnabled(false);
+    m_currentFrame = nullptr;
+
+    QString host;
+    QString uci = m_uci;
+    int port = m_port;
+    bool chosen = false;
+    // Without a host the server list decides; an empty list is an error, not a crash.
+    if (!zv::ui::guard([&] { chosen = zv::ParseServerSpec(m_hostText, host, uci, m_user, m_password, port); })
+        || !chosen) {
+        close();
+        return;
+    }
+    // A host text without a UCI of its own keeps the one the command line gave.
+    if (uci.isEmpty())
+        uci = m_uci;
+    m_uci = uci;
+    m_port = port;
+    try {
+        zv::TzvRPCBroker &broker = m_shared.RPCBroker();
+        broker.SetConnected(false);
+        broker.UserName = m_user;
+        broker.Password = m_password;
+        broker.SetServer(host);
+        // No port anywhere keeps the broker's own (the server entry's or 9000).
+        if (port > 0)
+            broker.SetPort(port);
+        broker.SetUCI(uci);
+        broker.DebugMode = !zv::CommandLineParam(QStringLiteral("debug"), QString(), m_arguments).isEmpty();
+        broker.ConnectBroker();
+        if (!broker.Connected())
+            return;
+
+        if (!m_shared.CheckServerVersion())
+            throw zv::Error(QStringLiteral("Client and server versions are incompatible."));
+
+        QString caption = m_title + QStringLiteral("  [") + broker.Server();
+        if (!broker.UCI().isEmpty())
+            caption += QStringLiteral(" - ") + broker.UCI();
+        setWindowTitle(caption + QLatin1Char(']'));
+
+        if (m_tabIndex < 0 || m_tabIndex >= pgMain->count())
+            throw zv::Error(QStringLiteral("List index out of bounds (%1)").arg(m_tabIndex));
+        pgMain->setEnabled(true);
+        activatePage(m_tabIndex);
+
+        const QString folder = m_shared.ReadTargetFolder();
+        if (!folder.isEmpty())
+            QDir::setCurrent(folder);
+    } catch (...) {
+        zv::ui::reportCurrentException();
+        close();
+    }
+}
+
+bool TfrmMain::Logout()
+{
+    zv::TzvRPCBroker &broker = m_shared.RPCBroker();
+    if (broker.Connected() && !AllFramesMayClose())
+        return false;
+    zv::TNotifyEvent handler = std::move(broker.OnDisconnect);
+    broker.OnDisconnect = nullptr;
+    try {
+        ResetFrames();
+        broker.DisconnectBroker();
+    } catch (...) {
+        broker.OnDisconnect = std::move(handler);
+        throw;
+    }
+    broker.OnDisconnect = std::move(handler);
+    return true;
+}
+
+void TfrmMain::ResetFrames()
+{
+    m_hostText.clear();
+    m_user.clear();
+    m_password.clear();
+    setWindowTitle(m_title);
+    if (m_currentFrame)
+        zv::ui::guard([this] { m_currentFrame->Deactivate(); });
+    m_currentFrame = nullptr;
+    pgMain->setEnabled(false);
+    for (IManagerFrame *frame : frames()) {
+        try {
+            frame->Reset();
+        } catch (...) {
+            // A frame that cannot drop its data cleanly still counts as reset.
+        }
+    }
+}
+
+bool TfrmMain::AllFramesMayClose()
+{
+    for (IManagerFrame *frame : frames()) {
+        if (!frame->MayClose())
+            return false;
+    }
+    return true;
+}
+
+void TfrmMain::BroadcastServerEvent(const QString &name, const QString &data)
+{
+    for (IManagerFrame *frame : frames())
+        frame->ServerEvent(name, data);
+}
+
+void TfrmMain::ConnectionReset()
+{
+    if (!isVisible())
+        return;
+    ResetFrames();
+    Login();
+}
+
+void TfrmMain::RunTool(QAction *item)
+{
+    const QString command = item->data().toString();
+    // The command runs as a program with its arguments, never through a shell.
+    QStringList arguments = QProcess::splitCommand(command);
+    bool started = false;
+    if (!arguments.isEmpty()) {
+        const QString program = arguments.takeFirst();
+        started = QProcess::startDetached(program, arguments, QDir::currentPath());
+    }
+    if (!started)
+        zv::ui::messageBox(QStringLiteral("Failed to execute ") + command, QStringLiteral("Error"),
+                           zv::ui::MB_OK | zv::ui::MB_ICONERROR, this);
+}
+
+QList<IManagerFrame *> TfrmMain::frames() const
+{
+    QList<IManagerFrame *> result;
+    for (QWidget *child : findChildren<QWidget *>()) {
+        if (auto *frame = dynamic_cast<IManagerFrame *>(child))
+            result.append(frame);
+    }
+    return result;
+}
+
+void TfrmMain::pageChanged(int index)
+{
+    if (m_currentFrame)
+        m_currentFrame->Deactivate();
+    m_currentFrame = nullptr;
+    if (!pgMain->isEnabled() || index < 0)
+        return;
+    QWidget *page = pgMain->widget(index);
+    m_currentFrame = dynamic_cast<IManagerFrame *>(page);
+    if (!m_currentFrame && page) {
+        for (QWidget *child : page->findChildren<QWidget *>()) {
+            if ((m_currentFrame = dynamic_cast<IManagerFrame *>(child)))
+                break;
+        }
+    }
+    if (m_currentFrame) {
+        // The page and the form take the frame's help context.
+        if (auto *frameWidget = dynamic_cast<QWidget *>(m_currentFrame)) {
+            page->setProperty("helpContext", frameWidget->property("helpContext"));
+            setProperty("helpContext", page->property("helpContext"));
+        }
+        m_currentFrame->Activate();
+    }
+}
+
+void TfrmMain::activatePage(int index)
+{
+    if (pgMain->currentIndex() == index) {
+        pageChanged(index);
+        return;
+    }
+    pgMain->setCurrentIndex(index); // currentChanged activates the frame
+}
+
+void TfrmMain::loginMenu()
+{
+    if (Logout())
+        Login();
+}
+
+void TfrmMain::aboutMenu()
+{
+    for (int i = 0; i < pgMain->count(); ++i) {
+        if (pgMain->tabText(i) == QLatin1String("About")) {
+            pgMain->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+} // namespace zvManager

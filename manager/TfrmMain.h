@@ -1,0 +1,97 @@
+#pragma once
+
+#include "manager/IManagerFrame.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QAction;
+class QMenu;
+class QTabWidget;
+
+namespace zvManager {
+
+class TdmodShared;
+class TfrmDefaultSourcePath;
+
+// Where the main form takes its start-up input from: the command line and the program's
+// folder (zvManager.ini, the help file).
+struct ManagerStartup
+{
+    QStringList arguments;  // as QCoreApplication::arguments() gives them: the program first
+    QString programFolder;
+    static ManagerStartup fromApplication();
+};
+
+// "Zovanti System Management": the pages with their frames, the menus, login and logout.
+class TfrmMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    TfrmMain(TdmodShared &shared, TfrmDefaultSourcePath &sourcePath, const ManagerStartup &startup,
+             QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    void Login();
+    bool Logout();
+    void ResetFrames();
+    bool AllFramesMayClose();
+    void BroadcastServerEvent(const QString &name, const QString &data);
+    void ConnectionReset();
+    void RunTool(QAction *item);
+
+    // True once the first login ran (whatever its outcome).
+    bool isStarted() const { return m_started; }
+    QString title() const { return m_title; }
+    IManagerFrame *currentFrame() const { return m_currentFrame; }
+    QList<IManagerFrame *> frames() const;
+
+    QTabWidget *pgMain = nullptr;
+    QAction *mnuFileNew = nullptr;
+    QAction *mnuFileDefaultSource = nullptr;
+    QAction *mnuFileDefaultTarget = nullptr;
+    QAction *mnuFileImport = nullptr;
+    QAction *mnuFileExport = nullptr;
+    QAction *mnuFileLogout = nullptr;
+    QAction *mnuFileExit = nullptr;
+    QMenu *mnuTools = nullptr;
+    QAction *mnuHelpContents = nullptr;
+    QAction *mnuHelpAbout = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createMenus();
+    void createPages();
+    void readCommandLine(const ManagerStartup &startup);
+    void loadTools(const QString &programFolder);
+    void attachBroker();
+    void pageChanged(int index);
+    void activatePage(int index);
+    void loginMenu();
+    void aboutMenu();
+
+    TdmodShared &m_shared;
+    TfrmDefaultSourcePath &m_sourcePath;
+    QString m_title;
+    QString m_helpFile;
+    QStringList m_arguments;
+    QString m_hostText;
+    QString m_user;
+    QString m_password;
+    QString m_uci;
+    int m_port = 0;
+    int m_tabIndex = 0;
+    QStringList m_tools; // the command of each Tools item
+    IManagerFrame *m_currentFrame = nullptr;
+    bool m_started = false;
+    bool m_loginQueued = false;
+};
+
+} // namespace zvManager

@@ -1,0 +1,26 @@
+// The management utility: the shared services, the main form and the default-source-path
+// form, then the message loop.
+
+#include "common/HelpSupport.h"
+#include "manager/TdmodShared.h"
+#include "manager/TfrmDefaultSourcePath.h"
+#include "manager/TfrmMain.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("zvManager"));
+    QApplication::setOrganizationName(QStringLiteral("Halvorn"));
+    zv::SetApplicationHelpFile(QStringLiteral("zvManager.chm"));
+
+    zvManager::TdmodShared shared;
+    zvManager::TfrmDefaultSourcePath sourcePath(shared);
+    zvManager::TfrmMain mainForm(shared, sourcePath, zvManager::ManagerStartup::fromApplication());
+    zv::RegisterHelpViewer(true);
+    mainForm.show();
+    const int result = app.exec();
+    zv::RegisterHelpViewer(false);
+    return result;
+}

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the tree, starts the demo server on a free loopback port and opens the management
+# utility against it; the server stops when the utility exits.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+
+BUILD_DIR=${ZV_BUILD_DIR:-build}
+log=$(mktemp)
+server_pid=""
+cleanup() {
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
+  rm -f "$log"
+}
+trap cleanup EXIT
+
+# Port 0: the system picks a free port, which the server announces.
+"$BUILD_DIR/bin/zvDemoServer" 0 >"$log" 2>&1 &
+server_pid=$!
+
+port=""
+for _ in $(seq 1 100); do
+  port=$(sed -n 's/^listening on \([0-9][0-9]*\)$/\1/p' "$log" | head -n 1)
+  [ -n "$port" ] && break
+  kill -0 "$server_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$port" ]; then
+  echo "run: the demo server did not start" >&2
+  cat "$log" >&2
+  exit 1
+fi
+
+echo "run: demo server listening on 127.0.0.1:$port"
+"$BUILD_DIR/bin/zvManager" -host=127.0.0.1 -port="$port"

@@ -1,0 +1,53 @@
+// zvDemoServer: the loopback test server with the demo data set, for trying the management
+// utility without a clinical server. Usage: zvDemoServer [port]  (default 9000).
+
+#include "testkit/demo/DemoDataSet.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <csignal>
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void onSignal(int)
+{
+    g_stop = 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    quint16 port = 9000;
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1) {
+        bool ok = false;
+        const uint value = arguments.at(1).toUInt(&ok);
+        if (!ok || value > 65535) {
+            std::fprintf(stderr, "usage: zvDemoServer [port]\n");
+            return 2;
+        }
+        port = quint16(value);
+    }
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+
+    zv::testkit::DemoDataSet data;
+    zv::testkit::LoopbackBrokerServer server(port);
+    data.install(server);
+    std::printf("listening on %u\n", unsigned(server.port()));
+    std::fflush(stdout);
+
+    // The server works on its own threads; this one only waits to be told to stop.
+    while (!g_stop)
+        ::pause();
+    return 0;
+}

@@ -1,0 +1,266 @@
+#include "ManagerFixture.h"
+
+#include "broker/BrokerSettings.h"
+#include "platform/ui/MessageFlags.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QTabBar>
+#include <QTest>
+
+namespace zvManager::test {
+namespace {
+
+using zv::ui::IDOK;
+
+const QString kIncompatible = QStringLiteral("Client and server versions are incompatible.");
+
+TEST_F(ManagerTest, SignsOnChecksTheVersionAndShowsTheFrames)
+{
+    start(hostArguments() << QStringLiteral("-tab=1"));
+    ASSERT_TRUE(signedOn());
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Zovanti System Management  [127.0.0.1]"));
+    EXPECT_EQ(tabCaptions(), (QStringList{QStringLiteral("About"), QStringLiteral("Site Parameters")}));
+    EXPECT_EQ(main->pgMain->currentIndex(), 1);
+    EXPECT_EQ(main->currentFrame(), static_cast<IManagerFrame *>(siteFrame()));
+    ASSERT_TRUE(siteFrame()->isBuilt());
+    EXPECT_EQ(signon.authCount(), 2); // the empty codes first, then those typed
+    EXPECT_EQ(signon.lastAppId(), QStringLiteral("XANQ MANAGER"));
+
+    bool versionAsked = false;
+    for (const auto &logged : server.requests()) {
+        if (logged.request.rpcName() == QLatin1String("XANQMRPC VERSION"))
+            versionAsked = logged.request.paramText(1) == QLatin1String("XANQ");
+    }
+    EXPECT_TRUE(versionAsked);
+    EXPECT_TRUE(prompts.messages().isEmpty());
+}
+
+TEST_F(ManagerTest, StartsOnTheFirstPageWithoutATab)
+{
+    start(hostArguments());
+    ASSERT_TRUE(signedOn());
+    EXPECT_EQ(main->pgMain->currentIndex(), 0);
+    // The site page is built only when it is first shown.
+    EXPECT_FALSE(siteFrame()->isBuilt());
+    EXPECT_FALSE(main->mnuFileNew->isVisible());
+    main->pgMain->setCurrentIndex(tabOf(QStringLiteral("Site Parameters")));
+    EXPECT_TRUE(siteFrame()->isBuilt());
+}
+
+TEST(ManagerVersionRule, AcceptsAbove11OrPatch2Of11)
+{
+    const struct
+    {
+        const char *line;
+        bool compatible;
+    } cases[] = {
+        {"1.1T2", true}, {"1.1T1", false}, {"1.1T12", true}, {"1.2T0", true}, {"1.2", true},
+        {"1.0T9", false}, {"2.0V1", true}, {"1.1", false}, {"", false}, {"garbage", false},
+        {"1.1V2", true}, {"1.15T0", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(TdmodShared::IsCompatibleVersion(QString::fromLatin1(c.line)), c.compatible);
+    }
+}
+
+TEST_F(ManagerTest, AnOldServerIsRefusedAndTheProgramCloses)
+{
+    for (const char *version : {"1.1T1", "1.0T5"}) {
+        SCOPED_TRACE(version);
+        site.setVersion(QString::fromLatin1(version));
+        prompts.clearShown();
+        prompts.answer(IDOK, kIncompatible);
+        start(hostArguments());
+        EXPECT_FALSE(main->isVisible());
+        EXPECT_FALSE(signedOn());
+        EXPECT_EQ(prompts.messages(), QStringList{kIncompatible});
+    }
+}
+
+TEST_F(ManagerTest, AVersionCallThatFailsCountsAsIncompatible)
+{
+    server.removeHandler(QStringLiteral("XANQMRPC VERSION"));
+    prompts.answer(IDOK, kIncompatible);
+    start(hostArguments());
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_FALSE(signedOn());
+}
+
+TEST_F(ManagerTest, AServerThatCannotBeReachedIsReportedAndTheProgramCloses)
+{
+    server.setRefuseConnections(true);
+    prompts.answer(IDOK);
+    start(hostArguments(), false);
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_FALSE(signedOn());
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_FALSE(prompts.messages().first().contains(kIncompatible));
+}
+
+TEST_F(ManagerTest, ATabWithoutAPageIsReportedAndTheProgramCloses)
+{
+    prompts.answer(IDOK, QStringLiteral("List index out of bounds (7)"));
+    start(hostArguments() << QStringLiteral("-tab=7"));
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_FALSE(signedOn());
+}
+
+TEST_F(ManagerTest, CommandLineKeysTakeEitherLeaderAndEitherSeparator)
+{
+    const QStringList forms[] = {
+        {QStringLiteral("-host=127.0.0.1"), QStringLiteral("-port=") + port(), QStringLiteral("-tab=1")},
+        {QStringLiteral("/host:127.0.0.1"), QStringLiteral("/port:") + port(), QStringLiteral("/tab:1")},
+        {QStringLiteral("-HOST:127.0.0.1"), QStringLiteral("/Port=") + port(), QStringLiteral("-Tab:1")},
+        {QStringLiteral("/host=\"127.0.0.1\""), QStringLiteral("-port:\"") + port() + u'"', QStringLiteral("/tab=1")},
+        // A key matches when it begins with the name.
+        {QStringLiteral("-hostname=127.0.0.1"), QStringLiteral("/portnumber:") + port(), QStringLiteral("-tabindex=1")},
+    };
+    for (const QStringList &arguments : forms) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        start(arguments);
+        EXPECT_TRUE(signedOn());
+        EXPECT_EQ(main->pgMain->currentIndex(), 1);
+        main->close();
+        EXPECT_FALSE(signedOn());
+    }
+}
+
+TEST_F(ManagerTest, AServerSpecificationSignsOnWithoutTheServerChoice)
+{
+    start({QStringLiteral("/server=") + kAccessCode + u':' + kVerifyCode + QStringLiteral("@127.0.0.1:") + port()
+           + QStringLiteral(":DEMO")},
+          false);
+    ASSERT_TRUE(signedOn());
+    EXPECT_EQ(signon.authCount(), 1);
+    EXPECT_EQ(shared->RPCBroker().UserName, kAccessCode);
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Zovanti System Management  [127.0.0.1 - DEMO]"));
+}
+
+TEST_F(ManagerTest, AHostOnTheCommandLineOutranksTheServerSpecification)
+{
+    start(hostArguments() << QStringLiteral("-server=x:y@192.0.2.1:1:BAD") << QStringLiteral("-uci:ZV"));
+    ASSERT_TRUE(signedOn());
+    EXPECT_TRUE(shared->RPCBroker().UserName.isEmpty());
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Zovanti System Management  [127.0.0.1 - ZV]"));
+}
+
+TEST_F(ManagerTest, TheToolsMenuComesFromTheIniFileAndRunsWithoutAShell)
+{
+    QFile ini(programFolder.filePath(QStringLiteral("zvManager.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Other]\nNot=a tool\n[tools]\nTrue Tool=/bin/true a=b\nMissing=/nonexistent/zv-tool --x\n");
+    ini.close();
+    start(hostArguments());
+    ASSERT_TRUE(main->mnuTools->menuAction()->isVisible());
+    const QList<QAction *> items = main->mnuTools->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("True Tool"));
+    EXPECT_EQ(items[0]->data().toString(), QStringLiteral("/bin/true a=b"));
+
+    main->RunTool(items[0]);
+    EXPECT_TRUE(prompts.messages().isEmpty());
+    prompts.answer(IDOK, QStringLiteral("Failed to execute /nonexistent/zv-tool --x"));
+    main->RunTool(items[1]);
+}
+
+TEST_F(ManagerTest, NoToolsSectionHidesTheToolsMenu)
+{
+    for (const QByteArray &content : {QByteArray(), QByteArray("[other]\nA=b\n")}) {
+        QFile ini(programFolder.filePath(QStringLiteral("zvManager.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(content);
+        ini.close();
+        start(hostArguments());
+        EXPECT_FALSE(main->mnuTools->menuAction()->isVisible());
+        main->close();
+    }
+}
+
+TEST_F(ManagerTest, LogoutResetsTheFramesAndAsksForAServerAgain)
+{
+    start(hostArguments() << QStringLiteral("-tab=1"));
+    ASSERT_TRUE(siteFrame()->isBuilt());
+    // Two servers listed: the choice is put to the user, who cancels it.
+    zv::WriteSetting(zv::ssServers, QStringLiteral("One"), QStringLiteral("127.0.0.1:") + port() + u':');
+    zv::WriteSetting(zv::ssServers, QStringLiteral("Two"), QStringLiteral("192.0.2.1:9000:"));
+    bool askedWhileSignedOff = false;
+    prompts.onForm(QStringLiteral("frmSelectServer"), [&](QDialog &form) {
+        askedWhileSignedOff = !signedOn() && !siteFrame()->isBuilt()
+                              && main->windowTitle() == QStringLiteral("Zovanti System Management");
+        form.reject();
+    });
+    main->mnuFileLogout->trigger();
+    EXPECT_TRUE(askedWhileSignedOff);
+    EXPECT_FALSE(main->isVisible());
+    zv::DeleteSetting(zv::ssServers, QStringLiteral("One"));
+    zv::DeleteSetting(zv::ssServers, QStringLiteral("Two"));
+}
+
+TEST_F(ManagerTest, ExitSignsOffAndClosesTheProgram)
+{
+    start(hostArguments());
+    ASSERT_TRUE(signedOn());
+    main->mnuFileExit->trigger();
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_FALSE(signedOn());
+}
+
+} // namespace
+} // namespace zvManager::test
+
+namespace zvManager::test {
+namespace {
+
+TEST_F(ManagerTest, ALostConnectionResetsTheFramesAndStartsANewLogin)
+{
+    server.setPollInterval(1);
+    start(hostArguments() << QStringLiteral("-tab=1"));
+    ASSERT_TRUE(siteFrame()->isBuilt());
+    // No reconnection; the new login finds no server to choose and the program ends.
+    prompts.answerAnyWith(zv::ui::IDNO);
+    server.closeAllConnections();
+    EXPECT_TRUE(zv::testkit::waitFor([&] { return !main->isVisible(); }, 15000));
+    EXPECT_FALSE(siteFrame()->isBuilt());
+    EXPECT_FALSE(signedOn());
+    const QStringList shown = prompts.messages();
+    EXPECT_TRUE(shown.size() >= 2 && shown.first().contains(QLatin1String("Do you wish to reconnect")))
+        << shown.join(u'|').toStdString();
+}
+
+} // namespace
+} // namespace zvManager::test
+
+namespace zvManager::test {
+namespace {
+
+TEST_F(ManagerTest, ARightClickOnTheTabsListsThePagesByCaption)
+{
+    start(hostArguments());
+    QTabBar *bar = main->pgMain->tabBar();
+    QTest::mouseClick(bar, Qt::RightButton, {}, bar->tabRect(0).center());
+    auto *menu = main->pgMain->findChild<QMenu *>(QStringLiteral("TabPopup"));
+    ASSERT_TRUE(menu);
+    const QList<QAction *> items = menu->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("About"));
+    EXPECT_TRUE(items[0]->isChecked());
+    EXPECT_EQ(items[1]->text(), QStringLiteral("Site Parameters"));
+    items[1]->trigger();
+    EXPECT_EQ(main->pgMain->currentIndex(), 1);
+    EXPECT_TRUE(siteFrame()->isBuilt());
+    menu->close();
+}
+
+TEST_F(ManagerTest, AboutShowsTheAboutPage)
+{
+    start(hostArguments() << QStringLiteral("/tab=1"));
+    main->mnuHelpAbout->trigger();
+    EXPECT_EQ(main->pgMain->tabText(main->pgMain->currentIndex()), QStringLiteral("About"));
+    EXPECT_EQ(main->property("helpContext").toInt(), 162);
+}
+
+} // namespace
+} // namespace zvManager::test
