@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh
+bash scripts/setup.sh
 
 BUILD_DIR=${ZV_BUILD_DIR:-build}
 log=$(mktemp)

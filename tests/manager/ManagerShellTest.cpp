@@ -35,6 +35,11 @@ TEST_F(ManagerTest, SignsOnChecksTheVersionAndShowsTheFrames)
     }
     EXPECT_TRUE(versionAsked);
     EXPECT_TRUE(prompts.messages().isEmpty());
+
+    // Set ZV_SNAPSHOT_DIR to look at the window.
+    const QString dir = qEnvironmentVariable("ZV_SNAPSHOT_DIR");
+    if (!dir.isEmpty())
+        main->grab().save(dir + QStringLiteral("/zvManagerMain.png"));
 }
 
 TEST_F(ManagerTest, StartsOnTheFirstPageWithoutATab)
