@@ -1,9 +1,11 @@
 #include "broker/fileman/TFMBoundControl.h"
 
 #include "broker/fileman/FMFunctions.h"
+#include "broker/fileman/TFMFieldObj.h"
 #include "broker/fileman/TFMFiler.h"
 #include "broker/fileman/TFMGets.h"
 #include "broker/fileman/TFMHelp.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
 
 #include <QLabel>
@@ -62,23 +64,58 @@ void TFMBoundControl::LoadFieldHelp(const QStringList &reply)
     }
 }
 
-void TFMBoundControl::enterControl()
+void TFMBoundControl::DoEnter()
 {
     SetFMModified(false);
     if (HelpEntry && m_help)
         m_help->ShowHelp(*HelpEntry);
 }
 
-void TFMBoundControl::leaveControl()
+void TFMBoundControl::DoExit()
 {
     if (m_help && m_help->DisplayPanel)
         m_help->DisplayPanel->clear();
     CommitValue();
 }
 
+void TFMBoundControl::guardedEnter()
+{
+    ui::guard([this] { DoEnter(); });
+}
+
+void TFMBoundControl::guardedExit()
+{
+    ui::guard([this] { DoExit(); });
+}
+
 void TFMBoundControl::warnRequired(const QString &text)
 {
     ui::messageBox(text, QStringLiteral("Warning"), ui::MB_OK | ui::MB_ICONWARNING, widget());
+}
+
+const TFMFieldObj *TFMBoundControl::ownFieldValue() const
+{
+    return m_gets ? m_gets->FieldValue(FMField) : nullptr;
+}
+
+QString TFMBoundControl::filerHead() const
+{
+    return FMFile + QLatin1Char('^') + FMField + QLatin1Char('^') + RecordIENS + QLatin1Char('^');
+}
+
+void TFMBoundControl::commitWPText(bool isEmpty, const std::function<void(const TFMFieldObj &loaded)> &restore)
+{
+    if (m_loading)
+        return;
+    const TFMFieldObj *loaded = ownFieldValue();
+    if (loaded && !loaded->WPText.isEmpty() && FMRequired && isEmpty) {
+        warnRequired(QStringLiteral("Text is Required"));
+        SetFMModified(false);
+        restore(*loaded);
+        return;
+    }
+    if (isCommitDue())
+        m_filer->AddChangedControl(widget());
 }
 
 } // namespace zv

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace zv {
@@ -44,14 +45,31 @@ public:
     void LoadFieldHelp(const QStringList &reply) override;
     void SetRecordIENS(const QString &iens) override;
 
+    // The focus steps, also reachable without a window system. A control that keeps its
+    // value on entry overrides DoEnter and calls this one after.
+    virtual void DoEnter();
+    virtual void DoExit();
+
 protected:
     virtual QWidget *widget() = 0;
     // After the platform's own handling of the focus coming in.
-    void enterControl();
+    void guardedEnter();
     // Before the platform's own handling of the focus going out.
-    void leaveControl();
+    void guardedExit();
     // Warns that a required value was removed (a single button).
     void warnRequired(const QString &text);
+
+    // The control's own field in its gets component, if any.
+    const TFMFieldObj *ownFieldValue() const;
+    // The value to load: the one given or, with nullptr, the control's own field.
+    const TFMFieldObj *valueToLoad(const TFMFieldObj *value) const { return value ? value : ownFieldValue(); }
+    // "file^field^iens^", the start of the control's filing line.
+    QString filerHead() const;
+    // A change is registered with the filer on leaving only when asked for and made.
+    bool isCommitDue() const { return (FMCtrlOptions & coValOnExit) && FMModified() && FMFiler(); }
+    // Word-processing controls: loaded required text may not be emptied; restore puts the
+    // loaded lines back. Otherwise a due change is registered with the filer.
+    void commitWPText(bool isEmpty, const std::function<void(const TFMFieldObj &loaded)> &restore);
 
     // Set while a value is loaded, so that loading is never taken for a user's change.
     bool m_loading = false;

@@ -5,7 +5,6 @@
 #include "broker/fileman/TFMFiler.h"
 #include "broker/fileman/TFMGets.h"
 #include "broker/fileman/TFMValidator.h"
-#include "platform/ui/Guard.h"
 
 namespace zv {
 
@@ -18,29 +17,24 @@ TFMCheckBox::TFMCheckBox(QWidget *parent)
 void TFMCheckBox::focusInEvent(QFocusEvent *event)
 {
     QCheckBox::focusInEvent(event);
-    ui::guard([this] { DoEnter(); });
+    guardedEnter();
 }
 
 void TFMCheckBox::focusOutEvent(QFocusEvent *event)
 {
-    ui::guard([this] { DoExit(); });
+    guardedExit();
     QCheckBox::focusOutEvent(event);
 }
 
 void TFMCheckBox::DoEnter()
 {
     EntryState = isChecked();
-    enterControl();
-}
-
-void TFMCheckBox::DoExit()
-{
-    leaveControl();
+    TFMBoundControl::DoEnter();
 }
 
 void TFMCheckBox::CommitValue()
 {
-    if (!(FMCtrlOptions & coValOnExit) || !FMModified() || !FMFiler())
+    if (!isCommitDue())
         return;
     switch (checkState()) {
     case Qt::Checked:
@@ -59,11 +53,9 @@ void TFMCheckBox::CommitValue()
 
 void TFMCheckBox::LoadValue(const TFMFieldObj *value)
 {
-    if (!value) {
-        value = FMGets() ? FMGets()->FieldValue(FMField) : nullptr;
-        if (!value)
-            return;
-    }
+    value = valueToLoad(value);
+    if (!value)
+        return;
     const QString v = value->InternalValue;
     if (v == FMValueChecked) {
         setCheckState(Qt::Checked);
@@ -86,8 +78,7 @@ bool TFMCheckBox::HasRequiredValue()
 
 void TFMCheckBox::AddFilerEntry(TParamItem &item, int n)
 {
-    item.SetValue({QString::number(n)},
-                  FMFile + QLatin1Char('^') + FMField + QLatin1Char('^') + RecordIENS + QLatin1Char('^') + InternalValue);
+    item.SetValue({QString::number(n)}, filerHead() + InternalValue);
 }
 
 } // namespace zv

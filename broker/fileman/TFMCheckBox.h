@@ -27,8 +27,8 @@ public:
     QString LoadedExternal;
     bool EntryState = false;
 
-    void DoEnter();
-    void DoExit();
+    // Remembers the state on entry.
+    void DoEnter() override;
 
     void AddFilerEntry(TParamItem &item, int n) override;
     void CommitValue() override;

@@ -5,7 +5,6 @@
 #include "broker/fileman/TFMFiler.h"
 #include "broker/fileman/TFMGets.h"
 #include "broker/fileman/TFMValidator.h"
-#include "platform/ui/Guard.h"
 
 namespace zv {
 
@@ -30,24 +29,19 @@ void TFMEdit::SetText(const QString &text)
 void TFMEdit::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
-    ui::guard([this] { DoEnter(); });
+    guardedEnter();
 }
 
 void TFMEdit::focusOutEvent(QFocusEvent *event)
 {
-    ui::guard([this] { DoExit(); });
+    guardedExit();
     QLineEdit::focusOutEvent(event);
 }
 
 void TFMEdit::DoEnter()
 {
     EntryText = text();
-    enterControl();
-}
-
-void TFMEdit::DoExit()
-{
-    leaveControl();
+    TFMBoundControl::DoEnter();
 }
 
 bool TFMEdit::ValidateValue()
@@ -64,7 +58,7 @@ bool TFMEdit::ValidateValue()
 
 void TFMEdit::CommitValue()
 {
-    if (m_loading || !(FMCtrlOptions & coValOnExit) || !FMModified() || !m_validator || !FMFiler())
+    if (m_loading || !isCommitDue() || !m_validator)
         return;
     bool ok = false;
     const QString typed = text();
@@ -94,11 +88,9 @@ void TFMEdit::CommitValue()
 
 void TFMEdit::LoadValue(const TFMFieldObj *value)
 {
-    if (!value) {
-        value = FMGets() ? FMGets()->FieldValue(FMField) : nullptr;
-        if (!value)
-            return;
-    }
+    value = valueToLoad(value);
+    if (!value)
+        return;
     m_loading = true;
     RecordIENS = value->IENS();
     setText(value->ExternalValue);
@@ -116,8 +108,7 @@ bool TFMEdit::HasRequiredValue()
 
 void TFMEdit::AddFilerEntry(TParamItem &item, int n)
 {
-    item.SetValue({QString::number(n)},
-                  FMFile + QLatin1Char('^') + FMField + QLatin1Char('^') + RecordIENS + QLatin1Char('^') + InternalValue);
+    item.SetValue({QString::number(n)}, filerHead() + InternalValue);
 }
 
 } // namespace zv

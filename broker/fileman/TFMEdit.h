@@ -29,9 +29,8 @@ public:
     void SetText(const QString &text);
     virtual bool ValidateValue();
 
-    // The focus steps, also reachable without a window system.
-    void DoEnter();
-    void DoExit();
+    // Remembers the text on entry, which an invalid or removed value returns to.
+    void DoEnter() override;
 
     void AddFilerEntry(TParamItem &item, int n) override;
     void CommitValue() override;

@@ -4,7 +4,6 @@
 #include "broker/fileman/TFMFieldObj.h"
 #include "broker/fileman/TFMFiler.h"
 #include "broker/fileman/TFMGets.h"
-#include "platform/ui/Guard.h"
 
 namespace zv {
 namespace {
@@ -59,47 +58,25 @@ QStringList TFMMemo::Lines() const
 void TFMMemo::focusInEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusInEvent(event);
-    ui::guard([this] { DoEnter(); });
+    guardedEnter();
 }
 
 void TFMMemo::focusOutEvent(QFocusEvent *event)
 {
-    ui::guard([this] { DoExit(); });
+    guardedExit();
     QPlainTextEdit::focusOutEvent(event);
-}
-
-void TFMMemo::DoEnter()
-{
-    enterControl();
-}
-
-void TFMMemo::DoExit()
-{
-    leaveControl();
 }
 
 void TFMMemo::CommitValue()
 {
-    if (m_loading)
-        return;
-    const TFMFieldObj *loaded = FMGets() ? FMGets()->FieldValue(FMField) : nullptr;
-    if (loaded && !loaded->WPText.isEmpty() && FMRequired && Lines().isEmpty()) {
-        warnRequired(QStringLiteral("Text is Required"));
-        SetFMModified(false);
-        LoadValue(loaded);
-        return;
-    }
-    if ((FMCtrlOptions & coValOnExit) && FMModified() && FMFiler())
-        FMFiler()->AddChangedControl(this);
+    commitWPText(Lines().isEmpty(), [this](const TFMFieldObj &loaded) { LoadValue(&loaded); });
 }
 
 void TFMMemo::LoadValue(const TFMFieldObj *value)
 {
-    if (!value) {
-        value = FMGets() ? FMGets()->FieldValue(FMField) : nullptr;
-        if (!value)
-            return;
-    }
+    value = valueToLoad(value);
+    if (!value)
+        return;
     m_loading = true;
     RecordIENS = value->IENS();
     clear();
@@ -117,8 +94,7 @@ bool TFMMemo::HasRequiredValue()
 
 void TFMMemo::AddFilerEntry(TParamItem &item, int n)
 {
-    AddWPFilerEntry(item, n, FMFile + QLatin1Char('^') + FMField + QLatin1Char('^') + RecordIENS + QLatin1Char('^'),
-                    Lines());
+    AddWPFilerEntry(item, n, filerHead(), Lines());
 }
 
 } // namespace zv

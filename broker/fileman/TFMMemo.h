@@ -22,9 +22,6 @@ public:
     // The text's lines; none when the text is empty.
     QStringList Lines() const;
 
-    void DoEnter();
-    void DoExit();
-
     void AddFilerEntry(TParamItem &item, int n) override;
     void CommitValue() override;
     void LoadValue(const TFMFieldObj *value) override;

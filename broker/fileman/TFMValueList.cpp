@@ -5,7 +5,6 @@
 #include "broker/fileman/TFMFiler.h"
 #include "broker/fileman/TFMGets.h"
 #include "broker/fileman/TFMMemo.h"
-#include "platform/ui/Guard.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -21,13 +20,20 @@ TFMValueList::TFMValueList(QWidget *parent)
     connect(this, &QTableWidget::itemChanged, this, [this] { onStringsChanged(); });
     // The grid's cell editor takes the focus while a cell is edited: entering and leaving are
     // judged for the grid and its editor together.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         const auto inside = [this](QWidget *w) { return w && (w == this || isAncestorOf(w)); };
         if (inside(old) && !inside(now))
-            ui::guard([this] { DoExit(); });
+            guardedExit();
         else if (!inside(old) && inside(now))
-            ui::guard([this] { DoEnter(); });
+            guardedEnter();
     });
+}
+
+// Children going away move the focus; by then this object is half destroyed and must not
+// be told about it.
+TFMValueList::~TFMValueList()
+{
+    disconnect(m_focusWatch);
 }
 
 void TFMValueList::onStringsChanged()
@@ -66,40 +72,20 @@ void TFMValueList::SetStrings(const QStringList &lines)
     onStringsChanged();
 }
 
-void TFMValueList::DoEnter()
-{
-    enterControl();
-}
-
-void TFMValueList::DoExit()
-{
-    leaveControl();
-}
-
 void TFMValueList::CommitValue()
 {
-    if (m_loading)
-        return;
-    const TFMFieldObj *loaded = FMGets() ? FMGets()->FieldValue(FMField) : nullptr;
-    if (loaded && !loaded->WPText.isEmpty() && FMRequired && rowCount() == 0) {
-        warnRequired(QStringLiteral("Text is Required"));
-        SetFMModified(false);
+    commitWPText(rowCount() == 0, [this](const TFMFieldObj &loaded) {
         m_loading = true;
-        SetStrings(loaded->WPText);
+        SetStrings(loaded.WPText);
         m_loading = false;
-        return;
-    }
-    if ((FMCtrlOptions & coValOnExit) && FMModified() && FMFiler())
-        FMFiler()->AddChangedControl(this);
+    });
 }
 
 void TFMValueList::LoadValue(const TFMFieldObj *value)
 {
-    if (!value) {
-        value = FMGets() ? FMGets()->FieldValue(FMField) : nullptr;
-        if (!value)
-            return;
-    }
+    value = valueToLoad(value);
+    if (!value)
+        return;
     m_loading = true;
     RecordIENS = value->IENS();
     SetStrings(value->WPText);
@@ -113,8 +99,7 @@ bool TFMValueList::HasRequiredValue()
 
 void TFMValueList::AddFilerEntry(TParamItem &item, int n)
 {
-    AddWPFilerEntry(item, n, FMFile + QLatin1Char('^') + FMField + QLatin1Char('^') + RecordIENS + QLatin1Char('^'),
-                    Strings());
+    AddWPFilerEntry(item, n, filerHead(), Strings());
 }
 
 } // namespace zv

@@ -16,15 +16,13 @@ class TFMValueList : public QTableWidget, public TFMBoundControl
 
 public:
     explicit TFMValueList(QWidget *parent = nullptr);
+    ~TFMValueList() override;
 
     std::function<void()> OnStringsChange;
 
     // The grid's lines as "name=value".
     QStringList Strings() const;
     void SetStrings(const QStringList &lines);
-
-    void DoEnter();
-    void DoExit();
 
     void AddFilerEntry(TParamItem &item, int n) override;
     void CommitValue() override;
@@ -36,6 +34,8 @@ protected:
 
 private:
     void onStringsChanged();
+
+    QMetaObject::Connection m_focusWatch;
 };
 
 } // namespace zv

@@ -2,33 +2,18 @@
 
 #include "broker/TzvRPCBroker.h"
 #include "broker/signon/SavedCredentials.h"
+#include "broker/signon/SignonFormParts.h"
 #include "broker/signon/TfrmSignon.h"
 #include "common/TzvPasswordEdit.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/ui/Prompts.h"
 
 namespace zv {
-namespace {
-
-// Restores the interrupted call's state however the sign-on ends.
-class SavedState
-{
-public:
-    explicit SavedState(TzvRPCBroker &broker) : m_broker(broker) { m_broker.SaveState(); }
-    ~SavedState() { m_broker.RestoreState(); }
-    SavedState(const SavedState &) = delete;
-    SavedState &operator=(const SavedState &) = delete;
-
-private:
-    TzvRPCBroker &m_broker;
-};
-
-} // namespace
 
 bool SignOn(TzvRPCBroker &broker, bool reconnection)
 {
     TfrmSignon form(broker, reconnection);
-    const SavedState saved(broker);
+    const signon::SavedState saved(broker);
 
     // Codes the caller gave take precedence over the server's sign-on mode.
     const int mode = !broker.UserName.isEmpty() && !broker.Password.isEmpty() ? 0 : broker.SignonMode;

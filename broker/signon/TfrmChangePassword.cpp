@@ -2,6 +2,7 @@
 
 #include "broker/BrokerSettings.h"
 #include "broker/TzvRPCBroker.h"
+#include "broker/signon/SignonFormParts.h"
 #include "common/TzvPasswordEdit.h"
 #include "common/Utility.h"
 #include "common/zvHash.h"
@@ -12,38 +13,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QValidator>
 #include <QVBoxLayout>
 
 namespace zv {
-namespace {
-
-// Codes go to a server that ignores case in upper case, typed or pasted.
-class UpperCaseValidator : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = text::asciiUpper(input);
-        return Acceptable;
-    }
-};
-
-// Restores the broker's call state however the form ends.
-class SavedState
-{
-public:
-    explicit SavedState(TzvRPCBroker &broker) : m_broker(broker) { m_broker.SaveState(); }
-    ~SavedState() { m_broker.RestoreState(); }
-    SavedState(const SavedState &) = delete;
-    SavedState &operator=(const SavedState &) = delete;
-
-private:
-    TzvRPCBroker &m_broker;
-};
-
-} // namespace
 
 TfrmChangePassword::TfrmChangePassword(TzvRPCBroker &broker, const QString &message,
                                        const QString &verifyCode, QWidget *parent)
@@ -63,7 +35,7 @@ TfrmChangePassword::TfrmChangePassword(TzvRPCBroker &broker, const QString &mess
         auto *edit = new TzvPasswordEdit(this);
         edit->setObjectName(name);
         if (!m_broker.CaseSensitive)
-            edit->setValidator(new UpperCaseValidator(edit));
+            edit->setValidator(new signon::UpperCaseValidator(edit));
         connect(edit, &QLineEdit::textChanged, this, &TfrmChangePassword::onChanged);
         return edit;
     };
@@ -87,14 +59,11 @@ TfrmChangePassword::TfrmChangePassword(TzvRPCBroker &broker, const QString &mess
         edtOldPassword->setEnabled(false);
     }
 
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK = signon::makeButton(QStringLiteral("OK"), QStringLiteral("cmdOK"), this);
     cmdOK->setAutoDefault(false);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel = signon::makeButton(QStringLiteral("Cancel"), QStringLiteral("cmdCancel"), this);
     cmdCancel->setAutoDefault(false);
-    cmdHelp = new QPushButton(QStringLiteral("&Help"), this);
-    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
+    cmdHelp = signon::makeButton(QStringLiteral("&Help"), QStringLiteral("cmdHelp"), this);
     cmdHelp->setAutoDefault(false);
 
     auto *fields = new QGridLayout;
@@ -104,11 +73,7 @@ TfrmChangePassword::TfrmChangePassword(TzvRPCBroker &broker, const QString &mess
     fields->addWidget(edtNewPassword, 3, 0);
     fields->addWidget(lblConfirmPassword, 4, 0);
     fields->addWidget(edtConfirmPassword, 5, 0);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    buttons->addWidget(cmdHelp);
+    auto *buttons = signon::buttonRow({cmdOK, cmdCancel, cmdHelp});
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lblInfo);
     layout->addLayout(fields);
@@ -191,7 +156,7 @@ void TfrmChangePassword::onHelp()
 
 bool ChangeVerifyCode(const QString &message, QString &verifyCode, TzvRPCBroker &broker, QWidget *parent)
 {
-    const SavedState saved(broker);
+    const signon::SavedState saved(broker);
     TfrmChangePassword form(broker, message, verifyCode, parent);
     const int result = ui::runModal(form);
     form.RethrowError();

@@ -1,6 +1,7 @@
 #include "broker/signon/TfrmNewServer.h"
 
 #include "broker/BrokerSettings.h"
+#include "broker/signon/SignonFormParts.h"
 #include "common/InputDialog.h"
 #include "common/MFunctions.h"
 #include "common/Utility.h"
@@ -94,22 +95,16 @@ TfrmNewServer::TfrmNewServer(int editLevel, QWidget *parent)
     chkSave->setToolTip(QStringLiteral("If checked, entry is permanently added to server list."));
     chkSave->setVisible(editLevel == 2);
 
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK = signon::makeButton(QStringLiteral("OK"), QStringLiteral("cmdOK"), this);
     cmdOK->setDefault(true);
     cmdOK->setEnabled(false);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel = signon::makeButton(QStringLiteral("Cancel"), QStringLiteral("cmdCancel"), this);
 
     auto *fields = new QFormLayout;
     fields->addRow(lblAddress, edtAddress);
     fields->addRow(lblPort, edtPort);
     fields->addRow(lblUCI, edtUCI);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(chkSave);
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    auto *buttons = signon::buttonRow({cmdOK, cmdCancel}, chkSave);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);

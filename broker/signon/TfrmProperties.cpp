@@ -1,6 +1,7 @@
 #include "broker/signon/TfrmProperties.h"
 
 #include "broker/BrokerSettings.h"
+#include "broker/signon/SignonFormParts.h"
 #include "broker/signon/TfrmSignon.h"
 #include "common/Utility.h"
 #include "platform/ui/Guard.h"
@@ -23,17 +24,6 @@ namespace {
 
 const char *const kColorNames[] = {"SkyBlue", "MoneyGreen", "Cream", "White", "Silver", "Aqua", "Yellow",
                                    "Lime", "Fuchsia", "Red", "Blue", "Navy", "Teal", "Gray", "BtnFace", "Window"};
-
-QFont fontOf(const TBrokerProp &p)
-{
-    QFont font(p.FontName);
-    font.setPointSize(p.FontSize > 0 ? p.FontSize : 12);
-    font.setBold(p.FontStyle & fsBold);
-    font.setItalic(p.FontStyle & fsItalic);
-    font.setUnderline(p.FontStyle & fsUnderline);
-    font.setStrikeOut(p.FontStyle & fsStrikeOut);
-    return font;
-}
 
 } // namespace
 
@@ -81,21 +71,12 @@ TfrmProperties::TfrmProperties(QWidget *parent)
     chkGlobal->setObjectName(QStringLiteral("chkGlobal"));
     chkGlobal->setVisible(ServerEditLevel() == 2);
 
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK = signon::makeButton(QStringLiteral("OK"), QStringLiteral("btnOK"), this);
     btnOK->setDefault(true);
-    btnApply = new QPushButton(QStringLiteral("Apply"), this);
-    btnApply->setObjectName(QStringLiteral("btnApply"));
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnDefaults = new QPushButton(QStringLiteral("&Defaults"), this);
-    btnDefaults->setObjectName(QStringLiteral("btnDefaults"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(btnDefaults);
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnApply);
-    buttons->addWidget(btnCancel);
+    btnApply = signon::makeButton(QStringLiteral("Apply"), QStringLiteral("btnApply"), this);
+    btnCancel = signon::makeButton(QStringLiteral("Cancel"), QStringLiteral("btnCancel"), this);
+    btnDefaults = signon::makeButton(QStringLiteral("&Defaults"), QStringLiteral("btnDefaults"), this);
+    auto *buttons = signon::buttonRow({btnOK, btnApply, btnCancel}, btnDefaults);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(dialogGroup);
@@ -152,7 +133,7 @@ void TfrmProperties::LoadControls()
     cboPosition->setCurrentIndex(p.PositionMode);
     cboAlignment->setCurrentIndex(p.Alignment);
     selectColor(p.Color);
-    m_font = fontOf(p);
+    m_font = signon::preferencesFont(p);
     showFont();
     m_loading = false;
 }

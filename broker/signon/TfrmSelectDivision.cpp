@@ -2,6 +2,7 @@
 
 #include "broker/BrokerSettings.h"
 #include "broker/TzvRPCBroker.h"
+#include "broker/signon/SignonFormParts.h"
 #include "common/MFunctions.h"
 #include "common/Utility.h"
 #include "platform/ui/Prompts.h"
@@ -41,19 +42,12 @@ TfrmSelectDivision::TfrmSelectDivision(TzvRPCBroker &broker, QWidget *parent)
     lstDivision->setObjectName(QStringLiteral("lstDivision"));
     lstDivision->setSelectionMode(QAbstractItemView::SingleSelection);
     lblDivision->setBuddy(lstDivision);
-    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK = signon::makeButton(QStringLiteral("&OK"), QStringLiteral("cmdOK"), this);
     cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdHelp = new QPushButton(QStringLiteral("&Help"), this);
-    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
+    cmdCancel = signon::makeButton(QStringLiteral("&Cancel"), QStringLiteral("cmdCancel"), this);
+    cmdHelp = signon::makeButton(QStringLiteral("&Help"), QStringLiteral("cmdHelp"), this);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    buttons->addWidget(cmdHelp);
+    auto *buttons = signon::buttonRow({cmdOK, cmdCancel, cmdHelp});
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lblDivision);
     layout->addWidget(lstDivision, 1);

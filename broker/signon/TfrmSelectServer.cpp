@@ -2,6 +2,7 @@
 
 #include "broker/BrokerSettings.h"
 #include "broker/EBrokerError.h"
+#include "broker/signon/SignonFormParts.h"
 #include "broker/signon/TfrmNewServer.h"
 #include "common/MFunctions.h"
 #include "common/Utility.h"
@@ -67,14 +68,11 @@ TfrmSelectServer::TfrmSelectServer(int editLevel, QWidget *parent)
     pnlPort = pane(this, QStringLiteral("pnlPort"), QString());
     pnlUCI = pane(this, QStringLiteral("pnlUCI"), QString());
 
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK = signon::makeButton(QStringLiteral("OK"), QStringLiteral("cmdOK"), this);
     cmdOK->setDefault(true);
     cmdOK->setEnabled(false);
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdHelp = new QPushButton(QStringLiteral("&Help"), this);
-    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
+    cmdCancel = signon::makeButton(QStringLiteral("&Cancel"), QStringLiteral("cmdCancel"), this);
+    cmdHelp = signon::makeButton(QStringLiteral("&Help"), QStringLiteral("cmdHelp"), this);
 
     auto *panes = new QGridLayout;
     panes->setSpacing(0);
@@ -88,11 +86,7 @@ TfrmSelectServer::TfrmSelectServer(int editLevel, QWidget *parent)
     panes->setColumnStretch(1, 1);
     panes->setColumnStretch(2, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    buttons->addWidget(cmdHelp);
+    auto *buttons = signon::buttonRow({cmdOK, cmdCancel, cmdHelp});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lblServer);

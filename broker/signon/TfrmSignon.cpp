@@ -3,6 +3,7 @@
 #include "broker/BrokerSettings.h"
 #include "broker/TzvRPCBroker.h"
 #include "broker/signon/SavedCredentials.h"
+#include "broker/signon/SignonFormParts.h"
 #include "broker/signon/TBrokerProp.h"
 #include "broker/signon/TfrmChangePassword.h"
 #include "broker/signon/TfrmProperties.h"
@@ -26,7 +27,6 @@
 #include <QLinearGradient>
 #include <QPixmap>
 #include <QPushButton>
-#include <QValidator>
 #include <QVBoxLayout>
 
 #include <unistd.h>
@@ -35,18 +35,6 @@
 
 namespace zv {
 namespace {
-
-// Codes go in upper case to a server that ignores case, typed or pasted.
-class UpperCaseValidator : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = text::asciiUpper(input);
-        return Acceptable;
-    }
-};
 
 QString piece(const QString &text, QChar delimiter, int number)
 {
@@ -76,17 +64,6 @@ QWidget *statusBar(QWidget *parent, std::initializer_list<QLabel *> panes)
         layout->addWidget(p, 1);
     }
     return bar;
-}
-
-QFont prefsFont(const TBrokerProp &prefs)
-{
-    QFont font(prefs.FontName);
-    font.setPointSize(prefs.FontSize > 0 ? prefs.FontSize : 12);
-    font.setBold(prefs.FontStyle & fsBold);
-    font.setItalic(prefs.FontStyle & fsItalic);
-    font.setUnderline(prefs.FontStyle & fsUnderline);
-    font.setStrikeOut(prefs.FontStyle & fsStrikeOut);
-    return font;
 }
 
 } // namespace
@@ -142,15 +119,13 @@ TfrmSignon::TfrmSignon(TzvRPCBroker &broker, bool reconnection, QWidget *parent)
     edtPassword->setToolTip(QStringLiteral("This is your verify code or password."));
     lblPassword->setBuddy(edtPassword);
     if (!m_broker.CaseSensitive) {
-        edtUsername->setValidator(new UpperCaseValidator(edtUsername));
-        edtPassword->setValidator(new UpperCaseValidator(edtPassword));
+        edtUsername->setValidator(new signon::UpperCaseValidator(edtUsername));
+        edtPassword->setValidator(new signon::UpperCaseValidator(edtPassword));
     }
-    btnOk = new QPushButton(QStringLiteral("&OK"), pnlAVCodes);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk = signon::makeButton(QStringLiteral("&OK"), QStringLiteral("btnOk"), pnlAVCodes);
     btnOk->setDefault(true);
     btnOk->setEnabled(false);
-    btnCancel = new QPushButton(QStringLiteral("&Cancel"), pnlAVCodes);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel = signon::makeButton(QStringLiteral("&Cancel"), QStringLiteral("btnCancel"), pnlAVCodes);
     btnCancel->setAutoDefault(false);
     chkChangeVerify = new QCheckBox(QStringLiteral("Change verify code"), pnlAVCodes);
     chkChangeVerify->setObjectName(QStringLiteral("chkChangeVerify"));
@@ -345,7 +320,7 @@ void TfrmSignon::ApplyPreferences()
         bar->setPalette(p);
     }
 
-    const QFont font = prefsFont(prefs);
+    const QFont font = signon::preferencesFont(prefs);
     pnlMessage->setFont(font);
     const Qt::Alignment horizontal = prefs.Alignment == 0 ? Qt::AlignLeft
                                      : prefs.Alignment == 1 ? Qt::AlignRight

@@ -1,6 +1,7 @@
 #include "testkit/broker/FileManModule.h"
 
 #include "platform/text/AsciiCase.h"
+#include "testkit/broker/ModuleSupport.h"
 
 #include <QRegularExpression>
 
@@ -11,38 +12,6 @@ namespace zv::testkit {
 namespace {
 
 using Errors = QList<FileManError>;
-
-// Splits a subscript text ("\"3\",\"1\"") into its items, undoubling inner quotes.
-QStringList subscriptItems(const QString &subscript)
-{
-    QStringList items;
-    QString item;
-    bool quoted = false;
-    for (qsizetype i = 0; i < subscript.size(); ++i) {
-        const QChar c = subscript.at(i);
-        if (quoted) {
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < subscript.size() && subscript.at(i + 1) == QLatin1Char('"')) {
-                    item += c;
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                item += c;
-            }
-        } else if (c == QLatin1Char('"')) {
-            quoted = true;
-        } else if (c == QLatin1Char(',')) {
-            items << item;
-            item.clear();
-        } else {
-            item += c;
-        }
-    }
-    items << item;
-    return items;
-}
 
 // The named entries of a parameter: subscript "\"NAME\"" -> value.
 QMap<QString, QString> namedEntries(const RpcParameter *param)
@@ -708,7 +677,7 @@ void FileManModule::install(LoopbackBrokerServer &server)
         {"DDR DELETE ENTRY", &deleteEntry},
     };
     for (const auto &[name, procedure] : procedures) {
-        server.setHandler(QString::fromLatin1(name), [store = m_store, mutex = m_mutex, procedure](const RpcContext &call) {
+        server.setHandler(QString::fromLatin1(name), [store = m_store, mutex = m_mutex, procedure = procedure](const RpcContext &call) {
             std::lock_guard<std::mutex> lock(*mutex);
             return procedure(*store, call.request);
         });

@@ -1,16 +1,14 @@
 #include "Objects/shared/forms/frmLookup.h"
 
-#include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/LookupFormParts.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Prompts.h"
 
 #include <QEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,39 +74,22 @@ frmLookup::frmLookup(QWidget *parent)
 
     m_lblSearch = new QLabel(QStringLiteral("&Search Value"), this);
     m_lblSearch->setObjectName(QStringLiteral("lblSearch"));
-    txtSearch = new QLineEdit(this);
-    txtSearch->setObjectName(QStringLiteral("txtSearch"));
-    guardArgumentText(txtSearch);
+    txtSearch = lookupParts::newSearchText(this);
     m_lblSearch->setBuddy(txtSearch);
-    cmdSearch = new QPushButton(QStringLiteral("&Search"), this);
-    cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
+    cmdSearch = lookupParts::newSearchButton(this);
     m_lblSelect = new QLabel(QStringLiteral("Select one of the following &records"), this);
     m_lblSelect->setObjectName(QStringLiteral("lblSelect"));
     fgLookup = new zv::grid::Grid(this);
     fgLookup->setObjectName(QStringLiteral("fgLookup"));
     m_lblSelect->setBuddy(fgLookup);
-    cmdSelect = new QPushButton(QStringLiteral("&OK"), this);
-    cmdSelect->setObjectName(QStringLiteral("cmdSelect"));
-    cmdSelect->setEnabled(false);
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    for (QPushButton *button : {cmdSearch, cmdSelect, cmdCancel})
-        button->setAutoDefault(false);
-    cmdSearch->setDefault(true);
+    lookupParts::newOkCancel(this, cmdSearch, cmdSelect, cmdCancel);
 
-    auto *searchRow = new QHBoxLayout;
-    searchRow->addWidget(txtSearch, 1);
-    searchRow->addWidget(cmdSearch);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdSelect);
-    buttons->addWidget(cmdCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_lblSearch);
-    layout->addLayout(searchRow);
+    layout->addLayout(lookupParts::searchRow(txtSearch, cmdSearch));
     layout->addWidget(m_lblSelect);
     layout->addWidget(fgLookup, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(lookupParts::buttonRow(nullptr, cmdSelect, cmdCancel));
     setTabOrder(txtSearch, cmdSearch);
     setTabOrder(cmdSearch, fgLookup);
     setTabOrder(fgLookup, cmdSelect);
@@ -120,10 +101,7 @@ frmLookup::frmLookup(QWidget *parent)
     connect(cmdSearch, &QPushButton::clicked, this, [this] { cmdSearch_Click(); });
     connect(cmdSelect, &QPushButton::clicked, this, [this] { cmdSelect_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, &frmLookup::reject);
-    connect(fgLookup, &zv::grid::Grid::cellDoubleClicked, this, [this](int row, int) {
-        if (fgLookup->isDataRow(row))
-            cmdSelect_Click();
-    });
+    lookupParts::onDataRowDoubleClicked(fgLookup, this, [this] { cmdSelect_Click(); });
     connect(fgLookup, &zv::grid::Grid::currentCellChanged, this, [this](int row, int) {
         if (fgLookup->isDataRow(row))
             cmdSelect->setDefault(true);
@@ -219,12 +197,7 @@ void frmLookup::LoadGrid(const QStringList &Records)
     try {
         const QStringList columns = m_columnSpec.split(caret);
         const int count = CountPieces(m_columnSpec, caret);
-        fgLookup->setRedraw(false);
-        fgLookup->clear();
-        fgLookup->setFixedRows(1);
-        fgLookup->setFixedCols(0);
-        fgLookup->setCols(count);
-        fgLookup->setRows(1);
+        lookupParts::beginLoad(fgLookup, count);
         std::vector<int> pieces(size_t(count), 0);
         std::vector<bool> proper(size_t(count), false);
         for (int c = 0; c < count; ++c) {
@@ -308,9 +281,8 @@ void frmLookup::cmdSearch_Click()
             return;
         }
         RunQuery(m_mode, txtSearch->text(), false, m_screen);
-        // A failed call has shown its own box; "no matches" would misstate it.
-        if (!m_resultsShown && !LastRPCFailed)
-            InfoBox(QStringLiteral("Search found no matches."), QStringLiteral("Find Record"));
+        if (!m_resultsShown)
+            lookupParts::tellNoMatches();
     } catch (...) {
         ReportError(QStringLiteral("frmLookup"), QStringLiteral("cmdSearch_Click"));
     }

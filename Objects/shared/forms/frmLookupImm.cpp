@@ -1,11 +1,11 @@
 #include "Objects/shared/forms/frmLookupImm.h"
 
-#include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/SharedParams.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/LookupFormParts.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Prompts.h"
 
@@ -38,12 +38,9 @@ frmLookupImm::frmLookupImm(QWidget *parent)
     fraSearch = new QGroupBox(QStringLiteral("Search Criteria"), this);
     fraSearch->setObjectName(QStringLiteral("fraSearch"));
     auto *lblSearch = new QLabel(QStringLiteral("Search &Value"), fraSearch);
-    txtSearch = new QLineEdit(fraSearch);
-    txtSearch->setObjectName(QStringLiteral("txtSearch"));
-    guardArgumentText(txtSearch);
+    txtSearch = lookupParts::newSearchText(fraSearch);
     lblSearch->setBuddy(txtSearch);
-    cmdSearch = new QPushButton(QStringLiteral("&Search"), fraSearch);
-    cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
+    cmdSearch = lookupParts::newSearchButton(fraSearch);
     auto *searchRow = new QHBoxLayout(fraSearch);
     searchRow->addWidget(lblSearch);
     searchRow->addWidget(txtSearch, 1);
@@ -53,14 +50,7 @@ frmLookupImm::frmLookupImm(QWidget *parent)
     optShow0->setChecked(true);
     optShow1 = new QRadioButton(QStringLiteral("Show Only active Vaccines with a &Lot Number"), this);
     optShow1->setObjectName(QStringLiteral("opt(1)"));
-    cmdSelect = new QPushButton(QStringLiteral("&OK"), this);
-    cmdSelect->setObjectName(QStringLiteral("cmdSelect"));
-    cmdSelect->setEnabled(false);
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    for (QPushButton *button : {cmdSearch, cmdSelect, cmdCancel})
-        button->setAutoDefault(false);
-    cmdSearch->setDefault(true);
+    lookupParts::newOkCancel(this, cmdSearch, cmdSelect, cmdCancel);
     m_lblSelect = new QLabel(QStringLiteral("Select one of the following &Records"), this);
     m_lblSelect->setObjectName(QStringLiteral("lblSelect"));
     fgLookup = new zv::grid::Grid(this);
@@ -92,10 +82,7 @@ frmLookupImm::frmLookupImm(QWidget *parent)
     connect(cmdSelect, &QPushButton::clicked, this, [this] { cmdSelect_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, &frmLookupImm::reject);
     connect(fgLookup, &zv::grid::Grid::cellClicked, this, [this](int, int) { cmdSelect->setDefault(true); });
-    connect(fgLookup, &zv::grid::Grid::cellDoubleClicked, this, [this](int row, int) {
-        if (fgLookup->isDataRow(row))
-            cmdSelect_Click();
-    });
+    lookupParts::onDataRowDoubleClicked(fgLookup, this, [this] { cmdSelect_Click(); });
 }
 
 void frmLookupImm::showResults(bool shown)
@@ -163,12 +150,7 @@ bool frmLookupImm::RunQuery(const QString &LookupValue, bool NoAutoReturn)
 void frmLookupImm::LoadGrid(const QStringList &Records)
 {
     try {
-        fgLookup->setRedraw(false);
-        fgLookup->clear();
-        fgLookup->setFixedRows(1);
-        fgLookup->setFixedCols(0);
-        fgLookup->setCols(3);
-        fgLookup->setRows(1);
+        lookupParts::beginLoad(fgLookup, 3);
         fgLookup->setHeaders({QString(), QStringLiteral("Immunization"), QStringLiteral("Description")});
         fgLookup->setColHidden(0, true);
         fgLookup->setColWidth(1, 2000);
@@ -193,15 +175,13 @@ void frmLookupImm::LoadGrid(const QStringList &Records)
 void frmLookupImm::cmdSearch_Click()
 {
     try {
-        if (txtSearch->text().isEmpty()) {
-            ErrorBox(QStringLiteral("You must first enter some text to be searched."), QStringLiteral("Nothing to Search"));
+        if (!lookupParts::hasSearchText(txtSearch))
             return;
-        }
         RunQuery(txtSearch->text(), false);
         if (fgLookup->rows() > 1)
             showResults(true);
-        else if (!LastRPCFailed)
-            InfoBox(QStringLiteral("Search found no matches."), QStringLiteral("Find Record"));
+        else
+            lookupParts::tellNoMatches();
     } catch (...) {
         ReportError(QStringLiteral("frmLookupImm"), QStringLiteral("cmdSearch_Click"));
     }

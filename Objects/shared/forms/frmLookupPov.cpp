@@ -1,16 +1,15 @@
 #include "Objects/shared/forms/frmLookupPov.h"
 
-#include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/SharedParams.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/LookupFormParts.h"
 #include "platform/grid/Grid.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,59 +48,27 @@ frmLookupPov::frmLookupPov(QWidget *parent)
     optLookup1 = new QRadioButton(QStringLiteral("&ICD"), this);
     optLookup1->setObjectName(QStringLiteral("opt(1)"));
     auto *lblSearch = new QLabel(QStringLiteral("Search &Value"), this);
-    txtSearch = new QLineEdit(this);
-    txtSearch->setObjectName(QStringLiteral("txtSearch"));
-    guardArgumentText(txtSearch);
+    txtSearch = lookupParts::newSearchText(this);
     lblSearch->setBuddy(txtSearch);
-    cmdSearch = new QPushButton(QStringLiteral("&Search"), this);
-    cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
+    cmdSearch = lookupParts::newSearchButton(this);
     auto *lblSelect = new QLabel(QStringLiteral("&Select from one of the following items"), this);
     fgLookup = new zv::grid::Grid(this);
     fgLookup->setObjectName(QStringLiteral("fgLookup"));
     lblSelect->setBuddy(fgLookup);
     chkNarrative = new QCheckBox(QStringLiteral("&Return Search Text as Narrative"), this);
     chkNarrative->setObjectName(QStringLiteral("chkNarrative"));
-    cmdSelect = new QPushButton(QStringLiteral("&OK"), this);
-    cmdSelect->setObjectName(QStringLiteral("cmdSelect"));
-    cmdSelect->setEnabled(false);
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    for (QPushButton *button : {cmdSearch, cmdSelect, cmdCancel})
-        button->setAutoDefault(false);
-    cmdSearch->setDefault(true);
+    lookupParts::newOkCancel(this, cmdSearch, cmdSelect, cmdCancel);
 
     mnuPopup = new QMenu(this);
-    mnuPopup->setObjectName(QStringLiteral("mnuPopup"));
-    const char *items[] = {"Display &Long Narrative", "Display &Short Text", "", "UpperCase", "MixedCase"};
-    for (int i = 0; i < 5; ++i) {
-        QAction *action = i == 2 ? mnuPopup->addSeparator() : mnuPopup->addAction(QString::fromUtf8(items[i]));
-        action->setObjectName(QStringLiteral("mnuOpt(%1)").arg(i));
-        action->setCheckable(i != 2);
-        m_menu << action;
-        if (i != 2)
-            connect(action, &QAction::triggered, this, [this, i] { mnuOpt_Click(i); });
-    }
+    m_menu = lookupParts::buildDisplayMenu(mnuPopup, this, [this](int i) { mnuOpt_Click(i); });
 
-    auto *options = new QHBoxLayout;
-    options->addWidget(lblOption);
-    options->addWidget(optLookup0);
-    options->addWidget(optLookup1);
-    options->addStretch(1);
-    auto *searchRow = new QHBoxLayout;
-    searchRow->addWidget(txtSearch, 1);
-    searchRow->addWidget(cmdSearch);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(chkNarrative);
-    buttons->addStretch(1);
-    buttons->addWidget(cmdSelect);
-    buttons->addWidget(cmdCancel);
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(options);
+    layout->addLayout(lookupParts::optionRow(lblOption, optLookup0, optLookup1));
     layout->addWidget(lblSearch);
-    layout->addLayout(searchRow);
+    layout->addLayout(lookupParts::searchRow(txtSearch, cmdSearch));
     layout->addWidget(lblSelect);
     layout->addWidget(fgLookup, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(lookupParts::buttonRow(chkNarrative, cmdSelect, cmdCancel));
     resize(520, 380);
 
     connect(optLookup0, &QRadioButton::clicked, this, [this] { optionChosen(0); });
@@ -119,18 +86,10 @@ frmLookupPov::frmLookupPov(QWidget *parent)
         if (fgLookup->redraw() && section >= 1)
             fgLookup->fitRowHeights(section, section);
     });
-    connect(fgLookup, &zv::grid::Grid::cellDoubleClicked, this, [this](int row, int) {
-        if (fgLookup->isDataRow(row))
-            cmdSelect_Click();
-    });
+    lookupParts::onDataRowDoubleClicked(fgLookup, this, [this] { cmdSelect_Click(); });
     connect(fgLookup, &zv::grid::Grid::mouseReleased, this, [this](Qt::MouseButton button, int, int) {
-        if (button != Qt::RightButton || !isIcd())
-            return;
-        m_menu[0]->setChecked(!m_bDisplayShortText);
-        m_menu[1]->setChecked(m_bDisplayShortText);
-        m_menu[3]->setChecked(m_bUpperCase);
-        m_menu[4]->setChecked(!m_bUpperCase);
-        mnuPopup->popup(QCursor::pos());
+        if (button == Qt::RightButton && isIcd())
+            lookupParts::popupDisplayMenu(mnuPopup, m_menu, m_bDisplayShortText, m_bUpperCase);
     });
 }
 
@@ -197,12 +156,7 @@ void frmLookupPov::RunQuery()
 void frmLookupPov::LoadGrid(const QStringList &Records)
 {
     try {
-        fgLookup->setRedraw(false);
-        fgLookup->clear();
-        fgLookup->setFixedRows(1);
-        fgLookup->setFixedCols(0);
-        fgLookup->setCols(4);
-        fgLookup->setRows(1);
+        lookupParts::beginLoad(fgLookup, 4);
         fgLookup->setHeaders({QStringLiteral("ID"), QStringLiteral("Code"), QStringLiteral("Description"), QString()});
         fgLookup->setColHidden(0, true);
         fgLookup->setColHidden(3, true);
@@ -225,11 +179,7 @@ void frmLookupPov::LoadGrid(const QStringList &Records)
                     fgLookup->setCellToolTip(row, c, longText);
             }
         }
-        fgLookup->setWordWrap(true);
-        fgLookup->autoSize(1, 3);
-        fgLookup->setRow(-1);
-        fgLookup->setRedraw(true);
-        fgLookup->fitRowHeights(2, 2);
+        lookupParts::endWrappedLoad(fgLookup, 3);
     } catch (...) {
         fgLookup->setRedraw(true);
         ReportError(QStringLiteral("frmLookupPov"), QStringLiteral("LoadGrid"));
@@ -259,12 +209,9 @@ void frmLookupPov::cmdSearch_Click()
 void frmLookupPov::cmdSelect_Click()
 {
     try {
-        const int row = fgLookup->row();
-        if (!fgLookup->isDataRow(row)) {
-            WarningBox(QStringLiteral("You must first click on the row that you wish to select."),
-                       QStringLiteral("Row Not Yet Selected"));
+        const int row = lookupParts::chosenRowOrWarn(fgLookup);
+        if (row < 0)
             return;
-        }
         m_sICDcode = fgLookup->textMatrix(row, 1);
         m_sRecId = fgLookup->textMatrix(row, 0);
         m_sName = ProperCase(fgLookup->textMatrix(row, 2));
@@ -313,13 +260,7 @@ void frmLookupPov::optionChosen(int Index)
 
 void frmLookupPov::mnuOpt_Click(int Index)
 {
-    if (Index == 0 || Index == 1) {
-        m_bDisplayShortText = Index == 1;
-        SetUserParam(QStringLiteral("PovLookup-mnuDisplay"), Index);
-    } else if (Index == 3 || Index == 4) {
-        m_bUpperCase = Index == 3;
-        SetUserParam(QStringLiteral("PovLookup-mnuCase"), Index);
-    }
+    lookupParts::saveDisplayChoice(QStringLiteral("PovLookup"), Index, m_bDisplayShortText, m_bUpperCase);
     LoadGrid(m_records);
 }
 
@@ -331,12 +272,7 @@ void frmLookupPov::applyUserParams()
         chkNarrative->setChecked(chk.toInt() != 0);
         m_bSuppressEvents = false;
     }
-    const QString display = GetUserParam(QStringLiteral("PovLookup-mnuDisplay"), QString());
-    if (!display.isEmpty())
-        m_bDisplayShortText = display != QStringLiteral("0");
-    const QString textCase = GetUserParam(QStringLiteral("PovLookup-mnuCase"), QString());
-    if (!textCase.isEmpty())
-        m_bUpperCase = textCase == QStringLiteral("3");
+    lookupParts::loadDisplayChoice(QStringLiteral("PovLookup"), m_bDisplayShortText, m_bUpperCase);
     const int option = GetUserParam(QStringLiteral("PovLookup-Opt"), QString()) == QStringLiteral("1") ? 1 : 0;
     QRadioButton *button = option == 1 ? optLookup1 : optLookup0;
     if (!button->isChecked()) {

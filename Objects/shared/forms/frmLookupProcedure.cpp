@@ -1,11 +1,11 @@
 #include "Objects/shared/forms/frmLookupProcedure.h"
 
-#include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/SharedParams.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/LookupFormParts.h"
 #include "platform/com/OleDate.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Prompts.h"
@@ -15,7 +15,6 @@
 #include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -53,12 +52,9 @@ frmLookupProcedure::frmLookupProcedure(QWidget *parent)
     optLookup1 = new QRadioButton(QStringLiteral("CPT"), this);
     optLookup1->setObjectName(QStringLiteral("opt(1)"));
     auto *lblSearch = new QLabel(QStringLiteral("Search &Value"), this);
-    txtSearch = new QLineEdit(this);
-    txtSearch->setObjectName(QStringLiteral("txtSearch"));
-    guardArgumentText(txtSearch);
+    txtSearch = lookupParts::newSearchText(this);
     lblSearch->setBuddy(txtSearch);
-    cmdSearch = new QPushButton(QStringLiteral("&Search"), this);
-    cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
+    cmdSearch = lookupParts::newSearchButton(this);
     auto *lblSets = new QLabel(QStringLiteral("&Included Code Sets"), this);
     auto *sets = new QGridLayout;
     for (int i = 0; i < 8; ++i) {
@@ -74,49 +70,20 @@ frmLookupProcedure::frmLookupProcedure(QWidget *parent)
     fgLookup->setObjectName(QStringLiteral("fgLookup"));
     chkNarrative = new QCheckBox(QStringLiteral("Return Search Text as &Narrative"), this);
     chkNarrative->setObjectName(QStringLiteral("chkNarrative"));
-    cmdSelect = new QPushButton(QStringLiteral("&OK"), this);
-    cmdSelect->setObjectName(QStringLiteral("cmdSelect"));
-    cmdSelect->setEnabled(false);
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    for (QPushButton *button : {cmdSearch, cmdSelect, cmdCancel})
-        button->setAutoDefault(false);
-    cmdSearch->setDefault(true);
+    lookupParts::newOkCancel(this, cmdSearch, cmdSelect, cmdCancel);
 
     mnuPopup = new QMenu(this);
-    mnuPopup->setObjectName(QStringLiteral("mnuPopup"));
-    const char *items[] = {"Display &Long Narrative", "Display &Short Text", "", "UpperCase", "MixedCase"};
-    for (int i = 0; i < 5; ++i) {
-        QAction *action = i == 2 ? mnuPopup->addSeparator() : mnuPopup->addAction(QString::fromUtf8(items[i]));
-        action->setObjectName(QStringLiteral("mnuOpt(%1)").arg(i));
-        action->setCheckable(i != 2);
-        m_menu << action;
-        if (i != 2)
-            connect(action, &QAction::triggered, this, [this, i] { mnuOpt_Click(i); });
-    }
+    m_menu = lookupParts::buildDisplayMenu(mnuPopup, this, [this](int i) { mnuOpt_Click(i); });
 
-    auto *options = new QHBoxLayout;
-    options->addWidget(lblOption);
-    options->addWidget(optLookup0);
-    options->addWidget(optLookup1);
-    options->addStretch(1);
-    auto *searchRow = new QHBoxLayout;
-    searchRow->addWidget(txtSearch, 1);
-    searchRow->addWidget(cmdSearch);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(chkNarrative);
-    buttons->addStretch(1);
-    buttons->addWidget(cmdSelect);
-    buttons->addWidget(cmdCancel);
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(options);
+    layout->addLayout(lookupParts::optionRow(lblOption, optLookup0, optLookup1));
     layout->addWidget(lblSearch);
-    layout->addLayout(searchRow);
+    layout->addLayout(lookupParts::searchRow(txtSearch, cmdSearch));
     layout->addWidget(lblSets);
     layout->addLayout(sets);
     layout->addWidget(lblSelect);
     layout->addWidget(fgLookup, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(lookupParts::buttonRow(chkNarrative, cmdSelect, cmdCancel));
     resize(560, 420);
 
     for (int i = 0; i < 2; ++i) {
@@ -136,18 +103,10 @@ frmLookupProcedure::frmLookupProcedure(QWidget *parent)
     connect(chkNarrative, &QCheckBox::clicked, this, [this] {
         SetUserParam(QStringLiteral("CptLookup-chk"), chkNarrative->isChecked() ? 1 : 0);
     });
-    connect(fgLookup, &zv::grid::Grid::cellDoubleClicked, this, [this](int row, int) {
-        if (fgLookup->isDataRow(row))
-            cmdSelect_Click();
-    });
+    lookupParts::onDataRowDoubleClicked(fgLookup, this, [this] { cmdSelect_Click(); });
     connect(fgLookup, &zv::grid::Grid::mouseReleased, this, [this](Qt::MouseButton button, int, int) {
-        if (button != Qt::RightButton || !optLookup1->isChecked())
-            return;
-        m_menu[0]->setChecked(!m_shortText);
-        m_menu[1]->setChecked(m_shortText);
-        m_menu[3]->setChecked(m_upperCase);
-        m_menu[4]->setChecked(!m_upperCase);
-        mnuPopup->popup(QCursor::pos());
+        if (button == Qt::RightButton && optLookup1->isChecked())
+            lookupParts::popupDisplayMenu(mnuPopup, m_menu, m_shortText, m_upperCase);
     });
 }
 
@@ -191,12 +150,7 @@ bool frmLookupProcedure::RunQuery(const QString &Lookup, bool UseEncounterDate)
 void frmLookupProcedure::LoadGrid(const QStringList &Records)
 {
     try {
-        fgLookup->setRedraw(false);
-        fgLookup->clear();
-        fgLookup->setFixedRows(1);
-        fgLookup->setFixedCols(0);
-        fgLookup->setCols(3);
-        fgLookup->setRows(1);
+        lookupParts::beginLoad(fgLookup, 3);
         fgLookup->setHeaders({QStringLiteral("ID"), QStringLiteral("Code"), QStringLiteral("Narrative")});
         fgLookup->setColHidden(0, true);
         fgLookup->setColWidth(1, 600);
@@ -208,11 +162,7 @@ void frmLookupProcedure::LoadGrid(const QStringList &Records)
             const QString text = GetPiece(record, caret, m_shortText ? 1 : 4);
             fgLookup->addRow({ien, GetPiece(record, caret, 3), m_upperCase ? text : ProperCase(text)});
         }
-        fgLookup->setWordWrap(true);
-        fgLookup->autoSize(1, 2);
-        fgLookup->setRow(-1);
-        fgLookup->setRedraw(true);
-        fgLookup->fitRowHeights(2, 2);
+        lookupParts::endWrappedLoad(fgLookup, 2);
         cmdSelect->setEnabled(fgLookup->rows() > 1);
     } catch (...) {
         fgLookup->setRedraw(true);
@@ -223,15 +173,13 @@ void frmLookupProcedure::LoadGrid(const QStringList &Records)
 void frmLookupProcedure::cmdSearch_Click()
 {
     try {
-        if (txtSearch->text().isEmpty()) {
-            ErrorBox(QStringLiteral("You must first enter some text to be searched."), QStringLiteral("Nothing to Search"));
+        if (!lookupParts::hasSearchText(txtSearch))
             return;
-        }
         RunQuery(txtSearch->text(), false);
         if (fgLookup->rows() > 1)
             fgLookup->setFocus();
-        else if (!LastRPCFailed)
-            InfoBox(QStringLiteral("Search found no matches."), QStringLiteral("Find Record"));
+        else
+            lookupParts::tellNoMatches();
     } catch (...) {
         ReportError(QStringLiteral("frmLookupProcedure"), QStringLiteral("cmdSearch_Click"));
     }
@@ -240,12 +188,9 @@ void frmLookupProcedure::cmdSearch_Click()
 void frmLookupProcedure::cmdSelect_Click()
 {
     try {
-        const int row = fgLookup->row();
-        if (!fgLookup->isDataRow(row)) {
-            WarningBox(QStringLiteral("You must first click on the row that you wish to select."),
-                       QStringLiteral("Row Not Yet Selected"));
+        const int row = lookupParts::chosenRowOrWarn(fgLookup);
+        if (row < 0)
             return;
-        }
         m_sRecId = fgLookup->textMatrix(row, 0);
         m_sCPTcode = fgLookup->textMatrix(row, 1);
         m_sName = fgLookup->textMatrix(row, 2);
@@ -265,13 +210,7 @@ void frmLookupProcedure::reject()
 void frmLookupProcedure::mnuOpt_Click(int Index)
 {
     // Saving a display choice is a courtesy; a failure to save must not stop the redraw.
-    if (Index == 0 || Index == 1) {
-        m_shortText = Index == 1;
-        SetUserParam(QStringLiteral("CptLookup-mnuDisplay"), Index);
-    } else if (Index == 3 || Index == 4) {
-        m_upperCase = Index == 3;
-        SetUserParam(QStringLiteral("CptLookup-mnuCase"), Index);
-    }
+    lookupParts::saveDisplayChoice(QStringLiteral("CptLookup"), Index, m_shortText, m_upperCase);
     LoadGrid(m_records);
 }
 
@@ -286,12 +225,7 @@ void frmLookupProcedure::applyUserParams()
     if (!chk.isEmpty() && !chk.startsWith(QLatin1Char('-')))
         chkNarrative->setChecked(chk.toInt() != 0);
     m_bSuppressEvents = false;
-    const QString display = GetUserParam(QStringLiteral("CptLookup-mnuDisplay"), QString());
-    if (!display.isEmpty())
-        m_shortText = display != QStringLiteral("0");
-    const QString textCase = GetUserParam(QStringLiteral("CptLookup-mnuCase"), QString());
-    if (!textCase.isEmpty())
-        m_upperCase = textCase == QStringLiteral("3");
+    lookupParts::loadDisplayChoice(QStringLiteral("CptLookup"), m_shortText, m_upperCase);
 }
 
 void frmLookupProcedure::showEvent(QShowEvent *event)

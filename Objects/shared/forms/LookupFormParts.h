@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QObject;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+namespace zv::grid {
+class Grid;
+}
+
+// Controls and steps the lookup forms have in common.
+namespace modShared::lookupParts {
+
+// "txtSearch", guarded against texts that would break the query argument.
+QLineEdit *newSearchText(QWidget *Parent);
+// "cmdSearch".
+QPushButton *newSearchButton(QWidget *Parent);
+// "cmdSelect" (off until there is something to choose) and "cmdCancel"; Enter runs the
+// search until a row is chosen, so no button takes Enter by focus.
+void newOkCancel(QWidget *Parent, QPushButton *Search, QPushButton *&Select, QPushButton *&Cancel);
+
+// The search box with its button on the right.
+QHBoxLayout *searchRow(QLineEdit *Search, QPushButton *Button);
+// Leading (may be null), then OK and Cancel on the right.
+QHBoxLayout *buttonRow(QWidget *Leading, QPushButton *Select, QPushButton *Cancel);
+// The lookup option label and its two choices, on the left.
+QHBoxLayout *optionRow(QLabel *Label, QRadioButton *Option0, QRadioButton *Option1);
+
+// False, after an error box, when the search box is empty.
+bool hasSearchText(const QLineEdit *Search);
+// Tells the user a search found nothing; a failed call has shown its own box already and
+// "no matches" would misstate it.
+void tellNoMatches();
+
+// Runs Choose when a data row (not the header) is double-clicked.
+void onDataRowDoubleClicked(zv::grid::Grid *Grid, QObject *Context, std::function<void()> Choose);
+// The row chosen, or -1 after telling the user to click one first.
+int chosenRowOrWarn(zv::grid::Grid *Grid);
+
+// Empties the grid for a load: redraw off, one header row, Cols columns.
+void beginLoad(zv::grid::Grid *Grid, int Cols);
+// Ends a load of wrapped texts in column 2: fitted, nothing selected, redrawn.
+void endWrappedLoad(zv::grid::Grid *Grid, int LastCol);
+
+// Names the popup "mnuPopup" and fills it with "mnuOpt(0)".."mnuOpt(4)" (2 is the separator); Choose gets the index.
+QList<QAction *> buildDisplayMenu(QMenu *Menu, QObject *Context, std::function<void(int)> Choose);
+// Ticks the current display choices and opens the popup at the mouse.
+void popupDisplayMenu(QMenu *Menu, const QList<QAction *> &Items, bool ShortText, bool UpperCase);
+// Applies a display menu choice and keeps it in the user parameter Prefix + "-mnuDisplay"
+// or Prefix + "-mnuCase".
+void saveDisplayChoice(const QString &Prefix, int Index, bool &ShortText, bool &UpperCase);
+// Reads back the display choices kept by saveDisplayChoice; unset ones stay as they are.
+void loadDisplayChoice(const QString &Prefix, bool &ShortText, bool &UpperCase);
+
+} // namespace modShared::lookupParts
