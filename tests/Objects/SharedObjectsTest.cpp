@@ -108,7 +108,7 @@ TEST_F(CheckSecurity, KeysAndParameterDecideTheMessage)
 
 TEST_F(CheckSecurity, AFailedCallOrErrorReplyRefusesEditing)
 {
-    // Without a key the spec'd rules would let anyone edit on an empty reply: a failure must not.
+    // An empty reply may still grant editing by the key rules; a failed call never does.
     session().reply(chksec, argument(QString(), param), FakeReply::failure(QStringLiteral("link down")));
     prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: TAVUTL CHKSEC\r\nlink down"),
                    QStringLiteral("System Error"));
