@@ -18,6 +18,7 @@ function(zv_add_test_suite name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   add_executable(${name} ${PROJECT_SOURCE_DIR}/testkit/TestMain.cpp)
   target_link_libraries(${name} PRIVATE zvTestKit ${ARG_LIBS} GTest::gtest GTest::gmock Qt6::Test)
+  target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/testkit/QtPrinters.h)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
