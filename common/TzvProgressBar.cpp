@@ -1,5 +1,7 @@
 #include "common/TzvProgressBar.h"
 
+#include "common/CaptionLayout.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <qdrawutil.h>
@@ -131,18 +133,8 @@ QRect TzvProgressBar::GetCaptionRect() const
 
 QPoint TzvProgressBar::CaptionOrigin(const QString &text) const
 {
-    const QRect r = GetCaptionRect();
-    const QFontMetrics fm(font());
-    const int textWidth = fm.horizontalAdvance(text);
-    int x;
-    if (m_alignment & Qt::AlignLeft)
-        x = r.left() + m_captionOffset + 1;
-    else if (m_alignment & Qt::AlignRight)
-        x = r.left() + r.width() - m_captionOffset - 1 - textWidth;
-    else
-        x = r.left() + (r.width() - textWidth) / 2;
-    const int y = r.top() + (r.height() - fm.height()) / 2;
-    return QPoint(x, y);
+    return alignedCaptionOrigin(GetCaptionRect(), QFontMetrics(font()), text, m_alignment, m_captionOffset,
+                                Qt::AlignHCenter);
 }
 
 QSize TzvProgressBar::sizeHint() const

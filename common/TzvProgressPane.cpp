@@ -1,5 +1,7 @@
 #include "common/TzvProgressPane.h"
 
+#include "common/CaptionLayout.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -84,17 +86,8 @@ QRect TzvProgressPane::BarRect() const
 
 QPoint TzvProgressPane::CaptionOrigin(const QString &text) const
 {
-    const QRect r = CaptionRect();
-    const QFontMetrics fm(font());
-    const int textWidth = fm.horizontalAdvance(text);
-    int x;
-    if (m_alignment & Qt::AlignRight)
-        x = r.left() + r.width() - m_captionOffset - 1 - textWidth;
-    else if (m_alignment & Qt::AlignHCenter)
-        x = r.left() + (r.width() - textWidth) / 2;
-    else
-        x = r.left() + m_captionOffset + 1;
-    return QPoint(x, r.top() + (r.height() - fm.height()) / 2);
+    return alignedCaptionOrigin(CaptionRect(), QFontMetrics(font()), text, m_alignment, m_captionOffset,
+                                Qt::AlignLeft);
 }
 
 QSize TzvProgressPane::sizeHint() const
