@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/FileVersion.h"
+#include "common/update/FileVersion.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

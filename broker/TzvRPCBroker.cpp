@@ -3,7 +3,7 @@
 #include "broker/BrokerSettings.h"
 #include "broker/EBrokerError.h"
 #include "broker/TPoll.h"
-#include "common/ModelessDialog.h"
+#include "common/dialogs/ModelessDialog.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Prompts.h"
 

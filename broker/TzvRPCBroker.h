@@ -2,7 +2,7 @@
 
 #include "broker/TzvRPCB.h"
 #include "broker/zvRPCBNet.h"
-#include "common/FileVersion.h"
+#include "common/update/FileVersion.h"
 
 #include <QImage>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "broker/BrokerCodec.h"
-#include "common/FileVersion.h"
+#include "common/update/FileVersion.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -2,8 +2,8 @@
 
 #include "broker/TzvRPCBroker.h"
 #include "broker/signon/SignOn.h"
-#include "common/DateFunctions.h"
-#include "common/MFunctions.h"
+#include "common/dates/DateFunctions.h"
+#include "common/mstrings/MFunctions.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/ui/Prompts.h"
 

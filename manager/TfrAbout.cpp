@@ -1,6 +1,6 @@
 #include "manager/TfrAbout.h"
 
-#include "common/FileVersion.h"
+#include "common/update/FileVersion.h"
 
 #include <QCoreApplication>
 #include <QFrame>

@@ -1,7 +1,7 @@
 #include "manager/TfrSiteParameters.h"
 
-#include "common/MFunctions.h"
-#include "common/Utility.h"
+#include "common/mstrings/MFunctions.h"
+#include "common/utility/Utility.h"
 #include "manager/TdmodShared.h"
 #include "platform/ui/Guard.h"
 

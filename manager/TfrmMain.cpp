@@ -2,8 +2,8 @@
 
 #include "broker/TzvRPCBroker.h"
 #include "broker/signon/ServerSpec.h"
-#include "common/HelpSupport.h"
-#include "common/Utility.h"
+#include "common/help/HelpSupport.h"
+#include "common/utility/Utility.h"
 #include "manager/ManagerFrames.h"
 #include "manager/TdmodShared.h"
 #include "manager/TfrmDefaultSourcePath.h"

@@ -1,7 +1,7 @@
 // The management utility: the shared services, the main form and the default-source-path
 // form, then the message loop.
 
-#include "common/HelpSupport.h"
+#include "common/help/HelpSupport.h"
 #include "manager/TdmodShared.h"
 #include "manager/TfrmDefaultSourcePath.h"
 #include "manager/TfrmMain.h"

@@ -1,6 +1,6 @@
 #include "Objects/shared/SharedText.h"
 
-#include "common/DateFunctions.h"
+#include "common/dates/DateFunctions.h"
 #include "platform/com/SafeArray.h"
 #include "platform/text/AsciiCase.h"
 

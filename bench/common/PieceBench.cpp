@@ -2,8 +2,8 @@
 // same data: a memchr scan of the reply's bytes (as they came off the wire, and as the
 // program holds them), and std::sort with operator<.
 
-#include "common/Compare.h"
-#include "common/MFunctions.h"
+#include "common/mstrings/Compare.h"
+#include "common/mstrings/MFunctions.h"
 #include "platform/text/WireCodec.h"
 
 #include <QByteArray>

@@ -2,7 +2,7 @@
 
 #include "broker/fileman/FMExceptions.h"
 #include "broker/fileman/TFMHelpObj.h"
-#include "common/MFunctions.h"
+#include "common/mstrings/MFunctions.h"
 
 namespace zv {
 

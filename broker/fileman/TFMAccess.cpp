@@ -4,7 +4,7 @@
 #include "broker/fileman/FMExceptions.h"
 #include "broker/fileman/FMFunctions.h"
 #include "broker/fileman/TFrmDisplayError.h"
-#include "common/MFunctions.h"
+#include "common/mstrings/MFunctions.h"
 
 namespace zv {
 

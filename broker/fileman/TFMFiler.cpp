@@ -3,7 +3,7 @@
 #include "broker/TzvRPCB.h"
 #include "broker/fileman/IFMControl.h"
 #include "broker/fileman/TfrmDataProblemList.h"
-#include "common/MFunctions.h"
+#include "common/mstrings/MFunctions.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/Prompts.h"
 

@@ -2,7 +2,7 @@
 
 #include "broker/TzvRPCB.h"
 #include "broker/fileman/IFMControl.h"
-#include "common/MFunctions.h"
+#include "common/mstrings/MFunctions.h"
 
 namespace zv {
 

@@ -1,7 +1,7 @@
 #include "broker/fileman/TFMLister.h"
 
 #include "broker/TzvRPCB.h"
-#include "common/MFunctions.h"
+#include "common/mstrings/MFunctions.h"
 
 #include <algorithm>
 

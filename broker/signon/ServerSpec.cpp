@@ -1,7 +1,7 @@
 #include "broker/signon/ServerSpec.h"
 
 #include "broker/signon/TfrmSelectServer.h"
-#include "common/MFunctions.h"
+#include "common/mstrings/MFunctions.h"
 
 namespace zv {
 

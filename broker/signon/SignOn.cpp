@@ -4,7 +4,7 @@
 #include "broker/signon/SavedCredentials.h"
 #include "broker/signon/SignonFormParts.h"
 #include "broker/signon/TfrmSignon.h"
-#include "common/TzvPasswordEdit.h"
+#include "common/widgets/TzvPasswordEdit.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/ui/Prompts.h"
 

@@ -3,9 +3,9 @@
 #include "broker/BrokerSettings.h"
 #include "broker/TzvRPCBroker.h"
 #include "broker/signon/SignonFormParts.h"
-#include "common/TzvPasswordEdit.h"
-#include "common/Utility.h"
-#include "common/zvHash.h"
+#include "common/widgets/TzvPasswordEdit.h"
+#include "common/utility/Utility.h"
+#include "common/cipher/zvHash.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/ui/Prompts.h"
 

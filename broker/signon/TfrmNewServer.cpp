@@ -2,9 +2,9 @@
 
 #include "broker/BrokerSettings.h"
 #include "broker/signon/SignonFormParts.h"
-#include "common/InputDialog.h"
-#include "common/MFunctions.h"
-#include "common/Utility.h"
+#include "common/dialogs/InputDialog.h"
+#include "common/mstrings/MFunctions.h"
+#include "common/utility/Utility.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"

@@ -3,7 +3,7 @@
 #include "broker/BrokerSettings.h"
 #include "broker/signon/SignonFormParts.h"
 #include "broker/signon/TfrmSignon.h"
-#include "common/Utility.h"
+#include "common/utility/Utility.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
 

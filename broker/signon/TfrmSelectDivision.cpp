@@ -3,8 +3,8 @@
 #include "broker/BrokerSettings.h"
 #include "broker/TzvRPCBroker.h"
 #include "broker/signon/SignonFormParts.h"
-#include "common/MFunctions.h"
-#include "common/Utility.h"
+#include "common/mstrings/MFunctions.h"
+#include "common/utility/Utility.h"
 #include "platform/ui/Prompts.h"
 
 #include <QHBoxLayout>

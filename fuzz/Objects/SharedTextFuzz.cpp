@@ -6,7 +6,7 @@
 #include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
-#include "common/MFunctions.h"
+#include "common/mstrings/MFunctions.h"
 
 #include <cstdlib>
 

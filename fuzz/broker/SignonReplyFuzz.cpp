@@ -5,7 +5,7 @@
 #include "broker/TzvRPCBroker.h"
 #include "broker/signon/TfrmSelectDivision.h"
 #include "broker/signon/TfrmSignon.h"
-#include "common/TzvPasswordEdit.h"
+#include "common/widgets/TzvPasswordEdit.h"
 #include "platform/Error.h"
 #include "platform/text/WireCodec.h"
 #include "platform/ui/Prompts.h"

@@ -2,9 +2,9 @@
 
 #include "FuzzInput.h"
 
-#include "common/CommaText.h"
-#include "common/Compare.h"
-#include "common/MFunctions.h"
+#include "common/mstrings/CommaText.h"
+#include "common/mstrings/Compare.h"
+#include "common/mstrings/MFunctions.h"
 
 #include <cstdlib>
 

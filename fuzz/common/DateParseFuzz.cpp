@@ -2,7 +2,7 @@
 
 #include "FuzzInput.h"
 
-#include "common/DateFunctions.h"
+#include "common/dates/DateFunctions.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "FuzzInput.h"
 
-#include "common/MFunctions.h"
+#include "common/mstrings/MFunctions.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 #include "testkit/broker/SignonModule.h"
 
-#include "common/zvHash.h"
+#include "common/cipher/zvHash.h"
 #include "platform/text/AsciiCase.h"
 
 #include <map>

@@ -3,7 +3,7 @@
 // Faults are written with designated initializers; the members left out keep their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
-#include "common/FileVersion.h"
+#include "common/update/FileVersion.h"
 #include "platform/text/WireCodec.h"
 
 #include <QCoreApplication>

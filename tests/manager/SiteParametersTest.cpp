@@ -1,6 +1,6 @@
 #include "ManagerFixture.h"
 
-#include "common/MFunctions.h"
+#include "common/mstrings/MFunctions.h"
 #include "platform/ui/MessageFlags.h"
 
 #include <QCheckBox>

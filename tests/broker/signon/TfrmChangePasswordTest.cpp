@@ -2,8 +2,8 @@
 
 #include "SignonFixture.h"
 #include "broker/EBrokerError.h"
-#include "common/TzvPasswordEdit.h"
-#include "common/zvHash.h"
+#include "common/widgets/TzvPasswordEdit.h"
+#include "common/cipher/zvHash.h"
 #include "platform/ui/MessageFlags.h"
 
 #include <QLabel>

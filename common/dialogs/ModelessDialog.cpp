@@ -1,0 +1,164 @@
+#include "common/dialogs/ModelessDialog.h"
+
+#include "platform/ui/Prompts.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
+
+namespace zv {
+
+QColor DefaultColor = QColor(0x0A, 0x24, 0x6A);
+QColor DefaultColor2 = QColor(0xFF, 0xFB, 0xF0);
+
+namespace {
+
+int g_openCount = 0;
+QPoint g_reference;
+int g_shift = 0;
+
+int captionHeight()
+{
+    return QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+}
+
+int smallButtonWidth()
+{
+    return QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize) + 2;
+}
+
+} // namespace
+
+TfrmModelessDialog::TfrmModelessDialog(QWidget *owner)
+    : QDialog(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                         | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmModelessDialog"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Message"));
+    setModal(false);
+    pnlMsg = new QLabel(this);
+    pnlMsg->setObjectName(QStringLiteral("pnlMsg"));
+    pnlMsg->setTextFormat(Qt::PlainText);
+    pnlMsg->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QFont f = pnlMsg->font();
+    f.setBold(true);
+    pnlMsg->setFont(f);
+    QPalette pal = pnlMsg->palette();
+    pal.setColor(QPalette::WindowText, QColor(0, 0, 0x80));
+    pnlMsg->setPalette(pal);
+    ++g_openCount;
+}
+
+TfrmModelessDialog::~TfrmModelessDialog()
+{
+    --g_openCount;
+}
+
+int TfrmModelessDialog::OpenCount()
+{
+    return g_openCount;
+}
+
+TfrmModelessDialog *TfrmModelessDialog::Execute(const QString &caption, const QString &text, QWidget *owner,
+                                                bool quiet, const QColor &startColor, const QColor &endColor)
+{
+    if (caption.isEmpty() && text.isEmpty())
+        return nullptr;
+    auto *w = new TfrmModelessDialog(owner);
+    if (!caption.isEmpty() && !text.isEmpty()) {
+        w->setWindowTitle(caption);
+    } else {
+        const QWidget *main = qApp ? qApp->activeWindow() : nullptr;
+        if (main && main != w)
+            w->setWindowTitle(main->windowTitle());
+    }
+    w->m_start = startColor.isValid() ? startColor : DefaultColor;
+    w->m_end = endColor.isValid() ? endColor : DefaultColor2;
+
+    QStringList lines = (text.isEmpty() ? caption : text).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    while (!lines.isEmpty() && lines.first().trimmed().isEmpty())
+        lines.removeFirst();
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    lines.prepend(QString());
+
+    int r = smallButtonWidth();
+    if (quiet)
+        w->setWindowFlags(w->windowFlags() & ~(Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint));
+    else {
+        ui::prompts().beep();
+        r *= 2;
+    }
+    const QFontMetrics fm(w->pnlMsg->font());
+    int width = r + fm.horizontalAdvance(w->windowTitle()) + 20;
+    int height = captionHeight() + 10;
+    for (const QString &line : lines) {
+        width = std::max(width, fm.horizontalAdvance(line) + 10);
+        height += fm.height();
+    }
+    w->m_minPanelHeight = height;
+    w->pnlMsg->setText(lines.join(QLatin1Char('\n')));
+    w->resize(width, height);
+    w->pnlMsg->setGeometry(0, 0, width, height);
+    w->setMinimumSize(width, height);
+
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
+    const int ch = captionHeight();
+    if (g_openCount == 1) {
+        g_reference = QPoint((screen.width() - width) / 2, (screen.height() - height) / 2);
+        g_shift = 0;
+    }
+    QPoint at((g_reference.x() + ch) % std::max(screen.width(), 1), (g_reference.y() + ch) % std::max(screen.height(), 1));
+    if (at.x() + width > screen.width() || at.y() + height > screen.height()) {
+        g_shift += ch / 2;
+        at = QPoint(ch + g_shift, ch);
+        if (at.x() + width > screen.width()) {
+            at.setX(ch);
+            g_shift = 0;
+        }
+    }
+    w->move(at);
+    g_reference = at;
+    ui::showModeless(*w);
+    QCoreApplication::processEvents();
+    return w;
+}
+
+void TfrmModelessDialog::paintEvent(QPaintEvent *event)
+{
+    QPainter p(this);
+    QLinearGradient g(0, 0, width(), 0);
+    g.setColorAt(0, m_start);
+    g.setColorAt(1, m_end);
+    p.fillRect(rect(), g);
+    QDialog::paintEvent(event);
+}
+
+void TfrmModelessDialog::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    pnlMsg->setGeometry(0, 0, width(), std::max(m_minPanelHeight, height()));
+}
+
+// The body drags the window, as its caption would.
+void TfrmModelessDialog::mousePressEvent(QMouseEvent *event)
+{
+    m_dragFrom = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    QDialog::mousePressEvent(event);
+}
+
+void TfrmModelessDialog::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        move(event->globalPosition().toPoint() - m_dragFrom);
+    QDialog::mouseMoveEvent(event);
+}
+
+} // namespace zv

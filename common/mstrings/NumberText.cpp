@@ -1,0 +1,143 @@
+#include "common/mstrings/NumberText.h"
+
+#include <QVarLengthArray>
+
+#include <charconv>
+#include <cmath>
+
+namespace zv::numtext {
+
+bool parseFloat(QStringView text, long double *value)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    qsizetype digits = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            ++digits;
+        else if (c == u'.' && !point)
+            point = true;
+        else
+            break;
+    }
+    if (digits == 0)
+        return false;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < n && (text[i] == u'+' || text[i] == u'-'))
+            ++i;
+        qsizetype expDigits = 0;
+        for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i)
+            ++expDigits;
+        if (expDigits == 0)
+            return false;
+    }
+    if (i != n)
+        return false;
+
+    // Everything left is ASCII, so a byte copy is exact; from_chars never reads the locale.
+    QVarLengthArray<char, 64> buf;
+    const qsizetype start = (text[0] == u'+') ? 1 : 0;
+    buf.reserve(n - start);
+    for (qsizetype k = start; k < n; ++k)
+        buf.append(char(text[k].unicode()));
+    long double v = 0;
+    const auto [end, ec] = std::from_chars(buf.data(), buf.data() + buf.size(), v);
+    if (ec != std::errc() || end != buf.data() + buf.size() || !std::isfinite(v))
+        return false;
+    *value = v;
+    return true;
+}
+
+bool parseInt(QStringView text, qint64 *value)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    if (i == n)
+        return false;
+    quint64 acc = 0;
+    const quint64 limit = negative ? quint64(1) << 63 : (quint64(1) << 63) - 1;
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        const quint64 d = c - u'0';
+        if (acc > (limit - d) / 10)
+            return false;
+        acc = acc * 10 + d;
+    }
+    *value = negative ? qint64(0 - acc) : qint64(acc);
+    return true;
+}
+
+QString formatGeneral(long double value, int precision, bool allowExponent)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (value == 0)
+        return QStringLiteral("0");
+
+    // Let to_chars do the rounding to `precision` digits, then lay the digits out ourselves.
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
+                                   precision - 1);
+    const char *p = buf;
+    const char *end = res.ptr;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    QVarLengthArray<char, 32> digits;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p != '.')
+            digits.append(*p);
+    }
+    int exponent = 0;
+    if (p < end && *p == 'e')
+        std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exponent);
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.removeLast();
+
+    QString out;
+    if (negative)
+        out += u'-';
+    if (allowExponent && (exponent >= precision || exponent < -5)) {
+        out += QChar::fromLatin1(digits[0]);
+        if (digits.size() > 1) {
+            out += u'.';
+            for (qsizetype k = 1; k < digits.size(); ++k)
+                out += QChar::fromLatin1(digits[k]);
+        }
+        out += u'E';
+        out += QString::number(exponent);
+        return out;
+    }
+    if (exponent >= 0) {
+        for (int k = 0; k <= exponent; ++k)
+            out += k < digits.size() ? QChar::fromLatin1(digits[k]) : QChar(u'0');
+        if (digits.size() > exponent + 1) {
+            out += u'.';
+            for (qsizetype k = exponent + 1; k < digits.size(); ++k)
+                out += QChar::fromLatin1(digits[k]);
+        }
+    } else {
+        out += QStringLiteral("0.");
+        for (int k = 0; k < -exponent - 1; ++k)
+            out += u'0';
+        for (char c : digits)
+            out += QChar::fromLatin1(c);
+    }
+    return out;
+}
+
+} // namespace zv::numtext

@@ -1,0 +1,459 @@
+#include "common/update/FileUpdate.h"
+
+#include "platform/Error.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/crypto/Cipher.h"
+#include "platform/settings/RegistryStore.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/text/WireCodec.h"
+#include "platform/ui/Timer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHash>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUuid>
+#include <QtEndian>
+
+#include <curl/curl.h>
+
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace zv {
+
+bool DeferFreeLibrary = false;
+
+namespace {
+
+constexpr int kPipeWaitMs = 10000;
+constexpr int kReplyLimit = 256;
+
+bool hasFlag(const QString &flags, QChar letter)
+{
+    return flags.contains(letter, Qt::CaseInsensitive);
+}
+
+bool startsWithNoCase(const QString &text, QLatin1StringView prefix)
+{
+    return text.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+// The file-name part, taking both separators the callers may use.
+QString namePart(const QString &path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return path.mid(cut + 1);
+}
+
+size_t writeToFile(char *data, size_t size, size_t count, void *stream)
+{
+    return std::fwrite(data, size, count, static_cast<FILE *>(stream));
+}
+
+// One transfer into a newly created destination file; a failed fetch leaves that file behind.
+bool curlFetch(const QString &url, const QString &destination, bool textMode, long *httpStatus)
+{
+    QFile out(destination);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    FILE *stream = fdopen(dup(out.handle()), "wb");
+    if (!stream)
+        return false;
+    CURL *curl = curl_easy_init();
+    if (!curl) {
+        std::fclose(stream);
+        return false;
+    }
+    const QByteArray address = url.toUtf8();
+    curl_easy_setopt(curl, CURLOPT_URL, address.constData());
+    // Only the schemes this routine is for; no redirect may lead elsewhere.
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(kPipeWaitMs));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &writeToFile);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, stream);
+    if (textMode)
+        curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 1L);
+    const CURLcode rc = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    std::fclose(stream);
+    if (httpStatus)
+        *httpStatus = status;
+    return rc == CURLE_OK;
+}
+
+// ftp://[user[:password]@]host/path; without a user the anonymous login of RFC 1635.
+QString ftpUrl(const QString &source)
+{
+    const QString rest = source.mid(6);
+    const qsizetype slash = rest.indexOf(u'/');
+    QString host = slash < 0 ? rest : rest.left(slash);
+    const QString path = slash < 0 ? QString() : rest.mid(slash + 1);
+    QString user = QStringLiteral("ANONYMOUS");
+    QString password = QStringLiteral("ANONYMOUS");
+    const qsizetype at = host.lastIndexOf(u'@');
+    if (at >= 0) {
+        const QString login = host.left(at);
+        host = host.mid(at + 1);
+        const qsizetype colon = login.indexOf(u':');
+        user = colon < 0 ? login : login.left(colon);
+        password = colon < 0 ? QString() : login.mid(colon + 1);
+    }
+    const auto enc = [](const QString &t) { return QString::fromLatin1(QUrl::toPercentEncoding(t)); };
+    return QStringLiteral("ftp://") + enc(user) + u':' + enc(password) + u'@' + host + u'/' + path;
+}
+
+bool isDownload(const QString &source)
+{
+    return startsWithNoCase(source, QLatin1StringView("http://"))
+        || startsWithNoCase(source, QLatin1StringView("https://"))
+        || startsWithNoCase(source, QLatin1StringView("ftp://"));
+}
+
+} // namespace
+
+void NTCrypto(QByteArray &text, const QString &key, bool encrypt)
+{
+    text = encrypt ? crypto::encrypt(text, key) : crypto::decrypt(text, key);
+}
+
+QString UpdaterSocketName()
+{
+    // The service's pipe "\\.\pipe\zvUpdater" becomes a socket in the user's own
+    // configuration folder: a name in the shared temporary folder could be taken by anyone.
+    return QDir(settings::RegistryStore::configFolder()).filePath(QStringLiteral("zvUpdater"));
+}
+
+QString UpdaterKeyText()
+{
+    const settings::RegistryStore classes(settings::RegistryRoot::ClassesRoot, QStringLiteral("zvUpdater.ServiceID"));
+    return classes.readString(QStringLiteral("Clsid"), QString());
+}
+
+QString UpdaterRequest(const QString &command)
+{
+    const QString key = UpdaterKeyText();
+    if (key.isEmpty())
+        return {};
+    QByteArray body = text::toWire(QStringLiteral("{XAN}^") + command);
+    NTCrypto(body, key, true);
+    QByteArray message(4, '\0');
+    qToLittleEndian<quint32>(quint32(body.size()), message.data());
+    message += body;
+
+    QLocalSocket socket;
+    socket.connectToServer(UpdaterSocketName());
+    if (!socket.waitForConnected(kPipeWaitMs))
+        return {};
+    socket.write(message);
+    if (!socket.waitForBytesWritten(kPipeWaitMs))
+        return {};
+    QByteArray reply;
+    // The service answers one message and closes; read until then or until the buffer is full.
+    while (reply.size() < kReplyLimit) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(kPipeWaitMs))
+            break;
+        reply += socket.read(kReplyLimit - reply.size());
+    }
+    socket.abort();
+    // A reply padded with terminators in a fixed buffer ends at the first one.
+    const qsizetype nul = reply.indexOf('\0');
+    if (nul >= 0)
+        reply.truncate(nul);
+    return text::fromWire(reply);
+}
+
+bool UpdateServiceAvailable()
+{
+    return UpdaterRequest(QString()) == QLatin1StringView("OK");
+}
+
+bool UpdaterCommand(const QString &source, const QString &destination, const QString &flags)
+{
+    const QString reply = UpdaterRequest(flags + u'^' + source + u'^' + destination);
+    if (reply.isEmpty())
+        return false;
+    if (reply == QLatin1StringView("OK"))
+        return true;
+    throw Error(reply);
+}
+
+QString ExpandUpdatePath(const QString &path)
+{
+    QString result = path;
+    if (result.contains(u'%')) {
+        static const QRegularExpression var(QStringLiteral("%([^%]+)%"));
+        QString expanded;
+        qsizetype from = 0;
+        auto it = var.globalMatch(result);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            expanded += result.mid(from, m.capturedStart() - from);
+            const QByteArray name = m.captured(1).toLocal8Bit();
+            // An unknown variable stays as it was written, as the platform leaves it.
+            expanded += qEnvironmentVariableIsSet(name.constData()) ? qEnvironmentVariable(name.constData())
+                                                                      : m.captured(0);
+            from = m.capturedEnd();
+        }
+        expanded += result.mid(from);
+        result = expanded.left(260);
+    }
+    if (!result.contains(QLatin1StringView("://")) && !result.isEmpty())
+        result = QDir::cleanPath(QFileInfo(result).absoluteFilePath());
+    return result;
+}
+
+bool SameFile(const QString &a, const QString &b)
+{
+    const QFileInfo fa(ExpandUpdatePath(a));
+    const QFileInfo fb(ExpandUpdatePath(b));
+    const QString ca = fa.canonicalFilePath();
+    const QString cb = fb.canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty())
+        return ca == cb;
+    return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
+bool ClearReadOnly(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.setPermissions(file.permissions() | QFileDevice::WriteOwner);
+}
+
+QString QuoteFileName(const QString &fileName)
+{
+    return fileName.startsWith(u'"') ? fileName : u'"' + fileName + u'"';
+}
+
+bool RunImage(const QString &commandLine, int timeoutMs, const QString &folder, ShowState)
+{
+    QStringList args = QProcess::splitCommand(commandLine);
+    if (args.isEmpty())
+        return false;
+    const QString program = args.takeFirst();
+    const QString dir = folder.isEmpty() ? QDir::currentPath() : folder;
+    if (timeoutMs == 0)
+        return QProcess::startDetached(program, args, dir);
+
+    // Owned by no one, so a program that outlives the wait is never stopped by its
+    // QProcess going away; the object goes when the program ends.
+    auto *process = new QProcess;
+    process->setWorkingDirectory(dir);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    process->start(program, args);
+    if (!process->waitForStarted(kPipeWaitMs)) {
+        process->deleteLater();
+        return false;
+    }
+    QEventLoop loop;
+    bool finished = false;
+    QObject::connect(process, &QProcess::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
+    ui::Timer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &ui::Timer::timeout, &loop, &QEventLoop::quit);
+    timer.start(timeoutMs);
+    if (process->state() != QProcess::NotRunning)
+        loop.exec();
+    else
+        finished = true;
+    if (!finished)
+        process->disconnect(&loop);
+    return finished;
+}
+
+bool RegisterFont(const QString &fileName, bool unregister)
+{
+    // Fonts are the application's own here; each is known by the id adding it gave.
+    static QHash<QString, int> added;
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    if (unregister) {
+        const auto it = added.find(path);
+        if (it == added.end() || !QFontDatabase::removeApplicationFont(it.value()))
+            return false;
+        added.erase(it);
+        return true;
+    }
+    const int id = QFontDatabase::addApplicationFont(path);
+    if (id < 0)
+        return false;
+    added.insert(path, id);
+    return true;
+}
+
+bool RegisterCOMObject(const QString &fileName, bool unregister)
+{
+    try {
+        auto &registry = com::ClassRegistry::instance();
+        if (unregister)
+            registry.unregisterServer(fileName);
+        else
+            return !registry.registerServer(fileName).isEmpty();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool RegisterObject(const QString &fileName, bool unregister)
+{
+    if (!QFileInfo(fileName).isFile())
+        return false;
+    try {
+        const QString ext = QFileInfo(fileName).suffix().toLower();
+        if (ext == QLatin1StringView("exe"))
+            return RunImage(QuoteFileName(fileName) + QStringLiteral(" /") + (unregister ? QStringLiteral("Un") : QString())
+                                + QStringLiteral("regserver"),
+                            kPipeWaitMs, QString(), ShowState::MinimisedNoActivate);
+        if (ext == QLatin1StringView("tlb") || ext == QLatin1StringView("inf"))
+            return false; // no type libraries or setup information files on this platform
+        if (ext == QLatin1StringView("fnt") || ext == QLatin1StringView("fon") || ext == QLatin1StringView("ttf")
+            || ext == QLatin1StringView("fot"))
+            return RegisterFont(fileName, unregister);
+        return RegisterCOMObject(fileName, unregister);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+QString GetLocalFileName(const QString &id, bool sideBySide)
+{
+    const qsizetype colon = id.indexOf(u':');
+    if (colon >= 0 && text::asciiCompareNoCase(id.left(colon), QStringLiteral("FILE")) == 0)
+        return id.mid(colon + 1);
+    const settings::RegistryStore classes(settings::RegistryRoot::ClassesRoot, QStringLiteral("CLSID"));
+    QString clsid = id;
+    if (!id.startsWith(u'{')) {
+        // A ProgID names its class under its own key; refuse names that would be paths.
+        if (!com::SettingsRegistrationStore::isValidProgId(id))
+            return {};
+        const settings::RegistryStore prog(settings::RegistryRoot::ClassesRoot, id);
+        clsid = prog.readString(QStringLiteral("CLSID"), QString());
+        if (clsid.isEmpty())
+            return {};
+    }
+    if (QUuid::fromString(clsid).isNull())
+        return {};
+    const QString base = QUuid::fromString(clsid).toString(QUuid::WithBraces).toUpper();
+    QString sub = base + QStringLiteral("\\InprocServer32");
+    if (!classes.keyExists(sub)) {
+        sub = base + QStringLiteral("\\LocalServer32");
+        if (!classes.keyExists(sub))
+            return {};
+    }
+    const QString assembly = classes.readString(sub, QStringLiteral("Assembly"));
+    if (!assembly.isEmpty())
+        return assembly.section(u',', 0, 0) + QStringLiteral(".dll");
+    QString result = classes.readString(sub, QString());
+    if (result.endsWith(QLatin1StringView("mscoree.dll"), Qt::CaseInsensitive))
+        return {};
+    if (sideBySide && (result.contains(u'\\') || result.contains(u'/'))) {
+        if (!UpdaterCommand(id, QString(), QStringLiteral("b"))) {
+            settings::RegistryStore writable(settings::RegistryRoot::ClassesRoot, QStringLiteral("CLSID"));
+            try {
+                const QString bare = namePart(result);
+                writable.writeString(sub, QString(), bare);
+                return bare;
+            } catch (const Error &) {
+            }
+        }
+    }
+    return result;
+}
+
+TVersion GetCOMVersion(const QString &id, bool sideBySide)
+{
+    return GetFileVersion(GetLocalFileName(id, sideBySide));
+}
+
+bool UpdateFile(const QString &fileName, const QString &sourceFolder, const QString &flags)
+{
+    QString name = fileName;
+    name.replace(u'\\', u'/');
+    const QString bare = namePart(name);
+    // The destination is the chosen folder and a plain name in it, never a path that leaves it.
+    if (bare.isEmpty() || bare == QLatin1StringView(".") || bare == QLatin1StringView(".."))
+        throw Error(QStringLiteral("File cannot be updated: ") + fileName);
+    QString source;
+    if (name.contains(u'/'))
+        source = name;
+    else {
+        source = sourceFolder;
+        if (!source.isEmpty() && !source.endsWith(u'/') && !source.endsWith(u'\\'))
+            source += u'/';
+        source += name;
+    }
+    QString folder;
+    if (hasFlag(flags, u'x'))
+        folder = QDir::tempPath();
+    else if (hasFlag(flags, u'w') || hasFlag(flags, u's'))
+        folder = QCoreApplication::applicationDirPath();
+    else
+        folder = QDir::currentPath();
+    return UpdateFile2(ExpandUpdatePath(source), ExpandUpdatePath(folder + u'/' + bare), flags);
+}
+
+bool UpdateFile2(const QString &source, const QString &destination, const QString &flags)
+{
+    if (UpdaterCommand(source, destination, flags))
+        return true;
+    bool result = true;
+    const bool exists = QFileInfo::exists(destination);
+    if (exists) {
+        if (hasFlag(flags, u'u'))
+            RegisterObject(destination, true);
+        if (!hasFlag(flags, u'n')) {
+            if (!hasFlag(flags, u'p') && SameFile(source, destination))
+                throw Error(QStringLiteral("Source and destination files are the same: ") + destination);
+            ClearReadOnly(destination);
+            if (!QFile::remove(destination))
+                throw Error(QStringLiteral("File cannot be updated: ") + destination);
+        }
+    }
+    if (hasFlag(flags, u'p'))
+        return true;
+    bool downloaded = false;
+    if (!(hasFlag(flags, u'n') && exists)) {
+        downloaded = isDownload(source);
+        if (startsWithNoCase(source, QLatin1StringView("http://")) || startsWithNoCase(source, QLatin1StringView("https://"))) {
+            long status = 0;
+            result = curlFetch(source, destination, false, &status) && status == 200;
+        } else if (startsWithNoCase(source, QLatin1StringView("ftp://"))) {
+            // A failed fetch is a failure here, not the success it was once reported as.
+            result = curlFetch(ftpUrl(source), destination, hasFlag(flags, u't'), nullptr);
+        } else {
+            result = QFile::copy(source, destination);
+        }
+    }
+    if (!result) {
+        // A location may carry a password; the message names the file only.
+        throw Error(QStringLiteral("File not found: ")
+                    + (downloaded ? QUrl(source).toString(QUrl::RemoveUserInfo) : source));
+    }
+    if (downloaded && (hasFlag(flags, u'r') || hasFlag(flags, u'e')))
+        throw Error(QStringLiteral("A downloaded file is not registered or run unchecked: ") + destination);
+    if (hasFlag(flags, u'r'))
+        result = RegisterObject(destination, false);
+    if (result && hasFlag(flags, u'e'))
+        result = RunImage(QuoteFileName(destination), kPipeWaitMs, QString(), ShowState::Normal);
+    if (hasFlag(flags, u'd'))
+        QFile::remove(destination);
+    return result;
+}
+
+} // namespace zv

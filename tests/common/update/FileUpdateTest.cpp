@@ -1,0 +1,392 @@
+#include "common/update/FileUpdate.h"
+
+#include "platform/Error.h"
+#include "platform/com/RegistrationStore.h"
+#include "platform/crypto/Cipher.h"
+#include "platform/settings/RegistryStore.h"
+#include "platform/text/WireCodec.h"
+#include "testkit/FakeClock.h"
+#include "testkit/WaitFor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QtEndian>
+
+#include <atomic>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+using namespace zv;
+
+namespace {
+
+const QString kKey = QStringLiteral("{6C1F4B2A-0D3E-4F5A-9B8C-7D6E5F4A3B2C}");
+
+void setUpdaterKey(const QString &key)
+{
+    settings::RegistryStore classes(settings::RegistryRoot::ClassesRoot, QStringLiteral("zvUpdater.ServiceID"));
+    if (key.isEmpty())
+        classes.deleteKey(QString());
+    else
+        classes.writeString(QStringLiteral("Clsid"), QString(), key);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+// The updater service's side: one request per connection, answered with a fixed reply. It
+// runs on its own thread because the client waits blocking, as the service's callers do.
+class FakeUpdater
+{
+public:
+    explicit FakeUpdater(QByteArray reply, int requests = 1) : m_reply(std::move(reply))
+    {
+        m_thread.reset(QThread::create([this, requests] { serve(requests); }));
+        m_thread->start();
+        while (!m_ready.load())
+            QThread::yieldCurrentThread();
+    }
+    ~FakeUpdater() { m_thread->wait(15000); }
+
+    // Decrypted request texts and their length fields, once the thread is done.
+    QStringList bodies() { m_thread->wait(15000); return m_bodies; }
+    QList<quint32> lengths() { m_thread->wait(15000); return m_lengths; }
+
+private:
+    void serve(int requests)
+    {
+        QLocalServer server;
+        QLocalServer::removeServer(UpdaterSocketName());
+        const bool listening = server.listen(UpdaterSocketName());
+        m_ready = true;
+        if (!listening)
+            return;
+        for (int i = 0; i < requests; ++i) {
+            if (!server.waitForNewConnection(10000))
+                return;
+            std::unique_ptr<QLocalSocket> peer(server.nextPendingConnection());
+            QByteArray data;
+            while (data.size() < 4 || data.size() < 4 + qFromLittleEndian<quint32>(data.constData())) {
+                if (!peer->waitForReadyRead(5000))
+                    break;
+                data += peer->readAll();
+            }
+            if (data.size() < 4)
+                return;
+            const quint32 n = qFromLittleEndian<quint32>(data.constData());
+            m_lengths << n;
+            m_bodies << text::fromWire(crypto::decrypt(data.mid(4, n), kKey));
+            peer->write(m_reply);
+            peer->waitForBytesWritten(5000);
+            peer->disconnectFromServer();
+            if (peer->state() != QLocalSocket::UnconnectedState)
+                peer->waitForDisconnected(1000);
+        }
+    }
+
+    QByteArray m_reply;
+    std::unique_ptr<QThread> m_thread;
+    std::atomic<bool> m_ready{false};
+    QStringList m_bodies;
+    QList<quint32> m_lengths;
+};
+
+// A one-request HTTP server on 127.0.0.1 with a fixed status and body.
+class TinyHttp
+{
+public:
+    TinyHttp(int status, QByteArray body) : m_status(status), m_body(std::move(body))
+    {
+        m_thread.reset(QThread::create([this] { serve(); }));
+        m_thread->start();
+        while (m_port.load() == 0)
+            QThread::yieldCurrentThread();
+    }
+    ~TinyHttp() { m_thread->wait(15000); }
+
+    QString url(const QString &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port.load()).arg(path);
+    }
+    QByteArray requestLine() { m_thread->wait(15000); return m_requestLine; }
+
+private:
+    void serve()
+    {
+        QTcpServer server;
+        if (!server.listen(QHostAddress::LocalHost, 0)) {
+            m_port = -1;
+            return;
+        }
+        m_port = server.serverPort();
+        if (!server.waitForNewConnection(10000))
+            return;
+        std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
+        QByteArray request;
+        while (!request.contains("\r\n\r\n") && peer->waitForReadyRead(5000))
+            request += peer->readAll();
+        m_requestLine = request.left(request.indexOf("\r\n"));
+        const QByteArray reason = m_status == 200 ? "OK" : "Not Found";
+        QByteArray reply = "HTTP/1.1 " + QByteArray::number(m_status) + ' ' + reason
+            + "\r\nContent-Length: " + QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body;
+        peer->write(reply);
+        peer->waitForBytesWritten(5000);
+        peer->disconnectFromHost();
+        if (peer->state() != QAbstractSocket::UnconnectedState)
+            peer->waitForDisconnected(1000);
+    }
+
+    int m_status;
+    QByteArray m_body;
+    std::unique_ptr<QThread> m_thread;
+    std::atomic<int> m_port{0};
+    QByteArray m_requestLine;
+};
+
+class FileUpdateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        setUpdaterKey(QString());
+    }
+    void TearDown() override { setUpdaterKey(QString()); }
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(FileUpdateTest, UpdaterRequestFraming)
+{
+    setUpdaterKey(kKey);
+    FakeUpdater service("OK", 2);
+    EXPECT_TRUE(UpdaterCommand(QStringLiteral("/src/a.so"), QStringLiteral("/dst/a.so"), QStringLiteral("rn")));
+    EXPECT_TRUE(UpdateServiceAvailable());
+    const QStringList bodies = service.bodies();
+    ASSERT_EQ(bodies.size(), 2);
+    EXPECT_EQ(bodies[0], QStringLiteral("{XAN}^rn^/src/a.so^/dst/a.so"));
+    EXPECT_EQ(bodies[1], QStringLiteral("{XAN}^"));
+    // RC4 keeps the length, so the length field counts the text's bytes.
+    EXPECT_EQ(service.lengths(), (QList<quint32>{28, 6}));
+}
+
+TEST_F(FileUpdateTest, UpdaterErrorReplyIsRaisedAndLongRepliesAreCut)
+{
+    setUpdaterKey(kKey);
+    {
+        FakeUpdater service("Access denied");
+        try {
+            UpdaterCommand(QStringLiteral("a"), QStringLiteral("b"), QString());
+            FAIL() << "no error raised";
+        } catch (const Error &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Access denied"));
+        }
+    }
+    {
+        FakeUpdater service(QByteArray(300, 'x'));
+        EXPECT_EQ(UpdaterRequest(QString()).size(), 256);
+    }
+}
+
+TEST_F(FileUpdateTest, NoServiceMeansEmptyReply)
+{
+    // No key: nothing is sent at all, even though a service listens.
+    {
+        FakeUpdater service("OK");
+        EXPECT_EQ(UpdaterRequest(QString()), QString());
+        EXPECT_FALSE(UpdateServiceAvailable());
+        setUpdaterKey(kKey);
+        EXPECT_TRUE(UpdateServiceAvailable()); // lets the service's thread finish
+        EXPECT_EQ(service.bodies().size(), 1);
+    }
+    // A key but no service listening.
+    QLocalServer::removeServer(UpdaterSocketName());
+    EXPECT_FALSE(UpdaterCommand(QStringLiteral("a"), QStringLiteral("b"), QString()));
+}
+
+TEST_F(FileUpdateTest, ServiceThatAnswersOkDoesTheWork)
+{
+    setUpdaterKey(kKey);
+    writeFile(path("src.txt"), "new");
+    FakeUpdater service("OK");
+    EXPECT_TRUE(UpdateFile2(path("src.txt"), path("dst.txt"), QString()));
+    EXPECT_FALSE(QFile::exists(path("dst.txt"))); // the library itself copied nothing
+}
+
+TEST_F(FileUpdateTest, LocalCopyFlags)
+{
+    struct Case
+    {
+        const char *flags;
+        bool destExists;
+        QByteArray expected; // content afterwards; "<missing>" when there is no file
+    };
+    const Case cases[] = {
+        {"", false, "new"},
+        {"", true, "new"},
+        {"N", true, "old"},          // do not overwrite
+        {"n", false, "new"},
+        {"p", true, "<missing>"},    // purge copies nothing
+        {"d", false, "<missing>"},   // deleted at the end
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.flags);
+        writeFile(path("src.txt"), "new");
+        QFile::remove(path("dst.txt"));
+        if (c.destExists) {
+            writeFile(path("dst.txt"), "old");
+            QFile::setPermissions(path("dst.txt"), QFileDevice::ReadOwner); // read-only is cleared
+        }
+        EXPECT_TRUE(UpdateFile2(path("src.txt"), path("dst.txt"), QString::fromLatin1(c.flags)));
+        EXPECT_EQ(readAll(path("dst.txt")), c.expected);
+    }
+}
+
+TEST_F(FileUpdateTest, LocalCopyErrors)
+{
+    writeFile(path("same.txt"), "x");
+    try {
+        UpdateFile2(path("same.txt"), path("same.txt"), QString());
+        FAIL();
+    } catch (const Error &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Source and destination files are the same: ") + path("same.txt"));
+    }
+    EXPECT_EQ(readAll(path("same.txt")), QByteArray("x"));
+    // Purge deletes it even when it names the source.
+    EXPECT_TRUE(UpdateFile2(path("same.txt"), path("same.txt"), QStringLiteral("p")));
+    EXPECT_FALSE(QFile::exists(path("same.txt")));
+
+    try {
+        UpdateFile2(path("missing.txt"), path("dst.txt"), QString());
+        FAIL();
+    } catch (const Error &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("File not found: ") + path("missing.txt"));
+    }
+}
+
+TEST_F(FileUpdateTest, UpdateFileKeepsTheDestinationInItsFolder)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("src"));
+    QDir(dir.path()).mkpath(QStringLiteral("work"));
+    writeFile(path("src/lib.so"), "lib");
+    const QString old = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(path("work")));
+    // A name with folder parts is its own source; only its name part lands in the folder.
+    EXPECT_TRUE(UpdateFile(path("work/../src/lib.so"), QString(), QString()));
+    // A bare name is looked for in the source folder; "\" counts as a separator too.
+    EXPECT_TRUE(UpdateFile(QStringLiteral("lib.so"), path("src"), QStringLiteral("n")));
+    QDir::setCurrent(old);
+    EXPECT_EQ(readAll(path("work/lib.so")), QByteArray("lib"));
+    EXPECT_THROW(UpdateFile(QStringLiteral(".."), path("src"), QString()), Error);
+    EXPECT_THROW(UpdateFile(path("src/"), QString(), QString()), Error);
+}
+
+TEST_F(FileUpdateTest, HttpFetch)
+{
+    {
+        TinyHttp server(200, "payload");
+        EXPECT_TRUE(UpdateFile2(server.url(QStringLiteral("files/a.so")), path("a.so"), QString()));
+        EXPECT_EQ(server.requestLine(), QByteArray("GET /files/a.so HTTP/1.1"));
+        EXPECT_EQ(readAll(path("a.so")), QByteArray("payload"));
+    }
+    {
+        TinyHttp server(404, "nope");
+        const QString url = server.url(QStringLiteral("b.so"));
+        try {
+            UpdateFile2(url, path("b.so"), QString());
+            FAIL();
+        } catch (const Error &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("File not found: ") + url);
+        }
+        EXPECT_TRUE(QFile::exists(path("b.so"))); // the created file stays behind
+    }
+    {
+        // A downloaded file is neither run nor registered unchecked.
+        TinyHttp server(200, "#!/bin/sh\ntouch ran\n");
+        EXPECT_THROW(UpdateFile2(server.url(QStringLiteral("run.sh")), path("run.sh"), QStringLiteral("e")), Error);
+        EXPECT_FALSE(QFile::exists(path("ran")));
+    }
+}
+
+TEST_F(FileUpdateTest, UnreachableLocationsFail)
+{
+    // A refused connection and an FTP host that is not there are both "File not found".
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    const QString http = QStringLiteral("http://127.0.0.1:%1/x").arg(port);
+    const QString ftp = QStringLiteral("ftp://joe:secret@127.0.0.1:%1/dir/x").arg(port);
+    EXPECT_THROW(UpdateFile2(http, path("x1"), QString()), Error);
+    try {
+        UpdateFile2(ftp, path("x2"), QString());
+        FAIL();
+    } catch (const Error &e) {
+        EXPECT_FALSE(e.message().contains(QStringLiteral("secret"))); // no password in messages
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("File not found: ")));
+    }
+}
+
+TEST_F(FileUpdateTest, RunImage)
+{
+    // No shell: the argument reaches the program as it stands, in the given folder.
+    EXPECT_TRUE(RunImage(QStringLiteral("/usr/bin/touch \"a;b $(x)\""), 10000, dir.path()));
+    EXPECT_TRUE(QFile::exists(path("a;b $(x)")));
+    EXPECT_FALSE(RunImage(QStringLiteral("/no/such/program"), 10000));
+    EXPECT_FALSE(RunImage(QString(), 0));
+
+    // A program that outlives the wait: false, and it keeps running.
+    testkit::FakeClock clock;
+    QTimer::singleShot(50, [&clock] { clock.advance(10000); });
+    const QString marker = path("late");
+    EXPECT_FALSE(RunImage(QStringLiteral("/bin/sh -c \"sleep 0.3; touch '%1'\"").arg(marker), 10000));
+    EXPECT_TRUE(testkit::waitFor([&] { return QFile::exists(marker); }, 5000));
+}
+
+TEST_F(FileUpdateTest, RegistrationAndClassFiles)
+{
+    EXPECT_FALSE(RegisterObject(path("missing.so"), false));
+    writeFile(path("junk.so"), "not a library");
+    EXPECT_FALSE(RegisterObject(path("junk.so"), false));
+
+    EXPECT_EQ(GetLocalFileName(QStringLiteral("FILE:/opt/x/y.so"), false), QStringLiteral("/opt/x/y.so"));
+    EXPECT_EQ(GetLocalFileName(QStringLiteral("No.Such.Class"), false), QString());
+    com::SettingsRegistrationStore().write({QUuid::fromString(QStringLiteral("{11111111-2222-3333-4444-555555555555}")),
+                                            QStringLiteral("Some.Class"), QStringLiteral("Some class"), path("lib.so")});
+    EXPECT_EQ(GetLocalFileName(QStringLiteral("Some.Class"), false), path("lib.so"));
+    // Side by side without a service: the registered path becomes the bare name.
+    EXPECT_EQ(GetLocalFileName(QStringLiteral("{11111111-2222-3333-4444-555555555555}"), true), QStringLiteral("lib.so"));
+    EXPECT_EQ(GetLocalFileName(QStringLiteral("Some.Class"), false), QStringLiteral("lib.so"));
+}
+
+TEST_F(FileUpdateTest, UpdateDecisionByVersion)
+{
+    // The object registry replaces a file when the source's version is newer.
+    writeFile(path("v.so"), "ZVFILEVERSION=2.1.0.7");
+    const TVersion installed = GetCOMVersion(QStringLiteral("FILE:") + path("v.so"), false);
+    EXPECT_EQ(VersionToStr(installed), QStringLiteral("2.1.0.7"));
+    EXPECT_EQ(CompareVersions(StrToVersion(QStringLiteral("2.1.1")), installed), 1);
+    EXPECT_EQ(CompareVersions(StrToVersion(QStringLiteral("2.1")), installed, vpMinor), 0);
+    EXPECT_EQ(CompareVersions(StrToVersion(QStringLiteral("2.0.9.9")), installed), -1);
+}
