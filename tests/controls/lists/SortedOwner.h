@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/lists/LongListEngine.h"
+#include "controls/lists/TzvListBox.h"
 #include "platform/text/AsciiCase.h"
 
 #include <QList>
@@ -93,6 +94,21 @@ public:
         } else {
             for (const QString &r : page)
                 engine.insert(insertAt, r);
+        }
+    }
+
+    void serve(TzvListBox &box, const QString &start, int direction, int insertAt)
+    {
+        requests.append({start, direction, insertAt});
+        const QStringList page = answer(start, direction);
+        if (fill == ByForDataUse) {
+            box.ForDataUse(page);
+        } else if (direction > 0) {
+            for (const QString &r : page)
+                box.Add(r);
+        } else {
+            for (const QString &r : page)
+                box.Insert(insertAt, r);
         }
     }
 
