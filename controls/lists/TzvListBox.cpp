@@ -510,13 +510,13 @@ void TzvListBox::checkIndex(int index) const
 com::Variant TzvListBox::GetReference(int Index) const
 {
     checkIndex(Index);
-    return m_store.item(Index).Reference;
+    return m_store.item(Index).Reference();
 }
 
 void TzvListBox::SetReference(int Index, const com::Variant &Value)
 {
     checkIndex(Index);
-    m_store.item(Index).Reference = Value;
+    m_store.item(Index).SetReference(Value);
 }
 
 int TzvListBox::AddReference(const QString &Text, const com::Variant &Value)
@@ -537,7 +537,7 @@ void TzvListBox::InsertReference(int Index, const QString &Text, const com::Vari
 int TzvListBox::IndexOfReference(const com::Variant &Value) const
 {
     for (int i = 0; i < m_store.count(); ++i) {
-        if (m_store.item(i).Reference == Value)
+        if (m_store.item(i).Reference() == Value)
             return i;
     }
     return -1;

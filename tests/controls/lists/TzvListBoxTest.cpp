@@ -317,6 +317,17 @@ TEST_F(ListBox, SortedListsKeepCaseBlindOrderAndTheSelection)
     EXPECT_EQ(shown, QStringList({"Alpha", "BRAVO", "charlie", "delta", "echo"}));
     EXPECT_EQ(box.GetItemID().toString(), QStringLiteral("1"));
     EXPECT_EQ(box.Add(QStringLiteral("6^Bz")), 2);
+
+    // prefix searches: the first match in order, the next one after a given item, wrapping
+    EXPECT_EQ(box.SelectString(QStringLiteral("b")), 1);
+    EXPECT_EQ(box.GetStringIndex(QStringLiteral("CH")), 3);
+    EXPECT_EQ(box.SelectString(QStringLiteral("x")), -1);
+    EXPECT_EQ(box.VerifyUnique(1, QStringLiteral("b")), -1);
+    EXPECT_EQ(box.VerifyUnique(3, QStringLiteral("c")), 3);
+    // an insert out of order: searching still finds it
+    box.Insert(0, QStringLiteral("7^zulu"));
+    EXPECT_EQ(box.SelectString(QStringLiteral("zu")), 0);
+    EXPECT_EQ(box.SelectString(QStringLiteral("e")), 6);
 }
 
 TEST_F(ListBox, ItemTipShowsTheWholeTextAsPlainText)
