@@ -779,6 +779,9 @@ void TzvListBox::placeScrollBar()
 void TzvListBox::updatePageRows()
 {
     m_engine.setPageRows(viewport()->height() / ItemHeight() - 1);
+    // a taller box may show the end of the list from an earlier top
+    if (TopIndex() > m_engine.maxTopIndex())
+        m_engine.setTopIndex(TopIndex());
 }
 
 void TzvListBox::onScrollAction(int action)

@@ -286,6 +286,18 @@ TEST_F(Combo, DropDownRowsFollowTheListKind)
     EXPECT_EQ(plain.List()->height(), 2 * plain.ItemHeight() + 5);
     plain.SetDroppedDown(false);
 
+    // a search before the list first drops leaves no empty rows below the last item
+    TzvComboBox six;
+    six.SetStyle(orcsDropDown);
+    fill(six, {QStringLiteral("1^A"), QStringLiteral("2^B"), QStringLiteral("3^C"), QStringLiteral("4^D"),
+               QStringLiteral("5^E"), QStringLiteral("6^F")});
+    six.show();
+    six.SetTextAutoComplete(QStringLiteral("e"));
+    EXPECT_EQ(six.GetItemIndex(), 4);
+    six.SetDroppedDown(true);
+    EXPECT_EQ(six.List()->TopIndex(), 0);
+    six.SetDroppedDown(false);
+
     TzvComboBox longList;
     longList.SetStyle(orcsDropDown);
     longList.SetLongList(true);

@@ -398,6 +398,38 @@ TEST_F(ListBox, SynonymsHideOnlyInALongList)
     EXPECT_FALSE(box.HideSynonyms());
 }
 
+TEST_F(ListBox, KeyMovesStepOverHiddenSynonyms)
+{
+    TzvListBox box;
+    box.SetItemTipEnable(false);
+    box.SetLongList(true);
+    box.SetHideSynonyms(true);
+    box.SetPieces(QStringLiteral("2"));
+    for (const char *name : {"ASPIRIN", "ASPIRIN <ASA>", "ASPIRIN <BAYER>", "BACLOFEN", "CAPTOPRIL <CAPOTEN>"})
+        box.Add(QStringLiteral("1^") + QLatin1String(name));
+    box.SetFocusIndex(0);
+    QTest::keyClick(&box, Qt::Key_Down);
+    EXPECT_EQ(box.ItemIndex(), 3);
+    QTest::keyClick(&box, Qt::Key_Up);
+    EXPECT_EQ(box.ItemIndex(), 0);
+}
+
+TEST_F(ListBox, ARightClickSelectsWhenAsked)
+{
+    TzvListBox box;
+    box.SetItemTipEnable(false);
+    fill(box, {QStringLiteral("1^A"), QStringLiteral("2^B")});
+    box.show();
+    const int ih = box.ItemHeight();
+    QTest::mouseClick(box.viewport(), Qt::RightButton, {}, QPoint(20, ih + 2));
+    EXPECT_EQ(box.ItemIndex(), -1);
+    box.SetRightClickSelect(true);
+    QTest::mouseClick(box.viewport(), Qt::RightButton, {}, QPoint(20, ih + 2));
+    EXPECT_EQ(box.ItemIndex(), 1);
+    QTest::mouseClick(box.viewport(), Qt::RightButton, {}, QPoint(20, 5 * ih)); // past the last item
+    EXPECT_EQ(box.ItemIndex(), -1);
+}
+
 TEST_F(ListBox, StateImagesAreRefusedWhileCheckBoxesAreOn)
 {
     TImageList images(16, 16);
