@@ -10,15 +10,17 @@ TzvAlignButton::TzvAlignButton(QWidget *parent)
 {
 }
 
-void TzvAlignButton::SetAlignment(TAlignment alignment)
+void TzvAlignButton::SetAlignment(Qt::Alignment alignment)
 {
-    m_alignment = alignment;
+    alignment &= Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter;
+    m_alignment = alignment ? alignment : Qt::AlignHCenter;
     update();
 }
 
-void TzvAlignButton::SetLayout(TTextLayout layout)
+void TzvAlignButton::SetLayout(Qt::Alignment layout)
 {
-    m_layout = layout;
+    layout &= Qt::AlignTop | Qt::AlignBottom | Qt::AlignVCenter;
+    m_layout = layout ? layout : Qt::AlignVCenter;
     update();
 }
 
@@ -30,17 +32,7 @@ void TzvAlignButton::SetWordWrap(bool wrap)
 
 int TzvAlignButton::TextFlags() const
 {
-    int flags = Qt::TextShowMnemonic;
-    switch (m_alignment) {
-    case taLeftJustify: flags |= Qt::AlignLeft; break;
-    case taRightJustify: flags |= Qt::AlignRight; break;
-    case taCenter: flags |= Qt::AlignHCenter; break;
-    }
-    switch (m_layout) {
-    case tlTop: flags |= Qt::AlignTop; break;
-    case tlCenter: flags |= Qt::AlignVCenter; break;
-    case tlBottom: flags |= Qt::AlignBottom; break;
-    }
+    int flags = Qt::TextShowMnemonic | int(m_alignment) | int(m_layout);
     if (m_wordWrap)
         flags |= Qt::TextWordWrap;
     return flags;

@@ -6,9 +6,6 @@
 
 namespace zv {
 
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
-enum TTextLayout { tlTop, tlCenter, tlBottom };
-
 // A push button whose caption can be aligned left, right or centre, top, centre or bottom,
 // and wrapped over several lines.
 class ZV_CONTROLS_EXPORT TzvAlignButton : public QPushButton
@@ -18,10 +15,12 @@ class ZV_CONTROLS_EXPORT TzvAlignButton : public QPushButton
 public:
     explicit TzvAlignButton(QWidget *parent = nullptr);
 
-    TAlignment Alignment() const { return m_alignment; }
-    void SetAlignment(TAlignment alignment);
-    TTextLayout Layout() const { return m_layout; }
-    void SetLayout(TTextLayout layout);
+    // Qt::AlignLeft, Qt::AlignRight or Qt::AlignHCenter; other flags are dropped.
+    Qt::Alignment Alignment() const { return m_alignment; }
+    void SetAlignment(Qt::Alignment alignment);
+    // Qt::AlignTop, Qt::AlignVCenter or Qt::AlignBottom; other flags are dropped.
+    Qt::Alignment Layout() const { return m_layout; }
+    void SetLayout(Qt::Alignment layout);
     bool WordWrap() const { return m_wordWrap; }
     void SetWordWrap(bool wrap);
 
@@ -32,8 +31,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    TAlignment m_alignment = taCenter;
-    TTextLayout m_layout = tlCenter;
+    Qt::Alignment m_alignment = Qt::AlignHCenter;
+    Qt::Alignment m_layout = Qt::AlignVCenter;
     bool m_wordWrap = false;
 };
 

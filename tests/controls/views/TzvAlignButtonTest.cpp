@@ -7,19 +7,20 @@ using namespace zv;
 TEST(TzvAlignButton, SettingsBecomeTheCaptionsFlags)
 {
     TzvAlignButton button;
-    EXPECT_EQ(button.Alignment(), taCenter);
-    EXPECT_EQ(button.Layout(), tlCenter);
+    EXPECT_EQ(button.Alignment(), Qt::AlignHCenter);
+    EXPECT_EQ(button.Layout(), Qt::AlignVCenter);
     EXPECT_FALSE(button.WordWrap());
     const struct
     {
-        TAlignment alignment;
-        TTextLayout layout;
+        Qt::Alignment alignment;
+        Qt::Alignment layout;
         bool wrap;
         int flags;
     } rows[] = {
-        {taCenter, tlCenter, false, Qt::AlignHCenter | Qt::AlignVCenter},
-        {taLeftJustify, tlTop, false, Qt::AlignLeft | Qt::AlignTop},
-        {taRightJustify, tlBottom, true, Qt::AlignRight | Qt::AlignBottom | Qt::TextWordWrap},
+        {Qt::AlignHCenter, Qt::AlignVCenter, false, Qt::AlignHCenter | Qt::AlignVCenter},
+        {Qt::AlignLeft, Qt::AlignTop, false, Qt::AlignLeft | Qt::AlignTop},
+        {Qt::AlignRight, Qt::AlignBottom, true, Qt::AlignRight | Qt::AlignBottom | Qt::TextWordWrap},
+        {Qt::AlignLeft | Qt::AlignBottom, Qt::AlignTop | Qt::AlignRight, false, Qt::AlignLeft | Qt::AlignTop},
     };
     for (const auto &row : rows) {
         button.SetAlignment(row.alignment);
@@ -46,8 +47,8 @@ TEST(TzvAlignButton, DrawsALeftAlignedCaptionOnTheLeft)
                 }
         return std::pair{left, right};
     };
-    button.SetAlignment(taLeftJustify);
+    button.SetAlignment(Qt::AlignLeft);
     EXPECT_LT(inkColumns().second, 60);
-    button.SetAlignment(taRightJustify);
+    button.SetAlignment(Qt::AlignRight);
     EXPECT_GT(inkColumns().first, 140);
 }
