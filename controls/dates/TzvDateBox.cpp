@@ -4,6 +4,7 @@
 #include "common/utility/Utility.h"
 #include "controls/dates/DateRoutines.h"
 #include "controls/dates/TzvDateTimeDlg.h"
+#include "controls/lists/SharedBitmaps.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/ui/Guard.h"
 
@@ -26,7 +27,7 @@ TzvDateBox::TzvDateBox(QWidget *parent)
 {
     m_button = new QToolButton(this);
     m_button->setObjectName(QStringLiteral("btnCalendar"));
-    m_button->setText(QStringLiteral("..."));
+    m_button->setIcon(GetSharedBitmap(iiEllipsis));
     m_button->setToolTip(QStringLiteral("Select a date"));
     m_button->setCursor(Qt::ArrowCursor);
     m_button->setFocusPolicy(Qt::NoFocus);
