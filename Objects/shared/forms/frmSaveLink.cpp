@@ -6,6 +6,7 @@
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/LookupBoxFocus.h"
 #include "Objects/shared/forms/WebReferenceParts.h"
 #include "Objects/shared/forms/frmLookup.h"
 #include "Objects/shared/forms/frmLookupPov.h"
@@ -22,7 +23,6 @@
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -51,14 +51,6 @@ QString beforeDash(const QString &text)
 {
     const qsizetype at = text.indexOf(dashSeparator);
     return at < 0 ? text : text.left(at);
-}
-
-// A focus change inside the form, not the window losing the focus to another one (a lookup
-// dialog opening, another program).
-bool movesFocusWithin(const QEvent *event)
-{
-    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
 QPushButton *button(QWidget *parent, const QString &name, const QString &caption)
@@ -365,7 +357,7 @@ bool frmSaveLink::eventFilter(QObject *watched, QEvent *event)
             continue;
         if (event->type() == QEvent::FocusIn)
             zv::ui::guard([&] { itemFocusIn(i); });
-        else if (event->type() == QEvent::FocusOut && movesFocusWithin(event))
+        else if (event->type() == QEvent::FocusOut && movesFocusWithinForm(event))
             zv::ui::guard([&] { itemFocusOut(i); });
     }
     return QDialog::eventFilter(watched, event);
