@@ -235,6 +235,8 @@ void TfrmMain::Login()
     // A host text without a UCI of its own keeps the one the command line gave.
     if (uci.isEmpty())
         uci = m_uci;
+    // The next login after a logout goes to this server again; its codes are asked anew.
+    m_hostText = host;
     m_uci = uci;
     m_port = port;
     try {
@@ -294,7 +296,7 @@ bool TfrmMain::Logout()
 
 void TfrmMain::ResetFrames()
 {
-    m_hostText.clear();
+    // The server stays (signing on again goes back to it); the codes do not.
     m_user.clear();
     m_password.clear();
     setWindowTitle(m_title);
