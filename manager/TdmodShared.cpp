@@ -109,8 +109,10 @@ bool TdmodShared::SetParameter(const QString &name, const QString &value, const 
     else
         SharedListCall(QStringLiteral("XANQMRPC SETPAR"), {name, value, entity}, reply);
     const QString error = reply.isEmpty() ? QString() : zv::Piece(reply.first(), QLatin1Char('^'), 2);
-    if (error.isEmpty())
+    if (error.isEmpty()) {
+        Q_EMIT parameterSaved(name);
         return true;
+    }
     if (!quiet)
         showError(error);
     return false;

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include <climits>
@@ -70,6 +71,8 @@ TfrSiteParameters::TfrSiteParameters(const FrameContext &context, QWidget *paren
     pnlMain->installEventFilter(this);
     connect(cmdApply, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrSiteParameters::ApplyParameterValues));
     connect(cmdCancel, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrSiteParameters::LoadParameterValues));
+    connect(&m_context.shared, &TdmodShared::parameterSaved, this,
+            zv::ui::guarded(this, &TfrSiteParameters::parameterSaved));
 }
 
 void TfrSiteParameters::Activate()
@@ -214,27 +217,52 @@ void TfrSiteParameters::ClearParameterForm()
     cmdCancel->setEnabled(false);
 }
 
+QString TfrSiteParameters::fieldValue(const Field &field)
+{
+    switch (field.tag) {
+    case tagText:
+        return static_cast<QLineEdit *>(field.control)->text();
+    case tagNumber: {
+        bool ok = false;
+        const double number = static_cast<QLineEdit *>(field.control)->text().trimmed().toDouble(&ok);
+        return QString::number(ok ? number : 0.0, 'g', 15);
+    }
+    case tagYesNo:
+        return zv::BoolToStr(static_cast<QCheckBox *>(field.control)->isChecked());
+    default:
+        return {};
+    }
+}
+
+void TfrSiteParameters::showValue(Field &field, const QString &serverText)
+{
+    const QScopedValueRollback<bool> loading(m_loading, true);
+    switch (field.tag) {
+    case tagText:
+        static_cast<QLineEdit *>(field.control)->setText(serverText);
+        break;
+    case tagNumber: {
+        bool ok = false;
+        const double number = serverText.trimmed().toDouble(&ok);
+        // Shown as the server holds it, so a value with decimals survives an Apply.
+        static_cast<QLineEdit *>(field.control)->setText(QString::number(ok ? number : 0.0, 'g', 15));
+        break;
+    }
+    case tagYesNo:
+        static_cast<QCheckBox *>(field.control)->setChecked(zv::StrToBool(serverText));
+        break;
+    default:
+        return;
+    }
+    field.loaded = fieldValue(field);
+}
+
 void TfrSiteParameters::LoadParameterValues()
 {
     TdmodShared &shared = m_context.shared;
-    for (const Field &field : m_fields) {
-        switch (field.tag) {
-        case tagText:
-            static_cast<QLineEdit *>(field.control)->setText(shared.GetParameter(field.name, m_entity));
-            break;
-        case tagNumber: {
-            bool ok = false;
-            const double number = shared.GetParameter(field.name, m_entity).trimmed().toDouble(&ok);
-            // Shown as the server holds it, so a value with decimals survives an Apply.
-            static_cast<QLineEdit *>(field.control)->setText(QString::number(ok ? number : 0.0, 'g', 15));
-            break;
-        }
-        case tagYesNo:
-            static_cast<QCheckBox *>(field.control)->setChecked(zv::StrToBool(shared.GetParameter(field.name, m_entity)));
-            break;
-        default:
-            break;
-        }
+    for (Field &field : m_fields) {
+        if (field.tag != tagLabel)
+            showValue(field, shared.GetParameter(field.name, m_entity));
     }
     cmdApply->setEnabled(false);
     cmdCancel->setEnabled(false);
@@ -243,31 +271,34 @@ void TfrSiteParameters::LoadParameterValues()
 void TfrSiteParameters::ApplyParameterValues()
 {
     TdmodShared &shared = m_context.shared;
-    for (const Field &field : m_fields) {
-        QString value;
-        switch (field.tag) {
-        case tagText:
-            value = static_cast<QLineEdit *>(field.control)->text();
-            break;
-        case tagNumber: {
-            bool ok = false;
-            const double number = static_cast<QLineEdit *>(field.control)->text().trimmed().toDouble(&ok);
-            value = QString::number(ok ? number : 0.0, 'g', 15);
-            break;
+    {
+        const QScopedValueRollback<bool> applying(m_applying, true);
+        // Only what was changed here is written: a value saved elsewhere meanwhile stays.
+        for (const Field &field : m_fields) {
+            if (field.tag == tagLabel)
+                continue;
+            const QString value = fieldValue(field);
+            if (value != field.loaded)
+                shared.SetParameter(field.name, value, m_entity, false);
         }
-        case tagYesNo:
-            value = zv::BoolToStr(static_cast<QCheckBox *>(field.control)->isChecked());
-            break;
-        default:
-            continue;
-        }
-        shared.SetParameter(field.name, value, m_entity, false);
     }
     LoadParameterValues();
 }
 
+void TfrSiteParameters::parameterSaved(const QString &name)
+{
+    if (m_applying || !m_built)
+        return;
+    for (Field &field : m_fields) {
+        if (field.tag != tagLabel && field.name == name)
+            showValue(field, m_context.shared.GetParameter(name, m_entity));
+    }
+}
+
 void TfrSiteParameters::MarkModified()
 {
+    if (m_loading)
+        return;
     cmdApply->setEnabled(true);
     cmdCancel->setEnabled(true);
 }

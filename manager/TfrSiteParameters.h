@@ -53,10 +53,17 @@ private:
         QString name;
         int minimum = 0;
         int maximum = 0;
+        QString loaded; // the value as last read from the server, in the form it is written
     };
 
     void addField(const QString &line, int &y);
     void MarkModified();
+    // The value the control would write.
+    static QString fieldValue(const Field &field);
+    // Shows what the server holds and takes it as the field's unchanged value.
+    void showValue(Field &field, const QString &serverText);
+    // Another place saved the parameter: the field shows the new value.
+    void parameterSaved(const QString &name);
     void numberLeft(Field &field);
     void layoutTextFields();
 
@@ -64,6 +71,8 @@ private:
     std::vector<Field> m_fields; // every built control, labels included, in building order
     QString m_entity;
     bool m_built = false;
+    bool m_loading = false;  // values being shown are no edits
+    bool m_applying = false; // the page's own saves are read back as a whole
 };
 
 } // namespace zvManager

@@ -47,6 +47,11 @@ TfrmDefaultSourcePath::TfrmDefaultSourcePath(TdmodShared &shared, QWidget *paren
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void TfrmDefaultSourcePath::LoadDefaultSource()
+{
+    edtDefaultSource->setText(m_shared.GetParameter(kDefaultSource, QString()));
+}
+
 void TfrmDefaultSourcePath::updateClicked()
 {
     // A value the server refused is not a save: the dialog stays open with the user's text.

@@ -128,7 +128,13 @@ void TfrmMain::createMenus()
     help->addSeparator();
     mnuHelpAbout = add(help, QStringLiteral("mnuHelpAbout"), QStringLiteral("&About..."));
 
-    connect(mnuFileDefaultSource, &QAction::triggered, this, [this] { zv::ui::guard([this] { zv::ui::runModal(m_sourcePath); }); });
+    // A path that cannot be read is not offered for editing.
+    connect(mnuFileDefaultSource, &QAction::triggered, this, [this] {
+        zv::ui::guard([this] {
+            m_sourcePath.LoadDefaultSource();
+            zv::ui::runModal(m_sourcePath);
+        });
+    });
     connect(mnuFileDefaultTarget, &QAction::triggered, this, [this] { zv::ui::guard([this] { m_shared.GetTargetFolder(true); }); });
     connect(mnuFileLogout, &QAction::triggered, this, zv::ui::guarded(this, &TfrmMain::loginMenu));
     connect(mnuFileExit, &QAction::triggered, this, &QWidget::close);

@@ -109,12 +109,16 @@ TEST_F(SiteParametersTest, EachRefusedValueIsReportedAndTheServersValuesAreShown
         return zv::testkit::RpcReply::text(QStringLiteral("1^Refused ") + call.request.paramText(1));
     });
     text->setText(QStringLiteral("Typed"));
+    number->setText(QStringLiteral("1200"));
+    check->click();
     prompts.answer(IDOK, QStringLiteral("Refused ") + kSiteName);
     prompts.answer(IDOK, QStringLiteral("Refused ") + kTimeout);
     prompts.answer(IDOK, QStringLiteral("Refused ") + kBroadcast);
     frame->cmdApply->click();
     EXPECT_EQ(prompts.messages().size(), 3);
     EXPECT_EQ(text->text(), QStringLiteral("North Clinic"));
+    EXPECT_EQ(number->text(), QStringLiteral("600"));
+    EXPECT_TRUE(check->isChecked());
 }
 
 TEST_F(SiteParametersTest, KeyFiltersKeepOutCaretsSignsAndPoints)
@@ -177,7 +181,7 @@ TEST_F(SiteParametersTest, AFailedTemplateCallStillMarksThePageBuilt)
     EXPECT_EQ(prompts.messages().size(), 1);
 }
 
-TEST_F(SiteParametersTest, DefaultSourcePathIsSavedAndReadBack)
+TEST_F(SiteParametersTest, DefaultSourcePathShowsTheServersValueAndIsSavedAndReadBack)
 {
     startOnSitePage();
     QString shownFirst = QStringLiteral("not shown");
@@ -189,23 +193,72 @@ TEST_F(SiteParametersTest, DefaultSourcePathIsSavedAndReadBack)
         dialog.cmdUpdate->click();
     });
     main->mnuFileDefaultSource->trigger();
-    EXPECT_TRUE(shownFirst.isEmpty());
+    EXPECT_TRUE(shownFirst.isEmpty()); // the server holds none yet
     EXPECT_EQ(stored(kDefaultSource), QStringLiteral("/srv/objects"));
     EXPECT_EQ(sourcePath->result(), QDialog::Accepted);
 
-    // The server may keep the path in its own form: the edit shows what was read back.
-    server.setHandler(QStringLiteral("XANQMRPC GETPAR"), [](const zv::testkit::RpcContext &) {
-        return zv::testkit::RpcReply::text(QStringLiteral("/SRV/OBJECTS/"));
-    });
+    // Each showing starts from what the server holds, which may be in its own form; an
+    // Update shows what was read back.
+    site.setValue(kDefaultSource, QStringLiteral("SYS"), QStringLiteral("/SRV/OBJECTS/"));
     prompts.onForm(QStringLiteral("TfrmDefaultSourcePath"), [&](QDialog &form) {
         auto &dialog = static_cast<TfrmDefaultSourcePath &>(form);
         shownFirst = dialog.edtDefaultSource->text();
+        dialog.edtDefaultSource->setText(QStringLiteral("/srv/next"));
+        server.setHandler(QStringLiteral("XANQMRPC GETPAR"), [](const zv::testkit::RpcContext &) {
+            return zv::testkit::RpcReply::text(QStringLiteral("/SRV/NEXT/"));
+        });
         dialog.cmdUpdate->click();
         afterUpdate = dialog.edtDefaultSource->text();
     });
     main->mnuFileDefaultSource->trigger();
-    EXPECT_EQ(shownFirst, QStringLiteral("/srv/objects"));
-    EXPECT_EQ(afterUpdate, QStringLiteral("/SRV/OBJECTS/"));
+    EXPECT_EQ(shownFirst, QStringLiteral("/SRV/OBJECTS/"));
+    EXPECT_EQ(afterUpdate, QStringLiteral("/SRV/NEXT/"));
+}
+
+TEST_F(SiteParametersTest, APathSavedInTheDialogIsNotWrittenBackByTheSitePage)
+{
+    site.defineTemplate({QStringLiteral("XANQM SITE PARAMETERS"), QStringLiteral("SYS"),
+                         {kSiteName, kDefaultSource, kTimeout, kBroadcast}});
+    site.setValue(kDefaultSource, QStringLiteral("SYS"), QStringLiteral("/srv/old"));
+    startOnSitePage();
+    auto *source = frame->findChild<QLineEdit *>(kDefaultSource);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->text(), QStringLiteral("/srv/old"));
+    text->setText(QStringLiteral("South Clinic")); // pending here while the dialog saves
+
+    QString shown;
+    prompts.onForm(QStringLiteral("TfrmDefaultSourcePath"), [&](QDialog &form) {
+        auto &dialog = static_cast<TfrmDefaultSourcePath &>(form);
+        shown = dialog.edtDefaultSource->text();
+        dialog.edtDefaultSource->setText(QStringLiteral("/srv/new"));
+        dialog.cmdUpdate->click();
+    });
+    main->mnuFileDefaultSource->trigger();
+    EXPECT_EQ(shown, QStringLiteral("/srv/old"));
+    EXPECT_EQ(stored(kDefaultSource), QStringLiteral("/srv/new"));
+    // The page shows the saved path and keeps its own pending change.
+    EXPECT_EQ(source->text(), QStringLiteral("/srv/new"));
+    EXPECT_EQ(text->text(), QStringLiteral("South Clinic"));
+    EXPECT_TRUE(frame->cmdApply->isEnabled());
+
+    server.clearLog();
+    frame->cmdApply->click();
+    EXPECT_EQ(stored(kSiteName), QStringLiteral("South Clinic"));
+    EXPECT_EQ(stored(kDefaultSource), QStringLiteral("/srv/new"));
+    int writes = 0;
+    for (const auto &logged : server.requests())
+        writes += logged.request.rpcName() == QLatin1String("XANQMRPC SETPAR");
+    EXPECT_EQ(writes, 1); // only the field changed here
+
+    // Saved on the page, the path is what the dialog shows next.
+    source->setText(QStringLiteral("/srv/page"));
+    frame->cmdApply->click();
+    prompts.onForm(QStringLiteral("TfrmDefaultSourcePath"), [&](QDialog &form) {
+        shown = static_cast<TfrmDefaultSourcePath &>(form).edtDefaultSource->text();
+        form.reject();
+    });
+    main->mnuFileDefaultSource->trigger();
+    EXPECT_EQ(shown, QStringLiteral("/srv/page"));
 }
 
 TEST_F(SiteParametersTest, ARefusedSourcePathKeepsTheDialogOpen)
