@@ -4,6 +4,7 @@
 #include "common/utility/Utility.h"
 #include "manager/TdmodShared.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/Prompts.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -73,6 +74,32 @@ TfrSiteParameters::TfrSiteParameters(const FrameContext &context, QWidget *paren
     connect(cmdCancel, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrSiteParameters::LoadParameterValues));
     connect(&m_context.shared, &TdmodShared::parameterSaved, this,
             zv::ui::guarded(this, &TfrSiteParameters::parameterSaved));
+}
+
+bool TfrSiteParameters::MayClose()
+{
+    if (!m_built || !hasPendingChanges())
+        return true;
+    switch (zv::ui::messageBox(QStringLiteral("Apply the pending changes?"), QStringLiteral("Site Parameters"),
+                               zv::ui::MB_YESNOCANCEL | zv::ui::MB_ICONQUESTION, this)) {
+    case zv::ui::IDYES: {
+        bool applied = false;
+        return zv::ui::guard([&] { applied = ApplyParameterValues(); }) && applied;
+    }
+    case zv::ui::IDNO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TfrSiteParameters::hasPendingChanges() const
+{
+    for (const Field &field : m_fields) {
+        if (field.tag != tagLabel && fieldValue(field) != field.loaded)
+            return true;
+    }
+    return false;
 }
 
 void TfrSiteParameters::Activate()
@@ -268,9 +295,10 @@ void TfrSiteParameters::LoadParameterValues()
     cmdCancel->setEnabled(false);
 }
 
-void TfrSiteParameters::ApplyParameterValues()
+bool TfrSiteParameters::ApplyParameterValues()
 {
     TdmodShared &shared = m_context.shared;
+    bool stored = true;
     {
         const QScopedValueRollback<bool> applying(m_applying, true);
         // Only what was changed here is written: a value saved elsewhere meanwhile stays.
@@ -278,11 +306,12 @@ void TfrSiteParameters::ApplyParameterValues()
             if (field.tag == tagLabel)
                 continue;
             const QString value = fieldValue(field);
-            if (value != field.loaded)
-                shared.SetParameter(field.name, value, m_entity, false);
+            if (value != field.loaded && !shared.SetParameter(field.name, value, m_entity, false))
+                stored = false;
         }
     }
     LoadParameterValues();
+    return stored;
 }
 
 void TfrSiteParameters::parameterSaved(const QString &name)

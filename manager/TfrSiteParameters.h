@@ -23,7 +23,9 @@ public:
 
     TfrSiteParameters(const FrameContext &context, QWidget *parent = nullptr);
 
-    bool MayClose() override { return true; }
+    // With pending changes asks whether to apply them: Yes applies (and vetoes when a value
+    // was refused), No discards, Cancel vetoes.
+    bool MayClose() override;
     void ServerEvent(const QString &, const QString &) override {}
     void Deactivate() override {}
     void Activate() override;
@@ -32,9 +34,12 @@ public:
     void BuildParameterForm(const QString &templateName);
     void ClearParameterForm();
     void LoadParameterValues();
-    void ApplyParameterValues();
+    // True when every changed value was stored.
+    bool ApplyParameterValues();
 
     bool isBuilt() const { return m_built; }
+    // A field whose value differs from what the server gave.
+    bool hasPendingChanges() const;
     const QString &TemplateEntity() const { return m_entity; }
 
     QWidget *pnlMain = nullptr;

@@ -146,6 +146,83 @@ TEST_F(SiteParametersTest, KeyFiltersKeepOutCaretsSignsAndPoints)
     }
 }
 
+// Closing with pending changes asks whether to apply them, whichever way the program is
+// closed or signed off.
+TEST_F(SiteParametersTest, ClosingWithPendingChangesAsksToApplyThem)
+{
+    const QString question = QStringLiteral("Apply the pending changes?");
+    const struct
+    {
+        const char *name;
+        int answer;
+        void (*close)(TfrmMain &);
+        bool closes;
+        const char *stored;
+    } rows[] = {
+        {"Yes by File > Exit", zv::ui::IDYES, [](TfrmMain &m) { m.mnuFileExit->trigger(); }, true, "South Clinic"},
+        {"No by the title bar", zv::ui::IDNO, [](TfrmMain &m) { m.close(); }, true, "North Clinic"},
+        {"Cancel by File > Exit", zv::ui::IDCANCEL, [](TfrmMain &m) { m.mnuFileExit->trigger(); }, false, "North Clinic"},
+        {"Cancel by the title bar", zv::ui::IDCANCEL, [](TfrmMain &m) { m.close(); }, false, "North Clinic"},
+        {"Cancel by Logout", zv::ui::IDCANCEL, [](TfrmMain &m) { m.mnuFileLogout->trigger(); }, false, "North Clinic"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        site.setValue(kSiteName, QStringLiteral("SYS"), QStringLiteral("North Clinic"));
+        startOnSitePage();
+        text->setText(QStringLiteral("South Clinic"));
+        prompts.clearShown();
+        prompts.answer(row.answer, question);
+        row.close(*main);
+        ASSERT_EQ(prompts.messages(), QStringList{question});
+        EXPECT_EQ(prompts.shown().first().caption, QStringLiteral("Site Parameters"));
+        EXPECT_EQ(prompts.shown().first().flags, unsigned(zv::ui::MB_YESNOCANCEL | zv::ui::MB_ICONQUESTION));
+        EXPECT_EQ(stored(kSiteName), QString::fromLatin1(row.stored));
+        EXPECT_EQ(main->isVisible(), !row.closes);
+        EXPECT_EQ(signedOn(), !row.closes);
+        if (!row.closes) {
+            // Still signed on, with the entry and the buttons as they were.
+            EXPECT_EQ(text->text(), QStringLiteral("South Clinic"));
+            EXPECT_TRUE(frame->cmdApply->isEnabled());
+            EXPECT_TRUE(frame->isBuilt());
+        }
+    }
+}
+
+TEST_F(SiteParametersTest, LogoutAfterApplyingThePendingChangesSignsOnAgain)
+{
+    startOnSitePage();
+    check->click();
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Apply the pending changes?"));
+    expectSignonDialog();
+    main->mnuFileLogout->trigger();
+    EXPECT_EQ(stored(kBroadcast), QStringLiteral("0"));
+    EXPECT_TRUE(signedOn());
+}
+
+TEST_F(SiteParametersTest, ARefusedValueWhileClosingKeepsTheProgramOpen)
+{
+    startOnSitePage();
+    server.setHandler(QStringLiteral("XANQMRPC SETPAR"), [](const zv::testkit::RpcContext &) {
+        return zv::testkit::RpcReply::text(QStringLiteral("1^Refused"));
+    });
+    text->setText(QStringLiteral("South Clinic"));
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Apply the pending changes?"));
+    prompts.answer(IDOK, QStringLiteral("Refused"));
+    main->mnuFileExit->trigger();
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(signedOn());
+}
+
+TEST_F(SiteParametersTest, NothingPendingClosesWithoutAQuestion)
+{
+    startOnSitePage();
+    text->setText(QStringLiteral("Typed"));
+    text->setText(QStringLiteral("North Clinic")); // back to the server's value
+    main->close();
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(prompts.messages().isEmpty());
+}
+
 TEST_F(SiteParametersTest, ANumberWithDecimalsSurvivesAnApply)
 {
     const QString rate = QStringLiteral("XANQM RATE");
