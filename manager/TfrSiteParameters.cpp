@@ -2,6 +2,7 @@
 
 #include "common/mstrings/MFunctions.h"
 #include "common/utility/Utility.h"
+#include "manager/PieceTextValidator.h"
 #include "manager/TdmodShared.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
@@ -164,7 +165,7 @@ void TfrSiteParameters::addField(const QString &line, int &y)
         label->setProperty("tag", int(tagLabel));
         label->adjustSize();
         label->show();
-        m_fields.push_back({label, tagLabel, name});
+        m_fields.emplace_back(label, tagLabel, name, prompt);
         return label;
     };
 
@@ -177,12 +178,12 @@ void TfrSiteParameters::addField(const QString &line, int &y)
         const int length = pieceNumber(attributes, QLatin1Char(';'), 2, 255);
         edit->setMaxLength(length > 0 ? length : 255);
         // "^" would split the stored value; line breaks cannot be stored at all.
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\^\\r\\n]*")), edit));
+        edit->setValidator(new PieceTextValidator(edit));
         configure(edit, tagText);
         edit->move(kLeft, y + offset);
         edit->resize(qMax(50, pnlMain->width() - 16), edit->sizeHint().height());
         connect(edit, &QLineEdit::textChanged, this, [this] { MarkModified(); });
-        m_fields.push_back({edit, tagText, name});
+        m_fields.emplace_back(edit, tagText, name, prompt);
         y += edit->height() + offset + kGap;
         break;
     }
@@ -194,13 +195,18 @@ void TfrSiteParameters::addField(const QString &line, int &y)
         edit->setGeometry(kLeft, y, 50, edit->sizeHint().height());
         QLabel *label = makeLabel();
         label->move(kLeft + 55, y + 5);
-        Field field{edit, tagNumber, name,
-                    pieceNumber(attributes, QLatin1Char(':'), 1, INT_MIN),
-                    pieceNumber(attributes, QLatin1Char(':'), 2, INT_MAX)};
+        const Field field(edit, tagNumber, name, prompt, pieceNumber(attributes, QLatin1Char(':'), 1, INT_MIN),
+                          pieceNumber(attributes, QLatin1Char(':'), 2, INT_MAX));
+        // The range is checked at Apply, never clamped silently: the hint states it.
+        if (const QString range = rangeText(field); !range.isEmpty()) {
+            QString tip = hint.trimmed();
+            if (tip.endsWith(u'.'))
+                tip.chop(1);
+            edit->setToolTip(tip.isEmpty() ? QStringLiteral("Range: ") + range + u'.'
+                                           : tip + QStringLiteral(" (") + range + QStringLiteral(")."));
+        }
         m_fields.push_back(field);
-        const size_t index = m_fields.size() - 1;
         connect(edit, &QLineEdit::textChanged, this, [this] { MarkModified(); });
-        connect(edit, &QLineEdit::editingFinished, this, [this, index] { numberLeft(m_fields[index]); });
         y += edit->height() + kGap;
         break;
     }
@@ -209,7 +215,7 @@ void TfrSiteParameters::addField(const QString &line, int &y)
         configure(check, tagYesNo);
         check->setGeometry(kLeft, y, 255, check->sizeHint().height());
         connect(check, &QCheckBox::clicked, this, [this] { MarkModified(); });
-        m_fields.push_back({check, tagYesNo, name});
+        m_fields.emplace_back(check, tagYesNo, name, prompt);
         y += check->height() + kGap;
         break;
     }
@@ -218,18 +224,41 @@ void TfrSiteParameters::addField(const QString &line, int &y)
     }
 }
 
-void TfrSiteParameters::numberLeft(Field &field)
+QString TfrSiteParameters::rangeText(const Field &field)
 {
-    auto *edit = static_cast<QLineEdit *>(field.control);
-    bool ok = false;
-    const int value = edit->text().toInt(&ok);
-    if (!ok || value == 0) {
-        edit->setText(QStringLiteral("0"));
-        return;
+    const bool low = field.minimum != INT_MIN;
+    const bool high = field.maximum != INT_MAX;
+    if (low && high)
+        return QStringLiteral("%1 to %2").arg(field.minimum).arg(field.maximum);
+    if (low)
+        return QStringLiteral("%1 or more").arg(field.minimum);
+    if (high)
+        return QStringLiteral("up to %1").arg(field.maximum);
+    return {};
+}
+
+bool TfrSiteParameters::checkValues()
+{
+    for (const Field &field : m_fields) {
+        if (field.tag != tagNumber || fieldValue(field) == field.loaded)
+            continue;
+        auto *edit = static_cast<QLineEdit *>(field.control);
+        bool ok = false;
+        const qlonglong value = edit->text().trimmed().toLongLong(&ok);
+        if (ok && value >= field.minimum && value <= field.maximum)
+            continue;
+        const QString range = rangeText(field);
+        const QString name = field.prompt.isEmpty() ? field.name : field.prompt;
+        QString text = name + QStringLiteral(" needs a whole number");
+        if (!range.isEmpty())
+            text += QStringLiteral(" (") + range + u')';
+        text += QStringLiteral(". Nothing was applied.");
+        zv::ui::messageBox(text, QStringLiteral("Site Parameters"), zv::ui::MB_OK | zv::ui::MB_ICONWARNING, this);
+        edit->setFocus();
+        edit->selectAll();
+        return false;
     }
-    const int bounded = qBound(field.minimum, value, field.maximum);
-    if (bounded != value)
-        edit->setText(QString::number(bounded));
+    return true;
 }
 
 void TfrSiteParameters::ClearParameterForm()
@@ -297,6 +326,9 @@ void TfrSiteParameters::LoadParameterValues()
 
 bool TfrSiteParameters::ApplyParameterValues()
 {
+    // One refused value keeps every value from being written, so no half of a change is kept.
+    if (!checkValues())
+        return false;
     TdmodShared &shared = m_context.shared;
     bool stored = true;
     {

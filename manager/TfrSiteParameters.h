@@ -34,7 +34,8 @@ public:
     void BuildParameterForm(const QString &templateName);
     void ClearParameterForm();
     void LoadParameterValues();
-    // True when every changed value was stored.
+    // True when every changed value was stored. A number that is missing or out of its range
+    // stops the whole Apply before anything is written.
     bool ApplyParameterValues();
 
     bool isBuilt() const { return m_built; }
@@ -53,9 +54,15 @@ protected:
 private:
     struct Field
     {
+        Field(QWidget *control, int tag, const QString &name, const QString &prompt, int minimum = 0, int maximum = 0)
+            : control(control), tag(tag), name(name), prompt(prompt), minimum(minimum), maximum(maximum)
+        {
+        }
+
         QWidget *control = nullptr;
         int tag = tagLabel;
         QString name;
+        QString prompt;
         int minimum = 0;
         int maximum = 0;
         QString loaded; // the value as last read from the server, in the form it is written
@@ -69,7 +76,10 @@ private:
     void showValue(Field &field, const QString &serverText);
     // Another place saved the parameter: the field shows the new value.
     void parameterSaved(const QString &name);
-    void numberLeft(Field &field);
+    // A number field's range as the user reads it; empty when it has none.
+    static QString rangeText(const Field &field);
+    // Every changed number lies in its range; otherwise says which does not and returns false.
+    bool checkValues();
     void layoutTextFields();
 
     FrameContext m_context;

@@ -1,12 +1,12 @@
 #include "manager/TfrmDefaultSourcePath.h"
 
+#include "manager/PieceTextValidator.h"
 #include "manager/TdmodShared.h"
 #include "platform/ui/Guard.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace zvManager {
@@ -25,8 +25,7 @@ TfrmDefaultSourcePath::TfrmDefaultSourcePath(TdmodShared &shared, QWidget *paren
     edtDefaultSource->setObjectName(QStringLiteral("edtDefaultSource"));
     edtDefaultSource->setMinimumWidth(360);
     // The value travels as one "^" piece on one line.
-    edtDefaultSource->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\^\\r\\n]*")), edtDefaultSource));
+    edtDefaultSource->setValidator(new PieceTextValidator(edtDefaultSource));
     cmdUpdate = new QPushButton(QStringLiteral("Update"), this);
     cmdUpdate->setObjectName(QStringLiteral("cmdUpdate"));
     cmdUpdate->setDefault(true);

@@ -7,7 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
+#include <QToolTip>
 
 namespace zvManager::test {
 namespace {
@@ -121,29 +124,91 @@ TEST_F(SiteParametersTest, EachRefusedValueIsReportedAndTheServersValuesAreShown
     EXPECT_TRUE(check->isChecked());
 }
 
-TEST_F(SiteParametersTest, KeyFiltersKeepOutCaretsSignsAndPoints)
+TEST_F(SiteParametersTest, KeyFiltersKeepOutCaretsSignsAndPointsWithAHint)
 {
     startOnSitePage();
+    const QString hint = QStringLiteral("The character \"^\" cannot be used here.");
     text->clear();
+    QToolTip::hideText();
     QTest::keyClicks(text, QStringLiteral("a^b"));
     EXPECT_EQ(text->text(), QStringLiteral("ab"));
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), hint);
+
+    // Pasted, the whole text is refused, with the same hint.
+    QToolTip::hideText();
+    QGuiApplication::clipboard()->setText(QStringLiteral("x^y"));
+    text->paste();
+    EXPECT_EQ(text->text(), QStringLiteral("ab"));
+    EXPECT_EQ(QToolTip::text(), hint);
+    QGuiApplication::clipboard()->setText(QStringLiteral("two\nlines"));
+    text->paste();
+    EXPECT_EQ(text->text(), QStringLiteral("ab"));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Line breaks cannot be used here."));
+
     number->clear();
     QTest::keyClicks(number, QStringLiteral("-4.5"));
     EXPECT_EQ(number->text(), QStringLiteral("45"));
+    // Leaving the field keeps what was typed; the range is checked at Apply.
+    Q_EMIT number->editingFinished();
+    EXPECT_EQ(number->text(), QStringLiteral("45"));
+    number->clear();
+    Q_EMIT number->editingFinished();
+    EXPECT_EQ(number->text(), QString());
+}
 
-    // Leaving a number field that holds no non-zero number puts "0" in it; a number below
-    // the minimum is raised to it.
+TEST_F(SiteParametersTest, ANumberFieldsHintStatesItsRange)
+{
+    startOnSitePage();
+    EXPECT_EQ(number->toolTip(), QStringLiteral("Seconds (30 to 3600)."));
+    EXPECT_EQ(text->toolTip(), QStringLiteral("The site's name"));
+}
+
+TEST_F(SiteParametersTest, AMissingOrOutOfRangeNumberIsRefusedAndNothingIsApplied)
+{
+    const QString refused = QStringLiteral("Time-out needs a whole number (30 to 3600). Nothing was applied.");
+    startOnSitePage();
     const struct
     {
         const char *typed;
-        const char *left;
-    } cases[] = {{"", "0"}, {"0", "0"}, {"000", "0"}, {"45", "45"}, {"7", "30"}, {"99999", "3600"}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.typed);
-        number->setText(QString::fromLatin1(c.typed));
-        Q_EMIT number->editingFinished();
-        EXPECT_EQ(number->text(), QString::fromLatin1(c.left));
+        bool accepted;
+    } rows[] = {{"", false},   {"0", false},    {"29", false},  {"3601", false}, {"99999999999", false},
+                {"30", true},  {"3600", true},  {"0045", true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.typed);
+        site.setValue(kSiteName, QStringLiteral("SYS"), QStringLiteral("North Clinic"));
+        frame->LoadParameterValues();
+        text->setText(QStringLiteral("South Clinic"));
+        number->setText(QString::fromLatin1(row.typed));
+        prompts.clearShown();
+        if (!row.accepted)
+            prompts.answer(IDOK, refused);
+        frame->cmdApply->click();
+        if (row.accepted) {
+            EXPECT_TRUE(prompts.messages().isEmpty());
+            EXPECT_EQ(stored(kTimeout), QString::number(QString::fromLatin1(row.typed).toInt()));
+            EXPECT_EQ(stored(kSiteName), QStringLiteral("South Clinic"));
+            continue;
+        }
+        ASSERT_EQ(prompts.messages(), QStringList{refused});
+        EXPECT_EQ(prompts.shown().first().caption, QStringLiteral("Site Parameters"));
+        // Nothing was written, and the entries stay for the user to correct.
+        EXPECT_EQ(stored(kSiteName), QStringLiteral("North Clinic"));
+        EXPECT_EQ(text->text(), QStringLiteral("South Clinic"));
+        EXPECT_EQ(number->text(), QString::fromLatin1(row.typed));
+        EXPECT_TRUE(frame->cmdApply->isEnabled());
     }
+}
+
+TEST_F(SiteParametersTest, AnUntouchedNumberOutsideItsRangeDoesNotStopAnApply)
+{
+    site.setValue(kTimeout, QStringLiteral("SYS"), QString()); // the server holds none: shown as 0
+    startOnSitePage();
+    EXPECT_EQ(number->text(), QStringLiteral("0"));
+    text->setText(QStringLiteral("South Clinic"));
+    frame->cmdApply->click();
+    EXPECT_TRUE(prompts.messages().isEmpty());
+    EXPECT_EQ(stored(kSiteName), QStringLiteral("South Clinic"));
 }
 
 // Closing with pending changes asks whether to apply them, whichever way the program is
@@ -266,7 +331,8 @@ TEST_F(SiteParametersTest, DefaultSourcePathShowsTheServersValueAndIsSavedAndRea
     prompts.onForm(QStringLiteral("TfrmDefaultSourcePath"), [&](QDialog &form) {
         auto &dialog = static_cast<TfrmDefaultSourcePath &>(form);
         shownFirst = dialog.edtDefaultSource->text();
-        dialog.edtDefaultSource->setText(QStringLiteral("/srv/objects"));
+        QTest::keyClicks(dialog.edtDefaultSource, QStringLiteral("/srv/^objects"));
+        EXPECT_EQ(QToolTip::text(), QStringLiteral("The character \"^\" cannot be used here."));
         dialog.cmdUpdate->click();
     });
     main->mnuFileDefaultSource->trigger();
