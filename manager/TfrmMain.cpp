@@ -156,7 +156,8 @@ void TfrmMain::readCommandLine(const ManagerStartup &startup)
     m_arguments = startup.arguments;
     auto param = [this](const QString &name) { return zv::CommandLineParam(name, QString(), m_arguments).trimmed(); };
     bool ok = false;
-    m_tabIndex = param(QStringLiteral("tab")).toInt(&ok);
+    m_tabText = param(QStringLiteral("tab"));
+    m_tabIndex = m_tabText.toInt(&ok);
     if (!ok)
         m_tabIndex = 0;
     m_hostText = param(QStringLiteral("host"));
@@ -204,6 +205,12 @@ void TfrmMain::showEvent(QShowEvent *event)
         return;
     m_loginQueued = true;
     QTimer::singleShot(0, this, zv::ui::guarded([this] {
+        // A page that does not exist is said before anyone signs on for nothing.
+        if (!checkTabIndex()) {
+            m_started = true;
+            close();
+            return;
+        }
         Login();
         m_started = true;
         if (!m_shared.RPCBroker().Connected())
@@ -220,6 +227,18 @@ void TfrmMain::closeEvent(QCloseEvent *event)
         event->accept();
     else
         event->ignore();
+}
+
+bool TfrmMain::checkTabIndex()
+{
+    bool ok = m_tabText.isEmpty();
+    if (!ok)
+        m_tabText.toInt(&ok);
+    if (ok && m_tabIndex >= 0 && m_tabIndex < pgMain->count())
+        return true;
+    zv::ui::messageBox(QStringLiteral("-tab=%1: pages 0 to %2 exist").arg(m_tabText).arg(pgMain->count() - 1),
+                       QStringLiteral("Error"), zv::ui::MB_OK | zv::ui::MB_ICONERROR, this);
+    return false;
 }
 
 void TfrmMain::Login()
@@ -268,8 +287,6 @@ void TfrmMain::Login()
             caption += QStringLiteral(" - ") + broker.UCI();
         setWindowTitle(caption + QLatin1Char(']'));
 
-        if (m_tabIndex < 0 || m_tabIndex >= pgMain->count())
-            throw zv::Error(QStringLiteral("List index out of bounds (%1)").arg(m_tabIndex));
         pgMain->setEnabled(true);
         activatePage(m_tabIndex);
 

@@ -105,12 +105,29 @@ TEST_F(ManagerTest, AServerThatCannotBeReachedIsReportedAndTheProgramCloses)
     EXPECT_FALSE(prompts.messages().first().contains(kIncompatible));
 }
 
-TEST_F(ManagerTest, ATabWithoutAPageIsReportedAndTheProgramCloses)
+TEST_F(ManagerTest, ATabWithoutAPageIsReportedBeforeSignOnAndTheProgramCloses)
 {
-    prompts.answer(IDOK, QStringLiteral("List index out of bounds (7)"));
-    start(hostArguments() << QStringLiteral("-tab=7"));
-    EXPECT_FALSE(main->isVisible());
-    EXPECT_FALSE(signedOn());
+    const struct
+    {
+        QString argument;
+        QString message;
+    } rows[] = {
+        {QStringLiteral("-tab=7"), QStringLiteral("-tab=7: pages 0 to 1 exist")},
+        {QStringLiteral("/tab:2"), QStringLiteral("-tab=2: pages 0 to 1 exist")},
+        {QStringLiteral("-tab=-1"), QStringLiteral("-tab=-1: pages 0 to 1 exist")},
+        {QStringLiteral("-tab=two"), QStringLiteral("-tab=two: pages 0 to 1 exist")},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.argument.toStdString());
+        prompts.clearShown();
+        prompts.answer(IDOK, row.message);
+        start(hostArguments() << row.argument, false);
+        EXPECT_FALSE(main->isVisible());
+        EXPECT_FALSE(signedOn());
+        ASSERT_EQ(prompts.messages(), QStringList{row.message});
+        EXPECT_EQ(prompts.shown().first().caption, QStringLiteral("Error"));
+    }
+    EXPECT_EQ(server.acceptedConnections(), 0); // nobody was asked to sign on
 }
 
 TEST_F(ManagerTest, CommandLineKeysTakeEitherLeaderAndEitherSeparator)
