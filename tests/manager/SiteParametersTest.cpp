@@ -1,8 +1,11 @@
 #include "ManagerFixture.h"
 
+#include "common/dialogs/ModelessDialog.h"
 #include "common/mstrings/MFunctions.h"
 #include "platform/ui/MessageFlags.h"
+#include "testkit/FakeClock.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -423,6 +426,61 @@ TEST_F(SiteParametersTest, ARefusedSourcePathKeepsTheDialogOpen)
     });
     main->mnuFileDefaultSource->trigger();
     EXPECT_TRUE(stayedOpen);
+}
+
+} // namespace
+} // namespace zvManager::test
+
+namespace zvManager::test {
+namespace {
+
+// The server went away while it stored a value: the user reconnects, signs on with the
+// "Reconnecting" notice clear of the codes, and is told plainly what became of the request.
+TEST_F(SiteParametersTest, AfterAReconnectionTheLostReplyIsExplainedAndTheEntriesStay)
+{
+    startOnSitePage();
+    const zv::testkit::FakeClock clock; // the broker's pauses between reads pass at once
+    text->setText(QStringLiteral("South Clinic"));
+    server.injectFault({'R', QStringLiteral("XANQMRPC SETPAR")},
+                       zv::testkit::Fault::dropping(zv::testkit::Fault::Drop::ResetAfterRead));
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to reconnect"));
+    int notices = 0;
+    bool codesClear = true;
+    prompts.onForm(QStringLiteral("frmSignon"), [&](QDialog &form) {
+        auto *codes = form.findChild<QWidget *>(QStringLiteral("pnlAVCodes"));
+        const QRect codesArea(codes->mapToGlobal(QPoint(0, 0)), codes->size());
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *notice = qobject_cast<zv::TfrmModelessDialog *>(window);
+            if (!notice || !notice->isVisible())
+                continue;
+            ++notices;
+            codesClear = codesClear && !notice->frameGeometry().intersects(codesArea);
+        }
+        form.findChild<QLineEdit *>(QStringLiteral("edtUsername"))->setText(kAccessCode);
+        form.findChild<QLineEdit *>(QStringLiteral("edtPassword"))->setText(kVerifyCode);
+        form.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+    });
+    const QString explained = QStringLiteral("The connection to the server was lost during \"XANQMRPC SETPAR\" and has "
+                                             "been re-established.\r\n\r\nThe request may not have been completed: "
+                                             "check what the page shows and try again.");
+    prompts.answer(IDOK, explained);
+    frame->cmdApply->click();
+
+    EXPECT_EQ(notices, 1);
+    EXPECT_TRUE(codesClear);
+    EXPECT_EQ(prompts.messages().size(), 2) << prompts.messages().join(u'|').toStdString();
+    for (const QString &message : prompts.messages())
+        EXPECT_FALSE(message.contains(QLatin1String("TCP Read"))) << message.toStdString();
+    ASSERT_TRUE(signedOn());
+    EXPECT_TRUE(frame->isBuilt());
+    EXPECT_EQ(text->text(), QStringLiteral("South Clinic"));
+    EXPECT_TRUE(frame->cmdApply->isEnabled());
+
+    // The same Apply again is safe and stores the value.
+    prompts.clearShown();
+    frame->cmdApply->click();
+    EXPECT_TRUE(prompts.messages().isEmpty());
+    EXPECT_EQ(stored(kSiteName), QStringLiteral("South Clinic"));
 }
 
 } // namespace
