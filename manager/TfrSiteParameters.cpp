@@ -7,6 +7,7 @@
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <climits>
@@ -27,6 +29,36 @@ const QString kSiteTemplate = QStringLiteral("XANQM SITE PARAMETERS");
 constexpr int kLeft = 8;
 constexpr int kTop = 5;
 constexpr int kGap = 5;
+
+// Letters already used: Apply, Cancel and the menu bar's File, Tools and Help.
+const QString kTakenMnemonics = QStringLiteral("ACFTH");
+
+// The server's prompt with a mnemonic on the first word initial not taken yet, else on any
+// letter or digit not taken; an "&" of the prompt itself is shown as it stands.
+QString withMnemonic(const QString &prompt, QString &taken)
+{
+    const auto usable = [&](qsizetype i, bool initialOnly) {
+        const QChar c = prompt.at(i);
+        if (c.unicode() > 127 || !c.isLetterOrNumber() || taken.contains(c.toUpper()))
+            return false;
+        return !initialOnly || i == 0 || !prompt.at(i - 1).isLetterOrNumber();
+    };
+    qsizetype at = -1;
+    for (const bool initialOnly : {true, false}) {
+        for (qsizetype i = 0; i < prompt.size() && at < 0; ++i) {
+            if (usable(i, initialOnly))
+                at = i;
+        }
+    }
+    QString text = prompt.left(at < 0 ? prompt.size() : at);
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    if (at < 0)
+        return text;
+    taken += prompt.at(at).toUpper();
+    QString rest = prompt.mid(at);
+    rest.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return text + QLatin1Char('&') + rest;
+}
 
 int pieceNumber(const QString &text, QChar delimiter, int piece, int fallback)
 {
@@ -48,11 +80,11 @@ TfrSiteParameters::TfrSiteParameters(const FrameContext &context, QWidget *paren
     pnlMain->setObjectName(QStringLiteral("pnlMain"));
     pnlButtons = new QWidget(this);
     pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
-    cmdApply = new QPushButton(QStringLiteral("Apply"), pnlButtons);
+    cmdApply = new QPushButton(QStringLiteral("&Apply"), pnlButtons);
     cmdApply->setObjectName(QStringLiteral("cmdApply"));
     cmdApply->setToolTip(QStringLiteral("Commit pending changes."));
     cmdApply->setEnabled(false);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), pnlButtons);
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), pnlButtons);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setToolTip(QStringLiteral("Cancel pending changes."));
     cmdCancel->setEnabled(false);
@@ -75,6 +107,29 @@ TfrSiteParameters::TfrSiteParameters(const FrameContext &context, QWidget *paren
     connect(cmdCancel, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrSiteParameters::LoadParameterValues));
     connect(&m_context.shared, &TdmodShared::parameterSaved, this,
             zv::ui::guarded(this, &TfrSiteParameters::parameterSaved));
+
+    // Enter applies and Escape cancels, as on a dialog.
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Escape)}) {
+        auto *shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, zv::ui::guarded([this, key] { keyPressed(key); }));
+    }
+}
+
+void TfrSiteParameters::keyPressed(int key)
+{
+    if (key == Qt::Key_Escape) {
+        if (cmdCancel->isEnabled())
+            cmdCancel->click();
+        return;
+    }
+    // Enter on a button presses that button.
+    if (auto *button = qobject_cast<QPushButton *>(QApplication::focusWidget()); button && isAncestorOf(button)) {
+        button->click();
+        return;
+    }
+    if (cmdApply->isEnabled())
+        cmdApply->click();
 }
 
 bool TfrSiteParameters::MayClose()
@@ -159,7 +214,7 @@ void TfrSiteParameters::addField(const QString &line, int &y)
         control->show();
     };
     auto makeLabel = [&] {
-        auto *label = new QLabel(prompt, pnlMain);
+        auto *label = new QLabel(withMnemonic(prompt, m_mnemonics), pnlMain);
         label->setObjectName(QStringLiteral("lbl") + name);
         label->setTextFormat(Qt::PlainText);
         label->setProperty("tag", int(tagLabel));
@@ -175,6 +230,7 @@ void TfrSiteParameters::addField(const QString &line, int &y)
         label->move(kLeft, y);
         const int offset = label->height() + 2;
         auto *edit = new QLineEdit(pnlMain);
+        label->setBuddy(edit);
         const int length = pieceNumber(attributes, QLatin1Char(';'), 2, 255);
         edit->setMaxLength(length > 0 ? length : 255);
         // "^" would split the stored value; line breaks cannot be stored at all.
@@ -194,6 +250,7 @@ void TfrSiteParameters::addField(const QString &line, int &y)
         configure(edit, tagNumber);
         edit->setGeometry(kLeft, y, 50, edit->sizeHint().height());
         QLabel *label = makeLabel();
+        label->setBuddy(edit);
         label->move(kLeft + 55, y + 5);
         const Field field(edit, tagNumber, name, prompt, pieceNumber(attributes, QLatin1Char(':'), 1, INT_MIN),
                           pieceNumber(attributes, QLatin1Char(':'), 2, INT_MAX));
@@ -211,7 +268,7 @@ void TfrSiteParameters::addField(const QString &line, int &y)
         break;
     }
     case tagYesNo: {
-        auto *check = new QCheckBox(prompt, pnlMain);
+        auto *check = new QCheckBox(withMnemonic(prompt, m_mnemonics), pnlMain);
         configure(check, tagYesNo);
         check->setGeometry(kLeft, y, 255, check->sizeHint().height());
         connect(check, &QCheckBox::clicked, this, [this] { MarkModified(); });
@@ -266,6 +323,7 @@ void TfrSiteParameters::ClearParameterForm()
     for (const Field &field : m_fields)
         delete field.control;
     m_fields.clear();
+    m_mnemonics = kTakenMnemonics;
     m_entity.clear();
     m_built = false;
     pnlButtons->setVisible(false);

@@ -70,6 +70,7 @@ private:
 
     void addField(const QString &line, int &y);
     void MarkModified();
+    void keyPressed(int key);
     // The value the control would write.
     static QString fieldValue(const Field &field);
     // Shows what the server holds and takes it as the field's unchanged value.
@@ -86,6 +87,7 @@ private:
     std::vector<Field> m_fields; // every built control, labels included, in building order
     QString m_entity;
     bool m_built = false;
+    QString m_mnemonics; // letters the built controls' mnemonics have taken
     bool m_loading = false;  // values being shown are no edits
     bool m_applying = false; // the page's own saves are read back as a whole
 };

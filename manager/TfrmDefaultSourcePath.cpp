@@ -26,10 +26,10 @@ TfrmDefaultSourcePath::TfrmDefaultSourcePath(TdmodShared &shared, QWidget *paren
     edtDefaultSource->setMinimumWidth(360);
     // The value travels as one "^" piece on one line.
     edtDefaultSource->setValidator(new PieceTextValidator(edtDefaultSource));
-    cmdUpdate = new QPushButton(QStringLiteral("Update"), this);
+    cmdUpdate = new QPushButton(QStringLiteral("&Update"), this);
     cmdUpdate->setObjectName(QStringLiteral("cmdUpdate"));
     cmdUpdate->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
 
     auto *buttons = new QHBoxLayout;

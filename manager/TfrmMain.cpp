@@ -106,10 +106,10 @@ void TfrmMain::createMenus()
         item->setObjectName(name);
         return item;
     };
-    mnuFileNew = add(file, QStringLiteral("mnuFileNew"), QStringLiteral("New..."));
+    mnuFileNew = add(file, QStringLiteral("mnuFileNew"), QStringLiteral("&New..."));
     file->addSeparator();
-    mnuFileDefaultSource = add(file, QStringLiteral("mnuFileDefaultSource"), QStringLiteral("Default Source Path..."));
-    mnuFileDefaultTarget = add(file, QStringLiteral("mnuFileDefaultTarget"), QStringLiteral("Default Target Path..."));
+    mnuFileDefaultSource = add(file, QStringLiteral("mnuFileDefaultSource"), QStringLiteral("Default &Source Path..."));
+    mnuFileDefaultTarget = add(file, QStringLiteral("mnuFileDefaultTarget"), QStringLiteral("Default &Target Path..."));
     file->addSeparator();
     mnuFileImport = add(file, QStringLiteral("mnuFileImport"), QStringLiteral("&Import..."));
     mnuFileExport = add(file, QStringLiteral("mnuFileExport"), QStringLiteral("&Export..."));
@@ -119,12 +119,12 @@ void TfrmMain::createMenus()
     for (QAction *item : {mnuFileNew, mnuFileImport, mnuFileExport})
         item->setVisible(false);
 
-    mnuTools = menuBar()->addMenu(QStringLiteral("Tools"));
+    mnuTools = menuBar()->addMenu(QStringLiteral("&Tools"));
     mnuTools->setObjectName(QStringLiteral("mnuTools"));
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
-    mnuHelpContents = add(help, QStringLiteral("mnuHelpContents"), QStringLiteral("Contents..."));
+    mnuHelpContents = add(help, QStringLiteral("mnuHelpContents"), QStringLiteral("&Contents..."));
     help->addSeparator();
     mnuHelpAbout = add(help, QStringLiteral("mnuHelpAbout"), QStringLiteral("&About..."));
 
@@ -289,6 +289,9 @@ void TfrmMain::Login()
 
         pgMain->setEnabled(true);
         activatePage(m_tabIndex);
+        // The pages take the keyboard at once (Ctrl+Tab, the arrows, the page's mnemonics).
+        activateWindow();
+        pgMain->tabBar()->setFocus(Qt::OtherFocusReason);
 
         const QString folder = m_shared.ReadTargetFolder();
         if (!folder.isEmpty())

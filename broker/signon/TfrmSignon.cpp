@@ -109,13 +109,13 @@ TfrmSignon::TfrmSignon(TzvRPCBroker &broker, bool reconnection, QWidget *parent)
     imgLogo = new QLabel(pnlAVCodes);
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
     imgLogo->setMinimumSize(64, 64);
-    lblUsername = new QLabel(QStringLiteral("Access Code:"), pnlAVCodes);
+    lblUsername = new QLabel(QStringLiteral("&Access Code:"), pnlAVCodes);
     lblUsername->setObjectName(QStringLiteral("lblUsername"));
     edtUsername = new TzvPasswordEdit(pnlAVCodes);
     edtUsername->setObjectName(QStringLiteral("edtUsername"));
     edtUsername->setToolTip(QStringLiteral("This is your access code or username."));
     lblUsername->setBuddy(edtUsername);
-    lblPassword = new QLabel(QStringLiteral("Verify Code:"), pnlAVCodes);
+    lblPassword = new QLabel(QStringLiteral("&Verify Code:"), pnlAVCodes);
     lblPassword->setObjectName(QStringLiteral("lblPassword"));
     edtPassword = new TzvPasswordEdit(pnlAVCodes);
     edtPassword->setObjectName(QStringLiteral("edtPassword"));
@@ -130,7 +130,7 @@ TfrmSignon::TfrmSignon(TzvRPCBroker &broker, bool reconnection, QWidget *parent)
     btnOk->setEnabled(false);
     btnCancel = signon::makeButton(QStringLiteral("&Cancel"), QStringLiteral("btnCancel"), pnlAVCodes);
     btnCancel->setAutoDefault(false);
-    chkChangeVerify = new QCheckBox(QStringLiteral("Change verify code"), pnlAVCodes);
+    chkChangeVerify = new QCheckBox(QStringLiteral("C&hange verify code"), pnlAVCodes);
     chkChangeVerify->setObjectName(QStringLiteral("chkChangeVerify"));
     chkChangeVerify->setToolTip(QStringLiteral("Check to change verify code after login."));
     if (m_broker.Options & opNoPwdChange)

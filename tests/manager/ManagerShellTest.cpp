@@ -4,6 +4,7 @@
 #include "platform/ui/MessageFlags.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QMenu>
 #include <QTabBar>
@@ -40,6 +41,17 @@ TEST_F(ManagerTest, SignsOnChecksTheVersionAndShowsTheFrames)
     const QString dir = qEnvironmentVariable("ZV_SNAPSHOT_DIR");
     if (!dir.isEmpty())
         main->grab().save(dir + QStringLiteral("/zvManagerMain.png"));
+}
+
+TEST_F(ManagerTest, AfterSignOnThePagesHaveTheKeyboard)
+{
+    start(hostArguments());
+    ASSERT_TRUE(signedOn());
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return QApplication::focusWidget() != nullptr; }));
+    EXPECT_EQ(QApplication::focusWidget(), main->pgMain->tabBar());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(main->pgMain->currentIndex(), 1);
+    EXPECT_TRUE(siteFrame()->isBuilt());
 }
 
 TEST_F(ManagerTest, StartsOnTheFirstPageWithoutATab)

@@ -5,9 +5,12 @@
 #include "platform/ui/MessageFlags.h"
 #include "testkit/FakeClock.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QClipboard>
@@ -57,7 +60,7 @@ TEST_F(SiteParametersTest, BuildsOneControlPerShownTypeAndReadsTheValues)
     EXPECT_EQ(text->property("helpKeyword").toString(), kSiteName);
     EXPECT_EQ(text->toolTip(), QStringLiteral("The site's name"));
     EXPECT_EQ(text->maxLength(), 20);
-    EXPECT_EQ(check->text(), QStringLiteral("Allow broadcasts"));
+    EXPECT_EQ(check->text(), QStringLiteral("Allow &broadcasts"));
     EXPECT_EQ(check->width(), 255);
     EXPECT_EQ(number->width(), 50);
 
@@ -212,6 +215,69 @@ TEST_F(SiteParametersTest, AnUntouchedNumberOutsideItsRangeDoesNotStopAnApply)
     frame->cmdApply->click();
     EXPECT_TRUE(prompts.messages().isEmpty());
     EXPECT_EQ(stored(kSiteName), QStringLiteral("South Clinic"));
+}
+
+TEST_F(SiteParametersTest, EveryLabelAndButtonHasItsOwnMnemonic)
+{
+    site.defineParameter({QStringLiteral("XANQM A"), QLatin1Char('F'), QString(), QStringLiteral("Site & area"), {}});
+    site.defineParameter({QStringLiteral("XANQM B"), QLatin1Char('F'), QString(), QStringLiteral("Fax"), {}});
+    site.defineTemplate({QStringLiteral("XANQM SITE PARAMETERS"), QStringLiteral("SYS"),
+                         {kSiteName, kTimeout, kBroadcast, QStringLiteral("XANQM A"), QStringLiteral("XANQM B")}});
+    startOnSitePage();
+    const auto labelOf = [&](const QString &name) {
+        return frame->findChild<QLabel *>(QStringLiteral("lbl") + name)->text();
+    };
+    // Apply, Cancel and the menus keep their letters; each prompt takes a free one, and an
+    // "&" of the server's prompt shows as it stands.
+    EXPECT_EQ(frame->cmdApply->text(), QStringLiteral("&Apply"));
+    EXPECT_EQ(frame->cmdCancel->text(), QStringLiteral("&Cancel"));
+    EXPECT_EQ(labelOf(kSiteName), QStringLiteral("&Site name"));
+    EXPECT_EQ(labelOf(kTimeout), QStringLiteral("Time-&out"));
+    EXPECT_EQ(check->text(), QStringLiteral("Allow &broadcasts"));
+    EXPECT_EQ(labelOf(QStringLiteral("XANQM A")), QStringLiteral("S&ite && area"));
+    EXPECT_EQ(labelOf(QStringLiteral("XANQM B")), QStringLiteral("Fa&x"));
+    EXPECT_EQ(frame->findChild<QLabel *>(QStringLiteral("lbl") + kTimeout)->buddy(), number);
+
+    QStringList menuItems;
+    for (QAction *menu : main->menuBar()->actions()) {
+        menuItems << menu->text();
+        for (QAction *item : menu->menu()->actions()) {
+            if (!item->isSeparator())
+                menuItems << item->text();
+        }
+    }
+    EXPECT_EQ(menuItems, (QStringList{QStringLiteral("&File"), QStringLiteral("&New..."),
+                                      QStringLiteral("Default &Source Path..."), QStringLiteral("Default &Target Path..."),
+                                      QStringLiteral("&Import..."), QStringLiteral("&Export..."),
+                                      QStringLiteral("&Logout..."), QStringLiteral("E&xit"), QStringLiteral("&Tools"),
+                                      QStringLiteral("&Help"), QStringLiteral("&Contents..."), QStringLiteral("&About...")}));
+
+    // Alt and the label's letter go to its field.
+    QTest::keyClick(main.get(), Qt::Key_O, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), number);
+}
+
+TEST_F(SiteParametersTest, EnterAppliesAndEscapeCancels)
+{
+    startOnSitePage();
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral(" East"));
+    QTest::keyClick(text, Qt::Key_Return);
+    EXPECT_EQ(stored(kSiteName), QStringLiteral("North Clinic East"));
+    EXPECT_FALSE(frame->cmdApply->isEnabled());
+
+    QTest::keyClicks(text, QStringLiteral(" Wing"));
+    QTest::keyClick(text, Qt::Key_Escape);
+    EXPECT_EQ(text->text(), QStringLiteral("North Clinic East"));
+    EXPECT_EQ(stored(kSiteName), QStringLiteral("North Clinic East"));
+    EXPECT_FALSE(frame->cmdCancel->isEnabled());
+
+    // Enter on the Cancel button presses Cancel, not Apply.
+    text->setText(QStringLiteral("Typed"));
+    frame->cmdCancel->setFocus();
+    QTest::keyClick(frame->cmdCancel, Qt::Key_Enter);
+    EXPECT_EQ(text->text(), QStringLiteral("North Clinic East"));
+    EXPECT_EQ(stored(kSiteName), QStringLiteral("North Clinic East"));
 }
 
 // Closing with pending changes asks whether to apply them, whichever way the program is

@@ -12,6 +12,7 @@
 #include "testkit/WaitFor.h"
 #include "testkit/broker/SignonModule.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -485,3 +486,31 @@ TEST_F(SignOnTest, TheSignOnDialogRendersOffscreen)
     });
     EXPECT_EQ(connectCode(), int(XWB_BadSignOn));
 }
+
+namespace zv {
+namespace {
+
+TEST(TfrmSignon, EveryLabelAndButtonHasAMnemonic)
+{
+    TzvRPCBroker broker;
+    TfrmSignon form(broker, false);
+    EXPECT_EQ(form.lblUsername->text(), QStringLiteral("&Access Code:"));
+    EXPECT_EQ(form.lblUsername->buddy(), form.edtUsername);
+    EXPECT_EQ(form.lblPassword->text(), QStringLiteral("&Verify Code:"));
+    EXPECT_EQ(form.lblPassword->buddy(), form.edtPassword);
+    EXPECT_EQ(form.chkChangeVerify->text(), QStringLiteral("C&hange verify code"));
+    EXPECT_EQ(form.btnOk->text(), QStringLiteral("&OK"));
+    EXPECT_EQ(form.btnCancel->text(), QStringLiteral("&Cancel"));
+
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(&form, Qt::Key_V, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), form.edtPassword);
+    QTest::keyClick(&form, Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), form.edtUsername);
+    form.reject();
+}
+
+} // namespace
+} // namespace zv
