@@ -282,7 +282,7 @@ void TfrmMain::Login()
         if (!m_shared.CheckServerVersion())
             throw zv::Error(QStringLiteral("Client and server versions are incompatible."));
 
-        QString caption = m_title + QStringLiteral("  [") + broker.Server();
+        QString caption = m_title + QStringLiteral(" [") + broker.Server();
         if (!broker.UCI().isEmpty())
             caption += QStringLiteral(" - ") + broker.UCI();
         setWindowTitle(caption + QLatin1Char(']'));

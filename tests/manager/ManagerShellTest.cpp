@@ -21,7 +21,7 @@ TEST_F(ManagerTest, SignsOnChecksTheVersionAndShowsTheFrames)
 {
     start(hostArguments() << QStringLiteral("-tab=1"));
     ASSERT_TRUE(signedOn());
-    EXPECT_EQ(main->windowTitle(), QStringLiteral("Zovanti System Management  [127.0.0.1]"));
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Zovanti System Management [127.0.0.1]"));
     EXPECT_EQ(tabCaptions(), (QStringList{QStringLiteral("About"), QStringLiteral("Site Parameters")}));
     EXPECT_EQ(main->pgMain->currentIndex(), 1);
     EXPECT_EQ(main->currentFrame(), static_cast<IManagerFrame *>(siteFrame()));
@@ -170,7 +170,7 @@ TEST_F(ManagerTest, AServerSpecificationSignsOnWithoutTheServerChoice)
     ASSERT_TRUE(signedOn());
     EXPECT_EQ(signon.authCount(), 1);
     EXPECT_EQ(shared->RPCBroker().UserName, kAccessCode);
-    EXPECT_EQ(main->windowTitle(), QStringLiteral("Zovanti System Management  [127.0.0.1 - DEMO]"));
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Zovanti System Management [127.0.0.1 - DEMO]"));
 }
 
 TEST_F(ManagerTest, AHostOnTheCommandLineOutranksTheServerSpecification)
@@ -178,7 +178,7 @@ TEST_F(ManagerTest, AHostOnTheCommandLineOutranksTheServerSpecification)
     start(hostArguments() << QStringLiteral("-server=x:y@192.0.2.1:1:BAD") << QStringLiteral("-uci:ZV"));
     ASSERT_TRUE(signedOn());
     EXPECT_TRUE(shared->RPCBroker().UserName.isEmpty());
-    EXPECT_EQ(main->windowTitle(), QStringLiteral("Zovanti System Management  [127.0.0.1 - ZV]"));
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Zovanti System Management [127.0.0.1 - ZV]"));
 }
 
 TEST_F(ManagerTest, TheToolsMenuComesFromTheIniFileAndRunsWithoutAShell)
@@ -234,7 +234,7 @@ TEST_F(ManagerTest, LogoutSignsOnAgainToTheSameServer)
     ASSERT_TRUE(signedOn());
     EXPECT_GT(signon.authCount(), auths);
     EXPECT_EQ(shared->RPCBroker().Port(), server.port());
-    EXPECT_EQ(main->windowTitle(), QStringLiteral("Zovanti System Management  [127.0.0.1]"));
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Zovanti System Management [127.0.0.1]"));
     EXPECT_TRUE(siteFrame()->isBuilt());
     zv::DeleteSetting(zv::ssServers, QStringLiteral("One"));
     zv::DeleteSetting(zv::ssServers, QStringLiteral("Two"));
@@ -251,7 +251,7 @@ TEST_F(ManagerTest, SigningOnAgainAsksForTheCodesTheCommandLineGave)
     main->mnuFileLogout->trigger();
     ASSERT_TRUE(signedOn());
     EXPECT_TRUE(shared->RPCBroker().UserName.isEmpty());
-    EXPECT_EQ(main->windowTitle(), QStringLiteral("Zovanti System Management  [127.0.0.1 - DEMO]"));
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Zovanti System Management [127.0.0.1 - DEMO]"));
 }
 
 TEST_F(ManagerTest, AServerChosenFromTheListIsKeptForTheNextSignOn)
@@ -264,7 +264,7 @@ TEST_F(ManagerTest, AServerChosenFromTheListIsKeptForTheNextSignOn)
     expectSignonDialog();
     main->mnuFileLogout->trigger();
     ASSERT_TRUE(signedOn());
-    EXPECT_EQ(main->windowTitle(), QStringLiteral("Zovanti System Management  [127.0.0.1 - ZV]"));
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Zovanti System Management [127.0.0.1 - ZV]"));
 }
 
 TEST_F(ManagerTest, ExitSignsOffAndClosesTheProgram)

@@ -534,7 +534,9 @@ TEST_F(SiteParametersTest, AfterAReconnectionTheLostReplyIsExplainedAndTheEntrie
 
     EXPECT_EQ(notices, 1);
     EXPECT_TRUE(codesClear);
-    EXPECT_EQ(prompts.messages().size(), 2) << prompts.messages().join(u'|').toStdString();
+    ASSERT_EQ(prompts.messages().size(), 2) << prompts.messages().join(u'|').toStdString();
+    EXPECT_EQ(prompts.messages().first(),
+              QStringLiteral("The connection to the host has been terminated.\r\n\r\nDo you wish to reconnect?"));
     for (const QString &message : prompts.messages())
         EXPECT_FALSE(message.contains(QLatin1String("TCP Read"))) << message.toStdString();
     ASSERT_TRUE(signedOn());
