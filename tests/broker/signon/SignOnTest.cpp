@@ -287,7 +287,7 @@ TEST_F(SignOnTest, BothCodesTypedIntoTheAccessEditSignOn)
 TEST_F(SignOnTest, RejectedCodesKeepTheDialogOpenWithEmptyEdits)
 {
     prompts.answer(ui::IDOK, QStringLiteral("Not a valid"));
-    prompts.onForm(QStringLiteral("frmSignon"), [](QDialog &d) {
+    prompts.onForm(QStringLiteral("frmSignon"), [this](QDialog &d) {
         auto *access = d.findChild<TzvPasswordEdit *>(QStringLiteral("edtUsername"));
         auto *verify = d.findChild<TzvPasswordEdit *>(QStringLiteral("edtPassword"));
         access->setText(kAccess);
@@ -297,7 +297,8 @@ TEST_F(SignOnTest, RejectedCodesKeepTheDialogOpenWithEmptyEdits)
         EXPECT_TRUE(access->text().isEmpty());
         EXPECT_TRUE(verify->text().isEmpty());
         EXPECT_EQ(d.findChild<QLabel *>(QStringLiteral("spServer"))->text(), QStringLiteral("LOOPBACK"));
-        EXPECT_EQ(d.findChild<QLabel *>(QStringLiteral("spPort"))->toolTip(), QStringLiteral("9000"));
+        // The port the server really listens on.
+        EXPECT_EQ(d.findChild<QLabel *>(QStringLiteral("spPort"))->toolTip(), QString::number(server->port()));
         access->setText(kAccess);
         verify->setText(kVerify);
         d.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
