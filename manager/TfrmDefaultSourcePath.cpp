@@ -21,6 +21,7 @@ TfrmDefaultSourcePath::TfrmDefaultSourcePath(TdmodShared &shared, QWidget *paren
 {
     setObjectName(QStringLiteral("TfrmDefaultSourcePath"));
     setWindowTitle(QStringLiteral("Set Default Source Path"));
+    setProperty("helpKeyword", QStringLiteral("DefaultSourcePath"));
     edtDefaultSource = new QLineEdit(this);
     edtDefaultSource->setObjectName(QStringLiteral("edtDefaultSource"));
     edtDefaultSource->setMinimumWidth(360);

@@ -84,6 +84,7 @@ TfrmSignon::TfrmSignon(TzvRPCBroker &broker, bool reconnection, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmSignon"));
     setWindowTitle(QStringLiteral("Sign-on"));
+    setProperty("helpKeyword", QStringLiteral("SignOn"));
 
     pnlMessage = new QLabel(this);
     pnlMessage->setObjectName(QStringLiteral("pnlMessage"));
