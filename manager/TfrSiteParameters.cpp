@@ -304,12 +304,15 @@ bool TfrSiteParameters::checkValues()
         const qlonglong value = edit->text().trimmed().toLongLong(&ok);
         if (ok && value >= field.minimum && value <= field.maximum)
             continue;
-        const QString range = rangeText(field);
+        const bool low = field.minimum != INT_MIN;
+        const bool high = field.maximum != INT_MAX;
+        const QString range = low && high ? QStringLiteral(" from %1 to %2").arg(field.minimum).arg(field.maximum)
+                              : low       ? QStringLiteral(" of %1 or more").arg(field.minimum)
+                              : high      ? QStringLiteral(" up to %1").arg(field.maximum)
+                                          : QString();
         const QString name = field.prompt.isEmpty() ? field.name : field.prompt;
-        QString text = name + QStringLiteral(" needs a whole number");
-        if (!range.isEmpty())
-            text += QStringLiteral(" (") + range + u')';
-        text += QStringLiteral(". Nothing was applied.");
+        const QString text = name + QStringLiteral(": enter a whole number") + range
+                             + QStringLiteral(". Nothing was applied.");
         zv::ui::messageBox(text, QStringLiteral("Site Parameters"), zv::ui::MB_OK | zv::ui::MB_ICONWARNING, this);
         edit->setFocus();
         edit->selectAll();

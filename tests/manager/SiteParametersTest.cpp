@@ -172,7 +172,7 @@ TEST_F(SiteParametersTest, ANumberFieldsHintStatesItsRange)
 
 TEST_F(SiteParametersTest, AMissingOrOutOfRangeNumberIsRefusedAndNothingIsApplied)
 {
-    const QString refused = QStringLiteral("Time-out needs a whole number (30 to 3600). Nothing was applied.");
+    const QString refused = QStringLiteral("Time-out: enter a whole number from 30 to 3600. Nothing was applied.");
     startOnSitePage();
     const struct
     {
