@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the tree, starts the demo server on a free loopback port and opens the management
-# utility against it; the server stops when the utility exits.
+# Builds the management utility and the demo server (only those and what they link; the tests
+# and benchmarks are left to scripts/test.sh), starts the demo server on a free loopback port
+# and opens the management utility against it; the server stops when the utility exits.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
+ZV_BUILD_NOTE="about 5 minutes on four cores, 10 on two; later runs only rebuild what changed" \
+  bash scripts/setup.sh zvManager zvDemoServer
 
 BUILD_DIR=${ZV_BUILD_DIR:-build}
 log=$(mktemp)
