@@ -253,6 +253,8 @@ TEST_F(SiteParametersTest, EveryLabelAndButtonHasItsOwnMnemonic)
                                       QStringLiteral("&Help"), QStringLiteral("&Contents..."), QStringLiteral("&About...")}));
 
     // Alt and the label's letter go to its field.
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     QTest::keyClick(main.get(), Qt::Key_O, Qt::AltModifier);
     EXPECT_EQ(QApplication::focusWidget(), number);
 }
@@ -260,6 +262,9 @@ TEST_F(SiteParametersTest, EveryLabelAndButtonHasItsOwnMnemonic)
 TEST_F(SiteParametersTest, EnterAppliesAndEscapeCancels)
 {
     startOnSitePage();
+    // Shortcuts work in the active window, as the user's keys do.
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     text->setFocus();
     QTest::keyClicks(text, QStringLiteral(" East"));
     QTest::keyClick(text, Qt::Key_Return);
