@@ -1,16 +1,20 @@
 #pragma once
 
+#include "testkit/broker/FileIndexModule.h"
 #include "testkit/broker/FileManModule.h"
 #include "testkit/broker/LoopbackBrokerServer.h"
+#include "testkit/broker/ObjectRegistryModule.h"
 #include "testkit/broker/SignonModule.h"
 #include "testkit/broker/SiteModule.h"
+#include "testkit/broker/TemplateModule.h"
 
 #include <QString>
 
 namespace zv::testkit {
 
 // The fixture data a new user meets in the demo server: one user, site parameters with their
-// template and a few FileMan records. Keep the object alive as long as the server.
+// template, an object registry with categories, keys and dependencies, and templates with
+// defaults at the system and a division. Keep the object alive as long as the server.
 class DemoDataSet
 {
 public:
@@ -23,11 +27,19 @@ public:
 
     SiteModule &site() { return m_site; }
     FileManModule &fileMan() { return m_fileMan; }
+    ObjectRegistryModule &registry() { return m_registry; }
+    TemplateModule &templates() { return m_templates; }
 
 private:
+    void addRegistry();
+    void addTemplates();
+
     SignonModule m_signon;
     SiteModule m_site;
     FileManModule m_fileMan;
+    FileIndexModule m_index{m_fileMan};
+    ObjectRegistryModule m_registry{m_fileMan};
+    TemplateModule m_templates{m_fileMan, m_site};
 };
 
 } // namespace zv::testkit
