@@ -2,6 +2,7 @@
 
 #include "manager/TfrAbout.h"
 #include "manager/TfrSiteParameters.h"
+#include "manager/TfrTemplateRegistry.h"
 #include "platform/ui/Guard.h"
 
 #include <QAction>
@@ -59,6 +60,8 @@ const std::vector<FrameRegistration> &ManagerFrames()
     static const std::vector<FrameRegistration> frames = {
         {QStringLiteral("About"),
          [](const FrameContext &context, QWidget *parent) -> QWidget * { return new TfrAbout(context, parent); }},
+        {QStringLiteral("Template Registry"),
+         [](const FrameContext &context, QWidget *parent) -> QWidget * { return new TfrTemplateRegistry(context, parent); }},
         {QStringLiteral("Site Parameters"),
          [](const FrameContext &context, QWidget *parent) -> QWidget * { return new TfrSiteParameters(context, parent); }},
     };

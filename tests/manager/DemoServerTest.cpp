@@ -29,7 +29,7 @@ TEST(DemoServer, TheDemoUserSignsOnAndSeesTheDemoSite)
     const QString spec = zv::testkit::DemoDataSet::accessCode() + u':' + zv::testkit::DemoDataSet::verifyCode()
                          + QStringLiteral("@127.0.0.1:") + QString::number(server.port());
     TfrmMain main(shared, sourcePath,
-                  ManagerStartup{{QStringLiteral("zvManager"), QStringLiteral("-server=") + spec, QStringLiteral("/tab:1")},
+                  ManagerStartup{{QStringLiteral("zvManager"), QStringLiteral("-server=") + spec, QStringLiteral("/tab:2")},
                                  folder.path()});
     main.show();
     ASSERT_TRUE(zv::testkit::waitFor([&] { return main.isStarted() || !main.isVisible(); }));
