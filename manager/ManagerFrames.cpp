@@ -1,6 +1,7 @@
 #include "manager/ManagerFrames.h"
 
 #include "manager/TfrAbout.h"
+#include "manager/TfrObjectRegistry.h"
 #include "manager/TfrSiteParameters.h"
 #include "manager/TfrTemplateRegistry.h"
 #include "platform/ui/Guard.h"
@@ -60,6 +61,8 @@ const std::vector<FrameRegistration> &ManagerFrames()
     static const std::vector<FrameRegistration> frames = {
         {QStringLiteral("About"),
          [](const FrameContext &context, QWidget *parent) -> QWidget * { return new TfrAbout(context, parent); }},
+        {QStringLiteral("Object Registry"),
+         [](const FrameContext &context, QWidget *parent) -> QWidget * { return new TfrObjectRegistry(context, parent); }},
         {QStringLiteral("Template Registry"),
          [](const FrameContext &context, QWidget *parent) -> QWidget * { return new TfrTemplateRegistry(context, parent); }},
         {QStringLiteral("Site Parameters"),

@@ -10,6 +10,7 @@
 #include "testkit/broker/FileIndexModule.h"
 #include "testkit/broker/FileManModule.h"
 #include "testkit/broker/LoopbackBrokerServer.h"
+#include "testkit/broker/ObjectRegistryModule.h"
 #include "testkit/broker/SignonModule.h"
 #include "testkit/broker/SiteModule.h"
 #include "testkit/broker/TemplateModule.h"
@@ -61,7 +62,7 @@ protected:
         server.installModule(signon);
         // Every page works on this server, whichever one a test opens.
         for (zv::testkit::BrokerHandlerModule *module :
-             std::initializer_list<zv::testkit::BrokerHandlerModule *>{&fileMan, &index, &templates})
+             std::initializer_list<zv::testkit::BrokerHandlerModule *>{&fileMan, &index, &registry, &templates})
             server.installModule(*module);
     }
 
@@ -126,6 +127,7 @@ protected:
     zv::testkit::SignonModule signon;
     zv::testkit::FileManModule fileMan;
     zv::testkit::FileIndexModule index{fileMan};
+    zv::testkit::ObjectRegistryModule registry{fileMan};
     zv::testkit::TemplateModule templates{fileMan, site};
     QTemporaryDir programFolder;
     std::unique_ptr<TdmodShared> shared;

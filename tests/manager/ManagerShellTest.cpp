@@ -18,12 +18,12 @@ const QString kIncompatible = QStringLiteral("Client and server versions are inc
 
 TEST_F(ManagerTest, SignsOnChecksTheVersionAndShowsTheFrames)
 {
-    start(hostArguments() << QStringLiteral("-tab=2"));
+    start(hostArguments() << QStringLiteral("-tab=3"));
     ASSERT_TRUE(signedOn());
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Zovanti System Management  [127.0.0.1]"));
-    EXPECT_EQ(tabCaptions(), (QStringList{QStringLiteral("About"), QStringLiteral("Template Registry"),
-                                          QStringLiteral("Site Parameters")}));
-    EXPECT_EQ(main->pgMain->currentIndex(), 2);
+    EXPECT_EQ(tabCaptions(), (QStringList{QStringLiteral("About"), QStringLiteral("Object Registry"),
+                                          QStringLiteral("Template Registry"), QStringLiteral("Site Parameters")}));
+    EXPECT_EQ(main->pgMain->currentIndex(), 3);
     EXPECT_EQ(main->currentFrame(), static_cast<IManagerFrame *>(siteFrame()));
     ASSERT_TRUE(siteFrame()->isBuilt());
     EXPECT_EQ(signon.authCount(), 2); // the empty codes first, then those typed
@@ -117,18 +117,18 @@ TEST_F(ManagerTest, ATabWithoutAPageIsReportedAndTheProgramCloses)
 TEST_F(ManagerTest, CommandLineKeysTakeEitherLeaderAndEitherSeparator)
 {
     const QStringList forms[] = {
-        {QStringLiteral("-host=127.0.0.1"), QStringLiteral("-port=") + port(), QStringLiteral("-tab=2")},
-        {QStringLiteral("/host:127.0.0.1"), QStringLiteral("/port:") + port(), QStringLiteral("/tab:2")},
-        {QStringLiteral("-HOST:127.0.0.1"), QStringLiteral("/Port=") + port(), QStringLiteral("-Tab:2")},
-        {QStringLiteral("/host=\"127.0.0.1\""), QStringLiteral("-port:\"") + port() + u'"', QStringLiteral("/tab=2")},
+        {QStringLiteral("-host=127.0.0.1"), QStringLiteral("-port=") + port(), QStringLiteral("-tab=3")},
+        {QStringLiteral("/host:127.0.0.1"), QStringLiteral("/port:") + port(), QStringLiteral("/tab:3")},
+        {QStringLiteral("-HOST:127.0.0.1"), QStringLiteral("/Port=") + port(), QStringLiteral("-Tab:3")},
+        {QStringLiteral("/host=\"127.0.0.1\""), QStringLiteral("-port:\"") + port() + u'"', QStringLiteral("/tab=3")},
         // A key matches when it begins with the name.
-        {QStringLiteral("-hostname=127.0.0.1"), QStringLiteral("/portnumber:") + port(), QStringLiteral("-tabindex=2")},
+        {QStringLiteral("-hostname=127.0.0.1"), QStringLiteral("/portnumber:") + port(), QStringLiteral("-tabindex=3")},
     };
     for (const QStringList &arguments : forms) {
         SCOPED_TRACE(arguments.join(u' ').toStdString());
         start(arguments);
         EXPECT_TRUE(signedOn());
-        EXPECT_EQ(main->pgMain->currentIndex(), 2);
+        EXPECT_EQ(main->pgMain->currentIndex(), 3);
         main->close();
         EXPECT_FALSE(signedOn());
     }
@@ -187,7 +187,7 @@ TEST_F(ManagerTest, NoToolsSectionHidesTheToolsMenu)
 
 TEST_F(ManagerTest, LogoutResetsTheFramesAndAsksForAServerAgain)
 {
-    start(hostArguments() << QStringLiteral("-tab=2"));
+    start(hostArguments() << QStringLiteral("-tab=3"));
     ASSERT_TRUE(siteFrame()->isBuilt());
     // Two servers listed: the choice is put to the user, who cancels it.
     zv::WriteSetting(zv::ssServers, QStringLiteral("One"), QStringLiteral("127.0.0.1:") + port() + u':');
@@ -223,7 +223,7 @@ namespace {
 TEST_F(ManagerTest, ALostConnectionResetsTheFramesAndStartsANewLogin)
 {
     server.setPollInterval(1);
-    start(hostArguments() << QStringLiteral("-tab=2"));
+    start(hostArguments() << QStringLiteral("-tab=3"));
     ASSERT_TRUE(siteFrame()->isBuilt());
     // No reconnection; the new login finds no server to choose and the program ends.
     prompts.answerAnyWith(zv::ui::IDNO);
@@ -250,20 +250,21 @@ TEST_F(ManagerTest, ARightClickOnTheTabsListsThePagesByCaption)
     auto *menu = main->pgMain->findChild<QMenu *>(QStringLiteral("TabPopup"));
     ASSERT_TRUE(menu);
     const QList<QAction *> items = menu->actions();
-    ASSERT_EQ(items.size(), 3);
+    ASSERT_EQ(items.size(), 4);
     EXPECT_EQ(items[0]->text(), QStringLiteral("About"));
     EXPECT_TRUE(items[0]->isChecked());
-    EXPECT_EQ(items[1]->text(), QStringLiteral("Site Parameters"));
-    EXPECT_EQ(items[2]->text(), QStringLiteral("Template Registry"));
-    items[1]->trigger();
-    EXPECT_EQ(main->pgMain->currentIndex(), 2);
+    EXPECT_EQ(items[1]->text(), QStringLiteral("Object Registry"));
+    EXPECT_EQ(items[2]->text(), QStringLiteral("Site Parameters"));
+    EXPECT_EQ(items[3]->text(), QStringLiteral("Template Registry"));
+    items[2]->trigger();
+    EXPECT_EQ(main->pgMain->currentIndex(), 3);
     EXPECT_TRUE(siteFrame()->isBuilt());
     menu->close();
 }
 
 TEST_F(ManagerTest, AboutShowsTheAboutPage)
 {
-    start(hostArguments() << QStringLiteral("/tab=2"));
+    start(hostArguments() << QStringLiteral("/tab=3"));
     main->mnuHelpAbout->trigger();
     EXPECT_EQ(main->pgMain->tabText(main->pgMain->currentIndex()), QStringLiteral("About"));
     EXPECT_EQ(main->property("helpContext").toInt(), 162);

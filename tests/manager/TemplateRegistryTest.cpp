@@ -39,7 +39,7 @@ protected:
 
     void startOnPage()
     {
-        start(hostArguments() << QStringLiteral("-tab=1"));
+        start(hostArguments() << QStringLiteral("-tab=2"));
         ASSERT_TRUE(signedOn());
         frame = main->findChild<TfrTemplateRegistry *>();
         ASSERT_TRUE(frame && frame->isLoaded());
