@@ -16,6 +16,7 @@
 #include "common/session/zvPrinter.h"
 #include "common/update/FileUpdate.h"
 #include "common/utility/Utility.h"
+#include "controls/dragdrop/TzvFileDragDrop.h"
 #include "manager/CaseBlindItem.h"
 #include "manager/CharacterFilter.h"
 #include "manager/TCheckListData.h"
@@ -248,6 +249,12 @@ TfrObjectRegistry::TfrObjectRegistry(const FrameContext &context, QWidget *paren
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(splitter);
+
+    // A registration file dropped on the list is imported as one chosen through the menu.
+    FileDragDrop = new zv::TzvFileDragDrop(this);
+    FileDragDrop->setObjectName(QStringLiteral("FileDragDrop"));
+    FileDragDrop->SetDropTarget(lboxObjects);
+    FileDragDrop->SetOnDropFile([this](zv::TzvFileDragDrop *, const QString &fileName) { ImportObject(fileName); });
 
     connectSignals();
 }

@@ -31,6 +31,7 @@ class TFMLister;
 class TFMMemo;
 class TFMValidator;
 class TFMValueList;
+class TzvFileDragDrop;
 namespace ui {
 class Timer;
 }
@@ -164,6 +165,7 @@ public:
     zv::TFMValidator *FMValidator = nullptr;
     zv::TFMGets *FMGets = nullptr;
     zv::TFMLister *FMLister = nullptr;
+    zv::TzvFileDragDrop *FileDragDrop = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

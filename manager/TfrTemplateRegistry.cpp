@@ -3,6 +3,7 @@
 #include "broker/TzvRPCBroker.h"
 #include "common/mstrings/MFunctions.h"
 #include "common/utility/Utility.h"
+#include "controls/dragdrop/TzvFileDragDrop.h"
 #include "manager/CaseBlindItem.h"
 #include "manager/TdmodShared.h"
 #include "manager/TfrmCopyRename.h"
@@ -84,6 +85,12 @@ TfrTemplateRegistry::TfrTemplateRegistry(const FrameContext &context, QWidget *p
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(gboxTemplates, 1);
     layout->addLayout(buttons);
+
+    // A template file dropped on the list is imported as one chosen through the menu.
+    FileDragDrop = new zv::TzvFileDragDrop(this);
+    FileDragDrop->setObjectName(QStringLiteral("FileDragDrop"));
+    FileDragDrop->SetDropTarget(lboxTemplates);
+    FileDragDrop->SetOnDropFile([this](zv::TzvFileDragDrop *, const QString &fileName) { ImportTemplate(fileName); });
 
     setTabOrder(lboxTemplates, btnDelete);
     setTabOrder(btnDelete, btnRename);

@@ -10,6 +10,10 @@ class QGroupBox;
 class QListWidget;
 class QPushButton;
 
+namespace zv {
+class TzvFileDragDrop;
+}
+
 namespace zvManager {
 
 // The "Template Registry" page: the server's templates, copied, renamed, deleted, exported to
@@ -45,6 +49,7 @@ public:
     QPushButton *btnRefresh = nullptr;
     QPushButton *btnDefaults = nullptr;
     QPushButton *btnAssoc = nullptr;
+    zv::TzvFileDragDrop *FileDragDrop = nullptr;
 
 private:
     void reloadList();

@@ -17,6 +17,10 @@
 #include "testkit/FakeClock.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -50,6 +54,23 @@ QStringList texts(const QListWidget *list)
     for (int i = 0; i < list->count(); ++i)
         out << list->item(i)->text();
     return out;
+}
+
+// A drag of local files that ends over the widget, as the window system delivers it.
+void dropFiles(QWidget *widget, const QStringList &paths)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls << QUrl::fromLocalFile(path);
+    data.setUrls(urls);
+    const auto actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(QPoint(5, 5), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &enter);
+    QDragMoveEvent move(QPoint(6, 6), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    QDropEvent drop(QPointF(6, 6), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &drop);
 }
 
 QStringList checkedTexts(const QListWidget *list)
@@ -513,6 +534,25 @@ TEST_F(ObjectRegistryTest, ExportAndImportCarryARegistrationBetweenServers)
     choose(kDates);
     choose(kPhoto);
     EXPECT_EQ(frame->CurrentRegistration(), exported);
+}
+
+TEST_F(ObjectRegistryTest, ADroppedFileIsImportedAsOneChosenFromTheMenu)
+{
+    startOnPage();
+    ObjectRegistration r;
+    r.progId = QStringLiteral("zvDropped.Object");
+    r.name = QStringLiteral("Dropped");
+    r.version = QStringLiteral("1.0");
+    r.source = QStringLiteral("dropped.dll");
+    r.categories = {QStringLiteral("Imaging")};
+    const QString file = folder.filePath(QStringLiteral("dropped.zor"));
+    r.write(file);
+    dropFiles(frame->lboxObjects->viewport(), {file});
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return frame->SelectedProgID() == r.progId; }));
+    EXPECT_EQ(frame->edtName->text(), QStringLiteral("Dropped"));
+    EXPECT_EQ(checkedTexts(frame->clbCategories), QStringList{QStringLiteral("Imaging")});
+    frame->btnApply->click();
+    EXPECT_EQ(registry.list(r.progId, ObjectRegistryModule::categoriesSubfile()), QStringList{QStringLiteral("Imaging")});
 }
 
 TEST_F(ObjectRegistryTest, AFileWithoutAProgIdIsNoRegistrationFile)

@@ -6,6 +6,10 @@
 #include "testkit/FakeClock.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
@@ -25,6 +29,23 @@ const QString kWard = QStringLiteral("%WARD 2");
 const QStringList kClinicLines{QStringLiteral("<?xml version=\"1.0\"?>"),
                                QStringLiteral("<Template NAME=\"%CLINIC\" VERSION=\"3\">"),
                                QStringLiteral("   <Page  Caption='Cover'>  spaced   </Page>"), QStringLiteral("</Template>")};
+
+// A drag of local files that ends over the widget, as the window system delivers it.
+void dropFiles(QWidget *widget, const QStringList &paths)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls << QUrl::fromLocalFile(path);
+    data.setUrls(urls);
+    const auto actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(QPoint(5, 5), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &enter);
+    QDragMoveEvent move(QPoint(6, 6), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    QDropEvent drop(QPointF(6, 6), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &drop);
+}
 
 class TemplateRegistryTest : public ManagerTest
 {
@@ -241,6 +262,15 @@ TEST_F(TemplateRegistryTest, ImportAsksThenSavesANewOrReplacesAKnownTemplate)
     prompts.answer(IDYES, QStringLiteral("A template called\r\n\t%WARD 2\r\nalready exists."));
     frame->ImportTemplate(replacement);
     EXPECT_EQ(templates.templateLines(kWard), QStringList{QStringLiteral("<Template NAME=\"%WARD 2\"><New/></Template>")});
+}
+
+TEST_F(TemplateRegistryTest, ADroppedFileIsImportedAsOneChosenFromTheMenu)
+{
+    startOnPage();
+    const QString file = writeFile(QStringLiteral("drop.ztr"), "<Template NAME=\"%DROPPED\"/>");
+    prompts.answer(IDYES, QStringLiteral("This file contains a template called\r\n\t%DROPPED"));
+    dropFiles(frame->lboxTemplates->viewport(), {file});
+    ASSERT_TRUE(waitForList({kClinic, QStringLiteral("%DROPPED"), kWard}));
 }
 
 TEST_F(TemplateRegistryTest, FilesWithoutAUsableNameAreNoTemplateFiles)
