@@ -845,6 +845,16 @@ void TfrObjectRegistry::LoadObjects()
     const zv::ui::BusyCursor busy;
     lblObjects->setText(QStringLiteral("Loading Objects..."));
     m_loadedFilter = m_filterBits;
+    // However loading ends, the list is shown again with its count.
+    struct ShowList
+    {
+        TfrObjectRegistry &frame;
+        ~ShowList()
+        {
+            frame.lblObjects->setText(QStringLiteral("Objects (%1):").arg(frame.lboxObjects->count()));
+            frame.lboxObjects->setVisible(true);
+        }
+    } showList{*this};
     lboxObjects->setVisible(false);
     m_selecting = true;
     lboxObjects->clear();

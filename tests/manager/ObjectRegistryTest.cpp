@@ -721,6 +721,24 @@ TEST_F(ObjectRegistryTest, ExportIsOfferedOnlyWithAnObjectSelected)
     EXPECT_TRUE(main->mnuFileExport->isEnabled());
 }
 
+TEST_F(ObjectRegistryTest, AFailingServerCallIsReportedAndThePageStaysUsable)
+{
+    startOnPage();
+    choose(kPhoto);
+    server.setHandler(QStringLiteral("DDR FIND1"), [](const zv::testkit::RpcContext &) {
+        return zv::testkit::RpcReply::error(1, QStringLiteral("The finder is out of order."));
+    });
+    prompts.answer(IDOK, QStringLiteral("The finder is out of order."));
+    frame->btnRefreshAll->click();
+    EXPECT_TRUE(frame->lboxObjects->isVisibleTo(frame));
+    EXPECT_EQ(frame->lblObjects->text(), QStringLiteral("Objects (2):"));
+    EXPECT_FALSE(frame->btnApply->isEnabled());
+    server.removeHandler(QStringLiteral("DDR FIND1"));
+    fileMan.install(server);
+    choose(kDates);
+    EXPECT_EQ(frame->edtName->text(), QStringLiteral("Date service"));
+}
+
 TEST_F(ObjectRegistryTest, ALogoutEmptiesThePage)
 {
     startOnPage();
