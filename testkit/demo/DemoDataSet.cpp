@@ -130,6 +130,7 @@ void DemoDataSet::install(LoopbackBrokerServer &server)
     server.installModule(m_index);
     server.installModule(m_registry);
     server.installModule(m_templates);
+    server.installModule(m_education);
 }
 
 } // namespace zv::testkit

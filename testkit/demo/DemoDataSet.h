@@ -7,14 +7,16 @@
 #include "testkit/broker/SignonModule.h"
 #include "testkit/broker/SiteModule.h"
 #include "testkit/broker/TemplateModule.h"
+#include "testkit/demo/DemoEducationModule.h"
 
 #include <QString>
 
 namespace zv::testkit {
 
 // The fixture data a new user meets in the demo server: one user, site parameters with their
-// template, an object registry with categories, keys and dependencies, and templates with
-// defaults at the system and a division. Keep the object alive as long as the server.
+// template, an object registry with categories, keys and dependencies, templates with
+// defaults at the system and a division, and the demo patient's education (DemoRecords.h).
+// Keep the object alive as long as the server.
 class DemoDataSet
 {
 public:
@@ -29,6 +31,7 @@ public:
     FileManModule &fileMan() { return m_fileMan; }
     ObjectRegistryModule &registry() { return m_registry; }
     TemplateModule &templates() { return m_templates; }
+    DemoEducationModule &education() { return m_education; }
 
 private:
     void addRegistry();
@@ -40,6 +43,7 @@ private:
     FileIndexModule m_index{m_fileMan};
     ObjectRegistryModule m_registry{m_fileMan};
     TemplateModule m_templates{m_fileMan, m_site};
+    DemoEducationModule m_education;
 };
 
 } // namespace zv::testkit
