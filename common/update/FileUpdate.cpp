@@ -213,8 +213,12 @@ QString ExpandUpdatePath(const QString &path)
         expanded += result.mid(from);
         result = expanded.left(260);
     }
-    if (!result.contains(QLatin1StringView("://")) && !result.isEmpty())
-        result = QDir::cleanPath(QFileInfo(result).absoluteFilePath());
+    if (!result.contains(QLatin1StringView("://")) && !result.isEmpty()) {
+        // Joined by hand: Qt would take a name that starts with ":" for one of its resources.
+        if (!result.startsWith(u'/'))
+            result = QDir::currentPath() + u'/' + result;
+        result = QDir::cleanPath(result);
+    }
     return result;
 }
 
@@ -426,7 +430,8 @@ bool UpdateFile2(const QString &source, const QString &destination, const QStrin
             // A failed fetch is a failure here, not the success it was once reported as.
             result = curlFetch(FtpTransferUrl(source), destination, hasFlag(flags, u't'), nullptr);
         } else {
-            result = QFile::copy(source, destination);
+            // A file, never one of Qt's resources (names starting with ":").
+            result = QFile::copy(source.startsWith(u':') ? QStringLiteral("./") + source : source, destination);
         }
     }
     // A location may carry a password; the message names the file only.

@@ -304,6 +304,18 @@ TEST_F(FileUpdateTest, UpdateFileKeepsTheDestinationInItsFolder)
     EXPECT_THROW(UpdateFile(path("src/"), QString(), QString()), Error);
 }
 
+TEST_F(FileUpdateTest, ANameStartingWithAColonIsAFileNotAResource)
+{
+    const QString old = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    writeFile(dir.path() + QStringLiteral("/:lib.so"), "file");
+    EXPECT_EQ(ExpandUpdatePath(QStringLiteral(":lib.so")), QDir::currentPath() + QStringLiteral("/:lib.so"));
+    EXPECT_EQ(ExpandUpdatePath(QStringLiteral("sub/../a.so")), QDir::currentPath() + QStringLiteral("/a.so"));
+    EXPECT_TRUE(UpdateFile2(QStringLiteral(":lib.so"), path("copy.so"), QString()));
+    QDir::setCurrent(old);
+    EXPECT_EQ(readAll(path("copy.so")), QByteArray("file"));
+}
+
 TEST_F(FileUpdateTest, HttpFetch)
 {
     {
