@@ -1,8 +1,20 @@
 #!/usr/bin/env bash
 # Builds the tree, starts the demo server on a free loopback port and opens the management
 # utility against it; the server stops when the utility exits.
+#   bash scripts/run.sh                 the management utility
+#   bash scripts/run.sh host [ProgID]   the demo host with one control (default
+#                                       KepTavPatientEd.tavPatEd)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+mode=manager
+if [ "${1:-}" = host ]; then
+  mode=host
+  shift
+elif [ $# -gt 0 ]; then
+  echo "usage: bash scripts/run.sh [host [ProgID]]" >&2
+  exit 2
+fi
 
 bash scripts/setup.sh
 
@@ -36,4 +48,8 @@ if [ -z "$port" ]; then
 fi
 
 echo "run: demo server listening on 127.0.0.1:$port"
-"$BUILD_DIR/bin/zvManager" -host=127.0.0.1 -port="$port"
+if [ "$mode" = host ]; then
+  "$BUILD_DIR/bin/zvDemoHost" -host=127.0.0.1 -port="$port" "$@"
+else
+  "$BUILD_DIR/bin/zvManager" -host=127.0.0.1 -port="$port"
+fi

@@ -125,3 +125,13 @@ TEST(SplitMin, PadsToTheMinimumAndNeverShortens)
         EXPECT_EQ(SplitMin(QString::fromLatin1(row.text), QStringLiteral("^"), row.minUpper), row.expected);
     }
 }
+
+TEST(TextTests, EndsWithComparesTheLastCharacters)
+{
+    EXPECT_TRUE(EndsWith(QStringLiteral("ANEMIA NOS"), QStringLiteral(" nos"), false));
+    EXPECT_FALSE(EndsWith(QStringLiteral("ANEMIA NOS"), QStringLiteral(" nos"), true));
+    EXPECT_TRUE(EndsWith(QStringLiteral("ANEMIA NOS"), QStringLiteral(" NOS"), true));
+    EXPECT_TRUE(EndsWith(QStringLiteral("x"), QString(), true));
+    EXPECT_FALSE(EndsWith(QStringLiteral("NOS"), QStringLiteral(" NOS"), false)); // longer than the text
+    EXPECT_FALSE(EndsWith(QString(), QStringLiteral("A"), false));
+}
