@@ -157,15 +157,15 @@ IniDocument IniDocument::parse(QByteArrayView bytes)
 
 QByteArray IniDocument::toBytes() const
 {
+    // The file keeps exactly the marks it had, so its bytes change only where it was edited.
+    const QByteArray marks = kByteOrderMark.toByteArray().repeated(m_byteOrderMarks);
     if (m_lines.isEmpty())
-        return {};
+        return marks;
     const QString lineBreak = m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     QString text = m_lines.join(lineBreak);
     if (m_finalBreak)
         text += lineBreak;
 
-    // The file keeps exactly the marks it had, so its bytes change only where it was edited.
-    const QByteArray marks = kByteOrderMark.toByteArray().repeated(m_byteOrderMarks);
     if (m_encoding == Encoding::Windows1252) {
         const QByteArray bytes = zv::text::toWire(text);
         // A character the code page cannot hold moves the whole file to UTF-8 rather than

@@ -252,4 +252,7 @@ TEST(IniDocument, ReadWriteReadGivesTheSameSectionsWhateverTheByteOrderMarks)
             EXPECT_EQ(second.toBytes(), written);
         }
     }
+    // Marks and nothing else: no section, and the marks stay.
+    EXPECT_TRUE(IniDocument::parse(mark.repeated(2)).sectionNames().isEmpty());
+    EXPECT_EQ(IniDocument::parse(mark.repeated(2)).toBytes(), mark.repeated(2));
 }
