@@ -100,7 +100,7 @@ public:
     bool isLoaded() const { return m_loaded; }
     const QString &CurrentProgID() const { return m_currentProgID; }
     const QString &CurrentCLSID() const { return m_currentCLSID; }
-    const QString &DefaultSourcePath() const { return m_defaultSource; }
+    QString DefaultSourcePath() const;
 
     // Left side.
     QLabel *lblObjects = nullptr;
@@ -219,7 +219,6 @@ private:
     QMenu *m_checkListMenu = nullptr;
     QString m_currentProgID;
     QString m_currentCLSID;
-    QString m_defaultSource;
     bool m_loaded = false;
     bool m_refreshing = false;
     bool m_filling = false;       // the frame fills a check list or the filter tree

@@ -147,6 +147,20 @@ void refuseUntrusted(const PlannedUpdate &update)
         throw Error(update.destination + QStringLiteral(" is not registered or run: ") + refusal);
 }
 
+// The updates that register or run their file, each from a trusted source; raises the
+// refusal for the first that is not.
+QList<PlannedUpdate> trustedUpdates(const QList<PlannedUpdate> &updates)
+{
+    QList<PlannedUpdate> out;
+    for (const PlannedUpdate &update : updates) {
+        if (!RegistersOrRuns(update))
+            continue;
+        refuseUntrusted(update);
+        out << update;
+    }
+    return out;
+}
+
 } // namespace
 
 void SetUpdateSources(const UpdateSources &sources)
@@ -254,16 +268,19 @@ UpdateApproval::~UpdateApproval()
 
 bool UpdateApproval::ask(const QList<PlannedUpdate> &updates)
 {
-    QList<PlannedUpdate> asked;
-    for (const PlannedUpdate &update : updates) {
-        if (!RegistersOrRuns(update))
-            continue;
-        refuseUntrusted(update);
-        asked << update;
-    }
+    const QList<PlannedUpdate> asked = trustedUpdates(updates);
     if (asked.isEmpty())
         return true;
     if (!askUser(asked))
+        return false;
+    m_approved += asked;
+    return true;
+}
+
+bool UpdateApproval::ask(const QList<PlannedUpdate> &updates, const QString &question, const QString &caption)
+{
+    const QList<PlannedUpdate> asked = trustedUpdates(updates);
+    if (!Confirm(question, caption))
         return false;
     m_approved += asked;
     return true;

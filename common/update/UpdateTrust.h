@@ -67,6 +67,9 @@ public:
     // from a source that is not trusted, before asking anything. Otherwise asks once, listing
     // each such update; true when the user agreed or nothing needed asking.
     bool ask(const QList<PlannedUpdate> &updates);
+    // The same with the caller's own question, which names every update (a retrieve says
+    // what it copies, from where and to where); asked even when nothing registers or runs.
+    bool ask(const QList<PlannedUpdate> &updates, const QString &question, const QString &caption);
     bool covers(const PlannedUpdate &update) const;
 
 private:

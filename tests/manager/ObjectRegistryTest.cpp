@@ -1,5 +1,6 @@
 #include "ManagerFixture.h"
 
+#include "broker/BrokerSettings.h"
 #include "broker/fileman/TFMCheckBox.h"
 #include "broker/fileman/TFMEdit.h"
 #include "broker/fileman/TFMFiler.h"
@@ -31,6 +32,7 @@
 #include <QPdfWriter>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -633,6 +635,40 @@ TEST_F(ObjectRegistryTest, RetrieveRegistersTheObjectAndUnregisterRemovesIt)
     frame->btnUnregister->click();
     EXPECT_FALSE(zv::com::SettingsRegistrationStore().clsidFromProgId(progId).has_value());
     EXPECT_TRUE(frame->edtLocalSource->text().isEmpty());
+}
+
+TEST_F(ObjectRegistryTest, RetrieveFromASourceThatIsNotTrustedIsRefusedNamingTheSetting)
+{
+    // The default source path is a plain http location, which the path alone does not make
+    // trusted. Nothing is asked and nothing is fetched.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const QString location = QStringLiteral("http://127.0.0.1:%1/objects").arg(probe.serverPort());
+    site.setValue(kDefaultSource, QStringLiteral("SYS"), location);
+    const QString target = folder.filePath(QStringLiteral("target"));
+    QDir().mkpath(target);
+    startOnPage();
+    shared->WriteTargetFolder(target);
+    choose(kPhoto);
+    prompts.answer(IDOK, QStringLiteral("Settings\\TrustedSources in zvBroker.ini"));
+    frame->btnRetrieve->click();
+    ASSERT_FALSE(prompts.messages().isEmpty());
+    const QString refusal = prompts.messages().last();
+    EXPECT_TRUE(refusal.startsWith(QDir(target).filePath(QStringLiteral("zvPatPhoto.ocx")) + QStringLiteral(" is not registered or run: ")))
+        << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(location + QStringLiteral("/zvPatPhoto.ocx")));
+    EXPECT_EQ(prompts.messages().size(), 1) << "the retrieve question is not asked";
+    EXPECT_FALSE(probe.waitForNewConnection(0));
+    EXPECT_TRUE(QDir(target).entryList(QDir::Files).isEmpty());
+
+    // Listed in the setting, the location is trusted from the next reading of the path on:
+    // the retrieve asks its one question (declined here, so nothing is fetched).
+    zv::WriteSetting(zv::ssSettings, QStringLiteral("TrustedSources"), location);
+    frame->btnRefreshAll->click();
+    prompts.answer(IDNO, QStringLiteral("Retrieve from ") + location + QStringLiteral(" into "), QStringLiteral("Retrieve"));
+    frame->btnRetrieve->click();
+    zv::DeleteSetting(zv::ssSettings, QStringLiteral("TrustedSources"));
+    EXPECT_FALSE(probe.waitForNewConnection(0));
 }
 
 TEST_F(ObjectRegistryTest, TheFilterTimerWaitsWhileAnotherCallIsUnderWay)
