@@ -586,10 +586,15 @@ void TfrObjectRegistry::createDetails(QWidget *parent)
 
 void TfrObjectRegistry::connectSignals()
 {
-    connect(lboxObjects, &QListWidget::currentItemChanged, this, [this] {
-        if (!m_selecting)
+    // The page shows the object that is both current and selected. Focus alone makes an item
+    // current without selecting it, and choosing that item then changes only the selection,
+    // so both changes are watched and the page follows whenever the chosen object differs.
+    const auto chosenChanged = [this] {
+        if (!m_selecting && SelectedProgID() != m_shownProgID)
             zv::ui::guard([this] { listSelectionChanged(); });
-    });
+    };
+    connect(lboxObjects, &QListWidget::currentItemChanged, this, chosenChanged);
+    connect(lboxObjects, &QListWidget::itemSelectionChanged, this, chosenChanged);
     connect(btnRefreshAll, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrObjectRegistry::RefreshAllClicked));
     connect(btnRefresh, &QToolButton::clicked, this, zv::ui::guarded(this, &TfrObjectRegistry::RefreshClicked));
     connect(btnApply, &QToolButton::clicked, this, zv::ui::guarded(this, &TfrObjectRegistry::ApplyClicked));
@@ -691,9 +696,7 @@ void TfrObjectRegistry::Reset()
     m_filterTimer->stop();
     ResetChanges();
     pnlRight->setCurrentWidget(lblSelect);
-    m_selecting = true;
-    lboxObjects->clear();
-    m_selecting = false;
+    clearObjectList();
     lblObjects->setText(QStringLiteral("Objects:"));
     for (QListWidget *list : checkLists()) {
         CheckListDataOf(list)->ClearAll();
@@ -833,6 +836,14 @@ void TfrObjectRegistry::selectProgID(const QString &progId)
     m_selecting = false;
 }
 
+void TfrObjectRegistry::clearObjectList()
+{
+    m_selecting = true;
+    lboxObjects->clear();
+    m_selecting = false;
+    m_shownProgID.clear();
+}
+
 void TfrObjectRegistry::listSelectionChanged()
 {
     ObjectChosen(true);
@@ -857,9 +868,7 @@ void TfrObjectRegistry::LoadObjects()
         }
     } showList{*this};
     lboxObjects->setVisible(false);
-    m_selecting = true;
-    lboxObjects->clear();
-    m_selecting = false;
+    clearObjectList();
     edtLocalVersion->clear();
     edtLocalSource->clear();
     RefreshClicked();
@@ -934,6 +943,7 @@ void TfrObjectRegistry::ObjectChosen(bool userChoice)
     if (!ConfirmDiscard())
         return;
     const QString p = SelectedProgID();
+    m_shownProgID = p;
     QString clsid;
     QString file;
     if (!p.isEmpty()) {

@@ -159,6 +159,13 @@ protected:
         ASSERT_TRUE(frame && frame->isLoaded());
     }
 
+    // Focus moves only within the active window, so a test of what focus does waits for it.
+    void activate()
+    {
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    }
+
     void choose(const QString &progId)
     {
         const auto found = frame->lboxObjects->findItems(progId, Qt::MatchExactly);
@@ -444,9 +451,31 @@ TEST_F(ObjectRegistryTest, LeavingChangesAsksAndNoKeepsTheObject)
     EXPECT_FALSE(frame->btnApply->isEnabled());
 }
 
+// Focus that reaches the list while no object is current makes the first one current without
+// choosing it; choosing that object afterwards still shows it.
+TEST_F(ObjectRegistryTest, AnObjectMadeCurrentByFocusIsShownWhenChosen)
+{
+    startOnPage();
+    activate();
+    frame->btnRefreshAll->setFocus();
+    ASSERT_EQ(frame->lboxObjects->currentItem(), nullptr);
+    frame->lboxObjects->setFocus(Qt::TabFocusReason);
+    ASSERT_NE(frame->lboxObjects->currentItem(), nullptr);
+    EXPECT_EQ(frame->lboxObjects->currentItem()->text(), kDates);
+    EXPECT_EQ(frame->pnlRight->currentWidget(), frame->lblSelect);
+
+    choose(kDates);
+    EXPECT_EQ(frame->pnlRight->currentWidget(), frame->pnlDetails);
+    EXPECT_EQ(frame->edtName->text(), QStringLiteral("Date service"));
+    EXPECT_TRUE(frame->btnDelete->isEnabled());
+}
+
 TEST_F(ObjectRegistryTest, DeleteBroadcastsAndReportsAFailure)
 {
     startOnPage();
+    // Deleting hands the focus back to the list, which then makes the remaining object current
+    // (see above); with the window active that happens on every run.
+    activate();
     choose(kDates);
     prompts.answer(IDYES, QStringLiteral("Continuing will remove this object's registration information from the host."),
                    QStringLiteral("Confirm"));
