@@ -173,6 +173,7 @@ frmAddHF::frmAddHF(QWidget *parent)
     txtItem->setObjectName(QStringLiteral("txtItem"));
     lblItem->setBuddy(txtItem);
     cmdItem = newButton(refusalPage, "cmdItem", "...");
+    cmdItem->setFixedWidth(cmdItem->fontMetrics().horizontalAdvance(cmdItem->text()) + 16);
     auto *lblDate = new QLabel(QStringLiteral("&Date Refused"), refusalPage);
     datRefused = new HostedDate(QStringLiteral("datRefused"), refusalPage);
     lblDate->setBuddy(datRefused);
