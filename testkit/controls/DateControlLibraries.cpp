@@ -24,6 +24,12 @@ void registerLibrary(const QString &path)
 
 } // namespace
 
+void registerDateControl()
+{
+    registerLibrary(QStringLiteral(ZV_KEPTAVZVDATE_FILE));
+    registerDateService();
+}
+
 void registerDateService()
 {
     registerLibrary(QStringLiteral(ZV_ZVDATE_FILE));
