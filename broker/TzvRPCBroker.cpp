@@ -208,7 +208,7 @@ bool TzvRPCBroker::DoConnect(bool reconnection)
     int attempts = 1;
     if (reconnection) {
         if ((Options & opNoReconnect) || SessionID == 0 || ServerVersion[0] == 0
-            || ui::messageBox(QStringLiteral("The connection to the host has been terminated.\r\n\r\nDo you wish to reconnect"),
+            || ui::messageBox(QStringLiteral("The connection to the host has been terminated.\r\n\r\nDo you wish to reconnect?"),
                               QStringLiteral("Connection Lost"), ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES) {
             finish();
             return false;

@@ -1,9 +1,12 @@
 #include "manager/TdmodShared.h"
 
+#include "broker/EBrokerError.h"
 #include "broker/TzvRPCBroker.h"
 #include "broker/signon/SignOn.h"
 #include "common/dates/DateFunctions.h"
 #include "common/mstrings/MFunctions.h"
+#include "common/session/zvPrinter.h"
+#include "platform/Error.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/ui/Prompts.h"
 
@@ -13,12 +16,20 @@
 #include <QGroupBox>
 #include <QLocale>
 #include <QMenu>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 
 #include <algorithm>
 #include <climits>
+#include <functional>
+#include <vector>
 
 namespace zvManager {
 
@@ -59,7 +70,18 @@ TdmodShared::~TdmodShared() = default;
 
 void TdmodShared::SharedListCall(const QString &procedure, const std::vector<zv::TParamValue> &values, QStringList &list)
 {
-    m_broker->CallRPCList(procedure, values, list);
+    try {
+        m_broker->CallRPCList(procedure, values, list);
+    } catch (const zv::EBrokerError &e) {
+        // The connection was re-established, but the reply of a call the server had received
+        // is lost: whether it ran is unknown. Say so instead of the socket's own words.
+        if (!zv::IsConnectionLoss(e.Code) || !m_broker->Connected())
+            throw;
+        throw zv::Error(QStringLiteral("The connection to the server was lost during \"%1\" and has been "
+                                       "re-established.\r\n\r\nThe request may not have been completed: check "
+                                       "what the page shows and try again.")
+                            .arg(procedure));
+    }
 }
 
 bool TdmodShared::IsCompatibleVersion(const QString &versionLine)
@@ -109,8 +131,10 @@ bool TdmodShared::SetParameter(const QString &name, const QString &value, const 
     else
         SharedListCall(QStringLiteral("XANQMRPC SETPAR"), {name, value, entity}, reply);
     const QString error = reply.isEmpty() ? QString() : zv::Piece(reply.first(), QLatin1Char('^'), 2);
-    if (error.isEmpty())
+    if (error.isEmpty()) {
+        Q_EMIT parameterSaved(name);
         return true;
+    }
     if (!quiet)
         showError(error);
     return false;
@@ -205,6 +229,108 @@ bool TdmodShared::PromptForFile(QString &fileName, int kind, const QString &titl
         return false;
     fileName = chosen;
     return true;
+}
+
+zv::ui::PrintRange TdmodShared::ExecutePrintDialog(const QString &title)
+{
+    QPagedPaintDevice *printer = zv::zvPrinter::currentPrinter();
+    zv::ui::PrintRequest request;
+    request.title = title;
+    request.selectionAllowed = m_printSelection;
+    request.printer = printer;
+    const zv::ui::PrintRange range = zv::ui::choosePrint(request);
+    if (range != zv::ui::PrintRange::Cancelled)
+        zv::zvPrinter::SetDocumentTitle(printer, title);
+    return range;
+}
+
+void TdmodShared::PrintListView(QTreeWidget *list, const QString &title)
+{
+    if (!list || list->topLevelItemCount() == 0)
+        return;
+    SetPrintSelection(!list->selectedItems().isEmpty());
+    const zv::ui::PrintRange range = ExecutePrintDialog(title);
+    if (range == zv::ui::PrintRange::Cancelled)
+        return;
+    QList<QTreeWidgetItem *> rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = list->topLevelItem(i);
+        if (range == zv::ui::PrintRange::All || item->isSelected())
+            rows << item;
+    }
+
+    QPagedPaintDevice *printer = zv::zvPrinter::currentPrinter();
+    QPainter painter(printer);
+    if (!painter.isActive())
+        throw zv::Error(QStringLiteral("The printer could not be started."));
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QSize t = metrics.size(Qt::TextSingleLine, QStringLiteral("Xy"));
+    const int margin = (t.width() / 2) * 4;
+    const int lineHeight = t.height() + 2;
+    const int pageWidth = printer->width();
+    const int bottom = printer->height() - lineHeight;
+    const int columns = list->columnCount();
+    QTreeWidgetItem *captions = list->headerItem();
+
+    // Each column is as wide as its widest text and one "Xy" more.
+    std::vector<int> widths(size_t(columns), 0);
+    for (int c = 0; c < columns; ++c) {
+        int widest = captions ? metrics.horizontalAdvance(captions->text(c)) : 0;
+        for (const QTreeWidgetItem *row : rows)
+            widest = std::max(widest, metrics.horizontalAdvance(row->text(c)));
+        widths[size_t(c)] = widest + t.width();
+    }
+    const auto printColumns = [&](int y, const std::function<QString(int)> &text) {
+        int x = margin;
+        for (int c = 0; c < columns; ++c) {
+            painter.drawText(QRect(x, y, widths[size_t(c)], lineHeight), Qt::AlignLeft | Qt::AlignVCenter, text(c));
+            x += widths[size_t(c)];
+        }
+    };
+
+    int page = 0;
+    int y = 0;
+    const auto pageHeader = [&] {
+        if (page > 0)
+            printer->newPage();
+        ++page;
+        y = lineHeight;
+        const QRect line(margin, y, pageWidth - 2 * margin, lineHeight);
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, title);
+        painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Page ") + QString::number(page));
+        y += lineHeight;
+        painter.drawLine(margin, y, pageWidth - margin, y);
+        printColumns(y, [captions](int c) { return captions ? captions->text(c) : QString(); });
+        y += lineHeight;
+        painter.drawLine(margin, y, pageWidth - margin, y);
+    };
+    for (const QTreeWidgetItem *row : rows) {
+        if (page == 0 || y + lineHeight >= bottom)
+            pageHeader();
+        y += lineHeight;
+        printColumns(y, [row](int c) { return row->text(c); });
+    }
+    painter.end();
+}
+
+void TdmodShared::PrintRichEdit(QTextEdit *edit, const QString &title)
+{
+    if (!edit || edit->document()->isEmpty())
+        return;
+    const QTextCursor cursor = edit->textCursor();
+    SetPrintSelection(cursor.hasSelection());
+    const zv::ui::PrintRange range = ExecutePrintDialog(title);
+    if (range == zv::ui::PrintRange::Cancelled)
+        return;
+    QPagedPaintDevice *printer = zv::zvPrinter::currentPrinter();
+    if (range == zv::ui::PrintRange::Selection && cursor.hasSelection()) {
+        QTextDocument part;
+        part.setDefaultFont(edit->document()->defaultFont());
+        QTextCursor(&part).insertFragment(cursor.selection());
+        part.print(printer);
+        return;
+    }
+    edit->document()->print(printer);
 }
 
 QString TdmodShared::ServerKeyText()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "broker/TParamValue.h"
+#include "platform/ui/Prompts.h"
 
 #include <QObject>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <vector>
 
 class QTabWidget;
+class QTextEdit;
 class QTreeWidget;
 
 namespace zv {
@@ -39,6 +41,7 @@ public:
     bool CheckServerVersion();
     QString GetParameter(const QString &name, const QString &entity, bool extended = false);
     // Returns false when the server refused the value (shown as an error unless quiet).
+    // A stored value is announced by parameterSaved, so every place showing it reads it again.
     bool SetParameter(const QString &name, const QString &value, const QString &entity, bool quiet);
 
     // Session lists: caption user, then station, session, process and login time; the
@@ -52,6 +55,14 @@ public:
     // Kinds: 0 object registration file, 1 template registration file, 2 all files.
     bool PromptForFile(QString &fileName, int kind, const QString &title, bool save);
 
+    // Printing on the print service's current printer, after the print dialog. With
+    // SetPrintSelection(true) the dialog offers "selection" and starts on it.
+    void SetPrintSelection(bool selectionPossible) { m_printSelection = selectionPossible; }
+    // The range the user chose; once confirmed, the printer's document title is the title.
+    zv::ui::PrintRange ExecutePrintDialog(const QString &title);
+    void PrintListView(QTreeWidget *list, const QString &title);
+    void PrintRichEdit(QTextEdit *edit, const QString &title);
+
     QString ServerKeyText();
     QString ReadTargetFolder();
     void WriteTargetFolder(const QString &folder);
@@ -62,11 +73,15 @@ public:
 
     static bool IsCompatibleVersion(const QString &versionLine);
 
+Q_SIGNALS:
+    void parameterSaved(const QString &name);
+
 private:
     std::unique_ptr<zv::TzvRPCBroker> m_broker;
     QStringList m_sharedList;
     std::unique_ptr<zv::settings::RegistryStore> m_classesRoot;
     std::unique_ptr<zv::settings::RegistryStore> m_currentUser;
+    bool m_printSelection = false;
 };
 
 } // namespace zvManager

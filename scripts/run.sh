@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds the tree, starts the demo server on a free loopback port and opens the management
+# Builds what it runs, starts the demo server on a free loopback port and opens the management
 # utility against it; the server stops when the utility exits.
-#   bash scripts/run.sh                 the management utility
+#   bash scripts/run.sh                 the management utility (builds only zvManager,
+#                                       zvDemoServer and what they link; the tests and
+#                                       benchmarks are left to scripts/test.sh)
 #   bash scripts/run.sh host [ProgID]   the demo host with one control (default
-#                                       KepTavPatientEd.tavPatEd)
+#                                       KepTavPatientEd.tavPatEd); builds the whole tree,
+#                                       since controls are found by ProgID when it runs
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,7 +19,13 @@ elif [ $# -gt 0 ]; then
   exit 2
 fi
 
-bash scripts/setup.sh
+if [ "$mode" = host ]; then
+  ZV_BUILD_NOTE="about 16 minutes on four cores, 30 on two; later runs only rebuild what changed" \
+    bash scripts/setup.sh
+else
+  ZV_BUILD_NOTE="about 5 minutes on four cores, 10 on two; later runs only rebuild what changed" \
+    bash scripts/setup.sh zvManager zvDemoServer
+fi
 
 BUILD_DIR=${ZV_BUILD_DIR:-build}
 log=$(mktemp)

@@ -20,11 +20,18 @@ struct TzvListItem
 {
     QString FullText;          // the record ("^"-pieces)
     QString DisplayText;       // the shown text, made by the display rule
-    com::Variant Reference;    // a caller's value; Empty when added
     quintptr UserObject = 0;   // the item's object as callers store it
     TCheckBoxState CheckState = cbUnchecked;
     bool Selected = false;     // multi-select only
     bool Synonym = false;      // hidden (measured 0 high) while synonyms are hidden
+
+    // A caller's value kept with the item; Empty until set. Held apart, since few items
+    // carry one and a long list may hold a great many items.
+    com::Variant Reference() const { return m_reference ? *m_reference : com::Variant(); }
+    void SetReference(const com::Variant &value);
+
+private:
+    std::unique_ptr<com::Variant> m_reference;
 };
 
 // The records of a list box and the rule that makes their shown texts. Knows nothing of a
@@ -90,15 +97,24 @@ public:
     int countPrefix(QStringView prefix, int limit) const;
 
 private:
-    std::unique_ptr<TzvListItem> makeItem(const QString &fullText, quintptr userObject) const;
+    TzvListItem *makeItem(const QString &fullText, quintptr userObject);
+    void release(TzvListItem *item);
     bool synonym(const QString &displayText) const;
     int sortedPosition(const QString &displayText) const;
+    void sortFrom(int first);
+    // Where the items whose shown text starts with prefix begin, while the list is in order.
+    int prefixStart(QStringView prefix) const;
 
-    std::vector<std::unique_ptr<TzvListItem>> m_items;
+    std::vector<TzvListItem *> m_items; // in list order
+    // Records live in blocks, so a fill of many items costs few allocations; a deleted
+    // record is emptied and kept for the next one.
+    std::vector<std::unique_ptr<TzvListItem[]>> m_blocks;
+    std::vector<TzvListItem *> m_spare;
     QChar m_delimiter = u'^';
     QList<int> m_pieces;
     QChar m_separator = u' ';
     bool m_sorted = false;
+    bool m_inOrder = true; // a sorted list stays in order unless an insert puts an item astray
     bool m_hideSynonyms = false;
     QString m_synonymChars = QStringLiteral("<>");
     SynonymCheck m_synonymCheck;

@@ -514,13 +514,13 @@ void TzvComboBox::layoutParts()
 void TzvComboBox::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    layoutParts();
+    ui::guard([this] { layoutParts(); });
 }
 
 void TzvComboBox::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    SetDroppedDown(false);
+    ui::guard([this] { SetDroppedDown(false); });
 }
 
 void TzvComboBox::changeEvent(QEvent *event)
@@ -531,7 +531,7 @@ void TzvComboBox::changeEvent(QEvent *event)
         m_dropBtn->setIcon(QIcon(GetSharedBitmap(isEnabled() ? iiComboBtn : iiComboBtnGrayed)));
     } else if (event->type() == QEvent::FontChange) {
         m_list->setFont(font());
-        layoutParts();
+        ui::guard([this] { layoutParts(); });
         updateGeometry();
     }
 }

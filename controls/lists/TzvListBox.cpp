@@ -510,13 +510,13 @@ void TzvListBox::checkIndex(int index) const
 com::Variant TzvListBox::GetReference(int Index) const
 {
     checkIndex(Index);
-    return m_store.item(Index).Reference;
+    return m_store.item(Index).Reference();
 }
 
 void TzvListBox::SetReference(int Index, const com::Variant &Value)
 {
     checkIndex(Index);
-    m_store.item(Index).Reference = Value;
+    m_store.item(Index).SetReference(Value);
 }
 
 int TzvListBox::AddReference(const QString &Text, const com::Variant &Value)
@@ -537,7 +537,7 @@ void TzvListBox::InsertReference(int Index, const QString &Text, const com::Vari
 int TzvListBox::IndexOfReference(const com::Variant &Value) const
 {
     for (int i = 0; i < m_store.count(); ++i) {
-        if (m_store.item(i).Reference == Value)
+        if (m_store.item(i).Reference() == Value)
             return i;
     }
     return -1;
@@ -779,6 +779,9 @@ void TzvListBox::placeScrollBar()
 void TzvListBox::updatePageRows()
 {
     m_engine.setPageRows(viewport()->height() / ItemHeight() - 1);
+    // a taller box may show the end of the list from an earlier top
+    if (TopIndex() > m_engine.maxTopIndex())
+        m_engine.setTopIndex(TopIndex());
 }
 
 void TzvListBox::onScrollAction(int action)
@@ -824,11 +827,13 @@ void TzvListBox::wheelEvent(QWheelEvent *event)
         return;
     }
     const int steps = event->angleDelta().y() / 40;
-    for (int i = 0; i < std::abs(steps); ++i) {
-        int pos = m_engine.scrollPos();
-        ScrollTo(steps > 0 ? scLineUp : scLineDown, pos);
-        m_engine.setScrollPos(pos);
-    }
+    ui::guard([&] {
+        for (int i = 0; i < std::abs(steps); ++i) {
+            int pos = m_engine.scrollPos();
+            ScrollTo(steps > 0 ? scLineUp : scLineDown, pos);
+            m_engine.setScrollPos(pos);
+        }
+    });
     event->accept();
 }
 
@@ -836,13 +841,15 @@ void TzvListBox::wheelEvent(QWheelEvent *event)
 
 void TzvListBox::keyPressEvent(QKeyEvent *event)
 {
-    if (!DoKeyDown(event->key())) {
+    bool handled = false;
+    ui::guard([&] { handled = DoKeyDown(event->key()); });
+    if (!handled) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
     event->accept();
     if (event->key() == Qt::Key_Space && m_checkBoxes)
-        ToggleCheckBox(ItemIndex());
+        ui::guard([&] { ToggleCheckBox(ItemIndex()); });
 }
 
 int TzvListBox::textAreaWidth() const
@@ -892,22 +899,30 @@ void TzvListBox::handlePress(QMouseEvent *event)
 
 void TzvListBox::mousePressEvent(QMouseEvent *event)
 {
-    handlePress(event);
+    ui::guard([&] { handlePress(event); });
     event->accept();
 }
 
 void TzvListBox::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // the second press of a double click counts as a press
-    handlePress(event);
-    if (m_parentCombo && m_checkBoxes)
-        m_keepOpen = true;
-    if (m_onDblClick)
-        m_onDblClick(this);
+    ui::guard([&] {
+        handlePress(event);
+        if (m_parentCombo && m_checkBoxes)
+            m_keepOpen = true;
+        if (m_onDblClick)
+            m_onDblClick(this);
+    });
     event->accept();
 }
 
 void TzvListBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    ui::guard([&] { handleRelease(event); });
+    event->accept();
+}
+
+void TzvListBox::handleRelease(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     if (m_onMouseUp)
@@ -924,12 +939,11 @@ void TzvListBox::mouseReleaseEvent(QMouseEvent *event)
         const bool inText = pos.x() >= 0 && pos.x() < textAreaWidth() && pos.y() >= 0;
         SetItemIndex(inText && index < Count() ? index : -1);
     }
-    event->accept();
 }
 
 void TzvListBox::mouseMoveEvent(QMouseEvent *event)
 {
-    trackTip(event->position().toPoint());
+    ui::guard([&] { trackTip(event->position().toPoint()); });
 }
 
 bool TzvListBox::viewportEvent(QEvent *event)
@@ -938,7 +952,7 @@ bool TzvListBox::viewportEvent(QEvent *event)
     case QEvent::ToolTip:
         if (m_itemTipEnable) {
             m_tipFromHint = true;
-            trackTip(viewport()->mapFromGlobal(QCursor::pos()));
+            ui::guard([this] { trackTip(viewport()->mapFromGlobal(QCursor::pos())); });
             return true;
         }
         break;
@@ -1025,7 +1039,7 @@ void TzvListBox::paintEvent(QPaintEvent *)
     for (int i = TopIndex(); i < Count() && y < height; ++i) {
         if (HideSynonyms() && m_store.isHidden(i))
             continue;
-        drawItem(painter, i, QRect(0, y, viewport()->width(), ih));
+        ui::guard([&] { drawItem(painter, i, QRect(0, y, viewport()->width(), ih)); });
         y += ih;
     }
 }

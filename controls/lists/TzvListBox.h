@@ -235,6 +235,7 @@ private:
     void onScrollReleased();
     void repaintItem(int index);
     void handlePress(QMouseEvent *event);
+    void handleRelease(QMouseEvent *event);
     void trackTip(const QPoint &pos);
     void showCaretTip(int value);
     int textAreaWidth() const;

@@ -228,3 +228,19 @@ TEST_F(DateRange, KeyboardOnly)
     EXPECT_DOUBLE_EQ(range.FMDateStart(), 3031229);
     EXPECT_EQ(range.RelativeStop(), QStringLiteral("NOW"));
 }
+
+TEST_F(DateRange, AFailedServerCallAtOKKeepsTheFormAndTheEntries)
+{
+    range.SetTextOfStart(QStringLiteral("T-7"));
+    prompts.answer(ui::IDOK, QStringLiteral("The connection to the server was lost"));
+    EXPECT_FALSE(run([this](TzvfrmDateRange &form) {
+        host.session()->failNext(QStringLiteral("RPCStr"), QStringLiteral("The connection to the server was lost"));
+        form.btnOK->click();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.dtStart->text(), QStringLiteral("T-7"));
+        form.btnCancel->click();
+    }));
+    EXPECT_EQ(prompts.messages().size(), 1);
+    EXPECT_EQ(range.TextOfStart(), QStringLiteral("T-7"));
+    EXPECT_EQ(range.FMDateStart(), 0);
+}

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -228,6 +229,24 @@ TEST_F(ComboOnDialog, EnterPicksTheItemAndEscapeClosesAPlainDropDown)
     EXPECT_TRUE(dialog.isVisible());
 }
 
+TEST_F(ComboOnDialog, ThePanelButtonsKeepOrRestoreTheMarks)
+{
+    combo->SetCheckBoxes(true);
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        combo->SetCheckedString(QStringLiteral("100"));
+        QTest::keyClick(edit(), Qt::Key_F4);
+        ASSERT_TRUE(combo->DroppedDown());
+        combo->List()->ToggleCheckBox(1);
+        auto *button = combo->DropPanel()->findChild<QToolButton *>(ok ? QStringLiteral("btnOK") : QStringLiteral("btnCancel"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), ok ? QStringLiteral("OK") : QStringLiteral("Cancel"));
+        button->click();
+        EXPECT_FALSE(combo->DroppedDown());
+        EXPECT_EQ(combo->GetCheckedString(), ok ? QStringLiteral("110") : QStringLiteral("100"));
+    }
+}
+
 TEST_F(ComboOnDialog, AClickOnAnItemSelectsItAndCloses)
 {
     QTest::keyClick(edit(), Qt::Key_F4);
@@ -285,6 +304,18 @@ TEST_F(Combo, DropDownRowsFollowTheListKind)
     plain.SetDroppedDown(true);
     EXPECT_EQ(plain.List()->height(), 2 * plain.ItemHeight() + 5);
     plain.SetDroppedDown(false);
+
+    // a search before the list first drops leaves no empty rows below the last item
+    TzvComboBox six;
+    six.SetStyle(orcsDropDown);
+    fill(six, {QStringLiteral("1^A"), QStringLiteral("2^B"), QStringLiteral("3^C"), QStringLiteral("4^D"),
+               QStringLiteral("5^E"), QStringLiteral("6^F")});
+    six.show();
+    six.SetTextAutoComplete(QStringLiteral("e"));
+    EXPECT_EQ(six.GetItemIndex(), 4);
+    six.SetDroppedDown(true);
+    EXPECT_EQ(six.List()->TopIndex(), 0);
+    six.SetDroppedDown(false);
 
     TzvComboBox longList;
     longList.SetStyle(orcsDropDown);
@@ -365,6 +396,33 @@ TEST_F(LongListCombo, EnterSearchesAtOnce)
     ASSERT_EQ(owner.requests.size(), 2);
     EXPECT_EQ(owner.requests[1].start, QStringLiteral("WAQ~"));
     EXPECT_TRUE(combo.GetText().startsWith(QStringLiteral("WARFARIN")));
+    clock.advance(1000);
+    EXPECT_EQ(owner.requests.size(), 2);
+}
+
+TEST_F(Combo, LeavingTheComboRunsAPendingSearch)
+{
+    QWidget form;
+    auto *combo = new TzvComboBox(&form);
+    auto *other = new QLineEdit(&form);
+    other->move(0, 120);
+    SortedOwner owner;
+    combo->SetLongList(true);
+    combo->SetPieces(QStringLiteral("2"));
+    combo->SetItemTipEnable(false);
+    combo->SetOnNeedData([&](QObject *, const QString &start, int direction, int insertAt) {
+        owner.serve(*combo->List(), start, direction, insertAt);
+    });
+    combo->InitLongList(QString());
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    combo->Edit()->setFocus();
+    type(combo->Edit(), "war");
+    EXPECT_EQ(owner.requests.size(), 1);
+    other->setFocus();
+    ASSERT_EQ(owner.requests.size(), 2);
+    EXPECT_EQ(owner.requests[1].start, QStringLiteral("WAQ~"));
     clock.advance(1000);
     EXPECT_EQ(owner.requests.size(), 2);
 }

@@ -317,6 +317,17 @@ TEST_F(ListBox, SortedListsKeepCaseBlindOrderAndTheSelection)
     EXPECT_EQ(shown, QStringList({"Alpha", "BRAVO", "charlie", "delta", "echo"}));
     EXPECT_EQ(box.GetItemID().toString(), QStringLiteral("1"));
     EXPECT_EQ(box.Add(QStringLiteral("6^Bz")), 2);
+
+    // prefix searches: the first match in order, the next one after a given item, wrapping
+    EXPECT_EQ(box.SelectString(QStringLiteral("b")), 1);
+    EXPECT_EQ(box.GetStringIndex(QStringLiteral("CH")), 3);
+    EXPECT_EQ(box.SelectString(QStringLiteral("x")), -1);
+    EXPECT_EQ(box.VerifyUnique(1, QStringLiteral("b")), -1);
+    EXPECT_EQ(box.VerifyUnique(3, QStringLiteral("c")), 3);
+    // an insert out of order: searching still finds it
+    box.Insert(0, QStringLiteral("7^zulu"));
+    EXPECT_EQ(box.SelectString(QStringLiteral("zu")), 0);
+    EXPECT_EQ(box.SelectString(QStringLiteral("e")), 6);
 }
 
 TEST_F(ListBox, ItemTipShowsTheWholeTextAsPlainText)
@@ -385,6 +396,38 @@ TEST_F(ListBox, SynonymsHideOnlyInALongList)
     EXPECT_EQ(box.GetIndexFromY(box.ItemHeight() + 1), 3);
     box.SetLongList(false);
     EXPECT_FALSE(box.HideSynonyms());
+}
+
+TEST_F(ListBox, KeyMovesStepOverHiddenSynonyms)
+{
+    TzvListBox box;
+    box.SetItemTipEnable(false);
+    box.SetLongList(true);
+    box.SetHideSynonyms(true);
+    box.SetPieces(QStringLiteral("2"));
+    for (const char *name : {"ASPIRIN", "ASPIRIN <ASA>", "ASPIRIN <BAYER>", "BACLOFEN", "CAPTOPRIL <CAPOTEN>"})
+        box.Add(QStringLiteral("1^") + QLatin1String(name));
+    box.SetFocusIndex(0);
+    QTest::keyClick(&box, Qt::Key_Down);
+    EXPECT_EQ(box.ItemIndex(), 3);
+    QTest::keyClick(&box, Qt::Key_Up);
+    EXPECT_EQ(box.ItemIndex(), 0);
+}
+
+TEST_F(ListBox, ARightClickSelectsWhenAsked)
+{
+    TzvListBox box;
+    box.SetItemTipEnable(false);
+    fill(box, {QStringLiteral("1^A"), QStringLiteral("2^B")});
+    box.show();
+    const int ih = box.ItemHeight();
+    QTest::mouseClick(box.viewport(), Qt::RightButton, {}, QPoint(20, ih + 2));
+    EXPECT_EQ(box.ItemIndex(), -1);
+    box.SetRightClickSelect(true);
+    QTest::mouseClick(box.viewport(), Qt::RightButton, {}, QPoint(20, ih + 2));
+    EXPECT_EQ(box.ItemIndex(), 1);
+    QTest::mouseClick(box.viewport(), Qt::RightButton, {}, QPoint(20, 5 * ih)); // past the last item
+    EXPECT_EQ(box.ItemIndex(), -1);
 }
 
 TEST_F(ListBox, StateImagesAreRefusedWhileCheckBoxesAreOn)
