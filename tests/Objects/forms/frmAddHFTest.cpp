@@ -6,6 +6,7 @@
 #include "Objects/shared/forms/frmLookupEd2.h"
 #include "platform/com/OleDate.h"
 #include "testkit/FakeClock.h"
+#include "testkit/controls/DateControlLibraries.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -429,4 +430,30 @@ TEST_F(HealthFactorEntry, WithoutAConnectedSessionNothingIsAskedOrSaved)
         dialog.close();
     });
     EXPECT_TRUE(session().calls().isEmpty());
+}
+
+TEST_F(HealthFactorEntry, TabRunsThroughEachPageThenTheButtonsAndTheTabs)
+{
+    testkit::registerDateControl(); // the built control, for its own two widgets
+    frmAddHF form;
+    run(form, [&](QDialog &dialog) {
+        QApplication::setActiveWindow(&dialog);
+        const auto tabsFrom = [&](QWidget *start, int count) {
+            start->setFocus();
+            QStringList order;
+            for (int i = 0; i < count; ++i) {
+                QWidget *focus = QApplication::focusWidget();
+                if (!focus)
+                    break;
+                order << (focus->parentWidget() == form.SSTab1 ? QStringLiteral("tabs") : focus->objectName());
+                QTest::keyClick(focus, Qt::Key_Tab);
+            }
+            return order;
+        };
+        EXPECT_EQ(tabsFrom(form.fgHF, 6), (QStringList{"fgHF", "txtComment", "cmdOK", "cmdCancel", "tabs", "fgHF"}));
+        form.SSTab1->setCurrentIndex(1);
+        EXPECT_EQ(tabsFrom(form.lstRefusals, 10), (QStringList{"lstRefusals", "txtItem", "cmdItem", "txtDate", "cmdDate", "txtRefComment",
+                                                               "cmdOK", "cmdCancel", "tabs", "lstRefusals"}));
+        dialog.close();
+    });
 }

@@ -296,3 +296,24 @@ TEST_F(DatabaseQuery, TheBuiltDateControlTakesTheProposedAndTypedDates)
     EXPECT_EQ(argumentsOf("TAVICDPR QUERY"), QStringList{QStringLiteral("5^^44^^^3240105^3240301")});
     EXPECT_TRUE(form.m_bCloned);
 }
+
+TEST_F(DatabaseQuery, TabReachesTheBuiltDateControlsWhereTheyStand)
+{
+    testkit::registerDateControl();
+    frmFilter form;
+    open(form, [&](QDialog &dialog) {
+        QApplication::setActiveWindow(&dialog);
+        form.cboTo->setFocus();
+        QStringList order;
+        for (int i = 0; i < 12; ++i) {
+            QWidget *focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            const QWidget *date = focus->parentWidget() ? focus->parentWidget()->parentWidget() : nullptr;
+            order << (date == form.pvDatFrom || date == form.pvDatTo ? date->objectName() + '.' : QString()) + focus->objectName();
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        EXPECT_EQ(order, (QStringList{"cboTo", "pvDatFrom.txtDate", "pvDatFrom.cmdDate", "pvDatTo.txtDate", "pvDatTo.cmdDate",
+                                      "cmdClinic", "txtClinic", "cmdPrv", "txtPrv", "cmdOK", "cmdCancel", "cboTo"}));
+        dialog.close();
+    });
+}
