@@ -95,12 +95,16 @@ protected:
     }
 
     // The server's change event arrives with the broker's next poll, which the clock brings on.
+    // The change event comes with the poller's next Query. One poll interval at a time, so
+    // a Query already on its way is never timed out by the fake clock running ahead of it.
     bool waitForList(const QStringList &expected)
     {
-        return zv::testkit::waitFor([&] {
-            clock.advance(250);
-            return listed() == expected;
-        });
+        for (int round = 0; round < 5; ++round) {
+            clock.advance(3500);
+            if (zv::testkit::waitFor([&] { return listed() == expected; }, 2000))
+                return true;
+        }
+        return false;
     }
 
     QString writeFile(const QString &name, const QByteArray &bytes)
@@ -131,7 +135,7 @@ TEST_F(TemplateRegistryTest, ListsTheTemplatesAndFollowsTheChangeEvent)
 
     // Another session adds a template: the server's event brings it in, the selection stays.
     templates.setTemplate(QStringLiteral("%AAA"), {QStringLiteral("<Template NAME=\"%AAA\"/>")});
-    server.postEvent(QStringLiteral("REGISTRY.TEMPLATE"), QString());
+    ASSERT_EQ(server.postEvent(QStringLiteral("REGISTRY.TEMPLATE"), QString()), 1);
     EXPECT_TRUE(waitForList({QStringLiteral("%AAA"), kClinic, kWard}));
     EXPECT_EQ(frame->SelectedName(), kWard);
 }
