@@ -248,6 +248,38 @@ ConnectInfo ParseConnectReply(const QString &reply)
     return info;
 }
 
+QueryReply ParseQueryReply(int code, const QString &reply)
+{
+    QueryReply q;
+    const TextSplit split = SplitAtFirstBreak(reply);
+    switch (code) {
+    case 0:
+        q.kind = QueryReply::Kind::Idle;
+        q.intervalMs = PollIntervalFromHeader(split.head);
+        break;
+    case 2: {
+        q.kind = QueryReply::Kind::AsyncResult;
+        bool ok = false;
+        q.handle = piece(split.head, QLatin1Char('^'), 1).trimmed().toInt(&ok);
+        if (!ok)
+            q.handle = 0;
+        q.errorCode = piece(split.head, QLatin1Char('^'), 2).trimmed().toInt(&ok);
+        if (!ok)
+            q.errorCode = 0;
+        q.text = split.body;
+        break;
+    }
+    case 3:
+        q.kind = QueryReply::Kind::Event;
+        q.name = split.head;
+        q.text = split.body;
+        break;
+    default:
+        break;
+    }
+    return q;
+}
+
 qint64 PollIntervalFromHeader(const QString &header)
 {
     bool ok = false;
