@@ -130,6 +130,33 @@ void sendAll(int socket, QByteArrayView bytes, int timeLimitSeconds, bool askToW
     }
 }
 
+// A server that closed the connection while it sat idle (its idle time-out, a restart) has
+// left an end of stream or an error on the socket. Found before sending, the request has not
+// gone out, so it may go out once on a new connection; the loss is raised as a failed send.
+// Bytes still waiting are late replies of abandoned requests, which the reader skips.
+void checkPeerStillThere(int socket)
+{
+    pollfd p{socket, POLLIN, 0};
+    int r;
+    do {
+        r = ::poll(&p, 1, 0);
+    } while (r < 0 && errno == EINTR);
+    if (r <= 0)
+        return;
+    if (p.revents & POLLNVAL)
+        raiseErrno(QStringLiteral("TCP Send"), EBADF);
+    char byte = 0;
+    ssize_t n;
+    do {
+        n = ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)))
+        return;
+    if (n < 0)
+        raiseErrno(QStringLiteral("TCP Send"), errno);
+    RaiseBrokerError(QStringLiteral("TCP Send"), ErrorText(WSAECONNRESET), WSAECONNRESET);
+}
+
 // One read of up to room bytes, waiting under the deadline; 0 means an empty read (end of
 // stream or an error, remembered in *firstError).
 qsizetype readOnce(int socket, char *buffer, qsizetype room, Deadline &deadline, int *firstError,
@@ -314,6 +341,7 @@ BrokerReply SendRequest(int socket, QByteArrayView payload, const ExchangeLimits
     ReplyReader reader(MaxReplySize());
     BrokerReply reply;
     try {
+        checkPeerStillThere(socket);
         sendAll(socket, frame, limits.timeLimitSeconds, limits.askToWait);
         if (requestSent)
             *requestSent = true;

@@ -59,6 +59,7 @@ struct Connection
     quint64 id = 0;
     int fd = -1; // closed and set to -1 under the server's lock
     bool killRequested = false;
+    bool closeCleanly = false; // a kill that ends the connection with FIN, not a reset
     std::thread thread;
     bool finished = false;
 };
@@ -447,7 +448,7 @@ void LoopbackBrokerServer::Private::serve(Connection *conn)
     {
         std::lock_guard lock(mutex);
         if (conn->killRequested)
-            reset = true;
+            reset = !conn->closeCleanly;
     }
     closeConnection(conn, reset);
 }
@@ -946,13 +947,14 @@ int LoopbackBrokerServer::openConnections() const
                                           [](const auto &c) { return !c->finished; }));
 }
 
-void LoopbackBrokerServer::closeAllConnections()
+void LoopbackBrokerServer::closeAllConnections(CloseMode mode)
 {
     std::unique_lock lock(d->mutex);
     for (auto &c : d->connections) {
         if (c->fd >= 0) {
             c->killRequested = true;
-            // Wakes the connection's thread, which then resets the connection itself.
+            c->closeCleanly = mode == CloseMode::Clean;
+            // Wakes the connection's thread, which then closes the connection itself.
             ::shutdown(c->fd, SHUT_RD);
         }
     }

@@ -232,7 +232,10 @@ public:
     void clearViolations();
     int acceptedConnections() const;
     int openConnections() const;
-    void closeAllConnections(); // as if the server went away (each is reset)
+    // As if the server went away: Reset as a crash or a network fault does; Clean as the
+    // server's idle time-out does (an orderly close, FIN).
+    enum class CloseMode { Reset, Clean };
+    void closeAllConnections(CloseMode mode = CloseMode::Reset);
 
     // Limits of the request parser.
     void setLimits(const RequestLimits &limits);
