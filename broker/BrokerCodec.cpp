@@ -1,6 +1,7 @@
 #include "broker/BrokerCodec.h"
 
 #include "broker/EBrokerError.h"
+#include "common/mstrings/CanonicNumber.h"
 #include "platform/text/WireCodec.h"
 
 #include <algorithm>
@@ -70,7 +71,7 @@ QByteArray EncodeRequest(int requestIndex, const QStringList &names, const QStri
 
 void AppendParamTriple(QByteArray &payload, int index, const QString &subscript, const QString &value)
 {
-    payload += EncodeTriple(QByteArray::number(index), text::toWire(subscript), text::toWire(value));
+    payload += EncodeTriple(text::toWire(CanonicNumber(index)), text::toWire(subscript), text::toWire(value));
 }
 
 QByteArray EncodeFrame(quint8 sequence, QByteArrayView payload)

@@ -3,6 +3,7 @@
 #include "broker/BrokerCodec.h"
 #include "broker/EBrokerError.h"
 #include "broker/TzvRPCBroker.h"
+#include "common/mstrings/CanonicNumber.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Guard.h"
 
@@ -170,7 +171,7 @@ void TPoll::pollOnce()
             return;
         BrokerReply reply;
         try {
-            const QByteArray payload = EncodeRequest(rtQuery, {QStringLiteral("UID")}, {QString::number(m_broker.SessionID)});
+            const QByteArray payload = EncodeRequest(rtQuery, {QStringLiteral("UID")}, {CanonicNumber(m_broker.SessionID)});
             reply = m_broker.Transact(payload, kQueryTimeLimitSeconds, false);
         } catch (...) {
             m_broker.Unlock();

@@ -3,6 +3,7 @@
 #include "broker/BrokerSettings.h"
 #include "broker/EBrokerError.h"
 #include "broker/TPoll.h"
+#include "common/mstrings/CanonicNumber.h"
 #include "common/dialogs/ModelessDialog.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Prompts.h"
@@ -110,7 +111,7 @@ QString TzvRPCBroker::RemoteCall(int options)
     try {
         payload = EncodeRequest(rtRPC,
                                 {QStringLiteral("UID"), QStringLiteral("CTX"), QStringLiteral("VER"), QStringLiteral("RPC"), QStringLiteral("ASY")},
-                                {QString::number(SessionID), RPCContext, RPCVersion, RemoteProcedure,
+                                {CanonicNumber(SessionID), RPCContext, RPCVersion, RemoteProcedure,
                                  (options & 1) ? QStringLiteral("1") : QStringLiteral("0")});
         for (int i = 0; i < Params().Count(); ++i) {
             const TParamItem *p = Params().item(i);
@@ -129,7 +130,7 @@ bool TzvRPCBroker::SetEventSubscription(const QString &eventName, bool subscribe
 {
     const QByteArray payload = EncodeRequest(subscribe ? rtSubscribe : rtUnsubscribe,
                                              {QStringLiteral("UID"), QStringLiteral("EVT")},
-                                             {QString::number(SessionID), eventName});
+                                             {CanonicNumber(SessionID), eventName});
     const bool result = WireBool(Transact(payload, RPCTimeLimit()).text());
     if (subscribe) {
         if (!m_subscribed.contains(eventName))

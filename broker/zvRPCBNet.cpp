@@ -2,6 +2,7 @@
 
 #include "broker/BrokerSettings.h"
 #include "broker/EBrokerError.h"
+#include "common/mstrings/CanonicNumber.h"
 #include "platform/text/WireCodec.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Prompts.h"
@@ -481,7 +482,7 @@ BrokerSocket OpenBrokerSocket(const QString &serverName, const QString &givenUci
                 raiseErrno(QStringLiteral("Getsockname"), errno);
             if (::listen(listener, 1) != 0)
                 raiseErrno(QStringLiteral("Listen"), errno);
-            const QString lp = QString::number(ntohs(bound.sin_port));
+            const QString lp = CanonicNumber(int(ntohs(bound.sin_port)));
 
             if (debugMode)
                 ui::messageBox(QStringLiteral("Start M process:  D DEBUG^XANNBLIS\r\nAddr = ") + ip
@@ -540,7 +541,7 @@ void CloseBrokerSocket(int &socket, int sessionNumber)
     if (socket < 0)
         return;
     try {
-        const QByteArray payload = EncodeRequest(rtDisconnect, {QStringLiteral("UID")}, {QString::number(sessionNumber)});
+        const QByteArray payload = EncodeRequest(rtDisconnect, {QStringLiteral("UID")}, {CanonicNumber(sessionNumber)});
         SendRequest(socket, payload, {5, 5, false});
     } catch (...) {
     }

@@ -1,5 +1,6 @@
 #include "manager/TfrSiteParameters.h"
 
+#include "common/mstrings/CanonicNumber.h"
 #include "common/mstrings/MFunctions.h"
 #include "common/utility/Utility.h"
 #include "manager/TdmodShared.h"
@@ -252,7 +253,7 @@ void TfrSiteParameters::ApplyParameterValues()
         case tagNumber: {
             bool ok = false;
             const double number = static_cast<QLineEdit *>(field.control)->text().trimmed().toDouble(&ok);
-            value = QString::number(ok ? number : 0.0, 'g', 15);
+            value = zv::CanonicNumber(ok ? number : 0.0);
             break;
         }
         case tagYesNo:

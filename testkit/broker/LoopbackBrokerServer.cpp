@@ -188,7 +188,8 @@ struct LoopbackBrokerServer::Private
         bool writeAll(QByteArrayView bytes);
     };
 
-    void handleFrame(Io &io, const BrokerRequest &request, const Fault *fault, bool *keepGoing);
+    void handleFrame(Io &io, const BrokerRequest &request, const QByteArray &frame, const Fault *fault,
+                     bool *keepGoing);
     RpcReply dispatch(Io &io, const BrokerRequest &request);
     RpcReply connectReplyFor(Io &io, const BrokerRequest &request, bool *callBack, quint16 *lp);
     void callBack(int fromFd, quint16 port);
@@ -433,6 +434,7 @@ void LoopbackBrokerServer::Private::serve(Connection *conn)
             }
             continue;
         }
+        const QByteArray frame = io.input.left(parsed.consumed);
         io.input.remove(0, parsed.consumed);
         const std::optional<Fault> fault = takeFault(parsed.request);
         if (fault && (fault->drop == Fault::Drop::CloseBeforeRead
@@ -440,7 +442,7 @@ void LoopbackBrokerServer::Private::serve(Connection *conn)
             reset = fault->drop == Fault::Drop::ResetBeforeRead;
             break;
         }
-        handleFrame(io, parsed.request, fault ? &*fault : nullptr, &keepGoing);
+        handleFrame(io, parsed.request, frame, fault ? &*fault : nullptr, &keepGoing);
         if (!keepGoing && fault)
             reset = fault->drop == Fault::Drop::ResetAfterRead
                 || fault->drop == Fault::Drop::ResetAfterReplyBytes;
@@ -512,12 +514,13 @@ void LoopbackBrokerServer::Private::waitHeld(Io &io, const Fault &fault)
     changed.notify_all();
 }
 
-void LoopbackBrokerServer::Private::handleFrame(Io &io, const BrokerRequest &request, const Fault *fault,
-                                                bool *keepGoing)
+void LoopbackBrokerServer::Private::handleFrame(Io &io, const BrokerRequest &request, const QByteArray &frame,
+                                                const Fault *fault, bool *keepGoing)
 {
     {
         std::lock_guard lock(mutex);
-        log.push_back({io.conn->id, redactedCopy(request)});
+        const bool secret = request.type == 'R' && redacted.contains(request.rpcName());
+        log.push_back({io.conn->id, redactedCopy(request), secret ? QByteArray() : frame});
         changed.notify_all();
     }
     io.pending = true;

@@ -166,6 +166,7 @@ struct LoggedRequest
 {
     quint64 connection = 0;
     BrokerRequest request; // sign-on codes replaced by "<redacted>"
+    QByteArray frame;      // the bytes as they arrived; empty for a redacted request
 };
 
 class LoopbackBrokerServer
