@@ -4,6 +4,7 @@
 #include "broker/EBrokerError.h"
 #include "broker/TPoll.h"
 #include "common/mstrings/CanonicNumber.h"
+#include "common/utility/Utility.h"
 #include "common/dialogs/ModelessDialog.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Prompts.h"
@@ -131,14 +132,16 @@ bool TzvRPCBroker::SetEventSubscription(const QString &eventName, bool subscribe
     const QByteArray payload = EncodeRequest(subscribe ? rtSubscribe : rtUnsubscribe,
                                              {QStringLiteral("UID"), QStringLiteral("EVT")},
                                              {CanonicNumber(SessionID), eventName});
-    const bool result = WireBool(Transact(payload, RPCTimeLimit()).text());
-    if (subscribe) {
+    const bool accepted = StrToBool(Transact(payload, RPCTimeLimit()).text());
+    // Only a subscription the server took is made again after a reconnection; one it refused
+    // (now or on a new session) is forgotten, and so is one the caller ended.
+    if (subscribe && accepted) {
         if (!m_subscribed.contains(eventName))
             m_subscribed << eventName;
     } else {
         m_subscribed.removeAll(eventName);
     }
-    return result;
+    return accepted;
 }
 
 bool TzvRPCBroker::ConnectBroker()

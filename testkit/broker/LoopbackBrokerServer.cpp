@@ -1,5 +1,6 @@
 #include "testkit/broker/LoopbackBrokerServer.h"
 
+#include "common/utility/Utility.h"
 #include "platform/text/WireCodec.h"
 #include "testkit/broker/BrokerEventModule.h"
 
@@ -145,6 +146,7 @@ struct LoopbackBrokerServer::Private
     quint16 lastCallbackPort = 0;
     int pollInterval = 0;
     QString serverTime;
+    QString subscribeReply = QStringLiteral("1");
     std::map<QString, Session> sessions;
     std::deque<FaultRule> faults;
     int held = 0;
@@ -664,8 +666,14 @@ RpcReply LoopbackBrokerServer::Private::dispatch(Io &io, const BrokerRequest &re
     case 'D':
         return RpcReply::text(QString());
     case 'S': {
-        q->subscribe(uid, request.event());
-        return RpcReply::text(QStringLiteral("1"));
+        QString answer;
+        {
+            std::lock_guard lock(mutex);
+            answer = subscribeReply;
+        }
+        if (zv::StrToBool(answer))
+            q->subscribe(uid, request.event());
+        return RpcReply::text(answer);
     }
     case 'U': {
         std::lock_guard lock(mutex);
@@ -784,6 +792,12 @@ quint16 LoopbackBrokerServer::lastCallbackPort() const
 {
     std::lock_guard lock(d->mutex);
     return d->lastCallbackPort;
+}
+
+void LoopbackBrokerServer::setSubscribeReply(const QString &booleanText)
+{
+    std::lock_guard lock(d->mutex);
+    d->subscribeReply = booleanText;
 }
 
 void LoopbackBrokerServer::setPollInterval(int seconds)

@@ -211,6 +211,9 @@ public:
                   const std::optional<QStringList> &onlyUids = std::nullopt);
     int pendingCount(const QString &uid) const;
 
+    // The Boolean text Subscribe answers with ("1" at first); a false one refuses, and the
+    // server then keeps no subscription.
+    void setSubscribeReply(const QString &booleanText);
     // Subscriptions: one to N covers N and every name beginning with N + ".".
     QStringList subscriptions(const QString &uid) const;
     bool isSubscribed(const QString &uid, const QString &event) const;

@@ -145,6 +145,30 @@ TEST_F(BrokerTest, SubscribeAndUnsubscribe)
     EXPECT_EQ(u->uid(), QStringLiteral("42"));
 }
 
+TEST_F(BrokerTest, SubscriptionRepliesAreBooleanTextsAndOnlyAcceptedOnesAreKept)
+{
+    connectBroker();
+    struct Row
+    {
+        const char *reply;
+        bool accepted;
+    } rows[] = {
+        {"1", true}, {"Y", true}, {"t", true}, {"Yes", true}, {"TRUE", true}, {"true", true},
+        {"0", false}, {"N", false}, {"no", false}, {"False", false}, {"", false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.reply);
+        const QString name = QStringLiteral("EVT.") + QString::number(&row - rows);
+        server->setSubscribeReply(QString::fromLatin1(row.reply));
+        EXPECT_EQ(broker->SetEventSubscription(name, true), row.accepted);
+        EXPECT_EQ(broker->SubscribedEvents().contains(name), row.accepted);
+    }
+    // A subscription the server refuses on a second try is no longer kept.
+    server->setSubscribeReply(QStringLiteral("0"));
+    EXPECT_FALSE(broker->SetEventSubscription(QStringLiteral("EVT.0"), true));
+    EXPECT_FALSE(broker->SubscribedEvents().contains(QStringLiteral("EVT.0")));
+}
+
 TEST_F(BrokerTest, DisconnectSendsTheSessionAndClosesWithoutAsking)
 {
     connectBroker();
