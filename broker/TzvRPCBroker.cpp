@@ -7,7 +7,6 @@
 #include "common/utility/Utility.h"
 #include "common/dialogs/ModelessDialog.h"
 #include "platform/ui/Clock.h"
-#include "platform/ui/Prompts.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -212,8 +211,8 @@ bool TzvRPCBroker::DoConnect(bool reconnection)
     int attempts = 1;
     if (reconnection) {
         if ((Options & opNoReconnect) || SessionID == 0 || ServerVersion[0] == 0
-            || ui::messageBox(QStringLiteral("The connection to the host has been terminated.\r\n\r\nDo you wish to reconnect"),
-                              QStringLiteral("Connection Lost"), ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES) {
+            || !Confirm(QStringLiteral("The connection to the host has been terminated.\r\n\r\nDo you wish to reconnect"),
+                        QStringLiteral("Connection Lost"))) {
             finish();
             return false;
         }
@@ -278,7 +277,7 @@ void TzvRPCBroker::HandlePollError(const EBrokerError &error, bool lost)
         reconnected = false;
     }
     if (!reconnected) {
-        ui::messageBox(error.message(), QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+        ShowError(error.message());
         DisconnectBroker();
     }
 }

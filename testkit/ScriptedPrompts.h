@@ -49,11 +49,13 @@ public:
     QStringList messages() const;  // texts of the message boxes shown, in order
     QStringList unused() const;    // expectations nobody took (optional ones too)
     void clearShown() { m_shown.clear(); }
+    int beeps() const { return m_beeps; }
 
     int message(const zv::ui::MessageRequest &request) override;
     int runModal(QDialog &dialog) override;
     QStringList chooseFiles(const zv::ui::FileRequest &request) override;
     void showModeless(QWidget &window) override;
+    void beep() override { ++m_beeps; }
 
 private:
     struct Expectation
@@ -73,6 +75,7 @@ private:
     QList<Expectation> m_expected;
     QList<Shown> m_shown;
     int m_anyAnswer = 0;
+    int m_beeps = 0;
 };
 
 } // namespace zv::testkit

@@ -143,6 +143,7 @@ struct LoopbackBrokerServer::Private
     QStringList redacted{QStringLiteral("XANNBRPC AUTH"), QStringLiteral("XANNBRPC CVC")};
     ConnectReply connectReply;
     CallbackHook callbackHook;
+    QString callbackSource;
     quint16 lastCallbackPort = 0;
     int pollInterval = 0;
     QString serverTime;
@@ -649,6 +650,22 @@ void LoopbackBrokerServer::Private::callBack(int fromFd, quint16 port)
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return;
+    QString source;
+    {
+        std::lock_guard lock(mutex);
+        source = callbackSource;
+    }
+    if (!source.isEmpty()) {
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        if (::inet_pton(AF_INET, source.toLatin1().constData(), &from.sin_addr) != 1
+            || ::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from) != 0) {
+            ::close(fd);
+            std::lock_guard lock(mutex);
+            violations << QStringLiteral("call-back source %1 cannot be used").arg(source);
+            return;
+        }
+    }
     if (::connect(fd, reinterpret_cast<sockaddr *>(&peer), sizeof peer) != 0) {
         ::close(fd);
         std::lock_guard lock(mutex);
@@ -786,6 +803,12 @@ void LoopbackBrokerServer::setCallbackHook(CallbackHook hook)
 {
     std::lock_guard lock(d->mutex);
     d->callbackHook = std::move(hook);
+}
+
+void LoopbackBrokerServer::setCallbackSourceAddress(const QString &address)
+{
+    std::lock_guard lock(d->mutex);
+    d->callbackSource = address;
 }
 
 quint16 LoopbackBrokerServer::lastCallbackPort() const

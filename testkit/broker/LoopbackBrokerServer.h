@@ -198,6 +198,9 @@ public:
     // Connect handshake.
     void setConnectReply(const ConnectReply &reply);
     void setCallbackHook(CallbackHook hook);
+    // The address the call-back comes from (empty: whatever the system picks, 127.0.0.1), as a
+    // server behind address translation or with a second interface calls back.
+    void setCallbackSourceAddress(const QString &address);
     quint16 lastCallbackPort() const; // LP of the last Connect, 0 before any
 
     // Query. The idle reply carries interval^serverTime; the time defaults to the current

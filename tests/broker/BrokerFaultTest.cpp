@@ -1,5 +1,7 @@
 #include "BrokerFixture.h"
 
+#include "broker/BrokerSettings.h"
+
 // Faults are written with designated initializers; the members left out keep their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
@@ -152,6 +154,11 @@ TEST_F(BrokerFaultTest, DecliningReconnectionDisconnects)
     prompts.answer(ui::IDNO, kReconnect);
     EXPECT_THROW(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("x")}), EBrokerError);
     EXPECT_FALSE(broker->Connected());
+    // Asked as every question is: with its "? " and a beep.
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_EQ(prompts.messages().first(),
+              QStringLiteral("The connection to the host has been terminated.\r\n\r\nDo you wish to reconnect? "));
+    EXPECT_EQ(prompts.beeps(), 1);
 }
 
 TEST_F(BrokerFaultTest, ReconnectionGivesUpAfterTwentyOneAttempts)
@@ -176,7 +183,7 @@ TEST_F(BrokerFaultTest, SlowReplyAnsweredNoTimesOutAndTheLateReplyIsSkipped)
     testkit::ScriptedPrompts prompts;
     connectBroker();
     server->injectFault({'R', QStringLiteral("ECHO")}, {.holdUntilReleased = true});
-    prompts.answer(ui::IDNO, kContinueWaiting, QStringLiteral("Confirm"));
+    prompts.answer(ui::IDNO, kContinueWaiting + QStringLiteral("? "), QStringLiteral("Confirm"));
     try {
         broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("late")});
         FAIL();
@@ -301,6 +308,9 @@ TEST_F(BrokerFaultTest, OversizedReplyRaisesTcpReadAndDrains)
     } catch (const EBrokerError &e) {
         EXPECT_EQ(e.Action, QStringLiteral("TCP Read"));
         EXPECT_EQ(e.Code, 10040);
+        // Not a datagram text: what was exceeded, and which setting sets it.
+        EXPECT_EQ(e.Error, QStringLiteral("The reply from the server exceeded the maximum reply size of 64 KB. The "
+                                          "MaxReplySize key (in megabytes) of the Settings section in zvBroker.ini sets it."));
     }
     EXPECT_TRUE(broker->Connected());
     EXPECT_EQ(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("usable")}), QStringLiteral("usable"));
@@ -335,4 +345,31 @@ TEST_F(BrokerFaultTest, ImpostorCallBackIsClosedAndTheServerIsAccepted)
     impostorBytes = int(::recv(impostor, buf, sizeof buf, 0));
     EXPECT_LE(impostorBytes.load(), 0);
     ::close(impostor);
+}
+
+TEST_F(BrokerFaultTest, CallBackFromAnotherAddressIsTakenOnlyWhenTheSettingsListIt)
+{
+    testkit::FakeClock clock;
+    server->setConnectReply({Handshake::CallBack, 0, QStringLiteral("1.1"), false});
+    // The server calls back from its second interface.
+    server->setCallbackSourceAddress(QStringLiteral("127.0.0.2"));
+    {
+        testkit::ScriptedPrompts prompts;
+        prompts.answer(ui::IDNO, kContinueWaiting).answer(ui::IDNO, QStringLiteral("Connection attempt failed.  Retry"));
+        try {
+            broker->ConnectBroker();
+            ADD_FAILURE() << "a call-back from an address nobody allowed was taken";
+        } catch (const EBrokerError &e) {
+            EXPECT_EQ(e.Code, 20000);
+            EXPECT_TRUE(e.Error.endsWith(QStringLiteral("(host 127.0.0.1, port %1)").arg(server->port())))
+                << e.Error.toStdString();
+        }
+        EXPECT_FALSE(broker->Connected());
+    }
+
+    WriteSetting(ssSettings, QStringLiteral("CallbackAddresses"), QStringLiteral("10.9.9.9; 127.0.0.2, not-an-address"));
+    connectBroker();
+    EXPECT_EQ(broker->GetServerAddress(), QStringLiteral("127.0.0.2"));
+    EXPECT_EQ(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("via NAT")}), QStringLiteral("via NAT"));
+    DeleteSetting(ssSettings, QStringLiteral("CallbackAddresses"));
 }

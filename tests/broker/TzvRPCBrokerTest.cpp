@@ -222,6 +222,8 @@ TEST_F(BrokerTest, RefusedConnectionRaisesConnect)
     } catch (const EBrokerError &e) {
         EXPECT_EQ(e.Action, QStringLiteral("Connect"));
         EXPECT_EQ(e.Code, 10061);
+        // The text says where the connection was going.
+        EXPECT_EQ(e.Error, ErrorText(10061) + QStringLiteral(" (host 127.0.0.1, port %1)").arg(port));
     }
 }
 
