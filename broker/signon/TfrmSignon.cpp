@@ -2,6 +2,7 @@
 
 #include "broker/BrokerSettings.h"
 #include "broker/TzvRPCBroker.h"
+#include "broker/UserSid.h"
 #include "broker/signon/SavedCredentials.h"
 #include "broker/signon/SignonFormParts.h"
 #include "broker/signon/TBrokerProp.h"
@@ -28,8 +29,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -67,12 +66,6 @@ QWidget *statusBar(QWidget *parent, std::initializer_list<QLabel *> panes)
 }
 
 } // namespace
-
-QString UserSidHash()
-{
-    // Unix accounts in the security-identifier form that maps them (S-1-22-1-uid).
-    return Encrypt(QStringLiteral("S-1-22-1-") + QString::number(::getuid()));
-}
 
 TfrmSignon::TfrmSignon(TzvRPCBroker &broker, bool reconnection, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)

@@ -3,6 +3,7 @@
 #include "SignonFixture.h"
 #include "broker/EBrokerError.h"
 #include "broker/signon/SavedCredentials.h"
+#include "broker/UserSid.h"
 #include "broker/signon/TfrmSignon.h"
 #include "common/widgets/TzvPasswordEdit.h"
 #include "common/cipher/zvHash.h"
