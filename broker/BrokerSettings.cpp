@@ -245,6 +245,15 @@ int MaxReplySizeSetting()
     return clampedSetting(QStringLiteral("MaxReplySize"), 512, 1, 4096);
 }
 
+QString CipherTableFile()
+{
+    const QString key = QStringLiteral("CipherTable");
+    const QString path = ReadSetting(ssSettings, key).trimmed();
+    if (path.isEmpty() || QDir::isAbsolutePath(path))
+        return path;
+    return QFileInfo(SettingFile(ssSettings, key)).dir().filePath(path);
+}
+
 void ApplyPrompts(QWidget &form)
 {
     static QMutex lock;

@@ -28,6 +28,10 @@ int ReadBufferSizeSetting();
 // the largest reply the client buffers.
 int MaxReplySizeSetting();
 
+// Settings CipherTable: the installation's cipher table file, a path relative to the folder
+// of the settings file that names it; empty when none is named.
+QString CipherTableFile();
+
 // Replaces texts of the form's controls from the Prompts section (keys Form.Control, with
 // Form.Caption for the form's own caption).
 void ApplyPrompts(QWidget &form);

@@ -2,11 +2,12 @@
 
 #include "SignonFixture.h"
 #include "broker/EBrokerError.h"
-#include "broker/signon/SavedCredentials.h"
 #include "broker/UserSid.h"
+#include "broker/signon/SavedCredentials.h"
 #include "broker/signon/TfrmSignon.h"
-#include "common/widgets/TzvPasswordEdit.h"
+#include "common/cipher/CipherTable.h"
 #include "common/cipher/zvHash.h"
+#include "common/widgets/TzvPasswordEdit.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/ui/MessageFlags.h"
 #include "testkit/FakeClock.h"
@@ -14,11 +15,14 @@
 #include "testkit/broker/SignonModule.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 using namespace zv;
@@ -485,4 +489,66 @@ TEST_F(SignOnTest, TheSignOnDialogRendersOffscreen)
         d.reject();
     });
     EXPECT_EQ(connectCode(), int(XWB_BadSignOn));
+}
+
+TEST_F(SignOnTest, ACipherTableTheSettingsNameButCannotBeUsedStopsSignOn)
+{
+    const QDir folder = QFileInfo(BrokerSettingsFile()).dir();
+    const QString nineteen = folder.filePath(QStringLiteral("nineteen.txt"));
+    {
+        QFile f(nineteen);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (const QString &line : cipher::defaultTable().mid(0, 19))
+            f.write(line.toLatin1() + "\n");
+    }
+    struct Row
+    {
+        const char *name;
+        QString setting; // as written in zvBroker.ini
+        QString file;    // as the error names it
+        QString reason;
+    } rows[] = {
+        {"missing file", folder.filePath(QStringLiteral("gone.txt")), folder.filePath(QStringLiteral("gone.txt")),
+         QStringLiteral("No such file or directory")},
+        {"nineteen lines, named relative to the settings file", QStringLiteral("nineteen.txt"), nineteen,
+         QStringLiteral("19 lines instead of 20")},
+    };
+    giveCodes();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteSetting(ssSettings, QStringLiteral("CipherTable"), row.setting);
+        server->clearLog();
+        try {
+            broker->ConnectBroker();
+            ADD_FAILURE() << "signed on with a table that cannot be used";
+        } catch (const EBrokerError &e) {
+            EXPECT_EQ(e.Code, XWB_BadSignOn);
+            EXPECT_EQ(e.Action, QStringLiteral("Authentication"));
+            EXPECT_EQ(e.Error, QStringLiteral("The cipher table ") + row.file + QStringLiteral(" (named by Settings\\CipherTable in ")
+                                   + BrokerSettingsFile() + QStringLiteral(") cannot be used: ") + row.reason
+                                   + QStringLiteral(". Correct the file or the setting that names it."));
+        }
+        EXPECT_FALSE(broker->Connected());
+        // No codes went out scrambled with some other table.
+        std::vector<testkit::LoggedRequest> log;
+        EXPECT_EQ(lastAuth(log), nullptr);
+    }
+
+    // The file corrected, it is taken at the next sign-on, and signs on.
+    QStringList installed = cipher::defaultTable();
+    std::rotate(installed.begin(), installed.begin() + 3, installed.end());
+    {
+        QFile f(nineteen);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        for (const QString &line : installed)
+            f.write(line.toLatin1() + "\n");
+    }
+    WriteSetting(ssSettings, QStringLiteral("CipherTable"), QStringLiteral("nineteen.txt"));
+    EXPECT_EQ(connectCode(), 0);
+    EXPECT_EQ(cipher::table(), installed);
+    broker->DisconnectBroker();
+
+    DeleteSetting(ssSettings, QStringLiteral("CipherTable"));
+    cipher::setTableFile(QString());
+    QFile::remove(nineteen);
 }
