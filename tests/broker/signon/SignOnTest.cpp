@@ -426,6 +426,16 @@ TEST_F(SignOnTest, SavedCredentialsAreKeptEncipheredInAnOwnerOnlyFile)
     // Another pass phrase cannot read them, and they count as absent.
     WriteSetting(ssSettings, QStringLiteral("CredentialPassPhrase"), QStringLiteral("{00000000-0000-0000-0000-000000000000}"));
     EXPECT_NE(LoadCredentials(*broker), kAccess + QLatin1Char(';') + kVerify);
+
+    // An entry that is not whole hexadecimal bytes is not read at all.
+    const QString phrase = QStringLiteral("{6D1C3E2A-90B4-4F7A-9E21-3C5B7A8D0F11}");
+    EXPECT_EQ(DecodeCredentials(stored, phrase), kAccess + QLatin1Char(';') + kVerify);
+    for (const QString &broken : {stored.left(stored.size() - 1), stored + QStringLiteral(" "),
+                                  stored.left(2) + QStringLiteral("zz") + stored.mid(4), QString()}) {
+        SCOPED_TRACE(broken.toStdString());
+        EXPECT_EQ(DecodeCredentials(broken, phrase), QString());
+    }
+    EXPECT_EQ(DecodeCredentials(stored, QString()), QString());
 }
 
 TEST_F(SignOnTest, WithoutAPassPhraseNothingIsSaved)
