@@ -12,6 +12,34 @@ function(zv_add_shared_library name)
   set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX VERSION ${PROJECT_VERSION})
 endfunction()
 
+# zv_add_component_library(<name> [SHARED_SERVICES] [OUTPUT_NAME <file name>])
+# A control or component library the host loads by its file: a module named after the
+# deliverable (<name>.so, or OUTPUT_NAME where the deliverable's name is no target name),
+# stamped with the version GetFileVersion reads, and showing the loader nothing but its
+# ZV_COM_LIBRARY_ENTRY. SHARED_SERVICES links its own copy of the shared data-entry
+# services; the version script keeps that copy's symbols, and those of every static library
+# linked in, inside the module, so two libraries' copies never bind to each other.
+function(zv_add_component_library name)
+  cmake_parse_arguments(ARG "SHARED_SERVICES" "OUTPUT_NAME" "" ${ARGN})
+  add_library(${name} MODULE)
+  target_link_libraries(${name} PRIVATE zvPlatform zvComponentVersion)
+  if(ARG_SHARED_SERVICES)
+    target_link_libraries(${name} PRIVATE zvObjectsShared)
+  endif()
+  set(exports ${PROJECT_SOURCE_DIR}/cmake/ComponentLibrary.map)
+  target_link_options(${name} PRIVATE -Wl,--version-script=${exports})
+  if(NOT ARG_OUTPUT_NAME)
+    set(ARG_OUTPUT_NAME ${name})
+  endif()
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME ${ARG_OUTPUT_NAME}
+    LINKER_LANGUAGE CXX
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LINK_DEPENDS ${exports})
+endfunction()
+
 # zv_add_test_suite(<name> LIBS <libs...>)
 # One GoogleTest executable per source folder; each test runs in its own process under CTest.
 function(zv_add_test_suite name)

@@ -1,5 +1,6 @@
 #include "manager/TdmodShared.h"
 
+#include "broker/EBrokerError.h"
 #include "broker/TzvRPCBroker.h"
 #include "broker/signon/SignOn.h"
 #include "common/dates/DateFunctions.h"
@@ -59,7 +60,18 @@ TdmodShared::~TdmodShared() = default;
 
 void TdmodShared::SharedListCall(const QString &procedure, const std::vector<zv::TParamValue> &values, QStringList &list)
 {
-    m_broker->CallRPCList(procedure, values, list);
+    try {
+        m_broker->CallRPCList(procedure, values, list);
+    } catch (const zv::EBrokerError &e) {
+        // The connection was re-established, but the reply of a call the server had received
+        // is lost: whether it ran is unknown. Say so instead of the socket's own words.
+        if (!zv::IsConnectionLoss(e.Code) || !m_broker->Connected())
+            throw;
+        throw zv::Error(QStringLiteral("The connection to the server was lost during \"%1\" and has been "
+                                       "re-established.\r\n\r\nThe request may not have been completed: check "
+                                       "what the page shows and try again.")
+                            .arg(procedure));
+    }
 }
 
 bool TdmodShared::IsCompatibleVersion(const QString &versionLine)
@@ -109,8 +121,10 @@ bool TdmodShared::SetParameter(const QString &name, const QString &value, const 
     else
         SharedListCall(QStringLiteral("XANQMRPC SETPAR"), {name, value, entity}, reply);
     const QString error = reply.isEmpty() ? QString() : zv::Piece(reply.first(), QLatin1Char('^'), 2);
-    if (error.isEmpty())
+    if (error.isEmpty()) {
+        Q_EMIT parameterSaved(name);
         return true;
+    }
     if (!quiet)
         showError(error);
     return false;

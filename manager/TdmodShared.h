@@ -39,6 +39,7 @@ public:
     bool CheckServerVersion();
     QString GetParameter(const QString &name, const QString &entity, bool extended = false);
     // Returns false when the server refused the value (shown as an error unless quiet).
+    // A stored value is announced by parameterSaved, so every place showing it reads it again.
     bool SetParameter(const QString &name, const QString &value, const QString &entity, bool quiet);
 
     // Session lists: caption user, then station, session, process and login time; the
@@ -61,6 +62,9 @@ public:
     void TabMouseUp(QTabWidget *pages, Qt::MouseButton button, const QPoint &position);
 
     static bool IsCompatibleVersion(const QString &versionLine);
+
+Q_SIGNALS:
+    void parameterSaved(const QString &name);
 
 private:
     std::unique_ptr<zv::TzvRPCBroker> m_broker;

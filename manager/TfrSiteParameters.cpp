@@ -3,9 +3,12 @@
 #include "common/mstrings/CanonicNumber.h"
 #include "common/mstrings/MFunctions.h"
 #include "common/utility/Utility.h"
+#include "manager/PieceTextValidator.h"
 #include "manager/TdmodShared.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/Prompts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -13,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <climits>
@@ -25,6 +30,36 @@ const QString kSiteTemplate = QStringLiteral("XANQM SITE PARAMETERS");
 constexpr int kLeft = 8;
 constexpr int kTop = 5;
 constexpr int kGap = 5;
+
+// Letters already used: Apply, Cancel and the menu bar's File, Tools and Help.
+const QString kTakenMnemonics = QStringLiteral("ACFTH");
+
+// The server's prompt with a mnemonic on the first word initial not taken yet, else on any
+// letter or digit not taken; an "&" of the prompt itself is shown as it stands.
+QString withMnemonic(const QString &prompt, QString &taken)
+{
+    const auto usable = [&](qsizetype i, bool initialOnly) {
+        const QChar c = prompt.at(i);
+        if (c.unicode() > 127 || !c.isLetterOrNumber() || taken.contains(c.toUpper()))
+            return false;
+        return !initialOnly || i == 0 || !prompt.at(i - 1).isLetterOrNumber();
+    };
+    qsizetype at = -1;
+    for (const bool initialOnly : {true, false}) {
+        for (qsizetype i = 0; i < prompt.size() && at < 0; ++i) {
+            if (usable(i, initialOnly))
+                at = i;
+        }
+    }
+    QString text = prompt.left(at < 0 ? prompt.size() : at);
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    if (at < 0)
+        return text;
+    taken += prompt.at(at).toUpper();
+    QString rest = prompt.mid(at);
+    rest.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return text + QLatin1Char('&') + rest;
+}
 
 int pieceNumber(const QString &text, QChar delimiter, int piece, int fallback)
 {
@@ -46,11 +81,11 @@ TfrSiteParameters::TfrSiteParameters(const FrameContext &context, QWidget *paren
     pnlMain->setObjectName(QStringLiteral("pnlMain"));
     pnlButtons = new QWidget(this);
     pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
-    cmdApply = new QPushButton(QStringLiteral("Apply"), pnlButtons);
+    cmdApply = new QPushButton(QStringLiteral("&Apply"), pnlButtons);
     cmdApply->setObjectName(QStringLiteral("cmdApply"));
     cmdApply->setToolTip(QStringLiteral("Commit pending changes."));
     cmdApply->setEnabled(false);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), pnlButtons);
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), pnlButtons);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setToolTip(QStringLiteral("Cancel pending changes."));
     cmdCancel->setEnabled(false);
@@ -71,6 +106,57 @@ TfrSiteParameters::TfrSiteParameters(const FrameContext &context, QWidget *paren
     pnlMain->installEventFilter(this);
     connect(cmdApply, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrSiteParameters::ApplyParameterValues));
     connect(cmdCancel, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrSiteParameters::LoadParameterValues));
+    connect(&m_context.shared, &TdmodShared::parameterSaved, this,
+            zv::ui::guarded(this, &TfrSiteParameters::parameterSaved));
+
+    // Enter applies and Escape cancels, as on a dialog.
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Escape)}) {
+        auto *shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, zv::ui::guarded([this, key] { keyPressed(key); }));
+    }
+}
+
+void TfrSiteParameters::keyPressed(int key)
+{
+    if (key == Qt::Key_Escape) {
+        if (cmdCancel->isEnabled())
+            cmdCancel->click();
+        return;
+    }
+    // Enter on a button presses that button.
+    if (auto *button = qobject_cast<QPushButton *>(QApplication::focusWidget()); button && isAncestorOf(button)) {
+        button->click();
+        return;
+    }
+    if (cmdApply->isEnabled())
+        cmdApply->click();
+}
+
+bool TfrSiteParameters::MayClose()
+{
+    if (!m_built || !hasPendingChanges())
+        return true;
+    switch (zv::ui::messageBox(QStringLiteral("Apply the pending changes?"), QStringLiteral("Site Parameters"),
+                               zv::ui::MB_YESNOCANCEL | zv::ui::MB_ICONQUESTION, this)) {
+    case zv::ui::IDYES: {
+        bool applied = false;
+        return zv::ui::guard([&] { applied = ApplyParameterValues(); }) && applied;
+    }
+    case zv::ui::IDNO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TfrSiteParameters::hasPendingChanges() const
+{
+    for (const Field &field : m_fields) {
+        if (field.tag != tagLabel && fieldValue(field) != field.loaded)
+            return true;
+    }
+    return false;
 }
 
 void TfrSiteParameters::Activate()
@@ -129,13 +215,13 @@ void TfrSiteParameters::addField(const QString &line, int &y)
         control->show();
     };
     auto makeLabel = [&] {
-        auto *label = new QLabel(prompt, pnlMain);
+        auto *label = new QLabel(withMnemonic(prompt, m_mnemonics), pnlMain);
         label->setObjectName(QStringLiteral("lbl") + name);
         label->setTextFormat(Qt::PlainText);
         label->setProperty("tag", int(tagLabel));
         label->adjustSize();
         label->show();
-        m_fields.push_back({label, tagLabel, name});
+        m_fields.emplace_back(label, tagLabel, name, prompt);
         return label;
     };
 
@@ -145,15 +231,16 @@ void TfrSiteParameters::addField(const QString &line, int &y)
         label->move(kLeft, y);
         const int offset = label->height() + 2;
         auto *edit = new QLineEdit(pnlMain);
+        label->setBuddy(edit);
         const int length = pieceNumber(attributes, QLatin1Char(';'), 2, 255);
         edit->setMaxLength(length > 0 ? length : 255);
         // "^" would split the stored value; line breaks cannot be stored at all.
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\^\\r\\n]*")), edit));
+        edit->setValidator(new PieceTextValidator(edit));
         configure(edit, tagText);
         edit->move(kLeft, y + offset);
         edit->resize(qMax(50, pnlMain->width() - 16), edit->sizeHint().height());
         connect(edit, &QLineEdit::textChanged, this, [this] { MarkModified(); });
-        m_fields.push_back({edit, tagText, name});
+        m_fields.emplace_back(edit, tagText, name, prompt);
         y += edit->height() + offset + kGap;
         break;
     }
@@ -164,23 +251,29 @@ void TfrSiteParameters::addField(const QString &line, int &y)
         configure(edit, tagNumber);
         edit->setGeometry(kLeft, y, 50, edit->sizeHint().height());
         QLabel *label = makeLabel();
+        label->setBuddy(edit);
         label->move(kLeft + 55, y + 5);
-        Field field{edit, tagNumber, name,
-                    pieceNumber(attributes, QLatin1Char(':'), 1, INT_MIN),
-                    pieceNumber(attributes, QLatin1Char(':'), 2, INT_MAX)};
+        const Field field(edit, tagNumber, name, prompt, pieceNumber(attributes, QLatin1Char(':'), 1, INT_MIN),
+                          pieceNumber(attributes, QLatin1Char(':'), 2, INT_MAX));
+        // The range is checked at Apply, never clamped silently: the hint states it.
+        if (const QString range = rangeText(field); !range.isEmpty()) {
+            QString tip = hint.trimmed();
+            if (tip.endsWith(u'.'))
+                tip.chop(1);
+            edit->setToolTip(tip.isEmpty() ? QStringLiteral("Range: ") + range + u'.'
+                                           : tip + QStringLiteral(" (") + range + QStringLiteral(")."));
+        }
         m_fields.push_back(field);
-        const size_t index = m_fields.size() - 1;
         connect(edit, &QLineEdit::textChanged, this, [this] { MarkModified(); });
-        connect(edit, &QLineEdit::editingFinished, this, [this, index] { numberLeft(m_fields[index]); });
         y += edit->height() + kGap;
         break;
     }
     case tagYesNo: {
-        auto *check = new QCheckBox(prompt, pnlMain);
+        auto *check = new QCheckBox(withMnemonic(prompt, m_mnemonics), pnlMain);
         configure(check, tagYesNo);
         check->setGeometry(kLeft, y, 255, check->sizeHint().height());
         connect(check, &QCheckBox::clicked, this, [this] { MarkModified(); });
-        m_fields.push_back({check, tagYesNo, name});
+        m_fields.emplace_back(check, tagYesNo, name, prompt);
         y += check->height() + kGap;
         break;
     }
@@ -189,18 +282,44 @@ void TfrSiteParameters::addField(const QString &line, int &y)
     }
 }
 
-void TfrSiteParameters::numberLeft(Field &field)
+QString TfrSiteParameters::rangeText(const Field &field)
 {
-    auto *edit = static_cast<QLineEdit *>(field.control);
-    bool ok = false;
-    const int value = edit->text().toInt(&ok);
-    if (!ok || value == 0) {
-        edit->setText(QStringLiteral("0"));
-        return;
+    const bool low = field.minimum != INT_MIN;
+    const bool high = field.maximum != INT_MAX;
+    if (low && high)
+        return QStringLiteral("%1 to %2").arg(field.minimum).arg(field.maximum);
+    if (low)
+        return QStringLiteral("%1 or more").arg(field.minimum);
+    if (high)
+        return QStringLiteral("up to %1").arg(field.maximum);
+    return {};
+}
+
+bool TfrSiteParameters::checkValues()
+{
+    for (const Field &field : m_fields) {
+        if (field.tag != tagNumber || fieldValue(field) == field.loaded)
+            continue;
+        auto *edit = static_cast<QLineEdit *>(field.control);
+        bool ok = false;
+        const qlonglong value = edit->text().trimmed().toLongLong(&ok);
+        if (ok && value >= field.minimum && value <= field.maximum)
+            continue;
+        const bool low = field.minimum != INT_MIN;
+        const bool high = field.maximum != INT_MAX;
+        const QString range = low && high ? QStringLiteral(" from %1 to %2").arg(field.minimum).arg(field.maximum)
+                              : low       ? QStringLiteral(" of %1 or more").arg(field.minimum)
+                              : high      ? QStringLiteral(" up to %1").arg(field.maximum)
+                                          : QString();
+        const QString name = field.prompt.isEmpty() ? field.name : field.prompt;
+        const QString text = name + QStringLiteral(": enter a whole number") + range
+                             + QStringLiteral(". Nothing was applied.");
+        zv::ui::messageBox(text, QStringLiteral("Site Parameters"), zv::ui::MB_OK | zv::ui::MB_ICONWARNING, this);
+        edit->setFocus();
+        edit->selectAll();
+        return false;
     }
-    const int bounded = qBound(field.minimum, value, field.maximum);
-    if (bounded != value)
-        edit->setText(QString::number(bounded));
+    return true;
 }
 
 void TfrSiteParameters::ClearParameterForm()
@@ -208,6 +327,7 @@ void TfrSiteParameters::ClearParameterForm()
     for (const Field &field : m_fields)
         delete field.control;
     m_fields.clear();
+    m_mnemonics = kTakenMnemonics;
     m_entity.clear();
     m_built = false;
     pnlButtons->setVisible(false);
@@ -215,60 +335,93 @@ void TfrSiteParameters::ClearParameterForm()
     cmdCancel->setEnabled(false);
 }
 
+QString TfrSiteParameters::fieldValue(const Field &field)
+{
+    switch (field.tag) {
+    case tagText:
+        return static_cast<QLineEdit *>(field.control)->text();
+    case tagNumber: {
+        bool ok = false;
+        const double number = static_cast<QLineEdit *>(field.control)->text().trimmed().toDouble(&ok);
+        return zv::CanonicNumber(ok ? number : 0.0);
+    }
+    case tagYesNo:
+        return zv::BoolToStr(static_cast<QCheckBox *>(field.control)->isChecked());
+    default:
+        return {};
+    }
+}
+
+void TfrSiteParameters::showValue(Field &field, const QString &serverText)
+{
+    const QScopedValueRollback<bool> loading(m_loading, true);
+    switch (field.tag) {
+    case tagText:
+        static_cast<QLineEdit *>(field.control)->setText(serverText);
+        break;
+    case tagNumber: {
+        bool ok = false;
+        const double number = serverText.trimmed().toDouble(&ok);
+        // Shown as the server holds it, so a value with decimals survives an Apply.
+        static_cast<QLineEdit *>(field.control)->setText(QString::number(ok ? number : 0.0, 'g', 15));
+        break;
+    }
+    case tagYesNo:
+        static_cast<QCheckBox *>(field.control)->setChecked(zv::StrToBool(serverText));
+        break;
+    default:
+        return;
+    }
+    field.loaded = fieldValue(field);
+}
+
 void TfrSiteParameters::LoadParameterValues()
 {
     TdmodShared &shared = m_context.shared;
-    for (const Field &field : m_fields) {
-        switch (field.tag) {
-        case tagText:
-            static_cast<QLineEdit *>(field.control)->setText(shared.GetParameter(field.name, m_entity));
-            break;
-        case tagNumber: {
-            bool ok = false;
-            const double number = shared.GetParameter(field.name, m_entity).trimmed().toDouble(&ok);
-            // Shown as the server holds it, so a value with decimals survives an Apply.
-            static_cast<QLineEdit *>(field.control)->setText(QString::number(ok ? number : 0.0, 'g', 15));
-            break;
-        }
-        case tagYesNo:
-            static_cast<QCheckBox *>(field.control)->setChecked(zv::StrToBool(shared.GetParameter(field.name, m_entity)));
-            break;
-        default:
-            break;
-        }
+    for (Field &field : m_fields) {
+        if (field.tag != tagLabel)
+            showValue(field, shared.GetParameter(field.name, m_entity));
     }
     cmdApply->setEnabled(false);
     cmdCancel->setEnabled(false);
 }
 
-void TfrSiteParameters::ApplyParameterValues()
+bool TfrSiteParameters::ApplyParameterValues()
 {
+    // One refused value keeps every value from being written, so no half of a change is kept.
+    if (!checkValues())
+        return false;
     TdmodShared &shared = m_context.shared;
-    for (const Field &field : m_fields) {
-        QString value;
-        switch (field.tag) {
-        case tagText:
-            value = static_cast<QLineEdit *>(field.control)->text();
-            break;
-        case tagNumber: {
-            bool ok = false;
-            const double number = static_cast<QLineEdit *>(field.control)->text().trimmed().toDouble(&ok);
-            value = zv::CanonicNumber(ok ? number : 0.0);
-            break;
+    bool stored = true;
+    {
+        const QScopedValueRollback<bool> applying(m_applying, true);
+        // Only what was changed here is written: a value saved elsewhere meanwhile stays.
+        for (const Field &field : m_fields) {
+            if (field.tag == tagLabel)
+                continue;
+            const QString value = fieldValue(field);
+            if (value != field.loaded && !shared.SetParameter(field.name, value, m_entity, false))
+                stored = false;
         }
-        case tagYesNo:
-            value = zv::BoolToStr(static_cast<QCheckBox *>(field.control)->isChecked());
-            break;
-        default:
-            continue;
-        }
-        shared.SetParameter(field.name, value, m_entity, false);
     }
     LoadParameterValues();
+    return stored;
+}
+
+void TfrSiteParameters::parameterSaved(const QString &name)
+{
+    if (m_applying || !m_built)
+        return;
+    for (Field &field : m_fields) {
+        if (field.tag != tagLabel && field.name == name)
+            showValue(field, m_context.shared.GetParameter(name, m_entity));
+    }
 }
 
 void TfrSiteParameters::MarkModified()
 {
+    if (m_loading)
+        return;
     cmdApply->setEnabled(true);
     cmdCancel->setEnabled(true);
 }

@@ -23,7 +23,9 @@ public:
 
     TfrSiteParameters(const FrameContext &context, QWidget *parent = nullptr);
 
-    bool MayClose() override { return true; }
+    // With pending changes asks whether to apply them: Yes applies (and vetoes when a value
+    // was refused), No discards, Cancel vetoes.
+    bool MayClose() override;
     void ServerEvent(const QString &, const QString &) override {}
     void Deactivate() override {}
     void Activate() override;
@@ -32,9 +34,13 @@ public:
     void BuildParameterForm(const QString &templateName);
     void ClearParameterForm();
     void LoadParameterValues();
-    void ApplyParameterValues();
+    // True when every changed value was stored. A number that is missing or out of its range
+    // stops the whole Apply before anything is written.
+    bool ApplyParameterValues();
 
     bool isBuilt() const { return m_built; }
+    // A field whose value differs from what the server gave.
+    bool hasPendingChanges() const;
     const QString &TemplateEntity() const { return m_entity; }
 
     QWidget *pnlMain = nullptr;
@@ -48,22 +54,42 @@ protected:
 private:
     struct Field
     {
+        Field(QWidget *control, int tag, const QString &name, const QString &prompt, int minimum = 0, int maximum = 0)
+            : control(control), tag(tag), name(name), prompt(prompt), minimum(minimum), maximum(maximum)
+        {
+        }
+
         QWidget *control = nullptr;
         int tag = tagLabel;
         QString name;
+        QString prompt;
         int minimum = 0;
         int maximum = 0;
+        QString loaded; // the value as last read from the server, in the form it is written
     };
 
     void addField(const QString &line, int &y);
     void MarkModified();
-    void numberLeft(Field &field);
+    void keyPressed(int key);
+    // The value the control would write.
+    static QString fieldValue(const Field &field);
+    // Shows what the server holds and takes it as the field's unchanged value.
+    void showValue(Field &field, const QString &serverText);
+    // Another place saved the parameter: the field shows the new value.
+    void parameterSaved(const QString &name);
+    // A number field's range as the user reads it; empty when it has none.
+    static QString rangeText(const Field &field);
+    // Every changed number lies in its range; otherwise says which does not and returns false.
+    bool checkValues();
     void layoutTextFields();
 
     FrameContext m_context;
     std::vector<Field> m_fields; // every built control, labels included, in building order
     QString m_entity;
     bool m_built = false;
+    QString m_mnemonics; // letters the built controls' mnemonics have taken
+    bool m_loading = false;  // values being shown are no edits
+    bool m_applying = false; // the page's own saves are read back as a whole
 };
 
 } // namespace zvManager

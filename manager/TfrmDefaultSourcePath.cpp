@@ -1,12 +1,12 @@
 #include "manager/TfrmDefaultSourcePath.h"
 
+#include "manager/PieceTextValidator.h"
 #include "manager/TdmodShared.h"
 #include "platform/ui/Guard.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace zvManager {
@@ -21,16 +21,16 @@ TfrmDefaultSourcePath::TfrmDefaultSourcePath(TdmodShared &shared, QWidget *paren
 {
     setObjectName(QStringLiteral("TfrmDefaultSourcePath"));
     setWindowTitle(QStringLiteral("Set Default Source Path"));
+    setProperty("helpKeyword", QStringLiteral("DefaultSourcePath"));
     edtDefaultSource = new QLineEdit(this);
     edtDefaultSource->setObjectName(QStringLiteral("edtDefaultSource"));
     edtDefaultSource->setMinimumWidth(360);
     // The value travels as one "^" piece on one line.
-    edtDefaultSource->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\^\\r\\n]*")), edtDefaultSource));
-    cmdUpdate = new QPushButton(QStringLiteral("Update"), this);
+    edtDefaultSource->setValidator(new PieceTextValidator(edtDefaultSource));
+    cmdUpdate = new QPushButton(QStringLiteral("&Update"), this);
     cmdUpdate->setObjectName(QStringLiteral("cmdUpdate"));
     cmdUpdate->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
 
     auto *buttons = new QHBoxLayout;
@@ -45,6 +45,11 @@ TfrmDefaultSourcePath::TfrmDefaultSourcePath(TdmodShared &shared, QWidget *paren
 
     connect(cmdUpdate, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrmDefaultSourcePath::updateClicked));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmDefaultSourcePath::LoadDefaultSource()
+{
+    edtDefaultSource->setText(m_shared.GetParameter(kDefaultSource, QString()));
 }
 
 void TfrmDefaultSourcePath::updateClicked()

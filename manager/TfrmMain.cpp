@@ -106,10 +106,10 @@ void TfrmMain::createMenus()
         item->setObjectName(name);
         return item;
     };
-    mnuFileNew = add(file, QStringLiteral("mnuFileNew"), QStringLiteral("New..."));
+    mnuFileNew = add(file, QStringLiteral("mnuFileNew"), QStringLiteral("&New..."));
     file->addSeparator();
-    mnuFileDefaultSource = add(file, QStringLiteral("mnuFileDefaultSource"), QStringLiteral("Default Source Path..."));
-    mnuFileDefaultTarget = add(file, QStringLiteral("mnuFileDefaultTarget"), QStringLiteral("Default Target Path..."));
+    mnuFileDefaultSource = add(file, QStringLiteral("mnuFileDefaultSource"), QStringLiteral("Default &Source Path..."));
+    mnuFileDefaultTarget = add(file, QStringLiteral("mnuFileDefaultTarget"), QStringLiteral("Default &Target Path..."));
     file->addSeparator();
     mnuFileImport = add(file, QStringLiteral("mnuFileImport"), QStringLiteral("&Import..."));
     mnuFileExport = add(file, QStringLiteral("mnuFileExport"), QStringLiteral("&Export..."));
@@ -119,16 +119,22 @@ void TfrmMain::createMenus()
     for (QAction *item : {mnuFileNew, mnuFileImport, mnuFileExport})
         item->setVisible(false);
 
-    mnuTools = menuBar()->addMenu(QStringLiteral("Tools"));
+    mnuTools = menuBar()->addMenu(QStringLiteral("&Tools"));
     mnuTools->setObjectName(QStringLiteral("mnuTools"));
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
-    mnuHelpContents = add(help, QStringLiteral("mnuHelpContents"), QStringLiteral("Contents..."));
+    mnuHelpContents = add(help, QStringLiteral("mnuHelpContents"), QStringLiteral("&Contents..."));
     help->addSeparator();
     mnuHelpAbout = add(help, QStringLiteral("mnuHelpAbout"), QStringLiteral("&About..."));
 
-    connect(mnuFileDefaultSource, &QAction::triggered, this, [this] { zv::ui::guard([this] { zv::ui::runModal(m_sourcePath); }); });
+    // A path that cannot be read is not offered for editing.
+    connect(mnuFileDefaultSource, &QAction::triggered, this, [this] {
+        zv::ui::guard([this] {
+            m_sourcePath.LoadDefaultSource();
+            zv::ui::runModal(m_sourcePath);
+        });
+    });
     connect(mnuFileDefaultTarget, &QAction::triggered, this, [this] { zv::ui::guard([this] { m_shared.GetTargetFolder(true); }); });
     connect(mnuFileLogout, &QAction::triggered, this, zv::ui::guarded(this, &TfrmMain::loginMenu));
     connect(mnuFileExit, &QAction::triggered, this, &QWidget::close);
@@ -150,7 +156,8 @@ void TfrmMain::readCommandLine(const ManagerStartup &startup)
     m_arguments = startup.arguments;
     auto param = [this](const QString &name) { return zv::CommandLineParam(name, QString(), m_arguments).trimmed(); };
     bool ok = false;
-    m_tabIndex = param(QStringLiteral("tab")).toInt(&ok);
+    m_tabText = param(QStringLiteral("tab"));
+    m_tabIndex = m_tabText.toInt(&ok);
     if (!ok)
         m_tabIndex = 0;
     m_hostText = param(QStringLiteral("host"));
@@ -198,6 +205,12 @@ void TfrmMain::showEvent(QShowEvent *event)
         return;
     m_loginQueued = true;
     QTimer::singleShot(0, this, zv::ui::guarded([this] {
+        // A page that does not exist is said before anyone signs on for nothing.
+        if (!checkTabIndex()) {
+            m_started = true;
+            close();
+            return;
+        }
         Login();
         m_started = true;
         if (!m_shared.RPCBroker().Connected())
@@ -214,6 +227,18 @@ void TfrmMain::closeEvent(QCloseEvent *event)
         event->accept();
     else
         event->ignore();
+}
+
+bool TfrmMain::checkTabIndex()
+{
+    bool ok = m_tabText.isEmpty();
+    if (!ok)
+        m_tabText.toInt(&ok);
+    if (ok && m_tabIndex >= 0 && m_tabIndex < pgMain->count())
+        return true;
+    zv::ui::messageBox(QStringLiteral("-tab=%1: pages 0 to %2 exist").arg(m_tabText).arg(pgMain->count() - 1),
+                       QStringLiteral("Error"), zv::ui::MB_OK | zv::ui::MB_ICONERROR, this);
+    return false;
 }
 
 void TfrmMain::Login()
@@ -235,6 +260,8 @@ void TfrmMain::Login()
     // A host text without a UCI of its own keeps the one the command line gave.
     if (uci.isEmpty())
         uci = m_uci;
+    // The next login after a logout goes to this server again; its codes are asked anew.
+    m_hostText = host;
     m_uci = uci;
     m_port = port;
     try {
@@ -255,15 +282,16 @@ void TfrmMain::Login()
         if (!m_shared.CheckServerVersion())
             throw zv::Error(QStringLiteral("Client and server versions are incompatible."));
 
-        QString caption = m_title + QStringLiteral("  [") + broker.Server();
+        QString caption = m_title + QStringLiteral(" [") + broker.Server();
         if (!broker.UCI().isEmpty())
             caption += QStringLiteral(" - ") + broker.UCI();
         setWindowTitle(caption + QLatin1Char(']'));
 
-        if (m_tabIndex < 0 || m_tabIndex >= pgMain->count())
-            throw zv::Error(QStringLiteral("List index out of bounds (%1)").arg(m_tabIndex));
         pgMain->setEnabled(true);
         activatePage(m_tabIndex);
+        // The pages take the keyboard at once (Ctrl+Tab, the arrows, the page's mnemonics).
+        activateWindow();
+        pgMain->tabBar()->setFocus(Qt::OtherFocusReason);
 
         const QString folder = m_shared.ReadTargetFolder();
         if (!folder.isEmpty())
@@ -294,7 +322,7 @@ bool TfrmMain::Logout()
 
 void TfrmMain::ResetFrames()
 {
-    m_hostText.clear();
+    // The server stays (signing on again goes back to it); the codes do not.
     m_user.clear();
     m_password.clear();
     setWindowTitle(m_title);

@@ -70,6 +70,8 @@ private:
     void createMenus();
     void createPages();
     void readCommandLine(const ManagerStartup &startup);
+    // The page asked for on the command line exists; otherwise says which pages do.
+    bool checkTabIndex();
     void loadTools(const QString &programFolder);
     void attachBroker();
     void pageChanged(int index);
@@ -88,6 +90,7 @@ private:
     QString m_uci;
     int m_port = 0;
     int m_tabIndex = 0;
+    QString m_tabText; // the "tab" value as given; empty when absent
     QStringList m_tools; // the command of each Tools item
     IManagerFrame *m_currentFrame = nullptr;
     bool m_started = false;

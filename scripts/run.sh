@@ -1,10 +1,31 @@
 #!/usr/bin/env bash
-# Builds the tree, starts the demo server on a free loopback port and opens the management
+# Builds what it runs, starts the demo server on a free loopback port and opens the management
 # utility against it; the server stops when the utility exits.
+#   bash scripts/run.sh                 the management utility (builds only zvManager,
+#                                       zvDemoServer and what they link; the tests and
+#                                       benchmarks are left to scripts/test.sh)
+#   bash scripts/run.sh host [ProgID]   the demo host with one control (default
+#                                       KepTavPatientEd.tavPatEd); builds the whole tree,
+#                                       since controls are found by ProgID when it runs
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
+mode=manager
+if [ "${1:-}" = host ]; then
+  mode=host
+  shift
+elif [ $# -gt 0 ]; then
+  echo "usage: bash scripts/run.sh [host [ProgID]]" >&2
+  exit 2
+fi
+
+if [ "$mode" = host ]; then
+  ZV_BUILD_NOTE="about 16 minutes on four cores, 30 on two; later runs only rebuild what changed" \
+    bash scripts/setup.sh
+else
+  ZV_BUILD_NOTE="about 5 minutes on four cores, 10 on two; later runs only rebuild what changed" \
+    bash scripts/setup.sh zvManager zvDemoServer
+fi
 
 BUILD_DIR=${ZV_BUILD_DIR:-build}
 log=$(mktemp)
@@ -36,4 +57,8 @@ if [ -z "$port" ]; then
 fi
 
 echo "run: demo server listening on 127.0.0.1:$port"
-"$BUILD_DIR/bin/zvManager" -host=127.0.0.1 -port="$port"
+if [ "$mode" = host ]; then
+  "$BUILD_DIR/bin/zvDemoHost" -host=127.0.0.1 -port="$port" "$@"
+else
+  "$BUILD_DIR/bin/zvManager" -host=127.0.0.1 -port="$port"
+fi

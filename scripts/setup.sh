@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build and the tests need, then configures and builds.
 # Safe to run twice: packages already present are skipped and the build is incremental.
+#   scripts/setup.sh [target...]   builds only the given targets (and what they link);
+#                                  without targets, everything: programs, tests, benchmarks.
+# ZV_JOBS limits the parallel compile jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,7 +27,23 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 BUILD_DIR=${ZV_BUILD_DIR:-build}
+first=""
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+  first=1
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$BUILD_DIR"
+jobs=()
+[ -n "${ZV_JOBS:-}" ] && jobs=(-j "$ZV_JOBS")
+if [ $# -gt 0 ]; then
+  what="$* and what they link"
+  targets=(--target "$@")
+else
+  what="everything (programs, libraries, tests and benchmarks)"
+  targets=()
+fi
+if [ -n "$first" ]; then
+  echo "setup: first build of $what in $BUILD_DIR${ZV_BUILD_NOTE:+ ($ZV_BUILD_NOTE)}"
+else
+  echo "setup: building $what in $BUILD_DIR (only what changed)"
+fi
+cmake --build "$BUILD_DIR" "${jobs[@]}" "${targets[@]}"

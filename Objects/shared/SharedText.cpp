@@ -127,6 +127,16 @@ bool StartsWith(const QString &Text, const QString &Prefix, bool CaseSensitive)
     return zv::text::asciiCompareNoCase(head, Prefix) == 0;
 }
 
+bool EndsWith(const QString &Text, const QString &Suffix, bool MatchCase)
+{
+    if (Suffix.isEmpty())
+        return true;
+    const QStringView tail = QStringView(Text).right(Suffix.size());
+    if (MatchCase)
+        return tail == Suffix;
+    return zv::text::asciiCompareNoCase(tail, Suffix) == 0;
+}
+
 bool Contains(const QString &Text, const QString &Find)
 {
     return zv::text::asciiUpper(Text).contains(zv::text::asciiUpper(Find));

@@ -17,6 +17,9 @@ QString Translate(const QString &Text, const QString &FromChars, const QString &
 // The values as one array argument (bounds 0..n-1).
 zv::com::Variant ToVariantArray(const QList<zv::com::Variant> &Values);
 bool StartsWith(const QString &Text, const QString &Prefix, bool CaseSensitive);
+// The last characters of Text equal Suffix (an empty Suffix always does); MatchCase false
+// ignores the case of letters.
+bool EndsWith(const QString &Text, const QString &Suffix, bool MatchCase);
 // Case-blind (ASCII) substring test.
 bool Contains(const QString &Text, const QString &Find);
 int ToLongDefault(const QString &Text, int Default);

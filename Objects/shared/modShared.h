@@ -4,6 +4,7 @@
 #include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/SharedObjects.h"
 #include "Objects/shared/SharedParams.h"
+#include "Objects/shared/SharedReports.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"

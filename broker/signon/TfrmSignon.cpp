@@ -10,6 +10,7 @@
 #include "broker/signon/TfrmProperties.h"
 #include "broker/signon/TfrmSelectDivision.h"
 #include "broker/zvRPCBNet.h"
+#include "common/dialogs/ModelessDialog.h"
 #include "common/widgets/TSystemMenu.h"
 #include "common/widgets/TzvPasswordEdit.h"
 #include "common/utility/Utility.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/Guard.h"
 #include "platform/ui/Timer.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFontMetrics>
@@ -28,6 +30,7 @@
 #include <QLinearGradient>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -74,6 +77,7 @@ TfrmSignon::TfrmSignon(TzvRPCBroker &broker, bool reconnection, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmSignon"));
     setWindowTitle(QStringLiteral("Sign-on"));
+    setProperty("helpKeyword", QStringLiteral("SignOn"));
 
     pnlMessage = new QLabel(this);
     pnlMessage->setObjectName(QStringLiteral("pnlMessage"));
@@ -99,13 +103,13 @@ TfrmSignon::TfrmSignon(TzvRPCBroker &broker, bool reconnection, QWidget *parent)
     imgLogo = new QLabel(pnlAVCodes);
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
     imgLogo->setMinimumSize(64, 64);
-    lblUsername = new QLabel(QStringLiteral("Access Code:"), pnlAVCodes);
+    lblUsername = new QLabel(QStringLiteral("&Access Code:"), pnlAVCodes);
     lblUsername->setObjectName(QStringLiteral("lblUsername"));
     edtUsername = new TzvPasswordEdit(pnlAVCodes);
     edtUsername->setObjectName(QStringLiteral("edtUsername"));
     edtUsername->setToolTip(QStringLiteral("This is your access code or username."));
     lblUsername->setBuddy(edtUsername);
-    lblPassword = new QLabel(QStringLiteral("Verify Code:"), pnlAVCodes);
+    lblPassword = new QLabel(QStringLiteral("&Verify Code:"), pnlAVCodes);
     lblPassword->setObjectName(QStringLiteral("lblPassword"));
     edtPassword = new TzvPasswordEdit(pnlAVCodes);
     edtPassword->setObjectName(QStringLiteral("edtPassword"));
@@ -120,7 +124,7 @@ TfrmSignon::TfrmSignon(TzvRPCBroker &broker, bool reconnection, QWidget *parent)
     btnOk->setEnabled(false);
     btnCancel = signon::makeButton(QStringLiteral("&Cancel"), QStringLiteral("btnCancel"), pnlAVCodes);
     btnCancel->setAutoDefault(false);
-    chkChangeVerify = new QCheckBox(QStringLiteral("Change verify code"), pnlAVCodes);
+    chkChangeVerify = new QCheckBox(QStringLiteral("C&hange verify code"), pnlAVCodes);
     chkChangeVerify->setObjectName(QStringLiteral("chkChangeVerify"));
     chkChangeVerify->setToolTip(QStringLiteral("Check to change verify code after login."));
     if (m_broker.Options & opNoPwdChange)
@@ -357,6 +361,31 @@ void TfrmSignon::showEvent(QShowEvent *event)
     if (!m_activated) {
         m_activated = true;
         firstActivation();
+    }
+    if (m_reconnection)
+        moveNoticesAside();
+}
+
+void TfrmSignon::moveNoticesAside()
+{
+    constexpr int gap = 8;
+    const QRect own = frameGeometry();
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : own;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        auto *notice = qobject_cast<TfrmModelessDialog *>(window);
+        if (!notice || !notice->isVisible() || !notice->frameGeometry().intersects(own))
+            continue;
+        const QSize size = notice->frameGeometry().size();
+        int y = own.top() - gap - size.height();
+        if (y < area.top())
+            y = own.bottom() + 1 + gap;
+        // No room above or below: the top of the work area, over the message and not the codes.
+        if (y + size.height() > area.bottom() + 1)
+            y = area.top();
+        const int x = std::clamp(own.center().x() - size.width() / 2, area.left(),
+                                 std::max(area.left(), area.right() + 1 - size.width()));
+        notice->move(x, y);
     }
 }
 

@@ -61,6 +61,9 @@ private:
     void onChanged();
     void onProperties();
     void firstActivation();
+    // During a reconnection the "Reconnecting" notice stays on top of everything: it is moved
+    // off the form so that it never hides the codes.
+    void moveNoticesAside();
     void setPane(QLabel *caption, QLabel *value, const QString &text);
 
     TzvRPCBroker &m_broker;

@@ -4,6 +4,7 @@
 #include "common/help/TzvHelpViewer.h"
 #include "platform/ui/Prompts.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -41,6 +42,14 @@ QString HelpFolder(const QString &helpFile)
     return folderInfo.isDir() ? folderInfo.canonicalFilePath() : QString();
 }
 
+QString HelpInstallFolder(const QString &helpFile)
+{
+    QString file = fileOf(helpFile);
+    if (QFileInfo(file).isRelative())
+        file = QDir(QCoreApplication::applicationDirPath()).filePath(file);
+    return QDir::cleanPath(file);
+}
+
 QString HelpPagePath(const QString &topic, const QString &helpFile)
 {
     const QString folder = HelpFolder(helpFile);
@@ -71,10 +80,29 @@ bool DisplayHelp(int context, const QString &helpFile)
 
 bool DisplayTopic(const QString &topic, const QString &helpFile)
 {
-    const QString page = HelpPagePath(topic, helpFile);
-    if (page.isEmpty())
+    if (!IsHtmlHelpFile(helpFile))
         return false;
+    // Without its pages a help request would do nothing at all: say where they belong.
+    const QString contents = HelpPagePath(QString(), helpFile);
+    if (contents.isEmpty()) {
+        ui::messageBox(QStringLiteral("Help is not installed: ") + HelpInstallFolder(helpFile), QStringLiteral("Help"),
+                       ui::MB_OK | ui::MB_ICONINFORMATION);
+        return false;
+    }
+    QString page = HelpPagePath(topic, helpFile);
+    if (page.isEmpty()) {
+        // A topic without its own page shows the contents; one that leads out shows nothing.
+        const QString folder = HelpFolder(helpFile);
+        const QString wanted = QDir::cleanPath(QDir(folder).filePath(topic + QStringLiteral(".htm")));
+        if (topic.contains(QChar(0)) || QFileInfo::exists(wanted) || !IsInsideFolder(wanted, folder) || wanted == folder)
+            return false;
+        page = contents;
+    }
     HelpWindow &window = HelpWindow::instance();
+    // A modal form blocks every other window: the help opened from it belongs to it.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal != &window && window.parentWidget() != modal)
+        window.setParent(modal, Qt::Window);
     if (!window.showPage(HelpFolder(helpFile), page))
         return false;
     if (const QScreen *screen = QGuiApplication::primaryScreen())

@@ -17,6 +17,9 @@ ZV_COMMON_EXPORT bool IsHtmlHelpFile(const QString &helpFile);
 // The canonical folder of the help file's pages; empty when the help file is not an HTML
 // help file or its folder does not exist. A relative name is taken from the program's folder.
 ZV_COMMON_EXPORT QString HelpFolder(const QString &helpFile);
+// Where the help file's pages are installed: the help file's own name taken as a folder
+// (absolute; a relative name is taken from the program's folder).
+ZV_COMMON_EXPORT QString HelpInstallFolder(const QString &helpFile);
 // The canonical path of the page for topic (empty topic: the contents page); empty when the
 // page is missing or would lie outside the help folder.
 ZV_COMMON_EXPORT QString HelpPagePath(const QString &topic, const QString &helpFile);
@@ -25,8 +28,9 @@ ZV_COMMON_EXPORT QRect HelpWindowGeometry(const QRect &workArea);
 
 // Shows help context (0: the contents). A non-zero context is the topic named by its decimal.
 ZV_COMMON_EXPORT bool DisplayHelp(int context, const QString &helpFile);
-// Shows the page of topic (empty: the contents) in the help window; false when nothing could
-// be shown (a WinHelp file, a missing page, a topic that leaves the help folder).
+// Shows the page of topic (empty: the contents) in the help window, the contents when the
+// topic has no page; false when nothing could be shown (a WinHelp file, a topic that leaves the
+// help folder, or no pages installed, which is said in a message box).
 ZV_COMMON_EXPORT bool DisplayTopic(const QString &topic, const QString &helpFile);
 // Creates the process's help viewer on first call, then registers or unregisters it.
 ZV_COMMON_EXPORT void RegisterHelpViewer(bool doRegister);

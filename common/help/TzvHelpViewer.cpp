@@ -46,14 +46,18 @@ protected:
         auto *widget = qobject_cast<QWidget *>(watched);
         if (!widget)
             return false;
+        // The nearest keyword or context that has a page; a field's own keyword often has
+        // none, and then the page of the form around it is the help wanted.
+        const QString file = helpFile();
         for (QWidget *w = widget; w; w = w->parentWidget()) {
             const QString keyword = w->property("helpKeyword").toString();
-            if (!keyword.isEmpty()) {
+            if (!keyword.isEmpty() && !HelpPagePath(keyword, file).isEmpty()) {
                 m_viewer->ShowHelp(keyword);
                 return true;
             }
-            if (const int context = w->property("helpContext").toInt()) {
-                m_viewer->DisplayHelpByContext(context, helpFile());
+            const int context = w->property("helpContext").toInt();
+            if (context != 0 && !HelpPagePath(QString::number(context), file).isEmpty()) {
+                m_viewer->DisplayHelpByContext(context, file);
                 return true;
             }
         }

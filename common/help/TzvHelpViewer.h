@@ -11,9 +11,9 @@ namespace zv {
 class HelpManager;
 
 // The process's help viewer. While registered, the help requests of the program reach the
-// help routines: F1 on a widget shows the topic of the nearest "helpKeyword" property, else
-// the context of the nearest non-zero "helpContext" property, else the contents, all from the
-// program's help file (ApplicationHelpFile). Owned by the application object.
+// help routines: F1 on a widget shows the topic of the nearest "helpKeyword" property or
+// non-zero "helpContext" property that has a page, else the contents, all from the program's
+// help file (ApplicationHelpFile). Owned by the application object.
 class ZV_COMMON_EXPORT TzvHelpViewer : public QObject
 {
     Q_OBJECT

@@ -33,7 +33,8 @@ struct SignonModule::State
     bool loginsDisabled = false;
     QString disabledMessage;
     QStringList signonText{QStringLiteral("Welcome to the loopback server.")};
-    QString serverLine = QStringLiteral("LOOPBACK^ROU^VAH^9000");
+    QString serverLine; // empty: LOOPBACK^ROU^VAH and the port the server listens on
+    quint16 listenPort = 0;
     QStringList lockResult;
     std::map<int, QString> dialogTexts;
     std::map<quint64, Standing> connections;       // by connection id
@@ -78,6 +79,11 @@ struct SignonModule::State
                + user.currentDivision;
     }
 
+    QString statusLine() const
+    {
+        return serverLine.isEmpty() ? QStringLiteral("LOOPBACK^ROU^VAH^") + QString::number(listenPort) : serverLine;
+    }
+
     RpcReply reply(const QString &first, const QString &second) const
     {
         QStringList lines{first, second};
@@ -95,20 +101,20 @@ struct SignonModule::State
         const QString codes = call.request.paramText(4);
         lastCodesEmpty = codes.isEmpty();
         if (loginsDisabled)
-            return reply(QStringLiteral("2^") + disabledMessage, serverLine);
+            return reply(QStringLiteral("2^") + disabledMessage, statusLine());
 
         SignonUser *user = nullptr;
         if (codes.isEmpty()) {
             user = byIdentity(lastIdentity);
             if (!user)
-                return reply(QStringLiteral("4^"), serverLine);
+                return reply(QStringLiteral("4^"), statusLine());
         } else {
             const std::optional<QString> plain = tryDecrypt(codes);
             if (!plain)
-                return reply(QStringLiteral("4^Not a valid sign-on."), serverLine);
+                return reply(QStringLiteral("4^Not a valid sign-on."), statusLine());
             user = find(piece(*plain, QLatin1Char(';'), 1));
             if (!user || !same(user->verifyCode, piece(*plain, QLatin1Char(';'), 2)))
-                return reply(QStringLiteral("4^Not a valid ACCESS CODE/VERIFY CODE pair."), serverLine);
+                return reply(QStringLiteral("4^Not a valid ACCESS CODE/VERIFY CODE pair."), statusLine());
         }
 
         bool ok = false;
@@ -163,6 +169,10 @@ SignonModule::SignonModule() : m_state(std::make_shared<State>()) {}
 void SignonModule::install(LoopbackBrokerServer &server)
 {
     std::shared_ptr<State> s = m_state;
+    {
+        std::lock_guard lock(s->mutex);
+        s->listenPort = server.port();
+    }
     server.setHandler(kAuth, [s](const RpcContext &call) { return s->auth(call); });
     server.setHandler(kCvc, [s](const RpcContext &call) { return s->cvc(call); });
     server.setHandler(QStringLiteral("XANNBRPC DIVGET"), [s](const RpcContext &call) {

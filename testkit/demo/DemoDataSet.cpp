@@ -69,6 +69,7 @@ void DemoDataSet::install(LoopbackBrokerServer &server)
     server.installModule(m_signon);
     server.installModule(m_site);
     server.installModule(m_fileMan);
+    server.installModule(m_education);
 }
 
 } // namespace zv::testkit

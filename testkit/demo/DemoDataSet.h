@@ -4,13 +4,15 @@
 #include "testkit/broker/LoopbackBrokerServer.h"
 #include "testkit/broker/SignonModule.h"
 #include "testkit/broker/SiteModule.h"
+#include "testkit/demo/DemoEducationModule.h"
 
 #include <QString>
 
 namespace zv::testkit {
 
 // The fixture data a new user meets in the demo server: one user, site parameters with their
-// template and a few FileMan records. Keep the object alive as long as the server.
+// template and a few FileMan records, and the demo patient's education (DemoRecords.h).
+// Keep the object alive as long as the server.
 class DemoDataSet
 {
 public:
@@ -23,11 +25,13 @@ public:
 
     SiteModule &site() { return m_site; }
     FileManModule &fileMan() { return m_fileMan; }
+    DemoEducationModule &education() { return m_education; }
 
 private:
     SignonModule m_signon;
     SiteModule m_site;
     FileManModule m_fileMan;
+    DemoEducationModule m_education;
 };
 
 } // namespace zv::testkit

@@ -76,3 +76,13 @@ TEST(ListHelpers, ArraysAndPieces)
     EXPECT_EQ(SplitMin(QStringLiteral("a^b"), QStringLiteral("^"), 11).size(), 12);
     EXPECT_EQ(SplitMin(QStringLiteral("a^b"), QStringLiteral("^"), 11).at(1), QStringLiteral("b"));
 }
+
+TEST(TextTests, EndsWithComparesTheLastCharacters)
+{
+    EXPECT_TRUE(EndsWith(QStringLiteral("ANEMIA NOS"), QStringLiteral(" nos"), false));
+    EXPECT_FALSE(EndsWith(QStringLiteral("ANEMIA NOS"), QStringLiteral(" nos"), true));
+    EXPECT_TRUE(EndsWith(QStringLiteral("ANEMIA NOS"), QStringLiteral(" NOS"), true));
+    EXPECT_TRUE(EndsWith(QStringLiteral("x"), QString(), true));
+    EXPECT_FALSE(EndsWith(QStringLiteral("NOS"), QStringLiteral(" NOS"), false)); // longer than the text
+    EXPECT_FALSE(EndsWith(QString(), QStringLiteral("A"), false));
+}

@@ -1,42 +1,38 @@
 // A minimal control library for the tests: it links its own copy of the shared services and
-// exposes their state through C entry points, as a host-loaded library would use them.
+// offers their state through one class, as a host-loaded library offers its controls.
+
+#include "TestControlInterfaces.h"
 
 #include "Objects/shared/SharedObjects.h"
 #include "Objects/shared/SharedState.h"
+#include "platform/com/ClassFactory.h"
+#include "platform/com/ComponentLibrary.h"
 
-#define TEST_CONTROL_EXPORT extern "C" __attribute__((visibility("default")))
+namespace {
 
-TEST_CONTROL_EXPORT int tcl_init()
+class SharedServices : public ITestSharedServices
 {
-    modShared::InitObjects(true);
-    return modShared::ObjectRefCount;
-}
+public:
+    int initObjects() override
+    {
+        modShared::InitObjects(true);
+        return modShared::ObjectRefCount;
+    }
+    int releaseObjects() override
+    {
+        modShared::ReleaseObjects();
+        return modShared::ObjectRefCount;
+    }
+    bool hasSession() override { return bool(modShared::HostSession); }
+    void checkSecurity(const QString &parameter, const QString &key) override { modShared::CheckSecurity(parameter, key); }
+    bool canEdit() override { return modShared::CanEdit(true); }
+    QString securityMessage() override { return modShared::SecurityMessage; }
+};
 
-TEST_CONTROL_EXPORT int tcl_release()
-{
-    modShared::ReleaseObjects();
-    return modShared::ObjectRefCount;
-}
+} // namespace
 
-TEST_CONTROL_EXPORT bool tcl_hasSession()
+ZV_COM_LIBRARY_ENTRY
 {
-    return bool(modShared::HostSession);
-}
-
-TEST_CONTROL_EXPORT void tcl_checkSecurity(const char16_t *parameter, const char16_t *key)
-{
-    modShared::CheckSecurity(QString::fromUtf16(parameter), QString::fromUtf16(key));
-}
-
-TEST_CONTROL_EXPORT bool tcl_canEdit()
-{
-    return modShared::CanEdit(true);
-}
-
-// Valid until the next call into this library.
-TEST_CONTROL_EXPORT const char16_t *tcl_securityMessage()
-{
-    static QString copy;
-    copy = modShared::SecurityMessage;
-    return reinterpret_cast<const char16_t *>(copy.utf16());
+    classes.addClass(testcontrol::servicesClass(), testcontrol::servicesProgId(), QStringLiteral("Test Shared Services"),
+                     zv::com::makeClassFactory<SharedServices>());
 }

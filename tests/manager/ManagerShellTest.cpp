@@ -4,6 +4,7 @@
 #include "platform/ui/MessageFlags.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QMenu>
 #include <QTabBar>
@@ -20,7 +21,7 @@ TEST_F(ManagerTest, SignsOnChecksTheVersionAndShowsTheFrames)
 {
     start(hostArguments() << QStringLiteral("-tab=1"));
     ASSERT_TRUE(signedOn());
-    EXPECT_EQ(main->windowTitle(), QStringLiteral("Zovanti System Management  [127.0.0.1]"));
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Zovanti System Management [127.0.0.1]"));
     EXPECT_EQ(tabCaptions(), (QStringList{QStringLiteral("About"), QStringLiteral("Site Parameters")}));
     EXPECT_EQ(main->pgMain->currentIndex(), 1);
     EXPECT_EQ(main->currentFrame(), static_cast<IManagerFrame *>(siteFrame()));
@@ -40,6 +41,17 @@ TEST_F(ManagerTest, SignsOnChecksTheVersionAndShowsTheFrames)
     const QString dir = qEnvironmentVariable("ZV_SNAPSHOT_DIR");
     if (!dir.isEmpty())
         main->grab().save(dir + QStringLiteral("/zvManagerMain.png"));
+}
+
+TEST_F(ManagerTest, AfterSignOnThePagesHaveTheKeyboard)
+{
+    start(hostArguments());
+    ASSERT_TRUE(signedOn());
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return QApplication::focusWidget() != nullptr; }));
+    EXPECT_EQ(QApplication::focusWidget(), main->pgMain->tabBar());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(main->pgMain->currentIndex(), 1);
+    EXPECT_TRUE(siteFrame()->isBuilt());
 }
 
 TEST_F(ManagerTest, StartsOnTheFirstPageWithoutATab)
@@ -105,12 +117,29 @@ TEST_F(ManagerTest, AServerThatCannotBeReachedIsReportedAndTheProgramCloses)
     EXPECT_FALSE(prompts.messages().first().contains(kIncompatible));
 }
 
-TEST_F(ManagerTest, ATabWithoutAPageIsReportedAndTheProgramCloses)
+TEST_F(ManagerTest, ATabWithoutAPageIsReportedBeforeSignOnAndTheProgramCloses)
 {
-    prompts.answer(IDOK, QStringLiteral("List index out of bounds (7)"));
-    start(hostArguments() << QStringLiteral("-tab=7"));
-    EXPECT_FALSE(main->isVisible());
-    EXPECT_FALSE(signedOn());
+    const struct
+    {
+        QString argument;
+        QString message;
+    } rows[] = {
+        {QStringLiteral("-tab=7"), QStringLiteral("-tab=7: pages 0 to 1 exist")},
+        {QStringLiteral("/tab:2"), QStringLiteral("-tab=2: pages 0 to 1 exist")},
+        {QStringLiteral("-tab=-1"), QStringLiteral("-tab=-1: pages 0 to 1 exist")},
+        {QStringLiteral("-tab=two"), QStringLiteral("-tab=two: pages 0 to 1 exist")},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.argument.toStdString());
+        prompts.clearShown();
+        prompts.answer(IDOK, row.message);
+        start(hostArguments() << row.argument, false);
+        EXPECT_FALSE(main->isVisible());
+        EXPECT_FALSE(signedOn());
+        ASSERT_EQ(prompts.messages(), QStringList{row.message});
+        EXPECT_EQ(prompts.shown().first().caption, QStringLiteral("Error"));
+    }
+    EXPECT_EQ(server.acceptedConnections(), 0); // nobody was asked to sign on
 }
 
 TEST_F(ManagerTest, CommandLineKeysTakeEitherLeaderAndEitherSeparator)
@@ -141,7 +170,7 @@ TEST_F(ManagerTest, AServerSpecificationSignsOnWithoutTheServerChoice)
     ASSERT_TRUE(signedOn());
     EXPECT_EQ(signon.authCount(), 1);
     EXPECT_EQ(shared->RPCBroker().UserName, kAccessCode);
-    EXPECT_EQ(main->windowTitle(), QStringLiteral("Zovanti System Management  [127.0.0.1 - DEMO]"));
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Zovanti System Management [127.0.0.1 - DEMO]"));
 }
 
 TEST_F(ManagerTest, AHostOnTheCommandLineOutranksTheServerSpecification)
@@ -149,7 +178,7 @@ TEST_F(ManagerTest, AHostOnTheCommandLineOutranksTheServerSpecification)
     start(hostArguments() << QStringLiteral("-server=x:y@192.0.2.1:1:BAD") << QStringLiteral("-uci:ZV"));
     ASSERT_TRUE(signedOn());
     EXPECT_TRUE(shared->RPCBroker().UserName.isEmpty());
-    EXPECT_EQ(main->windowTitle(), QStringLiteral("Zovanti System Management  [127.0.0.1 - ZV]"));
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Zovanti System Management [127.0.0.1 - ZV]"));
 }
 
 TEST_F(ManagerTest, TheToolsMenuComesFromTheIniFileAndRunsWithoutAShell)
@@ -184,24 +213,58 @@ TEST_F(ManagerTest, NoToolsSectionHidesTheToolsMenu)
     }
 }
 
-TEST_F(ManagerTest, LogoutResetsTheFramesAndAsksForAServerAgain)
+TEST_F(ManagerTest, LogoutSignsOnAgainToTheSameServer)
 {
     start(hostArguments() << QStringLiteral("-tab=1"));
     ASSERT_TRUE(siteFrame()->isBuilt());
-    // Two servers listed: the choice is put to the user, who cancels it.
-    zv::WriteSetting(zv::ssServers, QStringLiteral("One"), QStringLiteral("127.0.0.1:") + port() + u':');
-    zv::WriteSetting(zv::ssServers, QStringLiteral("Two"), QStringLiteral("192.0.2.1:9000:"));
-    bool askedWhileSignedOff = false;
-    prompts.onForm(QStringLiteral("frmSelectServer"), [&](QDialog &form) {
-        askedWhileSignedOff = !signedOn() && !siteFrame()->isBuilt()
-                              && main->windowTitle() == QStringLiteral("Zovanti System Management");
-        form.reject();
+    // Servers are listed, but the server of this session is known: the list is not offered.
+    zv::WriteSetting(zv::ssServers, QStringLiteral("One"), QStringLiteral("192.0.2.1:9000:"));
+    zv::WriteSetting(zv::ssServers, QStringLiteral("Two"), QStringLiteral("192.0.2.2:9000:"));
+    const int auths = signon.authCount();
+    bool signedOffMeanwhile = false;
+    prompts.onForm(QStringLiteral("frmSignon"), [&](QDialog &form) {
+        signedOffMeanwhile = !siteFrame()->isBuilt() && main->windowTitle() == QStringLiteral("Zovanti System Management");
+        form.findChild<QLineEdit *>(QStringLiteral("edtUsername"))->setText(kAccessCode);
+        form.findChild<QLineEdit *>(QStringLiteral("edtPassword"))->setText(kVerifyCode);
+        form.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
     });
     main->mnuFileLogout->trigger();
-    EXPECT_TRUE(askedWhileSignedOff);
-    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(signedOffMeanwhile);
+    EXPECT_TRUE(main->isVisible());
+    ASSERT_TRUE(signedOn());
+    EXPECT_GT(signon.authCount(), auths);
+    EXPECT_EQ(shared->RPCBroker().Port(), server.port());
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Zovanti System Management [127.0.0.1]"));
+    EXPECT_TRUE(siteFrame()->isBuilt());
     zv::DeleteSetting(zv::ssServers, QStringLiteral("One"));
     zv::DeleteSetting(zv::ssServers, QStringLiteral("Two"));
+}
+
+TEST_F(ManagerTest, SigningOnAgainAsksForTheCodesTheCommandLineGave)
+{
+    start({QStringLiteral("/server=") + kAccessCode + u':' + kVerifyCode + QStringLiteral("@127.0.0.1:") + port()
+           + QStringLiteral(":DEMO")},
+          false);
+    ASSERT_TRUE(signedOn());
+    // The codes of the first session are not used again; the server and its UCI are.
+    expectSignonDialog();
+    main->mnuFileLogout->trigger();
+    ASSERT_TRUE(signedOn());
+    EXPECT_TRUE(shared->RPCBroker().UserName.isEmpty());
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Zovanti System Management [127.0.0.1 - DEMO]"));
+}
+
+TEST_F(ManagerTest, AServerChosenFromTheListIsKeptForTheNextSignOn)
+{
+    zv::WriteSetting(zv::ssServers, QStringLiteral("Only"), QStringLiteral("127.0.0.1:") + port() + QStringLiteral(":ZV"));
+    start({});
+    ASSERT_TRUE(signedOn());
+    zv::DeleteSetting(zv::ssServers, QStringLiteral("Only"));
+    // The list is empty now; the server of the last session is still known.
+    expectSignonDialog();
+    main->mnuFileLogout->trigger();
+    ASSERT_TRUE(signedOn());
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Zovanti System Management [127.0.0.1 - ZV]"));
 }
 
 TEST_F(ManagerTest, ExitSignsOffAndClosesTheProgram)
@@ -219,20 +282,28 @@ TEST_F(ManagerTest, ExitSignsOffAndClosesTheProgram)
 namespace zvManager::test {
 namespace {
 
-TEST_F(ManagerTest, ALostConnectionResetsTheFramesAndStartsANewLogin)
+TEST_F(ManagerTest, ALostConnectionNotReconnectedSignsOnAgainToTheSameServer)
 {
     server.setPollInterval(1);
     start(hostArguments() << QStringLiteral("-tab=1"));
     ASSERT_TRUE(siteFrame()->isBuilt());
-    // No reconnection; the new login finds no server to choose and the program ends.
-    prompts.answerAnyWith(zv::ui::IDNO);
+    const int auths = signon.authCount();
+    // No reconnection: the error is shown, the frames are reset and a new sign-on begins.
+    prompts.answer(zv::ui::IDNO, QStringLiteral("Do you wish to reconnect"));
+    prompts.answer(IDOK);
+    bool resetMeanwhile = false;
+    prompts.onForm(QStringLiteral("frmSignon"), [&](QDialog &form) {
+        resetMeanwhile = !siteFrame()->isBuilt();
+        form.findChild<QLineEdit *>(QStringLiteral("edtUsername"))->setText(kAccessCode);
+        form.findChild<QLineEdit *>(QStringLiteral("edtPassword"))->setText(kVerifyCode);
+        form.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+    });
     server.closeAllConnections();
-    EXPECT_TRUE(zv::testkit::waitFor([&] { return !main->isVisible(); }, 15000));
-    EXPECT_FALSE(siteFrame()->isBuilt());
-    EXPECT_FALSE(signedOn());
-    const QStringList shown = prompts.messages();
-    EXPECT_TRUE(shown.size() >= 2 && shown.first().contains(QLatin1String("Do you wish to reconnect")))
-        << shown.join(u'|').toStdString();
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return signon.authCount() > auths && siteFrame()->isBuilt(); }, 15000));
+    EXPECT_TRUE(resetMeanwhile);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(signedOn());
+    EXPECT_EQ(prompts.messages().size(), 2);
 }
 
 } // namespace

@@ -1,13 +1,22 @@
 #include "ManagerFixture.h"
 
+#include "common/dialogs/ModelessDialog.h"
 #include "common/mstrings/MFunctions.h"
 #include "platform/ui/MessageFlags.h"
+#include "testkit/FakeClock.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
+#include <QToolTip>
 
 namespace zvManager::test {
 namespace {
@@ -51,7 +60,7 @@ TEST_F(SiteParametersTest, BuildsOneControlPerShownTypeAndReadsTheValues)
     EXPECT_EQ(text->property("helpKeyword").toString(), kSiteName);
     EXPECT_EQ(text->toolTip(), QStringLiteral("The site's name"));
     EXPECT_EQ(text->maxLength(), 20);
-    EXPECT_EQ(check->text(), QStringLiteral("Allow broadcasts"));
+    EXPECT_EQ(check->text(), QStringLiteral("Allow &broadcasts"));
     EXPECT_EQ(check->width(), 255);
     EXPECT_EQ(number->width(), 50);
 
@@ -109,37 +118,248 @@ TEST_F(SiteParametersTest, EachRefusedValueIsReportedAndTheServersValuesAreShown
         return zv::testkit::RpcReply::text(QStringLiteral("1^Refused ") + call.request.paramText(1));
     });
     text->setText(QStringLiteral("Typed"));
+    number->setText(QStringLiteral("1200"));
+    check->click();
     prompts.answer(IDOK, QStringLiteral("Refused ") + kSiteName);
     prompts.answer(IDOK, QStringLiteral("Refused ") + kTimeout);
     prompts.answer(IDOK, QStringLiteral("Refused ") + kBroadcast);
     frame->cmdApply->click();
     EXPECT_EQ(prompts.messages().size(), 3);
     EXPECT_EQ(text->text(), QStringLiteral("North Clinic"));
+    EXPECT_EQ(number->text(), QStringLiteral("600"));
+    EXPECT_TRUE(check->isChecked());
 }
 
-TEST_F(SiteParametersTest, KeyFiltersKeepOutCaretsSignsAndPoints)
+TEST_F(SiteParametersTest, KeyFiltersKeepOutCaretsSignsAndPointsWithAHint)
 {
     startOnSitePage();
+    const QString hint = QStringLiteral("The character \"^\" cannot be used here.");
     text->clear();
+    QToolTip::hideText();
     QTest::keyClicks(text, QStringLiteral("a^b"));
     EXPECT_EQ(text->text(), QStringLiteral("ab"));
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), hint);
+
+    // Pasted, the whole text is refused, with the same hint.
+    QToolTip::hideText();
+    QGuiApplication::clipboard()->setText(QStringLiteral("x^y"));
+    text->paste();
+    EXPECT_EQ(text->text(), QStringLiteral("ab"));
+    EXPECT_EQ(QToolTip::text(), hint);
+    QGuiApplication::clipboard()->setText(QStringLiteral("two\nlines"));
+    text->paste();
+    EXPECT_EQ(text->text(), QStringLiteral("ab"));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Line breaks cannot be used here."));
+
     number->clear();
     QTest::keyClicks(number, QStringLiteral("-4.5"));
     EXPECT_EQ(number->text(), QStringLiteral("45"));
+    // Leaving the field keeps what was typed; the range is checked at Apply.
+    Q_EMIT number->editingFinished();
+    EXPECT_EQ(number->text(), QStringLiteral("45"));
+    number->clear();
+    Q_EMIT number->editingFinished();
+    EXPECT_EQ(number->text(), QString());
+}
 
-    // Leaving a number field that holds no non-zero number puts "0" in it; a number below
-    // the minimum is raised to it.
+TEST_F(SiteParametersTest, ANumberFieldsHintStatesItsRange)
+{
+    startOnSitePage();
+    EXPECT_EQ(number->toolTip(), QStringLiteral("Seconds (30 to 3600)."));
+    EXPECT_EQ(text->toolTip(), QStringLiteral("The site's name"));
+}
+
+TEST_F(SiteParametersTest, AMissingOrOutOfRangeNumberIsRefusedAndNothingIsApplied)
+{
+    const QString refused = QStringLiteral("Time-out: enter a whole number from 30 to 3600. Nothing was applied.");
+    startOnSitePage();
     const struct
     {
         const char *typed;
-        const char *left;
-    } cases[] = {{"", "0"}, {"0", "0"}, {"000", "0"}, {"45", "45"}, {"7", "30"}, {"99999", "3600"}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.typed);
-        number->setText(QString::fromLatin1(c.typed));
-        Q_EMIT number->editingFinished();
-        EXPECT_EQ(number->text(), QString::fromLatin1(c.left));
+        bool accepted;
+    } rows[] = {{"", false},   {"0", false},    {"29", false},  {"3601", false}, {"99999999999", false},
+                {"30", true},  {"3600", true},  {"0045", true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.typed);
+        site.setValue(kSiteName, QStringLiteral("SYS"), QStringLiteral("North Clinic"));
+        frame->LoadParameterValues();
+        text->setText(QStringLiteral("South Clinic"));
+        number->setText(QString::fromLatin1(row.typed));
+        prompts.clearShown();
+        if (!row.accepted)
+            prompts.answer(IDOK, refused);
+        frame->cmdApply->click();
+        if (row.accepted) {
+            EXPECT_TRUE(prompts.messages().isEmpty());
+            EXPECT_EQ(stored(kTimeout), QString::number(QString::fromLatin1(row.typed).toInt()));
+            EXPECT_EQ(stored(kSiteName), QStringLiteral("South Clinic"));
+            continue;
+        }
+        ASSERT_EQ(prompts.messages(), QStringList{refused});
+        EXPECT_EQ(prompts.shown().first().caption, QStringLiteral("Site Parameters"));
+        // Nothing was written, and the entries stay for the user to correct.
+        EXPECT_EQ(stored(kSiteName), QStringLiteral("North Clinic"));
+        EXPECT_EQ(text->text(), QStringLiteral("South Clinic"));
+        EXPECT_EQ(number->text(), QString::fromLatin1(row.typed));
+        EXPECT_TRUE(frame->cmdApply->isEnabled());
     }
+}
+
+TEST_F(SiteParametersTest, AnUntouchedNumberOutsideItsRangeDoesNotStopAnApply)
+{
+    site.setValue(kTimeout, QStringLiteral("SYS"), QString()); // the server holds none: shown as 0
+    startOnSitePage();
+    EXPECT_EQ(number->text(), QStringLiteral("0"));
+    text->setText(QStringLiteral("South Clinic"));
+    frame->cmdApply->click();
+    EXPECT_TRUE(prompts.messages().isEmpty());
+    EXPECT_EQ(stored(kSiteName), QStringLiteral("South Clinic"));
+}
+
+TEST_F(SiteParametersTest, EveryLabelAndButtonHasItsOwnMnemonic)
+{
+    site.defineParameter({QStringLiteral("XANQM A"), QLatin1Char('F'), QString(), QStringLiteral("Site & area"), {}});
+    site.defineParameter({QStringLiteral("XANQM B"), QLatin1Char('F'), QString(), QStringLiteral("Fax"), {}});
+    site.defineTemplate({QStringLiteral("XANQM SITE PARAMETERS"), QStringLiteral("SYS"),
+                         {kSiteName, kTimeout, kBroadcast, QStringLiteral("XANQM A"), QStringLiteral("XANQM B")}});
+    startOnSitePage();
+    const auto labelOf = [&](const QString &name) {
+        return frame->findChild<QLabel *>(QStringLiteral("lbl") + name)->text();
+    };
+    // Apply, Cancel and the menus keep their letters; each prompt takes a free one, and an
+    // "&" of the server's prompt shows as it stands.
+    EXPECT_EQ(frame->cmdApply->text(), QStringLiteral("&Apply"));
+    EXPECT_EQ(frame->cmdCancel->text(), QStringLiteral("&Cancel"));
+    EXPECT_EQ(labelOf(kSiteName), QStringLiteral("&Site name"));
+    EXPECT_EQ(labelOf(kTimeout), QStringLiteral("Time-&out"));
+    EXPECT_EQ(check->text(), QStringLiteral("Allow &broadcasts"));
+    EXPECT_EQ(labelOf(QStringLiteral("XANQM A")), QStringLiteral("S&ite && area"));
+    EXPECT_EQ(labelOf(QStringLiteral("XANQM B")), QStringLiteral("Fa&x"));
+    EXPECT_EQ(frame->findChild<QLabel *>(QStringLiteral("lbl") + kTimeout)->buddy(), number);
+
+    QStringList menuItems;
+    for (QAction *menu : main->menuBar()->actions()) {
+        menuItems << menu->text();
+        for (QAction *item : menu->menu()->actions()) {
+            if (!item->isSeparator())
+                menuItems << item->text();
+        }
+    }
+    EXPECT_EQ(menuItems, (QStringList{QStringLiteral("&File"), QStringLiteral("&New..."),
+                                      QStringLiteral("Default &Source Path..."), QStringLiteral("Default &Target Path..."),
+                                      QStringLiteral("&Import..."), QStringLiteral("&Export..."),
+                                      QStringLiteral("&Logout..."), QStringLiteral("E&xit"), QStringLiteral("&Tools"),
+                                      QStringLiteral("&Help"), QStringLiteral("&Contents..."), QStringLiteral("&About...")}));
+
+    // Alt and the label's letter go to its field.
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    QTest::keyClick(main.get(), Qt::Key_O, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), number);
+}
+
+TEST_F(SiteParametersTest, EnterAppliesAndEscapeCancels)
+{
+    startOnSitePage();
+    // Shortcuts work in the active window, as the user's keys do.
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral(" East"));
+    QTest::keyClick(text, Qt::Key_Return);
+    EXPECT_EQ(stored(kSiteName), QStringLiteral("North Clinic East"));
+    EXPECT_FALSE(frame->cmdApply->isEnabled());
+
+    QTest::keyClicks(text, QStringLiteral(" Wing"));
+    QTest::keyClick(text, Qt::Key_Escape);
+    EXPECT_EQ(text->text(), QStringLiteral("North Clinic East"));
+    EXPECT_EQ(stored(kSiteName), QStringLiteral("North Clinic East"));
+    EXPECT_FALSE(frame->cmdCancel->isEnabled());
+
+    // Enter on the Cancel button presses Cancel, not Apply.
+    text->setText(QStringLiteral("Typed"));
+    frame->cmdCancel->setFocus();
+    QTest::keyClick(frame->cmdCancel, Qt::Key_Enter);
+    EXPECT_EQ(text->text(), QStringLiteral("North Clinic East"));
+    EXPECT_EQ(stored(kSiteName), QStringLiteral("North Clinic East"));
+}
+
+// Closing with pending changes asks whether to apply them, whichever way the program is
+// closed or signed off.
+TEST_F(SiteParametersTest, ClosingWithPendingChangesAsksToApplyThem)
+{
+    const QString question = QStringLiteral("Apply the pending changes?");
+    const struct
+    {
+        const char *name;
+        int answer;
+        void (*close)(TfrmMain &);
+        bool closes;
+        const char *stored;
+    } rows[] = {
+        {"Yes by File > Exit", zv::ui::IDYES, [](TfrmMain &m) { m.mnuFileExit->trigger(); }, true, "South Clinic"},
+        {"No by the title bar", zv::ui::IDNO, [](TfrmMain &m) { m.close(); }, true, "North Clinic"},
+        {"Cancel by File > Exit", zv::ui::IDCANCEL, [](TfrmMain &m) { m.mnuFileExit->trigger(); }, false, "North Clinic"},
+        {"Cancel by the title bar", zv::ui::IDCANCEL, [](TfrmMain &m) { m.close(); }, false, "North Clinic"},
+        {"Cancel by Logout", zv::ui::IDCANCEL, [](TfrmMain &m) { m.mnuFileLogout->trigger(); }, false, "North Clinic"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        site.setValue(kSiteName, QStringLiteral("SYS"), QStringLiteral("North Clinic"));
+        startOnSitePage();
+        text->setText(QStringLiteral("South Clinic"));
+        prompts.clearShown();
+        prompts.answer(row.answer, question);
+        row.close(*main);
+        ASSERT_EQ(prompts.messages(), QStringList{question});
+        EXPECT_EQ(prompts.shown().first().caption, QStringLiteral("Site Parameters"));
+        EXPECT_EQ(prompts.shown().first().flags, unsigned(zv::ui::MB_YESNOCANCEL | zv::ui::MB_ICONQUESTION));
+        EXPECT_EQ(stored(kSiteName), QString::fromLatin1(row.stored));
+        EXPECT_EQ(main->isVisible(), !row.closes);
+        EXPECT_EQ(signedOn(), !row.closes);
+        if (!row.closes) {
+            // Still signed on, with the entry and the buttons as they were.
+            EXPECT_EQ(text->text(), QStringLiteral("South Clinic"));
+            EXPECT_TRUE(frame->cmdApply->isEnabled());
+            EXPECT_TRUE(frame->isBuilt());
+        }
+    }
+}
+
+TEST_F(SiteParametersTest, LogoutAfterApplyingThePendingChangesSignsOnAgain)
+{
+    startOnSitePage();
+    check->click();
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Apply the pending changes?"));
+    expectSignonDialog();
+    main->mnuFileLogout->trigger();
+    EXPECT_EQ(stored(kBroadcast), QStringLiteral("0"));
+    EXPECT_TRUE(signedOn());
+}
+
+TEST_F(SiteParametersTest, ARefusedValueWhileClosingKeepsTheProgramOpen)
+{
+    startOnSitePage();
+    server.setHandler(QStringLiteral("XANQMRPC SETPAR"), [](const zv::testkit::RpcContext &) {
+        return zv::testkit::RpcReply::text(QStringLiteral("1^Refused"));
+    });
+    text->setText(QStringLiteral("South Clinic"));
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Apply the pending changes?"));
+    prompts.answer(IDOK, QStringLiteral("Refused"));
+    main->mnuFileExit->trigger();
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(signedOn());
+}
+
+TEST_F(SiteParametersTest, NothingPendingClosesWithoutAQuestion)
+{
+    startOnSitePage();
+    text->setText(QStringLiteral("Typed"));
+    text->setText(QStringLiteral("North Clinic")); // back to the server's value
+    main->close();
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(prompts.messages().isEmpty());
 }
 
 TEST_F(SiteParametersTest, ANumberWithDecimalsSurvivesAnApply)
@@ -177,7 +397,7 @@ TEST_F(SiteParametersTest, AFailedTemplateCallStillMarksThePageBuilt)
     EXPECT_EQ(prompts.messages().size(), 1);
 }
 
-TEST_F(SiteParametersTest, DefaultSourcePathIsSavedAndReadBack)
+TEST_F(SiteParametersTest, DefaultSourcePathShowsTheServersValueAndIsSavedAndReadBack)
 {
     startOnSitePage();
     QString shownFirst = QStringLiteral("not shown");
@@ -185,27 +405,77 @@ TEST_F(SiteParametersTest, DefaultSourcePathIsSavedAndReadBack)
     prompts.onForm(QStringLiteral("TfrmDefaultSourcePath"), [&](QDialog &form) {
         auto &dialog = static_cast<TfrmDefaultSourcePath &>(form);
         shownFirst = dialog.edtDefaultSource->text();
-        dialog.edtDefaultSource->setText(QStringLiteral("/srv/objects"));
+        QTest::keyClicks(dialog.edtDefaultSource, QStringLiteral("/srv/^objects"));
+        EXPECT_EQ(QToolTip::text(), QStringLiteral("The character \"^\" cannot be used here."));
         dialog.cmdUpdate->click();
     });
     main->mnuFileDefaultSource->trigger();
-    EXPECT_TRUE(shownFirst.isEmpty());
+    EXPECT_TRUE(shownFirst.isEmpty()); // the server holds none yet
     EXPECT_EQ(stored(kDefaultSource), QStringLiteral("/srv/objects"));
     EXPECT_EQ(sourcePath->result(), QDialog::Accepted);
 
-    // The server may keep the path in its own form: the edit shows what was read back.
-    server.setHandler(QStringLiteral("XANQMRPC GETPAR"), [](const zv::testkit::RpcContext &) {
-        return zv::testkit::RpcReply::text(QStringLiteral("/SRV/OBJECTS/"));
-    });
+    // Each showing starts from what the server holds, which may be in its own form; an
+    // Update shows what was read back.
+    site.setValue(kDefaultSource, QStringLiteral("SYS"), QStringLiteral("/SRV/OBJECTS/"));
     prompts.onForm(QStringLiteral("TfrmDefaultSourcePath"), [&](QDialog &form) {
         auto &dialog = static_cast<TfrmDefaultSourcePath &>(form);
         shownFirst = dialog.edtDefaultSource->text();
+        dialog.edtDefaultSource->setText(QStringLiteral("/srv/next"));
+        server.setHandler(QStringLiteral("XANQMRPC GETPAR"), [](const zv::testkit::RpcContext &) {
+            return zv::testkit::RpcReply::text(QStringLiteral("/SRV/NEXT/"));
+        });
         dialog.cmdUpdate->click();
         afterUpdate = dialog.edtDefaultSource->text();
     });
     main->mnuFileDefaultSource->trigger();
-    EXPECT_EQ(shownFirst, QStringLiteral("/srv/objects"));
-    EXPECT_EQ(afterUpdate, QStringLiteral("/SRV/OBJECTS/"));
+    EXPECT_EQ(shownFirst, QStringLiteral("/SRV/OBJECTS/"));
+    EXPECT_EQ(afterUpdate, QStringLiteral("/SRV/NEXT/"));
+}
+
+TEST_F(SiteParametersTest, APathSavedInTheDialogIsNotWrittenBackByTheSitePage)
+{
+    site.defineTemplate({QStringLiteral("XANQM SITE PARAMETERS"), QStringLiteral("SYS"),
+                         {kSiteName, kDefaultSource, kTimeout, kBroadcast}});
+    site.setValue(kDefaultSource, QStringLiteral("SYS"), QStringLiteral("/srv/old"));
+    startOnSitePage();
+    auto *source = frame->findChild<QLineEdit *>(kDefaultSource);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->text(), QStringLiteral("/srv/old"));
+    text->setText(QStringLiteral("South Clinic")); // pending here while the dialog saves
+
+    QString shown;
+    prompts.onForm(QStringLiteral("TfrmDefaultSourcePath"), [&](QDialog &form) {
+        auto &dialog = static_cast<TfrmDefaultSourcePath &>(form);
+        shown = dialog.edtDefaultSource->text();
+        dialog.edtDefaultSource->setText(QStringLiteral("/srv/new"));
+        dialog.cmdUpdate->click();
+    });
+    main->mnuFileDefaultSource->trigger();
+    EXPECT_EQ(shown, QStringLiteral("/srv/old"));
+    EXPECT_EQ(stored(kDefaultSource), QStringLiteral("/srv/new"));
+    // The page shows the saved path and keeps its own pending change.
+    EXPECT_EQ(source->text(), QStringLiteral("/srv/new"));
+    EXPECT_EQ(text->text(), QStringLiteral("South Clinic"));
+    EXPECT_TRUE(frame->cmdApply->isEnabled());
+
+    server.clearLog();
+    frame->cmdApply->click();
+    EXPECT_EQ(stored(kSiteName), QStringLiteral("South Clinic"));
+    EXPECT_EQ(stored(kDefaultSource), QStringLiteral("/srv/new"));
+    int writes = 0;
+    for (const auto &logged : server.requests())
+        writes += logged.request.rpcName() == QLatin1String("XANQMRPC SETPAR");
+    EXPECT_EQ(writes, 1); // only the field changed here
+
+    // Saved on the page, the path is what the dialog shows next.
+    source->setText(QStringLiteral("/srv/page"));
+    frame->cmdApply->click();
+    prompts.onForm(QStringLiteral("TfrmDefaultSourcePath"), [&](QDialog &form) {
+        shown = static_cast<TfrmDefaultSourcePath &>(form).edtDefaultSource->text();
+        form.reject();
+    });
+    main->mnuFileDefaultSource->trigger();
+    EXPECT_EQ(shown, QStringLiteral("/srv/page"));
 }
 
 TEST_F(SiteParametersTest, ARefusedSourcePathKeepsTheDialogOpen)
@@ -227,6 +497,63 @@ TEST_F(SiteParametersTest, ARefusedSourcePathKeepsTheDialogOpen)
     });
     main->mnuFileDefaultSource->trigger();
     EXPECT_TRUE(stayedOpen);
+}
+
+} // namespace
+} // namespace zvManager::test
+
+namespace zvManager::test {
+namespace {
+
+// The server went away while it stored a value: the user reconnects, signs on with the
+// "Reconnecting" notice clear of the codes, and is told plainly what became of the request.
+TEST_F(SiteParametersTest, AfterAReconnectionTheLostReplyIsExplainedAndTheEntriesStay)
+{
+    startOnSitePage();
+    const zv::testkit::FakeClock clock; // the broker's pauses between reads pass at once
+    text->setText(QStringLiteral("South Clinic"));
+    server.injectFault({'R', QStringLiteral("XANQMRPC SETPAR")},
+                       zv::testkit::Fault::dropping(zv::testkit::Fault::Drop::ResetAfterRead));
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to reconnect"));
+    int notices = 0;
+    bool codesClear = true;
+    prompts.onForm(QStringLiteral("frmSignon"), [&](QDialog &form) {
+        auto *codes = form.findChild<QWidget *>(QStringLiteral("pnlAVCodes"));
+        const QRect codesArea(codes->mapToGlobal(QPoint(0, 0)), codes->size());
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *notice = qobject_cast<zv::TfrmModelessDialog *>(window);
+            if (!notice || !notice->isVisible())
+                continue;
+            ++notices;
+            codesClear = codesClear && !notice->frameGeometry().intersects(codesArea);
+        }
+        form.findChild<QLineEdit *>(QStringLiteral("edtUsername"))->setText(kAccessCode);
+        form.findChild<QLineEdit *>(QStringLiteral("edtPassword"))->setText(kVerifyCode);
+        form.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+    });
+    const QString explained = QStringLiteral("The connection to the server was lost during \"XANQMRPC SETPAR\" and has "
+                                             "been re-established.\r\n\r\nThe request may not have been completed: "
+                                             "check what the page shows and try again.");
+    prompts.answer(IDOK, explained);
+    frame->cmdApply->click();
+
+    EXPECT_EQ(notices, 1);
+    EXPECT_TRUE(codesClear);
+    ASSERT_EQ(prompts.messages().size(), 2) << prompts.messages().join(u'|').toStdString();
+    EXPECT_EQ(prompts.messages().first(),
+              QStringLiteral("The connection to the host has been terminated.\r\n\r\nDo you wish to reconnect? "));
+    for (const QString &message : prompts.messages())
+        EXPECT_FALSE(message.contains(QLatin1String("TCP Read"))) << message.toStdString();
+    ASSERT_TRUE(signedOn());
+    EXPECT_TRUE(frame->isBuilt());
+    EXPECT_EQ(text->text(), QStringLiteral("South Clinic"));
+    EXPECT_TRUE(frame->cmdApply->isEnabled());
+
+    // The same Apply again is safe and stores the value.
+    prompts.clearShown();
+    frame->cmdApply->click();
+    EXPECT_TRUE(prompts.messages().isEmpty());
+    EXPECT_EQ(stored(kSiteName), QStringLiteral("South Clinic"));
 }
 
 } // namespace

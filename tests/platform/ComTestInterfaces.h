@@ -4,9 +4,9 @@
 
 #include <QString>
 
-// Interfaces of the component library the com tests load. Default visibility, so that the
-// test and the library agree on the interface's identity in a dynamic_cast.
-class __attribute__((visibility("default"))) ITestGreeter : public virtual zv::com::IUnknown
+// Interfaces of the component library the com tests load. The library shows none of its
+// symbols; a dynamic_cast still knows the interface, as the type names compare equal.
+class ITestGreeter : public virtual zv::com::IUnknown
 {
 public:
     ZV_COM_INTERFACE("{6F1B2C1E-0E55-4E0B-9D7A-1A2B3C4D5E01}")
@@ -14,7 +14,7 @@ public:
     virtual int instanceNumber() = 0;
 };
 
-class __attribute__((visibility("default"))) ITestCounter : public virtual zv::com::IUnknown
+class ITestCounter : public virtual zv::com::IUnknown
 {
 public:
     virtual int next() = 0;

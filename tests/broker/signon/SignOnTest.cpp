@@ -14,6 +14,7 @@
 #include "testkit/WaitFor.h"
 #include "testkit/broker/SignonModule.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -291,7 +292,7 @@ TEST_F(SignOnTest, BothCodesTypedIntoTheAccessEditSignOn)
 TEST_F(SignOnTest, RejectedCodesKeepTheDialogOpenWithEmptyEdits)
 {
     prompts.answer(ui::IDOK, QStringLiteral("Not a valid"));
-    prompts.onForm(QStringLiteral("frmSignon"), [](QDialog &d) {
+    prompts.onForm(QStringLiteral("frmSignon"), [this](QDialog &d) {
         auto *access = d.findChild<TzvPasswordEdit *>(QStringLiteral("edtUsername"));
         auto *verify = d.findChild<TzvPasswordEdit *>(QStringLiteral("edtPassword"));
         access->setText(kAccess);
@@ -301,7 +302,8 @@ TEST_F(SignOnTest, RejectedCodesKeepTheDialogOpenWithEmptyEdits)
         EXPECT_TRUE(access->text().isEmpty());
         EXPECT_TRUE(verify->text().isEmpty());
         EXPECT_EQ(d.findChild<QLabel *>(QStringLiteral("spServer"))->text(), QStringLiteral("LOOPBACK"));
-        EXPECT_EQ(d.findChild<QLabel *>(QStringLiteral("spPort"))->toolTip(), QStringLiteral("9000"));
+        // The port the server really listens on.
+        EXPECT_EQ(d.findChild<QLabel *>(QStringLiteral("spPort"))->toolTip(), QString::number(server->port()));
         access->setText(kAccess);
         verify->setText(kVerify);
         d.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
@@ -562,3 +564,31 @@ TEST_F(SignOnTest, ACipherTableTheSettingsNameButCannotBeUsedStopsSignOn)
     cipher::setTableFile(QString());
     QFile::remove(nineteen);
 }
+
+namespace zv {
+namespace {
+
+TEST(TfrmSignon, EveryLabelAndButtonHasAMnemonic)
+{
+    TzvRPCBroker broker;
+    TfrmSignon form(broker, false);
+    EXPECT_EQ(form.lblUsername->text(), QStringLiteral("&Access Code:"));
+    EXPECT_EQ(form.lblUsername->buddy(), form.edtUsername);
+    EXPECT_EQ(form.lblPassword->text(), QStringLiteral("&Verify Code:"));
+    EXPECT_EQ(form.lblPassword->buddy(), form.edtPassword);
+    EXPECT_EQ(form.chkChangeVerify->text(), QStringLiteral("C&hange verify code"));
+    EXPECT_EQ(form.btnOk->text(), QStringLiteral("&OK"));
+    EXPECT_EQ(form.btnCancel->text(), QStringLiteral("&Cancel"));
+
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(&form, Qt::Key_V, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), form.edtPassword);
+    QTest::keyClick(&form, Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), form.edtUsername);
+    form.reject();
+}
+
+} // namespace
+} // namespace zv

@@ -1,6 +1,12 @@
 #include "common/help/HelpSupport.h"
 
 #include "common/help/HelpWindow.h"
+#include "platform/ui/MessageFlags.h"
+#include "testkit/ScriptedPrompts.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
 
 #include <QDir>
 #include <QFile>
@@ -135,4 +141,56 @@ TEST_F(HelpSupportTest, LinksAndResourcesStayInsideTheHelpFolder)
     Q_EMIT browser->anchorClicked(QUrl("../../secret.htm"));
     EXPECT_EQ(window->page(), folder + "/sub/page.htm");
     EXPECT_FALSE(browser->toPlainText().contains("secret"));
+}
+
+TEST_F(HelpSupportTest, HelpWithoutItsPagesSaysWhereTheyBelong)
+{
+    zv::testkit::ScriptedPrompts prompts;
+    writeFile(root + "/empty/readme.txt", "no pages");
+    const struct
+    {
+        const char *name;
+        QString helpFile;
+        QString folder;
+    } rows[] = {
+        {"no folder", root + "/none.chm", root + "/none.chm"},
+        {"no contents page", root + "/empty.chm>main", root + "/empty.chm"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        prompts.clearShown();
+        prompts.answer(ui::IDOK, "Help is not installed: " + row.folder);
+        EXPECT_FALSE(DisplayHelp(0, row.helpFile));
+        prompts.answer(ui::IDOK, "Help is not installed: " + row.folder);
+        EXPECT_FALSE(DisplayTopic("Object Registry Manager", row.helpFile));
+        EXPECT_EQ(prompts.messages().size(), 2);
+    }
+    EXPECT_TRUE(prompts.unused().isEmpty());
+}
+
+TEST_F(HelpSupportTest, ATopicWithoutItsOwnPageShowsTheContents)
+{
+    ASSERT_TRUE(DisplayTopic("XANQM SITE NAME", helpFile));
+    EXPECT_EQ(HelpWindow::current()->page(), folder + "/index.htm");
+    ASSERT_TRUE(DisplayHelp(4321, helpFile));
+    EXPECT_EQ(HelpWindow::current()->page(), folder + "/index.htm");
+}
+
+TEST_F(HelpSupportTest, HelpAskedForFromAModalFormBelongsToIt)
+{
+    QDialog form;
+    form.setModal(true);
+    form.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &form);
+    ASSERT_TRUE(DisplayHelp(1234, helpFile));
+    QPointer<HelpWindow> window = HelpWindow::current();
+    EXPECT_EQ(window->parentWidget(), &form);
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_TRUE(window->isVisible());
+    form.hide();
+
+    // Asked for again without a modal form, it stands on its own.
+    ASSERT_TRUE(DisplayHelp(0, helpFile));
+    EXPECT_EQ(HelpWindow::current()->parentWidget(), nullptr);
+    EXPECT_TRUE(HelpWindow::current()->isVisible());
 }

@@ -80,6 +80,13 @@ TEST(TzvHelpViewer, F1ShowsTheNearestKeywordOrContextWhileRegistered)
     EXPECT_EQ(HelpWindow::current()->page(), root + "/zvManager/SiteParameters.htm");
     QTest::keyClick(&other, Qt::Key_F1);
     EXPECT_EQ(HelpWindow::current()->page(), root + "/zvManager/index.htm");
+    // A keyword without a page of its own leads to the nearest one that has a page.
+    edit->setProperty("helpKeyword", "XANQM SITE NAME");
+    QTest::keyClick(edit, Qt::Key_F1);
+    EXPECT_EQ(HelpWindow::current()->page(), root + "/zvManager/SiteParameters.htm");
+    page->setProperty("helpKeyword", QVariant());
+    QTest::keyClick(edit, Qt::Key_F1);
+    EXPECT_EQ(HelpWindow::current()->page(), root + "/zvManager/1234.htm");
     RegisterHelpViewer(false);
     SetApplicationHelpFile(QString());
 }

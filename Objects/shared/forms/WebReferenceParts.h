@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// Texts and numbers the web-reference forms share.
+namespace modShared::webParts {
+
+// The placeholder of a reference site's address template.
+inline constexpr char16_t searchPlaceholder[] = u"[SEARCH TEXT]";
+
+// A search term as the reference sites take it: upper case, a closing " NOS" and then
+// " NEC" dropped, the joining words (IS, AND, OF, WITH, FOR, TO, UNSPECIFIED) and
+// " NOT ELSEWHERE CLASSIFIED" taken out, ". / = -" turned into blanks and ", ; +" removed.
+QString CleanSearchTerm(const QString &Term);
+// The address of a search: every "[SEARCH TEXT]" of the template replaced by the term, or
+// the term appended when the template has none (a placeholder in other letter case counts as
+// one but is not replaced). The term goes in percent-encoded; the template is unchanged.
+QString SearchAddress(const QString &Template, const QString &Term);
+// The built-in search: the search host's vocabulary search, the term at its end.
+QString DefaultSearchAddress();
+// An address fit for one "^"-piece of an argument: fully percent-encoded, so "^", CR and LF
+// (and any other character a URL does not carry as it is) cannot split or break it.
+QString LinkArgumentAddress(const QString &Address);
+// A site number read as the platform's 16-bit integer conversion does (blanks allowed, the
+// nearest whole number); raises zv::Error for an empty, non-numeric or out-of-range text.
+qint16 SiteNumber(const QString &Text);
+
+} // namespace modShared::webParts

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace modShared {
+
+// "Build Link": saves the page of the web-reference browser as a link of a clinical item.
+class frmSaveLink : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmSaveLink(QWidget *parent = nullptr);
+
+    // Fills the form from the fields and shows it modally; returns when the user saved or left.
+    void Execute();
+    void LoadLinks();
+
+    QString ItemName;
+    QString ItemIEN;
+    int LinkType = 0;
+    QString LocationURL;
+    QString LocationName;
+    bool m_bRequireCACKey = false; // accepted; not used
+    bool m_bAdded = false;
+
+    QGroupBox *fraEdit = nullptr;
+    QComboBox *cboType = nullptr;
+    QList<QLabel *> lblItem;      // "lblItem(0)", "lblItem(1)"
+    QList<QLineEdit *> txtItem;   // "txtItem(0)", "txtItem(1)"
+    QList<QPushButton *> cmdItem; // "cmdItem(0)", "cmdItem(1)"
+    QLineEdit *txtRef = nullptr;
+    QPushButton *cmdSave = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    // Kept out of view, as designed: the category and reference boxes and existing links.
+    QComboBox *cboCat = nullptr;
+    QComboBox *cboRef = nullptr;
+    QGroupBox *fraLinkRef = nullptr;
+    QListWidget *lstLinks = nullptr;
+    QPushButton *cmdRemove = nullptr;
+
+    // The IEN an item box holds for its text; empty when no item is chosen.
+    QString itemTag(int Index) const { return m_tag.value(Index); }
+    void setItemTag(int Index, const QString &Tag) { m_tag[Index] = Tag; }
+
+    void LoadCat();
+    void LoadRef();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    enum class Lookup { Procedure, Diagnosis, General };
+
+    void cboType_Click(int Index);
+    void cmdItem_Click(int Index);
+    void lookupDiagnosis(int Index);
+    void lookupProcedure(int Index);
+    void lookupGeneral(int Index);
+    void itemFocusIn(int Index);
+    void itemFocusOut(int Index);
+    void cmdSave_Click();
+    void cmdRemove_Click();
+    void setItem(int Index, const QString &Text, const QString &Tag);
+
+    Lookup m_lookup = Lookup::Procedure;
+    int m_lookupMode = 0;
+    QList<QString> m_tag{QString(), QString()};
+    QList<QString> m_textAtFocus{QString(), QString()};
+    QHash<QString, QString> m_links; // link data by its text
+};
+
+} // namespace modShared

@@ -1,0 +1,122 @@
+// 100,000 records into a sorted TzvListBox showing pieces 2 and 3 on a tab stop, beside a
+// plain loop that builds the same display texts and sorts them with the same comparison;
+// and one incremental search, in the sorted list and (every item read) in an unsorted one.
+// Fill times on a loaded machine depend much on the C library handing memory back between
+// iterations; GLIBC_TUNABLES=glibc.malloc.trim_threshold=1000000000 takes that out for both.
+
+#include "controls/lists/ControlSingletons.h"
+#include "controls/lists/TzvListBox.h"
+#include "platform/text/AsciiCase.h"
+
+#include <QApplication>
+#include <QString>
+#include <QStringList>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kRecords = 100000;
+
+// Records as a drug file lookup returns them: "IEN^NAME^FORM^STATUS", in no order.
+const QStringList &records()
+{
+    static const QStringList list = [] {
+        std::mt19937 rng(11);
+        std::uniform_int_distribution<int> letter(0, 25);
+        std::uniform_int_distribution<int> length(4, 14);
+        const char *const forms[] = {"TAB", "CAP", "INJ", "SOLN", "CREAM", "SUSP"};
+        QStringList out;
+        out.reserve(kRecords);
+        for (int i = 0; i < kRecords; ++i) {
+            QString name;
+            const int n = length(rng);
+            for (int k = 0; k < n; ++k)
+                name += QChar(u'A' + letter(rng));
+            out << QStringLiteral("%1^%2 %3MG^%4^A").arg(i + 1).arg(name).arg(i % 500).arg(QLatin1String(forms[i % 6]));
+        }
+        return out;
+    }();
+    return list;
+}
+
+void BM_ListBoxFillSorted(benchmark::State &state)
+{
+    records();
+    for (auto _ : state) {
+        zv::TzvListBox box;
+        box.SetPieces(QStringLiteral("2,3"));
+        box.SetTabPositions(QStringLiteral("30"));
+        box.SetSorted(true);
+        box.AddStrings(records());
+        benchmark::DoNotOptimize(box.Count());
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_ListBoxFillSorted)->Unit(benchmark::kMillisecond);
+
+// The same display texts built by hand and sorted, without a list box.
+void BM_PlainLoopBuildAndSort(benchmark::State &state)
+{
+    records();
+    for (auto _ : state) {
+        std::vector<QString> shown;
+        shown.reserve(kRecords);
+        for (const QString &r : records()) {
+            const qsizetype a = r.indexOf(u'^');
+            const qsizetype b = r.indexOf(u'^', a + 1);
+            const qsizetype c = r.indexOf(u'^', b + 1);
+            shown.push_back(r.mid(a + 1, b - a - 1) + u'\t' + r.mid(b + 1, c - b - 1));
+        }
+        std::sort(shown.begin(), shown.end(),
+                         [](const QString &x, const QString &y) { return zv::text::asciiCompareNoCase(x, y) < 0; });
+        benchmark::DoNotOptimize(shown.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_PlainLoopBuildAndSort)->Unit(benchmark::kMillisecond);
+
+// One typed search that finds nothing in an unsorted list, so it runs over every item.
+void BM_UnsortedListBoxSearchMiss(benchmark::State &state)
+{
+    zv::TzvListBox box;
+    box.SetPieces(QStringLiteral("2,3"));
+    box.SetTabPositions(QStringLiteral("30"));
+    box.AddStrings(records());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(box.SelectString(QStringLiteral("zzzzzzzzzzzzzzzz")));
+}
+BENCHMARK(BM_UnsortedListBoxSearchMiss)->Unit(benchmark::kMillisecond);
+
+// One typed search in the sorted list, for a text near its end.
+void BM_ListBoxSearchNearEnd(benchmark::State &state)
+{
+    zv::TzvListBox box;
+    box.SetPieces(QStringLiteral("2,3"));
+    box.SetTabPositions(QStringLiteral("30"));
+    box.SetSorted(true);
+    box.AddStrings(records());
+    const QString target = box.GetDisplayText(box.Count() - 5).left(6).toLower();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(box.SelectString(target));
+}
+BENCHMARK(BM_ListBoxSearchNearEnd)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    zv::ResetControlSingletons();
+    return 0;
+}

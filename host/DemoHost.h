@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace zv {
+class TzvRPCBroker;
+}
+
+namespace zvDemoHost {
+
+class DemoEncounter;
+class DemoPatient;
+class DemoPrint;
+class DemoServer;
+class DemoSession;
+class DemoSite;
+class DemoUser;
+
+// The workstation host of the demo: one broker connection to the demo server, the session
+// over it and the demo context. While it lives, the host's server class of this process
+// gives its server, so the shared services of every control and the common runtime library
+// reach this one session. One at a time.
+class DemoHost
+{
+public:
+    DemoHost();
+    ~DemoHost();
+    DemoHost(const DemoHost &) = delete;
+    DemoHost &operator=(const DemoHost &) = delete;
+
+    // Where to sign on; without codes the sign-on dialog asks for them.
+    void setServer(const QString &Host, int Port, const QString &AccessCode = {}, const QString &VerifyCode = {});
+    // Connects and signs on; false (with errorString()) when it did not.
+    bool signOn();
+    QString errorString() const { return m_error; }
+
+    zv::TzvRPCBroker &broker() { return *m_broker; }
+    const std::shared_ptr<DemoSession> &session() const { return m_session; }
+    const std::shared_ptr<DemoPatient> &patient() const { return m_patient; }
+    const std::shared_ptr<DemoPrint> &print() const { return m_print; }
+
+private:
+    std::shared_ptr<zv::TzvRPCBroker> m_broker;
+    std::shared_ptr<DemoPatient> m_patient;
+    std::shared_ptr<DemoEncounter> m_encounter;
+    std::shared_ptr<DemoUser> m_user;
+    std::shared_ptr<DemoSite> m_site;
+    std::shared_ptr<DemoPrint> m_print;
+    std::shared_ptr<DemoSession> m_session;
+    std::shared_ptr<DemoServer> m_server;
+    QString m_error;
+};
+
+} // namespace zvDemoHost

@@ -1,0 +1,386 @@
+#include "host/DemoSession.h"
+
+#include "broker/TParamItem.h"
+#include "broker/TzvRPCBroker.h"
+#include "common/dates/DateFunctions.h"
+#include "common/host/HostClassIds.h"
+#include "common/host/ILYS_Encounter.h"
+#include "common/host/ILYS_Site.h"
+#include "common/host/ILYS_User.h"
+#include "common/host/IzvPrintX.h"
+#include "host/DemoPatient.h"
+#include "platform/com/ComError.h"
+#include "platform/com/OleDate.h"
+#include "platform/com/SafeArray.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/Guard.h"
+
+#include <QRegularExpression>
+
+namespace zvDemoHost {
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+const QChar soh(u'\x01');
+
+bool eventMatches(const QString &eventName, const QString &registered)
+{
+    return eventName == registered
+        || (eventName.size() > registered.size() && eventName.startsWith(registered)
+            && eventName.at(registered.size()) == QLatin1Char('.'));
+}
+
+// The lines of a reply; a reply ending with a line break has no empty line after it.
+QStringList replyLines(const QString &reply)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    if (reply.isEmpty())
+        return {};
+    QStringList lines = reply.split(breaks);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// The platform's comma text of a list: items with blanks, control characters, quotes or
+// commas quoted, inner quotes doubled.
+QString commaText(const QStringList &items)
+{
+    QStringList parts;
+    for (const QString &item : items) {
+        const bool quote = item.isEmpty() || std::any_of(item.cbegin(), item.cend(), [](QChar c) {
+                               return c.unicode() <= u' ' || c == QLatin1Char('"') || c == QLatin1Char(',');
+                           });
+        if (!quote) {
+            parts << item;
+            continue;
+        }
+        QString doubled = item;
+        doubled.replace(QLatin1String("\""), QLatin1String("\"\""));
+        parts << QLatin1Char('"') + doubled + QLatin1Char('"');
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+// A value as the wire carries it: numbers with "." and Booleans as 1 or 0.
+QString literal(const zv::com::Variant &value)
+{
+    if (value.type() == zv::com::VarType::Bool)
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    return value.toString();
+}
+
+// A list parameter: each element is "subscript" SOH "value"; a bare value goes under its
+// position.
+void setList(zv::TParamItem &item, const zv::com::SafeArray &array)
+{
+    for (qint32 i = array.lowerBound(), n = 1; i <= array.upperBound(); ++i, ++n) {
+        const QString element = literal(array.at(i));
+        const qsizetype split = element.indexOf(soh);
+        QString subscript = split < 0 ? QString::number(n) : element.left(split);
+        const QString value = split < 0 ? element : element.mid(split + 1);
+        if (!subscript.startsWith(QLatin1Char('"')))
+            subscript = zv::BuildSubscript(subscript.split(QLatin1Char(',')));
+        item.SetValueAt(subscript, value);
+    }
+}
+
+[[noreturn]] void hostFailure()
+{
+    try {
+        throw;
+    } catch (const zv::com::ComError &) {
+        throw;
+    } catch (const zv::Error &e) {
+        throw zv::com::ComError(e.message());
+    } catch (const std::exception &e) {
+        throw zv::com::ComError(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+} // namespace
+
+DemoSession::DemoSession(std::shared_ptr<zv::TzvRPCBroker> broker)
+    : m_broker(std::move(broker))
+{
+    m_broker->OnAsync = [this](zv::TzvRPCB *, int handle, const QString &data) { onAsync(handle, data); };
+    m_broker->OnAsyncError = [this](zv::TzvRPCB *, int handle, int code, const QString &text) {
+        onAsyncError(handle, code, text);
+    };
+    m_broker->OnEvent = [this](zv::TzvRPCB *, const QString &name, const QString &data) { onEvent(name, data); };
+}
+
+DemoSession::~DemoSession()
+{
+    m_broker->OnAsync = nullptr;
+    m_broker->OnAsyncError = nullptr;
+    m_broker->OnEvent = nullptr;
+}
+
+QStringList DemoSession::registeredEvents() const
+{
+    QStringList names;
+    for (const Registration &r : m_registrations) {
+        if (!names.contains(r.name))
+            names << r.name;
+    }
+    return names;
+}
+
+bool DemoSession::ConnectSession(const QString &)
+{
+    try {
+        m_broker->ConnectBroker();
+    } catch (...) {
+        hostFailure();
+    }
+    return m_broker->Connected();
+}
+
+int DemoSession::ConnectionState()
+{
+    return m_broker->Connected() ? 1 : 0;
+}
+
+void DemoSession::setParams(const QString &Name, const zv::com::Variant &Params)
+{
+    m_broker->RemoteProcedure = Name;
+    zv::TParams &params = m_broker->Params();
+    params.Clear();
+    if (Params.isEmpty())
+        return;
+    const std::shared_ptr<zv::com::SafeArray> array = Params.array();
+    if (!array) {
+        params[0].SetLiteral(literal(Params));
+        return;
+    }
+    // An array of texts is one list; an array of variants holds one value per parameter.
+    if (array->elementType() != zv::com::VarType::Variant) {
+        setList(params[0], *array);
+        return;
+    }
+    for (qint32 i = array->lowerBound(); i <= array->upperBound(); ++i) {
+        const zv::com::Variant &value = array->at(i);
+        zv::TParamItem &item = params[int(i - array->lowerBound())];
+        if (const std::shared_ptr<zv::com::SafeArray> list = value.array())
+            setList(item, *list);
+        else
+            item.SetLiteral(literal(value));
+    }
+}
+
+QString DemoSession::call(const QString &Name, const zv::com::Variant &Params)
+{
+    try {
+        setParams(Name, Params);
+        return m_broker->RemoteCall(0);
+    } catch (...) {
+        m_broker->Params().Clear();
+        hostFailure();
+    }
+}
+
+QString DemoSession::RPCList(const QString &Name, const zv::com::Variant &Params)
+{
+    return commaText(replyLines(call(Name, Params)));
+}
+
+QString DemoSession::RPCText(const QString &Name, const zv::com::Variant &Params)
+{
+    QString text;
+    for (const QString &line : replyLines(call(Name, Params)))
+        text += line + crlf;
+    return text;
+}
+
+QString DemoSession::RPCStr(const QString &Name, const zv::com::Variant &Params)
+{
+    return call(Name, Params);
+}
+
+int DemoSession::RPCInt(const QString &Name, const zv::com::Variant &Params)
+{
+    bool ok = false;
+    const double value = call(Name, Params).trimmed().toDouble(&ok);
+    return ok ? int(value) : 0;
+}
+
+bool DemoSession::RPCBool(const QString &Name, const zv::com::Variant &Params)
+{
+    return RPCInt(Name, Params) != 0;
+}
+
+double DemoSession::RPCDate(const QString &Name, const zv::com::Variant &Params)
+{
+    bool ok = false;
+    const double fileMan = call(Name, Params).trimmed().toDouble(&ok);
+    if (!ok || fileMan <= 0)
+        return 0;
+    const zv::TDateTime value = zv::FMDateToDate(fileMan);
+    return value == zv::NULLDATE ? 0 : value.value();
+}
+
+zv::RpcHandle DemoSession::RPCAsync(const QString &Name, const zv::com::Variant &Params,
+                                    const std::shared_ptr<zv::ILYS_SessionEvents> &Sink, bool Flag)
+{
+    Q_UNUSED(Flag);
+    QString reply;
+    try {
+        setParams(Name, Params);
+        reply = m_broker->RemoteCall(1);
+    } catch (...) {
+        m_broker->Params().Clear();
+        hostFailure();
+    }
+    bool ok = false;
+    const int handle = reply.trimmed().toInt(&ok);
+    if (!ok || handle <= 0)
+        throw zv::com::ComError(QStringLiteral("The server did not take the asynchronous call of ") + Name);
+    if (Sink)
+        m_async.insert(handle, Sink);
+    return handle;
+}
+
+void DemoSession::RPCAbort(zv::RpcHandle Handle)
+{
+    // The server may still answer; the reply then finds no sink and is dropped.
+    m_async.remove(Handle);
+}
+
+void DemoSession::onAsync(int Handle, const QString &Data)
+{
+    const std::shared_ptr<zv::ILYS_SessionEvents> sink = m_async.take(Handle);
+    if (sink)
+        zv::ui::guard([&] { sink->RPCCallback(Handle, Data); });
+}
+
+void DemoSession::onAsyncError(int Handle, int Code, const QString &Text)
+{
+    const std::shared_ptr<zv::ILYS_SessionEvents> sink = m_async.take(Handle);
+    if (sink)
+        zv::ui::guard([&] { sink->RPCCallbackError(Handle, Code, Text); });
+}
+
+void DemoSession::onEvent(const QString &Name, const QString &Data)
+{
+    // Each sink once, however many of its names match; the set is fixed before delivery.
+    QList<std::shared_ptr<zv::ILYS_SessionEvents>> sinks;
+    for (const Registration &r : m_registrations) {
+        if (eventMatches(Name, r.name) && !sinks.contains(r.sink))
+            sinks << r.sink;
+    }
+    for (const auto &sink : sinks)
+        zv::ui::guard([&] { sink->EventCallback(Name, Data); });
+}
+
+void DemoSession::RegisterEvent(const QString &Name, const std::shared_ptr<zv::ILYS_SessionEvents> &Sink)
+{
+    if (!Sink || Name.isEmpty())
+        throw zv::com::ComError(QStringLiteral("An event registration needs a name and a sink."));
+    bool named = false;
+    for (const Registration &r : m_registrations) {
+        if (r.name == Name && r.sink == Sink)
+            return;
+        named = named || r.name == Name;
+    }
+    if (!named) {
+        try {
+            m_broker->SetEventSubscription(Name, true);
+        } catch (...) {
+            hostFailure();
+        }
+    }
+    m_registrations.append(Registration{Name, Sink});
+}
+
+void DemoSession::UnregisterEvent(const QString &Name, const std::shared_ptr<zv::ILYS_SessionEvents> &Sink)
+{
+    const qsizetype removed = m_registrations.removeIf([&](const Registration &r) { return r.name == Name && r.sink == Sink; });
+    const bool stillNamed = std::any_of(m_registrations.cbegin(), m_registrations.cend(),
+                                        [&](const Registration &r) { return r.name == Name; });
+    if (removed == 0 || stillNamed || !m_broker->Connected())
+        return;
+    try {
+        m_broker->SetEventSubscription(Name, false);
+    } catch (...) {
+        hostFailure();
+    }
+}
+
+void DemoSession::RegisterContextSink(const std::shared_ptr<zv::ILYS_PatientEvents> &Sink)
+{
+    if (!Sink || !m_context.patient)
+        throw zv::com::ComError(QStringLiteral("No patient context to listen to"));
+    const auto point = m_context.patient->findConnectionPoint(zv::ILYS_PatientEvents::iid());
+    m_contextSinks.append({Sink, point->advise(Sink)});
+}
+
+void DemoSession::UnregisterContextSink(const std::shared_ptr<zv::ILYS_PatientEvents> &Sink)
+{
+    for (qsizetype i = 0; i < m_contextSinks.size(); ++i) {
+        if (m_contextSinks[i].first != Sink)
+            continue;
+        m_context.patient->findConnectionPoint(zv::ILYS_PatientEvents::iid())->unadvise(m_contextSinks[i].second);
+        m_contextSinks.removeAt(i);
+        return;
+    }
+}
+
+zv::com::UnknownPtr DemoSession::GetServiceByID(const QUuid &ClassId)
+{
+    namespace ids = zv::hostids;
+    if (ClassId == ids::patientClass())
+        return m_context.patient;
+    if (ClassId == ids::encounterClass())
+        return m_context.encounter;
+    if (ClassId == ids::userClass())
+        return m_context.user;
+    if (ClassId == ids::siteClass())
+        return m_context.site;
+    if (ClassId == ids::printClass())
+        return m_context.print;
+    return {};
+}
+
+zv::com::UnknownPtr DemoSession::GetService(const QString &ProgId)
+{
+    namespace ids = zv::hostids;
+    const auto is = [&](const QString &name) { return zv::text::asciiEqualsNoCase(ProgId, name); };
+    if (is(ids::patientProgId()))
+        return m_context.patient;
+    if (is(ids::encounterProgId()))
+        return m_context.encounter;
+    if (is(ids::userProgId()))
+        return m_context.user;
+    if (is(ids::siteProgId()))
+        return m_context.site;
+    if (is(ids::printProgId()))
+        return m_context.print;
+    return {};
+}
+
+void DemoSession::FireEvent(const QString &Name, const QString &Data)
+{
+    if (Name == QLatin1String("STATUS") && m_status)
+        m_status(Data);
+}
+
+double DemoSession::ServerNow()
+{
+    // The demo server runs on this machine: its clock is this one.
+    return zv::com::toOleDate(zv::ui::clock().now());
+}
+
+zv::com::Variant DemoSession::GetProperty(const QString &Key)
+{
+    const auto it = m_properties.constFind(Key);
+    return it == m_properties.constEnd() ? zv::com::Variant::null() : *it;
+}
+
+void DemoSession::SetProperty(const QString &Key, const zv::com::Variant &Value)
+{
+    m_properties.insert(Key, Value);
+}
+
+} // namespace zvDemoHost

@@ -1,0 +1,57 @@
+// zvDemoHost: a small workstation host for trying a control against the demo server.
+// Usage: zvDemoHost [-host=ADDRESS] [-port=PORT] [-server=SPEC] [ProgID]
+// (default ProgID "KepTavPatientEd.tavPatEd"; SPEC as for zvManager's -server).
+
+#include "broker/signon/ServerSpec.h"
+#include "common/utility/Utility.h"
+#include "host/ComponentRegistration.h"
+#include "host/DemoHost.h"
+#include "host/DemoHostWindow.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompts.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("zvDemoHost"));
+    const QStringList arguments = QApplication::arguments();
+
+    QString progId = QStringLiteral("KepTavPatientEd.tavPatEd");
+    for (const QString &argument : arguments.mid(1)) {
+        if (!argument.startsWith(QLatin1Char('-')) && !argument.startsWith(QLatin1Char('/')))
+            progId = argument;
+    }
+    QString host = zv::CommandLineParam(QStringLiteral("host"), QStringLiteral("127.0.0.1"), arguments).trimmed();
+    int port = zv::CommandLineParam(QStringLiteral("port"), QStringLiteral("9000"), arguments).trimmed().toInt();
+    QString uci;
+    QString access;
+    QString verify;
+    const QString spec = zv::CommandLineParam(QStringLiteral("server"), QString(), arguments).trimmed();
+    if (!spec.isEmpty() && !zv::ui::guard([&] { zv::ParseServerSpec(spec, host, uci, access, verify, port); }))
+        return 2;
+
+    zvDemoHost::DemoHost demo;
+    demo.setServer(host, port, access, verify);
+    access.clear();
+    verify.clear();
+    if (!demo.signOn()) {
+        if (!demo.errorString().isEmpty())
+            zv::ui::messageBox(demo.errorString(), QStringLiteral("zvDemoHost"), zv::ui::MB_ICONERROR);
+        return 1;
+    }
+
+    const zvDemoHost::RegisteredComponents components =
+        zvDemoHost::registerComponentLibraries(zvDemoHost::componentFolders());
+    for (const QString &problem : components.problems)
+        std::fprintf(stderr, "zvDemoHost: %s\n", qPrintable(problem));
+
+    zvDemoHost::DemoHostWindow window(demo);
+    window.show();
+    if (!window.showControl(progId))
+        std::fprintf(stderr, "zvDemoHost: %s\n", qPrintable(window.errorString()));
+    return app.exec();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/Export.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace zv::web {
+
+// The embedded browser of the web-reference forms: navigation, history, printing and the
+// page's address and title. Operations never fail towards the caller: a refused or failed
+// page is shown as a page of its own, and back or forward without history do nothing.
+class ZV_PLATFORM_EXPORT WebView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit WebView(QWidget *parent = nullptr);
+    ~WebView() override;
+
+    // Opens an address; only http and https pages are fetched. Empty opens a blank page.
+    virtual void navigate(const QString &address) = 0;
+    virtual void goBack() = 0;
+    virtual void goForward() = 0;
+    // Prints the page after the print dialog.
+    virtual void print() = 0;
+    // Ends the load in progress; the page shown stays.
+    virtual void stop() = 0;
+    // Opens the browser's own search page.
+    virtual void goSearch() = 0;
+    virtual bool isBusy() const = 0;
+    // The page shown (after redirections), and its title.
+    virtual QString address() const = 0;
+    virtual QString title() const = 0;
+    // Gives the page the keyboard focus.
+    virtual void focusView() = 0;
+
+Q_SIGNALS:
+    // After every load that ended, also one that failed (its error page is then shown).
+    void downloadComplete();
+};
+
+// Makes the browser of a form: the plain viewer unless a test installed its own.
+using WebViewFactory = std::function<WebView *(QWidget *parent)>;
+ZV_PLATFORM_EXPORT WebView *createWebView(QWidget *parent);
+// Installs a factory (an empty one restores the plain viewer); returns the one it replaces.
+ZV_PLATFORM_EXPORT WebViewFactory setWebViewFactory(WebViewFactory factory);
+
+} // namespace zv::web

@@ -1,0 +1,427 @@
+#include "testkit/demo/DemoEducationModule.h"
+
+#include "testkit/demo/DemoRecords.h"
+
+#include <QHash>
+#include <QMap>
+#include <QStringList>
+
+#include <mutex>
+
+namespace zv::testkit {
+namespace {
+
+const QString caret = QStringLiteral("^");
+
+QString piece(const QString &text, int n)
+{
+    return text.section(caret, n - 1, n - 1);
+}
+
+RpcReply lines(const QStringList &records)
+{
+    // Every record ends with CR LF, as the server ends them.
+    QString text;
+    for (const QString &record : records)
+        text += record + QStringLiteral("\r\n");
+    return RpcReply::text(text);
+}
+
+RpcReply errorReply(const QString &message)
+{
+    return RpcReply::text(QStringLiteral("-1^") + message);
+}
+
+struct Topic
+{
+    QString name;
+    QString category; // empty for a category line
+    int ien = 0;
+    bool isCategory = false;
+};
+
+struct Link
+{
+    int id = 0;
+    int type = 0;
+    QString item;
+    QString itemHigh;
+    QString name;
+    QString url;
+    QString duz;
+    QString category;
+};
+
+QString fileManToText(const QString &fileMan)
+{
+    bool ok = false;
+    const int value = fileMan.section(QLatin1Char('.'), 0, 0).toInt(&ok);
+    if (!ok || value <= 0)
+        return {};
+    const QDate date(value / 10000 + 1700, value / 100 % 100, value % 100);
+    return date.isValid() ? date.toString(QStringLiteral("MM/dd/yyyy")) : QString();
+}
+
+} // namespace
+
+struct DemoEducationModule::State
+{
+    mutable std::mutex mutex;
+    QList<Topic> topics;
+    QStringList genericTopics; // ien^text
+    QMap<int, QStringList> events; // by VPED IEN: the 23 fields
+    int lastEvent = 0;
+    int lastTopic = 1000;
+    QHash<QString, QString> params;
+    QList<Link> links;
+    int lastLink = 0;
+    QHash<QString, QString> providers{{QString::number(demo::user.duz), demo::user.name},
+                                      {QStringLiteral("10"), QStringLiteral("SMITH,JANE")}};
+
+    const Topic *topic(int ien) const
+    {
+        for (const Topic &t : topics) {
+            if (t.ien == ien)
+                return &t;
+        }
+        return nullptr;
+    }
+
+    QStringList record(int dfn) const
+    {
+        QStringList out;
+        if (dfn != demo::patient.dfn)
+            return out;
+        for (const QStringList &fields : events)
+            out << fields.join(caret);
+        return out;
+    }
+
+    void addEvent(const QStringList &fields) { events.insert(fields.at(13).toInt(), fields); }
+
+    QStringList eventFields(int vped, const QStringList &args, QString *error) const
+    {
+        QStringList f(23);
+        const int topicIen = piece(args.join(caret), 2).toInt();
+        const Topic *t = topic(topicIen);
+        if (!t || t->isCategory) {
+            *error = QStringLiteral("Unknown education topic.");
+            return {};
+        }
+        const bool historical = args.value(15) == QLatin1String("1");
+        const QString visit = args.value(3);
+        if (!historical && visit != QString::number(demo::visit.ien)) {
+            *error = QStringLiteral("The visit is not open for this patient.");
+            return {};
+        }
+        static const char *const comprehension[] = {"", "POOR", "FAIR", "GOOD", "GROUP - NO ASSESSMENT", "REFUSED"};
+        const int code = args.value(5).toInt();
+        static const QHash<QString, QString> statuses{{QStringLiteral("GS"), QStringLiteral("GOAL SET")},
+                                                      {QStringLiteral("GM"), QStringLiteral("GOAL MET")},
+                                                      {QStringLiteral("GNM"), QStringLiteral("GOAL NOT MET")}};
+        f[0] = t->name;
+        f[1] = historical ? fileManToText(args.value(12)) : demo::visit.when().date().toString(QStringLiteral("MM/dd/yyyy"));
+        f[2] = code >= 1 && code <= 5 ? QString::fromLatin1(comprehension[code]) : QString();
+        f[3] = providers.value(args.value(4));
+        f[4] = args.value(6) == QLatin1String("G") ? QStringLiteral("GROUP") : QStringLiteral("INDIVIDUAL");
+        f[5] = args.value(7);
+        f[7] = args.value(9);
+        f[9] = statuses.value(args.value(10));
+        f[10] = args.value(11);
+        f[11] = QStringLiteral("0");
+        f[12] = historical ? args.value(14) : demo::visit.locationName;
+        f[13] = QString::number(vped);
+        f[14] = historical ? QStringLiteral("9%1").arg(vped) : visit;
+        f[15] = QString::number(t->ien);
+        f[16] = historical ? args.value(13) : QString::number(demo::visit.locationIen);
+        f[17] = args.value(4);
+        f[18] = historical ? QStringLiteral("E") : demo::visit.category;
+        return f;
+    }
+};
+
+DemoEducationModule::DemoEducationModule()
+    : m_state(std::make_shared<State>())
+{
+    State &s = *m_state;
+    s.topics = {
+        {QStringLiteral("DIABETES"), QString(), 1, true},
+        {QStringLiteral("DM-DIET"), QStringLiteral("DIABETES"), 11, false},
+        {QStringLiteral("DM-EXERCISE"), QStringLiteral("DIABETES"), 12, false},
+        {QStringLiteral("DM-FOOT CARE"), QStringLiteral("DIABETES"), 13, false},
+        {QStringLiteral("DM-MEDICATIONS"), QStringLiteral("DIABETES"), 14, false},
+        {QStringLiteral("HYPERTENSION"), QString(), 2, true},
+        {QStringLiteral("HTN-LIFESTYLE ADAPTATIONS"), QStringLiteral("HYPERTENSION"), 21, false},
+        {QStringLiteral("HTN-MEDICATIONS"), QStringLiteral("HYPERTENSION"), 22, false},
+        {QStringLiteral("TOBACCO"), QString(), 3, true},
+        {QStringLiteral("TO-QUIT SMOKING"), QStringLiteral("TOBACCO"), 31, false},
+    };
+    s.genericTopics = {QStringLiteral("101^DIET"), QStringLiteral("102^EXERCISE"), QStringLiteral("103^MEDICATIONS"),
+                       QStringLiteral("104^DISEASE PROCESS")};
+    // Two events: one at the open visit, one at an earlier visit that is closed.
+    QString error;
+    QStringList today = s.eventFields(1, {QString(), QStringLiteral("11"), QString::number(demo::patient.dfn),
+                                          QString::number(demo::visit.ien), QString::number(demo::user.duz),
+                                          QStringLiteral("3"), QStringLiteral("I"), QStringLiteral("15"), QString(),
+                                          QStringLiteral("Reviewed the plate method"), QStringLiteral("GS"),
+                                          QStringLiteral("Eat vegetables daily"), QString(), QString(), QString(), QStringLiteral("0")},
+                                      &error);
+    s.addEvent(today);
+    QStringList earlier = s.eventFields(2, {QString(), QStringLiteral("31"), QString::number(demo::patient.dfn), QString(),
+                                            QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("G"), QStringLiteral("30"),
+                                            QString(), QStringLiteral("Group class"), QString(), QString(), QStringLiteral("3260310"),
+                                            QString::number(demo::visit.locationIen), demo::visit.locationName, QStringLiteral("1")},
+                                        &error);
+    earlier[11] = QStringLiteral("1"); // that visit is closed
+    s.addEvent(earlier);
+    s.lastEvent = 2;
+    s.links = {{1, 4, QStringLiteral("11"), QString(), QStringLiteral("Diabetes diet basics"),
+                QStringLiteral("https://health.example.org/diabetes/diet"), QString::number(demo::user.duz), QString()}};
+    s.lastLink = 1;
+}
+
+QStringList DemoEducationModule::events(int dfn) const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->record(dfn);
+}
+
+QStringList DemoEducationModule::links() const
+{
+    std::lock_guard lock(m_state->mutex);
+    QStringList out;
+    for (const Link &l : m_state->links)
+        out << QStringList{l.url, l.name, QString::number(l.id), l.item}.join(caret);
+    return out;
+}
+
+void DemoEducationModule::install(LoopbackBrokerServer &server)
+{
+    const std::shared_ptr<State> s = m_state;
+    auto handle = [&server, s](const char *rpc, std::function<RpcReply(State &, const QString &, const RpcContext &)> f) {
+        server.setHandler(QString::fromLatin1(rpc), [s, f](const RpcContext &call) {
+            std::unique_lock lock(s->mutex);
+            return f(*s, call.request.paramText(1), call);
+        });
+    };
+    const auto postPatientEvent = [](const RpcContext &call, const QString &dfn) {
+        call.server.postEvent(QStringLiteral("TKC.") + dfn + QStringLiteral(".PED"), QString());
+    };
+
+    // --- permission, parameters, report and lookups ---
+    handle("TAVUTL CHKSEC", [](State &, const QString &, const RpcContext &) {
+        return RpcReply::text(QStringLiteral("1|0|0|0^0~")); // a provider who may edit
+    });
+    handle("TAVUTL GETPARM", [](State &st, const QString &name, const RpcContext &) {
+        return RpcReply::text(st.params.value(name));
+    });
+    handle("TAVUTL SETPARM", [](State &st, const QString &arg, const RpcContext &) {
+        st.params.insert(piece(arg, 1), arg.section(caret, 1));
+        return RpcReply::text(QStringLiteral("1"));
+    });
+    handle("TAVUTL GETRPT", [](State &, const QString &visit, const RpcContext &) {
+        if (visit.trimmed() != QString::number(demo::visit.ien))
+            return lines({QStringLiteral("No details are on file for visit ") + visit.trimmed() + QLatin1Char('.')});
+        return lines({QStringLiteral("VISIT DETAIL"), QString(),
+                      QStringLiteral("Patient:  ") + demo::patient.name,
+                      QStringLiteral("Visit:    ") + demo::visit.when().toString(QStringLiteral("MM/dd/yyyy hh:mm")),
+                      QStringLiteral("Clinic:   ") + demo::visit.locationName,
+                      QStringLiteral("Provider: ") + demo::user.name + QStringLiteral(" (primary)")});
+    });
+    handle("TAVUTL DICLKUP", [](State &st, const QString &arg, const RpcContext &) {
+        const QString file = piece(arg, 1);
+        const QString value = piece(arg, 2).toUpper();
+        QStringList rows;
+        auto offer = [&](const QString &ien, const QString &name) {
+            if (name.toUpper().startsWith(value))
+                rows << ien + QStringLiteral("^^") + name;
+        };
+        if (file == QLatin1String("200")) {
+            for (auto it = st.providers.cbegin(); it != st.providers.cend(); ++it)
+                offer(it.key(), it.value());
+        } else if (file == QLatin1String("4") || file == QLatin1String("44")) {
+            offer(QString::number(demo::visit.locationIen), demo::visit.locationName);
+        } else if (file == QLatin1String("9999999.09")) {
+            for (const Topic &t : st.topics) {
+                if (!t.isCategory)
+                    offer(QString::number(t.ien), t.name);
+            }
+        }
+        rows.sort();
+        return lines(rows);
+    });
+
+    // --- education events and topics ---
+    handle("TAVVPED GET", [](State &st, const QString &dfn, const RpcContext &) {
+        return lines(st.record(dfn.toInt()));
+    });
+    handle("TAVVPED SET", [postPatientEvent](State &st, const QString &arg, const RpcContext &call) {
+        const QStringList args = arg.split(caret);
+        if (args.value(2) != QString::number(demo::patient.dfn))
+            return errorReply(QStringLiteral("Unknown patient."));
+        const bool adding = args.value(0).isEmpty();
+        const int vped = adding ? st.lastEvent + 1 : args.value(0).toInt();
+        if (!adding && !st.events.contains(vped))
+            return errorReply(QStringLiteral("The education event was not found."));
+        if (!adding && st.events.value(vped).value(11) == QLatin1String("1"))
+            return errorReply(QStringLiteral("The visit of this education event is closed."));
+        QString error;
+        const QStringList fields = st.eventFields(vped, args, &error);
+        if (fields.isEmpty())
+            return errorReply(error);
+        if (adding)
+            st.lastEvent = vped;
+        st.addEvent(fields);
+        postPatientEvent(call, args.value(2));
+        return RpcReply::text(QString::number(vped));
+    });
+    handle("TAVVPED DEL", [postPatientEvent](State &st, const QString &arg, const RpcContext &call) {
+        const int vped = arg.trimmed().toInt();
+        if (!st.events.contains(vped))
+            return errorReply(QStringLiteral("The education event was not found."));
+        if (st.events.value(vped).value(11) == QLatin1String("1"))
+            return errorReply(QStringLiteral("The visit of this education event is closed."));
+        st.events.remove(vped);
+        postPatientEvent(call, QString::number(demo::patient.dfn));
+        return RpcReply::text(QStringLiteral("1"));
+    });
+    handle("TAVVPED PRIPRV", [](State &, const QString &, const RpcContext &) {
+        return RpcReply::text(QString::number(demo::user.duz) + caret + demo::user.name);
+    });
+    handle("TAVVPED GETTYPES", [](State &st, const QString &, const RpcContext &) {
+        QStringList rows;
+        for (const Topic &t : st.topics) {
+            rows << (t.isCategory ? t.name + caret + t.name.left(3) + QStringLiteral("^^^") + QString::number(t.ien) + QStringLiteral("^C")
+                                  : t.name + caret + t.category + QStringLiteral("^^^") + QString::number(t.ien) + caret);
+        }
+        return lines(rows);
+    });
+    handle("TAVVPED GETTOPIC", [](State &st, const QString &, const RpcContext &) { return lines(st.genericTopics); });
+    for (const char *rpc : {"TAVVPED SETDXTOP", "TAVVPED SETPXTOP"}) {
+        const bool procedure = QByteArrayView(rpc).endsWith("SETPXTOP");
+        handle(rpc, [procedure](State &st, const QString &arg, const RpcContext &) {
+            QString generic;
+            for (const QString &g : st.genericTopics) {
+                if (piece(g, 1) == piece(arg, 2))
+                    generic = piece(g, 2);
+            }
+            if (generic.isEmpty() || piece(arg, 1).isEmpty())
+                return errorReply(QStringLiteral("Unknown generic topic or entry."));
+            const QString name = (procedure ? QStringLiteral("CPT ") : QStringLiteral("ICD ")) + piece(arg, 1) + QLatin1Char('-') + generic;
+            for (const Topic &t : st.topics) {
+                if (t.name == name)
+                    return RpcReply::text(QString::number(t.ien) + caret + t.name);
+            }
+            const int ien = ++st.lastTopic;
+            st.topics.append({name, QStringLiteral("OTHER"), ien, false});
+            return RpcReply::text(QString::number(ien) + caret + name);
+        });
+    }
+    handle("TAVVPED GETOS", [](State &st, const QString &ien, const RpcContext &) {
+        const Topic *t = st.topic(ien.toInt());
+        if (!t)
+            return errorReply(QStringLiteral("Unknown education topic."));
+        return lines({QStringLiteral("TOPIC: ") + t->name, QString(),
+                      QStringLiteral("OUTCOME:  The patient can say how ") + t->name.section(QLatin1Char('-'), 1).toLower()
+                          + QStringLiteral(" affects their health."),
+                      QStringLiteral("STANDARD: Discuss it with the patient and check understanding.")});
+    });
+    handle("TAVVPED GETNAME", [](State &st, const QString &ien, const RpcContext &) {
+        const Topic *t = st.topic(ien.toInt());
+        return RpcReply::text(t ? t->name : QString());
+    });
+
+    // --- education pick lists ---
+    handle("TAVEDTPR GETCATS", [](State &, const QString &, const RpcContext &) {
+        return lines({QStringLiteral("DIABETES CARE^1"), QStringLiteral("GENERAL^2")});
+    });
+    handle("TAVEDTPR GETITEMS", [](State &, const QString &arg, const RpcContext &) {
+        if (piece(arg, 1) == QLatin1String("1"))
+            return lines({QStringLiteral("11^DM-DIET^^1"), QStringLiteral("12^DM-EXERCISE^^"), QStringLiteral("14^DM-MEDICATIONS^^")});
+        if (piece(arg, 1) == QLatin1String("2"))
+            return lines({QStringLiteral("22^HTN-MEDICATIONS^^"), QStringLiteral("31^TO-QUIT SMOKING^^")});
+        return lines({});
+    });
+
+    // --- the visit's other data the education forms show ---
+    handle("TAVVPOV GET", [](State &, const QString &visit, const RpcContext &) {
+        if (visit != QString::number(demo::visit.ien))
+            return lines({});
+        QStringList f(17);
+        f[0] = QStringLiteral("1");
+        f[5] = QStringLiteral("DIABETES MELLITUS TYPE II");
+        f[16] = QStringLiteral("250");
+        return lines({f.join(caret)});
+    });
+    handle("TAVVCPT GET", [](State &, const QString &arg, const RpcContext &) {
+        if (piece(arg, 3) != QString::number(demo::visit.ien))
+            return lines({});
+        QStringList f(13);
+        f[0] = QStringLiteral("1");
+        f[5] = QStringLiteral("OFFICE VISIT, ESTABLISHED");
+        f[12] = QStringLiteral("99213");
+        return lines({f.join(caret)});
+    });
+    handle("TAVVHF GET", [](State &, const QString &, const RpcContext &) { return lines({}); });
+
+    // --- reference sites and saved links ---
+    handle("TAVWEB GETSITES", [](State &, const QString &, const RpcContext &) {
+        return lines({QStringLiteral("Health Topics^1^https://health.example.org/search?q=[SEARCH TEXT]"),
+                      QStringLiteral("Drug Reference^2^https://drugs.example.org/find?term=")});
+    });
+    handle("TAVWEB GET", [](State &st, const QString &arg, const RpcContext &) {
+        const QStringList args = arg.split(caret);
+        QStringList rows;
+        for (const Link &l : st.links) {
+            if (QString::number(l.type) != args.value(0) || l.item != args.value(1))
+                continue;
+            // The browser asks with two pieces, the build-link form with five.
+            rows << (args.size() >= 5 ? l.name + caret + l.url + QLatin1Char('{') + QString::number(l.id)
+                                      : QStringList{l.url, l.name, QString::number(l.id), l.item}.join(caret));
+        }
+        return lines(rows);
+    });
+    handle("TAVWEB SET", [](State &st, const QString &arg, const RpcContext &) {
+        const QStringList args = arg.split(caret);
+        if (args.size() != 7)
+            return errorReply(QStringLiteral("A link takes seven pieces."));
+        if (args.value(2).isEmpty() || args.value(3).isEmpty())
+            return errorReply(QStringLiteral("A link needs a name and an address."));
+        Link l{++st.lastLink, args.value(0).toInt(), args.value(1), args.value(5), args.value(2), args.value(3), args.value(4), args.value(6)};
+        st.links.append(l);
+        return RpcReply::text(QString::number(l.id));
+    });
+    handle("TAVWEB DEL", [](State &st, const QString &arg, const RpcContext &) {
+        const QStringList args = arg.split(caret);
+        const int id = args.value(0).toInt();
+        QString url;
+        for (const Link &l : st.links) {
+            if (l.id == id)
+                url = l.url;
+        }
+        if (url.isEmpty())
+            return errorReply(QStringLiteral("The link was not found."));
+        // The identifier alone removes every link to that website.
+        const qsizetype removed = args.size() == 1 ? st.links.removeIf([&](const Link &l) { return l.url == url; })
+                                                   : st.links.removeIf([&](const Link &l) { return l.id == id; });
+        return RpcReply::text(QString::number(removed));
+    });
+    handle("TAVWEB GETREF", [](State &st, const QString &arg, const RpcContext &) {
+        QStringList rows;
+        for (const Link &l : st.links) {
+            if (l.duz == piece(arg, 1) && (piece(arg, 2).isEmpty() || l.category == piece(arg, 2)))
+                rows << l.name;
+        }
+        return lines(rows);
+    });
+    handle("TAVWEB GETCATS", [](State &st, const QString &duz, const RpcContext &) {
+        QStringList rows;
+        for (const Link &l : st.links) {
+            if (l.duz == duz && !l.category.isEmpty() && !rows.contains(l.category))
+                rows << l.category;
+        }
+        return lines(rows);
+    });
+}
+
+} // namespace zv::testkit

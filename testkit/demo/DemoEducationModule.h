@@ -1,0 +1,33 @@
+#pragma once
+
+#include "testkit/broker/LoopbackBrokerServer.h"
+
+#include <memory>
+
+namespace zv::testkit {
+
+// The patient education road of the demo server: "TAVVPED" (education events, topics,
+// standards), "TAVEDTPR" (education pick lists), "TAVUTL" (permission check, user
+// parameters, the visit report and the file lookups the forms use) and "TAVWEB" (reference
+// sites and saved links), with a little data about the demo patient. "TAVVPOV GET",
+// "TAVVCPT GET" and "TAVVHF GET" answer the visit's diagnoses, services and health factors.
+// A stored or deleted education event posts "TKC." + DFN + ".PED" to its subscribers.
+class DemoEducationModule : public BrokerHandlerModule
+{
+public:
+    DemoEducationModule();
+
+    void install(LoopbackBrokerServer &server) override;
+
+    // The patient's events as "TAVVPED GET" answers them.
+    QStringList events(int dfn) const;
+    // Saved links as "url^name^id^item" records.
+    QStringList links() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace zv::testkit

@@ -1,0 +1,256 @@
+#include "DemoTestControlInterfaces.h"
+
+#include "broker/TPoll.h"
+#include "broker/TzvRPCBroker.h"
+#include "common/host/HostClassIds.h"
+#include "common/host/ILYS_Encounter.h"
+#include "common/host/ILYS_Patient.h"
+#include "common/host/ILYS_Server.h"
+#include "common/host/ILYS_User.h"
+#include "common/session/zvInit.h"
+#include "common/session/zvWrappers.h"
+#include "host/ComponentRegistration.h"
+#include "host/DemoHost.h"
+#include "host/DemoHostWindow.h"
+#include "host/DemoPrint.h"
+#include "host/DemoReportWindow.h"
+#include "host/DemoSession.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/SafeArray.h"
+#include "testkit/FakeClock.h"
+#include "testkit/ScriptedPrompts.h"
+#include "testkit/WaitFor.h"
+#include "testkit/demo/DemoDataSet.h"
+#include "testkit/demo/DemoRecords.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace zv;
+using zvDemoHost::DemoHost;
+using zvDemoHost::DemoHostWindow;
+
+namespace {
+
+// Records what a session hands to one sink.
+class RecordingSink : public ILYS_SessionEvents
+{
+public:
+    void RPCCallback(RpcHandle Handle, const QString &Data) override
+    {
+        offMain = offMain || QThread::currentThread() != QCoreApplication::instance()->thread();
+        got << QStringLiteral("%1:").arg(Handle) + Data;
+    }
+    void RPCCallbackError(RpcHandle Handle, int ErrorCode, const QString &ErrorText) override
+    {
+        got << QStringLiteral("%1:error %2 ").arg(Handle).arg(ErrorCode) + ErrorText;
+    }
+    void EventCallback(const QString &EventType, const QString &) override
+    {
+        offMain = offMain || QThread::currentThread() != QCoreApplication::instance()->thread();
+        events << EventType;
+    }
+
+    QStringList got;
+    QStringList events;
+    bool offMain = false;
+};
+
+const QString newEvent = QStringLiteral("^12^7^456^9^3^I^20^^Walked together^GM^Walk daily^^^^0^");
+
+class DemoHostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        demo.install(server);
+        host = std::make_unique<DemoHost>();
+        host->setServer(server.address(), server.port(), testkit::DemoDataSet::accessCode(),
+                        testkit::DemoDataSet::verifyCode());
+        ASSERT_TRUE(host->signOn()) << host->errorString().toStdString();
+    }
+
+    void TearDown() override
+    {
+        host.reset();
+        zv::ReleaseAll(); // the common library's references to this host's objects
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(QStringLiteral(" | ")).toStdString();
+    }
+
+    std::shared_ptr<zvDemoHost::DemoSession> session() { return host->session(); }
+    QString uid() { return QString::number(host->broker().SessionID); }
+
+    // Runs poll cycles until cond holds (each cycle's pause runs on the fake clock).
+    bool pollUntil(const std::function<bool()> &cond)
+    {
+        for (int i = 0; i < 20 && !cond(); ++i) {
+            TPoll *poll = host->broker().Poller();
+            if (!poll)
+                return false;
+            const int before = poll->Cycles();
+            clock.advance(poll->Interval());
+            if (!testkit::waitFor([&] { return host->broker().Poller() != poll || poll->Cycles() > before; }))
+                return false;
+            QCoreApplication::processEvents();
+        }
+        return cond();
+    }
+
+    testkit::ScriptedPrompts prompts;
+    testkit::FakeClock clock;
+    testkit::DemoDataSet demo;
+    testkit::LoopbackBrokerServer server;
+    std::unique_ptr<DemoHost> host;
+};
+
+} // namespace
+
+TEST_F(DemoHostTest, TypedCallsGoOverTheBrokerAndListRepliesEndEveryRecord)
+{
+    const QString events = session()->RPCText(QStringLiteral("TAVVPED GET"), com::Variant(QStringLiteral("7")));
+    EXPECT_EQ(events.count(QStringLiteral("\r\n")), 2);
+    EXPECT_TRUE(events.startsWith(QStringLiteral("DM-DIET^")));
+    EXPECT_TRUE(events.endsWith(QStringLiteral("\r\n")));
+    EXPECT_EQ(session()->RPCStr(QStringLiteral("TAVUTL CHKSEC"), com::Variant(QStringLiteral("x"))), QStringLiteral("1|0|0|0^0~"));
+    EXPECT_EQ(session()->RPCList(QStringLiteral("TAVEDTPR GETCATS"), com::Variant(QString())),
+              QStringLiteral("\"DIABETES CARE^1\",GENERAL^2"));
+    EXPECT_EQ(session()->RPCInt(QStringLiteral("TAVVPED SET"), com::Variant(newEvent)), 3);
+    EXPECT_TRUE(session()->RPCBool(QStringLiteral("TAVUTL SETPARM"), com::Variant(QStringLiteral("PedPL-ShowAll^1"))));
+    EXPECT_TRUE(session()->RPCText(QStringLiteral("TAVVPED GET"), com::Variant(QStringLiteral("8"))).isEmpty());
+
+    // Several parameters, one of them a list, each as the wrappers pass them.
+    server.setHandler(QStringLiteral("ZZ ECHO"), [](const testkit::RpcContext &call) {
+        return testkit::RpcReply::text(call.request.paramText(1) + QLatin1Char('|') + call.request.paramText(2));
+    });
+    const com::Variant params(com::SafeArray::fromVariants({com::Variant(QStringLiteral("a")), com::Variant(2.5),
+                                                            zv::ListToVar(QStringList{QStringLiteral("x"), QStringLiteral("y")})}));
+    EXPECT_EQ(session()->RPCStr(QStringLiteral("ZZ ECHO"), params), QStringLiteral("a|2.5"));
+    server.setHandler(QStringLiteral("ZZ ECHO"), [](const testkit::RpcContext &call) {
+        return testkit::RpcReply::text(call.request.paramText(3));
+    });
+    EXPECT_EQ(session()->RPCStr(QStringLiteral("ZZ ECHO"), params), QStringLiteral("x\r\ny"));
+
+    // A call the server refuses is a host failure, never an empty reply.
+    EXPECT_THROW(session()->RPCStr(QStringLiteral("ZZ NOBODY"), com::Variant()), com::ComError);
+}
+
+TEST_F(DemoHostTest, TheHostServerClassAndTheServicesReachOneSessionWithTheDemoContext)
+{
+    auto server = com::ClassRegistry::instance().create<ILYS_Server>(hostids::serverClass());
+    ASSERT_TRUE(server);
+    EXPECT_EQ(server->GetSession(), std::static_pointer_cast<ILYS_Session>(session()));
+    EXPECT_EQ(zv::zvSession(), std::static_pointer_cast<ILYS_Session>(session()));
+    EXPECT_EQ(zv::zvPatient()->DFN(), testkit::demo::patient.dfn);
+    auto patient = com::queryInterface<ILYS_Patient>(session()->GetService(QStringLiteral("lys_patient.patient")));
+    ASSERT_TRUE(patient);
+    EXPECT_EQ(patient->PatientName(), testkit::demo::patient.name);
+    auto encounter = com::queryInterface<ILYS_Encounter>(session()->GetServiceByID(hostids::encounterClass()));
+    ASSERT_TRUE(encounter);
+    EXPECT_EQ(encounter->VisitIEN(), testkit::demo::visit.ien);
+    EXPECT_EQ(encounter->LocationIEN(), testkit::demo::visit.locationIen);
+    EXPECT_TRUE(encounter->Prepare(44));
+    EXPECT_EQ(zv::zvUser()->Handle(), testkit::demo::user.duz);
+    EXPECT_FALSE(session()->GetHostObject(hostids::jexProgId())); // outside a real host
+    EXPECT_EQ(session()->ConnectionState(), 1);
+    EXPECT_TRUE(session()->GetProperty(QStringLiteral("TAVParam_X")).isNull());
+    session()->SetProperty(QStringLiteral("TAVParam_X"), com::Variant(QStringLiteral("1")));
+    EXPECT_EQ(session()->GetProperty(QStringLiteral("TAVParam_X")).toString(), QStringLiteral("1"));
+}
+
+TEST_F(DemoHostTest, AsynchronousRepliesComeBackOnTheMainThreadAndAbortedOnesAreDropped)
+{
+    auto sink = std::make_shared<RecordingSink>();
+    const RpcHandle kept = session()->RPCAsync(QStringLiteral("TAVVPED GETOS"), com::Variant(QStringLiteral("11")), sink, true);
+    const RpcHandle dropped = session()->RPCAsync(QStringLiteral("TAVVPED GETNAME"), com::Variant(QStringLiteral("12")), sink, true);
+    EXPECT_GT(kept, 0);
+    session()->RPCAbort(dropped);
+    ASSERT_TRUE(pollUntil([&] { return !sink->got.isEmpty() && server.pendingCount(uid()) == 0; }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(sink->got.size(), 1);
+    EXPECT_TRUE(sink->got[0].startsWith(QStringLiteral("%1:TOPIC: DM-DIET").arg(kept)));
+    EXPECT_FALSE(sink->offMain);
+}
+
+TEST_F(DemoHostTest, EventRegistrationsFollowTheServersSubscriptionsAndReachEachSinkOnce)
+{
+    auto a = std::make_shared<RecordingSink>();
+    auto b = std::make_shared<RecordingSink>();
+    session()->RegisterEvent(QStringLiteral("TKC.7"), a);
+    session()->RegisterEvent(QStringLiteral("TKC.7.PED"), a);
+    session()->RegisterEvent(QStringLiteral("TKC.7.PED"), b);
+    session()->RegisterEvent(QStringLiteral("TKC.7.PED"), b); // twice: delivered once
+    EXPECT_TRUE(server.isSubscribed(uid(), QStringLiteral("TKC.7.PED")));
+    EXPECT_EQ(session()->registeredEvents(), (QStringList{QStringLiteral("TKC.7"), QStringLiteral("TKC.7.PED")}));
+
+    EXPECT_EQ(session()->RPCStr(QStringLiteral("TAVVPED DEL"), com::Variant(QStringLiteral("1"))), QStringLiteral("1"));
+    ASSERT_TRUE(pollUntil([&] { return !a->events.isEmpty() && !b->events.isEmpty(); }));
+    EXPECT_EQ(a->events, QStringList{QStringLiteral("TKC.7.PED")});
+    EXPECT_EQ(b->events, QStringList{QStringLiteral("TKC.7.PED")});
+    EXPECT_FALSE(a->offMain);
+
+    session()->UnregisterEvent(QStringLiteral("TKC.7.PED"), a);
+    EXPECT_TRUE(server.isSubscribed(uid(), QStringLiteral("TKC.7.PED"))); // b still listens
+    session()->UnregisterEvent(QStringLiteral("TKC.7.PED"), b);
+    session()->UnregisterEvent(QStringLiteral("TKC.7"), a);
+    EXPECT_TRUE(server.subscriptions(uid()).isEmpty());
+}
+
+TEST_F(DemoHostTest, TheHostedControlReachesTheSessionAndHearsItsPatientEventOverTheBroker)
+{
+    const zvDemoHost::RegisteredComponents components =
+        zvDemoHost::registerComponentLibraries({QStringLiteral(ZV_DEMO_TEST_CONTROL_DIR)});
+    EXPECT_TRUE(components.problems.isEmpty()) << components.problems.join(u'\n').toStdString();
+    ASSERT_TRUE(components.progIds.contains(demotestcontrol::controlProgId()));
+    // For this process only: nothing in the user's registration records.
+    EXPECT_FALSE(com::ClassRegistry::instance().store()->find(demotestcontrol::controlClass()));
+
+    DemoHostWindow window(*host);
+    window.show();
+    ASSERT_TRUE(window.showControl(demotestcontrol::controlProgId())) << window.errorString().toStdString();
+    auto control = window.site().as<IDemoTestControl>();
+    ASSERT_TRUE(control);
+    const com::UnknownPtr ours = session();
+    EXPECT_EQ(control->servicesSession(), ours);
+    EXPECT_EQ(control->commonSession(), ours);
+    EXPECT_EQ(control->patientName(), testkit::demo::patient.name);
+    EXPECT_TRUE(control->canEdit());
+    EXPECT_EQ(control->registeredNames(), QStringList{QStringLiteral("TKC.7.PED")});
+    EXPECT_EQ(control->rows(), (QStringList{QStringLiteral("DM-DIET"), QStringLiteral("TO-QUIT SMOKING")}));
+
+    EXPECT_EQ(control->save(newEvent), QStringLiteral("3"));
+    ASSERT_TRUE(pollUntil([&] { return !control->eventsHeard().isEmpty(); }));
+    EXPECT_EQ(control->eventsHeard(), QStringList{QStringLiteral("TKC.7.PED")});
+    EXPECT_EQ(control->rows().size(), 3);
+
+    window.close();
+    EXPECT_FALSE(window.site().control());
+    EXPECT_TRUE(server.subscriptions(uid()).isEmpty());
+}
+
+TEST_F(DemoHostTest, AControlThatCannotBeMadeIsShownAsAProblem)
+{
+    DemoHostWindow window(*host);
+    window.show();
+    EXPECT_FALSE(window.showControl(QStringLiteral("No.Such.Control")));
+    EXPECT_TRUE(window.errorString().contains(QStringLiteral("No.Such.Control")));
+    auto *problem = window.findChild<QLabel *>(QStringLiteral("lblProblem"));
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(problem->textFormat(), Qt::PlainText);
+}
+
+TEST_F(DemoHostTest, ReportTextOpensAReadOnlyWindow)
+{
+    prompts.onForm(QStringLiteral("DemoReportWindow"), [](QDialog &dialog) {
+        auto &report = static_cast<zvDemoHost::DemoReportWindow &>(dialog);
+        EXPECT_EQ(report.windowTitle(), QStringLiteral("Visit Detail"));
+        EXPECT_TRUE(report.txtReport->isReadOnly());
+        EXPECT_EQ(report.txtReport->toPlainText(), QStringLiteral("VISIT 456\n<b>not bold</b>"));
+        dialog.reject();
+    });
+    host->print()->ReportText(QStringLiteral("VISIT 456\r\n<b>not bold</b>"), QStringLiteral("Visit Detail"), QString(),
+                              QString(), QString(), 80, true, true);
+}
