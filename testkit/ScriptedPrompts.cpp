@@ -25,6 +25,8 @@ QString ScriptedPrompts::describe(const Expectation &e)
         return QStringLiteral("form ") + e.match;
     case Expectation::File:
         return QStringLiteral("file answer ") + e.paths.join(QLatin1Char(';'));
+    case Expectation::Print:
+        return QStringLiteral("print dialog");
     case Expectation::Message:
         break;
     }
@@ -64,6 +66,14 @@ ScriptedPrompts &ScriptedPrompts::onForm(const QString &name, std::function<void
 ScriptedPrompts &ScriptedPrompts::onFile(const QStringList &paths)
 {
     Expectation e{Expectation::File, {}, {}, 0, {}, paths};
+    m_expected << e;
+    return *this;
+}
+
+ScriptedPrompts &ScriptedPrompts::onPrint(zv::ui::PrintRange range)
+{
+    Expectation e{Expectation::Print, {}, {}, 0, {}, {}};
+    e.range = range;
     m_expected << e;
     return *this;
 }
@@ -159,6 +169,20 @@ QStringList ScriptedPrompts::chooseFiles(const zv::ui::FileRequest &request)
     }
     ADD_FAILURE() << "Unexpected file question \"" << request.caption.toStdString() << "\"";
     return {};
+}
+
+zv::ui::PrintRange ScriptedPrompts::choosePrint(const zv::ui::PrintRequest &request)
+{
+    m_shown << Shown{QStringLiteral("print"), request.title, QString(), request.selectionAllowed ? 1u : 0u};
+    for (qsizetype i = 0; i < m_expected.size(); ++i) {
+        if (m_expected[i].kind != Expectation::Print)
+            continue;
+        const zv::ui::PrintRange range = m_expected[i].range;
+        m_expected.removeAt(i);
+        return range;
+    }
+    ADD_FAILURE() << "Unexpected print dialog \"" << request.title.toStdString() << "\"";
+    return zv::ui::PrintRange::Cancelled;
 }
 
 void ScriptedPrompts::showModeless(QWidget &window)
