@@ -166,6 +166,7 @@ struct LoggedRequest
 {
     quint64 connection = 0;
     BrokerRequest request; // sign-on codes replaced by "<redacted>"
+    QByteArray frame;      // the bytes as they arrived; empty for a redacted request
 };
 
 class LoopbackBrokerServer
@@ -197,6 +198,9 @@ public:
     // Connect handshake.
     void setConnectReply(const ConnectReply &reply);
     void setCallbackHook(CallbackHook hook);
+    // The address the call-back comes from (empty: whatever the system picks, 127.0.0.1), as a
+    // server behind address translation or with a second interface calls back.
+    void setCallbackSourceAddress(const QString &address);
     quint16 lastCallbackPort() const; // LP of the last Connect, 0 before any
 
     // Query. The idle reply carries interval^serverTime; the time defaults to the current
@@ -210,6 +214,9 @@ public:
                   const std::optional<QStringList> &onlyUids = std::nullopt);
     int pendingCount(const QString &uid) const;
 
+    // The Boolean text Subscribe answers with ("1" at first); a false one refuses, and the
+    // server then keeps no subscription.
+    void setSubscribeReply(const QString &booleanText);
     // Subscriptions: one to N covers N and every name beginning with N + ".".
     QStringList subscriptions(const QString &uid) const;
     bool isSubscribed(const QString &uid, const QString &event) const;
@@ -232,7 +239,10 @@ public:
     void clearViolations();
     int acceptedConnections() const;
     int openConnections() const;
-    void closeAllConnections(); // as if the server went away (each is reset)
+    // As if the server went away: Reset as a crash or a network fault does; Clean as the
+    // server's idle time-out does (an orderly close, FIN).
+    enum class CloseMode { Reset, Clean };
+    void closeAllConnections(CloseMode mode = CloseMode::Reset);
 
     // Limits of the request parser.
     void setLimits(const RequestLimits &limits);
