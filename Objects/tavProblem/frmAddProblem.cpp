@@ -221,7 +221,7 @@ frmAddProblem::frmAddProblem(QWidget *parent, OpenForms *Forms)
     for (QLabel *l : {lblEnteredCaption, lblEntered, lblModifiedCaption, lblModified})
         hidden->addWidget(l);
     layout->addLayout(hidden);
-    resize(540, 420);
+    resize(620, 460);
 
     setTabOrder(txtProbNum, udPriority);
     setTabOrder(udPriority, txtIcd);

@@ -289,8 +289,13 @@ void tavProblem::resizeEvent(QResizeEvent *event)
     const int w = width();
     const int top = px(80);
     const int h = px(360);
-    cboProblems->setGeometry(px(2355), px(90), px(1365), cboProblems->sizeHint().height());
-    cmdPOV->setGeometry(px(3825), top, px(1575), h);
+    // The designed places, moved right only where this platform's texts need more room.
+    lbl36->setGeometry(px(600), px(30), std::max(px(1365), lbl36->sizeHint().width()), px(270) + 4);
+    const int cboLeft = std::max(px(2355), lbl36->geometry().right() + 6);
+    cboProblems->setGeometry(cboLeft, px(90) - 2, std::max(px(1365), cboProblems->sizeHint().width()),
+                             cboProblems->sizeHint().height());
+    cmdPOV->setGeometry(std::max(px(3825), cboProblems->geometry().right() + 6), top,
+                        std::max(px(1575), cmdPOV->sizeHint().width()), h);
     const int del = w - px(60) - px(675);
     cmd[2]->setGeometry(del, top, px(675), h);
     cmd[1]->setGeometry(del - px(675) - px(30), top, px(675), h);
