@@ -11,7 +11,7 @@
 ZV_COM_LIBRARY_ENTRY
 {
     const QStringList version = QStringLiteral(ZV_FILE_VERSION).split(QLatin1Char('.'));
-    modShared::LibraryVersion = {version.value(0).toInt(), version.value(1).toInt(), version.value(2).toInt(),
+    modShared::LibraryVersion = {version.value(0).toInt(), version.value(1).toInt(), version.value(version.size() > 3 ? 3 : 2).toInt(),
                                  KepTavProblem::tavProblemDescription()};
     classes.addClass(KepTavProblem::tavProblemClass(), KepTavProblem::tavProblemProgId(),
                      KepTavProblem::tavProblemDescription(),

@@ -244,6 +244,7 @@ frmAddProblem::frmAddProblem(QWidget *parent, OpenForms *Forms)
     guardArgumentText(txtNotes);
     limitPlainText(txtNotes, 60);
     txtProbNum->installEventFilter(this);
+    txtIcd->installEventFilter(this);
 
     try {
         zvDat->create(true);
@@ -482,6 +483,8 @@ void frmAddProblem::txtProbNum_Validate()
 
 bool frmAddProblem::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == txtIcd && event->type() == QEvent::FocusIn)
+        m_sICD = txtIcd->text();
     if (watched == txtProbNum && event->type() == QEvent::FocusOut && isVisible()) {
         // Cancel leaves without checks; Save checks the number itself.
         QWidget *next = QApplication::focusWidget();

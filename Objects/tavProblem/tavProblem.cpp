@@ -15,7 +15,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCursor>
-#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -197,6 +197,7 @@ tavProblem::tavProblem(QWidget *parent)
     connect(fgData, &zv::grid::Grid::mouseReleased, this,
             zv::ui::guarded([this](Qt::MouseButton button, int row, int) { fgData_MouseUp(button, row); }));
     connect(fgData, &zv::grid::Grid::cellDoubleClicked, this, zv::ui::guarded([this](int, int) { fgData_DblClick(); }));
+    fgData->viewport()->installEventFilter(this);
     connect(fgData->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             zv::ui::guarded([this](const QItemSelection &, const QItemSelection &) { UpdateControls(); }));
 }
@@ -302,6 +303,14 @@ void tavProblem::resizeEvent(QResizeEvent *event)
     cmd[0]->setGeometry(cmd[1]->x() - px(675) - px(30), top, px(675), h);
     const int gridHeight = std::max(0, height() - AppIcon->y() - AppIcon->height() - px(20));
     fgData->setGeometry(0, height() - gridHeight, w, gridHeight);
+}
+
+bool tavProblem::eventFilter(QObject *watched, QEvent *event)
+{
+    // The grid tells of the release after this sees it; the keys held go with it.
+    if (watched == fgData->viewport() && event->type() == QEvent::MouseButtonRelease)
+        m_mouseModifiers = static_cast<QMouseEvent *>(event)->modifiers();
+    return QWidget::eventFilter(watched, event);
 }
 
 // --- host events ---
@@ -652,7 +661,7 @@ void tavProblem::fgData_MouseUp(Qt::MouseButton Button, int Row)
         if (Button != Qt::RightButton)
             return;
         const bool overRow = Row > 0 && Row < fgData->rows();
-        if (!(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)) {
+        if (!(m_mouseModifiers & Qt::ShiftModifier)) {
             if (overRow)
                 fgData->setRow(Row);
             else

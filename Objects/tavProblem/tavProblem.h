@@ -79,6 +79,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void SetupGrid();
@@ -113,6 +114,7 @@ private:
     zv::com::EventConnection m_encounterEvents;
     OpenForms m_forms;
     std::vector<ProblemSortKey> m_keys;
+    Qt::KeyboardModifiers m_mouseModifiers; // of the last mouse release on the grid
     bool m_bInitialized = false;
     bool m_bTerminated = false;
 

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
+#include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -101,6 +102,8 @@ TEST_F(KepTavProblemLibrary, TheRoadThroughTheHost)
     EXPECT_TRUE(properties->AllowAddPOV());
     EXPECT_TRUE(properties->UseLexicon());
     properties->SetRunAsync(true);
+    EXPECT_TRUE(child<QLabel>("AppIcon")->toolTip().endsWith(QStringLiteral("  tav Problem List")))
+        << child<QLabel>("AppIcon")->toolTip().toStdString();
     window.show();
     site.show();
     EXPECT_EQ(host.session()->registeredEvents(), QStringList({"REFRESH", "TKC.7.PRB"}));

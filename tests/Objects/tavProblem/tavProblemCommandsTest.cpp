@@ -268,6 +268,22 @@ TEST_F(ProblemCommands, RightClickMakesTheRowCurrentAndOpensTheMenu)
     ctl->mnuContextPopup->hide();
 }
 
+TEST_F(ProblemCommands, ShiftRightClickAddsTheRowAndDoubleClickEdits)
+{
+    create();
+    select({QStringLiteral("103")});
+    const QRect third = grid().visualRect(grid().model()->index(2, 0));
+    QTest::mouseClick(grid().viewport(), Qt::RightButton, Qt::ShiftModifier, third.center());
+    EXPECT_EQ(grid().selectedRows(), QList<int>({1, 3}));
+    EXPECT_TRUE(ctl->mnuCmd[2]->isEnabled());
+    ctl->mnuContextPopup->hide();
+
+    for (int i = 0; i < 2; ++i) // both selected rows
+        prompts.onForm(QStringLiteral("frmAddProblem"), [](QDialog &d) { d.reject(); });
+    QTest::mouseDClick(grid().viewport(), Qt::LeftButton, {}, third.center());
+    EXPECT_EQ(callCount(QStringLiteral("TAVPROB GET")), 2); // the edit's refresh
+}
+
 TEST_F(ProblemCommands, TerminateClosesOnlyTheFormsItOpened)
 {
     create();
