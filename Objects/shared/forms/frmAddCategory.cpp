@@ -36,6 +36,8 @@ QPushButton *newButton(QWidget *parent, const QString &name, const QString &capt
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(name);
     b->setAutoDefault(false);
+    if (caption == QLatin1String("..."))
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(caption) + 16);
     return b;
 }
 
@@ -79,7 +81,6 @@ frmAddCategory::frmAddCategory(QWidget *parent)
     lstManagers->setFlow(QListView::TopToBottom);
     lstManagers->setWrapping(true);
     lstManagers->setResizeMode(QListView::Adjust);
-    lstManagers->setUniformItemSizes(true);
     lstManagers->setSortingEnabled(true);
     lblManagers->setBuddy(lstManagers);
     cmdManagers << newButton(fraManagers, QStringLiteral("cmdManagers(0)"), QStringLiteral("&Add"))
