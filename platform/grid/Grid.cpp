@@ -970,6 +970,8 @@ void Grid::sort(int firstCol, int lastCol, SortOrder order)
             return;
     } else if (!m_comparer) {
         return;
+    } else if (m_prepareSort) {
+        m_prepareSort();
     }
 
     std::vector<int> perm(static_cast<size_t>(n));
@@ -1051,17 +1053,20 @@ void Grid::sort(int firstCol, int lastCol, SortOrder order)
     }
     if (m_headerSort) {
         if (firstCol == lastCol && order != SortOrder::UseColSort) {
+            // A custom order's direction is the comparer's; the column remembers which it is.
+            const SortOrder shown = order == SortOrder::Custom ? m_model->cols[size_t(firstCol)].sort : order;
             horizontalHeader()->setSortIndicatorShown(true);
-            horizontalHeader()->setSortIndicator(firstCol, isDescending(order) ? Qt::DescendingOrder : Qt::AscendingOrder);
+            horizontalHeader()->setSortIndicator(firstCol, isDescending(shown) ? Qt::DescendingOrder : Qt::AscendingOrder);
         } else {
             horizontalHeader()->setSortIndicatorShown(false);
         }
     }
 }
 
-void Grid::setComparer(Comparer comparer)
+void Grid::setComparer(Comparer comparer, SortPreparer prepare)
 {
     m_comparer = std::move(comparer);
+    m_prepareSort = std::move(prepare);
 }
 
 bool Grid::isHeaderSort() const
@@ -1487,6 +1492,30 @@ int Grid::rowAt(QPoint viewportPos) const
 int Grid::colAt(QPoint viewportPos) const
 {
     return columnAt(viewportPos.x());
+}
+
+QColor Grid::backColor() const
+{
+    return palette().color(QPalette::Base);
+}
+
+void Grid::setBackColor(const QColor &color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Base, color);
+    setPalette(p);
+}
+
+QColor Grid::backColorAlternate() const
+{
+    return palette().color(QPalette::AlternateBase);
+}
+
+void Grid::setBackColorAlternate(const QColor &color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::AlternateBase, color);
+    setPalette(p);
 }
 
 bool Grid::cellBold(int row, int col) const

@@ -167,6 +167,51 @@ TEST_F(GridFixture, CustomSortAsksTheComparerWithRowsAsTheyStoodBefore)
     EXPECT_EQ(column(0), QStringList({"3", "2", "1"}));
 }
 
+TEST_F(GridFixture, CustomSortPreparesItsKeysOncePerSort)
+{
+    fillColumn({"3", "1", "2", "5", "4"});
+    std::vector<int> keys;
+    int prepared = 0;
+    grid->setComparer([&](int a, int b) { return keys[size_t(a - 1)] - keys[size_t(b - 1)]; },
+                      [&] {
+                          ++prepared;
+                          keys.clear();
+                          for (int r = 1; r < grid->rows(); ++r)
+                              keys.push_back(grid->textMatrix(r, 0).toInt());
+                      });
+    grid->sort(0, SortOrder::Custom);
+    EXPECT_EQ(column(0), QStringList({"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(prepared, 1);
+    grid->sort(0, SortOrder::StringDescending); // no custom sort: nothing prepared
+    grid->sort(0, SortOrder::Custom);           // the keys of the rows as they now stand
+    EXPECT_EQ(column(0), QStringList({"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(prepared, 2);
+}
+
+TEST_F(GridFixture, ACustomHeaderSortShowsTheDirectionTheColumnRemembers)
+{
+    fillColumn({"b", "a"});
+    grid->setHeaderSort(true);
+    grid->setComparer([this](int a, int b) { return grid->textMatrix(b, 0).compare(grid->textMatrix(a, 0)); });
+    grid->setColSort(0, SortOrder::GenericDescending);
+    grid->sort(0, SortOrder::Custom);
+    EXPECT_EQ(grid->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    grid->setColSort(0, SortOrder::GenericAscending);
+    grid->sort(0, SortOrder::Custom);
+    EXPECT_EQ(grid->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+}
+
+TEST_F(GridFixture, BackgroundColoursFollowThePaletteUntilSet)
+{
+    EXPECT_EQ(grid->backColor(), grid->palette().color(QPalette::Base));
+    EXPECT_EQ(grid->backColorAlternate(), grid->palette().color(QPalette::AlternateBase));
+    grid->setBackColor(QColor(250, 250, 240));
+    grid->setBackColorAlternate(QColor(230, 240, 250));
+    EXPECT_EQ(grid->backColor(), QColor(250, 250, 240));
+    EXPECT_EQ(grid->backColorAlternate(), QColor(230, 240, 250));
+    EXPECT_EQ(grid->palette().color(QPalette::Base), QColor(250, 250, 240));
+}
+
 TEST_F(GridFixture, HeaderClickSortsTogglesDirectionAndReportsTheOrder)
 {
     fillColumn({"b", "c", "a"});
