@@ -20,6 +20,7 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -170,6 +171,7 @@ TfrMonitor::TfrMonitor(const FrameContext &context, QWidget *parent)
     connect(btnRefresh, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrMonitor::RefreshCurrent));
     connect(btnRefreshAll, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrMonitor::RefreshAll));
     connect(btnPrint, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrMonitor::PrintCurrent));
+    connect(frTraceLog->btnPrint, &QToolButton::clicked, this, zv::ui::guarded(this, &TfrMonitor::PrintTrace));
     frTraceLog->OnEntriesChanged = [this](int count) { setTabImage(tbTraceLog, count > 0 ? imgData : imgWaiting); };
     updateButtons();
 }
@@ -183,7 +185,12 @@ TfrMonitor::~TfrMonitor()
 
 bool TfrMonitor::MayClose()
 {
-    SelectSession(0);
+    // A session that cannot be told any more is still let go: closing never hangs on it.
+    try {
+        SelectSession(0);
+    } catch (...) {
+        dropSession();
+    }
     return true;
 }
 
@@ -206,9 +213,7 @@ void TfrMonitor::Reset()
     try {
         SelectSession(0);
     } catch (...) {
-        m_monitored = 0;
-        m_definitions.clear();
-        rebuildPages();
+        dropSession();
     }
     m_updatingList = true;
     lvSessions->clear();
@@ -216,6 +221,16 @@ void TfrMonitor::Reset()
     m_context.shared.UpdateSessionCount(lvSessions);
     m_loaded = false;
     updateButtons();
+}
+
+void TfrMonitor::dropSession()
+{
+    pgMonitor->setVisible(false);
+    pnlButtons->setVisible(false);
+    m_monitored = 0;
+    frTraceLog->ResetLog(); // nothing is sent with no session monitored
+    m_definitions.clear();
+    rebuildPages();
 }
 
 void TfrMonitor::traceSuspended(bool suspended)
@@ -525,6 +540,19 @@ void TfrMonitor::RefreshAll()
 
 void TfrMonitor::PrintCurrent()
 {
+    const Page *page = pageOf(pgMonitor->currentWidget());
+    if (!page || !page->hasData)
+        return;
+    m_context.shared.SetPrintSelection(!page->table->selectedItems().isEmpty());
+    m_context.shared.PrintListView(page->table, page->description + QStringLiteral(" for session #")
+                                                    + QString::number(m_monitored));
+}
+
+void TfrMonitor::PrintTrace()
+{
+    m_context.shared.SetPrintSelection(frTraceLog->edtTrace->textCursor().hasSelection());
+    m_context.shared.PrintRichEdit(frTraceLog->edtTrace,
+                                   QStringLiteral("Trace log for session #") + QString::number(m_monitored));
 }
 
 void TfrMonitor::updateButtons()

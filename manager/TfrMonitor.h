@@ -45,6 +45,7 @@ public:
     void RefreshCurrent();
     void RefreshAll();
     void PrintCurrent();
+    void PrintTrace();
 
     int monitoredSession() const { return m_monitored; }
     const QStringList &pageDefinitions() const { return m_definitions; }
@@ -79,6 +80,8 @@ private:
         QString description;
     };
 
+    // Forgets the session without telling it (the connection is gone).
+    void dropSession();
     void sendRequest(const QString &verb, const QString &data = QString());
     void sessionSelected();
     void attachReply(const QString &data);

@@ -1,10 +1,14 @@
 #include "SessionFixture.h"
 
+#include "common/session/zvPrinter.h"
+
 #include "manager/TfrMonitor.h"
 #include "manager/TfrTraceLog.h"
 #include "platform/ui/MessageFlags.h"
 
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -108,7 +112,11 @@ protected:
 
 TEST_F(MonitorTest, IsTheLastPageAndTheTabArgumentOpensIt)
 {
-    openMonitor();
+    start(hostArguments() << QStringLiteral("-tab=5"));
+    ASSERT_TRUE(signedOn());
+    frame = main->findChild<TfrMonitor *>();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(main->currentFrame(), static_cast<IManagerFrame *>(frame));
     EXPECT_EQ(main->pgMain->tabText(main->pgMain->count() - 1), QStringLiteral("Monitor"));
     EXPECT_EQ(main->pgMain->currentIndex(), main->pgMain->count() - 1);
     EXPECT_EQ(main->property("helpContext").toInt(), 1541);
@@ -344,6 +352,55 @@ TEST_F(MonitorTest, RepliesForOtherSessionsAndUnknownPagesAreIgnored)
     // The event kind is read without regard to case.
     frame->ServerEvent(QStringLiteral("zvmanager.response.ENV.1501"), QStringLiteral("X^Y"));
     EXPECT_EQ(rowsOf(frame->pageTable(env)), QStringList{QStringLiteral("X|Y")});
+}
+
+TEST_F(MonitorTest, PrintsTheShownPageAndTheTraceEntryTitledWithTheSession)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QPdfWriter writer(folder.filePath(QStringLiteral("out.pdf")));
+    zv::zvPrinter::setCurrentPrinter(&writer);
+    openMonitor();
+    attach(1501);
+    const int env = tabOfCaption(QStringLiteral("Environment"));
+    ASSERT_TRUE(waitForEvent([&] { return frame->tabImage(env) == TfrMonitor::imgData; }));
+    prompts.onPrint(zv::ui::PrintRange::All);
+    frame->btnPrint->click();
+
+    frame->pgMonitor->setCurrentWidget(frame->tbTraceLog);
+    TfrTraceLog *log = frame->frTraceLog;
+    ASSERT_TRUE(waitForEvent([&] { return log->EntryCount() == 2; }));
+    log->refresh();
+    ASSERT_TRUE(log->btnPrint->isEnabled());
+    prompts.onPrint(zv::ui::PrintRange::Cancelled);
+    log->btnPrint->click();
+    zv::zvPrinter::setCurrentPrinter(nullptr);
+
+    QStringList titles;
+    for (const auto &shown : prompts.shown()) {
+        if (shown.kind == QLatin1String("print"))
+            titles << shown.caption;
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Environment variables for session #1501"),
+                                   QStringLiteral("Trace log for session #1501")}));
+}
+
+TEST_F(MonitorTest, ALostConnectionLeavesNothingMonitoredAndTheListIsReadAgain)
+{
+    server.setPollInterval(1);
+    openMonitor();
+    attach(1501);
+    const QString before = ownSession();
+    prompts.answer(IDNO, QStringLiteral("Do you wish to reconnect"));
+    prompts.answer(IDOK);
+    expectSignonDialog();
+    server.closeAllConnections();
+    ASSERT_TRUE(waitForEvent([&] { return signedOn() && ownSession() != before && frame->sessionsLoaded(); }, 15000));
+    EXPECT_EQ(frame->monitoredSession(), 0);
+    EXPECT_TRUE(frame->pgMonitor->isHidden());
+    EXPECT_EQ(monitorTabs(), QStringList{QStringLiteral("Trace Log")});
+    EXPECT_EQ(sessionsListed(frame->lvSessions), (QStringList{QStringLiteral("1501"), QStringLiteral("1502")}));
+    EXPECT_TRUE(frame->lvSessions->selectedItems().isEmpty());
 }
 
 TEST_F(MonitorTest, LoggingOutDetachesAndForgetsTheSessions)

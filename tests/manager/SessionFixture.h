@@ -46,14 +46,14 @@ protected:
     // Waits for a condition that a server event satisfies, asking the poller not to wait
     // out its interval.
     template <class Cond>
-    bool waitForEvent(Cond cond)
+    bool waitForEvent(Cond cond, int timeoutMs = 5000)
     {
         return zv::testkit::waitFor([&] {
             if (shared)
                 if (zv::TPoll *poller = shared->RPCBroker().Poller())
                     poller->Wake();
             return cond();
-        });
+        }, timeoutMs);
     }
 
     static QTreeWidgetItem *rowOf(QTreeWidget *list, int session)
