@@ -113,9 +113,9 @@ TfrMonitor::TfrMonitor(const FrameContext &context, QWidget *parent)
     auto *sessionsLayout = new QVBoxLayout(gboxSessions);
     sessionsLayout->addWidget(lvSessions);
 
-    pnlMonitor = new QSplitter(Qt::Vertical, splitter);
+    pnlMonitor = new QWidget(splitter);
     pnlMonitor->setObjectName(QStringLiteral("pnlMonitor"));
-    auto *monitorPanel = new QWidget(pnlMonitor);
+    QWidget *monitorPanel = pnlMonitor;
     pgMonitor = new QTabWidget(monitorPanel);
     pgMonitor->setObjectName(QStringLiteral("pgMonitor"));
     tbTraceLog = new QWidget;
@@ -152,6 +152,8 @@ TfrMonitor::TfrMonitor(const FrameContext &context, QWidget *parent)
     monitorLayout->addWidget(pnlButtons);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 3);
+    // The sessions take a quarter at first, the pages the rest.
+    splitter->setSizes({150, 450});
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -484,8 +486,7 @@ int TfrMonitor::tabImage(int tab) const
 
 void TfrMonitor::setTabImage(QWidget *tab, int image)
 {
-    if (tab->property(kImageProperty).toInt() == image)
-        return;
+    // Set even when unchanged: a tab put back after a rebuild has lost its icon.
     tab->setProperty(kImageProperty, image);
     const int index = pgMonitor->indexOf(tab);
     if (index >= 0)

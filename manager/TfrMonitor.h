@@ -56,7 +56,7 @@ public:
 
     QGroupBox *gboxSessions = nullptr;
     QTreeWidget *lvSessions = nullptr;
-    QSplitter *pnlMonitor = nullptr;
+    QWidget *pnlMonitor = nullptr;
     QTabWidget *pgMonitor = nullptr;
     QWidget *tbTraceLog = nullptr;
     TfrTraceLog *frTraceLog = nullptr;
