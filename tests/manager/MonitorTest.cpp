@@ -403,6 +403,29 @@ TEST_F(MonitorTest, ALostConnectionLeavesNothingMonitoredAndTheListIsReadAgain)
     EXPECT_TRUE(frame->lvSessions->selectedItems().isEmpty());
 }
 
+TEST_F(MonitorTest, TheKeyboardChoosesASessionAndMovesThroughItsPages)
+{
+    openMonitor();
+    frame->lvSessions->setFocus();
+    QTest::keyClick(frame->lvSessions, Qt::Key_Home);
+    const int first = frame->lvSessions->currentItem()->data(0, Qt::UserRole).toInt();
+    ASSERT_EQ(frame->monitoredSession(), first);
+    QTest::keyClick(frame->lvSessions, Qt::Key_Down);
+    const int second = frame->lvSessions->currentItem()->data(0, Qt::UserRole).toInt();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(frame->monitoredSession(), second);
+    ASSERT_TRUE(waitForEvent([&] { return !frame->pgMonitor->isHidden(); }));
+    // Ctrl+Tab reaches every tab; a data tab shown asks for its data.
+    const int tabs = frame->pgMonitor->count();
+    for (int i = 0; i < tabs; ++i)
+        QTest::keyClick(frame->pgMonitor, Qt::Key_Tab, Qt::ControlModifier);
+    for (int i = 0; i < tabs; ++i) {
+        if (frame->pageTable(i)) {
+            EXPECT_NE(frame->tabImage(i), TfrMonitor::imgIdle) << i;
+        }
+    }
+}
+
 TEST_F(MonitorTest, LoggingOutDetachesAndForgetsTheSessions)
 {
     openMonitor();

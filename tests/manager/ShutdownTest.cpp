@@ -294,6 +294,26 @@ TEST_F(ShutdownTest, DisablingLoginsRefusesANewSignOnWithTheMessageUntilAllowedA
     EXPECT_EQ(shutdownModule.loginMessage(), QStringLiteral("Closed."));
 }
 
+TEST_F(ShutdownTest, ARefusedRequestIsReportedAndChangesNothingShown)
+{
+    openShutdown();
+    server.removeHandler(QStringLiteral("XANQUTIL SDINIT"));
+    server.removeHandler(QStringLiteral("XANQUTIL MSGLOGIN"));
+    prompts.answer(IDYES, QStringLiteral("initiate a shutdown of Zovanti"));
+    expectMessageDialog(QStringLiteral("Edit Shutdown Message"),
+                        QStringLiteral("You may modify the default shutdown message below."), QString());
+    prompts.answer(IDOK, QStringLiteral("XANQUTIL SDINIT"));
+    frame->btnShutdown->click();
+    EXPECT_FALSE(shutdownModule.shutdown().pending);
+    ASSERT_EQ(prompts.messages().size(), 2); // the question and the error, no reply box
+
+    // Logins stay as the server has them: the box goes back.
+    prompts.answer(IDOK, QStringLiteral("XANQUTIL MSGLOGIN"));
+    frame->chkDisableLogins->click();
+    EXPECT_FALSE(frame->chkDisableLogins->isChecked());
+    EXPECT_TRUE(shutdownModule.loginMessage().isEmpty());
+}
+
 TEST_F(ShutdownTest, TheDelayBoxTakesDigitsOnlyTypedOrPastedAndNeverLeavesZero)
 {
     openShutdown();
