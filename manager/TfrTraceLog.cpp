@@ -1,6 +1,7 @@
 #include "manager/TfrTraceLog.h"
 
 #include "manager/TraceLogModel.h"
+#include "platform/ui/Clock.h"
 #include "platform/ui/Guard.h"
 
 #include <QDateTime>
@@ -258,7 +259,7 @@ void TfrTraceLog::AddEntry(const QString &message)
         classAndType(message, entry.traceClass, entry.traceType);
         if (!isFiltered(entry.traceClass, entry.traceType)) {
             entry.number = m_logged;
-            entry.receivedMs = QDateTime::currentMSecsSinceEpoch();
+            entry.receivedMs = zv::ui::clock().now().toMSecsSinceEpoch();
             entry.message = message;
             const int before = m_model->count();
             m_model->append(std::move(entry));

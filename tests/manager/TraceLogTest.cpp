@@ -1,5 +1,6 @@
 #include "manager/TfrTraceLog.h"
 
+#include "testkit/FakeClock.h"
 #include "testkit/WaitFor.h"
 
 #include <QAbstractItemModel>
@@ -83,11 +84,15 @@ TEST_F(TraceLogTest, FilesAMessageUnderTheClassAndTypeOfItsFirstLine)
 
 TEST_F(TraceLogTest, ShowsTheSelectedEntryWithItsHeadingAndMarkedLinesAsPlainText)
 {
+    const QLocale locale;
+    QLocale::setDefault(QLocale::c());
+    zv::testkit::FakeClock clock(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 42)));
     add({"RPC: CALL\r\n<b>not bold</b>\r\n____Result\r\nok"});
+    QLocale::setDefault(locale);
     ASSERT_FALSE(log.edtTrace->isHidden());
     const QStringList lines = log.edtTrace->toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 6);
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Logged at ")));
+    EXPECT_EQ(lines[0], QStringLiteral("Logged at 05-Mar-24 14:07:09.042"));
     EXPECT_EQ(lines.mid(1), (QStringList{QString(), QStringLiteral("RPC: CALL"), QStringLiteral("<b>not bold</b>"),
                                          QStringLiteral("____Result"), QStringLiteral("ok")}));
     QTextDocument *doc = log.edtTrace->document();
