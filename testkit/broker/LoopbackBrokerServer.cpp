@@ -140,6 +140,8 @@ struct LoopbackBrokerServer::Private
 
     std::map<QString, RpcHandler> handlers;
     RequestGate gate;
+    SessionHook sessionHook;
+    std::map<QString, EventSink> sinks;
     QStringList redacted{QStringLiteral("XANNBRPC AUTH"), QStringLiteral("XANNBRPC CVC")};
     ConnectReply connectReply;
     CallbackHook callbackHook;
@@ -678,9 +680,20 @@ void LoopbackBrokerServer::Private::callBack(int fromFd, quint16 port)
 RpcReply LoopbackBrokerServer::Private::dispatch(Io &io, const BrokerRequest &request)
 {
     const QString uid = request.uid();
+    const auto tellHook = [&] {
+        SessionHook hook;
+        {
+            std::lock_guard lock(mutex);
+            hook = sessionHook;
+        }
+        if (hook)
+            hook(RpcContext{request, *q, io.conn->id});
+    };
     switch (request.type) {
     case 'P':
+        return RpcReply::text(QString());
     case 'D':
+        tellHook();
         return RpcReply::text(QString());
     case 'S': {
         QString answer;
@@ -688,13 +701,19 @@ RpcReply LoopbackBrokerServer::Private::dispatch(Io &io, const BrokerRequest &re
             std::lock_guard lock(mutex);
             answer = subscribeReply;
         }
-        if (zv::StrToBool(answer))
+        if (zv::StrToBool(answer)) {
             q->subscribe(uid, request.event());
+            tellHook();
+        }
         return RpcReply::text(answer);
     }
     case 'U': {
-        std::lock_guard lock(mutex);
-        const bool removed = sessions[uid].subscriptions.removeAll(request.event()) > 0;
+        bool removed = false;
+        {
+            std::lock_guard lock(mutex);
+            removed = sessions[uid].subscriptions.removeAll(request.event()) > 0;
+        }
+        tellHook();
         return RpcReply::text(removed ? QStringLiteral("1") : QStringLiteral("0"));
     }
     case 'Q': {
@@ -851,18 +870,26 @@ void LoopbackBrokerServer::queueEvent(const QString &uid, const QString &name, c
 int LoopbackBrokerServer::postEvent(const QString &name, const QString &data,
                                     const std::optional<QStringList> &onlyUids)
 {
-    std::lock_guard lock(d->mutex);
+    std::vector<EventSink> sinks;
     int count = 0;
-    for (auto &[uid, session] : d->sessions) {
-        if (onlyUids && !onlyUids->contains(uid))
-            continue;
-        const bool wanted = std::any_of(session.subscriptions.begin(), session.subscriptions.end(),
-                                        [&](const QString &s) { return covers(s, name); });
-        if (!wanted)
-            continue;
-        session.pending.push_back({3, name + QLatin1Char('\r') + data});
-        ++count;
+    {
+        std::lock_guard lock(d->mutex);
+        for (auto &[uid, session] : d->sessions) {
+            if (onlyUids && !onlyUids->contains(uid))
+                continue;
+            const bool wanted = std::any_of(session.subscriptions.begin(), session.subscriptions.end(),
+                                            [&](const QString &s) { return covers(s, name); });
+            if (!wanted)
+                continue;
+            if (const auto sink = d->sinks.find(uid); sink != d->sinks.end())
+                sinks.push_back(sink->second);
+            else
+                session.pending.push_back({3, name + QLatin1Char('\r') + data});
+            ++count;
+        }
     }
+    for (const EventSink &sink : sinks)
+        sink(name, data);
     return count;
 }
 
@@ -892,6 +919,39 @@ void LoopbackBrokerServer::subscribe(const QString &uid, const QString &event)
     QStringList &subs = d->sessions[uid].subscriptions;
     if (!subs.contains(event))
         subs << event;
+}
+
+void LoopbackBrokerServer::unsubscribe(const QString &uid, const QString &event)
+{
+    std::lock_guard lock(d->mutex);
+    d->sessions[uid].subscriptions.removeAll(event);
+}
+
+QStringList LoopbackBrokerServer::subscribers(const QString &event) const
+{
+    std::lock_guard lock(d->mutex);
+    QStringList uids;
+    for (const auto &[uid, session] : d->sessions) {
+        if (std::any_of(session.subscriptions.begin(), session.subscriptions.end(),
+                        [&](const QString &s) { return covers(s, event); }))
+            uids << uid;
+    }
+    return uids;
+}
+
+void LoopbackBrokerServer::setEventSink(const QString &uid, EventSink sink)
+{
+    std::lock_guard lock(d->mutex);
+    if (sink)
+        d->sinks[uid] = std::move(sink);
+    else
+        d->sinks.erase(uid);
+}
+
+void LoopbackBrokerServer::setSessionHook(SessionHook hook)
+{
+    std::lock_guard lock(d->mutex);
+    d->sessionHook = std::move(hook);
 }
 
 void LoopbackBrokerServer::injectFault(const RequestMatch &match, const Fault &fault, int times)

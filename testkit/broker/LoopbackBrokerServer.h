@@ -77,6 +77,12 @@ using RpcHandler = std::function<RpcReply(const RpcContext &call)>;
 // Looks at every procedure call before its handler; a reply refuses the call with it
 // (a server that answers nothing but sign-on before a user is signed on).
 using RequestGate = std::function<std::optional<RpcReply>(const RpcContext &call)>;
+// Told of every S, U and D request after it was handled (subscribe, unsubscribe, disconnect),
+// without the server's lock held.
+using SessionHook = std::function<void(const RpcContext &call)>;
+// Receives the events posted to a UID that has no connection (a scripted workstation), in
+// place of its queue; called without the server's lock held, so it may post events itself.
+using EventSink = std::function<void(const QString &name, const QString &data)>;
 
 // A set of handlers installed together (the event handlers below, later sign-on, FileMan,
 // the demo data set). install() registers its handlers with setHandler().
@@ -191,6 +197,8 @@ public:
     void installModule(BrokerHandlerModule &module);
     // One gate at a time; an empty gate lets every call through.
     void setRequestGate(RequestGate gate);
+    // One session hook at a time; an empty hook removes it.
+    void setSessionHook(SessionHook hook);
     // Procedures whose parameters never reach the log ("XANNBRPC AUTH" and "XANNBRPC CVC"
     // from the start).
     void addRedactedRpc(const QString &rpc);
@@ -221,6 +229,11 @@ public:
     QStringList subscriptions(const QString &uid) const;
     bool isSubscribed(const QString &uid, const QString &event) const;
     void subscribe(const QString &uid, const QString &event);
+    void unsubscribe(const QString &uid, const QString &event);
+    // The UIDs whose subscriptions cover the name, in UID order.
+    QStringList subscribers(const QString &event) const;
+    // An empty sink gives the UID its queue back.
+    void setEventSink(const QString &uid, EventSink sink);
 
     // Faults, used by the first matching request each, in the order injected.
     void injectFault(const RequestMatch &match, const Fault &fault, int times = 1);
