@@ -110,6 +110,7 @@ frmLookupEd::frmLookupEd(QWidget *parent)
     top->addWidget(cboCat, 1);
     auto *entries = new QHBoxLayout;
     entries->addWidget(lblType);
+    entries->addSpacing(6);
     entries->addWidget(optType[0]);
     entries->addWidget(optType[1]);
     entries->addSpacing(12);
@@ -159,6 +160,9 @@ frmLookupEd::frmLookupEd(QWidget *parent)
 
 frmLookupEd::~frmLookupEd()
 {
+    // A selector outliving the host objects (its control let go) has nowhere to store them.
+    if (!HostSession)
+        return;
     try {
         SetUserParam(QStringLiteral("PedPL-ShowAll"), int(m_iShowAll));
         SetUserParam(QStringLiteral("PedPL-OldCat"), m_lOldCat);

@@ -280,3 +280,32 @@ TEST_F(PatientEducationCommands, ShowStandardAndWebReferencesFollowTheRow)
     });
     c.mnuWebRef_Click();
 }
+
+TEST_F(PatientEducationCommands, APickListConfirmedWithNothingTickedSendsNothingAndReloads)
+{
+    tavPatEd &c = makeControl();
+    prompts.onForm(QStringLiteral("frmLookupEd"), [](QDialog &d) {
+        auto &selector = static_cast<frmLookupEd &>(d);
+        selector.opt[frmLookupEd::PickList]->click();
+        selector.txtTime->setText(QStringLiteral("25")); // no topic to share it
+        selector.cmdOK->click();
+    });
+    c.mnuCmd_Click(0);
+    EXPECT_TRUE(argumentsOf("TAVVPED SET").isEmpty());
+    EXPECT_EQ(loads(), 2);
+    EXPECT_FALSE(c.keptSelector());
+}
+
+TEST_F(PatientEducationCommands, TerminateClosesTheFormTheControlHasOpen)
+{
+    tavPatEd &c = makeControl();
+    bool closed = false;
+    prompts.onForm(QStringLiteral("frmLookupEd"), [&](QDialog &d) {
+        c.Terminate(); // the host lets the control go while its selector is open
+        closed = !d.isVisible();
+    });
+    c.mnuCmd_Click(0);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(session().registrationCount(), 0);
+    EXPECT_EQ(loads(), 1);
+}
