@@ -376,6 +376,16 @@ void frmAddPatEd::showEvent(QShowEvent *event)
     }
 }
 
+void frmAddPatEd::keyPressEvent(QKeyEvent *event)
+{
+    // Cancel is not bound to Escape here: a stray Escape must not drop the entries.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void frmAddPatEd::Form_Activate()
 {
     try {

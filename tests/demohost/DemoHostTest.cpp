@@ -15,6 +15,7 @@
 #include "host/DemoPrint.h"
 #include "host/DemoReportWindow.h"
 #include "host/DemoSession.h"
+#include "Objects/tavPatientED/_tavPatEd.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/SafeArray.h"
 #include "platform/grid/Grid.h"
@@ -306,6 +307,14 @@ TEST_F(DemoHostTest, ThePatientEducationControlAddsAnEventAndHearsItComeBackOver
     // The server's event for the patient comes back through the poll and reloads once more.
     ASSERT_TRUE(pollUntil([&] { return gets() == 3; }));
     EXPECT_EQ(grid->rows(), 4);
+
+    // The host's properties of the control.
+    auto properties = window.site().as<_tavPatEd>();
+    ASSERT_TRUE(properties);
+    EXPECT_FALSE(properties->RequireCACKey());
+    properties->SetHideButtons(true);
+    EXPECT_TRUE(properties->HideButtons());
+    EXPECT_TRUE(add->isHidden());
 
     window.close();
     EXPECT_TRUE(server.subscriptions(uid()).isEmpty());

@@ -202,8 +202,9 @@ TEST_F(EducationEventForm, TheBoxesAreCheckedWhenTheyAreLeft)
             QCoreApplication::processEvents();
             const QString now = box == u"comment" ? form.txtComment->toPlainText() : static_cast<QLineEdit *>(target)->text();
             EXPECT_EQ(now, row.after);
-            if (row.message)
+            if (row.message) {
                 EXPECT_EQ(QApplication::focusWidget(), target);
+            }
         });
         EXPECT_TRUE(prompts.unused().isEmpty());
     }
@@ -295,4 +296,17 @@ TEST_F(EducationEventForm, AFactorRecordWithoutAnEntryNumberStopsTheList)
           {QStringLiteral("1^EAGER^^^^456^55"), QStringLiteral("2^BROKEN^^^^456^x"), QStringLiteral("3^LATER^^^^456^57")});
     prompts.answer(ui::IDOK, QStringLiteral("Error in module frmAddPatEd at LoadHF"), QStringLiteral("System Error"));
     run([&](frmAddPatEd &form) { EXPECT_EQ(form.lstHF->count(), 1); });
+}
+
+TEST_F(EducationEventForm, EscapeKeepsTheFormAndTheCloseBoxCancels)
+{
+    run([&](frmAddPatEd &form) {
+        form.txtComment->setPlainText(QStringLiteral("Keep me"));
+        QTest::keyClick(&form, Qt::Key_Escape);
+        EXPECT_TRUE(form.isVisible());
+        form.close();
+        EXPECT_FALSE(form.isVisible());
+    });
+    EXPECT_FALSE(added);
+    EXPECT_TRUE(argumentsOf("TAVVPED SET").isEmpty());
 }
