@@ -310,3 +310,46 @@ TEST_F(EducationEventForm, EscapeKeepsTheFormAndTheCloseBoxCancels)
     EXPECT_FALSE(added);
     EXPECT_TRUE(argumentsOf("TAVVPED SET").isEmpty());
 }
+
+TEST_F(EducationEventForm, AnEventWithADiagnosisOpensTheSelectorOnItsDiseaseAndTopic)
+{
+    reply("TAVVPED GETTOPIC", QString(), {QStringLiteral("103^MEDICATIONS"), QStringLiteral("101^DIET")});
+    reply("TAVVPOV GET", QStringLiteral("456"), {});
+    replyText("TAVVPED GETNAME", QStringLiteral("22"), QStringLiteral("HTN-MEDICATIONS"));
+    run(
+        [&](frmAddPatEd &form) {
+            prompts.onForm(QStringLiteral("frmLookupEd"), [](QDialog &d) {
+                auto &selector = static_cast<KepTavPatientED::frmLookupEd &>(d);
+                EXPECT_TRUE(selector.fraDxTopic->isVisible());
+                EXPECT_EQ(selector.txtIcd->text(), QStringLiteral("HYPERTENSION"));
+                EXPECT_EQ(selector.icdKey(), QStringLiteral("401"));
+                EXPECT_EQ(selector.lstTopic->currentRow(), 0);
+                EXPECT_FALSE(selector.opt[3]->isVisible());
+                selector.cmdCancel->click();
+            });
+            form.cmdEd->click();
+            EXPECT_EQ(form.m_iLookupOpt, 2);
+            EXPECT_FALSE(form.cmdStandard->isVisible());
+            EXPECT_EQ(form.topicIen(), QStringLiteral("22"));
+        },
+        [](frmAddPatEd &form) {
+            form.m_sName = QStringLiteral("Htn-Medications");
+            form.m_sEDTien = QStringLiteral("22");
+            form.m_sVPEDien = QStringLiteral("102");
+            form.m_sIcdIen = QStringLiteral("401");
+            form.m_sICD = QStringLiteral("HYPERTENSION");
+            form.m_iLookupOpt = 2;
+        });
+    EXPECT_EQ(argumentsOf("TAVVPED GETTOPIC").size(), 1);
+}
+
+TEST_F(EducationEventForm, CancellingTheLookupOfAnUnchangedProviderEmptiesTheBox)
+{
+    run([&](frmAddPatEd &form) {
+        form.txtPrv->setFocus(); // entering the box remembers its text
+        prompts.onForm(QStringLiteral("frmLookup"), [](QDialog &d) { d.reject(); });
+        form.cmdPrv->click();
+        EXPECT_TRUE(form.txtPrv->text().isEmpty());
+        EXPECT_TRUE(form.providerIen().isEmpty());
+    });
+}

@@ -309,3 +309,26 @@ TEST_F(PatientEducationCommands, TerminateClosesTheFormTheControlHasOpen)
     EXPECT_EQ(session().registrationCount(), 0);
     EXPECT_EQ(loads(), 1);
 }
+
+TEST_F(PatientEducationCommands, TheStandardAndTheVisitDetailOpenTheHostsReportWindow)
+{
+    tavPatEd &c = makeControl();
+    reply("TAVVPED GETOS", QStringLiteral("11"), {QStringLiteral("TOPIC: DM-DIET"), QStringLiteral("OUTCOME: knows the plate")});
+    reply("TAVUTL GETRPT", QStringLiteral("456"), {QStringLiteral("VISIT DETAIL")});
+    c.fgData->setRow(rowOf("101"));
+    c.cmdStandard->click();
+    c.mnuVisitDetail->trigger();
+    const auto &reports = host.print()->reports();
+    ASSERT_EQ(reports.size(), 2);
+    EXPECT_EQ(reports[0].title, QStringLiteral("Standard"));
+    EXPECT_EQ(reports[0].text, QStringLiteral("TOPIC: DM-DIET\r\nOUTCOME: knows the plate\r\n"));
+    EXPECT_EQ(reports[0].width, 80);
+    EXPECT_EQ(reports[1].title, QStringLiteral("Visit Detail"));
+
+    // An error reply is shown, not reported.
+    reply("TAVVPED GETOS", QStringLiteral("22"), {QStringLiteral("-1^No standard on file")});
+    c.fgData->setRow(rowOf("102"));
+    prompts.answer(ui::IDOK, QStringLiteral("No standard on file"), QStringLiteral("Error"));
+    c.mnuStandard->trigger();
+    EXPECT_EQ(host.print()->reports().size(), 2);
+}
