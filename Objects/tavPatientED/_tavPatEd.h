@@ -2,6 +2,8 @@
 
 #include "platform/com/Unknown.h"
 
+namespace KepTavPatientED {
+
 // The patient education control's own properties, as its host sets them at run time.
 class _tavPatEd : public virtual zv::com::IUnknown
 {
@@ -14,3 +16,5 @@ public:
     virtual bool RequireCACKey() = 0;
     virtual void SetRequireCACKey(bool Value) = 0;
 };
+
+} // namespace KepTavPatientED

@@ -309,7 +309,7 @@ TEST_F(DemoHostTest, ThePatientEducationControlAddsAnEventAndHearsItComeBackOver
     EXPECT_EQ(grid->rows(), 4);
 
     // The host's properties of the control.
-    auto properties = window.site().as<_tavPatEd>();
+    auto properties = window.site().as<KepTavPatientED::_tavPatEd>();
     ASSERT_TRUE(properties);
     EXPECT_FALSE(properties->RequireCACKey());
     properties->SetHideButtons(true);

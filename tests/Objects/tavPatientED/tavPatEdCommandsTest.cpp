@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 
 using namespace zv;
@@ -331,4 +332,28 @@ TEST_F(PatientEducationCommands, TheStandardAndTheVisitDetailOpenTheHostsReportW
     prompts.answer(ui::IDOK, QStringLiteral("No standard on file"), QStringLiteral("Error"));
     c.mnuStandard->trigger();
     EXPECT_EQ(host.print()->reports().size(), 2);
+}
+
+TEST_F(PatientEducationCommands, DoubleClickAndEnterEditAnEditableRowOnly)
+{
+    replyText("TAVVPED GETNAME", QStringLiteral("31"), QStringLiteral("TO-QUIT SMOKING"));
+    tavPatEd &c = makeControl();
+    int opened = 0;
+    const auto expectForm = [&] {
+        prompts.onForm(QStringLiteral("frmAddPatEd"), [&](QDialog &d) {
+            ++opened;
+            d.reject();
+        });
+    };
+    c.fgData->setRow(rowOf("101"));
+    expectForm();
+    Q_EMIT c.fgData->cellDoubleClicked(rowOf("101"), 1);
+    expectForm();
+    QTest::keyClick(c.fgData, Qt::Key_Return);
+    EXPECT_EQ(opened, 2);
+
+    c.fgData->setRow(rowOf("102")); // its visit is locked
+    Q_EMIT c.fgData->cellDoubleClicked(rowOf("102"), 1);
+    QTest::keyClick(c.fgData, Qt::Key_Enter);
+    EXPECT_EQ(opened, 2);
 }
