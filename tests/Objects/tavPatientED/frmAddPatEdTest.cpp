@@ -5,6 +5,7 @@
 #include "Objects/tavPatientED/frmAddPatEd.h"
 #include "platform/com/OleDate.h"
 #include "testkit/FakeClock.h"
+#include "testkit/WaitFor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace zv;
 using KepTavPatientED::frmAddPatEd;
@@ -351,5 +353,27 @@ TEST_F(EducationEventForm, CancellingTheLookupOfAnUnchangedProviderEmptiesTheBox
         form.cmdPrv->click();
         EXPECT_TRUE(form.txtPrv->text().isEmpty());
         EXPECT_TRUE(form.providerIen().isEmpty());
+    });
+}
+
+TEST_F(EducationEventForm, LeavingAChangedTopicLooksItUpAndClearsItWhenNothingIsChosen)
+{
+    reply("TAVVPED GETTYPES", QStringLiteral("0"), {QStringLiteral("DIABETES^DIA^^^1^C"), QStringLiteral("DM-DIET^DIABETES^^^11^")});
+    run([&](frmAddPatEd &form) {
+        form.txtEd->setFocus();
+        form.txtEd->setText(QStringLiteral("exercise"));
+        bool asked = false;
+        prompts.onForm(QStringLiteral("frmLookupEd"), [&](QDialog &d) {
+            auto &selector = static_cast<KepTavPatientED::frmLookupEd &>(d);
+            asked = true;
+            EXPECT_EQ(selector.txtSearch->text(), QStringLiteral("exercise"));
+            EXPECT_FALSE(selector.cmdPL->isVisible()); // a topic was chosen before
+            selector.cmdCancel->click();
+        });
+        form.cboComp->setFocus();
+        EXPECT_TRUE(testkit::waitFor([&] { return asked; }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form.txtEd->text().isEmpty());
+        EXPECT_TRUE(form.topicIen().isEmpty());
     });
 }

@@ -357,3 +357,15 @@ TEST_F(PatientEducationCommands, DoubleClickAndEnterEditAnEditableRowOnly)
     QTest::keyClick(c.fgData, Qt::Key_Enter);
     EXPECT_EQ(opened, 2);
 }
+
+TEST_F(PatientEducationCommands, AQuickSaveWhoseCallFailsStopsLikeARefusal)
+{
+    tavPatEd &c = makeControl();
+    pickThreeTopics();
+    session().reply(QStringLiteral("TAVVPED SET"), com::Variant(QStringLiteral("^11^7^456^9^3^G^8")), FakeReply::failure("link down"));
+    prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: TAVVPED SET"), QStringLiteral("System Error"));
+    c.mnuCmd_Click(0);
+    EXPECT_EQ(argumentsOf("TAVVPED SET").size(), 1);
+    EXPECT_EQ(loads(), 1);
+    EXPECT_TRUE(c.keptSelector());
+}
