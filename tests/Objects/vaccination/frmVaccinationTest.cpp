@@ -638,3 +638,17 @@ TEST_F(Vaccination, AnAddWhoseLoadFailsStillOpensWithoutLotsOrProvider)
         });
     }
 }
+
+TEST_F(Vaccination, EventDatesCountFromTheServersDay)
+{
+    frmVaccination form;
+    addOf(form);
+    execute(form, [this](frmVaccination &f) {
+        EXPECT_DOUBLE_EQ(eventDate().askReferenceDate().value(), session().ServerNow());
+        EXPECT_TRUE(eventDate().PastOnly());
+        EXPECT_FALSE(eventDate().ExactOnly());
+        EXPECT_FALSE(sheetDate().PastOnly());
+        EXPECT_TRUE(sheetDate().ExactOnly());
+        f.cmdCancel->click();
+    });
+}
