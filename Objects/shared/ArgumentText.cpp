@@ -66,6 +66,15 @@ bool IsArgumentTextClean(const QString &text)
     return true;
 }
 
+QString JoinArgumentPieces(const QStringList &pieces, int count)
+{
+    QStringList out;
+    out.reserve(qMax(count, 0));
+    for (int i = 0; i < count; ++i)
+        out << SanitizeArgumentText(pieces.value(i));
+    return out.join(QLatin1Char('^'));
+}
+
 ArgumentTextValidator::ArgumentTextValidator(QObject *parent)
     : QValidator(parent)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QValidator>
 
 class QLineEdit;
@@ -14,6 +15,8 @@ namespace modShared {
 // Text with every "^" removed and every CR or LF turned into a blank.
 QString SanitizeArgumentText(const QString &text);
 bool IsArgumentTextClean(const QString &text);
+// Exactly Count pieces (missing ones empty, extra ones dropped), each cleaned, joined by "^".
+QString JoinArgumentPieces(const QStringList &pieces, int count);
 
 // Cleans the text on every change (QLineEdit::setValidator).
 class ArgumentTextValidator : public QValidator

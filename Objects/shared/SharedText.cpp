@@ -131,6 +131,22 @@ bool StartsWith(const QString &Text, const QString &Prefix, bool CaseSensitive)
     return zv::text::asciiCompareNoCase(head, Prefix) == 0;
 }
 
+void ReplacePiece(QString &Text, const QString &Delimiter, qint16 N, const QString &Value)
+{
+    if (N <= 0 || Delimiter.isEmpty())
+        return;
+    QStringList pieces = Text.split(Delimiter);
+    while (pieces.size() < N)
+        pieces.append(QString());
+    pieces[N - 1] = Value;
+    Text = pieces.join(Delimiter);
+}
+
+bool EqualsNoCase(const QString &A, const QString &B)
+{
+    return QString::compare(A, B, Qt::CaseInsensitive) == 0;
+}
+
 bool EndsWith(const QString &Text, const QString &Suffix, bool MatchCase)
 {
     if (Suffix.isEmpty())
@@ -162,6 +178,15 @@ int ToLongDefault(const QString &Text, int Default)
 int CompareLongs(int A, int B)
 {
     return A == B ? 0 : (A > B ? 1 : -1);
+}
+
+qint16 Clamp(qint16 Value, qint16 Min, qint16 Max)
+{
+    if (Value < Min)
+        return Min;
+    if (Value > Max)
+        return Max;
+    return Value;
 }
 
 int CompareDateText(const QString &A, const QString &B)

@@ -19,6 +19,11 @@ QString Translate(const QString &Text, const QString &FromChars, const QString &
 // The values as one array argument (bounds 0..n-1).
 zv::com::Variant ToVariantArray(const QList<zv::com::Variant> &Values);
 bool StartsWith(const QString &Text, const QString &Prefix, bool CaseSensitive);
+// Text with its N-th piece (from 1) at the one-character Delimiter replaced by Value, padded
+// with delimiters first when it has fewer pieces ("" is one empty piece); N <= 0 changes nothing.
+void ReplacePiece(QString &Text, const QString &Delimiter, qint16 N, const QString &Value);
+// Equal texts when the case of letters is ignored.
+bool EqualsNoCase(const QString &A, const QString &B);
 // The last characters of Text equal Suffix (an empty Suffix always does); MatchCase false
 // ignores the case of letters.
 bool EndsWith(const QString &Text, const QString &Suffix, bool MatchCase);
@@ -26,6 +31,8 @@ bool EndsWith(const QString &Text, const QString &Suffix, bool MatchCase);
 bool Contains(const QString &Text, const QString &Find);
 int ToLongDefault(const QString &Text, int Default);
 int CompareLongs(int A, int B);
+// Min when Value is below Min, else Max when it is above Max, else Value.
+qint16 Clamp(qint16 Value, qint16 Min, qint16 Max);
 // Dates compare as dates, texts that are no dates sort first and compare without case.
 int CompareDateText(const QString &A, const QString &B);
 // The date CompareDateText reads in a text, as seconds from the start of the Julian calendar

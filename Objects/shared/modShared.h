@@ -2,6 +2,7 @@
 
 // The shared data-entry services in one include.
 #include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/SharedLists.h"
 #include "Objects/shared/SharedObjects.h"
 #include "Objects/shared/SharedParams.h"
 #include "Objects/shared/SharedReports.h"

@@ -48,6 +48,56 @@ TEST(TextTests, PrefixContainsAndNumbers)
     EXPECT_EQ(CompareLongs(2, 2), 0);
 }
 
+TEST(ReplacePiece, ReplacesPadsAndLeavesBadPositionsAlone)
+{
+    const struct
+    {
+        const char *name;
+        const char *text;
+        int n;
+        const char *value;
+        const char *expected;
+    } rows[] = {
+        {"middle", "a^b^c", 2, "X", "a^X^c"},
+        {"padded", "a", 3, "X", "a^^X"},
+        {"empty text is one piece", "", 2, "X", "^X"},
+        {"first of empty", "", 1, "X", "X"},
+        {"zero", "a^b", 0, "X", "a^b"},
+        {"negative", "a^b", -1, "X", "a^b"},
+        {"value adds pieces", "a^b", 1, "X^Y", "X^Y^b"},
+        {"record piece 6", "1^99213^OFFICE^Visit^3^^20^1^7", 6, "4410", "1^99213^OFFICE^Visit^3^4410^20^1^7"},
+        {"cleared", "a^b^c", 2, "", "a^^c"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QString text = QString::fromUtf8(row.text);
+        ReplacePiece(text, QStringLiteral("^"), qint16(row.n), QString::fromUtf8(row.value));
+        EXPECT_EQ(text, QString::fromUtf8(row.expected));
+    }
+}
+
+TEST(EqualsNoCase, IgnoresTheCaseOfLettersOnly)
+{
+    EXPECT_TRUE(EqualsNoCase(QStringLiteral("oral"), QStringLiteral("Oral")));
+    EXPECT_TRUE(EqualsNoCase(QStringLiteral("LEFT THIGH IM"), QStringLiteral("Left Thigh IM")));
+    EXPECT_TRUE(EqualsNoCase(QString(), QString()));
+    EXPECT_FALSE(EqualsNoCase(QStringLiteral("Oral "), QStringLiteral("Oral")));
+    EXPECT_FALSE(EqualsNoCase(QStringLiteral("Oral"), QStringLiteral("Ora1")));
+}
+
+TEST(Clamp, HoldsValuesWithinTheRange)
+{
+    EXPECT_EQ(Clamp(0, 1, 9), 1);
+    EXPECT_EQ(Clamp(12, 1, 9), 9);
+    EXPECT_EQ(Clamp(5, 1, 9), 5);
+    EXPECT_EQ(Clamp(1, 1, 9), 1);
+    EXPECT_EQ(Clamp(9, 1, 9), 9);
+    // Min above Max: below Min gives Min, anything else Max.
+    EXPECT_EQ(Clamp(2, 5, 3), 5);
+    EXPECT_EQ(Clamp(7, 5, 3), 3);
+    EXPECT_EQ(Clamp(5, 5, 3), 3);
+}
+
 TEST(FMDateToText, FileManAndExternalDates)
 {
     EXPECT_EQ(FMDateToText(QStringLiteral("3071125"), false), QStringLiteral("11/25/2007"));

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class QAbstractItemView;
+class QComboBox;
+
+// Selecting combo-box entries and finding list entries by position.
+namespace modShared {
+
+// Clears the selection, then selects the first entry whose text equals Text without case.
+// Gives the index selected, -1 when none matched. The combo's change signals fire as usual.
+qint16 SelectComboByText(QComboBox *Combo, const QString &Text);
+// Clears the selection, then selects the first entry whose item data is Value read as a
+// 32-bit number. Gives the index selected; -1 when none matched or Value is no number.
+qint16 SelectComboByItemData(QComboBox *Combo, const QString &Value);
+// The row of the entry nearest to (X, Y), given in twips from the list's top left; -1 when
+// the point is outside the list's client area or the list is empty.
+qint16 ListItemFromPoint(QAbstractItemView *List, int X, int Y);
+
+} // namespace modShared
