@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <functional>
+
 class QAction;
+class QMenu;
 
 namespace zvManager {
 
@@ -26,6 +29,15 @@ public:
     virtual void Reset() = 0;
 };
 
+// What the active frame does for the File items it offers; an empty handler hides its item.
+struct FileItemHandlers
+{
+    std::function<void()> onNew;
+    std::function<void()> onImport;
+    std::function<void()> onExport;
+    std::function<void()> onFileOpen; // the File menu is about to open
+};
+
 // What a frame is given by the main form: the shared services and the File items a frame
 // shows or hides.
 struct FrameContext
@@ -34,9 +46,13 @@ struct FrameContext
     QAction *fileNew = nullptr;
     QAction *fileImport = nullptr;
     QAction *fileExport = nullptr;
+    QMenu *fileMenu = nullptr;
 
     // Most frames offer none of New, Import and Export.
     void hideFileItems() const;
+    // Shows the items that have a handler and hides the others; the handlers (and the one for
+    // the menu's opening) replace those of the frame that bound them before.
+    void bindFileItems(const FileItemHandlers &handlers) const;
 };
 
 } // namespace zvManager

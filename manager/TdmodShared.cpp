@@ -5,6 +5,8 @@
 #include "broker/signon/SignOn.h"
 #include "common/dates/DateFunctions.h"
 #include "common/mstrings/MFunctions.h"
+#include "common/session/zvPrinter.h"
+#include "platform/Error.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/ui/Prompts.h"
 
@@ -14,12 +16,20 @@
 #include <QGroupBox>
 #include <QLocale>
 #include <QMenu>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 
 #include <algorithm>
 #include <climits>
+#include <functional>
+#include <vector>
 
 namespace zvManager {
 
@@ -219,6 +229,108 @@ bool TdmodShared::PromptForFile(QString &fileName, int kind, const QString &titl
         return false;
     fileName = chosen;
     return true;
+}
+
+zv::ui::PrintRange TdmodShared::ExecutePrintDialog(const QString &title)
+{
+    QPagedPaintDevice *printer = zv::zvPrinter::currentPrinter();
+    zv::ui::PrintRequest request;
+    request.title = title;
+    request.selectionAllowed = m_printSelection;
+    request.printer = printer;
+    const zv::ui::PrintRange range = zv::ui::choosePrint(request);
+    if (range != zv::ui::PrintRange::Cancelled)
+        zv::zvPrinter::SetDocumentTitle(printer, title);
+    return range;
+}
+
+void TdmodShared::PrintListView(QTreeWidget *list, const QString &title)
+{
+    if (!list || list->topLevelItemCount() == 0)
+        return;
+    SetPrintSelection(!list->selectedItems().isEmpty());
+    const zv::ui::PrintRange range = ExecutePrintDialog(title);
+    if (range == zv::ui::PrintRange::Cancelled)
+        return;
+    QList<QTreeWidgetItem *> rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = list->topLevelItem(i);
+        if (range == zv::ui::PrintRange::All || item->isSelected())
+            rows << item;
+    }
+
+    QPagedPaintDevice *printer = zv::zvPrinter::currentPrinter();
+    QPainter painter(printer);
+    if (!painter.isActive())
+        throw zv::Error(QStringLiteral("The printer could not be started."));
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QSize t = metrics.size(Qt::TextSingleLine, QStringLiteral("Xy"));
+    const int margin = (t.width() / 2) * 4;
+    const int lineHeight = t.height() + 2;
+    const int pageWidth = printer->width();
+    const int bottom = printer->height() - lineHeight;
+    const int columns = list->columnCount();
+    QTreeWidgetItem *captions = list->headerItem();
+
+    // Each column is as wide as its widest text and one "Xy" more.
+    std::vector<int> widths(size_t(columns), 0);
+    for (int c = 0; c < columns; ++c) {
+        int widest = captions ? metrics.horizontalAdvance(captions->text(c)) : 0;
+        for (const QTreeWidgetItem *row : rows)
+            widest = std::max(widest, metrics.horizontalAdvance(row->text(c)));
+        widths[size_t(c)] = widest + t.width();
+    }
+    const auto printColumns = [&](int y, const std::function<QString(int)> &text) {
+        int x = margin;
+        for (int c = 0; c < columns; ++c) {
+            painter.drawText(QRect(x, y, widths[size_t(c)], lineHeight), Qt::AlignLeft | Qt::AlignVCenter, text(c));
+            x += widths[size_t(c)];
+        }
+    };
+
+    int page = 0;
+    int y = 0;
+    const auto pageHeader = [&] {
+        if (page > 0)
+            printer->newPage();
+        ++page;
+        y = lineHeight;
+        const QRect line(margin, y, pageWidth - 2 * margin, lineHeight);
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, title);
+        painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Page ") + QString::number(page));
+        y += lineHeight;
+        painter.drawLine(margin, y, pageWidth - margin, y);
+        printColumns(y, [captions](int c) { return captions ? captions->text(c) : QString(); });
+        y += lineHeight;
+        painter.drawLine(margin, y, pageWidth - margin, y);
+    };
+    for (const QTreeWidgetItem *row : rows) {
+        if (page == 0 || y + lineHeight >= bottom)
+            pageHeader();
+        y += lineHeight;
+        printColumns(y, [row](int c) { return row->text(c); });
+    }
+    painter.end();
+}
+
+void TdmodShared::PrintRichEdit(QTextEdit *edit, const QString &title)
+{
+    if (!edit || edit->document()->isEmpty())
+        return;
+    const QTextCursor cursor = edit->textCursor();
+    SetPrintSelection(cursor.hasSelection());
+    const zv::ui::PrintRange range = ExecutePrintDialog(title);
+    if (range == zv::ui::PrintRange::Cancelled)
+        return;
+    QPagedPaintDevice *printer = zv::zvPrinter::currentPrinter();
+    if (range == zv::ui::PrintRange::Selection && cursor.hasSelection()) {
+        QTextDocument part;
+        part.setDefaultFont(edit->document()->defaultFont());
+        QTextCursor(&part).insertFragment(cursor.selection());
+        part.print(printer);
+        return;
+    }
+    edit->document()->print(printer);
 }
 
 QString TdmodShared::ServerKeyText()

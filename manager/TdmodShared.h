@@ -1,6 +1,7 @@
 #pragma once
 
 #include "broker/TParamValue.h"
+#include "platform/ui/Prompts.h"
 
 #include <QObject>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <vector>
 
 class QTabWidget;
+class QTextEdit;
 class QTreeWidget;
 
 namespace zv {
@@ -53,6 +55,14 @@ public:
     // Kinds: 0 object registration file, 1 template registration file, 2 all files.
     bool PromptForFile(QString &fileName, int kind, const QString &title, bool save);
 
+    // Printing on the print service's current printer, after the print dialog. With
+    // SetPrintSelection(true) the dialog offers "selection" and starts on it.
+    void SetPrintSelection(bool selectionPossible) { m_printSelection = selectionPossible; }
+    // The range the user chose; once confirmed, the printer's document title is the title.
+    zv::ui::PrintRange ExecutePrintDialog(const QString &title);
+    void PrintListView(QTreeWidget *list, const QString &title);
+    void PrintRichEdit(QTextEdit *edit, const QString &title);
+
     QString ServerKeyText();
     QString ReadTargetFolder();
     void WriteTargetFolder(const QString &folder);
@@ -71,6 +81,7 @@ private:
     QStringList m_sharedList;
     std::unique_ptr<zv::settings::RegistryStore> m_classesRoot;
     std::unique_ptr<zv::settings::RegistryStore> m_currentUser;
+    bool m_printSelection = false;
 };
 
 } // namespace zvManager

@@ -144,7 +144,8 @@ void TfrmMain::createMenus()
 
 void TfrmMain::createPages()
 {
-    const FrameContext context{m_shared, mnuFileNew, mnuFileImport, mnuFileExport};
+    const FrameContext context{m_shared, mnuFileNew, mnuFileImport, mnuFileExport,
+                               menuBar()->findChild<QMenu *>(QStringLiteral("mnuFile"))};
     for (const FrameRegistration &registration : ManagerFrames()) {
         QWidget *frame = registration.create(context, pgMain);
         pgMain->addTab(frame, registration.caption);

@@ -49,6 +49,14 @@ ScriptedPrompts &ScriptedPrompts::onFile(const QStringList &paths)
     return *this;
 }
 
+ScriptedPrompts &ScriptedPrompts::onPrint(zv::ui::PrintRange range)
+{
+    Expectation e{Expectation::Print, {}, {}, 0, {}, {}};
+    e.range = range;
+    m_expected << e;
+    return *this;
+}
+
 ScriptedPrompts &ScriptedPrompts::answerAnyWith(int id)
 {
     m_anyAnswer = id;
@@ -69,7 +77,10 @@ QStringList ScriptedPrompts::unused() const
 {
     QStringList out;
     for (const Expectation &e : m_expected)
-        out << (e.kind == Expectation::Form ? QStringLiteral("form ") : QStringLiteral("prompt ")) + e.match;
+        out << (e.kind == Expectation::Form    ? QStringLiteral("form ")
+                : e.kind == Expectation::Print ? QStringLiteral("print ")
+                                               : QStringLiteral("prompt "))
+                   + e.match;
     return out;
 }
 
@@ -133,6 +144,20 @@ QStringList ScriptedPrompts::chooseFiles(const zv::ui::FileRequest &request)
     }
     ADD_FAILURE() << "Unexpected file question \"" << request.caption.toStdString() << "\"";
     return {};
+}
+
+zv::ui::PrintRange ScriptedPrompts::choosePrint(const zv::ui::PrintRequest &request)
+{
+    m_shown << Shown{QStringLiteral("print"), request.title, QString(), request.selectionAllowed ? 1u : 0u};
+    for (qsizetype i = 0; i < m_expected.size(); ++i) {
+        if (m_expected[i].kind != Expectation::Print)
+            continue;
+        const zv::ui::PrintRange range = m_expected[i].range;
+        m_expected.removeAt(i);
+        return range;
+    }
+    ADD_FAILURE() << "Unexpected print dialog \"" << request.title.toStdString() << "\"";
+    return zv::ui::PrintRange::Cancelled;
 }
 
 void ScriptedPrompts::showModeless(QWidget &window)

@@ -20,10 +20,10 @@ class ScriptedPrompts : public zv::ui::PromptHandler
 public:
     struct Shown
     {
-        QString kind;     // "message", "form", "file", "modeless"
+        QString kind;     // "message", "form", "file", "modeless", "print"
         QString caption;  // title, or the form's class name
         QString text;     // message text, or the form's objectName
-        unsigned flags = 0;
+        unsigned flags = 0; // message flags; for "print" 1 when the selection was offered
     };
 
     ScriptedPrompts();
@@ -37,6 +37,8 @@ public:
     ScriptedPrompts &onForm(const QString &name, std::function<void(QDialog &)> script);
     // Answers the next file or folder question with paths (empty: cancelled).
     ScriptedPrompts &onFile(const QStringList &paths);
+    // Answers the next print dialog with range.
+    ScriptedPrompts &onPrint(zv::ui::PrintRange range);
     // Answers every message box with id instead of failing (for noisy paths a test does not check).
     ScriptedPrompts &answerAnyWith(int id);
 
@@ -49,16 +51,18 @@ public:
     int runModal(QDialog &dialog) override;
     QStringList chooseFiles(const zv::ui::FileRequest &request) override;
     void showModeless(QWidget &window) override;
+    zv::ui::PrintRange choosePrint(const zv::ui::PrintRequest &request) override;
 
 private:
     struct Expectation
     {
-        enum Kind { Message, Form, File } kind;
+        enum Kind { Message, Form, File, Print } kind;
         QString match;
         QString captionMatch;
         int answer = 0;
         std::function<void(QDialog &)> script;
         QStringList paths;
+        zv::ui::PrintRange range = zv::ui::PrintRange::Cancelled;
     };
 
     zv::ui::PromptHandler *m_previous = nullptr;

@@ -150,10 +150,7 @@ void PrintControl(QWidget *Control, const QString &Title, const QString &HeaderT
     const QStringList lines = page.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
 
     QPagedPaintDevice *printer = currentPrinter();
-    if (auto *p = dynamic_cast<QPrinter *>(printer))
-        p->setDocName(Title);
-    else if (auto *w = dynamic_cast<QPdfWriter *>(printer))
-        w->setTitle(Title);
+    SetDocumentTitle(printer, Title);
     // The painter ends the document however the drawing ends.
     QPainter painter(printer);
     const int lineHeight = painter.fontMetrics().boundingRect(QStringLiteral("X")).height();
@@ -180,6 +177,14 @@ QPagedPaintDevice *currentPrinter()
 {
     State &s = state();
     return s.printer ? s.printer : defaultPrinter();
+}
+
+void SetDocumentTitle(QPagedPaintDevice *printer, const QString &title)
+{
+    if (auto *p = dynamic_cast<QPrinter *>(printer))
+        p->setDocName(title);
+    else if (auto *w = dynamic_cast<QPdfWriter *>(printer))
+        w->setTitle(title);
 }
 
 void ReleaseAll()

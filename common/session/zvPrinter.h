@@ -39,6 +39,8 @@ ZV_COMMON_EXPORT QImage CaptureControl(QWidget *Control);
 // Where PrintControl prints; the system's default printer unless one was set (not owned).
 ZV_COMMON_EXPORT void setCurrentPrinter(QPagedPaintDevice *printer);
 ZV_COMMON_EXPORT QPagedPaintDevice *currentPrinter();
+// The document name a printer shows in its queue (a PDF file's title).
+ZV_COMMON_EXPORT void SetDocumentTitle(QPagedPaintDevice *printer, const QString &title);
 
 // The band of the page the image fills: from the marker line to the next non-empty line (the
 // page bottom when none follows), less 5 % on each side. Lines are laid out one line height

@@ -5,10 +5,9 @@
 
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <memory>
-
-class QWidget;
 
 namespace zv::com {
 

@@ -104,4 +104,30 @@ std::optional<QUuid> SettingsRegistrationStore::clsidFromProgId(const QString &p
     return clsid;
 }
 
+QList<QUuid> SettingsRegistrationStore::classIds() const
+{
+    QList<QUuid> ids;
+    for (const QString &name : clsidKey().subKeyNames()) {
+        const QUuid clsid = QUuid::fromString(name);
+        if (!clsid.isNull() && !ids.contains(clsid))
+            ids << clsid;
+    }
+    return ids;
+}
+
+ClassServerInfo SettingsRegistrationStore::serverInfo(const QUuid &clsid) const
+{
+    const QString id = clsidText(clsid) + u'\\';
+    const RegistryStore classes = clsidKey();
+    ClassServerInfo info;
+    info.clsid = clsid;
+    info.progId = classes.readString(id + QStringLiteral("ProgID"), QString());
+    info.versionIndependentProgId = classes.readString(id + QStringLiteral("VersionIndependentProgID"), QString());
+    info.treatAs = classes.readString(id + QStringLiteral("TreatAs"), QString());
+    info.inprocServer = classes.readString(id + QStringLiteral("InprocServer32"), QString());
+    info.localServer = classes.readString(id + QStringLiteral("LocalServer32"), QString());
+    info.insertable = classes.keyExists(id + QStringLiteral("Insertable"));
+    return info;
+}
+
 } // namespace zv::com

@@ -2,6 +2,7 @@
 
 #include "platform/Export.h"
 
+#include <QList>
 #include <QString>
 #include <QUuid>
 
@@ -19,6 +20,19 @@ struct ClassRecord
     QString libraryPath;
 
     friend bool operator==(const ClassRecord &, const ClassRecord &) = default;
+};
+
+// What a class's registration says beyond its record: the keys the object registry's
+// local checks read.
+struct ClassServerInfo
+{
+    QUuid clsid;
+    QString progId;
+    QString versionIndependentProgId;
+    QString treatAs;       // the class that stands in for this one, empty when none
+    QString inprocServer;  // the default value of InprocServer32
+    QString localServer;   // the default value of LocalServer32
+    bool insertable = false;
 };
 
 // Where registration records are kept.
@@ -50,6 +64,11 @@ public:
     void remove(const QUuid &clsid) override;
     std::optional<ClassRecord> find(const QUuid &clsid) const override;
     std::optional<QUuid> clsidFromProgId(const QString &progId) const override;
+
+    // Every class registered under CLSID, in the order the store keeps them; names that are
+    // no class identifier are left out.
+    QList<QUuid> classIds() const;
+    ClassServerInfo serverInfo(const QUuid &clsid) const;
 };
 
 } // namespace zv::com

@@ -19,6 +19,11 @@ PromptHandler &qtPrompts()
 
 PromptHandler::~PromptHandler() = default;
 
+PrintRange PromptHandler::choosePrint(const PrintRequest &)
+{
+    return PrintRange::Cancelled;
+}
+
 PromptHandler &prompts()
 {
     PromptHandler *h = g_handler.load();
@@ -82,6 +87,11 @@ QString chooseFolder(const QString &caption, const QString &directory, QWidget *
 void showModeless(QWidget &window)
 {
     prompts().showModeless(window);
+}
+
+PrintRange choosePrint(const PrintRequest &request)
+{
+    return prompts().choosePrint(request);
 }
 
 } // namespace zv::ui

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QDialog;
+class QPagedPaintDevice;
 class QWidget;
 
 namespace zv::ui {
@@ -32,6 +33,16 @@ struct FileRequest
     QWidget *parent = nullptr;
 };
 
+struct PrintRequest
+{
+    QString title;
+    bool selectionAllowed = false; // offers "selection" and starts on it
+    QPagedPaintDevice *printer = nullptr; // set up by the dialog for the pages that follow
+    QWidget *parent = nullptr;
+};
+
+enum class PrintRange { Cancelled, All, Selection };
+
 // Every question put to the user goes through one handler: the Qt one in the program,
 // a scripted one in tests, so no test ever waits on a real dialog.
 class ZV_PLATFORM_EXPORT PromptHandler
@@ -47,6 +58,8 @@ public:
     virtual QStringList chooseFiles(const FileRequest &request) = 0;
     // Shows a window that does not block (notices, progress); the caller keeps ownership.
     virtual void showModeless(QWidget &window) = 0;
+    // The print dialog; a handler without one answers Cancelled.
+    virtual PrintRange choosePrint(const PrintRequest &request);
     virtual void beep() {}
 };
 
@@ -66,5 +79,6 @@ ZV_PLATFORM_EXPORT QString chooseSaveFile(const QString &caption, const QString 
 ZV_PLATFORM_EXPORT QString chooseFolder(const QString &caption, const QString &directory,
                                         QWidget *parent = nullptr);
 ZV_PLATFORM_EXPORT void showModeless(QWidget &window);
+ZV_PLATFORM_EXPORT PrintRange choosePrint(const PrintRequest &request);
 
 } // namespace zv::ui

@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 
@@ -126,6 +128,23 @@ void QtPrompts::showModeless(QWidget &window)
 {
     window.show();
     window.raise();
+}
+
+PrintRange QtPrompts::choosePrint(const PrintRequest &request)
+{
+    auto *printer = dynamic_cast<QPrinter *>(request.printer);
+    // Pages bound for a file (a PDF writer) need no printer chosen.
+    if (!printer)
+        return request.printer ? (request.selectionAllowed ? PrintRange::Selection : PrintRange::All)
+                               : PrintRange::Cancelled;
+    QPrintDialog dialog(printer, request.parent);
+    if (!request.title.isEmpty())
+        dialog.setWindowTitle(request.title);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, request.selectionAllowed);
+    dialog.setPrintRange(request.selectionAllowed ? QAbstractPrintDialog::Selection : QAbstractPrintDialog::AllPages);
+    if (dialog.exec() != QDialog::Accepted)
+        return PrintRange::Cancelled;
+    return dialog.printRange() == QAbstractPrintDialog::Selection ? PrintRange::Selection : PrintRange::All;
 }
 
 void QtPrompts::beep()

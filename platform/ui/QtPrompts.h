@@ -12,6 +12,7 @@ public:
     int runModal(QDialog &dialog) override;
     QStringList chooseFiles(const FileRequest &request) override;
     void showModeless(QWidget &window) override;
+    PrintRange choosePrint(const PrintRequest &request) override;
     void beep() override;
 };
 

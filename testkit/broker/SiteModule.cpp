@@ -42,7 +42,7 @@ namespace {
 
 bool validEntity(const QString &entity)
 {
-    static const QRegularExpression shape(QStringLiteral("^(SYS|PKG|DIV|USR|ALL)(\\.`?[0-9A-Z ]*)?$"));
+    static const QRegularExpression shape(QStringLiteral("^(SYS|PKG|DIV|LOC|SRV|CLS|USR|ALL)(\\.`?[0-9A-Z ]*)?$"));
     return shape.match(entity).hasMatch();
 }
 
@@ -136,6 +136,17 @@ QString SiteModule::value(const QString &name, const QString &entity) const
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     return m_state->read(name, entity);
+}
+
+QList<std::pair<QString, QString>> SiteModule::values(const QString &name) const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    QList<std::pair<QString, QString>> out;
+    for (const auto &[key, value] : m_state->values) {
+        if (key.first == name)
+            out.append({key.second, value});
+    }
+    return out;
 }
 
 void SiteModule::install(LoopbackBrokerServer &server)

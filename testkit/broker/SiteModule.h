@@ -3,10 +3,12 @@
 #include "testkit/broker/LoopbackBrokerServer.h"
 
 #include <QChar>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
 namespace zv::testkit {
 
@@ -48,6 +50,8 @@ public:
     void defineTemplate(const SiteTemplate &tpl);
     void setValue(const QString &name, const QString &entity, const QString &value);
     QString value(const QString &name, const QString &entity) const; // internal form
+    // Every entity holding a value of the parameter, with that value, entities in order.
+    QList<std::pair<QString, QString>> values(const QString &name) const;
 
     struct State;
 

@@ -36,32 +36,90 @@ DemoDataSet::DemoDataSet()
     m_site.setValue(QStringLiteral("XANQM ALLOW BROADCAST"), QStringLiteral("SYS"), QStringLiteral("1"));
     m_site.setValue(QStringLiteral("XANQM DEFAULT SOURCE"), QStringLiteral("SYS"), QStringLiteral("/opt/zovanti/objects"));
 
-    m_fileMan.withStore([](FileManStore &store) {
-        FileManFile registry;
-        registry.number = QStringLiteral("19930.2");
-        registry.name = QStringLiteral("OBJECT REGISTRY");
-        registry.fields = {FileManField::freeText(QStringLiteral(".01"), QStringLiteral("PROGID"), true),
-                           FileManField::freeText(QStringLiteral("1"), QStringLiteral("NAME")),
-                           FileManField::set(QStringLiteral("12"), QStringLiteral("ALLOW MULTIPLE"),
-                                             {{QStringLiteral("1"), QStringLiteral("YES")},
-                                              {QStringLiteral("0"), QStringLiteral("NO")}}),
-                           FileManField::wordProcessing(QStringLiteral("99"), QStringLiteral("GENERAL INFO"))};
-        store.defineFile(registry);
-        const QString date = store.addRecord(QStringLiteral("19930.2"), {},
-                                             {{QStringLiteral(".01"), QStringLiteral("zvDate.zvDates")},
-                                              {QStringLiteral("1"), QStringLiteral("Date service")},
-                                              {QStringLiteral("12"), QStringLiteral("0")}});
-        store.setText(QStringLiteral("19930.2"), date, QStringLiteral("99"),
-                      {QStringLiteral("Date conversions and the date dialogs.")});
-        store.addRecord(QStringLiteral("19930.2"), {},
-                        {{QStringLiteral(".01"), QStringLiteral("zvPatPhoto.PatientPhoto")},
-                         {QStringLiteral("1"), QStringLiteral("Patient photo")},
-                         {QStringLiteral("12"), QStringLiteral("1")}});
-        store.addRecord(QStringLiteral("19930.2"), {},
-                        {{QStringLiteral(".01"), QStringLiteral("zvLauncher.Launcher")},
-                         {QStringLiteral("1"), QStringLiteral("Program launcher")},
-                         {QStringLiteral("12"), QStringLiteral("1")}});
-    });
+    addRegistry();
+    addTemplates();
+}
+
+void DemoDataSet::addRegistry()
+{
+    for (const char *name : {"Clinical", "Imaging", "Framework", "Scheduling"})
+        m_registry.addCategory(QString::fromLatin1(name));
+    for (const char *name : {"XANQ ADMIN", "XANQ PROGRAMMER", "TAV PROVIDER"})
+        m_registry.addKey(QString::fromLatin1(name));
+
+    m_registry.addObject({{QStringLiteral(".01"), QStringLiteral("zvDate.zvDates")},
+                          {QStringLiteral(".5"), QStringLiteral("{6E1D3B52-2C1F-4B8E-9A4C-1F0D3E2A7B10}")},
+                          {QStringLiteral("1"), QStringLiteral("Date service")},
+                          {QStringLiteral("2"), QStringLiteral("2.1.0.12")},
+                          {QStringLiteral("3"), QStringLiteral("zvDate.dll")},
+                          {QStringLiteral("12"), QStringLiteral("1")},
+                          {QStringLiteral("10"), QStringLiteral("zvCommon20.dll;2.1.0.4 -r")},
+                          {QStringLiteral("99"), QStringLiteral("Date conversions and the date dialogs.\n\n"
+                                                                "Used by every clinical control.")},
+                          {QStringLiteral("98"), QStringLiteral("Dates are parsed on the server (XANQMRPC STRTODAT).")}});
+    m_registry.addObject({{QStringLiteral(".01"), QStringLiteral("zvPatPhoto.PatientPhoto")},
+                          {QStringLiteral(".5"), QStringLiteral("{0B7A5C2E-93D4-4F61-8E2B-5A6C7D8E9F01}")},
+                          {QStringLiteral("1"), QStringLiteral("Patient photo")},
+                          {QStringLiteral("2"), QStringLiteral("1.4.2.0")},
+                          {QStringLiteral("3"), QStringLiteral("zvPatPhoto.ocx")},
+                          {QStringLiteral("4"), QStringLiteral("120")},
+                          {QStringLiteral("5"), QStringLiteral("100")},
+                          {QStringLiteral("12"), QStringLiteral("1")},
+                          {QStringLiteral("14"), QStringLiteral("0")},
+                          {QStringLiteral("8"), QStringLiteral("ShowBorder=BOOL\nCaption=TEXT\nPhotoSize=INT")},
+                          {QStringLiteral("9"), QStringLiteral("ShowBorder=1\nPhotoSize=2")},
+                          {QStringLiteral("23"), QStringLiteral("PatientPhoto")},
+                          {QStringLiteral("99"), QStringLiteral("Shows the patient's photograph from the imaging server.")}});
+    m_registry.addObject({{QStringLiteral(".01"), QStringLiteral("zvLauncher.Launcher")},
+                          {QStringLiteral("1"), QStringLiteral("Program launcher")},
+                          {QStringLiteral("2"), QStringLiteral("3.0.1.7")},
+                          {QStringLiteral("3"), QStringLiteral("zvLauncher.exe")},
+                          {QStringLiteral("17"), QStringLiteral("1")},
+                          {QStringLiteral("99"), QStringLiteral("Starts the programs of the Tools menu.")}});
+    m_registry.addObject({{QStringLiteral(".01"), QStringLiteral("XAN_Frame.Session")},
+                          {QStringLiteral("1"), QStringLiteral("Framework session")},
+                          {QStringLiteral("2"), QStringLiteral("1.1.2.0")},
+                          {QStringLiteral("3"), QStringLiteral("xanframe.dll")},
+                          {QStringLiteral("15"), QStringLiteral("1")}});
+
+    m_registry.setList(QStringLiteral("zvDate.zvDates"), ObjectRegistryModule::categoriesSubfile(),
+                       {QStringLiteral("Clinical"), QStringLiteral("Framework")});
+    m_registry.setList(QStringLiteral("zvPatPhoto.PatientPhoto"), ObjectRegistryModule::categoriesSubfile(),
+                       {QStringLiteral("Clinical"), QStringLiteral("Imaging")});
+    m_registry.setList(QStringLiteral("zvPatPhoto.PatientPhoto"), ObjectRegistryModule::keysSubfile(),
+                       {QStringLiteral("TAV PROVIDER")});
+    m_registry.setList(QStringLiteral("zvPatPhoto.PatientPhoto"), ObjectRegistryModule::usesSubfile(),
+                       {QStringLiteral("zvDate.zvDates")});
+    m_registry.setList(QStringLiteral("zvLauncher.Launcher"), ObjectRegistryModule::keysSubfile(),
+                       {QStringLiteral("XANQ ADMIN")});
+}
+
+void DemoDataSet::addTemplates()
+{
+    const auto xml = [](const QString &name, const QString &body) {
+        return QStringList{QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
+                           QStringLiteral("<Template NAME=\"") + name + QStringLiteral("\" VERSION=\"1\">"), body,
+                           QStringLiteral("</Template>")};
+    };
+    m_templates.setTemplate(QStringLiteral("%CLINIC STANDARD"),
+                            xml(QStringLiteral("%CLINIC STANDARD"),
+                                QStringLiteral("  <Page Caption=\"Cover Sheet\"><Control ProgID=\"zvDate.zvDates\"/></Page>")));
+    m_templates.setTemplate(QStringLiteral("%IMAGING"),
+                            xml(QStringLiteral("%IMAGING"),
+                                QStringLiteral("  <Page Caption=\"Images\"><Control ProgID=\"zvPatPhoto.PatientPhoto\"/></Page>")));
+    m_templates.setTemplate(QStringLiteral("$DEMO PERSONAL"),
+                            xml(QStringLiteral("$DEMO PERSONAL"), QStringLiteral("  <Page Caption=\"My Page\"/>")));
+    m_templates.setTemplate(QStringLiteral("TRAINING"), xml(QStringLiteral("TRAINING"), QStringLiteral("  <Page Caption=\"Practice\"/>")));
+
+    const QString north = m_templates.addItem(QStringLiteral("4"), QStringLiteral("NORTH CLINIC"));
+    m_templates.addItem(QStringLiteral("4"), QStringLiteral("SOUTH CLINIC"));
+    m_templates.addItem(QStringLiteral("44"), QStringLiteral("WARD 2"));
+    m_templates.addItem(QStringLiteral("44"), QStringLiteral("RADIOLOGY"));
+    m_templates.addItem(QStringLiteral("49"), QStringLiteral("MEDICINE"));
+    m_templates.addItem(QStringLiteral("8930"), QStringLiteral("PHYSICIAN"));
+    m_templates.addItem(QStringLiteral("200"), QStringLiteral("DEMO,USER"));
+    m_site.setValue(TemplateModule::defaultParameter(), QStringLiteral("SYS"), QStringLiteral("%CLINIC STANDARD"));
+    m_site.setValue(TemplateModule::defaultParameter(), QStringLiteral("DIV.`") + north, QStringLiteral("%IMAGING"));
 }
 
 void DemoDataSet::install(LoopbackBrokerServer &server)
@@ -69,6 +127,9 @@ void DemoDataSet::install(LoopbackBrokerServer &server)
     server.installModule(m_signon);
     server.installModule(m_site);
     server.installModule(m_fileMan);
+    server.installModule(m_index);
+    server.installModule(m_registry);
+    server.installModule(m_templates);
     server.installModule(m_education);
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "testkit/broker/FileIndexModule.h"
 #include "testkit/broker/FileManModule.h"
 #include "testkit/broker/LoopbackBrokerServer.h"
+#include "testkit/broker/ObjectRegistryModule.h"
 #include "testkit/broker/SignonModule.h"
 #include "testkit/broker/SiteModule.h"
+#include "testkit/broker/TemplateModule.h"
 #include "testkit/demo/DemoEducationModule.h"
 
 #include <QString>
@@ -11,7 +14,8 @@
 namespace zv::testkit {
 
 // The fixture data a new user meets in the demo server: one user, site parameters with their
-// template and a few FileMan records, and the demo patient's education (DemoRecords.h).
+// template, an object registry with categories, keys and dependencies, templates with
+// defaults at the system and a division, and the demo patient's education (DemoRecords.h).
 // Keep the object alive as long as the server.
 class DemoDataSet
 {
@@ -25,12 +29,20 @@ public:
 
     SiteModule &site() { return m_site; }
     FileManModule &fileMan() { return m_fileMan; }
+    ObjectRegistryModule &registry() { return m_registry; }
+    TemplateModule &templates() { return m_templates; }
     DemoEducationModule &education() { return m_education; }
 
 private:
+    void addRegistry();
+    void addTemplates();
+
     SignonModule m_signon;
     SiteModule m_site;
     FileManModule m_fileMan;
+    FileIndexModule m_index{m_fileMan};
+    ObjectRegistryModule m_registry{m_fileMan};
+    TemplateModule m_templates{m_fileMan, m_site};
     DemoEducationModule m_education;
 };
 

@@ -1,15 +1,24 @@
 #include "broker/TzvRPCBroker.h"
+#include "broker/fileman/TFMEdit.h"
 #include "manager/TdmodShared.h"
+#include "manager/TfrObjectRegistry.h"
 #include "manager/TfrSiteParameters.h"
+#include "manager/TfrTemplateRegistry.h"
 #include "manager/TfrmDefaultSourcePath.h"
 #include "manager/TfrmMain.h"
+#include "manager/TfrmTemplateAssoc.h"
+#include "manager/TfrmTemplateDefaults.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/WaitFor.h"
 #include "testkit/demo/DemoDataSet.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -31,7 +40,7 @@ TEST(DemoServer, TheDemoUserSignsOnAndSeesTheDemoSite)
     const QString spec = zv::testkit::DemoDataSet::accessCode() + u':' + zv::testkit::DemoDataSet::verifyCode()
                          + QStringLiteral("@127.0.0.1:") + QString::number(server.port());
     TfrmMain main(shared, sourcePath,
-                  ManagerStartup{{QStringLiteral("zvManager"), QStringLiteral("-server=") + spec, QStringLiteral("/tab:1")},
+                  ManagerStartup{{QStringLiteral("zvManager"), QStringLiteral("-server=") + spec, QStringLiteral("/tab:3")},
                                  folder.path()});
     main.show();
     ASSERT_TRUE(zv::testkit::waitFor([&] { return main.isStarted() || !main.isVisible(); }));
@@ -72,6 +81,74 @@ TEST(DemoServer, TheSignOnFormShowsThePortTheServerListensOn)
     ASSERT_TRUE(zv::testkit::waitFor([&] { return main.isStarted() || !main.isVisible(); }));
     EXPECT_TRUE(shared.RPCBroker().Connected());
     EXPECT_EQ(shownPort, QString::number(server.port()));
+    main.close();
+}
+
+// Both registry pages show the demo's objects and templates.
+TEST(DemoServer, TheRegistryPagesShowTheDemoData)
+{
+    zv::testkit::ScriptedPrompts prompts;
+    zv::testkit::DemoDataSet demo;
+    zv::testkit::LoopbackBrokerServer server;
+    demo.install(server);
+    QTemporaryDir folder;
+
+    TdmodShared shared;
+    TfrmDefaultSourcePath sourcePath(shared);
+    const QString spec = zv::testkit::DemoDataSet::accessCode() + u':' + zv::testkit::DemoDataSet::verifyCode()
+                         + QStringLiteral("@127.0.0.1:") + QString::number(server.port());
+    TfrmMain main(shared, sourcePath,
+                  ManagerStartup{{QStringLiteral("zvManager"), QStringLiteral("-server=") + spec, QStringLiteral("-tab=1")},
+                                 folder.path()});
+    main.resize(900, 620);
+    main.show();
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return main.isStarted() || !main.isVisible(); }));
+    ASSERT_TRUE(shared.RPCBroker().Connected());
+    auto *registry = main.findChild<TfrObjectRegistry *>();
+    ASSERT_TRUE(registry && registry->isLoaded());
+    EXPECT_EQ(registry->lboxObjects->count(), 3);
+    const auto photo = registry->lboxObjects->findItems(QStringLiteral("zvPatPhoto.PatientPhoto"), Qt::MatchExactly);
+    ASSERT_EQ(photo.size(), 1);
+    registry->lboxObjects->setCurrentItem(photo.first());
+    EXPECT_EQ(registry->edtVersion->text(), QStringLiteral("1.4.2.0"));
+    EXPECT_EQ(registry->edtSource->text(), QStringLiteral("zvPatPhoto.ocx"));
+
+    // Set ZV_SNAPSHOT_DIR to look at the pages.
+    const QString dir = qEnvironmentVariable("ZV_SNAPSHOT_DIR");
+    if (!dir.isEmpty()) {
+        main.grab().save(dir + QStringLiteral("/zvManagerObjectRegistry.png"));
+        registry->pgSettings->setCurrentIndex(2);
+        main.grab().save(dir + QStringLiteral("/zvManagerObjectCategories.png"));
+    }
+
+    main.pgMain->setCurrentIndex(2);
+    auto *templates = main.findChild<TfrTemplateRegistry *>();
+    ASSERT_TRUE(templates && templates->isLoaded());
+    EXPECT_EQ(templates->lboxTemplates->count(), 4);
+    if (!dir.isEmpty())
+        main.grab().save(dir + QStringLiteral("/zvManagerTemplateRegistry.png"));
+
+    // Defaults at the system and at a division.
+    prompts.onForm(QStringLiteral("frmTemplateDefaults"), [&dir](QDialog &form) {
+        auto &defaults = static_cast<TfrmTemplateDefaults &>(form);
+        EXPECT_EQ(defaults.lblTemplate->text(), QStringLiteral("Current Setting:  %CLINIC STANDARD"));
+        defaults.entityButtons->button(TfrmTemplateDefaults::levelDivision)->click();
+        const auto north = defaults.lboxItems->findItems(QStringLiteral("NORTH CLINIC"), Qt::MatchExactly);
+        ASSERT_EQ(north.size(), 1);
+        defaults.lboxItems->setCurrentItem(north.first());
+        EXPECT_EQ(defaults.lblTemplate->text(), QStringLiteral("Current Setting:  %IMAGING"));
+        if (!dir.isEmpty())
+            form.grab().save(dir + QStringLiteral("/zvManagerTemplateDefaults.png"));
+        form.reject();
+    });
+    templates->btnDefaults->click();
+    prompts.onForm(QStringLiteral("frmTemplateAssoc"), [&dir](QDialog &form) {
+        if (!dir.isEmpty())
+            form.grab().save(dir + QStringLiteral("/zvManagerTemplateAssoc.png"));
+        static_cast<TfrmTemplateAssoc &>(form).btnOK->click();
+    });
+    templates->btnAssoc->click();
+    EXPECT_TRUE(prompts.messages().isEmpty());
     main.close();
 }
 

@@ -7,9 +7,13 @@
 #include "manager/TfrmMain.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/WaitFor.h"
+#include "testkit/broker/FileIndexModule.h"
+#include "testkit/broker/FileManModule.h"
 #include "testkit/broker/LoopbackBrokerServer.h"
+#include "testkit/broker/ObjectRegistryModule.h"
 #include "testkit/broker/SignonModule.h"
 #include "testkit/broker/SiteModule.h"
+#include "testkit/broker/TemplateModule.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,6 +60,10 @@ protected:
         user.verifyCode = kVerifyCode;
         signon.addUser(user);
         server.installModule(signon);
+        // Every page works on this server, whichever one a test opens.
+        for (zv::testkit::BrokerHandlerModule *module :
+             std::initializer_list<zv::testkit::BrokerHandlerModule *>{&fileMan, &index, &registry, &templates})
+            server.installModule(*module);
     }
 
     void TearDown() override
@@ -117,6 +125,10 @@ protected:
     zv::testkit::LoopbackBrokerServer server;
     zv::testkit::SiteModule site;
     zv::testkit::SignonModule signon;
+    zv::testkit::FileManModule fileMan;
+    zv::testkit::FileIndexModule index{fileMan};
+    zv::testkit::ObjectRegistryModule registry{fileMan};
+    zv::testkit::TemplateModule templates{fileMan, site};
     QTemporaryDir programFolder;
     std::unique_ptr<TdmodShared> shared;
     std::unique_ptr<TfrmDefaultSourcePath> sourcePath;

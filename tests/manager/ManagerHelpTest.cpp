@@ -95,7 +95,7 @@ TEST_F(ManagerHelpTest, F1ShowsTheHelpOfThePageOrFormItIsPressedOn)
         form.findChild<QLineEdit *>(QStringLiteral("edtPassword"))->setText(kVerifyCode);
         form.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
     });
-    start(hostArguments() << QStringLiteral("-tab=1"), false);
+    start(hostArguments() << QStringLiteral("-tab=3"), false);
     ASSERT_TRUE(signedOn());
     EXPECT_EQ(signOnHelp, QStringLiteral("SignOn.htm"));
 

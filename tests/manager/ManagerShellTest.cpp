@@ -1,6 +1,7 @@
 #include "ManagerFixture.h"
 
 #include "broker/BrokerSettings.h"
+#include "manager/TfrObjectRegistry.h"
 #include "platform/ui/MessageFlags.h"
 
 #include <QAction>
@@ -19,11 +20,12 @@ const QString kIncompatible = QStringLiteral("Client and server versions are inc
 
 TEST_F(ManagerTest, SignsOnChecksTheVersionAndShowsTheFrames)
 {
-    start(hostArguments() << QStringLiteral("-tab=1"));
+    start(hostArguments() << QStringLiteral("-tab=3"));
     ASSERT_TRUE(signedOn());
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Zovanti System Management [127.0.0.1]"));
-    EXPECT_EQ(tabCaptions(), (QStringList{QStringLiteral("About"), QStringLiteral("Site Parameters")}));
-    EXPECT_EQ(main->pgMain->currentIndex(), 1);
+    EXPECT_EQ(tabCaptions(), (QStringList{QStringLiteral("About"), QStringLiteral("Object Registry"),
+                                          QStringLiteral("Template Registry"), QStringLiteral("Site Parameters")}));
+    EXPECT_EQ(main->pgMain->currentIndex(), 3);
     EXPECT_EQ(main->currentFrame(), static_cast<IManagerFrame *>(siteFrame()));
     ASSERT_TRUE(siteFrame()->isBuilt());
     EXPECT_EQ(signon.authCount(), 2); // the empty codes first, then those typed
@@ -51,7 +53,8 @@ TEST_F(ManagerTest, AfterSignOnThePagesHaveTheKeyboard)
     EXPECT_EQ(QApplication::focusWidget(), main->pgMain->tabBar());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(main->pgMain->currentIndex(), 1);
-    EXPECT_TRUE(siteFrame()->isBuilt());
+    EXPECT_TRUE(main->findChild<TfrObjectRegistry *>());
+    EXPECT_EQ(main->currentFrame(), static_cast<IManagerFrame *>(main->findChild<TfrObjectRegistry *>()));
 }
 
 TEST_F(ManagerTest, StartsOnTheFirstPageWithoutATab)
@@ -124,10 +127,10 @@ TEST_F(ManagerTest, ATabWithoutAPageIsReportedBeforeSignOnAndTheProgramCloses)
         QString argument;
         QString message;
     } rows[] = {
-        {QStringLiteral("-tab=7"), QStringLiteral("-tab=7: pages 0 to 1 exist")},
-        {QStringLiteral("/tab:2"), QStringLiteral("-tab=2: pages 0 to 1 exist")},
-        {QStringLiteral("-tab=-1"), QStringLiteral("-tab=-1: pages 0 to 1 exist")},
-        {QStringLiteral("-tab=two"), QStringLiteral("-tab=two: pages 0 to 1 exist")},
+        {QStringLiteral("-tab=7"), QStringLiteral("-tab=7: pages 0 to 3 exist")},
+        {QStringLiteral("/tab:4"), QStringLiteral("-tab=4: pages 0 to 3 exist")},
+        {QStringLiteral("-tab=-1"), QStringLiteral("-tab=-1: pages 0 to 3 exist")},
+        {QStringLiteral("-tab=two"), QStringLiteral("-tab=two: pages 0 to 3 exist")},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.argument.toStdString());
@@ -145,18 +148,18 @@ TEST_F(ManagerTest, ATabWithoutAPageIsReportedBeforeSignOnAndTheProgramCloses)
 TEST_F(ManagerTest, CommandLineKeysTakeEitherLeaderAndEitherSeparator)
 {
     const QStringList forms[] = {
-        {QStringLiteral("-host=127.0.0.1"), QStringLiteral("-port=") + port(), QStringLiteral("-tab=1")},
-        {QStringLiteral("/host:127.0.0.1"), QStringLiteral("/port:") + port(), QStringLiteral("/tab:1")},
-        {QStringLiteral("-HOST:127.0.0.1"), QStringLiteral("/Port=") + port(), QStringLiteral("-Tab:1")},
-        {QStringLiteral("/host=\"127.0.0.1\""), QStringLiteral("-port:\"") + port() + u'"', QStringLiteral("/tab=1")},
+        {QStringLiteral("-host=127.0.0.1"), QStringLiteral("-port=") + port(), QStringLiteral("-tab=3")},
+        {QStringLiteral("/host:127.0.0.1"), QStringLiteral("/port:") + port(), QStringLiteral("/tab:3")},
+        {QStringLiteral("-HOST:127.0.0.1"), QStringLiteral("/Port=") + port(), QStringLiteral("-Tab:3")},
+        {QStringLiteral("/host=\"127.0.0.1\""), QStringLiteral("-port:\"") + port() + u'"', QStringLiteral("/tab=3")},
         // A key matches when it begins with the name.
-        {QStringLiteral("-hostname=127.0.0.1"), QStringLiteral("/portnumber:") + port(), QStringLiteral("-tabindex=1")},
+        {QStringLiteral("-hostname=127.0.0.1"), QStringLiteral("/portnumber:") + port(), QStringLiteral("-tabindex=3")},
     };
     for (const QStringList &arguments : forms) {
         SCOPED_TRACE(arguments.join(u' ').toStdString());
         start(arguments);
         EXPECT_TRUE(signedOn());
-        EXPECT_EQ(main->pgMain->currentIndex(), 1);
+        EXPECT_EQ(main->pgMain->currentIndex(), 3);
         main->close();
         EXPECT_FALSE(signedOn());
     }
@@ -215,7 +218,7 @@ TEST_F(ManagerTest, NoToolsSectionHidesTheToolsMenu)
 
 TEST_F(ManagerTest, LogoutSignsOnAgainToTheSameServer)
 {
-    start(hostArguments() << QStringLiteral("-tab=1"));
+    start(hostArguments() << QStringLiteral("-tab=3"));
     ASSERT_TRUE(siteFrame()->isBuilt());
     // Servers are listed, but the server of this session is known: the list is not offered.
     zv::WriteSetting(zv::ssServers, QStringLiteral("One"), QStringLiteral("192.0.2.1:9000:"));
@@ -285,7 +288,7 @@ namespace {
 TEST_F(ManagerTest, ALostConnectionNotReconnectedSignsOnAgainToTheSameServer)
 {
     server.setPollInterval(1);
-    start(hostArguments() << QStringLiteral("-tab=1"));
+    start(hostArguments() << QStringLiteral("-tab=3"));
     ASSERT_TRUE(siteFrame()->isBuilt());
     const int auths = signon.authCount();
     // No reconnection: the error is shown, the frames are reset and a new sign-on begins.
@@ -320,19 +323,21 @@ TEST_F(ManagerTest, ARightClickOnTheTabsListsThePagesByCaption)
     auto *menu = main->pgMain->findChild<QMenu *>(QStringLiteral("TabPopup"));
     ASSERT_TRUE(menu);
     const QList<QAction *> items = menu->actions();
-    ASSERT_EQ(items.size(), 2);
+    ASSERT_EQ(items.size(), 4);
     EXPECT_EQ(items[0]->text(), QStringLiteral("About"));
     EXPECT_TRUE(items[0]->isChecked());
-    EXPECT_EQ(items[1]->text(), QStringLiteral("Site Parameters"));
-    items[1]->trigger();
-    EXPECT_EQ(main->pgMain->currentIndex(), 1);
+    EXPECT_EQ(items[1]->text(), QStringLiteral("Object Registry"));
+    EXPECT_EQ(items[2]->text(), QStringLiteral("Site Parameters"));
+    EXPECT_EQ(items[3]->text(), QStringLiteral("Template Registry"));
+    items[2]->trigger();
+    EXPECT_EQ(main->pgMain->currentIndex(), 3);
     EXPECT_TRUE(siteFrame()->isBuilt());
     menu->close();
 }
 
 TEST_F(ManagerTest, AboutShowsTheAboutPage)
 {
-    start(hostArguments() << QStringLiteral("/tab=1"));
+    start(hostArguments() << QStringLiteral("/tab=3"));
     main->mnuHelpAbout->trigger();
     EXPECT_EQ(main->pgMain->tabText(main->pgMain->currentIndex()), QStringLiteral("About"));
     EXPECT_EQ(main->property("helpContext").toInt(), 162);

@@ -28,7 +28,7 @@ class SiteParametersTest : public ManagerTest
 protected:
     void startOnSitePage()
     {
-        start(hostArguments() << QStringLiteral("-tab=1"));
+        start(hostArguments() << QStringLiteral("-tab=3"));
         ASSERT_TRUE(signedOn());
         frame = siteFrame();
         ASSERT_TRUE(frame && frame->isBuilt());
@@ -368,7 +368,7 @@ TEST_F(SiteParametersTest, ANumberWithDecimalsSurvivesAnApply)
     site.defineParameter({rate, QLatin1Char('N'), QStringLiteral("0:100:2"), QStringLiteral("Rate"), {}});
     site.defineTemplate({QStringLiteral("XANQM SITE PARAMETERS"), QStringLiteral("SYS"), {kSiteName, rate}});
     site.setValue(rate, QStringLiteral("SYS"), QStringLiteral("12.5"));
-    start(hostArguments() << QStringLiteral("-tab=1"));
+    start(hostArguments() << QStringLiteral("-tab=3"));
     auto *edit = siteFrame()->findChild<QLineEdit *>(rate);
     ASSERT_TRUE(edit);
     EXPECT_EQ(edit->text(), QStringLiteral("12.5"));
@@ -380,7 +380,7 @@ TEST_F(SiteParametersTest, ANumberWithDecimalsSurvivesAnApply)
 TEST_F(SiteParametersTest, ATemplateWithoutEntityGivesAnEmptyPage)
 {
     site.defineTemplate({QStringLiteral("XANQM SITE PARAMETERS"), QString(), {kSiteName}});
-    start(hostArguments() << QStringLiteral("-tab=1"));
+    start(hostArguments() << QStringLiteral("-tab=3"));
     ASSERT_TRUE(siteFrame()->isBuilt());
     EXPECT_EQ(siteFrame()->findChild<QLineEdit *>(kSiteName), nullptr);
     EXPECT_FALSE(siteFrame()->pnlButtons->isVisible());
@@ -390,7 +390,7 @@ TEST_F(SiteParametersTest, AFailedTemplateCallStillMarksThePageBuilt)
 {
     server.removeHandler(QStringLiteral("XANQUTPR GETTPL"));
     prompts.answer(IDOK);
-    start(hostArguments() << QStringLiteral("-tab=1"));
+    start(hostArguments() << QStringLiteral("-tab=3"));
     EXPECT_TRUE(signedOn());
     EXPECT_TRUE(siteFrame()->isBuilt());
     EXPECT_TRUE(siteFrame()->pnlMain->isVisible());

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "common/dates/DateFunctions.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+// How the date entry control reads, checks and writes its texts. Dates are month/day/year
+// throughout, never the locale's order.
+namespace KepTavZvDate {
+
+struct DateEntryFlags
+{
+    bool DateOnly = true;
+    bool RequireTime = false;
+    bool ExactOnly = true;
+    bool PastOnly = false;
+};
+
+struct DateEntryCheck
+{
+    enum Outcome { Accepted, Invalid, TimeNotPermitted, TimeRequired, FutureDate };
+    Outcome outcome = Invalid;
+    QString normal;          // the normal form of an accepted text
+    bool converted = false;  // value holds the text's date (also when a later check refused it)
+    zv::TDateTime value;     // a partial date is the first day of its month or year
+};
+
+// A two-digit year: 2000 + yy, or 1900 + yy when that would lie after the current year of
+// the clock in force.
+int WindowYear(int yy);
+
+// Month/day/year with "/" or "-" between, a two-digit year windowed, then an optional time
+// ("14:05", "2:05 PM"). False for anything else, and for dates that do not exist.
+bool TextToDateTime(const QString &text, zv::TDateTime *value);
+
+// The date entry rules on a text: an empty text passes; a time part against DateOnly and
+// RequireTime; month/day/year (month/year and a year alone too unless ExactOnly); the
+// reference day (asked only under PastOnly) against dates after it.
+DateEntryCheck CheckDateText(const QString &text, const DateEntryFlags &flags,
+                             const std::function<QDate()> &referenceDay);
+
+// Whether the value carries a time of day (midnight does not count).
+bool HasTimeOfDay(zv::TDateTime value);
+// "2:05 PM": the hour on the 12-hour clock without a leading zero, no seconds.
+QString TimeText(zv::TDateTime value);
+
+} // namespace KepTavZvDate

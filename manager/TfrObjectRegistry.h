@@ -1,0 +1,232 @@
+#pragma once
+
+#include "manager/IManagerFrame.h"
+#include "manager/ObjectRegistrationFile.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+class QTabWidget;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace zv {
+class TFMCheckBox;
+class TFMEdit;
+class TFMFiler;
+class TFMFindOne;
+class TFMGets;
+class TFMLister;
+class TFMMemo;
+class TFMValidator;
+class TFMValueList;
+class TzvFileDragDrop;
+namespace ui {
+class Timer;
+}
+} // namespace zv
+
+namespace zvManager {
+
+// The "Object Registry" page: the server's registry of framework objects (file 19930.2)
+// next to the COM registration of this machine; objects are edited, filed, deleted, copied
+// from the local registration, retrieved from the repository, exported and imported.
+class TfrObjectRegistry : public QWidget, public IManagerFrame
+{
+    Q_OBJECT
+
+public:
+    // The nodes of the filter tree, by position.
+    enum FilterNode {
+        fnRegistry, fnFramework, fnLocal, fnInsertable, fnVersionIndependent, fnOcx, fnDll, fnExe, fnCount
+    };
+
+    TfrObjectRegistry(const FrameContext &context, QWidget *parent = nullptr);
+    ~TfrObjectRegistry() override;
+
+    bool MayClose() override { return ConfirmDiscard(); }
+    void ServerEvent(const QString &, const QString &) override {}
+    void Deactivate() override {}
+    void Activate() override;
+    void Reset() override;
+
+    bool ValidProgID(const QString &text, bool quiet);
+    bool RegisterNewObject(const QString &progId = {});
+    bool ConfirmDiscard();
+    void ResetChanges();
+    QString SelectedProgID() const;
+    void FillCheckList(QListWidget *list, const QStringList *names);
+    QStringList CheckedNames(const QListWidget *list) const;
+    void FMFilerModified();
+
+    void LoadObjects();
+    // Shows the selected object; a user choice also makes it the current object.
+    void ObjectChosen(bool userChoice);
+    void RefreshClicked();
+    void RefreshAllClicked();
+    void ApplyClicked();
+    void DeleteClicked();
+    void CopyClicked();
+    void UnregisterClicked();
+    void RetrieveClicked();
+    void PrintClicked();
+    void UpdateVersionNumbers();
+    // Steps through the list (-1 or +1) to the next object whose local version differs.
+    void StepVersionDifference(int step);
+
+    void NewClicked();
+    void ImportClicked();
+    void ExportClicked();
+    void ImportObject(const QString &fileName);
+    // What the controls show, as a registration file holds it.
+    ObjectRegistration CurrentRegistration() const;
+
+    // The filter tree's check on a node, as a click sets it.
+    void SetFilterNode(int node, bool checked);
+    unsigned FilterBits() const { return m_filterBits; }
+    zv::ui::Timer *FilterTimer() const { return m_filterTimer; }
+
+    bool isLoaded() const { return m_loaded; }
+    const QString &CurrentProgID() const { return m_currentProgID; }
+    const QString &CurrentCLSID() const { return m_currentCLSID; }
+    const QString &DefaultSourcePath() const { return m_defaultSource; }
+
+    // Left side.
+    QLabel *lblObjects = nullptr;
+    QToolButton *btnPriorDifference = nullptr;
+    QToolButton *btnNextDifference = nullptr;
+    QListWidget *lboxObjects = nullptr;
+    QTreeWidget *tvFilter = nullptr;
+    QPushButton *btnRefreshAll = nullptr;
+    // Right side.
+    QStackedWidget *pnlRight = nullptr;
+    QLabel *lblSelect = nullptr;
+    QWidget *pnlDetails = nullptr;
+    QGroupBox *gboxCOM = nullptr;
+    QLineEdit *edtLocalProgID = nullptr;
+    QLineEdit *edtLocalVersion = nullptr;
+    QLineEdit *edtLocalSource = nullptr;
+    QPushButton *btnCopy = nullptr;
+    QPushButton *btnUnregister = nullptr;
+    QGroupBox *gboxSettings = nullptr;
+    QTabWidget *pgSettings = nullptr;
+    QToolButton *btnRefresh = nullptr;
+    QToolButton *btnApply = nullptr;
+    QToolButton *btnDelete = nullptr;
+    QToolButton *btnRetrieve = nullptr;
+    QToolButton *btnPrint = nullptr;
+    // Bound controls.
+    zv::TFMEdit *edtProgID = nullptr;
+    zv::TFMEdit *edtName = nullptr;
+    zv::TFMEdit *edtVersion = nullptr;
+    zv::TFMEdit *edtSource = nullptr;
+    zv::TFMEdit *edtHeight = nullptr;
+    zv::TFMEdit *edtWidth = nullptr;
+    zv::TFMEdit *edtCLSID = nullptr;
+    zv::TFMCheckBox *chkMultiple = nullptr;
+    zv::TFMCheckBox *chkDisable = nullptr;
+    zv::TFMCheckBox *chkSideBySide = nullptr;
+    zv::TFMCheckBox *chkRegress = nullptr;
+    zv::TFMCheckBox *chkHidden = nullptr;
+    zv::TFMCheckBox *chkDotNet = nullptr;
+    zv::TFMCheckBox *chkAllKeys = nullptr;
+    zv::TFMCheckBox *chkService = nullptr;
+    zv::TFMCheckBox *chkPropEdit = nullptr;
+    zv::TFMValueList *vlProperties = nullptr;
+    QToolButton *btnPropertyUp = nullptr;
+    QToolButton *btnPropertyDown = nullptr;
+    QToolButton *btnPropertyDelete = nullptr;
+    zv::TFMMemo *memPropInit = nullptr;
+    zv::TFMMemo *memRequired = nullptr;
+    zv::TFMMemo *memAliases = nullptr;
+    zv::TFMMemo *memGeneralInfo = nullptr;
+    zv::TFMMemo *memTechnicalInfo = nullptr;
+    QListWidget *clbCategories = nullptr;
+    QListWidget *clbUses = nullptr;
+    QListWidget *clbKeys = nullptr;
+    QAction *mnuShowAllCategories = nullptr;
+    QAction *mnuShowAllObjects = nullptr;
+    QAction *mnuShowAllKeys = nullptr;
+    QAction *mnuUpdateVersions = nullptr;
+    // FileMan components.
+    zv::TFMFindOne *FMFinder = nullptr;
+    zv::TFMFiler *FMFiler = nullptr;
+    zv::TFMValidator *FMValidator = nullptr;
+    zv::TFMGets *FMGets = nullptr;
+    zv::TFMLister *FMLister = nullptr;
+    zv::TzvFileDragDrop *FileDragDrop = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    class InFlight;
+    struct RetrievedFile
+    {
+        QString name;
+        QString flags;
+    };
+
+    void createLeftSide(QWidget *parent);
+    void createDetails(QWidget *parent);
+    QWidget *createGeneralPage();
+    QWidget *createSpecialPage();
+    QWidget *createPropertiesPage();
+    QListWidget *createCheckList(const QString &name, const QString &indexFile, const QString &subfile,
+                                 const QString &saveProcedure, QAction *showAll);
+    zv::TFMMemo *createMemo(const QString &name, const QString &field, const QString &displayName);
+    void bindEdit(zv::TFMEdit *edit, const QString &field, const QString &displayName, bool required);
+    void bindCheckBox(zv::TFMCheckBox *box, const QString &field);
+    void connectSignals();
+
+    void reloadCaches();
+    void scanLocalRegistry();
+    void prepareNewObject();
+    void saveLists(const QString &iens);
+    QList<QListWidget *> checkLists() const;
+    bool anyListChanged() const;
+    void selectProgID(const QString &progId);
+    void listSelectionChanged();
+    void checkListItemChanged(QListWidget *list, QListWidgetItem *item);
+    void toggleShowAll(QListWidget *list);
+    void filterItemChanged(QTreeWidgetItem *item);
+    void filterTimerFired();
+    void setEditValue(zv::TFMEdit *edit, const QString &value);
+    void updatePrintButton();
+    bool retrieveFile(const RetrievedFile &file);
+    QList<RetrievedFile> filesToRetrieve() const;
+    QStringList propertyLines() const;
+    void ensurePropertyRow();
+    void propertyEnter(int row, int column);
+    void pruneEmptyProperty(int row);
+    void moveProperty(int step);
+    void deleteProperty();
+    void printLines(const QStringList &lines, const QString &title);
+
+    FrameContext m_context;
+    zv::ui::Timer *m_filterTimer = nullptr;
+    QMenu *m_checkListMenu = nullptr;
+    QString m_currentProgID;
+    QString m_currentCLSID;
+    QString m_defaultSource;
+    bool m_loaded = false;
+    bool m_refreshing = false;
+    bool m_filling = false;       // the frame fills a check list or the filter tree
+    bool m_selecting = false;     // the frame selects in the objects list
+    unsigned m_filterBits = 1u << fnRegistry;
+    unsigned m_loadedFilter = 0;
+    int m_inFlight = 0;           // server work under way; the filter timer waits for it
+};
+
+} // namespace zvManager

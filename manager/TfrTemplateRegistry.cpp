@@ -1,0 +1,295 @@
+#include "manager/TfrTemplateRegistry.h"
+
+#include "broker/TzvRPCBroker.h"
+#include "common/mstrings/MFunctions.h"
+#include "common/utility/Utility.h"
+#include "controls/dragdrop/TzvFileDragDrop.h"
+#include "manager/CaseBlindItem.h"
+#include "manager/TdmodShared.h"
+#include "manager/TfrmCopyRename.h"
+#include "manager/TfrmTemplateAssoc.h"
+#include "manager/TfrmTemplateDefaults.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/ui/BusyCursor.h"
+#include "platform/ui/Guard.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zvManager {
+
+namespace {
+
+const QString kTemplateEvent = QStringLiteral("REGISTRY.TEMPLATE");
+const QString kInvalidFile = QStringLiteral("This does not appear to be a valid Template Registration file.");
+const QString kUnableToSave = QStringLiteral("Unable to save template to host.");
+const QString kUnableToDelete = QStringLiteral("Unable to delete template.");
+const QString kUnableToRead = QStringLiteral("Unable to read the template from the host.");
+constexpr int kTemplateFileKind = 1;
+
+// A name the server can key a template by: not empty, no "^" and no control characters.
+bool isUsableName(const QString &name)
+{
+    if (name.trimmed().isEmpty())
+        return false;
+    for (const QChar c : name) {
+        if (c == u'^' || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TfrTemplateRegistry::TfrTemplateRegistry(const FrameContext &context, QWidget *parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_template([shared = &context.shared](const QString &procedure, const std::vector<zv::TParamValue> &values,
+                                            QStringList &result) { shared->SharedListCall(procedure, values, result); })
+{
+    setObjectName(QStringLiteral("TfrTemplateRegistry"));
+    setProperty("helpKeyword", QStringLiteral("TemplateRegistry"));
+    setProperty("helpContext", 214);
+
+    gboxTemplates = new QGroupBox(QStringLiteral("Templates:"), this);
+    gboxTemplates->setObjectName(QStringLiteral("gboxTemplates"));
+    lboxTemplates = new QListWidget(gboxTemplates);
+    lboxTemplates->setObjectName(QStringLiteral("lboxTemplates"));
+    lboxTemplates->setSortingEnabled(true);
+    auto *listLayout = new QVBoxLayout(gboxTemplates);
+    listLayout->addWidget(lboxTemplates);
+
+    const auto button = [this](const char *name, const char *caption) {
+        auto *b = new QPushButton(QString::fromLatin1(caption), this);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    btnDelete = button("btnDelete", "Delete...");
+    btnRename = button("btnRename", "Rename...");
+    btnCopy = button("btnCopy", "Copy...");
+    btnRefresh = button("btnRefresh", "Refresh");
+    btnDefaults = button("btnDefaults", "Defaults...");
+    btnAssoc = button("btnAssoc", "Associations...");
+
+    auto *buttons = new QVBoxLayout;
+    for (QPushButton *b : {btnDelete, btnRename, btnCopy, btnRefresh})
+        buttons->addWidget(b);
+    buttons->addSpacing(16);
+    buttons->addWidget(btnDefaults);
+    buttons->addWidget(btnAssoc);
+    buttons->addStretch();
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(gboxTemplates, 1);
+    layout->addLayout(buttons);
+
+    // A template file dropped on the list is imported as one chosen through the menu.
+    FileDragDrop = new zv::TzvFileDragDrop(this);
+    FileDragDrop->setObjectName(QStringLiteral("FileDragDrop"));
+    FileDragDrop->SetDropTarget(lboxTemplates);
+    FileDragDrop->SetOnDropFile([this](zv::TzvFileDragDrop *, const QString &fileName) { ImportTemplate(fileName); });
+
+    setTabOrder(lboxTemplates, btnDelete);
+    setTabOrder(btnDelete, btnRename);
+    setTabOrder(btnRename, btnCopy);
+    setTabOrder(btnCopy, btnRefresh);
+    setTabOrder(btnRefresh, btnDefaults);
+    setTabOrder(btnDefaults, btnAssoc);
+    updateButtons();
+
+    connect(lboxTemplates, &QListWidget::currentRowChanged, this, [this] { updateButtons(); });
+    connect(btnDelete, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrTemplateRegistry::deleteClicked));
+    connect(btnRename, &QPushButton::clicked, this, [this] { zv::ui::guard([this] { copyOrRename(true); }); });
+    connect(btnCopy, &QPushButton::clicked, this, [this] { zv::ui::guard([this] { copyOrRename(false); }); });
+    connect(btnRefresh, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrTemplateRegistry::RefreshClicked));
+    connect(btnDefaults, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrTemplateRegistry::defaultsClicked));
+    connect(btnAssoc, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrTemplateRegistry::assocClicked));
+}
+
+void TfrTemplateRegistry::ServerEvent(const QString &name, const QString &)
+{
+    // After a reset the list waits for the next activation.
+    if (m_loaded && zv::text::asciiEqualsNoCase(name, kTemplateEvent))
+        reloadList();
+}
+
+void TfrTemplateRegistry::Activate()
+{
+    FileItemHandlers items;
+    items.onImport = [this] { ImportClicked(); };
+    items.onExport = [this] { ExportClicked(); };
+    items.onFileOpen = [this] {
+        if (m_context.fileExport)
+            m_context.fileExport->setEnabled(!SelectedName().isEmpty());
+    };
+    m_context.bindFileItems(items);
+    if (!m_loaded) {
+        m_context.shared.RPCBroker().SetEventSubscription(kTemplateEvent, true);
+        RefreshClicked();
+    }
+}
+
+void TfrTemplateRegistry::Reset()
+{
+    m_loaded = false;
+    lboxTemplates->clear();
+    updateButtons();
+}
+
+void TfrTemplateRegistry::RefreshClicked()
+{
+    m_loaded = true;
+    reloadList();
+    m_template.Clear();
+}
+
+QString TfrTemplateRegistry::SelectedName() const
+{
+    const QListWidgetItem *item = lboxTemplates->currentItem();
+    return item && item->isSelected() ? item->text() : QString();
+}
+
+QStringList TfrTemplateRegistry::names() const
+{
+    QStringList out;
+    for (int i = 0; i < lboxTemplates->count(); ++i)
+        out << lboxTemplates->item(i)->text();
+    return out;
+}
+
+bool TfrTemplateRegistry::hasName(const QString &name) const
+{
+    for (const QString &n : names()) {
+        if (zv::text::asciiEqualsNoCase(n, name))
+            return true;
+    }
+    return false;
+}
+
+void TfrTemplateRegistry::reloadList()
+{
+    const zv::ui::BusyCursor busy;
+    const QString selected = SelectedName();
+    QStringList reply;
+    m_context.shared.SharedListCall(QStringLiteral("XANQMRPC GETIDX"), {QStringLiteral("19930.3"), 1}, reply);
+    lboxTemplates->clear();
+    for (const QString &name : reply) {
+        if (!name.isEmpty())
+            lboxTemplates->addItem(new CaseBlindItem(name));
+    }
+    if (!selected.isEmpty()) {
+        const auto found = lboxTemplates->findItems(selected, Qt::MatchExactly);
+        if (!found.isEmpty())
+            lboxTemplates->setCurrentItem(found.first());
+    }
+    updateButtons();
+}
+
+void TfrTemplateRegistry::updateButtons()
+{
+    const bool selected = !SelectedName().isEmpty();
+    for (QPushButton *b : {btnDelete, btnRename, btnCopy})
+        b->setEnabled(selected);
+}
+
+void TfrTemplateRegistry::deleteClicked()
+{
+    const QString name = SelectedName();
+    if (name.isEmpty())
+        return;
+    if (!zv::Confirm(QStringLiteral("Are you sure you want to delete the \r\n\t") + name + QStringLiteral("\r\ntemplate"),
+                     QStringLiteral("Confirm")))
+        return;
+    const zv::ui::BusyCursor busy;
+    m_template.Clear();
+    if (!m_template.Delete(name))
+        zv::ShowError(kUnableToDelete);
+}
+
+void TfrTemplateRegistry::copyOrRename(bool rename)
+{
+    const QString oldName = SelectedName();
+    if (oldName.isEmpty())
+        return;
+    const QString newName = TfrmCopyRename::Execute(
+        oldName, (rename ? QStringLiteral("Rename") : QStringLiteral("Copy")) + QStringLiteral(" template to:"), oldName);
+    if (newName.isEmpty())
+        return;
+    if (hasName(newName)) {
+        zv::ShowError(QStringLiteral("A template by that name already exists."));
+        return;
+    }
+    const zv::ui::BusyCursor busy;
+    if (!m_template.Load(oldName)) {
+        zv::ShowError(kUnableToRead);
+        return;
+    }
+    if (!m_template.Save(newName)) {
+        zv::ShowError(kUnableToSave);
+        return;
+    }
+    if (rename) {
+        m_template.Clear();
+        if (!m_template.Delete(oldName))
+            zv::ShowError(kUnableToDelete);
+    }
+}
+
+void TfrTemplateRegistry::ExportClicked()
+{
+    const QString name = SelectedName();
+    if (name.isEmpty())
+        return;
+    QString fileName = zv::Xlate(name.trimmed(), u"/\\.*?: ", u"_______");
+    if (!m_context.shared.PromptForFile(fileName, kTemplateFileKind, QStringLiteral("Export a Template"), true))
+        return;
+    const zv::ui::BusyCursor busy;
+    if (!m_template.Load(name)) {
+        zv::ShowError(kUnableToRead);
+        return;
+    }
+    if (!m_template.SaveToFile(fileName))
+        zv::ShowError(QStringLiteral("Unable to write the file ") + fileName + u'.');
+}
+
+void TfrTemplateRegistry::ImportClicked()
+{
+    QString fileName;
+    if (m_context.shared.PromptForFile(fileName, kTemplateFileKind, QStringLiteral("Import a Template"), false))
+        ImportTemplate(fileName);
+}
+
+void TfrTemplateRegistry::ImportTemplate(const QString &fileName)
+{
+    // A file without a usable NAME could not be keyed on the server.
+    if (!m_template.LoadFromFile(fileName) || !isUsableName(m_template.Attribute(TTemplate::atName))) {
+        zv::ShowError(kInvalidFile);
+        return;
+    }
+    const QString name = m_template.Attribute(TTemplate::atName);
+    const bool known = hasName(name);
+    const QString question = known
+        ? QStringLiteral("A template called\r\n\t") + name + QStringLiteral("\r\nalready exists.  Do you want to replace it")
+        : QStringLiteral("This file contains a template called\r\n\t") + name
+              + QStringLiteral("\r\nAre you sure you want to import it");
+    if (!zv::Confirm(question, QStringLiteral("Confirm")))
+        return;
+    const zv::ui::BusyCursor busy;
+    if (!m_template.Save(name))
+        zv::ShowError(kUnableToSave);
+}
+
+void TfrTemplateRegistry::defaultsClicked()
+{
+    TfrmTemplateDefaults::Execute(m_context.shared, names());
+}
+
+void TfrTemplateRegistry::assocClicked()
+{
+    TfrmTemplateAssoc::Execute(m_context.shared, false);
+}
+
+} // namespace zvManager

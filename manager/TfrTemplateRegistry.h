@@ -1,0 +1,69 @@
+#pragma once
+
+#include "manager/IManagerFrame.h"
+#include "manager/TTemplate.h"
+
+#include <QString>
+#include <QWidget>
+
+class QGroupBox;
+class QListWidget;
+class QPushButton;
+
+namespace zv {
+class TzvFileDragDrop;
+}
+
+namespace zvManager {
+
+// The "Template Registry" page: the server's templates, copied, renamed, deleted, exported to
+// and imported from files, and the dialogs for default templates and their associations.
+class TfrTemplateRegistry : public QWidget, public IManagerFrame
+{
+    Q_OBJECT
+
+public:
+    TfrTemplateRegistry(const FrameContext &context, QWidget *parent = nullptr);
+
+    bool MayClose() override { return true; }
+    void ServerEvent(const QString &name, const QString &data) override;
+    void Deactivate() override {}
+    void Activate() override;
+    void Reset() override;
+
+    // "Refresh": the list read again and the template object emptied.
+    void RefreshClicked();
+    void ImportTemplate(const QString &fileName);
+    void ImportClicked();
+    void ExportClicked();
+
+    bool isLoaded() const { return m_loaded; }
+    TTemplate &Template() { return m_template; }
+    QString SelectedName() const;
+
+    QGroupBox *gboxTemplates = nullptr;
+    QListWidget *lboxTemplates = nullptr;
+    QPushButton *btnDelete = nullptr;
+    QPushButton *btnRename = nullptr;
+    QPushButton *btnCopy = nullptr;
+    QPushButton *btnRefresh = nullptr;
+    QPushButton *btnDefaults = nullptr;
+    QPushButton *btnAssoc = nullptr;
+    zv::TzvFileDragDrop *FileDragDrop = nullptr;
+
+private:
+    void reloadList();
+    void updateButtons();
+    void deleteClicked();
+    void copyOrRename(bool rename);
+    void defaultsClicked();
+    void assocClicked();
+    bool hasName(const QString &name) const;
+    QStringList names() const;
+
+    FrameContext m_context;
+    TTemplate m_template;
+    bool m_loaded = false;
+};
+
+} // namespace zvManager

@@ -1,0 +1,237 @@
+#include "manager/TfrmTemplateDefaults.h"
+
+#include "common/mstrings/MFunctions.h"
+#include "common/utility/Utility.h"
+#include "manager/CaseBlindItem.h"
+#include "manager/TdmodShared.h"
+#include "manager/TfrmTemplateAssoc.h"
+#include "platform/ui/BusyCursor.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompts.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace zvManager {
+
+namespace {
+
+const QString kParameter = QStringLiteral("XANQM DEFAULT TEMPLATE");
+const QString kNone = QStringLiteral("<none>");
+constexpr int kIenRole = Qt::UserRole;
+const char *const kItemFiles[] = {"9.4", "4", "44", "49", "8930", "200"};
+
+} // namespace
+
+TfrmTemplateDefaults::TfrmTemplateDefaults(TdmodShared &shared, const QStringList &templateNames, QWidget *parent)
+    : QDialog(parent)
+    , m_shared(shared)
+    , m_names(templateNames)
+{
+    setObjectName(QStringLiteral("frmTemplateDefaults"));
+    setWindowTitle(QStringLiteral("Default Templates"));
+    setProperty("helpKeyword", QStringLiteral("TemplateDefaults"));
+    setProperty("helpContext", 220);
+    setMinimumHeight(300);
+
+    rgrpEntity = new QGroupBox(QStringLiteral("Entities:"), this);
+    rgrpEntity->setObjectName(QStringLiteral("rgrpEntity"));
+    entityButtons = new QButtonGroup(rgrpEntity);
+    auto *entityLayout = new QVBoxLayout(rgrpEntity);
+    for (int i = 0; i < TfrmTemplateAssoc::LevelNames().size(); ++i) {
+        auto *radio = new QRadioButton(TfrmTemplateAssoc::LevelNames().at(i), rgrpEntity);
+        radio->setObjectName(QStringLiteral("rgrpEntity(%1)").arg(i));
+        entityButtons->addButton(radio, i);
+        entityLayout->addWidget(radio);
+    }
+    entityButtons->button(levelSystem)->setChecked(true);
+    entityLayout->addStretch();
+
+    lboxItems = new QListWidget(this);
+    lboxItems->setObjectName(QStringLiteral("lboxItems"));
+    lboxItems->setSortingEnabled(true);
+    lboxItems->setVisible(false);
+
+    grpTemplates = new QGroupBox(QStringLiteral("Templates:"), this);
+    grpTemplates->setObjectName(QStringLiteral("grpTemplates"));
+    lblTemplate = new QLabel(grpTemplates);
+    lblTemplate->setObjectName(QStringLiteral("lblTemplate"));
+    lblTemplate->setTextFormat(Qt::PlainText);
+    lboxTemplates = new QListWidget(grpTemplates);
+    lboxTemplates->setObjectName(QStringLiteral("lboxTemplates"));
+    lboxTemplates->setToolTip(QStringLiteral("Double-click to change current setting."));
+    auto *templatesLayout = new QVBoxLayout(grpTemplates);
+    templatesLayout->addWidget(lblTemplate);
+    templatesLayout->addWidget(lboxTemplates);
+    zv::EnableChildren(grpTemplates, false, true);
+
+    btnApply = new QPushButton(QStringLiteral("Apply"), this);
+    btnApply->setObjectName(QStringLiteral("btnApply"));
+    btnApply->setDefault(true);
+    btnAssoc = new QPushButton(QStringLiteral("Associations..."), this);
+    btnAssoc->setObjectName(QStringLiteral("btnAssoc"));
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(rgrpEntity);
+    left->addWidget(lboxItems, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnApply);
+    buttons->addWidget(btnAssoc);
+    auto *right = new QVBoxLayout;
+    right->addWidget(grpTemplates, 1);
+    right->addLayout(buttons);
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(left);
+    layout->addLayout(right, 1);
+    setTabOrder(entityButtons->button(levelSystem), lboxItems);
+    setTabOrder(lboxItems, lboxTemplates);
+    setTabOrder(lboxTemplates, btnApply);
+    setTabOrder(btnApply, btnAssoc);
+
+    connect(entityButtons, &QButtonGroup::idToggled, this, zv::ui::guarded([this](int id, bool checked) {
+        if (checked)
+            EntityChanged(id);
+    }));
+    connect(lboxItems, &QListWidget::currentItemChanged, this, zv::ui::guarded([this](QListWidgetItem *item, QListWidgetItem *) {
+        if (item && !m_filling)
+            ShowCurrentSetting();
+    }));
+    connect(lboxTemplates, &QListWidget::itemDoubleClicked, this,
+            zv::ui::guarded([this](QListWidgetItem *) { ApplyClicked(); }));
+    connect(btnApply, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrmTemplateDefaults::ApplyClicked));
+    connect(btnAssoc, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrmTemplateDefaults::AssocClicked));
+}
+
+void TfrmTemplateDefaults::Execute(TdmodShared &shared, const QStringList &templateNames)
+{
+    TfrmTemplateDefaults dialog(shared, templateNames);
+    dialog.Open();
+    zv::ui::runModal(dialog);
+}
+
+void TfrmTemplateDefaults::Open()
+{
+    if (lboxTemplates->count() == 0)
+        lboxTemplates->addItem(kNone);
+    lboxTemplates->setCurrentRow(0);
+    EntityChanged(entityButtons->checkedId() < 0 ? levelSystem : entityButtons->checkedId());
+}
+
+void TfrmTemplateDefaults::EntityChanged(int level)
+{
+    m_entity = level;
+    lboxTemplates->clear();
+    lboxTemplates->addItem(kNone);
+    for (const QString &name : m_names) {
+        if (name.startsWith(u'%') || (level == levelUser && name.startsWith(u'$')))
+            lboxTemplates->addItem(name);
+    }
+    m_filling = true;
+    lboxItems->clear();
+    m_filling = false;
+    lboxItems->setVisible(false);
+    lboxTemplates->setCurrentRow(0);
+    zv::EnableChildren(grpTemplates, false, true);
+    lblTemplate->clear();
+    if (level == levelSystem) {
+        ShowCurrentSetting();
+        return;
+    }
+    const zv::ui::BusyCursor busy;
+    QStringList reply;
+    m_shared.SharedListCall(QStringLiteral("XANQMRPC GETIDX"), {QString::fromLatin1(kItemFiles[level])}, reply);
+    m_filling = true;
+    for (const QString &line : reply) {
+        const QString name = zv::Piece(line, QLatin1Char('^'), 2);
+        if (name.isEmpty())
+            continue;
+        auto *item = new CaseBlindItem(name);
+        item->setData(kIenRole, zv::Piece(line, QLatin1Char('^'), 1));
+        lboxItems->addItem(item);
+    }
+    lboxItems->setCurrentItem(nullptr);
+    m_filling = false;
+    lboxItems->setVisible(true);
+}
+
+QString TfrmTemplateDefaults::EntityText() const
+{
+    const QString code = TfrmTemplateAssoc::LevelCodes().at(m_entity);
+    if (m_entity == levelSystem)
+        return code;
+    const QListWidgetItem *item = lboxItems->currentItem();
+    if (!item)
+        return {};
+    return code + QStringLiteral(".`") + item->data(kIenRole).toString();
+}
+
+void TfrmTemplateDefaults::ShowCurrentSetting()
+{
+    const QString entity = EntityText();
+    if (entity.isEmpty())
+        return;
+    const zv::ui::BusyCursor busy;
+    const QString value = m_shared.GetParameter(kParameter, entity, true);
+    int row = 0;
+    for (int i = 1; i < lboxTemplates->count(); ++i) {
+        if (lboxTemplates->item(i)->text() == value)
+            row = i;
+    }
+    lboxTemplates->setCurrentRow(row);
+    lblTemplate->setText(QStringLiteral("Current Setting:  ") + (value.isEmpty() ? kNone : value));
+    zv::EnableChildren(grpTemplates, true, true);
+}
+
+void TfrmTemplateDefaults::ApplyClicked()
+{
+    const QString entity = EntityText();
+    if (entity.isEmpty() || !grpTemplates->isEnabled())
+        return;
+    const int row = lboxTemplates->currentRow();
+    // "@" removes the setting.
+    const QString value = row <= 0 ? QStringLiteral("@") : lboxTemplates->item(row)->text();
+    {
+        const zv::ui::BusyCursor busy;
+        m_shared.SetParameter(kParameter, value, entity, true);
+    }
+    ShowCurrentSetting();
+}
+
+void TfrmTemplateDefaults::AssocClicked()
+{
+    const QString line = TfrmTemplateAssoc::Execute(m_shared, true);
+    if (line.isEmpty())
+        return;
+    const int level = TfrmTemplateAssoc::LevelIndex(zv::Piece(line, QLatin1Char('^'), 2));
+    selectLevel(level);
+    if (level != levelSystem)
+        selectItem(zv::Piece(line, QLatin1Char('^'), 4));
+}
+
+void TfrmTemplateDefaults::selectLevel(int level)
+{
+    QAbstractButton *radio = entityButtons->button(level);
+    if (radio->isChecked())
+        EntityChanged(level); // the same level: its items and setting are read again
+    else
+        radio->setChecked(true);
+}
+
+void TfrmTemplateDefaults::selectItem(const QString &ien)
+{
+    for (int i = 0; i < lboxItems->count(); ++i) {
+        if (lboxItems->item(i)->data(kIenRole).toString() == ien) {
+            lboxItems->setCurrentRow(i); // shows its current setting
+            return;
+        }
+    }
+}
+
+} // namespace zvManager

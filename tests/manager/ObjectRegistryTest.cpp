@@ -1,0 +1,754 @@
+#include "ManagerFixture.h"
+
+#include "broker/fileman/TFMCheckBox.h"
+#include "broker/fileman/TFMEdit.h"
+#include "broker/fileman/TFMFiler.h"
+#include "broker/fileman/TFMMemo.h"
+#include "broker/fileman/TFMValueList.h"
+#include "broker/fileman/TFrmDisplayError.h"
+#include "common/dialogs/InputDialog.h"
+#include "common/session/zvPrinter.h"
+#include "manager/TfrObjectRegistry.h"
+#include "platform/com/RegistrationStore.h"
+#include "platform/settings/RegistryStore.h"
+#include "platform/ui/MessageFlags.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Timer.h"
+#include "testkit/FakeClock.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPdfWriter>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace zvManager::test {
+namespace {
+
+using zv::ui::IDNO;
+using zv::ui::IDOK;
+using zv::ui::IDYES;
+using zv::testkit::ObjectRegistryModule;
+
+const QString kPhoto = QStringLiteral("zvPatPhoto.PatientPhoto");
+const QString kDates = QStringLiteral("zvDate.zvDates");
+const QString kFrame = QStringLiteral("XAN_Frame.Session");
+const QString kLower = QStringLiteral("xan_lower.Object");
+
+QStringList texts(const QListWidget *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+// A drag of local files that ends over the widget, as the window system delivers it.
+void dropFiles(QWidget *widget, const QStringList &paths)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls << QUrl::fromLocalFile(path);
+    data.setUrls(urls);
+    const auto actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(QPoint(5, 5), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &enter);
+    QDragMoveEvent move(QPoint(6, 6), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    QDropEvent drop(QPointF(6, 6), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &drop);
+}
+
+QStringList checkedTexts(const QListWidget *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->checkState() == Qt::Checked)
+            out << list->item(i)->text();
+    }
+    return out;
+}
+
+// Answers like the scripted prompts, and first runs a hook: what happens while a question is
+// on the screen.
+class HookedPrompts : public zv::ui::PromptHandler
+{
+public:
+    HookedPrompts(zv::ui::PromptHandler &inner, std::function<void()> hook)
+        : m_inner(inner)
+        , m_hook(std::move(hook))
+    {
+        m_previous = zv::ui::setPromptHandler(this);
+    }
+    ~HookedPrompts() override { zv::ui::setPromptHandler(m_previous); }
+
+    int message(const zv::ui::MessageRequest &request) override
+    {
+        m_hook();
+        return m_inner.message(request);
+    }
+    int runModal(QDialog &dialog) override { return m_inner.runModal(dialog); }
+    QStringList chooseFiles(const zv::ui::FileRequest &request) override { return m_inner.chooseFiles(request); }
+    void showModeless(QWidget &window) override { m_inner.showModeless(window); }
+
+private:
+    zv::ui::PromptHandler &m_inner;
+    zv::ui::PromptHandler *m_previous = nullptr;
+    std::function<void()> m_hook;
+};
+
+class ObjectRegistryTest : public ManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        QDir(zv::settings::RegistryStore::registryFolder()).removeRecursively();
+        ASSERT_TRUE(folder.isValid());
+        for (const char *name : {"Clinical", "Imaging", "Scheduling"})
+            registry.addCategory(QString::fromLatin1(name));
+        for (const char *name : {"XANQ ADMIN", "TAV PROVIDER"})
+            registry.addKey(QString::fromLatin1(name));
+        registry.addObject({{".01", kDates}, {"1", "Date service"}, {"2", "2.1"}, {"3", "zvDate.dll"}});
+        photoIen = registry.addObject({{".01", kPhoto},
+                                       {".5", "{0B7A5C2E-93D4-4F61-8E2B-5A6C7D8E9F01}"},
+                                       {"1", "Patient photo"},
+                                       {"2", "1.4.2.0"},
+                                       {"3", "zvPatPhoto.ocx"},
+                                       {"4", "120"},
+                                       {"12", "1"},
+                                       {"8", "ShowBorder=BOOL\nCaption=TEXT"},
+                                       {"10", "zvCommon20.dll;2.1 -r"},
+                                       {"99", "Shows the photo.\nFrom imaging."}});
+        registry.addObject({{".01", kFrame}, {"1", "Frame"}, {"2", "1"}, {"3", "xanframe.dll"}});
+        registry.addObject({{".01", kLower}, {"1", "Lower"}, {"2", "1"}, {"3", "lower.dll"}});
+        registry.setList(kPhoto, ObjectRegistryModule::categoriesSubfile(), {"Clinical", "Imaging"});
+        registry.setList(kPhoto, ObjectRegistryModule::keysSubfile(), {"TAV PROVIDER"});
+        registry.setList(kPhoto, ObjectRegistryModule::usesSubfile(), {kDates});
+        site.setValue(kDefaultSource, QStringLiteral("SYS"), folder.filePath(QStringLiteral("repository")));
+    }
+
+    void TearDown() override
+    {
+        zv::zvPrinter::setCurrentPrinter(nullptr);
+        ManagerTest::TearDown();
+        QDir(zv::settings::RegistryStore::registryFolder()).removeRecursively();
+    }
+
+    void startOnPage()
+    {
+        start(hostArguments() << QStringLiteral("-tab=1"));
+        ASSERT_TRUE(signedOn());
+        frame = main->findChild<TfrObjectRegistry *>();
+        ASSERT_TRUE(frame && frame->isLoaded());
+    }
+
+    void choose(const QString &progId)
+    {
+        const auto found = frame->lboxObjects->findItems(progId, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << progId.toStdString();
+        frame->lboxObjects->setCurrentItem(found.first());
+    }
+
+    // A typed value as the user leaves the edit: checked by the server, then registered.
+    static void type(zv::TFMEdit *edit, const QString &text)
+    {
+        edit->DoEnter();
+        edit->setText(text);
+        edit->DoExit();
+    }
+
+    QStringList rpcNames() const
+    {
+        QStringList names;
+        for (const auto &logged : server.requests()) {
+            if (logged.request.type == 'R')
+                names << logged.request.rpcName();
+        }
+        return names;
+    }
+
+    const zv::testkit::BrokerRequest *lastCall(const QString &rpc) const
+    {
+        static std::vector<zv::testkit::LoggedRequest> log;
+        log = server.requests();
+        for (auto it = log.rbegin(); it != log.rend(); ++it) {
+            if (it->request.rpcName() == rpc)
+                return &it->request;
+        }
+        return nullptr;
+    }
+
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = folder.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    // The filter tree is clicked and the timer runs out.
+    void setFilter(int node, bool checked)
+    {
+        frame->SetFilterNode(node, checked);
+        clock.advance(1000);
+    }
+
+    zv::testkit::FakeClock clock;
+    QTemporaryDir folder;
+    QString photoIen;
+    TfrObjectRegistry *frame = nullptr;
+};
+
+TEST_F(ObjectRegistryTest, ListsTheServersObjectsWithoutFrameworkOnesAtFirst)
+{
+    startOnPage();
+    EXPECT_EQ(texts(frame->lboxObjects), (QStringList{kDates, kPhoto}));
+    EXPECT_EQ(frame->lblObjects->text(), QStringLiteral("Objects (2):"));
+    EXPECT_EQ(frame->pnlRight->currentWidget(), frame->lblSelect);
+    EXPECT_EQ(frame->lblSelect->text(), QStringLiteral("<<<<<<<<< Select an object in the left pane"));
+    EXPECT_EQ(frame->DefaultSourcePath(), folder.filePath(QStringLiteral("repository")));
+    EXPECT_TRUE(main->mnuFileNew->isVisible());
+    EXPECT_TRUE(main->mnuFileImport->isVisible());
+
+    setFilter(TfrObjectRegistry::fnFramework, true);
+    EXPECT_EQ(texts(frame->lboxObjects), (QStringList{kFrame, kLower, kDates, kPhoto}));
+    EXPECT_EQ(frame->lblObjects->text(), QStringLiteral("Objects (4):"));
+    setFilter(TfrObjectRegistry::fnRegistry, false);
+    EXPECT_TRUE(texts(frame->lboxObjects).isEmpty());
+}
+
+TEST_F(ObjectRegistryTest, TheLocalRegistryAddsItsClassesByTheCheckedFilters)
+{
+    zv::com::SettingsRegistrationStore store;
+    zv::settings::RegistryStore classes(zv::settings::RegistryRoot::ClassesRoot, QStringLiteral("CLSID"));
+    const auto add = [&](const QString &progId, const QString &file, bool local) {
+        const QUuid clsid = QUuid::createUuid();
+        store.write({clsid, progId, QString(), local ? QString() : file});
+        if (local)
+            classes.writeString(clsid.toString(QUuid::WithBraces).toUpper() + QStringLiteral("\\LocalServer32"), QString(), file);
+        return clsid.toString(QUuid::WithBraces).toUpper();
+    };
+    add(QStringLiteral("Local.Control"), QStringLiteral("C:\\Apps\\control.OCX"), false);
+    const QString library = add(QStringLiteral("Local.Library"), QStringLiteral("/usr/lib/library.dll"), false);
+    add(QStringLiteral("Local.Program"), QStringLiteral("program.exe"), true);
+    add(QStringLiteral("ZVDATE.ZVDATES"), QStringLiteral("zvDate.dll"), false);
+    const QString stand = add(QStringLiteral("Local.Stand"), QStringLiteral("stand.dll"), false);
+    classes.writeString(stand + QStringLiteral("\\TreatAs"), QString(), library);
+    classes.openKey(library + QStringLiteral("\\Insertable"), true);
+    classes.writeString(library + QStringLiteral("\\VersionIndependentProgID"), QString(), QStringLiteral("Local.Lib"));
+
+    startOnPage();
+    setFilter(TfrObjectRegistry::fnLocal, true);
+    // The server's object takes the local spelling; a class treated as another is left out.
+    EXPECT_EQ(texts(frame->lboxObjects), (QStringList{QStringLiteral("Local.Control"), QStringLiteral("Local.Library"),
+                                                      QStringLiteral("Local.Program"), QStringLiteral("ZVDATE.ZVDATES"), kPhoto}));
+    setFilter(TfrObjectRegistry::fnRegistry, false);
+    setFilter(TfrObjectRegistry::fnOcx, true);
+    EXPECT_EQ(texts(frame->lboxObjects), QStringList{QStringLiteral("Local.Control")});
+    setFilter(TfrObjectRegistry::fnExe, true);
+    EXPECT_EQ(texts(frame->lboxObjects), (QStringList{QStringLiteral("Local.Control"), QStringLiteral("Local.Program")}));
+    setFilter(TfrObjectRegistry::fnOcx, false);
+    setFilter(TfrObjectRegistry::fnExe, false);
+    setFilter(TfrObjectRegistry::fnInsertable, true);
+    EXPECT_EQ(texts(frame->lboxObjects), QStringList{QStringLiteral("Local.Library")});
+    setFilter(TfrObjectRegistry::fnVersionIndependent, true);
+    EXPECT_EQ(texts(frame->lboxObjects), (QStringList{QStringLiteral("Local.Lib"), QStringLiteral("Local.Library")}));
+}
+
+TEST_F(ObjectRegistryTest, ChoosingAnObjectShowsItsRegistration)
+{
+    const QString library = writeFile(QStringLiteral("lib/zvPatPhoto.ocx"), "ZVFILEVERSION=1.4.3.0\n");
+    const QUuid clsid = QUuid::createUuid();
+    zv::com::SettingsRegistrationStore().write({clsid, kPhoto, QString(), library});
+    startOnPage();
+    choose(kPhoto);
+    EXPECT_EQ(frame->pnlRight->currentWidget(), frame->pnlDetails);
+    EXPECT_EQ(frame->CurrentProgID(), kPhoto);
+    EXPECT_EQ(frame->CurrentCLSID(), clsid.toString(QUuid::WithBraces).toUpper());
+    EXPECT_EQ(frame->edtLocalSource->text(), library);
+    EXPECT_EQ(frame->edtLocalVersion->text(), QStringLiteral("1.4.3"));
+    EXPECT_EQ(frame->edtProgID->text(), kPhoto);
+    EXPECT_EQ(frame->edtName->text(), QStringLiteral("Patient photo"));
+    EXPECT_EQ(frame->edtVersion->text(), QStringLiteral("1.4.2.0"));
+    EXPECT_EQ(frame->edtHeight->text(), QStringLiteral("120"));
+    EXPECT_TRUE(frame->chkMultiple->isChecked());
+    EXPECT_FALSE(frame->chkService->isChecked());
+    EXPECT_EQ(frame->vlProperties->Strings(), (QStringList{QStringLiteral("ShowBorder=BOOL"), QStringLiteral("Caption=TEXT")}));
+    EXPECT_EQ(frame->memGeneralInfo->Lines(), (QStringList{QStringLiteral("Shows the photo."), QStringLiteral("From imaging.")}));
+    EXPECT_EQ(checkedTexts(frame->clbCategories), (QStringList{QStringLiteral("Clinical"), QStringLiteral("Imaging")}));
+    EXPECT_EQ(checkedTexts(frame->clbKeys), QStringList{QStringLiteral("TAV PROVIDER")});
+    EXPECT_EQ(checkedTexts(frame->clbUses), QStringList{kDates});
+    EXPECT_TRUE(frame->btnDelete->isEnabled());
+    EXPECT_FALSE(frame->btnApply->isEnabled());
+    EXPECT_FALSE(frame->btnPrint->isEnabled());
+    frame->pgSettings->setCurrentWidget(frame->memGeneralInfo);
+    EXPECT_TRUE(frame->btnPrint->isEnabled());
+
+    // All categories on show keeps those checked.
+    frame->mnuShowAllCategories->trigger();
+    EXPECT_EQ(texts(frame->clbCategories), (QStringList{QStringLiteral("Clinical"), QStringLiteral("Imaging"), QStringLiteral("Scheduling")}));
+    EXPECT_EQ(checkedTexts(frame->clbCategories), (QStringList{QStringLiteral("Clinical"), QStringLiteral("Imaging")}));
+}
+
+TEST_F(ObjectRegistryTest, AnEditIsFiledWithTheLockAndTheListsAreSaved)
+{
+    startOnPage();
+    choose(kPhoto);
+    type(frame->edtName, QStringLiteral("Patient photograph"));
+    EXPECT_TRUE(frame->btnApply->isEnabled());
+    frame->clbKeys->item(0)->setCheckState(Qt::Checked); // "TAV PROVIDER" and now "XANQ ADMIN"? see below
+    server.clearLog();
+    frame->btnApply->click();
+    const auto *filer = lastCall(QStringLiteral("DDR FILER"));
+    ASSERT_TRUE(filer);
+    EXPECT_EQ(filer->paramText(1), QStringLiteral("EDIT"));
+    EXPECT_EQ(filer->paramText(3), QStringLiteral("K"));
+    EXPECT_EQ(registry.value(kPhoto, QStringLiteral("1")), QStringLiteral("Patient photograph"));
+    // Keys, categories and uses, in that order, with the record's IENS.
+    QStringList saves;
+    for (const QString &name : rpcNames()) {
+        if (name.startsWith(QLatin1String("XANQMCFG SET")))
+            saves << name;
+    }
+    EXPECT_EQ(saves, (QStringList{QStringLiteral("XANQMCFG SETKEYS"), QStringLiteral("XANQMCFG SETCAT"),
+                                  QStringLiteral("XANQMCFG SETUSES")}));
+    EXPECT_EQ(lastCall(QStringLiteral("XANQMCFG SETKEYS"))->paramText(1), photoIen + u',');
+    EXPECT_EQ(lastCall(QStringLiteral("XANQMCFG SETUSES"))->paramText(3), QStringLiteral("1"));
+    EXPECT_EQ(lastCall(QStringLiteral("XANQMCFG SETCAT"))->paramText(3), QStringLiteral("0"));
+    EXPECT_EQ(registry.list(kPhoto, ObjectRegistryModule::keysSubfile()).size(), 1);
+    EXPECT_FALSE(frame->btnApply->isEnabled());
+    EXPECT_EQ(frame->edtName->text(), QStringLiteral("Patient photograph"));
+}
+
+TEST_F(ObjectRegistryTest, ANewObjectIsAddedAndItsListsGoToTheNewRecord)
+{
+    startOnPage();
+    prompts.onForm(QStringLiteral("frmInputDialog"), [](QDialog &form) {
+        auto &dialog = static_cast<zv::TfrmInputDialog &>(form);
+        dialog.edtValue->setText(QStringLiteral("zvNew.Thing"));
+        dialog.btnOK->click();
+    });
+    main->mnuFileNew->trigger();
+    EXPECT_EQ(frame->SelectedProgID(), QStringLiteral("zvNew.Thing"));
+    EXPECT_FALSE(frame->btnDelete->isEnabled());
+    EXPECT_EQ(frame->edtProgID->text(), QStringLiteral("zvNew.Thing"));
+    type(frame->edtName, QStringLiteral("New thing"));
+    type(frame->edtVersion, QStringLiteral("1.0"));
+    type(frame->edtSource, QStringLiteral("zvNew.dll"));
+    frame->mnuShowAllCategories->trigger();
+    frame->clbCategories->item(2)->setCheckState(Qt::Checked);
+    frame->btnApply->click();
+    const QString ien = registry.objectIen(QStringLiteral("zvNew.Thing"));
+    ASSERT_FALSE(ien.isEmpty());
+    EXPECT_EQ(registry.value(QStringLiteral("zvNew.Thing"), QStringLiteral("3")), QStringLiteral("zvNew.dll"));
+    EXPECT_EQ(lastCall(QStringLiteral("DDR FILER"))->paramText(1), QStringLiteral("ADD"));
+    EXPECT_EQ(lastCall(QStringLiteral("XANQMCFG SETCAT"))->paramText(1), ien + u',');
+    EXPECT_EQ(registry.list(QStringLiteral("zvNew.Thing"), ObjectRegistryModule::categoriesSubfile()),
+              QStringList{QStringLiteral("Scheduling")});
+    EXPECT_TRUE(frame->btnDelete->isEnabled());
+}
+
+TEST_F(ObjectRegistryTest, AnAddThatReturnsNoRecordNumberSavesNoLists)
+{
+    startOnPage();
+    ASSERT_TRUE(frame->RegisterNewObject(QStringLiteral("zvNew.Thing")));
+    type(frame->edtName, QStringLiteral("New thing"));
+    type(frame->edtVersion, QStringLiteral("1.0"));
+    type(frame->edtSource, QStringLiteral("zvNew.dll"));
+    frame->mnuShowAllKeys->trigger();
+    frame->clbKeys->item(0)->setCheckState(Qt::Checked);
+    server.setHandler(QStringLiteral("DDR FILER"), [](const zv::testkit::RpcContext &) {
+        return zv::testkit::RpcReply::lines({QStringLiteral("[Data]")});
+    });
+    prompts.answer(IDOK, QStringLiteral("did not return the number of the new object registration"));
+    server.clearLog();
+    frame->btnApply->click();
+    for (const QString &name : rpcNames())
+        EXPECT_FALSE(name.startsWith(QLatin1String("XANQMCFG SET"))) << name.toStdString();
+}
+
+TEST_F(ObjectRegistryTest, MissingRequiredFieldsAreListedAndNothingIsSent)
+{
+    startOnPage();
+    ASSERT_TRUE(frame->RegisterNewObject(QStringLiteral("zvNew.Thing")));
+    type(frame->edtName, QStringLiteral("Only a name"));
+    server.clearLog();
+    frame->btnApply->click();
+    EXPECT_FALSE(rpcNames().contains(QStringLiteral("DDR FILER")));
+    ASSERT_FALSE(prompts.shown().isEmpty());
+    EXPECT_EQ(prompts.shown().last().kind, QStringLiteral("modeless"));
+    EXPECT_EQ(prompts.shown().last().caption, QStringLiteral("TfrmDataProblemList"));
+    EXPECT_TRUE(frame->btnApply->isEnabled());
+}
+
+TEST_F(ObjectRegistryTest, AFilingErrorKeepsTheEntriesForAnotherTry)
+{
+    startOnPage();
+    choose(kPhoto);
+    type(frame->edtName, QStringLiteral("Kept name"));
+    fileMan.withStore([&](zv::testkit::FileManStore &store) { store.holdLock(QStringLiteral("19930.2"), photoIen + u','); });
+    prompts.onForm(QStringLiteral("FrmDisplayError"), [](QDialog &form) {
+        EXPECT_TRUE(static_cast<zv::TFrmDisplayError &>(form).memMessage->toPlainText().contains(QStringLiteral("locked")));
+        form.accept();
+    });
+    server.clearLog();
+    frame->btnApply->click();
+    EXPECT_FALSE(rpcNames().contains(QStringLiteral("XANQMCFG SETKEYS")));
+    EXPECT_EQ(frame->edtName->text(), QStringLiteral("Kept name"));
+    EXPECT_TRUE(frame->btnApply->isEnabled());
+
+    fileMan.withStore([&](zv::testkit::FileManStore &store) { store.releaseLock(QStringLiteral("19930.2"), photoIen + u','); });
+    frame->btnApply->click();
+    EXPECT_EQ(registry.value(kPhoto, QStringLiteral("1")), QStringLiteral("Kept name"));
+}
+
+TEST_F(ObjectRegistryTest, LeavingChangesAsksAndNoKeepsTheObject)
+{
+    startOnPage();
+    choose(kPhoto);
+    type(frame->edtName, QStringLiteral("Changed"));
+    prompts.answer(IDNO, QStringLiteral("There are uncommitted changes to this entry."), kPhoto);
+    choose(kDates);
+    EXPECT_EQ(frame->SelectedProgID(), kPhoto);
+    EXPECT_EQ(frame->edtName->text(), QStringLiteral("Changed"));
+    EXPECT_TRUE(frame->btnApply->isEnabled());
+
+    // The filter tree asks too, and a refusal keeps its old state.
+    prompts.answer(IDNO, QStringLiteral("uncommitted changes"));
+    frame->SetFilterNode(TfrObjectRegistry::fnFramework, true);
+    EXPECT_FALSE(frame->FilterBits() & (1u << TfrObjectRegistry::fnFramework));
+    EXPECT_FALSE(frame->FilterTimer()->isActive());
+
+    prompts.answer(IDYES, QStringLiteral("uncommitted changes"));
+    choose(kDates);
+    EXPECT_EQ(frame->edtName->text(), QStringLiteral("Date service"));
+    EXPECT_FALSE(frame->btnApply->isEnabled());
+}
+
+TEST_F(ObjectRegistryTest, DeleteBroadcastsAndReportsAFailure)
+{
+    startOnPage();
+    choose(kDates);
+    prompts.answer(IDYES, QStringLiteral("Continuing will remove this object's registration information from the host."),
+                   QStringLiteral("Confirm"));
+    frame->btnDelete->click();
+    EXPECT_TRUE(registry.objectIen(kDates).isEmpty());
+    EXPECT_EQ(lastCall(QStringLiteral("XANNBEVT BCAST"))->paramText(1), QStringLiteral("REGISTRY.OBJECT"));
+    EXPECT_EQ(texts(frame->lboxObjects), QStringList{kPhoto});
+
+    choose(kPhoto);
+    fileMan.withStore([&](zv::testkit::FileManStore &store) { store.holdLock(QStringLiteral("19930.2"), photoIen + u','); });
+    prompts.answer(IDYES, QStringLiteral("Continuing will remove"));
+    prompts.answer(IDOK, QStringLiteral("Unable to delete the object registration."));
+    server.clearLog();
+    frame->btnDelete->click();
+    EXPECT_FALSE(registry.objectIen(kPhoto).isEmpty());
+    EXPECT_TRUE(rpcNames().contains(QStringLiteral("XANNBEVT BCAST")));
+    EXPECT_TRUE(rpcNames().contains(QStringLiteral("XANQMRPC GETIDX"))); // refreshed all the same
+}
+
+TEST_F(ObjectRegistryTest, CopyTakesTheLocalVersionSourceAndClassId)
+{
+    const QString library = writeFile(QStringLiteral("lib/zvdate.dll"), "ZVFILEVERSION=2.2.0.1\n");
+    const QUuid clsid = QUuid::createUuid();
+    zv::com::SettingsRegistrationStore().write({clsid, kDates, QString(), library});
+    startOnPage();
+    choose(kDates);
+    frame->edtSource->setText(QString());
+    frame->btnCopy->click();
+    EXPECT_EQ(frame->edtVersion->text(), QStringLiteral("2.2.0.1"));
+    EXPECT_EQ(frame->edtSource->text(), QStringLiteral("zvdate.dll"));
+    EXPECT_EQ(frame->edtCLSID->text(), clsid.toString(QUuid::WithBraces).toUpper());
+    EXPECT_TRUE(frame->btnApply->isEnabled());
+    frame->btnApply->click();
+    EXPECT_EQ(registry.value(kDates, QStringLiteral("2")), QStringLiteral("2.2.0.1"));
+    EXPECT_EQ(registry.value(kDates, QStringLiteral(".5")), clsid.toString(QUuid::WithBraces).toUpper());
+}
+
+TEST_F(ObjectRegistryTest, ProgIdsTakeLettersDigitsDotsColonsAndUnderscores)
+{
+    startOnPage();
+    const struct
+    {
+        const char *text;
+        bool valid;
+    } rows[] = {{"zvDate.zvDates", true}, {"FILE:zvdate.dll", true}, {"A_1:2", true},
+                {"zv-Date", false},       {"zv Date", false},         {"", false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(frame->ValidProgID(QString::fromLatin1(row.text), true), row.valid);
+    }
+    prompts.answer(IDOK, QStringLiteral("Invalid character in programmatic identifier."));
+    EXPECT_FALSE(frame->RegisterNewObject(QStringLiteral("zv-Date")));
+    EXPECT_EQ(texts(frame->lboxObjects), (QStringList{kDates, kPhoto}));
+    // A FILE: identifier names its local file directly.
+    ASSERT_TRUE(frame->RegisterNewObject(QStringLiteral("FILE:zvdate.dll")));
+    EXPECT_EQ(frame->edtLocalSource->text(), QStringLiteral("zvdate.dll"));
+}
+
+TEST_F(ObjectRegistryTest, ExportAndImportCarryARegistrationBetweenServers)
+{
+    startOnPage();
+    choose(kPhoto);
+    const QString file = folder.filePath(QStringLiteral("photo.zor"));
+    prompts.onFile({file});
+    main->mnuFileExport->trigger();
+    EXPECT_EQ(prompts.shown().last().caption, QStringLiteral("Export Object Registration"));
+    EXPECT_EQ(prompts.shown().last().text, QStringLiteral("zvPatPhoto.zor"));
+    const ObjectRegistration exported = ObjectRegistration::read(file);
+    EXPECT_EQ(exported, frame->CurrentRegistration());
+    EXPECT_EQ(exported.categories, (QStringList{QStringLiteral("Clinical"), QStringLiteral("Imaging")}));
+
+    // The other server knows nothing of the object; importing it files everything at Apply.
+    fileMan.withStore([&](zv::testkit::FileManStore &store) { store.removeRecord(QStringLiteral("19930.2"), photoIen + u','); });
+    frame->RefreshAllClicked();
+    prompts.onFile({file});
+    main->mnuFileImport->trigger();
+    EXPECT_EQ(frame->SelectedProgID(), kPhoto);
+    EXPECT_TRUE(frame->btnApply->isEnabled());
+    EXPECT_EQ(frame->pgSettings->currentWidget(), frame->memGeneralInfo);
+    frame->btnApply->click();
+    ASSERT_FALSE(registry.objectIen(kPhoto).isEmpty());
+    EXPECT_EQ(registry.value(kPhoto, QStringLiteral("1")), QStringLiteral("Patient photo"));
+    EXPECT_EQ(registry.value(kPhoto, QStringLiteral("12")), QStringLiteral("1"));
+    EXPECT_EQ(registry.text(kPhoto, QStringLiteral("8")), (QStringList{QStringLiteral("ShowBorder=BOOL"), QStringLiteral("Caption=TEXT")}));
+    EXPECT_EQ(registry.list(kPhoto, ObjectRegistryModule::categoriesSubfile()), exported.categories);
+    EXPECT_EQ(registry.list(kPhoto, ObjectRegistryModule::usesSubfile()), QStringList{kDates});
+    choose(kDates);
+    choose(kPhoto);
+    EXPECT_EQ(frame->CurrentRegistration(), exported);
+}
+
+TEST_F(ObjectRegistryTest, ADroppedFileIsImportedAsOneChosenFromTheMenu)
+{
+    startOnPage();
+    ObjectRegistration r;
+    r.progId = QStringLiteral("zvDropped.Object");
+    r.name = QStringLiteral("Dropped");
+    r.version = QStringLiteral("1.0");
+    r.source = QStringLiteral("dropped.dll");
+    r.categories = {QStringLiteral("Imaging")};
+    const QString file = folder.filePath(QStringLiteral("dropped.zor"));
+    r.write(file);
+    dropFiles(frame->lboxObjects->viewport(), {file});
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return frame->SelectedProgID() == r.progId; }));
+    EXPECT_EQ(frame->edtName->text(), QStringLiteral("Dropped"));
+    EXPECT_EQ(checkedTexts(frame->clbCategories), QStringList{QStringLiteral("Imaging")});
+    frame->btnApply->click();
+    EXPECT_EQ(registry.list(r.progId, ObjectRegistryModule::categoriesSubfile()), QStringList{QStringLiteral("Imaging")});
+}
+
+TEST_F(ObjectRegistryTest, AFileWithoutAProgIdIsNoRegistrationFile)
+{
+    startOnPage();
+    const QString file = writeFile(QStringLiteral("bad.zor"), "[ZOVANTI OBJECT REGISTRATION]\nNAME=x\n");
+    prompts.answer(IDOK, QStringLiteral("This does not appear to be a valid Object Registration file."));
+    zv::ui::guard([&] { frame->ImportObject(file); });
+    const QString invalid = writeFile(QStringLiteral("invalid.zor"), "[ZOVANTI OBJECT REGISTRATION]\nPROGID=bad-id\n");
+    prompts.answer(IDOK, QStringLiteral("Invalid character in programmatic identifier."));
+    zv::ui::guard([&] { frame->ImportObject(invalid); });
+    EXPECT_EQ(texts(frame->lboxObjects), (QStringList{kDates, kPhoto}));
+}
+
+TEST_F(ObjectRegistryTest, RetrieveRefusesFileNamesThatLeaveTheTargetFolder)
+{
+    startOnPage();
+    choose(kPhoto);
+    shared->WriteTargetFolder(folder.filePath(QStringLiteral("target")));
+    QDir().mkpath(folder.filePath(QStringLiteral("target")));
+    for (const char *line : {"../evil.dll -r", "sub/evil.dll", "C:\\evil.dll;1.0 -e"}) {
+        SCOPED_TRACE(line);
+        frame->memRequired->setPlainText(QString::fromLatin1(line));
+        prompts.answer(IDOK, QStringLiteral("cannot be retrieved: a file name may not hold a folder"));
+        frame->btnRetrieve->click();
+    }
+    EXPECT_TRUE(QDir(folder.filePath(QStringLiteral("target"))).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ObjectRegistryTest, RetrieveAsksOnceListingFilesFlagsAndSourceBeforeCopying)
+{
+    startOnPage();
+    choose(kPhoto);
+    const QString target = folder.filePath(QStringLiteral("target"));
+    QDir().mkpath(target);
+    shared->WriteTargetFolder(target);
+    writeFile(QStringLiteral("repository/zvPatPhoto.ocx"), "not a component library");
+    writeFile(QStringLiteral("repository/zvCommon20.dll"), "shared code");
+    frame->memRequired->setPlainText(QStringLiteral("zvCommon20.dll;2.1 -n\nzvPhoto.res"));
+
+    prompts.answer(IDNO, QStringLiteral("zvPatPhoto.ocx    (flags: r)\r\n    zvCommon20.dll    (flags: n)\r\n    zvPhoto.res"),
+                   QStringLiteral("Retrieve"));
+    frame->btnRetrieve->click();
+    EXPECT_TRUE(prompts.messages().last().startsWith(QStringLiteral("Retrieve from ") + folder.filePath(QStringLiteral("repository"))
+                                                     + QStringLiteral(" into ") + target + u':'));
+    EXPECT_TRUE(QDir(target).entryList(QDir::Files).isEmpty());
+
+    // The object's own file is copied and registered first; it is no component, so the
+    // registration fails and the required files are not fetched.
+    prompts.answer(IDYES, QStringLiteral("Do you wish to continue?"), QStringLiteral("Retrieve"));
+    prompts.answer(IDOK, QStringLiteral("Unable to retrieve zvPatPhoto.ocx."));
+    prompts.answer(IDYES, QStringLiteral("uncommitted changes")); // the edited required files
+    frame->btnRetrieve->click();
+    EXPECT_EQ(QDir(target).entryList(QDir::Files), QStringList{QStringLiteral("zvPatPhoto.ocx")});
+}
+
+TEST_F(ObjectRegistryTest, RetrieveRegistersTheObjectAndUnregisterRemovesIt)
+{
+    const QString progId = QStringLiteral("zvComTest.Greeter");
+    registry.addObject({{".01", progId}, {"1", "Greeter"}, {"2", "1.0"}, {"3", "zvComTest.so"}, {"10", "greeting.txt -n"}});
+    QDir().mkpath(folder.filePath(QStringLiteral("repository")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZV_COM_TEST_LIBRARY), folder.filePath(QStringLiteral("repository/zvComTest.so"))));
+    writeFile(QStringLiteral("repository/greeting.txt"), "hello");
+    const QString target = folder.filePath(QStringLiteral("target"));
+    QDir().mkpath(target);
+    startOnPage();
+    shared->WriteTargetFolder(target);
+    choose(progId);
+    EXPECT_TRUE(frame->edtLocalSource->text().isEmpty());
+
+    prompts.answer(IDYES, QStringLiteral("zvComTest.so    (flags: r)\r\n    greeting.txt    (flags: n)"));
+    frame->btnRetrieve->click();
+    EXPECT_TRUE(QFile::exists(QDir(target).filePath(QStringLiteral("greeting.txt"))));
+    EXPECT_EQ(QFileInfo(frame->edtLocalSource->text()).fileName(), QStringLiteral("zvComTest.so"));
+    EXPECT_FALSE(frame->edtLocalVersion->text().isEmpty());
+    EXPECT_TRUE(zv::com::SettingsRegistrationStore().clsidFromProgId(progId).has_value());
+
+    frame->btnUnregister->click();
+    EXPECT_FALSE(zv::com::SettingsRegistrationStore().clsidFromProgId(progId).has_value());
+    EXPECT_TRUE(frame->edtLocalSource->text().isEmpty());
+}
+
+TEST_F(ObjectRegistryTest, TheFilterTimerWaitsWhileAnotherCallIsUnderWay)
+{
+    startOnPage();
+    choose(kDates);
+    frame->SetFilterNode(TfrObjectRegistry::fnFramework, true);
+    ASSERT_TRUE(frame->FilterTimer()->isActive());
+    int requestsDuringQuestion = -1;
+    HookedPrompts hooked(prompts, [&] {
+        const int before = server.requestCount();
+        clock.advance(5000); // the timer falls due while the question is open
+        requestsDuringQuestion = server.requestCount() - before;
+    });
+    prompts.answer(IDNO, QStringLiteral("Continuing will remove"));
+    frame->btnDelete->click();
+    EXPECT_EQ(requestsDuringQuestion, 0);
+    EXPECT_TRUE(frame->FilterTimer()->isActive());
+    EXPECT_EQ(texts(frame->lboxObjects), (QStringList{kDates, kPhoto}));
+    clock.advance(1000);
+    EXPECT_EQ(texts(frame->lboxObjects), (QStringList{kFrame, kLower, kDates, kPhoto}));
+}
+
+TEST_F(ObjectRegistryTest, PropertyNamesAreFilteredAndEnterMovesOn)
+{
+    startOnPage();
+    choose(kDates);
+    frame->pgSettings->setCurrentWidget(frame->vlProperties->parentWidget());
+    ASSERT_EQ(frame->vlProperties->rowCount(), 1); // an empty row to start typing in
+    frame->vlProperties->setCurrentCell(0, 0);
+    frame->vlProperties->editItem(frame->vlProperties->item(0, 0) ? frame->vlProperties->item(0, 0) : [&] {
+        frame->vlProperties->setItem(0, 0, new QTableWidgetItem);
+        return frame->vlProperties->item(0, 0);
+    }());
+    auto *editor = frame->vlProperties->findChild<QLineEdit *>(QStringLiteral("edtProperty"));
+    ASSERT_TRUE(editor);
+    editor->insert(QStringLiteral("Show Border^=\r\nX"));
+    EXPECT_EQ(editor->text(), QStringLiteral("ShowBorderX"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(zv::testkit::waitFor([&] { return frame->vlProperties->currentColumn() == 1; }));
+    frame->vlProperties->setItem(0, 1, new QTableWidgetItem(QStringLiteral("BOOL")));
+    QTest::keyClick(frame->vlProperties, Qt::Key_Return);
+    EXPECT_EQ(frame->vlProperties->rowCount(), 2);
+    EXPECT_EQ(frame->vlProperties->currentRow(), 1);
+    EXPECT_EQ(frame->vlProperties->currentColumn(), 0);
+    // The empty last row stays where it is.
+    frame->vlProperties->setCurrentCell(1, 1);
+    QTest::keyClick(frame->vlProperties, Qt::Key_Return);
+    EXPECT_EQ(frame->vlProperties->rowCount(), 2);
+    EXPECT_EQ(frame->CurrentRegistration().propSave, QStringList{QStringLiteral("ShowBorderX=BOOL")});
+}
+
+TEST_F(ObjectRegistryTest, PrintPutsTheInformationOnPages)
+{
+    startOnPage();
+    choose(kPhoto);
+    const QString pdf = folder.filePath(QStringLiteral("print.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        zv::zvPrinter::setCurrentPrinter(&writer);
+        frame->pgSettings->setCurrentWidget(frame->memGeneralInfo);
+        prompts.onPrint(zv::ui::PrintRange::All);
+        frame->btnPrint->click();
+        zv::zvPrinter::setCurrentPrinter(nullptr);
+    }
+    EXPECT_EQ(prompts.shown().last().kind, QStringLiteral("print"));
+    EXPECT_EQ(prompts.shown().last().caption, kPhoto);
+    EXPECT_EQ(prompts.shown().last().flags, 0u);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("%PDF"));
+
+    // Cancelled: nothing is printed.
+    prompts.onPrint(zv::ui::PrintRange::Cancelled);
+    frame->btnPrint->click();
+}
+
+TEST_F(ObjectRegistryTest, ExportIsOfferedOnlyWithAnObjectSelected)
+{
+    startOnPage();
+    QMenu *file = main->menuBar()->findChild<QMenu *>(QStringLiteral("mnuFile"));
+    Q_EMIT file->aboutToShow();
+    EXPECT_FALSE(main->mnuFileExport->isEnabled());
+    choose(kDates);
+    Q_EMIT file->aboutToShow();
+    EXPECT_TRUE(main->mnuFileExport->isEnabled());
+}
+
+TEST_F(ObjectRegistryTest, AFailingServerCallIsReportedAndThePageStaysUsable)
+{
+    startOnPage();
+    choose(kPhoto);
+    server.setHandler(QStringLiteral("DDR FIND1"), [](const zv::testkit::RpcContext &) {
+        return zv::testkit::RpcReply::error(1, QStringLiteral("The finder is out of order."));
+    });
+    prompts.answer(IDOK, QStringLiteral("The finder is out of order."));
+    frame->btnRefreshAll->click();
+    EXPECT_TRUE(frame->lboxObjects->isVisibleTo(frame));
+    EXPECT_EQ(frame->lblObjects->text(), QStringLiteral("Objects (2):"));
+    EXPECT_FALSE(frame->btnApply->isEnabled());
+    server.removeHandler(QStringLiteral("DDR FIND1"));
+    fileMan.install(server);
+    choose(kDates);
+    EXPECT_EQ(frame->edtName->text(), QStringLiteral("Date service"));
+}
+
+TEST_F(ObjectRegistryTest, ALogoutEmptiesThePage)
+{
+    startOnPage();
+    choose(kPhoto);
+    frame->Reset();
+    EXPECT_FALSE(frame->isLoaded());
+    EXPECT_EQ(frame->lboxObjects->count(), 0);
+    EXPECT_EQ(frame->pnlRight->currentWidget(), frame->lblSelect);
+    EXPECT_EQ(frame->pgSettings->currentIndex(), 0);
+}
+
+} // namespace
+} // namespace zvManager::test

@@ -1,0 +1,207 @@
+#include "ManagerFixture.h"
+
+#include "manager/TfrTemplateRegistry.h"
+#include "manager/TfrmTemplateAssoc.h"
+#include "manager/TfrmTemplateDefaults.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace zvManager::test {
+namespace {
+
+const QString kParameter = QStringLiteral("XANQM DEFAULT TEMPLATE");
+
+class TemplateDefaultsTest : public ManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        north = templates.addItem(QStringLiteral("4"), QStringLiteral("NORTH CLINIC"));
+        south = templates.addItem(QStringLiteral("4"), QStringLiteral("SOUTH CLINIC"));
+        demo = templates.addItem(QStringLiteral("200"), QStringLiteral("DEMO,USER"));
+        site.setValue(kParameter, QStringLiteral("SYS"), QStringLiteral("%CLINIC"));
+        site.setValue(kParameter, QStringLiteral("DIV.`") + north, QStringLiteral("%IMAGING"));
+        start(hostArguments());
+        ASSERT_TRUE(signedOn());
+    }
+
+    static QStringList texts(const QListWidget *list)
+    {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i)
+            out << list->item(i)->text();
+        return out;
+    }
+
+    static void chooseItem(TfrmTemplateDefaults &dialog, const QString &name)
+    {
+        const auto found = dialog.lboxItems->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        dialog.lboxItems->setCurrentItem(found.first());
+    }
+
+    const QStringList names{QStringLiteral("$MINE"), QStringLiteral("%CLINIC"), QStringLiteral("%IMAGING"),
+                            QStringLiteral("TRAINING")};
+    QString north;
+    QString south;
+    QString demo;
+};
+
+TEST_F(TemplateDefaultsTest, OpensOnTheSystemWithItsCurrentSetting)
+{
+    TfrmTemplateDefaults dialog(*shared, names);
+    dialog.Open();
+    EXPECT_EQ(dialog.EntityText(), QStringLiteral("SYS"));
+    // Only "%" names are defaults; "$" ones are the User level's.
+    EXPECT_EQ(texts(dialog.lboxTemplates), (QStringList{QStringLiteral("<none>"), QStringLiteral("%CLINIC"), QStringLiteral("%IMAGING")}));
+    EXPECT_EQ(dialog.lboxTemplates->currentItem()->text(), QStringLiteral("%CLINIC"));
+    EXPECT_EQ(dialog.lblTemplate->text(), QStringLiteral("Current Setting:  %CLINIC"));
+    EXPECT_TRUE(dialog.grpTemplates->isEnabled());
+    EXPECT_FALSE(dialog.lboxItems->isVisibleTo(&dialog));
+}
+
+TEST_F(TemplateDefaultsTest, ALevelListsItsItemsAndAnItemShowsItsSetting)
+{
+    TfrmTemplateDefaults dialog(*shared, names);
+    dialog.Open();
+    dialog.entityButtons->button(TfrmTemplateDefaults::levelDivision)->click();
+    EXPECT_TRUE(dialog.lboxItems->isVisibleTo(&dialog));
+    EXPECT_EQ(texts(dialog.lboxItems), (QStringList{QStringLiteral("NORTH CLINIC"), QStringLiteral("SOUTH CLINIC")}));
+    EXPECT_FALSE(dialog.grpTemplates->isEnabled());
+    EXPECT_TRUE(dialog.lblTemplate->text().isEmpty());
+
+    chooseItem(dialog, QStringLiteral("NORTH CLINIC"));
+    EXPECT_EQ(dialog.EntityText(), QStringLiteral("DIV.`") + north);
+    EXPECT_EQ(dialog.lblTemplate->text(), QStringLiteral("Current Setting:  %IMAGING"));
+    chooseItem(dialog, QStringLiteral("SOUTH CLINIC"));
+    EXPECT_EQ(dialog.lblTemplate->text(), QStringLiteral("Current Setting:  <none>"));
+    EXPECT_EQ(dialog.lboxTemplates->currentRow(), 0);
+
+    dialog.entityButtons->button(TfrmTemplateDefaults::levelUser)->click();
+    EXPECT_EQ(texts(dialog.lboxTemplates),
+              (QStringList{QStringLiteral("<none>"), QStringLiteral("$MINE"), QStringLiteral("%CLINIC"), QStringLiteral("%IMAGING")}));
+}
+
+TEST_F(TemplateDefaultsTest, ApplySetsTheChoiceAndNoneSendsTheDeletion)
+{
+    TfrmTemplateDefaults dialog(*shared, names);
+    dialog.Open();
+    dialog.entityButtons->button(TfrmTemplateDefaults::levelDivision)->click();
+    chooseItem(dialog, QStringLiteral("SOUTH CLINIC"));
+    dialog.lboxTemplates->setCurrentRow(2);
+    dialog.btnApply->click();
+    EXPECT_EQ(site.value(kParameter, QStringLiteral("DIV.`") + south), QStringLiteral("%IMAGING"));
+    EXPECT_EQ(dialog.lblTemplate->text(), QStringLiteral("Current Setting:  %IMAGING"));
+
+    server.clearLog();
+    dialog.lboxTemplates->setCurrentRow(0);
+    dialog.btnApply->click();
+    QStringList sent;
+    for (const auto &logged : server.requests()) {
+        if (logged.request.rpcName() == QLatin1String("XANQMRPC SETPAR"))
+            sent << logged.request.paramText(2);
+    }
+    EXPECT_EQ(sent, QStringList{QStringLiteral("@")});
+    EXPECT_TRUE(site.value(kParameter, QStringLiteral("DIV.`") + south).isEmpty());
+    EXPECT_EQ(dialog.lblTemplate->text(), QStringLiteral("Current Setting:  <none>"));
+}
+
+TEST_F(TemplateDefaultsTest, AnAssociationChosenInTheTreeIsShownInTheDialog)
+{
+    TfrmTemplateDefaults dialog(*shared, names);
+    dialog.Open();
+    prompts.onForm(QStringLiteral("frmTemplateAssoc"), [](QDialog &form) {
+        auto &assoc = static_cast<TfrmTemplateAssoc &>(form);
+        EXPECT_TRUE(assoc.btnCancel->isVisibleTo(&assoc));
+        const auto found = assoc.tvAssoc->findItems(QStringLiteral("NORTH CLINIC"), Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1);
+        assoc.tvAssoc->setCurrentItem(found.first());
+        assoc.btnOK->click();
+    });
+    dialog.btnAssoc->click();
+    EXPECT_EQ(dialog.Entity(), int(TfrmTemplateDefaults::levelDivision));
+    ASSERT_TRUE(dialog.lboxItems->currentItem());
+    EXPECT_EQ(dialog.lboxItems->currentItem()->text(), QStringLiteral("NORTH CLINIC"));
+    EXPECT_EQ(dialog.lblTemplate->text(), QStringLiteral("Current Setting:  %IMAGING"));
+}
+
+TEST_F(TemplateDefaultsTest, TheTreeGroupsByTemplateOrByEntity)
+{
+    site.setValue(kParameter, QStringLiteral("DIV.`") + south, QStringLiteral("%IMAGING"));
+    site.setValue(kParameter, QStringLiteral("USR.`") + demo, QStringLiteral("$MINE"));
+    TfrmTemplateAssoc dialog(*shared);
+    dialog.LoadAssociations();
+    dialog.BuildTree();
+    const auto topTexts = [&] {
+        QStringList out;
+        for (int i = 0; i < dialog.tvAssoc->topLevelItemCount(); ++i)
+            out << dialog.tvAssoc->topLevelItem(i)->text(0);
+        return out;
+    };
+    EXPECT_EQ(topTexts(), (QStringList{QStringLiteral("%IMAGING"), QStringLiteral("%CLINIC"), QStringLiteral("$MINE")}));
+    // Two divisions of one template: one template node, one "Division" node, two items.
+    const QTreeWidgetItem *imaging = dialog.tvAssoc->topLevelItem(0);
+    ASSERT_EQ(imaging->childCount(), 1);
+    EXPECT_EQ(imaging->child(0)->text(0), QStringLiteral("Division"));
+    EXPECT_EQ(imaging->child(0)->childCount(), 2);
+    // The system level has no item below it.
+    const QTreeWidgetItem *clinic = dialog.tvAssoc->topLevelItem(1);
+    ASSERT_EQ(clinic->childCount(), 1);
+    EXPECT_EQ(clinic->child(0)->text(0), QStringLiteral("System"));
+    EXPECT_EQ(clinic->child(0)->childCount(), 0);
+
+    dialog.groupByButtons->button(1)->click();
+    EXPECT_EQ(topTexts(), (QStringList{QStringLiteral("Division"), QStringLiteral("System"), QStringLiteral("User")}));
+
+    // OK on an inner node returns nothing; on a leaf, its line.
+    dialog.tvAssoc->setCurrentItem(dialog.tvAssoc->topLevelItem(0));
+    EXPECT_TRUE(dialog.SelectedLine().isEmpty());
+    dialog.tvAssoc->setCurrentItem(dialog.tvAssoc->topLevelItem(2)->child(0)->child(0)); // User, $MINE, DEMO,USER
+    EXPECT_EQ(dialog.SelectedLine(), QStringLiteral("$MINE^USR^DEMO,USER^") + demo);
+}
+
+TEST_F(TemplateDefaultsTest, AnUnknownLevelCodeIsFiledUnderSystem)
+{
+    server.setHandler(QStringLiteral("XANQMCFG TMPLPARX"), [](const zv::testkit::RpcContext &) {
+        return zv::testkit::RpcReply::lines({QStringLiteral("%ODD^PKG^XANQ^1")});
+    });
+    TfrmTemplateAssoc dialog(*shared);
+    dialog.LoadAssociations();
+    dialog.BuildTree();
+    ASSERT_EQ(dialog.tvAssoc->topLevelItemCount(), 1);
+    ASSERT_EQ(dialog.tvAssoc->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(dialog.tvAssoc->topLevelItem(0)->child(0)->text(0), QStringLiteral("System"));
+    EXPECT_EQ(dialog.tvAssoc->topLevelItem(0)->child(0)->childCount(), 0);
+}
+
+TEST_F(TemplateDefaultsTest, TheRegistryOpensTheDialogsWithItsNames)
+{
+    templates.setTemplate(QStringLiteral("%CLINIC"), {QStringLiteral("<Template NAME=\"%CLINIC\"/>")});
+    templates.setTemplate(QStringLiteral("TRAINING"), {QStringLiteral("<Template NAME=\"TRAINING\"/>")});
+    main->pgMain->setCurrentIndex(tabOf(QStringLiteral("Template Registry")));
+    auto *frame = main->findChild<TfrTemplateRegistry *>();
+    ASSERT_TRUE(frame);
+    prompts.onForm(QStringLiteral("frmTemplateDefaults"), [](QDialog &form) {
+        auto &dialog = static_cast<TfrmTemplateDefaults &>(form);
+        EXPECT_EQ(texts(dialog.lboxTemplates), (QStringList{QStringLiteral("<none>"), QStringLiteral("%CLINIC")}));
+        dialog.reject();
+    });
+    frame->btnDefaults->click();
+    prompts.onForm(QStringLiteral("frmTemplateAssoc"), [](QDialog &form) {
+        auto &dialog = static_cast<TfrmTemplateAssoc &>(form);
+        EXPECT_FALSE(dialog.btnCancel->isVisibleTo(&dialog));
+        EXPECT_EQ(dialog.tvAssoc->topLevelItemCount(), 2);
+        dialog.btnOK->click();
+    });
+    frame->btnAssoc->click();
+}
+
+} // namespace
+} // namespace zvManager::test

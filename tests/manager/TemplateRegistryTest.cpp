@@ -1,0 +1,304 @@
+#include "ManagerFixture.h"
+
+#include "manager/TfrTemplateRegistry.h"
+#include "manager/TfrmCopyRename.h"
+#include "platform/ui/MessageFlags.h"
+#include "testkit/FakeClock.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QFile>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+namespace zvManager::test {
+namespace {
+
+using zv::ui::IDNO;
+using zv::ui::IDOK;
+using zv::ui::IDYES;
+
+const QString kClinic = QStringLiteral("%CLINIC");
+const QString kWard = QStringLiteral("%WARD 2");
+const QStringList kClinicLines{QStringLiteral("<?xml version=\"1.0\"?>"),
+                               QStringLiteral("<Template NAME=\"%CLINIC\" VERSION=\"3\">"),
+                               QStringLiteral("   <Page  Caption='Cover'>  spaced   </Page>"), QStringLiteral("</Template>")};
+
+// A drag of local files that ends over the widget, as the window system delivers it.
+void dropFiles(QWidget *widget, const QStringList &paths)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls << QUrl::fromLocalFile(path);
+    data.setUrls(urls);
+    const auto actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(QPoint(5, 5), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &enter);
+    QDragMoveEvent move(QPoint(6, 6), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    QDropEvent drop(QPointF(6, 6), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &drop);
+}
+
+class TemplateRegistryTest : public ManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        templates.setTemplate(kClinic, kClinicLines);
+        templates.setTemplate(kWard, {QStringLiteral("<Template NAME=\"%WARD 2\"/>")});
+        ASSERT_TRUE(folder.isValid());
+    }
+
+    void startOnPage()
+    {
+        start(hostArguments() << QStringLiteral("-tab=2"));
+        ASSERT_TRUE(signedOn());
+        frame = main->findChild<TfrTemplateRegistry *>();
+        ASSERT_TRUE(frame && frame->isLoaded());
+    }
+
+    QStringList listed() const
+    {
+        QStringList names;
+        for (int i = 0; i < frame->lboxTemplates->count(); ++i)
+            names << frame->lboxTemplates->item(i)->text();
+        return names;
+    }
+
+    void select(const QString &name)
+    {
+        const auto items = frame->lboxTemplates->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        frame->lboxTemplates->setCurrentItem(items.first());
+    }
+
+    // The copy or rename dialog: typed keys, then OK.
+    void expectNameTyped(const QString &keys, const QString &expectShown = {})
+    {
+        prompts.onForm(QStringLiteral("frmCopyRename"), [keys, expectShown](QDialog &form) {
+            auto &dialog = static_cast<TfrmCopyRename &>(form);
+            dialog.edtTemplate->selectAll();
+            QTest::keyClicks(dialog.edtTemplate, keys);
+            if (!expectShown.isEmpty())
+                EXPECT_EQ(dialog.edtTemplate->text(), expectShown);
+            dialog.btnOK->click();
+        });
+    }
+
+    // The server's change event arrives with the broker's next poll, which the clock brings on.
+    // The change event comes with the poller's next Query. One poll interval at a time, so
+    // a Query already on its way is never timed out by the fake clock running ahead of it.
+    bool waitForList(const QStringList &expected)
+    {
+        for (int round = 0; round < 5; ++round) {
+            clock.advance(3500);
+            if (zv::testkit::waitFor([&] { return listed() == expected; }, 2000))
+                return true;
+        }
+        return false;
+    }
+
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    zv::testkit::FakeClock clock;
+    QTemporaryDir folder;
+    TfrTemplateRegistry *frame = nullptr;
+};
+
+TEST_F(TemplateRegistryTest, ListsTheTemplatesAndFollowsTheChangeEvent)
+{
+    startOnPage();
+    EXPECT_EQ(listed(), (QStringList{kClinic, kWard}));
+    EXPECT_FALSE(frame->btnDelete->isEnabled());
+    EXPECT_FALSE(frame->btnRename->isEnabled());
+    select(kWard);
+    EXPECT_TRUE(frame->btnRename->isEnabled());
+    EXPECT_TRUE(main->mnuFileImport->isVisible());
+    EXPECT_TRUE(main->mnuFileExport->isVisible());
+    EXPECT_FALSE(main->mnuFileNew->isVisible());
+
+    // Another session adds a template: the server's event brings it in, the selection stays.
+    templates.setTemplate(QStringLiteral("%AAA"), {QStringLiteral("<Template NAME=\"%AAA\"/>")});
+    ASSERT_EQ(server.postEvent(QStringLiteral("REGISTRY.TEMPLATE"), QString()), 1);
+    EXPECT_TRUE(waitForList({QStringLiteral("%AAA"), kClinic, kWard}));
+    EXPECT_EQ(frame->SelectedName(), kWard);
+}
+
+TEST_F(TemplateRegistryTest, ExportIsOfferedOnlyWithATemplateSelected)
+{
+    startOnPage();
+    QMenu *file = main->menuBar()->findChild<QMenu *>(QStringLiteral("mnuFile"));
+    ASSERT_TRUE(file);
+    Q_EMIT file->aboutToShow();
+    EXPECT_FALSE(main->mnuFileExport->isEnabled());
+    select(kClinic);
+    Q_EMIT file->aboutToShow();
+    EXPECT_TRUE(main->mnuFileExport->isEnabled());
+    // Another page binds its own items: this page's handler no longer answers.
+    main->pgMain->setCurrentIndex(0);
+    Q_EMIT file->aboutToShow();
+    EXPECT_FALSE(main->mnuFileExport->isVisible());
+}
+
+TEST_F(TemplateRegistryTest, CopySavesUnderTheNewNameInUpperCase)
+{
+    startOnPage();
+    select(kClinic);
+    expectNameTyped(QStringLiteral("%new-copy"), QStringLiteral("%NEWCOPY"));
+    frame->btnCopy->click();
+    ASSERT_TRUE(waitForList({kClinic, QStringLiteral("%NEWCOPY"), kWard}));
+    QStringList expected = kClinicLines;
+    expected[1] = QStringLiteral("<Template NAME=\"%NEWCOPY\" VERSION=\"3\">");
+    EXPECT_EQ(templates.templateLines(QStringLiteral("%NEWCOPY")), expected);
+    EXPECT_EQ(templates.templateLines(kClinic), kClinicLines);
+    EXPECT_TRUE(prompts.messages().isEmpty());
+}
+
+TEST_F(TemplateRegistryTest, PastedNamesAreFilteredAsTypedOnesAre)
+{
+    TfrmCopyRename dialog;
+    dialog.edtTemplate->insert(QStringLiteral("%a^b\r\nc-d_1 2"));
+    EXPECT_EQ(dialog.edtTemplate->text(), QStringLiteral("%ABCD_1 2"));
+    EXPECT_TRUE(dialog.btnOK->isEnabled());
+    dialog.edtTemplate->clear();
+    dialog.edtTemplate->insert(QStringLiteral("   "));
+    EXPECT_FALSE(dialog.btnOK->isEnabled());
+}
+
+TEST_F(TemplateRegistryTest, CopyingToANameThatExistsInAnyCaseIsRefused)
+{
+    startOnPage();
+    select(kWard);
+    prompts.onForm(QStringLiteral("frmCopyRename"), [](QDialog &form) {
+        auto &dialog = static_cast<TfrmCopyRename &>(form);
+        dialog.edtTemplate->setText(QStringLiteral("%clinic"));
+        dialog.btnOK->click();
+    });
+    prompts.answer(IDOK, QStringLiteral("A template by that name already exists."));
+    server.clearLog();
+    frame->btnCopy->click();
+    for (const auto &logged : server.requests())
+        EXPECT_NE(logged.request.rpcName(), QStringLiteral("XANQMCFG SETTEMPL"));
+    EXPECT_EQ(templates.templateLines(kClinic), kClinicLines);
+}
+
+TEST_F(TemplateRegistryTest, RenameSavesTheNewAndThenDeletesTheOld)
+{
+    startOnPage();
+    select(kWard);
+    expectNameTyped(QStringLiteral("%ward 3"));
+    frame->btnRename->click();
+    ASSERT_TRUE(waitForList({kClinic, QStringLiteral("%WARD 3")}));
+    EXPECT_EQ(templates.templateLines(QStringLiteral("%WARD 3")), QStringList{QStringLiteral("<Template NAME=\"%WARD 3\"/>")});
+    EXPECT_TRUE(templates.templateLines(kWard).isEmpty());
+}
+
+TEST_F(TemplateRegistryTest, DeleteAsksAndReportsAFailure)
+{
+    startOnPage();
+    select(kWard);
+    prompts.answer(IDNO, QStringLiteral("Are you sure you want to delete the \r\n\t%WARD 2\r\ntemplate?"));
+    frame->btnDelete->click();
+    EXPECT_FALSE(templates.templateLines(kWard).isEmpty());
+
+    prompts.answer(IDYES, QStringLiteral("delete the"));
+    frame->btnDelete->click();
+    ASSERT_TRUE(waitForList({kClinic}));
+
+    // Gone on the server before the list heard of it.
+    select(kClinic);
+    templates.setTemplate(kClinic, {});
+    server.setHandler(QStringLiteral("XANQMCFG SETTEMPL"), [](const zv::testkit::RpcContext &) {
+        return zv::testkit::RpcReply::text(QStringLiteral("0"));
+    });
+    prompts.answer(IDYES, QStringLiteral("delete the"));
+    prompts.answer(IDOK, QStringLiteral("Unable to delete template."));
+    frame->btnDelete->click();
+}
+
+TEST_F(TemplateRegistryTest, ExportWritesTheServersTemplateUnderAnOfferedName)
+{
+    startOnPage();
+    select(kClinic);
+    const QString target = folder.filePath(QStringLiteral("clinic 100%.ztr"));
+    prompts.onFile({target});
+    main->mnuFileExport->trigger();
+    EXPECT_EQ(prompts.shown().last().kind, QStringLiteral("file"));
+    EXPECT_EQ(prompts.shown().last().caption, QStringLiteral("Export a Template"));
+    EXPECT_EQ(prompts.shown().last().text, QStringLiteral("%CLINIC.ztr"));
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), kClinicLines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+TEST_F(TemplateRegistryTest, ImportAsksThenSavesANewOrReplacesAKnownTemplate)
+{
+    startOnPage();
+    const QString fresh = writeFile(QStringLiteral("fresh.ztr"),
+                                    "<Template NAME=\"%FRESH\">\n  <Page/>\n</Template>\n");
+    prompts.answer(IDYES, QStringLiteral("This file contains a template called\r\n\t%FRESH\r\nAre you sure you want to import it?"));
+    prompts.onFile({fresh});
+    main->mnuFileImport->trigger();
+    ASSERT_TRUE(waitForList({kClinic, QStringLiteral("%FRESH"), kWard}));
+    EXPECT_EQ(templates.templateLines(QStringLiteral("%FRESH")),
+              (QStringList{QStringLiteral("<Template NAME=\"%FRESH\">"), QStringLiteral("  <Page/>"), QStringLiteral("</Template>")}));
+
+    const QString replacement = writeFile(QStringLiteral("ward.ztr"), "<Template NAME=\"%WARD 2\"><New/></Template>");
+    prompts.answer(IDNO, QStringLiteral("already exists.  Do you want to replace it?"));
+    frame->ImportTemplate(replacement);
+    EXPECT_EQ(templates.templateLines(kWard), QStringList{QStringLiteral("<Template NAME=\"%WARD 2\"/>")});
+    prompts.answer(IDYES, QStringLiteral("A template called\r\n\t%WARD 2\r\nalready exists."));
+    frame->ImportTemplate(replacement);
+    EXPECT_EQ(templates.templateLines(kWard), QStringList{QStringLiteral("<Template NAME=\"%WARD 2\"><New/></Template>")});
+}
+
+TEST_F(TemplateRegistryTest, ADroppedFileIsImportedAsOneChosenFromTheMenu)
+{
+    startOnPage();
+    const QString file = writeFile(QStringLiteral("drop.ztr"), "<Template NAME=\"%DROPPED\"/>");
+    prompts.answer(IDYES, QStringLiteral("This file contains a template called\r\n\t%DROPPED"));
+    dropFiles(frame->lboxTemplates->viewport(), {file});
+    ASSERT_TRUE(waitForList({kClinic, QStringLiteral("%DROPPED"), kWard}));
+}
+
+TEST_F(TemplateRegistryTest, FilesWithoutAUsableNameAreNoTemplateFiles)
+{
+    startOnPage();
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } rows[] = {
+        {"not XML", "this is not xml"},
+        {"not closed", "<Template NAME=\"%X\">"},
+        {"another root", "<Other NAME=\"%X\"/>"},
+        {"no name", "<Template VERSION=\"1\"/>"},
+        {"a caret in the name", "<Template NAME=\"%A^B\"/>"},
+        {"a control character in the name", "<Template NAME=\"%A&#9;B\"/>"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        prompts.answer(IDOK, QStringLiteral("This does not appear to be a valid Template Registration file."));
+        frame->ImportTemplate(writeFile(QStringLiteral("bad.ztr"), row.bytes));
+    }
+    EXPECT_EQ(templates.templateNames().size(), 2);
+}
+
+} // namespace
+} // namespace zvManager::test
