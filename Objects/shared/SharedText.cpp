@@ -1,5 +1,7 @@
 #include "Objects/shared/SharedText.h"
 
+#include "Objects/shared/SharedRpc.h"
+
 #include "common/dates/DateFunctions.h"
 #include "platform/com/SafeArray.h"
 #include "platform/text/AsciiCase.h"
@@ -219,6 +221,32 @@ QString FMDateToText(const QString &Value, bool WithTime)
     external.replace(QLatin1Char('@'), QLatin1Char(' '));
     const auto date = readDate(external);
     return date ? format(*date, WithTime) : QString();
+}
+
+QString DateToFMDate(const QString &DateText, bool WithTime)
+{
+    if (DateText.isEmpty())
+        return {};
+    const auto value = readDate(DateText);
+    if (!value) {
+        ReportError(QStringLiteral("modShared"), QStringLiteral("DateToFMDate"),
+                    QStringLiteral("Type mismatch: \"") + DateText + QStringLiteral("\" is no date"));
+        return {};
+    }
+    const QDate d = value->date();
+    if (d.day() < 1 || d.day() > 31 || d.month() < 1 || d.month() > 12 || d.year() <= 1700)
+        return {};
+    // Digit by digit, so the text is exact and never follows the locale.
+    QString text = QString::number((d.year() - 1700) * 10000 + d.month() * 100 + d.day());
+    if (WithTime) {
+        const QTime t = value->time();
+        QString fraction = twoDigits(t.hour()) + twoDigits(t.minute()) + twoDigits(t.second());
+        while (fraction.endsWith(QLatin1Char('0')))
+            fraction.chop(1);
+        if (!fraction.isEmpty())
+            text += QLatin1Char('.') + fraction;
+    }
+    return text;
 }
 
 qint16 CountPieces(const QString &Text, const QString &Delimiter)

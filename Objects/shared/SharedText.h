@@ -35,6 +35,10 @@ qint16 Clamp(qint16 Value, qint16 Min, qint16 Max);
 int CompareDateText(const QString &A, const QString &B);
 // "mm/dd/yyyy" or "mm/dd/yyyy hh:mm" of a FileMan date or an external date text; "" otherwise.
 QString FMDateToText(const QString &Value, bool WithTime);
+// The FileMan date of a date text ("mm/dd/yyyy", optionally with a time), in its shortest
+// decimal form ("3200815.143"); "" for an empty text or a year not after 1700. A text that is
+// no date is reported ("modShared", "DateToFMDate") and gives "".
+QString DateToFMDate(const QString &DateText, bool WithTime);
 
 // Occurrences of Delimiter plus one; 0 for an empty Text or Delimiter.
 qint16 CountPieces(const QString &Text, const QString &Delimiter);

@@ -1,6 +1,8 @@
 #include "Objects/shared/SharedText.h"
 
 #include "platform/com/SafeArray.h"
+#include "platform/ui/MessageFlags.h"
+#include "testkit/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,38 @@ TEST(FMDateToText, FileManAndExternalDates)
     EXPECT_EQ(FMDateToText(QStringLiteral("NOV 25, 2007@14:30"), true), QStringLiteral("11/25/2007 14:30"));
     EXPECT_EQ(FMDateToText(QStringLiteral("11/25/2007"), false), QStringLiteral("11/25/2007"));
     EXPECT_EQ(FMDateToText(QStringLiteral("not a date"), false), QString());
+}
+
+TEST(DateToFMDate, DatesAndTimesInTheirShortestForm)
+{
+    const struct
+    {
+        const char *text;
+        bool withTime;
+        const char *fileman;
+    } rows[] = {
+        {"08/15/2020", false, "3200815"},
+        {"08/15/2020 14:30", true, "3200815.143"},
+        {"08/15/2020 14:30", false, "3200815"},
+        {"12/31/1999 23:59:59", true, "2991231.235959"},
+        {"08/15/2020 09:05", true, "3200815.0905"}, // the hour's leading zero stays
+        {"08/15/2020 00:00", true, "3200815"},
+        {"01/01/1701", false, "10101"},
+        {"01/01/1700", false, ""}, // the year must lie after 1700
+        {"", true, ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(DateToFMDate(QString::fromLatin1(row.text), row.withTime), QString::fromLatin1(row.fileman));
+    }
+}
+
+TEST(DateToFMDate, ATextThatIsNoDateIsReported)
+{
+    zv::testkit::ScriptedPrompts prompts;
+    prompts.answer(zv::ui::IDOK, QStringLiteral("Error in module modShared at DateToFMDate"), QStringLiteral("System Error"));
+    EXPECT_EQ(DateToFMDate(QStringLiteral("13/45/2020"), false), QString());
+    EXPECT_TRUE(prompts.unused().isEmpty());
 }
 
 TEST(CompareDateText, NonDatesSortFirst)

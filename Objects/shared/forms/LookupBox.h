@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+
+namespace modShared {
+
+// A lookup box: a text box that shows the chosen record's name, the record's IEN kept beside
+// it (its tag, empty when none is chosen), and the "..." button that runs the lookup. A change
+// of the text clears the tag, so set() writes the text first. Typing or entering the box makes
+// "..." the default button; leaving it with text but no tag runs the lookup, unless the focus
+// goes to Cancel.
+class LookupBox : public QObject
+{
+    Q_OBJECT
+public:
+    // Lookup runs the box's search (the "..." button's click runs it too).
+    LookupBox(QLineEdit *Edit, QPushButton *Button, QPushButton *Cancel, std::function<void()> Lookup);
+
+    QLineEdit *edit() const;
+    QString tag() const { return m_tag; }
+    void setTag(const QString &Tag) { m_tag = Tag; }
+    // The name, then its IEN.
+    void set(const QString &Text, const QString &Tag);
+    void clear() { set(QString(), QString()); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void lookupAfterLeaving();
+
+    QPointer<QLineEdit> m_edit;
+    QPointer<QPushButton> m_button;
+    QPointer<QPushButton> m_cancel;
+    std::function<void()> m_lookup;
+    QString m_tag;
+};
+
+} // namespace modShared

@@ -1,0 +1,67 @@
+#include "Objects/shared/forms/PickListExportFile.h"
+
+#include "platform/grid/TabText.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace modShared::PickListExportFile {
+namespace {
+
+QString plainCell(QString cell)
+{
+    for (QChar &c : cell) {
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            c = QLatin1Char(' ');
+    }
+    return cell;
+}
+
+} // namespace
+
+bool Write(const QString &FileName, const QList<QStringList> &Lines, QString *Error)
+{
+    QString text;
+    for (const QStringList &line : Lines) {
+        QStringList cells;
+        cells.reserve(line.size());
+        for (const QString &cell : line)
+            cells << plainCell(cell);
+        text += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+        if (Error)
+            *Error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool Read(const QString &FileName, QList<QStringList> &Lines, QString *Error)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (Error)
+            *Error = file.errorString();
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (Error)
+            *Error = file.errorString();
+        return false;
+    }
+    Lines.clear();
+    QStringList rows = zv::grid::decodeTextFile(bytes).split(QLatin1Char('\n'));
+    if (!rows.isEmpty() && rows.last().isEmpty())
+        rows.removeLast();
+    for (QString row : rows) {
+        if (row.endsWith(QLatin1Char('\r')))
+            row.chop(1);
+        Lines << row.split(QLatin1Char('\t'));
+    }
+    return true;
+}
+
+} // namespace modShared::PickListExportFile

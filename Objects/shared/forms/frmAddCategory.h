@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QWidget;
+
+namespace modShared {
+
+class LookupBox;
+
+// "Add Category" / "Edit Category": one pick-list category of the family m_sRpcRoutine, with
+// its hospital location, clinic, provider, discipline and managers.
+class frmAddCategory : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmAddCategory(QWidget *parent = nullptr);
+
+    QString m_sRpcRoutine;
+    int m_lCat = 0;   // in: the category to edit, 0 for a new one; out: its IEN after a save
+    int m_lOwner = 0; // in: the owner of the category being edited
+
+    // The five boxes: each shows a name and carries the chosen entry's IEN (the name box the
+    // category's own). The text first, then the IEN.
+    void setCategory(const QString &Name, const QString &Ien);
+    void setHospLoc(const QString &Name, const QString &Ien);
+    void setClinic(const QString &Name, const QString &Ien);
+    void setProvider(const QString &Name, const QString &Ien);
+    void setDiscipline(const QString &Name, const QString &Ien);
+    QString categoryIen() const { return m_catIen; }
+    QString hospLocIen() const;
+    QString clinicIen() const;
+    QString providerIen() const;
+    QString disciplineIen() const;
+    // Only the category fields in view (a new category proposed by an import).
+    void ShowCategoryFieldsOnly();
+
+    QLineEdit *txtCat = nullptr;
+    QLineEdit *txtHospLoc = nullptr;
+    QPushButton *cmdHospLoc = nullptr;
+    QLineEdit *txtClinic = nullptr;
+    QPushButton *cmdClinic = nullptr;
+    QLineEdit *txtPrv = nullptr;
+    QPushButton *cmdPrv = nullptr;
+    QLineEdit *txtDisc = nullptr;
+    QPushButton *cmdDisc = nullptr;
+    QWidget *fraManagers = nullptr;
+    QLabel *lblManagers = nullptr;
+    QListWidget *lstManagers = nullptr;
+    QList<QPushButton *> cmdManagers; // "cmdManagers(0)" Add, "cmdManagers(1)" Delete
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void Form_Activate();
+    void LoadMgr();
+    void lookup(LookupBox *Box, int Mode, bool EmptyOnceChosen, const char *Procedure);
+    void cmdOK_Click();
+    void cmdManagers_Click(int Index);
+    void addManager();
+    void deleteManager();
+
+    LookupBox *m_hospLoc = nullptr;
+    LookupBox *m_clinic = nullptr;
+    LookupBox *m_provider = nullptr;
+    LookupBox *m_discipline = nullptr;
+    QString m_catIen;
+    bool m_bActivated = false;
+};
+
+} // namespace modShared

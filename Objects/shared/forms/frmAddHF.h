@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace zv::grid {
+class Grid;
+}
+
+namespace modShared {
+
+class HostedDate;
+
+// Health factor entry: on its first page a health factor of the active visit, on its second
+// a refusal (type, item, date, comment). Callers may also hand it one recorded factor to
+// save again or delete.
+class frmAddHF : public QDialog
+{
+    Q_OBJECT
+public:
+    // The health-factor grid's columns.
+    enum Column { ColCategory, ColShow, ColGroup, ColItems, ColIen, ColumnCount };
+
+    explicit frmAddHF(QWidget *parent = nullptr);
+
+    bool m_bLearningHfOnly = false;
+    QString m_sVisit;
+    QString m_sUser;
+    QString m_sVHFien;
+    bool m_bAdded = false;
+    bool m_bRequireCACKey = false;
+    QString m_sRefusalIen; // kept for callers; the form does not use it
+
+    // Fills the level choice and the health-factor list; without a connected session it does nothing.
+    void LoadHF();
+
+    QTabWidget *SSTab1 = nullptr;
+    zv::grid::Grid *fgHF = nullptr;
+    QLabel *lblLevel = nullptr;
+    QLabel *lblQuantity = nullptr;
+    QComboBox *cboHF = nullptr;
+    QPlainTextEdit *txtComment = nullptr;
+    QListWidget *lstRefusals = nullptr;
+    QLabel *lblItem = nullptr;
+    QLineEdit *txtItem = nullptr;
+    QPushButton *cmdItem = nullptr;
+    HostedDate *datRefused = nullptr;
+    QPlainTextEdit *txtRefComment = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QPushButton *cmdDelete = nullptr;
+
+    // The chosen refusal item's IEN, "" for none.
+    QString itemIen() const { return m_itemIen; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Form_Activate();
+    bool isConnected() const;
+    void SSTab1_Click(int Page);
+    bool fgHF_KeyDown(int Key);
+    void fgHF_DblClick(int Row);
+    void lstRefusals_ItemCheck(QListWidgetItem *Item);
+    void txtItem_Change();
+    void txtItem_GotFocus();
+    void txtItem_LostFocus();
+    void cmdItem_Click();
+    void datRefused_NewDateEntered();
+    // False, after its box, when the comment may not be saved; the box keeps the focus.
+    bool checkComment();
+    bool checkRefComment();
+    void cmdOK_Click();
+    void saveHealthFactor();
+    void saveRefusal();
+    void cmdDelete_Click();
+    QListWidgetItem *selectedType() const;
+    void setItem(const QString &Text, const QString &Ien);
+
+    QString m_itemIen;
+    QString m_itemText; // the item box's text when it was entered or last chosen
+    bool m_bLoaded = false;
+    bool m_bActivated = false;
+    bool m_bSuppressEvents = false;
+};
+
+} // namespace modShared

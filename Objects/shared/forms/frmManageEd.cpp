@@ -1,0 +1,612 @@
+#include "Objects/shared/forms/frmManageEd.h"
+
+#include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/PickListExportFile.h"
+#include "Objects/shared/forms/PickListParts.h"
+#include "Objects/shared/forms/frmAddCategory.h"
+#include "Objects/shared/forms/frmCategories.h"
+#include "Objects/shared/forms/frmClone.h"
+#include "Objects/shared/forms/frmFilter.h"
+#include "Objects/shared/forms/frmLookupEd2.h"
+#include "Objects/shared/forms/frmRename.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/Timer.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace modShared {
+namespace {
+
+const QString caret = QStringLiteral("^");
+const QString module = QStringLiteral("frmManageEd");
+const QString routine = QStringLiteral("TAVEDTPR");
+const QString exchangeFilter = QStringLiteral("Ed Topic Pick Lists (*.zge)");
+const QString exchangeSuffix = QStringLiteral("zge");
+constexpr int QuerySteps = 20;
+
+QPushButton *newButton(QWidget *parent, const char *name, const char *caption, const char *tip)
+{
+    auto *b = new QPushButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(QString::fromLatin1(tip));
+    b->setAutoDefault(false);
+    return b;
+}
+
+// Where the exchange-file dialogs open: the user's documents folder.
+QString exchangeFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString firstPiece(const QString &reply)
+{
+    return GetPiece(reply, caret, 1).trimmed();
+}
+
+} // namespace
+
+frmManageEd::frmManageEd(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmManageEd"));
+    setWindowTitle(QStringLiteral("Manage Education Quick Picks"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    lblCat = new QLabel(QStringLiteral("Education Topic &Pick Lists"), this);
+    lblCat->setObjectName(QStringLiteral("lblCat"));
+    cboCat = new QComboBox(this);
+    cboCat->setObjectName(QStringLiteral("cboCat"));
+    cboCat->setEditable(false);
+    lblCat->setBuddy(cboCat);
+    cmdEditCat = newButton(this, "cmdEditCat", "&Edit Pick Lists", "Add or Edit Pick Lists");
+
+    fraItems = new QGroupBox(QStringLiteral("Education Topic Pick List Items"), this);
+    fraItems->setObjectName(QStringLiteral("fraItems"));
+    fgItems = new zv::grid::Grid(fraItems);
+    fgItems->setObjectName(QStringLiteral("fgItems"));
+    fgItems->setEditable(false);
+    fgItems->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fgItems->setMultiSelect(true);
+    fgItems->verticalHeader()->setDefaultSectionSize(fgItems->fontMetrics().height() + 6);
+    fgItems->horizontalHeader()->setStretchLastSection(true);
+    cmdAdd = newButton(fraItems, "cmdAdd", "&Add", "Add new Item to the Pick List");
+    cmdRename = newButton(fraItems, "cmdRename", "&Rename", "Rename Item in the Pick List");
+    cmdDelete = newButton(fraItems, "cmdDelete", "&Delete", "Delete Item in the Pick List");
+    cmdTKC = newButton(fraItems, "cmdTKC", "C&opy", "Copy Items from another Pick List");
+    cmdQuery = newButton(fraItems, "cmdQuery", "&Query", "Run Query to populate Items ");
+    cmdFreq = newButton(fraItems, "cmdFreq", "&Zero Freq.", "Reset the Frequency Values to Zero");
+    cmdImport = newButton(fraItems, "cmdImport", "&Import", "Import Items from a Saved Pick List");
+    cmdExport = newButton(fraItems, "cmdExport", "&Export", "Save the Pick List Items to a File");
+
+    fraQuery = new QFrame(this);
+    fraQuery->setObjectName(QStringLiteral("fraQuery"));
+    fraQuery->setFrameShape(QFrame::StyledPanel);
+    lblQuery = new QLabel(QStringLiteral("Active Query"), fraQuery);
+    lblQuery->setObjectName(QStringLiteral("lblQuery"));
+    prgQuery = new QProgressBar(fraQuery);
+    prgQuery->setObjectName(QStringLiteral("prgQuery"));
+    prgQuery->setRange(0, QuerySteps);
+    prgQuery->setTextVisible(false);
+    cmdCancelQuery = newButton(fraQuery, "cmdCancelQuery", "&Cancel", "");
+    fraQuery->hide();
+    tmrQuery = new zv::ui::Timer(this);
+    tmrQuery->setObjectName(QStringLiteral("tmrQuery"));
+    tmrQuery->setInterval(1000);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(lblCat);
+    top->addWidget(cboCat, 1);
+    top->addWidget(cmdEditCat);
+    auto *buttons = new QVBoxLayout;
+    for (QPushButton *b : {cmdAdd, cmdRename, cmdDelete, cmdTKC, cmdQuery, cmdFreq, cmdImport, cmdExport})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    auto *items = new QHBoxLayout(fraItems);
+    items->addWidget(fgItems, 1);
+    items->addLayout(buttons);
+    auto *query = new QHBoxLayout(fraQuery);
+    query->addWidget(lblQuery);
+    query->addWidget(prgQuery, 1);
+    query->addWidget(cmdCancelQuery);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(fraItems, 1);
+    layout->addWidget(fraQuery);
+    resize(TwipsToPixels(this, 7800), TwipsToPixels(this, 5600));
+    setMinimumSize(TwipsToPixels(this, 4000), TwipsToPixels(this, 3000));
+
+    setTabOrder(cboCat, cmdEditCat);
+    setTabOrder(cmdEditCat, fgItems);
+    QWidget *previous = fgItems;
+    for (QPushButton *b : {cmdAdd, cmdRename, cmdDelete, cmdTKC, cmdQuery, cmdFreq, cmdImport, cmdExport, cmdCancelQuery}) {
+        setTabOrder(previous, b);
+        previous = b;
+    }
+
+    using zv::ui::guarded;
+    connect(cboCat, &QComboBox::currentIndexChanged, this, guarded([this](int) {
+                if (!m_bSuppressEvents)
+                    catChosen();
+            }));
+    connect(cmdEditCat, &QPushButton::clicked, this, guarded([this](bool) { cmdEditCat_Click(); }));
+    connect(cmdAdd, &QPushButton::clicked, this, guarded([this](bool) { cmdAdd_Click(); }));
+    connect(cmdRename, &QPushButton::clicked, this, guarded([this](bool) { cmdRename_Click(); }));
+    connect(cmdDelete, &QPushButton::clicked, this, guarded([this](bool) { cmdDelete_Click(); }));
+    connect(cmdTKC, &QPushButton::clicked, this, guarded([this](bool) { cmdTKC_Click(); }));
+    connect(cmdQuery, &QPushButton::clicked, this, guarded([this](bool) { cmdQuery_Click(); }));
+    connect(cmdFreq, &QPushButton::clicked, this, guarded([this](bool) { cmdFreq_Click(); }));
+    connect(cmdImport, &QPushButton::clicked, this, guarded([this](bool) { cmdImport_Click(); }));
+    connect(cmdExport, &QPushButton::clicked, this, guarded([this](bool) { cmdExport_Click(); }));
+    connect(cmdCancelQuery, &QPushButton::clicked, this, guarded([this](bool) { cmdCancelQuery_Click(); }));
+    connect(tmrQuery, &zv::ui::Timer::timeout, this, guarded([this] { tmrQuery_Timer(); }));
+    fgItems->installEventFilter(this);
+}
+
+frmManageEd::~frmManageEd()
+{
+    // m_filter goes with this form and abandons its call; the timer is a child.
+    tmrQuery->stop();
+}
+
+void frmManageEd::done(int result)
+{
+    // A query still running has nobody left to show its end to.
+    if (m_filter) {
+        zv::ui::guard([this] { m_filter->AbortAsync(); });
+        m_filter.reset();
+    }
+    tmrQuery->stop();
+    fraQuery->hide();
+    cmdQuery->setEnabled(true);
+    QDialog::done(result);
+}
+
+void frmManageEd::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_bActivated) {
+        m_bActivated = true;
+        Form_Activate();
+    }
+}
+
+bool frmManageEd::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == fgItems && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+        zv::ui::guard([this] { cmdDelete_Click(); });
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmManageEd::Form_Activate()
+{
+    try {
+        repaint();
+        SetupGrid();
+        LoadCats();
+    } catch (...) {
+        ReportError(module, QStringLiteral("Form_Activate"));
+    }
+}
+
+int frmManageEd::currentCat() const
+{
+    return cboCat->currentIndex() < 0 ? 0 : cboCat->currentData().toInt();
+}
+
+int frmManageEd::currentRow() const
+{
+    const int row = fgItems->row();
+    return fgItems->isDataRow(row) ? row : -1;
+}
+
+void frmManageEd::LoadCats()
+{
+    try {
+        m_bSuppressEvents = true;
+        cboCat->clear();
+        m_bSuppressEvents = false;
+        RpcReply reply = RunRPCTextReply(routine + QStringLiteral(" GETCATS"), pickLists::EditableArgument());
+        // A failed call has told its failure; asking to add a category would misstate it.
+        while (reply.ok() && reply.text.isEmpty()) {
+            if (!ConfirmBox(QStringLiteral("You do not have edit access to any categories. Do you wish to add a new category?"),
+                            QStringLiteral("Add Category?"))) {
+                LoadGrid();
+                return;
+            }
+            frmAddCategory form(this);
+            form.m_sRpcRoutine = routine;
+            zv::ui::runModal(form);
+            m_iDefaultCat = form.m_lCat;
+            reply = RunRPCTextReply(routine + QStringLiteral(" GETCATS"), pickLists::EditableArgument());
+        }
+        if (reply.text.isEmpty() || CheckRPCError(reply.text, QString())) {
+            LoadGrid();
+            return;
+        }
+        int current = -1;
+        m_bSuppressEvents = true;
+        for (const QString &record : ReplyRecords(reply.text)) {
+            const int ien = ToLongDefault(GetPiece(record, caret, 2), 0);
+            cboCat->addItem(ProperCase(GetPiece(record, caret, 1)), ien);
+            if (current < 0 && ien == m_iDefaultCat)
+                current = cboCat->count() - 1;
+        }
+        if (current < 0 && cboCat->count() > 0)
+            current = 0;
+        cboCat->setCurrentIndex(current);
+        m_bSuppressEvents = false;
+        catChosen();
+    } catch (...) {
+        m_bSuppressEvents = false;
+        ReportError(module, QStringLiteral("LoadCats"));
+    }
+}
+
+void frmManageEd::catChosen()
+{
+    // Failures here are of no interest to the user: the grid simply stays as it is.
+    try {
+        LoadGrid();
+        if (isVisible())
+            fgItems->setFocus();
+    } catch (...) {
+    }
+}
+
+void frmManageEd::SetupGrid()
+{
+    try {
+        fgItems->setRedraw(false);
+        fgItems->clear();
+        fgItems->setFixedRows(1);
+        fgItems->setFixedCols(0);
+        fgItems->setCols(ColumnCount);
+        fgItems->setRows(1);
+        fgItems->setHeaders({QStringLiteral("Freq"), QStringLiteral("Education Topic"), QStringLiteral("EDT ien"),
+                             QStringLiteral("ITEM ien"), QStringLiteral("Mnemonic")});
+        fgItems->setColWidth(ColFreq, 600);
+        fgItems->setColWidth(ColTopic, 3000);
+        for (int c : {ColEdtIen, ColItemIen, ColMnemonic})
+            fgItems->setColHidden(c, true);
+        fgItems->setRedraw(true);
+    } catch (...) {
+        fgItems->setRedraw(true);
+        ReportError(module, QStringLiteral("SetupGrid"));
+    }
+}
+
+void frmManageEd::LoadGrid()
+{
+    try {
+        SetupGrid();
+        if (cboCat->currentIndex() < 0) {
+            if (cboCat->count() == 0)
+                return;
+            m_bSuppressEvents = true;
+            cboCat->setCurrentIndex(0);
+            m_bSuppressEvents = false;
+        }
+        const QString reply = RunRPCText(routine + QStringLiteral(" GETITEMS"), QString::number(currentCat()));
+        if (reply.isEmpty() || CheckRPCError(reply, QString()))
+            return;
+        fgItems->setRedraw(false);
+        for (const QString &record : ReplyRecords(reply)) {
+            fgItems->addRow({GetPiece(record, caret, 3), GetPiece(record, caret, 2), GetPiece(record, caret, 1),
+                             GetPiece(record, caret, 6), GetPiece(record, caret, 7)});
+        }
+        fgItems->autoSize(ColTopic, ColTopic);
+        if (fgItems->rows() > 1) {
+            fgItems->sort(ColTopic, zv::grid::SortOrder::GenericAscending);
+            fgItems->setRow(1);
+        }
+        fgItems->setRedraw(true);
+    } catch (...) {
+        m_bSuppressEvents = false;
+        fgItems->setRedraw(true);
+        ReportError(module, QStringLiteral("LoadGrid"));
+    }
+}
+
+void frmManageEd::selectItem(const QString &ItemIen)
+{
+    const int row = ItemIen.isEmpty() ? -1 : fgItems->findRow(ItemIen, ColItemIen);
+    fgItems->selectNone();
+    fgItems->setRow(row > 0 ? row : -1);
+    if (row > 0)
+        fgItems->showRow(row);
+}
+
+void frmManageEd::cmdAdd_Click()
+{
+    try {
+        frmLookupEd2 topic(this);
+        topic.m_bRequireCACKey = m_bRequireCACKey;
+        topic.m_iLookupOpt = frmLookupEd2::CategoryList;
+        zv::ui::runModal(topic);
+        if (topic.m_sRecId.isEmpty())
+            return;
+        const RpcReply reply = RunRPCReply(routine + QStringLiteral(" SETITEM"),
+                                           QString::number(currentCat()) + caret + topic.m_sRecId + QStringLiteral("^^^^^1"));
+        if (reply.failed || CheckRPCError(reply.text, QString()))
+            return;
+        LoadGrid();
+        selectItem(firstPiece(reply.text));
+    } catch (...) {
+        ReportError(module, QStringLiteral("cmdAdd_Click"));
+    }
+}
+
+void frmManageEd::cmdDelete_Click()
+{
+    try {
+        if (currentRow() < 0) {
+            WarningBox(QStringLiteral("You must first select the pick list entry that you wish to delete."),
+                       QStringLiteral("Select Entry"));
+            return;
+        }
+        if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the selected entries?"), QStringLiteral("Delete Entries?")))
+            return;
+        QList<int> rows = fgItems->selectedRows();
+        if (rows.isEmpty())
+            rows << currentRow();
+        const QString cat = QString::number(currentCat());
+        for (int row : rows) {
+            const RpcReply reply = RunRPCReply(routine + QStringLiteral(" SETITEM"),
+                                               cat + caret + fgItems->textMatrix(row, ColEdtIen) + QStringLiteral("^^1^^^^")
+                                                   + fgItems->textMatrix(row, ColItemIen));
+            if (reply.failed || CheckRPCError(reply.text, QString()))
+                break;
+        }
+        LoadGrid();
+    } catch (...) {
+        ReportError(module, QStringLiteral("cmdDelete_Click"));
+    }
+}
+
+void frmManageEd::cmdRename_Click()
+{
+    try {
+        const int row = currentRow();
+        if (row < 0) {
+            WarningBox(QStringLiteral("You must first select the pick list entry that you wish to rename."),
+                       QStringLiteral("Select Entry"));
+            return;
+        }
+        frmRename rename(this);
+        rename.txtName->setText(fgItems->textMatrix(row, ColTopic));
+        rename.m_sTableIen = fgItems->textMatrix(row, ColEdtIen);
+        rename.m_sItemIen = fgItems->textMatrix(row, ColItemIen);
+        rename.m_sCat = QString::number(currentCat());
+        zv::ui::runModal(rename);
+        LoadGrid();
+        selectItem(rename.m_sItemIen);
+    } catch (...) {
+        ReportError(module, QStringLiteral("cmdRename_Click"));
+    }
+}
+
+void frmManageEd::cmdFreq_Click()
+{
+    try {
+        if (!ConfirmBox(QStringLiteral("Note: the frequency values are either populated by a query or incremented when an "
+                                       "item is added to a visit.\r\n\r\nDo you want to reset the frequency values to zero "
+                                       "for all items in this pick list?"),
+                        QStringLiteral("Reset Frequency Values")))
+            return;
+        const RpcReply reply = RunRPCReply(routine + QStringLiteral(" SETFREQ"), QString::number(currentCat()) + QStringLiteral("^^^0"));
+        if (reply.failed || CheckRPCError(reply.text, QString()))
+            return;
+        LoadGrid();
+    } catch (...) {
+        ReportError(module, QStringLiteral("cmdFreq_Click"));
+    }
+}
+
+void frmManageEd::cmdTKC_Click()
+{
+    try {
+        const int cat = currentCat();
+        if (cboCat->currentIndex() < 0)
+            return;
+        frmClone clone(this);
+        if (clone.Execute(0, cat) == cat) {
+            repaint();
+            LoadGrid();
+        }
+    } catch (...) {
+        ReportError(module, QStringLiteral("cmdTKC_Click"));
+    }
+}
+
+void frmManageEd::cmdEditCat_Click()
+{
+    m_iDefaultCat = currentCat();
+    frmCategories categories(this);
+    categories.m_lCat = m_iDefaultCat;
+    categories.m_sRpcRoutine = routine;
+    zv::ui::runModal(categories);
+    if (categories.m_lCat > 0)
+        m_iDefaultCat = categories.m_lCat;
+    LoadCats();
+}
+
+void frmManageEd::cmdQuery_Click()
+{
+    try {
+        m_filter = std::make_unique<frmFilter>(this);
+        m_filter->m_sRpcRoutine = routine;
+        m_filter->m_iTo = currentCat();
+        m_filter->m_bUseAsync = true;
+        zv::ui::runModal(*m_filter);
+        if (m_filter->m_bAsync) {
+            prgQuery->setValue(0);
+            fraQuery->show();
+            tmrQuery->start();
+            cmdQuery->setEnabled(false);
+            m_iDefaultCat = m_queryTarget = m_filter->m_iTo;
+            LoadCats();
+            return;
+        }
+        const bool ended = m_filter->m_bCloned;
+        const int target = m_filter->m_iTo;
+        m_filter.reset();
+        cmdQuery->setEnabled(true);
+        if (ended && target == currentCat()) {
+            repaint();
+            LoadGrid();
+        }
+    } catch (...) {
+        if (m_filter && !m_filter->m_bAsync)
+            m_filter.reset();
+        ReportError(module, QStringLiteral("cmdQuery_Click"));
+    }
+}
+
+void frmManageEd::tmrQuery_Timer()
+{
+    if (prgQuery->value() < prgQuery->maximum() - 1) {
+        prgQuery->setValue(prgQuery->value() + 1);
+    } else {
+        prgQuery->setValue(0);
+        if (m_queryTarget == m_iDefaultCat)
+            LoadCats();
+    }
+    if (!m_filter || m_filter->m_bCloned) {
+        endQuery();
+        if (m_queryTarget == m_iDefaultCat)
+            LoadCats();
+    }
+}
+
+void frmManageEd::cmdCancelQuery_Click()
+{
+    if (m_filter)
+        m_filter->AbortAsync();
+    endQuery();
+}
+
+void frmManageEd::endQuery()
+{
+    fraQuery->hide();
+    tmrQuery->stop();
+    cmdQuery->setEnabled(true);
+    m_filter.reset();
+}
+
+void frmManageEd::cmdExport_Click()
+{
+    try {
+        if (fgItems->rows() <= 1) {
+            WarningBox(QStringLiteral("There is no data to export for this pick list."), QStringLiteral("No Records"));
+            return;
+        }
+        if (currentRow() < 0) {
+            WarningBox(QStringLiteral("You must first select the pick list entry that you wish to export."),
+                       QStringLiteral("Select Entry"));
+            return;
+        }
+        zv::ui::FileRequest request;
+        request.mode = zv::ui::FileRequest::Save;
+        request.caption = QStringLiteral("Export Pick List");
+        request.directory = exchangeFolder();
+        request.filter = exchangeFilter;
+        request.defaultSuffix = exchangeSuffix;
+        request.confirmOverwrite = true;
+        request.parent = this;
+        const QStringList files = zv::ui::prompts().chooseFiles(request);
+        if (files.isEmpty() || files.first().isEmpty())
+            return;
+        const QString fileName = files.first();
+        QList<QStringList> lines;
+        for (int r = 0; r < fgItems->rows(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < ColumnCount; ++c)
+                cells << fgItems->textMatrix(r, c);
+            lines << cells;
+        }
+        QString error;
+        if (!PickListExportFile::Write(fileName, lines, &error)) {
+            ReportError(module, QStringLiteral("cmdExport_Click"), fileName + QStringLiteral(": ") + error);
+            return;
+        }
+        InfoBox(QStringLiteral("Pick list was saved to the file named: ") + fileName, QStringLiteral("Pick List Exported"));
+    } catch (...) {
+        ReportError(module, QStringLiteral("cmdExport_Click"));
+    }
+}
+
+void frmManageEd::cmdImport_Click()
+{
+    try {
+        zv::ui::FileRequest request;
+        request.mode = zv::ui::FileRequest::Open;
+        request.caption = QStringLiteral("Import Pick List");
+        request.directory = exchangeFolder();
+        request.filter = exchangeFilter;
+        request.defaultSuffix = exchangeSuffix;
+        request.parent = this;
+        const QStringList files = zv::ui::prompts().chooseFiles(request);
+        if (files.isEmpty() || files.first().isEmpty())
+            return;
+        const QString fileName = files.first();
+        // Read it before anything is made on the server: a file that cannot be read adds no pick list.
+        QList<QStringList> lines;
+        QString error;
+        if (!PickListExportFile::Read(fileName, lines, &error)) {
+            ReportError(module, QStringLiteral("cmdImport_Click"), fileName + QStringLiteral(": ") + error);
+            return;
+        }
+
+        QString name = fileName.mid(std::max(fileName.lastIndexOf(QLatin1Char('\\')), fileName.lastIndexOf(QLatin1Char('/'))) + 1);
+        const qsizetype extension = name.indexOf(QStringLiteral(".zge"));
+        if (extension >= 0)
+            name.truncate(extension);
+        frmAddCategory category(this);
+        category.m_sRpcRoutine = routine;
+        category.setCategory(ProperCase(name), QString());
+        category.ShowCategoryFieldsOnly();
+        zv::ui::runModal(category);
+        if (category.m_lCat <= 0)
+            return;
+        m_iDefaultCat = category.m_lCat;
+        LoadCats();
+
+        // Into the pick list just made, even if the list of pick lists did not come back with it.
+        const QString cat = QString::number(category.m_lCat);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QStringList &cells = lines[i];
+            const auto cell = [&cells](int c) { return SanitizeArgumentText(cells.value(c)); };
+            const RpcReply reply = RunRPCReply(routine + QStringLiteral(" SETITEM"),
+                                               cat + caret + cell(2) + caret + cell(1) + QStringLiteral("^^^") + cell(0));
+            if (reply.failed || CheckRPCError(reply.text, QString()))
+                break;
+        }
+        LoadGrid();
+        InfoBox(QStringLiteral("The pick list items in file '") + fileName + QStringLiteral("' were imported."),
+                QStringLiteral("Items Imported"));
+    } catch (...) {
+        ReportError(module, QStringLiteral("cmdImport_Click"));
+    }
+}
+
+} // namespace modShared
