@@ -1,6 +1,7 @@
 #include "testkit/host/SuperBillAnswers.h"
 
 #include "common/mstrings/MFunctions.h"
+#include "testkit/host/VisitFixture.h"
 
 namespace zv::testkit {
 namespace {
@@ -28,6 +29,16 @@ void setPiece(QString &text, int n, const QString &value)
 
 SuperBillAnswers::SuperBillAnswers() = default;
 
+void SuperBillAnswers::install(VisitFixture &visit)
+{
+    m_visit = &visit;
+    QStringList names{QStringLiteral("TAVVCPT SET"), QStringLiteral("TAVUTL VFDEL")};
+    for (const QString &action : actions)
+        names << prefix + action;
+    for (const QString &name : names)
+        visit.on(name, [this](const FakeCall &call) { return answer(call); });
+}
+
 QString SuperBillAnswers::piece(const QString &text, int n)
 {
     return zv::Piece(text, QStringLiteral("^"), n);
@@ -35,7 +46,7 @@ QString SuperBillAnswers::piece(const QString &text, int n)
 
 QString SuperBillAnswers::argumentText(const com::Variant &params)
 {
-    return params.toString();
+    return VisitFixture::argumentText(params);
 }
 
 bool SuperBillAnswers::handles(const QString &name) const
@@ -73,11 +84,15 @@ FakeReply SuperBillAnswers::answer(const FakeCall &call)
         return FakeReply::text(*refusal);
 
     if (call.name == QLatin1String("TAVVCPT SET")) {
-        const QString entry = QString::number(nextEntry++);
+        if (m_visit && !m_visit->cptDuplicateEntry.isEmpty())
+            return FakeReply::text(QStringLiteral("-1068^The procedure is already on this visit^") + m_visit->cptDuplicateEntry);
+        const QString entry = QString::number(m_visit ? m_visit->nextEntry++ : nextEntry++);
         coded.insert(piece(argument, 2), entry);
         return FakeReply::text(entry);
     }
     if (call.name == QLatin1String("TAVUTL VFDEL")) {
+        if (m_visit)
+            m_visit->deletedEntries << argument;
         const QString entry = piece(argument, 2);
         for (auto it = coded.begin(); it != coded.end(); ++it) {
             if (it.value() == entry) {

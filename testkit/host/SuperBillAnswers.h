@@ -11,6 +11,8 @@
 
 namespace zv::testkit {
 
+class VisitFixture;
+
 // The super-bill side of the clinical server ("TAVCPTPR " + GETCATS, GETITEMS, SETFREQ,
 // GETASSOC, VSTASSOC, GETLNAME, SETNAME, SETASSOC, DELASSOC, SETACHK, SETITEM, SETCAT, SETMGR,
 // OTHCATS, CLONE, CLONEOTH, QUERY), kept as a small data set a test fills and reads back.
@@ -30,6 +32,10 @@ public:
 
     SuperBillAnswers();
 
+    // Takes over the procedures above in the fixture's table, and "TAVVCPT SET" and "TAVUTL
+    // VFDEL" as the fixture answers them (entries from its nextEntry, deletions in its
+    // deletedEntries) while following what they code and remove.
+    void install(VisitFixture &visit);
     // The procedures above, plus "TAVVCPT SET" and "TAVUTL VFDEL" of the visit.
     bool handles(const QString &name) const;
     FakeReply answer(const FakeCall &call);
@@ -40,10 +46,12 @@ public:
     QHash<QString, QString> longNames;             // GETLNAME by CPT ien
     QHash<QString, QString> coded;                 // CPT ien -> visit procedure entry
     QHash<QString, QString> refusals;              // "name^argument" -> error reply to give
-    int nextEntry = 7001;                          // what TAVVCPT SET and SETITEM answer next
+    int nextEntry = 7001;                          // what SETITEM and SETCAT answer next (and TAVVCPT SET without a fixture)
     QStringList log;                               // "GETITEMS 5^6^900^" and so on
 
 private:
+    VisitFixture *m_visit = nullptr;
+
     Bill *bill(const QString &ien);
     QString items(const Bill &bill) const;
     static QString piece(const QString &text, int n);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../forms/FakeDateControl.h"
+
 #include "common/components/ItemsClassIds.h"
 #include "common/components/_tavItems.h"
 #include "platform/com/ClassRegistry.h"
@@ -9,6 +11,7 @@
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/host/FakeHost.h"
 #include "testkit/host/SuperBillAnswers.h"
+#include "testkit/host/VisitFixture.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -24,6 +27,7 @@
 // The built super-bill control, created by its class name in a window of a fake host whose
 // server holds super-bills 5 "WELL CHILD" (for the visit) and 6 "URGENT CARE" (only with
 // Show All). The patient (7) is a woman of 40, the visit 900 at location 12, the user 42.
+// The visit fixture answers the rest of the visit's procedures.
 class ItemsControlFixture : public ::testing::Test
 {
 protected:
@@ -55,19 +59,7 @@ protected:
         answers.bills = {well, urgent};
         answers.coded.insert(QStringLiteral("53"), QStringLiteral("6999"));
 
-        session().setFallback([this](const zv::testkit::FakeCall &call) {
-            if (answers.handles(call.name))
-                return answers.answer(call);
-            if (call.name == QStringLiteral("TAVUTL CHKSEC"))
-                return zv::testkit::FakeReply::text(securityReply);
-            if (call.name == QStringLiteral("TAVUTL GETPARM"))
-                return zv::testkit::FakeReply::text(params.value(call.params.toString()));
-            if (call.name == QStringLiteral("TAVUTL SETPARM")) {
-                saved << call.params.toString();
-                return zv::testkit::FakeReply::text(QStringLiteral("1"));
-            }
-            return zv::testkit::FakeReply::failure(QStringLiteral("no reply for ") + call.name);
-        });
+        answers.install(visit);
         layout = new QVBoxLayout(&window);
     }
 
@@ -142,10 +134,12 @@ protected:
 
     zv::testkit::FakeHost host;
     zv::testkit::ScriptedPrompts prompts;
+    zv::testkit::VisitFixture visit{*host.session()};
     zv::testkit::SuperBillAnswers answers;
-    QString securityReply = QStringLiteral("1|0|0|1^0~");
-    QHash<QString, QString> params;
-    QStringList saved;
+    QString &securityReply = visit.securityReply;
+    QHash<QString, QString> &params = visit.userParams;
+    QStringList &saved = visit.savedParams;
+    FakeDateClass dates; // for the vaccination form
     QWidget window;
     QVBoxLayout *layout = nullptr;
     zv::com::OleControlSite site;
