@@ -86,6 +86,8 @@ frmAssoc::frmAssoc(QWidget *parent)
         entry->setCheckState(Qt::Unchecked);
     }
     lstDataType->setCurrentRow(-1);
+    // All nine types in view.
+    lstDataType->setMinimumHeight(lstDataType->sizeHintForRow(0) * lstDataType->count() + 2 * lstDataType->frameWidth() + 2);
     lblTable->setBuddy(lstDataType);
     lblItem = new QLabel(fraAssoc);
     lblItem->setObjectName(QStringLiteral("lblItem"));

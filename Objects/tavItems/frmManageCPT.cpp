@@ -109,7 +109,7 @@ frmManageCPT::frmManageCPT(QWidget *parent)
     fgItems->setMultiSelect(true);
     fgItems->setWordWrap(true);
     fgItems->setMouseTracking(true);
-    fgItems->horizontalHeader()->setStretchLastSection(true);
+    fgItems->horizontalHeader()->setStretchLastSection(false);
     fraButtons = new QFrame(fraItems);
     fraButtons->setObjectName(QStringLiteral("fraButtons"));
     fraButtons->setFrameShape(QFrame::NoFrame);
@@ -141,7 +141,7 @@ frmManageCPT::frmManageCPT(QWidget *parent)
     fgAssoc->setEditable(false);
     fgAssoc->setSelectionBehavior(QAbstractItemView::SelectRows);
     fgAssoc->setWordWrap(true);
-    fgAssoc->horizontalHeader()->setStretchLastSection(true);
+    fgAssoc->horizontalHeader()->setStretchLastSection(false);
     tmrQuery = new zv::ui::Timer(this);
     tmrQuery->setObjectName(QStringLiteral("tmrQuery"));
     tmrQuery->setInterval(0);
@@ -175,7 +175,7 @@ frmManageCPT::frmManageCPT(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(splitter, 1);
-    resize(TwipsToPixels(this, 8220), TwipsToPixels(this, 6780));
+    resize(TwipsToPixels(this, 9000), TwipsToPixels(this, 7200));
     setMinimumSize(TwipsToPixels(this, 5000), TwipsToPixels(this, 4500));
 
     setTabOrder(cboCategory, cmdEditCat);
@@ -311,6 +311,8 @@ void frmManageCPT::SetupGrid()
         for (int c : {ColCptName, ColCptIen, ColItemIen})
             fgItems->setColHidden(c, true);
         fgItems->setRedraw(true);
+        // The narrative takes what the window gives, so the charge stays in view.
+        fgItems->horizontalHeader()->setSectionResizeMode(ColNarrative, QHeaderView::Stretch);
         setupAssocGrid();
     } catch (...) {
         fgItems->setRedraw(true);
@@ -339,6 +341,8 @@ void frmManageCPT::setupAssocGrid()
     for (int c : {ColAskCharge, ColRecordIen, ColAssocIen})
         fgAssoc->setColHidden(c, true);
     fgAssoc->setRedraw(true);
+    fgAssoc->autoSize(ColAuto, ColNoDups); // wide enough for their titles
+    fgAssoc->horizontalHeader()->setSectionResizeMode(ColRecord, QHeaderView::Stretch);
 }
 
 void frmManageCPT::LoadCats()
@@ -422,6 +426,7 @@ void frmManageCPT::LoadPx()
             fgItems->addRow({piece(record, 5), narrative.isEmpty() ? cptName : narrative, piece(record, 2), cptName,
                              piece(record, 1), chargeText(piece(record, 7)), piece(record, 9)});
         }
+        fgItems->autoSize(ColCharge, ColCharge);
         fgItems->fitRowHeights(ColNarrative, ColCptName);
         fgItems->sort(ColNarrative, zv::grid::SortOrder::GenericAscending);
         fgItems->setRedraw(true);
@@ -454,6 +459,7 @@ void frmManageCPT::LoadAssoc()
             fgAssoc->addRow({piece(record, 3), piece(record, 2), piece(record, 4), piece(record, 5), piece(record, 6),
                              piece(record, 7), piece(record, 1), piece(record, 8)});
         }
+        fgAssoc->autoSize(ColType, ColType);
         fgAssoc->fitRowHeights(ColType, ColAskCharge);
         fgAssoc->sort(ColRecord, zv::grid::SortOrder::GenericAscending);
         fgAssoc->sort(ColType, zv::grid::SortOrder::GenericAscending); // stable: records stay ordered within a type
