@@ -151,7 +151,8 @@ bool frmAddAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, qint3
             fgAssoc->setCellChecked(row, ColAdd, state);
         }
         lblItemName->setText(fgAssoc->textMatrix(1, ColDataRecord));
-        fgAssoc->autoSize(ColDataType, ColDataRecord);
+        // The check column as wide as its heading at least.
+        fgAssoc->autoSize(ColAdd, ColDataRecord);
         fgAssoc->setRow(1);
         fgAssoc->setRedraw(true);
 

@@ -57,6 +57,10 @@ protected:
             const QString argument = testkit::VisitFixture::argumentText(call.params);
             if (argument.startsWith(QLatin1String("9999999.14")))
                 return FakeReply::list(vaccines);
+            if (argument.startsWith(QLatin1String("200^")))
+                return FakeReply::list({QStringLiteral("55^^NURSE,TWO")});
+            if (argument.startsWith(QLatin1String("4^")))
+                return FakeReply::list({QStringLiteral("61^^CLINIC ANNEX")});
             return FakeReply::list(visit.reactions);
         });
     }
@@ -569,4 +573,40 @@ TEST_F(Vaccination, AHistoricalEntryNeedsADateAndALocation)
         EXPECT_TRUE(f.cmdAdd->isEnabled());
         f.cmdCancel->click();
     });
+}
+
+TEST_F(Vaccination, LeavingAChangedProviderOrLocationLooksItUp)
+{
+    auto pick = [](QDialog &dialog) { dialog.findChild<QPushButton *>(QStringLiteral("cmdSelect"))->click(); };
+    prompts.onForm(QStringLiteral("frmLookup"), pick);
+    prompts.onForm(QStringLiteral("frmLookup"), pick);
+    auto focus = [](QWidget *box, QEvent::Type type) {
+        QFocusEvent event(type, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(box, &event);
+    };
+    frmVaccination form;
+    addOf(form);
+    EXPECT_TRUE(execute(form, [&](frmVaccination &f) {
+        f.optType[1]->setChecked(true);
+        eventDate().enter(QStringLiteral("01/10/2024"));
+        focus(f.txtPrv, QEvent::FocusIn);
+        f.txtPrv->setText(QStringLiteral("nurse"));
+        focus(f.txtPrv, QEvent::FocusOut);
+        EXPECT_EQ(f.txtPrv->text(), QStringLiteral("NURSE,TWO"));
+        EXPECT_EQ(f.providerTag(), QStringLiteral("55"));
+        focus(f.txtLocation, QEvent::FocusIn);
+        f.txtLocation->setText(QStringLiteral("annex"));
+        focus(f.txtLocation, QEvent::FocusOut);
+        EXPECT_EQ(f.locationTag(), QStringLiteral("61"));
+        // Unchanged, the boxes look nothing up.
+        focus(f.txtPrv, QEvent::FocusIn);
+        focus(f.txtPrv, QEvent::FocusOut);
+        f.cmdAdd->click();
+    }));
+    const QStringList sent = pieces(visit.lastArgument(QStringLiteral("TAVVIMM SET")));
+    ASSERT_EQ(sent.size(), 13);
+    EXPECT_EQ(sent[5], QStringLiteral("55"));
+    EXPECT_EQ(sent[6], QStringLiteral("61"));
+    EXPECT_EQ(sent[7], QStringLiteral("CLINIC ANNEX"));
+    EXPECT_EQ(sent[8], QStringLiteral("3240110"));
 }
