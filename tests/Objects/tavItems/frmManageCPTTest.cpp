@@ -386,3 +386,24 @@ TEST_F(SuperBillQuery, CancelAbortsTheQueryAndSoDoesClosing)
     session().releaseAsyncReplies();
     QCoreApplication::processEvents(); // dropped: no box
 }
+
+TEST_F(SuperBillManager, ClosingTheWindowClosesTheDialogsItOpenedOnly)
+{
+    QDialog unrelated;
+    unrelated.show();
+    frmManageCPT form;
+    form.m_iDefaultCat = 5;
+    bool editClosed = false;
+    run(form, [&](QDialog &dialog) {
+        prompts.onForm(QStringLiteral("frmEditQuickPick"), [&](QDialog &edit) {
+            dialog.close(); // the title bar, while the item is being edited
+            editClosed = !edit.isVisible();
+        });
+        form.fgItems->setRow(1);
+        click(dialog, "cmdRename");
+    });
+    EXPECT_TRUE(editClosed);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(unrelated.isVisible());
+    EXPECT_TRUE(argumentsOf("TAVCPTPR SETNAME").isEmpty());
+}
