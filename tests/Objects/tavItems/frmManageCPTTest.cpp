@@ -407,3 +407,50 @@ TEST_F(SuperBillManager, ClosingTheWindowClosesTheDialogsItOpenedOnly)
     EXPECT_TRUE(unrelated.isVisible());
     EXPECT_TRUE(argumentsOf("TAVCPTPR SETNAME").isEmpty());
 }
+
+TEST_F(SuperBillManager, CopyReloadsWhenItemsCameIntoTheBillOnView)
+{
+    reply("TAVCPTPR GETCATS", QStringLiteral("^^^^1^2"), {QStringLiteral("URGENT CARE^6"), QStringLiteral("WELL CHILD^5")});
+    replyText("TAVCPTPR CLONE", QStringLiteral("6^5"), QStringLiteral("1"));
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to copy items from URGENT CARE to"));
+    frmManageCPT form;
+    form.m_iDefaultCat = 5;
+    run(form, [&](QDialog &dialog) {
+        prompts.onForm(QStringLiteral("frmClone"), [&](QDialog &clone) {
+            auto *from = clone.findChild<QComboBox *>(QStringLiteral("cboFrom"));
+            ASSERT_NE(from, nullptr);
+            from->setCurrentIndex(0);
+            click(clone, "cmdOK");
+        });
+        click(dialog, "cmdTKC");
+        dialog.close();
+    });
+    EXPECT_EQ(argumentsOf("TAVCPTPR CLONE"), QStringList{"6^5"});
+    EXPECT_EQ(argumentsOf("TAVCPTPR GETITEMS").size(), 2);
+}
+
+TEST_F(SuperBillManager, ImportStopsAtTheFirstRefusedLine)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("flu.zgs"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Freq\tNarrative\tCPT\r\n3\tFlu^shot\t90658\r\n0\tBad code\t00000\r\n5\tNever sent\t90715\r\n");
+    }
+    replyText("TAVCPTPR SETCAT", QStringLiteral("FLU^^^^42^^^"), QStringLiteral("71"));
+    replyText("TAVCPTPR SETMGR", QStringLiteral("71^42^1"), QStringLiteral("1"));
+    reply("TAVCPTPR GETITEMS", QStringLiteral("71"), {});
+    replyText("TAVCPTPR SETITEM", QStringLiteral("71^^Flushot^^90658^3"), QStringLiteral("1"));
+    replyText("TAVCPTPR SETITEM", QStringLiteral("71^^Bad code^^00000^0"), QStringLiteral("-1^Unknown CPT code"));
+    prompts.onFile({file});
+    prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &add) { click(add, "cmdOK"); });
+    prompts.answer(ui::IDOK, QStringLiteral("Unknown CPT code"), QStringLiteral("Error"));
+    frmManageCPT form;
+    form.m_iDefaultCat = 5;
+    run(form, [&](QDialog &dialog) {
+        click(dialog, "cmdImport");
+        dialog.close();
+    });
+    EXPECT_EQ(argumentsOf("TAVCPTPR SETITEM"), (QStringList{"71^^Flushot^^90658^3", "71^^Bad code^^00000^0"}));
+}

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 
@@ -215,4 +216,22 @@ TEST_F(SuperBillControl, TerminateUnregistersItsEventsAndClosesOnlyItsOwnForms)
     // Events for the control now go nowhere.
     session().fireServerEvent(QStringLiteral("REFRESH"));
     QCoreApplication::processEvents();
+}
+
+TEST_F(SuperBillControl, APressBesideTheEntriesLeavesNoneCurrentAndTheTipFollowsThePointer)
+{
+    create();
+    lstItems->setCurrentRow(0);
+    const QRect last = lstItems->visualItemRect(lstItems->item(lstItems->count() - 1));
+    const QPoint beside(last.left() + 5, last.bottom() + 20);
+    QTest::mousePress(lstItems->viewport(), Qt::LeftButton, {}, beside);
+    EXPECT_EQ(lstItems->currentRow(), -1);
+    QTest::mouseRelease(lstItems->viewport(), Qt::LeftButton, {}, beside);
+
+    const QRect first = lstItems->visualItemRect(lstItems->item(0));
+    QTest::mouseMove(lstItems->viewport(), first.center());
+    QMouseEvent move(QEvent::MouseMove, QPointF(first.center()), QPointF(lstItems->viewport()->mapToGlobal(first.center())),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(lstItems->viewport(), &move);
+    EXPECT_EQ(lstItems->toolTip(), QStringLiteral("Diphtheria, tetanus, pertussis vaccine"));
 }
