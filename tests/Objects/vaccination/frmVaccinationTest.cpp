@@ -610,3 +610,45 @@ TEST_F(Vaccination, LeavingAChangedProviderOrLocationLooksItUp)
     EXPECT_EQ(sent[7], QStringLiteral("CLINIC ANNEX"));
     EXPECT_EQ(sent[8], QStringLiteral("3240110"));
 }
+
+TEST_F(Vaccination, AnAddWhoseLoadFailsStillOpensWithoutLotsOrProvider)
+{
+    struct Row
+    {
+        const char *name;
+        FakeReply reply;
+        const char *text; // of the box shown
+        const char *caption;
+    };
+    const Row rows[] = {
+        {"error reply", FakeReply::text(QStringLiteral("-1^Vaccine is inactive")), "Vaccine is inactive", "Error"},
+        {"empty reply", FakeReply::text(QString()), "Error in module frmVaccination at LoadVaccination", "System Error"},
+        {"failed call", FakeReply::failure(QStringLiteral("connection lost")), "TAVVIMM LOADIMM", "System Error"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.on(QStringLiteral("TAVVIMM LOADIMM"), [&row](const FakeCall &) { return row.reply; });
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.text), QString::fromLatin1(row.caption));
+        frmVaccination form;
+        addOf(form);
+        execute(form, [](frmVaccination &f) {
+            EXPECT_EQ(f.cboLot->count(), 0);
+            EXPECT_EQ(f.txtPrv->text(), QString());
+            f.cmdCancel->click();
+        });
+    }
+}
+
+TEST_F(Vaccination, EventDatesCountFromTheServersDay)
+{
+    frmVaccination form;
+    addOf(form);
+    execute(form, [this](frmVaccination &f) {
+        EXPECT_DOUBLE_EQ(eventDate().askReferenceDate().value(), session().ServerNow());
+        EXPECT_TRUE(eventDate().PastOnly());
+        EXPECT_FALSE(eventDate().ExactOnly());
+        EXPECT_FALSE(sheetDate().PastOnly());
+        EXPECT_TRUE(sheetDate().ExactOnly());
+        f.cmdCancel->click();
+    });
+}
