@@ -29,6 +29,30 @@ HostedDate::~HostedDate()
     m_control.reset();
 }
 
+void HostedDate::placeInTabOrder(QWidget *Control)
+{
+    // Created after the form set its tab order, the control's widgets came last in the
+    // window's focus chain; Tab would reach them after Cancel. They go where this stands.
+    // Its top widget takes no focus of its own, so setTabOrder would skip it: it is moved
+    // with a focus policy lent for the move, its focus proxy set aside meanwhile.
+    QList<QWidget *> chain;
+    for (QWidget *next = Control; next && (next == Control || Control->isAncestorOf(next)); next = next->nextInFocusChain())
+        chain << next;
+    const Qt::FocusPolicy policy = Control->focusPolicy();
+    QWidget *proxy = Control->focusProxy();
+    Control->setFocusProxy(nullptr);
+    Control->setFocusPolicy(Qt::TabFocus);
+    QWidget *before = this;
+    for (QWidget *next : std::as_const(chain)) {
+        if (next->focusPolicy() != Qt::NoFocus) {
+            QWidget::setTabOrder(before, next);
+            before = next;
+        }
+    }
+    Control->setFocusPolicy(policy);
+    Control->setFocusProxy(proxy);
+}
+
 void HostedDate::create(bool PastOnly)
 {
     QWidget *widget = m_site.create(zv::dateids::tavZvDatProgId(), this);
@@ -39,6 +63,7 @@ void HostedDate::create(bool PastOnly)
     }
     m_control = control;
     layout()->addWidget(widget);
+    placeInTabOrder(widget);
     setFocusProxy(widget);
 
     m_sink = std::make_shared<zv::tavZvDatSink>();

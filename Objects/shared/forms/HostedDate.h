@@ -48,6 +48,8 @@ public:
     void setOnReferenceDate(std::function<void(zv::TDateTime &)> Handler) { m_onReferenceDate = std::move(Handler); }
 
 private:
+    void placeInTabOrder(QWidget *Control);
+
     zv::com::OleControlSite m_site;
     zv::com::EventConnection m_events;
     std::shared_ptr<zv::_tavZvDat> m_control;

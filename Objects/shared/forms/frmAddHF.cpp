@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTimer>
@@ -226,7 +227,7 @@ frmAddHF::frmAddHF(QWidget *parent)
     layout->addLayout(buttons);
     resize(TwipsToPixels(this, 6600), TwipsToPixels(this, 6000));
 
-    setTabOrder(SSTab1, fgHF);
+    setTabOrder(SSTab1->tabBar(), fgHF); // the tab widget itself stands for all its pages
     setTabOrder(fgHF, txtComment);
     setTabOrder(txtComment, lstRefusals);
     setTabOrder(lstRefusals, txtItem);

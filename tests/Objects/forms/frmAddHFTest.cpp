@@ -6,6 +6,7 @@
 #include "Objects/shared/forms/frmLookupEd2.h"
 #include "platform/com/OleDate.h"
 #include "testkit/FakeClock.h"
+#include "testkit/controls/DateControlLibraries.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -283,6 +284,32 @@ TEST_F(HealthFactorEntry, TheMammogramItemTheServerKeepsIsFixedAndSent)
     EXPECT_EQ(argumentsOf("TAVVHF SETREF"), QStringList{QStringLiteral("MAMMOGRAM^555^77^03/01/2024^Declined today")});
 }
 
+TEST_F(HealthFactorEntry, AFailedRefusalKeepsTheFormOpenWithTheEntries)
+{
+    const QString argument = QStringLiteral("MAMMOGRAM^555^77^03/01/2024^Declined today");
+    replyText("TAVVHF REFLIST", QStringLiteral("MAMMOGRAM"), QStringLiteral("555"));
+    session().reply(QStringLiteral("TAVVHF SETREF"), com::Variant(argument), FakeReply::failure(QStringLiteral("link down")));
+    prompts.answer(ui::IDOK, QStringLiteral("link down"), QStringLiteral("System Error"));
+    prompts.answer(ui::IDOK, QStringLiteral("Patient is locked"), QStringLiteral("Error"));
+    frmAddHF form;
+    run(form, [&](QDialog &dialog) {
+        form.SSTab1->setCurrentIndex(1);
+        check(form, "Mammogram");
+        form.txtRefComment->setPlainText(QStringLiteral("Declined today"));
+        click(dialog, "cmdOK");
+        EXPECT_TRUE(dialog.isVisible());
+        replyText("TAVVHF SETREF", argument, QStringLiteral("-1^Patient is locked"));
+        click(dialog, "cmdOK");
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(form.SSTab1->currentIndex(), 1);
+        EXPECT_EQ(form.itemIen(), QStringLiteral("555"));
+        EXPECT_EQ(form.txtRefComment->toPlainText(), QStringLiteral("Declined today"));
+        dialog.close();
+    });
+    EXPECT_FALSE(form.m_bAdded);
+    EXPECT_EQ(argumentsOf("TAVVHF SETREF").size(), 2);
+}
+
 TEST_F(HealthFactorEntry, ARefusalNeedsACheckedTypeAndAnItemFromItsLookup)
 {
     reply("TAVUTL DICLKUP", QStringLiteral("9999999.07^BP^^^250^^^^.01;.02"), {QStringLiteral("5^^BP^BLOOD PRESSURE")});
@@ -333,8 +360,10 @@ TEST_F(HealthFactorEntry, ARefusedDateAfterTheServersDayGoesBackToToday)
 
 TEST_F(HealthFactorEntry, DeleteAsksAndClosesWithoutMarkingAnAddition)
 {
-    replyText("TAVVHF DEL", QStringLiteral("55"), QStringLiteral("-1^Entry is locked"));
+    session().reply(QStringLiteral("TAVVHF DEL"), com::Variant(QStringLiteral("55")), FakeReply::failure(QStringLiteral("link down")));
     prompts.answer(ui::IDNO, QStringLiteral("Are you sure you wish to delete the health factor?"), QStringLiteral("Delete Health Factor?"));
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure you wish to delete the health factor?"));
+    prompts.answer(ui::IDOK, QStringLiteral("link down"), QStringLiteral("System Error"));
     prompts.answer(ui::IDYES, QStringLiteral("Are you sure you wish to delete the health factor?"));
     prompts.answer(ui::IDOK, QStringLiteral("Entry is locked"), QStringLiteral("Error"));
     prompts.answer(ui::IDYES, QStringLiteral("Are you sure you wish to delete the health factor?"));
@@ -348,6 +377,9 @@ TEST_F(HealthFactorEntry, DeleteAsksAndClosesWithoutMarkingAnAddition)
     run(form, [&](QDialog &dialog) {
         EXPECT_TRUE(form.datRefused->value().isEmpty()); // the caller loaded the list: no date set
         click(dialog, "cmdDelete"); // No
+        click(dialog, "cmdDelete"); // the call fails
+        EXPECT_TRUE(dialog.isVisible());
+        replyText("TAVVHF DEL", QStringLiteral("55"), QStringLiteral("-1^Entry is locked"));
         click(dialog, "cmdDelete"); // refused
         EXPECT_TRUE(dialog.isVisible());
         replyText("TAVVHF DEL", QStringLiteral("55"), QStringLiteral("1"));
@@ -355,7 +387,7 @@ TEST_F(HealthFactorEntry, DeleteAsksAndClosesWithoutMarkingAnAddition)
     });
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(form.m_bAdded);
-    EXPECT_EQ(argumentsOf("TAVVHF DEL").size(), 2);
+    EXPECT_EQ(argumentsOf("TAVVHF DEL").size(), 3);
     EXPECT_EQ(argumentsOf("TAVVHF GETTYPES").size(), 1);
 }
 
@@ -398,4 +430,30 @@ TEST_F(HealthFactorEntry, WithoutAConnectedSessionNothingIsAskedOrSaved)
         dialog.close();
     });
     EXPECT_TRUE(session().calls().isEmpty());
+}
+
+TEST_F(HealthFactorEntry, TabRunsThroughEachPageThenTheButtonsAndTheTabs)
+{
+    testkit::registerDateControl(); // the built control, for its own two widgets
+    frmAddHF form;
+    run(form, [&](QDialog &dialog) {
+        QApplication::setActiveWindow(&dialog);
+        const auto tabsFrom = [&](QWidget *start, int count) {
+            start->setFocus();
+            QStringList order;
+            for (int i = 0; i < count; ++i) {
+                QWidget *focus = QApplication::focusWidget();
+                if (!focus)
+                    break;
+                order << (focus->parentWidget() == form.SSTab1 ? QStringLiteral("tabs") : focus->objectName());
+                QTest::keyClick(focus, Qt::Key_Tab);
+            }
+            return order;
+        };
+        EXPECT_EQ(tabsFrom(form.fgHF, 6), (QStringList{"fgHF", "txtComment", "cmdOK", "cmdCancel", "tabs", "fgHF"}));
+        form.SSTab1->setCurrentIndex(1);
+        EXPECT_EQ(tabsFrom(form.lstRefusals, 10), (QStringList{"lstRefusals", "txtItem", "cmdItem", "txtDate", "cmdDate", "txtRefComment",
+                                                               "cmdOK", "cmdCancel", "tabs", "lstRefusals"}));
+        dialog.close();
+    });
 }

@@ -4,8 +4,10 @@
 #include "Objects/shared/forms/HostedDate.h"
 #include "Objects/shared/forms/frmFilter.h"
 #include "testkit/FakeClock.h"
+#include "testkit/controls/DateControlLibraries.h"
 #include "testkit/WaitFor.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -264,5 +266,54 @@ TEST_F(DatabaseQuery, TheClinicAndProviderLookupsFillTheirBoxes)
         EXPECT_EQ(form.txtPrv->text(), QStringLiteral("x"));
         EXPECT_TRUE(form.providerIen().isEmpty());
         click(dialog, "cmdCancel");
+    });
+}
+
+TEST_F(DatabaseQuery, TheBuiltDateControlTakesTheProposedAndTypedDates)
+{
+    testkit::registerDateControl(); // over the stand-in, for this test only
+    replyText("TAVICDPR QUERY", QStringLiteral("5^^44^^^3240105^3240301"), QStringLiteral("1"));
+    frmFilter form;
+    form.m_iTo = 5;
+    open(form, [&](QDialog &dialog) {
+        QApplication::setActiveWindow(&dialog);
+        auto *from = form.pvDatFrom->findChild<QLineEdit *>(QStringLiteral("txtDate"));
+        auto *to = form.pvDatTo->findChild<QLineEdit *>(QStringLiteral("txtDate"));
+        ASSERT_NE(from, nullptr);
+        ASSERT_NE(to, nullptr);
+        EXPECT_EQ(from->text(), QStringLiteral("03/02/2023"));
+        EXPECT_EQ(to->text(), QStringLiteral("03/01/2024"));
+        from->setFocus();
+        from->selectAll();
+        QTest::keyClicks(from, QStringLiteral("1-5-24"));
+        form.txtClinic->setFocus(); // leaving the box validates it
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form.pvDatFrom->value(), QStringLiteral("01/05/2024"));
+        form.setClinic(QStringLiteral("DIABETES CLINIC"), QStringLiteral("44"));
+        click(dialog, "cmdOK");
+    });
+    EXPECT_TRUE(dates.made.empty());
+    EXPECT_EQ(argumentsOf("TAVICDPR QUERY"), QStringList{QStringLiteral("5^^44^^^3240105^3240301")});
+    EXPECT_TRUE(form.m_bCloned);
+}
+
+TEST_F(DatabaseQuery, TabReachesTheBuiltDateControlsWhereTheyStand)
+{
+    testkit::registerDateControl();
+    frmFilter form;
+    open(form, [&](QDialog &dialog) {
+        QApplication::setActiveWindow(&dialog);
+        form.cboTo->setFocus();
+        QStringList order;
+        for (int i = 0; i < 12; ++i) {
+            QWidget *focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            const QWidget *date = focus->parentWidget() ? focus->parentWidget()->parentWidget() : nullptr;
+            order << (date == form.pvDatFrom || date == form.pvDatTo ? date->objectName() + '.' : QString()) + focus->objectName();
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        EXPECT_EQ(order, (QStringList{"cboTo", "pvDatFrom.txtDate", "pvDatFrom.cmdDate", "pvDatTo.txtDate", "pvDatTo.cmdDate",
+                                      "cmdClinic", "txtClinic", "cmdPrv", "txtPrv", "cmdOK", "cmdCancel", "cboTo"}));
+        dialog.close();
     });
 }
