@@ -162,7 +162,7 @@ frmAddIcdEd::frmAddIcdEd(QWidget *parent)
     icdRow->addWidget(cmdIcd);
     entries->addLayout(icdRow, 0, 1);
     entries->addWidget(fraTopic, 1, 0, 1, 2);
-    entries->addWidget(new QLabel(QStringLiteral("Type of &Training"), this), 2, 0);
+    entries->addWidget(buddyLabel(QStringLiteral("Type of &Training"), optType[0], this), 2, 0);
     auto *typeRow = new QHBoxLayout;
     typeRow->addWidget(optType[0]);
     typeRow->addWidget(optType[1]);
@@ -202,6 +202,7 @@ frmAddIcdEd::frmAddIcdEd(QWidget *parent)
     layout->addLayout(entries, 3);
     layout->addWidget(Line2);
     layout->addLayout(right, 2);
+    resize(TwipsToPixels(this, 10200), TwipsToPixels(this, 8200));
 
     setTabOrder(txtIcd, cmdIcd);
     setTabOrder(cmdIcd, lstTopic);
@@ -269,6 +270,7 @@ QString frmAddIcdEd::icdTag() const
 void frmAddIcdEd::setIcd(const QString &Text, const QString &Tag)
 {
     m_icdBox->set(Text, Tag);
+    txtIcd->setCursorPosition(0);
 }
 
 void frmAddIcdEd::Form_Load()

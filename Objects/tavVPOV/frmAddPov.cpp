@@ -146,6 +146,8 @@ frmAddPov::frmAddPov(QWidget *parent)
     fraInjury = new QGroupBox(this);
     fraInjury->setObjectName(QStringLiteral("fraInjury"));
     pvDatInjury = new HostedDate(QStringLiteral("pvDatInjury"), fraInjury);
+    pvDat->setMinimumWidth(TwipsToPixels(this, 1700));
+    pvDatInjury->setMinimumWidth(TwipsToPixels(this, 1700));
     cboPlace = new QComboBox(fraInjury);
     cboPlace->setObjectName(QStringLiteral("cboPlace"));
     optFirst << new QRadioButton(QStringLiteral("&First Visit"), fraInjury) << new QRadioButton(QStringLiteral("Re-Visit"), fraInjury);
@@ -308,6 +310,7 @@ QString frmAddPov::icdTag() const
 void frmAddPov::setIcd(const QString &Text, const QString &Tag)
 {
     m_icdBox->set(Text, Tag);
+    txtIcd->setCursorPosition(0);
 }
 
 void frmAddPov::setCause(const QString &Text, const QString &Tag)
