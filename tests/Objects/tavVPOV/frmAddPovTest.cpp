@@ -364,3 +364,19 @@ TEST_F(DiagnosisEntry, TheStageTakesOneDigitAndTheScrollBarFollows)
         form.cmdCancel->click();
     });
 }
+
+TEST_F(DiagnosisEntry, AnOnsetOrInjuryDateBeforeBirthBecomesTheBirthDate)
+{
+    prompts.answer(ui::IDOK, QStringLiteral("The date cannot be before the patient's birth date."), QStringLiteral("Invalid Before DOB"));
+    prompts.answer(ui::IDOK, QStringLiteral("The date cannot be before the patient's birth date."), QStringLiteral("Invalid Before DOB"));
+    execute([](frmAddPov &form) {
+        form.pvDat->setValue(QStringLiteral("01/01/1950"));
+        EXPECT_EQ(form.pvDat->value(), "03/04/1960");
+        form.chkInjury->click();
+        form.pvDatInjury->setValue(QStringLiteral("02/02/1955"));
+        EXPECT_EQ(form.pvDatInjury->value(), "03/04/1960");
+        form.pvDat->setValue(QStringLiteral("03/04/1960")); // the birth date itself stands
+        EXPECT_EQ(form.pvDat->value(), "03/04/1960");
+        form.cmdCancel->click();
+    });
+}
