@@ -1,0 +1,336 @@
+#include "Objects/tavItems/forms/frmAddAssoc.h"
+
+#include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/SharedState.h"
+#include "Objects/shared/SharedText.h"
+#include "Objects/shared/VCptSaveArgs.h"
+#include "Objects/shared/VPovSaveArgs.h"
+#include "Objects/shared/VPrcSaveArgs.h"
+#include "Objects/shared/VTcSaveArgs.h"
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/tavItems/forms/TypeID.h"
+#include "Objects/tavItems/forms/frmAddPatEd2.h"
+#include "Objects/vaccination/frmVaccination.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+using namespace modShared;
+
+namespace KepTavItems {
+
+namespace {
+
+const QString module = QStringLiteral("frmAddAssoc");
+const QString caret = QStringLiteral("^");
+constexpr int DuplicateCpt = 1068; // already on the visit: piece 3 holds the entry
+constexpr int NarrativeLimit = 240;
+
+QString visitText()
+{
+    if (!HostEncounter)
+        throw std::runtime_error("There is no encounter to store the item on.");
+    return QString::number(HostEncounter->VisitIEN());
+}
+
+QString dfnText()
+{
+    if (!HostPatient)
+        throw std::runtime_error("No patient is selected.");
+    return QString::number(HostPatient->DFN());
+}
+
+QString userText()
+{
+    if (!HostUser)
+        throw std::runtime_error("No user is signed on.");
+    return QString::number(HostUser->Handle());
+}
+
+} // namespace
+
+frmAddAssoc::frmAddAssoc(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAddAssoc"));
+    setWindowTitle(QStringLiteral("Items to Save"));
+    setWindowFlags(windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
+
+    auto *parentItem = new QLabel(QStringLiteral("Parent Item"), this);
+    parentItem->setObjectName(QStringLiteral("lblParent"));
+    parentItem->hide();
+    lblItemName = new QLabel(this);
+    lblItemName->setObjectName(QStringLiteral("lblItemName"));
+    lblItemName->setTextFormat(Qt::PlainText);
+    lblItemName->hide();
+
+    cmdOK = new QPushButton(QStringLiteral("&Save"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+
+    fgAssoc = new zv::grid::Grid(this);
+    fgAssoc->setObjectName(QStringLiteral("fgAssoc"));
+    fgAssoc->setEditable(true);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(fgAssoc, 1);
+    resize(560, 300);
+
+    setTabOrder(fgAssoc, cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+
+    connect(cmdOK, &QPushButton::clicked, this, zv::ui::guarded(this, &frmAddAssoc::cmdOK_Click));
+    connect(cmdCancel, &QPushButton::clicked, this, &frmAddAssoc::reject);
+    connect(fgAssoc, &zv::grid::Grid::beforeEdit, this, &frmAddAssoc::fgAssoc_BeforeEdit);
+}
+
+void frmAddAssoc::setUpGrid()
+{
+    fgAssoc->clear();
+    fgAssoc->setFixedRows(1);
+    fgAssoc->setFixedCols(0);
+    fgAssoc->setCols(6);
+    fgAssoc->setRows(1);
+    fgAssoc->setHeaders({QStringLiteral("Add?"), QStringLiteral("Data Type"), QStringLiteral("Data Record"),
+                         QStringLiteral("NoDups"), QStringLiteral("ItemIen"), QStringLiteral("TypeID")});
+    fgAssoc->setColWidth(ColAdd, 400);
+    fgAssoc->setColAlignment(ColAdd, Qt::AlignCenter);
+    fgAssoc->setColWidth(ColDataType, 3100);
+    fgAssoc->setColAlignment(ColDataType, Qt::AlignLeft | Qt::AlignVCenter);
+    for (int col : {ColNoDups, ColItemIen, ColTypeID})
+        fgAssoc->setColHidden(col, true);
+}
+
+bool frmAddAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, qint32 &iVCPTIEN)
+{
+    try {
+        m_vcptIen = 0;
+        iVCPTIEN = 0;
+        m_cancelled = false;
+        m_storedRows.clear();
+
+        const RpcReply reply =
+            RunRPCTextReply(QStringLiteral("TAVCPTPR GETASSOC"), zv::com::Variant(sCatIEN + caret + sItemIEN));
+        if (reply.failed || reply.text.isEmpty() || CheckRPCError(reply.text, QString()))
+            return false;
+        const QStringList records = ReplyRecords(reply.text);
+        if (records.isEmpty())
+            return false;
+
+        setUpGrid();
+        fgAssoc->setRedraw(false);
+        bool optional = false;
+        for (const QString &record : records) {
+            const int row = fgAssoc->addRow();
+            fgAssoc->setTextMatrix(row, ColDataType, GetPiece(record, caret, 3));
+            fgAssoc->setTextMatrix(row, ColDataRecord, GetPiece(record, caret, 2));
+            fgAssoc->setTextMatrix(row, ColNoDups, GetPiece(record, caret, 6));
+            fgAssoc->setTextMatrix(row, ColItemIen, GetPiece(record, caret, 1));
+            fgAssoc->setTextMatrix(row, ColTypeID, GetPiece(record, caret, 11));
+            zv::grid::CheckState state = zv::grid::CheckState::Grayed;
+            if (row != 1 && GetPiece(record, caret, 4) != QLatin1String("1")) {
+                optional = true;
+                state = GetPiece(record, caret, 5) == QLatin1String("1") ? zv::grid::CheckState::Checked
+                                                                          : zv::grid::CheckState::Unchecked;
+            }
+            fgAssoc->setCellChecked(row, ColAdd, state);
+        }
+        lblItemName->setText(fgAssoc->textMatrix(1, ColDataRecord));
+        // The check column as wide as its heading at least.
+        fgAssoc->autoSize(ColAdd, ColDataRecord);
+        fgAssoc->setRow(1);
+        fgAssoc->setRedraw(true);
+
+        bool result = false;
+        if (optional) {
+            zv::ui::runModal(*this);
+            hide();
+            result = !m_cancelled;
+        } else {
+            result = save();
+        }
+        if (result)
+            iVCPTIEN = m_vcptIen;
+        return result;
+    } catch (...) {
+        fgAssoc->setRedraw(true);
+        hide();
+        ReportError(module, QStringLiteral("Execute"));
+        return false;
+    }
+}
+
+bool frmAddAssoc::save()
+{
+    m_cancelled = false;
+    m_modifier1.clear();
+    m_modifier2.clear();
+    for (int row = 2; row < fgAssoc->rows(); ++row) {
+        if (!ProcessItem(row))
+            return false;
+    }
+    return ProcessItem(1);
+}
+
+void frmAddAssoc::cmdOK_Click()
+{
+    if (save())
+        accept();
+}
+
+void frmAddAssoc::reject()
+{
+    m_cancelled = true;
+    QDialog::reject();
+}
+
+void frmAddAssoc::fgAssoc_BeforeEdit(int Row, int Col, bool *Cancel)
+{
+    if (Col != ColAdd || fgAssoc->cellChecked(Row, ColAdd) == zv::grid::CheckState::Grayed)
+        *Cancel = true;
+}
+
+bool frmAddAssoc::stored(const QString &Name, const QString &Argument)
+{
+    const RpcReply reply = RunRPCReply(Name, zv::com::Variant(Argument));
+    return !reply.failed && !CheckRPCError(reply.text, QString());
+}
+
+bool frmAddAssoc::ProcessItem(int Row)
+{
+    if (Row != 1 && !fgAssoc->isChecked(Row, ColAdd))
+        return true;
+    if (m_storedRows.contains(Row))
+        return true;
+    bool done = true;
+    try {
+        const QString itemIen = fgAssoc->textMatrix(Row, ColItemIen);
+        const QString dataRecord = fgAssoc->textMatrix(Row, ColDataRecord);
+        const QString noDups = fgAssoc->textMatrix(Row, ColNoDups);
+        switch (TypeIDValue(fgAssoc->textMatrix(Row, ColTypeID))) {
+        case Diagnosis: {
+            VPovSaveArgs args;
+            args.visitIen = visitText();
+            args.diagnosis = QLatin1Char('`') + itemIen;
+            args.dfn = dfnText();
+            args.narrative = dataRecord.left(NarrativeLimit);
+            args.primary = QStringLiteral("S");
+            done = stored(QStringLiteral("TAVVPOV SET"), args.text(VPovSaveArgs::Basic));
+            break;
+        }
+        case IcdProcedure: {
+            VPrcSaveArgs args;
+            args.procedureIen = itemIen;
+            args.visitIen = visitText();
+            args.dfn = dfnText();
+            done = stored(QStringLiteral("TAVVPRC SET"), args.text(VPrcSaveArgs::Basic));
+            break;
+        }
+        case CptProcedure: {
+            VCptSaveArgs args;
+            args.visitIen = visitText();
+            args.cptIen = itemIen;
+            args.dfn = dfnText();
+            args.provider = userText();
+            args.narrative = dataRecord;
+            if (Row == 1) {
+                args.modifier1 = m_modifier1;
+                args.modifier2 = m_modifier2;
+                args.principal = QStringLiteral("X");
+            } else {
+                args.principal = QStringLiteral("N");
+            }
+            const bool unique = noDups == QLatin1String("1");
+            if (unique)
+                args.noDuplicates = QStringLiteral("1");
+            const RpcReply reply = RunRPCReply(QStringLiteral("TAVVCPT SET"),
+                                               zv::com::Variant(args.text(unique ? VCptSaveArgs::Full : VCptSaveArgs::Basic)));
+            if (reply.failed) {
+                done = false;
+                break;
+            }
+            QString text = reply.text;
+            if (RPCErrorCode(text) == DuplicateCpt)
+                text = GetPiece(text, caret, 3);
+            if (CheckRPCError(text, QString())) {
+                done = false;
+                break;
+            }
+            if (Row == 1)
+                m_vcptIen = qint32(ToLongDefault(text.trimmed(), 0));
+            break;
+        }
+        case SkinTest:
+            done = stored(QStringLiteral("TAVVSK SET"),
+                          QStringList{visitText(), {}, dfnText(), itemIen, {}, {}, {}, {}, {}, {}, {}, {}, userText()}.join(caret));
+            break;
+        case CptModifier:
+            if (m_modifier1.isEmpty()) {
+                m_modifier1 = itemIen;
+            } else if (!m_modifier2.isEmpty()) {
+                WarningBox(QStringLiteral("There is a maximum of 2 modifiers allowed.\r\n\r\nAdditional modifiers will be ignored."),
+                           QStringLiteral("Modifier Limit Exceeded"));
+            } else {
+                m_modifier2 = itemIen;
+            }
+            return true;
+        case HealthFactor:
+            done = stored(QStringLiteral("TAVVHF SET"),
+                          QStringList{itemIen, {}, visitText(), {}, userText()}.join(caret));
+            break;
+        case Immunization: {
+            zvVaccination::frmVaccination form(zvVaccination::frmVaccination::FormVariant::Current, this);
+            form.m_sVisitIEN.clear();
+            form.m_sImmIEN = itemIen;
+            form.m_sImmName = dataRecord;
+            form.m_sVIMMIEN.clear();
+            form.m_bCurrentOnly = true;
+            done = form.Execute();
+            break;
+        }
+        case EducationTopic: {
+            frmAddPatEd2 form(this);
+            form.m_sVien = visitText();
+            form.m_sName = dataRecord;
+            form.m_sEDTien = itemIen;
+            zv::ui::runModal(form);
+            break;
+        }
+        case TransactionCode: {
+            VTcSaveArgs args;
+            args.codeIen = itemIen;
+            args.visitIen = visitText();
+            args.dfn = dfnText();
+            args.noDuplicates = noDups;
+            done = stored(QStringLiteral("TAVVTC SET"), args.text(VTcSaveArgs::Full));
+            break;
+        }
+        default:
+            return true;
+        }
+    } catch (...) {
+        ReportError(module, QStringLiteral("ProcessItem"));
+        // What failed before any store leaves the row to be done again.
+        done = false;
+    }
+    if (done)
+        m_storedRows << Row;
+    return done;
+}
+
+} // namespace KepTavItems

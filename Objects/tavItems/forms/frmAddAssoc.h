@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+
+namespace zv::grid {
+class Grid;
+}
+
+namespace KepTavItems {
+
+// "Items to Save": stores on the visit what one super-bill item stands for, its own CPT
+// entry and the entries associated with it, asking only about the optional ones.
+class frmAddAssoc : public QDialog
+{
+    Q_OBJECT
+public:
+    enum Column { ColAdd = 0, ColDataType = 1, ColDataRecord = 2, ColNoDups = 3, ColItemIen = 4, ColTypeID = 5 };
+
+    explicit frmAddAssoc(QWidget *parent = nullptr);
+
+    // True when the item's entries were stored; iVCPTIEN then holds the entry number of the
+    // item's own CPT entry (0 when none was stored).
+    bool Execute(const QString &sCatIEN, const QString &sItemIEN, qint32 &iVCPTIEN);
+    // Stores the entry of one grid row; true when it was stored or needs nothing.
+    bool ProcessItem(int Row);
+
+    zv::grid::Grid *fgAssoc = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QLabel *lblItemName = nullptr;
+
+public Q_SLOTS:
+    // Esc and the title-bar close are Cancel.
+    void reject() override;
+
+private:
+    void setUpGrid();
+    // Every ticked or fixed row from row 2, the item's own row last; false at the first
+    // store that failed.
+    bool save();
+    void cmdOK_Click();
+    void fgAssoc_BeforeEdit(int Row, int Col, bool *Cancel);
+    bool stored(const QString &Name, const QString &Argument);
+
+    bool m_cancelled = false;
+    qint32 m_vcptIen = 0;
+    QString m_modifier1;
+    QString m_modifier2;
+    QList<int> m_storedRows; // rows this Execute stored: a retry after a failure skips them
+};
+
+} // namespace KepTavItems

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+namespace KepTavItems {
+
+// "Add Patient Education Event": one education event on the visit for a topic the caller
+// names; the user may choose another topic, and saves with "TAVVPED SET".
+class frmAddPatEd2 : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmAddPatEd2(QWidget *parent = nullptr);
+
+    bool m_bAdded = false;
+    QString m_sEDTien;
+    QString m_sVPEDien;
+    QString m_sIcdIen;
+    QString m_sICD;
+    QString m_sCPTien;
+    QString m_sCPT;
+    QString m_sName;
+    QString m_sVien;
+    qint16 m_iLookupOpt = 0;
+    QString m_sGoal; // the objectives of Goal Set, Goal Met and Goal Not Met, "^"-joined
+    bool m_bRequireCACKey = false;
+
+    QLineEdit *txtEd = nullptr;
+    QPushButton *cmdEd = nullptr;
+    QLabel *lblEd = nullptr;
+    QList<QRadioButton *> optType; // "optType(0)" individual, "optType(1)" group
+    QComboBox *cboComp = nullptr;
+    QLineEdit *txtTime = nullptr;
+    QPlainTextEdit *txtComment = nullptr;
+    QLineEdit *txtPrv = nullptr;
+    QPushButton *cmdPrv = nullptr;
+    QGroupBox *fraStatus = nullptr;
+    QList<QRadioButton *> optGoal; // "optGoal(0)".."optGoal(2)"
+    QLineEdit *txtGoal = nullptr;
+    QPushButton *cmdStandard = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QFrame *Line2 = nullptr;
+
+    // The record numbers the boxes stand for (their tags).
+    QString topicTag() const { return m_edTag; }
+    QString providerTag() const { return m_prvTag; }
+
+    // The comprehension levels, each with its code.
+    static QList<std::pair<QString, int>> ComprehensionLevels();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Form_Load();
+    void Form_Activate();
+    void cmdEd_Click();
+    void cmdPrv_Click();
+    void cmdStandard_Click();
+    void cmdOK_Click();
+    void setTopicName();
+    void cboComp_Click(int Index);
+    void optType_Click(int Index);
+    void optGoal_Click(int Index);
+    // The check of a box as it is left; true when it passes. Quiet shows no box and
+    // changes nothing.
+    bool checkComment(bool Quiet);
+    bool checkGoal(bool Quiet);
+    bool checkTime(bool Quiet);
+    bool leaveTopic();
+    bool leaveProvider();
+    QString comprehensionCode() const;
+
+    QString m_edTag;
+    QString m_prvTag;
+    QString m_prvRemembered;
+    bool m_loaded = false;
+    bool m_activated = false;
+    bool m_lookupOpen = false;
+    QWidget *m_failedCheck = nullptr; // the box whose check failed as it was left
+};
+
+} // namespace KepTavItems

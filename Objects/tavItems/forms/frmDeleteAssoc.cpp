@@ -1,0 +1,204 @@
+#include "Objects/tavItems/forms/frmDeleteAssoc.h"
+
+#include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/tavItems/forms/TypeID.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompts.h"
+
+#include <QAbstractItemView>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace modShared;
+
+namespace KepTavItems {
+
+namespace {
+
+const QString module = QStringLiteral("frmDeleteAssoc");
+const QString caret = QStringLiteral("^");
+
+} // namespace
+
+frmDeleteAssoc::frmDeleteAssoc(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmDeleteAssoc"));
+    setWindowTitle(QStringLiteral("Items to Delete"));
+    setWindowFlags(windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
+
+    auto *heading = new QLabel(
+        QStringLiteral("The following items are associated with the selected CPT code and may be selected for deletion:"), this);
+    heading->setObjectName(QStringLiteral("lblHeading"));
+    heading->setWordWrap(true);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+
+    cmdOK = new QPushButton(QStringLiteral("&Delete"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+
+    fgAssoc = new zv::grid::Grid(this);
+    fgAssoc->setObjectName(QStringLiteral("fgAssoc"));
+    fgAssoc->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fgAssoc->setEditable(true);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(heading, 1);
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    top->addLayout(buttons);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(fgAssoc, 1);
+    resize(560, 300);
+
+    setTabOrder(fgAssoc, cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+
+    connect(cmdOK, &QPushButton::clicked, this, zv::ui::guarded(this, &frmDeleteAssoc::cmdOK_Click));
+    connect(cmdCancel, &QPushButton::clicked, this, &frmDeleteAssoc::reject);
+    connect(fgAssoc, &zv::grid::Grid::beforeEdit, this, &frmDeleteAssoc::fgAssoc_BeforeEdit);
+}
+
+void frmDeleteAssoc::setUpGrid()
+{
+    fgAssoc->clear();
+    fgAssoc->setFixedRows(1);
+    fgAssoc->setFixedCols(0);
+    fgAssoc->setCols(6);
+    fgAssoc->setRows(1);
+    fgAssoc->setHeaders({QString(), QStringLiteral("Data Type"), QStringLiteral("Data Record"), QStringLiteral("VFIen"),
+                         QStringLiteral("VFNum"), QStringLiteral("TypeID")});
+    fgAssoc->setColWidth(ColCheck, 400);
+    fgAssoc->setColAlignment(ColCheck, Qt::AlignCenter);
+    fgAssoc->setColWidth(ColDataType, 3100);
+    fgAssoc->setColAlignment(ColDataType, Qt::AlignLeft | Qt::AlignVCenter);
+    for (int col : {ColVFIen, ColVFNum, ColTypeID})
+        fgAssoc->setColHidden(col, true);
+}
+
+bool frmDeleteAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, const QString &sVisitIEN)
+{
+    try {
+        m_cancelled = false;
+        m_deletedRows.clear();
+        setUpGrid();
+
+        const RpcReply reply = RunRPCTextReply(QStringLiteral("TAVCPTPR VSTASSOC"),
+                                               zv::com::Variant(QStringList{sCatIEN, sItemIEN, sVisitIEN}.join(caret)));
+        // A call that failed tells nothing about what the visit holds: keep the tick.
+        if (reply.failed)
+            return false;
+        if (reply.text.isEmpty())
+            return true;
+        if (CheckRPCError(reply.text, QString()))
+            return false;
+
+        fgAssoc->setRedraw(false);
+        for (const QString &record : ReplyRecords(reply.text)) {
+            const int row = fgAssoc->addRow();
+            fgAssoc->setCellChecked(row, ColCheck,
+                                    row == 1 ? zv::grid::CheckState::Grayed : zv::grid::CheckState::Unchecked);
+            fgAssoc->setTextMatrix(row, ColTypeID, GetPiece(record, caret, 1));
+            fgAssoc->setTextMatrix(row, ColDataType, GetPiece(record, caret, 2));
+            fgAssoc->setTextMatrix(row, ColDataRecord, GetPiece(record, caret, 4));
+            fgAssoc->setTextMatrix(row, ColVFIen, GetPiece(record, caret, 5));
+            fgAssoc->setTextMatrix(row, ColVFNum, GetPiece(record, caret, 6));
+        }
+        fgAssoc->autoSize(ColDataType, ColDataRecord);
+        fgAssoc->setRow(1);
+        fgAssoc->setRedraw(true);
+
+        if (fgAssoc->rows() == 2) {
+            if (!ConfirmBox(QStringLiteral("Are you sure you want to delete this procedure?"),
+                            QStringLiteral("Delete Procedure?")))
+                return false;
+            return deleteRows();
+        }
+        zv::ui::runModal(*this);
+        hide();
+        return !m_cancelled;
+    } catch (...) {
+        fgAssoc->setRedraw(true);
+        hide();
+        ReportError(module, QStringLiteral("Execute"));
+        return false;
+    }
+}
+
+bool frmDeleteAssoc::deleteRows()
+{
+    for (int row = 2; row < fgAssoc->rows(); ++row)
+        ProcessItem(row);
+    return ProcessItem(1);
+}
+
+void frmDeleteAssoc::cmdOK_Click()
+{
+    m_cancelled = false;
+    // The item's entry stays on the visit: the form stays for another try or Cancel.
+    if (deleteRows())
+        accept();
+}
+
+void frmDeleteAssoc::reject()
+{
+    m_cancelled = true;
+    QDialog::reject();
+}
+
+bool frmDeleteAssoc::ProcessItem(int Row)
+{
+    try {
+        if (!fgAssoc->isChecked(Row, ColCheck) || m_deletedRows.contains(Row))
+            return true;
+        const QString vfIen = fgAssoc->textMatrix(Row, ColVFIen);
+        QString name;
+        QString argument = vfIen;
+        switch (TypeIDValue(fgAssoc->textMatrix(Row, ColTypeID))) {
+        case Immunization:
+            name = QStringLiteral("TAVVIMM DEL");
+            break;
+        case SkinTest:
+            name = QStringLiteral("TAVVSK DEL");
+            break;
+        case EducationTopic:
+            name = QStringLiteral("TAVVPED DEL");
+            break;
+        case CptModifier:
+            return true;
+        default:
+            name = QStringLiteral("TAVUTL VFDEL");
+            argument = fgAssoc->textMatrix(Row, ColVFNum) + caret + vfIen;
+            break;
+        }
+        const RpcReply reply = RunRPCReply(name, zv::com::Variant(argument));
+        if (reply.failed || CheckRPCError(reply.text, QString()))
+            return false;
+        m_deletedRows << Row;
+        return true;
+    } catch (...) {
+        ReportError(module, QStringLiteral("ProcessItem"));
+        return false;
+    }
+}
+
+void frmDeleteAssoc::fgAssoc_BeforeEdit(int Row, int Col, bool *Cancel)
+{
+    if (Col != ColCheck || Row == 1)
+        *Cancel = true;
+}
+
+} // namespace KepTavItems

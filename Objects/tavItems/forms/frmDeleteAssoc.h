@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+class QPushButton;
+
+namespace zv::grid {
+class Grid;
+}
+
+namespace KepTavItems {
+
+// "Items to Delete": removes from the visit what was stored for one super-bill item, its
+// associated entries that the user ticks first and the item's own entry last.
+class frmDeleteAssoc : public QDialog
+{
+    Q_OBJECT
+public:
+    enum Column { ColCheck = 0, ColDataType = 1, ColDataRecord = 2, ColVFIen = 3, ColVFNum = 4, ColTypeID = 5 };
+
+    explicit frmDeleteAssoc(QWidget *parent = nullptr);
+
+    // True when the item's own entry was deleted or nothing was recorded for it; false when
+    // the user cancelled, the entry list could not be read, or the item's entry stayed.
+    bool Execute(const QString &sCatIEN, const QString &sItemIEN, const QString &sVisitIEN);
+
+    zv::grid::Grid *fgAssoc = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+
+public Q_SLOTS:
+    // Esc and the title-bar close are Cancel.
+    void reject() override;
+
+private:
+    void setUpGrid();
+    // True when the item's own entry is gone.
+    bool deleteRows();
+    void cmdOK_Click();
+    bool ProcessItem(int Row);
+    void fgAssoc_BeforeEdit(int Row, int Col, bool *Cancel);
+
+    bool m_cancelled = false;
+    QList<int> m_deletedRows; // rows this Execute deleted, never deleted twice
+};
+
+} // namespace KepTavItems

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// Event dates of the vaccination form, which may be partial: "05/2024" or "2024".
+namespace zvVaccination {
+
+// The FileMan date of a full or partial date text: month and year give day 00, a year alone
+// month and day 00 ("05/2024" -> "3240500", "2024" -> "3240000"); "" for an empty text and
+// for one that is no date.
+QString EventDateToFMDate(const QString &DateText);
+// The first day a full or partial date text stands for; invalid for an empty text or one
+// that is no date.
+QDate EventDateFirstDay(const QString &DateText);
+// The last day it stands for (the month's or the year's for a partial date).
+QDate EventDateLastDay(const QString &DateText);
+
+} // namespace zvVaccination

@@ -1,0 +1,905 @@
+#include "Objects/vaccination/frmVaccination.h"
+
+#include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/SharedLists.h"
+#include "Objects/shared/SharedParams.h"
+#include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/SharedState.h"
+#include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/HostedDate.h"
+#include "Objects/shared/forms/LookupBoxFocus.h"
+#include "Objects/shared/forms/frmLookup.h"
+#include "Objects/shared/forms/frmLookupImm.h"
+#include "Objects/vaccination/Contraindication.h"
+#include "Objects/vaccination/EventDate.h"
+#include "Objects/vaccination/RefusalSaveArgs.h"
+#include "Objects/vaccination/VImmSaveArgs.h"
+#include "Objects/vaccination/VolumeText.h"
+#include "common/components/_tavZvDat.h"
+#include "platform/com/OleDate.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompts.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+using namespace modShared;
+
+namespace zvVaccination {
+
+namespace {
+
+const QString module = QStringLiteral("frmVaccination");
+const QString caret = QStringLiteral("^");
+const QString reactionLookup = QStringLiteral("9002084.8^^^^^^.03=1^^.01");
+constexpr int ProviderLookup = 11;
+constexpr int LocationLookup = 14;
+
+QLabel *buddyLabel(const QString &text, QWidget *buddy, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+QPushButton *ellipsisButton(const QString &name, const QString &tip, QWidget *parent)
+{
+    auto *button = new QPushButton(QStringLiteral("..."), parent);
+    button->setObjectName(name);
+    button->setToolTip(tip);
+    button->setAutoDefault(false);
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16);
+    return button;
+}
+
+// Adds an entry without selecting it: a combo box selects the first entry added to it.
+void addUnselected(QComboBox *combo, const QString &text, int data)
+{
+    const int before = combo->currentIndex();
+    combo->addItem(text, data);
+    if (before < 0)
+        combo->setCurrentIndex(-1);
+}
+
+QString dfnText()
+{
+    if (!HostPatient)
+        throw std::runtime_error("No patient is selected.");
+    return QString::number(HostPatient->DFN());
+}
+
+QDate serverDay()
+{
+    if (!HostSession)
+        throw std::runtime_error("There is no connection to the server.");
+    return zv::com::fromOleDate(HostSession->ServerNow()).date();
+}
+
+} // namespace
+
+QStringList frmVaccination::InjectionSites()
+{
+    return {QStringLiteral("Left Thigh IM"),    QStringLiteral("Left Thigh SQ"),  QStringLiteral("Right Thigh IM"),
+            QStringLiteral("Right Thigh SQ"),   QStringLiteral("Both Thighs IM"), QStringLiteral("Left Deltoid IM"),
+            QStringLiteral("Left Arm SQ"),      QStringLiteral("Right Deltoid IM"), QStringLiteral("Right Arm SQ"),
+            QStringLiteral("Oral"),             QStringLiteral("Intranasal")};
+}
+
+QList<std::pair<int, QString>> frmVaccination::DoseOverrides(FormVariant Variant)
+{
+    QList<std::pair<int, QString>> list{{0, QStringLiteral("No Override")},
+                                        {1, QStringLiteral("Invalid - Bad Storage")},
+                                        {2, QStringLiteral("Invalid - Defective")},
+                                        {3, QStringLiteral("Invalid - Expired")}};
+    if (Variant == FormVariant::Current) {
+        list.append({4, QStringLiteral("Invalid - Admin Error")});
+        list.append({ForcedValid, QStringLiteral("Forced Valid")});
+    } else {
+        list.append({ForcedValid, QStringLiteral("Force Valid")});
+    }
+    return list;
+}
+
+frmVaccination::frmVaccination(FormVariant Variant, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , m_variant(Variant)
+{
+    setObjectName(QStringLiteral("frmVaccination"));
+    setWindowTitle(QStringLiteral("Add Vaccination"));
+
+    txtVac = new QLineEdit(this);
+    txtVac->setObjectName(QStringLiteral("txtVac"));
+    txtVac->setReadOnly(true);
+    cmdVac = ellipsisButton(QStringLiteral("cmdVac"), QStringLiteral("Display Vaccines to Select"), this);
+
+    fraType = new QGroupBox(this);
+    fraType->setObjectName(QStringLiteral("fraType"));
+    auto *typeLayout = new QHBoxLayout(fraType);
+    const char *typeNames[] = {"Current", "Historical", "Refusal"};
+    for (int i = 0; i < 3; ++i) {
+        auto *button = new QRadioButton(QString::fromLatin1(typeNames[i]), fraType);
+        button->setObjectName(QStringLiteral("optType(%1)").arg(i));
+        typeLayout->addWidget(button);
+        optType << button;
+    }
+
+    fraCurrent = new QGroupBox(this);
+    fraCurrent->setObjectName(QStringLiteral("fraCurrent"));
+    cboLot = new QComboBox(fraCurrent);
+    cboLot->setObjectName(QStringLiteral("cboLot"));
+    cboSite = new QComboBox(fraCurrent);
+    cboSite->setObjectName(QStringLiteral("cboSite"));
+    cboSite->addItems(InjectionSites());
+    cboSite->setCurrentIndex(-1);
+    txtNumVol = new QLineEdit(fraCurrent);
+    txtNumVol->setObjectName(QStringLiteral("txtNumVol"));
+    // Digits and "." only, typed or pasted.
+    txtNumVol->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), txtNumVol));
+    txtNumVol->setMaximumWidth(txtNumVol->fontMetrics().horizontalAdvance(QStringLiteral("00000000")));
+    udNumVol = new QWidget(fraCurrent);
+    udNumVol->setObjectName(QStringLiteral("udNumVol"));
+    auto *upDown = new QVBoxLayout(udNumVol);
+    upDown->setContentsMargins(0, 0, 0, 0);
+    upDown->setSpacing(0);
+    udNumVolUp = new QToolButton(udNumVol);
+    udNumVolUp->setObjectName(QStringLiteral("udNumVolUp"));
+    udNumVolUp->setArrowType(Qt::UpArrow);
+    udNumVolDown = new QToolButton(udNumVol);
+    udNumVolDown->setObjectName(QStringLiteral("udNumVolDown"));
+    udNumVolDown->setArrowType(Qt::DownArrow);
+    for (QToolButton *button : {udNumVolUp, udNumVolDown}) {
+        // Stepping leaves the focus (and the volume check) where it is.
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setFixedSize(18, 11);
+        upDown->addWidget(button);
+    }
+    auto *lblMl = new QLabel(QStringLiteral("ml"), fraCurrent);
+    lblMl->setObjectName(QStringLiteral("lblMl"));
+    lblMl->hide();
+    zvDatVis = new HostedDate(QStringLiteral("zvDatVis"), fraCurrent);
+    auto *currentLayout = new QGridLayout(fraCurrent);
+    currentLayout->addWidget(buddyLabel(QStringLiteral("&Lot"), cboLot, fraCurrent), 0, 0);
+    currentLayout->addWidget(cboLot, 0, 1, 1, 3);
+    currentLayout->addWidget(buddyLabel(QStringLiteral("&Injection Site"), cboSite, fraCurrent), 1, 0);
+    currentLayout->addWidget(cboSite, 1, 1, 1, 3);
+    currentLayout->addWidget(buddyLabel(QStringLiteral("Vol&ume"), txtNumVol, fraCurrent), 2, 0);
+    auto *volumeRow = new QHBoxLayout;
+    volumeRow->setSpacing(0);
+    volumeRow->addWidget(txtNumVol);
+    volumeRow->addWidget(udNumVol);
+    volumeRow->addWidget(lblMl);
+    volumeRow->addStretch();
+    currentLayout->addLayout(volumeRow, 2, 1);
+    currentLayout->addWidget(buddyLabel(QStringLiteral("Vac. Info. Sh&eet"), zvDatVis, fraCurrent), 2, 2);
+    currentLayout->addWidget(zvDatVis, 2, 3);
+    currentLayout->setColumnStretch(3, 1);
+
+    fraHistorical = new QGroupBox(this);
+    fraHistorical->setObjectName(QStringLiteral("fraHistorical"));
+    zvDatEvent = new HostedDate(QStringLiteral("zvDatEvent"), fraHistorical);
+    fraLocation = new QGroupBox(fraHistorical);
+    fraLocation->setObjectName(QStringLiteral("fraLocation"));
+    txtLocation = new QLineEdit(fraLocation);
+    txtLocation->setObjectName(QStringLiteral("txtLocation"));
+    guardArgumentText(txtLocation);
+    cmdLocation = ellipsisButton(QStringLiteral("cmdLocation"), QStringLiteral("Display Locations to Select"), fraLocation);
+    opt << new QRadioButton(QStringLiteral("&Facility"), fraLocation) << new QRadioButton(QStringLiteral("&Other"), fraLocation);
+    for (int i = 0; i < opt.size(); ++i)
+        opt[i]->setObjectName(QStringLiteral("opt(%1)").arg(i));
+    opt[0]->setChecked(true);
+    auto *locationLayout = new QGridLayout(fraLocation);
+    locationLayout->addWidget(buddyLabel(QStringLiteral("&Location"), txtLocation, fraLocation), 0, 0);
+    locationLayout->addWidget(txtLocation, 0, 1);
+    locationLayout->addWidget(cmdLocation, 0, 2);
+    auto *optRow = new QHBoxLayout;
+    optRow->addWidget(opt[0]);
+    optRow->addWidget(opt[1]);
+    optRow->addStretch();
+    locationLayout->addLayout(optRow, 1, 1, 1, 2);
+    auto *historicalLayout = new QGridLayout(fraHistorical);
+    historicalLayout->addWidget(buddyLabel(QStringLiteral("E&vent Date"), zvDatEvent, fraHistorical), 0, 0);
+    historicalLayout->addWidget(zvDatEvent, 0, 1);
+    historicalLayout->setColumnStretch(2, 1);
+    historicalLayout->addWidget(fraLocation, 1, 0, 1, 3);
+    fraHistorical->hide();
+
+    txtPrv = new QLineEdit(this);
+    txtPrv->setObjectName(QStringLiteral("txtPrv"));
+    lblAdminBy = buddyLabel(QStringLiteral("&Administered By"), txtPrv, this);
+    lblAdminBy->setObjectName(QStringLiteral("lblAdminBy"));
+    cmdPrv = ellipsisButton(QStringLiteral("cmdPrv"), QStringLiteral("Display Providers to Select"), this);
+
+    fraEdit = new QGroupBox(this);
+    fraEdit->setObjectName(QStringLiteral("fraEdit"));
+    cboReaction = new QComboBox(fraEdit);
+    cboReaction->setObjectName(QStringLiteral("cboReaction"));
+    cboOverride = new QComboBox(fraEdit);
+    cboOverride->setObjectName(QStringLiteral("cboOverride"));
+    auto *editLayout = new QGridLayout(fraEdit);
+    editLayout->addWidget(buddyLabel(QStringLiteral("&Reaction:"), cboReaction, fraEdit), 0, 0);
+    editLayout->addWidget(cboReaction, 0, 1);
+    editLayout->addWidget(buddyLabel(QStringLiteral("&Dose Override:"), cboOverride, fraEdit), 1, 0);
+    editLayout->addWidget(cboOverride, 1, 1);
+    editLayout->setColumnStretch(1, 1);
+    fraEdit->hide();
+
+    cmdAdd = new QPushButton(QStringLiteral("&OK"), this);
+    cmdAdd->setObjectName(QStringLiteral("cmdAdd"));
+    cmdAdd->setToolTip(QStringLiteral("Save record"));
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setToolTip(QStringLiteral("Cancel changes"));
+    for (QPushButton *button : {cmdAdd, cmdCancel})
+        button->setAutoDefault(false);
+
+    auto *fields = new QGridLayout;
+    fields->addWidget(buddyLabel(QStringLiteral("&Vaccine"), txtVac, this), 0, 0);
+    fields->addWidget(txtVac, 0, 1);
+    fields->addWidget(cmdVac, 0, 2);
+    fields->addWidget(fraType, 1, 0, 1, 3);
+    fields->addWidget(fraCurrent, 2, 0, 1, 3);
+    fields->addWidget(fraHistorical, 3, 0, 1, 3);
+    fields->addWidget(lblAdminBy, 4, 0);
+    fields->addWidget(txtPrv, 4, 1);
+    fields->addWidget(cmdPrv, 4, 2);
+    fields->addWidget(fraEdit, 5, 0, 1, 3);
+    fields->setColumnMinimumWidth(1, 260);
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(cmdAdd);
+    buttons->addWidget(cmdCancel);
+    buttons->addStretch();
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(fields, 1);
+    layout->addLayout(buttons);
+    // The form takes the height of the frames shown, with a fixed border.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    QWidget::setTabOrder(txtVac, cmdVac);
+    QWidget::setTabOrder(cmdVac, optType[0]);
+    QWidget::setTabOrder(optType[2], cboLot);
+    QWidget::setTabOrder(cboLot, cboSite);
+    QWidget::setTabOrder(cboSite, txtNumVol);
+    QWidget::setTabOrder(txtNumVol, zvDatVis);
+    QWidget::setTabOrder(zvDatVis, zvDatEvent);
+    QWidget::setTabOrder(zvDatEvent, txtLocation);
+    QWidget::setTabOrder(txtLocation, cmdLocation);
+    QWidget::setTabOrder(cmdLocation, opt[0]);
+    QWidget::setTabOrder(opt[1], txtPrv);
+    QWidget::setTabOrder(txtPrv, cmdPrv);
+    QWidget::setTabOrder(cmdPrv, cboReaction);
+    QWidget::setTabOrder(cboReaction, cboOverride);
+    QWidget::setTabOrder(cboOverride, cmdAdd);
+    QWidget::setTabOrder(cmdAdd, cmdCancel);
+
+    for (QWidget *box : {static_cast<QWidget *>(txtPrv), static_cast<QWidget *>(txtLocation),
+                         static_cast<QWidget *>(txtNumVol)})
+        box->installEventFilter(this);
+
+    for (int i = 0; i < optType.size(); ++i) {
+        connect(optType[i], &QRadioButton::toggled, this, zv::ui::guarded([this, i](bool on) {
+                    if (on)
+                        optType_Click(i);
+                }));
+    }
+    for (int i = 0; i < opt.size(); ++i)
+        connect(opt[i], &QRadioButton::clicked, this, zv::ui::guarded([this, i](bool) { opt_Click(i); }));
+    connect(cmdVac, &QPushButton::clicked, this, zv::ui::guarded(this, &frmVaccination::cmdVac_Click));
+    connect(cmdPrv, &QPushButton::clicked, this, zv::ui::guarded(this, &frmVaccination::cmdPrv_Click));
+    connect(cmdLocation, &QPushButton::clicked, this, zv::ui::guarded(this, &frmVaccination::cmdLocation_Click));
+    connect(cmdAdd, &QPushButton::clicked, this, zv::ui::guarded(this, &frmVaccination::cmdAdd_Click));
+    connect(cmdCancel, &QPushButton::clicked, this, zv::ui::guarded(this, &frmVaccination::cmdCancel_Click));
+    connect(udNumVolUp, &QToolButton::clicked, this, zv::ui::guarded(this, &frmVaccination::udNumVol_UpClick));
+    connect(udNumVolDown, &QToolButton::clicked, this, zv::ui::guarded(this, &frmVaccination::udNumVol_DownClick));
+    connect(txtLocation, &QLineEdit::textChanged, this, zv::ui::guarded([this](const QString &) { txtLocation_Change(); }));
+}
+
+frmVaccination::~frmVaccination() = default;
+
+void frmVaccination::createDates()
+{
+    if (!zvDatEvent->isCreated()) {
+        zvDatEvent->create(true);
+        zvDatEvent->control()->SetExactOnly(false);
+        zvDatEvent->setOnNewDateEntered([this] { zvDatEvent_NewDateEntered(); });
+        zvDatEvent->setOnReferenceDate([](zv::TDateTime &RefDate) {
+            if (HostSession)
+                RefDate = zv::TDateTime(HostSession->ServerNow());
+        });
+    }
+    if (!zvDatVis->isCreated()) {
+        zvDatVis->create(false);
+        zvDatVis->setOnNewDateEntered([this] { zvDatVis_NewDateEntered(); });
+    }
+}
+
+bool frmVaccination::Execute()
+{
+    bool result = false;
+    try {
+        m_bCancelled = false;
+        m_loadComplete = false;
+        m_shown = false;
+        m_contraindicationsStored.clear();
+        createDates();
+        opt[0]->setText(GetUserParam(QStringLiteral("Caption-Facility"), QStringLiteral("&Facility")));
+        ResetImm();
+
+        if (m_bCurrentOnly) {
+            optType[1]->setEnabled(false);
+            optType[2]->setEnabled(false);
+            selectType(0);
+            txtVac->setEnabled(false);
+            cmdVac->setEnabled(false);
+        }
+
+        if (isEdit()) {
+            int type = 1;
+            if (m_sVisitIEN.isEmpty())
+                type = 2;
+            else if (m_sVisitCat != QLatin1String("E"))
+                type = 0;
+            if (type == 1)
+                fraHistorical->setEnabled(false);
+            for (int i = 0; i < optType.size(); ++i)
+                optType[i]->setEnabled(i == type);
+            selectType(type);
+            zvDatEvent->setValue(m_sEventDate);
+            txtLocation->setText(m_sLocName);
+            m_locTag = m_sLocIEN;
+            m_locRemembered = m_sLocName;
+            txtVac->setText(m_sImmName);
+            m_vacTag = m_sImmIEN;
+
+            cmdAdd->setDefault(false);
+            LoadVaccination();
+            if (!m_loadComplete)
+                return false;
+            if (m_variant == FormVariant::Current) {
+                SelectComboByText(cboSite, m_sInjSite);
+                SelectComboByText(cboReaction, m_sReaction);
+                SelectComboByItemData(cboOverride, m_sOverride);
+            } else {
+                selectExact(cboLot, m_sLot);
+                selectExact(cboSite, m_sInjSite);
+                selectExact(cboReaction, m_sReaction);
+                cboOverride->setCurrentIndex(-1);
+            }
+            txtNumVol->setText(m_sVolume);
+            zvDatVis->setValue(m_sVISDt);
+            txtPrv->setText(m_sProvName);
+            m_prvTag = m_sProvIEN;
+        } else {
+            cboLot->setCurrentIndex(-1);
+            cboSite->setCurrentIndex(-1);
+            txtPrv->clear();
+            m_prvTag.clear();
+            zvDatVis->setValue(QString());
+            txtNumVol->clear();
+
+            if (!m_sImmIEN.isEmpty()) {
+                txtVac->setText(m_sImmName);
+                m_vacTag = m_sImmIEN;
+                LoadVaccination();
+                setDefaultButton(cmdAdd);
+                if (m_bCancelled)
+                    return false;
+            } else if (!ImmLookup(false) || m_bCancelled) {
+                return false;
+            }
+
+            if (!HostEncounter)
+                throw std::runtime_error("There is no encounter to record the vaccination on.");
+            const bool ready = HostEncounter->Prepare(12);
+            if (ready && HostEncounter->VisitCategory() != QLatin1String("E")) {
+                m_sVisitIEN = QString::number(HostEncounter->VisitIEN());
+                selectType(0);
+            } else if (ready) {
+                m_sVisitIEN = QString::number(HostEncounter->VisitIEN());
+                selectType(1);
+                optType[0]->setEnabled(false);
+                if (HostSite) {
+                    txtLocation->setText(HostSite->FacilityName());
+                    m_locTag = QString::number(HostSite->FacilityIEN());
+                    m_locRemembered = txtLocation->text();
+                }
+                zvDatEvent->setDate(zv::com::fromOleDate(HostEncounter->VisitDate()).date());
+            } else {
+                m_sVisitIEN.clear();
+                selectType(1);
+                optType[0]->setEnabled(false);
+            }
+        }
+
+        UpdateOK();
+        m_shown = true;
+        zv::ui::runModal(*this);
+        m_shown = false;
+        result = !m_bCancelled;
+    } catch (...) {
+        m_shown = false;
+        ReportError(module, QStringLiteral("Execute"));
+        result = false;
+    }
+    hide();
+    return result;
+}
+
+void frmVaccination::selectType(int Index)
+{
+    if (optType[Index]->isChecked())
+        optType_Click(Index);
+    else
+        optType[Index]->setChecked(true);
+}
+
+void frmVaccination::selectExact(QComboBox *Combo, const QString &Text)
+{
+    for (int i = 0; i < Combo->count(); ++i) {
+        if (Combo->itemText(i) == Text) {
+            Combo->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void frmVaccination::setDefaultButton(QPushButton *Button)
+{
+    Button->setDefault(true);
+}
+
+void frmVaccination::ResetImm()
+{
+    try {
+        const QString reply = RunRPCText(QStringLiteral("TAVUTL DICLKUP"), zv::com::Variant(reactionLookup));
+        cboReaction->clear();
+        cboReaction->addItem(QStringLiteral("None"), 0);
+        for (const QString &record : ReplyRecords(reply))
+            cboReaction->addItem(GetPiece(record, caret, 2), ToLongDefault(GetPiece(record, caret, 1), 0));
+        cboReaction->setCurrentIndex(-1);
+        cboOverride->clear();
+        for (const auto &[code, text] : DoseOverrides(m_variant))
+            cboOverride->addItem(text, code);
+        cboOverride->setCurrentIndex(-1);
+    } catch (...) {
+        ReportError(module, QStringLiteral("ResetImm"));
+    }
+}
+
+void frmVaccination::cancelWhileLoading()
+{
+    m_bCancelled = true;
+    if (m_shown && isVisible())
+        QDialog::reject();
+}
+
+void frmVaccination::LoadVaccination()
+{
+    m_loadComplete = false;
+    try {
+        bool failed = false;
+        const QString reply =
+            RunRPCText(QStringLiteral("TAVVIMM LOADIMM"), zv::com::Variant(dfnText() + caret + m_sImmIEN), &failed);
+        // Without the vaccine's data the lots shown would be another vaccine's.
+        if (failed || CheckRPCError(reply, QString())) {
+            cboLot->clear();
+            return;
+        }
+        const QStringList records = ReplyRecords(reply);
+        if (records.isEmpty()) {
+            cboLot->clear();
+            ReportError(module, QStringLiteral("LoadVaccination"),
+                        QStringLiteral("The server sent no data for the vaccine ") + txtVac->text() + QStringLiteral("."));
+            return;
+        }
+        const QString defaultLot = GetPiece(records[0], caret, 1);
+        const QString defaultVolume = GetPiece(records[0], caret, 2);
+        const QString defaultSheet = GetPiece(records[0], caret, 3);
+
+        QString contraindications;
+        for (qsizetype i = 1; i < records.size(); ++i)
+            contraindications += QStringLiteral("--> ") + GetPiece(records[i], caret, 2) + QStringLiteral("\r\n");
+        if (!isEdit() && !contraindications.isEmpty()) {
+            const QString prompt = QStringLiteral("The patient has the following contraindications\r\nfor ") + txtVac->text()
+                + QStringLiteral(" of: \r\n\r\n") + contraindications + QStringLiteral("\r\nDo you wish to continue?");
+            if (!ConfirmBox(prompt, QStringLiteral("ALERT: Contraindications Exist"))) {
+                cancelWhileLoading();
+                return;
+            }
+        }
+
+        if (!defaultVolume.isEmpty())
+            txtNumVol->setText(defaultVolume);
+        if (!defaultSheet.isEmpty()) {
+            const QString sheet = FMDateToText(defaultSheet, false);
+            if (!sheet.isEmpty())
+                zvDatVis->setValue(sheet);
+        }
+
+        if (HostUser) {
+            txtPrv->setText(HostUser->Name());
+            m_prvTag = QString::number(HostUser->Handle());
+        }
+
+        cboLot->clear();
+        if (!m_sImmIEN.isEmpty()) {
+            bool lotFailed = false;
+            const QString lots = RunRPCText(QStringLiteral("TAVVIMM LOT"), zv::com::Variant(m_sImmIEN), &lotFailed);
+            if (!lotFailed && !lots.isEmpty() && !CheckRPCError(lots, QString())) {
+                const int wantedLot = ToLongDefault(defaultLot, 0);
+                for (const QString &record : ReplyRecords(lots)) {
+                    const int entry = ToLongDefault(GetPiece(record, caret, 1), 0);
+                    addUnselected(cboLot, GetPiece(record, caret, 2) + QStringLiteral("   ") + GetPiece(record, caret, 3), entry);
+                    const int added = cboLot->count() - 1;
+                    if (!defaultLot.isEmpty() && cboLot->currentIndex() <= 0 && wantedLot == entry)
+                        cboLot->setCurrentIndex(added);
+                    if (GetPiece(record, caret, 2) == m_sLot)
+                        cboLot->setCurrentIndex(added);
+                }
+                addUnselected(cboLot, QStringLiteral("(Lot Not Specified)"), 0);
+            }
+        }
+
+        if (m_sImmName.contains(QLatin1String(" ORAL"), Qt::CaseSensitive))
+            SelectComboByText(cboSite, QStringLiteral("ORAL"));
+        else if (m_sImmName.contains(QLatin1String(" INTRANASAL"), Qt::CaseSensitive))
+            SelectComboByText(cboSite, QStringLiteral("INTRANASAL"));
+    } catch (...) {
+        ReportError(module, QStringLiteral("LoadVaccination"));
+        return;
+    }
+    zv::ui::guard([this] {
+        setDefaultButton(cmdAdd);
+        cboLot->setFocus();
+    });
+    m_loadComplete = true;
+}
+
+bool frmVaccination::ImmLookup(bool NoAutoReturn)
+{
+    try {
+        modShared::frmLookupImm lookup(this);
+        m_lookupOpen = true;
+        const bool chosen = lookup.RunQuery(QString(), NoAutoReturn);
+        m_lookupOpen = false;
+        if (chosen && !lookup.m_sRecId.isEmpty()) {
+            m_sImmName = lookup.m_sName;
+            m_sImmIEN = lookup.m_sRecId;
+            txtVac->setText(m_sImmName);
+            m_vacTag = m_sImmIEN;
+            LoadVaccination();
+            if (!m_bCancelled)
+                setDefaultButton(cmdAdd);
+        } else if (chosen) {
+            txtVac->clear();
+            m_vacTag.clear();
+        }
+        return chosen;
+    } catch (...) {
+        m_lookupOpen = false;
+        ReportError(module, QStringLiteral("ImmLookup"));
+        return false;
+    }
+}
+
+int frmVaccination::GetEventType() const
+{
+    for (int i = 0; i < optType.size(); ++i) {
+        if (optType[i]->isChecked())
+            return i;
+    }
+    return -1;
+}
+
+void frmVaccination::UpdateOK()
+{
+    bool allowed = false;
+    if (!m_sImmIEN.isEmpty()) {
+        switch (GetEventType()) {
+        case 0:
+            allowed = true;
+            break;
+        case 1:
+            allowed = !zvDatEvent->value().isEmpty() && !txtLocation->text().isEmpty();
+            break;
+        case 2:
+            allowed = !zvDatEvent->value().isEmpty();
+            break;
+        default:
+            break;
+        }
+    }
+    cmdAdd->setEnabled(allowed);
+    cmdAdd->setDefault(allowed);
+}
+
+void frmVaccination::optType_Click(int Index)
+{
+    const QString prefix = isEdit() ? QStringLiteral("Edit ") : QStringLiteral("Add ");
+    if (Index == 0) {
+        fraCurrent->show();
+        fraHistorical->hide();
+        fraEdit->setVisible(isEdit());
+        setWindowTitle(prefix + QStringLiteral("Immunization"));
+        lblAdminBy->setText(QStringLiteral("&Administered By"));
+    } else {
+        fraCurrent->hide();
+        fraHistorical->show();
+        fraLocation->setVisible(Index == 1);
+        fraEdit->hide();
+        setWindowTitle(prefix + (Index == 1 ? QStringLiteral("Historical Immunization") : QStringLiteral("Immunization Refusal")));
+        lblAdminBy->setText(QStringLiteral("&Documented By"));
+    }
+    UpdateOK();
+}
+
+void frmVaccination::cmdVac_Click()
+{
+    ImmLookup(true);
+    UpdateOK();
+}
+
+void frmVaccination::cmdPrv_Click()
+{
+    try {
+        modShared::frmLookup lookup(this);
+        m_lookupOpen = true;
+        const bool chosen = lookup.RunQuery(ProviderLookup, txtPrv->text(), false, QStringLiteral("*"));
+        m_lookupOpen = false;
+        if (chosen) {
+            m_sProvName = lookup.m_sName;
+            m_sProvIEN = lookup.m_sRecId;
+        }
+        txtPrv->setText(m_sProvName);
+        m_prvTag = m_sProvIEN;
+        m_prvRemembered = m_sProvName;
+        UpdateOK();
+    } catch (...) {
+        m_lookupOpen = false;
+        ReportError(module, QStringLiteral("cmdPrv_Click"));
+    }
+}
+
+void frmVaccination::cmdLocation_Click()
+{
+    try {
+        modShared::frmLookup lookup(this);
+        m_lookupOpen = true;
+        const bool chosen = lookup.RunQuery(LocationLookup, txtLocation->text(), false, QStringLiteral("*"));
+        m_lookupOpen = false;
+        if (chosen) {
+            m_sLocName = lookup.m_sName;
+            m_sLocIEN = lookup.m_sRecId;
+        } else {
+            txtLocation->setFocus();
+        }
+        txtLocation->setText(m_sLocName);
+        m_locTag = m_sLocIEN;
+        m_locRemembered = m_sLocName;
+        UpdateOK();
+    } catch (...) {
+        m_lookupOpen = false;
+        ReportError(module, QStringLiteral("cmdLocation_Click"));
+    }
+}
+
+void frmVaccination::opt_Click(int Index)
+{
+    txtLocation->clear();
+    m_locTag.clear();
+    cmdLocation->setVisible(Index == 0);
+    txtLocation->setFocus();
+}
+
+void frmVaccination::txtLocation_Change()
+{
+    UpdateOK();
+    if (!cmdLocation->isHidden())
+        setDefaultButton(cmdLocation);
+}
+
+void frmVaccination::cmdCancel_Click()
+{
+    reject();
+}
+
+void frmVaccination::reject()
+{
+    m_bCancelled = true;
+    QDialog::reject();
+}
+
+bool frmVaccination::txtNumVol_Validate()
+{
+    if (IsVolumeNumber(txtNumVol->text()))
+        return true;
+    zv::ui::guard([this] {
+        txtNumVol->setText(QStringLiteral("0.5"));
+        ErrorBox(QStringLiteral("The volume must be a number."), QStringLiteral("Invalid Volume"));
+    });
+    return false;
+}
+
+void frmVaccination::udNumVol_UpClick()
+{
+    txtNumVol->setText(VolumeUp(txtNumVol->text()));
+}
+
+void frmVaccination::udNumVol_DownClick()
+{
+    txtNumVol->setText(VolumeDown(txtNumVol->text()));
+}
+
+void frmVaccination::zvDatEvent_NewDateEntered()
+{
+    try {
+        const QString value = zvDatEvent->value();
+        if (isVisible() && value.contains(QLatin1Char('/')) && HostPatient) {
+            // A partial date is refused only when all of its month lies before the birth.
+            const QDate last = EventDateLastDay(value);
+            const QDate birth = zv::com::fromOleDate(HostPatient->DOB()).date();
+            if (last.isValid() && birth.isValid() && birth.daysTo(last) < 0) {
+                ErrorBox(QStringLiteral("The date cannot be before the patient's birth date."),
+                         QStringLiteral("Invalid Before DOB"));
+                zvDatEvent->setValue(QString());
+            }
+        }
+        UpdateOK();
+    } catch (...) {
+        ReportError(module, QStringLiteral("zvDatEvent_NewDateEntered"));
+    }
+}
+
+void frmVaccination::zvDatVis_NewDateEntered()
+{
+    try {
+        const QString value = zvDatVis->value();
+        if (!value.contains(QLatin1Char('/')))
+            return;
+        const QDate entered = EventDateFirstDay(value);
+        if (entered.isValid() && entered.daysTo(serverDay()) < 1) {
+            ErrorBox(QStringLiteral("The date must be in the past."), QStringLiteral("Invalid Historical Date"));
+            zvDatVis->setValue(QString());
+        }
+    } catch (...) {
+        ReportError(module, QStringLiteral("zvDatVis_NewDateEntered"));
+    }
+}
+
+bool frmVaccination::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
+        return QDialog::eventFilter(watched, event);
+    if (!movesFocusWithinForm(event) || m_lookupOpen)
+        return QDialog::eventFilter(watched, event);
+    const bool toCancel = event->type() == QEvent::FocusOut && QApplication::focusWidget() == cmdCancel;
+
+    if (watched == txtPrv) {
+        if (event->type() == QEvent::FocusIn) {
+            txtPrv->selectAll();
+            setDefaultButton(cmdPrv);
+            m_prvRemembered = txtPrv->text();
+        } else if (!toCancel) {
+            zv::ui::guard([this] {
+                if (txtPrv->text() != m_prvRemembered)
+                    cmdPrv_Click();
+                UpdateOK();
+            });
+        }
+    } else if (watched == txtLocation) {
+        if (event->type() == QEvent::FocusIn) {
+            txtLocation->selectAll();
+            if (!cmdLocation->isHidden())
+                setDefaultButton(cmdLocation);
+            m_locRemembered = txtLocation->text();
+        } else if (!toCancel) {
+            zv::ui::guard([this] {
+                if (txtLocation->text() != m_locRemembered && !cmdLocation->isHidden())
+                    cmdLocation_Click();
+                UpdateOK();
+            });
+        }
+    } else if (watched == txtNumVol && event->type() == QEvent::FocusOut && !toCancel) {
+        if (!txtNumVol_Validate())
+            txtNumVol->setFocus();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool frmVaccination::saveContraindication()
+{
+    const int reason = ContraindicationReason(cboReaction->currentData().toInt());
+    const QString key = m_sImmIEN + caret + QString::number(reason);
+    // Stored by an earlier press of OK whose save then failed: once is enough.
+    if (m_contraindicationsStored.contains(key))
+        return true;
+    if (reason == OtherReason
+        && !ConfirmBox(QStringLiteral("Do you wish to save the reaction of '") + cboReaction->currentText()
+                           + QStringLiteral("' as a contraindication for the patient?"),
+                       QStringLiteral("Save to Contraindications?")))
+        return true;
+    bool failed = false;
+    const QString reply = RunRPC(QStringLiteral("TAVVIMM SETCONT"),
+                                 zv::com::Variant(dfnText() + caret + m_sImmIEN + caret + QString::number(reason)), &failed);
+    if (failed || CheckRPCError(reply, QString()))
+        return false;
+    m_contraindicationsStored << key;
+    return true;
+}
+
+void frmVaccination::cmdAdd_Click()
+{
+    try {
+        const int type = GetEventType();
+        if (type < 0)
+            return;
+        if (!isEdit() && type == 0) {
+            if (!HostEncounter || !HostEncounter->Prepare(40)) {
+                ErrorBox(QStringLiteral("The vaccination was not saved because an active visit has not been selected."),
+                         QStringLiteral("Active Visit Not Selected"));
+                return;
+            }
+            m_sVisitIEN = QString::number(HostEncounter->VisitIEN());
+        }
+        const bool editFrame = fraEdit->isVisibleTo(this);
+        if (editFrame && cboReaction->currentIndex() > 0 && !saveContraindication())
+            return;
+
+        QString reply;
+        bool failed = false;
+        if (type == 2) {
+            RefusalSaveArgs args;
+            args.refusalIen = m_sVIMMIEN;
+            args.immIen = m_sImmIEN;
+            args.dfn = dfnText();
+            args.eventDate = zvDatEvent->value();
+            args.provider = m_prvTag;
+            reply = RunRPC(QStringLiteral("TAVREF SET"), zv::com::Variant(args.text()), &failed);
+        } else {
+            VImmSaveArgs args;
+            args.visitIen = m_sVisitIEN;
+            args.historical = type == 1;
+            args.dfn = dfnText();
+            args.immIen = m_sImmIEN;
+            args.vimmIen = m_sVIMMIEN;
+            args.provider = m_prvTag;
+            args.locationIen = m_locTag;
+            args.locationText = txtLocation->text();
+            args.eventDate = EventDateToFMDate(zvDatEvent->value());
+            if (type == 0) {
+                if (cboLot->currentIndex() >= 0)
+                    args.lot = QString::number(cboLot->currentData().toLongLong());
+                args.visDate = EventDateToFMDate(zvDatVis->value());
+                args.injectionSite = cboSite->currentIndex() >= 0 ? cboSite->currentText() : QString();
+                args.volume = txtNumVol->text();
+            }
+            if (editFrame && cboReaction->currentIndex() >= 0)
+                args.reaction = QString::number(cboReaction->currentData().toLongLong());
+            if (editFrame && cboOverride->currentIndex() >= 0)
+                args.doseOverride = QString::number(cboOverride->currentData().toLongLong());
+            reply = RunRPC(QStringLiteral("TAVVIMM SET"), zv::com::Variant(args.text()), &failed);
+        }
+        // A call that never reached the server saved nothing: the form stays for another try.
+        if (failed || CheckRPCError(reply, QString()))
+            return;
+        m_bCancelled = false;
+        accept();
+    } catch (...) {
+        ReportError(module, QStringLiteral("cmdAdd_Click"));
+    }
+}
+
+} // namespace zvVaccination

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+
+namespace modShared {
+class HostedDate;
+}
+
+namespace zvVaccination {
+
+// "Add Vaccination": one current, historical or refused vaccination of the patient, set up
+// by the caller's public fields and run by Execute. The procedure entry form of the visit
+// services library uses the older variant, whose dose-override list and edit preselection
+// differ and which has no dose override of its own.
+class frmVaccination : public QDialog
+{
+    Q_OBJECT
+public:
+    enum class FormVariant { Current, Older };
+    // DoseOverride code of "Forced Valid" ("Force Valid" in the older variant).
+    static constexpr int ForcedValid = 9;
+
+    explicit frmVaccination(FormVariant Variant = FormVariant::Current, QWidget *parent = nullptr);
+    ~frmVaccination() override;
+
+    // Prepares the form, shows it modally and gives true when an entry was saved.
+    bool Execute();
+
+    FormVariant formVariant() const { return m_variant; }
+    // The record numbers the boxes stand for (their tags).
+    QString vaccineTag() const { return m_vacTag; }
+    QString providerTag() const { return m_prvTag; }
+    QString locationTag() const { return m_locTag; }
+
+    QString m_sVisitIEN;
+    QString m_sImmIEN;
+    QString m_sImmName;
+    QString m_sLot;
+    QString m_sInjSite;
+    QString m_sVolume;
+    QString m_sVISDt;
+    QString m_sReaction;
+    QString m_sProvName;
+    QString m_sProvIEN;
+    QString m_sVIMMIEN;
+    QString m_sVisitCat;
+    bool m_bCancelled = false;
+    QString m_sEventDate;
+    QString m_sOverride; // not read by the older variant
+    QString m_sLocName;
+    QString m_sLocIEN;
+    bool m_bCurrentOnly = false;
+
+    QLineEdit *txtVac = nullptr;
+    QPushButton *cmdVac = nullptr;
+    QLabel *lblAdminBy = nullptr;
+    QLineEdit *txtPrv = nullptr;
+    QPushButton *cmdPrv = nullptr;
+    QPushButton *cmdAdd = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QGroupBox *fraType = nullptr;
+    QList<QRadioButton *> optType; // "optType(0)" Current, (1) Historical, (2) Refusal
+    QGroupBox *fraCurrent = nullptr;
+    QComboBox *cboLot = nullptr;
+    QComboBox *cboSite = nullptr;
+    QLineEdit *txtNumVol = nullptr;
+    QWidget *udNumVol = nullptr;
+    QToolButton *udNumVolUp = nullptr;
+    QToolButton *udNumVolDown = nullptr;
+    modShared::HostedDate *zvDatVis = nullptr;
+    QGroupBox *fraHistorical = nullptr;
+    modShared::HostedDate *zvDatEvent = nullptr;
+    QGroupBox *fraLocation = nullptr;
+    QLineEdit *txtLocation = nullptr;
+    QPushButton *cmdLocation = nullptr;
+    QList<QRadioButton *> opt; // "opt(0)" facility, "opt(1)" other
+    QGroupBox *fraEdit = nullptr;
+    QComboBox *cboReaction = nullptr;
+    QComboBox *cboOverride = nullptr;
+
+    // The fixed lists.
+    static QStringList InjectionSites();
+    static QList<std::pair<int, QString>> DoseOverrides(FormVariant Variant);
+
+public Q_SLOTS:
+    // Esc and the title-bar close are Cancel.
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool isEdit() const { return !m_sVIMMIEN.isEmpty(); }
+    void createDates();
+    void ResetImm();
+    void LoadVaccination();
+    bool ImmLookup(bool NoAutoReturn);
+    int GetEventType() const;
+    void UpdateOK();
+    void setDefaultButton(QPushButton *Button);
+    void selectType(int Index);
+    void selectExact(QComboBox *Combo, const QString &Text);
+    void cancelWhileLoading();
+
+    void optType_Click(int Index);
+    void cmdVac_Click();
+    void cmdPrv_Click();
+    void cmdLocation_Click();
+    void opt_Click(int Index);
+    void cmdCancel_Click();
+    void cmdAdd_Click();
+    bool txtNumVol_Validate();
+    void udNumVol_UpClick();
+    void udNumVol_DownClick();
+    void zvDatEvent_NewDateEntered();
+    void zvDatVis_NewDateEntered();
+    void txtLocation_Change();
+    bool saveContraindication();
+
+    FormVariant m_variant;
+    QString m_vacTag;
+    QString m_prvTag;
+    QString m_locTag;
+    QString m_prvRemembered;
+    QString m_locRemembered;
+    bool m_loadComplete = false;
+    bool m_shown = false;          // Execute has put the form on screen
+    bool m_lookupOpen = false;     // a lookup form is up; leaving the box is no edit
+    QStringList m_contraindicationsStored; // "<vaccine>^<reason>" stored by this Execute
+};
+
+} // namespace zvVaccination

@@ -1,0 +1,305 @@
+#include "../../SharedFixture.h"
+#include "../../forms/FakeDateControl.h"
+
+#include "Objects/tavItems/forms/frmAddAssoc.h"
+#include "Objects/tavItems/forms/frmAddPatEd2.h"
+#include "Objects/vaccination/frmVaccination.h"
+#include "platform/grid/Grid.h"
+#include "testkit/host/VisitFixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace zv;
+using KepTavItems::frmAddAssoc;
+using testkit::FakeCall;
+using testkit::FakeReply;
+
+namespace {
+
+// One association line: entry^record^type text^auto^default^nodups^^^^^TypeID.
+QString line(const char *ien, const QString &record, int typeId, const char *autoAdd = "1", const char *byDefault = "0",
+             const char *noDups = "")
+{
+    return QStringList{QString::fromLatin1(ien), record, QStringLiteral("Type %1").arg(typeId), QString::fromLatin1(autoAdd),
+                       QString::fromLatin1(byDefault), QString::fromLatin1(noDups), {}, QStringLiteral("88"), {}, {},
+                       QString::number(typeId)}
+        .join(QLatin1Char('^'));
+}
+
+const QString item = line("55", QStringLiteral("99213 OFFICE VISIT"), 2);
+
+} // namespace
+
+class AddAssoc : public SharedFixture
+{
+protected:
+    void SetUp() override
+    {
+        SharedFixture::SetUp();
+        host.patient()->setDFN(77);
+        host.user()->setHandle(42);
+        host.user()->setName(QStringLiteral("DOCTOR,ONE"));
+        host.encounter()->setVisitIEN(900);
+        host.encounter()->setVisitCategory(QStringLiteral("A"));
+    }
+
+    void associations(const QStringList &lines) { visit.onList(QStringLiteral("TAVCPTPR GETASSOC"), lines); }
+    bool execute(frmAddAssoc &form, qint32 &entry, std::function<void(frmAddAssoc &)> script = {})
+    {
+        if (script) {
+            prompts.onForm(QStringLiteral("frmAddAssoc"),
+                           [script](QDialog &dialog) { script(static_cast<frmAddAssoc &>(dialog)); });
+        }
+        return form.Execute(QStringLiteral("4"), QStringLiteral("17"), entry);
+    }
+    bool formShown() const
+    {
+        for (const auto &shown : prompts.shown()) {
+            if (shown.text == QLatin1String("frmAddAssoc"))
+                return true;
+        }
+        return false;
+    }
+    QStringList stores() const
+    {
+        QStringList out;
+        for (const QString &name : visit.calledNames()) {
+            if (name.endsWith(QLatin1String(" SET")))
+                out << name;
+        }
+        return out;
+    }
+
+    testkit::VisitFixture visit{*host.session()};
+    FakeDateClass dates;
+};
+
+TEST_F(AddAssoc, StoresFixedRowsWithoutShowingAndGivesTheModifiersToTheItem)
+{
+    visit.nextEntry = 7001;
+    associations({item, line("25", QStringLiteral("25 SIGNIFICANT"), 5), line("250", QStringLiteral("DIABETES"), 0),
+                  line("59", QStringLiteral("59 DISTINCT"), 5)});
+    frmAddAssoc form;
+    qint32 entry = -1;
+    EXPECT_TRUE(execute(form, entry));
+    EXPECT_FALSE(formShown());
+    EXPECT_EQ(stores(), (QStringList{QStringLiteral("TAVVPOV SET"), QStringLiteral("TAVVCPT SET")}));
+    EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVVPOV SET")), QStringLiteral("^900^`250^77^DIABETES^^^^^^^S"));
+    EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVVCPT SET")),
+              QStringLiteral("900^55^77^^^^25^42^X^^99213 OFFICE VISIT^59"));
+    EXPECT_EQ(entry, 7002);
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVCPTPR GETASSOC")), QStringList{QStringLiteral("4^17")});
+}
+
+TEST_F(AddAssoc, SendsEachTypeItsOwnArgument)
+{
+    struct Row
+    {
+        const char *name;
+        QString line;
+        const char *procedure; // "" stores nothing
+        QString argument;
+    };
+    const Row rows[] = {
+        {"ICD procedure", line("31", QStringLiteral("BIOPSY"), 1), "TAVVPRC SET", QStringLiteral("^31^900^77")},
+        {"CPT association", line("66", QStringLiteral("90471 ADMIN"), 2), "TAVVCPT SET",
+         QStringLiteral("900^66^77^^^^^42^N^^90471 ADMIN^")},
+        {"CPT without duplicates", line("66", QStringLiteral("90471 ADMIN"), 2, "1", "0", "1"), "TAVVCPT SET",
+         QStringLiteral("900^66^77^^^^^42^N^^90471 ADMIN^^^^^^1")},
+        {"CPT with duplicates allowed", line("66", QStringLiteral("90471 ADMIN"), 2, "1", "0", "0"), "TAVVCPT SET",
+         QStringLiteral("900^66^77^^^^^42^N^^90471 ADMIN^")},
+        {"skin test", line("8", QStringLiteral("PPD"), 3), "TAVVSK SET", QStringLiteral("900^^77^8^^^^^^^^^42")},
+        {"health factor", line("21", QStringLiteral("SMOKER"), 6), "TAVVHF SET", QStringLiteral("21^^900^^42")},
+        {"transaction code", line("14", QStringLiteral("T1"), 9, "1", "0", "1"), "TAVVTC SET", QStringLiteral("^14^900^77^1")},
+        {"type 4", line("3", QStringLiteral("NOTHING"), 4), "", {}},
+        {"unknown type", line("3", QStringLiteral("NOTHING"), 12), "", {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.clearLog();
+        associations({item, row.line});
+        frmAddAssoc form;
+        qint32 entry = 0;
+        EXPECT_TRUE(execute(form, entry));
+        const QStringList expected = *row.procedure
+            ? QStringList{QString::fromLatin1(row.procedure), QStringLiteral("TAVVCPT SET")}
+            : QStringList{QStringLiteral("TAVVCPT SET")};
+        EXPECT_EQ(stores(), expected);
+        if (*row.procedure) {
+            EXPECT_EQ(visit.argumentsOf(QString::fromLatin1(row.procedure)).front(), row.argument);
+        }
+    }
+}
+
+TEST_F(AddAssoc, CutsTheDiagnosisNarrativeAndKeepsCaretsOut)
+{
+    associations({item, line("250", QString(300, QLatin1Char('D')), 0)});
+    frmAddAssoc form;
+    qint32 entry = 0;
+    EXPECT_TRUE(execute(form, entry));
+    const QStringList pieces = visit.lastArgument(QStringLiteral("TAVVPOV SET")).split(QLatin1Char('^'));
+    ASSERT_EQ(pieces.size(), 12);
+    EXPECT_EQ(pieces[4].size(), 240);
+}
+
+TEST_F(AddAssoc, WarnsOfEachModifierPastTwo)
+{
+    associations({item, line("25", QStringLiteral("25"), 5), line("59", QStringLiteral("59"), 5),
+                  line("76", QStringLiteral("76"), 5), line("77", QStringLiteral("77"), 5)});
+    prompts.answer(ui::IDOK, QStringLiteral("There is a maximum of 2 modifiers allowed."), QStringLiteral("Modifier Limit Exceeded"));
+    prompts.answer(ui::IDOK, QStringLiteral("Additional modifiers will be ignored."), QStringLiteral("Modifier Limit Exceeded"));
+    frmAddAssoc form;
+    qint32 entry = 0;
+    EXPECT_TRUE(execute(form, entry));
+    EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVVCPT SET")),
+              QStringLiteral("900^55^77^^^^25^42^X^^99213 OFFICE VISIT^59"));
+}
+
+TEST_F(AddAssoc, AsksAboutOptionalRowsAndStoresOnlyTheTickedOnes)
+{
+    associations({item, line("250", QStringLiteral("DIABETES"), 0, "0", "1"),
+                  line("401", QStringLiteral("HYPERTENSION"), 0, "0", "1"), line("21", QStringLiteral("SMOKER"), 6, "0", "0")});
+    frmAddAssoc form;
+    qint32 entry = 0;
+    EXPECT_TRUE(execute(form, entry, [](frmAddAssoc &f) {
+        using grid::CheckState;
+        EXPECT_EQ(f.fgAssoc->cellChecked(1, frmAddAssoc::ColAdd), CheckState::Grayed);
+        EXPECT_EQ(f.fgAssoc->cellChecked(2, frmAddAssoc::ColAdd), CheckState::Checked);
+        EXPECT_EQ(f.fgAssoc->cellChecked(4, frmAddAssoc::ColAdd), CheckState::Unchecked);
+        EXPECT_EQ(f.lblItemName->text(), QStringLiteral("99213 OFFICE VISIT"));
+        const std::tuple<int, int, bool> cells[] = {{1, 0, true}, {2, 0, false}, {2, 2, true}, {4, 0, false}};
+        for (const auto &[row, col, refused] : cells) {
+            bool cancel = false;
+            Q_EMIT f.fgAssoc->beforeEdit(row, col, &cancel);
+            EXPECT_EQ(cancel, refused) << row << "," << col;
+        }
+        f.fgAssoc->setCellChecked(3, frmAddAssoc::ColAdd, CheckState::Unchecked);
+        f.cmdOK->click();
+    }));
+    EXPECT_TRUE(formShown());
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPOV SET")).size(), 1);
+    EXPECT_TRUE(visit.lastArgument(QStringLiteral("TAVVPOV SET")).contains(QLatin1String("`250")));
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVHF SET")), 0);
+}
+
+TEST_F(AddAssoc, AFailedStoreKeepsTheFormOpenAndARetryStoresNothingTwice)
+{
+    associations({item, line("250", QStringLiteral("DIABETES"), 0), line("21", QStringLiteral("SMOKER"), 6, "0", "1")});
+    int attempts = 0;
+    visit.on(QStringLiteral("TAVVHF SET"), [&](const FakeCall &) {
+        return ++attempts == 1 ? FakeReply::text(QStringLiteral("-1^Factor is inactive")) : FakeReply::text(QStringLiteral("1"));
+    });
+    prompts.answer(ui::IDOK, QStringLiteral("Factor is inactive"), QStringLiteral("Error"));
+    frmAddAssoc form;
+    qint32 entry = 0;
+    EXPECT_TRUE(execute(form, entry, [](frmAddAssoc &f) {
+        f.cmdOK->click();
+        EXPECT_TRUE(f.isVisible());
+        f.cmdOK->click();
+    }));
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV SET")), 1);
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVHF SET")), 2);
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVCPT SET")), 1);
+}
+
+TEST_F(AddAssoc, FailsWhenNothingCanBeListedOrStored)
+{
+    struct Row
+    {
+        const char *name;
+        FakeReply associations;
+        FakeReply cpt;
+        const char *box;
+    };
+    const Row rows[] = {
+        {"no associations", FakeReply::text(QString()), FakeReply::text(QStringLiteral("1")), ""},
+        {"error reply", FakeReply::text(QStringLiteral("-1^Super-bill is inactive")), FakeReply::text(QStringLiteral("1")), "Error"},
+        {"failed list call", FakeReply::failure(QStringLiteral("connection lost")), FakeReply::text(QStringLiteral("1")),
+         "System Error"},
+        {"item refused, nothing shown", FakeReply::list({item}), FakeReply::text(QStringLiteral("-1^Code is inactive")), "Error"},
+        {"item call failed", FakeReply::list({item}), FakeReply::failure(QStringLiteral("connection lost")), "System Error"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.on(QStringLiteral("TAVCPTPR GETASSOC"), [&row](const FakeCall &) { return row.associations; });
+        visit.on(QStringLiteral("TAVVCPT SET"), [&row](const FakeCall &) { return row.cpt; });
+        if (*row.box)
+            prompts.answer(ui::IDOK, {}, QString::fromLatin1(row.box));
+        frmAddAssoc form;
+        qint32 entry = 5;
+        EXPECT_FALSE(execute(form, entry));
+        EXPECT_EQ(entry, 0);
+    }
+    EXPECT_FALSE(formShown());
+}
+
+TEST_F(AddAssoc, AnItemAlreadyOnTheVisitCountsAsStored)
+{
+    visit.cptDuplicateEntry = QStringLiteral("6100");
+    associations({item});
+    frmAddAssoc form;
+    qint32 entry = 0;
+    EXPECT_TRUE(execute(form, entry));
+    EXPECT_EQ(entry, 6100);
+}
+
+TEST_F(AddAssoc, AnImmunizationOpensTheVaccinationFormForTheVaccineOnly)
+{
+    associations({item, line("250", QStringLiteral("DIABETES"), 0, "0", "1"), line("12", QStringLiteral("MMR"), 7, "0", "1")});
+    int vaccinations = 0;
+    prompts.onForm(QStringLiteral("frmVaccination"), [&](QDialog &dialog) {
+        auto &form = static_cast<zvVaccination::frmVaccination &>(dialog);
+        EXPECT_TRUE(form.m_bCurrentOnly);
+        EXPECT_EQ(form.m_sImmIEN, QStringLiteral("12"));
+        EXPECT_EQ(form.txtVac->text(), QStringLiteral("MMR"));
+        EXPECT_FALSE(form.cmdVac->isEnabled());
+        // Cancelled first, saved on the second Save.
+        ++vaccinations;
+        form.cmdCancel->click();
+    });
+    prompts.onForm(QStringLiteral("frmVaccination"), [&](QDialog &dialog) {
+        ++vaccinations;
+        static_cast<zvVaccination::frmVaccination &>(dialog).cmdAdd->click();
+    });
+    frmAddAssoc form;
+    qint32 entry = 0;
+    EXPECT_TRUE(execute(form, entry, [this](frmAddAssoc &f) {
+        f.cmdOK->click();
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVCPT SET")), 0);
+        f.cmdOK->click();
+    }));
+    EXPECT_EQ(vaccinations, 2);
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV SET")), 1);
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), 1);
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVCPT SET")), 1);
+}
+
+TEST_F(AddAssoc, AnEducationTopicOpensTheEventFormWhateverItsOutcome)
+{
+    associations({item, line("301", QStringLiteral("DIABETES-DIET"), 8)});
+    prompts.onForm(QStringLiteral("frmAddPatEd2"), [](QDialog &dialog) {
+        auto &form = static_cast<KepTavItems::frmAddPatEd2 &>(dialog);
+        EXPECT_EQ(form.m_sVien, QStringLiteral("900"));
+        EXPECT_EQ(form.m_sEDTien, QStringLiteral("301"));
+        EXPECT_EQ(form.txtEd->text(), QStringLiteral("DIABETES-DIET"));
+        form.cmdCancel->click();
+    });
+    frmAddAssoc form;
+    qint32 entry = 0;
+    EXPECT_TRUE(execute(form, entry));
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPED SET")), 0);
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVCPT SET")), 1);
+}
+
+TEST_F(AddAssoc, TheTitleBarCloseIsCancel)
+{
+    associations({item, line("250", QStringLiteral("DIABETES"), 0, "0", "1")});
+    frmAddAssoc form;
+    qint32 entry = 0;
+    EXPECT_FALSE(execute(form, entry, [](frmAddAssoc &f) { f.close(); }));
+    EXPECT_TRUE(stores().isEmpty());
+}

@@ -1,0 +1,303 @@
+#include "../../SharedFixture.h"
+
+#include "Objects/shared/forms/frmLookupEd2.h"
+#include "Objects/tavItems/forms/frmAddPatEd2.h"
+#include "testkit/host/VisitFixture.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace zv;
+using KepTavItems::frmAddPatEd2;
+using testkit::FakeCall;
+using testkit::FakeReply;
+
+class EducationEvent : public SharedFixture
+{
+protected:
+    void SetUp() override
+    {
+        SharedFixture::SetUp();
+        host.patient()->setDFN(77);
+        host.user()->setHandle(42);
+        host.user()->setName(QStringLiteral("DOCTOR,ONE"));
+        host.encounter()->setVisitIEN(900);
+        visit.topicNames.insert(QStringLiteral("301"), QStringLiteral("DIABETES DIET"));
+    }
+
+    // The form as the super-bill's store form opens it.
+    void associated(frmAddPatEd2 &form)
+    {
+        form.m_sVien = QStringLiteral("950");
+        form.m_sName = QStringLiteral("DIABETES-DIET");
+        form.m_sEDTien = QStringLiteral("301");
+    }
+    void run(frmAddPatEd2 &form, std::function<void(frmAddPatEd2 &)> script)
+    {
+        prompts.onForm(QStringLiteral("frmAddPatEd2"),
+                       [script](QDialog &dialog) { script(static_cast<frmAddPatEd2 &>(dialog)); });
+        ui::runModal(form);
+    }
+    static void leave(QWidget *box)
+    {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(box, &out);
+    }
+
+    testkit::VisitFixture visit{*host.session()};
+};
+
+TEST_F(EducationEvent, OpensOnTheCallersTopicAndSavesTwelvePieces)
+{
+    frmAddPatEd2 form;
+    associated(form);
+    run(form, [](frmAddPatEd2 &f) {
+        EXPECT_EQ(f.txtEd->text(), QStringLiteral("DIABETES-DIET"));
+        EXPECT_EQ(f.lblEd->text(), QStringLiteral("(Diabetes Diet)"));
+        EXPECT_EQ(f.cboComp->currentText(), QStringLiteral("GOOD"));
+        EXPECT_EQ(f.txtPrv->text(), QStringLiteral("DOCTOR,ONE"));
+        EXPECT_FALSE(f.cmdStandard->isHidden());
+        EXPECT_EQ(f.cmdOK->text(), QStringLiteral("&Add"));
+        f.txtTime->setText(QStringLiteral("15"));
+        f.txtComment->setPlainText(QStringLiteral("Diet sheet given"));
+        f.optGoal[1]->setChecked(true);
+        f.txtGoal->setText(QStringLiteral("Keeps the diet"));
+        f.cmdOK->click();
+    });
+    EXPECT_TRUE(form.m_bAdded);
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPED SET")),
+              QStringList{QStringLiteral("^301^77^950^42^3^I^15^^Diet sheet given^GM^Keeps the diet")});
+}
+
+TEST_F(EducationEvent, GroupTrainingAndTypedComprehension)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<void(frmAddPatEd2 &)> set;
+        const char *comprehension;
+        const char *type;
+    };
+    const Row rows[] = {
+        {"group selects its level", [](frmAddPatEd2 &f) { f.optType[1]->setChecked(true); }, "4", "G"},
+        {"the group level selects group",
+         [](frmAddPatEd2 &f) {
+             f.cboComp->setCurrentIndex(3);
+             Q_EMIT f.cboComp->activated(3);
+         },
+         "4", "G"},
+        {"individual again drops the group level",
+         [](frmAddPatEd2 &f) {
+             f.optType[1]->setChecked(true);
+             f.optType[0]->setChecked(true);
+         },
+         "", "I"},
+        {"typed text is no level", [](frmAddPatEd2 &f) { f.cboComp->setEditText(QStringLiteral("SO-SO")); }, "", "I"},
+        {"refused clears the length",
+         [](frmAddPatEd2 &f) {
+             f.txtTime->setText(QStringLiteral("10"));
+             f.cboComp->setCurrentIndex(4);
+             Q_EMIT f.cboComp->activated(4);
+         },
+         "5", "I"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.clearLog();
+        frmAddPatEd2 form;
+        associated(form);
+        run(form, [&](frmAddPatEd2 &f) {
+            row.set(f);
+            f.cmdOK->click();
+        });
+        const QStringList pieces = visit.lastArgument(QStringLiteral("TAVVPED SET")).split(QLatin1Char('^'));
+        ASSERT_EQ(pieces.size(), 12);
+        EXPECT_EQ(pieces[5], QString::fromLatin1(row.comprehension));
+        EXPECT_EQ(pieces[6], QString::fromLatin1(row.type));
+        if (QByteArray(row.name).startsWith("refused")) {
+            EXPECT_EQ(pieces[7], QString());
+        }
+    }
+}
+
+TEST_F(EducationEvent, ChecksEachBoxAsItIsLeft)
+{
+    struct Row
+    {
+        const char *name;
+        const char *box;
+        QString text;
+        const char *message; // "" passes
+        QString after;
+    };
+    // A pasted line break becomes one blank in the box, and counts as one.
+    const QString tooLong = QString(100, QLatin1Char('a')) + QStringLiteral("\r\n");
+    const Row rows[] = {
+        {"comment of 101 with a line break", "txtComment", tooLong, "Comment cannot be longer than 100 characters.",
+         QString(100, QLatin1Char('a')) + QStringLiteral(" ")},
+        {"comment of one", "txtComment", QStringLiteral("x"), "Comment must be longer than 1 character.", QStringLiteral("x")},
+        {"comment of 100", "txtComment", QString(100, QLatin1Char('b')), "", QString(100, QLatin1Char('b'))},
+        {"objective of 80", "txtGoal", QString(80, QLatin1Char('c')), "Objective cannot be longer than 79 characters.",
+         QString(80, QLatin1Char('c'))},
+        {"length of 0.5", "txtTime", QStringLiteral("0.5"), "Value must be between 1 and 999.", QStringLiteral("0.5")},
+        {"length of 1.5", "txtTime", QStringLiteral("1.5"), "", QStringLiteral("1.5")},
+        {"length of 999", "txtTime", QStringLiteral("999"), "", QStringLiteral("999")},
+        {"length in letters", "txtTime", QStringLiteral("ten"), "Value must be between 1 and 999.", QString()},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (*row.message)
+            prompts.answer(ui::IDOK, QString::fromLatin1(row.message));
+        frmAddPatEd2 form;
+        associated(form);
+        run(form, [&](frmAddPatEd2 &f) {
+            QWidget *box = f.findChild<QWidget *>(QString::fromLatin1(row.box));
+            ASSERT_NE(box, nullptr);
+            if (auto *plain = qobject_cast<QPlainTextEdit *>(box))
+                plain->setPlainText(row.text);
+            else
+                static_cast<QLineEdit *>(box)->setText(row.text);
+            leave(box);
+            const QString now = qobject_cast<QPlainTextEdit *>(box) ? f.txtComment->toPlainText()
+                                                                    : static_cast<QLineEdit *>(box)->text();
+            EXPECT_EQ(now, row.after);
+            // A failed check keeps the save back without asking twice; a length cleared
+            // by its check is no length, which may be saved.
+            f.cmdOK->click();
+            EXPECT_EQ(f.isVisible(), *row.message != 0 && !row.after.isEmpty());
+            if (f.isVisible())
+                f.cmdCancel->click();
+        });
+    }
+}
+
+TEST_F(EducationEvent, CaretsNeverReachTheArgument)
+{
+    frmAddPatEd2 form;
+    associated(form);
+    run(form, [](frmAddPatEd2 &f) {
+        f.txtComment->setFocus();
+        QTest::keyClicks(f.txtComment, QStringLiteral("a^b"));
+        f.txtComment->insertPlainText(QStringLiteral("^c"));
+        f.txtGoal->setText(QStringLiteral("x^y"));
+        f.cmdOK->click();
+    });
+    const QStringList pieces = visit.lastArgument(QStringLiteral("TAVVPED SET")).split(QLatin1Char('^'));
+    ASSERT_EQ(pieces.size(), 12);
+    EXPECT_EQ(pieces[9], QStringLiteral("abc"));
+    EXPECT_EQ(pieces[11], QStringLiteral("xy"));
+}
+
+TEST_F(EducationEvent, AFailedSaveKeepsTheEntriesForAnotherTry)
+{
+    int attempts = 0;
+    visit.on(QStringLiteral("TAVVPED SET"), [&](const FakeCall &) {
+        ++attempts;
+        if (attempts == 1)
+            return FakeReply::text(QStringLiteral("-1^Topic is inactive"));
+        if (attempts == 2)
+            return FakeReply::failure(QStringLiteral("connection lost"));
+        return FakeReply::text(QStringLiteral("1"));
+    });
+    prompts.answer(ui::IDOK, QStringLiteral("Topic is inactive"), QStringLiteral("Error"));
+    prompts.answer(ui::IDOK, QStringLiteral("TAVVPED SET"), QStringLiteral("System Error"));
+    frmAddPatEd2 form;
+    associated(form);
+    run(form, [](frmAddPatEd2 &f) {
+        f.txtTime->setText(QStringLiteral("5"));
+        f.cmdOK->click();
+        EXPECT_TRUE(f.isVisible());
+        f.cmdOK->click();
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.txtTime->text(), QStringLiteral("5"));
+        f.cmdOK->click();
+    });
+    EXPECT_TRUE(form.m_bAdded);
+    const QStringList sent = visit.argumentsOf(QStringLiteral("TAVVPED SET"));
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(sent[0], sent[2]);
+}
+
+TEST_F(EducationEvent, NeedsATopicAndAnActiveVisit)
+{
+    host.encounter()->setPrepareResult(12, false);
+    host.encounter()->setPrepareResult(44, false);
+    prompts.answer(ui::IDOK, QStringLiteral("You must select an education topic."), QStringLiteral("Education Topic Missing"));
+    prompts.answer(ui::IDOK, QStringLiteral("You must select an education topic."), QStringLiteral("Education Topic Missing"));
+    prompts.answer(ui::IDOK, QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
+    frmAddPatEd2 form;
+    run(form, [](frmAddPatEd2 &f) {
+        EXPECT_EQ(f.cboComp->count(), 0);
+        EXPECT_EQ(f.txtPrv->text(), QString());
+        f.cmdOK->click();
+        f.m_sEDTien = QStringLiteral("301");
+        f.txtEd->setText(QStringLiteral("DIET"));
+        f.cmdOK->click(); // the box has text but no topic yet
+        f.cmdCancel->click();
+    });
+    frmAddPatEd2 second;
+    associated(second);
+    run(second, [](frmAddPatEd2 &f) {
+        f.cmdOK->click();
+        f.cmdCancel->click();
+    });
+    EXPECT_FALSE(second.m_bAdded);
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPED SET")), 0);
+}
+
+TEST_F(EducationEvent, AnErrorReplyForTheTopicItemsIsShownNotListed)
+{
+    visit.onText(QStringLiteral("TAVVPED GETTOPIC"), QStringLiteral("-1^Topic items are being rebuilt"));
+    // Once here, once more from the selector, which asks for the items itself while its list is empty.
+    prompts.answer(ui::IDOK, QStringLiteral("Topic items are being rebuilt"), QStringLiteral("Error"));
+    prompts.answer(ui::IDOK, QStringLiteral("Topic items are being rebuilt"), QStringLiteral("Error"));
+    prompts.onForm(QStringLiteral("frmLookupEd2"), [](QDialog &dialog) {
+        auto &selector = static_cast<modShared::frmLookupEd2 &>(dialog);
+        EXPECT_EQ(selector.lstTopic->count(), 0);
+        EXPECT_EQ(selector.txtIcd->text(), QStringLiteral("250.00 - DIABETES"));
+        selector.cmdCancel->click();
+    });
+    frmAddPatEd2 form;
+    associated(form);
+    form.m_sIcdIen = QStringLiteral("250");
+    form.m_sICD = QStringLiteral("250.00 - DIABETES");
+    // Whatever the selector asks the server on its own is answered empty.
+    for (const char *name : {"TAVVPED GETTYPES", "TAVVPOV GET", "TAVVCPT GET"})
+        visit.onText(QString::fromLatin1(name), QString());
+    run(form, [](frmAddPatEd2 &f) {
+        f.cmdEd->click();
+        f.cmdCancel->click();
+    });
+}
+
+TEST_F(EducationEvent, ShowsTheOutcomeAndStandardOfATopic)
+{
+    visit.outcomes.insert(QStringLiteral("301"), QStringLiteral("Patient will follow the diet."));
+    frmAddPatEd2 form;
+    associated(form);
+    run(form, [](frmAddPatEd2 &f) {
+        f.cmdStandard->click();
+        f.cmdCancel->click();
+    });
+    ASSERT_EQ(host.print()->reports().size(), 1);
+    EXPECT_EQ(host.print()->reports().front().title, QStringLiteral("Standard"));
+
+    // A topic named by its code offers no outcome and standard.
+    frmAddPatEd2 coded;
+    coded.m_sName = QStringLiteral("250.00-DIABETES");
+    prompts.answer(ui::IDOK, QStringLiteral("Select the education topic that you wish to display"), QStringLiteral("No Topic Selected"));
+    run(coded, [](frmAddPatEd2 &f) {
+        EXPECT_TRUE(f.cmdStandard->isHidden());
+        f.cmdStandard->click(); // no topic number: a warning, no call
+        f.cmdCancel->click();
+    });
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPED GETOS")), 1);
+}

@@ -1,0 +1,173 @@
+#include "../../SharedFixture.h"
+
+#include "Objects/tavItems/forms/frmDeleteAssoc.h"
+#include "platform/grid/Grid.h"
+#include "testkit/host/VisitFixture.h"
+
+#include <QPushButton>
+
+using namespace zv;
+using KepTavItems::frmDeleteAssoc;
+using testkit::FakeCall;
+using testkit::FakeReply;
+
+class DeleteAssoc : public SharedFixture
+{
+protected:
+    bool execute(frmDeleteAssoc &form, std::function<void(frmDeleteAssoc &)> script)
+    {
+        prompts.onForm(QStringLiteral("frmDeleteAssoc"),
+                       [script](QDialog &dialog) { script(static_cast<frmDeleteAssoc &>(dialog)); });
+        return form.Execute(QStringLiteral("4"), QStringLiteral("17"), QStringLiteral("900"));
+    }
+    static void tick(frmDeleteAssoc &form, int row)
+    {
+        form.fgAssoc->setCellChecked(row, frmDeleteAssoc::ColCheck, grid::CheckState::Checked);
+    }
+
+    testkit::VisitFixture visit{*host.session()};
+    // The item's CPT entry, then one entry of each kind that deletes differently.
+    const QStringList entries{
+        QStringLiteral("2^CPT Procedure^^99213 OFFICE VISIT^301^9000010.18"),
+        QStringLiteral("0^Diagnosis^^DIABETES^302^9000010.07"),
+        QStringLiteral("7^Immunization^^MMR^303^9000010.11"),
+        QStringLiteral("3^Skin Test^^PPD^304^9000010.12"),
+        QStringLiteral("8^Education^^DIET^305^9000010.16"),
+        QStringLiteral("5^CPT Modifier^^25^306^"),
+    };
+};
+
+TEST_F(DeleteAssoc, DeletesTheTickedEntriesByTypeAndTheItemLast)
+{
+    visit.onList(QStringLiteral("TAVCPTPR VSTASSOC"), entries);
+    frmDeleteAssoc form;
+    EXPECT_TRUE(execute(form, [](frmDeleteAssoc &f) {
+        EXPECT_EQ(f.fgAssoc->cellChecked(1, frmDeleteAssoc::ColCheck), grid::CheckState::Grayed);
+        for (int row = 2; row <= 6; ++row) {
+            EXPECT_EQ(f.fgAssoc->cellChecked(row, frmDeleteAssoc::ColCheck), grid::CheckState::Unchecked);
+            tick(f, row);
+        }
+        f.cmdOK->click();
+    }));
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVCPTPR VSTASSOC")), QStringList{QStringLiteral("4^17^900")});
+    EXPECT_EQ(visit.deletedEntries, (QStringList{QStringLiteral("9000010.07^302"), QStringLiteral("TAVVIMM^303"),
+                                                 QStringLiteral("TAVVSK^304"), QStringLiteral("TAVVPED^305"),
+                                                 QStringLiteral("9000010.18^301")}));
+}
+
+TEST_F(DeleteAssoc, DeletingWithNothingTickedRemovesOnlyTheItem)
+{
+    visit.onList(QStringLiteral("TAVCPTPR VSTASSOC"), entries);
+    frmDeleteAssoc form;
+    EXPECT_TRUE(execute(form, [](frmDeleteAssoc &f) { f.cmdOK->click(); }));
+    EXPECT_EQ(visit.deletedEntries, QStringList{QStringLiteral("9000010.18^301")});
+}
+
+TEST_F(DeleteAssoc, OnlyTheChecksOfAssociatedRowsCanChange)
+{
+    visit.onList(QStringLiteral("TAVCPTPR VSTASSOC"), entries);
+    frmDeleteAssoc form;
+    EXPECT_FALSE(execute(form, [](frmDeleteAssoc &f) {
+        const std::tuple<int, int, bool> cells[] = {{1, 0, true}, {2, 0, false}, {2, 1, true}, {3, 2, true}};
+        for (const auto &[row, col, refused] : cells) {
+            bool cancel = false;
+            Q_EMIT f.fgAssoc->beforeEdit(row, col, &cancel);
+            EXPECT_EQ(cancel, refused) << row << "," << col;
+        }
+        f.cmdCancel->click();
+    }));
+    EXPECT_TRUE(visit.deletedEntries.isEmpty());
+}
+
+TEST_F(DeleteAssoc, ASingleEntryIsConfirmedWithoutTheGrid)
+{
+    for (const int answer : {ui::IDYES, ui::IDNO}) {
+        SCOPED_TRACE(answer);
+        visit.deletedEntries.clear();
+        visit.onList(QStringLiteral("TAVCPTPR VSTASSOC"), {entries.front()});
+        prompts.answer(answer, QStringLiteral("Are you sure you want to delete this procedure?"), QStringLiteral("Delete Procedure?"));
+        frmDeleteAssoc form;
+        EXPECT_EQ(form.Execute(QStringLiteral("4"), QStringLiteral("17"), QStringLiteral("900")), answer == ui::IDYES);
+        EXPECT_EQ(visit.deletedEntries.size(), answer == ui::IDYES ? 1 : 0);
+    }
+    for (const auto &shown : prompts.shown())
+        EXPECT_NE(shown.kind, QStringLiteral("form"));
+}
+
+TEST_F(DeleteAssoc, TheEntryListDecidesWhenNothingIsShown)
+{
+    struct Row
+    {
+        const char *name;
+        FakeReply reply;
+        bool result;
+        const char *box; // caption of the box expected, "" none
+    };
+    const Row rows[] = {
+        {"nothing recorded", FakeReply::text(QString()), true, ""},
+        {"error reply", FakeReply::text(QStringLiteral("-1^Visit is locked")), false, "Error"},
+        // A call that never got an answer says nothing about the visit.
+        {"failed call", FakeReply::failure(QStringLiteral("connection lost")), false, "System Error"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.on(QStringLiteral("TAVCPTPR VSTASSOC"), [&row](const FakeCall &) { return row.reply; });
+        if (*row.box)
+            prompts.answer(ui::IDOK, {}, QString::fromLatin1(row.box));
+        frmDeleteAssoc form;
+        EXPECT_EQ(form.Execute(QStringLiteral("4"), QStringLiteral("17"), QStringLiteral("900")), row.result);
+    }
+}
+
+TEST_F(DeleteAssoc, AFailedAssociatedDeleteDoesNotStopTheOthers)
+{
+    visit.onList(QStringLiteral("TAVCPTPR VSTASSOC"), entries);
+    visit.onText(QStringLiteral("TAVVIMM DEL"), QStringLiteral("-1^Immunization is locked"));
+    prompts.answer(ui::IDOK, QStringLiteral("Immunization is locked"), QStringLiteral("Error"));
+    frmDeleteAssoc form;
+    EXPECT_TRUE(execute(form, [](frmDeleteAssoc &f) {
+        tick(f, 3);
+        tick(f, 4);
+        f.cmdOK->click();
+    }));
+    EXPECT_EQ(visit.deletedEntries, (QStringList{QStringLiteral("TAVVSK^304"), QStringLiteral("9000010.18^301")}));
+}
+
+TEST_F(DeleteAssoc, AFailedDeleteOfTheItemKeepsTheTickAndDeletesNothingTwice)
+{
+    visit.onList(QStringLiteral("TAVCPTPR VSTASSOC"), entries);
+    int attempts = 0;
+    visit.on(QStringLiteral("TAVUTL VFDEL"), [&](const FakeCall &call) {
+        const QString argument = testkit::VisitFixture::argumentText(call.params);
+        if (argument.endsWith(QLatin1String("^301")) && ++attempts == 1)
+            return FakeReply::text(QStringLiteral("-1^Procedure is billed"));
+        visit.deletedEntries << argument;
+        return FakeReply::text(QStringLiteral("1"));
+    });
+    prompts.answer(ui::IDOK, QStringLiteral("Procedure is billed"), QStringLiteral("Error"));
+    frmDeleteAssoc form;
+    // Shown: the form stays for another try, which deletes only what is left.
+    EXPECT_TRUE(execute(form, [](frmDeleteAssoc &f) {
+        tick(f, 2);
+        f.cmdOK->click();
+        EXPECT_TRUE(f.isVisible());
+        f.cmdOK->click();
+    }));
+    EXPECT_EQ(visit.deletedEntries, (QStringList{QStringLiteral("9000010.07^302"), QStringLiteral("9000010.18^301")}));
+
+    // Confirmed without the grid: false, so the caller keeps the item ticked.
+    attempts = 0;
+    visit.onList(QStringLiteral("TAVCPTPR VSTASSOC"), {entries.front()});
+    prompts.answer(ui::IDYES, QStringLiteral("delete this procedure"));
+    prompts.answer(ui::IDOK, QStringLiteral("Procedure is billed"), QStringLiteral("Error"));
+    frmDeleteAssoc single;
+    EXPECT_FALSE(single.Execute(QStringLiteral("4"), QStringLiteral("17"), QStringLiteral("900")));
+}
+
+TEST_F(DeleteAssoc, TheTitleBarCloseIsCancel)
+{
+    visit.onList(QStringLiteral("TAVCPTPR VSTASSOC"), entries);
+    frmDeleteAssoc form;
+    EXPECT_FALSE(execute(form, [](frmDeleteAssoc &f) { f.close(); }));
+    EXPECT_TRUE(visit.deletedEntries.isEmpty());
+}

@@ -1,0 +1,654 @@
+#include "../SharedFixture.h"
+#include "../forms/FakeDateControl.h"
+
+#include "Objects/shared/forms/HostedDate.h"
+#include "Objects/shared/forms/frmLookupImm.h"
+#include "Objects/vaccination/frmVaccination.h"
+#include "platform/com/OleDate.h"
+#include "platform/grid/Grid.h"
+#include "testkit/host/VisitFixture.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+using namespace zv;
+using testkit::FakeCall;
+using testkit::FakeReply;
+using zvVaccination::frmVaccination;
+
+namespace {
+
+const QString caret = QStringLiteral("^");
+
+QStringList pieces(const QString &argument)
+{
+    return argument.split(caret);
+}
+
+} // namespace
+
+class Vaccination : public SharedFixture
+{
+protected:
+    void SetUp() override
+    {
+        SharedFixture::SetUp();
+        host.patient()->setDFN(77);
+        host.patient()->setDOB(com::toOleDate(QDateTime(QDate(2020, 6, 15), QTime())));
+        host.user()->setName(QStringLiteral("DOCTOR,ONE"));
+        host.user()->setHandle(42);
+        host.encounter()->setVisitIEN(900);
+        host.encounter()->setVisitCategory(QStringLiteral("A"));
+        host.encounter()->setVisitDate(com::toOleDate(QDateTime(QDate(2024, 3, 1), QTime(10, 0))));
+        host.site()->setFacilityName(QStringLiteral("MAIN CLINIC"));
+        host.site()->setFacilityIEN(500);
+        session().setServerNow(com::toOleDate(QDateTime(QDate(2024, 3, 1), QTime(9, 30))));
+        visit.lots.insert(QStringLiteral("12"), {QStringLiteral("1^A100^exp 2025"), QStringLiteral("2^B200^exp 2026"),
+                                                 QStringLiteral("3^C300^exp 2027")});
+        // The vaccine lookup offers one vaccine; reactions come for the reaction file.
+        visit.on(QStringLiteral("TAVUTL DICLKUP"), [this](const FakeCall &call) {
+            const QString argument = testkit::VisitFixture::argumentText(call.params);
+            if (argument.startsWith(QLatin1String("9999999.14")))
+                return FakeReply::list(vaccines);
+            if (argument.startsWith(QLatin1String("200^")))
+                return FakeReply::list({QStringLiteral("55^^NURSE,TWO")});
+            if (argument.startsWith(QLatin1String("4^")))
+                return FakeReply::list({QStringLiteral("61^^CLINIC ANNEX")});
+            return FakeReply::list(visit.reactions);
+        });
+    }
+
+    // Runs Execute with the form scripted while it is on screen.
+    bool execute(frmVaccination &form, std::function<void(frmVaccination &)> script)
+    {
+        prompts.onForm(QStringLiteral("frmVaccination"),
+                       [script](QDialog &dialog) { script(static_cast<frmVaccination &>(dialog)); });
+        return form.Execute();
+    }
+    void addOf(frmVaccination &form, const char *ien = "12", const char *name = "MMR")
+    {
+        form.m_sVisitIEN.clear();
+        form.m_sImmIEN = QString::fromLatin1(name ? ien : "");
+        form.m_sImmName = QString::fromLatin1(name ? name : "");
+        form.m_sVIMMIEN.clear();
+    }
+    // An existing current vaccination.
+    void editOf(frmVaccination &form)
+    {
+        form.m_sVisitIEN = QStringLiteral("800");
+        form.m_sVisitCat = QStringLiteral("A");
+        form.m_sImmIEN = QStringLiteral("12");
+        form.m_sImmName = QStringLiteral("MMR");
+        form.m_sVIMMIEN = QStringLiteral("3003");
+        form.m_sLot = QStringLiteral("B200");
+        form.m_sInjSite = QStringLiteral("left deltoid im");
+        form.m_sVolume = QStringLiteral("0.5");
+        form.m_sReaction = QStringLiteral("fever");
+        form.m_sProvName = QStringLiteral("NURSE,TWO");
+        form.m_sProvIEN = QStringLiteral("43");
+        form.m_sOverride = QStringLiteral("4");
+    }
+    // The date boxes of the form made last.
+    FakeDateControl &eventDate() { return *dates.made.at(dates.made.size() - 2); }
+    FakeDateControl &sheetDate() { return *dates.made.back(); }
+    static void choose(QComboBox *combo, const QString &text)
+    {
+        const int index = combo->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        combo->setCurrentIndex(index);
+    }
+
+    testkit::VisitFixture visit{*host.session()};
+    FakeDateClass dates;
+    QStringList vaccines{QStringLiteral("12^x^MMR^measles, mumps, rubella")};
+};
+
+TEST_F(Vaccination, SavesEachEventTypeWithItsOwnPieces)
+{
+    struct Row
+    {
+        const char *name;
+        int type;
+        const char *procedure;
+        QStringList expected;
+    };
+    const Row rows[] = {
+        {"current", 0, "TAVVIMM SET",
+         {"900", "0", "77", "12", "", "42", "", "", "", "2", "", "3240220", "", "Left Deltoid IM", "0.5"}},
+        {"historical", 1, "TAVVIMM SET",
+         {"900", "1", "77", "12", "", "42", "", "ELSEWHERE", "3240500", "", "", "", ""}},
+        {"refusal", 2, "TAVREF SET", {"", "IMMUNIZATION", "12", "77", "05/2024", "", "42", "R"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.clearLog();
+        frmVaccination form;
+        addOf(form);
+        const bool saved = execute(form, [&](frmVaccination &f) {
+            if (row.type == 0) {
+                choose(f.cboLot, QStringLiteral("B200   exp 2026"));
+                choose(f.cboSite, QStringLiteral("Left Deltoid IM"));
+                f.udNumVolUp->click(); // nothing typed: 0.05 steps from 0
+                f.txtNumVol->setText(QStringLiteral("0.5"));
+                sheetDate().enter(QStringLiteral("02/20/2024"));
+            } else {
+                // A lot and sheet date chosen first stay out of a historical entry.
+                choose(f.cboLot, QStringLiteral("A100   exp 2025"));
+                f.optType[row.type]->setChecked(true);
+                eventDate().enter(QStringLiteral("05/2024"));
+                if (row.type == 1) {
+                    f.opt[1]->click();
+                    f.txtLocation->setText(QStringLiteral("ELSE^WHERE"));
+                }
+            }
+            ASSERT_TRUE(f.cmdAdd->isEnabled());
+            f.cmdAdd->click();
+        });
+        EXPECT_TRUE(saved);
+        const QStringList sent = pieces(visit.lastArgument(QString::fromLatin1(row.procedure)));
+        EXPECT_EQ(sent, row.expected);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SETCONT")), 0);
+    }
+    // The new current vaccination took the active visit, asked for with mode 40.
+    EXPECT_TRUE(host.encounter()->prepareCalls().contains(40));
+}
+
+TEST_F(Vaccination, ListsLotsWithTheDefaultAndTheCallersLot)
+{
+    struct Row
+    {
+        const char *name;
+        QString defaultLot;
+        QString callerLot;
+        int expected;
+    };
+    const Row rows[] = {
+        {"default lot alone", "3", "", 2},
+        {"default replaces a first-entry choice", "3", "A100", 2},
+        {"default does not replace a later choice", "3", "B200", 1},
+        {"case counts for the caller's lot", "", "b200", -1},
+        {"no default, no lot", "", "", -1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.loadImm.insert(QStringLiteral("77^12"), {row.defaultLot + QStringLiteral("^^")});
+        frmVaccination form;
+        addOf(form);
+        form.m_sLot = row.callerLot;
+        execute(form, [&](frmVaccination &f) {
+            ASSERT_EQ(f.cboLot->count(), 4);
+            EXPECT_EQ(f.cboLot->itemText(3), QStringLiteral("(Lot Not Specified)"));
+            EXPECT_EQ(f.cboLot->itemData(3).toInt(), 0);
+            EXPECT_EQ(f.cboLot->currentIndex(), row.expected);
+            f.cmdCancel->click();
+        });
+    }
+}
+
+TEST_F(Vaccination, AVaccineWithoutLotsListsNone)
+{
+    frmVaccination form;
+    addOf(form, "99", "VARICELLA");
+    EXPECT_FALSE(execute(form, [](frmVaccination &f) {
+        EXPECT_EQ(f.cboLot->count(), 0);
+        EXPECT_EQ(f.txtPrv->text(), QStringLiteral("DOCTOR,ONE"));
+        EXPECT_EQ(f.providerTag(), QStringLiteral("42"));
+        f.cmdCancel->click();
+    }));
+}
+
+TEST_F(Vaccination, PreselectsTheSiteOfOralAndNasalVaccines)
+{
+    const std::pair<const char *, int> rows[] = {
+        {"POLIO ORAL", 9},      {"FLU INTRANASAL", 10}, {"ORAL POLIO", -1},
+        {"polio oral", -1},     {"MMR", -1},
+    };
+    for (const auto &[name, site] : rows) {
+        SCOPED_TRACE(name);
+        frmVaccination form;
+        addOf(form, "12", name);
+        execute(form, [&](frmVaccination &f) {
+            EXPECT_EQ(f.cboSite->currentIndex(), site);
+            f.cmdCancel->click();
+        });
+    }
+}
+
+TEST_F(Vaccination, DecliningTheContraindicationAlertNeverShowsTheForm)
+{
+    visit.loadImm.insert(QStringLiteral("77^12"),
+                         {QStringLiteral("^^"), QStringLiteral("1^EGG ALLERGY"), QStringLiteral("2^PREGNANCY")});
+    prompts.answer(ui::IDNO, QStringLiteral("--> EGG ALLERGY\r\n--> PREGNANCY\r\n"), QStringLiteral("ALERT: Contraindications Exist"));
+    frmVaccination form;
+    addOf(form);
+    EXPECT_FALSE(form.Execute());
+    EXPECT_TRUE(form.m_bCancelled);
+    for (const auto &shown : prompts.shown())
+        EXPECT_NE(shown.kind, QStringLiteral("form"));
+}
+
+TEST_F(Vaccination, DecliningTheAlertAfterAVaccineChangeClosesTheForm)
+{
+    visit.loadImm.insert(QStringLiteral("77^14"), {QStringLiteral("^^"), QStringLiteral("1^EGG ALLERGY")});
+    vaccines = {QStringLiteral("14^x^FLU^influenza")};
+    prompts.onForm(QStringLiteral("frmLookupImm"), [](QDialog &dialog) {
+        auto &lookup = static_cast<modShared::frmLookupImm &>(dialog);
+        lookup.fgLookup->setRow(1);
+        lookup.cmdSelect->click();
+    });
+    prompts.answer(ui::IDNO, QStringLiteral("EGG ALLERGY"));
+    frmVaccination form;
+    addOf(form);
+    EXPECT_FALSE(execute(form, [](frmVaccination &f) {
+        f.cmdVac->click();
+        EXPECT_FALSE(f.isVisible());
+    }));
+}
+
+TEST_F(Vaccination, AFailedLoadOfANewVaccineLeavesNoLotsOfTheOldOne)
+{
+    visit.on(QStringLiteral("TAVVIMM LOADIMM"), [](const FakeCall &call) {
+        if (testkit::VisitFixture::argumentText(call.params) == QLatin1String("77^14"))
+            return FakeReply::text(QStringLiteral("-1^Vaccine file is locked"));
+        return FakeReply::list({QStringLiteral("^^")});
+    });
+    vaccines = {QStringLiteral("14^x^FLU^influenza")};
+    prompts.onForm(QStringLiteral("frmLookupImm"), [](QDialog &dialog) {
+        auto &lookup = static_cast<modShared::frmLookupImm &>(dialog);
+        lookup.fgLookup->setRow(1);
+        lookup.cmdSelect->click();
+    });
+    prompts.answer(ui::IDOK, QStringLiteral("Vaccine file is locked"), QStringLiteral("Error"));
+    frmVaccination form;
+    addOf(form);
+    execute(form, [](frmVaccination &f) {
+        ASSERT_EQ(f.cboLot->count(), 4);
+        f.cmdVac->click();
+        EXPECT_EQ(f.txtVac->text(), QStringLiteral("FLU"));
+        EXPECT_EQ(f.cboLot->count(), 0);
+        f.cmdCancel->click();
+    });
+}
+
+TEST_F(Vaccination, StoresTheReactionAsAContraindicationByItsCode)
+{
+    struct Row
+    {
+        const char *reaction;
+        int answer; // 0: no question expected
+        const char *stored; // "" none
+        const char *piece11;
+    };
+    const Row rows[] = {
+        {"None", 0, "", "0"},
+        {"FEVER", 0, "77^12^3", "6"},
+        {"IRRITABILITY", 0, "77^12^5", "7"},
+        {"VOMITING", 0, "77^12^4", "9"},
+        {"ANAPHYLAXIS OR COLLAPSE", 0, "77^12^1", "12"},
+        {"LOCAL REACTION OR SWELLING", ui::IDYES, "77^12^10", "8"},
+        {"LOCAL REACTION OR SWELLING", ui::IDNO, "", "8"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.reaction + QString::number(row.answer).toStdString());
+        visit.clearLog();
+        if (row.answer)
+            prompts.answer(row.answer, QStringLiteral("'LOCAL REACTION OR SWELLING'"), QStringLiteral("Save to Contraindications?"));
+        frmVaccination form;
+        editOf(form);
+        EXPECT_TRUE(execute(form, [&](frmVaccination &f) {
+            EXPECT_TRUE(f.fraEdit->isVisible());
+            choose(f.cboReaction, QString::fromLatin1(row.reaction));
+            f.cmdAdd->click();
+        }));
+        const QStringList stored = visit.argumentsOf(QStringLiteral("TAVVIMM SETCONT"));
+        EXPECT_EQ(stored, *row.stored ? QStringList{QString::fromLatin1(row.stored)} : QStringList{});
+        const QStringList sent = pieces(visit.lastArgument(QStringLiteral("TAVVIMM SET")));
+        ASSERT_EQ(sent.size(), 15);
+        EXPECT_EQ(sent[0], QStringLiteral("800")); // the caller's visit: no active visit asked for
+        EXPECT_EQ(sent[4], QStringLiteral("3003"));
+        EXPECT_EQ(sent[10], QString::fromLatin1(row.piece11));
+        EXPECT_EQ(sent[12], QStringLiteral("4"));
+        // The contraindication goes before the vaccination.
+        if (*row.stored) {
+            EXPECT_LT(visit.calledNames().indexOf(QStringLiteral("TAVVIMM SETCONT")),
+                      visit.calledNames().indexOf(QStringLiteral("TAVVIMM SET")));
+        }
+    }
+    EXPECT_FALSE(host.encounter()->prepareCalls().contains(40));
+}
+
+TEST_F(Vaccination, AFailedSaveStaysOpenAndStoresTheContraindicationOnce)
+{
+    int attempts = 0;
+    visit.on(QStringLiteral("TAVVIMM SET"), [&](const FakeCall &) {
+        ++attempts;
+        if (attempts == 1)
+            return FakeReply::text(QStringLiteral("-1^Lot is expired"));
+        if (attempts == 2)
+            return FakeReply::failure(QStringLiteral("connection lost"));
+        return FakeReply::text(QStringLiteral("1"));
+    });
+    prompts.answer(ui::IDOK, QStringLiteral("Lot is expired"), QStringLiteral("Error"));
+    prompts.answer(ui::IDOK, QStringLiteral("TAVVIMM SET"), QStringLiteral("System Error"));
+    frmVaccination form;
+    editOf(form);
+    EXPECT_TRUE(execute(form, [&](frmVaccination &f) {
+        choose(f.cboReaction, QStringLiteral("FEVER"));
+        f.cmdAdd->click();
+        EXPECT_TRUE(f.isVisible());
+        f.cmdAdd->click(); // the call fails: still no save
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.cboReaction->currentText(), QStringLiteral("FEVER"));
+        f.cmdAdd->click();
+    }));
+    EXPECT_EQ(attempts, 3);
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SETCONT")), 1);
+}
+
+TEST_F(Vaccination, AContraindicationRefusedByTheServerSavesNothing)
+{
+    visit.onText(QStringLiteral("TAVVIMM SETCONT"), QStringLiteral("-1^Not allowed"));
+    prompts.answer(ui::IDOK, QStringLiteral("Not allowed"));
+    frmVaccination form;
+    editOf(form);
+    EXPECT_FALSE(execute(form, [&](frmVaccination &f) {
+        choose(f.cboReaction, QStringLiteral("FEVER"));
+        f.cmdAdd->click();
+        EXPECT_TRUE(f.isVisible());
+        f.cmdCancel->click();
+    }));
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), 0);
+}
+
+TEST_F(Vaccination, ANewCurrentVaccinationNeedsAnActiveVisit)
+{
+    host.encounter()->setPrepareResult(40, false);
+    prompts.answer(ui::IDOK, QStringLiteral("an active visit has not been selected"), QStringLiteral("Active Visit Not Selected"));
+    frmVaccination form;
+    addOf(form);
+    EXPECT_FALSE(execute(form, [](frmVaccination &f) {
+        f.cmdAdd->click();
+        EXPECT_TRUE(f.isVisible());
+        f.close(); // the title-bar close is Cancel
+    }));
+    EXPECT_TRUE(form.m_bCancelled);
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), 0);
+}
+
+TEST_F(Vaccination, SetsUpTheTypeByModeAndVisit)
+{
+    struct Row
+    {
+        const char *name;
+        bool edit;
+        const char *visitIen;
+        const char *category;
+        bool currentOnly;
+        bool prepared;
+        int type;
+        QList<bool> enabled;
+        const char *caption;
+    };
+    const Row rows[] = {
+        {"add on a visit", false, "", "A", false, true, 0, {true, true, true}, "Add Immunization"},
+        {"add on a historical visit", false, "", "E", false, true, 1, {false, true, true}, "Add Historical Immunization"},
+        {"add without a visit", false, "", "A", false, false, 1, {false, true, true}, "Add Historical Immunization"},
+        {"current only on a historical visit", false, "", "E", true, true, 1, {false, false, false},
+         "Add Historical Immunization"},
+        {"edit a refusal", true, "", "A", false, true, 2, {false, false, true}, "Edit Immunization Refusal"},
+        {"edit a historical entry", true, "800", "E", false, true, 1, {false, true, false},
+         "Edit Historical Immunization"},
+        {"edit a current entry", true, "800", "A", false, true, 0, {true, false, false}, "Edit Immunization"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.encounter()->setVisitCategory(QString::fromLatin1(row.category));
+        host.encounter()->setPrepareResult(12, row.prepared);
+        frmVaccination form;
+        if (row.edit) {
+            editOf(form);
+            form.m_sVisitIEN = QString::fromLatin1(row.visitIen);
+            form.m_sVisitCat = QString::fromLatin1(row.category);
+        } else {
+            addOf(form);
+            form.m_bCurrentOnly = row.currentOnly;
+        }
+        execute(form, [&](frmVaccination &f) {
+            ASSERT_TRUE(f.optType[row.type]->isChecked());
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(f.optType[i]->isEnabled(), row.enabled[i]) << i;
+            EXPECT_EQ(f.windowTitle(), QString::fromLatin1(row.caption));
+            EXPECT_EQ(f.fraEdit->isVisible(), row.edit && row.type == 0);
+            EXPECT_EQ(f.lblAdminBy->text(), row.type == 0 ? QStringLiteral("&Administered By") : QStringLiteral("&Documented By"));
+            if (!row.edit && row.type == 1 && row.prepared) {
+                EXPECT_EQ(f.txtLocation->text(), QStringLiteral("MAIN CLINIC"));
+                EXPECT_EQ(f.locationTag(), QStringLiteral("500"));
+                EXPECT_EQ(eventDate().Value(), QStringLiteral("03/01/2024"));
+            }
+            if (row.currentOnly) {
+                EXPECT_FALSE(f.cmdVac->isEnabled());
+            }
+            if (row.edit && row.type == 1) {
+                EXPECT_FALSE(f.fraHistorical->isEnabled());
+            }
+            f.cmdCancel->click();
+        });
+        EXPECT_EQ(form.m_sVisitIEN, row.edit ? QString::fromLatin1(row.visitIen) : (row.prepared ? QStringLiteral("900") : QString()));
+    }
+}
+
+TEST_F(Vaccination, EditPreselectsByVariant)
+{
+    struct Row
+    {
+        const char *name;
+        frmVaccination::FormVariant variant;
+        int lot, site, reaction, override;
+        QStringList overrides;
+    };
+    const QStringList current{"No Override", "Invalid - Bad Storage", "Invalid - Defective", "Invalid - Expired",
+                              "Invalid - Admin Error", "Forced Valid"};
+    const QStringList older{"No Override", "Invalid - Bad Storage", "Invalid - Defective", "Invalid - Expired", "Force Valid"};
+    const Row rows[] = {
+        // Text matches ignore case; the override matches its code.
+        {"current", frmVaccination::FormVariant::Current, 1, 5, 1, 4, current},
+        // Whole texts, case counting; no override.
+        {"older", frmVaccination::FormVariant::Older, 1, -1, -1, -1, older},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        frmVaccination form(row.variant);
+        editOf(form);
+        execute(form, [&](frmVaccination &f) {
+            QStringList texts;
+            for (int i = 0; i < f.cboOverride->count(); ++i)
+                texts << f.cboOverride->itemText(i);
+            EXPECT_EQ(texts, row.overrides);
+            EXPECT_EQ(f.cboOverride->itemData(f.cboOverride->count() - 1).toInt(), 9);
+            EXPECT_EQ(f.cboLot->currentIndex(), row.lot);
+            EXPECT_EQ(f.cboSite->currentIndex(), row.site);
+            EXPECT_EQ(f.cboReaction->currentIndex(), row.reaction);
+            EXPECT_EQ(f.cboOverride->currentIndex(), row.override);
+            EXPECT_EQ(f.txtPrv->text(), QStringLiteral("NURSE,TWO"));
+            EXPECT_EQ(f.txtNumVol->text(), QStringLiteral("0.5"));
+            f.cmdCancel->click();
+        });
+    }
+}
+
+TEST_F(Vaccination, AnEditWhoseLoadFailsIsNeverShown)
+{
+    visit.onText(QStringLiteral("TAVVIMM LOADIMM"), QStringLiteral("-1^Entry is locked"));
+    prompts.answer(ui::IDOK, QStringLiteral("Entry is locked"), QStringLiteral("Error"));
+    frmVaccination form;
+    editOf(form);
+    EXPECT_FALSE(form.Execute());
+    for (const auto &shown : prompts.shown())
+        EXPECT_NE(shown.kind, QStringLiteral("form"));
+}
+
+TEST_F(Vaccination, StepsAndChecksTheVolume)
+{
+    // The volume is the server's number: "." whatever the user's locale.
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    frmVaccination form;
+    addOf(form);
+    prompts.answer(ui::IDOK, QStringLiteral("The volume must be a number."), QStringLiteral("Invalid Volume"));
+    execute(form, [](frmVaccination &f) {
+        f.txtNumVol->setText(QStringLiteral("0.1"));
+        f.udNumVolUp->click();
+        EXPECT_EQ(f.txtNumVol->text(), QStringLiteral("0.15"));
+        f.udNumVolDown->click();
+        f.udNumVolDown->click();
+        EXPECT_EQ(f.txtNumVol->text(), QStringLiteral("0.05"));
+        f.udNumVolDown->click();
+        EXPECT_EQ(f.txtNumVol->text(), QString());
+        // Leaving the empty box refills it.
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(f.txtNumVol, &out);
+        EXPECT_EQ(f.txtNumVol->text(), QStringLiteral("0.5"));
+        f.cmdCancel->click();
+    });
+    QLocale::setDefault(saved);
+}
+
+TEST_F(Vaccination, RefusesEventDatesBeforeBirthAndSheetDatesNotPast)
+{
+    struct Row
+    {
+        const char *name;
+        bool sheet;
+        const char *entered;
+        bool kept;
+    };
+    const Row rows[] = {
+        {"event on the birth date", false, "06/15/2020", true},
+        {"event the day before", false, "06/14/2020", false},
+        {"event in the month of birth", false, "06/2020", true},
+        {"event a month before", false, "05/2020", false},
+        {"sheet on the server's date", true, "03/01/2024", false},
+        {"sheet the day before", true, "02/29/2024", true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!row.kept) {
+            prompts.answer(ui::IDOK, row.sheet ? QStringLiteral("The date must be in the past.")
+                                               : QStringLiteral("The date cannot be before the patient's birth date."));
+        }
+        frmVaccination form;
+        addOf(form);
+        execute(form, [&](frmVaccination &f) {
+            if (!row.sheet)
+                f.optType[1]->setChecked(true);
+            FakeDateControl &box = row.sheet ? sheetDate() : eventDate();
+            box.enter(QString::fromLatin1(row.entered));
+            EXPECT_EQ(box.Value(), row.kept ? QString::fromLatin1(row.entered) : QString());
+            f.cmdCancel->click();
+        });
+    }
+}
+
+TEST_F(Vaccination, AHistoricalEntryNeedsADateAndALocation)
+{
+    frmVaccination form;
+    addOf(form);
+    execute(form, [this](frmVaccination &f) {
+        f.optType[1]->setChecked(true);
+        EXPECT_FALSE(f.cmdAdd->isEnabled());
+        eventDate().enter(QStringLiteral("01/10/2024"));
+        EXPECT_FALSE(f.cmdAdd->isEnabled());
+        f.opt[1]->click();
+        f.txtLocation->setText(QStringLiteral("PHARMACY"));
+        EXPECT_TRUE(f.cmdAdd->isEnabled());
+        EXPECT_TRUE(f.cmdLocation->isHidden());
+        f.optType[2]->setChecked(true); // a refusal needs the date only
+        EXPECT_TRUE(f.cmdAdd->isEnabled());
+        f.cmdCancel->click();
+    });
+}
+
+TEST_F(Vaccination, LeavingAChangedProviderOrLocationLooksItUp)
+{
+    auto pick = [](QDialog &dialog) { dialog.findChild<QPushButton *>(QStringLiteral("cmdSelect"))->click(); };
+    prompts.onForm(QStringLiteral("frmLookup"), pick);
+    prompts.onForm(QStringLiteral("frmLookup"), pick);
+    auto focus = [](QWidget *box, QEvent::Type type) {
+        QFocusEvent event(type, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(box, &event);
+    };
+    frmVaccination form;
+    addOf(form);
+    EXPECT_TRUE(execute(form, [&](frmVaccination &f) {
+        f.optType[1]->setChecked(true);
+        eventDate().enter(QStringLiteral("01/10/2024"));
+        focus(f.txtPrv, QEvent::FocusIn);
+        f.txtPrv->setText(QStringLiteral("nurse"));
+        focus(f.txtPrv, QEvent::FocusOut);
+        EXPECT_EQ(f.txtPrv->text(), QStringLiteral("NURSE,TWO"));
+        EXPECT_EQ(f.providerTag(), QStringLiteral("55"));
+        focus(f.txtLocation, QEvent::FocusIn);
+        f.txtLocation->setText(QStringLiteral("annex"));
+        focus(f.txtLocation, QEvent::FocusOut);
+        EXPECT_EQ(f.locationTag(), QStringLiteral("61"));
+        // Unchanged, the boxes look nothing up.
+        focus(f.txtPrv, QEvent::FocusIn);
+        focus(f.txtPrv, QEvent::FocusOut);
+        f.cmdAdd->click();
+    }));
+    const QStringList sent = pieces(visit.lastArgument(QStringLiteral("TAVVIMM SET")));
+    ASSERT_EQ(sent.size(), 13);
+    EXPECT_EQ(sent[5], QStringLiteral("55"));
+    EXPECT_EQ(sent[6], QStringLiteral("61"));
+    EXPECT_EQ(sent[7], QStringLiteral("CLINIC ANNEX"));
+    EXPECT_EQ(sent[8], QStringLiteral("3240110"));
+}
+
+TEST_F(Vaccination, AnAddWhoseLoadFailsStillOpensWithoutLotsOrProvider)
+{
+    struct Row
+    {
+        const char *name;
+        FakeReply reply;
+        const char *text; // of the box shown
+        const char *caption;
+    };
+    const Row rows[] = {
+        {"error reply", FakeReply::text(QStringLiteral("-1^Vaccine is inactive")), "Vaccine is inactive", "Error"},
+        {"empty reply", FakeReply::text(QString()), "Error in module frmVaccination at LoadVaccination", "System Error"},
+        {"failed call", FakeReply::failure(QStringLiteral("connection lost")), "TAVVIMM LOADIMM", "System Error"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.on(QStringLiteral("TAVVIMM LOADIMM"), [&row](const FakeCall &) { return row.reply; });
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.text), QString::fromLatin1(row.caption));
+        frmVaccination form;
+        addOf(form);
+        execute(form, [](frmVaccination &f) {
+            EXPECT_EQ(f.cboLot->count(), 0);
+            EXPECT_EQ(f.txtPrv->text(), QString());
+            f.cmdCancel->click();
+        });
+    }
+}
+
+TEST_F(Vaccination, EventDatesCountFromTheServersDay)
+{
+    frmVaccination form;
+    addOf(form);
+    execute(form, [this](frmVaccination &f) {
+        EXPECT_DOUBLE_EQ(eventDate().askReferenceDate().value(), session().ServerNow());
+        EXPECT_TRUE(eventDate().PastOnly());
+        EXPECT_FALSE(eventDate().ExactOnly());
+        EXPECT_FALSE(sheetDate().PastOnly());
+        EXPECT_TRUE(sheetDate().ExactOnly());
+        f.cmdCancel->click();
+    });
+}
