@@ -41,15 +41,9 @@ namespace {
 const QString module = QStringLiteral("frmAddPov");
 const QString caret = QStringLiteral("^");
 
-struct Modifier
-{
-    const char *name;
-    const char *code;
-};
-// "Rule Out" and "Status Post" do not save their first letter.
-constexpr Modifier modifiers[] = {{"Consider", "C"}, {"Doubtful", "D"}, {"Follow Up", "F"}, {"Maybe", "M"},
-                                  {"Rule Out", "O"}, {"Probable", "P"}, {"Resolved", "R"},  {"Suspect", "S"},
-                                  {"Status Post", "T"}};
+// The codes they save are the save's (frmAddPovSave.cpp).
+const char *const modifiers[] = {"Consider", "Doubtful", "Follow Up", "Maybe", "Rule Out",
+                                 "Probable", "Resolved", "Suspect", "Status Post"};
 
 const char *const causes[] = {"", "Hospital Acquired", "Alcohol Related", "Battered Child", "Employment Related",
                               "Domestic Violence Related"};
@@ -237,8 +231,8 @@ frmAddPov::frmAddPov(QWidget *parent)
     layout->addLayout(entries, 1);
     layout->addLayout(buttons);
 
-    for (const Modifier &m : modifiers)
-        cboModifier->addItem(QString::fromLatin1(m.name));
+    for (const char *modifier : modifiers)
+        cboModifier->addItem(QString::fromLatin1(modifier));
     cboModifier->insertItem(0, QString());
     cboModifier->setCurrentIndex(-1);
     for (int i = 0; i < int(std::size(causes)); ++i)
