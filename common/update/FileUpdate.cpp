@@ -1,4 +1,5 @@
 #include "common/update/FileUpdate.h"
+#include "common/update/UpdateText.h"
 
 #include "common/update/UpdateTrust.h"
 #include "platform/Error.h"
@@ -38,15 +39,8 @@ namespace {
 constexpr int kPipeWaitMs = 10000;
 constexpr int kReplyLimit = 256;
 
-bool hasFlag(const QString &flags, QChar letter)
-{
-    return flags.contains(letter, Qt::CaseInsensitive);
-}
-
-bool startsWithNoCase(const QString &text, QLatin1StringView prefix)
-{
-    return text.startsWith(prefix, Qt::CaseInsensitive);
-}
+using updateText::hasFlag;
+using updateText::startsWithNoCase;
 
 // The file-name part, taking both separators the callers may use.
 QString namePart(const QString &path)

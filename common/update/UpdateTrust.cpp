@@ -1,6 +1,7 @@
 #include "common/update/UpdateTrust.h"
 
 #include "common/update/FileUpdate.h"
+#include "common/update/UpdateText.h"
 #include "common/utility/Utility.h"
 #include "platform/Error.h"
 #include "platform/text/AsciiCase.h"
@@ -22,15 +23,8 @@ QList<const UpdateApproval *> s_approvals;
 
 enum class Transport { Local, Https, Plain };
 
-bool hasFlag(const QString &flags, QChar letter)
-{
-    return flags.contains(letter, Qt::CaseInsensitive);
-}
-
-bool startsWithNoCase(const QString &text, QLatin1StringView prefix)
-{
-    return text.startsWith(prefix, Qt::CaseInsensitive);
-}
+using updateText::hasFlag;
+using updateText::startsWithNoCase;
 
 Transport transportOf(const QString &source)
 {
