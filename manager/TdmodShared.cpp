@@ -1,13 +1,16 @@
 #include "manager/TdmodShared.h"
 
+#include "broker/BrokerSettings.h"
 #include "broker/EBrokerError.h"
 #include "broker/TzvRPCBroker.h"
 #include "broker/signon/SignOn.h"
 #include "common/dates/DateFunctions.h"
 #include "common/mstrings/MFunctions.h"
 #include "common/session/zvPrinter.h"
+#include "common/update/UpdateTrust.h"
 #include "platform/Error.h"
 #include "platform/settings/RegistryStore.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/ui/Prompts.h"
 
 #include <QActionGroup>
@@ -132,12 +135,28 @@ bool TdmodShared::SetParameter(const QString &name, const QString &value, const 
         SharedListCall(QStringLiteral("XANQMRPC SETPAR"), {name, value, entity}, reply);
     const QString error = reply.isEmpty() ? QString() : zv::Piece(reply.first(), QLatin1Char('^'), 2);
     if (error.isEmpty()) {
+        // Retrieving trusts the path the server now holds, whichever form saved it.
+        if (zv::text::asciiEqualsNoCase(name, kDefaultSourceParameter))
+            ReadDefaultSourcePath();
         Q_EMIT parameterSaved(name);
         return true;
     }
     if (!quiet)
         showError(error);
     return false;
+}
+
+void TdmodShared::SetDefaultSourcePath(const QString &path)
+{
+    m_defaultSource = path;
+    // The settings file is read each time, so an edited list counts from the next reading on.
+    zv::SetUpdateSources({path, zv::ParseTrustedSources(zv::ReadSetting(zv::ssSettings, QStringLiteral("TrustedSources")))});
+}
+
+QString TdmodShared::ReadDefaultSourcePath()
+{
+    SetDefaultSourcePath(GetParameter(kDefaultSourceParameter, QString()));
+    return m_defaultSource;
 }
 
 void TdmodShared::LoadSessions(QTreeWidget *list, const QString &eventName)

@@ -23,6 +23,9 @@ class RegistryStore;
 
 namespace zvManager {
 
+// The server parameter that holds the default source path.
+inline const QString kDefaultSourceParameter = QStringLiteral("XANQM DEFAULT SOURCE");
+
 // The services every frame of the management utility shares: the broker and the calls and
 // settings built on it.
 class TdmodShared : public QObject
@@ -41,7 +44,8 @@ public:
     bool CheckServerVersion();
     QString GetParameter(const QString &name, const QString &entity, bool extended = false);
     // Returns false when the server refused the value (shown as an error unless quiet).
-    // A stored value is announced by parameterSaved, so every place showing it reads it again.
+    // A stored value is announced by parameterSaved, so every place showing it reads it again;
+    // a stored default source path is read back (ReadDefaultSourcePath) before that.
     bool SetParameter(const QString &name, const QString &value, const QString &entity, bool quiet);
 
     // Session lists: caption user, then station, session, process and login time; the
@@ -51,6 +55,14 @@ public:
     void RemoveSessionLine(QTreeWidget *list, const QString &line);
     int FindSessionItem(QTreeWidget *list, const QString &session, bool select);
     void UpdateSessionCount(QTreeWidget *list);
+
+    // The default source path as last read from the server. Each new value is passed on,
+    // with the trusted sources of the broker's settings, to the rule that decides where an
+    // update may register or run files from; until then nothing is registered or run.
+    const QString &DefaultSourcePath() const { return m_defaultSource; }
+    void SetDefaultSourcePath(const QString &path);
+    // Reads the path from the server (no entity) and passes it on.
+    QString ReadDefaultSourcePath();
 
     // Kinds: 0 object registration file, 1 template registration file, 2 all files.
     bool PromptForFile(QString &fileName, int kind, const QString &title, bool save);
@@ -79,6 +91,7 @@ Q_SIGNALS:
 private:
     std::unique_ptr<zv::TzvRPCBroker> m_broker;
     QStringList m_sharedList;
+    QString m_defaultSource;
     std::unique_ptr<zv::settings::RegistryStore> m_classesRoot;
     std::unique_ptr<zv::settings::RegistryStore> m_currentUser;
     bool m_printSelection = false;

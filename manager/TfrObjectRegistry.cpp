@@ -15,6 +15,7 @@
 #include "common/mstrings/MFunctions.h"
 #include "common/session/zvPrinter.h"
 #include "common/update/FileUpdate.h"
+#include "common/update/UpdateTrust.h"
 #include "common/utility/Utility.h"
 #include "controls/dragdrop/TzvFileDragDrop.h"
 #include "manager/CaseBlindItem.h"
@@ -585,10 +586,15 @@ void TfrObjectRegistry::createDetails(QWidget *parent)
 
 void TfrObjectRegistry::connectSignals()
 {
-    connect(lboxObjects, &QListWidget::currentItemChanged, this, [this] {
-        if (!m_selecting)
+    // The page shows the object that is both current and selected. Focus alone makes an item
+    // current without selecting it, and choosing that item then changes only the selection,
+    // so both changes are watched and the page follows whenever the chosen object differs.
+    const auto chosenChanged = [this] {
+        if (!m_selecting && SelectedProgID() != m_shownProgID)
             zv::ui::guard([this] { listSelectionChanged(); });
-    });
+    };
+    connect(lboxObjects, &QListWidget::currentItemChanged, this, chosenChanged);
+    connect(lboxObjects, &QListWidget::itemSelectionChanged, this, chosenChanged);
     connect(btnRefreshAll, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrObjectRegistry::RefreshAllClicked));
     connect(btnRefresh, &QToolButton::clicked, this, zv::ui::guarded(this, &TfrObjectRegistry::RefreshClicked));
     connect(btnApply, &QToolButton::clicked, this, zv::ui::guarded(this, &TfrObjectRegistry::ApplyClicked));
@@ -690,9 +696,7 @@ void TfrObjectRegistry::Reset()
     m_filterTimer->stop();
     ResetChanges();
     pnlRight->setCurrentWidget(lblSelect);
-    m_selecting = true;
-    lboxObjects->clear();
-    m_selecting = false;
+    clearObjectList();
     lblObjects->setText(QStringLiteral("Objects:"));
     for (QListWidget *list : checkLists()) {
         CheckListDataOf(list)->ClearAll();
@@ -832,6 +836,14 @@ void TfrObjectRegistry::selectProgID(const QString &progId)
     m_selecting = false;
 }
 
+void TfrObjectRegistry::clearObjectList()
+{
+    m_selecting = true;
+    lboxObjects->clear();
+    m_selecting = false;
+    m_shownProgID.clear();
+}
+
 void TfrObjectRegistry::listSelectionChanged()
 {
     ObjectChosen(true);
@@ -856,9 +868,7 @@ void TfrObjectRegistry::LoadObjects()
         }
     } showList{*this};
     lboxObjects->setVisible(false);
-    m_selecting = true;
-    lboxObjects->clear();
-    m_selecting = false;
+    clearObjectList();
     edtLocalVersion->clear();
     edtLocalSource->clear();
     RefreshClicked();
@@ -933,6 +943,7 @@ void TfrObjectRegistry::ObjectChosen(bool userChoice)
     if (!ConfirmDiscard())
         return;
     const QString p = SelectedProgID();
+    m_shownProgID = p;
     QString clsid;
     QString file;
     if (!p.isEmpty()) {
@@ -998,6 +1009,11 @@ void TfrObjectRegistry::RefreshClicked()
     lboxObjects->setFocus();
 }
 
+QString TfrObjectRegistry::DefaultSourcePath() const
+{
+    return m_context.shared.DefaultSourcePath();
+}
+
 void TfrObjectRegistry::prepareNewObject()
 {
     const QList<zv::TFMEdit *> edits = findChildren<zv::TFMEdit *>();
@@ -1032,8 +1048,8 @@ void TfrObjectRegistry::reloadCaches()
         data->Changed = changed;
     }
     QStringList reply;
-    m_context.shared.SharedListCall(QStringLiteral("XANQMRPC GETPAR"), {QStringLiteral("XANQM DEFAULT SOURCE")}, reply);
-    m_defaultSource = reply.isEmpty() ? QString() : reply.first();
+    m_context.shared.SharedListCall(QStringLiteral("XANQMRPC GETPAR"), {kDefaultSourceParameter}, reply);
+    m_context.shared.SetDefaultSourcePath(reply.isEmpty() ? QString() : reply.first());
 }
 
 // Saving -------------------------------------------------------------------------------------
@@ -1164,7 +1180,7 @@ QList<TfrObjectRegistry::RetrievedFile> TfrObjectRegistry::filesToRetrieve() con
 bool TfrObjectRegistry::retrieveFile(const RetrievedFile &file)
 {
     try {
-        if (!zv::UpdateFile(file.name, m_defaultSource, file.flags)) {
+        if (!zv::UpdateFile(file.name, m_context.shared.DefaultSourcePath(), file.flags)) {
             zv::ShowError(QStringLiteral("Unable to retrieve ") + file.name + u'.');
             return false;
         }
@@ -1180,7 +1196,9 @@ void TfrObjectRegistry::RetrieveClicked()
 {
     if (!m_context.shared.GetTargetFolder(false))
         return;
+    const QString source = m_context.shared.DefaultSourcePath();
     const QList<RetrievedFile> files = filesToRetrieve();
+    QList<zv::PlannedUpdate> updates;
     QString listing;
     for (const RetrievedFile &file : files) {
         // The files land in the target folder under their own names, nowhere else.
@@ -1189,14 +1207,20 @@ void TfrObjectRegistry::RetrieveClicked()
                           + QStringLiteral("\" cannot be retrieved: a file name may not hold a folder or \"..\"."));
             return;
         }
+        updates << zv::PlanUpdateFile(file.name, source, file.flags);
         listing += QStringLiteral("\r\n    ") + file.name
                    + (file.flags.isEmpty() ? QString() : QStringLiteral("    (flags: ") + file.flags + u')');
     }
-    if (!zv::Confirm(QStringLiteral("Retrieve from ") + (m_defaultSource.isEmpty() ? QStringLiteral("<no source path>") : m_defaultSource)
-                         + QStringLiteral(" into ") + QDir::toNativeSeparators(QDir::currentPath()) + u':' + listing
-                         + QStringLiteral("\r\n\r\nFiles flagged r are registered and files flagged e are run on this "
-                                          "machine.\r\n\r\nDo you wish to continue"),
-                     QStringLiteral("Retrieve")))
+    // One question for the whole retrieve. Files to be registered or run from a source that
+    // is not trusted are refused here, before anything is asked or copied; the approved ones
+    // are not asked about again while they are fetched.
+    zv::UpdateApproval approval;
+    if (!approval.ask(updates,
+                      QStringLiteral("Retrieve from ") + (source.isEmpty() ? QStringLiteral("<no source path>") : zv::DisplaySource(source))
+                          + QStringLiteral(" into ") + QDir::toNativeSeparators(QDir::currentPath()) + u':' + listing
+                          + QStringLiteral("\r\n\r\nFiles flagged r are registered and files flagged e are run on this "
+                                           "machine.\r\n\r\nDo you wish to continue"),
+                      QStringLiteral("Retrieve")))
         return;
     const InFlight inFlight(*this);
     struct Finish
@@ -1217,7 +1241,7 @@ void TfrObjectRegistry::RetrieveClicked()
 
 void TfrObjectRegistry::UpdateVersionNumbers()
 {
-    QString source = m_defaultSource;
+    QString source = m_context.shared.DefaultSourcePath();
     if (!source.isEmpty() && !source.endsWith(u'/') && !source.endsWith(u'\\'))
         source += u'/';
     QStringList lines = memRequired->Lines();

@@ -100,7 +100,7 @@ public:
     bool isLoaded() const { return m_loaded; }
     const QString &CurrentProgID() const { return m_currentProgID; }
     const QString &CurrentCLSID() const { return m_currentCLSID; }
-    const QString &DefaultSourcePath() const { return m_defaultSource; }
+    QString DefaultSourcePath() const;
 
     // Left side.
     QLabel *lblObjects = nullptr;
@@ -197,6 +197,7 @@ private:
     QList<QListWidget *> checkLists() const;
     bool anyListChanged() const;
     void selectProgID(const QString &progId);
+    void clearObjectList();
     void listSelectionChanged();
     void checkListItemChanged(QListWidget *list, QListWidgetItem *item);
     void toggleShowAll(QListWidget *list);
@@ -219,7 +220,7 @@ private:
     QMenu *m_checkListMenu = nullptr;
     QString m_currentProgID;
     QString m_currentCLSID;
-    QString m_defaultSource;
+    QString m_shownProgID;        // the chosen object the page shows (empty: none)
     bool m_loaded = false;
     bool m_refreshing = false;
     bool m_filling = false;       // the frame fills a check list or the filter tree

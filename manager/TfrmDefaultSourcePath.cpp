@@ -11,10 +11,6 @@
 
 namespace zvManager {
 
-namespace {
-const QString kDefaultSource = QStringLiteral("XANQM DEFAULT SOURCE");
-}
-
 TfrmDefaultSourcePath::TfrmDefaultSourcePath(TdmodShared &shared, QWidget *parent)
     : QDialog(parent)
     , m_shared(shared)
@@ -49,15 +45,16 @@ TfrmDefaultSourcePath::TfrmDefaultSourcePath(TdmodShared &shared, QWidget *paren
 
 void TfrmDefaultSourcePath::LoadDefaultSource()
 {
-    edtDefaultSource->setText(m_shared.GetParameter(kDefaultSource, QString()));
+    edtDefaultSource->setText(m_shared.ReadDefaultSourcePath());
 }
 
 void TfrmDefaultSourcePath::updateClicked()
 {
     // A value the server refused is not a save: the dialog stays open with the user's text.
-    if (!m_shared.SetParameter(kDefaultSource, edtDefaultSource->text(), QString(), false))
+    if (!m_shared.SetParameter(kDefaultSourceParameter, edtDefaultSource->text(), QString(), false))
         return;
-    edtDefaultSource->setText(m_shared.GetParameter(kDefaultSource, QString()));
+    // Saving read the stored path back.
+    edtDefaultSource->setText(m_shared.DefaultSourcePath());
     accept();
 }
 

@@ -282,6 +282,8 @@ void TfrmMain::Login()
 
         if (!m_shared.CheckServerVersion())
             throw zv::Error(QStringLiteral("Client and server versions are incompatible."));
+        // Without the path nothing can be retrieved, but the other pages still work.
+        zv::ui::guard([this] { m_shared.ReadDefaultSourcePath(); });
 
         QString caption = m_title + QStringLiteral(" [") + broker.Server();
         if (!broker.UCI().isEmpty())
@@ -326,6 +328,8 @@ void TfrmMain::ResetFrames()
     // The server stays (signing on again goes back to it); the codes do not.
     m_user.clear();
     m_password.clear();
+    // The path was this server's; the next one gives its own.
+    m_shared.SetDefaultSourcePath(QString());
     setWindowTitle(m_title);
     if (m_currentFrame)
         zv::ui::guard([this] { m_currentFrame->Deactivate(); });

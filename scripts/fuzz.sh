@@ -32,9 +32,12 @@ for exe in "$BUILD_DIR"/bin/*Fuzz; do
   corpus="$BUILD_DIR/fuzz-corpus/$name"
   artifacts="$BUILD_DIR/fuzz-artifacts/$name"
   mkdir -p "$corpus" "$artifacts"
+  # The committed seeds are read as a second corpus; new inputs go to the build folder only.
+  seeds=()
+  [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
   echo "fuzz: $name for ${SECONDS_PER_TARGET}s"
   if ! "$exe" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -print_final_stats=1 \
-       -artifact_prefix="$artifacts/" "$corpus" >"$artifacts/log.txt" 2>&1; then
+       -artifact_prefix="$artifacts/" "$corpus" "${seeds[@]}" >"$artifacts/log.txt" 2>&1; then
     echo "fuzz: $name FAILED (see $artifacts/log.txt)" >&2
     tail -n 40 "$artifacts/log.txt" >&2
     failed+=("$name")

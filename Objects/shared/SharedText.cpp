@@ -3,6 +3,7 @@
 #include "Objects/shared/SharedRpc.h"
 
 #include "common/dates/DateFunctions.h"
+#include "platform/Error.h"
 #include "platform/com/SafeArray.h"
 #include "platform/text/AsciiCase.h"
 
@@ -13,6 +14,7 @@
 #include <cfenv>
 #include <cmath>
 #include <climits>
+#include <limits>
 #include <optional>
 
 namespace modShared {
@@ -253,12 +255,20 @@ qint16 CountPieces(const QString &Text, const QString &Delimiter)
 {
     if (Text.isEmpty() || Delimiter.isEmpty())
         return 0;
-    return qint16(Text.count(Delimiter) + 1);
+    // Left to right, each match starting after the last one ends: "^^^" at "^^" is 2.
+    qsizetype count = 1;
+    for (qsizetype at = Text.indexOf(Delimiter); at >= 0; at = Text.indexOf(Delimiter, at + Delimiter.size()))
+        ++count;
+    if (count > std::numeric_limits<qint16>::max())
+        throw zv::Error(QStringLiteral("Overflow: the text has more pieces than can be counted."));
+    return qint16(count);
 }
 
 QStringList SplitMin(const QString &Text, const QString &Delimiter, int MinUpper)
 {
-    QStringList parts = Delimiter.isEmpty() ? QStringList{Text} : Text.split(Delimiter);
+    QStringList parts;
+    if (!Text.isEmpty())
+        parts = Delimiter.isEmpty() ? QStringList{Text} : Text.split(Delimiter);
     while (parts.size() <= MinUpper)
         parts.append(QString());
     return parts;

@@ -40,9 +40,11 @@ QString FMDateToText(const QString &Value, bool WithTime);
 // no date is reported ("modShared", "DateToFMDate") and gives "".
 QString DateToFMDate(const QString &DateText, bool WithTime);
 
-// Occurrences of Delimiter plus one; 0 for an empty Text or Delimiter.
+// Occurrences of Delimiter plus one, counted left to right without overlap; 0 for an empty
+// Text or Delimiter. Raises zv::Error when the count does not fit.
 qint16 CountPieces(const QString &Text, const QString &Delimiter);
-// Text split at Delimiter, padded with empty elements up to index MinUpper.
+// Text split at Delimiter (an empty Text has no pieces), padded with empty elements up to
+// index MinUpper.
 QStringList SplitMin(const QString &Text, const QString &Delimiter, int MinUpper);
 
 } // namespace modShared

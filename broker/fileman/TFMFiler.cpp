@@ -144,24 +144,27 @@ bool TFMFiler::FileData()
     if (!adding && (FilerFlags & ffLock))
         broker().Params()[2].SetLiteral(QStringLiteral("K"));
 
+    // A broker error leaves here with the changes still registered, for another try.
     broker().Call();
     const QStringList reply = broker().Results();
-    bool confirmed = false;
+    bool inData = false;
     for (const QString &line : reply) {
         if (line == QLatin1String("[BEGIN_diERRORS]"))
             break;
-        if (confirmed) {
+        if (inData) {
             DataLines << line;
             DataIENs << Piece(line, QLatin1Char('^'), 1);
         } else if (line == QLatin1String("[Data]")) {
-            confirmed = true;
+            inData = true;
         }
     }
     ReadReplySections(reply);
-    // Only a reply in the filer's own form counts as filed; anything else is reported.
-    if (!confirmed && Errors.empty()) {
+    // A call that came back without an error has filed, with or without a "[Data]" part (an
+    // edit's reply need not carry one). An error part whose entries cannot be read is still
+    // an error, never a success.
+    if (Errors.empty() && reply.contains(QStringLiteral("[BEGIN_diERRORS]"))) {
         TFMErrorObj error;
-        error.ErrorLines << QStringLiteral("The server did not confirm that the data were filed.");
+        error.ErrorLines << QStringLiteral("The server reported an error while filing the data.");
         AddError(error);
     }
     const bool filed = Errors.empty();

@@ -1,5 +1,6 @@
 #include "common/update/FileUpdate.h"
 
+#include "common/update/UpdateTrust.h"
 #include "platform/Error.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/crypto/Cipher.h"
@@ -80,6 +81,9 @@ bool curlFetch(const QString &url, const QString &destination, bool textMode, lo
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(kPipeWaitMs));
+    // A server that stops sending ends the fetch instead of holding the program for good.
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &writeToFile);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, stream);
     if (textMode)
@@ -94,9 +98,16 @@ bool curlFetch(const QString &url, const QString &destination, bool textMode, lo
     return rc == CURLE_OK;
 }
 
-// ftp://[user[:password]@]host/path; without a user the anonymous login of RFC 1635.
-QString ftpUrl(const QString &source)
+} // namespace
+
+void NTCrypto(QByteArray &text, const QString &key, bool encrypt)
 {
+    text = encrypt ? crypto::encrypt(text, key) : crypto::decrypt(text, key);
+}
+
+QString FtpTransferUrl(const QString &source)
+{
+    // Without a user, the anonymous login of RFC 1635.
     const QString rest = source.mid(6);
     const qsizetype slash = rest.indexOf(u'/');
     QString host = slash < 0 ? rest : rest.left(slash);
@@ -113,20 +124,6 @@ QString ftpUrl(const QString &source)
     }
     const auto enc = [](const QString &t) { return QString::fromLatin1(QUrl::toPercentEncoding(t)); };
     return QStringLiteral("ftp://") + enc(user) + u':' + enc(password) + u'@' + host + u'/' + path;
-}
-
-bool isDownload(const QString &source)
-{
-    return startsWithNoCase(source, QLatin1StringView("http://"))
-        || startsWithNoCase(source, QLatin1StringView("https://"))
-        || startsWithNoCase(source, QLatin1StringView("ftp://"));
-}
-
-} // namespace
-
-void NTCrypto(QByteArray &text, const QString &key, bool encrypt)
-{
-    text = encrypt ? crypto::encrypt(text, key) : crypto::decrypt(text, key);
 }
 
 QString UpdaterSocketName()
@@ -168,11 +165,17 @@ QString UpdaterRequest(const QString &command)
         reply += socket.read(kReplyLimit - reply.size());
     }
     socket.abort();
+    return DecodeUpdaterReply(reply);
+}
+
+QString DecodeUpdaterReply(QByteArrayView reply)
+{
+    QByteArrayView text = reply.first(std::min<qsizetype>(reply.size(), kReplyLimit));
     // A reply padded with terminators in a fixed buffer ends at the first one.
-    const qsizetype nul = reply.indexOf('\0');
+    const qsizetype nul = text.indexOf('\0');
     if (nul >= 0)
-        reply.truncate(nul);
-    return text::fromWire(reply);
+        text = text.first(nul);
+    return text::fromWire(text);
 }
 
 bool UpdateServiceAvailable()
@@ -210,8 +213,12 @@ QString ExpandUpdatePath(const QString &path)
         expanded += result.mid(from);
         result = expanded.left(260);
     }
-    if (!result.contains(QLatin1StringView("://")) && !result.isEmpty())
-        result = QDir::cleanPath(QFileInfo(result).absoluteFilePath());
+    if (!result.contains(QLatin1StringView("://")) && !result.isEmpty()) {
+        // Joined by hand: Qt would take a name that starts with ":" for one of its resources.
+        if (!result.startsWith(u'/'))
+            result = QDir::currentPath() + u'/' + result;
+        result = QDir::cleanPath(result);
+    }
     return result;
 }
 
@@ -237,9 +244,14 @@ QString QuoteFileName(const QString &fileName)
     return fileName.startsWith(u'"') ? fileName : u'"' + fileName + u'"';
 }
 
+QStringList SplitCommandLine(const QString &commandLine)
+{
+    return QProcess::splitCommand(commandLine);
+}
+
 bool RunImage(const QString &commandLine, int timeoutMs, const QString &folder, ShowState)
 {
-    QStringList args = QProcess::splitCommand(commandLine);
+    QStringList args = SplitCommandLine(commandLine);
     if (args.isEmpty())
         return false;
     const QString program = args.takeFirst();
@@ -383,33 +395,16 @@ TVersion GetCOMVersion(const QString &id, bool sideBySide)
 
 bool UpdateFile(const QString &fileName, const QString &sourceFolder, const QString &flags)
 {
-    QString name = fileName;
-    name.replace(u'\\', u'/');
-    const QString bare = namePart(name);
-    // The destination is the chosen folder and a plain name in it, never a path that leaves it.
-    if (bare.isEmpty() || bare == QLatin1StringView(".") || bare == QLatin1StringView(".."))
-        throw Error(QStringLiteral("File cannot be updated: ") + fileName);
-    QString source;
-    if (name.contains(u'/'))
-        source = name;
-    else {
-        source = sourceFolder;
-        if (!source.isEmpty() && !source.endsWith(u'/') && !source.endsWith(u'\\'))
-            source += u'/';
-        source += name;
-    }
-    QString folder;
-    if (hasFlag(flags, u'x'))
-        folder = QDir::tempPath();
-    else if (hasFlag(flags, u'w') || hasFlag(flags, u's'))
-        folder = QCoreApplication::applicationDirPath();
-    else
-        folder = QDir::currentPath();
-    return UpdateFile2(ExpandUpdatePath(source), ExpandUpdatePath(folder + u'/' + bare), flags);
+    const PlannedUpdate update = PlanUpdateFile(fileName, sourceFolder, flags);
+    return UpdateFile2(update.source, update.destination, update.flags);
 }
 
 bool UpdateFile2(const QString &source, const QString &destination, const QString &flags)
 {
+    // A file to be registered or run must come from a trusted source, and the user says yes
+    // to it, before anything is deleted, fetched or handed to the service.
+    if (!ConfirmUpdate({source, destination, flags}))
+        return false;
     if (UpdaterCommand(source, destination, flags))
         return true;
     bool result = true;
@@ -427,30 +422,28 @@ bool UpdateFile2(const QString &source, const QString &destination, const QStrin
     }
     if (hasFlag(flags, u'p'))
         return true;
-    bool downloaded = false;
     if (!(hasFlag(flags, u'n') && exists)) {
-        downloaded = isDownload(source);
         if (startsWithNoCase(source, QLatin1StringView("http://")) || startsWithNoCase(source, QLatin1StringView("https://"))) {
             long status = 0;
             result = curlFetch(source, destination, false, &status) && status == 200;
         } else if (startsWithNoCase(source, QLatin1StringView("ftp://"))) {
             // A failed fetch is a failure here, not the success it was once reported as.
-            result = curlFetch(ftpUrl(source), destination, hasFlag(flags, u't'), nullptr);
+            result = curlFetch(FtpTransferUrl(source), destination, hasFlag(flags, u't'), nullptr);
         } else {
-            result = QFile::copy(source, destination);
+            // A file, never one of Qt's resources (names starting with ":").
+            result = QFile::copy(source.startsWith(u':') ? QStringLiteral("./") + source : source, destination);
         }
     }
-    if (!result) {
-        // A location may carry a password; the message names the file only.
-        throw Error(QStringLiteral("File not found: ")
-                    + (downloaded ? QUrl(source).toString(QUrl::RemoveUserInfo) : source));
-    }
-    if (downloaded && (hasFlag(flags, u'r') || hasFlag(flags, u'e')))
-        throw Error(QStringLiteral("A downloaded file is not registered or run unchecked: ") + destination);
+    // A location may carry a password; the message names the file only.
+    if (!result)
+        throw Error(QStringLiteral("File not found: ") + DisplaySource(source));
     if (hasFlag(flags, u'r'))
         result = RegisterObject(destination, false);
-    if (result && hasFlag(flags, u'e'))
+    if (result && hasFlag(flags, u'e')) {
+        // A fetched file arrives without the mode bit that lets it run here.
+        QFile::setPermissions(destination, QFile::permissions(destination) | QFileDevice::ExeOwner);
         result = RunImage(QuoteFileName(destination), kPipeWaitMs, QString(), ShowState::Normal);
+    }
     if (hasFlag(flags, u'd'))
         QFile::remove(destination);
     return result;

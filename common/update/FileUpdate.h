@@ -4,7 +4,9 @@
 #include "common/zvCommonExport.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 // Updating and registering the workstation's component files. Every update is offered to the
 // updater service first (a local socket "zvUpdater" in the user's configuration folder);
@@ -22,6 +24,8 @@ ZV_COMMON_EXPORT QString UpdaterKeyText();
 
 // The service's reply (at most 256 bytes); empty when there is no service.
 ZV_COMMON_EXPORT QString UpdaterRequest(const QString &command);
+// The text of the reply bytes: at most 256 of them, up to the first terminator.
+ZV_COMMON_EXPORT QString DecodeUpdaterReply(QByteArrayView reply);
 ZV_COMMON_EXPORT bool UpdateServiceAvailable();
 // True for "OK", false when there is no service; raises zv::Error with any other reply.
 ZV_COMMON_EXPORT bool UpdaterCommand(const QString &source, const QString &destination, const QString &flags);
@@ -32,6 +36,12 @@ ZV_COMMON_EXPORT bool SameFile(const QString &a, const QString &b);
 ZV_COMMON_EXPORT bool ClearReadOnly(const QString &fileName);
 // Encloses a name in double quotes unless it begins with one.
 ZV_COMMON_EXPORT QString QuoteFileName(const QString &fileName);
+// The address an ftp://[user[:password]@]host/path source is fetched from, with its login
+// (the host part ends at the first "/", the login at its last "@").
+ZV_COMMON_EXPORT QString FtpTransferUrl(const QString &source);
+
+// A command line as RunImage starts it: the program, then its arguments.
+ZV_COMMON_EXPORT QStringList SplitCommandLine(const QString &commandLine);
 
 // Starts the command line (split into program and arguments, never through a shell) in
 // folder (empty: the current folder). timeoutMs 0 does not wait. False when it cannot be
@@ -54,6 +64,9 @@ ZV_COMMON_EXPORT TVersion GetCOMVersion(const QString &id, bool sideBySide);
 
 // Updates FileName (its name part) from sourceFolder into the folder the flags choose.
 ZV_COMMON_EXPORT bool UpdateFile(const QString &fileName, const QString &sourceFolder, const QString &flags);
+// With "r" or "e" the source must be trusted (UpdateTrust.h): an untrusted one raises the
+// refusal before anything is touched, a trusted one is confirmed by the user first (false,
+// with nothing done, when the user declines).
 ZV_COMMON_EXPORT bool UpdateFile2(const QString &source, const QString &destination, const QString &flags);
 
 } // namespace zv

@@ -36,27 +36,6 @@ bool wholeNumber(QStringView text, quint32 *value)
     return true;
 }
 
-// Looks for a marker followed by a digit; the needle text in this very code has none.
-bool findMarker(const char *data, qsizetype size, TVersion *version)
-{
-    const char *p = data;
-    const char *end = data + size;
-    while (end - p > kNeedleSize) {
-        const void *hit = memmem(p, size_t(end - p), kNeedle, size_t(kNeedleSize));
-        if (!hit)
-            return false;
-        const char *v = static_cast<const char *>(hit) + kNeedleSize;
-        const char *q = v;
-        while (q < end && q - v < 64 && ((*q >= '0' && *q <= '9') || *q == '.'))
-            ++q;
-        if (q > v && *v >= '0' && *v <= '9') {
-            *version = StrToVersion(QString::fromLatin1(v, q - v));
-            return true;
-        }
-        p = v;
-    }
-    return false;
-}
 
 TVersion fileDateVersion(const QString &fileName)
 {
@@ -73,6 +52,26 @@ TVersion fileDateVersion(const QString &fileName)
 }
 
 } // namespace
+
+std::optional<TVersion> FindVersionStamp(QByteArrayView bytes)
+{
+    // A marker counts only when a digit follows; the needle text in this very code has none.
+    const char *p = bytes.data();
+    const char *end = bytes.data() + bytes.size();
+    while (end - p > kNeedleSize) {
+        const void *hit = memmem(p, size_t(end - p), kNeedle, size_t(kNeedleSize));
+        if (!hit)
+            return std::nullopt;
+        const char *v = static_cast<const char *>(hit) + kNeedleSize;
+        const char *q = v;
+        while (q < end && q - v < 64 && ((*q >= '0' && *q <= '9') || *q == '.'))
+            ++q;
+        if (q > v && *v >= '0' && *v <= '9')
+            return StrToVersion(QString::fromLatin1(v, q - v));
+        p = v;
+    }
+    return std::nullopt;
+}
 
 int CompareVersions(const TVersion &v1, const TVersion &v2, TVersionPiece depth)
 {
@@ -116,19 +115,17 @@ TVersion GetFileVersion(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    TVersion v;
     const qint64 size = file.size();
     if (size > 0) {
+        std::optional<TVersion> stamp;
         if (uchar *map = file.map(0, size)) {
-            const bool found = findMarker(reinterpret_cast<const char *>(map), qsizetype(size), &v);
+            stamp = FindVersionStamp(QByteArrayView(reinterpret_cast<const char *>(map), qsizetype(size)));
             file.unmap(map);
-            if (found)
-                return v;
         } else {
-            const QByteArray all = file.readAll();
-            if (findMarker(all.constData(), all.size(), &v))
-                return v;
+            stamp = FindVersionStamp(file.readAll());
         }
+        if (stamp)
+            return *stamp;
     }
     return fileDateVersion(fileName);
 }

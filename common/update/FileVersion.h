@@ -2,9 +2,11 @@
 
 #include "common/zvCommonExport.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <array>
+#include <optional>
 
 namespace zv {
 
@@ -29,6 +31,8 @@ ZV_COMMON_EXPORT TVersion StrToVersion(const QString &text, TVersionPiece depth 
                                        const TVersion &start = {});
 // The parts up to depth joined by ".", trailing zero parts dropped; empty for 0.0.0.0.
 ZV_COMMON_EXPORT QString VersionToStr(const TVersion &version, TVersionPiece depth = vpBuild);
+// The version of the first "ZVFILEVERSION=" marker followed by a digit in bytes.
+ZV_COMMON_EXPORT std::optional<TVersion> FindVersionStamp(QByteArrayView bytes);
 // The version the build stamped into the file (a "ZVFILEVERSION=" marker); without one, the
 // version made of the file's last-write date in UTC; 0.0.0.0 for an empty name or a file
 // that cannot be read.

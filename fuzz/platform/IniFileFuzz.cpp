@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // The serialised form parses to the same content.
     const IniDocument again = IniDocument::parse(doc.toBytes());
-    if (again.sectionNames() != sections)
+    if (again.sectionNames() != sections || again.byteOrderMarks() != doc.byteOrderMarks())
         std::abort();
     for (const QString &section : sections) {
         if (again.entries(section) != doc.entries(section))

@@ -8,6 +8,8 @@
 namespace zv::settings {
 namespace {
 
+constexpr QByteArrayView kByteOrderMark("\xEF\xBB\xBF");
+
 enum class LineKind { Blank, Comment, Section, Entry, Other };
 
 struct Line
@@ -119,17 +121,22 @@ bool IniDocument::sameName(QStringView a, QStringView b)
 IniDocument IniDocument::parse(QByteArrayView bytes)
 {
     IniDocument doc;
+    // Every leading mark goes, once, here: an editor that added one to a file that had one
+    // leaves several, and none of them belongs to the first line.
+    while (bytes.startsWith(kByteOrderMark)) {
+        bytes = bytes.sliced(kByteOrderMark.size());
+        ++doc.m_byteOrderMarks;
+    }
     QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        doc.m_encoding = Encoding::Utf8WithBom;
-        text = QString::fromUtf8(bytes.sliced(3));
+    if (isUtf8(bytes)) {
+        // The decoder must not drop a mark of its own: none is left, and the text is kept as is.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        text = utf8.decode(bytes);
+        if (doc.m_byteOrderMarks > 0)
+            doc.m_encoding = Encoding::Utf8WithBom;
     } else {
-        if (isUtf8(bytes)) {
-            text = QString::fromUtf8(bytes);
-        } else {
-            doc.m_encoding = Encoding::Windows1252;
-            text = zv::text::fromWire(bytes);
-        }
+        doc.m_encoding = Encoding::Windows1252;
+        text = zv::text::fromWire(bytes);
     }
     if (text.isEmpty())
         return doc;
@@ -150,8 +157,10 @@ IniDocument IniDocument::parse(QByteArrayView bytes)
 
 QByteArray IniDocument::toBytes() const
 {
+    // The file keeps exactly the marks it had, so its bytes change only where it was edited.
+    const QByteArray marks = kByteOrderMark.toByteArray().repeated(m_byteOrderMarks);
     if (m_lines.isEmpty())
-        return {};
+        return marks;
     const QString lineBreak = m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     QString text = m_lines.join(lineBreak);
     if (m_finalBreak)
@@ -163,13 +172,10 @@ QByteArray IniDocument::toBytes() const
         // turning it into "?"; so do bytes that would read as UTF-8 next time (the edit
         // removed the only byte that told the code page apart), so the text reads back the same.
         if (zv::text::fromWire(bytes) == text && !isUtf8(bytes))
-            return bytes;
-        return text.toUtf8();
+            return marks + bytes;
+        return marks + text.toUtf8();
     }
-    QByteArray bytes = text.toUtf8();
-    if (m_encoding == Encoding::Utf8WithBom)
-        bytes.prepend("\xEF\xBB\xBF");
-    return bytes;
+    return marks + text.toUtf8();
 }
 
 std::optional<IniDocument::Range> IniDocument::findSection(QStringView section) const

@@ -39,6 +39,8 @@ public:
     QByteArray toBytes() const;
 
     Encoding encoding() const { return m_encoding; }
+    // The UTF-8 byte-order marks the file began with; written back as many as there were.
+    int byteOrderMarks() const { return m_byteOrderMarks; }
     const QStringList &lines() const { return m_lines; }
     bool isEmpty() const { return m_lines.isEmpty(); }
 
@@ -75,6 +77,7 @@ private:
 
     QStringList m_lines;
     Encoding m_encoding = Encoding::Utf8;
+    int m_byteOrderMarks = 0;
     bool m_crlf = false;
     bool m_finalBreak = true;
 };

@@ -1,5 +1,6 @@
 #include "Objects/shared/SharedText.h"
 
+#include "platform/Error.h"
 #include "platform/com/SafeArray.h"
 #include "platform/ui/MessageFlags.h"
 #include "testkit/ScriptedPrompts.h"
@@ -159,6 +160,54 @@ TEST(ListHelpers, ArraysAndPieces)
     EXPECT_EQ(CountPieces(QString(), QStringLiteral("^")), 0);
     EXPECT_EQ(SplitMin(QStringLiteral("a^b"), QStringLiteral("^"), 11).size(), 12);
     EXPECT_EQ(SplitMin(QStringLiteral("a^b"), QStringLiteral("^"), 11).at(1), QStringLiteral("b"));
+}
+
+TEST(CountPieces, CountsDelimitersLeftToRightWithoutOverlap)
+{
+    const struct
+    {
+        const char *text;
+        const char *delimiter;
+        int count;
+    } rows[] = {
+        {"a^b^c", "^", 3},
+        {"abc", "^", 1},
+        {"^", "^", 2},
+        {"^^^", "^^", 2},   // the second match would overlap the first
+        {"^^^^", "^^", 3},
+        {"aXbxc", "x", 2},  // exact case
+        {"", "^", 0},
+        {"a^b", "", 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.text) + " at " + row.delimiter);
+        EXPECT_EQ(CountPieces(QString::fromLatin1(row.text), QString::fromLatin1(row.delimiter)), row.count);
+    }
+    // More pieces than a 16-bit count holds is an error, never a wrapped number.
+    EXPECT_EQ(CountPieces(QString(32766, QLatin1Char('^')), QStringLiteral("^")), 32767);
+    EXPECT_THROW(CountPieces(QString(32767, QLatin1Char('^')), QStringLiteral("^")), zv::Error);
+}
+
+TEST(SplitMin, PadsToTheMinimumAndNeverShortens)
+{
+    const struct
+    {
+        const char *name;
+        const char *text;
+        int minUpper;
+        QStringList expected;
+    } rows[] = {
+        {"empty text has no pieces of its own", "", 3, {QString(), QString(), QString(), QString()}},
+        {"empty text, no minimum", "", -1, {}},
+        {"longer than the minimum", "a^b^c^d^e", 2, {"a", "b", "c", "d", "e"}},
+        {"minimum below zero", "a^b", -1, {"a", "b"}},
+        {"padded", "a^b", 3, {"a", "b", QString(), QString()}},
+        {"a lone delimiter is two empty pieces", "^", 0, {QString(), QString()}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(SplitMin(QString::fromLatin1(row.text), QStringLiteral("^"), row.minUpper), row.expected);
+    }
 }
 
 TEST(TextTests, EndsWithComparesTheLastCharacters)

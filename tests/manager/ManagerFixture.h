@@ -1,6 +1,7 @@
 #pragma once
 
 #include "broker/TzvRPCBroker.h"
+#include "common/update/UpdateTrust.h"
 #include "manager/TdmodShared.h"
 #include "manager/TfrSiteParameters.h"
 #include "manager/TfrmDefaultSourcePath.h"
@@ -71,6 +72,7 @@ protected:
         main.reset();
         sourcePath.reset();
         shared.reset();
+        zv::SetUpdateSources({}); // the sources the session passed on were its own
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'\n').toStdString();
         EXPECT_TRUE(server.violations().isEmpty()) << server.violations().join(u'\n').toStdString();
     }

@@ -1,6 +1,7 @@
 #include "ManagerFixture.h"
 
 #include "broker/BrokerSettings.h"
+#include "common/update/UpdateTrust.h"
 #include "manager/TfrObjectRegistry.h"
 #include "platform/ui/MessageFlags.h"
 
@@ -214,6 +215,33 @@ TEST_F(ManagerTest, NoToolsSectionHidesTheToolsMenu)
         EXPECT_FALSE(main->mnuTools->menuAction()->isVisible());
         main->close();
     }
+}
+
+// Where updates may register or run files from is this server's default source path and the
+// installation's trusted sources: known from sign-on on, forgotten at logout.
+TEST_F(ManagerTest, SignOnPassesOnWhereUpdatesMayComeFrom)
+{
+    zv::WriteSetting(zv::ssSettings, QStringLiteral("TrustedSources"), QStringLiteral(" /srv/extra ; https://mirror.example.org/zv"));
+    site.setValue(kDefaultSource, QStringLiteral("SYS"), QStringLiteral("/srv/objects"));
+    start(hostArguments() << QStringLiteral("-tab=3")); // a page that reads no path itself
+    ASSERT_TRUE(signedOn());
+    EXPECT_EQ(zv::CurrentUpdateSources().defaultSource, QStringLiteral("/srv/objects"));
+    EXPECT_EQ(zv::CurrentUpdateSources().trustedSources,
+              (QStringList{QStringLiteral("/srv/extra"), QStringLiteral("https://mirror.example.org/zv")}));
+
+    site.setValue(kDefaultSource, QStringLiteral("SYS"), QStringLiteral("/srv/other"));
+    QString whileSignedOff = QStringLiteral("not signed off");
+    prompts.onForm(QStringLiteral("frmSignon"), [&](QDialog &form) {
+        whileSignedOff = zv::CurrentUpdateSources().defaultSource;
+        form.findChild<QLineEdit *>(QStringLiteral("edtUsername"))->setText(kAccessCode);
+        form.findChild<QLineEdit *>(QStringLiteral("edtPassword"))->setText(kVerifyCode);
+        form.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+    });
+    main->mnuFileLogout->trigger();
+    ASSERT_TRUE(signedOn());
+    EXPECT_EQ(whileSignedOff, QString());
+    EXPECT_EQ(zv::CurrentUpdateSources().defaultSource, QStringLiteral("/srv/other"));
+    zv::DeleteSetting(zv::ssSettings, QStringLiteral("TrustedSources"));
 }
 
 TEST_F(ManagerTest, LogoutSignsOnAgainToTheSameServer)

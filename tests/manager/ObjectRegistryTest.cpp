@@ -1,5 +1,6 @@
 #include "ManagerFixture.h"
 
+#include "broker/BrokerSettings.h"
 #include "broker/fileman/TFMCheckBox.h"
 #include "broker/fileman/TFMEdit.h"
 #include "broker/fileman/TFMFiler.h"
@@ -31,6 +32,7 @@
 #include <QPdfWriter>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -155,6 +157,13 @@ protected:
         ASSERT_TRUE(signedOn());
         frame = main->findChild<TfrObjectRegistry *>();
         ASSERT_TRUE(frame && frame->isLoaded());
+    }
+
+    // Focus moves only within the active window, so a test of what focus does waits for it.
+    void activate()
+    {
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     }
 
     void choose(const QString &progId)
@@ -442,9 +451,31 @@ TEST_F(ObjectRegistryTest, LeavingChangesAsksAndNoKeepsTheObject)
     EXPECT_FALSE(frame->btnApply->isEnabled());
 }
 
+// Focus that reaches the list while no object is current makes the first one current without
+// choosing it; choosing that object afterwards still shows it.
+TEST_F(ObjectRegistryTest, AnObjectMadeCurrentByFocusIsShownWhenChosen)
+{
+    startOnPage();
+    activate();
+    frame->btnRefreshAll->setFocus();
+    ASSERT_EQ(frame->lboxObjects->currentItem(), nullptr);
+    frame->lboxObjects->setFocus(Qt::TabFocusReason);
+    ASSERT_NE(frame->lboxObjects->currentItem(), nullptr);
+    EXPECT_EQ(frame->lboxObjects->currentItem()->text(), kDates);
+    EXPECT_EQ(frame->pnlRight->currentWidget(), frame->lblSelect);
+
+    choose(kDates);
+    EXPECT_EQ(frame->pnlRight->currentWidget(), frame->pnlDetails);
+    EXPECT_EQ(frame->edtName->text(), QStringLiteral("Date service"));
+    EXPECT_TRUE(frame->btnDelete->isEnabled());
+}
+
 TEST_F(ObjectRegistryTest, DeleteBroadcastsAndReportsAFailure)
 {
     startOnPage();
+    // Deleting hands the focus back to the list, which then makes the remaining object current
+    // (see above); with the window active that happens on every run.
+    activate();
     choose(kDates);
     prompts.answer(IDYES, QStringLiteral("Continuing will remove this object's registration information from the host."),
                    QStringLiteral("Confirm"));
@@ -633,6 +664,40 @@ TEST_F(ObjectRegistryTest, RetrieveRegistersTheObjectAndUnregisterRemovesIt)
     frame->btnUnregister->click();
     EXPECT_FALSE(zv::com::SettingsRegistrationStore().clsidFromProgId(progId).has_value());
     EXPECT_TRUE(frame->edtLocalSource->text().isEmpty());
+}
+
+TEST_F(ObjectRegistryTest, RetrieveFromASourceThatIsNotTrustedIsRefusedNamingTheSetting)
+{
+    // The default source path is a plain http location, which the path alone does not make
+    // trusted. Nothing is asked and nothing is fetched.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const QString location = QStringLiteral("http://127.0.0.1:%1/objects").arg(probe.serverPort());
+    site.setValue(kDefaultSource, QStringLiteral("SYS"), location);
+    const QString target = folder.filePath(QStringLiteral("target"));
+    QDir().mkpath(target);
+    startOnPage();
+    shared->WriteTargetFolder(target);
+    choose(kPhoto);
+    prompts.answer(IDOK, QStringLiteral("Settings\\TrustedSources in zvBroker.ini"));
+    frame->btnRetrieve->click();
+    ASSERT_FALSE(prompts.messages().isEmpty());
+    const QString refusal = prompts.messages().last();
+    EXPECT_TRUE(refusal.startsWith(QDir(target).filePath(QStringLiteral("zvPatPhoto.ocx")) + QStringLiteral(" is not registered or run: ")))
+        << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(location + QStringLiteral("/zvPatPhoto.ocx")));
+    EXPECT_EQ(prompts.messages().size(), 1) << "the retrieve question is not asked";
+    EXPECT_FALSE(probe.waitForNewConnection(0));
+    EXPECT_TRUE(QDir(target).entryList(QDir::Files).isEmpty());
+
+    // Listed in the setting, the location is trusted from the next reading of the path on:
+    // the retrieve asks its one question (declined here, so nothing is fetched).
+    zv::WriteSetting(zv::ssSettings, QStringLiteral("TrustedSources"), location);
+    frame->btnRefreshAll->click();
+    prompts.answer(IDNO, QStringLiteral("Retrieve from ") + location + QStringLiteral(" into "), QStringLiteral("Retrieve"));
+    frame->btnRetrieve->click();
+    zv::DeleteSetting(zv::ssSettings, QStringLiteral("TrustedSources"));
+    EXPECT_FALSE(probe.waitForNewConnection(0));
 }
 
 TEST_F(ObjectRegistryTest, TheFilterTimerWaitsWhileAnotherCallIsUnderWay)

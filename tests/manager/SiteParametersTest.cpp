@@ -2,6 +2,7 @@
 
 #include "common/dialogs/ModelessDialog.h"
 #include "common/mstrings/MFunctions.h"
+#include "common/update/UpdateTrust.h"
 #include "platform/ui/MessageFlags.h"
 #include "testkit/FakeClock.h"
 
@@ -413,6 +414,8 @@ TEST_F(SiteParametersTest, DefaultSourcePathShowsTheServersValueAndIsSavedAndRea
     EXPECT_TRUE(shownFirst.isEmpty()); // the server holds none yet
     EXPECT_EQ(stored(kDefaultSource), QStringLiteral("/srv/objects"));
     EXPECT_EQ(sourcePath->result(), QDialog::Accepted);
+    // Updates trust the new path from now on.
+    EXPECT_EQ(zv::CurrentUpdateSources().defaultSource, QStringLiteral("/srv/objects"));
 
     // Each showing starts from what the server holds, which may be in its own form; an
     // Update shows what was read back.
@@ -430,6 +433,7 @@ TEST_F(SiteParametersTest, DefaultSourcePathShowsTheServersValueAndIsSavedAndRea
     main->mnuFileDefaultSource->trigger();
     EXPECT_EQ(shownFirst, QStringLiteral("/SRV/OBJECTS/"));
     EXPECT_EQ(afterUpdate, QStringLiteral("/SRV/NEXT/"));
+    EXPECT_EQ(zv::CurrentUpdateSources().defaultSource, QStringLiteral("/SRV/NEXT/"));
 }
 
 TEST_F(SiteParametersTest, APathSavedInTheDialogIsNotWrittenBackByTheSitePage)
@@ -470,6 +474,7 @@ TEST_F(SiteParametersTest, APathSavedInTheDialogIsNotWrittenBackByTheSitePage)
     // Saved on the page, the path is what the dialog shows next.
     source->setText(QStringLiteral("/srv/page"));
     frame->cmdApply->click();
+    EXPECT_EQ(zv::CurrentUpdateSources().defaultSource, QStringLiteral("/srv/page"));
     prompts.onForm(QStringLiteral("TfrmDefaultSourcePath"), [&](QDialog &form) {
         shown = static_cast<TfrmDefaultSourcePath &>(form).edtDefaultSource->text();
         form.reject();

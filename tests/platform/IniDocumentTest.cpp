@@ -216,3 +216,43 @@ TEST(IniDocument, KeepsEncodingAndLineEnds)
     bom.setValue(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("x"));
     EXPECT_EQ(bom.toBytes(), QByteArray("\xEF\xBB\xBF[S]\nk=x")) << "no final line break was added";
 }
+
+TEST(IniDocument, ReadWriteReadGivesTheSameSectionsWhateverTheByteOrderMarks)
+{
+    const QByteArray mark("\xEF\xBB\xBF");
+    const struct
+    {
+        const char *name;
+        QByteArray body;
+    } bodies[] = {
+        {"UTF-8", QByteArray("[Servers]\nMain=10.0.0.1:9200:ZAZ\n[Settings]\nCaption=Anmeldung \xC3\xA9\n")},
+        {"Windows-1252", QByteArray("[Servers]\r\nMain=10.0.0.1:9200:ZAZ\r\n[Settings]\r\nCaption=Anmeldung \xE9\r\n")},
+    };
+    const QStringList sections{QStringLiteral("Servers"), QStringLiteral("Settings")};
+    for (const auto &body : bodies) {
+        for (int marks = 0; marks <= 3; ++marks) {
+            SCOPED_TRACE(std::string(body.name) + ", marks: " + std::to_string(marks));
+            const QByteArray original = mark.repeated(marks) + body.body;
+            IniDocument first = IniDocument::parse(original);
+            EXPECT_EQ(first.byteOrderMarks(), marks);
+            EXPECT_EQ(first.sectionNames(), sections) << "no mark is left in front of the first section";
+            EXPECT_EQ(first.value(u"Settings", u"Caption"), QStringLiteral("Anmeldung \u00E9"));
+            // Untouched, the file is written back byte for byte.
+            EXPECT_EQ(first.toBytes(), original);
+
+            first.setValue(QStringLiteral("Servers"), QStringLiteral("Backup"), QStringLiteral("10.0.0.2:9200:ZAZ"));
+            const QByteArray written = first.toBytes();
+            EXPECT_TRUE(written.startsWith(mark.repeated(marks)));
+            EXPECT_FALSE(written.mid(3 * marks).startsWith(mark)) << "no mark is added";
+            const IniDocument second = IniDocument::parse(written);
+            EXPECT_EQ(second.sectionNames(), sections);
+            EXPECT_EQ(second.byteOrderMarks(), marks);
+            for (const QString &section : sections)
+                EXPECT_EQ(second.entries(section), first.entries(section));
+            EXPECT_EQ(second.toBytes(), written);
+        }
+    }
+    // Marks and nothing else: no section, and the marks stay.
+    EXPECT_TRUE(IniDocument::parse(mark.repeated(2)).sectionNames().isEmpty());
+    EXPECT_EQ(IniDocument::parse(mark.repeated(2)).toBytes(), mark.repeated(2));
+}

@@ -85,6 +85,23 @@ TEST_F(IniFileTest, EditsKeepTheRestOfTheFile)
     EXPECT_EQ(ini.readSection(QStringLiteral("tools")).size(), 2);
 }
 
+TEST_F(IniFileTest, ByteOrderMarksSurviveARewriteAndHideNoSection)
+{
+    const QByteArray mark("\xEF\xBB\xBF");
+    for (int marks = 0; marks <= 3; ++marks) {
+        SCOPED_TRACE(marks);
+        const QString name = QStringLiteral("marks%1.ini").arg(marks);
+        put(name, mark.repeated(marks) + "[Servers]\nMain=10.0.0.1:9200:ZAZ\n");
+        IniFile ini(path(name));
+        EXPECT_EQ(ini.sectionNames(), QStringList{QStringLiteral("Servers")});
+        ini.writeString(QStringLiteral("Settings"), QStringLiteral("DefaultServer"), QStringLiteral("Main"));
+        EXPECT_EQ(contents(name),
+                  mark.repeated(marks) + "[Servers]\nMain=10.0.0.1:9200:ZAZ\n[Settings]\nDefaultServer=Main\n");
+        EXPECT_EQ(ini.sectionNames(), (QStringList{QStringLiteral("Servers"), QStringLiteral("Settings")}));
+        EXPECT_EQ(ini.readString(QStringLiteral("Servers"), QStringLiteral("Main")), QStringLiteral("10.0.0.1:9200:ZAZ"));
+    }
+}
+
 TEST_F(IniFileTest, AnUnreadableFileIsNeverOverwritten)
 {
     // A folder where the file should be stands for any file that exists but cannot be read.

@@ -145,17 +145,21 @@ void frmLookup::SetLookupMode(int Mode)
 
 bool frmLookup::RunQuery(int RefTable, const QString &Param, bool AutoReturn, const QString &Screen)
 {
+    // Copies first: a search from the open form passes the form's own screen and text, which
+    // resetting the mode would otherwise clear before they are used.
+    const QString screen = Screen;
+    const QString param = Param;
     try {
         SetLookupMode(RefTable);
-        m_value = Translate(Param.toUpper(), caret, QString());
-        txtSearch->setText(Param);
+        m_value = Translate(param.toUpper(), caret, QString());
+        txtSearch->setText(param);
         fgLookup->clear();
         fgLookup->setRows(1);
         const qsizetype dash = m_value.indexOf(QStringLiteral(" - "));
         if (dash >= 0)
             m_value = m_value.left(dash);
-        if (Screen != QStringLiteral("*"))
-            m_screen = Screen;
+        if (screen != QStringLiteral("*"))
+            m_screen = screen;
 
         if (!m_value.isEmpty() || m_allowEmpty) {
             m_argument = QStringList{m_file, m_value, {}, {}, m_limit, m_index, m_screen, {}, m_fields}.join(caret);

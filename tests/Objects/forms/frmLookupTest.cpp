@@ -119,6 +119,35 @@ TEST_F(GeneralLookup, TheScreenArgumentReplacesTheModesScreenUnlessStar)
                            QStringLiteral("9999999.14^A^^^250^^.07'=1^^.01;1.14")}));
 }
 
+TEST_F(GeneralLookup, SearchingAgainFromTheFormKeepsTheCallersScreen)
+{
+    const QString screen = QStringLiteral("I $$ACTPRV(Y),$P(^(0),U,3)=5");
+    reply("TAVUTL DICLKUP", QStringLiteral("200^SMITH^^^250^^") + screen + QStringLiteral("^^.01"),
+          {QStringLiteral("1^^SMITH,ANN"), QStringLiteral("2^^SMITH,BOB")});
+    reply("TAVUTL DICLKUP", QStringLiteral("200^JONES^^^250^^") + screen + QStringLiteral("^^.01"),
+          {QStringLiteral("3^^JONES,CAL"), QStringLiteral("4^^JONES,DEE")});
+    // The mode's own screen, kept with "*", survives a search as well.
+    reply("TAVUTL DICLKUP", QStringLiteral("9999999.14^FLU^^^250^^.07'=1^^.01;1.14"), {QStringLiteral("1^^FLU^A")});
+    reply("TAVUTL DICLKUP", QStringLiteral("9999999.14^TD^^^250^^.07'=1^^.01;1.14"), {QStringLiteral("2^^TD^B")});
+    frmLookup form;
+    const auto searchFor = [&](const char *text) {
+        return [&form, text](QDialog &dialog) {
+            form.txtSearch->setText(QString::fromLatin1(text));
+            click(dialog, "cmdSearch");
+            click(dialog, "cmdCancel");
+        };
+    };
+    prompts.onForm(QStringLiteral("frmLookup"), searchFor("jones"));
+    form.RunQuery(11, QStringLiteral("smith"), false, screen);
+    prompts.onForm(QStringLiteral("frmLookup"), searchFor("td"));
+    form.RunQuery(0, QStringLiteral("flu"), false, QStringLiteral("*"));
+    EXPECT_EQ(argumentsOf("TAVUTL DICLKUP"),
+              (QStringList{QStringLiteral("200^SMITH^^^250^^") + screen + QStringLiteral("^^.01"),
+                           QStringLiteral("200^JONES^^^250^^") + screen + QStringLiteral("^^.01"),
+                           QStringLiteral("9999999.14^FLU^^^250^^.07'=1^^.01;1.14"),
+                           QStringLiteral("9999999.14^TD^^^250^^.07'=1^^.01;1.14")}));
+}
+
 TEST_F(GeneralLookup, AnErrorReplyIsShownAsAnErrorAndNeverAsARow)
 {
     replyText("TAVUTL DICLKUP", QStringLiteral("50^ZZZ^^^250^^^^.01"), QStringLiteral("-1^No such drug\r\n"));

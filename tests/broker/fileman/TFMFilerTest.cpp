@@ -153,16 +153,74 @@ TEST_F(TFMFilerTest, AFailedFilingIsReportedAndKeepsTheChangesForAnotherTry)
     EXPECT_GT(changedListEvents, 0);
 }
 
-TEST_F(TFMFilerTest, AReplyThatDoesNotConfirmTheFilingIsAFailure)
+TEST_F(TFMFilerTest, AReplyWithoutAnErrorIsFiledWithOrWithoutADataPart)
 {
-    server->setHandler(QStringLiteral("DDR FILER"), [](const testkit::RpcContext &) { return testkit::RpcReply::text({}); });
+    const struct
+    {
+        const char *name;
+        QStringList reply;
+    } rows[] = {
+        {"empty reply", {}},
+        {"data marker only", {QStringLiteral("[Data]")}},
+        {"messages only", {QStringLiteral("[BEGIN_diMSGS]"), QStringLiteral("Record locked briefly."),
+                           QStringLiteral("[END_diMSGS]")}},
+    };
     gets->SetIENS(QStringLiteral("4,"));
     gets->FetchData();
-    type(count, QStringLiteral("44"));
-    EXPECT_FALSE(filer->FileData());
-    ASSERT_EQ(filer->Errors.size(), 1u);
-    EXPECT_FALSE(filer->Errors[0].ErrorLines.isEmpty());
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        server->setHandler(QStringLiteral("DDR FILER"), [reply = row.reply](const testkit::RpcContext &) {
+            return testkit::RpcReply::lines(reply);
+        });
+        type(count, QStringLiteral("44"));
+        ASSERT_EQ(filer->ChangedControls.size(), 1);
+        EXPECT_TRUE(filer->FileData());
+        EXPECT_TRUE(filer->Errors.empty());
+        EXPECT_TRUE(filer->ChangedControls.isEmpty());
+        EXPECT_TRUE(filer->DataLines.isEmpty());
+        EXPECT_EQ(lastRequest(QStringLiteral("DDR FILER")).param(2)->value(QStringLiteral("\"1\"")),
+                  QStringLiteral("19930.2^1^4,^44"));
+        count->setText(QString()); // the next row's typing is a change again
+    }
+}
+
+TEST_F(TFMFilerTest, AFailedCallStaysAFailureAndKeepsTheChanges)
+{
+    const struct
+    {
+        const char *name;
+        QStringList reply;
+        QString errorNumber;
+    } rows[] = {
+        {"an error after data", {QStringLiteral("[Data]"), QStringLiteral("[BEGIN_diERRORS]"),
+                                 QStringLiteral("110^1^19930.2^4,^^0"), QStringLiteral("The record is locked."),
+                                 QStringLiteral("[END_diERRORS]")}, QStringLiteral("110")},
+        {"an error part without entries", {QStringLiteral("[BEGIN_diERRORS]"), QStringLiteral("[END_diERRORS]")},
+         QString()},
+    };
+    gets->SetIENS(QStringLiteral("4,"));
+    gets->FetchData();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        server->setHandler(QStringLiteral("DDR FILER"), [reply = row.reply](const testkit::RpcContext &) {
+            return testkit::RpcReply::lines(reply);
+        });
+        filer->ClearChanges();
+        type(count, QString::fromLatin1(row.errorNumber.isEmpty() ? "45" : "44"));
+        EXPECT_FALSE(filer->FileData());
+        ASSERT_EQ(filer->Errors.size(), 1u);
+        EXPECT_EQ(filer->Errors[0].ErrorNumber, row.errorNumber);
+        EXPECT_FALSE(filer->Errors[0].ErrorLines.isEmpty());
+        EXPECT_EQ(filer->ChangedControls.size(), 1);
+    }
+
+    // A call the broker could not complete leaves with its error and keeps the changes too.
+    server->setHandler(QStringLiteral("DDR FILER"), [](const testkit::RpcContext &) {
+        return testkit::RpcReply::error(12, QStringLiteral("M error at FILE+3^DIE"));
+    });
+    EXPECT_ANY_THROW(filer->FileData());
     EXPECT_EQ(filer->ChangedControls.size(), 1);
+    EXPECT_EQ(count->text(), QStringLiteral("45"));
 }
 
 TEST_F(TFMFilerTest, ListsRequiredControlsWithoutValueAndFocusesThemOnDoubleClick)

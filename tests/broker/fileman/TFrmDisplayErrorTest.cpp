@@ -5,9 +5,11 @@
 #include "testkit/ScriptedPrompts.h"
 
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -44,7 +46,12 @@ TEST(TFrmDisplayError, ShowsOneErrorAsPlainText)
 
     form.show();
     EXPECT_FALSE(form.btnHelp->isVisible());
-    form.grab().save(QStringLiteral("/tmp/fmerror.png"));
+    // The window renders; the picture goes to this test's own folder, never a shared name.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString picture = dir.filePath(QStringLiteral("fmerror.png"));
+    ASSERT_TRUE(form.grab().save(picture));
+    EXPECT_FALSE(QImage(picture).isNull());
 }
 
 TEST(TFrmDisplayError, HelpButtonShowsEachHelpEntryInTurn)

@@ -1,11 +1,13 @@
 #include "common/update/FileUpdate.h"
 
+#include "common/update/UpdateTrust.h"
 #include "platform/Error.h"
 #include "platform/com/RegistrationStore.h"
 #include "platform/crypto/Cipher.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/text/WireCodec.h"
 #include "testkit/FakeClock.h"
+#include "testkit/ScriptedPrompts.h"
 #include "testkit/WaitFor.h"
 
 #include <QDir>
@@ -302,6 +304,18 @@ TEST_F(FileUpdateTest, UpdateFileKeepsTheDestinationInItsFolder)
     EXPECT_THROW(UpdateFile(path("src/"), QString(), QString()), Error);
 }
 
+TEST_F(FileUpdateTest, ANameStartingWithAColonIsAFileNotAResource)
+{
+    const QString old = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    writeFile(dir.path() + QStringLiteral("/:lib.so"), "file");
+    EXPECT_EQ(ExpandUpdatePath(QStringLiteral(":lib.so")), QDir::currentPath() + QStringLiteral("/:lib.so"));
+    EXPECT_EQ(ExpandUpdatePath(QStringLiteral("sub/../a.so")), QDir::currentPath() + QStringLiteral("/a.so"));
+    EXPECT_TRUE(UpdateFile2(QStringLiteral(":lib.so"), path("copy.so"), QString()));
+    QDir::setCurrent(old);
+    EXPECT_EQ(readAll(path("copy.so")), QByteArray("file"));
+}
+
 TEST_F(FileUpdateTest, HttpFetch)
 {
     {
@@ -320,12 +334,6 @@ TEST_F(FileUpdateTest, HttpFetch)
             EXPECT_EQ(e.message(), QStringLiteral("File not found: ") + url);
         }
         EXPECT_TRUE(QFile::exists(path("b.so"))); // the created file stays behind
-    }
-    {
-        // A downloaded file is neither run nor registered unchecked.
-        TinyHttp server(200, "#!/bin/sh\ntouch ran\n");
-        EXPECT_THROW(UpdateFile2(server.url(QStringLiteral("run.sh")), path("run.sh"), QStringLiteral("e")), Error);
-        EXPECT_FALSE(QFile::exists(path("ran")));
     }
 }
 
@@ -389,4 +397,148 @@ TEST_F(FileUpdateTest, UpdateDecisionByVersion)
     EXPECT_EQ(CompareVersions(StrToVersion(QStringLiteral("2.1.1")), installed), 1);
     EXPECT_EQ(CompareVersions(StrToVersion(QStringLiteral("2.1")), installed, vpMinor), 0);
     EXPECT_EQ(CompareVersions(StrToVersion(QStringLiteral("2.0.9.9")), installed), -1);
+}
+
+// Registering or running what an update fetched: only from a trusted source, after one question.
+class TrustedUpdateTest : public FileUpdateTest
+{
+protected:
+    void SetUp() override
+    {
+        FileUpdateTest::SetUp();
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("repo")));
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("elsewhere")));
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("work")));
+        const QByteArray library = readAll(QStringLiteral(ZV_COM_TEST_LIBRARY));
+        ASSERT_NE(library, QByteArray("<missing>"));
+        writeFile(path("repo/zvComTest.so"), library);
+        writeFile(path("elsewhere/zvComTest.so"), library);
+        // Registrations live in the settings folder for the whole run; start without one.
+        RegisterCOMObject(path("repo/zvComTest.so"), true);
+        ASSERT_EQ(registeredFile(), QString());
+        m_previousFolder = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(path("work")));
+        SetUpdateSources({path("repo"), {}});
+    }
+    void TearDown() override
+    {
+        SetUpdateSources({});
+        QDir::setCurrent(m_previousFolder);
+        FileUpdateTest::TearDown();
+    }
+
+    QString registeredFile() const { return GetLocalFileName(QStringLiteral("zvComTest.Greeter"), false); }
+
+    testkit::ScriptedPrompts prompts;
+    QString m_previousFolder;
+};
+
+TEST_F(TrustedUpdateTest, RetrieveFromTheDefaultSourceRegistersAfterOneQuestion)
+{
+    prompts.answer(ui::IDYES, QStringLiteral("registered or run"), QStringLiteral("Register Files"));
+    // As the object registry retrieves an object: its file from the default source path, "r".
+    EXPECT_TRUE(UpdateFile(QStringLiteral("zvComTest.so"), path("repo"), QStringLiteral("r")));
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_EQ(prompts.messages().at(0),
+              QStringLiteral("These files will be registered or run on this computer:\n\n%1 (flags \"r\", from %2)\n\n"
+                             "Do you want to go on?")
+                  .arg(path("work/zvComTest.so"), path("repo/zvComTest.so")));
+    EXPECT_EQ(registeredFile(), path("work/zvComTest.so"));
+}
+
+TEST_F(TrustedUpdateTest, AnUntrustedSourceIsRefusedBeforeAnythingIsTouched)
+{
+    writeFile(path("work/zvComTest.so"), "installed");
+    try {
+        UpdateFile(path("elsewhere/zvComTest.so"), QString(), QStringLiteral("r"));
+        FAIL() << "no refusal";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.message().startsWith(path("work/zvComTest.so") + QStringLiteral(" is not registered or run: ")));
+        EXPECT_TRUE(e.message().contains(path("elsewhere/zvComTest.so")));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Settings\\TrustedSources in zvBroker.ini"))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(prompts.messages().isEmpty()) << "nothing is asked for a source that is refused";
+    EXPECT_EQ(readAll(path("work/zvComTest.so")), QByteArray("installed"));
+    EXPECT_EQ(registeredFile(), QString());
+
+    // A way out of the default source is no part of it, and a plain copy needs no trust.
+    EXPECT_THROW(UpdateFile2(path("repo/../elsewhere/zvComTest.so"), path("work/a.so"), QStringLiteral("e")), Error);
+    EXPECT_TRUE(UpdateFile2(path("elsewhere/zvComTest.so"), path("work/copy.so"), QString()));
+
+    // Listed in the setting, the same folder is trusted.
+    SetUpdateSources({path("repo"), ParseTrustedSources(QStringLiteral(" /srv/none ; ") + path("elsewhere"))});
+    prompts.answer(ui::IDYES, path("elsewhere/zvComTest.so"));
+    EXPECT_TRUE(UpdateFile(path("elsewhere/zvComTest.so"), QString(), QStringLiteral("r")));
+    EXPECT_EQ(registeredFile(), path("work/zvComTest.so"));
+}
+
+TEST_F(TrustedUpdateTest, DecliningTheQuestionChangesNothing)
+{
+    writeFile(path("work/zvComTest.so"), "installed");
+    prompts.answer(ui::IDNO, QStringLiteral("registered or run"));
+    EXPECT_FALSE(UpdateFile(QStringLiteral("zvComTest.so"), path("repo"), QStringLiteral("ur")));
+    EXPECT_EQ(readAll(path("work/zvComTest.so")), QByteArray("installed"));
+    EXPECT_EQ(registeredFile(), QString());
+}
+
+TEST_F(TrustedUpdateTest, OneApprovalCoversARetrieveWithItsRequiredFiles)
+{
+    writeFile(path("repo/setup.sh"), "#!/bin/sh\ntouch ran\n");
+    QFile::setPermissions(path("repo/setup.sh"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    writeFile(path("repo/notes.txt"), "notes");
+    const QList<PlannedUpdate> retrieve{PlanUpdateFile(QStringLiteral("zvComTest.so"), path("repo"), QStringLiteral("r")),
+                                        PlanUpdateFile(QStringLiteral("setup.sh"), path("repo"), QStringLiteral("e")),
+                                        PlanUpdateFile(QStringLiteral("notes.txt"), path("repo"), QString())};
+    {
+        UpdateApproval approval;
+        prompts.answer(ui::IDYES, QStringLiteral("registered or run"));
+        ASSERT_TRUE(approval.ask(retrieve));
+        ASSERT_EQ(prompts.messages().size(), 1);
+        const QString question = prompts.messages().at(0);
+        EXPECT_TRUE(question.contains(QStringLiteral("%1 (flags \"r\", from %2)").arg(path("work/zvComTest.so"), path("repo/zvComTest.so"))));
+        EXPECT_TRUE(question.contains(QStringLiteral("%1 (flags \"e\", from %2)").arg(path("work/setup.sh"), path("repo/setup.sh"))));
+        EXPECT_FALSE(question.contains(QStringLiteral("notes.txt"))) << "a plain copy is not asked about";
+        EXPECT_TRUE(UpdateFile(QStringLiteral("zvComTest.so"), path("repo"), QStringLiteral("r")));
+        EXPECT_TRUE(UpdateFile(QStringLiteral("setup.sh"), path("repo"), QStringLiteral("e")));
+        EXPECT_TRUE(UpdateFile(QStringLiteral("notes.txt"), path("repo"), QString()));
+        EXPECT_EQ(prompts.messages().size(), 1) << "the approved updates ask nothing more";
+        EXPECT_TRUE(testkit::waitFor([&] { return QFile::exists(path("work/ran")); }, 5000));
+    }
+    // Once the approval is gone, the next update asks again.
+    prompts.answer(ui::IDNO, QStringLiteral("registered or run"));
+    EXPECT_FALSE(UpdateFile(QStringLiteral("zvComTest.so"), path("repo"), QStringLiteral("r")));
+
+    // One untrusted update refuses the whole batch before anything is asked.
+    UpdateApproval approval;
+    prompts.clearShown();
+    EXPECT_THROW(approval.ask({retrieve[0], PlanUpdateFile(path("elsewhere/zvComTest.so"), QString(), QStringLiteral("r"))}),
+                 Error);
+    EXPECT_TRUE(prompts.messages().isEmpty());
+}
+
+TEST_F(TrustedUpdateTest, PlainHttpIsTrustedOnlyWhereTheSettingListsIt)
+{
+    // The default source path itself is a plain http location: not enough. No request is made.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const QString location = QStringLiteral("http://127.0.0.1:%1/objects").arg(probe.serverPort());
+    SetUpdateSources({location, {}});
+    try {
+        UpdateFile(QStringLiteral("zvComTest.so"), location, QStringLiteral("r"));
+        FAIL() << "no refusal";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("plain http")));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Settings\\TrustedSources in zvBroker.ini")));
+    }
+    EXPECT_FALSE(probe.waitForNewConnection(0));
+    EXPECT_FALSE(QFile::exists(path("work/zvComTest.so")));
+
+    // Listed as an http:// location, it is trusted; the file is fetched and run.
+    TinyHttp server(200, "#!/bin/sh\ntouch fetched-ran\n");
+    const QString trusted = server.url(QStringLiteral("objects"));
+    SetUpdateSources({{}, {trusted}});
+    prompts.answer(ui::IDYES, trusted + QStringLiteral("/setup.sh"));
+    EXPECT_TRUE(UpdateFile2(trusted + QStringLiteral("/setup.sh"), path("work/setup.sh"), QStringLiteral("e")));
+    EXPECT_EQ(server.requestLine(), QByteArray("GET /objects/setup.sh HTTP/1.1"));
+    EXPECT_TRUE(testkit::waitFor([&] { return QFile::exists(path("work/fetched-ran")); }, 5000));
 }

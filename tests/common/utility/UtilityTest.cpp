@@ -319,6 +319,16 @@ TEST(Utility, SystemQueriesGiveUsableAnswers)
 
 TEST(Utility, GetTmpFileCreatesAnEmptyFileInTheTemporaryFolder)
 {
+    // The temporary folder is this test's own, so nothing lands in the shared one.
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    struct RestoreTmpDir
+    {
+        QByteArray value = qgetenv("TMPDIR");
+        bool wasSet = qEnvironmentVariableIsSet("TMPDIR");
+        ~RestoreTmpDir() { wasSet ? qputenv("TMPDIR", value) : qunsetenv("TMPDIR"); }
+    } restore;
+    qputenv("TMPDIR", tmp.path().toLocal8Bit());
     const QString first = zv::GetTmpFile(QStringLiteral("zvt"));
     const QString second = zv::GetTmpFile(QStringLiteral("../zvt"));
     ASSERT_FALSE(first.isEmpty());
@@ -328,9 +338,8 @@ TEST(Utility, GetTmpFileCreatesAnEmptyFileInTheTemporaryFolder)
         const QFileInfo info(name);
         EXPECT_TRUE(info.exists());
         EXPECT_EQ(info.size(), 0);
-        EXPECT_EQ(QDir::cleanPath(info.absolutePath()), QDir::cleanPath(QDir::tempPath()));
+        EXPECT_EQ(QDir::cleanPath(info.absolutePath()), QDir::cleanPath(tmp.path()));
         EXPECT_TRUE(info.fileName().startsWith(QStringLiteral("zvt")) || info.fileName().startsWith(QStringLiteral("..zvt")));
-        QFile::remove(name);
     }
 }
 
