@@ -103,6 +103,13 @@ public:
     bool colMerge(int col) const;
     // Equal neighbouring cells of the column show their text once, on the first of them.
     void setColMerge(int col, bool merge);
+    // A column's value list, "#value;text|#value;text": a cell holding a listed value shows
+    // that value's text, while textMatrix still gives the value. Entries without "#" are
+    // texts that stand for themselves; the first entry of a value counts. "" removes it.
+    QString colValueList(int col) const;
+    void setColValueList(int col, const QString &list);
+    // The text a cell shows (the header's for row 0).
+    QString displayText(int row, int col) const;
     // Sets the widths of columns first..last to their contents and header.
     void autoSize(int firstCol, int lastCol);
 

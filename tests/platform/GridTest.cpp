@@ -88,6 +88,36 @@ TEST_F(GridFixture, WritingACellOfALoadedRowReplacesOnlyThatCell)
     EXPECT_EQ(grid->textMatrix(1, 2), ""); // an emptied cell does not fall back to the reply
 }
 
+TEST_F(GridFixture, AColumnValueListShowsTheTextOfAListedValueAndKeepsTheValue)
+{
+    grid->setCols(2);
+    grid->setHeaders({QStringLiteral("Diagnosis"), QStringLiteral("Other")});
+    grid->addRow({QStringLiteral("77"), QStringLiteral("77")});
+    grid->addRow({QStringLiteral("Asthma"), QString()});
+    grid->addRow({QStringLiteral("78"), QString()});
+    grid->addRow({QString(), QString()});
+    const QString list = QStringLiteral("#77;Diabetes Mellitus|#78;Chest Pain; Atypical|#77;Second Of 77");
+    grid->setColValueList(0, list);
+    EXPECT_EQ(grid->colValueList(0), list);
+
+    EXPECT_EQ(grid->displayText(1, 0), "Diabetes Mellitus"); // the first entry of a value counts
+    EXPECT_EQ(grid->textMatrix(1, 0), "77");
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), "Diabetes Mellitus");
+    EXPECT_EQ(grid->displayText(2, 0), "Asthma");              // not listed: its own text
+    EXPECT_EQ(grid->displayText(3, 0), "Chest Pain; Atypical"); // text after the first ";"
+    EXPECT_EQ(grid->displayText(4, 0), "");
+    EXPECT_EQ(grid->displayText(1, 1), "77"); // other columns are not translated
+    EXPECT_EQ(grid->displayText(0, 0), "Diagnosis");
+
+    // Widths follow what is shown.
+    grid->autoSize(0, 0);
+    const int listed = grid->colWidth(0);
+    grid->setColValueList(0, QString());
+    EXPECT_EQ(grid->displayText(1, 0), "77");
+    grid->autoSize(0, 0);
+    EXPECT_LT(grid->colWidth(0), listed);
+}
+
 TEST_F(GridFixture, HeaderRowIsRowZeroAndRowsCountsIt)
 {
     fillColumn({"x", "y"});
