@@ -1,6 +1,7 @@
 #include "broker/BrokerCodec.h"
 
 #include "broker/EBrokerError.h"
+#include "common/mstrings/CanonicNumber.h"
 #include "platform/text/WireCodec.h"
 
 #include <algorithm>
@@ -70,7 +71,7 @@ QByteArray EncodeRequest(int requestIndex, const QStringList &names, const QStri
 
 void AppendParamTriple(QByteArray &payload, int index, const QString &subscript, const QString &value)
 {
-    payload += EncodeTriple(QByteArray::number(index), text::toWire(subscript), text::toWire(value));
+    payload += EncodeTriple(text::toWire(CanonicNumber(index)), text::toWire(subscript), text::toWire(value));
 }
 
 QByteArray EncodeFrame(quint8 sequence, QByteArrayView payload)
@@ -246,6 +247,38 @@ ConnectInfo ParseConnectReply(const QString &reply)
     info.serverVersion = StrToVersion(version);
     info.caseSensitive = WireBool(piece(reply, caret, 4));
     return info;
+}
+
+QueryReply ParseQueryReply(int code, const QString &reply)
+{
+    QueryReply q;
+    const TextSplit split = SplitAtFirstBreak(reply);
+    switch (code) {
+    case 0:
+        q.kind = QueryReply::Kind::Idle;
+        q.intervalMs = PollIntervalFromHeader(split.head);
+        break;
+    case 2: {
+        q.kind = QueryReply::Kind::AsyncResult;
+        bool ok = false;
+        q.handle = piece(split.head, QLatin1Char('^'), 1).trimmed().toInt(&ok);
+        if (!ok)
+            q.handle = 0;
+        q.errorCode = piece(split.head, QLatin1Char('^'), 2).trimmed().toInt(&ok);
+        if (!ok)
+            q.errorCode = 0;
+        q.text = split.body;
+        break;
+    }
+    case 3:
+        q.kind = QueryReply::Kind::Event;
+        q.name = split.head;
+        q.text = split.body;
+        break;
+    default:
+        break;
+    }
+    return q;
 }
 
 qint64 PollIntervalFromHeader(const QString &header)

@@ -93,6 +93,21 @@ struct ConnectInfo
 };
 ConnectInfo ParseConnectReply(const QString &reply);
 
+// A Query reply, by its result code: 0 idle (a new interval, 0 to keep it), 2 an asynchronous
+// result ("handle^code" CR text; handle and code 0 when not numbers), 3 a server event (name
+// CR data). Any other code is nothing to deliver.
+struct QueryReply
+{
+    enum class Kind { Idle, AsyncResult, Event, Other };
+    Kind kind = Kind::Other;
+    qint64 intervalMs = 0;
+    int handle = 0;
+    int errorCode = 0;
+    QString name; // the event's name
+    QString text; // the result text or the event data
+};
+QueryReply ParseQueryReply(int code, const QString &reply);
+
 // The idle Query header: piece 1 a new polling interval in seconds (taken when above 0),
 // clamped; returns 0 when the header does not change the interval.
 qint64 PollIntervalFromHeader(const QString &header);

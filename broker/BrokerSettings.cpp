@@ -6,11 +6,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QWidget>
 
 #include <algorithm>
+
+#include <unistd.h>
 
 namespace zv {
 namespace {
@@ -36,7 +39,19 @@ bool inRegistry(int section)
 }
 
 QMutex g_fileLock;
-QString g_settingsFile;
+QString g_settingsFile;       // one file for reads and writes, when set
+QString g_programFolder;      // overrides of the places looked in (installations, tests)
+QString g_systemFolder;
+SettingsFolderWritable g_writable;
+bool g_resolved = false;
+QStringList g_readFiles;      // the installation's first
+QString g_writeFile;
+
+bool folderWritable(const QString &path)
+{
+    // access() asks the kernel, so a read-only mount counts too.
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
 
 // Preferences and Passwords share the key's one file, so it is always kept private.
 settings::RegistryStore registry()
@@ -47,7 +62,54 @@ settings::RegistryStore registry()
 
 QString programFolder()
 {
+    if (!g_programFolder.isEmpty())
+        return g_programFolder;
     return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+}
+
+QString systemFolder()
+{
+    return g_systemFolder.isEmpty() ? QStringLiteral("/etc/zv") : g_systemFolder;
+}
+
+// Fills the read layers and the write target once; g_fileLock is held.
+void resolveLocked()
+{
+    if (g_resolved)
+        return;
+    g_resolved = true;
+    g_readFiles.clear();
+    if (!g_settingsFile.isEmpty()) {
+        g_readFiles << g_settingsFile;
+        g_writeFile = g_settingsFile;
+        return;
+    }
+    const QString program = QDir(programFolder()).filePath(kFileName);
+    const QString user = QDir(settings::RegistryStore::configFolder()).filePath(kFileName);
+    g_readFiles << program << QDir(systemFolder()).filePath(kFileName) << user;
+    const QString target = QFileInfo::exists(program) ? program : programFolder();
+    const bool writable = g_writable ? g_writable(target) : folderWritable(target);
+    g_writeFile = SettingsWriteFile(program, user, writable);
+}
+
+struct Layers
+{
+    QStringList readFiles;
+    QString writeFile;
+};
+
+Layers layers()
+{
+    QMutexLocker lock(&g_fileLock);
+    resolveLocked();
+    return {g_readFiles, g_writeFile};
+}
+
+void forgetLocked()
+{
+    g_resolved = false;
+    g_readFiles.clear();
+    g_writeFile.clear();
 }
 
 int clampedSetting(const QString &key, int defaultValue, int low, int high)
@@ -58,29 +120,54 @@ int clampedSetting(const QString &key, int defaultValue, int low, int high)
 
 } // namespace
 
+QString SettingsWriteFile(const QString &programFile, const QString &userFile, bool programFolderWritable)
+{
+    return programFolderWritable ? programFile : userFile;
+}
+
 QString BrokerSettingsFile()
 {
-    QMutexLocker lock(&g_fileLock);
-    if (g_settingsFile.isEmpty()) {
-        const QStringList folders = {programFolder(), QStringLiteral("/etc/zv"),
-                                     settings::RegistryStore::configFolder()};
-        for (const QString &folder : folders) {
-            const QString candidate = QDir(folder).filePath(kFileName);
-            if (QFileInfo::exists(candidate)) {
-                g_settingsFile = candidate;
-                break;
-            }
-        }
-        if (g_settingsFile.isEmpty())
-            g_settingsFile = QDir(programFolder()).filePath(kFileName);
-    }
-    return g_settingsFile;
+    return layers().writeFile;
+}
+
+QStringList BrokerSettingsFiles()
+{
+    return layers().readFiles;
 }
 
 void SetBrokerSettingsFile(const QString &fileName)
 {
     QMutexLocker lock(&g_fileLock);
     g_settingsFile = fileName;
+    forgetLocked();
+}
+
+void SetBrokerSettingsFolders(const QString &programFolder, const QString &systemFolder)
+{
+    QMutexLocker lock(&g_fileLock);
+    g_programFolder = programFolder;
+    g_systemFolder = systemFolder;
+    forgetLocked();
+}
+
+SettingsFolderWritable SetSettingsFolderWritableCheck(SettingsFolderWritable check)
+{
+    QMutexLocker lock(&g_fileLock);
+    SettingsFolderWritable previous = std::move(g_writable);
+    g_writable = std::move(check);
+    forgetLocked();
+    return previous;
+}
+
+QString SettingFile(int section, const QString &key)
+{
+    if (key.isEmpty() || inRegistry(section))
+        return {};
+    for (const QString &file : layers().readFiles) {
+        if (settings::IniFile(file).valueExists(sectionName(section), key))
+            return file;
+    }
+    return {};
 }
 
 QString ReadSetting(int section, const QString &key)
@@ -94,16 +181,23 @@ QString ReadSettingDef(int section, const QString &key, const QString &defaultVa
         return defaultValue;
     if (inRegistry(section))
         return registry().readString(sectionName(section), key, defaultValue);
-    const std::optional<QString> v = settings::IniFile(BrokerSettingsFile()).value(sectionName(section), key);
-    return v ? *v : defaultValue;
+    for (const QString &file : layers().readFiles) {
+        if (const std::optional<QString> v = settings::IniFile(file).value(sectionName(section), key))
+            return *v;
+    }
+    return defaultValue;
 }
 
 void WriteSetting(int section, const QString &key, const QString &text)
 {
-    if (inRegistry(section))
+    if (inRegistry(section)) {
         registry().writeString(sectionName(section), key, text);
-    else
-        settings::IniFile(BrokerSettingsFile()).writeString(sectionName(section), key, text);
+        return;
+    }
+    const QString file = BrokerSettingsFile();
+    // The user's configuration folder may not exist before the first write.
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    settings::IniFile(file).writeString(sectionName(section), key, text);
 }
 
 void DeleteSetting(int section, const QString &key)
@@ -123,8 +217,17 @@ void ReadSection(int section, QStringList &list)
             list << name + QLatin1Char('=') + store.readString(sectionName(section), name);
         return;
     }
-    for (const settings::IniEntry &e : settings::IniFile(BrokerSettingsFile()).readSection(sectionName(section)))
-        list << e.key + QLatin1Char('=') + e.value;
+    // Every layer's keys, the installation's first; a key a file before it holds is not
+    // taken again (keys compare without case).
+    QStringList seen;
+    for (const QString &file : layers().readFiles) {
+        for (const settings::IniEntry &e : settings::IniFile(file).readSection(sectionName(section))) {
+            if (std::any_of(seen.cbegin(), seen.cend(), [&](const QString &k) { return text::asciiEqualsNoCase(k, e.key); }))
+                continue;
+            seen << e.key;
+            list << e.key + QLatin1Char('=') + e.value;
+        }
+    }
 }
 
 int ServerEditLevel()
@@ -140,6 +243,15 @@ int ReadBufferSizeSetting()
 int MaxReplySizeSetting()
 {
     return clampedSetting(QStringLiteral("MaxReplySize"), 512, 1, 4096);
+}
+
+QString CipherTableFile()
+{
+    const QString key = QStringLiteral("CipherTable");
+    const QString path = ReadSetting(ssSettings, key).trimmed();
+    if (path.isEmpty() || QDir::isAbsolutePath(path))
+        return path;
+    return QFileInfo(SettingFile(ssSettings, key)).dir().filePath(path);
 }
 
 void ApplyPrompts(QWidget &form)
@@ -169,7 +281,14 @@ void ApplyPrompts(QWidget &form)
             form.setWindowTitle(value);
             continue;
         }
-        QWidget *target = form.findChild<QWidget *>(control);
+        // Control names are matched as form names are: without regard to case.
+        QWidget *target = nullptr;
+        for (QWidget *child : form.findChildren<QWidget *>()) {
+            if (text::asciiEqualsNoCase(child->objectName(), control)) {
+                target = child;
+                break;
+            }
+        }
         if (!target)
             continue;
         if (target->metaObject()->indexOfProperty("text") >= 0)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 namespace zv {
@@ -26,15 +28,38 @@ int ReadBufferSizeSetting();
 // the largest reply the client buffers.
 int MaxReplySizeSetting();
 
+// Settings CipherTable: the installation's cipher table file, a path relative to the folder
+// of the settings file that names it; empty when none is named.
+QString CipherTableFile();
+
 // Replaces texts of the form's controls from the Prompts section (keys Form.Control, with
 // Form.Caption for the form's own caption).
 void ApplyPrompts(QWidget &form);
 
-// Where the settings file is: the first of the program's folder, the system configuration
-// folder (/etc/zv) and the user's configuration folder that holds "zvBroker.ini"; else the
-// program's folder. Chosen once per process.
+// The settings file "zvBroker.ini" is read in layers: beside the program, in the system
+// configuration folder (/etc/zv), then in the user's configuration folder ($XDG_CONFIG_HOME).
+// A key is taken from the first file that holds it, so the installation's files win and the
+// user's file adds to them (servers the user added, for one). Writes go to the file beside
+// the program while that folder (or the file) can be written, else to the user's file, so an
+// installed program can still save. Chosen once per process.
+
+// The file writes go to.
 QString BrokerSettingsFile();
-// Points the store at another settings file (installations and tests); empty looks again.
+// The files read, in the order they are looked in (whether they exist or not).
+QStringList BrokerSettingsFiles();
+// The file that holds a key of an INI section (empty when none does, or for the registry's
+// sections): relative paths in a value are read from there.
+QString SettingFile(int section, const QString &key);
+// Points the store at one settings file for reads and writes (installations and tests);
+// empty goes back to the layers.
 void SetBrokerSettingsFile(const QString &fileName);
+// Moves the program's and the system's folder of the layers (empty: the real ones).
+void SetBrokerSettingsFolders(const QString &programFolder, const QString &systemFolder);
+// The write decision alone: the program's file when its folder is writable, else the user's.
+QString SettingsWriteFile(const QString &programFile, const QString &userFile, bool programFolderWritable);
+// Replaces the writability check of the program's folder (or file); returns the one before.
+// Permissions do not stop the superuser, so tests that run as root decide through this.
+using SettingsFolderWritable = std::function<bool(const QString &path)>;
+SettingsFolderWritable SetSettingsFolderWritableCheck(SettingsFolderWritable check);
 
 } // namespace zv

@@ -25,7 +25,7 @@ public:
     bool isEmpty() const { return std::holds_alternative<std::monostate>(m_value); }
     bool isList() const { return std::holds_alternative<QStringList>(m_value); }
     const QStringList &lines() const { return std::get<QStringList>(m_value); }
-    // The text sent: decimal numbers with "." whatever the locale, "1"/"0" for Booleans.
+    // The text sent: numbers in M's canonic form (CanonicNumber), "1"/"0" for Booleans.
     QString text() const;
 
 private:

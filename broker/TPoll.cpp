@@ -3,6 +3,7 @@
 #include "broker/BrokerCodec.h"
 #include "broker/EBrokerError.h"
 #include "broker/TzvRPCBroker.h"
+#include "common/mstrings/CanonicNumber.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Guard.h"
 
@@ -31,6 +32,19 @@ namespace {
 constexpr int kQueryTimeLimitSeconds = 5;
 constexpr int kTimeoutsCountingAsLost = 3;
 
+QString currentExceptionText()
+{
+    try {
+        throw;
+    } catch (const Error &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("An unexpected error occurred while polling the server.");
+    }
+}
+
 } // namespace
 
 TPoll::TPoll(TzvRPCBroker &broker)
@@ -39,7 +53,9 @@ TPoll::TPoll(TzvRPCBroker &broker)
 {
     m_thread = QThread::create([this] { run(); });
     m_thread->setObjectName(QStringLiteral("zvBrokerPoll"));
-    UpdateActive();
+    // The thread's first cycle polls at once; waking it as well would send a second Query
+    // right behind the first.
+    m_active.store(m_broker.GetConnected());
     m_thread->start();
 }
 
@@ -95,6 +111,7 @@ void TPoll::run()
             try {
                 pollOnce();
                 UpdateActive();
+                m_lastReported.clear();
             } catch (const EBrokerError &e) {
                 const bool timeout = e.Code == XWB_NO_HEAP;
                 const bool lost = IsConnectionLoss(e.Code)
@@ -113,7 +130,9 @@ void TPoll::run()
                     }, Qt::QueuedConnection);
                 }
             } catch (...) {
-                m_active.store(false);
+                // A fault of this program, not of the connection: said once, and the results
+                // and events keep coming.
+                reportOnce(currentExceptionText());
             }
             ++m_cycles;
         }
@@ -130,6 +149,16 @@ void TPoll::run()
     }
 }
 
+void TPoll::reportOnce(const QString &message)
+{
+    // The same fault cycle after cycle is one report, not a box every few seconds.
+    if (message == m_lastReported)
+        return;
+    m_lastReported = message;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [message] { ui::reportError(message); },
+                              Qt::QueuedConnection);
+}
+
 void TPoll::pollOnce()
 {
     for (;;) {
@@ -142,7 +171,7 @@ void TPoll::pollOnce()
             return;
         BrokerReply reply;
         try {
-            const QByteArray payload = EncodeRequest(rtQuery, {QStringLiteral("UID")}, {QString::number(m_broker.SessionID)});
+            const QByteArray payload = EncodeRequest(rtQuery, {QStringLiteral("UID")}, {CanonicNumber(m_broker.SessionID)});
             reply = m_broker.Transact(payload, kQueryTimeLimitSeconds, false);
         } catch (...) {
             m_broker.Unlock();
@@ -151,25 +180,16 @@ void TPoll::pollOnce()
         m_broker.Unlock();
         m_timeoutsInARow = 0;
 
-        const TextSplit split = SplitAtFirstBreak(reply.text());
-        switch (reply.code) {
-        case 0:
-            if (const qint64 ms = PollIntervalFromHeader(split.head))
-                m_interval.store(ms);
+        const QueryReply q = ParseQueryReply(reply.code, reply.text());
+        switch (q.kind) {
+        case QueryReply::Kind::Idle:
+            if (q.intervalMs)
+                m_interval.store(q.intervalMs);
             return;
-        case 2: {
-            const QStringList header = split.head.split(QLatin1Char('^'));
-            bool ok = false;
-            int handle = header.value(0).trimmed().toInt(&ok);
-            if (!ok)
-                handle = 0;
-            int code = header.value(1).trimmed().toInt(&ok);
-            if (!ok)
-                code = 0;
-            const QString text = split.body;
-            if (handle > 0) {
+        case QueryReply::Kind::AsyncResult:
+            if (q.handle > 0) {
                 TzvRPCBroker *broker = &m_broker;
-                onMainThread([broker, handle, code, text] {
+                onMainThread([broker, handle = q.handle, code = q.errorCode, text = q.text] {
                     broker->SaveState();
                     ui::guard([&] {
                         if (code != 0) {
@@ -183,12 +203,9 @@ void TPoll::pollOnce()
                 });
             }
             break;
-        }
-        case 3: {
+        case QueryReply::Kind::Event: {
             TzvRPCBroker *broker = &m_broker;
-            const QString name = split.head;
-            const QString data = split.body;
-            onMainThread([broker, name, data] {
+            onMainThread([broker, name = q.name, data = q.text] {
                 if (!broker->OnEvent || name.isEmpty())
                     return;
                 broker->SaveState();
@@ -197,7 +214,7 @@ void TPoll::pollOnce()
             });
             break;
         }
-        default:
+        case QueryReply::Kind::Other:
             break;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <atomic>
 #include <condition_variable>
@@ -39,6 +40,8 @@ private:
 
     void run();
     void pollOnce();
+    // Hands an error that is not the broker's to the main thread's error report, once in a row.
+    void reportOnce(const QString &message);
     // Runs f on the main thread and waits until it ran (or the poller is being destroyed).
     void onMainThread(std::function<void()> f);
 
@@ -49,6 +52,8 @@ private:
     std::atomic<qint64> m_interval{3000};
     std::atomic<int> m_cycles{0};
     int m_timeoutsInARow = 0;
+    QString m_lastReported; // poll thread only
+
 };
 
 } // namespace zv

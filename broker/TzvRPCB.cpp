@@ -2,6 +2,7 @@
 
 #include "broker/BrokerSettings.h"
 #include "broker/EBrokerError.h"
+#include "common/mstrings/CanonicNumber.h"
 
 #include <QRegularExpression>
 
@@ -13,9 +14,9 @@ QString TParamValue::text() const
     {
         QString operator()(std::monostate) const { return {}; }
         QString operator()(const QString &s) const { return s; }
-        QString operator()(qint64 n) const { return QString::number(n); }
+        QString operator()(qint64 n) const { return CanonicNumber(n); }
         QString operator()(bool b) const { return b ? QStringLiteral("1") : QStringLiteral("0"); }
-        QString operator()(double d) const { return QString::number(d, 'g', 15); }
+        QString operator()(double d) const { return CanonicNumber(d); }
         QString operator()(const QStringList &l) const { return l.join(QStringLiteral("\r\n")); }
     };
     return std::visit(Visit{}, m_value);

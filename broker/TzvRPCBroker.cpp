@@ -3,9 +3,10 @@
 #include "broker/BrokerSettings.h"
 #include "broker/EBrokerError.h"
 #include "broker/TPoll.h"
+#include "common/mstrings/CanonicNumber.h"
+#include "common/utility/Utility.h"
 #include "common/dialogs/ModelessDialog.h"
 #include "platform/ui/Clock.h"
-#include "platform/ui/Prompts.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -110,7 +111,7 @@ QString TzvRPCBroker::RemoteCall(int options)
     try {
         payload = EncodeRequest(rtRPC,
                                 {QStringLiteral("UID"), QStringLiteral("CTX"), QStringLiteral("VER"), QStringLiteral("RPC"), QStringLiteral("ASY")},
-                                {QString::number(SessionID), RPCContext, RPCVersion, RemoteProcedure,
+                                {CanonicNumber(SessionID), RPCContext, RPCVersion, RemoteProcedure,
                                  (options & 1) ? QStringLiteral("1") : QStringLiteral("0")});
         for (int i = 0; i < Params().Count(); ++i) {
             const TParamItem *p = Params().item(i);
@@ -129,15 +130,17 @@ bool TzvRPCBroker::SetEventSubscription(const QString &eventName, bool subscribe
 {
     const QByteArray payload = EncodeRequest(subscribe ? rtSubscribe : rtUnsubscribe,
                                              {QStringLiteral("UID"), QStringLiteral("EVT")},
-                                             {QString::number(SessionID), eventName});
-    const bool result = WireBool(Transact(payload, RPCTimeLimit()).text());
-    if (subscribe) {
+                                             {CanonicNumber(SessionID), eventName});
+    const bool accepted = StrToBool(Transact(payload, RPCTimeLimit()).text());
+    // Only a subscription the server took is made again after a reconnection; one it refused
+    // (now or on a new session) is forgotten, and so is one the caller ended.
+    if (subscribe && accepted) {
         if (!m_subscribed.contains(eventName))
             m_subscribed << eventName;
     } else {
         m_subscribed.removeAll(eventName);
     }
-    return result;
+    return accepted;
 }
 
 bool TzvRPCBroker::ConnectBroker()
@@ -208,8 +211,8 @@ bool TzvRPCBroker::DoConnect(bool reconnection)
     int attempts = 1;
     if (reconnection) {
         if ((Options & opNoReconnect) || SessionID == 0 || ServerVersion[0] == 0
-            || ui::messageBox(QStringLiteral("The connection to the host has been terminated.\r\n\r\nDo you wish to reconnect?"),
-                              QStringLiteral("Connection Lost"), ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES) {
+            || !Confirm(QStringLiteral("The connection to the host has been terminated.\r\n\r\nDo you wish to reconnect"),
+                        QStringLiteral("Connection Lost"))) {
             finish();
             return false;
         }
@@ -274,7 +277,7 @@ void TzvRPCBroker::HandlePollError(const EBrokerError &error, bool lost)
         reconnected = false;
     }
     if (!reconnected) {
-        ui::messageBox(error.message(), QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+        ShowError(error.message());
         DisconnectBroker();
     }
 }

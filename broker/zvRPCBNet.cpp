@@ -2,12 +2,15 @@
 
 #include "broker/BrokerSettings.h"
 #include "broker/EBrokerError.h"
+#include "common/mstrings/CanonicNumber.h"
+#include "common/utility/Utility.h"
 #include "platform/text/WireCodec.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Prompts.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <arpa/inet.h>
@@ -22,6 +25,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 #include <limits>
 
 #ifndef ZV_FILE_VERSION
@@ -51,7 +55,7 @@ bool onMainThread()
 
 bool confirm(const QString &text)
 {
-    return ui::messageBox(text, QStringLiteral("Confirm"), ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES;
+    return Confirm(text, QStringLiteral("Confirm"));
 }
 
 [[noreturn]] void raiseErrno(const QString &action, int err)
@@ -128,6 +132,33 @@ void sendAll(int socket, QByteArrayView bytes, int timeLimitSeconds, bool askToW
             continue;
         raiseErrno(QStringLiteral("TCP Send"), n < 0 ? errno : EPIPE);
     }
+}
+
+// A server that closed the connection while it sat idle (its idle time-out, a restart) has
+// left an end of stream or an error on the socket. Found before sending, the request has not
+// gone out, so it may go out once on a new connection; the loss is raised as a failed send.
+// Bytes still waiting are late replies of abandoned requests, which the reader skips.
+void checkPeerStillThere(int socket)
+{
+    pollfd p{socket, POLLIN, 0};
+    int r;
+    do {
+        r = ::poll(&p, 1, 0);
+    } while (r < 0 && errno == EINTR);
+    if (r <= 0)
+        return;
+    if (p.revents & POLLNVAL)
+        raiseErrno(QStringLiteral("TCP Send"), EBADF);
+    char byte = 0;
+    ssize_t n;
+    do {
+        n = ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)))
+        return;
+    if (n < 0)
+        raiseErrno(QStringLiteral("TCP Send"), errno);
+    RaiseBrokerError(QStringLiteral("TCP Send"), ErrorText(WSAECONNRESET), WSAECONNRESET);
 }
 
 // One read of up to room bytes, waiting under the deadline; 0 means an empty read (end of
@@ -224,9 +255,41 @@ void connectWithLimit(int socket, const sockaddr_in &to, int timeLimitSeconds)
     }
 }
 
-// Accepts the server's call-back. Only a peer at the server's address is taken: anyone else
-// who connects first is closed and the wait goes on until the deadline.
-int acceptCallback(int listener, const in_addr &serverAddress, int timeLimitSeconds)
+// The same error, its text naming where the connection was going ("host clinic (10.0.0.5),
+// port 9000"), so that the user can tell a wrong entry from a server that is down.
+[[noreturn]] void raiseNamingTarget(const EBrokerError &e, const QString &target)
+{
+    RaiseBrokerError(e.Action, e.Error + QStringLiteral(" (") + target + QLatin1Char(')'), e.Code);
+}
+
+QString connectionTarget(const QString &server, const sockaddr_in &address, int port)
+{
+    const QString dottedAddress = dotted(address);
+    QString host = QStringLiteral("host ") + server;
+    if (server != dottedAddress)
+        host += QStringLiteral(" (") + dottedAddress + QLatin1Char(')');
+    return host + QStringLiteral(", port ") + CanonicNumber(port);
+}
+
+// The addresses a call-back is taken from: the server's own, and those the Settings key
+// CallbackAddresses lists (a server behind address translation or with two interfaces).
+// Entries that are not dotted addresses are ignored.
+std::vector<in_addr> callbackAddresses(const in_addr &serverAddress)
+{
+    std::vector<in_addr> allowed{serverAddress};
+    static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
+    const QStringList listed = ReadSetting(ssSettings, QStringLiteral("CallbackAddresses")).split(separators, Qt::SkipEmptyParts);
+    for (const QString &entry : listed) {
+        in_addr a{};
+        if (::inet_pton(AF_INET, entry.toLatin1().constData(), &a) == 1)
+            allowed.push_back(a);
+    }
+    return allowed;
+}
+
+// Accepts the server's call-back. Only a peer at an allowed address is taken: anyone else who
+// connects first is closed and the wait goes on until the deadline.
+int acceptCallback(int listener, const std::vector<in_addr> &allowed, int timeLimitSeconds)
 {
     Deadline deadline(timeLimitSeconds, true);
     for (;;) {
@@ -239,7 +302,8 @@ int acceptCallback(int listener, const in_addr &serverAddress, int timeLimitSeco
                 continue;
             raiseErrno(QStringLiteral("Accept"), errno);
         }
-        if (peer.sin_family == AF_INET && peer.sin_addr.s_addr == serverAddress.s_addr)
+        if (peer.sin_family == AF_INET
+            && std::any_of(allowed.begin(), allowed.end(), [&](const in_addr &a) { return a.s_addr == peer.sin_addr.s_addr; }))
             return s;
         int impostor = s;
         CloseSocketNow(impostor);
@@ -283,6 +347,16 @@ void SetMaxReplySize(qsizetype bytes)
     g_maxReplySize.store(std::max<qsizetype>(bytes, 0));
 }
 
+QString ReplyTooLargeText(qsizetype maxBytes)
+{
+    const qsizetype mb = qsizetype(1) << 20;
+    const QString size = maxBytes % mb == 0 ? CanonicNumber(qint64(maxBytes / mb)) + QStringLiteral(" MB")
+                         : maxBytes % 1024 == 0 ? CanonicNumber(qint64(maxBytes / 1024)) + QStringLiteral(" KB")
+                                                : CanonicNumber(qint64(maxBytes)) + QStringLiteral(" bytes");
+    return QStringLiteral("The reply from the server exceeded the maximum reply size of ") + size
+           + QStringLiteral(". The MaxReplySize key (in megabytes) of the Settings section in zvBroker.ini sets it.");
+}
+
 quint8 NextSequence()
 {
     return quint8(g_sequence.fetch_add(1) + 1);
@@ -314,6 +388,7 @@ BrokerReply SendRequest(int socket, QByteArrayView payload, const ExchangeLimits
     ReplyReader reader(MaxReplySize());
     BrokerReply reply;
     try {
+        checkPeerStillThere(socket);
         sendAll(socket, frame, limits.timeLimitSeconds, limits.askToWait);
         if (requestSent)
             *requestSent = true;
@@ -332,7 +407,7 @@ BrokerReply SendRequest(int socket, QByteArrayView payload, const ExchangeLimits
                 break;
             }
             if (status == ReplyReader::Status::Oversized)
-                RaiseBrokerError(QStringLiteral("TCP Read"), ErrorText(WSAEMSGSIZE), WSAEMSGSIZE);
+                RaiseBrokerError(QStringLiteral("TCP Read"), ReplyTooLargeText(MaxReplySize()), WSAEMSGSIZE);
             qsizetype room = 0;
             char *at = reader.writeArea(chunk, &room);
             const qsizetype n = readOnce(socket, at, room, deadline, &firstError, reader.buffered() == 0 && empty == 0);
@@ -423,15 +498,23 @@ BrokerSocket OpenBrokerSocket(const QString &serverName, const QString &givenUci
         if (::inet_pton(AF_INET, server.toLatin1().constData(), &remote.sin_addr) != 1) {
             const QString resolved = ResolveHostAddress(server);
             if (resolved.isEmpty() || ::inet_pton(AF_INET, resolved.toLatin1().constData(), &remote.sin_addr) != 1)
-                RaiseBrokerError(QStringLiteral("Error Identifying Remote Host ") + server, ErrorText(11001), 11001);
+                RaiseBrokerError(QStringLiteral("Error Identifying Remote Host ") + server,
+                                 ErrorText(11001) + QStringLiteral(" (host ") + server + QStringLiteral(", port ")
+                                     + CanonicNumber(port) + QLatin1Char(')'),
+                                 11001);
         }
+        const QString target = connectionTarget(server, remote, port);
 
         int first = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (first < 0)
             raiseErrno(QStringLiteral("Socket (remote)"), errno);
         int listener = kNoSocket;
         try {
-            connectWithLimit(first, remote, timeLimitSeconds);
+            try {
+                connectWithLimit(first, remote, timeLimitSeconds);
+            } catch (const EBrokerError &e) {
+                raiseNamingTarget(e, target);
+            }
             setNoDelay(first);
             sockaddr_in local{};
             socklen_t len = sizeof local;
@@ -453,7 +536,7 @@ BrokerSocket OpenBrokerSocket(const QString &serverName, const QString &givenUci
                 raiseErrno(QStringLiteral("Getsockname"), errno);
             if (::listen(listener, 1) != 0)
                 raiseErrno(QStringLiteral("Listen"), errno);
-            const QString lp = QString::number(ntohs(bound.sin_port));
+            const QString lp = CanonicNumber(int(ntohs(bound.sin_port)));
 
             if (debugMode)
                 ui::messageBox(QStringLiteral("Start M process:  D DEBUG^XANNBLIS\r\nAddr = ") + ip
@@ -475,7 +558,10 @@ BrokerSocket OpenBrokerSocket(const QString &serverName, const QString &givenUci
                         CloseSocketNow(first);
                         continue;
                     }
-                    throw;
+                    // A refusal the server wrote says what it means; transport errors say where.
+                    if (e.Code < 0)
+                        throw;
+                    raiseNamingTarget(e, target);
                 }
                 const ConnectInfo info = ParseConnectReply(reply.text());
                 BrokerSocket result;
@@ -486,7 +572,11 @@ BrokerSocket OpenBrokerSocket(const QString &serverName, const QString &givenUci
                     result.socket = first;
                     first = kNoSocket;
                 } else {
-                    result.socket = acceptCallback(listener, remote.sin_addr, timeLimitSeconds);
+                    try {
+                        result.socket = acceptCallback(listener, callbackAddresses(remote.sin_addr), timeLimitSeconds);
+                    } catch (const EBrokerError &e) {
+                        raiseNamingTarget(e, target);
+                    }
                     setNoDelay(result.socket);
                 }
                 CloseSocketNow(listener);
@@ -512,7 +602,7 @@ void CloseBrokerSocket(int &socket, int sessionNumber)
     if (socket < 0)
         return;
     try {
-        const QByteArray payload = EncodeRequest(rtDisconnect, {QStringLiteral("UID")}, {QString::number(sessionNumber)});
+        const QByteArray payload = EncodeRequest(rtDisconnect, {QStringLiteral("UID")}, {CanonicNumber(sessionNumber)});
         SendRequest(socket, payload, {5, 5, false});
     } catch (...) {
     }

@@ -34,6 +34,8 @@ qsizetype ReadBufferSize();              // bytes per read, 16 to 512 KB
 void SetReadBufferSize(qsizetype bytes); // clamped; 0 reads the setting again on next use
 qsizetype MaxReplySize();                // a reply above it raises "TCP Read" and is skipped
 void SetMaxReplySize(qsizetype bytes);
+// The error text of a reply above that size (10040): the size in force and the setting.
+QString ReplyTooLargeText(qsizetype maxBytes);
 
 // The process-wide sequence byte: the first request carries 1, after 255 comes 0.
 quint8 NextSequence();

@@ -1,7 +1,9 @@
 #include "manager/ManagerFrames.h"
 
 #include "manager/TfrAbout.h"
+#include "manager/TfrMonitor.h"
 #include "manager/TfrObjectRegistry.h"
+#include "manager/TfrShutdown.h"
 #include "manager/TfrSiteParameters.h"
 #include "manager/TfrTemplateRegistry.h"
 #include "platform/ui/Guard.h"
@@ -67,6 +69,10 @@ const std::vector<FrameRegistration> &ManagerFrames()
          [](const FrameContext &context, QWidget *parent) -> QWidget * { return new TfrTemplateRegistry(context, parent); }},
         {QStringLiteral("Site Parameters"),
          [](const FrameContext &context, QWidget *parent) -> QWidget * { return new TfrSiteParameters(context, parent); }},
+        {QStringLiteral("Shutdown"),
+         [](const FrameContext &context, QWidget *parent) -> QWidget * { return new TfrShutdown(context, parent); }},
+        {QStringLiteral("Monitor"),
+         [](const FrameContext &context, QWidget *parent) -> QWidget * { return new TfrMonitor(context, parent); }},
     };
     return frames;
 }

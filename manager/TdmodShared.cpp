@@ -41,6 +41,23 @@ namespace {
 const QString kManagerKey = QStringLiteral("Software\\Halvorn\\zvManager");
 const QString kTargetFolderKey = QStringLiteral("Target Folder");
 
+// A session row sorts its session and process as numbers and its login time as a time.
+class SessionItem : public QTreeWidgetItem
+{
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        if (column == 2 || column == 3)
+            return text(column).toLongLong() < other.text(column).toLongLong();
+        if (column == 4)
+            return data(4, Qt::UserRole).toDateTime() < other.data(4, Qt::UserRole).toDateTime();
+        return QTreeWidgetItem::operator<(other);
+    }
+};
+
 void showError(const QString &text)
 {
     zv::ui::messageBox(text, QStringLiteral("Error"), zv::ui::MB_OK | zv::ui::MB_ICONERROR);
@@ -181,9 +198,10 @@ void TdmodShared::AddSessionLine(QTreeWidget *list, const QString &line)
         return;
     const QString session = piece(1);
     const int index = FindSessionItem(list, session, false);
-    QTreeWidgetItem *item = index >= 0 ? list->topLevelItem(index) : new QTreeWidgetItem(list);
+    QTreeWidgetItem *item = index >= 0 ? list->topLevelItem(index) : new SessionItem(list);
     item->setData(0, Qt::UserRole, session);
     const QDateTime login = zv::HODateToDate(piece(6)).toQDateTime();
+    item->setData(4, Qt::UserRole, login);
     const QString texts[] = {piece(5), piece(2), session, piece(7),
                              login.isValid() ? QLocale().toString(login, QLocale::ShortFormat) : QString()};
     for (int column = 0; column < 5; ++column)
@@ -194,8 +212,18 @@ void TdmodShared::AddSessionLine(QTreeWidget *list, const QString &line)
 void TdmodShared::RemoveSessionLine(QTreeWidget *list, const QString &line)
 {
     const int index = FindSessionItem(list, zv::Piece(line, QLatin1Char('^'), 1), false);
-    if (index >= 0)
+    if (index >= 0) {
+        // The view would move the selection to a neighbour; the other rows keep theirs.
+        QTreeWidgetItem *gone = list->topLevelItem(index);
+        QList<QTreeWidgetItem *> kept = list->selectedItems();
+        kept.removeAll(gone);
         delete list->takeTopLevelItem(index);
+        if (list->selectedItems() != kept) {
+            list->clearSelection();
+            for (QTreeWidgetItem *item : kept)
+                item->setSelected(true);
+        }
+    }
     UpdateSessionCount(list);
 }
 

@@ -1,5 +1,6 @@
 #include "manager/TfrSiteParameters.h"
 
+#include "common/mstrings/CanonicNumber.h"
 #include "common/mstrings/MFunctions.h"
 #include "common/utility/Utility.h"
 #include "manager/PieceTextValidator.h"
@@ -342,7 +343,7 @@ QString TfrSiteParameters::fieldValue(const Field &field)
     case tagNumber: {
         bool ok = false;
         const double number = static_cast<QLineEdit *>(field.control)->text().trimmed().toDouble(&ok);
-        return QString::number(ok ? number : 0.0, 'g', 15);
+        return zv::CanonicNumber(ok ? number : 0.0);
     }
     case tagYesNo:
         return zv::BoolToStr(static_cast<QCheckBox *>(field.control)->isChecked());

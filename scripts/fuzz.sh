@@ -3,6 +3,8 @@
 # bounded time. Exits non-zero when a target crashes, hangs or trips a sanitizer.
 #   scripts/fuzz.sh [seconds per target, default 30]
 # ZV_FUZZ_BUILD_DIR picks another build folder; ZV_JOBS limits the parallel compile jobs.
+# A target's committed seeds, fuzz/seeds/<target>/, are read as a second corpus: new inputs go
+# to the build folder's corpus, the seeds stay as they are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,12 +34,11 @@ for exe in "$BUILD_DIR"/bin/*Fuzz; do
   corpus="$BUILD_DIR/fuzz-corpus/$name"
   artifacts="$BUILD_DIR/fuzz-artifacts/$name"
   mkdir -p "$corpus" "$artifacts"
-  # The committed seeds are read as a second corpus; new inputs go to the build folder only.
-  seeds=()
-  [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
+  corpora=("$corpus")
+  [ -d "fuzz/seeds/$name" ] && corpora+=("fuzz/seeds/$name")
   echo "fuzz: $name for ${SECONDS_PER_TARGET}s"
   if ! "$exe" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -print_final_stats=1 \
-       -artifact_prefix="$artifacts/" "$corpus" "${seeds[@]}" >"$artifacts/log.txt" 2>&1; then
+       -artifact_prefix="$artifacts/" "${corpora[@]}" >"$artifacts/log.txt" 2>&1; then
     echo "fuzz: $name FAILED (see $artifacts/log.txt)" >&2
     tail -n 40 "$artifacts/log.txt" >&2
     failed+=("$name")

@@ -18,6 +18,21 @@ QString className(const QObject &o)
 
 } // namespace
 
+QString ScriptedPrompts::describe(const Expectation &e)
+{
+    switch (e.kind) {
+    case Expectation::Form:
+        return QStringLiteral("form ") + e.match;
+    case Expectation::File:
+        return QStringLiteral("file answer ") + e.paths.join(QLatin1Char(';'));
+    case Expectation::Print:
+        return QStringLiteral("print dialog");
+    case Expectation::Message:
+        break;
+    }
+    return QStringLiteral("prompt ") + e.match;
+}
+
 ScriptedPrompts::ScriptedPrompts()
 {
     m_previous = zv::ui::setPromptHandler(this);
@@ -26,6 +41,12 @@ ScriptedPrompts::ScriptedPrompts()
 ScriptedPrompts::~ScriptedPrompts()
 {
     zv::ui::setPromptHandler(m_previous);
+    // A scripted answer nobody asked for means the code never put the question: the test
+    // would otherwise pass for the wrong reason.
+    for (const Expectation &e : std::as_const(m_expected)) {
+        if (!e.optional)
+            ADD_FAILURE() << "Scripted " << describe(e).toStdString() << " was never used";
+    }
 }
 
 ScriptedPrompts &ScriptedPrompts::answer(int id, const QString &textPart, const QString &captionPart)
@@ -63,6 +84,13 @@ ScriptedPrompts &ScriptedPrompts::answerAnyWith(int id)
     return *this;
 }
 
+ScriptedPrompts &ScriptedPrompts::optional()
+{
+    if (!m_expected.isEmpty())
+        m_expected.last().optional = true;
+    return *this;
+}
+
 QStringList ScriptedPrompts::messages() const
 {
     QStringList out;
@@ -77,10 +105,7 @@ QStringList ScriptedPrompts::unused() const
 {
     QStringList out;
     for (const Expectation &e : m_expected)
-        out << (e.kind == Expectation::Form    ? QStringLiteral("form ")
-                : e.kind == Expectation::Print ? QStringLiteral("print ")
-                                               : QStringLiteral("prompt "))
-                   + e.match;
+        out << describe(e);
     return out;
 }
 

@@ -14,7 +14,9 @@ namespace zv::testkit {
 
 // Answers the questions code puts to the user from a script, so tests never wait on a dialog.
 // Each prompt takes the first expectation that matches it; a prompt nobody expected fails the
-// test with its caption and text and is answered with Cancel. Installed for its lifetime.
+// test with its caption and text and is answered with Cancel. An expectation nobody took by
+// the time the script is destroyed fails the test too, unless it was marked optional().
+// Installed for its lifetime.
 class ScriptedPrompts : public zv::ui::PromptHandler
 {
 public:
@@ -41,16 +43,21 @@ public:
     ScriptedPrompts &onPrint(zv::ui::PrintRange range);
     // Answers every message box with id instead of failing (for noisy paths a test does not check).
     ScriptedPrompts &answerAnyWith(int id);
+    // Marks the expectation added last as one that may go unused (a question that comes only
+    // on some runs); every other unused expectation fails the test.
+    ScriptedPrompts &optional();
 
     const QList<Shown> &shown() const { return m_shown; }
     QStringList messages() const;  // texts of the message boxes shown, in order
-    QStringList unused() const;    // expectations nobody took
+    QStringList unused() const;    // expectations nobody took (optional ones too)
     void clearShown() { m_shown.clear(); }
+    int beeps() const { return m_beeps; }
 
     int message(const zv::ui::MessageRequest &request) override;
     int runModal(QDialog &dialog) override;
     QStringList chooseFiles(const zv::ui::FileRequest &request) override;
     void showModeless(QWidget &window) override;
+    void beep() override { ++m_beeps; }
     zv::ui::PrintRange choosePrint(const zv::ui::PrintRequest &request) override;
 
 private:
@@ -62,13 +69,17 @@ private:
         int answer = 0;
         std::function<void(QDialog &)> script;
         QStringList paths;
+        bool optional = false;
         zv::ui::PrintRange range = zv::ui::PrintRange::Cancelled;
     };
+
+    static QString describe(const Expectation &e);
 
     zv::ui::PromptHandler *m_previous = nullptr;
     QList<Expectation> m_expected;
     QList<Shown> m_shown;
     int m_anyAnswer = 0;
+    int m_beeps = 0;
 };
 
 } // namespace zv::testkit

@@ -50,6 +50,7 @@ void refuse(const QString &reason)
     HasEditKey = false;
     IsParamDisabled = false;
     UserClassName.clear();
+    SecurityChecked = false;
     SecurityMessage = reason + suffix;
 }
 
@@ -124,6 +125,7 @@ void CheckSecurity(const QString &Parameter, const QString &Key)
     const QString bar = QStringLiteral("|");
     const QString keys = GetPiece(reply.text, caret, 1);
     const QString param = GetPiece(reply.text, caret, 2);
+    SecurityChecked = true;
     HasProviderKey = flag(GetPiece(keys, bar, 1));
     HasCACKey = flag(GetPiece(keys, bar, 2));
     IsViewOnly = flag(GetPiece(keys, bar, 3));

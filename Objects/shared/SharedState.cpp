@@ -18,6 +18,7 @@ bool HasEditKey = false;
 bool IsParamDisabled = false;
 QString UserClassName;
 QString SecurityMessage;
+bool SecurityChecked = false;
 
 VersionInfo LibraryVersion;
 

@@ -42,6 +42,9 @@ extern bool HasEditKey;
 extern bool IsParamDisabled;
 extern QString UserClassName;
 extern QString SecurityMessage; // empty: the user may edit
+// Whether the last CheckSecurity got the server's answer; without one nothing about the
+// user's keys is known, view-only included.
+extern bool SecurityChecked;
 
 extern VersionInfo LibraryVersion;
 

@@ -203,6 +203,14 @@ int CompareDateText(const QString &A, const QString &B)
     return c == 0 ? 0 : (c > 0 ? 1 : -1);
 }
 
+std::optional<qint64> DateTextKey(const QString &Text)
+{
+    const auto date = readDate(Text);
+    if (!date)
+        return std::nullopt;
+    return date->date().toJulianDay() * 86400 + date->time().msecsSinceStartOfDay() / 1000;
+}
+
 QString FMDateToText(const QString &Value, bool WithTime)
 {
     const QString value = Value.trimmed();

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Text, list-argument and date helpers of the shared data-entry services.
 namespace modShared {
 
@@ -33,6 +35,9 @@ int CompareLongs(int A, int B);
 qint16 Clamp(qint16 Value, qint16 Min, qint16 Max);
 // Dates compare as dates, texts that are no dates sort first and compare without case.
 int CompareDateText(const QString &A, const QString &B);
+// The date CompareDateText reads in a text, as seconds from the start of the Julian calendar
+// (so a sort can read each text once); nullopt for a text that is no date.
+std::optional<qint64> DateTextKey(const QString &Text);
 // "mm/dd/yyyy" or "mm/dd/yyyy hh:mm" of a FileMan date or an external date text; "" otherwise.
 QString FMDateToText(const QString &Value, bool WithTime);
 // The FileMan date of a date text ("mm/dd/yyyy", optionally with a time), in its shortest

@@ -5,6 +5,7 @@
 #include "broker/fileman/TFMFiler.h"
 #include "broker/fileman/TFMGets.h"
 #include "broker/fileman/TFMValidator.h"
+#include "common/mstrings/CanonicNumber.h"
 
 namespace zv {
 
@@ -78,7 +79,7 @@ bool TFMCheckBox::HasRequiredValue()
 
 void TFMCheckBox::AddFilerEntry(TParamItem &item, int n)
 {
-    item.SetValue({QString::number(n)}, filerHead() + InternalValue);
+    item.SetValue({CanonicNumber(n)}, filerHead() + InternalValue);
 }
 
 } // namespace zv

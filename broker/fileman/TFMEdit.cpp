@@ -5,6 +5,7 @@
 #include "broker/fileman/TFMFiler.h"
 #include "broker/fileman/TFMGets.h"
 #include "broker/fileman/TFMValidator.h"
+#include "common/mstrings/CanonicNumber.h"
 
 namespace zv {
 
@@ -108,7 +109,7 @@ bool TFMEdit::HasRequiredValue()
 
 void TFMEdit::AddFilerEntry(TParamItem &item, int n)
 {
-    item.SetValue({QString::number(n)}, filerHead() + InternalValue);
+    item.SetValue({CanonicNumber(n)}, filerHead() + InternalValue);
 }
 
 } // namespace zv

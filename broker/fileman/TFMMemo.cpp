@@ -4,6 +4,7 @@
 #include "broker/fileman/TFMFieldObj.h"
 #include "broker/fileman/TFMFiler.h"
 #include "broker/fileman/TFMGets.h"
+#include "common/mstrings/CanonicNumber.h"
 
 namespace zv {
 namespace {
@@ -32,10 +33,10 @@ QString wrapLines(const QStringList &lines)
 
 void AddWPFilerEntry(TParamItem &item, int n, const QString &head, const QStringList &lines)
 {
-    const QString number = QString::number(n);
+    const QString number = CanonicNumber(n);
     item.SetValue({number}, head + QStringLiteral("DDRROOT(") + number + QLatin1Char(')'));
     for (int i = 0; i < lines.size(); ++i)
-        item.SetValue({number, QString::number(i + 1)}, lines.at(i));
+        item.SetValue({number, CanonicNumber(i + 1)}, lines.at(i));
     if (lines.isEmpty())
         item.SetValue({number, QStringLiteral("1")}, QString());
 }

@@ -22,17 +22,27 @@ QString LoadCredentials(TzvRPCB &broker)
         const QString phrase = CredentialPassPhrase();
         if (phrase.isEmpty())
             return {};
-        const QString stored = ReadSetting(ssPasswords, broker.ServerKey());
-        if (stored.isEmpty())
-            return {};
-        const QByteArray bytes = QByteArray::fromHex(stored.toLatin1());
-        if (bytes.size() * 2 != stored.size())
-            return {};
-        const QString codes = text::fromWire(crypto::decrypt(bytes, phrase));
-        return codes.contains(QLatin1Char(';')) ? codes : QString();
+        return DecodeCredentials(ReadSetting(ssPasswords, broker.ServerKey()), phrase);
     } catch (...) {
         return {};
     }
+}
+
+QString DecodeCredentials(const QString &stored, const QString &passPhrase)
+{
+    if (stored.isEmpty() || passPhrase.isEmpty())
+        return {};
+    // Only hexadecimal digits, two per byte: fromHex would skip anything else quietly.
+    for (QChar c : stored) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F')))
+            return {};
+    }
+    const QByteArray bytes = QByteArray::fromHex(stored.toLatin1());
+    if (bytes.size() * 2 != stored.size())
+        return {};
+    const QString codes = text::fromWire(crypto::decrypt(bytes, passPhrase));
+    return codes.contains(QLatin1Char(';')) ? codes : QString();
 }
 
 void SaveCredentials(TzvRPCB &broker, const QString &codes)

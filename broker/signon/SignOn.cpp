@@ -1,17 +1,39 @@
 #include "broker/signon/SignOn.h"
 
+#include "broker/BrokerSettings.h"
+#include "broker/EBrokerError.h"
 #include "broker/TzvRPCBroker.h"
 #include "broker/signon/SavedCredentials.h"
 #include "broker/signon/SignonFormParts.h"
 #include "broker/signon/TfrmSignon.h"
+#include "common/cipher/CipherTable.h"
 #include "common/widgets/TzvPasswordEdit.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/ui/Prompts.h"
 
 namespace zv {
 
+namespace {
+
+// The installation's cipher table must be in force before any code is scrambled. One that is
+// named but cannot be used stops here: codes scrambled with another table would only come
+// back as "Invalid access or verify code".
+void UseInstalledCipherTable()
+{
+    const QString file = CipherTableFile();
+    cipher::setTableFile(file, file.isEmpty() ? QString()
+                                              : QStringLiteral("Settings\\CipherTable in ")
+                                                    + SettingFile(ssSettings, QStringLiteral("CipherTable")));
+    const QString problem = cipher::tableError();
+    if (!problem.isEmpty())
+        RaiseBrokerError(QStringLiteral("Authentication"), problem, XWB_BadSignOn);
+}
+
+} // namespace
+
 bool SignOn(TzvRPCBroker &broker, bool reconnection)
 {
+    UseInstalledCipherTable();
     TfrmSignon form(broker, reconnection);
     const signon::SavedState saved(broker);
 

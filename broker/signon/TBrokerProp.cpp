@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace zv {
 namespace {
@@ -114,33 +115,44 @@ QColor TextToColor(const QString &text)
 
 void ReadPreferences(TBrokerProp &prefs, int section)
 {
-    QString v = ReadSetting(section, QStringLiteral("SignonPosition"));
+    // The default colour is read only when a colour key needs it: reading it loads the defaults.
+    std::optional<QColor> fallback;
+    const QString colour = ReadSetting(section, QStringLiteral("SignonColor"));
+    if (!colour.isEmpty() && !TextToColor(colour).isValid())
+        fallback = DefaultPrefs().Color;
+    ReadPreferences(prefs, [section](const QString &key) { return ReadSetting(section, key); },
+                    fallback.value_or(prefs.Color));
+}
+
+void ReadPreferences(TBrokerProp &prefs, const PreferenceLookup &read, const QColor &fallbackColor)
+{
+    QString v = read(QStringLiteral("SignonPosition"));
     if (!v.isEmpty()) {
         const QStringList p = pieces(v);
         prefs.PositionMode = std::clamp(number(p, 0), 0, 2);
         prefs.Top = number(p, 1);
         prefs.Left = number(p, 2);
     }
-    v = ReadSetting(section, QStringLiteral("SignonSize"));
+    v = read(QStringLiteral("SignonSize"));
     if (!v.isEmpty()) {
         const QStringList p = pieces(v);
         prefs.SizeMode = std::clamp(number(p, 0), 0, 3);
         prefs.Width = number(p, 1);
         prefs.Height = number(p, 2);
     }
-    v = ReadSetting(section, QStringLiteral("SignonColor"));
+    v = read(QStringLiteral("SignonColor"));
     if (!v.isEmpty()) {
         const QColor c = TextToColor(v);
-        prefs.Color = c.isValid() ? c : DefaultPrefs().Color;
+        prefs.Color = c.isValid() ? c : fallbackColor;
     }
-    v = ReadSetting(section, QStringLiteral("SignonFont"));
+    v = read(QStringLiteral("SignonFont"));
     if (!v.isEmpty()) {
         const QStringList p = pieces(v);
         prefs.FontName = p.value(0).trimmed();
         prefs.FontSize = number(p, 1, 12);
         prefs.FontStyle = unsigned(number(p, 2)) & 15u;
     }
-    v = ReadSetting(section, QStringLiteral("SignonAlign"));
+    v = read(QStringLiteral("SignonAlign"));
     if (!v.isEmpty())
         prefs.Alignment = std::clamp(number({v}, 0), 0, 2);
 }

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QString>
 
+#include <functional>
+
 namespace zv {
 
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
@@ -33,6 +35,9 @@ TBrokerProp &SignonPrefs();
 
 // Reads the five Signon keys of section (ssSettings or ssPreferences) into prefs.
 void ReadPreferences(TBrokerProp &prefs, int section);
+// The same from any source of the key texts; an unknown colour gives fallbackColor.
+using PreferenceLookup = std::function<QString(const QString &key)>;
+void ReadPreferences(TBrokerProp &prefs, const PreferenceLookup &read, const QColor &fallbackColor);
 // ssSettings: writes SignonPrefs as the global default, which it then becomes;
 // ssPreferences: writes them as the user's.
 void WritePreferences(int section);

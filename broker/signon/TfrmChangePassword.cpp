@@ -121,17 +121,15 @@ void TfrmChangePassword::onOK()
         refuse(QStringLiteral("The confirmation code does not match."));
         return;
     }
-    const QString reply = m_broker.CallRPCStr(QStringLiteral("XANNBRPC CVC"), {Encrypt(oldCode), Encrypt(newCode)});
-    const qsizetype caret = reply.indexOf(QLatin1Char('^'));
-    const QString code = caret < 0 ? reply : reply.left(caret);
-    const QString message = caret < 0 ? QString() : reply.mid(caret + 1);
-    if (code == QLatin1String("0")) {
-        ShowInfo(message);
+    const VerifyCodeChangeReply reply =
+        ParseVerifyCodeChangeReply(m_broker.CallRPCStr(QStringLiteral("XANNBRPC CVC"), {Encrypt(oldCode), Encrypt(newCode)}));
+    if (reply.changed) {
+        ShowInfo(reply.message);
         m_newCode = newCode;
         accept();
         return;
     }
-    refuse(message);
+    refuse(reply.message);
 }
 
 void TfrmChangePassword::refuse(const QString &message)
@@ -152,6 +150,17 @@ void TfrmChangePassword::onHelp()
     if (edtOldPassword->isEnabled())
         text.prepend(QStringLiteral("Enter your current verify code first.\r\n"));
     ShowInfo(text, windowTitle());
+}
+
+VerifyCodeChangeReply ParseVerifyCodeChangeReply(const QString &reply)
+{
+    const qsizetype caret = reply.indexOf(QLatin1Char('^'));
+    VerifyCodeChangeReply r;
+    r.changed = (caret < 0 ? reply : reply.left(caret)) == QLatin1String("0");
+    r.message = caret < 0 ? QString() : reply.mid(caret + 1);
+    if (!r.changed && r.message.trimmed().isEmpty())
+        r.message = QStringLiteral("The server did not change the verify code.");
+    return r;
 }
 
 bool ChangeVerifyCode(const QString &message, QString &verifyCode, TzvRPCBroker &broker, QWidget *parent)

@@ -57,6 +57,15 @@ private:
     std::optional<QString> m_helpText;
 };
 
+// The server's reply to "XANNBRPC CVC": code^message, where code "0" means changed. A refusal
+// without a message gets one, so the user always learns the code was not changed.
+struct VerifyCodeChangeReply
+{
+    bool changed = false;
+    QString message;
+};
+VerifyCodeChangeReply ParseVerifyCodeChangeReply(const QString &reply);
+
 // Asks for a new verify code and changes it on the server. On success verifyCode becomes the
 // new code. Broker errors are raised to the caller.
 bool ChangeVerifyCode(const QString &message, QString &verifyCode, TzvRPCBroker &broker,

@@ -176,8 +176,7 @@ void TfrmProperties::onApply()
 
 void TfrmProperties::onDefaults()
 {
-    if (ui::messageBox(QStringLiteral("Are you sure you want to reset all settings to their defaults"), windowTitle(),
-                       ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
+    if (!Confirm(QStringLiteral("Are you sure you want to reset all settings to their defaults"), windowTitle()))
         return;
     ResetPreferences();
     LoadControls();

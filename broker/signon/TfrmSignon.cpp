@@ -2,6 +2,7 @@
 
 #include "broker/BrokerSettings.h"
 #include "broker/TzvRPCBroker.h"
+#include "broker/UserSid.h"
 #include "broker/signon/SavedCredentials.h"
 #include "broker/signon/SignonFormParts.h"
 #include "broker/signon/TBrokerProp.h"
@@ -31,8 +32,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -70,12 +69,6 @@ QWidget *statusBar(QWidget *parent, std::initializer_list<QLabel *> panes)
 }
 
 } // namespace
-
-QString UserSidHash()
-{
-    // Unix accounts in the security-identifier form that maps them (S-1-22-1-uid).
-    return Encrypt(QStringLiteral("S-1-22-1-") + QString::number(::getuid()));
-}
 
 TfrmSignon::TfrmSignon(TzvRPCBroker &broker, bool reconnection, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)

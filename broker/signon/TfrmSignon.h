@@ -79,8 +79,4 @@ private:
     QWidget *m_statusValues = nullptr;
 };
 
-// The account identity sent at sign-on in mode 2: the user's identifier in security-identifier
-// form (Unix users as S-1-22-1-uid), scrambled by Encrypt.
-QString UserSidHash();
-
 } // namespace zv

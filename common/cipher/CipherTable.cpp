@@ -1,5 +1,7 @@
 #include "common/cipher/CipherTable.h"
 
+#include "platform/Error.h"
+
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
@@ -14,7 +16,16 @@ namespace {
 constexpr qint64 MaxTableFileSize = 64 * 1024;
 
 QMutex g_mutex;
-std::optional<QStringList> g_table;
+QString g_settingFile;
+QString g_settingNamedBy;
+
+struct Loaded
+{
+    QString file; // the file it came from; empty for the shipped table
+    QStringList table;
+    QString error;
+};
+std::optional<Loaded> g_loaded;
 
 bool isAlphabet(const QString &line)
 {
@@ -30,17 +41,42 @@ bool isAlphabet(const QString &line)
     return true;
 }
 
-QStringList loadInForce()
+QString namedFileLocked(QString *namedBy)
 {
-    const QString path = qEnvironmentVariable(TableVariable);
-    if (!path.isEmpty()) {
-        QString error;
-        const QStringList installed = readTable(path, &error);
-        if (!installed.isEmpty())
-            return installed;
-        qWarning("Cipher table %s is not used: %s", qUtf8Printable(path), qUtf8Printable(error));
+    const QString variable = qEnvironmentVariable(TableVariable);
+    if (!variable.isEmpty()) {
+        *namedBy = QString::fromLatin1(TableVariable);
+        return variable;
     }
-    return defaultTable();
+    *namedBy = g_settingNamedBy;
+    return g_settingFile;
+}
+
+// The table in force, loaded when the file named changed; g_mutex is held.
+const Loaded &loadedLocked()
+{
+    QString namedBy;
+    const QString file = namedFileLocked(&namedBy);
+    // A file that failed is read again, so a corrected one is taken without a restart.
+    if (g_loaded && g_loaded->file == file && g_loaded->error.isEmpty())
+        return *g_loaded;
+    Loaded l;
+    l.file = file;
+    if (file.isEmpty()) {
+        l.table = defaultTable();
+    } else {
+        QString reason;
+        l.table = readTable(file, &reason);
+        if (l.table.isEmpty()) {
+            l.error = QStringLiteral("The cipher table ") + file;
+            if (!namedBy.isEmpty())
+                l.error += QStringLiteral(" (named by ") + namedBy + QLatin1Char(')');
+            l.error += QStringLiteral(" cannot be used: ") + reason
+                       + QStringLiteral(". Correct the file or the setting that names it.");
+        }
+    }
+    g_loaded = std::move(l);
+    return *g_loaded;
 }
 
 } // namespace
@@ -113,18 +149,39 @@ QStringList readTable(const QString &path, QString *error)
     return parseTable(data, error);
 }
 
+void setTableFile(const QString &path, const QString &namedBy)
+{
+    QMutexLocker lock(&g_mutex);
+    g_settingFile = path;
+    g_settingNamedBy = namedBy;
+}
+
+QString tableFile()
+{
+    QMutexLocker lock(&g_mutex);
+    QString namedBy;
+    return namedFileLocked(&namedBy);
+}
+
+QString tableError()
+{
+    QMutexLocker lock(&g_mutex);
+    return loadedLocked().error;
+}
+
 QStringList table()
 {
     QMutexLocker lock(&g_mutex);
-    if (!g_table)
-        g_table = loadInForce();
-    return *g_table;
+    const Loaded &l = loadedLocked();
+    if (!l.error.isEmpty())
+        throw Error(l.error);
+    return l.table;
 }
 
 void reloadTable()
 {
     QMutexLocker lock(&g_mutex);
-    g_table.reset();
+    g_loaded.reset();
 }
 
 } // namespace zv::cipher

@@ -6,7 +6,9 @@
 #include <QStringList>
 
 // The twenty alphabets of the string cipher. They act as the cipher's key, so an
-// installation can supply its own table in a file; without one the shipped table holds.
+// installation can supply its own table in a file; without one the shipped table holds. A
+// table that is named but cannot be used is an error, never a quiet return to the shipped
+// one: codes scrambled with the wrong table are refused by the server as wrong codes.
 namespace zv::cipher {
 
 inline constexpr int AlphabetCount = 20;
@@ -26,10 +28,18 @@ ZV_COMMON_EXPORT bool isValidTable(const QStringList &table);
 ZV_COMMON_EXPORT QStringList parseTable(const QByteArray &data, QString *error = nullptr);
 // Reads and parses a table file; empty list (and *error) when it cannot be read or is not valid.
 ZV_COMMON_EXPORT QStringList readTable(const QString &path, QString *error = nullptr);
-// The table in force: the file named by ZV_CIPHER_TABLE when it is set and valid, else the
-// shipped table. Read once; safe from any thread.
+// Names the installation's table file from its settings (namedBy says where, for the error
+// text); ZV_CIPHER_TABLE, when set, takes precedence. Empty: none named there.
+ZV_COMMON_EXPORT void setTableFile(const QString &path, const QString &namedBy = {});
+// The file in force: ZV_CIPHER_TABLE, else the one setTableFile named; empty for the shipped table.
+ZV_COMMON_EXPORT QString tableFile();
+// Empty when the table in force can be used; else a text naming the file and what is wrong.
+ZV_COMMON_EXPORT QString tableError();
+// The table in force: the named file's, or the shipped table when none is named. Throws
+// zv::Error with tableError() when a named file cannot be read or is not a table. Read once;
+// safe from any thread.
 ZV_COMMON_EXPORT QStringList table();
-// Forgets the table in force, so the next use reads the setting again.
+// Forgets the table in force, so the next use reads the file again.
 ZV_COMMON_EXPORT void reloadTable();
 
 } // namespace zv::cipher

@@ -1,6 +1,6 @@
 #include "common/mstrings/TaggedValue.h"
 
-#include "common/mstrings/NumberText.h"
+#include "common/mstrings/CanonicNumber.h"
 #include "platform/Error.h"
 #include "platform/text/WireCodec.h"
 
@@ -57,10 +57,7 @@ TaggedValue TaggedValue::classRef(const std::type_info &type)
 
 QString FloatToStrEx(long double value)
 {
-    QString s = numtext::formatGeneral(value, 15, true);
-    if (s.size() > 1 && s.startsWith(u'0'))
-        s.remove(0, 1);
-    return s;
+    return CanonicNumber(value);
 }
 
 QString ConstToStr(const TaggedValue &value)
@@ -69,7 +66,7 @@ QString ConstToStr(const TaggedValue &value)
     switch (value.kind()) {
     case Kind::Integer:
     case Kind::Int64:
-        return QString::number(value.toInt64());
+        return CanonicNumber(value.toInt64());
     case Kind::Boolean:
         return value.toInt64() ? QStringLiteral("1") : QStringLiteral("0");
     case Kind::Char:

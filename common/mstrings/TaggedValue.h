@@ -91,8 +91,8 @@ using TaggedValueList = QList<TaggedValue>;
 // class, currency or interface.
 ZV_COMMON_EXPORT QString ConstToStr(const TaggedValue &value);
 
-// General format (at most 15 significant digits, "." as decimal point) with a leading "0"
-// dropped when more follows: 0.5 gives .5, 0 stays 0, -0.5 stays -0.5.
+// The floating text of ConstToStr: M's canonic form (CanonicNumber), so that the server reads
+// the number it was sent: 0.5 gives .5, -0.5 gives -.5, 1.50 gives 1.5, 0 stays 0.
 ZV_COMMON_EXPORT QString FloatToStrEx(long double value);
 
 } // namespace zv

@@ -1,5 +1,7 @@
 #include "common/session/zvWrappers.h"
 
+#include "common/mstrings/CanonicNumber.h"
+
 #include "common/mstrings/CommaText.h"
 #include "common/mstrings/MFunctions.h"
 #include "platform/Error.h"
@@ -166,7 +168,7 @@ qsizetype TMultList::Add(const QString &Subscript, const QString &Value)
 
 qsizetype TMultList::Add(const QString &Subscript, double Value)
 {
-    return Add(Subscript, QString::number(Value, 'g', 15));
+    return Add(Subscript, CanonicNumber(Value));
 }
 
 qsizetype TMultList::Add(const QString &Subscript, bool Value)
@@ -185,7 +187,7 @@ qsizetype TMultList::Add(const TaggedValueList &Subscripts, const QString &Value
 
 qsizetype TMultList::Add(const TaggedValueList &Subscripts, double Value)
 {
-    return Add(Subscripts, QString::number(Value, 'g', 15));
+    return Add(Subscripts, CanonicNumber(Value));
 }
 
 qsizetype TMultList::Add(const TaggedValueList &Subscripts, bool Value)

@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QFile>
+#include <QHash>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -128,6 +129,8 @@ struct Col
     bool merge = false;
     bool bold = false;
     QColor fore;
+    QString valueListText;
+    QHash<QString, QString> valueTexts; // from the value list: value -> shown text
 };
 
 // The grid's storage: data rows only (the header row lives in the columns).
@@ -152,6 +155,19 @@ public:
             }
         }
         return {};
+    }
+
+    // What a cell shows: its column's text for a listed value, else the cell's own text.
+    QString shownText(int r, int c) const
+    {
+        const QStringView value = cell(r, c);
+        const Col &col = cols[size_t(c)];
+        if (!col.valueTexts.isEmpty()) {
+            const auto it = col.valueTexts.constFind(value.toString());
+            if (it != col.valueTexts.cend())
+                return *it;
+        }
+        return value.toString();
     }
 
     void setCell(int r, int c, const QString &text)
@@ -227,7 +243,7 @@ public:
         case Qt::DisplayRole:
             if (checkState(r, c) != CheckState::None || isMergedAway(r, c))
                 return {};
-            return cell(r, c).toString();
+            return shownText(r, c);
         case Qt::EditRole:
             return cell(r, c).toString();
         case Qt::CheckStateRole:
@@ -797,6 +813,41 @@ void Grid::setColMerge(int col, bool merge)
     m_model->changedAll();
 }
 
+QString Grid::colValueList(int col) const
+{
+    return col >= 0 && col < cols() ? m_model->cols[size_t(col)].valueListText : QString();
+}
+
+void Grid::setColValueList(int col, const QString &list)
+{
+    if (col < 0 || col >= cols())
+        return;
+    Col &c = m_model->cols[size_t(col)];
+    c.valueListText = list;
+    c.valueTexts.clear();
+    for (const QString &entry : list.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        // "#value;text" maps a value; an entry without "#" is a text that stands for itself.
+        if (!entry.startsWith(QLatin1Char('#')))
+            continue;
+        const qsizetype semicolon = entry.indexOf(QLatin1Char(';'));
+        if (semicolon < 0)
+            continue;
+        const QString value = entry.mid(1, semicolon - 1);
+        if (!c.valueTexts.contains(value))
+            c.valueTexts.insert(value, entry.mid(semicolon + 1));
+    }
+    m_model->changedAll();
+}
+
+QString Grid::displayText(int row, int col) const
+{
+    if (col < 0 || col >= cols() || row < 0 || row >= rows())
+        return {};
+    if (row < m_model->fixedRows)
+        return m_model->cols[size_t(col)].header;
+    return m_model->shownText(modelRow(row), col);
+}
+
 void Grid::autoSize(int firstCol, int lastCol)
 {
     firstCol = std::max(firstCol, 0);
@@ -817,9 +868,9 @@ void Grid::autoSize(int firstCol, int lastCol)
         auto measure = [&](int r) {
             if (m_model->checkState(r, c) != CheckState::None)
                 return 20;
-            const QStringView t = m_model->cell(r, c);
+            const QString t = m_model->shownText(r, c);
             const bool isBold = m_model->data(m_model->index(r, c), Qt::FontRole).isValid();
-            return (isBold ? bold : fm).horizontalAdvance(t.toString()) + margin;
+            return (isBold ? bold : fm).horizontalAdvance(t) + margin;
         };
         if (n <= measureAll) {
             for (int r = 0; r < n; ++r)
@@ -970,6 +1021,8 @@ void Grid::sort(int firstCol, int lastCol, SortOrder order)
             return;
     } else if (!m_comparer) {
         return;
+    } else if (m_prepareSort) {
+        m_prepareSort();
     }
 
     std::vector<int> perm(static_cast<size_t>(n));
@@ -1051,17 +1104,20 @@ void Grid::sort(int firstCol, int lastCol, SortOrder order)
     }
     if (m_headerSort) {
         if (firstCol == lastCol && order != SortOrder::UseColSort) {
+            // A custom order's direction is the comparer's; the column remembers which it is.
+            const SortOrder shown = order == SortOrder::Custom ? m_model->cols[size_t(firstCol)].sort : order;
             horizontalHeader()->setSortIndicatorShown(true);
-            horizontalHeader()->setSortIndicator(firstCol, isDescending(order) ? Qt::DescendingOrder : Qt::AscendingOrder);
+            horizontalHeader()->setSortIndicator(firstCol, isDescending(shown) ? Qt::DescendingOrder : Qt::AscendingOrder);
         } else {
             horizontalHeader()->setSortIndicatorShown(false);
         }
     }
 }
 
-void Grid::setComparer(Comparer comparer)
+void Grid::setComparer(Comparer comparer, SortPreparer prepare)
 {
     m_comparer = std::move(comparer);
+    m_prepareSort = std::move(prepare);
 }
 
 bool Grid::isHeaderSort() const
@@ -1487,6 +1543,30 @@ int Grid::rowAt(QPoint viewportPos) const
 int Grid::colAt(QPoint viewportPos) const
 {
     return columnAt(viewportPos.x());
+}
+
+QColor Grid::backColor() const
+{
+    return palette().color(QPalette::Base);
+}
+
+void Grid::setBackColor(const QColor &color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Base, color);
+    setPalette(p);
+}
+
+QColor Grid::backColorAlternate() const
+{
+    return palette().color(QPalette::AlternateBase);
+}
+
+void Grid::setBackColorAlternate(const QColor &color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::AlternateBase, color);
+    setPalette(p);
 }
 
 bool Grid::cellBold(int row, int col) const

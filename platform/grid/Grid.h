@@ -103,6 +103,13 @@ public:
     bool colMerge(int col) const;
     // Equal neighbouring cells of the column show their text once, on the first of them.
     void setColMerge(int col, bool merge);
+    // A column's value list, "#value;text|#value;text": a cell holding a listed value shows
+    // that value's text, while textMatrix still gives the value. Entries without "#" are
+    // texts that stand for themselves; the first entry of a value counts. "" removes it.
+    QString colValueList(int col) const;
+    void setColValueList(int col, const QString &list);
+    // The text a cell shows (the header's for row 0).
+    QString displayText(int row, int col) const;
     // Sets the widths of columns first..last to their contents and header.
     void autoSize(int firstCol, int lastCol);
 
@@ -116,9 +123,13 @@ public:
     void sort(int col, SortOrder order) { sort(col, col, order); }
     void sort(int firstCol, int lastCol, SortOrder order);
     // Comparison for SortOrder::Custom: negative when rowA comes first. The rows are numbered
-    // as they stand before the sort.
+    // as they stand before the sort. Prepare, when given, runs once at the start of every
+    // custom sort, before the first comparison, so the comparer can work out each row's keys
+    // once per sort instead of once per comparison. A header-click sort in the custom order
+    // shows the direction the column remembers (colSort).
     using Comparer = std::function<int(int rowA, int rowB)>;
-    void setComparer(Comparer comparer);
+    using SortPreparer = std::function<void()>;
+    void setComparer(Comparer comparer, SortPreparer prepare = {});
     bool isHeaderSort() const;
     void setHeaderSort(bool on); // a click on a header sorts by that column
 
@@ -176,6 +187,12 @@ public:
     int colAt(QPoint viewportPos) const;
 
     // --- cell look ---
+    // The background of cells without a colour of their own, and the colour a caller gives
+    // every other visible row; both follow the palette (Base, AlternateBase) until set.
+    QColor backColor() const;
+    void setBackColor(const QColor &color);
+    QColor backColorAlternate() const;
+    void setBackColorAlternate(const QColor &color);
     bool cellBold(int row, int col) const;
     void setCellBold(int row, int col, bool bold); // col -1: the whole row
     QColor cellForeColor(int row, int col) const;
@@ -256,6 +273,7 @@ private:
     int m_pendingCol = 0;
     std::vector<int> m_pendingSelection;
     Comparer m_comparer;
+    SortPreparer m_prepareSort;
     QString m_error;
 };
 

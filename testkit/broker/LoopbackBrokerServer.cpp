@@ -1,5 +1,6 @@
 #include "testkit/broker/LoopbackBrokerServer.h"
 
+#include "common/utility/Utility.h"
 #include "platform/text/WireCodec.h"
 #include "testkit/broker/BrokerEventModule.h"
 
@@ -59,6 +60,7 @@ struct Connection
     quint64 id = 0;
     int fd = -1; // closed and set to -1 under the server's lock
     bool killRequested = false;
+    bool closeCleanly = false; // a kill that ends the connection with FIN, not a reset
     std::thread thread;
     bool finished = false;
 };
@@ -138,12 +140,16 @@ struct LoopbackBrokerServer::Private
 
     std::map<QString, RpcHandler> handlers;
     RequestGate gate;
+    SessionHook sessionHook;
+    std::map<QString, EventSink> sinks;
     QStringList redacted{QStringLiteral("XANNBRPC AUTH"), QStringLiteral("XANNBRPC CVC")};
     ConnectReply connectReply;
     CallbackHook callbackHook;
+    QString callbackSource;
     quint16 lastCallbackPort = 0;
     int pollInterval = 0;
     QString serverTime;
+    QString subscribeReply = QStringLiteral("1");
     std::map<QString, Session> sessions;
     std::deque<FaultRule> faults;
     int held = 0;
@@ -187,7 +193,8 @@ struct LoopbackBrokerServer::Private
         bool writeAll(QByteArrayView bytes);
     };
 
-    void handleFrame(Io &io, const BrokerRequest &request, const Fault *fault, bool *keepGoing);
+    void handleFrame(Io &io, const BrokerRequest &request, const QByteArray &frame, const Fault *fault,
+                     bool *keepGoing);
     RpcReply dispatch(Io &io, const BrokerRequest &request);
     RpcReply connectReplyFor(Io &io, const BrokerRequest &request, bool *callBack, quint16 *lp);
     void callBack(int fromFd, quint16 port);
@@ -432,6 +439,7 @@ void LoopbackBrokerServer::Private::serve(Connection *conn)
             }
             continue;
         }
+        const QByteArray frame = io.input.left(parsed.consumed);
         io.input.remove(0, parsed.consumed);
         const std::optional<Fault> fault = takeFault(parsed.request);
         if (fault && (fault->drop == Fault::Drop::CloseBeforeRead
@@ -439,7 +447,7 @@ void LoopbackBrokerServer::Private::serve(Connection *conn)
             reset = fault->drop == Fault::Drop::ResetBeforeRead;
             break;
         }
-        handleFrame(io, parsed.request, fault ? &*fault : nullptr, &keepGoing);
+        handleFrame(io, parsed.request, frame, fault ? &*fault : nullptr, &keepGoing);
         if (!keepGoing && fault)
             reset = fault->drop == Fault::Drop::ResetAfterRead
                 || fault->drop == Fault::Drop::ResetAfterReplyBytes;
@@ -447,7 +455,7 @@ void LoopbackBrokerServer::Private::serve(Connection *conn)
     {
         std::lock_guard lock(mutex);
         if (conn->killRequested)
-            reset = true;
+            reset = !conn->closeCleanly;
     }
     closeConnection(conn, reset);
 }
@@ -511,12 +519,13 @@ void LoopbackBrokerServer::Private::waitHeld(Io &io, const Fault &fault)
     changed.notify_all();
 }
 
-void LoopbackBrokerServer::Private::handleFrame(Io &io, const BrokerRequest &request, const Fault *fault,
-                                                bool *keepGoing)
+void LoopbackBrokerServer::Private::handleFrame(Io &io, const BrokerRequest &request, const QByteArray &frame,
+                                                const Fault *fault, bool *keepGoing)
 {
     {
         std::lock_guard lock(mutex);
-        log.push_back({io.conn->id, redactedCopy(request)});
+        const bool secret = request.type == 'R' && redacted.contains(request.rpcName());
+        log.push_back({io.conn->id, redactedCopy(request), secret ? QByteArray() : frame});
         changed.notify_all();
     }
     io.pending = true;
@@ -643,6 +652,22 @@ void LoopbackBrokerServer::Private::callBack(int fromFd, quint16 port)
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return;
+    QString source;
+    {
+        std::lock_guard lock(mutex);
+        source = callbackSource;
+    }
+    if (!source.isEmpty()) {
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        if (::inet_pton(AF_INET, source.toLatin1().constData(), &from.sin_addr) != 1
+            || ::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from) != 0) {
+            ::close(fd);
+            std::lock_guard lock(mutex);
+            violations << QStringLiteral("call-back source %1 cannot be used").arg(source);
+            return;
+        }
+    }
     if (::connect(fd, reinterpret_cast<sockaddr *>(&peer), sizeof peer) != 0) {
         ::close(fd);
         std::lock_guard lock(mutex);
@@ -655,17 +680,40 @@ void LoopbackBrokerServer::Private::callBack(int fromFd, quint16 port)
 RpcReply LoopbackBrokerServer::Private::dispatch(Io &io, const BrokerRequest &request)
 {
     const QString uid = request.uid();
+    const auto tellHook = [&] {
+        SessionHook hook;
+        {
+            std::lock_guard lock(mutex);
+            hook = sessionHook;
+        }
+        if (hook)
+            hook(RpcContext{request, *q, io.conn->id});
+    };
     switch (request.type) {
     case 'P':
+        return RpcReply::text(QString());
     case 'D':
+        tellHook();
         return RpcReply::text(QString());
     case 'S': {
-        q->subscribe(uid, request.event());
-        return RpcReply::text(QStringLiteral("1"));
+        QString answer;
+        {
+            std::lock_guard lock(mutex);
+            answer = subscribeReply;
+        }
+        if (zv::StrToBool(answer)) {
+            q->subscribe(uid, request.event());
+            tellHook();
+        }
+        return RpcReply::text(answer);
     }
     case 'U': {
-        std::lock_guard lock(mutex);
-        const bool removed = sessions[uid].subscriptions.removeAll(request.event()) > 0;
+        bool removed = false;
+        {
+            std::lock_guard lock(mutex);
+            removed = sessions[uid].subscriptions.removeAll(request.event()) > 0;
+        }
+        tellHook();
         return RpcReply::text(removed ? QStringLiteral("1") : QStringLiteral("0"));
     }
     case 'Q': {
@@ -776,10 +824,22 @@ void LoopbackBrokerServer::setCallbackHook(CallbackHook hook)
     d->callbackHook = std::move(hook);
 }
 
+void LoopbackBrokerServer::setCallbackSourceAddress(const QString &address)
+{
+    std::lock_guard lock(d->mutex);
+    d->callbackSource = address;
+}
+
 quint16 LoopbackBrokerServer::lastCallbackPort() const
 {
     std::lock_guard lock(d->mutex);
     return d->lastCallbackPort;
+}
+
+void LoopbackBrokerServer::setSubscribeReply(const QString &booleanText)
+{
+    std::lock_guard lock(d->mutex);
+    d->subscribeReply = booleanText;
 }
 
 void LoopbackBrokerServer::setPollInterval(int seconds)
@@ -810,18 +870,26 @@ void LoopbackBrokerServer::queueEvent(const QString &uid, const QString &name, c
 int LoopbackBrokerServer::postEvent(const QString &name, const QString &data,
                                     const std::optional<QStringList> &onlyUids)
 {
-    std::lock_guard lock(d->mutex);
+    std::vector<EventSink> sinks;
     int count = 0;
-    for (auto &[uid, session] : d->sessions) {
-        if (onlyUids && !onlyUids->contains(uid))
-            continue;
-        const bool wanted = std::any_of(session.subscriptions.begin(), session.subscriptions.end(),
-                                        [&](const QString &s) { return covers(s, name); });
-        if (!wanted)
-            continue;
-        session.pending.push_back({3, name + QLatin1Char('\r') + data});
-        ++count;
+    {
+        std::lock_guard lock(d->mutex);
+        for (auto &[uid, session] : d->sessions) {
+            if (onlyUids && !onlyUids->contains(uid))
+                continue;
+            const bool wanted = std::any_of(session.subscriptions.begin(), session.subscriptions.end(),
+                                            [&](const QString &s) { return covers(s, name); });
+            if (!wanted)
+                continue;
+            if (const auto sink = d->sinks.find(uid); sink != d->sinks.end())
+                sinks.push_back(sink->second);
+            else
+                session.pending.push_back({3, name + QLatin1Char('\r') + data});
+            ++count;
+        }
     }
+    for (const EventSink &sink : sinks)
+        sink(name, data);
     return count;
 }
 
@@ -851,6 +919,39 @@ void LoopbackBrokerServer::subscribe(const QString &uid, const QString &event)
     QStringList &subs = d->sessions[uid].subscriptions;
     if (!subs.contains(event))
         subs << event;
+}
+
+void LoopbackBrokerServer::unsubscribe(const QString &uid, const QString &event)
+{
+    std::lock_guard lock(d->mutex);
+    d->sessions[uid].subscriptions.removeAll(event);
+}
+
+QStringList LoopbackBrokerServer::subscribers(const QString &event) const
+{
+    std::lock_guard lock(d->mutex);
+    QStringList uids;
+    for (const auto &[uid, session] : d->sessions) {
+        if (std::any_of(session.subscriptions.begin(), session.subscriptions.end(),
+                        [&](const QString &s) { return covers(s, event); }))
+            uids << uid;
+    }
+    return uids;
+}
+
+void LoopbackBrokerServer::setEventSink(const QString &uid, EventSink sink)
+{
+    std::lock_guard lock(d->mutex);
+    if (sink)
+        d->sinks[uid] = std::move(sink);
+    else
+        d->sinks.erase(uid);
+}
+
+void LoopbackBrokerServer::setSessionHook(SessionHook hook)
+{
+    std::lock_guard lock(d->mutex);
+    d->sessionHook = std::move(hook);
 }
 
 void LoopbackBrokerServer::injectFault(const RequestMatch &match, const Fault &fault, int times)
@@ -946,13 +1047,14 @@ int LoopbackBrokerServer::openConnections() const
                                           [](const auto &c) { return !c->finished; }));
 }
 
-void LoopbackBrokerServer::closeAllConnections()
+void LoopbackBrokerServer::closeAllConnections(CloseMode mode)
 {
     std::unique_lock lock(d->mutex);
     for (auto &c : d->connections) {
         if (c->fd >= 0) {
             c->killRequested = true;
-            // Wakes the connection's thread, which then resets the connection itself.
+            c->closeCleanly = mode == CloseMode::Clean;
+            // Wakes the connection's thread, which then closes the connection itself.
             ::shutdown(c->fd, SHUT_RD);
         }
     }

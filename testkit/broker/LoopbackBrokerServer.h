@@ -77,6 +77,12 @@ using RpcHandler = std::function<RpcReply(const RpcContext &call)>;
 // Looks at every procedure call before its handler; a reply refuses the call with it
 // (a server that answers nothing but sign-on before a user is signed on).
 using RequestGate = std::function<std::optional<RpcReply>(const RpcContext &call)>;
+// Told of every S, U and D request after it was handled (subscribe, unsubscribe, disconnect),
+// without the server's lock held.
+using SessionHook = std::function<void(const RpcContext &call)>;
+// Receives the events posted to a UID that has no connection (a scripted workstation), in
+// place of its queue; called without the server's lock held, so it may post events itself.
+using EventSink = std::function<void(const QString &name, const QString &data)>;
 
 // A set of handlers installed together (the event handlers below, later sign-on, FileMan,
 // the demo data set). install() registers its handlers with setHandler().
@@ -166,6 +172,7 @@ struct LoggedRequest
 {
     quint64 connection = 0;
     BrokerRequest request; // sign-on codes replaced by "<redacted>"
+    QByteArray frame;      // the bytes as they arrived; empty for a redacted request
 };
 
 class LoopbackBrokerServer
@@ -190,6 +197,8 @@ public:
     void installModule(BrokerHandlerModule &module);
     // One gate at a time; an empty gate lets every call through.
     void setRequestGate(RequestGate gate);
+    // One session hook at a time; an empty hook removes it.
+    void setSessionHook(SessionHook hook);
     // Procedures whose parameters never reach the log ("XANNBRPC AUTH" and "XANNBRPC CVC"
     // from the start).
     void addRedactedRpc(const QString &rpc);
@@ -197,6 +206,9 @@ public:
     // Connect handshake.
     void setConnectReply(const ConnectReply &reply);
     void setCallbackHook(CallbackHook hook);
+    // The address the call-back comes from (empty: whatever the system picks, 127.0.0.1), as a
+    // server behind address translation or with a second interface calls back.
+    void setCallbackSourceAddress(const QString &address);
     quint16 lastCallbackPort() const; // LP of the last Connect, 0 before any
 
     // Query. The idle reply carries interval^serverTime; the time defaults to the current
@@ -210,10 +222,18 @@ public:
                   const std::optional<QStringList> &onlyUids = std::nullopt);
     int pendingCount(const QString &uid) const;
 
+    // The Boolean text Subscribe answers with ("1" at first); a false one refuses, and the
+    // server then keeps no subscription.
+    void setSubscribeReply(const QString &booleanText);
     // Subscriptions: one to N covers N and every name beginning with N + ".".
     QStringList subscriptions(const QString &uid) const;
     bool isSubscribed(const QString &uid, const QString &event) const;
     void subscribe(const QString &uid, const QString &event);
+    void unsubscribe(const QString &uid, const QString &event);
+    // The UIDs whose subscriptions cover the name, in UID order.
+    QStringList subscribers(const QString &event) const;
+    // An empty sink gives the UID its queue back.
+    void setEventSink(const QString &uid, EventSink sink);
 
     // Faults, used by the first matching request each, in the order injected.
     void injectFault(const RequestMatch &match, const Fault &fault, int times = 1);
@@ -232,7 +252,10 @@ public:
     void clearViolations();
     int acceptedConnections() const;
     int openConnections() const;
-    void closeAllConnections(); // as if the server went away (each is reset)
+    // As if the server went away: Reset as a crash or a network fault does; Clean as the
+    // server's idle time-out does (an orderly close, FIN).
+    enum class CloseMode { Reset, Clean };
+    void closeAllConnections(CloseMode mode = CloseMode::Reset);
 
     // Limits of the request parser.
     void setLimits(const RequestLimits &limits);

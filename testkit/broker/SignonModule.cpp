@@ -41,6 +41,11 @@ struct SignonModule::State
     std::map<quint64, QString> connectionUser;     // access code of the connection's user
     std::map<int, QString> sessions;               // session number -> access code
     int nextSession = 1001;
+    std::map<quint64, int> connectionSession;      // the session each connection signed on to
+    std::map<quint64, QString> connectionApp, connectionStation;
+    std::map<int, SignonSession> signedOn;         // sessions that reached state 0
+    std::map<quint64, SignonSession> fresh;        // signed on by the call now running
+    std::function<void(const SignonSession &)> observer;
 
     QString lastAppId, lastWorkstation, lastIdentity;
     bool lastCodesEmpty = false;
@@ -91,6 +96,40 @@ struct SignonModule::State
         return RpcReply::lines(lines);
     }
 
+    void markSignedOn(const RpcContext &call, int session, const SignonUser &user, const QString &appId,
+                      const QString &workstation)
+    {
+        connections[call.connection] = Standing::SignedOn;
+        SignonSession entry;
+        entry.session = session;
+        entry.connection = call.connection;
+        entry.userName = user.name.isEmpty() ? QStringLiteral("USER,UNNAMED") : user.name;
+        entry.workstation = workstation;
+        entry.appId = appId;
+        entry.context = call.request.context();
+        entry.loginTime = QDateTime::currentDateTime();
+        signedOn[session] = entry;
+        fresh[call.connection] = entry;
+    }
+
+    // Tells the observer of a session the call just signed on.
+    void announce(const RpcContext &call)
+    {
+        std::function<void(const SignonSession &)> tell;
+        SignonSession entry;
+        {
+            std::lock_guard lock(mutex);
+            const auto it = fresh.find(call.connection);
+            if (it == fresh.end())
+                return;
+            entry = it->second;
+            fresh.erase(it);
+            tell = observer;
+        }
+        if (tell)
+            tell(entry);
+    }
+
     RpcReply auth(const RpcContext &call)
     {
         std::lock_guard lock(mutex);
@@ -125,11 +164,14 @@ struct SignonModule::State
         sessions[session] = user->accessCode;
         lastSession = session;
         connectionUser[call.connection] = user->accessCode;
+        connectionSession[call.connection] = session;
+        connectionApp[call.connection] = lastAppId;
+        connectionStation[call.connection] = lastWorkstation;
         if (user->mustChangeVerifyCode) {
             connections[call.connection] = Standing::MustChange;
             return reply(QStringLiteral("1^Your verify code has expired or needs changing."), sessionLine(session, *user));
         }
-        connections[call.connection] = Standing::SignedOn;
+        markSignedOn(call, session, *user, lastAppId, lastWorkstation);
         return reply(QStringLiteral("0^"), sessionLine(session, *user));
     }
 
@@ -147,7 +189,8 @@ struct SignonModule::State
             return RpcReply::text(QStringLiteral("2^The new verify code is not acceptable."));
         user->verifyCode = *newCode;
         user->mustChangeVerifyCode = false;
-        connections[call.connection] = Standing::SignedOn;
+        markSignedOn(call, connectionSession[call.connection], *user, connectionApp[call.connection],
+                     connectionStation[call.connection]);
         return RpcReply::text(QStringLiteral("0^Your verify code has been changed."));
     }
 
@@ -173,8 +216,16 @@ void SignonModule::install(LoopbackBrokerServer &server)
         std::lock_guard lock(s->mutex);
         s->listenPort = server.port();
     }
-    server.setHandler(kAuth, [s](const RpcContext &call) { return s->auth(call); });
-    server.setHandler(kCvc, [s](const RpcContext &call) { return s->cvc(call); });
+    server.setHandler(kAuth, [s](const RpcContext &call) {
+        RpcReply reply = s->auth(call);
+        s->announce(call);
+        return reply;
+    });
+    server.setHandler(kCvc, [s](const RpcContext &call) {
+        RpcReply reply = s->cvc(call);
+        s->announce(call);
+        return reply;
+    });
     server.setHandler(QStringLiteral("XANNBRPC DIVGET"), [s](const RpcContext &call) {
         std::lock_guard lock(s->mutex);
         SignonUser *user = s->find(s->connectionUser[call.connection]);
@@ -261,6 +312,34 @@ void SignonModule::setDialogText(int number, const QString &text)
 {
     std::lock_guard lock(m_state->mutex);
     m_state->dialogTexts[number] = text;
+}
+
+std::vector<SignonSession> SignonModule::sessions() const
+{
+    std::lock_guard lock(m_state->mutex);
+    std::vector<SignonSession> list;
+    for (const auto &[number, entry] : m_state->signedOn)
+        list.push_back(entry);
+    return list;
+}
+
+bool SignonModule::endSession(int session, SignonSession *ended)
+{
+    std::lock_guard lock(m_state->mutex);
+    const auto it = m_state->signedOn.find(session);
+    if (it == m_state->signedOn.end())
+        return false;
+    if (ended)
+        *ended = it->second;
+    m_state->connections[it->second.connection] = Standing::None;
+    m_state->signedOn.erase(it);
+    return true;
+}
+
+void SignonModule::setSessionObserver(std::function<void(const SignonSession &session)> observer)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->observer = std::move(observer);
 }
 
 #define ZV_SIGNON_GETTER(type, name, member)            \

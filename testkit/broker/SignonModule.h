@@ -2,10 +2,13 @@
 
 #include "testkit/broker/LoopbackBrokerServer.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace zv::testkit {
 
@@ -18,6 +21,19 @@ struct SignonUser
     QString accountIdentity;           // scrambled account identity that signs on without codes
     QString currentDivision;           // number; "0" or empty: none
     QStringList divisions;             // number^name^station lines of DIVGET
+    QString name;                      // the name session lists show ("USER,DEMO")
+};
+
+// A session the module signed on; what a server's session list knows of it.
+struct SignonSession
+{
+    int session = 0;
+    quint64 connection = 0;
+    QString userName;    // SignonUser::name
+    QString workstation; // AUTH parameter 2
+    QString appId;       // AUTH parameter 1
+    QString context;     // the application context of the AUTH call
+    QDateTime loginTime;
 };
 
 // The server's side of sign-on: "XANNBRPC AUTH" (codes deciphered with the cipher table in
@@ -58,6 +74,14 @@ public:
     int divSetCount() const;
     QString lastDivSet() const;
     int lastSession() const;
+
+    // Sessions signed on and not ended, in session order.
+    std::vector<SignonSession> sessions() const;
+    // Ends a session (the client said goodbye); false when it was not signed on.
+    bool endSession(int session, SignonSession *ended = nullptr);
+    // Told of every session once it is signed on, on the connection's thread, without the
+    // module's lock held.
+    void setSessionObserver(std::function<void(const SignonSession &session)> observer);
 
     struct State;
 

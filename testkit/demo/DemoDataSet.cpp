@@ -17,6 +17,7 @@ DemoDataSet::DemoDataSet()
     SignonUser user;
     user.accessCode = accessCode();
     user.verifyCode = verifyCode();
+    user.name = QStringLiteral("MANAGER,DEMO");
     m_signon.addUser(user);
     m_signon.setSignonText({QStringLiteral("Zovanti demonstration server: sample data only.")});
 
@@ -38,6 +39,7 @@ DemoDataSet::DemoDataSet()
 
     addRegistry();
     addTemplates();
+    addWorkstations();
 }
 
 void DemoDataSet::addRegistry()
@@ -122,6 +124,41 @@ void DemoDataSet::addTemplates()
     m_site.setValue(TemplateModule::defaultParameter(), QStringLiteral("DIV.`") + north, QStringLiteral("%IMAGING"));
 }
 
+void DemoDataSet::addWorkstations()
+{
+    VirtualWorkstation ward;
+    ward.session = 2101;
+    ward.user = QStringLiteral("NURSE,ALICE");
+    ward.station = QStringLiteral("WARD-3A");
+    ward.process = QStringLiteral("31544");
+    ward.pages = {QStringLiteral("Environment^ENV^Environment of the workstation^Name^Value"),
+                  QStringLiteral("Components^OBJECTS^Loaded components^ProgID^Version^Source"),
+                  QStringLiteral("Context^CONTEXT^Shared context^Item^Value")};
+    ward.rows[QStringLiteral("ENV")] = {QStringLiteral("Computer^WARD-3A"), QStringLiteral("Division^North Clinic"),
+                                        QStringLiteral("Host^zvDemoHost 1.0"), QStringLiteral("Screen^1920 x 1080")};
+    ward.rows[QStringLiteral("OBJECTS")] = {QStringLiteral("zvDate.zvDates^1.2.0.4^/opt/zovanti/objects/zvDate.so"),
+                                            QStringLiteral("KepTavPatientEd.tavPatEd^2.0.1.17^/opt/zovanti/objects/KepTavPatientEd.so")};
+    ward.rows[QStringLiteral("CONTEXT")] = {QStringLiteral("Patient^DEMO,PATIENT (42)"), QStringLiteral("Encounter^Clinic visit, today 09:30"),
+                                            QStringLiteral("User^NURSE,ALICE")};
+    ward.traces = {QStringLiteral("RPC: TAV PATED GETLIST\r\nParams: 42^1\r\n____Result\r\n3 lines"),
+                   QStringLiteral("EVENT: PATIENT CHANGED\r\nDEMO,PATIENT (42)"),
+                   QStringLiteral("RPC: TAV PATED SAVE\r\nParams: 42^DIET^GOOD\r\n____Result\r\n1"),
+                   QStringLiteral("CONTEXT: ENCOUNTER\r\nClinic visit, today 09:30")};
+    m_sessions.addWorkstation(ward);
+
+    VirtualWorkstation desk;
+    desk.session = 2102;
+    desk.user = QStringLiteral("CLERK,BOB");
+    desk.station = QStringLiteral("FRONT-DESK");
+    desk.process = QStringLiteral("31610");
+    desk.pages = {QStringLiteral("Environment^ENV^Environment of the workstation^Name^Value"),
+                  QStringLiteral("Locks^LOCKS^Locks held^Lock^Since")};
+    desk.rows[QStringLiteral("ENV")] = {QStringLiteral("Computer^FRONT-DESK"), QStringLiteral("Division^North Clinic")};
+    desk.rows[QStringLiteral("LOCKS")] = {QStringLiteral("^XANQ(\"APPT\",42)^09:12")};
+    desk.traces = {QStringLiteral("RPC: XANQ APPT LIST\r\nParams: TODAY")};
+    m_sessions.addWorkstation(desk);
+}
+
 void DemoDataSet::install(LoopbackBrokerServer &server)
 {
     server.installModule(m_signon);
@@ -131,6 +168,8 @@ void DemoDataSet::install(LoopbackBrokerServer &server)
     server.installModule(m_registry);
     server.installModule(m_templates);
     server.installModule(m_education);
+    server.installModule(m_sessions);
+    server.installModule(m_shutdown);
 }
 
 } // namespace zv::testkit

@@ -4,6 +4,8 @@
 #include "testkit/broker/FileManModule.h"
 #include "testkit/broker/LoopbackBrokerServer.h"
 #include "testkit/broker/ObjectRegistryModule.h"
+#include "testkit/broker/SessionModule.h"
+#include "testkit/broker/ShutdownModule.h"
 #include "testkit/broker/SignonModule.h"
 #include "testkit/broker/SiteModule.h"
 #include "testkit/broker/TemplateModule.h"
@@ -15,7 +17,8 @@ namespace zv::testkit {
 
 // The fixture data a new user meets in the demo server: one user, site parameters with their
 // template, an object registry with categories, keys and dependencies, templates with
-// defaults at the system and a division, and the demo patient's education (DemoRecords.h).
+// defaults at the system and a division, the demo patient's education (DemoRecords.h), and two
+// virtual workstations the monitor and the shutdown page can work with.
 // Keep the object alive as long as the server.
 class DemoDataSet
 {
@@ -32,10 +35,13 @@ public:
     ObjectRegistryModule &registry() { return m_registry; }
     TemplateModule &templates() { return m_templates; }
     DemoEducationModule &education() { return m_education; }
+    SessionModule &sessions() { return m_sessions; }
+    ShutdownModule &shutdown() { return m_shutdown; }
 
 private:
     void addRegistry();
     void addTemplates();
+    void addWorkstations();
 
     SignonModule m_signon;
     SiteModule m_site;
@@ -44,6 +50,8 @@ private:
     ObjectRegistryModule m_registry{m_fileMan};
     TemplateModule m_templates{m_fileMan, m_site};
     DemoEducationModule m_education;
+    SessionModule m_sessions{m_signon};
+    ShutdownModule m_shutdown{m_signon};
 };
 
 } // namespace zv::testkit

@@ -30,7 +30,7 @@ protected:
         modShared::ReleaseObjects();
         modShared::SecurityMessage.clear();
         modShared::HasCACKey = modShared::HasProviderKey = modShared::IsViewOnly = false;
-        modShared::HasEditKey = modShared::IsParamDisabled = false;
+        modShared::HasEditKey = modShared::IsParamDisabled = modShared::SecurityChecked = false;
         modShared::UserClassName.clear();
     }
 

@@ -113,6 +113,7 @@ TEST_F(CheckSecurity, AFailedCallOrErrorReplyRefusesEditing)
     prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: TAVUTL CHKSEC\r\nlink down"),
                    QStringLiteral("System Error"));
     modShared::CheckSecurity(param, QString());
+    EXPECT_FALSE(modShared::SecurityChecked); // no answer: not even view-only is known
     EXPECT_FALSE(modShared::CanEdit(true));
     EXPECT_TRUE(modShared::SecurityMessage.contains(QStringLiteral("link down")));
     EXPECT_TRUE(modShared::SecurityMessage.endsWith(suffix));
@@ -132,6 +133,8 @@ TEST_F(CheckSecurity, CanEditShowsTheRefusalAndVersionTextCarriesIt)
 
     session().reply(chksec, argument(key, param), FakeReply::text(QStringLiteral("0|0|1|0^0~")));
     modShared::CheckSecurity(param, key);
+    EXPECT_TRUE(modShared::SecurityChecked);
+    EXPECT_TRUE(modShared::IsViewOnly);
     prompts.answer(ui::IDOK, QStringLiteral("TAVZ VIEW ONLY"), QStringLiteral("Insufficient Permissions"));
     EXPECT_FALSE(modShared::CanEdit(false));
     EXPECT_EQ(modShared::VersionText(),

@@ -150,6 +150,23 @@ TEST(CompareDateText, NonDatesSortFirst)
     EXPECT_EQ(CompareDateText(QStringLiteral("abc"), QStringLiteral("ABC")), 0);
 }
 
+TEST(DateTextKey, OrdersAsCompareDateTextDoes)
+{
+    const QStringList texts = {QStringLiteral("11/25/2007"), QStringLiteral("12/01/2006"),
+                               QStringLiteral("11/25/2007 14:30"), QStringLiteral("Nov 25, 2007 09:00"),
+                               QStringLiteral("2/3/1999")};
+    for (const QString &a : texts) {
+        for (const QString &b : texts) {
+            SCOPED_TRACE((a + QStringLiteral(" / ") + b).toStdString());
+            const qint64 ka = DateTextKey(a).value();
+            const qint64 kb = DateTextKey(b).value();
+            EXPECT_EQ(ka == kb ? 0 : (ka > kb ? 1 : -1), CompareDateText(a, b));
+        }
+    }
+    EXPECT_FALSE(DateTextKey(QString()).has_value());
+    EXPECT_FALSE(DateTextKey(QStringLiteral("soon")).has_value());
+}
+
 TEST(ListHelpers, ArraysAndPieces)
 {
     const zv::com::Variant v = ToVariantArray({QStringLiteral("N"), QString(), QStringLiteral("1")});

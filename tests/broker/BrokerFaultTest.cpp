@@ -1,5 +1,7 @@
 #include "BrokerFixture.h"
 
+#include "broker/BrokerSettings.h"
+
 // Faults are written with designated initializers; the members left out keep their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
@@ -29,6 +31,15 @@ protected:
     {
         SetMaxReplySize(previousMax);
         BrokerTest::TearDown();
+    }
+
+    // How often the server's log holds an ECHO of text.
+    int echoed(const QString &text)
+    {
+        int n = 0;
+        for (const auto &r : server->requests())
+            n += r.request.type == 'R' && r.request.rpcName() == QLatin1String("ECHO") && r.request.paramText(1) == text;
+        return n;
     }
 
     int handled(const QString &rpc)
@@ -65,57 +76,73 @@ TEST_F(BrokerFaultTest, ServerClosingDuringAReadRaisesTcpRead10054AfterTheEmptyR
     EXPECT_FALSE(broker->Connected());
 }
 
-TEST_F(BrokerFaultTest, DropAfterTheRequestWentOutReconnectsAndRaisesWithoutResending)
+TEST_F(BrokerFaultTest, DropAfterTheRequestWasReadReconnectsAndRaisesWithoutResending)
 {
-    testkit::FakeClock clock;
-    testkit::ScriptedPrompts prompts;
-    connectBroker();
-    ASSERT_TRUE(broker->SetEventSubscription(QStringLiteral("TKC.7"), true));
-    server->injectFault({'R', QStringLiteral("ECHO")}, {.drop = Fault::Drop::ResetAfterRead});
-    prompts.answer(ui::IDYES, kReconnect, QStringLiteral("Connection Lost"));
-    server->clearLog();
-    try {
-        broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("once")});
-        FAIL();
-    } catch (const EBrokerError &e) {
-        EXPECT_TRUE(IsConnectionLoss(e.Code)) << e.Code;
+    for (const Fault::Drop drop : {Fault::Drop::CloseAfterRead, Fault::Drop::ResetAfterRead}) {
+        SCOPED_TRACE(drop == Fault::Drop::CloseAfterRead ? "closed" : "reset");
+        testkit::FakeClock clock;
+        testkit::ScriptedPrompts prompts;
+        connectBroker();
+        ASSERT_TRUE(broker->SetEventSubscription(QStringLiteral("TKC.7"), true));
+        server->injectFault({'R', QStringLiteral("ECHO")}, {.drop = drop});
+        prompts.answer(ui::IDYES, kReconnect, QStringLiteral("Connection Lost"));
+        server->clearLog();
+        try {
+            broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("once")});
+            ADD_FAILURE() << "the lost call succeeded";
+        } catch (const EBrokerError &e) {
+            EXPECT_TRUE(IsConnectionLoss(e.Code)) << e.Code;
+            EXPECT_EQ(e.Action, QStringLiteral("TCP Read"));
+        }
+        EXPECT_TRUE(broker->Connected());
+        // The server read the request before the drop: it may have run it, so it never comes again.
+        EXPECT_EQ(echoed(QStringLiteral("once")), 1);
+        EXPECT_TRUE(lastSignonWasReconnection);
+        // The reconnection notice was shown, and the subscriptions were made again.
+        bool notice = false;
+        for (const auto &s : prompts.shown())
+            notice = notice || (s.kind == QLatin1String("modeless") && s.text == QLatin1String("Reconnecting"));
+        EXPECT_TRUE(notice);
+        int resubscribed = 0;
+        for (const auto &r : server->requests())
+            resubscribed += r.request.type == 'S' && r.request.event() == QLatin1String("TKC.7");
+        EXPECT_EQ(resubscribed, 1);
+        EXPECT_EQ(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("after")}), QStringLiteral("after"));
+        EXPECT_EQ(echoed(QStringLiteral("after")), 1);
+        broker->DisconnectBroker();
     }
-    EXPECT_TRUE(broker->Connected());
-    EXPECT_EQ(handled(QStringLiteral("ECHO")), 1); // never run twice
-    EXPECT_TRUE(lastSignonWasReconnection);
-    // The reconnection notice was shown, and the subscriptions were made again.
-    bool notice = false;
-    for (const auto &s : prompts.shown())
-        notice = notice || (s.kind == QLatin1String("modeless") && s.text == QLatin1String("Reconnecting"));
-    EXPECT_TRUE(notice);
-    int resubscribed = 0;
-    for (const auto &r : server->requests())
-        resubscribed += r.request.type == 'S' && r.request.event() == QLatin1String("TKC.7");
-    EXPECT_EQ(resubscribed, 1);
-    EXPECT_EQ(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("after")}), QStringLiteral("after"));
-    EXPECT_TRUE(prompts.unused().isEmpty());
 }
 
-TEST_F(BrokerFaultTest, DropWhileIdleResendsTheCallThatNeverGotOut)
+TEST_F(BrokerFaultTest, ConnectionTheServerClosedWhileIdleIsReopenedAndTheCallSentOnce)
 {
-    testkit::FakeClock clock;
-    testkit::ScriptedPrompts prompts;
-    connectBroker();
-    server->closeAllConnections();
-    ASSERT_TRUE(testkit::waitFor([&] { return server->openConnections() == 0; }));
-    prompts.answer(ui::IDYES, kReconnect);
-    server->clearLog();
-    // The first send may still be taken by the kernel; the call then fails once it is read,
-    // so try until the loss shows up at the send.
-    QString reply;
-    try {
-        reply = broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("again")});
-    } catch (const EBrokerError &e) {
-        ADD_FAILURE() << e.message().toStdString();
+    using Mode = testkit::LoopbackBrokerServer::CloseMode;
+    for (const Mode mode : {Mode::Clean, Mode::Reset}) {
+        SCOPED_TRACE(mode == Mode::Clean ? "idle time-out (FIN)" : "reset");
+        testkit::FakeClock clock;
+        testkit::ScriptedPrompts prompts;
+        connectBroker();
+        // The poller's first Query is answered before the server goes, so only the call meets the close.
+        ASSERT_TRUE(testkit::waitFor([&] { return broker->Poller()->Cycles() >= 1; }));
+        const int connectionsBefore = server->acceptedConnections();
+        server->closeAllConnections(mode);
+        ASSERT_TRUE(testkit::waitFor([&] { return server->openConnections() == 0; }));
+        prompts.answer(ui::IDYES, kReconnect, QStringLiteral("Connection Lost"));
+        server->clearLog();
+        const qint64 sleptBefore = clock.slept();
+        QString reply;
+        try {
+            reply = broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("again")});
+        } catch (const EBrokerError &e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+        EXPECT_EQ(reply, QStringLiteral("again"));
+        EXPECT_TRUE(broker->Connected());
+        EXPECT_EQ(echoed(QStringLiteral("again")), 1);
+        EXPECT_EQ(server->acceptedConnections(), connectionsBefore + 1);
+        // Found before sending: no empty reads were waited out.
+        EXPECT_LT(clock.slept() - sleptBefore, 1000);
+        broker->DisconnectBroker();
     }
-    EXPECT_EQ(reply, QStringLiteral("again"));
-    EXPECT_TRUE(broker->Connected());
-    EXPECT_EQ(handled(QStringLiteral("ECHO")), 1);
 }
 
 TEST_F(BrokerFaultTest, DecliningReconnectionDisconnects)
@@ -127,6 +154,11 @@ TEST_F(BrokerFaultTest, DecliningReconnectionDisconnects)
     prompts.answer(ui::IDNO, kReconnect);
     EXPECT_THROW(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("x")}), EBrokerError);
     EXPECT_FALSE(broker->Connected());
+    // Asked as every question is: with its "? " and a beep.
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_EQ(prompts.messages().first(),
+              QStringLiteral("The connection to the host has been terminated.\r\n\r\nDo you wish to reconnect? "));
+    EXPECT_EQ(prompts.beeps(), 1);
 }
 
 TEST_F(BrokerFaultTest, ReconnectionGivesUpAfterTwentyOneAttempts)
@@ -151,7 +183,7 @@ TEST_F(BrokerFaultTest, SlowReplyAnsweredNoTimesOutAndTheLateReplyIsSkipped)
     testkit::ScriptedPrompts prompts;
     connectBroker();
     server->injectFault({'R', QStringLiteral("ECHO")}, {.holdUntilReleased = true});
-    prompts.answer(ui::IDNO, kContinueWaiting, QStringLiteral("Confirm"));
+    prompts.answer(ui::IDNO, kContinueWaiting + QStringLiteral("? "), QStringLiteral("Confirm"));
     try {
         broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("late")});
         FAIL();
@@ -276,6 +308,9 @@ TEST_F(BrokerFaultTest, OversizedReplyRaisesTcpReadAndDrains)
     } catch (const EBrokerError &e) {
         EXPECT_EQ(e.Action, QStringLiteral("TCP Read"));
         EXPECT_EQ(e.Code, 10040);
+        // Not a datagram text: what was exceeded, and which setting sets it.
+        EXPECT_EQ(e.Error, QStringLiteral("The reply from the server exceeded the maximum reply size of 64 KB. The "
+                                          "MaxReplySize key (in megabytes) of the Settings section in zvBroker.ini sets it."));
     }
     EXPECT_TRUE(broker->Connected());
     EXPECT_EQ(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("usable")}), QStringLiteral("usable"));
@@ -310,4 +345,31 @@ TEST_F(BrokerFaultTest, ImpostorCallBackIsClosedAndTheServerIsAccepted)
     impostorBytes = int(::recv(impostor, buf, sizeof buf, 0));
     EXPECT_LE(impostorBytes.load(), 0);
     ::close(impostor);
+}
+
+TEST_F(BrokerFaultTest, CallBackFromAnotherAddressIsTakenOnlyWhenTheSettingsListIt)
+{
+    testkit::FakeClock clock;
+    server->setConnectReply({Handshake::CallBack, 0, QStringLiteral("1.1"), false});
+    // The server calls back from its second interface.
+    server->setCallbackSourceAddress(QStringLiteral("127.0.0.2"));
+    {
+        testkit::ScriptedPrompts prompts;
+        prompts.answer(ui::IDNO, kContinueWaiting).answer(ui::IDNO, QStringLiteral("Connection attempt failed.  Retry"));
+        try {
+            broker->ConnectBroker();
+            ADD_FAILURE() << "a call-back from an address nobody allowed was taken";
+        } catch (const EBrokerError &e) {
+            EXPECT_EQ(e.Code, 20000);
+            EXPECT_TRUE(e.Error.endsWith(QStringLiteral("(host 127.0.0.1, port %1)").arg(server->port())))
+                << e.Error.toStdString();
+        }
+        EXPECT_FALSE(broker->Connected());
+    }
+
+    WriteSetting(ssSettings, QStringLiteral("CallbackAddresses"), QStringLiteral("10.9.9.9; 127.0.0.2, not-an-address"));
+    connectBroker();
+    EXPECT_EQ(broker->GetServerAddress(), QStringLiteral("127.0.0.2"));
+    EXPECT_EQ(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("via NAT")}), QStringLiteral("via NAT"));
+    DeleteSetting(ssSettings, QStringLiteral("CallbackAddresses"));
 }

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QTemporaryDir>
+
+#include <unistd.h>
 
 using namespace zv;
 
@@ -20,7 +23,104 @@ protected:
     void TearDown() override { QFile::remove(BrokerSettingsFile()); }
 };
 
+// The settings file in its layers: program and system folders in a temporary folder, the
+// user's file in the test's configuration folder. Puts the single test file back after.
+class LayeredSettings : public BrokerSettings
+{
+protected:
+    void SetUp() override
+    {
+        BrokerSettings::SetUp();
+        m_single = BrokerSettingsFile();
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("program")));
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("etc")));
+        SetBrokerSettingsFile(QString());
+        SetBrokerSettingsFolders(programFolder(), dir.filePath(QStringLiteral("etc")));
+    }
+    void TearDown() override
+    {
+        QFile::setPermissions(programFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        SetSettingsFolderWritableCheck({});
+        SetBrokerSettingsFolders(QString(), QString());
+        SetBrokerSettingsFile(m_single);
+        BrokerSettings::TearDown();
+    }
+
+    QString programFolder() const { return dir.filePath(QStringLiteral("program")); }
+    QString programFile() const { return QDir(programFolder()).filePath(QStringLiteral("zvBroker.ini")); }
+    QString systemFile() const { return dir.filePath(QStringLiteral("etc/zvBroker.ini")); }
+    QString userFile() const { return QDir(settings::RegistryStore::configFolder()).filePath(QStringLiteral("zvBroker.ini")); }
+
+    static void write(const QString &file, const QByteArray &text)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+    QTemporaryDir dir;
+    QString m_single;
+};
+
 } // namespace
+
+TEST_F(LayeredSettings, ReadsTakeEachKeyFromTheFirstFileThatHoldsIt)
+{
+    write(programFile(), "[Servers]\nMain=10.0.0.1:9000\n[Settings]\nCaption=Program\n");
+    write(systemFile(), "[Settings]\nCaption=System\nServerEdit=1\n[Servers]\nSecond=10.0.0.2:9100\nMAIN=10.9.9.9\n");
+    write(userFile(), "[Settings]\nCaption=User\nDefaultServer=Mine\n[Servers]\nMine=127.0.0.1:9300\n");
+    EXPECT_EQ(BrokerSettingsFiles(), (QStringList{programFile(), systemFile(), userFile()}));
+    EXPECT_EQ(ReadSetting(ssSettings, QStringLiteral("Caption")), QStringLiteral("Program"));
+    EXPECT_EQ(ServerEditLevel(), 1);
+    EXPECT_EQ(ReadSetting(ssSettings, QStringLiteral("DefaultServer")), QStringLiteral("Mine"));
+    EXPECT_EQ(SettingFile(ssSettings, QStringLiteral("ServerEdit")), systemFile());
+    EXPECT_EQ(SettingFile(ssSettings, QStringLiteral("Absent")), QString());
+    QStringList servers;
+    ReadSection(ssServers, servers);
+    EXPECT_EQ(servers, (QStringList{QStringLiteral("Main=10.0.0.1:9000"), QStringLiteral("Second=10.0.0.2:9100"),
+                                    QStringLiteral("Mine=127.0.0.1:9300")}));
+    QFile::remove(userFile());
+}
+
+TEST_F(LayeredSettings, WritesGoToTheUsersFileWhenTheProgramFolderIsReadOnly)
+{
+    write(programFile(), "[Servers]\nMain=10.0.0.1:9000\n");
+    const QByteArray installed = "[Servers]\nMain=10.0.0.1:9000\n";
+    ASSERT_TRUE(QFile::setPermissions(programFolder(), QFile::ReadOwner | QFile::ExeOwner));
+    ASSERT_TRUE(QFile::setPermissions(programFile(), QFile::ReadOwner));
+    if (::geteuid() == 0) {
+        // Permissions do not stop the superuser: decide by the permission bits instead, so the
+        // read-only folder is still what the decision sees.
+        SetSettingsFolderWritableCheck([](const QString &path) {
+            return bool(QFileInfo(path).permissions() & QFile::WriteOwner);
+        });
+    }
+    SetBrokerSettingsFolders(programFolder(), dir.filePath(QStringLiteral("etc"))); // decide again
+    EXPECT_EQ(BrokerSettingsFile(), userFile());
+
+    // Adding a server works for an installed program.
+    WriteSetting(ssServers, QStringLiteral("Added"), QStringLiteral("10.2.3.4:9200"));
+    EXPECT_EQ(ReadSetting(ssServers, QStringLiteral("Added")), QStringLiteral("10.2.3.4:9200"));
+    EXPECT_EQ(settings::IniFile(userFile()).value(QStringLiteral("Servers"), QStringLiteral("Added")),
+              QStringLiteral("10.2.3.4:9200"));
+    QFile program(programFile());
+    ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+    EXPECT_EQ(program.readAll(), installed);
+    EXPECT_EQ(QDir(programFolder()).entryList(QDir::Files), QStringList{QStringLiteral("zvBroker.ini")});
+    QFile::setPermissions(programFile(), QFile::ReadOwner | QFile::WriteOwner);
+    QFile::remove(userFile());
+}
+
+TEST_F(LayeredSettings, WritesStayBesideAWritableProgram)
+{
+    EXPECT_EQ(BrokerSettingsFile(), programFile());
+    WriteSetting(ssServers, QStringLiteral("Added"), QStringLiteral("10.2.3.4:9200"));
+    EXPECT_EQ(settings::IniFile(programFile()).value(QStringLiteral("Servers"), QStringLiteral("Added")),
+              QStringLiteral("10.2.3.4:9200"));
+    EXPECT_FALSE(QFileInfo::exists(userFile()));
+    EXPECT_EQ(SettingsWriteFile(QStringLiteral("/p/zvBroker.ini"), QStringLiteral("/u/zvBroker.ini"), false),
+              QStringLiteral("/u/zvBroker.ini"));
+}
 
 TEST_F(BrokerSettings, AbsentFileReadsEmptyAndAWriteCreatesIt)
 {
@@ -117,7 +217,7 @@ TEST_F(BrokerSettings, UserSectionsLiveInTheRegistryStoreAndPasswordsStayPrivate
 TEST_F(BrokerSettings, PromptsReplaceTextsOfTheNamedFormOnly)
 {
     WriteSetting(ssPrompts, QStringLiteral("frmSignon.Caption"), QStringLiteral("Welcome"));
-    WriteSetting(ssPrompts, QStringLiteral("frmSignon.lblServer"), QStringLiteral("Host"));
+    WriteSetting(ssPrompts, QStringLiteral("frmSignon.LBLSERVER"), QStringLiteral("Host"));
     WriteSetting(ssPrompts, QStringLiteral("frmSignon.lblMissing"), QStringLiteral("ignored"));
     WriteSetting(ssPrompts, QStringLiteral("frmSignonX.lblServer"), QStringLiteral("wrong form"));
     QDialog form;

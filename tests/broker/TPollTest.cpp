@@ -1,5 +1,7 @@
 #include "BrokerFixture.h"
 
+#include "platform/ui/Guard.h"
+
 // Faults are written with designated initializers; the members left out keep their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
@@ -7,6 +9,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 using namespace zv;
@@ -21,7 +24,68 @@ protected:
     testkit::FakeClock clock;
 };
 
+// A clock whose waits fail on the polling thread while armed: a fault inside a cycle that is
+// not a broker error.
+class FaultyPollClock : public testkit::FakeClock
+{
+public:
+    mutable std::atomic<int> faults{0};
+    int ioWaitSliceMs(qint64 remainingMs) const override
+    {
+        if (QThread::currentThread()->objectName() == QLatin1String("zvBrokerPoll") && faults.load() > 0) {
+            --faults;
+            throw std::runtime_error("the poll cycle broke");
+        }
+        return FakeClock::ioWaitSliceMs(remainingMs);
+    }
+};
+
 } // namespace
+
+TEST_F(TPollTest, CreatingThePollerSendsOneIdleQuery)
+{
+    connectBroker();
+    ASSERT_TRUE(testkit::waitFor([&] { return broker->Poller()->Cycles() >= 1; }));
+    // Nothing else moves the clock, so a second Query now would be one sent back to back.
+    EXPECT_FALSE(testkit::waitFor([&] { return server->requestCount('Q') > 1; }, 300));
+    EXPECT_EQ(server->requestCount('Q'), 1);
+}
+
+TEST_F(BrokerTest, AFaultThatIsNotTheBrokersIsReportedOnceAndPollingGoesOn)
+{
+    FaultyPollClock faulty;
+    QStringList reports;
+    const ui::ErrorReporter previous = ui::setErrorReporter([&](const QString &message) { reports << message; });
+    connectBroker();
+    ASSERT_TRUE(testkit::waitFor([&] { return broker->Poller()->Cycles() >= 1; }));
+    QStringList got;
+    broker->OnEvent = [&](TzvRPCB *, const QString &name, const QString &) { got << name; };
+
+    const int queries = server->requestCount('Q');
+    faulty.faults = 2;
+    nextPollCycle(faulty);
+    nextPollCycle(faulty);
+    ASSERT_TRUE(testkit::waitFor([&] { return !reports.isEmpty(); }));
+    EXPECT_TRUE(broker->Poller()->Active());
+    // A Query after the two that failed has reached the server, so those two are answered
+    // and cannot take the event below with them.
+    nextPollCycle(faulty);
+    ASSERT_TRUE(testkit::waitFor([&] { return server->requestCount('Q') >= queries + 3; }));
+
+    // The next cycles fetch what is pending; the two faults in a row were one report.
+    server->queueEvent(QStringLiteral("42"), QStringLiteral("STILL.POLLING"), {});
+    ASSERT_TRUE(testkit::waitFor([&] {
+        if (got.isEmpty())
+            nextPollCycle(faulty);
+        return !got.isEmpty();
+    }));
+    EXPECT_EQ(got, QStringList{QStringLiteral("STILL.POLLING")});
+    EXPECT_EQ(reports, QStringList{QStringLiteral("the poll cycle broke")});
+    EXPECT_TRUE(broker->Connected());
+    // The abandoned Query's late reply may still be on its way when the next one goes out.
+    expectOverlapOnce();
+    ui::setErrorReporter(previous);
+}
 
 TEST_F(TPollTest, ServerEventsArriveOnTheMainThreadInOrder)
 {

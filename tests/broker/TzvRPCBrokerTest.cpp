@@ -3,6 +3,7 @@
 // Faults are written with designated initializers; the members left out keep their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
+#include "broker/BrokerCodec.h"
 #include "common/update/FileVersion.h"
 #include "platform/text/WireCodec.h"
 
@@ -144,6 +145,30 @@ TEST_F(BrokerTest, SubscribeAndUnsubscribe)
     EXPECT_EQ(u->uid(), QStringLiteral("42"));
 }
 
+TEST_F(BrokerTest, SubscriptionRepliesAreBooleanTextsAndOnlyAcceptedOnesAreKept)
+{
+    connectBroker();
+    struct Row
+    {
+        const char *reply;
+        bool accepted;
+    } rows[] = {
+        {"1", true}, {"Y", true}, {"t", true}, {"Yes", true}, {"TRUE", true}, {"true", true},
+        {"0", false}, {"N", false}, {"no", false}, {"False", false}, {"", false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.reply);
+        const QString name = QStringLiteral("EVT.") + QString::number(&row - rows);
+        server->setSubscribeReply(QString::fromLatin1(row.reply));
+        EXPECT_EQ(broker->SetEventSubscription(name, true), row.accepted);
+        EXPECT_EQ(broker->SubscribedEvents().contains(name), row.accepted);
+    }
+    // A subscription the server refuses on a second try is no longer kept.
+    server->setSubscribeReply(QStringLiteral("0"));
+    EXPECT_FALSE(broker->SetEventSubscription(QStringLiteral("EVT.0"), true));
+    EXPECT_FALSE(broker->SubscribedEvents().contains(QStringLiteral("EVT.0")));
+}
+
 TEST_F(BrokerTest, DisconnectSendsTheSessionAndClosesWithoutAsking)
 {
     connectBroker();
@@ -197,6 +222,8 @@ TEST_F(BrokerTest, RefusedConnectionRaisesConnect)
     } catch (const EBrokerError &e) {
         EXPECT_EQ(e.Action, QStringLiteral("Connect"));
         EXPECT_EQ(e.Code, 10061);
+        // The text says where the connection was going.
+        EXPECT_EQ(e.Error, ErrorText(10061) + QStringLiteral(" (host 127.0.0.1, port %1)").arg(port));
     }
 }
 
@@ -232,6 +259,38 @@ TEST_F(BrokerTest, StaleRepliesAreSkipped)
         SCOPED_TRACE(row.name);
         server->injectFault({'R', QStringLiteral("ECHO")}, row.fault);
         EXPECT_EQ(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("right")}), QStringLiteral("right"));
+    }
+}
+
+TEST_F(BrokerTest, NumbersGoOutInMsCanonicForm)
+{
+    connectBroker();
+    struct Row
+    {
+        const char *name;
+        TParamValue value;
+        QByteArray bytes;
+    } rows[] = {
+        {"one half", 0.5, ".5"},
+        {"minus one half", -0.5, "-.5"},
+        {"one and a half written 1.50", 1.50, "1.5"},
+        {"a hundred", 100.0, "100"},
+        {"zero", 0.0, "0"},
+        {"minus zero", -0.0, "0"},
+        {"one ten-millionth", 1e-7, ".0000001"},
+        {"fourteen digits", 12345678901234.0, "12345678901234"},
+        {"integer", -7, "-7"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        server->clearLog();
+        broker->CallRPCStr(QStringLiteral("ECHO"), {row.value});
+        const auto log = server->requests();
+        ASSERT_EQ(log.size(), 1u);
+        // The frame ends with the parameter's triple: index "1", empty subscript, the value.
+        QByteArray triple = EncodeTriple("1", {}, row.bytes);
+        triple.append(char(0xFF));
+        EXPECT_TRUE(log.front().frame.endsWith(triple)) << log.front().frame.toHex().toStdString();
     }
 }
 

@@ -15,8 +15,10 @@
 #include "host/DemoPrint.h"
 #include "host/DemoReportWindow.h"
 #include "host/DemoSession.h"
+#include "Objects/tavPatientED/_tavPatEd.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/SafeArray.h"
+#include "platform/grid/Grid.h"
 #include "testkit/FakeClock.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/WaitFor.h"
@@ -25,7 +27,9 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -253,4 +257,65 @@ TEST_F(DemoHostTest, ReportTextOpensAReadOnlyWindow)
     });
     host->print()->ReportText(QStringLiteral("VISIT 456\r\n<b>not bold</b>"), QStringLiteral("Visit Detail"), QString(),
                               QString(), QString(), 80, true, true);
+}
+
+TEST_F(DemoHostTest, ThePatientEducationControlAddsAnEventAndHearsItComeBackOverTheBroker)
+{
+    const zvDemoHost::RegisteredComponents components = zvDemoHost::registerComponentLibraries({QStringLiteral(ZV_PATIENT_ED_DIR)});
+    ASSERT_TRUE(components.progIds.contains(QStringLiteral("KepTavPatientEd.tavPatEd")));
+    ASSERT_TRUE(components.progIds.contains(QStringLiteral("tavZvDate.tavZvDat")));
+
+    DemoHostWindow window(*host);
+    window.show();
+    ASSERT_TRUE(window.showControl(QStringLiteral("KepTavPatientEd.tavPatEd"))) << window.errorString().toStdString();
+    auto *grid = window.findChild<grid::Grid *>(QStringLiteral("fgData"));
+    auto *add = window.findChild<QPushButton *>(QStringLiteral("cmd(0)"));
+    ASSERT_TRUE(grid && add);
+    ASSERT_EQ(grid->rows(), 3);
+    EXPECT_EQ(grid->textMatrix(1, 1), QStringLiteral("Dm-Diet"));
+    EXPECT_TRUE(add->isEnabled());
+    EXPECT_TRUE(server.isSubscribed(uid(), QStringLiteral("TKC.7.PED")));
+    EXPECT_TRUE(server.isSubscribed(uid(), QStringLiteral("REFRESH")));
+    const auto gets = [&] {
+        int n = 0;
+        for (const testkit::LoggedRequest &logged : server.requests())
+            n += logged.request.rpcName() == QLatin1String("TAVVPED GET");
+        return n;
+    };
+    ASSERT_EQ(gets(), 1);
+
+    prompts.onForm(QStringLiteral("frmLookupEd"), [](QDialog &selector) {
+        auto *tree = selector.findChild<grid::Grid *>(QStringLiteral("fgEd"));
+        ASSERT_TRUE(tree);
+        const int row = tree->findRow(QStringLiteral("12"), 4);
+        ASSERT_GT(row, 0);
+        tree->expandTo(row);
+        tree->setRow(row);
+        selector.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    });
+    prompts.onForm(QStringLiteral("frmAddPatEd"), [](QDialog &form) {
+        EXPECT_EQ(form.findChild<QLineEdit *>(QStringLiteral("txtEd"))->text(), QStringLiteral("Diabetes-Exercise"));
+        form.findChild<QLineEdit *>(QStringLiteral("txtTime"))->setText(QStringLiteral("20"));
+        form.findChild<QPlainTextEdit *>(QStringLiteral("txtComment"))->setPlainText(QStringLiteral("Walked together"));
+        form.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    });
+    add->click();
+    EXPECT_EQ(grid->rows(), 4);
+    EXPECT_EQ(gets(), 2);
+    EXPECT_EQ(demo.education().events(7).size(), 3);
+
+    // The server's event for the patient comes back through the poll and reloads once more.
+    ASSERT_TRUE(pollUntil([&] { return gets() == 3; }));
+    EXPECT_EQ(grid->rows(), 4);
+
+    // The host's properties of the control.
+    auto properties = window.site().as<KepTavPatientED::_tavPatEd>();
+    ASSERT_TRUE(properties);
+    EXPECT_FALSE(properties->RequireCACKey());
+    properties->SetHideButtons(true);
+    EXPECT_TRUE(properties->HideButtons());
+    EXPECT_TRUE(add->isHidden());
+
+    window.close();
+    EXPECT_TRUE(server.subscriptions(uid()).isEmpty());
 }

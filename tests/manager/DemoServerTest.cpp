@@ -1,9 +1,13 @@
 #include "broker/TzvRPCBroker.h"
 #include "broker/fileman/TFMEdit.h"
 #include "manager/TdmodShared.h"
+#include "broker/TPoll.h"
+#include "manager/TfrMonitor.h"
 #include "manager/TfrObjectRegistry.h"
+#include "manager/TfrShutdown.h"
 #include "manager/TfrSiteParameters.h"
 #include "manager/TfrTemplateRegistry.h"
+#include "manager/TfrTraceLog.h"
 #include "manager/TfrmDefaultSourcePath.h"
 #include "manager/TfrmMain.h"
 #include "manager/TfrmTemplateAssoc.h"
@@ -20,6 +24,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +153,72 @@ TEST(DemoServer, TheRegistryPagesShowTheDemoData)
         static_cast<TfrmTemplateAssoc &>(form).btnOK->click();
     });
     templates->btnAssoc->click();
+    EXPECT_TRUE(prompts.messages().isEmpty());
+    main.close();
+}
+
+// The shutdown and monitor pages show the demo's two workstations; the ward's pages and
+// trace answer.
+TEST(DemoServer, TheSessionPagesShowTheDemoWorkstations)
+{
+    zv::testkit::ScriptedPrompts prompts;
+    zv::testkit::DemoDataSet demo;
+    zv::testkit::LoopbackBrokerServer server;
+    demo.install(server);
+    QTemporaryDir folder;
+
+    TdmodShared shared;
+    TfrmDefaultSourcePath sourcePath(shared);
+    const QString spec = zv::testkit::DemoDataSet::accessCode() + u':' + zv::testkit::DemoDataSet::verifyCode()
+                         + QStringLiteral("@127.0.0.1:") + QString::number(server.port());
+    TfrmMain main(shared, sourcePath,
+                  ManagerStartup{{QStringLiteral("zvManager"), QStringLiteral("-server=") + spec, QStringLiteral("-tab=4")},
+                                 folder.path()});
+    main.resize(900, 620);
+    main.show();
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return main.isStarted() || !main.isVisible(); }));
+    ASSERT_TRUE(shared.RPCBroker().Connected());
+    const auto waitForEvent = [&](auto cond) {
+        return zv::testkit::waitFor([&] {
+            if (zv::TPoll *poller = shared.RPCBroker().Poller())
+                poller->Wake();
+            return cond();
+        });
+    };
+    const QString dir = qEnvironmentVariable("ZV_SNAPSHOT_DIR");
+
+    auto *shutdown = main.findChild<TfrShutdown *>();
+    ASSERT_TRUE(shutdown && shutdown->sessionsLoaded());
+    // The demo user's own session and the two workstations.
+    EXPECT_EQ(shutdown->lvSessions->topLevelItemCount(), 3);
+    shutdown->lvSessions->topLevelItem(0)->setSelected(true);
+    if (!dir.isEmpty())
+        main.grab().save(dir + QStringLiteral("/zvManagerShutdown.png"));
+
+    main.pgMain->setCurrentIndex(5);
+    auto *monitor = main.findChild<TfrMonitor *>();
+    ASSERT_TRUE(monitor && monitor->sessionsLoaded());
+    ASSERT_EQ(monitor->lvSessions->topLevelItemCount(), 2);
+    QTreeWidgetItem *ward = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        if (monitor->lvSessions->topLevelItem(i)->text(1) == QStringLiteral("WARD-3A"))
+            ward = monitor->lvSessions->topLevelItem(i);
+    }
+    ASSERT_TRUE(ward);
+    monitor->lvSessions->setCurrentItem(ward);
+    ASSERT_TRUE(waitForEvent([&] { return !monitor->pgMonitor->isHidden(); }));
+    EXPECT_EQ(monitor->pgMonitor->count(), 4);
+    ASSERT_TRUE(waitForEvent([&] {
+        QTreeWidget *table = monitor->pageTable(monitor->pgMonitor->currentIndex());
+        return table && monitor->tabImage(monitor->pgMonitor->currentIndex()) == TfrMonitor::imgData;
+    }));
+    if (!dir.isEmpty())
+        main.grab().save(dir + QStringLiteral("/zvManagerMonitorPage.png"));
+    monitor->pgMonitor->setCurrentWidget(monitor->tbTraceLog);
+    ASSERT_TRUE(waitForEvent([&] { return monitor->frTraceLog->EntryCount() == 4; }));
+    monitor->frTraceLog->refresh();
+    if (!dir.isEmpty())
+        main.grab().save(dir + QStringLiteral("/zvManagerMonitorTrace.png"));
     EXPECT_TRUE(prompts.messages().isEmpty());
     main.close();
 }

@@ -25,7 +25,8 @@ TEST_F(ManagerTest, SignsOnChecksTheVersionAndShowsTheFrames)
     ASSERT_TRUE(signedOn());
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Zovanti System Management [127.0.0.1]"));
     EXPECT_EQ(tabCaptions(), (QStringList{QStringLiteral("About"), QStringLiteral("Object Registry"),
-                                          QStringLiteral("Template Registry"), QStringLiteral("Site Parameters")}));
+                                          QStringLiteral("Template Registry"), QStringLiteral("Site Parameters"),
+                                          QStringLiteral("Shutdown"), QStringLiteral("Monitor")}));
     EXPECT_EQ(main->pgMain->currentIndex(), 3);
     EXPECT_EQ(main->currentFrame(), static_cast<IManagerFrame *>(siteFrame()));
     ASSERT_TRUE(siteFrame()->isBuilt());
@@ -128,10 +129,10 @@ TEST_F(ManagerTest, ATabWithoutAPageIsReportedBeforeSignOnAndTheProgramCloses)
         QString argument;
         QString message;
     } rows[] = {
-        {QStringLiteral("-tab=7"), QStringLiteral("-tab=7: pages 0 to 3 exist")},
-        {QStringLiteral("/tab:4"), QStringLiteral("-tab=4: pages 0 to 3 exist")},
-        {QStringLiteral("-tab=-1"), QStringLiteral("-tab=-1: pages 0 to 3 exist")},
-        {QStringLiteral("-tab=two"), QStringLiteral("-tab=two: pages 0 to 3 exist")},
+        {QStringLiteral("-tab=7"), QStringLiteral("-tab=7: pages 0 to 5 exist")},
+        {QStringLiteral("/tab:6"), QStringLiteral("-tab=6: pages 0 to 5 exist")},
+        {QStringLiteral("-tab=-1"), QStringLiteral("-tab=-1: pages 0 to 5 exist")},
+        {QStringLiteral("-tab=two"), QStringLiteral("-tab=two: pages 0 to 5 exist")},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.argument.toStdString());
@@ -351,13 +352,15 @@ TEST_F(ManagerTest, ARightClickOnTheTabsListsThePagesByCaption)
     auto *menu = main->pgMain->findChild<QMenu *>(QStringLiteral("TabPopup"));
     ASSERT_TRUE(menu);
     const QList<QAction *> items = menu->actions();
-    ASSERT_EQ(items.size(), 4);
+    ASSERT_EQ(items.size(), 6);
     EXPECT_EQ(items[0]->text(), QStringLiteral("About"));
     EXPECT_TRUE(items[0]->isChecked());
-    EXPECT_EQ(items[1]->text(), QStringLiteral("Object Registry"));
-    EXPECT_EQ(items[2]->text(), QStringLiteral("Site Parameters"));
-    EXPECT_EQ(items[3]->text(), QStringLiteral("Template Registry"));
-    items[2]->trigger();
+    EXPECT_EQ(items[1]->text(), QStringLiteral("Monitor"));
+    EXPECT_EQ(items[2]->text(), QStringLiteral("Object Registry"));
+    EXPECT_EQ(items[3]->text(), QStringLiteral("Shutdown"));
+    EXPECT_EQ(items[4]->text(), QStringLiteral("Site Parameters"));
+    EXPECT_EQ(items[5]->text(), QStringLiteral("Template Registry"));
+    items[4]->trigger();
     EXPECT_EQ(main->pgMain->currentIndex(), 3);
     EXPECT_TRUE(siteFrame()->isBuilt());
     menu->close();

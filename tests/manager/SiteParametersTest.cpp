@@ -546,7 +546,7 @@ TEST_F(SiteParametersTest, AfterAReconnectionTheLostReplyIsExplainedAndTheEntrie
     EXPECT_TRUE(codesClear);
     ASSERT_EQ(prompts.messages().size(), 2) << prompts.messages().join(u'|').toStdString();
     EXPECT_EQ(prompts.messages().first(),
-              QStringLiteral("The connection to the host has been terminated.\r\n\r\nDo you wish to reconnect?"));
+              QStringLiteral("The connection to the host has been terminated.\r\n\r\nDo you wish to reconnect? "));
     for (const QString &message : prompts.messages())
         EXPECT_FALSE(message.contains(QLatin1String("TCP Read"))) << message.toStdString();
     ASSERT_TRUE(signedOn());

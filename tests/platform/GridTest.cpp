@@ -88,6 +88,36 @@ TEST_F(GridFixture, WritingACellOfALoadedRowReplacesOnlyThatCell)
     EXPECT_EQ(grid->textMatrix(1, 2), ""); // an emptied cell does not fall back to the reply
 }
 
+TEST_F(GridFixture, AColumnValueListShowsTheTextOfAListedValueAndKeepsTheValue)
+{
+    grid->setCols(2);
+    grid->setHeaders({QStringLiteral("Diagnosis"), QStringLiteral("Other")});
+    grid->addRow({QStringLiteral("77"), QStringLiteral("77")});
+    grid->addRow({QStringLiteral("Asthma"), QString()});
+    grid->addRow({QStringLiteral("78"), QString()});
+    grid->addRow({QString(), QString()});
+    const QString list = QStringLiteral("#77;Diabetes Mellitus|#78;Chest Pain; Atypical|#77;Second Of 77");
+    grid->setColValueList(0, list);
+    EXPECT_EQ(grid->colValueList(0), list);
+
+    EXPECT_EQ(grid->displayText(1, 0), "Diabetes Mellitus"); // the first entry of a value counts
+    EXPECT_EQ(grid->textMatrix(1, 0), "77");
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), "Diabetes Mellitus");
+    EXPECT_EQ(grid->displayText(2, 0), "Asthma");              // not listed: its own text
+    EXPECT_EQ(grid->displayText(3, 0), "Chest Pain; Atypical"); // text after the first ";"
+    EXPECT_EQ(grid->displayText(4, 0), "");
+    EXPECT_EQ(grid->displayText(1, 1), "77"); // other columns are not translated
+    EXPECT_EQ(grid->displayText(0, 0), "Diagnosis");
+
+    // Widths follow what is shown.
+    grid->autoSize(0, 0);
+    const int listed = grid->colWidth(0);
+    grid->setColValueList(0, QString());
+    EXPECT_EQ(grid->displayText(1, 0), "77");
+    grid->autoSize(0, 0);
+    EXPECT_LT(grid->colWidth(0), listed);
+}
+
 TEST_F(GridFixture, HeaderRowIsRowZeroAndRowsCountsIt)
 {
     fillColumn({"x", "y"});
@@ -165,6 +195,51 @@ TEST_F(GridFixture, CustomSortAsksTheComparerWithRowsAsTheyStoodBefore)
     });
     grid->sort(0, SortOrder::Custom);
     EXPECT_EQ(column(0), QStringList({"3", "2", "1"}));
+}
+
+TEST_F(GridFixture, CustomSortPreparesItsKeysOncePerSort)
+{
+    fillColumn({"3", "1", "2", "5", "4"});
+    std::vector<int> keys;
+    int prepared = 0;
+    grid->setComparer([&](int a, int b) { return keys[size_t(a - 1)] - keys[size_t(b - 1)]; },
+                      [&] {
+                          ++prepared;
+                          keys.clear();
+                          for (int r = 1; r < grid->rows(); ++r)
+                              keys.push_back(grid->textMatrix(r, 0).toInt());
+                      });
+    grid->sort(0, SortOrder::Custom);
+    EXPECT_EQ(column(0), QStringList({"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(prepared, 1);
+    grid->sort(0, SortOrder::StringDescending); // no custom sort: nothing prepared
+    grid->sort(0, SortOrder::Custom);           // the keys of the rows as they now stand
+    EXPECT_EQ(column(0), QStringList({"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(prepared, 2);
+}
+
+TEST_F(GridFixture, ACustomHeaderSortShowsTheDirectionTheColumnRemembers)
+{
+    fillColumn({"b", "a"});
+    grid->setHeaderSort(true);
+    grid->setComparer([this](int a, int b) { return grid->textMatrix(b, 0).compare(grid->textMatrix(a, 0)); });
+    grid->setColSort(0, SortOrder::GenericDescending);
+    grid->sort(0, SortOrder::Custom);
+    EXPECT_EQ(grid->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    grid->setColSort(0, SortOrder::GenericAscending);
+    grid->sort(0, SortOrder::Custom);
+    EXPECT_EQ(grid->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+}
+
+TEST_F(GridFixture, BackgroundColoursFollowThePaletteUntilSet)
+{
+    EXPECT_EQ(grid->backColor(), grid->palette().color(QPalette::Base));
+    EXPECT_EQ(grid->backColorAlternate(), grid->palette().color(QPalette::AlternateBase));
+    grid->setBackColor(QColor(250, 250, 240));
+    grid->setBackColorAlternate(QColor(230, 240, 250));
+    EXPECT_EQ(grid->backColor(), QColor(250, 250, 240));
+    EXPECT_EQ(grid->backColorAlternate(), QColor(230, 240, 250));
+    EXPECT_EQ(grid->palette().color(QPalette::Base), QColor(250, 250, 240));
 }
 
 TEST_F(GridFixture, HeaderClickSortsTogglesDirectionAndReportsTheOrder)

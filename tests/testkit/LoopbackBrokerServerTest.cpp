@@ -386,16 +386,20 @@ TEST_F(LoopbackServer, RefusedConnectionsComeBackOnTheSamePort)
     EXPECT_EQ(raw::split(s.request(1, raw::payload('P', {}))).sequence, 1);
 }
 
-TEST_F(LoopbackServer, CloseAllConnectionsResetsThem)
+TEST_F(LoopbackServer, CloseAllConnectionsResetsThemOrClosesThemCleanly)
 {
-    Socket a = Socket::connectTo(server.port());
-    Socket b = Socket::connectTo(server.port());
-    a.request(1, raw::payload('P', {}));
-    b.request(1, raw::payload('P', {}));
-    EXPECT_EQ(server.openConnections(), 2);
-    server.closeAllConnections();
-    EXPECT_EQ(server.openConnections(), 0);
-    a.readAll();
-    EXPECT_EQ(a.ending(), Ending::Reset);
-    EXPECT_EQ(server.acceptedConnections(), 2);
+    using Mode = zv::testkit::LoopbackBrokerServer::CloseMode;
+    for (const auto &[mode, ending] : {std::pair{Mode::Reset, Ending::Reset}, std::pair{Mode::Clean, Ending::Closed}}) {
+        SCOPED_TRACE(mode == Mode::Reset ? "reset" : "clean");
+        Socket a = Socket::connectTo(server.port());
+        Socket b = Socket::connectTo(server.port());
+        a.request(1, raw::payload('P', {}));
+        b.request(1, raw::payload('P', {}));
+        EXPECT_EQ(server.openConnections(), 2);
+        server.closeAllConnections(mode);
+        EXPECT_EQ(server.openConnections(), 0);
+        a.readAll();
+        EXPECT_EQ(a.ending(), ending);
+    }
+    EXPECT_EQ(server.acceptedConnections(), 4);
 }

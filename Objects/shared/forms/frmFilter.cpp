@@ -25,7 +25,6 @@ namespace modShared {
 namespace {
 
 const QString caret = QStringLiteral("^");
-const QString module = QStringLiteral("frmFilter");
 constexpr int ClinicMode = 8, ProviderMode = 11;
 
 QPushButton *newButton(QWidget *parent, const char *name, const char *caption)
@@ -199,7 +198,7 @@ void frmFilter::Form_Load()
         if (cboTo->currentIndex() >= 0 && cboTo->currentData().toInt() != m_iTo)
             cboTo->setCurrentIndex(-1);
     } catch (...) {
-        ReportError(module, QStringLiteral("Form_Load"));
+        ReportError(moduleName(), loadProcedure());
     }
 }
 
@@ -214,7 +213,7 @@ void frmFilter::lookup(LookupBox *Box, int Mode, const char *Procedure)
         else
             Box->set(form.m_sName, form.m_sRecId);
     } catch (...) {
-        ReportError(module, QString::fromLatin1(Procedure));
+        ReportError(moduleName(), QString::fromLatin1(Procedure));
     }
 }
 
@@ -234,7 +233,7 @@ void frmFilter::cmdOK_Click()
         m_iTo = cboTo->currentData().toInt();
         const QString argument = QString::number(m_iTo) + caret + m_provider->tag() + caret + m_clinic->tag()
             + QStringLiteral("^^^") + DateToFMDate(pvDatFrom->value(), false) + caret
-            + DateToFMDate(pvDatTo->value(), false);
+            + DateToFMDate(pvDatTo->value(), false) + extraQueryPieces();
         const QString name = m_sRpcRoutine + QStringLiteral(" QUERY");
 
         if (!m_bUseAsync) {
@@ -264,7 +263,7 @@ void frmFilter::cmdOK_Click()
         m_bCloned = false;
         done(QDialog::Accepted);
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdOK_Click"));
+        ReportError(moduleName(), QStringLiteral("cmdOK_Click"));
     }
 }
 
@@ -272,6 +271,26 @@ void frmFilter::reject()
 {
     m_bAsync = false;
     QDialog::reject();
+}
+
+QString frmFilter::moduleName() const
+{
+    return QStringLiteral("frmFilter");
+}
+
+QString frmFilter::loadProcedure() const
+{
+    return QStringLiteral("Form_Load");
+}
+
+QString frmFilter::extraQueryPieces() const
+{
+    return QString();
+}
+
+QString frmFilter::finishedText() const
+{
+    return QStringLiteral("The pick list query has finished.");
 }
 
 void frmFilter::AbortAsync()
@@ -283,7 +302,7 @@ void frmFilter::AbortAsync()
             HostSession->RPCAbort(m_handle);
         m_handle = 0;
     } catch (...) {
-        ReportError(module, QStringLiteral("AbortAsync"));
+        ReportError(moduleName(), QStringLiteral("AbortAsync"));
     }
 }
 
@@ -295,10 +314,10 @@ void frmFilter::RPCCallback(zv::RpcHandle, const QString &Data)
         m_bAsync = false;
         if (CheckRPCError(Data, QStringLiteral("Asynchronous Query Error")))
             return;
-        InfoBox(QStringLiteral("The pick list query has finished."), QString());
+        InfoBox(finishedText(), QString());
         hide();
     } catch (...) {
-        ReportError(module, QStringLiteral("ILYS_SessionEvents_RPCCallback"));
+        ReportError(moduleName(), QStringLiteral("ILYS_SessionEvents_RPCCallback"));
     }
 }
 

@@ -59,6 +59,14 @@ public Q_SLOTS:
 protected:
     void showEvent(QShowEvent *event) override;
 
+    // What a form fitted to one family changes: the module its errors are reported under, the
+    // procedure of its loading step, the pieces sent after the seven common ones (each with
+    // its leading "^"), and the notice of a finished background query.
+    virtual QString moduleName() const;
+    virtual QString loadProcedure() const;
+    virtual QString extraQueryPieces() const;
+    virtual QString finishedText() const;
+
 private:
     class Sink;
     friend class Sink;

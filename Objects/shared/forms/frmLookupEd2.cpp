@@ -360,6 +360,7 @@ void frmLookupEd2::LoadEd()
         const QString reply = RunRPCText(QStringLiteral("TAVVPED GETTYPES"), QStringLiteral("0"));
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
+        typesLoaded(reply);
         fgEd->setRedraw(false);
         fgEDList->setRedraw(false);
         fgEDList->clear();

@@ -94,6 +94,8 @@ protected:
     virtual qint16 confirmedOption() const;
     // The selected option button's index, -1 when none.
     int selectedOption() const;
+    // LoadEd got the topic list (neither empty nor an error reply), before filling the lists.
+    virtual void typesLoaded(const QString &Reply) { Q_UNUSED(Reply); }
 
     void LoadEd();
     void cmdCat_Click();

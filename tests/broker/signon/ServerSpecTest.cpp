@@ -24,7 +24,7 @@ TEST_F(ParseServerSpecTest, SplitsUserPasswordHostPortAndUci)
     } rows[] = {
         {"everything", "doc:secret@clinic.example:9200:VAH", "clinic.example", "VAH", "doc", "secret", 9200},
         {"no port keeps the caller's", "doc:secret@clinic", "clinic", "", "doc", "secret", 1234},
-        {"password holding a colon", "doc:sec:ret@clinic:9300", "clinic", "", "doc", "sec", 9300},
+        {"password holding a colon keeps the text up to it", "doc:sec:ret@clinic:9300", "clinic", "", "doc", "sec", 9300},
         {"host only", "10.1.2.3", "10.1.2.3", "", "", "", 1234},
         {"port that is no number", "clinic:abc:UCI", "clinic", "UCI", "", "", 1234},
         {"port out of range", "clinic:70000", "clinic", "", "", "", 1234},

@@ -2,10 +2,12 @@
 
 #include "SignonFixture.h"
 #include "broker/EBrokerError.h"
+#include "broker/UserSid.h"
 #include "broker/signon/SavedCredentials.h"
 #include "broker/signon/TfrmSignon.h"
-#include "common/widgets/TzvPasswordEdit.h"
+#include "common/cipher/CipherTable.h"
 #include "common/cipher/zvHash.h"
+#include "common/widgets/TzvPasswordEdit.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/ui/MessageFlags.h"
 #include "testkit/FakeClock.h"
@@ -14,11 +16,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 using namespace zv;
@@ -423,6 +428,16 @@ TEST_F(SignOnTest, SavedCredentialsAreKeptEncipheredInAnOwnerOnlyFile)
     // Another pass phrase cannot read them, and they count as absent.
     WriteSetting(ssSettings, QStringLiteral("CredentialPassPhrase"), QStringLiteral("{00000000-0000-0000-0000-000000000000}"));
     EXPECT_NE(LoadCredentials(*broker), kAccess + QLatin1Char(';') + kVerify);
+
+    // An entry that is not whole hexadecimal bytes is not read at all.
+    const QString phrase = QStringLiteral("{6D1C3E2A-90B4-4F7A-9E21-3C5B7A8D0F11}");
+    EXPECT_EQ(DecodeCredentials(stored, phrase), kAccess + QLatin1Char(';') + kVerify);
+    for (const QString &broken : {stored.left(stored.size() - 1), stored + QStringLiteral(" "),
+                                  stored.left(2) + QStringLiteral("zz") + stored.mid(4), QString()}) {
+        SCOPED_TRACE(broken.toStdString());
+        EXPECT_EQ(DecodeCredentials(broken, phrase), QString());
+    }
+    EXPECT_EQ(DecodeCredentials(stored, QString()), QString());
 }
 
 TEST_F(SignOnTest, WithoutAPassPhraseNothingIsSaved)
@@ -486,6 +501,68 @@ TEST_F(SignOnTest, TheSignOnDialogRendersOffscreen)
         d.reject();
     });
     EXPECT_EQ(connectCode(), int(XWB_BadSignOn));
+}
+
+TEST_F(SignOnTest, ACipherTableTheSettingsNameButCannotBeUsedStopsSignOn)
+{
+    const QDir folder = QFileInfo(BrokerSettingsFile()).dir();
+    const QString nineteen = folder.filePath(QStringLiteral("nineteen.txt"));
+    {
+        QFile f(nineteen);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (const QString &line : cipher::defaultTable().mid(0, 19))
+            f.write(line.toLatin1() + "\n");
+    }
+    struct Row
+    {
+        const char *name;
+        QString setting; // as written in zvBroker.ini
+        QString file;    // as the error names it
+        QString reason;
+    } rows[] = {
+        {"missing file", folder.filePath(QStringLiteral("gone.txt")), folder.filePath(QStringLiteral("gone.txt")),
+         QStringLiteral("No such file or directory")},
+        {"nineteen lines, named relative to the settings file", QStringLiteral("nineteen.txt"), nineteen,
+         QStringLiteral("19 lines instead of 20")},
+    };
+    giveCodes();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteSetting(ssSettings, QStringLiteral("CipherTable"), row.setting);
+        server->clearLog();
+        try {
+            broker->ConnectBroker();
+            ADD_FAILURE() << "signed on with a table that cannot be used";
+        } catch (const EBrokerError &e) {
+            EXPECT_EQ(e.Code, XWB_BadSignOn);
+            EXPECT_EQ(e.Action, QStringLiteral("Authentication"));
+            EXPECT_EQ(e.Error, QStringLiteral("The cipher table ") + row.file + QStringLiteral(" (named by Settings\\CipherTable in ")
+                                   + BrokerSettingsFile() + QStringLiteral(") cannot be used: ") + row.reason
+                                   + QStringLiteral(". Correct the file or the setting that names it."));
+        }
+        EXPECT_FALSE(broker->Connected());
+        // No codes went out scrambled with some other table.
+        std::vector<testkit::LoggedRequest> log;
+        EXPECT_EQ(lastAuth(log), nullptr);
+    }
+
+    // The file corrected, it is taken at the next sign-on, and signs on.
+    QStringList installed = cipher::defaultTable();
+    std::rotate(installed.begin(), installed.begin() + 3, installed.end());
+    {
+        QFile f(nineteen);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        for (const QString &line : installed)
+            f.write(line.toLatin1() + "\n");
+    }
+    WriteSetting(ssSettings, QStringLiteral("CipherTable"), QStringLiteral("nineteen.txt"));
+    EXPECT_EQ(connectCode(), 0);
+    EXPECT_EQ(cipher::table(), installed);
+    broker->DisconnectBroker();
+
+    DeleteSetting(ssSettings, QStringLiteral("CipherTable"));
+    cipher::setTableFile(QString());
+    QFile::remove(nineteen);
 }
 
 namespace zv {

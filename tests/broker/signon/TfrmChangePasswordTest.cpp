@@ -191,3 +191,28 @@ TEST_F(ChangePasswordTest, ServerErrorReachesTheCallerAndRestoresTheCallState)
     EXPECT_EQ(broker->SavedStateCount(), 0);
     EXPECT_EQ(broker->RemoteProcedure, QStringLiteral("INTERRUPTED CALL"));
 }
+
+TEST(VerifyCodeChangeReply, CodeZeroIsAChangeAndARefusalAlwaysSaysSomething)
+{
+    struct Row
+    {
+        const char *reply;
+        bool changed;
+        const char *message;
+    } rows[] = {
+        {"0^Your verify code has been changed", true, "Your verify code has been changed"},
+        {"0", true, ""},
+        {"1^Code used before", false, "Code used before"},
+        {"1", false, "The server did not change the verify code."},
+        {"1^  ", false, "The server did not change the verify code."},
+        {"", false, "The server did not change the verify code."},
+        {"00^odd", false, "odd"},
+        {"0^a^b", true, "a^b"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.reply);
+        const VerifyCodeChangeReply r = ParseVerifyCodeChangeReply(QString::fromLatin1(row.reply));
+        EXPECT_EQ(r.changed, row.changed);
+        EXPECT_EQ(r.message, QString::fromLatin1(row.message));
+    }
+}

@@ -1,5 +1,7 @@
 #include "common/cipher/CipherTable.h"
 
+#include "platform/Error.h"
+
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
@@ -95,15 +97,26 @@ TEST(CipherTable, InstallationFileNamedByTheSettingReplacesTheShippedTable)
     zv::cipher::reloadTable();
     EXPECT_EQ(zv::cipher::table(), installed);
 
-    // A file that is no table, or none at all, leaves the shipped one in force.
-    qputenv(zv::cipher::TableVariable, badFile.toLocal8Bit());
-    zv::cipher::reloadTable();
-    EXPECT_EQ(zv::cipher::table(), zv::cipher::defaultTable());
-    qputenv(zv::cipher::TableVariable, dir.filePath(QStringLiteral("missing.txt")).toLocal8Bit());
-    zv::cipher::reloadTable();
-    EXPECT_EQ(zv::cipher::table(), zv::cipher::defaultTable());
+    // The variable wins over a file the settings name.
+    zv::cipher::setTableFile(badFile, QStringLiteral("a setting"));
+    EXPECT_EQ(zv::cipher::tableFile(), goodFile);
+    EXPECT_EQ(zv::cipher::table(), installed);
+    zv::cipher::setTableFile(QString());
+
+    // A named file that is no table, or none at all, is an error naming it: never the
+    // shipped table in its place.
+    for (const QString &file : {badFile, dir.filePath(QStringLiteral("missing.txt"))}) {
+        SCOPED_TRACE(file.toStdString());
+        qputenv(zv::cipher::TableVariable, file.toLocal8Bit());
+        zv::cipher::reloadTable();
+        const QString error = zv::cipher::tableError();
+        EXPECT_TRUE(error.startsWith(QStringLiteral("The cipher table ") + file + QStringLiteral(" (named by ZV_CIPHER_TABLE) cannot be used: ")))
+            << error.toStdString();
+        EXPECT_THROW(zv::cipher::table(), zv::Error);
+    }
 
     qunsetenv(zv::cipher::TableVariable);
     zv::cipher::reloadTable();
+    EXPECT_EQ(zv::cipher::tableError(), QString());
     EXPECT_EQ(zv::cipher::table(), zv::cipher::defaultTable());
 }

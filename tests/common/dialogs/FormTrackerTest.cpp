@@ -85,8 +85,20 @@ TEST(FormTracker, KeyIsClassAndCaptionWithCaseIgnored)
 
 TEST(FormTracker, NullFormIsIgnored)
 {
+    TrackedDialogA saved;
+    saved.setWindowTitle(QStringLiteral("Beside a null form"));
+    saved.setGeometry(21, 22, 230, 140);
+    SavePosition(&saved);
+
     SavePosition(nullptr);
     RestorePosition(nullptr);
+
+    // Nothing was recorded or changed for the null form: the saved entry still holds.
+    TrackedDialogA next;
+    next.setWindowTitle(QStringLiteral("Beside a null form"));
+    next.setGeometry(600, 610, 120, 80);
+    RestorePosition(&next);
+    EXPECT_EQ(next.geometry(), QRect(21, 22, 230, 140));
 }
 
 #include "FormTrackerTest.moc"

@@ -5,6 +5,8 @@
 #include "testkit/ScriptedPrompts.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -502,10 +504,24 @@ TEST(Utility, ConfirmAsksAYesNoQuestion)
 
 TEST(Utility, ShowBusySwitchesTheBusyCursor)
 {
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
     zv::ShowBusy(true);
-    EXPECT_TRUE(zv::ui::isBusy());
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    // Calls nest: an inner "not busy" keeps the outer wait's cursor.
+    zv::ShowBusy(true);
     zv::ShowBusy(false);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    zv::ShowBusy(false);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(zv::ui::isBusy());
+    // A stray "not busy" removes no cursor someone else set.
+    QGuiApplication::setOverrideCursor(Qt::IBeamCursor);
+    zv::ShowBusy(false);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::IBeamCursor);
+    QGuiApplication::restoreOverrideCursor();
 }
 
 TEST(Utility, TextMeasuringFollowsTheFont)

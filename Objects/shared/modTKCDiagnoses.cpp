@@ -1,0 +1,104 @@
+#include "Objects/shared/modTKCDiagnoses.h"
+
+#include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/SharedObjects.h"
+#include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/SharedState.h"
+#include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/FormText.h"
+#include "platform/com/OleDate.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace modTKC {
+
+using namespace modShared;
+
+namespace {
+
+const QString module = QStringLiteral("modTKC");
+const QString caret = QStringLiteral("^");
+
+void requireHost()
+{
+    if (!HostPatient || !HostUser || !HostSession)
+        throw std::runtime_error("Object variable or With block variable not set");
+}
+
+} // namespace
+
+bool DeletePOV(const QString &VisitIEN, const QString &POVIEN, const QString &IcdIEN)
+{
+    try {
+        if (!CanEdit(false))
+            return false;
+        if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the purpose of visit?"), QStringLiteral("Remove POV?")))
+            return false;
+        const RpcReply reply = RunRPCReply(QStringLiteral("TAVVPOV DEL"), POVIEN);
+        // No reply is no removal: the diagnosis may still be there, and so are its events.
+        if (reply.failed || CheckRPCError(reply.text, QString()))
+            return false;
+        DeletePatientEd(VisitIEN, IcdIEN);
+        return true;
+    } catch (...) {
+        ReportError(module, QStringLiteral("DeletePOV"));
+        return false;
+    }
+}
+
+void DeletePatientEd(const QString &VisitIEN, const QString &IcdIEN)
+{
+    try {
+        requireHost();
+        const QString reply = RunRPCText(QStringLiteral("TAVVPED GET"), QString::number(HostPatient->DFN()) + caret + VisitIEN);
+        if (reply.isEmpty() || CheckRPCError(reply, QString()))
+            return;
+        const QStringList records = ReplyRecords(reply);
+        const QString primary = GetPiece(RunRPC(QStringLiteral("TAVVPRV PRIPRV"), VisitIEN), caret, 1);
+        const QString user = QString::number(HostUser->Handle());
+        QString list = QStringLiteral("\r\n");
+        QStringList chosen;
+        for (const QString &record : records) {
+            if (GetPiece(record, caret, 22) != IcdIEN)
+                continue;
+            if (user != primary && user != GetPiece(record, caret, 18))
+                continue;
+            list += QStringLiteral("\r\n--> ") + GetPiece(record, caret, 1);
+            chosen << GetPiece(record, caret, 14);
+        }
+        if (chosen.isEmpty())
+            return;
+        const QString prompt = QStringLiteral("Do you also want to delete the following related education event")
+            + (chosen.size() == 1 ? QStringLiteral("?") : QStringLiteral("s?")) + list;
+        if (!ConfirmBox(prompt, QStringLiteral("Remove Education Events?")))
+            return;
+        // One refused removal does not keep the others.
+        for (const QString &vped : chosen)
+            CheckRPCError(RunRPC(QStringLiteral("TAVVPED DEL"), vped), QString());
+    } catch (...) {
+        ReportError(module, QStringLiteral("DeletePatientEd"));
+    }
+}
+
+QString AddProblem(const QString &IcdIEN, const QString &Narrative, const QString &Onset)
+{
+    try {
+        if (!HostPatient || !HostSite || !HostSession)
+            throw std::runtime_error("Object variable or With block variable not set");
+        QString onset = Onset;
+        // The server reads dates as MM/dd/yyyy, whatever the workstation's locale.
+        if (onset.isEmpty())
+            onset = zv::com::fromOleDate(HostSession->ServerNow()).date().toString(QStringLiteral("MM/dd/yyyy"));
+        const QStringList pieces{IcdIEN, Narrative, QString::number(HostSite->FacilityIEN()), onset, QString(),
+                                 QStringLiteral("A"), QString::number(HostPatient->DFN()), QString(), QString()};
+        return RunRPC(QStringLiteral("TAVPROB SET"), JoinArgumentPieces(pieces, 9));
+    } catch (...) {
+        ReportError(module, QStringLiteral("AddProblem"));
+        return QString();
+    }
+}
+
+} // namespace modTKC

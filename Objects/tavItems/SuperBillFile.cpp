@@ -1,0 +1,72 @@
+#include "Objects/tavItems/SuperBillFile.h"
+
+#include "Objects/shared/forms/FormText.h"
+#include "platform/grid/TabText.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace KepTavItems::SuperBillFile {
+namespace {
+
+constexpr int Cells = 11;
+constexpr int ReadCells = 3;
+
+} // namespace
+
+bool Write(const QString &FileName, const QList<QStringList> &Lines, QString *Error)
+{
+    QList<QStringList> rows = Lines;
+    for (QStringList &row : rows) {
+        while (row.size() < Cells)
+            row << QString();
+    }
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(zv::grid::toTabText(rows).toUtf8()) < 0 || !file.commit()) {
+        if (Error)
+            *Error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool Read(const QString &FileName, QList<QStringList> &Lines, QString *Error)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (Error)
+            *Error = file.errorString();
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (Error)
+            *Error = file.errorString();
+        return false;
+    }
+    QList<QStringList> rows = zv::grid::fromTabText(zv::grid::decodeTextFile(bytes));
+    const bool wellFormed = !rows.isEmpty()
+        && std::all_of(rows.cbegin(), rows.cend(), [](const QStringList &row) { return row.size() >= ReadCells; });
+    if (!wellFormed) {
+        if (Error)
+            *Error = QStringLiteral("The file is no super-bill file: every line must hold at least the frequency, "
+                                    "narrative and CPT code.");
+        return false;
+    }
+    Lines = rows;
+    return true;
+}
+
+QString ProposedName(const QString &FileName)
+{
+    const qsizetype folder = std::max(FileName.lastIndexOf(QLatin1Char('\\')), FileName.lastIndexOf(QLatin1Char('/')));
+    QString name = FileName.mid(folder + 1);
+    const qsizetype extension = name.indexOf(QStringLiteral(".zgs"));
+    if (extension >= 0)
+        name.truncate(extension);
+    return modShared::ProperCase(name);
+}
+
+} // namespace KepTavItems::SuperBillFile

@@ -1,0 +1,462 @@
+#include "Objects/tavItems/frmAssoc.h"
+
+#include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/LookupBoxFocus.h"
+#include "Objects/shared/forms/frmLookup.h"
+#include "Objects/shared/forms/frmLookupEd2.h"
+#include "Objects/shared/forms/frmLookupImm.h"
+#include "Objects/shared/forms/frmLookupPov.h"
+#include "Objects/shared/forms/frmLookupProcedure.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace KepTavItems {
+namespace {
+
+using namespace modShared;
+
+const QString module = QStringLiteral("frmAssoc");
+const QString caret = QStringLiteral("^");
+
+struct DataType
+{
+    const char *name;
+    int mode;
+};
+constexpr DataType dataTypes[] = {
+    {"CPT", frmAssoc::Cpt},
+    {"CPT Modifier", frmAssoc::CptModifier},
+    {"Education Topic", frmAssoc::EducationTopic},
+    {"Exam", frmAssoc::Exam},
+    {"Health Factor", frmAssoc::HealthFactor},
+    {"ICD Diagnosis", frmAssoc::IcdDiagnosis},
+    {"ICD Procedure", frmAssoc::IcdProcedure},
+    {"Immunization", frmAssoc::Immunization},
+    {"Skin Test", frmAssoc::SkinTest},
+};
+
+QString flagText(const QCheckBox *box)
+{
+    return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+} // namespace
+
+frmAssoc::frmAssoc(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAssoc"));
+    setWindowTitle(QStringLiteral("Add/Edit Pick List Association"));
+    setWindowFlags(windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
+
+    auto *lblItemCaption = new QLabel(QStringLiteral("&Pick List Item"), this);
+    lblPickList = new QLabel(this);
+    lblPickList->setObjectName(QStringLiteral("lblPickList"));
+    lblPickList->setTextFormat(Qt::PlainText);
+    lblPickList->setForegroundRole(QPalette::Highlight);
+    lblItemCaption->setBuddy(lblPickList);
+
+    auto *fraAssoc = new QGroupBox(QStringLiteral("Association"), this);
+    fraAssoc->setObjectName(QStringLiteral("fraAssoc"));
+    auto *lblTable = new QLabel(QStringLiteral("&Lookup Table"), fraAssoc);
+    lstDataType = new QListWidget(fraAssoc);
+    lstDataType->setObjectName(QStringLiteral("lstDataType"));
+    for (const DataType &type : dataTypes) {
+        auto *entry = new QListWidgetItem(QString::fromLatin1(type.name), lstDataType);
+        entry->setData(Qt::UserRole, type.mode);
+        entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
+        entry->setCheckState(Qt::Unchecked);
+    }
+    lstDataType->setCurrentRow(-1);
+    // All nine types in view.
+    lstDataType->setMinimumHeight(lstDataType->sizeHintForRow(0) * lstDataType->count() + 2 * lstDataType->frameWidth() + 2);
+    lblTable->setBuddy(lstDataType);
+    lblItem = new QLabel(fraAssoc);
+    lblItem->setObjectName(QStringLiteral("lblItem"));
+    lblItem->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    txtItem = new QLineEdit(fraAssoc);
+    txtItem->setObjectName(QStringLiteral("txtItem"));
+    guardArgumentText(txtItem);
+    lblItem->setBuddy(txtItem);
+    cmdItem = new QPushButton(QStringLiteral("..."), fraAssoc);
+    cmdItem->setObjectName(QStringLiteral("cmdItem"));
+    cmdItem->setFont(QFont(QStringLiteral("Arial Black")));
+    cmdItem->setAutoDefault(false);
+    cmdItem->setFixedWidth(cmdItem->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16);
+    const char *flagNames[] = {"Automatically Add (require)", "Default to Add (checked)", "Don't Add if already entered in visit"};
+    for (int i = 0; i < 3; ++i) {
+        chkFlag[i] = new QCheckBox(QString::fromLatin1(flagNames[i]), fraAssoc);
+        chkFlag[i]->setObjectName(QStringLiteral("chk(%1)").arg(i));
+    }
+    chkFlag[0]->setChecked(true);
+    chkFlag[2]->setChecked(true);
+    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+
+    auto *itemRow = new QHBoxLayout;
+    itemRow->addWidget(lblItem);
+    itemRow->addWidget(txtItem, 1);
+    itemRow->addWidget(cmdItem);
+    auto *inner = new QVBoxLayout(fraAssoc);
+    inner->addWidget(lblTable);
+    inner->addWidget(lstDataType, 1);
+    inner->addLayout(itemRow);
+    for (QCheckBox *box : chkFlag)
+        inner->addWidget(box);
+    auto *left = new QVBoxLayout;
+    left->addWidget(lblItemCaption);
+    left->addWidget(lblPickList);
+    left->addWidget(fraAssoc, 1);
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    buttons->addStretch(1);
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(left, 1);
+    layout->addLayout(buttons);
+    resize(TwipsToPixels(this, 5790), TwipsToPixels(this, 4590));
+
+    setTabOrder(lstDataType, txtItem);
+    setTabOrder(txtItem, cmdItem);
+    setTabOrder(cmdItem, chkFlag[0]);
+    setTabOrder(chkFlag[0], chkFlag[1]);
+    setTabOrder(chkFlag[1], chkFlag[2]);
+    setTabOrder(chkFlag[2], cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+
+    using zv::ui::guarded;
+    connect(lstDataType, &QListWidget::itemSelectionChanged, this, guarded([this] { lstDataType_Click(); }));
+    connect(lstDataType, &QListWidget::itemChanged, this, guarded([this](QListWidgetItem *item) { lstDataType_ItemCheck(item); }));
+    connect(txtItem, &QLineEdit::textChanged, this, guarded([this](const QString &) { txtItem_Change(); }));
+    connect(cmdItem, &QPushButton::clicked, this, guarded([this](bool) { cmdItem_Click(); }));
+    connect(cmdOK, &QPushButton::clicked, this, guarded([this](bool) { cmdOK_Click(); }));
+    connect(cmdCancel, &QPushButton::clicked, this, &frmAssoc::reject);
+    for (int i = 0; i < 2; ++i)
+        connect(chkFlag[i], &QCheckBox::toggled, this, [this, i](bool) { flagClicked(i); });
+    txtItem->installEventFilter(this);
+}
+
+void frmAssoc::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_bActivated) {
+        m_bActivated = true;
+        txtItem->setFocus();
+    }
+}
+
+int frmAssoc::typeRow() const
+{
+    const QList<QListWidgetItem *> selected = lstDataType->selectedItems();
+    return selected.isEmpty() ? -1 : lstDataType->row(selected.first());
+}
+
+QString frmAssoc::currentTypeText() const
+{
+    const int row = typeRow();
+    return row < 0 ? QString() : lstDataType->item(row)->text();
+}
+
+void frmAssoc::setItem(const QString &Text, const QString &Tag)
+{
+    txtItem->setText(Text);
+    m_itemTag = Tag;
+}
+
+void frmAssoc::checkOnly(int Row)
+{
+    for (int i = 0; i < lstDataType->count(); ++i)
+        lstDataType->item(i)->setCheckState(i == Row ? Qt::Checked : Qt::Unchecked);
+}
+
+void frmAssoc::chooseType(int Row)
+{
+    if (typeRow() == Row)
+        lstDataType_Click();
+    else
+        lstDataType->setCurrentRow(Row);
+}
+
+void frmAssoc::lstDataType_Click()
+{
+    if (m_bInTypeClick)
+        return;
+    m_bInTypeClick = true;
+    try {
+        const int row = typeRow();
+        if (row >= 0) {
+            checkOnly(row);
+            setItem(QString(), QString());
+            lblItem->setText(QStringLiteral("&") + currentTypeText() + QStringLiteral(":"));
+            txtItem->setEnabled(true);
+            cmdItem->setEnabled(true);
+            cmdItem_Click();
+        }
+        m_bInTypeClick = false;
+    } catch (...) {
+        m_bInTypeClick = false;
+        ReportError(module, QStringLiteral("lstDataType_Click"));
+    }
+}
+
+void frmAssoc::lstDataType_ItemCheck(QListWidgetItem *Item)
+{
+    if (!m_bActivated || m_bInTypeClick || !Item)
+        return;
+    try {
+        if (Item->checkState() != Qt::Checked)
+            return;
+        m_bInTypeClick = true;
+        const int row = lstDataType->row(Item);
+        lstDataType->setCurrentRow(row);
+        checkOnly(row);
+        m_bInTypeClick = false;
+        setItem(QString(), QString());
+        lblItem->setText(QStringLiteral("&") + Item->text() + QStringLiteral(":"));
+        txtItem->setEnabled(true);
+        cmdItem->setEnabled(true);
+        txtItem->setFocus();
+    } catch (...) {
+        m_bInTypeClick = false;
+        ReportError(module, QStringLiteral("lstDataType_ItemCheck"));
+    }
+}
+
+void frmAssoc::txtItem_Change()
+{
+    if (m_bSettingText || typeRow() >= 0 || txtItem->text().isEmpty())
+        return;
+    WarningBox(QStringLiteral("You must first select the data type from the above list."), QStringLiteral("Data Type Not Selected"));
+    m_bSettingText = true;
+    txtItem->clear();
+    m_bSettingText = false;
+    lstDataType->setFocus();
+}
+
+bool frmAssoc::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtItem) {
+        if (event->type() == QEvent::FocusIn && movesFocusWithinForm(event)) {
+            txtItem->selectAll();
+            cmdItem->setDefault(true);
+            m_sLastText = txtItem->text();
+        } else if (event->type() == QEvent::FocusOut && movesFocusWithinForm(event)
+                   && QApplication::focusWidget() != cmdCancel) {
+            // Not inside the focus change: the lookup runs a modal form.
+            QMetaObject::invokeMethod(this, zv::ui::guarded([self = QPointer<frmAssoc>(this)] {
+                                          if (self && self->isVisible())
+                                              self->txtItem_LostFocus();
+                                      }),
+                                      Qt::QueuedConnection);
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            const int row = typeRow();
+            const int next = key == Qt::Key_Up ? row - 1 : key == Qt::Key_Down ? row + 1 : -2;
+            if (next >= 0 && next < lstDataType->count() && row >= 0) {
+                zv::ui::guard([&] {
+                    txtItem->clear();
+                    lstDataType->setCurrentRow(next);
+                    txtItem->setFocus();
+                });
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmAssoc::txtItem_LostFocus()
+{
+    if (txtItem->text() != m_sLastText && !m_itemTag.isEmpty())
+        m_itemTag.clear();
+    if (m_itemTag.isEmpty() && !txtItem->text().isEmpty()) {
+        cmdItem_Click();
+        if (m_itemTag.isEmpty())
+            setItem(QString(), QString());
+    }
+}
+
+void frmAssoc::cmdItem_Click()
+{
+    if (!m_bActivated)
+        return;
+    try {
+        QListWidgetItem *type = typeRow() < 0 ? nullptr : lstDataType->item(typeRow());
+        if (!type) {
+            WarningBox(QStringLiteral("You must first select a data type from the above list."), QStringLiteral("Type Not Selected"));
+            lstDataType->setFocus();
+            return;
+        }
+        const int mode = type->data(Qt::UserRole).toInt();
+        QPointer<frmAssoc> self(this);
+        switch (mode) {
+        case Immunization:
+        case Exam:
+        case HealthFactor:
+        case IcdProcedure:
+        case SkinTest: {
+            if (!m_itemTag.isEmpty()) {
+                if (txtItem->text() == m_sLastText)
+                    setItem(QString(), QString());
+                else
+                    m_itemTag.clear();
+            }
+            QString id, name;
+            bool chosen = false;
+            if (mode == Immunization) {
+                frmLookupImm lookup(this);
+                chosen = lookup.RunQuery(txtItem->text(), false);
+                id = lookup.m_sRecId;
+                name = lookup.m_sName;
+            } else {
+                frmLookup lookup(this);
+                chosen = lookup.RunQuery(mode, txtItem->text(), false, QStringLiteral("*"));
+                id = lookup.m_sRecId;
+                name = lookup.m_sName;
+            }
+            if (!self || !chosen)
+                return;
+            if (id.isEmpty()) {
+                setItem(QString(), QString());
+            } else {
+                setItem(name, id);
+                m_sLastText = name;
+                if (mode == Immunization)
+                    cmdOK->setDefault(true);
+            }
+            break;
+        }
+        case CptModifier: {
+            if (!m_itemTag.isEmpty())
+                setItem(QString(), QString());
+            frmLookup lookup(this);
+            const bool chosen = lookup.RunQuery(mode, txtItem->text(), false, QStringLiteral("*"));
+            if (!self || !chosen)
+                return;
+            if (lookup.m_sRecId.isEmpty())
+                setItem(QString(), QString());
+            else
+                setItem(lookup.m_sName, lookup.m_sRecId);
+            break;
+        }
+        case Cpt: {
+            frmLookupProcedure lookup(this);
+            const bool chosen = lookup.RunQuery(txtItem->text(), false);
+            if (!self || !chosen)
+                return;
+            if (!lookup.m_sRecId.isEmpty()) {
+                setItem(lookup.m_sName, lookup.m_sRecId);
+                m_sLastText = lookup.m_sName;
+            }
+            break;
+        }
+        case IcdDiagnosis: {
+            frmLookupPov lookup(this);
+            lookup.m_bAllowAutoRecReturn = false;
+            lookup.m_sRecId.clear();
+            lookup.m_sName.clear();
+            lookup.txtSearch->setText(txtItem->text());
+            lookup.m_sParam = zv::text::asciiUpper(txtItem->text());
+            lookup.m_sRefTable = QStringLiteral("Diagnosis");
+            lookup.optLookup0->setChecked(true);
+            lookup.m_sRpcCall = QStringLiteral("TAVUTL ICDLEX");
+            lookup.m_bEcodeMode = false;
+            lookup.m_bAllowEcode = true;
+            lookup.RunQuery();
+            if (lookup.m_sRecId.isEmpty())
+                zv::ui::runModal(lookup);
+            if (!self)
+                return;
+            if (!lookup.m_sRecId.isEmpty())
+                setItem(lookup.m_sNarrative, lookup.m_sRecId);
+            break;
+        }
+        case EducationTopic: {
+            frmLookupEd2 lookup(this);
+            lookup.m_iLookupOpt = frmLookupEd2::CategoryList;
+            if (!txtItem->text().isEmpty()) {
+                lookup.txtSearch->setText(txtItem->text());
+                lookup.m_sRecId = m_itemTag;
+            }
+            zv::ui::runModal(lookup);
+            if (!self)
+                return;
+            if (!lookup.m_sRecId.isEmpty()) {
+                setItem(lookup.m_sName, lookup.m_sRecId);
+                m_sLastText = lookup.m_sName;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        if (!m_itemTag.isEmpty()) {
+            // A chosen record is stored at once; a failed store leaves the dialog with it shown.
+            try {
+                cmdOK_Click();
+            } catch (...) {
+            }
+        }
+    } catch (...) {
+        ReportError(module, QStringLiteral("cmdItem_Click"));
+    }
+}
+
+bool frmAssoc::cmdOK_Click()
+{
+    try {
+        if (typeRow() < 0) {
+            WarningBox(QStringLiteral("You must first select a data type from the above list."), QStringLiteral("Type Not Selected"));
+            lstDataType->setFocus();
+            return false;
+        }
+        if (txtItem->text().isEmpty() || m_itemTag.isEmpty()) {
+            WarningBox(QStringLiteral("You must first select a ") + currentTypeText() + QStringLiteral(" Record."),
+                       QStringLiteral("Record Not Selected"));
+            txtItem->setFocus();
+            return false;
+        }
+        const QString argument = QStringList{m_sCat, m_sItemIen, zv::text::asciiUpper(currentTypeText()), m_itemTag, m_sAssocIen,
+                                             flagText(chkFlag[0]), flagText(chkFlag[1]), flagText(chkFlag[2])}
+                                     .join(caret);
+        const RpcReply reply = RunRPCReply(QStringLiteral("TAVCPTPR SETASSOC"), argument);
+        // A failed call stored nothing: its box has been shown and the entries stay for another try.
+        if (reply.failed || CheckRPCError(reply.text, QString()))
+            return false;
+        accept();
+        return true;
+    } catch (...) {
+        ReportError(module, QStringLiteral("cmdOK_Click"));
+        return false;
+    }
+}
+
+void frmAssoc::flagClicked(int Index)
+{
+    if (chkFlag[Index]->isChecked())
+        chkFlag[1 - Index]->setChecked(false);
+}
+
+} // namespace KepTavItems

@@ -1,0 +1,801 @@
+#include "Objects/tavItems/frmManageCPT.h"
+
+#include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/PickListParts.h"
+#include "Objects/shared/forms/frmAddCategory.h"
+#include "Objects/shared/forms/frmCategories.h"
+#include "Objects/shared/forms/frmClone.h"
+#include "Objects/shared/forms/frmLookupProcedure.h"
+#include "Objects/tavItems/SuperBillFile.h"
+#include "Objects/tavItems/SuperBillText.h"
+#include "Objects/tavItems/frmEditQuickPick.h"
+#include "Objects/tavItems/frmFilter2.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/Timer.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace KepTavItems {
+namespace {
+
+using namespace modShared;
+
+const QString caret = QStringLiteral("^");
+const QString module = QStringLiteral("frmManageCPT");
+const QString routine = QStringLiteral("TAVCPTPR");
+const QString exchangeFilter = QStringLiteral("SuperBills (*.zgs)");
+const QString exchangeSuffix = QStringLiteral("zgs");
+constexpr int QuerySteps = 20;
+constexpr int NarrativeLimit = 240;
+
+QPushButton *newButton(QWidget *parent, const char *name, const char *caption, const char *tip)
+{
+    auto *b = new QPushButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(QString::fromLatin1(tip));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QString exchangeFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+// The unit charge as the column shows it ("$.00"); a text that is no number stays as it is.
+QString chargeText(const QString &value)
+{
+    if (value.trimmed().isEmpty())
+        return QString();
+    bool ok = false;
+    const double amount = QLocale::c().toDouble(value.trimmed(), &ok);
+    return ok ? QStringLiteral("$") + QString::number(amount, 'f', 2) : value;
+}
+
+QString piece(const QString &text, int n)
+{
+    return GetPiece(text, caret, n);
+}
+
+} // namespace
+
+frmManageCPT::frmManageCPT(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmManageCPT"));
+    setWindowTitle(QStringLiteral("Manage Super-Bills"));
+    setWindowFlags((windowFlags() | Qt::WindowMaximizeButtonHint) & ~(Qt::WindowContextHelpButtonHint | Qt::WindowMinimizeButtonHint));
+    setSizeGripEnabled(true);
+
+    lblBill = new QLabel(QStringLiteral("Super-&Bill"), this);
+    lblBill->setObjectName(QStringLiteral("lbl(1)"));
+    cboCategory = new QComboBox(this);
+    cboCategory->setObjectName(QStringLiteral("cboCategory"));
+    cboCategory->setEditable(false);
+    cboCategory->setToolTip(QStringLiteral("Select the SuperBill to Manage"));
+    lblBill->setBuddy(cboCategory);
+    cmdEditCat = newButton(this, "cmdEditCat", "Add/Edit &Super-Bill", "Add or Edit a SuperBill");
+
+    splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("splitter"));
+    splitter->setChildrenCollapsible(false);
+    fraItems = new QGroupBox(QStringLiteral("Super-Bill Items"), splitter);
+    fraItems->setObjectName(QStringLiteral("fraItems"));
+    fgItems = new zv::grid::Grid(fraItems);
+    fgItems->setObjectName(QStringLiteral("fgItems"));
+    fgItems->setEditable(false);
+    fgItems->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fgItems->setMultiSelect(true);
+    fgItems->setWordWrap(true);
+    fgItems->setMouseTracking(true);
+    fgItems->horizontalHeader()->setStretchLastSection(false);
+    fraButtons = new QFrame(fraItems);
+    fraButtons->setObjectName(QStringLiteral("fraButtons"));
+    fraButtons->setFrameShape(QFrame::NoFrame);
+    cmdAdd = newButton(fraButtons, "cmdAdd", "&Add", "Add new Item to the SuperBill");
+    cmdRename = newButton(fraButtons, "cmdRename", "&Edit", "Edit Item in the SuperBill");
+    cmdDelete = newButton(fraButtons, "cmdDelete", "&Delete", "Delete Item in the SuperBill");
+    cmdTKC = newButton(fraButtons, "cmdTKC", "C&opy", "Copy Items from another SuperBill or CPT Category");
+    cmdQuery = newButton(fraButtons, "cmdQuery", "&Query", "Run query to populate items ");
+    cmdFreq = newButton(fraButtons, "cmdFreq", "&Zero Freq.", "Reset the Item Frequencies to Zero");
+    cmdImport = newButton(fraButtons, "cmdImport", "&Import", "Import Items from a Saved SuperBill");
+    cmdExport = newButton(fraButtons, "cmdExport", "&Export", "Save the SuperBill Items to a File");
+    cmdExit = newButton(fraButtons, "cmdExit", "E&xit", "");
+
+    fraAssoc = new QGroupBox(QStringLiteral("Associations"), splitter);
+    fraAssoc->setObjectName(QStringLiteral("fraAssoc"));
+    fraAsync = new QFrame(fraAssoc);
+    fraAsync->setObjectName(QStringLiteral("fraAsync"));
+    fraAsync->setFrameShape(QFrame::NoFrame);
+    lblQuery = new QLabel(QStringLiteral("Active Query:"), fraAsync);
+    lblQuery->setObjectName(QStringLiteral("lbl(0)"));
+    ProgressBar1 = new QProgressBar(fraAsync);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, QuerySteps);
+    ProgressBar1->setTextVisible(false);
+    cmdCancel = newButton(fraAsync, "cmdCancel", "&Cancel", "");
+    fraAsync->hide();
+    fgAssoc = new zv::grid::Grid(fraAssoc);
+    fgAssoc->setObjectName(QStringLiteral("fgAssoc"));
+    fgAssoc->setEditable(false);
+    fgAssoc->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fgAssoc->setWordWrap(true);
+    fgAssoc->horizontalHeader()->setStretchLastSection(false);
+    tmrQuery = new zv::ui::Timer(this);
+    tmrQuery->setObjectName(QStringLiteral("tmrQuery"));
+    tmrQuery->setInterval(0);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(lblBill);
+    top->addWidget(cboCategory, 1);
+    top->addWidget(cmdEditCat);
+    auto *buttons = new QVBoxLayout(fraButtons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    for (QPushButton *b : {cmdAdd, cmdRename, cmdDelete, cmdTKC, cmdQuery, cmdFreq, cmdImport, cmdExport, cmdExit}) {
+        b->setFixedWidth(TwipsToPixels(this, 1005));
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    auto *items = new QHBoxLayout(fraItems);
+    items->addWidget(fgItems, 1);
+    items->addWidget(fraButtons);
+    auto *query = new QHBoxLayout(fraAsync);
+    query->setContentsMargins(0, 0, 0, 0);
+    query->addWidget(lblQuery);
+    query->addWidget(ProgressBar1, 1);
+    query->addWidget(cmdCancel);
+    auto *assoc = new QVBoxLayout(fraAssoc);
+    assoc->addWidget(fraAsync);
+    assoc->addWidget(fgAssoc, 1);
+    splitter->addWidget(fraItems);
+    splitter->addWidget(fraAssoc);
+    splitter->setStretchFactor(0, 7);
+    splitter->setStretchFactor(1, 3);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(splitter, 1);
+    resize(TwipsToPixels(this, 9000), TwipsToPixels(this, 7200));
+    setMinimumSize(TwipsToPixels(this, 5000), TwipsToPixels(this, 4500));
+
+    setTabOrder(cboCategory, cmdEditCat);
+    setTabOrder(cmdEditCat, fgItems);
+    QWidget *previous = fgItems;
+    for (QWidget *w : std::initializer_list<QWidget *>{cmdAdd, cmdRename, cmdDelete, cmdTKC, cmdQuery, cmdFreq, cmdImport,
+                                                       cmdExport, cmdExit, fgAssoc, cmdCancel}) {
+        setTabOrder(previous, w);
+        previous = w;
+    }
+
+    using zv::ui::guarded;
+    connect(cboCategory, &QComboBox::currentIndexChanged, this, guarded([this](int) {
+                if (!m_bSuppressEvents)
+                    catChosen();
+            }));
+    connect(cmdEditCat, &QPushButton::clicked, this, guarded([this](bool) { cmdEditCat_Click(); }));
+    connect(cmdAdd, &QPushButton::clicked, this, guarded([this](bool) { cmdAdd_Click(); }));
+    connect(cmdRename, &QPushButton::clicked, this, guarded([this](bool) { cmdRename_Click(); }));
+    connect(cmdDelete, &QPushButton::clicked, this, guarded([this](bool) { cmdDelete_Click(); }));
+    connect(cmdTKC, &QPushButton::clicked, this, guarded([this](bool) { cmdTKC_Click(); }));
+    connect(cmdQuery, &QPushButton::clicked, this, guarded([this](bool) { cmdQuery_Click(); }));
+    connect(cmdFreq, &QPushButton::clicked, this, guarded([this](bool) { cmdFreq_Click(); }));
+    connect(cmdImport, &QPushButton::clicked, this, guarded([this](bool) { cmdImport_Click(); }));
+    connect(cmdExport, &QPushButton::clicked, this, guarded([this](bool) { cmdExport_Click(); }));
+    connect(cmdExit, &QPushButton::clicked, this, &frmManageCPT::reject);
+    connect(cmdCancel, &QPushButton::clicked, this, guarded([this](bool) { cmdCancel_Click(); }));
+    connect(tmrQuery, &zv::ui::Timer::timeout, this, guarded([this] { tmrQuery_Timer(); }));
+    connect(fgItems, &zv::grid::Grid::currentCellChanged, this, guarded([this](int, int) {
+                if (!m_bSuppressEvents)
+                    LoadAssoc();
+            }));
+    connect(fgItems, &zv::grid::Grid::cellClicked, this, guarded([this](int, int) { fgItems_Click(); }));
+    connect(fgItems, &zv::grid::Grid::cellDoubleClicked, this, guarded([this](int row, int) {
+                if (fgItems->isDataRow(row))
+                    cmdRename_Click();
+            }));
+    connect(fgItems, &zv::grid::Grid::mouseMoved, this, [this](int, int) {
+        const QPoint pos = fgItems->viewport()->mapFromGlobal(QCursor::pos());
+        if (m_lTipY != 0 && std::abs(fgItems->pixelsToTwips(pos.y()) - m_lTipY) > 100) {
+            fgItems->setToolTip(QString());
+            m_lTipY = 0;
+        }
+    });
+    fgItems->installEventFilter(this);
+    fgItems->viewport()->installEventFilter(this);
+}
+
+frmManageCPT::~frmManageCPT()
+{
+    tmrQuery->stop();
+}
+
+void frmManageCPT::done(int result)
+{
+    // Closing ends what this window started: a query still running has nobody left to report
+    // to, and its own dialogs still open go with it.
+    if (m_filter) {
+        zv::ui::guard([this] { m_filter->AbortAsync(); });
+        m_filter.reset();
+    }
+    tmrQuery->stop();
+    fraAsync->hide();
+    cmdQuery->setEnabled(true);
+    for (QDialog *child : findChildren<QDialog *>()) {
+        if (child->isVisible())
+            child->reject();
+    }
+    QDialog::done(result);
+}
+
+void frmManageCPT::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_bActivated) {
+        m_bActivated = true;
+        Form_Activate();
+    }
+}
+
+bool frmManageCPT::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == fgItems && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+        zv::ui::guard([this] { cmdDelete_Click(); });
+        return true;
+    }
+    if (watched == fgItems->viewport() && event->type() == QEvent::MouseButtonPress)
+        m_lTipY = fgItems->pixelsToTwips(int(static_cast<QMouseEvent *>(event)->position().y()));
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmManageCPT::Form_Activate()
+{
+    try {
+        repaint();
+        SetupGrid();
+        LoadCats();
+    } catch (...) {
+        ReportError(module, QStringLiteral("Form_Activate"));
+    }
+}
+
+int frmManageCPT::currentCat() const
+{
+    return cboCategory->currentIndex() < 0 ? 0 : cboCategory->currentData().toInt();
+}
+
+int frmManageCPT::currentRow() const
+{
+    const int row = fgItems->row();
+    return fgItems->isDataRow(row) ? row : -1;
+}
+
+void frmManageCPT::SetupGrid()
+{
+    try {
+        fgItems->setRedraw(false);
+        fgItems->clear();
+        fgItems->setFixedRows(1);
+        fgItems->setFixedCols(0);
+        fgItems->setCols(ItemColumns);
+        fgItems->setRows(1);
+        fgItems->setHeaders({QStringLiteral("Freq"), QStringLiteral("Narrative"), QStringLiteral("CPT"),
+                             QStringLiteral("CPT Name"), QStringLiteral("CPT ien"), QStringLiteral("Unit Chrg."),
+                             QStringLiteral("ITEM ien")});
+        fgItems->setColWidth(ColFreq, 600);
+        fgItems->setColWidth(ColNarrative, 4400);
+        fgItems->setColWidth(ColCpt, 700);
+        fgItems->setColAlignment(ColCpt, Qt::AlignCenter);
+        fgItems->setColWidth(ColCharge, 900);
+        fgItems->setColAlignment(ColCharge, Qt::AlignRight | Qt::AlignVCenter);
+        for (int c : {ColCptName, ColCptIen, ColItemIen})
+            fgItems->setColHidden(c, true);
+        fgItems->setRedraw(true);
+        // The narrative takes what the window gives, so the charge stays in view.
+        fgItems->horizontalHeader()->setSectionResizeMode(ColNarrative, QHeaderView::Stretch);
+        setupAssocGrid();
+    } catch (...) {
+        fgItems->setRedraw(true);
+        ReportError(module, QStringLiteral("SetupGrid"));
+    }
+}
+
+void frmManageCPT::setupAssocGrid()
+{
+    fgAssoc->setRedraw(false);
+    fgAssoc->clear();
+    fgAssoc->setFixedRows(1);
+    fgAssoc->setFixedCols(0);
+    fgAssoc->setCols(AssocColumns);
+    fgAssoc->setRows(1);
+    fgAssoc->setHeaders({QStringLiteral("Data Type"), QStringLiteral("Data Record"), QStringLiteral("Auto Add"),
+                         QStringLiteral("Default to Add"), QStringLiteral("Prohibit Duplication"),
+                         QStringLiteral("Ask Chrg. Amount"), QStringLiteral("RecordIen"), QStringLiteral("AssocIen")});
+    fgAssoc->setColWidth(ColType, 1200);
+    fgAssoc->setColWidth(ColRecord, 4100);
+    for (int c : {ColAuto, ColDefault, ColNoDups, ColAskCharge}) {
+        fgAssoc->setColWidth(c, c == ColAskCharge ? 850 : 700);
+        fgAssoc->setColDataType(c, zv::grid::DataType::Boolean);
+        fgAssoc->setColAlignment(c, Qt::AlignCenter);
+    }
+    for (int c : {ColAskCharge, ColRecordIen, ColAssocIen})
+        fgAssoc->setColHidden(c, true);
+    fgAssoc->setRedraw(true);
+    fgAssoc->autoSize(ColAuto, ColNoDups); // wide enough for their titles
+    fgAssoc->horizontalHeader()->setSectionResizeMode(ColRecord, QHeaderView::Stretch);
+}
+
+void frmManageCPT::LoadCats()
+{
+    try {
+        m_bSuppressEvents = true;
+        cboCategory->clear();
+        m_bSuppressEvents = false;
+        const QString argument = pickLists::EditableArgument() + QStringLiteral("^2");
+        RpcReply reply = RunRPCTextReply(routine + QStringLiteral(" GETCATS"), argument);
+        // A failed call has told its failure; offering to add a super-bill would misstate it.
+        while (reply.ok() && reply.text.isEmpty()) {
+            if (!ConfirmBox(QStringLiteral("You do not have edit access to any categories. Do you wish to add a new category?"),
+                            QStringLiteral("Add Category?"))) {
+                // Closing from inside the first showing waits for the modal run to begin.
+                QMetaObject::invokeMethod(this, &frmManageCPT::reject, Qt::QueuedConnection);
+                return;
+            }
+            frmAddCategory form(this);
+            form.m_sRpcRoutine = routine;
+            zv::ui::runModal(form);
+            m_iDefaultCat = form.m_lCat;
+            reply = RunRPCTextReply(routine + QStringLiteral(" GETCATS"), argument);
+        }
+        if (reply.text.isEmpty() || CheckRPCError(reply.text, QString())) {
+            LoadPx();
+            return;
+        }
+        int current = -1;
+        m_bSuppressEvents = true;
+        for (const QString &record : ReplyRecords(reply.text)) {
+            const int ien = int(NumericValue(piece(record, 2)));
+            cboCategory->addItem(ProperCase(piece(record, 1)), ien);
+            if (ien == m_iDefaultCat)
+                current = cboCategory->count() - 1;
+        }
+        if (current < 0 && cboCategory->count() > 0)
+            current = 0;
+        cboCategory->setCurrentIndex(current);
+        m_bSuppressEvents = false;
+        catChosen();
+    } catch (...) {
+        m_bSuppressEvents = false;
+        ReportError(module, QStringLiteral("LoadCats"));
+    }
+}
+
+void frmManageCPT::catChosen()
+{
+    // Failures here are of no interest to the user: the grids simply stay as they are.
+    try {
+        LoadPx();
+        if (isVisible())
+            fgItems->setFocus();
+    } catch (...) {
+    }
+}
+
+void frmManageCPT::LoadPx()
+{
+    try {
+        m_bSuppressEvents = true;
+        fgItems->setRows(1);
+        fgAssoc->setRows(1);
+        m_bSuppressEvents = false;
+        if (cboCategory->currentIndex() < 0) {
+            if (cboCategory->count() == 0)
+                return;
+            m_bSuppressEvents = true;
+            cboCategory->setCurrentIndex(0);
+            m_bSuppressEvents = false;
+        }
+        const QString reply = RunRPCText(routine + QStringLiteral(" GETITEMS"), QString::number(currentCat()));
+        if (reply.isEmpty() || CheckRPCError(reply, QString()))
+            return;
+        m_bSuppressEvents = true;
+        fgItems->setRedraw(false);
+        for (const QString &record : ReplyRecords(reply)) {
+            const QString cptName = ProperCase(piece(record, 3));
+            const QString narrative = piece(record, 4);
+            fgItems->addRow({piece(record, 5), narrative.isEmpty() ? cptName : narrative, piece(record, 2), cptName,
+                             piece(record, 1), chargeText(piece(record, 7)), piece(record, 9)});
+        }
+        fgItems->autoSize(ColCharge, ColCharge);
+        fgItems->fitRowHeights(ColNarrative, ColCptName);
+        fgItems->sort(ColNarrative, zv::grid::SortOrder::GenericAscending);
+        fgItems->setRedraw(true);
+        m_bSuppressEvents = false;
+        if (fgItems->rows() > 1) {
+            fgItems->setRow(1);
+            LoadAssoc();
+            fgItems_Click();
+        }
+    } catch (...) {
+        m_bSuppressEvents = false;
+        fgItems->setRedraw(true);
+        ReportError(module, QStringLiteral("LoadPx"));
+    }
+}
+
+void frmManageCPT::LoadAssoc()
+{
+    try {
+        const int row = currentRow();
+        if (row < 0)
+            return;
+        setupAssocGrid();
+        const QString reply = RunRPCText(routine + QStringLiteral(" GETASSOC"),
+                                         QString::number(currentCat()) + caret + fgItems->textMatrix(row, ColItemIen));
+        if (reply.isEmpty() || CheckRPCError(reply, QString()))
+            return;
+        fgAssoc->setRedraw(false);
+        for (const QString &record : ReplyRecords(reply)) {
+            fgAssoc->addRow({piece(record, 3), piece(record, 2), piece(record, 4), piece(record, 5), piece(record, 6),
+                             piece(record, 7), piece(record, 1), piece(record, 8)});
+        }
+        fgAssoc->autoSize(ColType, ColType);
+        fgAssoc->fitRowHeights(ColType, ColAskCharge);
+        fgAssoc->sort(ColRecord, zv::grid::SortOrder::GenericAscending);
+        fgAssoc->sort(ColType, zv::grid::SortOrder::GenericAscending); // stable: records stay ordered within a type
+        fgAssoc->setRedraw(true);
+    } catch (...) {
+        fgAssoc->setRedraw(true);
+        ReportError(module, QStringLiteral("LoadAssoc"));
+    }
+}
+
+void frmManageCPT::fgItems_Click()
+{
+    try {
+        const int row = currentRow();
+        if (row < 0)
+            return;
+        const QString reply = RunRPC(routine + QStringLiteral(" GETLNAME"), fgItems->textMatrix(row, ColCptIen));
+        fgItems->setToolTip(ProperCase(reply));
+    } catch (...) {
+        ReportError(module, QStringLiteral("fgItems_Click"));
+    }
+}
+
+void frmManageCPT::selectItem(const QString &ItemIen)
+{
+    const int row = ItemIen.isEmpty() ? -1 : fgItems->findRow(ItemIen, ColItemIen);
+    fgItems->selectNone();
+    fgItems->setRow(row > 0 ? row : -1);
+    if (row > 0)
+        fgItems->showRow(row);
+}
+
+void frmManageCPT::cmdAdd_Click()
+{
+    try {
+        frmLookupProcedure lookup(this);
+        if (!lookup.RunQuery(QString(), false) || lookup.m_sRecId.isEmpty())
+            return;
+        if (cboCategory->currentIndex() < 0)
+            throw zv::Error(QStringLiteral("No super-bill is selected."));
+        const int existing = fgItems->findRow(lookup.m_sRecId, ColCptIen);
+        if (existing > 0) {
+            fgItems->selectNone();
+            fgItems->setRow(existing);
+            fgItems->showRow(existing);
+            if (!ConfirmBox(QStringLiteral("CPT code already exists in the pick list. Do you wish to add it again?"),
+                            QStringLiteral("Add Duplicate CPT Entry")))
+                return;
+        }
+        const QString narrative = SanitizeArgumentText(lookup.m_sNarrative).left(NarrativeLimit);
+        const RpcReply reply = RunRPCReply(routine + QStringLiteral(" SETITEM"), QString::number(currentCat()) + caret
+                                               + lookup.m_sRecId + caret + narrative + QStringLiteral("^^^^1"));
+        if (reply.failed || CheckRPCError(reply.text, QString()))
+            return;
+        LoadPx();
+        selectItem(piece(reply.text, 1).trimmed());
+    } catch (...) {
+        ReportError(module, QStringLiteral("cmdAdd_Click"));
+    }
+}
+
+void frmManageCPT::cmdDelete_Click()
+{
+    try {
+        if (currentRow() < 0) {
+            WarningBox(QStringLiteral("You must first select the pick list entry that you wish to delete."),
+                       QStringLiteral("Select Entry"));
+            return;
+        }
+        if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the selected entries?"), QStringLiteral("Delete Entries?")))
+            return;
+        QList<int> rows = fgItems->selectedRows();
+        if (rows.isEmpty())
+            rows << currentRow();
+        const QString cat = QString::number(currentCat());
+        for (int row : rows) {
+            const RpcReply reply = RunRPCReply(routine + QStringLiteral(" SETITEM"),
+                                               cat + caret + fgItems->textMatrix(row, ColCptIen) + QStringLiteral("^^1^^^^")
+                                                   + fgItems->textMatrix(row, ColItemIen));
+            // The first refusal or failed call ends the deleting; the rest stay.
+            if (reply.failed || CheckRPCError(reply.text, QString()))
+                break;
+        }
+        LoadPx();
+    } catch (...) {
+        ReportError(module, QStringLiteral("cmdDelete_Click"));
+    }
+}
+
+void frmManageCPT::cmdRename_Click()
+{
+    try {
+        const int row = currentRow();
+        if (row < 0) {
+            WarningBox(QStringLiteral("You must first select the pick list entry that you wish to edit."),
+                       QStringLiteral("Select Entry"));
+            return;
+        }
+        frmEditQuickPick edit(this);
+        const QString narrative = fgItems->textMatrix(row, ColNarrative);
+        edit.txtName->setText(narrative.isEmpty() ? fgItems->textMatrix(row, ColCptName) : narrative);
+        edit.lblCptCode->setText(fgItems->textMatrix(row, ColCpt));
+        edit.lblCptName->setText(fgItems->textMatrix(row, ColCptName));
+        edit.m_sCPTien = fgItems->textMatrix(row, ColCptIen);
+        edit.m_sItemIen = fgItems->textMatrix(row, ColItemIen);
+        edit.m_sCat = QString::number(currentCat());
+        QPointer<frmManageCPT> self(this);
+        zv::ui::runModal(edit);
+        if (!self)
+            return;
+        LoadPx();
+        selectItem(edit.m_sItemIen);
+    } catch (...) {
+        ReportError(module, QStringLiteral("cmdRename_Click"));
+    }
+}
+
+void frmManageCPT::cmdFreq_Click()
+{
+    try {
+        if (!ConfirmBox(QStringLiteral("Note: the frequency values are either populated by a query or incremented when an "
+                                       "item is added to a visit.\r\n\r\nDo you want to reset the frequency values to zero "
+                                       "for all items in this pick list?"),
+                        QStringLiteral("Reset Frequency Values")))
+            return;
+        if (cboCategory->currentIndex() < 0)
+            throw zv::Error(QStringLiteral("No super-bill is selected."));
+        const QString reply = RunRPC(routine + QStringLiteral(" SETFREQ"), QString::number(currentCat()) + QStringLiteral("^^^0"));
+        CheckRPCError(reply, QString());
+        LoadPx();
+    } catch (...) {
+        ReportError(module, QStringLiteral("cmdFreq_Click"));
+    }
+}
+
+void frmManageCPT::cmdTKC_Click()
+{
+    try {
+        if (cboCategory->currentIndex() < 0)
+            return;
+        const int cat = currentCat();
+        frmClone clone(this);
+        if (clone.Execute(1, cat) == cat)
+            LoadPx();
+    } catch (...) {
+        ReportError(module, QStringLiteral("cmdTKC_Click"));
+    }
+}
+
+void frmManageCPT::cmdEditCat_Click()
+{
+    m_iDefaultCat = currentCat();
+    {
+        frmCategories categories(this);
+        categories.m_lCat = m_iDefaultCat;
+        categories.m_sRpcRoutine = routine;
+        zv::ui::runModal(categories);
+        if (categories.m_lCat > 0)
+            m_iDefaultCat = categories.m_lCat;
+    }
+    LoadCats();
+}
+
+void frmManageCPT::cmdQuery_Click()
+{
+    try {
+        if (cboCategory->currentIndex() < 0)
+            throw zv::Error(QStringLiteral("No super-bill is selected."));
+        m_filter = std::make_unique<frmFilter2>(this);
+        m_filter->m_iTo = currentCat();
+        m_filter->m_bUseAsync = true;
+        QPointer<frmManageCPT> self(this);
+        zv::ui::runModal(*m_filter);
+        if (!self || !m_filter)
+            return;
+        if (m_filter->m_bCloned && m_filter->cboTo->currentIndex() == cboCategory->currentIndex())
+            LoadPx();
+        if (!m_filter->m_bAsync) {
+            m_filter.reset();
+            cmdQuery->setEnabled(true);
+            return;
+        }
+        ProgressBar1->setValue(0);
+        fraAsync->show();
+        tmrQuery->start(1000);
+        cmdQuery->setEnabled(false);
+        m_iDefaultCat = m_lQueryCat = m_filter->m_iTo;
+        LoadCats();
+    } catch (...) {
+        if (m_filter && !m_filter->m_bAsync)
+            m_filter.reset();
+        ReportError(module, QStringLiteral("cmdQuery_Click"));
+    }
+}
+
+void frmManageCPT::tmrQuery_Timer()
+{
+    if (ProgressBar1->value() + 1 < ProgressBar1->maximum()) {
+        ProgressBar1->setValue(ProgressBar1->value() + 1);
+    } else {
+        ProgressBar1->setValue(0);
+        if (m_lQueryCat == m_iDefaultCat)
+            LoadCats();
+    }
+    if (!m_filter || m_filter->m_bCloned) {
+        endQuery();
+        if (m_lQueryCat == m_iDefaultCat)
+            LoadCats();
+    }
+}
+
+void frmManageCPT::cmdCancel_Click()
+{
+    if (m_filter)
+        m_filter->AbortAsync();
+    endQuery();
+}
+
+void frmManageCPT::endQuery()
+{
+    fraAsync->hide();
+    tmrQuery->stop();
+    tmrQuery->setInterval(0);
+    cmdQuery->setEnabled(true);
+    m_filter.reset();
+}
+
+void frmManageCPT::cmdExport_Click()
+{
+    try {
+        if (currentRow() < 0) {
+            WarningBox(QStringLiteral("You must first select the pick list entry that you wish to export."),
+                       QStringLiteral("Select Entry"));
+            return;
+        }
+        const QString cat = QString::number(currentCat());
+        QList<QStringList> lines;
+        QStringList header;
+        for (int c = 0; c < FileColumns; ++c)
+            header << (c < ItemColumns ? fgItems->textMatrix(0, c) : QString());
+        lines << header;
+        for (int r = 1; r < fgItems->rows(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < ItemColumns; ++c)
+                cells << fgItems->textMatrix(r, c);
+            while (cells.size() < FileColumns)
+                cells << QString();
+            const RpcReply reply = RunRPCTextReply(routine + QStringLiteral(" GETASSOC"),
+                                                   cat + caret + fgItems->textMatrix(r, ColItemIen));
+            // Without the server there is no whole super-bill to write.
+            if (reply.failed)
+                return;
+            if (!CheckRPCError(reply.text, QStringLiteral("Error")))
+                cells[FileColumns - 1] = reply.text;
+            lines << cells;
+        }
+
+        zv::ui::FileRequest request;
+        request.mode = zv::ui::FileRequest::Save;
+        request.caption = QStringLiteral("Export SuperBill");
+        request.directory = exchangeFolder();
+        request.filter = exchangeFilter;
+        request.defaultSuffix = exchangeSuffix;
+        request.confirmOverwrite = false; // asked below, the same way in every environment
+        request.parent = this;
+        const QStringList files = zv::ui::prompts().chooseFiles(request);
+        if (files.isEmpty() || files.first().isEmpty())
+            return;
+        QString fileName = files.first();
+        if (QFileInfo(fileName).suffix().isEmpty())
+            fileName += QStringLiteral(".") + exchangeSuffix;
+        if (QFileInfo::exists(fileName)
+            && !ConfirmBox(fileName + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
+                           QStringLiteral("Replace File?")))
+            return;
+        QString error;
+        if (!SuperBillFile::Write(fileName, lines, &error)) {
+            ReportError(module, QStringLiteral("cmdExport_Click"), fileName + QStringLiteral(": ") + error);
+            return;
+        }
+        InfoBox(QStringLiteral("SuperBill was saved to the file named: ") + fileName, QStringLiteral("SuperBill Exported"));
+    } catch (...) {
+        ReportError(module, QStringLiteral("cmdExport_Click"));
+    }
+}
+
+void frmManageCPT::cmdImport_Click()
+{
+    try {
+        zv::ui::FileRequest request;
+        request.mode = zv::ui::FileRequest::Open;
+        request.caption = QStringLiteral("Import SuperBill");
+        request.directory = exchangeFolder();
+        request.filter = exchangeFilter;
+        request.defaultSuffix = exchangeSuffix;
+        request.parent = this;
+        const QStringList files = zv::ui::prompts().chooseFiles(request);
+        if (files.isEmpty() || files.first().isEmpty())
+            return;
+        const QString fileName = files.first();
+        // Read and checked before anything is made on the server: a file that cannot be read,
+        // or is no super-bill file, adds no super-bill.
+        QList<QStringList> lines;
+        QString error;
+        if (!SuperBillFile::Read(fileName, lines, &error)) {
+            ReportError(module, QStringLiteral("cmdImport_Click"), fileName + QStringLiteral(": ") + error);
+            return;
+        }
+
+        int cat = 0;
+        {
+            frmAddCategory category(this);
+            category.m_sRpcRoutine = routine;
+            category.setCategory(SuperBillFile::ProposedName(fileName), QString());
+            category.ShowCategoryFieldsOnly();
+            zv::ui::runModal(category);
+            cat = category.m_lCat;
+        }
+        if (cat <= 0)
+            return;
+        m_iDefaultCat = cat;
+        LoadCats();
+
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QStringList &cells = lines[i];
+            const auto cell = [&cells](int c) { return SanitizeArgumentText(cells.value(c)); };
+            const RpcReply reply = RunRPCReply(routine + QStringLiteral(" SETITEM"), QString::number(cat) + QStringLiteral("^^")
+                                                   + cell(ColNarrative) + QStringLiteral("^^") + cell(ColCpt) + caret
+                                                   + cell(ColFreq));
+            if (reply.failed || CheckRPCError(reply.text, QString()))
+                break;
+        }
+        LoadPx();
+    } catch (...) {
+        ReportError(module, QStringLiteral("cmdImport_Click"));
+    }
+}
+
+} // namespace KepTavItems

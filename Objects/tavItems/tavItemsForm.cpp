@@ -1,0 +1,693 @@
+#include "Objects/tavItems/tavItemsForm.h"
+
+#include "Objects/shared/SharedLists.h"
+#include "Objects/shared/SharedObjects.h"
+#include "Objects/shared/SharedParams.h"
+#include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/SharedState.h"
+#include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/tavItems/SuperBillText.h"
+#include "Objects/tavItems/VisitEntryForms.h"
+#include "Objects/tavItems/frmManageCPT.h"
+#include "common/host/ILYS_EncounterEvents.h"
+#include "common/host/ILYS_PatientEvents.h"
+#include "common/host/ILYS_SessionEvents.h"
+#include "platform/Error.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompts.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace KepTavItems {
+namespace {
+
+const QString module = QStringLiteral("tavItems");
+const QString caret = QStringLiteral("^");
+constexpr int RecordRole = Qt::UserRole;
+
+QString piece(const QString &Text, int N)
+{
+    return modShared::GetPiece(Text, caret, N);
+}
+
+// The sinks the host calls: each knows the control only through a guarded pointer, so an
+// event for a control already gone is dropped.
+class SessionSink : public zv::ILYS_SessionEvents
+{
+public:
+    explicit SessionSink(tavItemsForm *form) : m_form(form) {}
+    void RPCCallback(zv::RpcHandle, const QString &) override {}
+    void RPCCallbackError(zv::RpcHandle, int, const QString &) override {}
+    void EventCallback(const QString &EventType, const QString &EventStub) override
+    {
+        if (tavItemsForm *form = m_form.data())
+            zv::ui::guard([&] { form->EventCallback(EventType, EventStub); });
+    }
+
+private:
+    QPointer<tavItemsForm> m_form;
+};
+
+class PatientSink : public zv::ILYS_PatientEvents
+{
+public:
+    explicit PatientSink(tavItemsForm *form) : m_form(form) {}
+    QString Pending(bool) override { return {}; }
+    void Committed() override
+    {
+        if (tavItemsForm *form = m_form.data())
+            zv::ui::guard([&] { form->PatientCommitted(); });
+    }
+    void Canceled() override {}
+
+private:
+    QPointer<tavItemsForm> m_form;
+};
+
+class EncounterSink : public zv::ILYS_EncounterEvents
+{
+public:
+    explicit EncounterSink(tavItemsForm *form) : m_form(form) {}
+    QString Pending(bool) override { return {}; }
+    void Committed() override
+    {
+        if (tavItemsForm *form = m_form.data())
+            zv::ui::guard([&] { form->EncounterCommitted(); });
+    }
+    void Canceled() override {}
+
+private:
+    QPointer<tavItemsForm> m_form;
+};
+
+QCheckBox *newCheck(QWidget *parent, const QString &name, const char *caption, const char *tip)
+{
+    auto *box = new QCheckBox(QString::fromLatin1(caption), parent);
+    box->setObjectName(name);
+    box->setToolTip(QString::fromLatin1(tip));
+    return box;
+}
+
+template <class T>
+T &required(const std::shared_ptr<T> &object)
+{
+    if (!object)
+        throw zv::Error(QStringLiteral("Object variable or With block variable not set"));
+    return *object;
+}
+
+} // namespace
+
+tavItemsForm::tavItemsForm(QWidget *parent)
+    : QWidget(parent)
+    , m_sessionSink(std::make_shared<SessionSink>(this))
+{
+    setObjectName(QStringLiteral("tavItems"));
+
+    AppIcon = new QLabel(this);
+    AppIcon->setObjectName(QStringLiteral("AppIcon"));
+    const int icon = modShared::TwipsToPixels(this, 480);
+    AppIcon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(icon, icon));
+    AppIcon->setFixedSize(icon, icon);
+    AppIcon->setScaledContents(true);
+
+    cmd = new QPushButton(QStringLiteral("&Super-Bills"), this);
+    cmd->setObjectName(QStringLiteral("cmd"));
+    cmd->setToolTip(QStringLiteral("Add or Edit SuperBills and Manage their Items"));
+    QFont bold = cmd->font();
+    bold.setBold(true);
+    cmd->setFont(bold);
+
+    fraDisplay = new QFrame(this);
+    fraDisplay->setObjectName(QStringLiteral("fraDisplay"));
+    fraDisplay->setFrameShape(QFrame::NoFrame);
+    auto *lblDisplay = new QLabel(QStringLiteral("Display"), fraDisplay);
+    chk[2] = newCheck(fraDisplay, QStringLiteral("chk(2)"), "Freq. Rank", "Sort the Items into Frequency Order");
+    chk[0] = newCheck(fraDisplay, QStringLiteral("chk(0)"), "Code", "Display the CPT Code and Name");
+    chk[1] = newCheck(fraDisplay, QStringLiteral("chk(1)"), "Description", "Display the CPT Code Description");
+    auto *lblCols = new QLabel(QStringLiteral("Cols"), fraDisplay);
+    txNumCols = new QLineEdit(QStringLiteral("1"), fraDisplay);
+    txNumCols->setObjectName(QStringLiteral("txNumCols"));
+    txNumCols->setReadOnly(true);
+    txNumCols->setAlignment(Qt::AlignCenter);
+    txNumCols->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("00")) + 12);
+    udNumCols = new QScrollBar(Qt::Vertical, fraDisplay);
+    udNumCols->setObjectName(QStringLiteral("udNumCols"));
+    udNumCols->setRange(1, 9);
+    udNumCols->setPageStep(1);
+    udNumCols->setInvertedAppearance(true); // the up arrow adds a column
+    udNumCols->setFixedHeight(txNumCols->sizeHint().height());
+    auto *display = new QHBoxLayout(fraDisplay);
+    display->setContentsMargins(0, 0, 0, 0);
+    display->addWidget(lblDisplay);
+    display->addWidget(chk[2]);
+    display->addWidget(chk[0]);
+    display->addWidget(chk[1]);
+    display->addStretch(1);
+    display->addWidget(lblCols);
+    display->addWidget(txNumCols);
+    display->addWidget(udNumCols);
+    display->setSpacing(6);
+
+    SSSplitter1 = new QSplitter(Qt::Horizontal, this);
+    SSSplitter1->setObjectName(QStringLiteral("SSSplitter1"));
+    lstCat = new QListWidget(SSSplitter1);
+    lstCat->setObjectName(QStringLiteral("lstCat"));
+    lstItems = new QListWidget(SSSplitter1);
+    lstItems->setObjectName(QStringLiteral("lstItems"));
+    lstItems->setSortingEnabled(true);
+    lstItems->setFlow(QListView::TopToBottom);
+    lstItems->setWrapping(true);
+    lstItems->setResizeMode(QListView::Adjust);
+    lstItems->setUniformItemSizes(true);
+    lstItems->setMouseTracking(true);
+    lstItems->viewport()->installEventFilter(this);
+    SSSplitter1->setStretchFactor(0, 1);
+    SSSplitter1->setStretchFactor(1, 3);
+    SSSplitter1->setChildrenCollapsible(false);
+
+    chkShowAll = newCheck(this, QStringLiteral("chkShowAll"), "Show All",
+                          "Display All SuperBills including those not Related to this Visit");
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(AppIcon);
+    top->addWidget(cmd);
+    top->addWidget(fraDisplay, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addLayout(top);
+    layout->addWidget(SSSplitter1, 1);
+    layout->addWidget(chkShowAll);
+    setMinimumSize(modShared::TwipsToPixels(this, 4000), modShared::TwipsToPixels(this, 2000));
+    resize(modShared::TwipsToPixels(this, 8010), modShared::TwipsToPixels(this, 2910));
+
+    setTabOrder(cmd, chk[2]);
+    setTabOrder(chk[2], chk[0]);
+    setTabOrder(chk[0], chk[1]);
+    setTabOrder(chk[1], lstCat);
+    setTabOrder(lstCat, lstItems);
+    setTabOrder(lstItems, chkShowAll);
+    applyColumns();
+
+    using zv::ui::guarded;
+    connect(cmd, &QPushButton::clicked, this, guarded([this](bool) { cmd_Click(); }));
+    for (int i = 0; i < int(chk.size()); ++i)
+        connect(chk[i], &QCheckBox::toggled, this, guarded([this, i](bool) { chk_Click(i); }));
+    connect(chkShowAll, &QCheckBox::clicked, this, guarded([this](bool) { LoadCats(0); }));
+    connect(udNumCols, &QScrollBar::valueChanged, this, guarded([this](int value) { udNumCols_Change(value); }));
+    connect(lstCat, &QListWidget::currentRowChanged, this, guarded([this](int) { lstCat_Click(); }));
+    connect(lstItems, &QListWidget::itemChanged, this, guarded([this](QListWidgetItem *item) { lstItems_ItemCheck(item); }));
+}
+
+tavItemsForm::~tavItemsForm() = default;
+
+void tavItemsForm::Initialize()
+{
+    if (m_bInitialized)
+        return;
+    m_bInitialized = true;
+    modShared::InitObjects(true);
+    modShared::CheckSecurity(QStringLiteral("TAV DISABLE CPT EDITING"), QStringLiteral("TAVZ VCPT EDIT"));
+    AppIcon->setToolTip(modShared::VersionText());
+    RequireCACKey = false;
+    // Context changes reach the control through the host's patient and encounter objects.
+    zv::ui::guard([this] {
+        if (modShared::HostPatient)
+            m_patientConnection.connect(modShared::HostPatient, std::make_shared<PatientSink>(this));
+    });
+    zv::ui::guard([this] {
+        if (modShared::HostEncounter)
+            m_encounterConnection.connect(modShared::HostEncounter, std::make_shared<EncounterSink>(this));
+    });
+}
+
+void tavItemsForm::Show()
+{
+    if (m_bShown || m_bTerminated)
+        return;
+    m_bShown = true;
+    try {
+        m_sDispOpt = modShared::GetUserParam(QStringLiteral("CptPL-DispOpt"), QString());
+        if (m_sDispOpt == QLatin1String("2"))
+            chk[2]->setChecked(true);
+        else if (m_sDispOpt == QLatin1String("0"))
+            chk[0]->setChecked(true);
+        SetColumnCount(0, false);
+        EncounterCommitted();
+        registerEvent(QStringLiteral("REFRESH"));
+    } catch (...) {
+        modShared::ReportError(module, QStringLiteral("UserControl_Show"));
+    }
+}
+
+void tavItemsForm::Terminate()
+{
+    if (m_bTerminated)
+        return;
+    m_bTerminated = true;
+    // Errors are of no use to anyone now: each step is tried on its own.
+    const auto quietly = [](auto &&step) {
+        try {
+            step();
+        } catch (...) {
+        }
+    };
+    quietly([this] { unregisterEvent(m_sVisitEvent); });
+    quietly([this] { unregisterEvent(m_sPatientEvent); });
+    quietly([this] {
+        QString refresh = QStringLiteral("REFRESH");
+        unregisterEvent(refresh);
+    });
+    quietly([this] { m_patientConnection.disconnect(); });
+    quietly([this] { m_encounterConnection.disconnect(); });
+    quietly([this] {
+        if (QDialog *form = m_openForm.data())
+            form->reject();
+    });
+    if (m_bInitialized)
+        quietly([] { modShared::ReleaseObjects(); });
+}
+
+void tavItemsForm::registerEvent(const QString &Name)
+{
+    required(modShared::HostSession).RegisterEvent(Name, m_sessionSink);
+}
+
+void tavItemsForm::unregisterEvent(QString &Name)
+{
+    if (Name.isEmpty())
+        return;
+    const QString name = Name;
+    Name.clear();
+    if (modShared::HostSession)
+        modShared::HostSession->UnregisterEvent(name, m_sessionSink);
+}
+
+void tavItemsForm::SyncContext()
+{
+    const int visit = required(modShared::HostEncounter).VisitIEN();
+    if (visit != m_lVisitIEN) {
+        m_lVisitIEN = visit;
+        unregisterEvent(m_sVisitEvent);
+        if (visit != 0) {
+            registerEvent(QStringLiteral("VISIT.") + QString::number(visit) + QStringLiteral(".CPT"));
+            m_sVisitEvent = QStringLiteral("VISIT.") + QString::number(visit) + QStringLiteral(".CPT");
+        }
+    }
+    const int dfn = required(modShared::HostPatient).DFN();
+    if (dfn != m_lDFN) {
+        m_lDFN = dfn;
+        unregisterEvent(m_sPatientEvent);
+        if (dfn != 0) {
+            registerEvent(QStringLiteral("TKC.") + QString::number(dfn) + QStringLiteral(".VST"));
+            m_sPatientEvent = QStringLiteral("TKC.") + QString::number(dfn) + QStringLiteral(".VST");
+        }
+    }
+    LoadCats(0);
+}
+
+int tavItemsForm::selectedCat() const
+{
+    QListWidgetItem *item = lstCat->currentItem();
+    return item ? item->data(RecordRole).toInt() : 0;
+}
+
+bool tavItemsForm::isChecked(int Index) const
+{
+    return chk[Index]->isChecked();
+}
+
+void tavItemsForm::LoadCats(int Select)
+{
+    try {
+        const bool updating = m_bUpdating;
+        m_bUpdating = true;
+        lstItems->clear();
+        m_bUpdating = updating;
+        {
+            const QSignalBlocker block(lstCat);
+            lstCat->clear();
+        }
+        if (!required(modShared::HostEncounter).Prepare(12))
+            return;
+        const QString argument = caret + QString::number(modShared::HostEncounter->LocationIEN()) + caret
+            + QString::number(required(modShared::HostUser).Handle()) + caret + caret
+            + (chkShowAll->isChecked() ? QStringLiteral("1") : QString());
+        const QString reply = modShared::RunRPCText(QStringLiteral("TAVCPTPR GETCATS"), argument);
+        if (reply.isEmpty() || modShared::CheckRPCError(reply, QString()))
+            return;
+        int selected = -1;
+        {
+            const QSignalBlocker block(lstCat);
+            for (const QString &record : modShared::ReplyRecords(reply)) {
+                auto *entry = new QListWidgetItem(modShared::ProperCase(piece(record, 1)));
+                const int ien = int(NumericValue(piece(record, 2)));
+                entry->setData(RecordRole, ien);
+                lstCat->addItem(entry);
+                if (ien == Select)
+                    selected = lstCat->count() - 1;
+            }
+        }
+        if (selected < 0 && lstCat->count() > 0)
+            selected = 0;
+        if (selected >= 0)
+            lstCat->setCurrentRow(selected); // its selection handler loads the items
+    } catch (...) {
+        modShared::ReportError(module, QStringLiteral("LoadCats"));
+    }
+}
+
+void tavItemsForm::lstCat_Click()
+{
+    try {
+        if (lstCat->currentRow() >= 0)
+            LoadPx(0);
+    } catch (...) {
+        modShared::ReportError(module, QStringLiteral("lstCat_Click"));
+    }
+}
+
+void tavItemsForm::LoadPx(double Number)
+{
+    if (Number != 0 && m_bUpdating)
+        return;
+    const bool updating = m_bUpdating;
+    try {
+        if (Number == 0) {
+            m_bUpdating = true;
+            lstItems->clear();
+            m_bUpdating = updating;
+            m_sItems = QStringList{QString()};
+        }
+        SetColumnCount(isChecked(1) ? 1 : 0, false);
+        if (lstCat->currentRow() < 0) {
+            if (lstCat->count() == 0)
+                return;
+            const QSignalBlocker block(lstCat);
+            lstCat->setCurrentRow(0);
+        }
+        if (!required(modShared::HostEncounter).Prepare(12))
+            return;
+        m_bUpdating = true;
+        const QString argument = QString::number(selectedCat()) + caret
+            + QString::number(AgeSexGroup(required(modShared::HostPatient).Age(), modShared::HostPatient->Sex())) + caret
+            + QString::number(modShared::HostEncounter->VisitIEN()) + caret + (isChecked(2) ? QStringLiteral("1") : QString());
+        const QString reply = modShared::RunRPCText(QStringLiteral("TAVCPTPR GETITEMS"), argument);
+        if (!reply.isEmpty() && !modShared::CheckRPCError(reply, QString())) {
+            const QStringList records = modShared::ReplyRecords(reply);
+            if (Number == 0) {
+                if (!records.isEmpty())
+                    m_sItems = records;
+                for (int i = 0; i < records.size(); ++i) {
+                    const QString &record = records.at(i);
+                    auto *entry = new QListWidgetItem(ItemText(record, isChecked(1), isChecked(0), isChecked(2)));
+                    entry->setData(RecordRole, i);
+                    entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
+                    entry->setCheckState(piece(record, 6).isEmpty() ? Qt::Unchecked : Qt::Checked);
+                    lstItems->addItem(entry);
+                }
+            } else {
+                for (const QString &record : records) {
+                    if (Number > 0 && NumericValue(piece(record, 1)) != Number)
+                        continue;
+                    const int index = UpdateItemRecord(record);
+                    if (index >= 0)
+                        lstItems->item(index)->setCheckState(piece(record, 6).isEmpty() ? Qt::Unchecked : Qt::Checked);
+                }
+            }
+        }
+        m_bUpdating = updating;
+    } catch (...) {
+        m_bUpdating = updating;
+        modShared::ReportError(module, QStringLiteral("LoadPx"));
+    }
+}
+
+QString tavItemsForm::GetItemRecord(QListWidgetItem *Item) const
+{
+    return m_sItems.value(Item->data(RecordRole).toInt());
+}
+
+void tavItemsForm::SetItemRecord(QListWidgetItem *Item, const QString &Record)
+{
+    const int index = Item->data(RecordRole).toInt();
+    if (index >= 0 && index < m_sItems.size())
+        m_sItems[index] = Record;
+}
+
+int tavItemsForm::UpdateItemRecord(const QString &Record)
+{
+    const QString item = piece(Record, 9);
+    for (int i = 0; i < lstItems->count(); ++i) {
+        if (piece(GetItemRecord(lstItems->item(i)), 9) == item) {
+            SetItemRecord(lstItems->item(i), Record);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void tavItemsForm::SetColumnCount(qint16 Count, bool Save)
+{
+    Count = Count == 0 ? ColumnCountOf(modShared::GetUserParam(QStringLiteral("CptPL-Cols"), QStringLiteral("2")))
+                       : modShared::Clamp(Count, 1, 9);
+    m_bSettingCols = true;
+    udNumCols->setValue(Count);
+    m_bSettingCols = false;
+    txNumCols->setText(QString::number(Count));
+    if (m_columns != Count) {
+        m_columns = Count;
+        applyColumns();
+    }
+    if (Save)
+        modShared::SetUserParam(QStringLiteral("CptPL-Cols"), zv::com::Variant(int(Count)));
+}
+
+void tavItemsForm::applyColumns()
+{
+    const int width = std::max(40, lstItems->viewport()->width() / std::max(1, m_columns));
+    lstItems->setGridSize(QSize(width, lstItems->fontMetrics().height() + 6));
+}
+
+void tavItemsForm::udNumCols_Change(int Value)
+{
+    if (!m_bSettingCols)
+        SetColumnCount(qint16(Value), true);
+}
+
+void tavItemsForm::chk_Click(int Index)
+{
+    try {
+        if (Index != 1 && chk[Index]->isChecked())
+            modShared::SetUserParam(QStringLiteral("CptPL-DispOpt"), zv::com::Variant(Index));
+        else
+            modShared::SetUserParam(QStringLiteral("CptPL-DispOpt"), zv::com::Variant(9));
+        LoadPx(0);
+    } catch (...) {
+        modShared::ReportError(module, QStringLiteral("chk_Click"));
+    }
+}
+
+void tavItemsForm::UndoItemCheck(QListWidgetItem *Item)
+{
+    const bool updating = m_bUpdating;
+    m_bUpdating = true;
+    Item->setCheckState(Item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    m_bUpdating = updating;
+}
+
+void tavItemsForm::lstItems_ItemCheck(QListWidgetItem *Item)
+{
+    if (m_bUpdating || !Item)
+        return;
+    try {
+        if (!modShared::CanEdit(false)) {
+            UndoItemCheck(Item);
+            return;
+        }
+        // A mark changed with no entry current belongs to no choice of the user's: it is put back.
+        if (lstItems->currentRow() < 0) {
+            UndoItemCheck(Item);
+            return;
+        }
+        if (!required(modShared::HostEncounter).Prepare(44)) {
+            modShared::WarningBox(QStringLiteral("Cannot add the item because an active visit has not been selected."),
+                                  QStringLiteral("Active Visit Not Selected"));
+            UndoItemCheck(Item);
+            return;
+        }
+        const bool checked = Item->checkState() == Qt::Checked;
+        const int index = Item->data(RecordRole).toInt();
+        QString record = GetItemRecord(Item);
+        const QString itemIen = piece(record, 9);
+        const int cat = selectedCat();
+
+        // Refreshes arriving while the form is up wait; the list is read again afterwards.
+        QPointer<tavItemsForm> self(this);
+        m_bUpdating = true;
+        bool done = false;
+        int visitProcedure = 0;
+        try {
+            if (checked)
+                done = StoreItemOnVisit(window(), QString::number(cat), itemIen, visitProcedure, m_openForm);
+            else
+                done = DeleteItemFromVisit(window(), QString::number(cat), itemIen,
+                                           QString::number(modShared::HostEncounter->VisitIEN()), m_openForm);
+        } catch (...) {
+            if (self)
+                m_bUpdating = false;
+            throw;
+        }
+        if (!self || m_bTerminated)
+            return;
+
+        // The list may have been loaded again meanwhile: the entry is found by its record.
+        QListWidgetItem *entry = nullptr;
+        for (int i = 0; i < lstItems->count() && !entry; ++i) {
+            QListWidgetItem *candidate = lstItems->item(i);
+            if (candidate->data(RecordRole).toInt() == index && piece(GetItemRecord(candidate), 9) == itemIen)
+                entry = candidate;
+        }
+        if (done) {
+            modShared::ReplacePiece(record, caret, 6, checked ? QString::number(visitProcedure) : QString());
+            if (entry)
+                SetItemRecord(entry, record);
+            const QString reply = modShared::RunRPC(QStringLiteral("TAVCPTPR SETFREQ"), QString::number(cat) + caret
+                                                        + piece(record, 1) + (checked ? QStringLiteral("^1") : QStringLiteral("^-1")));
+            modShared::CheckRPCError(reply, QString());
+        } else if (entry && (entry->checkState() == Qt::Checked) == checked) {
+            UndoItemCheck(entry);
+        }
+        m_bUpdating = false;
+        LoadPx(-1);
+    } catch (...) {
+        m_bUpdating = false;
+        modShared::ReportError(module, QStringLiteral("lstItems_ItemCheck"));
+    }
+}
+
+void tavItemsForm::lstItems_MouseMove(const QPoint &Pos)
+{
+    QListWidgetItem *item = lstItems->itemAt(Pos);
+    const QString tip = item ? piece(GetItemRecord(item), 11) : QString();
+    if (tip != m_sLastTip) {
+        m_sLastTip = tip;
+        lstItems->setToolTip(tip);
+    }
+}
+
+void tavItemsForm::cmd_Click()
+{
+    try {
+        if (RequireCACKey && !modShared::HasCACKey) {
+            modShared::ErrorBox(QStringLiteral("You do not have the 'TAVZ CAC' security key, thus you cannot edit the pick lists."),
+                                QStringLiteral("Insufficient Permissions"));
+            return;
+        }
+        QPointer<tavItemsForm> self(this);
+        int previous = 0;
+        // Owned by the host's window, not by the control: the host may end the control while
+        // the manager is up, and the manager must outlive that moment.
+        QPointer<frmManageCPT> manager = new frmManageCPT(window());
+        if (lstCat->currentRow() >= 0) {
+            previous = selectedCat();
+            manager->m_iDefaultCat = previous;
+        }
+        m_openForm = manager.data();
+        zv::ui::runModal(*manager);
+        delete manager.data();
+        if (!self || m_bTerminated)
+            return;
+        LoadCats(previous);
+    } catch (...) {
+        modShared::ReportError(module, QStringLiteral("cmd_Click"));
+    }
+}
+
+void tavItemsForm::EncounterCommitted()
+{
+    if (!m_bShown || m_bTerminated)
+        return;
+    try {
+        SyncContext();
+    } catch (...) {
+        modShared::ReportError(module, QStringLiteral("ILYS_EncounterEvents_Committed"));
+    }
+}
+
+void tavItemsForm::PatientCommitted()
+{
+    if (!m_bShown || m_bTerminated)
+        return;
+    try {
+        SyncContext();
+        const bool updating = m_bUpdating;
+        m_bUpdating = true;
+        lstItems->clear();
+        m_bUpdating = updating;
+        const QSignalBlocker block(lstCat);
+        lstCat->clear();
+    } catch (...) {
+        modShared::ReportError(module, QStringLiteral("ILYS_PatientEvents_Committed"));
+    }
+}
+
+void tavItemsForm::EventCallback(const QString &EventType, const QString &EventStub)
+{
+    if (m_bTerminated)
+        return;
+    try {
+        if (!m_sVisitEvent.isEmpty() && EventType == m_sVisitEvent)
+            LoadPx(NumericValue(piece(EventStub, 4)));
+        else if (modShared::StartsWith(EventType, QStringLiteral("REFRESH"), false))
+            LoadPx(0);
+        else if (!m_sPatientEvent.isEmpty() && EventType == m_sPatientEvent)
+            SyncContext();
+    } catch (...) {
+        modShared::ReportError(module, QStringLiteral("ILYS_SessionEvents_EventCallback"));
+    }
+}
+
+void tavItemsForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyColumns();
+}
+
+bool tavItemsForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lstItems->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            // A press beside the entries leaves none current.
+            if (!lstItems->itemAt(static_cast<QMouseEvent *>(event)->position().toPoint()))
+                lstItems->setCurrentRow(-1);
+            break;
+        case QEvent::MouseMove:
+            lstItems_MouseMove(static_cast<QMouseEvent *>(event)->position().toPoint());
+            break;
+        case QEvent::Resize:
+            applyColumns();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace KepTavItems

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "platform/com/EventConnection.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QCheckBox;
+class QDialog;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QScrollBar;
+class QSplitter;
+
+namespace zv {
+class ILYS_SessionEvents;
+}
+
+namespace KepTavItems {
+
+// The super-bill control's window and behaviour: the super-bills of the current encounter on
+// the left, the items of the chosen one on the right, ticked when coded on the visit. Ticking
+// stores the item and its associated entries on the visit, unticking removes them, and each
+// change moves the item's frequency. It follows the host's patient, encounter and server events.
+class tavItemsForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit tavItemsForm(QWidget *parent = nullptr);
+    ~tavItemsForm() override;
+
+    bool RequireCACKey = false;
+
+    // Host objects, permissions and the icon's tooltip; once, when the control is created.
+    void Initialize();
+    // The first showing: display options, columns, event names and the first load.
+    void Show();
+    // The host is done with the control: its events, sinks, forms and host objects go.
+    void Terminate();
+
+    // Context and server events (through the control's sinks).
+    void EncounterCommitted();
+    void PatientCommitted();
+    void EventCallback(const QString &EventType, const QString &EventStub);
+
+    // The registered event names, empty when none.
+    QString visitEvent() const { return m_sVisitEvent; }
+    QString patientEvent() const { return m_sPatientEvent; }
+    // The item records in reply order, and the columns the item list shows.
+    const QStringList &itemRecords() const { return m_sItems; }
+    int itemColumns() const { return m_columns; }
+
+    QLabel *AppIcon = nullptr;
+    QPushButton *cmd = nullptr;
+    QFrame *fraDisplay = nullptr;
+    std::array<QCheckBox *, 3> chk{}; // 0 Code, 1 Description, 2 Freq. Rank
+    QLineEdit *txNumCols = nullptr;
+    QScrollBar *udNumCols = nullptr;
+    QSplitter *SSSplitter1 = nullptr;
+    QListWidget *lstCat = nullptr;
+    QListWidget *lstItems = nullptr;
+    QCheckBox *chkShowAll = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void SyncContext();
+    void LoadCats(int Select);
+    void LoadPx(double Number);
+    int UpdateItemRecord(const QString &Record);
+    void SetColumnCount(qint16 Count, bool Save);
+    void applyColumns();
+    QString GetItemRecord(QListWidgetItem *Item) const;
+    void SetItemRecord(QListWidgetItem *Item, const QString &Record);
+    void UndoItemCheck(QListWidgetItem *Item);
+    int selectedCat() const;
+    bool isChecked(int Index) const;
+    void registerEvent(const QString &Name);
+    void unregisterEvent(QString &Name);
+
+    void lstCat_Click();
+    void chk_Click(int Index);
+    void udNumCols_Change(int Value);
+    void lstItems_ItemCheck(QListWidgetItem *Item);
+    void lstItems_MouseMove(const QPoint &Pos);
+    void cmd_Click();
+
+    std::shared_ptr<zv::ILYS_SessionEvents> m_sessionSink;
+    zv::com::EventConnection m_patientConnection;
+    zv::com::EventConnection m_encounterConnection;
+    // The form this control has open, for Terminate to close.
+    QPointer<QDialog> m_openForm;
+
+    QString m_sLastTip;
+    QString m_sVisitEvent;
+    QString m_sPatientEvent;
+    int m_lVisitIEN = 0;
+    int m_lDFN = 0;
+    QString m_sDispOpt;
+    QStringList m_sItems{QString()};
+    bool m_bUpdating = false;
+    bool m_bShown = false;
+    bool m_bSettingCols = false;
+    bool m_bInitialized = false;
+    bool m_bTerminated = false;
+    int m_columns = 3;
+};
+
+} // namespace KepTavItems

@@ -1,0 +1,884 @@
+#include "Objects/tavPatientED/frmAddPatEd.h"
+
+#include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/modShared.h"
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/HostedDate.h"
+#include "Objects/shared/forms/LookupBoxFocus.h"
+#include "Objects/shared/forms/frmAddHF.h"
+#include "Objects/shared/forms/frmLookup.h"
+#include "Objects/tavPatientED/QuickSave.h"
+#include "Objects/tavPatientED/frmLookupEd.h"
+#include "platform/com/OleDate.h"
+#include "platform/grid/Grid.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTextCursor>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace KepTavPatientED {
+
+using namespace modShared;
+
+namespace {
+
+const QString module = QStringLiteral("frmAddPatEd");
+const QString caret = QStringLiteral("^");
+constexpr int ProviderMode = 11, LocationMode = 14;
+constexpr int CurrentHeight = 4470, HistoricalHeight = 6075;
+const char *const goalCodes[] = {"GS", "GM", "GNM"};
+
+bool printable(QChar c)
+{
+    return c.unicode() >= 32 && c.unicode() <= 126 && c != QLatin1Char('^');
+}
+
+// Only the characters 32 to 126 except "^" get into the comment, typed or pasted.
+void keepPrintable(QPlainTextEdit *edit)
+{
+    edit->setTabChangesFocus(true);
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit] {
+        const QString text = edit->toPlainText();
+        QString clean;
+        const int pos = edit->textCursor().position();
+        int newPos = pos;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (printable(text.at(i)))
+                clean.append(text.at(i));
+            else if (i < pos)
+                --newPos;
+        }
+        if (clean == text)
+            return;
+        edit->setPlainText(clean);
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(qBound(0, newPos, int(clean.size())));
+        edit->setTextCursor(cursor);
+    });
+}
+
+QPushButton *newButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QPushButton *dotsButton(QWidget *parent, const char *name, const char *tip)
+{
+    QPushButton *b = newButton(parent, name, QStringLiteral("..."));
+    b->setToolTip(QString::fromLatin1(tip));
+    b->setFixedWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
+    return b;
+}
+
+QHBoxLayout *boxWithButton(QLineEdit *box, QPushButton *button)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(2);
+    row->addWidget(box, 1);
+    row->addWidget(button);
+    return row;
+}
+
+} // namespace
+
+frmAddPatEd::frmAddPatEd(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmAddPatEd"));
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSizeF(8.25);
+    setFont(tahoma);
+    setSizeGripEnabled(true);
+
+    auto *lblTopic = new QLabel(QStringLiteral("&Education Topic"), this);
+    txtEd = new QLineEdit(this);
+    txtEd->setObjectName(QStringLiteral("txtEd"));
+    guardArgumentText(txtEd);
+    lblTopic->setBuddy(txtEd);
+    cmdEd = dotsButton(this, "cmdEd", "Display Education Topics to Select");
+    lblEd = new QLabel(this);
+    lblEd->setObjectName(QStringLiteral("lblEd"));
+    lblEd->setTextFormat(Qt::PlainText);
+    lblEd->setWordWrap(true);
+    auto *topicLine = new QFrame(this);
+    topicLine->setFrameShape(QFrame::HLine);
+
+    auto *lblType = new QLabel(QStringLiteral("&Type of Training"), this);
+    for (int i = 0; i < 2; ++i) {
+        auto *o = new QRadioButton(i == 0 ? QStringLiteral("&Individual") : QStringLiteral("&Group"), this);
+        o->setObjectName(QStringLiteral("optType(%1)").arg(i));
+        optType << o;
+    }
+    optType[0]->setChecked(true);
+    lblType->setBuddy(optType[0]);
+    auto *lblComp = new QLabel(QStringLiteral("Comprehension Le&vel"), this);
+    cboComp = new QComboBox(this);
+    cboComp->setObjectName(QStringLiteral("cboComp"));
+    lblComp->setBuddy(cboComp);
+    auto *lblTime = new QLabel(QStringLiteral("&Length"), this);
+    txtTime = new QLineEdit(this);
+    txtTime->setObjectName(QStringLiteral("txtTime"));
+    txtTime->setValidator(new ArgumentTextValidator(txtTime));
+    txtTime->setMaximumWidth(TwipsToPixels(this, 700));
+    lblTime->setBuddy(txtTime);
+    auto *lblComment = new QLabel(QStringLiteral("Co&mment"), this);
+    txtComment = new QPlainTextEdit(this);
+    txtComment->setObjectName(QStringLiteral("txtComment"));
+    txtComment->setFixedHeight(TwipsToPixels(this, 600));
+    keepPrintable(txtComment);
+    lblComment->setBuddy(txtComment);
+    auto *lblPrv = new QLabel(QStringLiteral("Provided &By"), this);
+    txtPrv = new QLineEdit(this);
+    txtPrv->setObjectName(QStringLiteral("txtPrv"));
+    guardArgumentText(txtPrv);
+    lblPrv->setBuddy(txtPrv);
+    cmdPrv = dotsButton(this, "cmdPrv", "Display Providers to Select");
+
+    fraStatus = new QGroupBox(QStringLiteral("Status/Outcome"), this);
+    fraStatus->setObjectName(QStringLiteral("fraStatus"));
+    const char *const goals[] = {"&Goal Set", "Goal &Met", "Goal &Not Met"};
+    for (int i = 0; i < 3; ++i) {
+        auto *o = new QRadioButton(QString::fromLatin1(goals[i]), fraStatus);
+        o->setObjectName(QStringLiteral("optGoal(%1)").arg(i));
+        o->setAutoExclusive(false);
+        optGoal << o;
+    }
+    txtGoal = new QLineEdit(fraStatus);
+    txtGoal->setObjectName(QStringLiteral("txtGoal"));
+    txtGoal->setMaxLength(245);
+    txtGoal->setValidator(new ArgumentTextValidator(txtGoal));
+
+    fraHistorical = new QGroupBox(QStringLiteral("Historical"), this);
+    fraHistorical->setObjectName(QStringLiteral("fraHistorical"));
+    auto *lblDate = new QLabel(QStringLiteral("Event &Date"), fraHistorical);
+    pvDatEvent = new HostedDate(QStringLiteral("pvDatEvent"), fraHistorical);
+    lblDate->setBuddy(pvDatEvent);
+    auto *lblLocation = new QLabel(QStringLiteral("Loca&tion"), fraHistorical);
+    txtLocation = new QLineEdit(fraHistorical);
+    txtLocation->setObjectName(QStringLiteral("txtLocation"));
+    guardArgumentText(txtLocation);
+    lblLocation->setBuddy(txtLocation);
+    cmdLocation = dotsButton(fraHistorical, "cmdLocation", "Display Locations to Select");
+    for (int i = 0; i < 2; ++i) {
+        auto *o = new QRadioButton(i == 0 ? QStringLiteral("&Facility") : QStringLiteral("&Other"), fraHistorical);
+        o->setObjectName(QStringLiteral("opt(%1)").arg(i));
+        opt << o;
+    }
+    opt[0]->setChecked(true);
+    fraHistorical->hide();
+
+    Line2 = new QFrame(this);
+    Line2->setObjectName(QStringLiteral("Line2"));
+    Line2->setFrameShape(QFrame::VLine);
+    cmdOK = newButton(this, "cmdOK", QStringLiteral("&Add"));
+    cmdOK->setDefault(true);
+    cmdCancel = newButton(this, "cmdCancel", QStringLiteral("&Cancel"));
+    chkHistorical = new QCheckBox(QStringLiteral("Historical"), this);
+    chkHistorical->setObjectName(QStringLiteral("chkHistorical"));
+    cmdStandard = newButton(this, "cmdStandard", QStringLiteral("&Display Outcome && Standard"));
+    cmdHF = newButton(this, "cmdHF", QStringLiteral("Patient's Learning &Health Factors"));
+    lstHF = new QListWidget(this);
+    lstHF->setObjectName(QStringLiteral("lstHF"));
+
+    // The entry column.
+    auto *entry = new QGridLayout;
+    entry->addWidget(lblTopic, 0, 0);
+    entry->addLayout(boxWithButton(txtEd, cmdEd), 0, 1, 1, 3);
+    entry->addWidget(lblEd, 1, 1, 1, 3);
+    entry->addWidget(topicLine, 2, 0, 1, 4);
+    auto *types = new QHBoxLayout;
+    types->addWidget(optType[0]);
+    types->addWidget(optType[1]);
+    types->addStretch(1);
+    entry->addWidget(lblType, 3, 0);
+    entry->addLayout(types, 3, 1, 1, 3);
+    entry->addWidget(lblComp, 4, 0);
+    entry->addWidget(cboComp, 4, 1);
+    entry->addWidget(lblTime, 4, 2, Qt::AlignRight);
+    auto *time = new QHBoxLayout;
+    time->addWidget(txtTime);
+    time->addWidget(new QLabel(QStringLiteral("(min)"), this));
+    entry->addLayout(time, 4, 3);
+    entry->addWidget(lblComment, 5, 0, Qt::AlignTop);
+    entry->addWidget(txtComment, 5, 1, 1, 3);
+    entry->addWidget(lblPrv, 6, 0);
+    entry->addLayout(boxWithButton(txtPrv, cmdPrv), 6, 1, 1, 3);
+    auto *status = new QGridLayout(fraStatus);
+    for (int i = 0; i < 3; ++i)
+        status->addWidget(optGoal[i], 0, i);
+    status->addWidget(txtGoal, 1, 0, 1, 3);
+    entry->addWidget(fraStatus, 7, 0, 1, 4);
+    auto *historical = new QGridLayout(fraHistorical);
+    historical->addWidget(lblDate, 0, 0);
+    historical->addWidget(pvDatEvent, 0, 1);
+    historical->addWidget(lblLocation, 1, 0);
+    historical->addLayout(boxWithButton(txtLocation, cmdLocation), 1, 1);
+    auto *places = new QHBoxLayout;
+    places->addWidget(opt[0]);
+    places->addWidget(opt[1]);
+    places->addStretch(1);
+    historical->addLayout(places, 2, 1);
+    entry->addWidget(fraHistorical, 8, 0, 1, 4);
+    entry->setRowStretch(9, 1);
+    entry->setColumnStretch(1, 1);
+
+    // The button column.
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    buttons->addWidget(chkHistorical);
+    buttons->addWidget(cmdStandard);
+    buttons->addSpacing(8);
+    buttons->addWidget(cmdHF);
+    buttons->addWidget(lstHF, 1);
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(entry, 1);
+    layout->addWidget(Line2);
+    layout->addLayout(buttons);
+    resize(TwipsToPixels(this, 8010), TwipsToPixels(this, CurrentHeight));
+
+    setTabOrder(txtEd, cmdEd);
+    setTabOrder(cmdEd, optType[0]);
+    setTabOrder(optType[0], optType[1]);
+    setTabOrder(optType[1], cboComp);
+    setTabOrder(cboComp, txtTime);
+    setTabOrder(txtTime, txtComment);
+    setTabOrder(txtComment, txtPrv);
+    setTabOrder(txtPrv, cmdPrv);
+    setTabOrder(cmdPrv, optGoal[0]);
+    setTabOrder(optGoal[0], optGoal[1]);
+    setTabOrder(optGoal[1], optGoal[2]);
+    setTabOrder(optGoal[2], txtGoal);
+    setTabOrder(txtGoal, pvDatEvent);
+    setTabOrder(pvDatEvent, txtLocation);
+    setTabOrder(txtLocation, cmdLocation);
+    setTabOrder(cmdLocation, opt[0]);
+    setTabOrder(opt[0], opt[1]);
+    setTabOrder(opt[1], cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+    setTabOrder(cmdCancel, chkHistorical);
+    setTabOrder(chkHistorical, cmdStandard);
+    setTabOrder(cmdStandard, cmdHF);
+    setTabOrder(cmdHF, lstHF);
+
+    using zv::ui::guarded;
+    connect(cmdEd, &QPushButton::clicked, this, guarded([this](bool) { cmdEd_Click(); }));
+    connect(cmdPrv, &QPushButton::clicked, this, guarded([this](bool) { cmdPrv_Click(); }));
+    connect(cmdLocation, &QPushButton::clicked, this, guarded([this](bool) { cmdLocation_Click(); }));
+    connect(txtEd, &QLineEdit::textEdited, this, [this] { cmdEd->setDefault(true); });
+    connect(txtPrv, &QLineEdit::textEdited, this, [this] { cmdPrv->setDefault(true); });
+    for (int i = 0; i < 2; ++i) {
+        connect(opt[i], &QRadioButton::clicked, this, guarded([this, i](bool) { opt_Click(i); }));
+        connect(optType[i], &QRadioButton::toggled, this, guarded([this, i](bool on) {
+                    if (on)
+                        optType_Click(i);
+                }));
+    }
+    for (int i = 0; i < 3; ++i) {
+        // One status at most, and none at first.
+        connect(optGoal[i], &QRadioButton::toggled, this, guarded([this, i](bool on) {
+                    if (!on)
+                        return;
+                    for (int j = 0; j < 3; ++j) {
+                        if (j != i)
+                            optGoal[j]->setChecked(false);
+                    }
+                    optGoal_Click(i);
+                }));
+    }
+    connect(cboComp, &QComboBox::currentIndexChanged, this, guarded([this](int) { cboComp_Click(); }));
+    connect(chkHistorical, &QCheckBox::toggled, this, guarded([this](bool) { applyHistorical(); }));
+    connect(cmdStandard, &QPushButton::clicked, this, guarded([this](bool) { cmdStandard_Click(); }));
+    connect(cmdHF, &QPushButton::clicked, this, guarded([this](bool) { cmdHF_Click(); }));
+    connect(lstHF, &QListWidget::itemDoubleClicked, this, guarded([this](QListWidgetItem *) { lstHF_DblClick(); }));
+    connect(cmdOK, &QPushButton::clicked, this, guarded([this](bool) { cmdOK_Click(); }));
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    for (QWidget *w : {static_cast<QWidget *>(txtEd), static_cast<QWidget *>(txtPrv), static_cast<QWidget *>(txtLocation),
+                       static_cast<QWidget *>(txtComment), static_cast<QWidget *>(txtGoal), static_cast<QWidget *>(txtTime)})
+        w->installEventFilter(this);
+
+    Form_Load();
+}
+
+void frmAddPatEd::Form_Load()
+{
+    try {
+        const bool historical = HostEncounter && HostEncounter->VisitCategory() == QLatin1String("E");
+        setWindowTitle(historical ? QStringLiteral("Add Historical Patient Education Event") : QStringLiteral("Add Patient Education Event"));
+        IsHistorical = historical;
+        resize(width(), TwipsToPixels(this, historical ? HistoricalHeight : CurrentHeight));
+        const char *const levels[] = {"POOR", "FAIR", "GOOD", "GROUP - NO ASSESSMENT", "REFUSED"};
+        for (int i = 0; i < 5; ++i)
+            cboComp->addItem(QString::fromLatin1(levels[i]), i + 1);
+        cboComp->setCurrentIndex(2);
+        if (HostUser)
+            setProvider(HostUser->Name(), QString::number(HostUser->Handle()));
+        // The date control is made now: an edit writes its date before the form shows.
+        pvDatEvent->create(true);
+        pvDatEvent->setOnReferenceDate([](zv::TDateTime &RefDate) {
+            if (HostSession)
+                RefDate = zv::TDateTime(HostSession->ServerNow());
+        });
+    } catch (...) {
+        ReportError(module, QStringLiteral("Form_Load"));
+    }
+}
+
+void frmAddPatEd::setTopic(const QString &Text, const QString &Ien)
+{
+    txtEd->setText(Text);
+    m_topicIen = Ien;
+}
+
+void frmAddPatEd::setProvider(const QString &Text, const QString &Ien)
+{
+    txtPrv->setText(Text);
+    m_providerIen = Ien;
+}
+
+void frmAddPatEd::setLocation(const QString &Text, const QString &Ien)
+{
+    txtLocation->setText(Text);
+    m_locationIen = Ien;
+}
+
+void frmAddPatEd::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_bActivated) {
+        m_bActivated = true;
+        zv::ui::guard([this] { Form_Activate(); });
+    }
+}
+
+void frmAddPatEd::keyPressEvent(QKeyEvent *event)
+{
+    // Cancel is not bound to Escape here: a stray Escape must not drop the entries.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void frmAddPatEd::Form_Activate()
+{
+    try {
+        opt[0]->setText(GetUserParam(QStringLiteral("Caption-Facility"), QStringLiteral("&Facility")));
+        setTopic(m_sName, m_sEDTien);
+        if (!m_sVPEDien.isEmpty()) {
+            cmdOK->setText(QStringLiteral("&Save"));
+            setWindowTitle(QStringLiteral("Edit Patient Education Event"));
+            chkHistorical->setChecked(IsHistorical);
+            applyHistorical();
+            chkHistorical->setEnabled(false);
+            fraHistorical->setEnabled(false);
+        } else if (HostEncounter && HostEncounter->Prepare(12)) {
+            if (HostEncounter->VisitCategory() == QLatin1String("E")) {
+                chkHistorical->setChecked(true);
+                applyHistorical();
+                chkHistorical->setEnabled(false);
+                if (HostSite)
+                    setLocation(HostSite->FacilityName(), QString::number(HostSite->FacilityIEN()));
+                pvDatEvent->setDate(zv::com::fromOleDate(HostEncounter->VisitDate()).date());
+            } else {
+                // A current visit: whatever the form was told, the event is current.
+                chkHistorical->setChecked(false);
+                applyHistorical();
+            }
+        } else {
+            chkHistorical->setChecked(true);
+            applyHistorical();
+            chkHistorical->setEnabled(false);
+        }
+        refreshTopicLabel();
+        double code = 0;
+        if (m_sName.contains(QLatin1Char('-')) && IsPlainNumber(m_sName.section(QLatin1Char('-'), 0, 0), &code))
+            cmdStandard->hide();
+        QCoreApplication::processEvents();
+        LoadHF();
+        cboComp->setFocus();
+        cmdOK->setDefault(true);
+    } catch (...) {
+        ReportError(module, QStringLiteral("Form_Activate"));
+    }
+}
+
+void frmAddPatEd::applyHistorical()
+{
+    IsHistorical = chkHistorical->isChecked();
+    fraHistorical->setVisible(IsHistorical);
+    resize(width(), TwipsToPixels(this, IsHistorical ? HistoricalHeight : CurrentHeight));
+}
+
+void frmAddPatEd::refreshTopicLabel()
+{
+    lblEd->clear();
+    try {
+        if (m_sEDTien.toDouble() > 0) {
+            const QString reply = RunRPC(QStringLiteral("TAVVPED GETNAME"), m_sEDTien);
+            if (!reply.isEmpty())
+                lblEd->setText(QStringLiteral("(") + ProperCase(reply) + QStringLiteral(")"));
+        }
+    } catch (...) {
+    }
+}
+
+void frmAddPatEd::cmdEd_Click()
+{
+    QPointer<frmLookupEd> selector;
+    try {
+        selector = new frmLookupEd(this);
+        selector->m_iLookupOpt = m_iLookupOpt;
+        selector->m_bRequireCACKey = m_bRequireCACKey;
+        if (!txtEd->text().isEmpty()) {
+            selector->txtSearch->setText(txtEd->text());
+            selector->m_sRecId = m_sEDTien;
+        }
+        if (!m_sEDTien.isEmpty())
+            selector->m_bHidePickList = true;
+        if (!m_sIcdIen.isEmpty() || !m_sCPTien.isEmpty()) {
+            if (!m_sIcdIen.isEmpty()) {
+                selector->m_iLookupOpt = frmLookupEd::DiseaseTopic;
+                selector->m_sICD = m_sICD;
+                selector->m_sIcdIen = m_sIcdIen;
+            } else {
+                selector->m_iLookupOpt = frmLookupEd::ProcedureTopic;
+                selector->m_sCPT = m_sCPT;
+                selector->m_sCPTien = m_sCPTien;
+            }
+            const QString reply = RunRPCText(QStringLiteral("TAVVPED GETTOPIC"), QString());
+            if (!reply.isEmpty() && !CheckRPCError(reply, QString())) {
+                for (const QString &record : ReplyRecords(reply)) {
+                    if (record.isEmpty())
+                        break;
+                    auto *entry = new QListWidgetItem(GetPiece(record, caret, 2), selector->lstTopic);
+                    entry->setData(Qt::UserRole, GetPiece(record, caret, 1).toInt());
+                }
+            }
+            const QString suffix = zv::text::asciiUpper(GetPiece(txtEd->text(), QStringLiteral("-"), 2));
+            for (int i = 0; i < selector->lstTopic->count(); ++i) {
+                if (selector->lstTopic->item(i)->text() == suffix) {
+                    selector->lstTopic->setCurrentRow(i);
+                    break;
+                }
+            }
+        } else if (!m_sEDTien.isEmpty() && (m_iLookupOpt == frmLookupEd::DiseaseTopic || m_iLookupOpt == frmLookupEd::ProcedureTopic)) {
+            selector->m_iLookupOpt = frmLookupEd::CategoryList;
+        }
+        zv::ui::runModal(*selector);
+        if (!selector)
+            return;
+        if (!selector->m_sRecId.isEmpty()) {
+            setTopic(selector->m_sName, selector->m_sRecId);
+            m_sName = selector->m_sName;
+            m_sEDTien = selector->m_sRecId;
+        }
+        m_iLookupOpt = selector->m_iLookupOpt;
+        delete selector.data();
+        cmdStandard->setVisible(!(!m_sEDTien.isEmpty()
+                                  && (m_iLookupOpt == frmLookupEd::DiseaseTopic || m_iLookupOpt == frmLookupEd::ProcedureTopic)));
+        refreshTopicLabel();
+    } catch (...) {
+        delete selector.data();
+        ReportError(module, QStringLiteral("cmdEd_Click"));
+    }
+}
+
+void frmAddPatEd::runLookup(int Mode, QLineEdit *Box, QString &Ien, QString &LastText)
+{
+    if (!Ien.isEmpty()) {
+        if (Box->text() == LastText)
+            Box->clear();
+        Ien.clear();
+    }
+    frmLookup lookup(this);
+    if (!lookup.RunQuery(Mode, Box->text(), false, QStringLiteral("*")))
+        return;
+    if (!lookup.m_sRecId.isEmpty()) {
+        Box->setText(lookup.m_sName);
+        Ien = lookup.m_sRecId;
+        LastText = Box->text();
+    } else {
+        Box->clear();
+        Ien.clear();
+    }
+}
+
+void frmAddPatEd::cmdPrv_Click()
+{
+    try {
+        runLookup(ProviderMode, txtPrv, m_providerIen, m_sProviderText);
+    } catch (...) {
+        ReportError(module, QStringLiteral("cmdPrv_Click"));
+    }
+}
+
+void frmAddPatEd::cmdLocation_Click()
+{
+    try {
+        runLookup(LocationMode, txtLocation, m_locationIen, m_sLocationText);
+    } catch (...) {
+        ReportError(module, QStringLiteral("cmdLocation_Click"));
+    }
+}
+
+void frmAddPatEd::txtEd_LostFocus()
+{
+    if (txtEd->text() != m_sName && !m_topicIen.isEmpty())
+        m_topicIen.clear();
+    if (m_topicIen.isEmpty() && !txtEd->text().isEmpty()) {
+        cmdEd_Click();
+        if (m_topicIen.isEmpty())
+            txtEd->clear();
+    }
+}
+
+void frmAddPatEd::txtPrv_LostFocus()
+{
+    if (txtPrv->text() != m_sProviderText && !m_providerIen.isEmpty())
+        m_providerIen.clear();
+    if (m_providerIen.isEmpty() && !txtPrv->text().isEmpty()) {
+        cmdPrv_Click();
+        if (m_providerIen.isEmpty())
+            txtPrv->clear();
+    }
+}
+
+void frmAddPatEd::opt_Click(int Index)
+{
+    m_locationIen.clear();
+    cmdLocation->setVisible(Index == 0);
+}
+
+void frmAddPatEd::cboComp_Click()
+{
+    const QString text = cboComp->currentText();
+    if (text.startsWith(QLatin1String("GROUP")))
+        optType[1]->setChecked(true);
+    else if (text.startsWith(QLatin1String("REFUSED")))
+        txtTime->clear();
+}
+
+void frmAddPatEd::optType_Click(int Index)
+{
+    if (Index == 1)
+        cboComp->setCurrentIndex(cboComp->findText(QStringLiteral("GROUP - NO ASSESSMENT")));
+    else if (cboComp->currentText() == QLatin1String("GROUP - NO ASSESSMENT"))
+        cboComp->setCurrentIndex(-1);
+}
+
+void frmAddPatEd::optGoal_Click(int Index)
+{
+    if (!m_sGoal.isEmpty())
+        txtGoal->setText(GetPiece(m_sGoal, QStringLiteral("|"), Index + 1));
+}
+
+bool frmAddPatEd::checkComment()
+{
+    const qsizetype length = txtComment->toPlainText().size();
+    bool ok = true;
+    if (length > 100) {
+        ErrorBox(QStringLiteral("Comment cannot be longer than 100 characters."), QStringLiteral("Comment Too Long"));
+        ok = false;
+    } else if (length == 1) {
+        ErrorBox(QStringLiteral("Comment must be longer than 1 character."), QStringLiteral("Comment Too Short"));
+        ok = false;
+    }
+    const QString clean = Translate(txtComment->toPlainText(), QStringLiteral("\r\n"), QString());
+    if (clean != txtComment->toPlainText())
+        txtComment->setPlainText(clean);
+    return ok;
+}
+
+bool frmAddPatEd::checkObjective()
+{
+    bool ok = true;
+    if (txtGoal->text().size() >= 80) {
+        ErrorBox(QStringLiteral("Objective cannot be longer than 79 characters."), QStringLiteral("Objective Too Long"));
+        ok = false;
+    }
+    const QString clean = Translate(txtGoal->text(), QStringLiteral("\r\n"), QString());
+    if (clean != txtGoal->text())
+        txtGoal->setText(clean);
+    return ok;
+}
+
+bool frmAddPatEd::checkLength()
+{
+    const QString text = txtTime->text();
+    if (text.isEmpty())
+        return true;
+    double value = 0;
+    const bool number = IsPlainNumber(text, &value);
+    if (number && value >= 1 && value <= 999)
+        return true;
+    ErrorBox(QStringLiteral("Value must be between 1 and 999."), QStringLiteral("Invalid Value"));
+    if (!number)
+        txtTime->clear();
+    return false;
+}
+
+bool frmAddPatEd::checkFocusedBox()
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus == txtComment)
+        return checkComment();
+    if (focus == txtGoal)
+        return checkObjective();
+    if (focus == txtTime)
+        return checkLength();
+    return true;
+}
+
+bool frmAddPatEd::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && movesFocusWithinForm(event)) {
+        if (type == QEvent::FocusIn) {
+            if (watched == txtEd) {
+                txtEd->selectAll();
+                cmdEd->setDefault(true);
+                m_sName = txtEd->text();
+            } else if (watched == txtPrv) {
+                txtPrv->selectAll();
+                cmdPrv->setDefault(true);
+                m_sProviderText = txtPrv->text();
+            } else if (watched == txtLocation) {
+                txtLocation->selectAll();
+                if (cmdLocation->isVisible())
+                    cmdLocation->setDefault(true);
+                m_sLocationText = txtLocation->text();
+            }
+            return QDialog::eventFilter(watched, event);
+        }
+        const bool toCancel = QApplication::focusWidget() == cmdCancel;
+        bool ok = true;
+        if (watched == txtComment)
+            zv::ui::guard([&] { ok = checkComment(); });
+        else if (watched == txtGoal)
+            zv::ui::guard([&] { ok = checkObjective(); });
+        else if (watched == txtTime)
+            zv::ui::guard([&] { ok = checkLength(); });
+        if (!ok) {
+            // The box keeps the focus and the click that moved it does not count.
+            m_bCheckFailed = true;
+            QPointer<QWidget> box(static_cast<QWidget *>(watched));
+            QTimer::singleShot(0, this, [box] {
+                if (box)
+                    box->setFocus();
+            });
+        } else if (!toCancel && (watched == txtEd || watched == txtPrv)) {
+            // Not inside the focus change: the lookups run modal forms.
+            const bool topic = watched == txtEd;
+            QTimer::singleShot(0, this, zv::ui::guarded([this, topic] {
+                                   if (!isVisible())
+                                       return;
+                                   if (topic)
+                                       txtEd_LostFocus();
+                                   else
+                                       txtPrv_LostFocus();
+                               }));
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmAddPatEd::cmdStandard_Click()
+{
+    try {
+        if (m_sEDTien.isEmpty()) {
+            WarningBox(QStringLiteral("Select the education topic that you wish to display."), QStringLiteral("Select Topic"));
+            return;
+        }
+        const QString reply = RunRPCText(QStringLiteral("TAVVPED GETOS"), m_sEDTien);
+        if (!reply.isEmpty() && !CheckRPCError(reply, QString()))
+            ShowReport(reply, QStringLiteral("Standard"));
+    } catch (...) {
+        ReportError(module, QStringLiteral("cmdStandard_Click"));
+    }
+}
+
+void frmAddPatEd::LoadHF()
+{
+    lstHF->clear();
+    try {
+        const int dfn = HostPatient ? HostPatient->DFN() : 0;
+        const QString reply = RunRPCText(QStringLiteral("TAVVHF GET"), QString::number(dfn) + QStringLiteral("^1"));
+        for (const QString &record : ReplyRecords(reply)) {
+            if (record.isEmpty())
+                break;
+            bool ok = false;
+            const int ien = GetPiece(record, caret, 7).trimmed().toInt(&ok);
+            if (!ok)
+                throw std::runtime_error("Type mismatch");
+            auto *item = new QListWidgetItem(ProperCase(GetPiece(record, caret, 2)), lstHF);
+            item->setData(Qt::UserRole, ien);
+        }
+    } catch (...) {
+        ReportError(module, QStringLiteral("LoadHF"));
+    }
+}
+
+void frmAddPatEd::cmdHF_Click()
+{
+    try {
+        if (!HostEncounter || !HostEncounter->Prepare(44)) {
+            WarningBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
+            return;
+        }
+        {
+            frmAddHF form(this);
+            form.m_bLearningHfOnly = true;
+            form.SSTab1->setCurrentIndex(0);
+            form.m_sUser = QString::number(HostUser ? HostUser->Handle() : 0);
+            form.m_sVisit = QString::number(HostEncounter->VisitIEN());
+            form.m_bRequireCACKey = m_bRequireCACKey;
+            zv::ui::runModal(form);
+        }
+        LoadHF();
+    } catch (...) {
+        ReportError(module, QStringLiteral("cmdHF_Click"));
+    }
+}
+
+void frmAddPatEd::lstHF_DblClick()
+{
+    QListWidgetItem *item = lstHF->currentItem();
+    if (!item || !item->isSelected()) {
+        WarningBox(QStringLiteral("You must first select the health factor that you wish to edit."), QStringLiteral("Select Item"));
+        return;
+    }
+    try {
+        frmAddHF form(this);
+        form.cmdOK->setText(QStringLiteral("&Save"));
+        form.SSTab1->setTabVisible(1, false);
+        form.SSTab1->setTabText(0, QStringLiteral("Edit &Health Factor"));
+        form.m_sUser = QString::number(HostUser ? HostUser->Handle() : 0);
+        form.m_sVHFien = QString::number(item->data(Qt::UserRole).toInt());
+        form.m_bLearningHfOnly = true;
+        form.LoadHF();
+        const int dfn = HostPatient ? HostPatient->DFN() : 0;
+        const QString reply = RunRPCText(QStringLiteral("TAVVHF GET"), QString::number(dfn) + QStringLiteral("^1^") + form.m_sVHFien);
+        if (reply.isEmpty())
+            return;
+        const QString record = GetPiece(reply, QStringLiteral("\r\n"), 1);
+        const QString name = GetPiece(record, caret, 2);
+        form.m_sVisit = GetPiece(record, caret, 6);
+        form.txtComment->setPlainText(GetPiece(record, caret, 9));
+        for (int i = 0; i < form.cboHF->count(); ++i) {
+            if (zv::text::asciiCompareNoCase(form.cboHF->itemText(i), name) == 0)
+                form.cboHF->setCurrentIndex(i);
+        }
+        for (int row = 1; row < form.fgHF->rows(); ++row) {
+            if (zv::text::asciiCompareNoCase(form.fgHF->textMatrix(row, frmAddHF::ColItems), name) == 0) {
+                form.fgHF->expandTo(row);
+                form.fgHF->setRow(row);
+                if (!form.fgHF->isRowVisible(row))
+                    form.fgHF->showRow(row);
+                break;
+            }
+        }
+        form.cmdDelete->show();
+        zv::ui::runModal(form);
+    } catch (...) {
+        ReportError(module, QStringLiteral("lstHF_DblClick"));
+        return;
+    }
+    LoadHF();
+}
+
+QString frmAddPatEd::VPedSaveArgs() const
+{
+    const int dfn = HostPatient ? HostPatient->DFN() : 0;
+    const QString visit = !m_sVien.isEmpty() ? m_sVien : QString::number(HostEncounter ? HostEncounter->VisitIEN() : 0);
+    const int comp = cboComp->currentIndex();
+    QString goal;
+    for (int i = 0; i < 3; ++i) {
+        if (optGoal[i]->isChecked())
+            goal = QString::fromLatin1(goalCodes[i]);
+    }
+    const QString date = pvDatEvent->value().section(QLatin1Char(' '), 0, 0);
+    const QStringList pieces{
+        m_sVPEDien,
+        m_topicIen,
+        QString::number(dfn),
+        visit,
+        m_providerIen,
+        comp < 0 ? QString() : cboComp->itemData(comp).toString(),
+        optType[0]->isChecked() ? QStringLiteral("I") : QStringLiteral("G"),
+        txtTime->text(),
+        QString(),
+        txtComment->toPlainText(),
+        goal,
+        txtGoal->text(),
+        date.isEmpty() ? QString() : DateToFMDate(date, false),
+        m_locationIen,
+        txtLocation->text(),
+        IsHistorical ? QStringLiteral("1") : QStringLiteral("0"),
+    };
+    return pieces.join(caret) + caret;
+}
+
+void frmAddPatEd::cmdOK_Click()
+{
+    try {
+        // A check that failed as its box was left holds back the click that left it; Enter
+        // in a box leaves nothing, so that box is checked here.
+        if (std::exchange(m_bCheckFailed, false) || !checkFocusedBox())
+            return;
+        if (txtEd->text().isEmpty() || m_topicIen.isEmpty()) {
+            WarningBox(QStringLiteral("You must select an education topic."), QStringLiteral("Select Topic"));
+            txtEd->setFocus();
+            return;
+        }
+        if (IsHistorical) {
+            if (!pvDatEvent->value().contains(QLatin1Char('/')) || txtLocation->text().isEmpty()) {
+                WarningBox(QStringLiteral("You must select a location and the date of the historical education event."),
+                           QStringLiteral("Location or Date Missing"));
+                return;
+            }
+        } else if (m_sVien.isEmpty()) {
+            if (!HostEncounter || !HostEncounter->Prepare(44)) {
+                WarningBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
+                return;
+            }
+            m_sVien = QString::number(HostEncounter->VisitIEN());
+        }
+        const RpcReply reply = RunRPCReply(QStringLiteral("TAVVPED SET"), VPedSaveArgs());
+        // Without a reply nothing is known to be stored: the form stays with the entries.
+        if (reply.failed || CheckRPCError(reply.text, QString()))
+            return;
+        m_bAdded = true;
+        accept();
+    } catch (...) {
+        ReportError(module, QStringLiteral("cmdOK_Click"));
+    }
+}
+
+} // namespace KepTavPatientED

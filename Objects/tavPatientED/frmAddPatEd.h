@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace modShared {
+class HostedDate;
+}
+
+namespace KepTavPatientED {
+
+// "Add Patient Education Event": one education event recorded or changed on the server,
+// current or historical, with the patient's learning health factors beside it.
+class frmAddPatEd : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmAddPatEd(QWidget *parent = nullptr);
+
+    bool m_bAdded = false; // the save was sent and not refused
+    QString m_sEDTien;
+    QString m_sVPEDien; // empty: a new event
+    QString m_sIcdIen;
+    QString m_sICD;
+    QString m_sCPTien;
+    QString m_sCPT;
+    QString m_sName;
+    QString m_sVien;
+    qint16 m_iLookupOpt = 0;
+    QString m_sGoal; // "|"-separated objectives for Goal Set, Goal Met, Goal Not Met
+    bool m_bRequireCACKey = false;
+    bool IsHistorical = false;
+
+    // The save argument: 16 "^" pieces and a closing "^".
+    QString VPedSaveArgs() const;
+
+    // The lookup boxes' stored IENs, and setting a box's text then its IEN.
+    QString topicIen() const { return m_topicIen; }
+    QString providerIen() const { return m_providerIen; }
+    QString locationIen() const { return m_locationIen; }
+    void setTopic(const QString &Text, const QString &Ien);
+    void setProvider(const QString &Text, const QString &Ien);
+    void setLocation(const QString &Text, const QString &Ien);
+
+    QLineEdit *txtEd = nullptr;
+    QPushButton *cmdEd = nullptr;
+    QLabel *lblEd = nullptr;
+    QList<QRadioButton *> optType; // "optType(0)" Individual, "optType(1)" Group
+    QComboBox *cboComp = nullptr;
+    QLineEdit *txtTime = nullptr;
+    QPlainTextEdit *txtComment = nullptr;
+    QLineEdit *txtPrv = nullptr;
+    QPushButton *cmdPrv = nullptr;
+    QGroupBox *fraStatus = nullptr;
+    QList<QRadioButton *> optGoal; // "optGoal(0)".."optGoal(2)"
+    QLineEdit *txtGoal = nullptr;
+    QGroupBox *fraHistorical = nullptr;
+    modShared::HostedDate *pvDatEvent = nullptr;
+    QLineEdit *txtLocation = nullptr;
+    QPushButton *cmdLocation = nullptr;
+    QList<QRadioButton *> opt; // "opt(0)" Facility, "opt(1)" Other
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QCheckBox *chkHistorical = nullptr;
+    QPushButton *cmdStandard = nullptr;
+    QPushButton *cmdHF = nullptr;
+    QListWidget *lstHF = nullptr;
+    QFrame *Line2 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Form_Load();
+    void Form_Activate();
+    void applyHistorical();
+    void refreshTopicLabel();
+    void cmdEd_Click();
+    void cmdPrv_Click();
+    void cmdLocation_Click();
+    // The provider (mode 11) or location (mode 14) lookup of a box.
+    void runLookup(int Mode, QLineEdit *Box, QString &Ien, QString &LastText);
+    void txtEd_LostFocus();
+    void txtPrv_LostFocus();
+    void opt_Click(int Index);
+    void cboComp_Click();
+    void optType_Click(int Index);
+    void optGoal_Click(int Index);
+    // The checks made when a box is left; false (after its box) when the text may not stay.
+    bool checkComment();
+    bool checkObjective();
+    bool checkLength();
+    bool checkFocusedBox();
+    void cmdStandard_Click();
+    void LoadHF();
+    void cmdHF_Click();
+    void lstHF_DblClick();
+    void cmdOK_Click();
+
+    QString m_topicIen;
+    QString m_providerIen;
+    QString m_locationIen;
+    QString m_sLocationText;
+    QString m_sProviderText;
+    bool m_bActivated = false;
+    bool m_bCheckFailed = false; // a box's check failed as the focus left it
+};
+
+} // namespace KepTavPatientED

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Objects/shared/forms/frmLookupEd2.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QListWidgetItem;
+
+namespace KepTavPatientED {
+
+// "Education Topic Selection" with the pick lists: besides one topic by category, name,
+// diagnosis or procedure, any number of topics ticked on an education pick list, with the
+// type of training, comprehension and length that apply to all of them.
+class frmLookupEd : public modShared::frmLookupEd2
+{
+    Q_OBJECT
+public:
+    explicit frmLookupEd(QWidget *parent = nullptr);
+    // Keeps the pick-list choices in the user's parameters.
+    ~frmLookupEd() override;
+
+    bool m_bHidePickList = false; // in: the pick list is not offered
+    bool m_bCancelled = false;    // out: Cancel was pressed (the close box leaves it false)
+
+    // The comprehension code of the entry chosen in cboComp, "" when none matches.
+    QString comprehensionCode() const;
+    // The ticked topics' IENs, in list order.
+    QStringList tickedTopics() const;
+
+    QToolButton *cmdPL = nullptr;
+    QLabel *lblItemsCount = nullptr;
+    QGroupBox *fraPickList = nullptr;
+    QPushButton *cmd = nullptr; // the pick-list manager
+    QComboBox *cboCat = nullptr;
+    QCheckBox *chkShowAll = nullptr;
+    QListWidget *lstItems = nullptr;
+    QList<QRadioButton *> optType; // "optType(0)" Individual, "optType(1)" Group
+    QComboBox *cboComp = nullptr;
+    QLineEdit *txtTime = nullptr;
+
+protected:
+    QString moduleName() const override;
+    void Activate() override;
+    void opt_Click(int Index) override;
+    void cmdOK_Click() override;
+    qint16 confirmedOption() const override;
+    void typesLoaded(const QString &Reply) override;
+
+private:
+    void ensureLoaded();
+    void categorySetup();
+    void nameSetup();
+    void diseaseSetup();
+    void procedureSetup();
+    void cmdPL_Click();
+    void LoadCats();
+    void LoadPx();
+    void cmd_Click();
+    void chkShowAll_Click();
+    void lstItems_ItemCheck(QListWidgetItem *Item);
+    void lstItems_Click(QListWidgetItem *Item);
+
+    qint16 m_iShowAll = 0;
+    int m_lOldCat = 0;
+    bool m_bItemChecked = false;
+    bool m_bListsLoaded = false;
+    bool m_bFilling = false;
+};
+
+} // namespace KepTavPatientED

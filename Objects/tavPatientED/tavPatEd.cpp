@@ -1,0 +1,508 @@
+#include "Objects/tavPatientED/tavPatEd.h"
+
+#include "Objects/shared/modShared.h"
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/frmLookupEd2.h"
+#include "Objects/tavPatientED/EncounterEventSink.h"
+#include "Objects/tavPatientED/PatientEventSink.h"
+#include "Objects/tavPatientED/SessionEventSink.h"
+#include "Objects/tavPatientED/frmLookupEd.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Guard.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace KepTavPatientED {
+
+using namespace modShared;
+
+namespace {
+
+const QString module = QStringLiteral("tavPatientEd");
+const QString caret = QStringLiteral("^");
+
+// Reply field shown in each column (field 1 is reformatted into column 1).
+constexpr int fieldOfCol[tavPatEd::ColumnCount] = {2, 1, 3, 10, 11, 8, 4, 6, 5, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 7, 12};
+
+const char *const headers[tavPatEd::ColumnCount] = {
+    "Visit Date", "Education Topic", "Comprehension", "Status", "Objectives", "Comment", "Provider", "Length",
+    "Type", "Location", "VPED IEN", "VIEN", "EDT IEN", "LOC IEN", "PRV IEN", "Visit Cat", "ICD Name", "Goals",
+    "ICD IEN", "CPT IEN", "CPT Name", "Visit Locked"};
+
+// The leading number of a text, to the nearest whole number; 0 when it has none.
+qint16 leadingWholeNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)"));
+    const QRegularExpressionMatch m = number.match(text);
+    if (!m.hasMatch())
+        return 0;
+    const double value = std::nearbyint(m.captured(0).trimmed().toDouble());
+    return value < -32768 || value > 32767 ? 0 : qint16(value);
+}
+
+QPushButton *commandButton(QWidget *parent, int index, const char *caption, const char *tip)
+{
+    auto *b = new QPushButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(QStringLiteral("cmd(%1)").arg(index));
+    b->setToolTip(QString::fromLatin1(tip));
+    b->setEnabled(false);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+tavPatEd::tavPatEd(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("tavPatEd"));
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSizeF(8.25);
+    setFont(tahoma);
+
+    AppIcon = new QLabel(this);
+    AppIcon->setObjectName(QStringLiteral("AppIcon"));
+    AppIcon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(TwipsToPixels(this, 480)));
+    lbl1 = new QLabel(QStringLiteral("Education"), this);
+    lbl1->setObjectName(QStringLiteral("lbl(1)"));
+    QFont bold(QStringLiteral("MS Sans Serif"));
+    bold.setPointSizeF(9.75);
+    bold.setBold(true);
+    lbl1->setFont(bold);
+    cmdWebRef = new QToolButton(this);
+    cmdWebRef->setObjectName(QStringLiteral("cmdWebRef"));
+    cmdWebRef->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
+    cmdWebRef->setToolTip(QStringLiteral("Search Web Reference Sites"));
+    cmdStandard = new QPushButton(QStringLiteral("&Show Standard"), this);
+    cmdStandard->setObjectName(QStringLiteral("cmdStandard"));
+    cmdStandard->setToolTip(QStringLiteral("Display Outcome and Standard for a Patient Education Record"));
+    cmdStandard->setEnabled(false);
+    cmdStandard->setAutoDefault(false);
+    cmd << commandButton(this, 0, "&Add", "Add Patient Education Record")
+        << commandButton(this, 1, "&Edit", "Edit Patient Education Record")
+        << commandButton(this, 2, "&Delete", "Delete Patient Education Record");
+    fgData = new zv::grid::Grid(this);
+    fgData->setObjectName(QStringLiteral("fgData"));
+    fgData->setEditable(false);
+    fgData->setMouseTracking(true);
+    fgData->verticalHeader()->setDefaultSectionSize(fgData->fontMetrics().height() + 6);
+
+    mnuContextPopup = new QMenu(this);
+    mnuContextPopup->setObjectName(QStringLiteral("mnuContextPopup"));
+    const char *const menuCaptions[] = {"&Add Patient Education", "&Edit Patient Education", "&Delete Patient Education"};
+    for (int i = 0; i < 3; ++i) {
+        QAction *a = mnuContextPopup->addAction(QString::fromLatin1(menuCaptions[i]));
+        a->setObjectName(QStringLiteral("mnuCmd(%1)").arg(i));
+        a->setEnabled(false);
+        mnuCmd << a;
+    }
+    mnuContextPopup->addSeparator();
+    mnuVisitDetail = mnuContextPopup->addAction(QStringLiteral("Display &Visit Detail"));
+    mnuVisitDetail->setObjectName(QStringLiteral("mnuVisitDetail"));
+    mnuVisitDetail->setEnabled(false);
+    mnuContextPopup->addSeparator();
+    mnuStandard = mnuContextPopup->addAction(QStringLiteral("&Show Standard"));
+    mnuStandard->setObjectName(QStringLiteral("mnuStandard"));
+    mnuStandard->setEnabled(false);
+    mnuWebRef = mnuContextPopup->addAction(QStringLiteral("Web &References"));
+    mnuWebRef->setObjectName(QStringLiteral("mnuWebRef"));
+
+    setMinimumSize(TwipsToPixels(this, 4100), TwipsToPixels(this, 600));
+    resize(TwipsToPixels(this, 7575), TwipsToPixels(this, 1815));
+    setTabOrder(cmdWebRef, cmdStandard);
+    setTabOrder(cmdStandard, cmd[0]);
+    setTabOrder(cmd[0], cmd[1]);
+    setTabOrder(cmd[1], cmd[2]);
+    setTabOrder(cmd[2], fgData);
+
+    using zv::ui::guarded;
+    for (int i = 0; i < 3; ++i) {
+        // A failure that escapes a button's command is dropped; the menu entry reports it.
+        connect(cmd[i], &QPushButton::clicked, this, [this, i](bool) {
+            try {
+                mnuCmd_Click(i);
+            } catch (...) {
+            }
+        });
+        connect(mnuCmd[i], &QAction::triggered, this, guarded([this, i](bool) { mnuCmd_Click(i); }));
+    }
+    connect(cmdStandard, &QPushButton::clicked, this, guarded([this](bool) { mnuStandard_Click(); }));
+    connect(mnuStandard, &QAction::triggered, this, guarded([this](bool) { mnuStandard_Click(); }));
+    connect(cmdWebRef, &QToolButton::clicked, this, guarded([this](bool) { mnuWebRef_Click(); }));
+    connect(mnuWebRef, &QAction::triggered, this, guarded([this](bool) { mnuWebRef_Click(); }));
+    connect(mnuVisitDetail, &QAction::triggered, this, guarded([this](bool) { mnuVisitDetail_Click(); }));
+    connect(fgData, &zv::grid::Grid::cellDoubleClicked, this, guarded([this](int, int) { fgData_DblClick(); }));
+    connect(fgData, &zv::grid::Grid::currentCellChanged, this, guarded([this](int, int) { UpdateControls(); }));
+    connect(fgData, &zv::grid::Grid::afterSort, this, guarded([this](int col, zv::grid::SortOrder order) {
+                m_lSortCol = col;
+                m_iSortOrder = qint16(order);
+                UpdateControls();
+            }));
+    connect(fgData, &zv::grid::Grid::mouseReleased, this,
+            guarded([this](Qt::MouseButton button, int row, int) { fgData_MouseUp(button, row); }));
+    connect(fgData, &zv::grid::Grid::mouseMoved, this, [this](int row, int col) {
+        try {
+            fgData_MouseMove(row, col);
+        } catch (...) {
+        }
+    });
+    fgData->installEventFilter(this);
+}
+
+tavPatEd::~tavPatEd()
+{
+    try {
+        Terminate();
+    } catch (...) {
+    }
+}
+
+void tavPatEd::Initialize()
+{
+    try {
+        InitObjects(true);
+        CheckSecurity(QStringLiteral("TAV DISABLE PAT EDU EDITING"), QString());
+        AppIcon->setToolTip(VersionText());
+        SetupData();
+        m_bRequireCACKey = false;
+        m_iLastLookupOpt = leadingWholeNumber(GetUserParam(QStringLiteral("VPatED-LookupOpt"), QString()));
+    } catch (...) {
+        ReportError(module, QStringLiteral("UserControl_Initialize"));
+    }
+    // The host's context objects tell their listeners of changes; one without events has none.
+    m_sessionSink = std::make_shared<SessionEventSink>(this);
+    m_patientSink = std::make_shared<PatientEventSink>(this);
+    m_encounterSink = std::make_shared<EncounterEventSink>(this);
+    try {
+        if (HostPatient)
+            m_patientEvents.connect(HostPatient, m_patientSink);
+    } catch (...) {
+    }
+    try {
+        if (HostEncounter)
+            m_encounterEvents.connect(HostEncounter, m_encounterSink);
+    } catch (...) {
+    }
+}
+
+void tavPatEd::SetupData()
+{
+    try {
+        fgData->clear();
+        fgData->setFixedCols(0);
+        fgData->setCols(ColumnCount);
+        fgData->setRows(1);
+        for (int c = 0; c < ColumnCount; ++c)
+            fgData->setHeader(c, QString::fromLatin1(headers[c]));
+        fgData->setHeaderSort(true);
+        fgData->setColDataType(ColVisitDate, zv::grid::DataType::Date);
+        fgData->setColAlignment(ColTopic, Qt::AlignLeft | Qt::AlignTop);
+        fgData->setColAlignment(ColLength, Qt::AlignCenter);
+        fgData->setColWidth(ColVisitDate, 1000);
+        fgData->setColWidth(ColTopic, 4000);
+        fgData->setColWidth(ColComprehension, 1000);
+        for (int c = ColVpedIen; c < ColumnCount; ++c)
+            fgData->setColHidden(c, true);
+        fgData->setSelectionBehavior(QAbstractItemView::SelectRows);
+        fgData->setSelectionMode(QAbstractItemView::SingleSelection);
+    } catch (...) {
+        ReportError(module, QStringLiteral("SetupData"));
+    }
+}
+
+void tavPatEd::setHideButtons(bool Value)
+{
+    m_bHideButtons = Value;
+    for (QPushButton *b : cmd)
+        b->setVisible(!Value);
+    cmdWebRef->setVisible(!Value);
+    layoutControls();
+}
+
+void tavPatEd::registerEvent(const QString &Name)
+{
+    if (!HostSession || m_registered.contains(Name))
+        return;
+    HostSession->RegisterEvent(Name, m_sessionSink);
+    m_registered << Name;
+}
+
+void tavPatEd::unregisterEvent(const QString &Name)
+{
+    if (!m_registered.removeOne(Name) || !HostSession)
+        return;
+    HostSession->UnregisterEvent(Name, m_sessionSink);
+}
+
+void tavPatEd::Show()
+{
+    if (m_bTerminated)
+        return;
+    m_bShown = true;
+    try {
+        // Once is enough: a later showing finds it registered.
+        registerEvent(QStringLiteral("REFRESH"));
+    } catch (...) {
+        ReportError(module, QStringLiteral("UserControl_Show"));
+    }
+    PatientCommitted();
+}
+
+void tavPatEd::PatientCommitted()
+{
+    if (!m_bShown || m_bTerminated)
+        return;
+    try {
+        if (!m_sEventName.isEmpty())
+            unregisterEvent(m_sEventName);
+        const int dfn = HostPatient ? HostPatient->DFN() : 0;
+        m_sEventName = QStringLiteral("TKC.") + QString::number(dfn) + QStringLiteral(".PED");
+        registerEvent(m_sEventName);
+        LoadEd();
+    } catch (...) {
+        ReportError(module, QStringLiteral("ILYS_PatientEvents_Committed"));
+    }
+}
+
+void tavPatEd::EncounterCommitted()
+{
+    if (m_bShown && !m_bTerminated)
+        ColorVisitRows();
+}
+
+void tavPatEd::EventCallback(const QString &EventType, const QString &)
+{
+    if (m_bTerminated)
+        return;
+    if (EventType == m_sEventName || StartsWith(EventType, QStringLiteral("REFRESH"), false))
+        RefreshGrid();
+}
+
+void tavPatEd::LoadEd()
+{
+    try {
+        fgData->setRows(1);
+        UpdateControls();
+        const int dfn = HostPatient ? HostPatient->DFN() : 0;
+        if (dfn == 0)
+            return;
+        SetStatus(QStringLiteral("Loading Patient Education Data"));
+        const QString reply = RunRPCText(QStringLiteral("TAVVPED GET"), QString::number(dfn));
+        SetStatus(QString());
+        if (reply.isEmpty() || CheckRPCError(reply, QString()))
+            return;
+        fgData->setRedraw(false);
+        try {
+            for (const QString &record : ReplyRecords(reply)) {
+                const QStringList fields = SplitMin(record, caret, 23);
+                QStringList cells;
+                for (int c = 0; c < ColumnCount; ++c)
+                    cells << fields.value(fieldOfCol[c] - 1);
+                cells[ColTopic] = frmLookupEd2::ProperTopicName(fields.value(0));
+                const int row = fgData->addRow(cells);
+                fgData->setRowData(row, fields.value(13));
+            }
+            fgData->autoSize(ColVisitDate, ColLocation);
+            fgData->setRow(0);
+            fgData->setCol(0);
+            fgData->sort(ColVisitDate, zv::grid::SortOrder::GenericDescending);
+        } catch (...) {
+            fgData->setRedraw(true);
+            throw;
+        }
+        fgData->setRedraw(true);
+        UpdateControls();
+        ColorVisitRows();
+    } catch (...) {
+        ReportError(module, QStringLiteral("LoadEd"));
+    }
+}
+
+QString tavPatEd::cell(int Col) const
+{
+    const int row = fgData->row();
+    return row > 0 ? fgData->textMatrix(row, Col) : QString();
+}
+
+void tavPatEd::UpdateControls()
+{
+    const bool allowed = CanEdit(true);
+    const bool patient = HostPatient && HostPatient->DFN() > 0;
+    cmd[0]->setEnabled(patient && allowed);
+    cmd[1]->setEnabled(false);
+    cmd[2]->setEnabled(false);
+    cmdStandard->setEnabled(false);
+    mnuVisitDetail->setEnabled(false);
+    if (fgData->row() > 0) {
+        const bool editable = patient && cell(ColVisitLocked) != QLatin1String("1") && allowed;
+        cmd[1]->setEnabled(editable);
+        cmd[2]->setEnabled(editable);
+        mnuVisitDetail->setEnabled(!cell(ColVien).isEmpty());
+        cmdStandard->setEnabled(true);
+    }
+    for (int i = 0; i < 3; ++i)
+        mnuCmd[i]->setEnabled(cmd[i]->isEnabled());
+    mnuStandard->setEnabled(cmdStandard->isEnabled());
+}
+
+void tavPatEd::ColorVisitRows()
+{
+    const QString visit = QString::number(HostEncounter ? HostEncounter->VisitIEN() : 0);
+    for (int row = 1; row < fgData->rows(); ++row) {
+        const bool active = fgData->textMatrix(row, ColVien) == visit;
+        fgData->setCellForeColor(row, -1, active ? QColor(0, 0, 255) : QColor(0, 0, 0));
+    }
+}
+
+void tavPatEd::RefreshGrid()
+{
+    SaveSelection();
+    LoadEd();
+    RestoreSelection();
+}
+
+void tavPatEd::SaveSelection()
+{
+    const int row = fgData->row();
+    m_sSelectedKey = row > 0 ? fgData->rowData(row).toString() : QString();
+}
+
+void tavPatEd::RestoreSelection()
+{
+    if (m_iSortOrder > 0 && fgData->rows() > 1)
+        fgData->sort(m_lSortCol, zv::grid::SortOrder(m_iSortOrder));
+    fgData->setRow(-1);
+    if (!m_sSelectedKey.isEmpty()) {
+        const int found = fgData->findRowData(m_sSelectedKey, 1);
+        if (found > 0) {
+            fgData->setRow(found);
+            fgData->setCol(0);
+            fgData->showRow(found);
+        }
+    }
+    UpdateControls();
+}
+
+void tavPatEd::fgData_DblClick()
+{
+    if (mnuCmd[1]->isEnabled())
+        mnuCmd_Click(1);
+}
+
+void tavPatEd::fgData_MouseUp(Qt::MouseButton Button, int Row)
+{
+    if (Button != Qt::RightButton)
+        return;
+    try {
+        fgData->setRow(Row > 0 ? Row : -1);
+        UpdateControls();
+        mnuContextPopup->popup(QCursor::pos());
+    } catch (...) {
+        ReportError(module, QStringLiteral("fgData_MouseUp"));
+    }
+}
+
+void tavPatEd::fgData_MouseMove(int Row, int Col)
+{
+    if (Row <= 0 || Col < 0)
+        return;
+    if (Row == m_lTipRow && Col == m_lTipCol)
+        return;
+    const QString diagnosis = fgData->textMatrix(Row, ColIcdName);
+    if (diagnosis.isEmpty()) {
+        fgData->setToolTip(QString());
+        return;
+    }
+    m_lTipRow = Row;
+    m_lTipCol = Col;
+    fgData->setToolTip(diagnosis);
+}
+
+bool tavPatEd::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == fgData && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            zv::ui::guard([this] { fgData_DblClick(); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void tavPatEd::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutControls();
+}
+
+void tavPatEd::layoutControls()
+{
+    const auto px = [this](int twips) { return TwipsToPixels(this, twips); };
+    const int width = std::max(this->width(), px(4100));
+    const int height = std::max(this->height(), px(600));
+    AppIcon->setGeometry(px(30), px(30), px(480), px(480));
+    lbl1->move(px(600), px(30));
+    lbl1->adjustSize();
+    cmdWebRef->setGeometry(px(1800), px(80), px(405), px(360));
+    cmdStandard->setGeometry(px(2340), px(80), px(1245), px(360));
+    const int buttonWidth = px(675), buttonHeight = px(360);
+    const int left2 = width - buttonWidth - px(60);
+    const int left1 = left2 - buttonWidth - px(30);
+    const int left0 = left1 - buttonWidth - px(30);
+    cmd[2]->setGeometry(left2, px(80), buttonWidth, buttonHeight);
+    cmd[1]->setGeometry(left1, px(80), buttonWidth, buttonHeight);
+    cmd[0]->setGeometry(left0, px(80), buttonWidth, buttonHeight);
+    cmdStandard->setVisible(cmdStandard->geometry().right() < left0 && !m_bHideButtons);
+    const int gridTop = px(30) + px(480) + px(20);
+    fgData->setGeometry(0, gridTop, width, std::max(0, height - gridTop));
+}
+
+void tavPatEd::Terminate()
+{
+    if (m_bTerminated)
+        return;
+    m_bTerminated = true;
+    m_bShown = false;
+    // Every name this control registered goes, so the session holds nothing of it.
+    for (const QString &name : QStringList(m_registered)) {
+        try {
+            unregisterEvent(name);
+        } catch (...) {
+        }
+    }
+    m_registered.clear();
+    try {
+        m_patientEvents.disconnect();
+    } catch (...) {
+    }
+    try {
+        m_encounterEvents.disconnect();
+    } catch (...) {
+    }
+    // Only this control's own forms close; another control's stay with it. They go while
+    // the host objects are still held, since a closing selector stores its parameters.
+    for (const QPointer<QDialog> &form : std::exchange(m_forms, {})) {
+        if (form)
+            form->reject();
+    }
+    delete m_selector.data();
+    try {
+        ReleaseObjects();
+    } catch (...) {
+    }
+}
+
+} // namespace KepTavPatientED

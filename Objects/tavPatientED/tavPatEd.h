@@ -1,0 +1,139 @@
+#pragma once
+
+#include "Objects/tavPatientED/frmLookupEd.h"
+#include "platform/com/EventConnection.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+class QAction;
+class QDialog;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace zv::grid {
+class Grid;
+}
+
+namespace KepTavPatientED {
+
+class EncounterEventSink;
+class PatientEventSink;
+class SessionEventSink;
+
+// The patient education control: the current patient's education events, newest visit
+// first, the active visit's rows in blue, and the commands that add, edit and delete them.
+class tavPatEd : public QWidget
+{
+    Q_OBJECT
+public:
+    // The grid's columns.
+    enum Column {
+        ColVisitDate, ColTopic, ColComprehension, ColStatus, ColObjectives, ColComment, ColProvider, ColLength,
+        ColType, ColLocation, ColVpedIen, ColVien, ColEdtIen, ColLocIen, ColPrvIen, ColVisitCat, ColIcdName,
+        ColGoals, ColIcdIen, ColCptIen, ColCptName, ColVisitLocked, ColumnCount
+    };
+
+    explicit tavPatEd(QWidget *parent = nullptr);
+    ~tavPatEd() override;
+
+    // The container's calls: once at creation, at every showing, when the host lets it go.
+    void Initialize();
+    void Show();
+    void Terminate();
+
+    bool HideButtons() const { return m_bHideButtons; }
+    void setHideButtons(bool Value);
+    bool RequireCACKey() const { return m_bRequireCACKey; }
+    void setRequireCACKey(bool Value) { m_bRequireCACKey = Value; }
+
+    // The host's notices, through the sinks.
+    void PatientCommitted();
+    void EncounterCommitted();
+    void EventCallback(const QString &EventType, const QString &EventStub);
+
+    void LoadEd();
+    // Reloads keeping the user's header sort and selected event.
+    void RefreshGrid();
+    void UpdateControls();
+    void ColorVisitRows();
+
+    // The commands: 0 Add, 1 Edit, 2 Delete.
+    void mnuCmd_Click(int Index);
+    void mnuVisitDetail_Click();
+    void mnuStandard_Click();
+    void mnuWebRef_Click();
+
+    QString eventName() const { return m_sEventName; }
+    qint16 lastLookupOpt() const { return m_iLastLookupOpt; }
+    const std::shared_ptr<SessionEventSink> &sessionSink() const { return m_sessionSink; }
+    // The selector left open by a quick save that stopped early, null when none.
+    frmLookupEd *keptSelector() const { return m_selector; }
+
+    QLabel *AppIcon = nullptr;
+    QLabel *lbl1 = nullptr; // "lbl(1)"
+    QToolButton *cmdWebRef = nullptr;
+    QPushButton *cmdStandard = nullptr;
+    QList<QPushButton *> cmd; // "cmd(0)" Add, "cmd(1)" Edit, "cmd(2)" Delete
+    zv::grid::Grid *fgData = nullptr;
+    QMenu *mnuContextPopup = nullptr;
+    QList<QAction *> mnuCmd;
+    QAction *mnuVisitDetail = nullptr;
+    QAction *mnuStandard = nullptr;
+    QAction *mnuWebRef = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void SetupData();
+    void registerEvent(const QString &Name);
+    void unregisterEvent(const QString &Name);
+    void SaveSelection();
+    void RestoreSelection();
+    void fgData_DblClick();
+    void fgData_MouseUp(Qt::MouseButton Button, int Row);
+    void fgData_MouseMove(int Row, int Col);
+    void layoutControls();
+    QString cell(int Col) const;
+
+    // Commands (tavPatEdCommands.cpp).
+    void Add();
+    void QuickSave(frmLookupEd &Selector);
+    void Edit();
+    void Delete();
+    // Runs a form modally: its result, or -1 when the control went away meanwhile (the
+    // form with it).
+    int runForm(QDialog &Form);
+
+    bool m_bHideButtons = false;
+    bool m_bRequireCACKey = false;
+    bool m_bShown = false;
+    bool m_bTerminated = false;
+    QString m_sEventName;
+    qint16 m_iLastLookupOpt = 0;
+    QString m_sSelectedKey;
+    int m_lSortCol = 0;
+    qint16 m_iSortOrder = 0;
+    int m_lTipRow = 0;
+    int m_lTipCol = 0;
+
+    QStringList m_registered; // names registered with the session, each once
+    std::shared_ptr<SessionEventSink> m_sessionSink;
+    std::shared_ptr<PatientEventSink> m_patientSink;
+    std::shared_ptr<EncounterEventSink> m_encounterSink;
+    zv::com::EventConnection m_patientEvents;
+    zv::com::EventConnection m_encounterEvents;
+    QList<QPointer<QDialog>> m_forms; // the forms this control opened and still shows
+    QPointer<frmLookupEd> m_selector;
+};
+
+} // namespace KepTavPatientED

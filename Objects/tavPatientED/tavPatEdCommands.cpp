@@ -1,0 +1,302 @@
+// The commands of the patient education control: add, edit and delete events, the visit
+// detail, the topic's outcome and standard, and the web references.
+
+#include "Objects/tavPatientED/tavPatEd.h"
+
+#include "Objects/shared/modShared.h"
+#include "Objects/shared/forms/HostedDate.h"
+#include "Objects/shared/forms/frmBrowser.h"
+#include "Objects/shared/forms/frmWebSearch.h"
+#include "Objects/tavPatientED/QuickSave.h"
+#include "Objects/tavPatientED/frmAddPatEd.h"
+#include "Objects/tavPatientED/frmLookupEd.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Prompts.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+namespace KepTavPatientED {
+
+using namespace modShared;
+
+namespace {
+
+const QString module = QStringLiteral("tavPatientEd");
+const QString caret = QStringLiteral("^");
+
+// Link types of the web reference forms.
+constexpr int ProcedureLink = 0, DiagnosisLink = 2, TopicLink = 4;
+
+} // namespace
+
+int tavPatEd::runForm(QDialog &Form)
+{
+    QPointer<tavPatEd> self(this);
+    QPointer<QDialog> form(&Form);
+    m_forms << form;
+    const int result = zv::ui::runModal(Form);
+    // The host may have let the control go while the form was open; then the form went too.
+    if (!self || !form)
+        return -1;
+    m_forms.removeAll(form);
+    return m_bTerminated ? -1 : result;
+}
+
+void tavPatEd::mnuCmd_Click(int Index)
+{
+    if (!CanEdit(false))
+        return;
+    switch (Index) {
+    case 0:
+        Add();
+        break;
+    case 1:
+        Edit();
+        break;
+    case 2:
+        Delete();
+        break;
+    default:
+        break;
+    }
+}
+
+void tavPatEd::Add()
+{
+    QPointer<frmLookupEd> selector = m_selector;
+    QPointer<frmAddPatEd> form;
+    try {
+        m_selector = nullptr;
+        if (!selector)
+            selector = new frmLookupEd(this);
+        selector->m_bRequireCACKey = m_bRequireCACKey;
+        selector->m_iLookupOpt = m_iLastLookupOpt;
+        selector->m_bHidePickList = !(HostEncounter && HostEncounter->Prepare(12));
+        const int chosen = runForm(*selector);
+        if (chosen < 0)
+            return;
+        // Cancel, and the close box, which is Cancel too.
+        if (chosen != QDialog::Accepted || selector->m_bCancelled) {
+            delete selector.data();
+            return;
+        }
+        m_iLastLookupOpt = selector->m_iLookupOpt;
+        if (selector->opt[frmLookupEd::PickList]->isChecked()) {
+            QuickSave(*selector);
+            return;
+        }
+        if (selector->m_sRecId.isEmpty()) {
+            delete selector.data();
+            return;
+        }
+        form = new frmAddPatEd(this);
+        form->m_sName = selector->m_sName;
+        form->m_sEDTien = selector->m_sRecId;
+        delete selector.data();
+        form->m_bRequireCACKey = m_bRequireCACKey;
+        if (runForm(*form) < 0)
+            return;
+        const bool added = form->m_bAdded;
+        delete form.data();
+        if (added)
+            LoadEd();
+    } catch (...) {
+        delete selector.data();
+        delete form.data();
+        ReportError(module, QStringLiteral("mnuCmd_Click"));
+    }
+}
+
+void tavPatEd::QuickSave(frmLookupEd &Selector)
+{
+    if (!HostEncounter || !HostEncounter->Prepare(44)) {
+        WarningBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
+        m_selector = &Selector; // shown again, as the user left it, at the next Add
+        return;
+    }
+    const QStringList topics = Selector.tickedTopics();
+    // The length is shared only among topics that are ticked; none ticked sends nothing.
+    const bool hasLength = !Selector.txtTime->text().isEmpty();
+    const QString length = hasLength && !topics.isEmpty() ? QuickSaveLength(Selector.txtTime->text(), int(topics.size())) : QString();
+    const int dfn = HostPatient ? HostPatient->DFN() : 0;
+    const int visit = HostEncounter->VisitIEN();
+    const int user = HostUser ? HostUser->Handle() : 0;
+    const QString comprehension = Selector.comprehensionCode();
+    const QString type = Selector.optType[0]->isChecked() ? QStringLiteral("I") : QStringLiteral("G");
+    for (const QString &topic : topics) {
+        const QString argument = QuickSaveArgument(topic, dfn, visit, user, comprehension, type, hasLength ? &length : nullptr);
+        const RpcReply reply = RunRPCReply(QStringLiteral("TAVVPED SET"), argument);
+        // A refused or failed save stops the rest; the selector waits for the next Add.
+        if (reply.failed || CheckRPCError(reply.text, QString())) {
+            m_selector = &Selector;
+            return;
+        }
+    }
+    delete &Selector;
+    LoadEd();
+}
+
+void tavPatEd::Edit()
+{
+    if (fgData->row() <= 0)
+        return;
+    QPointer<frmAddPatEd> form;
+    try {
+        form = new frmAddPatEd(this);
+        form->m_bRequireCACKey = m_bRequireCACKey;
+        if (cell(ColVisitCat) == QLatin1String("E")) {
+            form->pvDatEvent->setValue(cell(ColVisitDate));
+            form->setLocation(cell(ColLocation), cell(ColLocIen));
+            form->IsHistorical = true;
+        } else {
+            form->IsHistorical = false;
+        }
+        form->m_iLookupOpt = m_iLastLookupOpt;
+        form->m_sVien = cell(ColVien);
+        form->m_sVPEDien = cell(ColVpedIen);
+        form->m_sIcdIen = cell(ColIcdIen);
+        form->m_sICD = cell(ColIcdName);
+        if (!form->m_sIcdIen.isEmpty())
+            form->m_iLookupOpt = frmLookupEd::DiseaseTopic;
+        else if (form->m_iLookupOpt == frmLookupEd::DiseaseTopic)
+            form->m_iLookupOpt = frmLookupEd::CategoryList;
+        form->m_sCPTien = cell(ColCptIen);
+        form->m_sCPT = cell(ColCptName);
+        if (!form->m_sCPTien.isEmpty())
+            form->m_iLookupOpt = frmLookupEd::ProcedureTopic;
+        else if (form->m_iLookupOpt == frmLookupEd::ProcedureTopic)
+            form->m_iLookupOpt = frmLookupEd::CategoryList;
+        form->m_sName = cell(ColTopic);
+        form->m_sEDTien = cell(ColEdtIen);
+        form->setProvider(cell(ColProvider), cell(ColPrvIen));
+        form->m_sGoal = cell(ColGoals);
+        if (!cell(ColComprehension).isEmpty()) {
+            const int index = form->cboComp->findText(cell(ColComprehension), Qt::MatchExactly);
+            if (index >= 0)
+                form->cboComp->setCurrentIndex(index);
+        }
+        const QString status = cell(ColStatus);
+        if (status == QLatin1String("GOAL SET"))
+            form->optGoal[0]->setChecked(true);
+        else if (status == QLatin1String("GOAL MET"))
+            form->optGoal[1]->setChecked(true);
+        else if (status == QLatin1String("GOAL NOT MET"))
+            form->optGoal[2]->setChecked(true);
+        form->txtGoal->setText(cell(ColObjectives));
+        form->txtComment->setPlainText(cell(ColComment));
+        form->txtTime->setText(cell(ColLength));
+        if (cell(ColType).startsWith(QLatin1Char('G')))
+            form->optType[1]->setChecked(true);
+        else
+            form->optType[0]->setChecked(true);
+        form->fraHistorical->setEnabled(false);
+        if (runForm(*form) < 0)
+            return;
+        const bool added = form->m_bAdded;
+        delete form.data();
+        if (added)
+            LoadEd();
+    } catch (...) {
+        delete form.data();
+        ReportError(module, QStringLiteral("mnuCmd_Click"));
+    }
+}
+
+void tavPatEd::Delete()
+{
+    if (fgData->row() <= 0)
+        return;
+    try {
+        const QString vped = cell(ColVpedIen);
+        const QString reply = RunRPC(QStringLiteral("TAVVPED PRIPRV"), vped);
+        const QString primary = GetPiece(reply, caret, 1);
+        const QString primaryName = GetPiece(reply, caret, 2);
+        const QString user = QString::number(HostUser ? HostUser->Handle() : 0);
+        const QString educator = cell(ColPrvIen);
+        if (!educator.isEmpty() && educator != user && primary != user) {
+            ErrorBox(QStringLiteral("To delete the education event, you must either be the person that entered it or be "
+                                    "designated as the primary provider for the visit.\r\nPrimary Provider: ")
+                         + primaryName + QStringLiteral("\r\nEducator: ") + cell(ColProvider),
+                     QStringLiteral("Cannot Delete"));
+            return;
+        }
+        if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the ") + cell(ColTopic) + QStringLiteral(" education event?"),
+                        QStringLiteral("Remove Patient Education?")))
+            return;
+        const RpcReply deleted = RunRPCReply(QStringLiteral("TAVVPED DEL"), vped);
+        // Only a delete the server confirmed changes the list.
+        if (!deleted.failed && !CheckRPCError(deleted.text, QString()))
+            LoadEd();
+    } catch (...) {
+        ReportError(module, QStringLiteral("mnuCmd_Click"));
+    }
+}
+
+void tavPatEd::mnuVisitDetail_Click()
+{
+    try {
+        VisitDetail(cell(ColVien));
+    } catch (...) {
+        ReportError(module, QStringLiteral("mnuVisitDetail_Click"));
+    }
+}
+
+void tavPatEd::mnuStandard_Click()
+{
+    try {
+        if (fgData->row() <= 0) {
+            WarningBox(QStringLiteral("You must first select the education outcome/standard that you wish to display."),
+                       QStringLiteral("Select Item"));
+            return;
+        }
+        const QString reply = RunRPCText(QStringLiteral("TAVVPED GETOS"), cell(ColEdtIen));
+        if (!reply.isEmpty() && !CheckRPCError(reply, QString()))
+            ShowReport(reply, QStringLiteral("Standard"));
+    } catch (...) {
+        ReportError(module, QStringLiteral("mnuStandard_Click"));
+    }
+}
+
+void tavPatEd::mnuWebRef_Click()
+{
+    try {
+        if (fgData->row() <= 0) {
+            QPointer<frmWebSearch> search = new frmWebSearch(this);
+            search->LinkType = TopicLink;
+            search->txtSearch->clear();
+            if (runForm(*search) >= 0)
+                delete search.data();
+            return;
+        }
+        QString ien, name;
+        int type = TopicLink;
+        if (!cell(ColIcdIen).isEmpty()) {
+            ien = cell(ColIcdIen);
+            name = cell(ColIcdName);
+            type = DiagnosisLink;
+        } else if (!cell(ColCptIen).isEmpty()) {
+            ien = cell(ColCptIen);
+            name = cell(ColCptName);
+            type = ProcedureLink;
+        } else {
+            ien = cell(ColEdtIen);
+            name = cell(ColTopic);
+        }
+        QPointer<frmBrowser> browser = new frmBrowser(this);
+        browser->SearchText = name;
+        browser->ItemIEN = ien;
+        browser->LinkType = type;
+        browser->ItemName = name;
+        if (runForm(*browser) >= 0)
+            delete browser.data();
+    } catch (...) {
+        ReportError(module, QStringLiteral("mnuWebRef_Click"));
+    }
+}
+
+} // namespace KepTavPatientED

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QChar>
+
+#include <functional>
+
+class QPlainTextEdit;
+class QWidget;
+
+// What the problem forms' text boxes let through.
+namespace KepTavProblem {
+
+// Drops the typed characters Accepts refuses; Backspace and the keys that type nothing
+// (arrows, Delete, Tab, Esc) pass. Enter never types into a multi-line box: it goes on to the
+// form's default button. With EditKeys, Ctrl+A, C, V, X, Y and Z run the shared edit keys.
+void installKeyFilter(QWidget *Box, std::function<bool(QChar)> Accepts, bool EditKeys);
+// The printable characters from the blank to "~", except "^".
+bool isPrintableExceptCaret(QChar C);
+// Keeps a multi-line box to at most Max characters, pasted text included.
+void limitPlainText(QPlainTextEdit *Box, int Max);
+
+} // namespace KepTavProblem

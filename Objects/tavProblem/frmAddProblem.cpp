@@ -1,0 +1,639 @@
+#include "Objects/tavProblem/frmAddProblem.h"
+
+#include "Objects/shared/modShared.h"
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/HostedDate.h"
+#include "Objects/shared/forms/LookupBox.h"
+#include "Objects/shared/forms/frmLookupPov.h"
+#include "Objects/tavProblem/EntryBoxes.h"
+#include "Objects/tavProblem/OpenForms.h"
+#include "Objects/tavProblem/ProblemSaveArgs.h"
+#include "Objects/tavProblem/UpDown.h"
+#include "Objects/tavProblem/frmAddNote.h"
+#include "common/components/_tavZvDat.h"
+#include "platform/com/OleDate.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompts.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+using namespace modShared;
+
+namespace KepTavProblem {
+namespace {
+
+const QString module = QStringLiteral("frmAddProblem");
+const QString caret = QStringLiteral("^");
+const QString crlf = QStringLiteral("\r\n");
+
+// The notes grid's columns.
+enum NoteColumn { noteIEN, noteFacility, noteNumber, noteNarrative, noteDate, noteAuthor, noteStatus, NoteColumnCount };
+
+bool isProbNumKey(QChar c)
+{
+    return (c.unicode() >= u'0' && c.unicode() <= u'9') || c == u'.';
+}
+
+bool isPriorityKey(QChar c)
+{
+    return c == u' ' || (c.unicode() >= u'1' && c.unicode() <= u'5');
+}
+
+QString dfnText()
+{
+    return HostPatient ? QString::number(HostPatient->DFN()) : QStringLiteral("0");
+}
+
+QString facilityText()
+{
+    return HostSite ? QString::number(HostSite->FacilityIEN()) : QString();
+}
+
+} // namespace
+
+frmAddProblem::frmAddProblem(QWidget *parent, OpenForms *Forms)
+    : QDialog(parent)
+    , m_forms(Forms)
+{
+    setObjectName(QStringLiteral("frmAddProblem"));
+    setWindowTitle(QStringLiteral("Problem Maintenance"));
+
+    auto *lblProbNum = new QLabel(QStringLiteral("Pro&blem ID"), this);
+    lblFacility = new QLabel(this);
+    lblFacility->setObjectName(QStringLiteral("lblFacility"));
+    lblFacility->setTextFormat(Qt::PlainText);
+    txtProbNum = new QLineEdit(QStringLiteral("999.99"), this);
+    txtProbNum->setObjectName(QStringLiteral("txtProbNum"));
+    txtProbNum->setMaxLength(6);
+    lblProbNum->setBuddy(txtProbNum);
+
+    auto *lblPriority = new QLabel(QStringLiteral("&Priority"), this);
+    txtPriority = new QLineEdit(this);
+    txtPriority->setObjectName(QStringLiteral("txtPriority"));
+    txtPriority->setReadOnly(true);
+    txtPriority->setMaxLength(1);
+    lblPriority->setBuddy(txtPriority);
+    udPriority = new UpDown(0, 5, this);
+    udPriority->setObjectName(QStringLiteral("udPriority"));
+    auto *lblHigh = new QLabel(QStringLiteral("1 - high"), this);
+    auto *lblLow = new QLabel(QStringLiteral("5 - low"), this);
+
+    auto *lblIcd = new QLabel(QStringLiteral("&ICD:"), this);
+    txtIcd = new QLineEdit(this);
+    txtIcd->setObjectName(QStringLiteral("txtIcd"));
+    lblIcd->setBuddy(txtIcd);
+    cmdIcd = new QPushButton(QStringLiteral("..."), this);
+    cmdIcd->setObjectName(QStringLiteral("cmdIcd"));
+    cmdIcd->setAutoDefault(false);
+    cmdIcd->setFixedWidth(28);
+    lblNoICD = new QLabel(QStringLiteral("(NOTE: If the  ICD is not selected it defaults to .9999 - Uncoded Diagnosis) "), this);
+    lblNoICD->setObjectName(QStringLiteral("lblNoICD"));
+
+    auto *lblNarrative = new QLabel(QStringLiteral("&Narrative"), this);
+    txtNarrative = new QPlainTextEdit(this);
+    txtNarrative->setObjectName(QStringLiteral("txtNarrative"));
+    txtNarrative->setTabChangesFocus(true);
+    txtNarrative->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtNarrative->setFixedHeight(60);
+    lblNarrative->setBuddy(txtNarrative);
+
+    auto *lblOnset = new QLabel(QStringLiteral("Date of &Onset"), this);
+    zvDat = new HostedDate(QStringLiteral("zvDat"), this);
+    lblOnset->setBuddy(zvDat);
+
+    fraStatus = new QGroupBox(QStringLiteral("S&tatus"), this);
+    fraStatus->setObjectName(QStringLiteral("fraStatus"));
+    auto *statusLayout = new QGridLayout(fraStatus);
+    const QStringList statusCaptions = {QString(), QStringLiteral("Active Problem"), QStringLiteral("Inactive Problem"),
+                                        QStringLiteral("Personal History"), QStringLiteral("Family History")};
+    for (int i = 1; i <= 4; ++i) {
+        optStatus[i] = new QRadioButton(statusCaptions[i], fraStatus);
+        optStatus[i]->setObjectName(QStringLiteral("optStatus(%1)").arg(i));
+        statusLayout->addWidget(optStatus[i], (i - 1) / 2, (i - 1) % 2);
+    }
+    optStatus[1]->setChecked(true);
+
+    lblNotes = new QLabel(QStringLiteral("Not&es"), this);
+    lblNotes->setObjectName(QStringLiteral("lblNotes"));
+    txtNotes = new QPlainTextEdit(this);
+    txtNotes->setObjectName(QStringLiteral("txtNotes"));
+    txtNotes->setTabChangesFocus(true);
+    txtNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtNotes->setFixedHeight(48);
+    txtNotes->setVisible(false);
+    lblNotes->setBuddy(txtNotes);
+    fgNotes = new zv::grid::Grid(this);
+    fgNotes->setObjectName(QStringLiteral("fgNotes"));
+    fgNotes->setVisible(false);
+    fgNotes->setMinimumHeight(110);
+    cmdNote[0] = new QPushButton(QStringLiteral("&Add Note"), this);
+    cmdNote[0]->setObjectName(QStringLiteral("cmdNote(0)"));
+    cmdNote[2] = new QPushButton(QStringLiteral("&Delete Note"), this);
+    cmdNote[2]->setObjectName(QStringLiteral("cmdNote(2)"));
+    for (int i : {0, 2})
+        cmdNote[i]->setAutoDefault(false);
+
+    cmdOK = new QPushButton(QStringLiteral("&Save"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+
+    // Kept for the caller, below what the form shows.
+    auto *lblEnteredCaption = new QLabel(QStringLiteral(" Entered:"), this);
+    auto *lblModifiedCaption = new QLabel(QStringLiteral("Modified:"), this);
+    lblEntered = new QLabel(this);
+    lblEntered->setObjectName(QStringLiteral("lblEntered"));
+    lblModified = new QLabel(this);
+    lblModified->setObjectName(QStringLiteral("lblModified"));
+    for (QLabel *l : {lblEnteredCaption, lblModifiedCaption, lblEntered, lblModified}) {
+        l->setTextFormat(Qt::PlainText);
+        l->setVisible(false);
+    }
+
+    auto *grid = new QGridLayout;
+    auto *idRow = new QHBoxLayout;
+    idRow->setSpacing(2);
+    idRow->addWidget(lblFacility);
+    idRow->addWidget(txtProbNum);
+    txtProbNum->setFixedWidth(70);
+    idRow->addSpacing(24);
+    idRow->addWidget(lblPriority);
+    idRow->addWidget(txtPriority);
+    txtPriority->setFixedWidth(24);
+    idRow->addWidget(udPriority);
+    auto *scale = new QVBoxLayout;
+    scale->setSpacing(0);
+    scale->addWidget(lblHigh);
+    scale->addWidget(lblLow);
+    idRow->addLayout(scale);
+    idRow->addStretch(1);
+    grid->addWidget(lblProbNum, 0, 0);
+    grid->addLayout(idRow, 0, 1);
+    auto *icdRow = new QHBoxLayout;
+    icdRow->setSpacing(2);
+    icdRow->addWidget(txtIcd, 1);
+    icdRow->addWidget(cmdIcd);
+    grid->addWidget(lblIcd, 1, 0);
+    grid->addLayout(icdRow, 1, 1);
+    grid->addWidget(lblNoICD, 2, 1);
+    grid->addWidget(lblNarrative, 3, 0, Qt::AlignTop);
+    grid->addWidget(txtNarrative, 3, 1);
+    auto *onsetRow = new QHBoxLayout;
+    onsetRow->addWidget(zvDat);
+    onsetRow->addStretch(1);
+    grid->addWidget(lblOnset, 4, 0);
+    grid->addLayout(onsetRow, 4, 1);
+    grid->addWidget(fraStatus, 5, 1);
+    grid->addWidget(lblNotes, 6, 0, Qt::AlignTop);
+    auto *notesBox = new QVBoxLayout;
+    notesBox->addWidget(txtNotes);
+    notesBox->addWidget(fgNotes, 1);
+    auto *noteButtons = new QHBoxLayout;
+    noteButtons->addWidget(cmdNote[0]);
+    noteButtons->addWidget(cmdNote[2]);
+    noteButtons->addStretch(1);
+    notesBox->addLayout(noteButtons);
+    grid->addLayout(notesBox, 6, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(6, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grid, 1);
+    layout->addLayout(buttons);
+    auto *hidden = new QHBoxLayout;
+    for (QLabel *l : {lblEnteredCaption, lblEntered, lblModifiedCaption, lblModified})
+        hidden->addWidget(l);
+    layout->addLayout(hidden);
+    resize(620, 460);
+
+    setTabOrder(txtProbNum, udPriority);
+    setTabOrder(udPriority, txtIcd);
+    setTabOrder(txtIcd, cmdIcd);
+    setTabOrder(cmdIcd, txtNarrative);
+    setTabOrder(txtNarrative, zvDat);
+    setTabOrder(zvDat, optStatus[1]);
+    setTabOrder(optStatus[1], txtNotes);
+    setTabOrder(txtNotes, fgNotes);
+    setTabOrder(fgNotes, cmdNote[0]);
+    setTabOrder(cmdNote[0], cmdNote[2]);
+    setTabOrder(cmdNote[2], cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+
+    installKeyFilter(txtProbNum, isProbNumKey, false);
+    installKeyFilter(txtPriority, isPriorityKey, false);
+    installKeyFilter(txtNarrative, isPrintableExceptCaret, true);
+    installKeyFilter(txtNotes, isPrintableExceptCaret, true);
+    guardArgumentText(txtNarrative);
+    guardArgumentText(txtNotes);
+    limitPlainText(txtNotes, 60);
+    txtProbNum->installEventFilter(this);
+    txtIcd->installEventFilter(this);
+
+    try {
+        zvDat->create(true);
+        zvDat->control()->SetExactOnly(false);
+        zvDat->setOnReferenceDate([](zv::TDateTime &RefDate) {
+            if (HostSession)
+                RefDate = zv::TDateTime(HostSession->ServerNow());
+        });
+    } catch (...) {
+        // Without the date control the onset stays as stored; saving sends none.
+        ReportError(module, QStringLiteral("Form_Load"));
+    }
+
+    m_icd = new LookupBox(txtIcd, cmdIcd, cmdCancel, zv::ui::guarded(this, &frmAddProblem::cmdIcd_Click));
+    connect(cmdOK, &QPushButton::clicked, this, zv::ui::guarded(this, &frmAddProblem::cmdOK_Click));
+    connect(cmdCancel, &QPushButton::clicked, this, &frmAddProblem::reject);
+    connect(udPriority, &UpDown::valueChanged, this, zv::ui::guarded(this, &frmAddProblem::udPriority_Change));
+    connect(txtNarrative, &QPlainTextEdit::textChanged, this, zv::ui::guarded(this, &frmAddProblem::txtNarrative_Change));
+    for (int i = 1; i <= 4; ++i) {
+        connect(optStatus[i], &QRadioButton::clicked, this, zv::ui::guarded([this, i](auto &&...) { optStatus_Click(i); }));
+    }
+    for (int i : {0, 2}) {
+        connect(cmdNote[i], &QPushButton::clicked, this, zv::ui::guarded([this, i](auto &&...) { cmdNote_Click(i); }));
+    }
+}
+
+frmAddProblem::~frmAddProblem() = default;
+
+QString frmAddProblem::icdTag() const
+{
+    return m_icd->tag();
+}
+
+void frmAddProblem::setIcdTag(const QString &Tag)
+{
+    m_icd->setTag(Tag);
+}
+
+int frmAddProblem::statusOption() const
+{
+    for (int i = 1; i <= 4; ++i) {
+        if (optStatus[i]->isChecked())
+            return i;
+    }
+    return 1;
+}
+
+void frmAddProblem::setStatusOption(int Index)
+{
+    if (Index >= 1 && Index <= 4)
+        optStatus[Index]->setChecked(true);
+}
+
+bool frmAddProblem::isNewProblem() const
+{
+    return m_sProbIEN.isEmpty();
+}
+
+QString frmAddProblem::serverToday() const
+{
+    const double now = HostSession ? HostSession->ServerNow() : 0;
+    return zv::com::fromOleDate(now).date().toString(QStringLiteral("MM/dd/yyyy"));
+}
+
+void frmAddProblem::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_bActivated)
+        zv::ui::guard([this] { Form_Activate(); });
+}
+
+void frmAddProblem::Form_Activate()
+{
+    if (m_bActivated)
+        return;
+    try {
+        if (!isNewProblem()) {
+            LoadNotes();
+        } else {
+            zvDat->setValue(QString());
+            txtNotes->clear();
+            txtNotes->setVisible(true);
+            lblNotes->setText(QStringLiteral("Note (3-60 characters)"));
+        }
+        m_bActivated = true;
+        if (txtIcd->isVisible())
+            txtIcd->setFocus();
+    } catch (...) {
+        m_bActivated = true;
+        ReportError(module, QStringLiteral("Form_Activate"));
+    }
+}
+
+void frmAddProblem::LoadNotes()
+{
+    fgNotes->clear();
+    fgNotes->setRows(1);
+    fgNotes->setCols(NoteColumnCount);
+    fgNotes->setFixedCols(0);
+    fgNotes->setHeaders({QStringLiteral("NoteIEN"), QStringLiteral("DUZ(2)"), QStringLiteral("Note #"),
+                         QStringLiteral("Narrative"), QStringLiteral("Date"), QStringLiteral("Author"),
+                         QStringLiteral("Status")});
+    for (int c : {int(noteIEN), int(noteFacility), int(noteStatus)})
+        fgNotes->setColHidden(c, true);
+    fgNotes->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fgNotes->setSelectionMode(QAbstractItemView::SingleSelection);
+    fgNotes->setHeaderSort(true);
+    fgNotes->setVisible(true);
+
+    const QString reply = RunRPCText(QStringLiteral("TAVPRBN GET"), m_sProbIEN);
+    txtNotes->setVisible(false);
+    if (reply.isEmpty() || CheckRPCError(reply, QString()))
+        return;
+    for (const QString &record : ReplyRecords(reply)) {
+        if (record.isEmpty())
+            break;
+        fgNotes->addRow({GetPiece(record, caret, 2), GetPiece(record, caret, 1), GetPiece(record, caret, 3),
+                         GetPiece(record, caret, 4), FMDateToText(GetPiece(record, caret, 6), false),
+                         GetPiece(record, caret, 7), GetPiece(record, caret, 5)});
+    }
+    fgNotes->autoSize(noteNumber, noteAuthor);
+    fgNotes->setRow(0);
+}
+
+void frmAddProblem::cmdNote_Click(int Index)
+{
+    try {
+        if (Index == 0)
+            AddNote();
+        else if (Index == 2)
+            DeleteNote();
+    } catch (...) {
+        ReportError(module, QStringLiteral("cmdNote_Click"));
+    }
+}
+
+void frmAddProblem::AddNote()
+{
+    QPointer<frmAddProblem> self(this);
+    auto note = std::make_unique<frmAddNote>(this);
+    if (m_forms)
+        m_forms->add(note.get());
+    zv::ui::runModal(*note);
+    if (!self)
+        return;
+    const QString text = SanitizeArgumentText(note->noteText());
+    note.reset();
+    if (text.isEmpty())
+        return;
+    bool failed = false;
+    const QString reply = RunRPC(QStringLiteral("TAVPRBN SET"), ProblemNoteSaveArgs(m_sProbIEN, facilityText(), text), &failed);
+    // A failed call stored nothing: no row for it.
+    if (failed || CheckRPCError(reply, QString()))
+        return;
+    fgNotes->addRow({GetPiece(reply, caret, 2), GetPiece(reply, caret, 3), GetPiece(reply, caret, 4),
+                     GetPiece(reply, caret, 5), serverToday(), GetPiece(reply, caret, 8), GetPiece(reply, caret, 6)});
+    fgNotes->autoSize(noteNumber, noteAuthor);
+}
+
+void frmAddProblem::DeleteNote()
+{
+    if (fgNotes->rows() <= 1) {
+        WarningBox(QStringLiteral("There are no notes to delete."), QStringLiteral("No Notes"));
+        return;
+    }
+    const int row = fgNotes->row();
+    if (row < 1) {
+        WarningBox(QStringLiteral("You must first select the note that you wish to delete."), QStringLiteral("Note Not Selected"));
+        return;
+    }
+    if (!ConfirmBox(QStringLiteral("Are you sure that you wish to delete the note titled:") + crlf + crlf
+                        + fgNotes->textMatrix(row, noteNumber) + QStringLiteral(" - ") + fgNotes->textMatrix(row, noteNarrative),
+                    QStringLiteral("Delete Note?")))
+        return;
+    bool failed = false;
+    const QString reply = RunRPC(QStringLiteral("TAVPRBN DEL"),
+                                 m_sProbIEN + caret + fgNotes->textMatrix(row, noteFacility) + caret
+                                     + fgNotes->textMatrix(row, noteIEN),
+                                 &failed);
+    // A failed call deleted nothing: the row stays.
+    if (failed || CheckRPCError(reply, QString()))
+        return;
+    fgNotes->removeRow(row);
+}
+
+void frmAddProblem::udPriority_Change(int Value)
+{
+    txtPriority->setText(Value == 0 ? QStringLiteral(" ") : QString::number(Value));
+}
+
+void frmAddProblem::txtNarrative_Change()
+{
+    try {
+        cmdIcd->setDefault(false);
+    } catch (...) {
+        ReportError(module, QStringLiteral("txtNarrative_Change"));
+    }
+}
+
+void frmAddProblem::optStatus_Click(int Index)
+{
+    try {
+        if (!isNewProblem() || Index == 1)
+            return;
+        if (zvDat->isCreated() && !zvDat->value().isEmpty() && zvDat->value() == serverToday())
+            zvDat->setValue(QString());
+    } catch (...) {
+        ReportError(module, QStringLiteral("optStatus_Click"));
+    }
+}
+
+QString frmAddProblem::probNumRule() const
+{
+    const QString text = txtProbNum->text().trimmed();
+    if (text.isEmpty())
+        return QStringLiteral("Entry cannot be blank.");
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok)
+        return QStringLiteral("Entry must be numeric.");
+    if (value <= 0)
+        return QStringLiteral("Entry must be greater than 0");
+    if (value > 999.99)
+        return QStringLiteral("Entry cannot be greater than 999.99");
+    return {};
+}
+
+void frmAddProblem::txtProbNum_Validate()
+{
+    const QString rule = probNumRule();
+    if (rule.isEmpty())
+        return;
+    ErrorBox(rule, QStringLiteral("Invalid Entry"));
+    txtProbNum->setFocus();
+}
+
+bool frmAddProblem::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtIcd && event->type() == QEvent::FocusIn)
+        m_sICD = txtIcd->text();
+    if (watched == txtProbNum && event->type() == QEvent::FocusOut && isVisible()) {
+        // Cancel leaves without checks; Save checks the number itself.
+        QWidget *next = QApplication::focusWidget();
+        if (next != cmdCancel && next != cmdOK && next && next->window() == this)
+            zv::ui::guard([this] { txtProbNum_Validate(); });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmAddProblem::cmdIcd_Click()
+{
+    try {
+        if (m_lookup && m_lookup->isVisible())
+            return;
+        auto lookup = std::make_unique<frmLookupPov>(this);
+        m_lookup = lookup.get();
+        lookup->fgLookup->setRows(1);
+        lookup->m_bAllowAutoRecReturn = false;
+        lookup->m_sRecId.clear();
+        lookup->m_sName.clear();
+        lookup->m_sLookupDate = serverToday();
+        lookup->txtSearch->setText(txtIcd->text());
+        lookup->setProperty("Tag", QString());
+        lookup->m_sParam = txtIcd->text().toUpper();
+        lookup->m_sRefTable = QStringLiteral("Diagnosis");
+        if (GetUserParam(QStringLiteral("PovLookup-Opt"), QString()) == QLatin1String("1")) {
+            lookup->optLookup1->setChecked(true);
+            lookup->m_sRpcCall = QStringLiteral("TAVICDLK ICDLKUP");
+        } else {
+            lookup->optLookup0->setChecked(true);
+            lookup->m_sRpcCall = QStringLiteral("TAVUTL ICDLEX");
+        }
+        lookup->m_bEcodeMode = false;
+        QPointer<frmAddProblem> self(this);
+        lookup->RunQuery();
+        if (lookup->m_sRecId.isEmpty()) {
+            if (m_forms)
+                m_forms->add(lookup.get());
+            zv::ui::runModal(*lookup);
+        }
+        if (!self)
+            return;
+        if (!lookup->m_sRecId.isEmpty()) {
+            m_icd->set(lookup->m_sName, lookup->m_sRecId);
+            m_sICD = lookup->m_sName;
+            if (txtNarrative->toPlainText().isEmpty()) {
+                txtNarrative->setPlainText(lookup->m_sNarrative.left(240));
+                txtNarrative->setFocus();
+            }
+        } else if (lookup->m_bCancel && m_icd->tag().isEmpty()) {
+            m_icd->clear();
+            txtIcd->setFocus();
+        } else if (m_icd->tag().isEmpty()) {
+            txtIcd->clear();
+        }
+        lookup.reset();
+        cmdIcd->setDefault(false);
+    } catch (...) {
+        ReportError(module, QStringLiteral("cmdIcd_Click"));
+    }
+}
+
+void frmAddProblem::AutoAddProblem()
+{
+    cmdOK_Click();
+}
+
+void frmAddProblem::cmdOK_Click()
+{
+    try {
+        save();
+    } catch (...) {
+        ReportError(module, QStringLiteral("cmdOK_Click"));
+    }
+}
+
+void frmAddProblem::save()
+{
+    cmdOK->setFocus();
+    bool numeric = false;
+    txtProbNum->text().trimmed().toDouble(&numeric);
+    if (!numeric) {
+        ErrorBox(QStringLiteral("Entry must be numeric."), QStringLiteral("Not Numeric"));
+        txtProbNum->setFocus();
+        return;
+    }
+    if (const QString rule = probNumRule(); !rule.isEmpty()) {
+        ErrorBox(rule, QStringLiteral("Invalid Entry"));
+        txtProbNum->setFocus();
+        return;
+    }
+    const QString narrative = SanitizeArgumentText(txtNarrative->toPlainText());
+    if (narrative.isEmpty()) {
+        ErrorBox(QStringLiteral("You must first enter the problem narrative to add."), QStringLiteral("Missing Narrative"));
+        return;
+    }
+    if (narrative.size() > 80) {
+        if (ConfirmBox(QStringLiteral("Narrative is longer than the allowable field length of 80 characters.") + crlf + crlf
+                           + QStringLiteral("Do want to truncate it to 80 characters?"),
+                       QStringLiteral("Narrative Too Long")))
+            txtNarrative->setPlainText(narrative.left(80));
+        return;
+    }
+
+    bool failed = false;
+    const QString number = SanitizeArgumentText(txtProbNum->text().trimmed());
+    const QString check = RunRPC(QStringLiteral("TAVPROB CKID"),
+                                 QStringList{dfnText(), number, SanitizeArgumentText(m_sFacilityIEN),
+                                             SanitizeArgumentText(m_sProbIEN)}
+                                     .join(caret),
+                                 &failed);
+    // Without the server's word on the ID nothing is stored.
+    if (failed || CheckRPCError(check, QStringLiteral("Invalid ID")))
+        return;
+
+    ProblemSaveFields fields;
+    fields.icdTag = m_icd->tag();
+    fields.icdText = txtIcd->text();
+    fields.narrative = narrative;
+    fields.facilityIEN = facilityText();
+    fields.keepOnset = !zvDat->isCreated();
+    fields.onset = zvDat->value();
+    fields.status = statusOption();
+    fields.dfn = dfnText();
+    fields.problemIEN = m_sProbIEN;
+    fields.number = check == QLatin1String("1") ? QString() : number;
+    fields.priority = txtPriority->text();
+    const QString reply = RunRPC(QStringLiteral("TAVPROB SET"), ProblemSaveArgs(fields), &failed);
+    if (failed || CheckRPCError(reply, QString())) {
+        m_bOK = false;
+        return;
+    }
+    const bool isNew = isNewProblem();
+    m_sProbIEN = reply;
+
+    const QString note = SanitizeArgumentText(txtNotes->toPlainText());
+    // The note belongs to the stored problem: without its entry number it has nowhere to go.
+    if (isNew && !txtNotes->isHidden() && !note.isEmpty() && !m_sProbIEN.isEmpty()) {
+        const QString noteReply = RunRPC(QStringLiteral("TAVPRBN SET"), ProblemNoteSaveArgs(m_sProbIEN, facilityText(), note));
+        CheckRPCError(noteReply, QString());
+    }
+    m_bOK = true;
+    txtNotes->clear();
+    accept();
+}
+
+void frmAddProblem::reject()
+{
+    QDialog::reject();
+}
+
+} // namespace KepTavProblem

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace zv::grid {
+class Grid;
+}
+namespace modShared {
+class HostedDate;
+class LookupBox;
+class frmLookupPov;
+} // namespace modShared
+
+namespace KepTavProblem {
+
+class OpenForms;
+class UpDown;
+
+// "Problem Maintenance": adds a problem to the patient's list or changes one, with its notes.
+// The caller fills the fields and controls, shows it modally, then reads m_bOK and
+// m_sProbIEN. Save checks the ID on the server before storing; a refused or failed call
+// leaves the form open with what the user entered.
+class frmAddProblem : public QDialog
+{
+    Q_OBJECT
+public:
+    // Forms this one opens (the diagnosis lookup, the note form) are added to Forms, so the
+    // control that opened it can close them all.
+    explicit frmAddProblem(QWidget *parent = nullptr, OpenForms *Forms = nullptr);
+    ~frmAddProblem() override;
+
+    // The Save command's steps on the loaded form.
+    void AutoAddProblem();
+
+    // The ICD box's tag (the ICD entry number once one is known); set it after the text,
+    // since a change of the text clears it.
+    QString icdTag() const;
+    void setIcdTag(const QString &Tag);
+    // The chosen status option, 1 to 4.
+    int statusOption() const;
+    void setStatusOption(int Index);
+
+    QString m_sProbIEN;
+    bool m_bOK = false;
+    QString m_sICD;
+    QString m_sIcdIEN;
+    QString m_sFacilityIEN;
+    QString m_sOrigID;
+    bool m_bUseLexicon = false;
+
+    QLabel *lblFacility = nullptr;
+    QLineEdit *txtProbNum = nullptr;
+    QLineEdit *txtPriority = nullptr;
+    UpDown *udPriority = nullptr;
+    QLineEdit *txtIcd = nullptr;
+    QPushButton *cmdIcd = nullptr;
+    QLabel *lblNoICD = nullptr;
+    QPlainTextEdit *txtNarrative = nullptr;
+    modShared::HostedDate *zvDat = nullptr;
+    QGroupBox *fraStatus = nullptr;
+    QRadioButton *optStatus[5] = {}; // 1 to 4
+    QLabel *lblNotes = nullptr;
+    QPlainTextEdit *txtNotes = nullptr;
+    zv::grid::Grid *fgNotes = nullptr;
+    QPushButton *cmdNote[3] = {}; // 0 "&Add Note", 2 "&Delete Note"
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QLabel *lblEntered = nullptr;
+    QLabel *lblModified = nullptr;
+
+public Q_SLOTS:
+    // Cancel, Esc and the title bar: closes; m_bOK keeps its value.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Form_Activate();
+    void cmdOK_Click();
+    void cmdIcd_Click();
+    void optStatus_Click(int Index);
+    void udPriority_Change(int Value);
+    void txtNarrative_Change();
+    void txtProbNum_Validate();
+    void cmdNote_Click(int Index);
+    void LoadNotes();
+    void AddNote();
+    void DeleteNote();
+    void save();
+    // The first rule the ID number breaks ("" when none).
+    QString probNumRule() const;
+    QString serverToday() const;
+    bool isNewProblem() const;
+
+    OpenForms *m_forms = nullptr;
+    modShared::LookupBox *m_icd = nullptr;
+    QPointer<modShared::frmLookupPov> m_lookup;
+    bool m_bActivated = false;
+};
+
+} // namespace KepTavProblem

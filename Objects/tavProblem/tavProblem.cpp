@@ -1,0 +1,883 @@
+#include "Objects/tavProblem/tavProblem.h"
+
+#include "Objects/shared/modShared.h"
+#include "Objects/shared/modTKC.h"
+#include "Objects/shared/forms/HostedDate.h"
+#include "Objects/tavProblem/ProblemRecord.h"
+#include "Objects/tavProblem/UpDown.h"
+#include "Objects/tavProblem/frmAddProblem.h"
+#include "common/host/ILYS_EncounterEvents.h"
+#include "common/host/ILYS_PatientEvents.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompts.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+
+using namespace modShared;
+using zv::grid::SortOrder;
+
+namespace KepTavProblem {
+namespace {
+
+const QString module = QStringLiteral("tavProblem");
+const QString caret = QStringLiteral("^");
+const QString getRpc = QStringLiteral("TAVPROB GET");
+const QString refreshEvent = QStringLiteral("REFRESH");
+const QString filterParam = QStringLiteral("TAV PL DEFAULT FILTER");
+
+// Twips as the control was designed; 15 to a pixel at the usual resolution.
+constexpr int px(int twips)
+{
+    return (twips + 7) / 15;
+}
+
+// The host's calls into the control reach its window only while it exists.
+class SessionSink : public zv::ILYS_SessionEvents
+{
+public:
+    explicit SessionSink(tavProblem *control) : m_control(control) {}
+    void RPCCallback(zv::RpcHandle Handle, const QString &Data) override
+    {
+        if (m_control)
+            m_control->RPCCallback(Handle, Data);
+    }
+    void RPCCallbackError(zv::RpcHandle Handle, int ErrorCode, const QString &ErrorText) override
+    {
+        if (m_control)
+            m_control->RPCCallbackError(Handle, ErrorCode, ErrorText);
+    }
+    void EventCallback(const QString &EventType, const QString &EventStub) override
+    {
+        if (m_control)
+            m_control->EventCallback(EventType, EventStub);
+    }
+
+private:
+    QPointer<tavProblem> m_control;
+};
+
+class PatientSink : public zv::ILYS_PatientEvents
+{
+public:
+    explicit PatientSink(tavProblem *control) : m_control(control) {}
+    QString Pending(bool) override { return {}; }
+    void Committed() override
+    {
+        if (m_control)
+            m_control->PatientCommitted();
+    }
+    void Canceled() override {}
+
+private:
+    QPointer<tavProblem> m_control;
+};
+
+class EncounterSink : public zv::ILYS_EncounterEvents
+{
+public:
+    explicit EncounterSink(tavProblem *control) : m_control(control) {}
+    QString Pending(bool) override { return {}; }
+    void Committed() override
+    {
+        if (m_control)
+            m_control->EncounterCommitted();
+    }
+    void Canceled() override {}
+
+private:
+    QPointer<tavProblem> m_control;
+};
+
+// An entry form the command made; it goes when the command ends, however it ends (unless
+// its parent, the control, took it first).
+struct FormHolder
+{
+    QPointer<frmAddProblem> form;
+    ~FormHolder() { delete form.data(); }
+};
+
+// The leading whole number of a text, 0 when it starts with none.
+int leadingInt(const QString &text)
+{
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
+        ++i;
+    while (i < t.size() && t[i].isDigit())
+        ++i;
+    bool ok = false;
+    const int value = t.left(i).toInt(&ok);
+    return ok ? value : 0;
+}
+
+} // namespace
+
+tavProblem::tavProblem(QWidget *parent)
+    : QWidget(parent)
+    , m_sessionSink(std::make_shared<SessionSink>(this))
+{
+    setObjectName(QStringLiteral("tavProblem"));
+    resize(px(7860), px(3975));
+
+    AppIcon = new QLabel(this);
+    AppIcon->setObjectName(QStringLiteral("AppIcon"));
+    AppIcon->setScaledContents(true);
+    AppIcon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(32, 32));
+    AppIcon->setGeometry(px(30), px(30), px(480), px(480));
+
+    lbl36 = new QLabel(QStringLiteral(" &Problem List"), this);
+    lbl36->setObjectName(QStringLiteral("lbl(36)"));
+    lbl36->setAlignment(Qt::AlignCenter);
+    QFont bold = lbl36->font();
+    bold.setBold(true);
+    bold.setPointSizeF(9.75);
+    lbl36->setFont(bold);
+    lbl36->setGeometry(px(600), px(30), px(1365), px(270) + 4);
+
+    cboProblems = new QComboBox(this);
+    cboProblems->setObjectName(QStringLiteral("cboProblems"));
+    cboProblems->setEditable(false);
+    lbl36->setBuddy(cboProblems);
+
+    cmdPOV = new QPushButton(QStringLiteral("&Set as Today's POV"), this);
+    cmdPOV->setObjectName(QStringLiteral("cmdPOV"));
+    const QStringList captions = {QStringLiteral("&Add"), QStringLiteral("&Edit "), QStringLiteral("&Delete")};
+    for (int i = 0; i < 3; ++i) {
+        cmd[i] = new QPushButton(captions[i], this);
+        cmd[i]->setObjectName(QStringLiteral("cmd(%1)").arg(i));
+        cmd[i]->setEnabled(false);
+    }
+
+    fgData = new zv::grid::Grid(this);
+    fgData->setObjectName(QStringLiteral("fgData"));
+
+    mnuContextPopup = new QMenu(this);
+    mnuContextPopup->setObjectName(QStringLiteral("mnuContextPopup"));
+    mnuPOV = mnuContextPopup->addAction(QStringLiteral("&Set as Today's POV"));
+    mnuPOV->setObjectName(QStringLiteral("mnuPOV"));
+    mnuContextPopup->addSeparator();
+    const QStringList menuCaptions = {QStringLiteral("&Add New Problem"), QStringLiteral("&Edit Problem"),
+                                      QStringLiteral("&Delete Problem")};
+    for (int i = 0; i < 3; ++i) {
+        mnuCmd[i] = mnuContextPopup->addAction(menuCaptions[i]);
+        mnuCmd[i]->setObjectName(QStringLiteral("mnuCmd(%1)").arg(i));
+    }
+    mnuContextPopup->addSeparator();
+    mnuSetFilter = mnuContextPopup->addAction(QStringLiteral("Set Current &Filter as Default"));
+    mnuSetFilter->setObjectName(QStringLiteral("mnuSetFilter"));
+
+    setTabOrder(cboProblems, cmdPOV);
+    setTabOrder(cmdPOV, cmd[0]);
+    setTabOrder(cmd[0], cmd[1]);
+    setTabOrder(cmd[1], cmd[2]);
+    setTabOrder(cmd[2], fgData);
+
+    connect(cboProblems, &QComboBox::activated, this, zv::ui::guarded([this](int) { cboProblems_Click(); }));
+    for (int i = 0; i < 3; ++i) {
+        connect(cmd[i], &QPushButton::clicked, this, zv::ui::guarded([this, i](auto &&...) { cmd_Click(i); }));
+        connect(mnuCmd[i], &QAction::triggered, this, zv::ui::guarded([this, i](auto &&...) { cmd_Click(i); }));
+    }
+    connect(cmdPOV, &QPushButton::clicked, this, zv::ui::guarded(this, &tavProblem::cmdPOV_Click));
+    connect(mnuPOV, &QAction::triggered, this, zv::ui::guarded(this, &tavProblem::cmdPOV_Click));
+    connect(mnuSetFilter, &QAction::triggered, this, zv::ui::guarded(this, &tavProblem::mnuSetFilter_Click));
+    connect(fgData, &zv::grid::Grid::beforeSort, this, zv::ui::guarded(this, &tavProblem::fgData_BeforeSort));
+    connect(fgData, &zv::grid::Grid::afterSort, this, zv::ui::guarded(this, &tavProblem::fgData_AfterSort));
+    connect(fgData, &zv::grid::Grid::mouseReleased, this,
+            zv::ui::guarded([this](Qt::MouseButton button, int row, int) { fgData_MouseUp(button, row); }));
+    connect(fgData, &zv::grid::Grid::cellDoubleClicked, this, zv::ui::guarded([this](int, int) { fgData_DblClick(); }));
+    fgData->viewport()->installEventFilter(this);
+    connect(fgData->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            zv::ui::guarded([this](const QItemSelection &, const QItemSelection &) { UpdateControls(); }));
+}
+
+tavProblem::~tavProblem()
+{
+    Terminate();
+}
+
+int tavProblem::currentDFN() const
+{
+    return HostPatient ? HostPatient->DFN() : 0;
+}
+
+// --- life cycle ---
+
+void tavProblem::Initialize()
+{
+    try {
+        InitObjects(true);
+        m_bInitialized = true;
+        CheckSecurity(QStringLiteral("TAV DISABLE PROB LIST EDITING"), QStringLiteral("TAVZ PROBLEM LIST EDIT"));
+        AppIcon->setToolTip(VersionText());
+        SetupGrid();
+        m_bInclPersHist = HostUser && HostUser->HasKey(QStringLiteral("@TAV PL INCLUDE PERS HIST W ACT"));
+        m_bAllowAddPOV = true;
+        m_bUseLexicon = true;
+        // Only 0 to 4 are stored here; anything else would point at no entry.
+        const int filter = leadingInt(GetFrameworkParam(filterParam, QStringLiteral("0")));
+        m_iDefFilter = filter >= 0 && filter < ProblemFilterCount ? filter : 0;
+        setFilterIndex(m_iDefFilter);
+        m_bSortAsc = true;
+        if (HostPatient)
+            m_patientEvents.connect(HostPatient, std::make_shared<PatientSink>(this));
+        if (HostEncounter)
+            m_encounterEvents.connect(HostEncounter, std::make_shared<EncounterSink>(this));
+    } catch (...) {
+        ReportError(module, QStringLiteral("UserControl_Initialize"));
+    }
+}
+
+void tavProblem::Show()
+{
+    try {
+        m_bShown = true;
+        if (HostSession)
+            HostSession->RegisterEvent(refreshEvent, m_sessionSink);
+    } catch (...) {
+        ReportError(module, QStringLiteral("UserControl_Show"));
+        return;
+    }
+    PatientCommitted();
+}
+
+void tavProblem::Terminate()
+{
+    if (m_bTerminated)
+        return;
+    m_bTerminated = true;
+    try {
+        AbortAsync();
+    } catch (...) {
+    }
+    if (m_bShown && HostSession) {
+        for (const QString &name : {refreshEvent, m_sEventName}) {
+            if (name.isEmpty())
+                continue;
+            try {
+                HostSession->UnregisterEvent(name, m_sessionSink);
+            } catch (...) {
+            }
+        }
+        m_sEventName.clear();
+    }
+    try {
+        m_patientEvents.disconnect();
+        m_encounterEvents.disconnect();
+    } catch (...) {
+    }
+    m_forms.closeAll();
+    if (m_bInitialized) {
+        m_bInitialized = false;
+        ReleaseObjects();
+    }
+}
+
+void tavProblem::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int w = width();
+    const int top = px(80);
+    const int h = px(360);
+    // The designed places, moved right only where this platform's texts need more room.
+    lbl36->setGeometry(px(600), px(30), std::max(px(1365), lbl36->sizeHint().width()), px(270) + 4);
+    const int cboLeft = std::max(px(2355), lbl36->geometry().right() + 6);
+    cboProblems->setGeometry(cboLeft, px(90) - 2, std::max(px(1365), cboProblems->sizeHint().width()),
+                             cboProblems->sizeHint().height());
+    cmdPOV->setGeometry(std::max(px(3825), cboProblems->geometry().right() + 6), top,
+                        std::max(px(1575), cmdPOV->sizeHint().width()), h);
+    const int del = w - px(60) - px(675);
+    cmd[2]->setGeometry(del, top, px(675), h);
+    cmd[1]->setGeometry(del - px(675) - px(30), top, px(675), h);
+    cmd[0]->setGeometry(cmd[1]->x() - px(675) - px(30), top, px(675), h);
+    const int gridHeight = std::max(0, height() - AppIcon->y() - AppIcon->height() - px(20));
+    fgData->setGeometry(0, height() - gridHeight, w, gridHeight);
+}
+
+bool tavProblem::eventFilter(QObject *watched, QEvent *event)
+{
+    // The grid tells of the release after this sees it; the keys held go with it.
+    if (watched == fgData->viewport() && event->type() == QEvent::MouseButtonRelease)
+        m_mouseModifiers = static_cast<QMouseEvent *>(event)->modifiers();
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- host events ---
+
+void tavProblem::PatientCommitted()
+{
+    try {
+        if (!m_bShown || m_bTerminated)
+            return;
+        if (!m_sEventName.isEmpty()) {
+            const QString old = std::exchange(m_sEventName, QString());
+            HostSession->UnregisterEvent(old, m_sessionSink);
+        }
+        const int dfn = currentDFN();
+        if (dfn != 0) {
+            m_sEventName = QStringLiteral("TKC.") + QString::number(dfn) + QStringLiteral(".PRB");
+            HostSession->RegisterEvent(m_sEventName, m_sessionSink);
+        }
+        setFilterIndex(m_iDefFilter);
+        LoadProblems(false);
+    } catch (...) {
+        ReportError(module, QStringLiteral("ILYS_PatientEvents_Committed"));
+    }
+}
+
+void tavProblem::EncounterCommitted()
+{
+    zv::ui::guard([this] { UpdateControls(); });
+}
+
+void tavProblem::EventCallback(const QString &EventType, const QString &)
+{
+    try {
+        if ((!m_sEventName.isEmpty() && EventType == m_sEventName) || StartsWith(EventType, refreshEvent, false))
+            RefreshProblems();
+    } catch (...) {
+        ReportError(module, QStringLiteral("ILYS_SessionEvents_EventCallback"));
+    }
+}
+
+void tavProblem::RPCCallback(zv::RpcHandle Handle, const QString &Data)
+{
+    try {
+        if (Handle == 0 || Handle != m_lHandle)
+            return;
+        m_lHandle = 0;
+        LoadGrid(Data);
+    } catch (...) {
+        ReportError(module, QStringLiteral("ILYS_SessionEvents_RPCCallback"));
+    }
+}
+
+void tavProblem::RPCCallbackError(zv::RpcHandle Handle, int, const QString &ErrorText)
+{
+    if (Handle == 0 || Handle != m_lHandle)
+        return;
+    // An empty list here would read as "no problems".
+    m_lHandle = 0;
+    zv::ui::guard([&] {
+        ErrorBox(QStringLiteral("Error in remote procedure call: ") + getRpc + QStringLiteral("\r\n") + ErrorText,
+                 QStringLiteral("System Error"));
+    });
+}
+
+// --- properties ---
+
+void tavProblem::SetHideButtons(bool Value)
+{
+    m_bHideButtons = Value;
+    cmdPOV->setVisible(!Value);
+    for (QPushButton *b : cmd)
+        b->setVisible(!Value);
+}
+
+// --- grid, load, filter, sort ---
+
+void tavProblem::SetupGrid()
+{
+    try {
+        m_lUserSortCol = -1;
+        fgData->clear();
+        fgData->setRows(1);
+        fgData->setCols(ProblemColumnCount);
+        fgData->setFixedCols(0);
+        fgData->setHeaders(ProblemHeadings());
+        struct Format
+        {
+            int col;
+            int width; // twips, 0: the grid's default
+            bool hidden;
+            Qt::Alignment align;
+            bool date;
+        };
+        const Format formats[] = {
+            {colID, 750, false, {}, false},
+            {colNarrative, 2700, false, {}, false},
+            {colStatus, 700, false, {}, false},
+            {colModified, 1000, false, Qt::AlignCenter, true},
+            {colPriority, 600, false, Qt::AlignCenter, false},
+            {colNotes, 3000, false, {}, false},
+            {colOnset, 1000, false, Qt::AlignCenter, true},
+            {colEntered, 0, true, {}, true},
+            {colProvider, 0, true, {}, false},
+            {colICD, 700, false, Qt::AlignLeft | Qt::AlignVCenter, false},
+            {colICDName, 2000, false, {}, false},
+            {colIen, 0, true, {}, false},
+            {colICDIen, 0, true, {}, false},
+            {colFacilityIen, 0, true, {}, false},
+        };
+        for (const Format &f : formats) {
+            if (f.width > 0)
+                fgData->setColWidth(f.col, f.width);
+            fgData->setColHidden(f.col, f.hidden);
+            if (f.align)
+                fgData->setColAlignment(f.col, f.align);
+            if (f.date)
+                fgData->setColDataType(f.col, zv::grid::DataType::Date);
+        }
+        fgData->setSelectionBehavior(QAbstractItemView::SelectRows);
+        fgData->setMultiSelect(true);
+        fgData->setHeaderSort(true);
+        // A light tint keeps every other visible row apart without hiding the selection.
+        fgData->setBackColor(fgData->palette().color(QPalette::Base));
+        fgData->setBackColorAlternate(QColor(0xEA, 0xF1, 0xFB));
+        fgData->setComparer([this](int a, int b) { return fgData_Compare(a, b); }, [this] { prepareSortKeys(); });
+
+        cboProblems->clear();
+        cboProblems->addItems(ProblemFilterEntries());
+        cboProblems->setCurrentIndex(AllProblems);
+    } catch (...) {
+        ReportError(module, QStringLiteral("SetupGrid"));
+    }
+}
+
+void tavProblem::setFilterIndex(int Index)
+{
+    cboProblems->setCurrentIndex(Index);
+}
+
+void tavProblem::LoadProblems(bool ForceSync)
+{
+    try {
+        fgData->setRows(1);
+        AbortAsync();
+        const int dfn = currentDFN();
+        if (dfn == 0)
+            return;
+        SetStatus(QStringLiteral("Loading Problem List Data"));
+        if (ForceSync || !m_bRunAsync) {
+            const QString reply = RunRPCText(getRpc, dfn);
+            LoadGrid(reply);
+        } else {
+            m_lHandle = HostSession->RPCAsync(getRpc, dfn, m_sessionSink, true);
+        }
+        SetStatus(QString());
+    } catch (...) {
+        ReportError(module, QStringLiteral("LoadProblems"));
+    }
+}
+
+void tavProblem::AbortAsync()
+{
+    try {
+        if (m_lHandle == 0)
+            return;
+        const zv::RpcHandle handle = std::exchange(m_lHandle, 0);
+        if (HostSession)
+            HostSession->RPCAbort(handle);
+    } catch (...) {
+        ReportError(module, QStringLiteral("AbortAsync"));
+    }
+}
+
+void tavProblem::LoadGrid(const QString &Data)
+{
+    try {
+        fgData->setRows(1);
+        UpdateControls();
+        if (Data.isEmpty() || CheckRPCError(Data, QString()))
+            return;
+
+        const std::vector<int> &pieces = ProblemColumnPieces();
+        bool anyPriority = false;
+        fgData->setRedraw(false);
+        const QStringView all(Data);
+        qsizetype start = 0;
+        // Only CR LF ends a record: the text after the last one is none.
+        for (qsizetype end = all.indexOf(u"\r\n", start); end >= 0; end = all.indexOf(u"\r\n", start)) {
+            const QStringView record = all.sliced(start, end - start);
+            start = end + 2;
+            QStringList cells;
+            cells.reserve(ProblemColumnCount);
+            for (int c = 0; c < ProblemColumnCount; ++c)
+                cells << (pieces[size_t(c)] > 0 ? RecordPiece(record, pieces[size_t(c)]).toString() : QString());
+            cells[colStatus] = ProblemStatusText(RecordPiece(record, piece::Status), RecordPiece(record, piece::Class));
+            cells[colNotes] = ProblemNotesText(RecordPiece(record, piece::Notes));
+            cells[colProvider] = ProblemProviderText(RecordPiece(record, piece::Provider));
+            const int row = fgData->addRow(cells);
+            fgData->setRowData(row, cells[colIen]);
+            if (!RecordPiece(record, piece::Priority).isEmpty())
+                anyPriority = true;
+        }
+        if (fgData->rows() > 1 && m_lUserSortCol < 0) {
+            m_lSortCol = anyPriority ? colPriority : colID;
+            m_bSortAsc = true;
+            fgData->sort(m_lSortCol, SortOrder::Custom);
+        }
+        fgData->setRedraw(true);
+        fgData->autoSize(colID, colICD);
+        ClearSelection();
+        ApplyFilter();
+        UpdateControls();
+    } catch (...) {
+        fgData->setRedraw(true);
+        ReportError(module, QStringLiteral("LoadGrid"));
+    }
+}
+
+void tavProblem::ApplyFilter()
+{
+    const bool redraw = fgData->redraw();
+    try {
+        fgData->setRedraw(false);
+        const int filter = cboProblems->currentIndex();
+        const QColor back = fgData->backColor();
+        const QColor alternate = fgData->backColorAlternate();
+        bool flag = false;
+        for (int r = 1; r < fgData->rows(); ++r) {
+            if (filter >= 0)
+                fgData->setRowHidden(r, !ProblemFilterShows(filter, fgData->textView(r, colStatus), m_bInclPersHist));
+            if (!fgData->rowHidden(r)) {
+                fgData->setCellBackColor(r, -1, flag ? alternate : back);
+                flag = !flag;
+            }
+        }
+        fgData->setRedraw(redraw);
+    } catch (...) {
+        fgData->setRedraw(redraw);
+        ReportError(module, QStringLiteral("ApplyFilter"));
+    }
+}
+
+void tavProblem::prepareSortKeys()
+{
+    m_keys.clear();
+    m_keys.reserve(size_t(std::max(0, fgData->rows() - 1)));
+    for (int r = 1; r < fgData->rows(); ++r)
+        m_keys.emplace_back(fgData->textView(r, colID), fgData->textView(r, colPriority), fgData->textView(r, colModified));
+}
+
+int tavProblem::fgData_Compare(int RowA, int RowB)
+{
+    try {
+        return CompareProblemKeys(m_keys.at(size_t(RowA - 1)), m_keys.at(size_t(RowB - 1)), m_lSortCol == colPriority,
+                                  m_bSortAsc);
+    } catch (...) {
+        ReportError(module, QStringLiteral("fgData_Compare"));
+        return 0;
+    }
+}
+
+void tavProblem::fgData_BeforeSort(int Col, SortOrder *Order)
+{
+    if (Col != colID && Col != colPriority)
+        return;
+    m_lSortCol = Col;
+    m_bSortAsc = fgData->colSort(Col) != SortOrder::GenericAscending;
+    fgData->setColSort(Col, m_bSortAsc ? SortOrder::GenericAscending : SortOrder::GenericDescending);
+    *Order = SortOrder::Custom;
+}
+
+void tavProblem::fgData_AfterSort(int Col, SortOrder Order)
+{
+    m_lUserSortCol = Col;
+    m_iUserSortOrder = int(Order);
+    ApplyFilter();
+    UpdateControls();
+}
+
+void tavProblem::cboProblems_Click()
+{
+    ApplyFilter();
+    UpdateControls();
+}
+
+void tavProblem::RefreshProblems()
+{
+    if (m_bBusy || m_bTerminated)
+        return;
+    SaveSelection();
+    LoadProblems(true);
+    RestoreSelection();
+}
+
+void tavProblem::SaveSelection()
+{
+    m_sSelIENs = caret;
+    for (int row : fgData->selectedRows()) {
+        if (row > 0)
+            m_sSelIENs += fgData->textMatrix(row, colIen) + caret;
+    }
+}
+
+void tavProblem::ClearSelection()
+{
+    fgData->selectNone();
+    fgData->setRow(0);
+}
+
+void tavProblem::RestoreSelection()
+{
+    if (fgData->rows() > 1 && m_iUserSortOrder > 0 && m_lUserSortCol >= 0) {
+        fgData->sort(m_lUserSortCol, SortOrder(m_iUserSortOrder));
+        // The stripes follow the rows into their new order.
+        ApplyFilter();
+    }
+    ClearSelection();
+    if (m_sSelIENs == caret)
+        return;
+    for (int r = 1; r < fgData->rows(); ++r)
+        fgData->setRowSelected(r, Contains(m_sSelIENs, caret + fgData->textMatrix(r, colIen) + caret));
+}
+
+// --- enabling ---
+
+void tavProblem::UpdateControls()
+{
+    const bool mayAdd = currentDFN() > 0 && CanEdit(true);
+    const bool anySelected = !fgData->selectedRows().isEmpty();
+    cmd[0]->setEnabled(mayAdd);
+    cmd[1]->setEnabled(anySelected && mayAdd);
+    cmd[2]->setEnabled(cmd[1]->isEnabled());
+    for (int i = 0; i < 3; ++i)
+        mnuCmd[i]->setEnabled(cmd[i]->isEnabled());
+    const bool pov = HostEncounter && HostEncounter->Prepare(12);
+    cmdPOV->setEnabled(pov);
+    cmdPOV->setVisible(m_bAllowAddPOV);
+    mnuPOV->setEnabled(pov);
+    mnuPOV->setVisible(m_bAllowAddPOV);
+    mnuSetFilter->setEnabled(cboProblems->currentIndex() >= 0);
+}
+
+// --- mouse ---
+
+void tavProblem::fgData_MouseUp(Qt::MouseButton Button, int Row)
+{
+    try {
+        if (Button != Qt::RightButton)
+            return;
+        const bool overRow = Row > 0 && Row < fgData->rows();
+        if (!(m_mouseModifiers & Qt::ShiftModifier)) {
+            if (overRow)
+                fgData->setRow(Row);
+            else
+                ClearSelection();
+        } else if (overRow) {
+            fgData->setRowSelected(Row, true);
+        }
+        UpdateControls();
+        mnuContextPopup->popup(QCursor::pos());
+    } catch (...) {
+        ReportError(module, QStringLiteral("fgData_MouseUp"));
+    }
+}
+
+void tavProblem::fgData_DblClick()
+{
+    if (cmd[1]->isEnabled())
+        cmd_Click(1);
+}
+
+// --- commands ---
+
+void tavProblem::cmd_Click(int Index)
+{
+    try {
+        if (!CanEdit(false))
+            return;
+        if (Index == 0)
+            AddProblem();
+        else
+            DoCommand(Index);
+    } catch (...) {
+        ReportError(module, QStringLiteral("cmd_Click"));
+    }
+}
+
+void tavProblem::cmdPOV_Click()
+{
+    // A view-only user stores nothing on the visit; so does one whose keys are not known.
+    if (!SecurityChecked || IsViewOnly) {
+        ErrorBox(SecurityMessage, QStringLiteral("Insufficient Permissions"));
+        return;
+    }
+    DoCommand(-1);
+}
+
+void tavProblem::mnuSetFilter_Click()
+{
+    try {
+        const int index = cboProblems->currentIndex();
+        if (index < 0)
+            return;
+        if (SetFrameworkParam(filterParam, QString::number(index)))
+            m_iDefFilter = index;
+    } catch (...) {
+        ReportError(module, QStringLiteral("mnuSetFilter_Click"));
+    }
+}
+
+void tavProblem::DoCommand(int Action)
+{
+    QPointer<tavProblem> self(this);
+    m_bBusy = true;
+    try {
+        const QList<int> rows = fgData->selectedRows();
+        for (int row : rows) {
+            if (row <= 0)
+                continue;
+            QString reply;
+            switch (Action) {
+            case -1:
+                reply = modTKC::AddVisitPOV(fgData->textMatrix(row, colICDIen), fgData->textMatrix(row, colNarrative),
+                                            fgData->textMatrix(row, colOnset));
+                break;
+            case 1:
+                reply = EditProblem(row);
+                break;
+            case 2:
+                reply = DeleteProblem(row);
+                break;
+            default:
+                break;
+            }
+            if (!self || m_bTerminated)
+                return;
+            CheckRPCError(reply, QString());
+        }
+    } catch (...) {
+        ReportError(module, QStringLiteral("DoCommand"));
+    }
+    if (!self)
+        return;
+    m_bBusy = false;
+    try {
+        RefreshProblems();
+    } catch (...) {
+        ReportError(module, QStringLiteral("DoCommand"));
+    }
+}
+
+void tavProblem::AddProblem()
+{
+    QPointer<tavProblem> self(this);
+    FormHolder holder;
+    try {
+        if (!CanEdit(false))
+            return;
+        bool failed = false;
+        const QString reply = RunRPC(QStringLiteral("TAVPROB NEXTID"), currentDFN(), &failed);
+        QString prefix;
+        QString number;
+        // An error reply is no ID: its pieces stay out of the ID boxes.
+        if (!CheckRPCError(reply, QString())) {
+            prefix = GetPiece(reply, QStringLiteral("-"), 1) + QStringLiteral("-");
+            number = GetPiece(reply, QStringLiteral("-"), 2);
+        }
+        holder.form = new frmAddProblem(this, &m_forms);
+        frmAddProblem &form = *holder.form;
+        form.txtNarrative->clear();
+        form.txtIcd->clear();
+        form.setIcdTag(QString());
+        form.m_sIcdIEN.clear();
+        form.m_sFacilityIEN = HostSite ? QString::number(HostSite->FacilityIEN()) : QString();
+        form.lblFacility->setText(prefix);
+        form.txtProbNum->setText(number);
+        form.txtNotes->setVisible(true);
+        form.fgNotes->setVisible(false);
+        form.cmdNote[0]->setVisible(false);
+        form.cmdNote[2]->setVisible(false);
+        form.m_bUseLexicon = m_bUseLexicon;
+        m_forms.add(&form);
+        zv::ui::runModal(form);
+        if (!self || m_bTerminated || !holder.form)
+            return;
+        if (form.m_bOK) {
+            AdjustFilter(form.statusOption());
+            const int row = fgData->findRow(form.m_sProbIEN, colIen);
+            if (row > 0) {
+                fgData->setRow(row);
+                if (!fgData->isRowVisible(row))
+                    fgData->setTopRow(row);
+            } else {
+                ClearSelection();
+            }
+        }
+    } catch (...) {
+        ReportError(module, QStringLiteral("AddProblem"));
+    }
+}
+
+QString tavProblem::EditProblem(int Row)
+{
+    QPointer<tavProblem> self(this);
+    FormHolder holder;
+    try {
+        holder.form = new frmAddProblem(this, &m_forms);
+        frmAddProblem &form = *holder.form;
+        auto cell = [&](int col) { return fgData->textMatrix(Row, col); };
+        if (!cell(colIen).isEmpty())
+            form.m_sProbIEN = cell(colIen);
+        form.txtNotes->setVisible(false);
+        form.fgNotes->setVisible(true);
+        form.txtNarrative->setPlainText(cell(colNarrative));
+        form.txtPriority->setText(cell(colPriority));
+        if (!cell(colPriority).isEmpty())
+            form.udPriority->setValue(ToLongDefault(cell(colPriority), 0));
+        form.setStatusOption(ProblemStatusOption(cell(colStatus)));
+        if (!cell(colOnset).isEmpty())
+            form.zvDat->setValue(cell(colOnset));
+        form.txtNotes->setPlainText(cell(colNotes));
+        form.lblEntered->setText(cell(colEntered));
+        form.lblModified->setText(cell(colModified));
+        form.m_sFacilityIEN = cell(colFacilityIen);
+        QString prefix;
+        QString number;
+        modTKC::SplitProblemId(cell(colID), prefix, number);
+        form.lblFacility->setText(prefix.isEmpty() ? QString() : prefix + QStringLiteral("-"));
+        form.txtProbNum->setText(number);
+        form.m_sOrigID = number;
+        form.txtIcd->setText(cell(colICDName));
+        form.setIcdTag(cell(colICDIen));
+        m_forms.add(&form);
+        zv::ui::runModal(form);
+        if (!self || m_bTerminated || !holder.form)
+            return {};
+        if (form.m_bOK) {
+            try {
+                AdjustFilter(form.statusOption());
+            } catch (...) {
+            }
+        }
+    } catch (...) {
+        ReportError(module, QStringLiteral("EditProblem"));
+    }
+    return {};
+}
+
+QString tavProblem::DeleteProblem(int Row)
+{
+    if (!ConfirmBox(QStringLiteral("Are you sure that you wish to delete the problem titled:\r\n\r\n")
+                        + fgData->textMatrix(Row, colID) + QStringLiteral(" - ") + fgData->textMatrix(Row, colNarrative),
+                    QStringLiteral("Delete Problem?")))
+        return {};
+    return RunRPC(QStringLiteral("TAVPROB DEL"), fgData->textMatrix(Row, colIen));
+}
+
+void tavProblem::AdjustFilter(int StatusOption)
+{
+    const int filter = cboProblems->currentIndex();
+    const bool leaves = (filter == ActiveOnly && StatusOption != 1) || (filter == InactiveOnly && StatusOption != 2)
+        || (filter == PersonalHistoryOnly && StatusOption != 3) || (filter == FamilyHistoryOnly && StatusOption != 4);
+    if (!leaves)
+        return;
+    setFilterIndex(AllProblems);
+    ApplyFilter();
+    UpdateControls();
+}
+
+} // namespace KepTavProblem

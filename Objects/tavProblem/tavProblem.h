@@ -1,0 +1,139 @@
+#pragma once
+
+#include "Objects/tavProblem/OpenForms.h"
+#include "Objects/tavProblem/ProblemOrder.h"
+#include "common/host/ILYS_SessionEvents.h"
+#include "platform/com/EventConnection.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+
+namespace zv::grid {
+class Grid;
+enum class SortOrder;
+} // namespace zv::grid
+
+namespace KepTavProblem {
+
+class frmAddProblem;
+
+// The problem list control's window and its behaviour: the current patient's problems in a
+// grid under a filter list, with add, edit, delete, set-as-purpose-of-visit and the default
+// filter. The COM object (tavProblemControl) and the host's event sinks call in here; the
+// sinks hold it in a QPointer, so an event for a window that went is dropped.
+class tavProblem : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit tavProblem(QWidget *parent = nullptr);
+    ~tavProblem() override;
+
+    // The host's life cycle.
+    void Initialize();
+    void Show();
+    void Terminate();
+
+    // ILYS_PatientEvents / ILYS_EncounterEvents / ILYS_SessionEvents.
+    void PatientCommitted();
+    void EncounterCommitted();
+    void RPCCallback(zv::RpcHandle Handle, const QString &Data);
+    void RPCCallbackError(zv::RpcHandle Handle, int ErrorCode, const QString &ErrorText);
+    void EventCallback(const QString &EventType, const QString &EventStub);
+
+    bool RunAsync() const { return m_bRunAsync; }
+    void SetRunAsync(bool Value) { m_bRunAsync = Value; }
+    bool AllowAddPOV() const { return m_bAllowAddPOV; }
+    void SetAllowAddPOV(bool Value) { m_bAllowAddPOV = Value; }
+    bool HideButtons() const { return m_bHideButtons; }
+    void SetHideButtons(bool Value);
+    bool UseLexicon() const { return m_bUseLexicon; }
+    void SetUseLexicon(bool Value) { m_bUseLexicon = Value; }
+
+    // The state tests and the benchmark look at.
+    bool isBusy() const { return m_bBusy; }
+    zv::RpcHandle pendingHandle() const { return m_lHandle; }
+    int defaultFilter() const { return m_iDefFilter; }
+    const QString &eventName() const { return m_sEventName; }
+    // Fills the grid from a reply as a load does.
+    void LoadGrid(const QString &Data);
+
+    QLabel *AppIcon = nullptr;
+    QLabel *lbl36 = nullptr; // "lbl(36)"
+    QComboBox *cboProblems = nullptr;
+    QPushButton *cmdPOV = nullptr;
+    QPushButton *cmd[3] = {};
+    zv::grid::Grid *fgData = nullptr;
+    QMenu *mnuContextPopup = nullptr;
+    QAction *mnuPOV = nullptr;
+    QAction *mnuCmd[3] = {};
+    QAction *mnuSetFilter = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void SetupGrid();
+    void LoadProblems(bool ForceSync);
+    void ApplyFilter();
+    void AbortAsync();
+    void RefreshProblems();
+    void SaveSelection();
+    void ClearSelection();
+    void RestoreSelection();
+    void UpdateControls();
+    void prepareSortKeys();
+    int fgData_Compare(int RowA, int RowB);
+    void fgData_BeforeSort(int Col, zv::grid::SortOrder *Order);
+    void fgData_AfterSort(int Col, zv::grid::SortOrder Order);
+    void fgData_MouseUp(Qt::MouseButton Button, int Row);
+    void fgData_DblClick();
+    void cboProblems_Click();
+    void cmd_Click(int Index);
+    void cmdPOV_Click();
+    void mnuSetFilter_Click();
+    void DoCommand(int Action);
+    void AddProblem();
+    QString EditProblem(int Row);
+    QString DeleteProblem(int Row);
+    void AdjustFilter(int StatusOption);
+    void setFilterIndex(int Index);
+    int currentDFN() const;
+
+    std::shared_ptr<zv::ILYS_SessionEvents> m_sessionSink;
+    zv::com::EventConnection m_patientEvents;
+    zv::com::EventConnection m_encounterEvents;
+    OpenForms m_forms;
+    std::vector<ProblemSortKey> m_keys;
+    Qt::KeyboardModifiers m_mouseModifiers; // of the last mouse release on the grid
+    bool m_bInitialized = false;
+    bool m_bTerminated = false;
+
+    bool m_bRunAsync = false;
+    bool m_bAllowAddPOV = true;
+    bool m_bHideButtons = false;
+    bool m_bUseLexicon = true;
+
+    zv::RpcHandle m_lHandle = 0;
+    int m_iDefFilter = 0;
+    bool m_bInclPersHist = false;
+    int m_lSortCol = 0;
+    bool m_bSortAsc = true;
+    int m_lUserSortCol = -1;
+    int m_iUserSortOrder = 0;
+    QString m_sSelIENs;
+    bool m_bBusy = false;
+    QString m_sEventName;
+    bool m_bShown = false;
+};
+
+} // namespace KepTavProblem

@@ -1,0 +1,666 @@
+#include "Objects/tavVPOV/frmAddIcdEd.h"
+
+#include "Objects/shared/modShared.h"
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/HostedDate.h"
+#include "Objects/shared/forms/LookupBox.h"
+#include "Objects/shared/forms/frmAddHF.h"
+#include "Objects/shared/forms/frmLookup.h"
+#include "Objects/shared/forms/frmLookupEd2.h"
+#include "Objects/shared/forms/frmLookupPov.h"
+#include "platform/com/OleDate.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace KepTavVPOV {
+
+using namespace modShared;
+
+namespace {
+
+const QString module = QStringLiteral("frmAddIcdEd");
+const QString caret = QStringLiteral("^");
+constexpr int ProviderMode = 11, LocationMode = 14;
+
+QLabel *buddyLabel(const QString &caption, QWidget *buddy, QWidget *parent)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+QRadioButton *radio(const QString &caption, const QString &name, const char *tag, QWidget *parent)
+{
+    auto *b = new QRadioButton(caption, parent);
+    b->setObjectName(name);
+    b->setProperty("Tag", QString::fromLatin1(tag));
+    return b;
+}
+
+} // namespace
+
+frmAddIcdEd::frmAddIcdEd(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAddIcdEd"));
+    setWindowTitle(QStringLiteral("Document Patient Education"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    txtIcd = new QLineEdit(this);
+    txtIcd->setObjectName(QStringLiteral("txtIcd"));
+    cmdIcd = new QPushButton(QStringLiteral("..."), this);
+    cmdIcd->setObjectName(QStringLiteral("cmdIcd"));
+    cmdIcd->setFixedWidth(TwipsToPixels(this, 375));
+    fraTopic = new QGroupBox(QStringLiteral("Topic &Selection"), this);
+    fraTopic->setObjectName(QStringLiteral("fraTopic"));
+    lstTopic = new QListWidget(fraTopic);
+    lstTopic->setObjectName(QStringLiteral("lstTopic"));
+    optType << radio(QStringLiteral("&Individual"), QStringLiteral("optType(0)"), "I", this)
+            << radio(QStringLiteral("&Group"), QStringLiteral("optType(1)"), "G", this);
+    optType[0]->setChecked(true);
+    cboComp = new QComboBox(this);
+    cboComp->setObjectName(QStringLiteral("cboComp"));
+    txtTime = new QLineEdit(this);
+    txtTime->setObjectName(QStringLiteral("txtTime"));
+    txtTime->setFixedWidth(TwipsToPixels(this, 600));
+    txtComment = new QPlainTextEdit(this);
+    txtComment->setObjectName(QStringLiteral("txtComment"));
+    txtComment->setTabChangesFocus(true);
+    txtComment->setFixedHeight(TwipsToPixels(this, 700));
+    txtPrv = new QLineEdit(this);
+    txtPrv->setObjectName(QStringLiteral("txtPrv"));
+    cmdPrv = new QPushButton(QStringLiteral("..."), this);
+    cmdPrv->setObjectName(QStringLiteral("cmdPrv"));
+    cmdPrv->setToolTip(QStringLiteral("Display Providers to Select"));
+    cmdPrv->setFixedWidth(TwipsToPixels(this, 375));
+    fraGoal = new QGroupBox(QStringLiteral("Status/&Outcome"), this);
+    fraGoal->setObjectName(QStringLiteral("fraGoal"));
+    optGoal << radio(QStringLiteral("&Goal Set"), QStringLiteral("optGoal(0)"), "GS", fraGoal)
+            << radio(QStringLiteral("Goal &Met"), QStringLiteral("optGoal(1)"), "GM", fraGoal)
+            << radio(QStringLiteral("Goal &Not Met"), QStringLiteral("optGoal(2)"), "GNM", fraGoal);
+    txtGoal = new QLineEdit(fraGoal);
+    txtGoal->setObjectName(QStringLiteral("txtGoal"));
+    fraHistorical = new QGroupBox(QStringLiteral("Historical"), this);
+    fraHistorical->setObjectName(QStringLiteral("fraHistorical"));
+    pvDatEvent = new HostedDate(QStringLiteral("pvDatEvent"), fraHistorical);
+    txtLocation = new QLineEdit(fraHistorical);
+    txtLocation->setObjectName(QStringLiteral("txtLocation"));
+    cmdLocation = new QPushButton(QStringLiteral("..."), fraHistorical);
+    cmdLocation->setObjectName(QStringLiteral("cmdLocation"));
+    cmdLocation->setToolTip(QStringLiteral("Display Locations to Select"));
+    cmdLocation->setFixedWidth(TwipsToPixels(this, 375));
+    opt << radio(QStringLiteral("&Facility"), QStringLiteral("opt(0)"), "", fraHistorical)
+        << radio(QStringLiteral("&Other"), QStringLiteral("opt(1)"), "", fraHistorical);
+    opt[0]->setChecked(true);
+    cmdHF = new QPushButton(QStringLiteral("Patient's Learning &Health Factors"), this);
+    cmdHF->setObjectName(QStringLiteral("cmdHF"));
+    lstHF = new QListWidget(this);
+    lstHF->setObjectName(QStringLiteral("lstHF"));
+    lstHF->setContextMenuPolicy(Qt::CustomContextMenu);
+    mnuHF = new QMenu(this);
+    mnuHF->setObjectName(QStringLiteral("mnuHF"));
+    mnuDeleteHF = mnuHF->addAction(QStringLiteral("&Delete Health Factor"));
+    mnuDeleteHF->setObjectName(QStringLiteral("mnuDeleteHF"));
+    cmdOK = new QPushButton(QStringLiteral("&Add"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    Line2 = new QFrame(this);
+    Line2->setObjectName(QStringLiteral("Line2"));
+    Line2->setFrameShape(QFrame::VLine);
+    Line2->setFrameShadow(QFrame::Sunken);
+
+    // Entry fields on the left, the divider, buttons and health factors on the right.
+    auto *topicLayout = new QVBoxLayout(fraTopic);
+    topicLayout->addWidget(lstTopic);
+    auto *goalLayout = new QGridLayout(fraGoal);
+    goalLayout->addWidget(optGoal[0], 0, 0);
+    goalLayout->addWidget(optGoal[1], 0, 1);
+    goalLayout->addWidget(optGoal[2], 0, 2);
+    goalLayout->addWidget(txtGoal, 1, 0, 1, 3);
+    auto *historical = new QGridLayout(fraHistorical);
+    historical->addWidget(buddyLabel(QStringLiteral("Event &Date"), pvDatEvent, fraHistorical), 0, 0);
+    historical->addWidget(pvDatEvent, 0, 1);
+    historical->addWidget(buddyLabel(QStringLiteral("Loca&tion"), txtLocation, fraHistorical), 1, 0);
+    auto *locationRow = new QHBoxLayout;
+    locationRow->addWidget(txtLocation, 1);
+    locationRow->addWidget(cmdLocation);
+    historical->addLayout(locationRow, 1, 1);
+    auto *optRow = new QHBoxLayout;
+    optRow->addWidget(opt[0]);
+    optRow->addWidget(opt[1]);
+    optRow->addStretch(1);
+    historical->addLayout(optRow, 2, 1);
+
+    auto *entries = new QGridLayout;
+    entries->addWidget(buddyLabel(QStringLiteral("&Disease/Illness"), txtIcd, this), 0, 0);
+    auto *icdRow = new QHBoxLayout;
+    icdRow->addWidget(txtIcd, 1);
+    icdRow->addWidget(cmdIcd);
+    entries->addLayout(icdRow, 0, 1);
+    entries->addWidget(fraTopic, 1, 0, 1, 2);
+    entries->addWidget(buddyLabel(QStringLiteral("Type of &Training"), optType[0], this), 2, 0);
+    auto *typeRow = new QHBoxLayout;
+    typeRow->addWidget(optType[0]);
+    typeRow->addWidget(optType[1]);
+    typeRow->addStretch(1);
+    entries->addLayout(typeRow, 2, 1);
+    entries->addWidget(buddyLabel(QStringLiteral("Comprehension Le&vel"), cboComp, this), 3, 0);
+    entries->addWidget(cboComp, 3, 1);
+    entries->addWidget(buddyLabel(QStringLiteral("&Length"), txtTime, this), 4, 0);
+    auto *timeRow = new QHBoxLayout;
+    timeRow->addWidget(txtTime);
+    timeRow->addWidget(new QLabel(QStringLiteral("(min)"), this));
+    timeRow->addStretch(1);
+    entries->addLayout(timeRow, 4, 1);
+    entries->addWidget(buddyLabel(QStringLiteral("Comm&ent"), txtComment, this), 5, 0, Qt::AlignTop);
+    entries->addWidget(txtComment, 5, 1);
+    entries->addWidget(buddyLabel(QStringLiteral("Provided &By"), txtPrv, this), 6, 0);
+    auto *prvRow = new QHBoxLayout;
+    prvRow->addWidget(txtPrv, 1);
+    prvRow->addWidget(cmdPrv);
+    entries->addLayout(prvRow, 6, 1);
+    entries->addWidget(fraGoal, 7, 0, 1, 2);
+    entries->addWidget(fraHistorical, 8, 0, 1, 2);
+    entries->setColumnStretch(1, 1);
+
+    auto *right = new QVBoxLayout;
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    buttons->addStretch(1);
+    right->addLayout(buttons);
+    right->addSpacing(TwipsToPixels(this, 240));
+    right->addWidget(cmdHF);
+    right->addWidget(lstHF, 1);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(entries, 3);
+    layout->addWidget(Line2);
+    layout->addLayout(right, 2);
+    resize(TwipsToPixels(this, 10200), TwipsToPixels(this, 8200));
+
+    setTabOrder(txtIcd, cmdIcd);
+    setTabOrder(cmdIcd, lstTopic);
+    setTabOrder(lstTopic, optType[0]);
+    setTabOrder(optType[0], optType[1]);
+    setTabOrder(optType[1], cboComp);
+    setTabOrder(cboComp, txtTime);
+    setTabOrder(txtTime, txtComment);
+    setTabOrder(txtComment, txtPrv);
+    setTabOrder(txtPrv, cmdPrv);
+    setTabOrder(cmdPrv, optGoal[0]);
+    setTabOrder(optGoal[0], optGoal[1]);
+    setTabOrder(optGoal[1], optGoal[2]);
+    setTabOrder(optGoal[2], txtGoal);
+    setTabOrder(txtGoal, pvDatEvent);
+    setTabOrder(pvDatEvent, txtLocation);
+    setTabOrder(txtLocation, cmdLocation);
+    setTabOrder(cmdLocation, opt[0]);
+    setTabOrder(opt[0], opt[1]);
+    setTabOrder(opt[1], cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+    setTabOrder(cmdCancel, cmdHF);
+    setTabOrder(cmdHF, lstHF);
+    cmdIcd->setDefault(true);
+
+    // Texts bound for the "^" argument of the save.
+    guardArgumentText(txtComment);
+    guardArgumentText(txtGoal);
+    guardArgumentText(txtLocation);
+    txtTime->setValidator(new QIntValidator(0, 99999, txtTime));
+    m_icdBox = new LookupBox(txtIcd, cmdIcd, cmdCancel, [this] { cmdIcd_Click(); });
+    m_prvBox = new LookupBox(txtPrv, cmdPrv, cmdCancel, [this] { cmdPrv_Click(); });
+    txtIcd->installEventFilter(this);
+    txtPrv->installEventFilter(this);
+    txtLocation->installEventFilter(this);
+    txtComment->installEventFilter(this);
+    txtGoal->installEventFilter(this);
+    txtTime->installEventFilter(this);
+
+    using zv::ui::guarded;
+    connect(cmdOK, &QPushButton::clicked, this, guarded([this](bool) { cmdOK_Click(); }));
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdLocation, &QPushButton::clicked, this, guarded([this](bool) { cmdLocation_Click(); }));
+    connect(cmdHF, &QPushButton::clicked, this, guarded([this](bool) { cmdHF_Click(); }));
+    connect(mnuDeleteHF, &QAction::triggered, this, guarded([this](bool) { mnuDeleteHF_Click(); }));
+    connect(lstHF, &QListWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { mnuHF->popup(lstHF->viewport()->mapToGlobal(pos)); });
+    connect(cboComp, qOverload<int>(&QComboBox::activated), this, guarded([this](int) { cboComp_Click(); }));
+    for (int i = 0; i < 2; ++i) {
+        connect(optType[i], &QRadioButton::clicked, this, guarded([this, i](bool) { optType_Click(i); }));
+        connect(opt[i], &QRadioButton::clicked, this, guarded([this, i](bool) { opt_Click(i); }));
+    }
+    for (int i = 0; i < 3; ++i)
+        connect(optGoal[i], &QRadioButton::clicked, this, guarded([this, i](bool) { optGoal_Click(i); }));
+    connect(txtLocation, &QLineEdit::textChanged, this, [this] { m_sLocationTag.clear(); });
+}
+
+frmAddIcdEd::~frmAddIcdEd() = default;
+
+QString frmAddIcdEd::icdTag() const
+{
+    return m_icdBox->tag();
+}
+
+void frmAddIcdEd::setIcd(const QString &Text, const QString &Tag)
+{
+    m_icdBox->set(Text, Tag);
+    txtIcd->setCursorPosition(0);
+}
+
+void frmAddIcdEd::Form_Load()
+{
+    if (m_bLoaded)
+        return;
+    m_bLoaded = true;
+    try {
+        m_bHistorical = HostEncounter && HostEncounter->VisitCategory() == QLatin1String("E");
+        setWindowTitle(m_bHistorical ? QStringLiteral("Document Historical Patient Education")
+                                     : QStringLiteral("Document Patient Education"));
+        // A visit that is not historical has no event date or place to ask.
+        fraHistorical->setVisible(m_bHistorical);
+        const char *const levels[] = {"POOR", "FAIR", "GOOD", "GROUP - NO ASSESSMENT", "REFUSED"};
+        for (int i = 0; i < 5; ++i)
+            cboComp->addItem(QString::fromLatin1(levels[i]), i + 1);
+        cboComp->setCurrentIndex(2);
+        if (HostUser)
+            m_prvBox->set(HostUser->Name(), QString::number(HostUser->Handle()));
+        pvDatEvent->create(false);
+    } catch (...) {
+        ReportError(module, QStringLiteral("Form_Load"));
+    }
+}
+
+void frmAddIcdEd::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_bActivated)
+        zv::ui::guard([this] { Form_Activate(); });
+}
+
+void frmAddIcdEd::Form_Activate()
+{
+    try {
+        Form_Load();
+        cmdOK->setText(QStringLiteral("&Save"));
+        opt[0]->setText(GetUserParam(QStringLiteral("Caption-Facility"), QStringLiteral("&Facility")));
+        if (lstTopic->count() == 0) {
+            const RpcReply reply = RunRPCTextReply(QStringLiteral("TAVVPED GETTOPIC"), QString());
+            // An error reply is a message to read, not a topic to pick.
+            if (!reply.failed && !CheckRPCError(reply.text, QString())) {
+                for (const QString &line : ReplyRecords(reply.text)) {
+                    if (line.isEmpty())
+                        break;
+                    auto *item = new QListWidgetItem(GetPiece(line, caret, 2), lstTopic);
+                    item->setData(Qt::UserRole, GetPiece(line, caret, 1).toInt());
+                }
+            }
+            lstTopic->setCurrentRow(-1);
+        }
+        LoadHF();
+        m_bActivated = true;
+        lstTopic->setFocus();
+        cmdOK->setDefault(true);
+    } catch (...) {
+        ReportError(module, QStringLiteral("Form_Activate"));
+    }
+}
+
+void frmAddIcdEd::LoadHF()
+{
+    try {
+        lstHF->clear();
+        if (!HostPatient)
+            return;
+        const QString reply = RunRPCText(QStringLiteral("TAVVHF GET"), QString::number(HostPatient->DFN()) + QStringLiteral("^1"));
+        if (CheckRPCError(reply, QString()))
+            return;
+        for (const QString &line : ReplyRecords(reply)) {
+            if (line.isEmpty())
+                break;
+            auto *item = new QListWidgetItem(ProperCase(GetPiece(line, caret, 2)), lstHF);
+            item->setData(Qt::UserRole, GetPiece(line, caret, 7).toInt());
+        }
+    } catch (...) {
+        ReportError(module, QStringLiteral("LoadHF"));
+    }
+}
+
+void frmAddIcdEd::cmdIcd_Click()
+{
+    QPointer<frmLookupPov> lookup;
+    try {
+        lookup = new frmLookupPov(this);
+        lookup->fgLookup->setRows(1);
+        lookup->m_bAllowAutoRecReturn = false;
+        lookup->m_sRecId.clear();
+        lookup->m_sName.clear();
+        lookup->txtSearch->setText(txtIcd->text());
+        lookup->m_sParam = txtIcd->text().toUpper();
+        lookup->m_sRefTable = QStringLiteral("Diagnosis");
+        lookup->optLookup0->setChecked(true);
+        lookup->m_sRpcCall = QStringLiteral("TAVUTL ICDLEX");
+        lookup->m_bEcodeMode = false;
+        lookup->m_bAllowEcode = true;
+        const double visitDate = HostEncounter ? HostEncounter->VisitDate() : 0;
+        const QDate date = visitDate != 0 ? zv::com::fromOleDate(visitDate).date()
+                                          : (HostSession ? zv::com::fromOleDate(HostSession->ServerNow()).date() : QDate());
+        lookup->m_sLookupDate = date.toString(QStringLiteral("MM/dd/yyyy"));
+        lookup->RunQuery();
+        if (lookup->m_sRecId.isEmpty())
+            zv::ui::runModal(*lookup);
+        if (!lookup)
+            return;
+        if (!lookup->m_sRecId.isEmpty()) {
+            const QString text = lookup->m_sICDcode + QStringLiteral(" - ") + lookup->m_sNarrative;
+            setIcd(text, lookup->m_sRecId);
+            m_sICD = text;
+        } else if (icdTag().isEmpty()) {
+            // Text that names no diagnosis is not kept.
+            txtIcd->clear();
+            if (lookup->m_bCancel)
+                txtIcd->setFocus();
+        }
+        delete lookup.data();
+        if (lstTopic->currentRow() >= 0)
+            cmdOK->setDefault(true);
+    } catch (...) {
+        delete lookup.data();
+        ReportError(module, QStringLiteral("cmdIcd_Click"));
+    }
+}
+
+void frmAddIcdEd::cmdPrv_Click()
+{
+    try {
+        if (!m_prvBox->tag().isEmpty()) {
+            if (txtPrv->text() == m_sPrvText)
+                txtPrv->clear();
+            m_prvBox->setTag(QString());
+        }
+        frmLookup lookup(this);
+        if (!lookup.RunQuery(ProviderMode, txtPrv->text(), false, QStringLiteral("*")))
+            return;
+        if (!lookup.m_sRecId.isEmpty()) {
+            m_prvBox->set(lookup.m_sName, lookup.m_sRecId);
+            m_sPrvText = lookup.m_sName;
+        } else {
+            m_prvBox->clear();
+        }
+    } catch (...) {
+        ReportError(module, QStringLiteral("cmdPrv_Click"));
+    }
+}
+
+void frmAddIcdEd::cmdLocation_Click()
+{
+    try {
+        if (!m_sLocationTag.isEmpty()) {
+            if (txtLocation->text() == m_sLocationText)
+                txtLocation->clear();
+            m_sLocationTag.clear();
+        }
+        frmLookup lookup(this);
+        if (!lookup.RunQuery(LocationMode, txtLocation->text(), false, QStringLiteral("*")))
+            return;
+        if (!lookup.m_sRecId.isEmpty()) {
+            txtLocation->setText(lookup.m_sName);
+            m_sLocationTag = lookup.m_sRecId;
+            m_sLocationText = lookup.m_sName;
+        } else {
+            txtLocation->clear();
+            m_sLocationTag.clear();
+        }
+    } catch (...) {
+        ReportError(module, QStringLiteral("cmdLocation_Click"));
+    }
+}
+
+void frmAddIcdEd::opt_Click(int Index)
+{
+    m_sLocationTag.clear();
+    // An "Other" location is free text.
+    cmdLocation->setEnabled(Index == 0);
+}
+
+void frmAddIcdEd::cboComp_Click()
+{
+    const QString text = cboComp->currentText();
+    if (text.startsWith(QLatin1String("GROUP")) && !optType[1]->isChecked())
+        optType[1]->setChecked(true);
+    else if (text.startsWith(QLatin1String("REFUSED")))
+        txtTime->clear();
+}
+
+void frmAddIcdEd::optType_Click(int Index)
+{
+    const int group = cboComp->findText(QStringLiteral("GROUP - NO ASSESSMENT"));
+    if (Index == 1 && cboComp->currentIndex() != group)
+        cboComp->setCurrentIndex(group);
+    else if (Index == 0 && cboComp->currentIndex() == group)
+        cboComp->setCurrentIndex(-1);
+}
+
+void frmAddIcdEd::optGoal_Click(int Index)
+{
+    if (!m_sGoal.isEmpty())
+        txtGoal->setText(GetPiece(m_sGoal, caret, Index + 1));
+}
+
+bool frmAddIcdEd::pvDatEvent_Validate()
+{
+    const QString value = pvDatEvent->value();
+    if (!value.contains(QLatin1Char('/')))
+        return true;
+    const QDate date = QDate::fromString(value, QStringLiteral("MM/dd/yyyy"));
+    const QDate server = HostSession ? zv::com::fromOleDate(HostSession->ServerNow()).date() : zv::ui::clock().today();
+    if (date.isValid() && date.daysTo(server) >= 1)
+        return true;
+    ErrorBox(QStringLiteral("The date must be a past date."), QStringLiteral("Invalid Historical Date"));
+    return false;
+}
+
+bool frmAddIcdEd::checkComment()
+{
+    const QString text = txtComment->toPlainText();
+    if (text.size() > 100) {
+        ErrorBox(QStringLiteral("Comment cannot be longer than 100 characters."), QStringLiteral("Comment Too Long"));
+        return false;
+    }
+    if (text.size() == 1) {
+        ErrorBox(QStringLiteral("Comment must be longer than 1 character."), QStringLiteral("Comment Too Short"));
+        return false;
+    }
+    return true;
+}
+
+bool frmAddIcdEd::checkObjective()
+{
+    if (txtGoal->text().size() >= 80) {
+        ErrorBox(QStringLiteral("Objective cannot be longer than 79 characters."), QStringLiteral("Objective Too Long"));
+        return false;
+    }
+    return true;
+}
+
+bool frmAddIcdEd::checkTime()
+{
+    const QString text = txtTime->text();
+    if (text.isEmpty())
+        return true;
+    bool ok = false;
+    const int minutes = text.toInt(&ok);
+    if (ok && minutes >= 1 && minutes <= 999)
+        return true;
+    ErrorBox(QStringLiteral("Value must be between 1 and 999."), QStringLiteral("Invalid Value"));
+    if (!ok)
+        txtTime->clear();
+    return false;
+}
+
+bool frmAddIcdEd::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool leaving = event->type() == QEvent::FocusOut && QApplication::focusWidget() != cmdCancel
+        && QApplication::activeWindow() == this;
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == txtIcd)
+            m_sICD = txtIcd->text();
+        else if (watched == txtPrv)
+            m_sPrvText = txtPrv->text();
+        else if (watched == txtLocation) {
+            txtLocation->selectAll();
+            m_sLocationText = txtLocation->text();
+            if (cmdLocation->isEnabled())
+                cmdLocation->setDefault(true);
+        }
+    } else if (leaving) {
+        // A failed check keeps the focus in the box.
+        bool passed = true;
+        if (watched == txtComment)
+            passed = checkComment();
+        else if (watched == txtGoal)
+            passed = checkObjective();
+        else if (watched == txtTime)
+            passed = checkTime();
+        if (!passed)
+            QMetaObject::invokeMethod(static_cast<QWidget *>(watched), qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+VPedSaveArgs frmAddIcdEd::SaveArgs() const
+{
+    VPedSaveArgs a;
+    a.vpedIen = m_sVPEDien;
+    a.topicIen = m_sEDTien;
+    a.dfn = HostPatient ? QString::number(HostPatient->DFN()) : QString();
+    a.visitIen = !m_sVien.isEmpty() ? m_sVien : (HostEncounter ? QString::number(HostEncounter->VisitIEN()) : QString());
+    a.provider = m_prvBox->tag();
+    a.comprehension = cboComp->currentIndex() >= 0 ? cboComp->currentData().toString() : QString();
+    a.trainingType = (optType[0]->isChecked() ? optType[0] : optType[1])->property("Tag").toString();
+    a.minutes = txtTime->text();
+    a.comment = txtComment->toPlainText();
+    for (QRadioButton *b : optGoal) {
+        if (b->isChecked()) {
+            a.outcome = b->property("Tag").toString();
+            break;
+        }
+    }
+    a.objective = txtGoal->text();
+    if (m_bHistorical) {
+        const QString date = pvDatEvent->value();
+        a.eventDate = date.isEmpty() ? QString() : DateToFMDate(date, false);
+        a.locationIen = m_sLocationTag;
+        a.locationText = txtLocation->text();
+    }
+    a.historical = m_bHistorical ? QStringLiteral("1") : QStringLiteral("0");
+    return a;
+}
+
+void frmAddIcdEd::cmdOK_Click()
+{
+    try {
+        QListWidgetItem *topic = lstTopic->currentItem();
+        if (icdTag().isEmpty() || !topic || !topic->isSelected()) {
+            ErrorBox(QStringLiteral("You must enter both an ICD diagnosis and topic."), QStringLiteral("ICD or Topic Missing"));
+            return;
+        }
+        if (!checkComment() || !checkObjective() || !checkTime() || (m_bHistorical && !pvDatEvent_Validate()))
+            return;
+        const RpcReply pairing = RunRPCReply(QStringLiteral("TAVVPED SETDXTOP"), icdTag() + caret + topic->data(Qt::UserRole).toString());
+        if (pairing.failed || CheckRPCError(pairing.text, QString()))
+            return;
+        const QString topicIen = GetPiece(pairing.text, caret, 1);
+        // An event needs its topic; without one the server would store it under none.
+        if (topicIen.isEmpty()) {
+            ErrorBox(QStringLiteral("The server did not return an education topic for this diagnosis and topic item, so the education was not saved."),
+                     QStringLiteral("Education Topic Missing"));
+            return;
+        }
+        m_sEDTien = topicIen;
+        m_sName = frmLookupEd2::ProperTopicName(GetPiece(pairing.text, caret, 2));
+        if (m_bHistorical && (!pvDatEvent->value().contains(QLatin1Char('/')) || txtLocation->text().isEmpty())) {
+            ErrorBox(QStringLiteral("You must select a location and the date of the historical education incident."),
+                     QStringLiteral("Location or Date Missing"));
+            return;
+        }
+        const bool ready = HostEncounter && HostEncounter->Prepare(44);
+        if (m_sVien.isEmpty() && !ready) {
+            ErrorBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
+            return;
+        }
+        const RpcReply save = RunRPCReply(QStringLiteral("TAVVPED SET"), SaveArgs().text(VPedSaveArgs::Full));
+        if (save.failed || CheckRPCError(save.text, QString()))
+            return;
+        m_bAdded = true;
+        accept();
+    } catch (...) {
+        ReportError(module, QStringLiteral("cmdOK_Click"));
+    }
+}
+
+void frmAddIcdEd::cmdHF_Click()
+{
+    try {
+        if (!HostEncounter || !HostEncounter->Prepare(44)) {
+            WarningBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
+            return;
+        }
+        QPointer<frmAddHF> form = new frmAddHF(this);
+        form->m_bLearningHfOnly = true;
+        if (form->SSTab1)
+            form->SSTab1->setCurrentIndex(0);
+        form->m_sUser = HostUser ? QString::number(HostUser->Handle()) : QString();
+        form->m_sVisit = QString::number(HostEncounter->VisitIEN());
+        zv::ui::runModal(*form);
+        delete form.data();
+        LoadHF();
+    } catch (...) {
+        ReportError(module, QStringLiteral("cmdHF_Click"));
+    }
+}
+
+void frmAddIcdEd::mnuDeleteHF_Click()
+{
+    try {
+        QListWidgetItem *item = lstHF->currentItem();
+        if (!item || !item->isSelected()) {
+            WarningBox(QStringLiteral("Select the health factor that you wish to delete."), QStringLiteral("Item Not Selected"));
+            return;
+        }
+        if (!ConfirmBox(QStringLiteral("Are you sure you wish to delete the health factor?"), QStringLiteral("Delete Health Factor?")))
+            return;
+        const RpcReply reply = RunRPCReply(QStringLiteral("TAVVHF DEL"), item->data(Qt::UserRole).toString());
+        if (!reply.failed && !CheckRPCError(reply.text, QString()))
+            LoadHF();
+    } catch (...) {
+        ReportError(module, QStringLiteral("mnuDeleteHF_Click"));
+    }
+}
+
+} // namespace KepTavVPOV

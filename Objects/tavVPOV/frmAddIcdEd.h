@@ -1,0 +1,113 @@
+#pragma once
+
+#include "Objects/shared/VPedSaveArgs.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace modShared {
+class HostedDate;
+class LookupBox;
+} // namespace modShared
+
+namespace KepTavVPOV {
+
+// "Document Patient Education" for a diagnosis: pairs the diagnosis with a topic item,
+// then stores the education event on the visit; beside it the patient's learning health
+// factors. For a historical visit the event's date and place are asked too.
+class frmAddIcdEd : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmAddIcdEd(QWidget *parent = nullptr);
+    ~frmAddIcdEd() override;
+
+    // Caption, height, comprehension list and provider; the caller then fills the diagnosis.
+    void Form_Load();
+    QString icdTag() const;
+    // The diagnosis text, then its internal number.
+    void setIcd(const QString &Text, const QString &Tag);
+    bool isHistorical() const { return m_bHistorical; }
+    // The argument "TAVVPED SET" gets for the entries as they stand.
+    modShared::VPedSaveArgs SaveArgs() const;
+
+    void cmdOK_Click();
+    void cmdIcd_Click();
+    void cmdPrv_Click();
+    void cmdLocation_Click();
+    void cmdHF_Click();
+    void mnuDeleteHF_Click();
+    void LoadHF();
+
+    bool m_bAdded = false;
+    QString m_sEDTien;
+    QString m_sName;
+    QString m_sVPEDien;
+    QString m_sICD;
+    QString m_sVien;
+    QString m_sGoal;
+
+    QLineEdit *txtIcd = nullptr;
+    QPushButton *cmdIcd = nullptr;
+    QGroupBox *fraTopic = nullptr;
+    QListWidget *lstTopic = nullptr;
+    QList<QRadioButton *> optType; // "optType(0)" Individual, "optType(1)" Group
+    QComboBox *cboComp = nullptr;
+    QLineEdit *txtTime = nullptr;
+    QPlainTextEdit *txtComment = nullptr;
+    QLineEdit *txtPrv = nullptr;
+    QPushButton *cmdPrv = nullptr;
+    QGroupBox *fraGoal = nullptr;
+    QList<QRadioButton *> optGoal; // "optGoal(0)".."optGoal(2)"
+    QLineEdit *txtGoal = nullptr;
+    QGroupBox *fraHistorical = nullptr;
+    modShared::HostedDate *pvDatEvent = nullptr;
+    QLineEdit *txtLocation = nullptr;
+    QPushButton *cmdLocation = nullptr;
+    QList<QRadioButton *> opt; // "opt(0)" Facility, "opt(1)" Other
+    QPushButton *cmdHF = nullptr;
+    QListWidget *lstHF = nullptr;
+    QMenu *mnuHF = nullptr;
+    QAction *mnuDeleteHF = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QFrame *Line2 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Form_Activate();
+    bool pvDatEvent_Validate();
+    void cboComp_Click();
+    void optType_Click(int Index);
+    void optGoal_Click(int Index);
+    void opt_Click(int Index);
+    bool checkComment();
+    bool checkObjective();
+    bool checkTime();
+
+    modShared::LookupBox *m_icdBox = nullptr;
+    modShared::LookupBox *m_prvBox = nullptr;
+    QString m_sLocationTag;
+    QString m_sLocationText; // when its box got the focus
+    QString m_sPrvText;      // when its box got the focus
+    bool m_bHistorical = false;
+    bool m_bActivated = false;
+    bool m_bLoaded = false;
+};
+
+} // namespace KepTavVPOV

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "Objects/shared/VPovSaveArgs.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+
+namespace modShared {
+class HostedDate;
+class LookupBox;
+} // namespace modShared
+
+namespace KepTavVPOV {
+
+// "Add POV for Current Visit" / "Edit POV": one diagnosis of the active visit with its
+// narrative, onset, stage, modifier and injury data. Execute prepares, shows and reads it.
+class frmAddPov : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmAddPov(QWidget *parent = nullptr);
+    ~frmAddPov() override;
+
+    // Adds (sVpovIEN empty) or edits a diagnosis; true when one was saved. May change sIcd
+    // (the looked-up description) and bAutoAdd (an injury diagnosis is always shown).
+    bool Execute(QString &sNarrative, QString &sIcd, QString &sVpovIEN, QString &sICDIEN, bool &bAutoAdd, bool &bPrim);
+    // Saves the loaded form without showing it.
+    void AutoAddPov();
+
+    // The argument "TAVVPOV SET" gets for the entries as they stand.
+    modShared::VPovSaveArgs SaveArgs() const;
+    QString icdTag() const;
+    void setIcd(const QString &Text, const QString &Tag);
+    QString causeTag() const { return m_sCauseTag; }
+    void setCause(const QString &Text, const QString &Tag);
+
+    void cmdOK_Click();
+    void cmdIcd_Click();
+    void cmdInjuryCause_Click();
+    void cmdEd_Click();
+    void chkInjury_Click();
+
+    bool m_bOK = false;
+    QString m_sICD;
+    QString m_sVpovIen;
+    QString m_sICDcode;
+    QString m_sIcdIen;
+    bool m_bUseLexicon = true;
+
+    QLineEdit *txtIcd = nullptr;
+    QPushButton *cmdIcd = nullptr;
+    QLabel *lblNoICD = nullptr;
+    QPlainTextEdit *txtNarrative = nullptr;
+    modShared::HostedDate *pvDat = nullptr;
+    QLineEdit *txtStage = nullptr;
+    QScrollBar *scStage = nullptr;
+    QComboBox *cboModifier = nullptr;
+    QCheckBox *chkInjury = nullptr;
+    QGroupBox *fraInjury = nullptr;
+    modShared::HostedDate *pvDatInjury = nullptr;
+    QComboBox *cboPlace = nullptr;
+    QList<QRadioButton *> optFirst; // "optFirst(0)" First Visit, "optFirst(1)" Re-Visit
+    QLineEdit *txtCause = nullptr;
+    QPushButton *cmdInjuryCause = nullptr;
+    QPushButton *cmdClearCause = nullptr;
+    QComboBox *cboCause = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QCheckBox *chkPrimary = nullptr;
+    QCheckBox *chkPL = nullptr;
+    QPushButton *cmdEd = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Form_Load();
+    void Form_Activate();
+    void pvDat_NewDateEntered();
+    void pvDatInjury_NewDateEntered();
+    void txtNarrative_LostFocus();
+    void scStage_Change(int Value);
+    void setVisitKind(int Index);
+
+    modShared::LookupBox *m_icdBox = nullptr;
+    QString m_sCauseTag;
+    QString m_sCauseText; // the cause when its box got the focus
+    QString m_sLexCode;   // of the last diagnosis lookup
+    bool m_bActivated = false;
+    bool m_bLoaded = false;
+    bool m_bUpdatingStage = false;
+};
+
+} // namespace KepTavVPOV

@@ -1,0 +1,158 @@
+// The Save button of the diagnosis entry form: checks, the visit diagnosis, the extra
+// diagnoses of a multi-code lookup, and the user as the visit's primary provider.
+
+#include "Objects/tavVPOV/frmAddPov.h"
+
+#include "Objects/shared/modShared.h"
+#include "Objects/shared/modTKC.h"
+#include "Objects/shared/forms/HostedDate.h"
+#include "Objects/shared/forms/LookupBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+namespace KepTavVPOV {
+
+using namespace modShared;
+
+namespace {
+
+const QString caret = QStringLiteral("^");
+
+struct Modifier
+{
+    const char *name;
+    const char *code;
+};
+constexpr Modifier modifierCodes[] = {{"Consider", "C"}, {"Doubtful", "D"}, {"Follow Up", "F"}, {"Maybe", "M"},
+                                      {"Rule Out", "O"}, {"Probable", "P"}, {"Resolved", "R"},  {"Suspect", "S"},
+                                      {"Status Post", "T"}};
+
+QString modifierCode(const QString &name)
+{
+    for (const Modifier &m : modifierCodes) {
+        if (name == QLatin1String(m.name))
+            return QString::fromLatin1(m.code);
+    }
+    return {};
+}
+
+bool isAsciiLetterOrDigit(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+}
+
+} // namespace
+
+VPovSaveArgs frmAddPov::SaveArgs() const
+{
+    VPovSaveArgs a;
+    a.vpovIen = m_sVpovIen;
+    a.visitIen = HostEncounter ? QString::number(HostEncounter->VisitIEN()) : QString();
+    if (!icdTag().isEmpty())
+        a.diagnosis = QLatin1Char('`') + icdTag();
+    else if (!txtIcd->text().isEmpty())
+        a.diagnosis = GetPiece(txtIcd->text(), QStringLiteral(" - "), 1);
+    else
+        a.diagnosis = QStringLiteral(".9999");
+    a.dfn = HostPatient ? QString::number(HostPatient->DFN()) : QString();
+    a.narrative = txtNarrative->toPlainText();
+    a.stage = txtStage->text();
+    a.modifier = cboModifier->currentIndex() > 0 ? modifierCode(cboModifier->currentText()) : QString();
+    a.associatedWith = cboCause->currentIndex() >= 0 ? cboCause->currentData().toString() : QString();
+    a.visitKind = optFirst[0]->isChecked() ? QStringLiteral("1") : optFirst[1]->isChecked() ? QStringLiteral("2") : QString();
+    a.injuryCause = causeTag();
+    a.injuryPlace = cboPlace->currentIndex() > 0 ? cboPlace->currentText().left(1) : QString();
+    a.primary = chkPrimary->isChecked() ? QStringLiteral("P") : QStringLiteral("S");
+    const QString injuryDate = pvDatInjury->value();
+    a.injuryDate = injuryDate.isEmpty() ? QStringLiteral("@") : injuryDate;
+    const QString onset = pvDat->value();
+    a.onsetDate = onset.isEmpty() ? QStringLiteral("@") : onset;
+    a.lexiconCode = m_bUseLexicon ? m_sLexCode : QString();
+    return a;
+}
+
+void frmAddPov::cmdOK_Click()
+{
+    try {
+        QString narrative = txtNarrative->toPlainText();
+        if (narrative.isEmpty()) {
+            WarningBox(QStringLiteral("You must first enter the POV narrative to add."), QStringLiteral("Missing Narrative"));
+            return;
+        }
+        if (narrative.size() > 80) {
+            if (!ConfirmBox(QStringLiteral("Provider narrative is longer than the allowable field length of 80 characters.")
+                                + QStringLiteral("\r\n\r\n") + QStringLiteral("Do want to truncate the narrative to 80 characters?"),
+                            QStringLiteral("Narrative Too Long")))
+                return;
+            narrative = narrative.left(80);
+            txtNarrative->setPlainText(narrative);
+        }
+        if (!HostEncounter || !HostEncounter->Prepare(44)) {
+            ErrorBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
+            return;
+        }
+        const VPovSaveArgs args = SaveArgs();
+        const QString cleanNarrative = SanitizeArgumentText(narrative);
+        if (cleanNarrative.isEmpty() || !isAsciiLetterOrDigit(cleanNarrative.at(0))) {
+            ErrorBox(QStringLiteral("The first character of the narrative is invalid."), QStringLiteral("Erroneous Data"));
+            return;
+        }
+        const bool isNew = args.vpovIen.isEmpty();
+        const RpcReply save = RunRPCReply(QStringLiteral("TAVVPOV SET"), args.text());
+        // No reply is no save: nothing more is stored and the form keeps the entries.
+        if (save.failed || CheckRPCError(save.text, QString())) {
+            m_bOK = false;
+            return;
+        }
+        m_sVpovIen = save.text;
+
+        if (isNew) {
+            const QStringList codes = m_sICDcode.split(QLatin1Char('/'));
+            for (int i = 1; i <= 2; ++i) {
+                const QString code = codes.value(i);
+                if (code.isEmpty())
+                    continue;
+                RpcReply icd = RunRPCReply(QStringLiteral("TAVVPOV GETICD"), code);
+                if (!icd.failed && RPCErrorCode(icd.text) == 0 && GetPiece(icd.text, caret, 1) == icdTag())
+                    icd = RunRPCReply(QStringLiteral("TAVVPOV GETICD"), codes.value(0));
+                // A code the server cannot name is skipped, not stored as an entry it made up.
+                if (icd.failed || icd.text.isEmpty() || CheckRPCError(icd.text, QString()))
+                    continue;
+                VPovSaveArgs extra;
+                extra.visitIen = args.visitIen;
+                extra.diagnosis = QLatin1Char('`') + GetPiece(icd.text, caret, 1);
+                extra.dfn = args.dfn;
+                extra.narrative = GetPiece(icd.text, caret, 2);
+                extra.primary = QStringLiteral("S");
+                const RpcReply stored = RunRPCReply(QStringLiteral("TAVVPOV SET"), extra.text(VPovSaveArgs::Basic));
+                const bool refused = stored.failed || CheckRPCError(stored.text, QString());
+                if (refused && i == 2)
+                    return;
+            }
+        }
+
+        const int user = HostUser ? HostUser->Handle() : 0;
+        bool failed = false;
+        QString provider = modTKC::SetVisitProvider(user, true, false, &failed);
+        if (!failed && RPCErrorCode(provider) == 1098) {
+            if (ConfirmBox(GetPiece(provider, caret, 2) + QStringLiteral("\r\n") + QStringLiteral("Are you the primary provider for this visit?"),
+                           QStringLiteral("Change Primary Provider?")))
+                provider = modTKC::SetVisitProvider(user, true, true, &failed);
+        }
+        // The diagnosis is stored; a provider step that got no reply keeps the form open.
+        if (failed)
+            return;
+        CheckRPCError(provider, QString());
+        m_bOK = true;
+        accept();
+    } catch (...) {
+        ReportError(QStringLiteral("frmAddPov"), QStringLiteral("cmdOK_Click"));
+    }
+}
+
+} // namespace KepTavVPOV

@@ -1,0 +1,528 @@
+#include "Objects/tavVPOV/tavVPOV.h"
+
+#include "Objects/shared/VPovRecord.h"
+#include "Objects/shared/modShared.h"
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/tavVPOV/EncounterEventSink.h"
+#include "Objects/tavVPOV/PatientEventSink.h"
+#include "Objects/tavVPOV/SessionEventSink.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Guard.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+
+#include <utility>
+
+namespace KepTavVPOV {
+
+using namespace modShared;
+
+namespace {
+
+const QString module = QStringLiteral("tavVPOV");
+const QString notifyEvent = QStringLiteral("NOTIFY.VPOV");
+const QString refreshEvent = QStringLiteral("REFRESH");
+
+const char *const headers[tavVPOV::ColumnCount] = {
+    "#", "Provider Narrative", "ICD", "ICD Name", "Priority", "Cause", "Injury Date", "Injury Cause", "Injury Place",
+    "Modifier", "Onset Date", "Stage", "1st/Revisit", "Provider", "VPOV IEN", "ICD IEN", "Visit IEN", "Visit Locked"};
+
+const char *const menuCaptions[tavVPOV::MenuCount] = {
+    "&Add New POV", "&Edit POV", "&Delete POV", nullptr, "-", "Add to &Problem List", "-", "&View Visit Detail",
+    "D&ocument Education", "-", "&Web References"};
+
+QPushButton *commandButton(QWidget *parent, int index, const char *caption)
+{
+    auto *b = new QPushButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(QStringLiteral("cmd(%1)").arg(index));
+    b->setEnabled(false);
+    b->setAutoDefault(false);
+    return b;
+}
+
+// The cells of one record, in column order.
+QStringList rowCells(const VPovRecord &r, int number)
+{
+    return {QString::number(number), r.narrative, r.icdCode, r.icdName, ProperCase(r.priority), ProperCase(r.cause),
+            r.injuryDate, ProperCase(GetPiece(r.injuryCause, QStringLiteral("~"), 1)),
+            ProperCase(GetPiece(r.injuryPlace, QStringLiteral("~"), 1)), ProperCase(r.modifier), r.onsetDate, r.stage,
+            ProperCase(r.visitKind), r.provider, r.vpovIen, r.icdIen, r.visitIen, r.visitLocked};
+}
+
+} // namespace
+
+tavVPOV::tavVPOV(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("tavVPOV"));
+
+    AppIcon = new QLabel(this);
+    AppIcon->setObjectName(QStringLiteral("AppIcon"));
+    AppIcon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(TwipsToPixels(this, 480)));
+    lbl34 = new QLabel(QStringLiteral("Visit Diagnosis"), this);
+    lbl34->setObjectName(QStringLiteral("lbl(34)"));
+    QFont bold = font();
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    bold.setBold(true);
+    lbl34->setFont(bold);
+    cmdInfo = new QToolButton(this);
+    cmdInfo->setObjectName(QStringLiteral("cmdInfo"));
+    cmdInfo->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
+    cmdInfo->setToolTip(QStringLiteral("Search Web Reference Sites"));
+    cmd << commandButton(this, 0, "&Add") << commandButton(this, 1, "&Edit") << commandButton(this, 2, "&Delete");
+    fgData = new zv::grid::Grid(this);
+    fgData->setObjectName(QStringLiteral("fgData"));
+    // Nothing would store a cell changed in place.
+    fgData->setEditable(false);
+    fgData->setMouseTracking(true);
+    fgData->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fgData->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    mnuContextPopup = new QMenu(this);
+    mnuContextPopup->setObjectName(QStringLiteral("mnuContextPopup"));
+    for (int i = 0; i < MenuCount; ++i) {
+        QAction *a = nullptr;
+        if (menuCaptions[i] && QLatin1String(menuCaptions[i]) == QLatin1String("-"))
+            a = mnuContextPopup->addSeparator();
+        else if (menuCaptions[i])
+            a = mnuContextPopup->addAction(QString::fromLatin1(menuCaptions[i]));
+        if (a) {
+            a->setObjectName(QStringLiteral("mnuCmd(%1)").arg(i));
+            a->setEnabled(i >= CmdWeb || a->isSeparator());
+        }
+        mnuCmd << a;
+    }
+
+    setMinimumSize(TwipsToPixels(this, 3000), TwipsToPixels(this, 900));
+    resize(TwipsToPixels(this, 7575), TwipsToPixels(this, 2400));
+    setTabOrder(cmdInfo, cmd[0]);
+    setTabOrder(cmd[0], cmd[1]);
+    setTabOrder(cmd[1], cmd[2]);
+    setTabOrder(cmd[2], fgData);
+
+    using zv::ui::guarded;
+    for (int i = 0; i < 3; ++i)
+        connect(cmd[i], &QPushButton::clicked, this, guarded([this, i](bool) { mnuCmd_Click(i); }));
+    for (int i = 0; i < MenuCount; ++i) {
+        if (mnuCmd[i] && !mnuCmd[i]->isSeparator())
+            connect(mnuCmd[i], &QAction::triggered, this, guarded([this, i](bool) { mnuCmd_Click(i); }));
+    }
+    connect(cmdInfo, &QToolButton::clicked, this, guarded([this](bool) { cmdInfo_Click(); }));
+    connect(fgData, &zv::grid::Grid::cellDoubleClicked, this, guarded([this](int, int) { editIfEnabled(); }));
+    connect(fgData, &zv::grid::Grid::currentCellChanged, this, guarded([this](int, int) { UpdateControls(); }));
+    connect(fgData, &zv::grid::Grid::afterSort, this, guarded([this](int col, zv::grid::SortOrder order) {
+                m_lSortColumn = col;
+                m_iSortOrder = qint16(order);
+                UpdateControls();
+            }));
+    connect(fgData, &zv::grid::Grid::mouseReleased, this,
+            guarded([this](Qt::MouseButton button, int row, int) { fgData_MouseUp(button, row); }));
+    connect(fgData, &zv::grid::Grid::mouseMoved, this, [this](int row, int col) {
+        try {
+            fgData_MouseMove(row, col);
+        } catch (...) {
+        }
+    });
+    fgData->installEventFilter(this);
+}
+
+tavVPOV::~tavVPOV()
+{
+    try {
+        Terminate();
+    } catch (...) {
+    }
+}
+
+void tavVPOV::Initialize()
+{
+    m_sessionSink = std::make_shared<SessionEventSink>(this);
+    m_patientSink = std::make_shared<PatientEventSink>(this);
+    m_encounterSink = std::make_shared<EncounterEventSink>(this);
+    try {
+        InitObjects(true);
+        CheckSecurity(QStringLiteral("TAV DISABLE POV EDITING"), QStringLiteral("TAVZ VPOV EDIT"));
+        AppIcon->setToolTip(VersionText());
+        SetupGrid();
+        setHideButtons(false);
+        registerEvent(notifyEvent);
+    } catch (...) {
+        ReportError(module, QStringLiteral("UserControl_Initialize"));
+    }
+    // The host's context objects tell their listeners of changes; one without events has none.
+    try {
+        if (HostPatient)
+            m_patientEvents.connect(HostPatient, m_patientSink);
+    } catch (...) {
+    }
+    try {
+        if (HostEncounter)
+            m_encounterEvents.connect(HostEncounter, m_encounterSink);
+    } catch (...) {
+    }
+}
+
+void tavVPOV::SetupGrid()
+{
+    try {
+        fgData->clear();
+        fgData->setFixedCols(0);
+        fgData->setCols(ColumnCount);
+        fgData->setRows(1);
+        for (int c = 0; c < ColumnCount; ++c)
+            fgData->setHeader(c, QString::fromLatin1(headers[c]));
+        fgData->setColWidth(ColNarrative, 2000);
+        fgData->setColWidth(ColIcd, 700);
+        fgData->setColWidth(ColIcdName, 2000);
+        fgData->setColWidth(ColPriority, 900);
+        for (int c : {ColNumber, ColRevisit, ColProvider, ColVpovIen, ColIcdIen, ColVisitIen, ColVisitLocked})
+            fgData->setColHidden(c, true);
+        // Codes are texts, not numbers to align right.
+        fgData->setColAlignment(ColIcd, Qt::AlignLeft | Qt::AlignVCenter);
+        fgData->setHeaderSort(true);
+    } catch (...) {
+        ReportError(module, QStringLiteral("SetupGrid"));
+    }
+}
+
+void tavVPOV::Show()
+{
+    if (m_bTerminated)
+        return;
+    try {
+        registerEvent(refreshEvent);
+    } catch (...) {
+        ReportError(module, QStringLiteral("InitControl"));
+    }
+}
+
+QString tavVPOV::SecurityText() const
+{
+    return SecurityMessage;
+}
+
+void tavVPOV::setHideButtons(bool Value)
+{
+    m_bHideButtons = Value;
+    for (QPushButton *b : cmd)
+        b->setVisible(!Value);
+}
+
+bool tavVPOV::UseLexicon() const
+{
+    return GetUserParam(QStringLiteral("PovLookup-Opt"), QString()) != QLatin1String("1");
+}
+
+void tavVPOV::setUseLexicon(bool Value)
+{
+    SetUserParam(QStringLiteral("PovLookup-Opt"), zv::com::Variant(Value ? 0 : 1));
+}
+
+void tavVPOV::registerEvent(const QString &Name)
+{
+    if (!HostSession || m_registered.contains(Name))
+        return;
+    HostSession->RegisterEvent(Name, m_sessionSink);
+    m_registered << Name;
+}
+
+void tavVPOV::unregisterEvent(const QString &Name)
+{
+    if (!m_registered.removeOne(Name) || !HostSession)
+        return;
+    HostSession->UnregisterEvent(Name, m_sessionSink);
+}
+
+void tavVPOV::RegisterEvents()
+{
+    const int visit = HostEncounter ? HostEncounter->VisitIEN() : 0;
+    if (visit != m_lRegisteredVisitIEN) {
+        m_lRegisteredVisitIEN = visit;
+        if (!m_sVisitEventName.isEmpty())
+            unregisterEvent(m_sVisitEventName);
+        m_sVisitEventName = visit != 0 ? QStringLiteral("VISIT.%1.POV").arg(visit) : QString();
+        if (!m_sVisitEventName.isEmpty())
+            registerEvent(m_sVisitEventName);
+    }
+    const int dfn = HostPatient ? HostPatient->DFN() : 0;
+    if (dfn != m_lRegisteredDFN) {
+        m_lRegisteredDFN = dfn;
+        if (!m_sPatientEventName.isEmpty())
+            unregisterEvent(m_sPatientEventName);
+        m_sPatientEventName = dfn != 0 ? QStringLiteral("TKC.%1.VST").arg(dfn) : QString();
+        if (!m_sPatientEventName.isEmpty())
+            registerEvent(m_sPatientEventName);
+    }
+    LoadGrid();
+}
+
+void tavVPOV::LoadGrid()
+{
+    try {
+        fgData->setRows(1);
+        UpdateControls();
+        const int visit = HostEncounter ? HostEncounter->VisitIEN() : 0;
+        if (visit == 0)
+            return;
+        SetStatus(QStringLiteral("Loading Visit ICD Data"));
+        const QString reply = RunRPCText(QStringLiteral("TAVVPOV GET"), QString::number(visit));
+        SetStatus(QString());
+        if (reply.isEmpty() || CheckRPCError(reply, QString()))
+            return;
+        fgData->setRedraw(false);
+        try {
+            int number = 0;
+            for (const VPovRecord &record : VPovRecord::fromReply(reply)) {
+                const int row = fgData->addRow(rowCells(record, ++number));
+                fgData->setRowData(row, record.vpovIen);
+                fgData->setCellForeColor(row, -1, QColor(0, 0, 255));
+            }
+            fgData->autoSize(ColNumber, ColRevisit);
+            fgData->sort(ColPriority, zv::grid::SortOrder::GenericAscending);
+            fgData->setRow(-1);
+        } catch (...) {
+            fgData->setRedraw(true);
+            throw;
+        }
+        fgData->setRedraw(true);
+        UpdateControls();
+    } catch (...) {
+        ReportError(module, QStringLiteral("LoadGrid"));
+    }
+}
+
+QString tavVPOV::cell(int Col) const
+{
+    const int row = fgData->row();
+    return row > 0 ? fgData->textMatrix(row, Col) : QString();
+}
+
+void tavVPOV::UpdateControls()
+{
+    if (m_bTerminated)
+        return;
+    const bool addAllowed = HostPatient && HostPatient->DFN() > 0 && CanEdit(true);
+    mnuCmd[CmdAdd]->setEnabled(addAllowed && HostEncounter && HostEncounter->Prepare(12));
+    bool edit = false;
+    bool detail = false;
+    if (fgData->row() > 0) {
+        edit = addAllowed && cell(ColVisitLocked) != QLatin1String("1");
+        detail = !cell(ColVisitIen).isEmpty();
+    }
+    mnuCmd[CmdEdit]->setEnabled(edit);
+    mnuCmd[CmdDelete]->setEnabled(edit);
+    mnuCmd[CmdVisitDetail]->setEnabled(detail);
+    for (int i = 0; i < 3; ++i)
+        cmd[i]->setEnabled(mnuCmd[i]->isEnabled());
+    mnuCmd[CmdProblem]->setEnabled(detail);
+    mnuCmd[CmdEducation]->setEnabled(edit);
+    mnuCmd[CmdWeb]->setEnabled(true);
+    cmdInfo->setEnabled(true);
+}
+
+void tavVPOV::PatientCommitted()
+{
+    if (!m_bTerminated)
+        UpdateControls();
+}
+
+void tavVPOV::EncounterCommitted()
+{
+    if (m_bTerminated)
+        return;
+    try {
+        RegisterEvents();
+        if (!HostEncounter)
+            return;
+        const QString category = HostEncounter->VisitCategory();
+        if (category != QLatin1String("C") && category != QLatin1String("T"))
+            return;
+        if (fgData->rows() > 1)
+            return;
+        if (!HostEncounter->Prepare(44))
+            return;
+        // The new row comes with the visit's server event.
+        const QString visit = QString::number(HostEncounter->VisitIEN());
+        const QString name = category == QLatin1String("C") ? QStringLiteral("TAVVPOV CHRTREVW")
+                                                             : QStringLiteral("TAVVPOV TELEPHON");
+        CheckRPCError(RunRPC(name, visit), QString());
+    } catch (...) {
+        ReportError(module, QStringLiteral("ILYS_EncounterEvents_Committed"));
+    }
+}
+
+void tavVPOV::EventCallback(const QString &EventType, const QString &EventStub)
+{
+    if (m_bTerminated)
+        return;
+    try {
+        if (EventType == notifyEvent) {
+            const QString number = GetPiece(GetPiece(EventStub, QStringLiteral("VSIT="), 2), QStringLiteral("^"), 1);
+            bool ok = false;
+            const int visit = number.trimmed().toInt(&ok);
+            // A stub without a visit number changes nothing.
+            if (!ok)
+                throw std::runtime_error("Type mismatch: no visit number in \"" + EventStub.toStdString() + "\"");
+            if (HostEncounter)
+                HostEncounter->SetVisitIEN(visit);
+            ActivateInHost();
+        } else if ((!m_sVisitEventName.isEmpty() && EventType == m_sVisitEventName)
+                   || StartsWith(EventType, refreshEvent, false)) {
+            RefreshGrid();
+        } else if (!m_sPatientEventName.isEmpty() && EventType == m_sPatientEventName) {
+            RegisterEvents();
+        }
+    } catch (...) {
+        ReportError(module, QStringLiteral("ILYS_SessionEvents_EventCallback"));
+    }
+}
+
+void tavVPOV::ActivateInHost()
+{
+    try {
+        if (HostJEX)
+            HostJEX->ActivateControl(this);
+    } catch (...) {
+    }
+}
+
+void tavVPOV::RefreshGrid()
+{
+    SaveSelection();
+    LoadGrid();
+    RestoreSelection();
+}
+
+void tavVPOV::SaveSelection()
+{
+    const int row = fgData->row();
+    m_sSelectedKey = row > 0 ? fgData->rowData(row).toString() : QString();
+}
+
+void tavVPOV::RestoreSelection()
+{
+    if (m_iSortOrder > 0 && fgData->rows() > 1)
+        fgData->sort(m_lSortColumn, zv::grid::SortOrder(m_iSortOrder));
+    fgData->setRow(-1);
+    if (!m_sSelectedKey.isEmpty()) {
+        const int found = fgData->findRowData(m_sSelectedKey, 1);
+        if (found > 0) {
+            fgData->setRow(found);
+            fgData->showRow(found);
+        }
+    }
+    UpdateControls();
+}
+
+void tavVPOV::editIfEnabled()
+{
+    if (mnuCmd[CmdEdit]->isEnabled())
+        mnuCmd_Click(CmdEdit);
+}
+
+void tavVPOV::fgData_MouseUp(Qt::MouseButton Button, int Row)
+{
+    if (Button != Qt::RightButton)
+        return;
+    try {
+        fgData->setRow(Row > 0 ? Row : -1);
+        UpdateControls();
+        mnuContextPopup->popup(QCursor::pos());
+    } catch (...) {
+        ReportError(module, QStringLiteral("fgData_MouseUp"));
+    }
+}
+
+void tavVPOV::fgData_MouseMove(int Row, int Col)
+{
+    fgData->setToolTip(Row > 0 && Col > 0 ? fgData->textMatrix(Row, Col) : QString());
+}
+
+bool tavVPOV::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == fgData && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            zv::ui::guard([this] { editIfEnabled(); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void tavVPOV::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    try {
+        layoutControls();
+    } catch (...) {
+    }
+}
+
+void tavVPOV::layoutControls()
+{
+    const auto px = [this](int twips) { return TwipsToPixels(this, twips); };
+    // Too small a control keeps its last layout.
+    if (width() <= px(1000) || height() <= px(1000))
+        return;
+    AppIcon->setGeometry(px(30), px(30), px(480), px(480));
+    lbl34->move(px(600), px(120));
+    lbl34->adjustSize();
+    cmdInfo->setGeometry(lbl34->geometry().right() + px(120), px(90), px(405), px(360));
+    const int buttonWidth = px(675), buttonHeight = px(360);
+    const int left2 = width() - px(60) - buttonWidth;
+    const int left1 = left2 - buttonWidth - px(30);
+    const int left0 = left1 - buttonWidth - px(30);
+    cmd[2]->setGeometry(left2, px(90), buttonWidth, buttonHeight);
+    cmd[1]->setGeometry(left1, px(90), buttonWidth, buttonHeight);
+    cmd[0]->setGeometry(left0, px(90), buttonWidth, buttonHeight);
+    const int gridTop = px(30) + px(480) + px(20);
+    fgData->setGeometry(0, gridTop, width(), height() - gridTop);
+}
+
+void tavVPOV::Terminate()
+{
+    if (m_bTerminated)
+        return;
+    m_bTerminated = true;
+    // Every name this control registered goes, "NOTIFY.VPOV" and "REFRESH" too, so the
+    // session holds nothing of a control that is gone.
+    for (const QString &name : QStringList(m_registered)) {
+        try {
+            unregisterEvent(name);
+        } catch (...) {
+        }
+    }
+    m_registered.clear();
+    try {
+        m_patientEvents.disconnect();
+    } catch (...) {
+    }
+    try {
+        m_encounterEvents.disconnect();
+    } catch (...) {
+    }
+    // Only this control's own forms close; another control's stay with it.
+    for (const QPointer<QDialog> &form : std::exchange(m_forms, {})) {
+        try {
+            if (form)
+                form->reject();
+        } catch (...) {
+        }
+    }
+    try {
+        ReleaseObjects();
+    } catch (...) {
+    }
+}
+
+} // namespace KepTavVPOV

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "platform/com/EventConnection.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+class QAction;
+class QDialog;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace zv::grid {
+class Grid;
+}
+
+namespace KepTavVPOV {
+
+class EncounterEventSink;
+class PatientEventSink;
+class SessionEventSink;
+
+// The visit diagnosis control: the diagnoses of the encounter's visit in Priority order,
+// reloaded when the server announces a change, and the commands that add, edit and delete
+// them, put one on the problem list and document education for one.
+class tavVPOV : public QWidget
+{
+    Q_OBJECT
+public:
+    enum Column {
+        ColNumber, ColNarrative, ColIcd, ColIcdName, ColPriority, ColCause, ColInjuryDate, ColInjuryCause,
+        ColInjuryPlace, ColModifier, ColOnset, ColStage, ColRevisit, ColProvider, ColVpovIen, ColIcdIen,
+        ColVisitIen, ColVisitLocked, ColumnCount
+    };
+    // Menu indices; the buttons' indices are those of the same command.
+    enum Command {
+        CmdAdd = 0, CmdEdit = 1, CmdDelete = 2, CmdProblem = 5, CmdVisitDetail = 7, CmdEducation = 8, CmdWeb = 10,
+        MenuCount = 11
+    };
+
+    explicit tavVPOV(QWidget *parent = nullptr);
+    ~tavVPOV() override;
+
+    // The container's calls: once at creation, at the first showing, when the host lets it go.
+    void Initialize();
+    void Show();
+    void Terminate();
+
+    QString SecurityText() const;
+    bool HideButtons() const { return m_bHideButtons; }
+    void setHideButtons(bool Value);
+    bool UseLexicon() const;
+    void setUseLexicon(bool Value);
+
+    // The host's notices, through the sinks.
+    void PatientCommitted();
+    void EncounterCommitted();
+    void EventCallback(const QString &EventType, const QString &EventStub);
+
+    void RegisterEvents();
+    void LoadGrid();
+    // Reloads keeping the selected diagnosis and the user's header sort.
+    void RefreshGrid();
+    void UpdateControls();
+
+    // Runs the command of a menu index (the buttons pass theirs).
+    void mnuCmd_Click(int Index);
+    void cmdInfo_Click();
+
+    QString visitEventName() const { return m_sVisitEventName; }
+    QString patientEventName() const { return m_sPatientEventName; }
+    QStringList registeredNames() const { return m_registered; }
+    const std::shared_ptr<SessionEventSink> &sessionSink() const { return m_sessionSink; }
+
+    QLabel *AppIcon = nullptr;
+    QLabel *lbl34 = nullptr; // "lbl(34)"
+    QToolButton *cmdInfo = nullptr;
+    QList<QPushButton *> cmd; // "cmd(0)" Add, "cmd(1)" Edit, "cmd(2)" Delete
+    zv::grid::Grid *fgData = nullptr;
+    QMenu *mnuContextPopup = nullptr;
+    QList<QAction *> mnuCmd; // by menu index; 3 is null, 4, 6 and 9 are separators
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void SetupGrid();
+    void registerEvent(const QString &Name);
+    void unregisterEvent(const QString &Name);
+    void SaveSelection();
+    void RestoreSelection();
+    void ActivateInHost();
+    void editIfEnabled();
+    void fgData_MouseUp(Qt::MouseButton Button, int Row);
+    void fgData_MouseMove(int Row, int Col);
+    void layoutControls();
+    QString cell(int Col) const;
+
+    // Commands (tavVPOVCommands.cpp).
+    void Add();
+    void Edit();
+    void Delete();
+    void AddToProblemList();
+    void DocumentEducation();
+    // Runs a form modally: its result, or -1 when the control went away meanwhile.
+    int runForm(QDialog &Form);
+
+    bool m_bHideButtons = false;
+    bool m_bTerminated = false;
+    int m_lRegisteredVisitIEN = 0;
+    QString m_sVisitEventName;
+    int m_lRegisteredDFN = 0;
+    QString m_sPatientEventName;
+    QString m_sSelectedKey;
+    int m_lSortColumn = 0;
+    qint16 m_iSortOrder = 0;
+
+    QStringList m_registered; // names registered with the session, each once
+    std::shared_ptr<SessionEventSink> m_sessionSink;
+    std::shared_ptr<PatientEventSink> m_patientSink;
+    std::shared_ptr<EncounterEventSink> m_encounterSink;
+    zv::com::EventConnection m_patientEvents;
+    zv::com::EventConnection m_encounterEvents;
+    QList<QPointer<QDialog>> m_forms; // the forms this control opened and still shows
+};
+
+} // namespace KepTavVPOV

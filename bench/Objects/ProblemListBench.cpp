@@ -1,0 +1,115 @@
+// 10,000 problem records into the problem list as a load fills it (cells worked out, the
+// start-up sort by priority with the list's own comparison, columns sized, "Active Only"
+// applied with its stripes), beside the same grid filled with the same records and sorted by
+// ID as plain text. The goal is the first within three times the second.
+
+#include "Objects/shared/modShared.h"
+#include "Objects/tavProblem/ProblemRecord.h"
+#include "Objects/tavProblem/tavProblem.h"
+#include "platform/grid/Grid.h"
+#include "testkit/host/FakeHost.h"
+#include "testkit/host/FakeProblemServer.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QStringList>
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace {
+
+constexpr int kRecords = 10000;
+
+const QString &reply()
+{
+    static const QString text = [] {
+        std::mt19937 rng(17);
+        std::uniform_int_distribution<int> number(1, 5000);
+        std::uniform_int_distribution<int> priority(0, 6);
+        std::uniform_int_distribution<int> month(1, 12);
+        const char *const statuses[] = {"A", "A", "I"};
+        const char *const classes[] = {"", "", "", "P", "F"};
+        QString out;
+        for (int i = 0; i < kRecords; ++i) {
+            zv::testkit::FakeProblemServer::Problem p;
+            p.ien = QString::number(1000 + i);
+            p.id = QStringLiteral("%1-%2").arg(QLatin1String(i % 7 ? "B" : "c")).arg(number(rng));
+            p.icd = QStringLiteral("401.%1").arg(i % 10);
+            p.modified = QStringLiteral("%1/%2/2025").arg(month(rng), 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+            p.historyClass = QString::fromLatin1(classes[i % 5]);
+            p.narrative = QStringLiteral("PROBLEM NARRATIVE NUMBER %1 WITH SOME WORDS").arg(i);
+            p.entered = p.modified;
+            p.status = QString::fromLatin1(statuses[i % 3]);
+            p.onset = i % 4 ? p.modified : QString();
+            p.notes = i % 3 ? QStringLiteral("CHECK AGAIN IN THREE MONTHS") : QString();
+            p.icdIen = QString::number(77 + i);
+            p.icdName = QStringLiteral("401.9 - HYPERTENSION NOS");
+            p.provider = QStringLiteral("SMITH,JOHN");
+            p.facilityIen = QStringLiteral("500");
+            const int pr = priority(rng);
+            p.priority = pr >= 1 && pr <= 5 ? QString::number(pr) : QString();
+            out += p.record() + QStringLiteral("\r\n");
+        }
+        return out;
+    }();
+    return text;
+}
+
+void BM_ProblemListLoad(benchmark::State &state)
+{
+    zv::testkit::FakeHost host;
+    zv::testkit::FakeProblemServer server{host};
+    host.patient()->setDFN(7);
+    KepTavProblem::tavProblem control;
+    control.Initialize();
+    control.cboProblems->setCurrentIndex(KepTavProblem::ActiveOnly);
+    reply();
+    for (auto _ : state) {
+        control.LoadGrid(reply());
+        benchmark::DoNotOptimize(control.fgData->rows());
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+    control.Terminate();
+}
+BENCHMARK(BM_ProblemListLoad)->Unit(benchmark::kMillisecond);
+
+void BM_PlainGridFillSortById(benchmark::State &state)
+{
+    zv::grid::Grid grid;
+    grid.setCols(KepTavProblem::ProblemColumnCount);
+    grid.setHeaders(KepTavProblem::ProblemHeadings());
+    const QStringList records = reply().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    for (auto _ : state) {
+        grid.setRows(1);
+        grid.setRedraw(false);
+        for (const QString &record : records) {
+            const QStringList pieces = record.split(QLatin1Char('^'));
+            QStringList cells;
+            for (int piece : KepTavProblem::ProblemColumnPieces())
+                cells << (piece > 0 ? pieces.value(piece - 1) : QString());
+            grid.addRow(cells);
+        }
+        grid.sort(KepTavProblem::colID, zv::grid::SortOrder::StringAscending);
+        grid.setRedraw(true);
+        grid.autoSize(KepTavProblem::colID, KepTavProblem::colICD);
+        benchmark::DoNotOptimize(grid.rows());
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_PlainGridFillSortById)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

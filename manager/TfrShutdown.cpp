@@ -1,0 +1,304 @@
+#include "manager/TfrShutdown.h"
+
+#include "broker/TParamValue.h"
+#include "broker/TzvRPCBroker.h"
+#include "common/mstrings/MFunctions.h"
+#include "common/utility/Utility.h"
+#include "manager/TdmodShared.h"
+#include "manager/TfrmEditMessage.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompts.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QValidator>
+#include <QVBoxLayout>
+
+namespace zvManager {
+
+namespace {
+
+const QString kMsgLogin = QStringLiteral("XANQUTIL MSGLOGIN");
+const QString kOffline = QStringLiteral("Application is currently offline.  Please try again later.");
+const QString kTitle = QStringLiteral("Zovanti System Management");
+constexpr int kDelayDigits = 3;
+
+// Keeps digits only, typed or pasted, at most three of them.
+class DelayValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &pos) const override
+    {
+        QString digits;
+        int before = 0;
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            if (input.at(i).isDigit() && input.at(i).unicode() < 128) {
+                digits += input.at(i);
+                if (i < pos)
+                    ++before;
+            }
+        }
+        digits.truncate(kDelayDigits);
+        input = digits;
+        pos = std::min(before, int(digits.size()));
+        return Acceptable;
+    }
+};
+
+} // namespace
+
+TfrShutdown::TfrShutdown(const FrameContext &context, QWidget *parent)
+    : QWidget(parent)
+    , m_context(context)
+{
+    setObjectName(QStringLiteral("TfrShutdown"));
+    setProperty("helpKeyword", QStringLiteral("Shutdown"));
+    setProperty("helpContext", 225);
+
+    gboxSessions = new QGroupBox(QStringLiteral(" Active Sessions: "), this);
+    gboxSessions->setObjectName(QStringLiteral("gboxSessions"));
+    lvSessions = new QTreeWidget(gboxSessions);
+    lvSessions->setObjectName(QStringLiteral("lvSessions"));
+    lvSessions->setRootIsDecorated(false);
+    lvSessions->setUniformRowHeights(true);
+    lvSessions->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvSessions->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvSessions->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvSessions->setHeaderLabels({QStringLiteral("User"), QStringLiteral("Station"), QStringLiteral("Session"),
+                                 QStringLiteral("Process"), QStringLiteral("Login Time")});
+    lvSessions->setColumnWidth(0, 100);
+    lvSessions->setColumnWidth(1, 60);
+    lvSessions->header()->setStretchLastSection(true);
+    lvSessions->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto *sessionsLayout = new QVBoxLayout(gboxSessions);
+    sessionsLayout->addWidget(lvSessions);
+
+    auto *popup = new QMenu(this);
+    popup->setObjectName(QStringLiteral("popSessions"));
+    mnuRefresh = popup->addAction(QStringLiteral("Refresh"));
+    mnuRefresh->setObjectName(QStringLiteral("mnuRefresh"));
+    mnuRefresh->setShortcut(QKeySequence(Qt::Key_F5));
+    mnuRefresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    lvSessions->addAction(mnuRefresh);
+
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("pnlRight"));
+    chkDisableLogins = new QCheckBox(QStringLiteral("Disable Logins"), panel);
+    chkDisableLogins->setObjectName(QStringLiteral("chkDisableLogins"));
+    lblDelay = new QLabel(QStringLiteral("Minutes to Shutdown:"), panel);
+    lblDelay->setObjectName(QStringLiteral("lblDelay"));
+    edtDelay = new QLineEdit(QStringLiteral("1"), panel);
+    edtDelay->setObjectName(QStringLiteral("edtDelay"));
+    edtDelay->setValidator(new DelayValidator(edtDelay));
+    edtDelay->setMaximumWidth(edtDelay->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 16);
+    lblDelay->setBuddy(edtDelay);
+    chkSelectedOnly = new QCheckBox(QStringLiteral("Selected Sessions Only"), panel);
+    chkSelectedOnly->setObjectName(QStringLiteral("chkSelectedOnly"));
+    chkSelectedOnly->setVisible(false);
+    btnSend = new QPushButton(QStringLiteral("Send Message"), panel);
+    btnSend->setObjectName(QStringLiteral("btnSend"));
+    btnSend->setToolTip(QStringLiteral("Send a message to all or selected sessions."));
+    btnShutdown = new QPushButton(QStringLiteral("Shutdown"), panel);
+    btnShutdown->setObjectName(QStringLiteral("btnShutdown"));
+    btnShutdown->setToolTip(QStringLiteral("Shutdown all or selected sessions."));
+    btnStartup = new QPushButton(QStringLiteral("Startup"), panel);
+    btnStartup->setObjectName(QStringLiteral("btnStartup"));
+    btnStartup->setToolTip(QStringLiteral("Resume all or selected sessions."));
+
+    auto *delayRow = new QHBoxLayout;
+    delayRow->addWidget(lblDelay);
+    delayRow->addWidget(edtDelay);
+    delayRow->addStretch();
+    auto *right = new QVBoxLayout(panel);
+    right->addWidget(chkDisableLogins);
+    right->addSpacing(8);
+    right->addLayout(delayRow);
+    right->addWidget(chkSelectedOnly);
+    right->addSpacing(8);
+    right->addWidget(btnSend);
+    right->addWidget(btnShutdown);
+    right->addWidget(btnStartup);
+    right->addStretch();
+
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(gboxSessions, 1);
+    layout->addWidget(panel);
+
+    setTabOrder(lvSessions, chkDisableLogins);
+    setTabOrder(chkDisableLogins, edtDelay);
+    setTabOrder(edtDelay, chkSelectedOnly);
+    setTabOrder(chkSelectedOnly, btnSend);
+    setTabOrder(btnSend, btnShutdown);
+    setTabOrder(btnShutdown, btnStartup);
+
+    connect(lvSessions, &QWidget::customContextMenuRequested, this,
+            [this, popup](const QPoint &at) { popup->popup(lvSessions->viewport()->mapToGlobal(at)); });
+    connect(mnuRefresh, &QAction::triggered, this, zv::ui::guarded([this](bool) { LoadSessions(); }));
+    connect(lvSessions, &QTreeWidget::itemSelectionChanged, this, zv::ui::guarded(this, &TfrShutdown::updateSelectedOnly));
+    connect(chkDisableLogins, &QCheckBox::clicked, this, zv::ui::guarded(this, &TfrShutdown::disableLoginsClicked));
+    connect(edtDelay, &QLineEdit::editingFinished, this, zv::ui::guarded(this, &TfrShutdown::delayLeft));
+    connect(btnSend, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrShutdown::SendMessage));
+    connect(btnShutdown, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrShutdown::Shutdown));
+    connect(btnStartup, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrShutdown::Startup));
+}
+
+void TfrShutdown::ServerEvent(const QString &name, const QString &data)
+{
+    const QString kind = zv::Piece(name, QLatin1Char('.'), 1);
+    if (kind == QLatin1String("LOGIN"))
+        m_context.shared.AddSessionLine(lvSessions, data);
+    else if (kind == QLatin1String("LOGOUT"))
+        m_context.shared.RemoveSessionLine(lvSessions, data);
+    else
+        return;
+    updateSelectedOnly();
+}
+
+void TfrShutdown::Activate()
+{
+    m_context.hideFileItems();
+    if (m_loaded)
+        return;
+    zv::TzvRPCBroker &broker = m_context.shared.RPCBroker();
+    broker.SetEventSubscription(QStringLiteral("LOGIN"), true);
+    broker.SetEventSubscription(QStringLiteral("LOGOUT"), true);
+    LoadSessions();
+}
+
+void TfrShutdown::Reset()
+{
+    lvSessions->clear();
+    m_context.shared.UpdateSessionCount(lvSessions);
+    m_loaded = false;
+    updateSelectedOnly();
+}
+
+void TfrShutdown::LoadSessions()
+{
+    m_loaded = true;
+    gboxSessions->setTitle(QStringLiteral(" Active Sessions: "));
+    m_context.shared.LoadSessions(lvSessions, QString());
+    ReadLoginState();
+    updateSelectedOnly();
+}
+
+void TfrShutdown::ReadLoginState()
+{
+    QStringList reply;
+    m_context.shared.SharedListCall(kMsgLogin, {}, reply);
+    chkDisableLogins->setChecked(!reply.join(QString()).isEmpty());
+}
+
+void TfrShutdown::disableLoginsClicked(bool checked)
+{
+    try {
+        QStringList reply;
+        m_context.shared.SharedListCall(kMsgLogin, {checked ? kOffline : QString()}, reply);
+    } catch (...) {
+        // Not sent: the box keeps showing the state the server has.
+        chkDisableLogins->setChecked(!checked);
+        throw;
+    }
+    ReadLoginState();
+}
+
+bool TfrShutdown::selectedOnly() const
+{
+    return !chkSelectedOnly->isHidden() && chkSelectedOnly->isChecked();
+}
+
+void TfrShutdown::updateSelectedOnly()
+{
+    chkSelectedOnly->setVisible(!lvSessions->selectedItems().isEmpty());
+}
+
+void TfrShutdown::delayLeft()
+{
+    bool ok = false;
+    const int minutes = edtDelay->text().toInt(&ok);
+    if (!ok || minutes == 0)
+        edtDelay->setText(QStringLiteral("1"));
+}
+
+QString TfrShutdown::targetText() const
+{
+    return selectedOnly() ? QStringLiteral("selected sessions") : QStringLiteral("Zovanti");
+}
+
+QStringList TfrShutdown::callForSessions(const QString &procedure, const std::vector<zv::TParamValue> &values,
+                                         bool selected)
+{
+    zv::TzvRPCBroker &broker = m_context.shared.RPCBroker();
+    broker.SetParams(procedure, values);
+    if (selected) {
+        zv::TParamItem &recipients = broker.Params()[int(values.size())];
+        for (const QTreeWidgetItem *item : lvSessions->selectedItems())
+            recipients.SetValue({QStringLiteral("UID"), item->data(0, Qt::UserRole).toString()}, QString());
+    }
+    QStringList &reply = m_context.shared.SharedList();
+    broker.ListCall(reply);
+    return reply;
+}
+
+void TfrShutdown::SendMessage()
+{
+    const bool selected = selectedOnly();
+    QString text;
+    if (!TfrmEditMessage::Execute(QStringLiteral("Send Message"),
+                                  QStringLiteral("Enter message to send to ") + (selected ? QStringLiteral("selected") : QStringLiteral("all"))
+                                      + QStringLiteral(" sessions."),
+                                  text, this))
+        return;
+    callForSessions(QStringLiteral("XANNBEVT BCAST"),
+                    {QStringLiteral("MESSAGE"), QStringLiteral("Message from System Administrator^") + text}, selected);
+}
+
+void TfrShutdown::Shutdown()
+{
+    const bool selected = selectedOnly();
+    if (!zv::Confirm(QStringLiteral("Are you sure you want to %1 a shutdown of %2").arg(QStringLiteral("initiate"), targetText()),
+                     QStringLiteral("Confirm")))
+        return;
+    bool ok = false;
+    int minutes = edtDelay->text().toInt(&ok);
+    if (!ok || minutes <= 0)
+        minutes = 1;
+    QString message = QStringLiteral("Application is shutting down in %1 minute%2.  Please log off.")
+                          .arg(minutes)
+                          .arg(minutes > 1 ? QStringLiteral("s") : QString());
+    if (!TfrmEditMessage::Execute(QStringLiteral("Edit Shutdown Message"),
+                                  QStringLiteral("You may modify the default shutdown message below."), message, this))
+        return;
+    const QStringList reply = callForSessions(
+        QStringLiteral("XANQUTIL SDINIT"),
+        {QString::number(minutes * 60) + QLatin1Char('^') + message, selected ? QStringLiteral("0") : QStringLiteral("1")},
+        selected);
+    if (!reply.isEmpty())
+        zv::ui::messageBox(reply.join(QStringLiteral("\r\n")), kTitle, zv::ui::MB_OK, this);
+    ReadLoginState();
+}
+
+void TfrShutdown::Startup()
+{
+    const bool selected = selectedOnly();
+    if (!zv::Confirm(QStringLiteral("Are you sure you want to %1 a shutdown of %2").arg(QStringLiteral("abort"), targetText()),
+                     QStringLiteral("Confirm")))
+        return;
+    const QStringList reply =
+        callForSessions(QStringLiteral("XANQUTIL SDABORT"), {selected ? QStringLiteral("0") : QStringLiteral("1")}, selected);
+    if (!reply.isEmpty())
+        zv::ui::messageBox(reply.join(QStringLiteral("\r\n")), kTitle, zv::ui::MB_OK, this);
+    ReadLoginState();
+}
+
+} // namespace zvManager

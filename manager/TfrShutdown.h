@@ -1,0 +1,73 @@
+#pragma once
+
+#include "manager/IManagerFrame.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+namespace zv {
+class TParamValue;
+}
+
+namespace zvManager {
+
+// The "Shutdown" page: the framework's active sessions, messages to all or selected ones,
+// a timed shutdown and its cancellation, and switching logins off.
+class TfrShutdown : public QWidget, public IManagerFrame
+{
+    Q_OBJECT
+
+public:
+    TfrShutdown(const FrameContext &context, QWidget *parent = nullptr);
+
+    bool MayClose() override { return true; }
+    void ServerEvent(const QString &name, const QString &data) override;
+    void Deactivate() override {}
+    void Activate() override;
+    void Reset() override;
+
+    void LoadSessions();
+    void ReadLoginState();
+    void SendMessage();
+    void Shutdown();
+    void Startup();
+
+    bool sessionsLoaded() const { return m_loaded; }
+    // Requests go to the selected sessions only while the box shows and is checked.
+    bool selectedOnly() const;
+
+    QGroupBox *gboxSessions = nullptr;
+    QTreeWidget *lvSessions = nullptr;
+    QAction *mnuRefresh = nullptr;
+    QCheckBox *chkDisableLogins = nullptr;
+    QLabel *lblDelay = nullptr;
+    QLineEdit *edtDelay = nullptr;
+    QCheckBox *chkSelectedOnly = nullptr;
+    QPushButton *btnSend = nullptr;
+    QPushButton *btnShutdown = nullptr;
+    QPushButton *btnStartup = nullptr;
+
+private:
+    void disableLoginsClicked(bool checked);
+    void updateSelectedOnly();
+    void delayLeft();
+    QString targetText() const;
+    // Runs the call, with the selected sessions appended as one more parameter when only
+    // they are meant; the reply lines land in the shared list.
+    QStringList callForSessions(const QString &procedure, const std::vector<zv::TParamValue> &values, bool selected);
+
+    FrameContext m_context;
+    bool m_loaded = false;
+};
+
+} // namespace zvManager

@@ -1,0 +1,102 @@
+#include "manager/TfrmEditMessage.h"
+
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompts.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+namespace zvManager {
+
+TfrmEditMessage::TfrmEditMessage(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TfrmEditMessage"));
+    setWindowTitle(QStringLiteral("Edit Message"));
+    lblInformation = new QLabel(this);
+    lblInformation->setObjectName(QStringLiteral("lblInformation"));
+    lblInformation->setTextFormat(Qt::PlainText);
+    lblInformation->setAlignment(Qt::AlignCenter);
+    lblInformation->setWordWrap(true);
+    QFont bold = lblInformation->font();
+    bold.setBold(true);
+    lblInformation->setFont(bold);
+    QPalette navy = lblInformation->palette();
+    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    lblInformation->setPalette(navy);
+
+    memMessage = new QPlainTextEdit(this);
+    memMessage->setObjectName(QStringLiteral("memMessage"));
+    memMessage->setMinimumSize(380, 110);
+    memMessage->setTabChangesFocus(true);
+
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdOK->setEnabled(false);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    buttons->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(lblInformation);
+    layout->addWidget(memMessage, 1);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    setTabOrder(memMessage, cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+
+    connect(memMessage, &QPlainTextEdit::textChanged, this, zv::ui::guarded(this, &TfrmEditMessage::textChanged));
+    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool TfrmEditMessage::Execute(const QString &caption, const QString &information, QString &text, QWidget *parent)
+{
+    TfrmEditMessage form(parent);
+    form.setWindowTitle(caption);
+    form.lblInformation->setText(information + QStringLiteral("\nClick OK to proceed or Cancel to abort."));
+    form.memMessage->setPlainText(text);
+    form.adjustSize();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        form.move(screen->availableGeometry().center() - form.rect().center());
+    if (zv::ui::runModal(form) != QDialog::Accepted)
+        return false;
+    text = form.messageText();
+    return true;
+}
+
+QString TfrmEditMessage::messageText() const
+{
+    return memMessage->toPlainText().split(QLatin1Char('\n')).join(QStringLiteral("\r\n"));
+}
+
+void TfrmEditMessage::textChanged()
+{
+    // "^" would split the message where the server reads it; typed or pasted, it goes.
+    const QString text = memMessage->toPlainText();
+    if (text.contains(QLatin1Char('^'))) {
+        const int position = memMessage->textCursor().position();
+        const int before = int(text.left(position).count(QLatin1Char('^')));
+        QString clean = text;
+        clean.remove(QLatin1Char('^'));
+        const QSignalBlocker blocker(memMessage);
+        memMessage->setPlainText(clean);
+        QTextCursor cursor = memMessage->textCursor();
+        cursor.setPosition(position - before);
+        memMessage->setTextCursor(cursor);
+    }
+    cmdOK->setEnabled(!memMessage->toPlainText().trimmed().isEmpty());
+}
+
+} // namespace zvManager

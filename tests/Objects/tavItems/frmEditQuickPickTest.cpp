@@ -1,0 +1,284 @@
+#include "ManagerFixture.h"
+
+#include "Objects/shared/forms/frmLookup.h"
+#include "Objects/tavItems/frmAssoc.h"
+#include "Objects/tavItems/frmEditQuickPick.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+using namespace zv;
+using KepTavItems::frmAssoc;
+using KepTavItems::frmEditQuickPick;
+using testkit::FakeReply;
+
+class EditPickItem : public ManagerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ManagerFixture::SetUp();
+        reply("TAVCPTPR GETASSOC", QStringLiteral("5^302"),
+              {QStringLiteral("52^DTAP^CPT^1^0^1^0^900^1^^2"), QStringLiteral("250^V20.2^ICD Diagnosis^0^1^1^0^901^^^0"),
+               QStringLiteral("7^DTAP VACCINE^Immunization^1^0^0^0^902^^^7")});
+        form.txtName->setText(QStringLiteral("Dtap"));
+        form.m_sCPTien = QStringLiteral("52");
+        form.m_sItemIen = QStringLiteral("302");
+        form.m_sCat = QStringLiteral("5");
+    }
+
+    void run(std::function<void(QDialog &)> script)
+    {
+        prompts.onForm(QStringLiteral("frmEditQuickPick"), std::move(script));
+        ui::runModal(form);
+    }
+
+    frmEditQuickPick form;
+};
+
+TEST_F(EditPickItem, ListsTheAssociationsAndKeepsTheItemsOwnRowFixed)
+{
+    run([&](QDialog &dialog) {
+        EXPECT_EQ(form.lblLong->text(), QStringLiteral("Long Name Of 52"));
+        grid::Grid &grid = *form.fgAssoc;
+        EXPECT_EQ(grid.rows(), 4);
+        EXPECT_EQ(rowTexts(grid, 2), (QStringList{"ICD Diagnosis", "V20.2", "0", "1", "1", "0", "", "250", "901"}));
+        EXPECT_FALSE(form.cmdEdit->isEnabled());
+        grid.setRow(1);
+        EXPECT_FALSE(form.cmdEdit->isEnabled());
+        EXPECT_FALSE(form.cmdDelete->isEnabled());
+        grid.setRow(2);
+        EXPECT_TRUE(form.cmdEdit->isEnabled());
+        EXPECT_TRUE(form.cmdDelete->isEnabled());
+        // Typed or pasted, a caret never reaches the name.
+        form.txtName->setText(QStringLiteral("Dtap^5 dose"));
+        EXPECT_EQ(form.txtName->text(), QStringLiteral("Dtap5 dose"));
+        click(dialog, "cmdExit");
+    });
+    EXPECT_TRUE(argumentsOf("TAVCPTPR SETNAME").isEmpty());
+}
+
+TEST_F(EditPickItem, AFlagIsStoredAtOnceAndAutoAndDefaultExcludeEachOther)
+{
+    replyText("TAVCPTPR SETACHK", QStringLiteral("5^302^901^1^1"), QStringLiteral("1"));
+    replyText("TAVCPTPR SETACHK", QStringLiteral("5^302^902^2^1"), QStringLiteral("1"));
+    replyText("TAVCPTPR SETACHK", QStringLiteral("5^302^901^3^0"), QStringLiteral("-1^Flag locked"));
+    prompts.answer(ui::IDOK, QStringLiteral("Flag locked"), QStringLiteral("Error"));
+    run([&](QDialog &dialog) {
+        grid::Grid &grid = *form.fgAssoc;
+        grid.setRow(2);
+        grid.setCol(frmEditQuickPick::ColAuto);
+        QTest::keyClick(&grid, Qt::Key_Space); // Auto Add on: Default to Add goes off
+        EXPECT_EQ(grid.textMatrix(2, frmEditQuickPick::ColAuto), QStringLiteral("1"));
+        EXPECT_EQ(grid.textMatrix(2, frmEditQuickPick::ColDefault), QStringLiteral("0"));
+        grid.setRow(3);
+        grid.setCol(frmEditQuickPick::ColDefault);
+        QTest::keyClick(&grid, Qt::Key_Space);
+        EXPECT_EQ(grid.textMatrix(3, frmEditQuickPick::ColAuto), QStringLiteral("0"));
+        // Refused: the cell shows again what the server holds.
+        grid.setRow(2);
+        grid.setCol(frmEditQuickPick::ColNoDups);
+        QTest::keyClick(&grid, Qt::Key_Space);
+        EXPECT_EQ(grid.textMatrix(2, frmEditQuickPick::ColNoDups), QStringLiteral("1"));
+        // The item's own row and the names stay as they are.
+        grid.setRow(1);
+        grid.setCol(frmEditQuickPick::ColAuto);
+        QTest::keyClick(&grid, Qt::Key_Space);
+        EXPECT_EQ(grid.textMatrix(1, frmEditQuickPick::ColAuto), QStringLiteral("1"));
+        click(dialog, "cmdExit");
+    });
+    EXPECT_EQ(argumentsOf("TAVCPTPR SETACHK"), (QStringList{"5^302^901^1^1", "5^302^902^2^1", "5^302^901^3^0"}));
+}
+
+TEST_F(EditPickItem, AFailedFlagCallPutsTheCellBack)
+{
+    session().reply(QStringLiteral("TAVCPTPR SETACHK"), com::Variant(QStringLiteral("5^302^902^3^1")),
+                    FakeReply::failure(QStringLiteral("connection lost")));
+    prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: TAVCPTPR SETACHK"), QStringLiteral("System Error"));
+    run([&](QDialog &dialog) {
+        grid::Grid &grid = *form.fgAssoc;
+        grid.setRow(3);
+        grid.setCol(frmEditQuickPick::ColNoDups);
+        QTest::keyClick(&grid, Qt::Key_Space);
+        EXPECT_EQ(grid.textMatrix(3, frmEditQuickPick::ColNoDups), QStringLiteral("0"));
+        click(dialog, "cmdExit");
+    });
+}
+
+TEST_F(EditPickItem, OkStoresTheNameAndStaysOpenWhenTheCallFails)
+{
+    session().reply(QStringLiteral("TAVCPTPR SETNAME"), com::Variant(QStringLiteral("5^302^Dtap dose 4")),
+                    FakeReply::failure(QStringLiteral("connection lost")));
+    replyText("TAVCPTPR SETNAME", QStringLiteral("5^302^Dtap dose 5"), QStringLiteral("-1^Name in use"));
+    replyText("TAVCPTPR SETNAME", QStringLiteral("5^302^Dtap dose 6"), QStringLiteral("1"));
+    prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: TAVCPTPR SETNAME"), QStringLiteral("System Error"));
+    prompts.answer(ui::IDOK, QStringLiteral("Name in use"), QStringLiteral("Error"));
+    run([&](QDialog &dialog) {
+        for (const char *name : {"Dtap dose 4", "Dtap dose 5"}) {
+            form.txtName->setText(QString::fromLatin1(name));
+            click(dialog, "cmdOK");
+            EXPECT_TRUE(dialog.isVisible()) << name;
+            EXPECT_EQ(form.txtName->text(), QString::fromLatin1(name));
+        }
+        form.txtName->setText(QStringLiteral("Dtap dose 6"));
+        QTest::keyClick(form.txtName, Qt::Key_Return); // Enter presses OK
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST_F(EditPickItem, DeleteAsksAndReloads)
+{
+    replyText("TAVCPTPR DELASSOC", QStringLiteral("5^302^901"), QStringLiteral("1"));
+    prompts.answer(ui::IDNO, QStringLiteral("Are you sure you want to delete the selected entry?"), QStringLiteral("Delete Entries?"));
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the selected entry?"), QStringLiteral("Delete Entries?"));
+    run([&](QDialog &dialog) {
+        form.fgAssoc->setRow(2);
+        click(dialog, "cmdDelete");
+        EXPECT_TRUE(argumentsOf("TAVCPTPR DELASSOC").isEmpty());
+        form.fgAssoc->setRow(2);
+        click(dialog, "cmdDelete");
+        click(dialog, "cmdExit");
+    });
+    EXPECT_EQ(argumentsOf("TAVCPTPR DELASSOC"), QStringList{"5^302^901"});
+    EXPECT_EQ(argumentsOf("TAVCPTPR GETASSOC").size(), 2);
+}
+
+TEST_F(EditPickItem, EditOpensTheAssociationWithItsTypeRecordAndFlags)
+{
+    run([&](QDialog &dialog) {
+        prompts.onForm(QStringLiteral("frmAssoc"), [&](QDialog &a) {
+            auto &assoc = static_cast<frmAssoc &>(a);
+            EXPECT_EQ(assoc.lblPickList->text(), QStringLiteral("Dtap"));
+            EXPECT_EQ(assoc.lstDataType->currentItem()->text(), QStringLiteral("ICD Diagnosis"));
+            EXPECT_EQ(assoc.lstDataType->currentItem()->checkState(), Qt::Checked);
+            EXPECT_EQ(assoc.txtItem->text(), QStringLiteral("V20.2"));
+            EXPECT_EQ(assoc.itemTag(), QStringLiteral("250"));
+            EXPECT_FALSE(assoc.chkFlag[0]->isChecked());
+            EXPECT_TRUE(assoc.chkFlag[1]->isChecked());
+            EXPECT_TRUE(assoc.chkFlag[2]->isChecked());
+            EXPECT_EQ(assoc.m_sAssocIen, QStringLiteral("901"));
+            click(a, "cmdCancel");
+        });
+        form.fgAssoc->setRow(2);
+        click(dialog, "cmdEdit");
+        click(dialog, "cmdExit");
+    });
+}
+
+class PickAssociation : public ManagerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ManagerFixture::SetUp();
+        form.m_sCat = QStringLiteral("5");
+        form.m_sItemIen = QStringLiteral("302");
+        form.lblPickList->setText(QStringLiteral("Dtap"));
+    }
+    void run(std::function<void(QDialog &)> script)
+    {
+        prompts.onForm(QStringLiteral("frmAssoc"), std::move(script));
+        ui::runModal(form);
+    }
+    int row(const char *type) const
+    {
+        for (int i = 0; i < form.lstDataType->count(); ++i) {
+            if (form.lstDataType->item(i)->text() == QLatin1String(type))
+                return i;
+        }
+        return -1;
+    }
+    // The general lookup answers with a record (or cancels when id is empty).
+    void lookupAnswers(const QString &id, const QString &name)
+    {
+        prompts.onForm(QStringLiteral("frmLookup"), [id, name](QDialog &lookup) {
+            auto &l = static_cast<modShared::frmLookup &>(lookup);
+            if (id.isEmpty()) {
+                lookup.reject();
+                return;
+            }
+            l.m_sRecId = id;
+            l.m_sName = name;
+            lookup.done(QDialog::Accepted);
+        });
+    }
+
+    frmAssoc form;
+};
+
+TEST_F(PickAssociation, TheTypesAreSortedAndTheFlagsStartAsANewAssociation)
+{
+    run([&](QDialog &dialog) {
+        QStringList types;
+        for (int i = 0; i < form.lstDataType->count(); ++i)
+            types << form.lstDataType->item(i)->text();
+        EXPECT_EQ(types, (QStringList{"CPT", "CPT Modifier", "Education Topic", "Exam", "Health Factor", "ICD Diagnosis",
+                                      "ICD Procedure", "Immunization", "Skin Test"}));
+        EXPECT_TRUE(form.chkFlag[0]->isChecked());
+        EXPECT_FALSE(form.chkFlag[1]->isChecked());
+        EXPECT_TRUE(form.chkFlag[2]->isChecked());
+        form.chkFlag[1]->click();
+        EXPECT_FALSE(form.chkFlag[0]->isChecked());
+        form.chkFlag[0]->click();
+        EXPECT_FALSE(form.chkFlag[1]->isChecked());
+        form.chkFlag[0]->click(); // clearing changes nothing else
+        EXPECT_FALSE(form.chkFlag[1]->isChecked());
+        EXPECT_TRUE(form.chkFlag[2]->isChecked());
+        click(dialog, "cmdCancel");
+    });
+    EXPECT_TRUE(argumentsOf("TAVCPTPR SETASSOC").isEmpty());
+}
+
+TEST_F(PickAssociation, ARecordChosenIsStoredAtOnceAndAFailedStoreKeepsTheDialog)
+{
+    session().reply(QStringLiteral("TAVCPTPR SETASSOC"), com::Variant(QStringLiteral("5^302^SKIN TEST^14^^1^0^1")),
+                    FakeReply::failure(QStringLiteral("connection lost")));
+    prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: TAVCPTPR SETASSOC"), QStringLiteral("System Error"));
+    lookupAnswers(QStringLiteral("14"), QStringLiteral("PPD"));
+    run([&](QDialog &dialog) {
+        form.chooseType(row("Skin Test")); // opens its lookup at once
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(form.txtItem->text(), QStringLiteral("PPD"));
+        EXPECT_EQ(form.itemTag(), QStringLiteral("14"));
+        EXPECT_EQ(form.lblItem->text(), QStringLiteral("&Skin Test:"));
+        replyText("TAVCPTPR SETASSOC", QStringLiteral("5^302^SKIN TEST^14^^1^0^1"), QStringLiteral("1"));
+        click(dialog, "cmdOK");
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(argumentsOf("TAVCPTPR SETASSOC").size(), 2);
+}
+
+TEST_F(PickAssociation, OkWithoutARecordWarnsByType)
+{
+    lookupAnswers(QString(), QString());
+    prompts.answer(ui::IDOK, QStringLiteral("You must first select a data type from the above list."), QStringLiteral("Type Not Selected"));
+    prompts.answer(ui::IDOK, QStringLiteral("You must first select a Skin Test Record."), QStringLiteral("Record Not Selected"));
+    prompts.answer(ui::IDOK, QStringLiteral("You must first select the data type from the above list."),
+                   QStringLiteral("Data Type Not Selected"));
+    run([&](QDialog &dialog) {
+        form.txtItem->setText(QStringLiteral("x")); // no type yet: refused and emptied
+        EXPECT_TRUE(form.txtItem->text().isEmpty());
+        click(dialog, "cmdOK");
+        form.chooseType(row("Skin Test"));
+        click(dialog, "cmdOK");
+        EXPECT_TRUE(dialog.isVisible());
+        click(dialog, "cmdCancel");
+    });
+    EXPECT_TRUE(argumentsOf("TAVCPTPR SETASSOC").isEmpty());
+}
+
+TEST_F(PickAssociation, AnEditSendsItsAssociationNumberAndTheModifierTypeInCapitals)
+{
+    replyText("TAVCPTPR SETASSOC", QStringLiteral("5^302^CPT MODIFIER^25^903^0^1^0"), QStringLiteral("1"));
+    lookupAnswers(QStringLiteral("25"), QStringLiteral("SIGNIFICANT E/M"));
+    form.m_sAssocIen = QStringLiteral("903");
+    form.chkFlag[1]->setChecked(true);
+    form.chkFlag[2]->setChecked(false);
+    run([&](QDialog &) { form.chooseType(row("CPT Modifier")); });
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}

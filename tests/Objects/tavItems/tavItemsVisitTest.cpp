@@ -1,0 +1,132 @@
+#include "ItemsControlFixture.h"
+
+#include "platform/grid/Grid.h"
+#include "testkit/WaitFor.h"
+
+#include <QDialog>
+#include <QPushButton>
+
+using namespace zv;
+using testkit::FakeReply;
+
+// Ticking and unticking items: the store and delete forms of the visit, then the frequency.
+class SuperBillVisit : public ItemsControlFixture
+{
+protected:
+    void SetUp() override
+    {
+        ItemsControlFixture::SetUp();
+        answers.associations.insert(QStringLiteral("5^302"),
+                                    {QStringLiteral("52^DTAP^CPT^1^0^1^0^900^1^^2"),
+                                     QStringLiteral("25^SIGNIFICANT E/M^CPT Modifier^1^0^0^0^901^^^5"),
+                                     QStringLiteral("250^V20.2^ICD Diagnosis^1^0^0^0^902^^^0"),
+                                     QStringLiteral("59^DISTINCT PROCEDURE^CPT Modifier^1^0^0^0^903^^^5"),
+                                     QStringLiteral("12^DTAP VACCINE^Immunization^1^0^0^0^904^^^7"),
+                                     QStringLiteral("301^IMMUNIZATION INFO^Education Topic^1^0^0^0^905^^^8")});
+        answers.associations.insert(QStringLiteral("5^301"),
+                                    {QStringLiteral("51^PREV VISIT^CPT^1^0^0^0^910^1^^2"),
+                                     QStringLiteral("250^V20.2^ICD Diagnosis^0^1^0^0^911^^^0")});
+    }
+    static void clickIn(QDialog &dialog, const char *name)
+    {
+        auto *button = dialog.findChild<QPushButton *>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        button->click();
+    }
+    QStringList stores() const
+    {
+        QStringList out;
+        for (const QString &name : visit.calledNames()) {
+            if (name.endsWith(QLatin1String(" SET")))
+                out << name;
+        }
+        return out;
+    }
+};
+
+TEST_F(SuperBillVisit, TickingStoresTheEntriesInOrderThenCountsTheItem)
+{
+    create();
+    prompts.onForm(QStringLiteral("frmVaccination"), [](QDialog &dialog) { clickIn(dialog, "cmdAdd"); });
+    prompts.onForm(QStringLiteral("frmAddPatEd2"), [](QDialog &dialog) { clickIn(dialog, "cmdCancel"); });
+    visit.nextEntry = 8100;
+    tick(QStringLiteral("DTAP"));
+
+    // Every row fixed: no question; the item's own CPT last, with both modifiers.
+    EXPECT_EQ(stores(), (QStringList{"TAVVPOV SET", "TAVVIMM SET", "TAVVCPT SET"}));
+    const QString cpt = visit.lastArgument(QStringLiteral("TAVVCPT SET"));
+    EXPECT_EQ(cpt.section(QLatin1Char('^'), 1, 1), QStringLiteral("52"));
+    EXPECT_EQ(cpt.section(QLatin1Char('^'), 6, 6), QStringLiteral("25"));
+    EXPECT_EQ(cpt.section(QLatin1Char('^'), 8, 8), QStringLiteral("X"));
+    EXPECT_EQ(cpt.section(QLatin1Char('^'), 11, 11), QStringLiteral("59"));
+    EXPECT_TRUE(cpt.endsWith(QStringLiteral("^^^^^1"))); // no second entry of the code
+    EXPECT_EQ(logOf(QStringLiteral("SETFREQ")), QStringList{"5^52^1"});
+    EXPECT_EQ(ticked(), (QStringList{"DTAP", "Mmr vaccine"}));
+    EXPECT_EQ(answers.coded.value(QStringLiteral("52")), QString::number(8100 + 2)); // the third store
+
+    // The visit's event for the procedure refreshes that entry in place.
+    answers.log.clear();
+    QListWidgetItem *dtap = itemNamed(QStringLiteral("DTAP"));
+    answers.coded.remove(QStringLiteral("52"));
+    session().fireServerEvent(QStringLiteral("VISIT.900.CPT"), QStringLiteral("^^^52"));
+    ASSERT_TRUE(testkit::waitFor([&] { return dtap->checkState() == Qt::Unchecked; }));
+    EXPECT_EQ(itemNamed(QStringLiteral("DTAP")), dtap);
+}
+
+TEST_F(SuperBillVisit, UntickingOneRowAsksThenRemovesAndCountsDown)
+{
+    answers.visitAssociations.insert(QStringLiteral("5^303^900"), {QStringLiteral("2^CPT^^MMR^6999^9000010.18")});
+    create();
+    prompts.answer(ui::IDNO, QStringLiteral("Are you sure you want to delete this procedure?"), QStringLiteral("Delete Procedure?"));
+    tick(QStringLiteral("Mmr vaccine"));
+    EXPECT_EQ(ticked(), QStringList{"Mmr vaccine"});
+    EXPECT_TRUE(logOf(QStringLiteral("SETFREQ")).isEmpty());
+
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete this procedure?"), QStringLiteral("Delete Procedure?"));
+    tick(QStringLiteral("Mmr vaccine"));
+    EXPECT_EQ(visit.deletedEntries, QStringList{"9000010.18^6999"});
+    EXPECT_EQ(logOf(QStringLiteral("SETFREQ")), QStringList{"5^53^-1"});
+    EXPECT_TRUE(ticked().isEmpty());
+}
+
+TEST_F(SuperBillVisit, UntickingSeveralRowsDeletesTheTickedOnesAndTheItemLast)
+{
+    answers.visitAssociations.insert(QStringLiteral("5^303^900"),
+                                     {QStringLiteral("2^CPT^^MMR^6999^9000010.18"),
+                                      QStringLiteral("0^ICD Diagnosis^^V20.2^7001^9000010.07"),
+                                      QStringLiteral("7^Immunization^^MMR VACCINE^7002^9000010.11")});
+    create();
+    prompts.onForm(QStringLiteral("frmDeleteAssoc"), [](QDialog &dialog) { clickIn(dialog, "cmdCancel"); });
+    tick(QStringLiteral("Mmr vaccine"));
+    EXPECT_EQ(ticked(), QStringList{"Mmr vaccine"});
+    EXPECT_TRUE(visit.deletedEntries.isEmpty());
+
+    prompts.onForm(QStringLiteral("frmDeleteAssoc"), [](QDialog &dialog) {
+        auto *rows = dialog.findChild<zv::grid::Grid *>(QStringLiteral("fgAssoc"));
+        ASSERT_NE(rows, nullptr);
+        rows->setCellChecked(2, 0, zv::grid::CheckState::Checked); // the diagnosis too, not the vaccination
+        clickIn(dialog, "cmdOK");
+    });
+    tick(QStringLiteral("Mmr vaccine"));
+    EXPECT_EQ(visit.deletedEntries, (QStringList{"9000010.07^7001", "9000010.18^6999"}));
+    EXPECT_EQ(logOf(QStringLiteral("SETFREQ")), QStringList{"5^53^-1"});
+    EXPECT_TRUE(ticked().isEmpty());
+}
+
+TEST_F(SuperBillVisit, CancelOrAFailedListingRestoresTheMarkWithoutCounting)
+{
+    create();
+    // An optional row shows the store form; Cancel stores nothing.
+    prompts.onForm(QStringLiteral("frmAddAssoc"), [](QDialog &dialog) { clickIn(dialog, "cmdCancel"); });
+    tick(QStringLiteral("Well child visit"));
+    EXPECT_TRUE(ticked() == QStringList{"Mmr vaccine"});
+    EXPECT_TRUE(stores().isEmpty());
+
+    // The visit's entries cannot be listed: nothing is taken off.
+    visit.onFailure(QStringLiteral("TAVCPTPR VSTASSOC"), QStringLiteral("connection lost"));
+    prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: TAVCPTPR VSTASSOC"), QStringLiteral("System Error"));
+    tick(QStringLiteral("Mmr vaccine"));
+    EXPECT_EQ(ticked(), QStringList{"Mmr vaccine"});
+    EXPECT_TRUE(logOf(QStringLiteral("SETFREQ")).isEmpty());
+    EXPECT_TRUE(visit.deletedEntries.isEmpty());
+}

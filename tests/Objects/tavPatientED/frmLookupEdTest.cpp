@@ -1,0 +1,224 @@
+#include "PatEdFixture.h"
+
+#include "Objects/shared/forms/frmManageEd.h"
+#include "Objects/tavPatientED/frmLookupEd.h"
+#include "platform/grid/Grid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+using namespace zv;
+using KepTavPatientED::frmLookupEd;
+using testkit::FakeReply;
+
+class PickListSelector : public PatEdFixture
+{
+protected:
+    void SetUp() override
+    {
+        PatEdFixture::SetUp();
+        reply("TAVVPED GETTYPES", QStringLiteral("0"),
+              {QStringLiteral("DIABETES^DIA^^^1^C"), QStringLiteral("DM-DIET^DIABETES^^^11^"),
+               QStringLiteral("DM-EXERCISE^DIABETES^^^12^")});
+        reply("TAVVPED GETTOPIC", QString(), {QStringLiteral("101^DIET"), QStringLiteral("102^EXERCISE")});
+        reply("TAVVPOV GET", QStringLiteral("456"), {});
+        reply("TAVVCPT GET", QStringLiteral("^^456^SURGICAL"), {});
+        reply("TAVEDTPR GETCATS", QStringLiteral("^12^9^^0"), {QStringLiteral("DIABETES CARE^1"), QStringLiteral("GENERAL^2")});
+        reply("TAVEDTPR GETCATS", QStringLiteral("^12^9^^1"),
+              {QStringLiteral("DIABETES CARE^1"), QStringLiteral("GENERAL^2"), QStringLiteral("EVERYONE^3")});
+        reply("TAVEDTPR GETITEMS", QStringLiteral("1^456"),
+              {QStringLiteral("11^DM-DIET^^1"), QStringLiteral("12^DM-EXERCISE-OLD^^"), QStringLiteral("15^NUTRITION^^")});
+        reply("TAVEDTPR GETITEMS", QStringLiteral("2^456"), {QStringLiteral("31^TO-QUIT SMOKING^^")});
+        reply("TAVEDTPR GETITEMS", QStringLiteral("3^456"), {});
+    }
+
+    // Runs a selector starting in option with script; the selector is unloaded afterwards.
+    int run(int option, std::function<void(frmLookupEd &)> script, std::function<void(frmLookupEd &)> before = {})
+    {
+        auto selector = std::make_unique<frmLookupEd>();
+        selector->m_iLookupOpt = qint16(option);
+        if (before)
+            before(*selector);
+        prompts.onForm(QStringLiteral("frmLookupEd"), [&](QDialog &d) {
+            script(*selector);
+            if (d.isVisible())
+                d.reject();
+        });
+        const int result = ui::runModal(*selector);
+        cancelled = selector->m_bCancelled;
+        lookupOpt = selector->m_iLookupOpt;
+        selector.reset();
+        return result;
+    }
+    static QString shownPanel(frmLookupEd &s)
+    {
+        if (s.fraPickList->isVisible())
+            return QStringLiteral("pick list");
+        if (s.fraDxTopic->isVisible())
+            return s.fraDx->title();
+        if (s.fgEDList->isVisible() && s.txtSearch->isVisible())
+            return QStringLiteral("name list");
+        if (s.fgEd->isVisible())
+            return QStringLiteral("category tree");
+        return QStringLiteral("none");
+    }
+
+    bool cancelled = false;
+    int lookupOpt = -1;
+};
+
+TEST_F(PickListSelector, EachOptionStartsOnItsOwnPanel)
+{
+    struct Case
+    {
+        int option;
+        const char *panel;
+        const char *ok;
+        const char *count; // lblItemsCount: the lists load only for options 0 and 1
+    } cases[] = {
+        {0, "category tree", "&Select", "3 items"},
+        {1, "name list", "&Select", "3 items"},
+        {2, "Disease/Condition/Illness Selection", "&OK", "0 items"},
+        {3, "pick list", "&OK", "0 items"},
+        {4, "Service Selection", "&OK", "0 items"},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.option);
+        run(row.option, [&](frmLookupEd &s) {
+            EXPECT_EQ(shownPanel(s), QString::fromLatin1(row.panel));
+            EXPECT_EQ(s.cmdOK->text(), QString::fromLatin1(row.ok));
+            EXPECT_EQ(s.lblItemsCount->text(), QString::fromLatin1(row.count));
+            EXPECT_TRUE(s.opt[row.option]->isChecked());
+            EXPECT_EQ(s.cmdStandard->isVisible(), row.option < 2);
+        });
+    }
+}
+
+TEST_F(PickListSelector, AnEntryOptionLoadsTheListsOnlyWhenTheTreeIsFirstAskedFor)
+{
+    run(2, [&](frmLookupEd &s) {
+        EXPECT_TRUE(argumentsOf("TAVVPED GETTYPES").isEmpty());
+        s.cmdCat->click();
+        EXPECT_EQ(shownPanel(s), QStringLiteral("category tree"));
+        EXPECT_EQ(s.lblItemsCount->text(), QStringLiteral("3 items"));
+        s.opt[1]->click();
+        EXPECT_EQ(shownPanel(s), QStringLiteral("name list"));
+        EXPECT_EQ(argumentsOf("TAVVPED GETTYPES").size(), 1);
+    });
+}
+
+TEST_F(PickListSelector, AHiddenPickListStartsInTheCategoryList)
+{
+    for (bool byPreselection : {false, true}) {
+        SCOPED_TRACE(byPreselection);
+        run(3,
+            [&](frmLookupEd &s) {
+                EXPECT_FALSE(s.cmdPL->isVisible());
+                EXPECT_FALSE(s.opt[3]->isVisible());
+                EXPECT_EQ(shownPanel(s), QStringLiteral("category tree"));
+                EXPECT_TRUE(s.m_sRecId.isEmpty());
+            },
+            [&](frmLookupEd &s) {
+                if (byPreselection)
+                    s.m_sRecId = QStringLiteral("12");
+                else
+                    s.m_bHidePickList = true;
+            });
+    }
+}
+
+TEST_F(PickListSelector, ThePickListShowsTheCategoryItemsAndTicksThoseTheServerMarks)
+{
+    params.insert(QStringLiteral("PedPL-OldCat"), QStringLiteral("1"));
+    run(3, [&](frmLookupEd &s) {
+        EXPECT_EQ(s.cboCat->currentText(), QStringLiteral("Diabetes Care"));
+        ASSERT_EQ(s.lstItems->count(), 3);
+        EXPECT_EQ(s.lstItems->item(0)->text(), QStringLiteral("Dm-Diet"));
+        EXPECT_EQ(s.lstItems->item(1)->text(), QStringLiteral("Dm-Exercise"));
+        EXPECT_EQ(s.lstItems->item(2)->text(), QStringLiteral("Nutrition-"));
+        EXPECT_EQ(s.tickedTopics(), QStringList{"11"});
+        EXPECT_TRUE(s.lstItems->selectedItems().isEmpty());
+        s.cboCat->setCurrentIndex(1);
+        EXPECT_EQ(s.tickedTopics(), QStringList{});
+        EXPECT_EQ(s.lstItems->item(0)->text(), QStringLiteral("To-Quit Smoking"));
+    });
+    EXPECT_EQ(argumentsOf("TAVEDTPR GETITEMS"), (QStringList{"1^456", "2^456"}));
+    EXPECT_TRUE(saved.contains(QStringLiteral("PedPL-OldCat^2")));
+    EXPECT_TRUE(saved.contains(QStringLiteral("PedPL-ShowAll^0")));
+}
+
+TEST_F(PickListSelector, AnUnknownStoredCategorySelectsTheFirstAndShowAllAsksForEveryList)
+{
+    params.insert(QStringLiteral("PedPL-OldCat"), QStringLiteral("99"));
+    run(3, [&](frmLookupEd &s) {
+        EXPECT_EQ(s.cboCat->currentIndex(), 0);
+        s.chkShowAll->click();
+        EXPECT_EQ(s.cboCat->count(), 3);
+    });
+    EXPECT_EQ(argumentsOf("TAVEDTPR GETCATS"), (QStringList{"^12^9^^0", "^12^9^^1"}));
+    EXPECT_TRUE(saved.contains(QStringLiteral("PedPL-OldCat^1")));
+    EXPECT_TRUE(saved.contains(QStringLiteral("PedPL-ShowAll^1")));
+}
+
+TEST_F(PickListSelector, ConfirmationsStoreTheOptionUsedAndCancelStoresNothing)
+{
+    EXPECT_EQ(run(3, [](frmLookupEd &s) { s.cmdOK->click(); }), QDialog::Accepted);
+    EXPECT_EQ(lookupOpt, 3);
+    EXPECT_TRUE(saved.contains(QStringLiteral("VPatED-LookupOpt^3")));
+
+    replyText("TAVVPED SETPXTOP", QStringLiteral("99213^102"), QStringLiteral("1201^CPT 99213-EXERCISE"));
+    run(4, [](frmLookupEd &s) {
+        s.txtIcd->setText(QStringLiteral("OFFICE VISIT"));
+        s.lstDx->addItem(QStringLiteral("OFFICE VISIT"));
+        s.lstDx->item(0)->setData(Qt::UserRole, 99213);
+        s.lstDx->setCurrentRow(0);
+        s.lstTopic->setCurrentRow(1);
+        s.cmdOK->click();
+    });
+    EXPECT_EQ(lookupOpt, 4);
+    EXPECT_TRUE(saved.contains(QStringLiteral("VPatED-LookupOpt^4")));
+
+    saved.clear();
+    run(0, [](frmLookupEd &s) { s.cmdCancel->click(); });
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(saved.join(u' ').contains(QStringLiteral("VPatED-LookupOpt")));
+    run(0, [](frmLookupEd &s) { s.close(); }); // the close box
+    EXPECT_FALSE(cancelled);
+}
+
+TEST_F(PickListSelector, TheManagerNeedsThePickListKeyOnlyWhenRequired)
+{
+    run(3, [&](frmLookupEd &s) {
+        prompts.answer(ui::IDOK, QStringLiteral("You do not have the 'TAVZ CAC' security key, thus you cannot edit the pick lists."),
+                       QStringLiteral("Insufficient Permissions"));
+        s.cmd->click();
+    }, [](frmLookupEd &s) { s.m_bRequireCACKey = true; });
+
+    run(3, [&](frmLookupEd &s) {
+        prompts.onForm(QStringLiteral("frmManageEd"), [](QDialog &d) {
+            EXPECT_EQ(static_cast<modShared::frmManageEd &>(d).m_iDefaultCat, 1);
+            d.reject();
+        });
+        prompts.answerAnyWith(ui::IDNO); // the manager's own loading is its business
+        s.cmd->click();
+    });
+    // The selector's two loads and its reload after the manager closed.
+    EXPECT_EQ(argumentsOf("TAVEDTPR GETCATS").count(QStringLiteral("^12^9^^0")), 3);
+}
+
+TEST_F(PickListSelector, TheItemCountIsTheNumberOfLines)
+{
+    QStringList many;
+    for (int i = 0; i < 120; ++i)
+        many << QStringLiteral("T%1-X^CAT^^^%1^").arg(i);
+    reply("TAVVPED GETTYPES", QStringLiteral("0"), many);
+    run(0, [&](frmLookupEd &s) { EXPECT_EQ(s.lblItemsCount->text(), QStringLiteral("120 items")); });
+}

@@ -1,0 +1,371 @@
+#include "PatEdFixture.h"
+
+#include "Objects/shared/forms/HostedDate.h"
+#include "Objects/shared/forms/frmBrowser.h"
+#include "Objects/shared/forms/frmWebSearch.h"
+#include "Objects/tavPatientED/frmAddPatEd.h"
+#include "Objects/tavPatientED/frmLookupEd.h"
+#include "platform/grid/Grid.h"
+#include "testkit/WaitFor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace zv;
+using KepTavPatientED::frmAddPatEd;
+using KepTavPatientED::frmLookupEd;
+using KepTavPatientED::tavPatEd;
+using testkit::FakeReply;
+
+class PatientEducationCommands : public PatEdFixture
+{
+protected:
+    void SetUp() override
+    {
+        PatEdFixture::SetUp();
+        reply("TAVVPED GETTYPES", QStringLiteral("0"),
+              {QStringLiteral("DIABETES^DIA^^^1^C"), QStringLiteral("DM-DIET^DIABETES^^^11^"),
+               QStringLiteral("DM-EXERCISE^DIABETES^^^12^")});
+        replyText("TAVVPED GETNAME", QStringLiteral("11"), QStringLiteral("DM-DIET"));
+        reply("TAVVHF GET", QStringLiteral("7^1"), {});
+        reply("TAVEDTPR GETCATS", QStringLiteral("^12^9^^0"), {QStringLiteral("DIABETES CARE^1"), QStringLiteral("GENERAL^2")});
+        reply("TAVEDTPR GETITEMS", QStringLiteral("1^456"),
+              {QStringLiteral("14^DM-MEDICATIONS^^"), QStringLiteral("11^DM-DIET^^"), QStringLiteral("12^DM-EXERCISE^^")});
+    }
+
+    // The selector's script: the pick list, its three topics ticked, Group, 25 minutes, OK.
+    void pickThreeTopics()
+    {
+        prompts.onForm(QStringLiteral("frmLookupEd"), [](QDialog &d) {
+            auto &selector = static_cast<frmLookupEd &>(d);
+            selector.opt[frmLookupEd::PickList]->click();
+            ASSERT_EQ(selector.lstItems->count(), 3);
+            EXPECT_EQ(selector.lstItems->item(0)->text(), QStringLiteral("Dm-Diet"));
+            for (int i = 0; i < 3; ++i)
+                selector.lstItems->item(i)->setCheckState(Qt::Checked);
+            selector.optType[1]->setChecked(true);
+            selector.txtTime->setText(QStringLiteral("25"));
+            selector.cmdOK->click();
+        });
+    }
+    void answerSave(const QString &argument, const QString &text)
+    {
+        session().reply(QStringLiteral("TAVVPED SET"), com::Variant(argument), FakeReply::text(text));
+    }
+};
+
+TEST_F(PatientEducationCommands, AddThroughTheSelectorAndTheFormSavesAndReloadsTwice)
+{
+    tavPatEd &c = makeControl();
+    ASSERT_EQ(loads(), 1);
+    prompts.onForm(QStringLiteral("frmLookupEd"), [](QDialog &d) {
+        auto &selector = static_cast<frmLookupEd &>(d);
+        EXPECT_TRUE(selector.fgEd->isVisible());
+        const int row = selector.fgEd->findRow(QStringLiteral("11"), 4);
+        ASSERT_GT(row, 0);
+        selector.fgEd->expandTo(row);
+        selector.fgEd->setRow(row);
+        selector.cmdOK->click();
+    });
+    prompts.onForm(QStringLiteral("frmAddPatEd"), [](QDialog &d) {
+        auto &form = static_cast<frmAddPatEd &>(d);
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Add Patient Education Event"));
+        EXPECT_EQ(form.txtEd->text(), QStringLiteral("Diabetes-Diet"));
+        EXPECT_EQ(form.lblEd->text(), QStringLiteral("(Dm-diet)"));
+        EXPECT_EQ(form.txtPrv->text(), QStringLiteral("DEMO,USER"));
+        form.txtTime->setText(QStringLiteral("20"));
+        form.txtComment->setPlainText(QStringLiteral("Walked together"));
+        form.optGoal[1]->setChecked(true);
+        form.txtGoal->setText(QStringLiteral("Walk daily"));
+        form.cmdOK->click();
+    });
+    const QString saved = QStringLiteral("^11^7^456^9^3^I^20^^Walked together^GM^Walk daily^^^^0^");
+    answerSave(saved, QStringLiteral("104"));
+    c.cmd[0]->click();
+    EXPECT_EQ(argumentsOf("TAVVPED SET"), QStringList{saved});
+    EXPECT_EQ(saved.count(u'^'), 16);
+    EXPECT_EQ(loads(), 2);
+    EXPECT_EQ(c.fgData->row(), -1);
+    EXPECT_EQ(c.lastLookupOpt(), 0);
+
+    session().fireServerEvent(QStringLiteral("TKC.7.PED"));
+    EXPECT_TRUE(testkit::waitFor([&] { return loads() == 3; }));
+}
+
+TEST_F(PatientEducationCommands, ThreePickListTopicsAreQuickSavedWithTheirShareOfTheLength)
+{
+    tavPatEd &c = makeControl();
+    pickThreeTopics();
+    for (const char *topic : {"11", "12", "14"})
+        answerSave(QStringLiteral("^%1^7^456^9^3^G^8").arg(QString::fromLatin1(topic)), QStringLiteral("1"));
+    c.mnuCmd_Click(0);
+    EXPECT_EQ(argumentsOf("TAVVPED SET"),
+              (QStringList{"^11^7^456^9^3^G^8", "^12^7^456^9^3^G^8", "^14^7^456^9^3^G^8"}));
+    EXPECT_EQ(loads(), 2);
+    EXPECT_EQ(c.lastLookupOpt(), 3);
+    EXPECT_FALSE(c.keptSelector());
+    EXPECT_TRUE(saved.contains(QStringLiteral("VPatED-LookupOpt^3")));
+    EXPECT_TRUE(saved.contains(QStringLiteral("PedPL-OldCat^1")));
+}
+
+TEST_F(PatientEducationCommands, AFailingQuickSaveStopsTheRestAndKeepsTheSelectorForTheNextAdd)
+{
+    tavPatEd &c = makeControl();
+    pickThreeTopics();
+    answerSave(QStringLiteral("^11^7^456^9^3^G^8"), QStringLiteral("1"));
+    answerSave(QStringLiteral("^12^7^456^9^3^G^8"), QStringLiteral("-1^Topic retired"));
+    prompts.answer(ui::IDOK, QStringLiteral("Topic retired"));
+    c.mnuCmd_Click(0);
+    EXPECT_EQ(argumentsOf("TAVVPED SET").size(), 2);
+    EXPECT_EQ(loads(), 1);
+    ASSERT_TRUE(c.keptSelector());
+
+    // The next Add shows the same selector as the user left it.
+    prompts.onForm(QStringLiteral("frmLookupEd"), [](QDialog &d) {
+        auto &selector = static_cast<frmLookupEd &>(d);
+        EXPECT_TRUE(selector.fraPickList->isVisible());
+        EXPECT_EQ(selector.tickedTopics().size(), 3);
+        EXPECT_EQ(selector.txtTime->text(), QStringLiteral("25"));
+        selector.cmdCancel->click();
+    });
+    c.mnuCmd_Click(0);
+    EXPECT_FALSE(c.keptSelector());
+    EXPECT_EQ(argumentsOf("TAVVPED SET").size(), 2);
+}
+
+TEST_F(PatientEducationCommands, AQuickSaveWithoutAnActiveVisitSendsNothing)
+{
+    tavPatEd &c = makeControl();
+    host.encounter()->setPrepareResult(44, false);
+    pickThreeTopics();
+    prompts.answer(ui::IDOK, QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
+    c.mnuCmd_Click(0);
+    EXPECT_TRUE(argumentsOf("TAVVPED SET").isEmpty());
+    EXPECT_TRUE(c.keptSelector());
+}
+
+TEST_F(PatientEducationCommands, ACancelledSelectorOpensNoFormAndKeepsTheLookupOption)
+{
+    tavPatEd &c = makeControl();
+    host.encounter()->setPrepareResult(12, false);
+    prompts.onForm(QStringLiteral("frmLookupEd"), [](QDialog &d) {
+        auto &selector = static_cast<frmLookupEd &>(d);
+        EXPECT_TRUE(selector.m_bHidePickList);
+        EXPECT_FALSE(selector.cmdPL->isVisible());
+        EXPECT_FALSE(selector.opt[frmLookupEd::PickList]->isVisible());
+        selector.opt[frmLookupEd::NameLookup]->click();
+        selector.cmdCancel->click();
+    });
+    c.mnuCmd_Click(0);
+    EXPECT_EQ(c.lastLookupOpt(), 0);
+    EXPECT_TRUE(argumentsOf("TAVVPED SET").isEmpty());
+}
+
+TEST_F(PatientEducationCommands, EditOpensTheFormFromTheRow)
+{
+    replyText("TAVVPED GETNAME", QStringLiteral("31"), QStringLiteral("TO-QUIT SMOKING"));
+    tavPatEd &c = makeControl();
+    c.fgData->setRow(rowOf("103"));
+    prompts.onForm(QStringLiteral("frmAddPatEd"), [](QDialog &d) {
+        auto &form = static_cast<frmAddPatEd &>(d);
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Edit Patient Education Event"));
+        EXPECT_EQ(form.cmdOK->text(), QStringLiteral("&Save"));
+        EXPECT_TRUE(form.IsHistorical);
+        EXPECT_TRUE(form.chkHistorical->isChecked());
+        EXPECT_FALSE(form.chkHistorical->isEnabled());
+        EXPECT_FALSE(form.fraHistorical->isEnabled());
+        EXPECT_EQ(form.pvDatEvent->value(), QStringLiteral("06/10/2024"));
+        EXPECT_EQ(form.txtLocation->text(), QStringLiteral("OUTSIDE CLINIC"));
+        EXPECT_EQ(form.locationIen(), QStringLiteral("77"));
+        EXPECT_EQ(form.m_sVPEDien, QStringLiteral("103"));
+        EXPECT_EQ(form.m_iLookupOpt, 4); // documented for a procedure
+        EXPECT_EQ(form.cboComp->currentText(), QStringLiteral("POOR"));
+        EXPECT_TRUE(form.optType[0]->isChecked());
+        d.reject();
+    });
+    c.mnuCmd_Click(1);
+
+    c.fgData->setRow(rowOf("101"));
+    prompts.onForm(QStringLiteral("frmAddPatEd"), [](QDialog &d) {
+        auto &form = static_cast<frmAddPatEd &>(d);
+        EXPECT_FALSE(form.IsHistorical);
+        EXPECT_FALSE(form.fraHistorical->isVisible());
+        EXPECT_TRUE(form.optGoal[0]->isChecked());
+        EXPECT_EQ(form.txtGoal->text(), QStringLiteral("Eat vegetables"));
+        form.optGoal[2]->setChecked(true); // the third objective offered
+        EXPECT_EQ(form.txtGoal->text(), QStringLiteral("Rest"));
+        EXPECT_EQ(form.providerIen(), QStringLiteral("9"));
+        d.reject();
+    });
+    c.mnuCmd_Click(1);
+    EXPECT_EQ(loads(), 1);
+}
+
+TEST_F(PatientEducationCommands, DeleteIsForTheEducatorOrThePrimaryProvider)
+{
+    tavPatEd &c = makeControl();
+    replyText("TAVVPED PRIPRV", QStringLiteral("102"), QStringLiteral("15^JONES,BOB"));
+    c.fgData->setRow(rowOf("102"));
+    prompts.answer(ui::IDOK,
+                   QStringLiteral("To delete the education event, you must either be the person that entered it or be designated "
+                                  "as the primary provider for the visit.\r\nPrimary Provider: JONES,BOB\r\nEducator: SMITH,JANE"),
+                   QStringLiteral("Cannot Delete"));
+    c.mnuCmd_Click(2);
+    EXPECT_TRUE(argumentsOf("TAVVPED DEL").isEmpty());
+
+    // The educator may; No keeps it, a refused or failed delete keeps the list.
+    replyText("TAVVPED PRIPRV", QStringLiteral("101"), QStringLiteral("15^JONES,BOB"));
+    c.fgData->setRow(rowOf("101"));
+    prompts.answer(ui::IDNO, QStringLiteral("Are you sure you want to delete the Dm-Diet And Exercise education event?"),
+                   QStringLiteral("Remove Patient Education?"));
+    c.mnuCmd_Click(2);
+    EXPECT_TRUE(argumentsOf("TAVVPED DEL").isEmpty());
+    session().reply(QStringLiteral("TAVVPED DEL"), com::Variant(QStringLiteral("101")), FakeReply::failure("link down"));
+    prompts.answer(ui::IDYES).answer(ui::IDOK, QStringLiteral("Error in remote procedure call: TAVVPED DEL"));
+    c.mnuCmd_Click(2);
+    EXPECT_EQ(loads(), 1);
+    replyText("TAVVPED DEL", QStringLiteral("101"), QStringLiteral("1"));
+    prompts.answer(ui::IDYES);
+    c.mnuCmd_Click(2);
+    EXPECT_EQ(loads(), 2);
+
+    // An event without an educator is anybody's.
+    replyText("TAVVPED PRIPRV", QStringLiteral("103"), QStringLiteral("15^JONES,BOB"));
+    replyText("TAVVPED DEL", QStringLiteral("103"), QStringLiteral("1"));
+    c.fgData->setRow(rowOf("103"));
+    prompts.answer(ui::IDYES);
+    c.mnuCmd_Click(2);
+    EXPECT_EQ(argumentsOf("TAVVPED DEL"), (QStringList{"101", "101", "103"}));
+}
+
+TEST_F(PatientEducationCommands, ShowStandardAndWebReferencesFollowTheRow)
+{
+    tavPatEd &c = makeControl();
+    prompts.answer(ui::IDOK, QStringLiteral("You must first select the education outcome/standard that you wish to display."),
+                   QStringLiteral("Select Item"));
+    c.mnuStandard_Click();
+    EXPECT_TRUE(argumentsOf("TAVVPED GETOS").isEmpty());
+
+    prompts.answerAnyWith(ui::IDOK); // the reference forms' own loading is theirs
+    prompts.onForm(QStringLiteral("frmWebSearch"), [](QDialog &d) {
+        auto &search = static_cast<modShared::frmWebSearch &>(d);
+        EXPECT_EQ(search.LinkType, 4);
+        EXPECT_TRUE(search.txtSearch->text().isEmpty());
+        d.reject();
+    });
+    c.mnuWebRef_Click();
+    c.fgData->setRow(rowOf("103"));
+    prompts.onForm(QStringLiteral("frmBrowser"), [](QDialog &d) {
+        auto &browser = static_cast<modShared::frmBrowser &>(d);
+        EXPECT_EQ(browser.ItemIEN, QStringLiteral("99406"));
+        EXPECT_EQ(browser.LinkType, 0);
+        EXPECT_EQ(browser.SearchText, QStringLiteral("SMOKING CESSATION"));
+        d.reject();
+    });
+    c.mnuWebRef_Click();
+    c.fgData->setRow(rowOf("102"));
+    prompts.onForm(QStringLiteral("frmBrowser"), [](QDialog &d) {
+        auto &browser = static_cast<modShared::frmBrowser &>(d);
+        EXPECT_EQ(browser.ItemIEN, QStringLiteral("401"));
+        EXPECT_EQ(browser.LinkType, 2);
+        EXPECT_EQ(browser.ItemName, QStringLiteral("HYPERTENSION"));
+        d.reject();
+    });
+    c.mnuWebRef_Click();
+}
+
+TEST_F(PatientEducationCommands, APickListConfirmedWithNothingTickedSendsNothingAndReloads)
+{
+    tavPatEd &c = makeControl();
+    prompts.onForm(QStringLiteral("frmLookupEd"), [](QDialog &d) {
+        auto &selector = static_cast<frmLookupEd &>(d);
+        selector.opt[frmLookupEd::PickList]->click();
+        selector.txtTime->setText(QStringLiteral("25")); // no topic to share it
+        selector.cmdOK->click();
+    });
+    c.mnuCmd_Click(0);
+    EXPECT_TRUE(argumentsOf("TAVVPED SET").isEmpty());
+    EXPECT_EQ(loads(), 2);
+    EXPECT_FALSE(c.keptSelector());
+}
+
+TEST_F(PatientEducationCommands, TerminateClosesTheFormTheControlHasOpen)
+{
+    tavPatEd &c = makeControl();
+    bool closed = false;
+    prompts.onForm(QStringLiteral("frmLookupEd"), [&](QDialog &d) {
+        c.Terminate(); // the host lets the control go while its selector is open
+        closed = !d.isVisible();
+    });
+    c.mnuCmd_Click(0);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(session().registrationCount(), 0);
+    EXPECT_EQ(loads(), 1);
+}
+
+TEST_F(PatientEducationCommands, TheStandardAndTheVisitDetailOpenTheHostsReportWindow)
+{
+    tavPatEd &c = makeControl();
+    reply("TAVVPED GETOS", QStringLiteral("11"), {QStringLiteral("TOPIC: DM-DIET"), QStringLiteral("OUTCOME: knows the plate")});
+    reply("TAVUTL GETRPT", QStringLiteral("456"), {QStringLiteral("VISIT DETAIL")});
+    c.fgData->setRow(rowOf("101"));
+    c.cmdStandard->click();
+    c.mnuVisitDetail->trigger();
+    const auto &reports = host.print()->reports();
+    ASSERT_EQ(reports.size(), 2);
+    EXPECT_EQ(reports[0].title, QStringLiteral("Standard"));
+    EXPECT_EQ(reports[0].text, QStringLiteral("TOPIC: DM-DIET\r\nOUTCOME: knows the plate\r\n"));
+    EXPECT_EQ(reports[0].width, 80);
+    EXPECT_EQ(reports[1].title, QStringLiteral("Visit Detail"));
+
+    // An error reply is shown, not reported.
+    reply("TAVVPED GETOS", QStringLiteral("22"), {QStringLiteral("-1^No standard on file")});
+    c.fgData->setRow(rowOf("102"));
+    prompts.answer(ui::IDOK, QStringLiteral("No standard on file"), QStringLiteral("Error"));
+    c.mnuStandard->trigger();
+    EXPECT_EQ(host.print()->reports().size(), 2);
+}
+
+TEST_F(PatientEducationCommands, DoubleClickAndEnterEditAnEditableRowOnly)
+{
+    replyText("TAVVPED GETNAME", QStringLiteral("31"), QStringLiteral("TO-QUIT SMOKING"));
+    tavPatEd &c = makeControl();
+    int opened = 0;
+    const auto expectForm = [&] {
+        prompts.onForm(QStringLiteral("frmAddPatEd"), [&](QDialog &d) {
+            ++opened;
+            d.reject();
+        });
+    };
+    c.fgData->setRow(rowOf("101"));
+    expectForm();
+    Q_EMIT c.fgData->cellDoubleClicked(rowOf("101"), 1);
+    expectForm();
+    QTest::keyClick(c.fgData, Qt::Key_Return);
+    EXPECT_EQ(opened, 2);
+
+    c.fgData->setRow(rowOf("102")); // its visit is locked
+    Q_EMIT c.fgData->cellDoubleClicked(rowOf("102"), 1);
+    QTest::keyClick(c.fgData, Qt::Key_Enter);
+    EXPECT_EQ(opened, 2);
+}
+
+TEST_F(PatientEducationCommands, AQuickSaveWhoseCallFailsStopsLikeARefusal)
+{
+    tavPatEd &c = makeControl();
+    pickThreeTopics();
+    session().reply(QStringLiteral("TAVVPED SET"), com::Variant(QStringLiteral("^11^7^456^9^3^G^8")), FakeReply::failure("link down"));
+    prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: TAVVPED SET"), QStringLiteral("System Error"));
+    c.mnuCmd_Click(0);
+    EXPECT_EQ(argumentsOf("TAVVPED SET").size(), 1);
+    EXPECT_EQ(loads(), 1);
+    EXPECT_TRUE(c.keptSelector());
+}

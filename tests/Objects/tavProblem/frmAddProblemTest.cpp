@@ -1,0 +1,260 @@
+#include "ProblemFixture.h"
+
+#include "Objects/shared/forms/HostedDate.h"
+#include "Objects/shared/forms/frmLookupPov.h"
+#include "Objects/tavProblem/UpDown.h"
+#include "Objects/tavProblem/frmAddProblem.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace KepTavProblem;
+using zv::testkit::FakeReply;
+
+// The entry form on its own, with this binary's shared services acquired on the fake host.
+class ProblemForm : public ProblemFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProblemFixture::SetUp();
+        modShared::InitObjects(true);
+        form = std::make_unique<frmAddProblem>();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        ProblemFixture::TearDown();
+    }
+
+    // A new problem as the control fills it, shown.
+    void openNew(const QString &narrative)
+    {
+        form->m_sFacilityIEN = QStringLiteral("500");
+        form->lblFacility->setText(QStringLiteral("B-"));
+        form->txtProbNum->setText(QStringLiteral("12"));
+        form->txtNotes->setVisible(true);
+        form->show();
+        QCoreApplication::processEvents();
+        form->txtNarrative->setPlainText(narrative);
+    }
+    QStringList saves() { return server.argumentsOf(QStringLiteral("TAVPROB SET")); }
+
+    std::unique_ptr<frmAddProblem> form;
+};
+
+TEST_F(ProblemForm, NarrativeOf80SavesAnd81AsksToTruncateFirst)
+{
+    openNew(QString(81, QLatin1Char('N')));
+    prompts.answer(zv::ui::IDYES, QStringLiteral("longer than the allowable field length of 80 characters.\r\n\r\nDo want"),
+                   QStringLiteral("Narrative Too Long"));
+    form->cmdOK->click();
+    EXPECT_EQ(form->txtNarrative->toPlainText(), QString(80, QLatin1Char('N')));
+    EXPECT_TRUE(saves().isEmpty()); // the user reviews it first
+    EXPECT_TRUE(form->isVisible());
+    form->cmdOK->click();
+    ASSERT_EQ(saves().size(), 1);
+    EXPECT_TRUE(form->m_bOK);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->m_sProbIEN, QStringLiteral("901"));
+}
+
+TEST_F(ProblemForm, RefusedEntriesKeepTheFormOpen)
+{
+    struct Row
+    {
+        const char *name;
+        const char *number;
+        const char *narrative;
+        const char *text;
+        const char *title;
+    } rows[] = {
+        {"not numeric", ".", "GOUT", "Entry must be numeric.", "Not Numeric"},
+        {"zero", "0", "GOUT", "Entry must be greater than 0", "Invalid Entry"},
+        {"too big", "1000", "GOUT", "Entry cannot be greater than 999.99", "Invalid Entry"},
+        {"no narrative", "12", "", "You must first enter the problem narrative to add.", "Missing Narrative"},
+    };
+    openNew(QString());
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        form->txtProbNum->setText(QString::fromLatin1(row.number));
+        form->txtNarrative->setPlainText(QString::fromLatin1(row.narrative));
+        prompts.answer(zv::ui::IDOK, QString::fromLatin1(row.text), QString::fromLatin1(row.title));
+        form->cmdOK->click();
+        EXPECT_TRUE(form->isVisible());
+    }
+    EXPECT_EQ(callCount(QStringLiteral("TAVPROB CKID")), 0);
+}
+
+TEST_F(ProblemForm, LeavingTheIdBoxChecksIt)
+{
+    openNew(QStringLiteral("GOUT"));
+    form->activateWindow();
+    form->txtProbNum->setFocus();
+    form->txtProbNum->clear();
+    prompts.answer(zv::ui::IDOK, QStringLiteral("Entry cannot be blank."), QStringLiteral("Invalid Entry"));
+    form->txtNarrative->setFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClicks(form->txtProbNum, QStringLiteral("1a2.5^"));
+    EXPECT_EQ(form->txtProbNum->text(), QStringLiteral("12.5"));
+}
+
+TEST_F(ProblemForm, IdCheckDecidesTheNumberSentAndAFailedOneStopsTheSave)
+{
+    openNew(QStringLiteral("GOUT"));
+    server.setIdCheckReply(QStringLiteral("1"));
+    form->cmdOK->click();
+    ASSERT_EQ(saves().size(), 1);
+    EXPECT_EQ(saves().last(), QStringLiteral(".9999^GOUT^500^@^^A^7^^^"));
+
+    form = std::make_unique<frmAddProblem>();
+    openNew(QStringLiteral("GOUT"));
+    server.override(QStringLiteral("TAVPROB CKID"), FakeReply::text(QStringLiteral("-1^ID 12 is in use")));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("ID 12 is in use"), QStringLiteral("Invalid ID"));
+    form->cmdOK->click();
+    EXPECT_TRUE(form->isVisible());
+
+    server.override(QStringLiteral("TAVPROB CKID"), FakeReply::failure(QStringLiteral("link down")));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("Error in remote procedure call: TAVPROB CKID"), QStringLiteral("System Error"));
+    form->cmdOK->click();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->m_bOK);
+    EXPECT_EQ(saves().size(), 1);
+    EXPECT_EQ(form->txtNarrative->toPlainText(), QStringLiteral("GOUT"));
+}
+
+TEST_F(ProblemForm, AFailedOrRefusedSaveStoresNoNoteAndStaysOpen)
+{
+    openNew(QStringLiteral("GOUT"));
+    form->txtNotes->setPlainText(QStringLiteral("DIET"));
+    server.override(QStringLiteral("TAVPROB SET"), FakeReply::failure(QStringLiteral("link down")));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("Error in remote procedure call: TAVPROB SET"), QStringLiteral("System Error"));
+    form->cmdOK->click();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->m_bOK);
+
+    server.override(QStringLiteral("TAVPROB SET"), FakeReply::text(QStringLiteral("-1^Duplicate problem")));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("Duplicate problem"), QStringLiteral("Error"));
+    form->cmdOK->click();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->txtNotes->toPlainText(), QStringLiteral("DIET"));
+
+    // Stored, but no entry number came back: the note has no problem to go with.
+    server.override(QStringLiteral("TAVPROB SET"), FakeReply::text(QString()));
+    form->cmdOK->click();
+    EXPECT_TRUE(form->m_bOK);
+    EXPECT_EQ(callCount(QStringLiteral("TAVPRBN SET")), 0);
+}
+
+TEST_F(ProblemForm, ANoteErrorStillSavesTheProblem)
+{
+    openNew(QStringLiteral("GOUT"));
+    form->txtNotes->setPlainText(QStringLiteral("DIET"));
+    server.override(QStringLiteral("TAVPRBN SET"), FakeReply::text(QStringLiteral("-1^Note not filed")));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("Note not filed"), QStringLiteral("Error"));
+    form->cmdOK->click();
+    EXPECT_TRUE(form->m_bOK);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(ProblemForm, PriorityStepsAndItsPieces)
+{
+    openNew(QStringLiteral("GOUT"));
+    form->cmdOK->click();
+    EXPECT_TRUE(saves().last().endsWith(QStringLiteral("^12^"))); // never touched: empty
+
+    form = std::make_unique<frmAddProblem>();
+    openNew(QStringLiteral("GOUT"));
+    form->udPriority->setValue(2);
+    EXPECT_EQ(form->txtPriority->text(), QStringLiteral("2"));
+    form->udPriority->setValue(0);
+    EXPECT_EQ(form->txtPriority->text(), QStringLiteral(" "));
+    form->udPriority->setValue(9);
+    EXPECT_EQ(form->txtPriority->text(), QStringLiteral("5")); // the range ends at 5
+    form->udPriority->setValue(0);
+    form->cmdOK->click();
+    EXPECT_TRUE(saves().last().endsWith(QStringLiteral("^12^@")));
+}
+
+TEST_F(ProblemForm, ANewProblemLosesTodaysOnsetWhenItIsNoActiveProblem)
+{
+    struct Row
+    {
+        int option;
+        bool isNew;
+        const char *onset;
+        const char *kept;
+    } rows[] = {
+        {2, true, "12/15/2026", ""},          {3, true, "12/15/2026", ""},
+        {4, true, "12/15/2026", ""},          {1, true, "12/15/2026", "12/15/2026"},
+        {2, true, "12/14/2026", "12/14/2026"}, {2, false, "12/15/2026", "12/15/2026"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.option << " new " << row.isNew << " " << row.onset);
+        form = std::make_unique<frmAddProblem>();
+        if (!row.isNew) {
+            form->m_sProbIEN = QStringLiteral("101");
+            form->fgNotes->setVisible(true);
+        }
+        form->show();
+        QCoreApplication::processEvents();
+        form->zvDat->setValue(QString::fromLatin1(row.onset));
+        if (row.option == 1)
+            form->optStatus[2]->click();
+        form->zvDat->setValue(QString::fromLatin1(row.onset));
+        form->optStatus[row.option]->click();
+        EXPECT_EQ(form->zvDat->value(), QString::fromLatin1(row.kept));
+    }
+}
+
+TEST_F(ProblemForm, CaretsAndLineBreaksNeverReachTheServer)
+{
+    openNew(QString());
+    QTest::keyClicks(form->txtNarrative, QStringLiteral("GO^UT"));
+    EXPECT_EQ(form->txtNarrative->toPlainText(), QStringLiteral("GOUT"));
+    form->txtNarrative->insertPlainText(QStringLiteral("^X\r\nY"));
+    QTest::keyClicks(form->txtNotes, QString(61, QLatin1Char('n')));
+    EXPECT_EQ(form->txtNotes->toPlainText().size(), 60);
+    form->txtNotes->setPlainText(QStringLiteral("A^B\nC"));
+    form->cmdOK->click();
+    ASSERT_EQ(saves().size(), 1);
+    EXPECT_FALSE(saves().last().section(QLatin1Char('^'), 1, 1).contains(QLatin1Char('\n')));
+    EXPECT_EQ(saves().last().section(QLatin1Char('^'), 1, 1), QStringLiteral("GOUTX Y"));
+    EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVPRBN SET")), QStringList{QStringLiteral("901^^500^^AB C")});
+}
+
+TEST_F(ProblemForm, TheIcdLookupFillsTheBoxAndAnEmptyNarrative)
+{
+    server.setLookupOption(QStringLiteral("1"));
+    server.setIcdRecords({QStringLiteral("HTN^88^HYPERTENSION NOS^401.9"), QStringLiteral("HTN^89^BENIGN HYPERTENSION^401.1")});
+    openNew(QString());
+    form->txtIcd->setText(QStringLiteral("htn"));
+    prompts.onForm(QStringLiteral("frmLookupPov"), [](QDialog &d) {
+        auto &lookup = static_cast<modShared::frmLookupPov &>(d);
+        EXPECT_EQ(lookup.m_sParam, QStringLiteral("HTN"));
+        EXPECT_EQ(lookup.m_sLookupDate, QStringLiteral("12/15/2026"));
+        EXPECT_TRUE(lookup.optLookup1->isChecked());
+        lookup.fgLookup->setRow(1);
+        lookup.cmdSelect->click();
+    });
+    form->cmdIcd->click();
+    EXPECT_EQ(form->icdTag(), QStringLiteral("88"));
+    EXPECT_EQ(form->txtIcd->text(), QStringLiteral("Hypertension Nos"));
+    EXPECT_EQ(form->txtNarrative->toPlainText(), QStringLiteral("Hypertension Nos"));
+    EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVICDLK ICDLKUP")).value(0).section(QLatin1Char('^'), 0, 1),
+              QStringLiteral("HTN^0"));
+    form->cmdOK->click();
+    EXPECT_TRUE(saves().last().startsWith(QStringLiteral("88^Hypertension Nos^")));
+
+    // A cancelled lookup with nothing chosen before empties the box.
+    form = std::make_unique<frmAddProblem>();
+    openNew(QStringLiteral("X"));
+    form->txtIcd->setText(QStringLiteral("zzz"));
+    prompts.onForm(QStringLiteral("frmLookupPov"), [](QDialog &d) { d.reject(); });
+    form->cmdIcd->click();
+    EXPECT_TRUE(form->txtIcd->text().isEmpty());
+    EXPECT_TRUE(form->icdTag().isEmpty());
+}

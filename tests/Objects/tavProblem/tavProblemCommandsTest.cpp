@@ -1,0 +1,301 @@
+#include "ProblemFixture.h"
+
+#include "Objects/shared/forms/HostedDate.h"
+#include "Objects/tavProblem/frmAddNote.h"
+#include "Objects/tavProblem/frmAddProblem.h"
+
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace KepTavProblem;
+using zv::testkit::FakeReply;
+
+namespace {
+
+frmAddProblem &entryForm(QDialog &d)
+{
+    return static_cast<frmAddProblem &>(d);
+}
+
+} // namespace
+
+using ProblemCommands = ProblemFixture;
+
+TEST_F(ProblemCommands, AddStoresTheProblemThenItsNoteAndWidensTheFilter)
+{
+    create();
+    ctl->cboProblems->setCurrentIndex(InactiveOnly);
+    prompts.onForm(QStringLiteral("frmAddProblem"), [&](QDialog &d) {
+        frmAddProblem &f = entryForm(d);
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Problem Maintenance"));
+        EXPECT_EQ(f.lblFacility->text(), QStringLiteral("B-"));
+        EXPECT_EQ(f.txtProbNum->text(), QStringLiteral("12"));
+        EXPECT_EQ(f.m_sFacilityIEN, QStringLiteral("500"));
+        EXPECT_TRUE(f.m_bUseLexicon);
+        EXPECT_FALSE(f.txtNotes->isHidden());
+        EXPECT_TRUE(f.fgNotes->isHidden());
+        EXPECT_TRUE(f.cmdNote[0]->isHidden());
+        EXPECT_EQ(f.lblNotes->text(), QStringLiteral("Note (3-60 characters)"));
+        f.txtNarrative->setPlainText(QStringLiteral("GOUT"));
+        f.txtNotes->setPlainText(QStringLiteral("LOW PURINE DIET"));
+        f.cmdOK->click();
+    });
+    ctl->cmd[0]->click();
+
+    QStringList order;
+    for (const auto &call : session().calls()) {
+        if (call.name.startsWith(QLatin1String("TAVPR")))
+            order << call.name;
+    }
+    EXPECT_EQ(order, QStringList({"TAVPROB GET", "TAVPROB NEXTID", "TAVPROB CKID", "TAVPROB SET", "TAVPRBN SET"}));
+    EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVPROB CKID")), QStringList{QStringLiteral("7^12^500^")});
+    EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVPROB SET")), QStringList{QStringLiteral(".9999^GOUT^500^@^^A^7^^12^")});
+    EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVPRBN SET")), QStringList{QStringLiteral("901^^500^^LOW PURINE DIET")});
+    EXPECT_EQ(ctl->cboProblems->currentIndex(), int(AllProblems)); // an active problem under "Inactive Only"
+    EXPECT_EQ(callCount(QStringLiteral("TAVPROB GET")), 1);         // an add refreshes nothing itself
+}
+
+TEST_F(ProblemCommands, AnInactiveProblemKeepsInactiveOnlyAndCancelChangesNothing)
+{
+    create();
+    ctl->cboProblems->setCurrentIndex(InactiveOnly);
+    prompts.onForm(QStringLiteral("frmAddProblem"), [&](QDialog &d) {
+        frmAddProblem &f = entryForm(d);
+        f.txtNarrative->setPlainText(QStringLiteral("OLD FRACTURE"));
+        f.optStatus[2]->click();
+        f.cmdOK->click();
+    });
+    ctl->cmd[0]->click();
+    EXPECT_EQ(ctl->cboProblems->currentIndex(), int(InactiveOnly));
+
+    prompts.onForm(QStringLiteral("frmAddProblem"), [&](QDialog &d) { d.close(); }); // the title bar: Cancel
+    ctl->cmd[0]->click();
+    EXPECT_EQ(callCount(QStringLiteral("TAVPROB SET")), 1);
+    EXPECT_EQ(ctl->cboProblems->currentIndex(), int(InactiveOnly));
+}
+
+TEST_F(ProblemCommands, AnErrorReplyForTheNextIdIsShownAndNoIdIsMadeOfIt)
+{
+    create();
+    server.override(QStringLiteral("TAVPROB NEXTID"), FakeReply::text(QStringLiteral("-1^No problem ID prefix for this site")));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("No problem ID prefix for this site"), QStringLiteral("Error"));
+    prompts.onForm(QStringLiteral("frmAddProblem"), [&](QDialog &d) {
+        frmAddProblem &f = entryForm(d);
+        EXPECT_TRUE(f.lblFacility->text().isEmpty());
+        EXPECT_TRUE(f.txtProbNum->text().isEmpty());
+        f.cmdCancel->click();
+    });
+    ctl->cmd[0]->click();
+    EXPECT_EQ(callCount(QStringLiteral("TAVPROB CKID")), 0);
+}
+
+TEST_F(ProblemCommands, EditWithNotesAddedAndDeletedThenOneRefresh)
+{
+    server.notes(QStringLiteral("101")) = {{QStringLiteral("500"), QStringLiteral("61"), QStringLiteral("1"), QStringLiteral("FIRST NOTE")},
+                                           {QStringLiteral("500"), QStringLiteral("62"), QStringLiteral("2"), QStringLiteral("SECOND NOTE")}};
+    create();
+    select({QStringLiteral("101"), QStringLiteral("103")});
+    ASSERT_TRUE(ctl->cmd[1]->isEnabled());
+    prompts.onForm(QStringLiteral("frmAddProblem"), [&](QDialog &d) {
+        frmAddProblem &f = entryForm(d);
+        EXPECT_EQ(f.m_sProbIEN, QStringLiteral("103")); // rows in their order: B-4 first
+        f.cmdCancel->click();
+    });
+    prompts.onForm(QStringLiteral("frmAddProblem"), [&](QDialog &d) {
+        frmAddProblem &f = entryForm(d);
+        EXPECT_EQ(f.m_sProbIEN, QStringLiteral("101"));
+        EXPECT_EQ(f.txtNarrative->toPlainText(), QStringLiteral("HYPERTENSION"));
+        EXPECT_EQ(f.lblFacility->text(), QStringLiteral("B-"));
+        EXPECT_EQ(f.txtProbNum->text(), QStringLiteral("10"));
+        EXPECT_EQ(f.m_sOrigID, QStringLiteral("10"));
+        EXPECT_EQ(f.txtIcd->text(), QStringLiteral("401.9 - HYPERTENSION NOS"));
+        EXPECT_EQ(f.icdTag(), QStringLiteral("88101"));
+        EXPECT_EQ(f.statusOption(), 1);
+        EXPECT_EQ(f.zvDat->value(), QStringLiteral("03/04/2024"));
+        EXPECT_EQ(f.lblEntered->text(), QStringLiteral("01/02/2025"));
+        EXPECT_TRUE(f.txtNotes->isHidden());
+        EXPECT_FALSE(f.cmdNote[0]->isHidden());
+        ASSERT_EQ(f.fgNotes->rows(), 3);
+        EXPECT_EQ(f.fgNotes->textMatrix(1, 3), QStringLiteral("FIRST NOTE"));
+        EXPECT_EQ(f.fgNotes->textMatrix(1, 4), QStringLiteral("12/01/2026"));
+
+        // Sorted by "Note #" descending by its heading: the hidden numbers go with their rows.
+        QHeaderView *header = f.fgNotes->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(2) + 4, 4);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_EQ(f.fgNotes->textMatrix(1, 3), QStringLiteral("SECOND NOTE"));
+        f.fgNotes->setRow(1);
+        prompts.answer(zv::ui::IDYES, QStringLiteral("note titled:\r\n\r\n2 - SECOND NOTE"), QStringLiteral("Delete Note?"));
+        f.cmdNote[2]->click();
+        EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVPRBN DEL")), QStringList{QStringLiteral("101^500^62")});
+        EXPECT_EQ(f.fgNotes->rows(), 2);
+
+        prompts.onForm(QStringLiteral("frmAddNote"), [](QDialog &n) {
+            auto &note = static_cast<frmAddNote &>(n);
+            QTest::keyClicks(note.txtNote, QStringLiteral("RECHECK^ IN MAY"));
+            note.cmdOK->click();
+        });
+        // While the form is open, server events refresh nothing.
+        ctl->EventCallback(QStringLiteral("REFRESH"), QString());
+        EXPECT_TRUE(ctl->isBusy());
+        f.cmdNote[0]->click();
+        EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVPRBN SET")), QStringList{QStringLiteral("101^^500^^RECHECK IN MAY")});
+        ASSERT_EQ(f.fgNotes->rows(), 3);
+        EXPECT_EQ(f.fgNotes->textMatrix(2, 3), QStringLiteral("RECHECK IN MAY"));
+        EXPECT_EQ(f.fgNotes->textMatrix(2, 4), QStringLiteral("12/15/2026")); // the server's today
+        EXPECT_EQ(f.fgNotes->textMatrix(2, 0), QStringLiteral("51"));
+        f.cmdCancel->click();
+    });
+    ctl->cmd[1]->click();
+    EXPECT_FALSE(ctl->isBusy());
+    EXPECT_EQ(callCount(QStringLiteral("TAVPROB GET")), 2); // one refresh, cancelled forms included
+    EXPECT_EQ(callCount(QStringLiteral("TAVPROB SET")), 0);
+}
+
+TEST_F(ProblemCommands, DeleteThreeRowsNoOnTheSecond)
+{
+    create();
+    select({QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")});
+    prompts.answer(zv::ui::IDYES, QStringLiteral("titled:\r\n\r\nB-4 - ASTHMA"), QStringLiteral("Delete Problem?"));
+    prompts.answer(zv::ui::IDNO, QStringLiteral("B-9 - DIABETES"), QStringLiteral("Delete Problem?"));
+    prompts.answer(zv::ui::IDYES, QStringLiteral("B-10 - HYPERTENSION"), QStringLiteral("Delete Problem?"));
+    ctl->cmd[2]->click();
+    EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVPROB DEL")), QStringList({"103", "101"}));
+    EXPECT_EQ(callCount(QStringLiteral("TAVPROB GET")), 2);
+    EXPECT_EQ(column(colID), QStringList{QStringLiteral("B-9")});
+}
+
+TEST_F(ProblemCommands, SetAsTodaysPovWithoutAVisitAsksOncePerRow)
+{
+    create();
+    host.encounter()->setPrepareResult(44, false);
+    select({QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")});
+    for (int i = 0; i < 3; ++i)
+        prompts.answer(zv::ui::IDOK, QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
+    ASSERT_TRUE(ctl->cmdPOV->isEnabled());
+    ctl->cmdPOV->click();
+    EXPECT_EQ(callCount(QStringLiteral("TAVVPOV SET")), 0);
+    EXPECT_EQ(callCount(QStringLiteral("TAVPROB GET")), 2);
+}
+
+TEST_F(ProblemCommands, SetAsTodaysPovStoresTheDiagnosisWithTheOnset)
+{
+    host.encounter()->setVisitIEN(4455);
+    create();
+    select({QStringLiteral("103")});
+    ctl->mnuPOV->trigger();
+    EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVVPOV SET")),
+              QStringList{QStringLiteral("^4455^`88103^7^ASTHMA^^^^^^^^^03/04/2024^0")});
+    EXPECT_EQ(callCount(QStringLiteral("TAVVPRV SETVPRV")), 1);
+}
+
+TEST_F(ProblemCommands, PermissionsDecideEditingAndPov)
+{
+    struct Row
+    {
+        const char *name;
+        const char *reply;
+        bool mayEdit;
+        bool mayPov;
+    } rows[] = {
+        {"provider with the key", "1|0|0|1^0~", true, true},
+        {"no provider key nor edit key", "0|0|0|0^0~", false, true},
+        {"editing disabled by parameter", "1|0|0|1^1~", false, true},
+        {"view only", "1|0|1|1^0~", false, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        site.terminate();
+        resetShared();
+        session().clearCalls();
+        server.setSecurityReply(QString::fromLatin1(row.reply));
+        create();
+        select({QStringLiteral("103")});
+        EXPECT_EQ(ctl->cmd[0]->isEnabled(), row.mayEdit);
+        EXPECT_EQ(ctl->cmd[1]->isEnabled(), row.mayEdit);
+        EXPECT_EQ(ctl->mnuCmd[2]->isEnabled(), row.mayEdit);
+        EXPECT_TRUE(ctl->cmdPOV->isEnabled()); // the encounter allows it
+        if (!row.mayPov)
+            prompts.answer(zv::ui::IDOK, QStringLiteral("You have the 'TAVZ VIEW ONLY' security key"),
+                           QStringLiteral("Insufficient Permissions"));
+        ctl->cmdPOV->click();
+        EXPECT_EQ(callCount(QStringLiteral("TAVVPOV SET")), row.mayPov ? 1 : 0);
+    }
+}
+
+TEST_F(ProblemCommands, APermissionCheckWithoutAnswerRefusesPovToo)
+{
+    server.override(QStringLiteral("TAVUTL CHKSEC"), FakeReply::failure(QStringLiteral("link down")));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("TAVUTL CHKSEC"), QStringLiteral("System Error"));
+    create();
+    select({QStringLiteral("103")});
+    prompts.answer(zv::ui::IDOK, QStringLiteral("link down"), QStringLiteral("Insufficient Permissions"));
+    ctl->cmdPOV->click();
+    EXPECT_EQ(callCount(QStringLiteral("TAVVPOV SET")), 0);
+}
+
+TEST_F(ProblemCommands, HideButtonsHidesFourAndTheNextEnablingShowsPovAgain)
+{
+    create();
+    control->SetHideButtons(true);
+    EXPECT_TRUE(ctl->cmdPOV->isHidden());
+    for (QPushButton *b : ctl->cmd)
+        EXPECT_TRUE(b->isHidden());
+    select({QStringLiteral("101")});
+    EXPECT_FALSE(ctl->cmdPOV->isHidden());
+    EXPECT_TRUE(ctl->cmd[1]->isHidden());
+    control->SetAllowAddPOV(false);
+    select({QStringLiteral("102")});
+    EXPECT_TRUE(ctl->cmdPOV->isHidden());
+    EXPECT_FALSE(ctl->mnuPOV->isVisible());
+}
+
+TEST_F(ProblemCommands, RightClickMakesTheRowCurrentAndOpensTheMenu)
+{
+    create();
+    const QRect cell = grid().visualRect(grid().model()->index(1, 0));
+    QTest::mouseClick(grid().viewport(), Qt::RightButton, {}, cell.center());
+    EXPECT_EQ(grid().selectedRows(), QList<int>{2});
+    EXPECT_TRUE(ctl->mnuCmd[1]->isEnabled());
+    EXPECT_TRUE(ctl->mnuContextPopup->isVisible());
+    ctl->mnuContextPopup->hide();
+}
+
+TEST_F(ProblemCommands, ShiftRightClickAddsTheRowAndDoubleClickEdits)
+{
+    create();
+    select({QStringLiteral("103")});
+    const QRect third = grid().visualRect(grid().model()->index(2, 0));
+    QTest::mouseClick(grid().viewport(), Qt::RightButton, Qt::ShiftModifier, third.center());
+    EXPECT_EQ(grid().selectedRows(), QList<int>({1, 3}));
+    EXPECT_TRUE(ctl->mnuCmd[2]->isEnabled());
+    ctl->mnuContextPopup->hide();
+
+    for (int i = 0; i < 2; ++i) // both selected rows
+        prompts.onForm(QStringLiteral("frmAddProblem"), [](QDialog &d) { d.reject(); });
+    QTest::mouseDClick(grid().viewport(), Qt::LeftButton, {}, third.center());
+    EXPECT_EQ(callCount(QStringLiteral("TAVPROB GET")), 2); // the edit's refresh
+}
+
+TEST_F(ProblemCommands, TerminateClosesOnlyTheFormsItOpened)
+{
+    create();
+    QDialog other;
+    other.show();
+    select({QStringLiteral("101"), QStringLiteral("103")});
+    prompts.onForm(QStringLiteral("frmAddProblem"), [&](QDialog &d) {
+        ctl->Terminate();
+        EXPECT_FALSE(d.isVisible());
+    });
+    ctl->cmd[1]->click();
+    EXPECT_TRUE(other.isVisible());
+    EXPECT_EQ(callCount(QStringLiteral("TAVPROB GET")), 1); // no second form, no refresh
+    EXPECT_TRUE(session().registeredEvents().isEmpty());
+}

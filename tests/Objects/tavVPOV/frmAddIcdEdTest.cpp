@@ -1,0 +1,133 @@
+#include "VPovFixture.h"
+
+#include "Objects/shared/forms/HostedDate.h"
+#include "Objects/tavVPOV/frmAddIcdEd.h"
+#include "platform/ui/MessageFlags.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <functional>
+
+using KepTavVPOV::frmAddIcdEd;
+namespace ui = zv::ui;
+
+namespace {
+
+class EducationByDiagnosis : public VPovFixture
+{
+protected:
+    void SetUp() override
+    {
+        VPovFixture::SetUp();
+        visit.topicItems = {QStringLiteral("11^DISEASE PROCESS"), QStringLiteral("12^MEDICATIONS")};
+    }
+
+    // Shows the form for diagnosis 77 and runs script on it (which closes it).
+    frmAddIcdEd &open(std::function<void(frmAddIcdEd &)> script)
+    {
+        form = std::make_unique<frmAddIcdEd>();
+        form->Form_Load();
+        form->setIcd(QStringLiteral("250.00 - DIABETES MELLITUS"), QStringLiteral("77"));
+        prompts.onForm(QStringLiteral("frmAddIcdEd"), [&, script](QDialog &) { script(*form); });
+        zv::ui::runModal(*form);
+        return *form;
+    }
+    static void chooseTopic(frmAddIcdEd &f, int row) { f.lstTopic->setCurrentRow(row); }
+
+    std::unique_ptr<frmAddIcdEd> form;
+};
+
+} // namespace
+
+TEST_F(EducationByDiagnosis, SavePairsTheDiagnosisWithTheTopicThenStoresTheEvent)
+{
+    open([](frmAddIcdEd &f) {
+        EXPECT_EQ(f.cmdOK->text(), "&Save");
+        EXPECT_EQ(f.lstTopic->count(), 2);
+        EXPECT_EQ(f.cboComp->currentText(), "GOOD");
+        EXPECT_FALSE(f.fraHistorical->isVisible());
+        chooseTopic(f, 1);
+        f.txtTime->setText(QStringLiteral("15"));
+        f.cmdOK->click();
+    });
+    EXPECT_TRUE(form->m_bAdded);
+    EXPECT_EQ(form->m_sEDTien, "55");
+    EXPECT_EQ(form->m_sName, "250.00-Disease Process");
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPED SETDXTOP")), QStringList{"77^12"});
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPED SET")), QStringList{"^55^7^123^9^3^I^15^^^^^^^^0"});
+}
+
+TEST_F(EducationByDiagnosis, APairingOrSaveThatFailsKeepsTheFormOpenAndAReplyWithoutTopicStops)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<void()> setUp;
+        const char *box;
+        const char *title;
+        int sets; // "TAVVPED SET" calls made
+    };
+    const Row rows[] = {
+        {"pairing fails", [this] { visit.onFailure(QStringLiteral("TAVVPED SETDXTOP"), QStringLiteral("gone")); }, "gone", "System Error", 0},
+        {"pairing refused", [this] { server.pairing = QStringLiteral("-1^No such pairing"); }, "No such pairing", "Error", 0},
+        {"no topic in the reply", [this] { server.pairing = QStringLiteral("^SOMETHING"); }, "education topic", "Education Topic Missing", 0},
+        {"save refused", [this] { visit.onText(QStringLiteral("TAVVPED SET"), QStringLiteral("-1^Visit locked")); }, "Visit locked", "Error", 1},
+        {"save fails", [this] { visit.onFailure(QStringLiteral("TAVVPED SET"), QStringLiteral("dropped")); }, "dropped", "System Error", 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.clearLog();
+        server.pairing = QStringLiteral("55^250.00-DISEASE PROCESS");
+        visit.on(QStringLiteral("TAVVPED SETDXTOP"), [this](const zv::testkit::FakeCall &) {
+            return zv::testkit::FakeReply::text(server.pairing);
+        });
+        visit.onText(QStringLiteral("TAVVPED SET"), QStringLiteral("5001"));
+        row.setUp();
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.box), QString::fromLatin1(row.title));
+        bool stayedOpen = false;
+        open([&](frmAddIcdEd &f) {
+            chooseTopic(f, 0);
+            f.cmdOK->click();
+            stayedOpen = f.isVisible();
+            f.cmdCancel->click();
+        });
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_FALSE(form->m_bAdded);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPED SET")), row.sets);
+    }
+}
+
+TEST_F(EducationByDiagnosis, AnErrorReplyToTheTopicListIsShownNotListed)
+{
+    visit.onText(QStringLiteral("TAVVPED GETTOPIC"), QStringLiteral("-1^Topics unavailable\r\n"));
+    prompts.answer(ui::IDOK, QStringLiteral("Topics unavailable"), QStringLiteral("Error"));
+    prompts.answer(ui::IDOK, QStringLiteral("You must enter both an ICD diagnosis and topic."), QStringLiteral("ICD or Topic Missing"));
+    open([](frmAddIcdEd &f) {
+        EXPECT_EQ(f.lstTopic->count(), 0);
+        f.cmdOK->click();
+        f.cmdCancel->click();
+    });
+}
+
+TEST_F(EducationByDiagnosis, AHistoricalVisitAsksDateAndPlaceAfterThePairing)
+{
+    host.encounter()->setVisitCategory(QStringLiteral("E"));
+    prompts.answer(ui::IDOK, QStringLiteral("location and the date"), QStringLiteral("Location or Date Missing"));
+    open([](frmAddIcdEd &f) {
+        EXPECT_EQ(f.windowTitle(), "Document Historical Patient Education");
+        EXPECT_TRUE(f.fraHistorical->isVisible());
+        chooseTopic(f, 0);
+        f.cmdOK->click();
+        EXPECT_TRUE(f.isVisible());
+        f.pvDatEvent->setValue(QStringLiteral("12/01/2026"));
+        f.opt[1]->click();
+        f.txtLocation->setText(QStringLiteral("Community hall"));
+        f.cmdOK->click();
+    });
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPED SETDXTOP")), 2);
+    EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVVPED SET")), "^55^7^123^9^3^I^^^^^^3261201^^Community hall^1");
+}

@@ -1,0 +1,382 @@
+#include "VPovFixture.h"
+
+#include "Objects/shared/forms/HostedDate.h"
+#include "Objects/shared/forms/frmLookupPov.h"
+#include "Objects/tavVPOV/frmAddPov.h"
+#include "platform/ui/MessageFlags.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <functional>
+
+using KepTavVPOV::frmAddPov;
+namespace ui = zv::ui;
+
+namespace {
+
+class DiagnosisEntry : public VPovFixture
+{
+protected:
+    struct Call
+    {
+        QString narrative, icd, vpov, icdIen;
+        bool autoAdd = false;
+        bool prim = true;
+    };
+
+    // Execute with the values; script runs on the shown form (it must close it).
+    bool execute(Call &call, std::function<void(frmAddPov &)> script)
+    {
+        frmAddPov form;
+        if (script)
+            prompts.onForm(QStringLiteral("frmAddPov"), [&](QDialog &) { script(form); });
+        return form.Execute(call.narrative, call.icd, call.vpov, call.icdIen, call.autoAdd, call.prim);
+    }
+    bool execute(std::function<void(frmAddPov &)> script)
+    {
+        Call call;
+        return execute(call, std::move(script));
+    }
+    static void save(frmAddPov &form) { form.cmdOK->click(); }
+    static void cancelIfOpen(frmAddPov &form)
+    {
+        if (form.isVisible())
+            form.cmdCancel->click();
+    }
+};
+
+} // namespace
+
+TEST_F(DiagnosisEntry, AddThroughTheIcdLookupStoresTheDiagnosisAndMakesTheUserPrimaryProvider)
+{
+    server.lookups.insert(QStringLiteral("DIABETES"), {QStringLiteral("DM^77^DIABETES MELLITUS^250.00")});
+    prompts.onForm(QStringLiteral("frmLookupPov"), [](QDialog &dialog) {
+        auto &lookup = static_cast<modShared::frmLookupPov &>(dialog);
+        lookup.fgLookup->setRow(1);
+        lookup.cmdSelect->click();
+    });
+    const bool saved = execute([&](frmAddPov &form) {
+        EXPECT_EQ(form.windowTitle(), "Add POV for Current Visit");
+        EXPECT_TRUE(form.chkPrimary->isChecked());
+        EXPECT_TRUE(form.cmdIcd->isDefault());
+        form.txtIcd->setText(QStringLiteral("diabetes"));
+        form.cmdIcd->click();
+        EXPECT_EQ(form.txtIcd->text(), "Diabetes Mellitus");
+        EXPECT_EQ(form.icdTag(), "77");
+        EXPECT_EQ(form.txtNarrative->toPlainText(), "Diabetes Mellitus");
+        EXPECT_TRUE(form.cmdOK->isDefault());
+        save(form);
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPOV GETCODE")), QStringList{""});
+    EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVICDLK ICDLKUP")), "DIABETES^1^12/15/2026^F^1^0");
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPOV SET")), QStringList{"^123^`77^7^Diabetes Mellitus^^^^^^^P^@^@^"});
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPRV SETVPRV")), QStringList{"123^7^9^P^"});
+}
+
+TEST_F(DiagnosisEntry, AVisitWithAnotherPrimaryProviderAsksAndYesForcesTheChange)
+{
+    server.primaryTaken = true;
+    struct Row
+    {
+        const char *name;
+        int answer;
+        QStringList calls;
+    };
+    const Row rows[] = {{"yes", ui::IDYES, {"123^7^9^P^", "123^7^9^P^1"}}, {"no", ui::IDNO, {"123^7^9^P^"}}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.clearLog();
+        prompts.answer(row.answer, QStringLiteral("Are you the primary provider for this visit?"),
+                       QStringLiteral("Change Primary Provider?"));
+        if (row.answer == ui::IDNO) // the server's message once more, as an error
+            prompts.answer(ui::IDOK, server.primaryTakenMessage, QStringLiteral("Error"));
+        const bool saved = execute([](frmAddPov &form) {
+            form.txtNarrative->setPlainText(QStringLiteral("Cough"));
+            save(form);
+        });
+        EXPECT_TRUE(saved); // the diagnosis is stored either way
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPRV SETVPRV")), row.calls);
+    }
+}
+
+TEST_F(DiagnosisEntry, AFailedOrRefusedMainSaveKeepsTheFormOpenAndStoresNothingMore)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<void()> setUp;
+        const char *box;
+        const char *title;
+    };
+    const Row rows[] = {
+        {"failed call", [this] { visit.onFailure(QStringLiteral("TAVVPOV SET"), QStringLiteral("connection lost")); },
+         "connection lost", "System Error"},
+        {"error reply", [this] { visit.onText(QStringLiteral("TAVVPOV SET"), QStringLiteral("-1^Visit is locked")); },
+         "Visit is locked", "Error"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.clearLog();
+        row.setUp();
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.box), QString::fromLatin1(row.title));
+        bool stayedOpen = false;
+        const bool saved = execute([&](frmAddPov &form) {
+            form.txtNarrative->setPlainText(QStringLiteral("Asthma"));
+            form.setIcd(QStringLiteral("Asthma"), QStringLiteral("45"));
+            form.m_sICDcode = QStringLiteral("493.90/493.91");
+            save(form);
+            stayedOpen = form.isVisible();
+            EXPECT_EQ(form.txtNarrative->toPlainText(), "Asthma");
+            cancelIfOpen(form);
+        });
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV GETICD")), 0);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPRV SETVPRV")), 0);
+    }
+}
+
+TEST_F(DiagnosisEntry, TheSaveChecksComeInOrderAndEachStopsBeforeAnythingIsStored)
+{
+    struct Row
+    {
+        const char *name;
+        QString narrative;
+        bool visitReady;
+        QList<std::pair<int, const char *>> answers; // answer, then the title of each box
+    };
+    const QString eightyOne(81, QLatin1Char('a'));
+    const Row rows[] = {
+        {"empty narrative", QString(), true, {{ui::IDOK, "Missing Narrative"}}},
+        {"too long, No", eightyOne, true, {{ui::IDNO, "Narrative Too Long"}}},
+        {"too long, Yes, no visit", eightyOne, false, {{ui::IDYES, "Narrative Too Long"}, {ui::IDOK, "Active Visit Not Selected"}}},
+        {"no visit before the first character", QStringLiteral("-x"), false, {{ui::IDOK, "Active Visit Not Selected"}}},
+        {"first character a blank", QStringLiteral(" Flu"), true, {{ui::IDOK, "Erroneous Data"}}},
+        {"first character a bracket", QStringLiteral("[Flu"), true, {{ui::IDOK, "Erroneous Data"}}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.clearLog();
+        prompts.clearShown();
+        host.encounter()->setPrepareResult(44, row.visitReady);
+        for (const auto &[answer, title] : row.answers)
+            prompts.answer(answer, QString(), QString::fromLatin1(title));
+        int narrativeLength = -1;
+        execute([&](frmAddPov &form) {
+            form.txtNarrative->setPlainText(row.narrative);
+            save(form);
+            narrativeLength = int(form.txtNarrative->toPlainText().size());
+            cancelIfOpen(form);
+        });
+        QStringList titles;
+        for (const auto &shown : prompts.shown())
+            if (shown.kind == QLatin1String("message"))
+                titles << shown.caption;
+        QStringList expected;
+        for (const auto &[answer, title] : row.answers)
+            expected << QString::fromLatin1(title);
+        EXPECT_EQ(titles, expected);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV SET")), 0);
+        if (row.answers.first().first == ui::IDYES)
+            EXPECT_EQ(narrativeLength, 80);
+    }
+    // Exactly 80 characters asks nothing.
+    host.encounter()->setPrepareResult(44, true);
+    execute([](frmAddPov &form) {
+        form.txtNarrative->setPlainText(QString(80, QLatin1Char('b')));
+        save(form);
+    });
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV SET")), 1);
+}
+
+TEST_F(DiagnosisEntry, TheSaveArgumentCarriesEachEntryAsTheServerReadsIt)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<void(frmAddPov &)> fill;
+        QString expected;
+    };
+    const Row rows[] = {
+        {"empty box: uncoded", [](frmAddPov &) {}, "^123^.9999^7^Flu^^^^^^^P^@^@^"},
+        {"held entry", [](frmAddPov &f) { f.setIcd("Flu", "61"); }, "^123^`61^7^Flu^^^^^^^P^@^@^"},
+        {"typed code", [](frmAddPov &f) { f.txtIcd->setText("487.1 - Flu"); }, "^123^487.1^7^Flu^^^^^^^P^@^@^"},
+        {"typed text without a code", [](frmAddPov &f) { f.txtIcd->setText(" - Flu"); }, "^123^^7^Flu^^^^^^^P^@^@^"},
+        {"rule out", [](frmAddPov &f) { f.cboModifier->setCurrentText("Rule Out"); }, "^123^.9999^7^Flu^^O^^^^^P^@^@^"},
+        {"status post", [](frmAddPov &f) { f.cboModifier->setCurrentText("Status Post"); }, "^123^.9999^7^Flu^^T^^^^^P^@^@^"},
+        {"suspect", [](frmAddPov &f) { f.cboModifier->setCurrentText("Suspect"); }, "^123^.9999^7^Flu^^S^^^^^P^@^@^"},
+        {"association's empty entry", [](frmAddPov &f) { f.cboCause->setCurrentIndex(0); }, "^123^.9999^7^Flu^^^0^^^^P^@^@^"},
+        {"secondary with stage and onset",
+         [](frmAddPov &f) {
+             f.chkPrimary->setChecked(false);
+             f.txtStage->setText("3");
+             f.pvDat->setValue("12/01/2026");
+         },
+         "^123^.9999^7^Flu^3^^^^^^S^@^12/01/2026^"},
+        {"injury",
+         [](frmAddPov &f) {
+             f.chkInjury->click();
+             f.setCause("Fall On Stairs", "880");
+             f.cboPlace->setCurrentIndex(2);
+             f.cboCause->setCurrentIndex(4);
+             f.optFirst[1]->setChecked(true);
+         },
+         "^123^.9999^7^Flu^^^4^2^880^B^P^12/15/2026^@^"},
+        {"pasted caret and line break",
+         [](frmAddPov &f) { f.txtNarrative->setPlainText("Flu^A\r\nB"); }, "^123^.9999^7^FluA B^^^^^^^P^@^@^"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QString args;
+        execute([&](frmAddPov &form) {
+            form.txtNarrative->setPlainText(QStringLiteral("Flu"));
+            row.fill(form);
+            args = form.SaveArgs().text();
+            form.cmdCancel->click();
+        });
+        EXPECT_EQ(args, row.expected);
+    }
+}
+
+TEST_F(DiagnosisEntry, ANewMultiCodeDiagnosisStoresItsExtraCodesAndOneLeadingBackStoresTheFirst)
+{
+    server.icds.insert(QStringLiteral("401.9"), QStringLiteral("45^ASTHMA AGAIN")); // leads back to the main entry
+    server.icds.insert(QStringLiteral("493.90"), QStringLiteral("46^ASTHMA UNSPECIFIED"));
+    server.icds.insert(QStringLiteral("786.50"), QStringLiteral("99^CHEST PAIN"));
+    execute([](frmAddPov &form) {
+        form.txtNarrative->setPlainText(QStringLiteral("Asthma"));
+        form.setIcd(QStringLiteral("Asthma"), QStringLiteral("45"));
+        form.m_sICDcode = QStringLiteral("493.90/401.9/786.50");
+        save(form);
+    });
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPOV GETICD")), (QStringList{"401.9", "493.90", "786.50"}));
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPOV SET")),
+              (QStringList{"^123^`45^7^Asthma^^^^^^^P^@^@^", "^123^`46^7^ASTHMA UNSPECIFIED^^^^^^^S",
+                           "^123^`99^7^CHEST PAIN^^^^^^^S"}));
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPRV SETVPRV")), 1);
+}
+
+TEST_F(DiagnosisEntry, AnExtraCodeTheServerCannotNameIsSkippedAndARefusedThirdStopsBeforeTheProvider)
+{
+    server.icds.insert(QStringLiteral("b"), QStringLiteral("-1^Code not found"));
+    server.icds.insert(QStringLiteral("c"), QStringLiteral("63^THIRD"));
+    int stores = 0;
+    visit.on(QStringLiteral("TAVVPOV SET"), [&](const zv::testkit::FakeCall &) {
+        return zv::testkit::FakeReply::text(++stores == 1 ? QStringLiteral("5001") : QStringLiteral("-1^Duplicate diagnosis"));
+    });
+    prompts.answer(ui::IDOK, QStringLiteral("Code not found"), QStringLiteral("Error"));
+    prompts.answer(ui::IDOK, QStringLiteral("Duplicate diagnosis"), QStringLiteral("Error"));
+    bool stayedOpen = false;
+    QString stored;
+    const bool saved = execute([&](frmAddPov &form) {
+        form.txtNarrative->setPlainText(QStringLiteral("Triple"));
+        form.setIcd(QStringLiteral("Triple"), QStringLiteral("61"));
+        form.m_sICDcode = QStringLiteral("a/b/c");
+        save(form);
+        stayedOpen = form.isVisible();
+        stored = form.m_sVpovIen;
+        cancelIfOpen(form);
+    });
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(stored, "5001");
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPOV SET")).size(), 2); // no "`-1" entry for "b"
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPRV SETVPRV")), 0);
+}
+
+TEST_F(DiagnosisEntry, EditingAnInjuryShowsTheFormWithTheStoredInjuryData)
+{
+    server.diagnoses = {zv::testkit::DiagnosisAnswers::record(
+        {{1, "31"}, {5, "850.0"}, {6, "CONCUSSION"}, {7, "Head injury"}, {8, "PROBABLE"}, {9, "12/01/2026"}, {10, "2"},
+         {11, "REVISIT"}, {12, "EMPLOYMENT RELATED"}, {13, "11/30/2026"}, {14, "FALL FROM LADDER~881"},
+         {15, "INDUSTRIAL PREMISES~E"}, {16, "PRIMARY"}, {17, "850"}, {19, "123"}})};
+    Call call{QStringLiteral("Head injury"), QStringLiteral("850.0 - Concussion"), QStringLiteral("31"), QStringLiteral("850"), true, false};
+    bool shown = false;
+    execute(call, [&](frmAddPov &form) {
+        shown = true;
+        EXPECT_EQ(form.windowTitle(), "Edit POV");
+        EXPECT_TRUE(form.chkInjury->isChecked());
+        EXPECT_TRUE(form.fraInjury->isEnabled());
+        EXPECT_TRUE(form.chkPrimary->isChecked());
+        EXPECT_EQ(form.pvDatInjury->value(), "11/30/2026");
+        EXPECT_EQ(form.txtCause->text(), "FALL FROM LADDER");
+        EXPECT_EQ(form.causeTag(), "881");
+        EXPECT_EQ(form.cboPlace->currentText(), "E - Industrial Premises");
+        EXPECT_EQ(form.cboCause->currentText(), "Employment Related");
+        EXPECT_EQ(form.cboModifier->currentText(), "Probable");
+        EXPECT_TRUE(form.optFirst[1]->isChecked());
+        EXPECT_EQ(form.pvDat->value(), "12/01/2026");
+        EXPECT_EQ(form.txtStage->text(), "2");
+        EXPECT_TRUE(form.cmdClearCause->isVisible());
+        form.cmdCancel->click();
+    });
+    EXPECT_TRUE(shown); // shown although it was to be added at once
+    EXPECT_FALSE(call.autoAdd);
+    EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVVPOV GET")), "123^31");
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV GETCODE")), 0);
+}
+
+TEST_F(DiagnosisEntry, AddToProblemListSendsTheDiagnosisAndShowsARefusal)
+{
+    server.problemReply = QStringLiteral("-1^Problem already on the list");
+    prompts.answer(ui::IDOK, QStringLiteral("Problem already on the list"), QStringLiteral("Error"));
+    const bool saved = execute([](frmAddPov &form) {
+        form.txtNarrative->setPlainText(QStringLiteral("Asthma"));
+        form.setIcd(QStringLiteral("Asthma"), QStringLiteral("45"));
+        form.m_sIcdIen = QStringLiteral("45");
+        form.pvDat->setValue(QStringLiteral("12/01/2026"));
+        form.chkPL->setChecked(true);
+        save(form);
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVPROB SET")), QStringList{"45^Asthma^500^12/01/2026^^A^7^^"});
+}
+
+TEST_F(DiagnosisEntry, NoActiveVisitOrNoPermissionShowsNoForm)
+{
+    host.encounter()->setPrepareResult(12, false);
+    prompts.answer(ui::IDOK, QStringLiteral("Cannot add the POV because an active visit has not been selected."),
+                   QStringLiteral("Active Visit Not Selected"));
+    EXPECT_FALSE(execute({}));
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV GETCODE")), 0);
+}
+
+TEST_F(DiagnosisEntry, TheStageTakesOneDigitAndTheScrollBarFollows)
+{
+    execute([](frmAddPov &form) {
+        form.txtStage->setFocus();
+        QTest::keyClick(form.txtStage, Qt::Key_7);
+        EXPECT_EQ(form.txtStage->text(), "7");
+        EXPECT_EQ(form.scStage->value(), 7);
+        QTest::keyClick(form.txtStage, Qt::Key_A);
+        QTest::keyClick(form.txtStage, Qt::Key_Backspace);
+        EXPECT_EQ(form.txtStage->text(), "7");
+        form.scStage->setValue(0);
+        EXPECT_EQ(form.txtStage->text(), "");
+        QTest::keyClick(form.txtNarrative, Qt::Key_AsciiCircum);
+        EXPECT_EQ(form.txtNarrative->toPlainText(), "");
+        form.cmdCancel->click();
+    });
+}
+
+TEST_F(DiagnosisEntry, AnOnsetOrInjuryDateBeforeBirthBecomesTheBirthDate)
+{
+    prompts.answer(ui::IDOK, QStringLiteral("The date cannot be before the patient's birth date."), QStringLiteral("Invalid Before DOB"));
+    prompts.answer(ui::IDOK, QStringLiteral("The date cannot be before the patient's birth date."), QStringLiteral("Invalid Before DOB"));
+    execute([](frmAddPov &form) {
+        form.pvDat->setValue(QStringLiteral("01/01/1950"));
+        EXPECT_EQ(form.pvDat->value(), "03/04/1960");
+        form.chkInjury->click();
+        form.pvDatInjury->setValue(QStringLiteral("02/02/1955"));
+        EXPECT_EQ(form.pvDatInjury->value(), "03/04/1960");
+        form.pvDat->setValue(QStringLiteral("03/04/1960")); // the birth date itself stands
+        EXPECT_EQ(form.pvDat->value(), "03/04/1960");
+        form.cmdCancel->click();
+    });
+}

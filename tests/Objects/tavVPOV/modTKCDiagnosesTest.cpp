@@ -1,0 +1,125 @@
+#include "VPovFixture.h"
+
+#include "Objects/shared/modTKCDiagnoses.h"
+#include "platform/ui/MessageFlags.h"
+
+#include <functional>
+
+namespace ui = zv::ui;
+
+namespace {
+
+class DiagnosisHelpers : public VPovFixture
+{
+protected:
+    // An education event of visit 123: topic, VPED IEN, provider, ICD IEN.
+    static QString event(const char *topic, const char *vped, const char *provider, const char *icd)
+    {
+        QStringList p(22);
+        p[0] = QString::fromLatin1(topic);
+        p[13] = QString::fromLatin1(vped);
+        p[17] = QString::fromLatin1(provider);
+        p[21] = QString::fromLatin1(icd);
+        return p.join(QLatin1Char('^'));
+    }
+};
+
+} // namespace
+
+TEST_F(DiagnosisHelpers, DeletePOVAsksRemovesAndOffersTheUsersEducationForTheDiagnosis)
+{
+    server.educationEvents = {event("DM-DISEASE PROCESS", "301", "9", "77"), event("DM-DIET", "302", "15", "77"),
+                              event("HTN-MEDICATIONS", "303", "9", "88")};
+    struct Row
+    {
+        const char *name;
+        const char *primary;
+        const char *question;
+        QStringList deleted;
+    };
+    const Row rows[] = {
+        {"not the primary provider", "15^DOCTOR,OTHER",
+         "Do you also want to delete the following related education event?\r\n\r\n--> DM-DISEASE PROCESS",
+         {"TAVVPOV^7", "TAVVPED^301"}},
+        {"the primary provider", "9^DEMO,USER",
+         "Do you also want to delete the following related education events?\r\n\r\n--> DM-DISEASE PROCESS\r\n--> DM-DIET",
+         {"TAVVPOV^7", "TAVVPED^301", "TAVVPED^302"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.deletedEntries.clear();
+        server.primaryProvider = QString::fromLatin1(row.primary);
+        prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the purpose of visit?"), QStringLiteral("Remove POV?"));
+        prompts.answer(ui::IDYES, QString::fromLatin1(row.question), QStringLiteral("Remove Education Events?"));
+        EXPECT_TRUE(modTKC::DeletePOV(QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")));
+        EXPECT_EQ(visit.deletedEntries, row.deleted);
+        EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVVPED GET")), "7^123");
+    }
+}
+
+TEST_F(DiagnosisHelpers, AFailedOrRefusedRemovalIsNoRemovalAndOffersNothing)
+{
+    server.educationEvents = {event("DM-DISEASE PROCESS", "301", "9", "77")};
+    struct Row
+    {
+        const char *name;
+        std::function<void()> setUp;
+        const char *box;
+        const char *title;
+    };
+    const Row rows[] = {
+        {"failed call", [this] { visit.onFailure(QStringLiteral("TAVVPOV DEL"), QStringLiteral("server gone")); },
+         "server gone", "System Error"},
+        {"error reply", [this] { visit.onText(QStringLiteral("TAVVPOV DEL"), QStringLiteral("-1^Visit is locked")); },
+         "Visit is locked", "Error"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.clearLog();
+        row.setUp();
+        prompts.answer(ui::IDYES, QStringLiteral("Are you sure"), QStringLiteral("Remove POV?"));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.box), QString::fromLatin1(row.title));
+        EXPECT_FALSE(modTKC::DeletePOV(QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")));
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPED GET")), 0);
+    }
+    // No on the question, or no permission: nothing is sent.
+    visit.clearLog();
+    prompts.answer(ui::IDNO, QStringLiteral("Are you sure"), QStringLiteral("Remove POV?"));
+    EXPECT_FALSE(modTKC::DeletePOV(QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")));
+    visit.securityReply = QStringLiteral("0|0|0|0^0~");
+    modShared::CheckSecurity(QStringLiteral("TAV DISABLE POV EDITING"), QStringLiteral("TAVZ VPOV EDIT"));
+    prompts.answer(ui::IDOK, QStringLiteral("security keys"), QStringLiteral("Insufficient Permissions"));
+    EXPECT_FALSE(modTKC::DeletePOV(QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")));
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV DEL")), 0);
+}
+
+TEST_F(DiagnosisHelpers, ARefusedEducationRemovalIsShownAndTheOthersStillGo)
+{
+    server.educationEvents = {event("A", "301", "9", "77"), event("B", "302", "9", "77"), event("C", "303", "9", "77")};
+    int calls = 0;
+    visit.on(QStringLiteral("TAVVPED DEL"), [&](const zv::testkit::FakeCall &) {
+        return zv::testkit::FakeReply::text(++calls == 2 ? QStringLiteral("-1^Event is signed") : QStringLiteral("1"));
+    });
+    prompts.answer(ui::IDYES, QStringLiteral("events?"), QStringLiteral("Remove Education Events?"));
+    prompts.answer(ui::IDOK, QStringLiteral("Event is signed"), QStringLiteral("Error"));
+    modTKC::DeletePatientEd(QStringLiteral("123"), QStringLiteral("77"));
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPED DEL")), (QStringList{"301", "302", "303"}));
+
+    // No events of the diagnosis: no question.
+    server.educationEvents.clear();
+    modTKC::DeletePatientEd(QStringLiteral("123"), QStringLiteral("77"));
+}
+
+TEST_F(DiagnosisHelpers, AddProblemSendsNinePiecesWithTheServersDateWhateverTheLocale)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(modTKC::AddProblem(QStringLiteral("77"), QStringLiteral("Diabetes"), QString()), "1");
+    EXPECT_EQ(modTKC::AddProblem(QStringLiteral("77"), QStringLiteral("Diabetes"), QStringLiteral("2020")), "1");
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVPROB SET")),
+              (QStringList{"77^Diabetes^500^12/15/2026^^A^7^^", "77^Diabetes^500^2020^^A^7^^"}));
+    QLocale::setDefault(QLocale::c());
+
+    visit.onFailure(QStringLiteral("TAVPROB SET"), QStringLiteral("server gone"));
+    prompts.answer(ui::IDOK, QStringLiteral("server gone"), QStringLiteral("System Error"));
+    EXPECT_EQ(modTKC::AddProblem(QStringLiteral("77"), QStringLiteral("Diabetes"), QString()), "");
+}

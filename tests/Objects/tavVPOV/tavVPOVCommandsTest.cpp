@@ -1,0 +1,118 @@
+#include "VPovFixture.h"
+
+#include "Objects/tavVPOV/frmAddIcdEd.h"
+#include "Objects/tavVPOV/frmAddPov.h"
+#include "platform/ui/MessageFlags.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+using KepTavVPOV::tavVPOV;
+namespace ui = zv::ui;
+
+namespace {
+
+class VisitDiagnosisCommands : public VPovFixture
+{
+protected:
+    void SetUp() override
+    {
+        VPovFixture::SetUp();
+        server.diagnoses = {diagnosis("8", "401.9", "HYPERTENSION NOS", "High blood pressure", "SECONDARY", "88"),
+                            diagnosis("7", "250.00", "DIABETES MELLITUS", "Diabetes", "PRIMARY", "77")};
+        makeControl();
+        host.encounter()->fireCommitted();
+    }
+};
+
+} // namespace
+
+TEST_F(VisitDiagnosisCommands, AddOffersPrimaryOnlyWhenTheVisitHasNoPrimaryDiagnosis)
+{
+    struct Row
+    {
+        const char *name;
+        bool withPrimary;
+        bool expected;
+    };
+    for (const Row &row : {Row{"a primary row", true, false}, Row{"no primary row", false, true}}) {
+        SCOPED_TRACE(row.name);
+        if (!row.withPrimary) {
+            server.diagnoses.removeLast();
+            host.encounter()->fireCommitted();
+        }
+        bool primary = !row.expected;
+        prompts.onForm(QStringLiteral("frmAddPov"), [&](QDialog &dialog) {
+            auto &form = static_cast<KepTavVPOV::frmAddPov &>(dialog);
+            primary = form.chkPrimary->isChecked();
+            form.reject();
+        });
+        control->mnuCmd_Click(tavVPOV::CmdAdd);
+        EXPECT_EQ(primary, row.expected);
+    }
+    // The control does not reload after its own commands.
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV GET")), 2);
+}
+
+TEST_F(VisitDiagnosisCommands, EditPassesTheRowAndEnterOnALockedRowDoesNothing)
+{
+    control->fgData->setRow(rowOf("8"));
+    QString icd;
+    prompts.onForm(QStringLiteral("frmAddPov"), [&](QDialog &dialog) {
+        auto &form = static_cast<KepTavVPOV::frmAddPov &>(dialog);
+        icd = form.txtIcd->text() + "|" + form.icdTag() + "|" + form.m_sVpovIen;
+        form.reject();
+    });
+    QTest::keyClick(control->fgData, Qt::Key_Return);
+    EXPECT_EQ(icd, "401.9 - HYPERTENSION NOS|88|8");
+    EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVVPOV GET")), "123^8");
+
+    server.diagnoses << diagnosis("10", "V70.0", "GENERAL EXAM", "Exam", "SECONDARY", "70", "1");
+    host.encounter()->fireCommitted();
+    control->fgData->setRow(rowOf("10"));
+    QTest::keyClick(control->fgData, Qt::Key_Return); // no form expected
+}
+
+TEST_F(VisitDiagnosisCommands, DeleteAndAddToProblemListWorkOnTheCurrentRow)
+{
+    control->fgData->setRow(rowOf("7"));
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure"), QStringLiteral("Remove POV?"));
+    control->cmd[2]->click();
+    EXPECT_EQ(visit.deletedEntries, QStringList{"TAVVPOV^7"});
+
+    server.problemReply = QStringLiteral("-1^Problem already active");
+    prompts.answer(ui::IDOK, QStringLiteral("Problem already active"), QStringLiteral("Error"));
+    control->mnuCmd[tavVPOV::CmdProblem]->trigger();
+    EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVPROB SET")), "77^Diabetes^500^12/15/2026^^A^7^^");
+}
+
+TEST_F(VisitDiagnosisCommands, DocumentEducationStartsAFreshFormWithTheRowsDiagnosis)
+{
+    QStringList seen;
+    for (const char *vpov : {"8", "7"}) {
+        control->fgData->setRow(rowOf(vpov));
+        prompts.onForm(QStringLiteral("frmAddIcdEd"), [&](QDialog &dialog) {
+            auto &form = static_cast<KepTavVPOV::frmAddIcdEd &>(dialog);
+            seen << form.txtIcd->text() + "|" + form.icdTag() + "|" + (form.m_bAdded ? "added" : "new");
+            form.reject();
+        });
+        control->mnuCmd[tavVPOV::CmdEducation]->trigger();
+    }
+    EXPECT_EQ(seen, (QStringList{"401.9 - HYPERTENSION NOS|88|new", "250.00 - DIABETES MELLITUS|77|new"}));
+}
+
+TEST_F(VisitDiagnosisCommands, TerminateClosesTheFormsThisControlOpenedAndNoOther)
+{
+    QDialog other;
+    other.setObjectName(QStringLiteral("otherForm"));
+    bool closed = false;
+    prompts.onForm(QStringLiteral("frmAddPov"), [&](QDialog &dialog) {
+        other.show();
+        control->Terminate();
+        closed = !dialog.isVisible();
+    });
+    control->mnuCmd_Click(tavVPOV::CmdAdd);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(other.isVisible());
+    EXPECT_TRUE(session().registeredEvents(control->sessionSink()).isEmpty());
+}

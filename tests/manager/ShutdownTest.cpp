@@ -1,0 +1,355 @@
+#include "SessionFixture.h"
+
+#include "broker/signon/SignOn.h"
+#include "manager/TfrShutdown.h"
+#include "manager/TfrmEditMessage.h"
+#include "platform/ui/MessageFlags.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace zvManager::test {
+namespace {
+
+using zv::ui::IDNO;
+using zv::ui::IDOK;
+using zv::ui::IDYES;
+
+const QString kOffline = QStringLiteral("Application is currently offline.  Please try again later.");
+
+class ShutdownTest : public SessionTest
+{
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        sessions.addWorkstation(workstation(1501, QStringLiteral("NURSE,ONE")));
+        sessions.addWorkstation(workstation(1502, QStringLiteral("DOCTOR,TWO")));
+        sessions.addWorkstation(workstation(1503, QStringLiteral("CLERK,THREE")));
+        zv::testkit::VirtualWorkstation elsewhere = workstation(1504, QStringLiteral("OTHER,APP"));
+        elsewhere.context = QStringLiteral("XANQ OTHER");
+        sessions.addWorkstation(elsewhere);
+    }
+
+    void openShutdown()
+    {
+        startOn(QStringLiteral("Shutdown"));
+        frame = main->findChild<TfrShutdown *>();
+        ASSERT_TRUE(frame);
+        ASSERT_EQ(main->currentFrame(), static_cast<IManagerFrame *>(frame));
+    }
+
+    // Answers the message dialog: checks what it says, types the text (empty: keeps it) and
+    // presses OK. Returns the text it was opened with through shown.
+    void expectMessageDialog(const QString &caption, const QString &information, const QString &typed,
+                             QString *shown = nullptr)
+    {
+        prompts.onForm(QStringLiteral("TfrmEditMessage"), [=](QDialog &form) {
+            auto &dialog = static_cast<TfrmEditMessage &>(form);
+            EXPECT_EQ(dialog.windowTitle(), caption);
+            EXPECT_EQ(dialog.lblInformation->text(), information + QStringLiteral("\nClick OK to proceed or Cancel to abort."));
+            if (shown)
+                *shown = dialog.memMessage->toPlainText();
+            if (!typed.isEmpty())
+                dialog.memMessage->setPlainText(typed);
+            dialog.cmdOK->click();
+        });
+    }
+
+    void select(std::initializer_list<int> numbers)
+    {
+        frame->lvSessions->clearSelection();
+        for (int n : numbers)
+            rowOf(frame->lvSessions, n)->setSelected(true);
+    }
+
+    // The parameters of the last call of the procedure, as "index subscript=value" texts.
+    QStringList lastCall(const QString &rpc) const
+    {
+        QStringList out;
+        for (const auto &logged : server.requests()) {
+            if (logged.request.rpcName() != rpc)
+                continue;
+            out.clear();
+            for (const auto &p : logged.request.params) {
+                for (const auto &e : p.entries)
+                    out << QStringLiteral("%1 %2=%3").arg(p.index).arg(e.subscript, e.value);
+            }
+        }
+        return out;
+    }
+
+    // A second workstation signing on with the utility's codes; returns whether it got on.
+    bool anotherSignOn()
+    {
+        zv::TzvRPCBroker broker;
+        zv::InstallSignOn(broker);
+        broker.Options = zv::opNoDivPrompt;
+        broker.RPCContext = QStringLiteral("XANQ ZOVANTI");
+        broker.SetServer(QStringLiteral("127.0.0.1"));
+        broker.SetPort(server.port());
+        broker.UserName = kAccessCode;
+        broker.Password = kVerifyCode;
+        bool connected = false;
+        try {
+            connected = broker.ConnectBroker() && broker.Connected();
+        } catch (...) {
+            connected = false;
+        }
+        broker.DisconnectBroker();
+        return connected;
+    }
+
+    TfrShutdown *frame = nullptr;
+};
+
+TEST_F(ShutdownTest, ListsTheSessionsOfTheFrameworkAndFollowsLoginsAndLogouts)
+{
+    openShutdown();
+    // The utility's own session is one of them; another application's is not.
+    EXPECT_EQ(sessionsListed(frame->lvSessions),
+              (QStringList{ownSession(), QStringLiteral("1501"), QStringLiteral("1502"), QStringLiteral("1503")}));
+    EXPECT_EQ(frame->gboxSessions->title(), QStringLiteral(" Active Sessions (4): "));
+    EXPECT_TRUE(server.isSubscribed(ownSession(), QStringLiteral("LOGIN")));
+    EXPECT_TRUE(server.isSubscribed(ownSession(), QStringLiteral("LOGOUT")));
+    EXPECT_FALSE(frame->chkDisableLogins->isChecked());
+    EXPECT_TRUE(frame->chkSelectedOnly->isHidden());
+    EXPECT_EQ(frame->edtDelay->text(), QStringLiteral("1"));
+    EXPECT_EQ(main->property("helpContext").toInt(), 225);
+
+    sessions.addWorkstation(workstation(1505, QStringLiteral("LATE,ONE")));
+    zv::testkit::VirtualWorkstation elsewhere = workstation(1506, QStringLiteral("OTHER,TWO"));
+    elsewhere.context = QStringLiteral("XANQ OTHER");
+    sessions.addWorkstation(elsewhere);
+    ASSERT_TRUE(waitForEvent([&] { return rowOf(frame->lvSessions, 1505) != nullptr; }));
+    sessions.removeWorkstation(1502);
+    ASSERT_TRUE(waitForEvent([&] { return rowOf(frame->lvSessions, 1502) == nullptr; }));
+    EXPECT_EQ(rowOf(frame->lvSessions, 1506), nullptr);
+    EXPECT_EQ(frame->gboxSessions->title(), QStringLiteral(" Active Sessions (4): "));
+
+    // A new sign-on in the same context logs in, and out again.
+    zv::TzvRPCBroker broker;
+    zv::InstallSignOn(broker);
+    broker.Options = zv::opNoDivPrompt;
+    broker.RPCContext = QStringLiteral("XANQ ZOVANTI");
+    broker.SetServer(QStringLiteral("127.0.0.1"));
+    broker.SetPort(server.port());
+    broker.UserName = kAccessCode;
+    broker.Password = kVerifyCode;
+    ASSERT_TRUE(broker.ConnectBroker());
+    const int other = broker.SessionID;
+    ASSERT_TRUE(waitForEvent([&] { return rowOf(frame->lvSessions, other) != nullptr; }));
+    broker.DisconnectBroker();
+    ASSERT_TRUE(waitForEvent([&] { return rowOf(frame->lvSessions, other) == nullptr; }));
+}
+
+TEST_F(ShutdownTest, AMessageGoesToAllSessionsOrOnlyToTheSelectedOnes)
+{
+    openShutdown();
+    expectMessageDialog(QStringLiteral("Send Message"), QStringLiteral("Enter message to send to all sessions."),
+                        QStringLiteral("Lunch is served"));
+    frame->btnSend->click();
+    for (int n : {1501, 1502, 1503})
+        EXPECT_EQ(sessions.messagesReceived(n), QStringList{QStringLiteral("Message from System Administrator^Lunch is served")}) << n;
+    EXPECT_EQ(lastCall(QStringLiteral("XANNBEVT BCAST")),
+              (QStringList{QStringLiteral("1 =MESSAGE"), QStringLiteral("2 =Message from System Administrator^Lunch is served")}));
+
+    sessions.clearLog();
+    select({1501, 1503});
+    ASSERT_FALSE(frame->chkSelectedOnly->isHidden());
+    frame->chkSelectedOnly->setChecked(true);
+    expectMessageDialog(QStringLiteral("Send Message"), QStringLiteral("Enter message to send to selected sessions."),
+                        QStringLiteral("Two lines\nfor you"));
+    frame->btnSend->click();
+    const QString text = QStringLiteral("Message from System Administrator^Two lines\r\nfor you");
+    EXPECT_EQ(sessions.messagesReceived(1501), QStringList{text});
+    EXPECT_EQ(sessions.messagesReceived(1503), QStringList{text});
+    EXPECT_TRUE(sessions.messagesReceived(1502).isEmpty());
+    const QStringList params = lastCall(QStringLiteral("XANNBEVT BCAST"));
+    ASSERT_EQ(params.size(), 4);
+    EXPECT_TRUE(params.contains(QStringLiteral("3 \"UID\",\"1501\"=")));
+    EXPECT_TRUE(params.contains(QStringLiteral("3 \"UID\",\"1503\"=")));
+
+    // Nothing selected: the box hides, and although still checked, all sessions are meant.
+    frame->lvSessions->clearSelection();
+    EXPECT_TRUE(frame->chkSelectedOnly->isHidden());
+    EXPECT_TRUE(frame->chkSelectedOnly->isChecked());
+    EXPECT_FALSE(frame->selectedOnly());
+    prompts.onForm(QStringLiteral("TfrmEditMessage"), [](QDialog &form) {
+        EXPECT_TRUE(static_cast<TfrmEditMessage &>(form).lblInformation->text().startsWith(
+            QStringLiteral("Enter message to send to all sessions.")));
+        form.reject();
+    });
+    server.clearLog();
+    frame->btnSend->click();
+    EXPECT_TRUE(lastCall(QStringLiteral("XANNBEVT BCAST")).isEmpty()); // cancelled: nothing sent
+}
+
+TEST_F(ShutdownTest, AShutdownAnnouncesTheDelayInSecondsAndStartupCancelsIt)
+{
+    const struct
+    {
+        const char *delay;
+        int seconds;
+        const char *message;
+    } rows[] = {{"1", 60, "Application is shutting down in 1 minute.  Please log off."},
+                {"5", 300, "Application is shutting down in 5 minutes.  Please log off."}};
+    openShutdown();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.delay);
+        frame->edtDelay->setText(QString::fromLatin1(row.delay));
+        prompts.answer(IDYES, QStringLiteral("Are you sure you want to initiate a shutdown of Zovanti? "),
+                       QStringLiteral("Confirm"));
+        QString offered;
+        expectMessageDialog(QStringLiteral("Edit Shutdown Message"),
+                            QStringLiteral("You may modify the default shutdown message below."), QString(), &offered);
+        const QString answer = QStringLiteral("Shutdown of all sessions starts in %1 seconds.").arg(row.seconds);
+        prompts.answer(IDOK, answer);
+        frame->btnShutdown->click();
+        EXPECT_EQ(offered, QString::fromLatin1(row.message));
+        const zv::testkit::ShutdownRequest request = shutdownModule.shutdown();
+        EXPECT_TRUE(request.pending);
+        EXPECT_EQ(request.seconds, row.seconds);
+        EXPECT_EQ(request.message, QString::fromLatin1(row.message));
+        EXPECT_TRUE(request.allSessions);
+        EXPECT_EQ(lastCall(QStringLiteral("XANQUTIL SDINIT")),
+                  (QStringList{QStringLiteral("1 =%1^%2").arg(row.seconds).arg(QString::fromLatin1(row.message)),
+                               QStringLiteral("2 =1")}));
+        // The server refuses logins while it shuts down; the page reads that back.
+        EXPECT_TRUE(frame->chkDisableLogins->isChecked());
+
+        prompts.answer(IDYES, QStringLiteral("Are you sure you want to abort a shutdown of Zovanti? "), QStringLiteral("Confirm"));
+        prompts.answer(IDOK, QStringLiteral("Shutdown cancelled for all sessions."));
+        frame->btnStartup->click();
+        EXPECT_FALSE(shutdownModule.shutdown().pending);
+        EXPECT_EQ(lastCall(QStringLiteral("XANQUTIL SDABORT")), QStringList{QStringLiteral("1 =1")});
+        EXPECT_FALSE(frame->chkDisableLogins->isChecked());
+    }
+}
+
+TEST_F(ShutdownTest, ASelectedShutdownNamesItsSessionsAndEachStepCanBeCancelled)
+{
+    openShutdown();
+    select({1502});
+    frame->chkSelectedOnly->setChecked(true);
+
+    // No at the question, then Cancel in the dialog: nothing is sent either time.
+    prompts.answer(IDNO, QStringLiteral("initiate a shutdown of selected sessions"));
+    frame->btnShutdown->click();
+    prompts.answer(IDYES, QStringLiteral("initiate a shutdown of selected sessions"));
+    prompts.onForm(QStringLiteral("TfrmEditMessage"), [](QDialog &form) { form.reject(); });
+    frame->btnShutdown->click();
+    EXPECT_FALSE(shutdownModule.shutdown().pending);
+    EXPECT_TRUE(lastCall(QStringLiteral("XANQUTIL SDINIT")).isEmpty());
+
+    prompts.answer(IDYES, QStringLiteral("initiate a shutdown of selected sessions"));
+    expectMessageDialog(QStringLiteral("Edit Shutdown Message"),
+                        QStringLiteral("You may modify the default shutdown message below."), QStringLiteral("Bye now."));
+    prompts.answer(IDOK, QStringLiteral("Shutdown of 1 selected session starts in 60 seconds."));
+    frame->btnShutdown->click();
+    EXPECT_EQ(lastCall(QStringLiteral("XANQUTIL SDINIT")),
+              (QStringList{QStringLiteral("1 =60^Bye now."), QStringLiteral("2 =0"), QStringLiteral("3 \"UID\",\"1502\"=")}));
+    EXPECT_FALSE(frame->chkDisableLogins->isChecked());
+
+    prompts.answer(IDNO, QStringLiteral("abort a shutdown of selected sessions"));
+    frame->btnStartup->click();
+    EXPECT_TRUE(shutdownModule.shutdown().pending);
+    prompts.answer(IDYES, QStringLiteral("abort a shutdown of selected sessions"));
+    prompts.answer(IDOK, QStringLiteral("Shutdown cancelled for 1 selected session."));
+    frame->btnStartup->click();
+    EXPECT_EQ(lastCall(QStringLiteral("XANQUTIL SDABORT")), (QStringList{QStringLiteral("1 =0"), QStringLiteral("2 \"UID\",\"1502\"=")}));
+}
+
+TEST_F(ShutdownTest, DisablingLoginsRefusesANewSignOnWithTheMessageUntilAllowedAgain)
+{
+    openShutdown();
+    frame->chkDisableLogins->click();
+    EXPECT_EQ(shutdownModule.loginMessage(), kOffline);
+    EXPECT_TRUE(frame->chkDisableLogins->isChecked());
+    EXPECT_EQ(lastCall(QStringLiteral("XANQUTIL MSGLOGIN")), QStringList{}); // read back without a parameter
+
+    prompts.answer(IDOK, kOffline);
+    EXPECT_FALSE(anotherSignOn());
+    EXPECT_EQ(prompts.messages().last(), kOffline);
+
+    frame->chkDisableLogins->click();
+    EXPECT_TRUE(shutdownModule.loginMessage().isEmpty());
+    EXPECT_FALSE(frame->chkDisableLogins->isChecked());
+    EXPECT_TRUE(anotherSignOn());
+
+    // Another administrator's change shows on the next refresh, without sending anything.
+    server.clearLog();
+    QStringList reply;
+    shared->SharedListCall(QStringLiteral("XANQUTIL MSGLOGIN"), {QStringLiteral("Closed.")}, reply);
+    frame->mnuRefresh->trigger();
+    EXPECT_TRUE(frame->chkDisableLogins->isChecked());
+    EXPECT_EQ(shutdownModule.loginMessage(), QStringLiteral("Closed."));
+}
+
+TEST_F(ShutdownTest, ARefusedRequestIsReportedAndChangesNothingShown)
+{
+    openShutdown();
+    server.removeHandler(QStringLiteral("XANQUTIL SDINIT"));
+    server.removeHandler(QStringLiteral("XANQUTIL MSGLOGIN"));
+    prompts.answer(IDYES, QStringLiteral("initiate a shutdown of Zovanti"));
+    expectMessageDialog(QStringLiteral("Edit Shutdown Message"),
+                        QStringLiteral("You may modify the default shutdown message below."), QString());
+    prompts.answer(IDOK, QStringLiteral("XANQUTIL SDINIT"));
+    frame->btnShutdown->click();
+    EXPECT_FALSE(shutdownModule.shutdown().pending);
+    ASSERT_EQ(prompts.messages().size(), 2); // the question and the error, no reply box
+
+    // Logins stay as the server has them: the box goes back.
+    prompts.answer(IDOK, QStringLiteral("XANQUTIL MSGLOGIN"));
+    frame->chkDisableLogins->click();
+    EXPECT_FALSE(frame->chkDisableLogins->isChecked());
+    EXPECT_TRUE(shutdownModule.loginMessage().isEmpty());
+}
+
+TEST_F(ShutdownTest, TheDelayBoxTakesDigitsOnlyTypedOrPastedAndNeverLeavesZero)
+{
+    openShutdown();
+    QLineEdit *delay = frame->edtDelay;
+    delay->clear();
+    QTest::keyClicks(delay, QStringLiteral("a1-2.b"));
+    EXPECT_EQ(delay->text(), QStringLiteral("12"));
+    delay->clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("x9 y8^z7w6"));
+    delay->paste();
+    EXPECT_EQ(delay->text(), QStringLiteral("987"));
+
+    const struct
+    {
+        const char *text;
+        const char *left;
+    } cases[] = {{"", "1"}, {"0", "1"}, {"000", "1"}, {"7", "7"}, {"999", "999"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        delay->setText(QString::fromLatin1(c.text));
+        Q_EMIT delay->editingFinished();
+        EXPECT_EQ(delay->text(), QString::fromLatin1(c.left));
+    }
+}
+
+TEST_F(ShutdownTest, ResetForgetsTheSessionsUntilThePageIsShownAgain)
+{
+    openShutdown();
+    select({1501});
+    frame->Reset();
+    EXPECT_EQ(frame->lvSessions->topLevelItemCount(), 0);
+    EXPECT_FALSE(frame->sessionsLoaded());
+    EXPECT_TRUE(frame->chkSelectedOnly->isHidden());
+    frame->Activate();
+    EXPECT_EQ(frame->lvSessions->topLevelItemCount(), 4);
+}
+
+} // namespace
+} // namespace zvManager::test
