@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace zv::numtext {
 
@@ -79,15 +80,9 @@ bool parseInt(QStringView text, qint64 *value)
     return true;
 }
 
-QString formatGeneral(long double value, int precision, bool allowExponent)
+QString layoutSignificant(long double value, int precision, int lowestFixedExponent,
+                          int highestFixedExponent, bool leadingZero)
 {
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-    if (value == 0)
-        return QStringLiteral("0");
-
     // Let to_chars do the rounding to `precision` digits, then lay the digits out ourselves.
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
@@ -111,7 +106,7 @@ QString formatGeneral(long double value, int precision, bool allowExponent)
     QString out;
     if (negative)
         out += u'-';
-    if (allowExponent && (exponent >= precision || exponent < -5)) {
+    if (exponent < lowestFixedExponent || exponent > highestFixedExponent) {
         out += QChar::fromLatin1(digits[0]);
         if (digits.size() > 1) {
             out += u'.';
@@ -130,14 +125,28 @@ QString formatGeneral(long double value, int precision, bool allowExponent)
             for (qsizetype k = exponent + 1; k < digits.size(); ++k)
                 out += QChar::fromLatin1(digits[k]);
         }
-    } else {
-        out += QStringLiteral("0.");
-        for (int k = 0; k < -exponent - 1; ++k)
-            out += u'0';
-        for (char c : digits)
-            out += QChar::fromLatin1(c);
+        return out;
     }
+    out += leadingZero ? QStringLiteral("0.") : QStringLiteral(".");
+    for (int k = 0; k < -exponent - 1; ++k)
+        out += u'0';
+    for (char c : digits)
+        out += QChar::fromLatin1(c);
     return out;
+}
+
+QString formatGeneral(long double value, int precision, bool allowExponent)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (value == 0)
+        return QStringLiteral("0");
+    if (!allowExponent)
+        return layoutSignificant(value, precision, std::numeric_limits<int>::min(),
+                                 std::numeric_limits<int>::max(), true);
+    return layoutSignificant(value, precision, -5, precision - 1, true);
 }
 
 } // namespace zv::numtext
