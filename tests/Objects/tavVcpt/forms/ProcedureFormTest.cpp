@@ -1,5 +1,7 @@
 #include "ProcedureFixture.h"
 
+#include <QTest>
+
 namespace ui = zv::ui;
 using KepTavVCPT::CodeSetFlags;
 using KepTavVCPT::VCptRecord;
@@ -199,4 +201,24 @@ TEST_F(ProcedureOpening, AnEditedTransactionCodeKeepsItsEntryWhenItsTextChanges)
         EXPECT_EQ(form.m_sVprocedureIen, "4412"); // a transaction save keeps it
     });
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVTC SET")), QStringList{"4412^77^123^7"});
+}
+
+TEST_F(ProcedureOpening, ClosingByTheTitleBarOrEscIsCancelAndStoresNothing)
+{
+    for (const bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape ? "Esc" : "title bar");
+        bool okAfter = true;
+        add([&](Form &form) {
+            form.setCpt(QStringLiteral("Arthrocentesis"), QStringLiteral("20610"));
+            form.m_bOK = true;
+            if (byEscape)
+                QTest::keyClick(form.txtNarrative, Qt::Key_Escape);
+            else
+                form.close();
+            EXPECT_FALSE(form.isVisible());
+            okAfter = form.m_bOK;
+        });
+        EXPECT_TRUE(okAfter); // Cancel leaves it as it was
+    }
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVCPT SET")), 0);
 }
