@@ -271,8 +271,10 @@ frmAddProcedure::frmAddProcedure(QWidget *parent)
     tranRow->addWidget(txtTran, 1);
     tranRow->addWidget(cmdTran);
     transaction->addLayout(tranRow, 0, 1, 1, 3);
-    const std::pair<const char *, QLabel *> left[] = {
-        {"Service Classification:", lblSvrClass}, {"CPT:", lblCptName}, {"CPT Modifier:", lblMod}, {"Revenue Code:", lblRevn}};
+    const std::pair<const char *, QLabel *> left[] = {{"Service Classification:", lblSvrClass},
+                                                      {"CPT:", lblCptName},
+                                                      {"CPT Modifier:", lblMod},
+                                                      {"Revenue Code:", lblRevn}};
     const std::pair<const char *, QLabel *> right[] = {{"CAN:", lblCAN}, {"Charge:", lblCharge}, {"Department:", lblDept}};
     int row = 1;
     for (const auto &[caption, label] : left) {
@@ -296,10 +298,14 @@ frmAddProcedure::frmAddProcedure(QWidget *parent)
     layout->addLayout(pages, 1);
     layout->addWidget(fraSave);
 
-    QWidget *order[] = {opt[0],     opt[1],  opt[2],       txtCPT,    cmdCPT,    txtNarrative,    lstDx,
-                        txNumQty,   txtMod[0], cmdMod[0],  txtMod[1], cmdMod[1], txtPrv,          cmdPrv,
-                        chkInfection, txtAnesth, cmdAnesth, txNumAnesthTime, txtTran, cmdTran,    cmdOK,
-                        cmdCancel,  chkPrimary};
+    QWidget *const order[] = {
+        opt[0],    opt[1],    opt[2],                                                  // code set
+        txtCPT,    cmdCPT,    txtNarrative, lstDx,     txNumQty,                        // procedure page
+        txtMod[0], cmdMod[0], txtMod[1],    cmdMod[1],                                  // modifiers
+        txtPrv,    cmdPrv,    chkInfection, txtAnesth, cmdAnesth, txNumAnesthTime,      // ICD procedure
+        txtTran,   cmdTran,                                                             // transaction page
+        cmdOK,     cmdCancel, chkPrimary,                                               // save strip
+    };
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     cmdCPT->setDefault(true);
@@ -310,10 +316,12 @@ frmAddProcedure::frmAddProcedure(QWidget *parent)
     guardArgumentText(txtTran);
     m_cptBox = new LookupBox(txtCPT, cmdCPT, cmdCancel, [this] { cmdCPT_Click(); });
     for (int i = 0; i < 2; ++i) {
-        m_modBoxes << new LookupBox(txtMod[i], cmdMod[i], cmdCancel,
-                                    [this, i] { lookUpLeft(m_modBoxes[i], m_modLeaving[i], [this, i] { cmdMod_Click(i); }); });
+        m_modBoxes << new LookupBox(txtMod[i], cmdMod[i], cmdCancel, [this, i] {
+            lookUpLeft(m_modBoxes[i], m_modLeaving[i], [this, i] { cmdMod_Click(i); });
+        });
     }
-    m_prvBox = new LookupBox(txtPrv, cmdPrv, cmdCancel, [this] { lookUpLeft(m_prvBox, m_prvLeaving, [this] { cmdPrv_Click(); }); });
+    m_prvBox = new LookupBox(txtPrv, cmdPrv, cmdCancel,
+                             [this] { lookUpLeft(m_prvBox, m_prvLeaving, [this] { cmdPrv_Click(); }); });
     m_anesthBox = new LookupBox(txtAnesth, cmdAnesth, cmdCancel,
                                 [this] { lookUpLeft(m_anesthBox, m_anesthLeaving, [this] { cmdAnesth_Click(); }); });
     for (QWidget *box : {static_cast<QWidget *>(txtCPT), static_cast<QWidget *>(txtNarrative),
@@ -694,7 +702,9 @@ bool frmAddProcedure::eventFilter(QObject *watched, QEvent *event)
             cmdTran->setDefault(true);
         } else {
             // A box left for anything but Cancel looks up what it holds; text naming nothing goes.
-            const auto leaves = [&](LookupBox *box) { return !in && !toCancel && box->tag().isEmpty() && !box->edit()->text().isEmpty(); };
+            const auto leaves = [&](LookupBox *box) {
+                return !in && !toCancel && box->tag().isEmpty() && !box->edit()->text().isEmpty();
+            };
             for (int i = 0; i < 2; ++i) {
                 if (watched == txtMod[i])
                     m_modLeaving[i] = leaves(m_modBoxes[i]);

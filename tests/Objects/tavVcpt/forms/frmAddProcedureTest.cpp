@@ -297,3 +297,20 @@ TEST_F(ProcedureEntry, NoCaretOrLineBreakGetsIntoTheNarrativeOrTheAnesthesiaTime
         EXPECT_EQ(form.PrcSaveArgs().text().count(QLatin1Char('^')), 11);
     });
 }
+
+TEST_F(ProcedureEntry, FromTheKeyboardEnterLooksTheTypedProcedureUpAndThenSaves)
+{
+    server.cptLookups.insert(QStringLiteral("KNEE"), {QStringLiteral("ARTHROCENTESIS^20610^20610^ARTHROCENTESIS MAJOR JOINT")});
+    prompts.onForm(QStringLiteral("frmLookupProcedure"), chooseFirst);
+    bool saved = false;
+    add([&](Form &form) {
+        QTest::keyClicks(form.txtCPT, QStringLiteral("knee"));
+        EXPECT_TRUE(form.cmdCPT->isDefault());
+        QTest::keyClick(form.txtCPT, Qt::Key_Return);
+        EXPECT_EQ(form.cptTag(), "20610");
+        QTest::keyClick(form.txtCPT, Qt::Key_Return);
+        saved = form.m_bOK;
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVCPT SET")), QStringList{"123^20610^7^^1^^^9^Y^^Arthrocentesis Major Joint^"});
+}
