@@ -324,9 +324,7 @@ frmAddProcedure::frmAddProcedure(QWidget *parent)
                              [this] { lookUpLeft(m_prvBox, m_prvLeaving, [this] { cmdPrv_Click(); }); });
     m_anesthBox = new LookupBox(txtAnesth, cmdAnesth, cmdCancel,
                                 [this] { lookUpLeft(m_anesthBox, m_anesthLeaving, [this] { cmdAnesth_Click(); }); });
-    for (QWidget *box : {static_cast<QWidget *>(txtCPT), static_cast<QWidget *>(txtNarrative),
-                         static_cast<QWidget *>(txtMod[0]), static_cast<QWidget *>(txtMod[1]),
-                         static_cast<QWidget *>(txtPrv), static_cast<QWidget *>(txtAnesth), static_cast<QWidget *>(txtTran)})
+    for (QWidget *box : QList<QWidget *>{txtCPT, txtNarrative, txtMod[0], txtMod[1], txtPrv, txtAnesth, txtTran})
         box->installEventFilter(this);
 
     using zv::ui::guarded;

@@ -14,10 +14,9 @@ using ProcedureOpening = ProcedureFixture;
 QString layoutOf(const KepTavVCPT::frmAddProcedure &form)
 {
     QString out;
-    for (const QWidget *w : {static_cast<const QWidget *>(form.fraOpt), static_cast<const QWidget *>(form.fra0),
-                             static_cast<const QWidget *>(form.fra2), static_cast<const QWidget *>(form.fraMods),
-                             static_cast<const QWidget *>(form.fraIcd), static_cast<const QWidget *>(form.txNumQty),
-                             static_cast<const QWidget *>(form.chkPrimary)})
+    const QList<const QWidget *> parts{form.fraOpt, form.fra0,     form.fra2,      form.fraMods,
+                                       form.fraIcd, form.txNumQty, form.chkPrimary};
+    for (const QWidget *w : parts)
         out += w->isVisible() ? u'1' : u'0';
     return out;
 }
