@@ -1,11 +1,9 @@
 #include "Objects/tavPatientED/tavPatEd.h"
 
+#include "Objects/shared/ControlSinks.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/frmLookupEd2.h"
-#include "Objects/tavPatientED/EncounterEventSink.h"
-#include "Objects/tavPatientED/PatientEventSink.h"
-#include "Objects/tavPatientED/SessionEventSink.h"
 #include "Objects/tavPatientED/frmLookupEd.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
@@ -182,9 +180,9 @@ void tavPatEd::Initialize()
         ReportError(module, QStringLiteral("UserControl_Initialize"));
     }
     // The host's context objects tell their listeners of changes; one without events has none.
-    m_sessionSink = std::make_shared<SessionEventSink>(this);
-    m_patientSink = std::make_shared<PatientEventSink>(this);
-    m_encounterSink = std::make_shared<EncounterEventSink>(this);
+    m_sessionSink = std::make_shared<SessionSink<tavPatEd>>(this);
+    m_patientSink = std::make_shared<PatientSink<tavPatEd>>(this);
+    m_encounterSink = std::make_shared<EncounterSink<tavPatEd>>(this);
     try {
         if (HostPatient)
             m_patientEvents.connect(HostPatient, m_patientSink);

@@ -22,11 +22,16 @@ namespace zv::grid {
 class Grid;
 }
 
-namespace KepTavPatientED {
+namespace modShared {
+template <class Control>
+class EncounterSink;
+template <class Control>
+class PatientSink;
+template <class Control>
+class SessionSink;
+} // namespace modShared
 
-class EncounterEventSink;
-class PatientEventSink;
-class SessionEventSink;
+namespace KepTavPatientED {
 
 // The patient education control: the current patient's education events, newest visit
 // first, the active visit's rows in blue, and the commands that add, edit and delete them.
@@ -73,7 +78,7 @@ public:
 
     QString eventName() const { return m_sEventName; }
     qint16 lastLookupOpt() const { return m_iLastLookupOpt; }
-    const std::shared_ptr<SessionEventSink> &sessionSink() const { return m_sessionSink; }
+    const std::shared_ptr<modShared::SessionSink<tavPatEd>> &sessionSink() const { return m_sessionSink; }
     // The selector left open by a quick save that stopped early, null when none.
     frmLookupEd *keptSelector() const { return m_selector; }
 
@@ -127,9 +132,9 @@ private:
     int m_lTipCol = 0;
 
     QStringList m_registered; // names registered with the session, each once
-    std::shared_ptr<SessionEventSink> m_sessionSink;
-    std::shared_ptr<PatientEventSink> m_patientSink;
-    std::shared_ptr<EncounterEventSink> m_encounterSink;
+    std::shared_ptr<modShared::SessionSink<tavPatEd>> m_sessionSink;
+    std::shared_ptr<modShared::PatientSink<tavPatEd>> m_patientSink;
+    std::shared_ptr<modShared::EncounterSink<tavPatEd>> m_encounterSink;
     zv::com::EventConnection m_patientEvents;
     zv::com::EventConnection m_encounterEvents;
     QList<QPointer<QDialog>> m_forms; // the forms this control opened and still shows

@@ -1,11 +1,9 @@
 #include "Objects/tavVPOV/tavVPOV.h"
 
 #include "Objects/shared/VPovRecord.h"
+#include "Objects/shared/ControlSinks.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/FormText.h"
-#include "Objects/tavVPOV/EncounterEventSink.h"
-#include "Objects/tavVPOV/PatientEventSink.h"
-#include "Objects/tavVPOV/SessionEventSink.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
 
@@ -145,9 +143,9 @@ tavVPOV::~tavVPOV()
 
 void tavVPOV::Initialize()
 {
-    m_sessionSink = std::make_shared<SessionEventSink>(this);
-    m_patientSink = std::make_shared<PatientEventSink>(this);
-    m_encounterSink = std::make_shared<EncounterEventSink>(this);
+    m_sessionSink = std::make_shared<SessionSink<tavVPOV>>(this);
+    m_patientSink = std::make_shared<PatientSink<tavVPOV>>(this);
+    m_encounterSink = std::make_shared<EncounterSink<tavVPOV>>(this);
     try {
         InitObjects(true);
         CheckSecurity(QStringLiteral("TAV DISABLE POV EDITING"), QStringLiteral("TAVZ VPOV EDIT"));

@@ -21,11 +21,16 @@ namespace zv::grid {
 class Grid;
 }
 
-namespace KepTavVPOV {
+namespace modShared {
+template <class Control>
+class EncounterSink;
+template <class Control>
+class PatientSink;
+template <class Control>
+class SessionSink;
+} // namespace modShared
 
-class EncounterEventSink;
-class PatientEventSink;
-class SessionEventSink;
+namespace KepTavVPOV {
 
 // The visit diagnosis control: the diagnoses of the encounter's visit in Priority order,
 // reloaded when the server announces a change, and the commands that add, edit and delete
@@ -77,7 +82,7 @@ public:
     QString visitEventName() const { return m_sVisitEventName; }
     QString patientEventName() const { return m_sPatientEventName; }
     QStringList registeredNames() const { return m_registered; }
-    const std::shared_ptr<SessionEventSink> &sessionSink() const { return m_sessionSink; }
+    const std::shared_ptr<modShared::SessionSink<tavVPOV>> &sessionSink() const { return m_sessionSink; }
 
     QLabel *AppIcon = nullptr;
     QLabel *lbl34 = nullptr; // "lbl(34)"
@@ -124,9 +129,9 @@ private:
     qint16 m_iSortOrder = 0;
 
     QStringList m_registered; // names registered with the session, each once
-    std::shared_ptr<SessionEventSink> m_sessionSink;
-    std::shared_ptr<PatientEventSink> m_patientSink;
-    std::shared_ptr<EncounterEventSink> m_encounterSink;
+    std::shared_ptr<modShared::SessionSink<tavVPOV>> m_sessionSink;
+    std::shared_ptr<modShared::PatientSink<tavVPOV>> m_patientSink;
+    std::shared_ptr<modShared::EncounterSink<tavVPOV>> m_encounterSink;
     zv::com::EventConnection m_patientEvents;
     zv::com::EventConnection m_encounterEvents;
     QList<QPointer<QDialog>> m_forms; // the forms this control opened and still shows
