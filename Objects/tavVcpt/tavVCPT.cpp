@@ -3,9 +3,6 @@
 #include "Objects/shared/VPovRecord.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/FormText.h"
-#include "Objects/tavVcpt/EncounterEventSink.h"
-#include "Objects/tavVcpt/PatientEventSink.h"
-#include "Objects/tavVcpt/SessionEventSink.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
 
@@ -153,9 +150,9 @@ tavVCPT::~tavVCPT()
 
 void tavVCPT::Initialize()
 {
-    m_sessionSink = std::make_shared<SessionEventSink>(this);
-    m_patientSink = std::make_shared<PatientEventSink>(this);
-    m_encounterSink = std::make_shared<EncounterEventSink>(this);
+    m_sessionSink = std::make_shared<SessionSink<tavVCPT>>(this);
+    m_patientSink = std::make_shared<PatientSink<tavVCPT>>(this);
+    m_encounterSink = std::make_shared<EncounterSink<tavVCPT>>(this);
     try {
         InitObjects(true);
         m_bObjectsHeld = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Objects/shared/ControlSinks.h"
 #include "Objects/tavVcpt/forms/ProcedureForm.h"
 #include "platform/com/EventConnection.h"
 
@@ -24,10 +25,6 @@ class Grid;
 }
 
 namespace KepTavVCPT {
-
-class EncounterEventSink;
-class PatientEventSink;
-class SessionEventSink;
 
 // The visit services control: the CPT procedures, ICD procedures and transaction codes of the
 // encounter's visit, reloaded when the server announces a change to the patient's services,
@@ -84,7 +81,7 @@ public:
     QString eventPrefix() const { return m_sEventPrefix; }
     bool isShown() const { return m_bIsShown; }
     QStringList registeredNames() const { return m_registered; }
-    const std::shared_ptr<SessionEventSink> &sessionSink() const { return m_sessionSink; }
+    const std::shared_ptr<modShared::SessionSink<tavVCPT>> &sessionSink() const { return m_sessionSink; }
     // The row under the current row's cells, as the entry form reads it.
     VCptRecord currentRecord() const;
 
@@ -132,9 +129,9 @@ private:
     EditOpener m_editForm = EditProcedureForm;
 
     QStringList m_registered; // names registered with the session, each once
-    std::shared_ptr<SessionEventSink> m_sessionSink;
-    std::shared_ptr<PatientEventSink> m_patientSink;
-    std::shared_ptr<EncounterEventSink> m_encounterSink;
+    std::shared_ptr<modShared::SessionSink<tavVCPT>> m_sessionSink;
+    std::shared_ptr<modShared::PatientSink<tavVCPT>> m_patientSink;
+    std::shared_ptr<modShared::EncounterSink<tavVCPT>> m_encounterSink;
     zv::com::EventConnection m_patientEvents;
     zv::com::EventConnection m_encounterEvents;
 };

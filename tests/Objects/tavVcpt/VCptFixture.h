@@ -2,7 +2,6 @@
 
 #include "../SharedFixture.h"
 
-#include "Objects/tavVcpt/SessionEventSink.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/tavVcpt/tavVCPT.h"
 #include "platform/grid/Grid.h"
