@@ -75,22 +75,32 @@ TEST_F(VisitServices, TheDiagnosisColumnNamesTheVisitsDiagnosesByTheirIcdIen)
     EXPECT_EQ(grid.displayText(rowOf("7004"), tavVCPT::ColDiagnosis), "");
 }
 
-TEST_F(VisitServices, ErrorRepliesOfEitherListAreShown)
+TEST_F(VisitServices, ErrorRepliesAndFailuresOfEitherListAreShown)
 {
     struct Row
     {
         const char *name;
         const char *procedure;
+        bool failed;              // no reply at all rather than an error reply
         const char *expectedList; // the Diagnosis value list
         int rows;                 // data rows
     };
-    const Row rows[] = {{"diagnoses", "TAVVPOV GET", "", 3}, {"services", "TAVVCPT GET", "#88;Hypertension Nos", 0}};
+    const Row rows[] = {{"diagnoses refused", "TAVVPOV GET", false, "", 3},
+                        {"diagnoses failed", "TAVVPOV GET", true, "", 3},
+                        {"services refused", "TAVVCPT GET", false, "#88;Hypertension Nos", 0}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         visit.onList(QStringLiteral("TAVVPOV GET"), diagnoses.diagnoses);
         visit.onList(QStringLiteral("TAVVCPT GET"), server.services);
-        visit.onText(QString::fromLatin1(row.procedure), QStringLiteral("-3^Visit not found"));
-        prompts.answer(ui::IDOK, QStringLiteral("Visit not found"), QStringLiteral("Error"));
+        const QString procedure = QString::fromLatin1(row.procedure);
+        if (row.failed) {
+            visit.onFailure(procedure, QStringLiteral("Connection lost"));
+            prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: ") + procedure,
+                           QStringLiteral("System Error"));
+        } else {
+            visit.onText(procedure, QStringLiteral("-3^Visit not found"));
+            prompts.answer(ui::IDOK, QStringLiteral("Visit not found"), QStringLiteral("Error"));
+        }
         if (!control)
             makeControl();
         else
