@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/shared/ContextEventNames.h"
+#include "Objects/shared/EventRegistrations.h"
 #include "Objects/tavPatientED/frmLookupEd.h"
 #include "platform/com/EventConnection.h"
 
@@ -76,7 +78,7 @@ public:
     void mnuStandard_Click();
     void mnuWebRef_Click();
 
-    QString eventName() const { return m_sEventName; }
+    QString eventName() const { return m_patientEvent.name(); }
     qint16 lastLookupOpt() const { return m_iLastLookupOpt; }
     const std::shared_ptr<modShared::SessionSink<tavPatEd>> &sessionSink() const { return m_sessionSink; }
     // The selector left open by a quick save that stopped early, null when none.
@@ -100,8 +102,6 @@ protected:
 
 private:
     void SetupData();
-    void registerEvent(const QString &Name);
-    void unregisterEvent(const QString &Name);
     void SaveSelection();
     void RestoreSelection();
     void fgData_DblClick();
@@ -123,7 +123,6 @@ private:
     bool m_bRequireCACKey = false;
     bool m_bShown = false;
     bool m_bTerminated = false;
-    QString m_sEventName;
     qint16 m_iLastLookupOpt = 0;
     QString m_sSelectedKey;
     int m_lSortCol = 0;
@@ -131,8 +130,9 @@ private:
     int m_lTipRow = 0;
     int m_lTipCol = 0;
 
-    QStringList m_registered; // names registered with the session, each once
     std::shared_ptr<modShared::SessionSink<tavPatEd>> m_sessionSink;
+    modShared::EventRegistrations m_events;
+    modShared::ContextEventNames m_patientEvent; // "TKC.<DFN>.PED", for DFN 0 too
     std::shared_ptr<modShared::PatientSink<tavPatEd>> m_patientSink;
     std::shared_ptr<modShared::EncounterSink<tavPatEd>> m_encounterSink;
     zv::com::EventConnection m_patientEvents;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/shared/ContextEventNames.h"
+#include "Objects/shared/EventRegistrations.h"
 #include "platform/com/EventConnection.h"
 
 #include <QList>
@@ -79,9 +81,9 @@ public:
     void mnuCmd_Click(int Index);
     void cmdInfo_Click();
 
-    QString visitEventName() const { return m_sVisitEventName; }
-    QString patientEventName() const { return m_sPatientEventName; }
-    QStringList registeredNames() const { return m_registered; }
+    QString visitEventName() const { return m_visitEvent.name(); }
+    QString patientEventName() const { return m_patientEvent.name(); }
+    QStringList registeredNames() const { return m_events.names(); }
     const std::shared_ptr<modShared::SessionSink<tavVPOV>> &sessionSink() const { return m_sessionSink; }
 
     QLabel *AppIcon = nullptr;
@@ -98,8 +100,6 @@ protected:
 
 private:
     void SetupGrid();
-    void registerEvent(const QString &Name);
-    void unregisterEvent(const QString &Name);
     void SaveSelection();
     void RestoreSelection();
     void ActivateInHost();
@@ -120,16 +120,14 @@ private:
 
     bool m_bHideButtons = false;
     bool m_bTerminated = false;
-    int m_lRegisteredVisitIEN = 0;
-    QString m_sVisitEventName;
-    int m_lRegisteredDFN = 0;
-    QString m_sPatientEventName;
     QString m_sSelectedKey;
     int m_lSortColumn = 0;
     qint16 m_iSortOrder = 0;
 
-    QStringList m_registered; // names registered with the session, each once
     std::shared_ptr<modShared::SessionSink<tavVPOV>> m_sessionSink;
+    modShared::EventRegistrations m_events;
+    modShared::ContextEventNames m_visitEvent;   // "VISIT.<visit>.POV"
+    modShared::ContextEventNames m_patientEvent; // "TKC.<DFN>.VST"
     std::shared_ptr<modShared::PatientSink<tavVPOV>> m_patientSink;
     std::shared_ptr<modShared::EncounterSink<tavVPOV>> m_encounterSink;
     zv::com::EventConnection m_patientEvents;
