@@ -1,5 +1,6 @@
 #include "Objects/tavVcpt/tavVCPT.h"
 
+#include "Objects/shared/GridColumn.h"
 #include "Objects/shared/VPovRecord.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/FormText.h"
@@ -25,29 +26,31 @@ using namespace modShared;
 namespace {
 
 const QString module = QStringLiteral("tavVCPT");
-const QString refreshEvent = QStringLiteral("REFRESH");
-// The patient's names, after "TKC.<DFN>.".
-const QStringList patientNames{QStringLiteral("CPT"), QStringLiteral("PRC"), QStringLiteral("TC")};
-
-struct ColumnSpec
-{
-    const char *title;
-    int width; // twips; -1 keeps the grid's default
-    Qt::Alignment alignment;
-};
 
 constexpr Qt::Alignment centred = Qt::AlignCenter;
 constexpr Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
-constexpr Qt::Alignment general = {};
 
-const ColumnSpec columns[tavVCPT::ColumnCount] = {
-    {"Code", 700, centred},         {"Narrative", 2000, left},      {"Qty", 800, centred},
-    {"Diagnosis", 1000, general},   {"Prim", 500, centred},         {"Modifier 1", 1000, general},
-    {"Modifier 2", 1000, general},  {"Provider", 2000, general},    {"CPT Name", 2000, general},
-    {"Facility", 0, general},       {"Visit Date", 1000, general},  {"V CPT IEN", -1, general},
-    {"Visit IEN", -1, general},     {"CPT IEN", -1, general},       {"Mod1 IEN", -1, general},
-    {"Mod2 IEN", -1, general},      {"Trans Code IEN", -1, general}, {"ICD0 IEN", -1, general},
-    {"V File Type", -1, general},   {"Visit Locked", -1, general},
+const modShared::GridColumn columns[tavVCPT::ColumnCount] = {
+    {QStringLiteral("Code"), 700, centred},
+    {QStringLiteral("Narrative"), 2000, left},
+    {QStringLiteral("Qty"), 800, centred},
+    {QStringLiteral("Diagnosis"), 1000},
+    {QStringLiteral("Prim"), 500, centred},
+    {QStringLiteral("Modifier 1"), 1000},
+    {QStringLiteral("Modifier 2"), 1000},
+    {QStringLiteral("Provider"), 2000},
+    {QStringLiteral("CPT Name"), 2000},
+    {QStringLiteral("Facility")}, // shown, but 0 wide (below)
+    {QStringLiteral("Visit Date"), 1000, {}, false, true},
+    {QStringLiteral("V CPT IEN"), 0, {}, true},
+    {QStringLiteral("Visit IEN"), 0, {}, true},
+    {QStringLiteral("CPT IEN"), 0, {}, true},
+    {QStringLiteral("Mod1 IEN"), 0, {}, true},
+    {QStringLiteral("Mod2 IEN"), 0, {}, true},
+    {QStringLiteral("Trans Code IEN"), 0, {}, true},
+    {QStringLiteral("ICD0 IEN"), 0, {}, true},
+    {QStringLiteral("V File Type"), 0, {}, true},
+    {QStringLiteral("Visit Locked"), 0, {}, true},
 };
 
 QPushButton *commandButton(QWidget *parent, int index, const char *caption)
@@ -71,6 +74,10 @@ QAction *menuItem(QMenu *menu, const QString &name, const char *caption)
 
 tavVCPT::tavVCPT(QWidget *parent)
     : QWidget(parent)
+    , m_sessionSink(std::make_shared<SessionSink<tavVCPT>>(this))
+    , m_patientSink(std::make_shared<PatientSink<tavVCPT>>(this))
+    , m_encounterSink(std::make_shared<EncounterSink<tavVCPT>>(this))
+    , m_patientNames(m_events, QStringLiteral("TKC."), {QStringLiteral("CPT"), QStringLiteral("PRC"), QStringLiteral("TC")})
 {
     setObjectName(QStringLiteral("tavVCPT"));
 
@@ -150,9 +157,6 @@ tavVCPT::~tavVCPT()
 
 void tavVCPT::Initialize()
 {
-    m_sessionSink = std::make_shared<SessionSink<tavVCPT>>(this);
-    m_patientSink = std::make_shared<PatientSink<tavVCPT>>(this);
-    m_encounterSink = std::make_shared<EncounterSink<tavVCPT>>(this);
     try {
         InitObjects(true);
         m_bObjectsHeld = true;
@@ -189,21 +193,8 @@ void tavVCPT::readCodeSetFlags()
 void tavVCPT::SetupGrid()
 {
     try {
-        fgData->clear();
-        fgData->setFixedCols(0);
-        fgData->setCols(ColumnCount);
-        fgData->setRows(1);
-        for (int c = 0; c < ColumnCount; ++c) {
-            fgData->setHeader(c, QString::fromLatin1(columns[c].title));
-            if (columns[c].width >= 0)
-                fgData->setColWidth(c, columns[c].width);
-            if (columns[c].alignment)
-                fgData->setColAlignment(c, columns[c].alignment);
-            if (c > ColVisitDate)
-                fgData->setColHidden(c, true);
-        }
-        fgData->setColDataType(ColVisitDate, zv::grid::DataType::Date);
-        fgData->setHeaderSort(true);
+        SetUpGridColumns(*fgData, columns);
+        fgData->setColWidth(ColFacility, 0);
     } catch (...) {
         ReportError(module, QStringLiteral("SetupGrid"));
     }
@@ -217,7 +208,7 @@ void tavVCPT::Show()
         m_bIsShown = true;
         PatientCommitted();
         LoadGrid();
-        registerEvent(refreshEvent);
+        m_events.add(RefreshEvent);
     } catch (...) {
         ReportError(module, QStringLiteral("UserControl_Show"));
     }
@@ -234,21 +225,6 @@ void tavVCPT::setProcedureFormOpeners(AddOpener Add, EditOpener Edit)
 {
     m_addForm = Add ? std::move(Add) : AddOpener(AddProcedureForm);
     m_editForm = Edit ? std::move(Edit) : EditOpener(EditProcedureForm);
-}
-
-void tavVCPT::registerEvent(const QString &Name)
-{
-    if (!HostSession || m_registered.contains(Name))
-        return;
-    HostSession->RegisterEvent(Name, m_sessionSink);
-    m_registered << Name;
-}
-
-void tavVCPT::unregisterEvent(const QString &Name)
-{
-    if (!m_registered.removeOne(Name) || !HostSession)
-        return;
-    HostSession->UnregisterEvent(Name, m_sessionSink);
 }
 
 void tavVCPT::loadDiagnosisNames(int Visit)
@@ -343,18 +319,8 @@ void tavVCPT::PatientCommitted()
     if (m_bTerminated || !m_bIsShown)
         return;
     try {
-        if (!m_sEventPrefix.isEmpty()) {
-            for (const QString &name : patientNames)
-                unregisterEvent(m_sEventPrefix + name);
-        }
-        const int dfn = HostPatient ? HostPatient->DFN() : 0;
-        if (dfn == 0) {
-            m_sEventPrefix.clear();
-            return;
-        }
-        m_sEventPrefix = QStringLiteral("TKC.%1.").arg(dfn);
-        for (const QString &name : patientNames)
-            registerEvent(m_sEventPrefix + name);
+        // The list itself comes with the encounter's change.
+        m_patientNames.follow(HostPatient ? HostPatient->DFN() : 0);
     } catch (...) {
         ReportError(module, QStringLiteral("ILYS_PatientEvents_Committed"));
     }
@@ -371,9 +337,9 @@ void tavVCPT::EventCallback(const QString &EventType, const QString &)
     if (m_bTerminated)
         return;
     try {
-        // Without a patient there is no prefix, and "" would match every event.
-        const bool patientEvent = !m_sEventPrefix.isEmpty() && StartsWith(EventType, m_sEventPrefix, false);
-        if (patientEvent || StartsWith(EventType, refreshEvent, false))
+        // Any name of the patient counts, not only the three registered; without a patient
+        // there is no prefix to match.
+        if (m_patientNames.hasPrefix(EventType) || IsRefreshEvent(EventType))
             RefreshGrid();
     } catch (...) {
         ReportError(module, QStringLiteral("ILYS_SessionEvents_EventCallback"));
@@ -495,14 +461,11 @@ void tavVCPT::Terminate()
     m_bTerminated = true;
     // Every name this control registered goes, so the session holds nothing of a control
     // that is gone.
-    for (const QString &name : QStringList(m_registered)) {
-        try {
-            unregisterEvent(name);
-        } catch (...) {
-        }
+    m_events.removeAll();
+    try {
+        m_patientNames.follow(0);
+    } catch (...) {
     }
-    m_registered.clear();
-    m_sEventPrefix.clear();
     try {
         m_patientEvents.disconnect();
     } catch (...) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Objects/shared/ContextEventNames.h"
 #include "Objects/shared/ControlSinks.h"
+#include "Objects/shared/EventRegistrations.h"
 #include "Objects/tavVcpt/forms/ProcedureForm.h"
 #include "platform/com/EventConnection.h"
 
@@ -78,9 +80,7 @@ public:
 
     void setProcedureFormOpeners(AddOpener Add, EditOpener Edit);
     const CodeSetFlags &codeSetFlags() const { return m_codeSetFlags; }
-    QString eventPrefix() const { return m_sEventPrefix; }
-    bool isShown() const { return m_bIsShown; }
-    QStringList registeredNames() const { return m_registered; }
+    QString eventPrefix() const { return m_patientNames.prefix(); }
     const std::shared_ptr<modShared::SessionSink<tavVCPT>> &sessionSink() const { return m_sessionSink; }
     // The row under the current row's cells, as the entry form reads it.
     VCptRecord currentRecord() const;
@@ -104,8 +104,6 @@ private:
     void SetupGrid();
     void readCodeSetFlags();
     void loadDiagnosisNames(int Visit);
-    void registerEvent(const QString &Name);
-    void unregisterEvent(const QString &Name);
     void SaveSelection();
     void RestoreSelection();
     void fgData_MouseUp(Qt::MouseButton Button, int Row);
@@ -120,7 +118,6 @@ private:
     bool m_bIsShown = false;
     bool m_bTerminated = false;
     bool m_bObjectsHeld = false; // this control's count of the host objects
-    QString m_sEventPrefix;
     QString m_sSelectedKey;
     int m_lSortColumn = 0;
     qint16 m_iSortOrder = 0;
@@ -128,10 +125,12 @@ private:
     AddOpener m_addForm = AddProcedureForm;
     EditOpener m_editForm = EditProcedureForm;
 
-    QStringList m_registered; // names registered with the session, each once
     std::shared_ptr<modShared::SessionSink<tavVCPT>> m_sessionSink;
     std::shared_ptr<modShared::PatientSink<tavVCPT>> m_patientSink;
     std::shared_ptr<modShared::EncounterSink<tavVCPT>> m_encounterSink;
+    modShared::EventRegistrations m_events{m_sessionSink};
+    // "TKC.<DFN>." + CPT, PRC and TC while a patient is selected.
+    modShared::ContextEventNames m_patientNames;
     zv::com::EventConnection m_patientEvents;
     zv::com::EventConnection m_encounterEvents;
 };
