@@ -3,6 +3,7 @@
 #include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/AsyncQueryPanel.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/PickListParts.h"
 #include "Objects/shared/forms/frmAddCategory.h"
@@ -16,7 +17,6 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
-#include "platform/ui/Timer.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -30,7 +30,6 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -46,7 +45,6 @@ const QString module = QStringLiteral("frmManageCPT");
 const QString routine = QStringLiteral("TAVCPTPR");
 const QString exchangeFilter = QStringLiteral("SuperBills (*.zgs)");
 const QString exchangeSuffix = QStringLiteral("zgs");
-constexpr int QuerySteps = 20;
 constexpr int NarrativeLimit = 240;
 
 QPushButton *newButton(QWidget *parent, const char *name, const char *caption, const char *tip)
@@ -125,26 +123,24 @@ frmManageCPT::frmManageCPT(QWidget *parent)
 
     fraAssoc = new QGroupBox(QStringLiteral("Associations"), splitter);
     fraAssoc->setObjectName(QStringLiteral("fraAssoc"));
-    fraAsync = new QFrame(fraAssoc);
-    fraAsync->setObjectName(QStringLiteral("fraAsync"));
-    fraAsync->setFrameShape(QFrame::NoFrame);
-    lblQuery = new QLabel(QStringLiteral("Active Query:"), fraAsync);
-    lblQuery->setObjectName(QStringLiteral("lbl(0)"));
-    ProgressBar1 = new QProgressBar(fraAsync);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setRange(0, QuerySteps);
-    ProgressBar1->setTextVisible(false);
-    cmdCancel = newButton(fraAsync, "cmdCancel", "&Cancel", "");
-    fraAsync->hide();
+    m_queryPanel = new AsyncQueryPanel({.frame = "fraAsync",
+                                        .label = "lbl(0)",
+                                        .caption = "Active Query:",
+                                        .progressBar = "ProgressBar1",
+                                        .cancelButton = "cmdCancel"},
+                                       cmdQuery, fraAssoc);
+    m_queryPanel->layout()->setContentsMargins(0, 0, 0, 0);
+    fraAsync = m_queryPanel;
+    lblQuery = m_queryPanel->label();
+    ProgressBar1 = m_queryPanel->progressBar();
+    cmdCancel = m_queryPanel->cancelButton();
+    tmrQuery = m_queryPanel->timer();
     fgAssoc = new zv::grid::Grid(fraAssoc);
     fgAssoc->setObjectName(QStringLiteral("fgAssoc"));
     fgAssoc->setEditable(false);
     fgAssoc->setSelectionBehavior(QAbstractItemView::SelectRows);
     fgAssoc->setWordWrap(true);
     fgAssoc->horizontalHeader()->setStretchLastSection(false);
-    tmrQuery = new zv::ui::Timer(this);
-    tmrQuery->setObjectName(QStringLiteral("tmrQuery"));
-    tmrQuery->setInterval(0);
 
     auto *top = new QHBoxLayout;
     top->addWidget(lblBill);
@@ -160,11 +156,6 @@ frmManageCPT::frmManageCPT(QWidget *parent)
     auto *items = new QHBoxLayout(fraItems);
     items->addWidget(fgItems, 1);
     items->addWidget(fraButtons);
-    auto *query = new QHBoxLayout(fraAsync);
-    query->setContentsMargins(0, 0, 0, 0);
-    query->addWidget(lblQuery);
-    query->addWidget(ProgressBar1, 1);
-    query->addWidget(cmdCancel);
     auto *assoc = new QVBoxLayout(fraAssoc);
     assoc->addWidget(fraAsync);
     assoc->addWidget(fgAssoc, 1);
@@ -202,8 +193,11 @@ frmManageCPT::frmManageCPT(QWidget *parent)
     connect(cmdImport, &QPushButton::clicked, this, guarded([this](bool) { cmdImport_Click(); }));
     connect(cmdExport, &QPushButton::clicked, this, guarded([this](bool) { cmdExport_Click(); }));
     connect(cmdExit, &QPushButton::clicked, this, &frmManageCPT::reject);
-    connect(cmdCancel, &QPushButton::clicked, this, guarded([this](bool) { cmdCancel_Click(); }));
-    connect(tmrQuery, &zv::ui::Timer::timeout, this, guarded([this] { tmrQuery_Timer(); }));
+    connect(m_queryPanel, &AsyncQueryPanel::targetDue, this, guarded([this](int target) {
+                // Only while the query's super-bill is still the one to show.
+                if (target == m_iDefaultCat)
+                    LoadCats();
+            }));
     connect(fgItems, &zv::grid::Grid::currentCellChanged, this, guarded([this](int, int) {
                 if (!m_bSuppressEvents)
                     LoadAssoc();
@@ -226,20 +220,19 @@ frmManageCPT::frmManageCPT(QWidget *parent)
 
 frmManageCPT::~frmManageCPT()
 {
-    tmrQuery->stop();
+    m_queryPanel->cancel();
+}
+
+frmFilter2 *frmManageCPT::runningQuery() const
+{
+    return static_cast<frmFilter2 *>(m_queryPanel->query());
 }
 
 void frmManageCPT::done(int result)
 {
     // Closing ends what this window started: a query still running has nobody left to report
     // to, and its own dialogs still open go with it.
-    if (m_filter) {
-        zv::ui::guard([this] { m_filter->AbortAsync(); });
-        m_filter.reset();
-    }
-    tmrQuery->stop();
-    fraAsync->hide();
-    cmdQuery->setEnabled(true);
+    m_queryPanel->cancel();
     for (QDialog *child : findChildren<QDialog *>()) {
         if (child->isVisible())
             child->reject();
@@ -628,63 +621,22 @@ void frmManageCPT::cmdQuery_Click()
     try {
         if (cboCategory->currentIndex() < 0)
             throw zv::Error(QStringLiteral("No super-bill is selected."));
-        m_filter = std::make_unique<frmFilter2>(this);
-        m_filter->m_iTo = currentCat();
-        m_filter->m_bUseAsync = true;
-        QPointer<frmManageCPT> self(this);
-        zv::ui::runModal(*m_filter);
-        if (!self || !m_filter)
+        frmFilter2 *filter = m_queryPanel->hold<frmFilter2>(this, currentCat());
+        if (!m_queryPanel->runHeld())
             return;
-        if (m_filter->m_bCloned && m_filter->cboTo->currentIndex() == cboCategory->currentIndex())
+        if (filter->m_bCloned && filter->cboTo->currentIndex() == cboCategory->currentIndex())
             LoadPx();
-        if (!m_filter->m_bAsync) {
-            m_filter.reset();
-            cmdQuery->setEnabled(true);
+        if (!filter->m_bAsync) {
+            m_queryPanel->release();
             return;
         }
-        ProgressBar1->setValue(0);
-        fraAsync->show();
-        tmrQuery->start(1000);
-        cmdQuery->setEnabled(false);
-        m_iDefaultCat = m_lQueryCat = m_filter->m_iTo;
+        m_iDefaultCat = filter->m_iTo;
+        m_queryPanel->start(filter->m_iTo);
         LoadCats();
     } catch (...) {
-        if (m_filter && !m_filter->m_bAsync)
-            m_filter.reset();
+        m_queryPanel->release();
         ReportError(module, QStringLiteral("cmdQuery_Click"));
     }
-}
-
-void frmManageCPT::tmrQuery_Timer()
-{
-    if (ProgressBar1->value() + 1 < ProgressBar1->maximum()) {
-        ProgressBar1->setValue(ProgressBar1->value() + 1);
-    } else {
-        ProgressBar1->setValue(0);
-        if (m_lQueryCat == m_iDefaultCat)
-            LoadCats();
-    }
-    if (!m_filter || m_filter->m_bCloned) {
-        endQuery();
-        if (m_lQueryCat == m_iDefaultCat)
-            LoadCats();
-    }
-}
-
-void frmManageCPT::cmdCancel_Click()
-{
-    if (m_filter)
-        m_filter->AbortAsync();
-    endQuery();
-}
-
-void frmManageCPT::endQuery()
-{
-    fraAsync->hide();
-    tmrQuery->stop();
-    tmrQuery->setInterval(0);
-    cmdQuery->setEnabled(true);
-    m_filter.reset();
 }
 
 void frmManageCPT::cmdExport_Click()

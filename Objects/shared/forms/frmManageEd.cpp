@@ -3,6 +3,7 @@
 #include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/AsyncQueryPanel.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/PickListExportFile.h"
 #include "Objects/shared/forms/PickListParts.h"
@@ -15,7 +16,6 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
-#include "platform/ui/Timer.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -25,7 +25,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -38,7 +37,6 @@ const QString module = QStringLiteral("frmManageEd");
 const QString routine = QStringLiteral("TAVEDTPR");
 const QString exchangeFilter = QStringLiteral("Ed Topic Pick Lists (*.zge)");
 const QString exchangeSuffix = QStringLiteral("zge");
-constexpr int QuerySteps = 20;
 
 QPushButton *newButton(QWidget *parent, const char *name, const char *caption, const char *tip)
 {
@@ -95,20 +93,18 @@ frmManageEd::frmManageEd(QWidget *parent)
     cmdImport = newButton(fraItems, "cmdImport", "&Import", "Import Items from a Saved Pick List");
     cmdExport = newButton(fraItems, "cmdExport", "&Export", "Save the Pick List Items to a File");
 
-    fraQuery = new QFrame(this);
-    fraQuery->setObjectName(QStringLiteral("fraQuery"));
-    fraQuery->setFrameShape(QFrame::StyledPanel);
-    lblQuery = new QLabel(QStringLiteral("Active Query"), fraQuery);
-    lblQuery->setObjectName(QStringLiteral("lblQuery"));
-    prgQuery = new QProgressBar(fraQuery);
-    prgQuery->setObjectName(QStringLiteral("prgQuery"));
-    prgQuery->setRange(0, QuerySteps);
-    prgQuery->setTextVisible(false);
-    cmdCancelQuery = newButton(fraQuery, "cmdCancelQuery", "&Cancel", "");
-    fraQuery->hide();
-    tmrQuery = new zv::ui::Timer(this);
-    tmrQuery->setObjectName(QStringLiteral("tmrQuery"));
-    tmrQuery->setInterval(1000);
+    m_queryPanel = new AsyncQueryPanel({.frame = "fraQuery",
+                                        .label = "lblQuery",
+                                        .caption = "Active Query",
+                                        .progressBar = "prgQuery",
+                                        .cancelButton = "cmdCancelQuery"},
+                                       cmdQuery, this);
+    m_queryPanel->setFrameShape(QFrame::StyledPanel);
+    fraQuery = m_queryPanel;
+    lblQuery = m_queryPanel->label();
+    prgQuery = m_queryPanel->progressBar();
+    cmdCancelQuery = m_queryPanel->cancelButton();
+    tmrQuery = m_queryPanel->timer();
 
     auto *top = new QHBoxLayout;
     top->addWidget(lblCat);
@@ -121,10 +117,6 @@ frmManageEd::frmManageEd(QWidget *parent)
     auto *items = new QHBoxLayout(fraItems);
     items->addWidget(fgItems, 1);
     items->addLayout(buttons);
-    auto *query = new QHBoxLayout(fraQuery);
-    query->addWidget(lblQuery);
-    query->addWidget(prgQuery, 1);
-    query->addWidget(cmdCancelQuery);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(fraItems, 1);
@@ -154,27 +146,28 @@ frmManageEd::frmManageEd(QWidget *parent)
     connect(cmdFreq, &QPushButton::clicked, this, guarded([this](bool) { cmdFreq_Click(); }));
     connect(cmdImport, &QPushButton::clicked, this, guarded([this](bool) { cmdImport_Click(); }));
     connect(cmdExport, &QPushButton::clicked, this, guarded([this](bool) { cmdExport_Click(); }));
-    connect(cmdCancelQuery, &QPushButton::clicked, this, guarded([this](bool) { cmdCancelQuery_Click(); }));
-    connect(tmrQuery, &zv::ui::Timer::timeout, this, guarded([this] { tmrQuery_Timer(); }));
+    connect(m_queryPanel, &AsyncQueryPanel::targetDue, this, guarded([this](int target) {
+                // Only while the query's list is still the one to show.
+                if (target == m_iDefaultCat)
+                    LoadCats();
+            }));
     fgItems->installEventFilter(this);
 }
 
 frmManageEd::~frmManageEd()
 {
-    // m_filter goes with this form and abandons its call; the timer is a child.
-    tmrQuery->stop();
+    m_queryPanel->cancel();
+}
+
+frmFilter *frmManageEd::runningQuery() const
+{
+    return m_queryPanel->query();
 }
 
 void frmManageEd::done(int result)
 {
     // A query still running has nobody left to show its end to.
-    if (m_filter) {
-        zv::ui::guard([this] { m_filter->AbortAsync(); });
-        m_filter.reset();
-    }
-    tmrQuery->stop();
-    fraQuery->hide();
-    cmdQuery->setEnabled(true);
+    m_queryPanel->cancel();
     QDialog::done(result);
 }
 
@@ -453,64 +446,27 @@ void frmManageEd::cmdEditCat_Click()
 void frmManageEd::cmdQuery_Click()
 {
     try {
-        m_filter = std::make_unique<frmFilter>(this);
-        m_filter->m_sRpcRoutine = routine;
-        m_filter->m_iTo = currentCat();
-        m_filter->m_bUseAsync = true;
-        zv::ui::runModal(*m_filter);
-        if (m_filter->m_bAsync) {
-            prgQuery->setValue(0);
-            fraQuery->show();
-            tmrQuery->start();
-            cmdQuery->setEnabled(false);
-            m_iDefaultCat = m_queryTarget = m_filter->m_iTo;
+        frmFilter *filter = m_queryPanel->hold<frmFilter>(this, currentCat());
+        filter->m_sRpcRoutine = routine;
+        if (!m_queryPanel->runHeld())
+            return;
+        if (filter->m_bAsync) {
+            m_iDefaultCat = filter->m_iTo;
+            m_queryPanel->start(filter->m_iTo);
             LoadCats();
             return;
         }
-        const bool ended = m_filter->m_bCloned;
-        const int target = m_filter->m_iTo;
-        m_filter.reset();
-        cmdQuery->setEnabled(true);
+        const bool ended = filter->m_bCloned;
+        const int target = filter->m_iTo;
+        m_queryPanel->release();
         if (ended && target == currentCat()) {
             repaint();
             LoadGrid();
         }
     } catch (...) {
-        if (m_filter && !m_filter->m_bAsync)
-            m_filter.reset();
+        m_queryPanel->release();
         ReportError(module, QStringLiteral("cmdQuery_Click"));
     }
-}
-
-void frmManageEd::tmrQuery_Timer()
-{
-    if (prgQuery->value() < prgQuery->maximum() - 1) {
-        prgQuery->setValue(prgQuery->value() + 1);
-    } else {
-        prgQuery->setValue(0);
-        if (m_queryTarget == m_iDefaultCat)
-            LoadCats();
-    }
-    if (!m_filter || m_filter->m_bCloned) {
-        endQuery();
-        if (m_queryTarget == m_iDefaultCat)
-            LoadCats();
-    }
-}
-
-void frmManageEd::cmdCancelQuery_Click()
-{
-    if (m_filter)
-        m_filter->AbortAsync();
-    endQuery();
-}
-
-void frmManageEd::endQuery()
-{
-    fraQuery->hide();
-    tmrQuery->stop();
-    cmdQuery->setEnabled(true);
-    m_filter.reset();
 }
 
 void frmManageEd::cmdExport_Click()
