@@ -279,8 +279,7 @@ int frmManageCPT::currentCat() const
 
 int frmManageCPT::currentRow() const
 {
-    const int row = fgItems->row();
-    return fgItems->isDataRow(row) ? row : -1;
+    return pickLists::CurrentItemRow(fgItems);
 }
 
 void frmManageCPT::SetupGrid()
@@ -478,11 +477,7 @@ void frmManageCPT::fgItems_Click()
 
 void frmManageCPT::selectItem(const QString &ItemIen)
 {
-    const int row = ItemIen.isEmpty() ? -1 : fgItems->findRow(ItemIen, ColItemIen);
-    fgItems->selectNone();
-    fgItems->setRow(row > 0 ? row : -1);
-    if (row > 0)
-        fgItems->showRow(row);
+    pickLists::SelectItem(fgItems, ItemIen, ColItemIen);
 }
 
 void frmManageCPT::cmdAdd_Click()
@@ -517,26 +512,8 @@ void frmManageCPT::cmdAdd_Click()
 void frmManageCPT::cmdDelete_Click()
 {
     try {
-        if (currentRow() < 0) {
-            WarningBox(QStringLiteral("You must first select the pick list entry that you wish to delete."),
-                       QStringLiteral("Select Entry"));
-            return;
-        }
-        if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the selected entries?"), QStringLiteral("Delete Entries?")))
-            return;
-        QList<int> rows = fgItems->selectedRows();
-        if (rows.isEmpty())
-            rows << currentRow();
-        const QString cat = QString::number(currentCat());
-        for (int row : rows) {
-            const RpcReply reply = RunRPCReply(routine + QStringLiteral(" SETITEM"),
-                                               cat + caret + fgItems->textMatrix(row, ColCptIen) + QStringLiteral("^^1^^^^")
-                                                   + fgItems->textMatrix(row, ColItemIen));
-            // The first refusal or failed call ends the deleting; the rest stay.
-            if (reply.failed || CheckRPCError(reply.text, QString()))
-                break;
-        }
-        LoadPx();
+        if (pickLists::DeleteSelectedItems(fgItems, routine, currentCat(), ColCptIen, ColItemIen))
+            LoadPx();
     } catch (...) {
         ReportError(module, QStringLiteral("cmdDelete_Click"));
     }

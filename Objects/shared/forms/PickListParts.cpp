@@ -1,6 +1,8 @@
 #include "Objects/shared/forms/PickListParts.h"
 
+#include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
+#include "platform/grid/Grid.h"
 
 namespace modShared::pickLists {
 
@@ -21,6 +23,46 @@ bool ReadIen(const QString &Text, int &Ien)
     if (ok)
         Ien = value;
     return ok;
+}
+
+int CurrentItemRow(const zv::grid::Grid *Items)
+{
+    const int row = Items->row();
+    return Items->isDataRow(row) ? row : -1;
+}
+
+void SelectItem(zv::grid::Grid *Items, const QString &ItemIen, int ItemCol)
+{
+    const int row = ItemIen.isEmpty() ? -1 : Items->findRow(ItemIen, ItemCol);
+    Items->selectNone();
+    Items->setRow(row > 0 ? row : -1);
+    if (row > 0)
+        Items->showRow(row);
+}
+
+bool DeleteSelectedItems(zv::grid::Grid *Items, const QString &Routine, int Cat, int RecordCol, int ItemCol)
+{
+    const int current = CurrentItemRow(Items);
+    if (current < 0) {
+        WarningBox(QStringLiteral("You must first select the pick list entry that you wish to delete."),
+                   QStringLiteral("Select Entry"));
+        return false;
+    }
+    if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the selected entries?"), QStringLiteral("Delete Entries?")))
+        return false;
+    QList<int> rows = Items->selectedRows();
+    if (rows.isEmpty())
+        rows << current;
+    const QString cat = QString::number(Cat);
+    for (int row : rows) {
+        const RpcReply reply = RunRPCReply(Routine + QStringLiteral(" SETITEM"),
+                                           cat + QLatin1Char('^') + Items->textMatrix(row, RecordCol)
+                                               + QStringLiteral("^^1^^^^") + Items->textMatrix(row, ItemCol));
+        // The first refusal or failed call ends the deleting; the rest stay.
+        if (reply.failed || CheckRPCError(reply.text, QString()))
+            break;
+    }
+    return true;
 }
 
 } // namespace modShared::pickLists

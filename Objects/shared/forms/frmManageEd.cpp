@@ -208,8 +208,7 @@ int frmManageEd::currentCat() const
 
 int frmManageEd::currentRow() const
 {
-    const int row = fgItems->row();
-    return fgItems->isDataRow(row) ? row : -1;
+    return pickLists::CurrentItemRow(fgItems);
 }
 
 void frmManageEd::LoadCats()
@@ -322,11 +321,7 @@ void frmManageEd::LoadGrid()
 
 void frmManageEd::selectItem(const QString &ItemIen)
 {
-    const int row = ItemIen.isEmpty() ? -1 : fgItems->findRow(ItemIen, ColItemIen);
-    fgItems->selectNone();
-    fgItems->setRow(row > 0 ? row : -1);
-    if (row > 0)
-        fgItems->showRow(row);
+    pickLists::SelectItem(fgItems, ItemIen, ColItemIen);
 }
 
 void frmManageEd::cmdAdd_Click()
@@ -352,25 +347,8 @@ void frmManageEd::cmdAdd_Click()
 void frmManageEd::cmdDelete_Click()
 {
     try {
-        if (currentRow() < 0) {
-            WarningBox(QStringLiteral("You must first select the pick list entry that you wish to delete."),
-                       QStringLiteral("Select Entry"));
-            return;
-        }
-        if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the selected entries?"), QStringLiteral("Delete Entries?")))
-            return;
-        QList<int> rows = fgItems->selectedRows();
-        if (rows.isEmpty())
-            rows << currentRow();
-        const QString cat = QString::number(currentCat());
-        for (int row : rows) {
-            const RpcReply reply = RunRPCReply(routine + QStringLiteral(" SETITEM"),
-                                               cat + caret + fgItems->textMatrix(row, ColEdtIen) + QStringLiteral("^^1^^^^")
-                                                   + fgItems->textMatrix(row, ColItemIen));
-            if (reply.failed || CheckRPCError(reply.text, QString()))
-                break;
-        }
-        LoadGrid();
+        if (pickLists::DeleteSelectedItems(fgItems, routine, currentCat(), ColEdtIen, ColItemIen))
+            LoadGrid();
     } catch (...) {
         ReportError(module, QStringLiteral("cmdDelete_Click"));
     }
