@@ -1,6 +1,5 @@
 #include "Objects/tavItems/SuperBillFile.h"
 
-#include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/PickListExportFile.h"
 #include "platform/grid/TabText.h"
 
@@ -44,12 +43,7 @@ bool Read(const QString &FileName, QList<QStringList> &Lines, QString *Error)
 
 QString ProposedName(const QString &FileName)
 {
-    const qsizetype folder = std::max(FileName.lastIndexOf(QLatin1Char('\\')), FileName.lastIndexOf(QLatin1Char('/')));
-    QString name = FileName.mid(folder + 1);
-    const qsizetype extension = name.indexOf(QStringLiteral(".zgs"));
-    if (extension >= 0)
-        name.truncate(extension);
-    return modShared::ProperCase(name);
+    return modShared::PickListExportFile::ProposedName(FileName, QStringLiteral(".zgs"));
 }
 
 } // namespace KepTavItems::SuperBillFile

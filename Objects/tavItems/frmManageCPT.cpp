@@ -32,7 +32,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace KepTavItems {
@@ -54,11 +53,6 @@ QPushButton *newButton(QWidget *parent, const char *name, const char *caption, c
     b->setToolTip(QString::fromLatin1(tip));
     b->setAutoDefault(false);
     return b;
-}
-
-QString exchangeFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 // The unit charge as the column shows it ("$.00"); a text that is no number stays as it is.
@@ -646,18 +640,11 @@ void frmManageCPT::cmdExport_Click()
             lines << cells;
         }
 
-        zv::ui::FileRequest request;
-        request.mode = zv::ui::FileRequest::Save;
-        request.caption = QStringLiteral("Export SuperBill");
-        request.directory = exchangeFolder();
-        request.filter = exchangeFilter;
-        request.defaultSuffix = exchangeSuffix;
-        request.confirmOverwrite = false; // asked below, the same way in every environment
-        request.parent = this;
-        const QStringList files = zv::ui::prompts().chooseFiles(request);
-        if (files.isEmpty() || files.first().isEmpty())
+        // Replacing a file is asked below, the same way in every environment.
+        QString fileName = pickLists::ChooseExchangeFile(this, zv::ui::FileRequest::Save, QStringLiteral("Export SuperBill"),
+                                                         exchangeFilter, exchangeSuffix, false);
+        if (fileName.isEmpty())
             return;
-        QString fileName = files.first();
         if (QFileInfo(fileName).suffix().isEmpty())
             fileName += QStringLiteral(".") + exchangeSuffix;
         if (QFileInfo::exists(fileName)
@@ -678,17 +665,10 @@ void frmManageCPT::cmdExport_Click()
 void frmManageCPT::cmdImport_Click()
 {
     try {
-        zv::ui::FileRequest request;
-        request.mode = zv::ui::FileRequest::Open;
-        request.caption = QStringLiteral("Import SuperBill");
-        request.directory = exchangeFolder();
-        request.filter = exchangeFilter;
-        request.defaultSuffix = exchangeSuffix;
-        request.parent = this;
-        const QStringList files = zv::ui::prompts().chooseFiles(request);
-        if (files.isEmpty() || files.first().isEmpty())
+        const QString fileName = pickLists::ChooseExchangeFile(this, zv::ui::FileRequest::Open, QStringLiteral("Import SuperBill"),
+                                                               exchangeFilter, exchangeSuffix, true);
+        if (fileName.isEmpty())
             return;
-        const QString fileName = files.first();
         // Read and checked before anything is made on the server: a file that cannot be read,
         // or is no super-bill file, adds no super-bill.
         QList<QStringList> lines;

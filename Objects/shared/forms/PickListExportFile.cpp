@@ -1,9 +1,12 @@
 #include "Objects/shared/forms/PickListExportFile.h"
 
+#include "Objects/shared/forms/FormText.h"
 #include "platform/grid/TabText.h"
 
 #include <QFile>
 #include <QSaveFile>
+
+#include <algorithm>
 
 namespace modShared::PickListExportFile {
 namespace {
@@ -47,6 +50,16 @@ bool Read(const QString &FileName, QList<QStringList> &Lines, QString *Error)
         Lines << row.split(QLatin1Char('\t'));
     }
     return true;
+}
+
+QString ProposedName(const QString &FileName, const QString &Extension)
+{
+    const qsizetype folder = std::max(FileName.lastIndexOf(QLatin1Char('\\')), FileName.lastIndexOf(QLatin1Char('/')));
+    QString name = FileName.mid(folder + 1);
+    const qsizetype extension = name.indexOf(Extension);
+    if (extension >= 0)
+        name.truncate(extension);
+    return ProperCase(name);
 }
 
 bool ReadText(const QString &FileName, QString &Text, QString *Error)

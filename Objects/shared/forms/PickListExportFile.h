@@ -14,7 +14,10 @@ bool Write(const QString &FileName, const QList<QStringList> &Lines, QString *Er
 // False, with the reason in *Error, when the file cannot be read.
 bool Read(const QString &FileName, QList<QStringList> &Lines, QString *Error);
 
-// What every kind of exchange file is read and written with.
+// What every kind of exchange file shares.
+// The name a new pick list takes from a file: the name after the folder, cut before the first
+// Extension (exact case), in proper case.
+QString ProposedName(const QString &FileName, const QString &Extension);
 // The whole file as text: UTF-8, or Windows-1252 when it is no valid UTF-8. False, with the
 // reason in *Error, when the file cannot be read.
 bool ReadText(const QString &FileName, QString &Text, QString *Error);

@@ -4,6 +4,8 @@
 #include "Objects/shared/SharedState.h"
 #include "platform/grid/Grid.h"
 
+#include <QStandardPaths>
+
 namespace modShared::pickLists {
 
 QString UserNumber()
@@ -63,6 +65,21 @@ bool DeleteSelectedItems(zv::grid::Grid *Items, const QString &Routine, int Cat,
             break;
     }
     return true;
+}
+
+QString ChooseExchangeFile(QWidget *Parent, zv::ui::FileRequest::Mode Mode, const QString &Caption,
+                           const QString &Filter, const QString &Suffix, bool ConfirmOverwrite)
+{
+    zv::ui::FileRequest request;
+    request.mode = Mode;
+    request.caption = Caption;
+    request.directory = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    request.filter = Filter;
+    request.defaultSuffix = Suffix;
+    request.confirmOverwrite = ConfirmOverwrite;
+    request.parent = Parent;
+    const QStringList files = zv::ui::prompts().chooseFiles(request);
+    return files.isEmpty() ? QString() : files.first();
 }
 
 } // namespace modShared::pickLists

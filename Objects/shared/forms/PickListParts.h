@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/Prompts.h"
+
 #include <QString>
 
 namespace zv::grid {
@@ -27,5 +29,10 @@ void SelectItem(zv::grid::Grid *Items, const QString &ItemIen, int ItemCol);
 // refusal or failed call ends it. False when nothing was sent: no item row is current (the
 // user is told to choose one) or the user declined.
 bool DeleteSelectedItems(zv::grid::Grid *Items, const QString &Routine, int Cat, int RecordCol, int ItemCol);
+
+// The exchange file the user picks to import (Open) or export (Save), starting in the user's
+// documents folder; "" when the user cancelled.
+QString ChooseExchangeFile(QWidget *Parent, zv::ui::FileRequest::Mode Mode, const QString &Caption,
+                           const QString &Filter, const QString &Suffix, bool ConfirmOverwrite);
 
 } // namespace modShared::pickLists

@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace modShared {
@@ -45,12 +44,6 @@ QPushButton *newButton(QWidget *parent, const char *name, const char *caption, c
     b->setToolTip(QString::fromLatin1(tip));
     b->setAutoDefault(false);
     return b;
-}
-
-// Where the exchange-file dialogs open: the user's documents folder.
-QString exchangeFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 QString firstPiece(const QString &reply)
@@ -459,18 +452,10 @@ void frmManageEd::cmdExport_Click()
                        QStringLiteral("Select Entry"));
             return;
         }
-        zv::ui::FileRequest request;
-        request.mode = zv::ui::FileRequest::Save;
-        request.caption = QStringLiteral("Export Pick List");
-        request.directory = exchangeFolder();
-        request.filter = exchangeFilter;
-        request.defaultSuffix = exchangeSuffix;
-        request.confirmOverwrite = true;
-        request.parent = this;
-        const QStringList files = zv::ui::prompts().chooseFiles(request);
-        if (files.isEmpty() || files.first().isEmpty())
+        const QString fileName = pickLists::ChooseExchangeFile(this, zv::ui::FileRequest::Save, QStringLiteral("Export Pick List"),
+                                                               exchangeFilter, exchangeSuffix, true);
+        if (fileName.isEmpty())
             return;
-        const QString fileName = files.first();
         QList<QStringList> lines;
         for (int r = 0; r < fgItems->rows(); ++r) {
             QStringList cells;
@@ -492,17 +477,10 @@ void frmManageEd::cmdExport_Click()
 void frmManageEd::cmdImport_Click()
 {
     try {
-        zv::ui::FileRequest request;
-        request.mode = zv::ui::FileRequest::Open;
-        request.caption = QStringLiteral("Import Pick List");
-        request.directory = exchangeFolder();
-        request.filter = exchangeFilter;
-        request.defaultSuffix = exchangeSuffix;
-        request.parent = this;
-        const QStringList files = zv::ui::prompts().chooseFiles(request);
-        if (files.isEmpty() || files.first().isEmpty())
+        const QString fileName = pickLists::ChooseExchangeFile(this, zv::ui::FileRequest::Open, QStringLiteral("Import Pick List"),
+                                                               exchangeFilter, exchangeSuffix, true);
+        if (fileName.isEmpty())
             return;
-        const QString fileName = files.first();
         // Read it before anything is made on the server: a file that cannot be read adds no pick list.
         QList<QStringList> lines;
         QString error;
@@ -511,13 +489,9 @@ void frmManageEd::cmdImport_Click()
             return;
         }
 
-        QString name = fileName.mid(std::max(fileName.lastIndexOf(QLatin1Char('\\')), fileName.lastIndexOf(QLatin1Char('/'))) + 1);
-        const qsizetype extension = name.indexOf(QStringLiteral(".zge"));
-        if (extension >= 0)
-            name.truncate(extension);
         frmAddCategory category(this);
         category.m_sRpcRoutine = routine;
-        category.setCategory(ProperCase(name), QString());
+        category.setCategory(PickListExportFile::ProposedName(fileName, QStringLiteral(".zge")), QString());
         category.ShowCategoryFieldsOnly();
         zv::ui::runModal(category);
         if (category.m_lCat <= 0)
