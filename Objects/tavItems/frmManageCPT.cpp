@@ -544,10 +544,7 @@ void frmManageCPT::cmdRename_Click()
 void frmManageCPT::cmdFreq_Click()
 {
     try {
-        if (!ConfirmBox(QStringLiteral("Note: the frequency values are either populated by a query or incremented when an "
-                                       "item is added to a visit.\r\n\r\nDo you want to reset the frequency values to zero "
-                                       "for all items in this pick list?"),
-                        QStringLiteral("Reset Frequency Values")))
+        if (!pickLists::ConfirmFrequencyReset())
             return;
         if (cboCategory->currentIndex() < 0)
             throw zv::Error(QStringLiteral("No super-bill is selected."));

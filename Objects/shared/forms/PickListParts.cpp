@@ -67,6 +67,14 @@ bool DeleteSelectedItems(zv::grid::Grid *Items, const QString &Routine, int Cat,
     return true;
 }
 
+bool ConfirmFrequencyReset()
+{
+    return ConfirmBox(QStringLiteral("Note: the frequency values are either populated by a query or incremented when an "
+                                     "item is added to a visit.\r\n\r\nDo you want to reset the frequency values to zero "
+                                     "for all items in this pick list?"),
+                      QStringLiteral("Reset Frequency Values"));
+}
+
 QString ChooseExchangeFile(QWidget *Parent, zv::ui::FileRequest::Mode Mode, const QString &Caption,
                            const QString &Filter, const QString &Suffix, bool ConfirmOverwrite)
 {

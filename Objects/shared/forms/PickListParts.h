@@ -30,6 +30,9 @@ void SelectItem(zv::grid::Grid *Items, const QString &ItemIen, int ItemCol);
 // user is told to choose one) or the user declined.
 bool DeleteSelectedItems(zv::grid::Grid *Items, const QString &Routine, int Cat, int RecordCol, int ItemCol);
 
+// Zero Freq.: true when the user agrees to set every item's frequency in the pick list to zero.
+bool ConfirmFrequencyReset();
+
 // The exchange file the user picks to import (Open) or export (Save), starting in the user's
 // documents folder; "" when the user cancelled.
 QString ChooseExchangeFile(QWidget *Parent, zv::ui::FileRequest::Mode Mode, const QString &Caption,

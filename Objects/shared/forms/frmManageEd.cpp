@@ -372,10 +372,7 @@ void frmManageEd::cmdRename_Click()
 void frmManageEd::cmdFreq_Click()
 {
     try {
-        if (!ConfirmBox(QStringLiteral("Note: the frequency values are either populated by a query or incremented when an "
-                                       "item is added to a visit.\r\n\r\nDo you want to reset the frequency values to zero "
-                                       "for all items in this pick list?"),
-                        QStringLiteral("Reset Frequency Values")))
+        if (!pickLists::ConfirmFrequencyReset())
             return;
         const RpcReply reply = RunRPCReply(routine + QStringLiteral(" SETFREQ"), QString::number(currentCat()) + QStringLiteral("^^^0"));
         if (reply.failed || CheckRPCError(reply.text, QString()))
