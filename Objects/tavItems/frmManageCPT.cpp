@@ -638,8 +638,9 @@ void frmManageCPT::cmdExport_Click()
         }
 
         // Replacing a file is asked below, the same way in every environment.
-        QString fileName = pickLists::ChooseExchangeFile(this, zv::ui::FileRequest::Save, QStringLiteral("Export SuperBill"),
-                                                         exchangeFilter, exchangeSuffix, false);
+        QString fileName = pickLists::ChooseExchangeFile(this, zv::ui::FileRequest::Save,
+                                                         QStringLiteral("Export SuperBill"), exchangeFilter,
+                                                         exchangeSuffix, false);
         if (fileName.isEmpty())
             return;
         if (QFileInfo(fileName).suffix().isEmpty())
@@ -662,8 +663,9 @@ void frmManageCPT::cmdExport_Click()
 void frmManageCPT::cmdImport_Click()
 {
     try {
-        const QString fileName = pickLists::ChooseExchangeFile(this, zv::ui::FileRequest::Open, QStringLiteral("Import SuperBill"),
-                                                               exchangeFilter, exchangeSuffix, true);
+        const QString fileName = pickLists::ChooseExchangeFile(this, zv::ui::FileRequest::Open,
+                                                               QStringLiteral("Import SuperBill"), exchangeFilter,
+                                                               exchangeSuffix, true);
         if (fileName.isEmpty())
             return;
         // Read and checked before anything is made on the server: a file that cannot be read,

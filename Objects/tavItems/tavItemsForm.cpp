@@ -81,6 +81,8 @@ private:
     QPointer<tavItemsForm> m_form;
     void (tavItemsForm::*m_committed)();
 };
+using PatientSink = CommitSink<zv::ILYS_PatientEvents>;
+using EncounterSink = CommitSink<zv::ILYS_EncounterEvents>;
 
 QCheckBox *newCheck(QWidget *parent, const QString &name, const char *caption, const char *tip)
 {
@@ -215,11 +217,13 @@ void tavItemsForm::Initialize()
     // Context changes reach the control through the host's patient and encounter objects.
     zv::ui::guard([this] {
         if (modShared::HostPatient)
-            m_patientConnection.connect(modShared::HostPatient, std::make_shared<CommitSink<zv::ILYS_PatientEvents>>(this, &tavItemsForm::PatientCommitted));
+            m_patientConnection.connect(modShared::HostPatient,
+                                        std::make_shared<PatientSink>(this, &tavItemsForm::PatientCommitted));
     });
     zv::ui::guard([this] {
         if (modShared::HostEncounter)
-            m_encounterConnection.connect(modShared::HostEncounter, std::make_shared<CommitSink<zv::ILYS_EncounterEvents>>(this, &tavItemsForm::EncounterCommitted));
+            m_encounterConnection.connect(modShared::HostEncounter,
+                                          std::make_shared<EncounterSink>(this, &tavItemsForm::EncounterCommitted));
     });
 }
 

@@ -449,8 +449,9 @@ void frmManageEd::cmdExport_Click()
                        QStringLiteral("Select Entry"));
             return;
         }
-        const QString fileName = pickLists::ChooseExchangeFile(this, zv::ui::FileRequest::Save, QStringLiteral("Export Pick List"),
-                                                               exchangeFilter, exchangeSuffix, true);
+        const QString fileName = pickLists::ChooseExchangeFile(this, zv::ui::FileRequest::Save,
+                                                               QStringLiteral("Export Pick List"), exchangeFilter,
+                                                               exchangeSuffix, true);
         if (fileName.isEmpty())
             return;
         QList<QStringList> lines;
@@ -474,8 +475,9 @@ void frmManageEd::cmdExport_Click()
 void frmManageEd::cmdImport_Click()
 {
     try {
-        const QString fileName = pickLists::ChooseExchangeFile(this, zv::ui::FileRequest::Open, QStringLiteral("Import Pick List"),
-                                                               exchangeFilter, exchangeSuffix, true);
+        const QString fileName = pickLists::ChooseExchangeFile(this, zv::ui::FileRequest::Open,
+                                                               QStringLiteral("Import Pick List"), exchangeFilter,
+                                                               exchangeSuffix, true);
         if (fileName.isEmpty())
             return;
         // Read it before anything is made on the server: a file that cannot be read adds no pick list.
