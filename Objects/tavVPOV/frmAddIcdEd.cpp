@@ -1,6 +1,7 @@
 #include "Objects/tavVPOV/frmAddIcdEd.h"
 
 #include "Objects/shared/modShared.h"
+#include "Objects/shared/forms/DiagnosisLookup.h"
 #include "Objects/shared/forms/EducationChoices.h"
 #include "Objects/shared/forms/EntryChecks.h"
 #include "Objects/shared/forms/EntryWidgets.h"
@@ -328,21 +329,11 @@ void frmAddIcdEd::cmdIcd_Click()
     QPointer<frmLookupPov> lookup;
     try {
         lookup = new frmLookupPov(this);
-        lookup->fgLookup->setRows(1);
-        lookup->m_bAllowAutoRecReturn = false;
-        lookup->m_sRecId.clear();
-        lookup->m_sName.clear();
-        lookup->txtSearch->setText(txtIcd->text());
-        lookup->m_sParam = txtIcd->text().toUpper();
-        lookup->m_sRefTable = QStringLiteral("Diagnosis");
-        lookup->optLookup0->setChecked(true);
-        lookup->m_sRpcCall = QStringLiteral("TAVUTL ICDLEX");
-        lookup->m_bEcodeMode = false;
-        lookup->m_bAllowEcode = true;
         const double visitDate = HostEncounter ? HostEncounter->VisitDate() : 0;
         const QDate date = visitDate != 0 ? zv::com::fromOleDate(visitDate).date()
                                           : (HostSession ? zv::com::fromOleDate(HostSession->ServerNow()).date() : QDate());
-        lookup->m_sLookupDate = date.toString(QStringLiteral("MM/dd/yyyy"));
+        prepareDiagnosisLookup(*lookup, txtIcd->text(), date.toString(QStringLiteral("MM/dd/yyyy")), DiagnosisSearch::Lexicon,
+                               InjuryCodes::Offered);
         lookup->RunQuery();
         if (lookup->m_sRecId.isEmpty())
             zv::ui::runModal(*lookup);
