@@ -10,6 +10,7 @@
 #include "Objects/shared/forms/GeneralLookupBox.h"
 #include "Objects/shared/forms/HistoricalEventFrame.h"
 #include "Objects/shared/forms/HostedDate.h"
+#include "Objects/shared/forms/LearningFactorEntry.h"
 #include "Objects/shared/forms/LookupBoxFocus.h"
 #include "Objects/shared/forms/frmAddHF.h"
 #include "Objects/shared/forms/PrintableText.h"
@@ -601,20 +602,8 @@ void frmAddPatEd::LoadHF()
 void frmAddPatEd::cmdHF_Click()
 {
     try {
-        if (!HostEncounter || !HostEncounter->Prepare(44)) {
-            WarningBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
-            return;
-        }
-        {
-            frmAddHF form(this);
-            form.m_bLearningHfOnly = true;
-            form.SSTab1->setCurrentIndex(0);
-            form.m_sUser = QString::number(HostUser ? HostUser->Handle() : 0);
-            form.m_sVisit = QString::number(HostEncounter->VisitIEN());
-            form.m_bRequireCACKey = m_bRequireCACKey;
-            zv::ui::runModal(form);
-        }
-        LoadHF();
+        if (addLearningHealthFactor(this, m_bRequireCACKey))
+            LoadHF();
     } catch (...) {
         ReportError(module, QStringLiteral("cmdHF_Click"));
     }
