@@ -9,9 +9,9 @@
 #include "Objects/shared/forms/GeneralLookupBox.h"
 #include "Objects/shared/forms/HistoricalEventFrame.h"
 #include "Objects/shared/forms/HostedDate.h"
+#include "Objects/shared/forms/LearningFactorEntry.h"
 #include "Objects/shared/forms/LookupBox.h"
 #include "Objects/shared/forms/LookupBoxFocus.h"
-#include "Objects/shared/forms/frmAddHF.h"
 #include "Objects/shared/forms/frmLookupEd2.h"
 #include "Objects/shared/forms/frmLookupPov.h"
 #include "platform/com/OleDate.h"
@@ -507,19 +507,8 @@ void frmAddIcdEd::cmdOK_Click()
 void frmAddIcdEd::cmdHF_Click()
 {
     try {
-        if (!HostEncounter || !HostEncounter->Prepare(44)) {
-            WarningBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
-            return;
-        }
-        QPointer<frmAddHF> form = new frmAddHF(this);
-        form->m_bLearningHfOnly = true;
-        if (form->SSTab1)
-            form->SSTab1->setCurrentIndex(0);
-        form->m_sUser = HostUser ? QString::number(HostUser->Handle()) : QString();
-        form->m_sVisit = QString::number(HostEncounter->VisitIEN());
-        zv::ui::runModal(*form);
-        delete form.data();
-        LoadHF();
+        if (addLearningHealthFactor(this, false))
+            LoadHF();
     } catch (...) {
         ReportError(module, QStringLiteral("cmdHF_Click"));
     }
