@@ -4,6 +4,7 @@
 #include "Objects/shared/VPedSaveArgs.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/EducationChoices.h"
+#include "Objects/shared/forms/EducationTopicItems.h"
 #include "Objects/shared/forms/EntryChecks.h"
 #include "Objects/shared/forms/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
@@ -420,22 +421,8 @@ void frmAddPatEd::cmdEd_Click()
                 selector->m_sCPT = m_sCPT;
                 selector->m_sCPTien = m_sCPTien;
             }
-            const QString reply = RunRPCText(QStringLiteral("TAVVPED GETTOPIC"), QString());
-            if (!reply.isEmpty() && !CheckRPCError(reply, QString())) {
-                for (const QString &record : ReplyRecords(reply)) {
-                    if (record.isEmpty())
-                        break;
-                    auto *entry = new QListWidgetItem(GetPiece(record, caret, 2), selector->lstTopic);
-                    entry->setData(Qt::UserRole, GetPiece(record, caret, 1).toInt());
-                }
-            }
-            const QString suffix = zv::text::asciiUpper(GetPiece(txtEd->text(), QStringLiteral("-"), 2));
-            for (int i = 0; i < selector->lstTopic->count(); ++i) {
-                if (selector->lstTopic->item(i)->text() == suffix) {
-                    selector->lstTopic->setCurrentRow(i);
-                    break;
-                }
-            }
+            loadTopicItems(selector->lstTopic);
+            selectTopicItemOf(selector->lstTopic, txtEd->text());
         } else if (!m_sEDTien.isEmpty() && (m_iLookupOpt == frmLookupEd::DiseaseTopic || m_iLookupOpt == frmLookupEd::ProcedureTopic)) {
             selector->m_iLookupOpt = frmLookupEd::CategoryList;
         }
