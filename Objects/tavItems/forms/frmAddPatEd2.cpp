@@ -8,13 +8,13 @@
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/VPedSaveArgs.h"
 #include "Objects/shared/forms/EducationChoices.h"
+#include "Objects/shared/forms/EducationTopicItems.h"
 #include "Objects/shared/forms/EntryChecks.h"
 #include "Objects/shared/forms/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/GeneralLookupBox.h"
 #include "Objects/shared/forms/LookupBoxFocus.h"
 #include "Objects/shared/forms/frmLookupEd2.h"
-#include "platform/text/AsciiCase.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
 
@@ -302,23 +302,8 @@ void frmAddPatEd2::cmdEd_Click()
                 selector.m_sCPT = m_sCPT;
                 selector.m_sCPTien = m_sCPTien;
             }
-            const QString reply = RunRPCText(QStringLiteral("TAVVPED GETTOPIC"), zv::com::Variant(QString()));
-            // An error reply is the server's message, not a topic.
-            if (!reply.isEmpty() && !CheckRPCError(reply, QString())) {
-                for (const QString &record : ReplyRecords(reply)) {
-                    if (record.isEmpty())
-                        break;
-                    auto *entry = new QListWidgetItem(GetPiece(record, caret, 2), selector.lstTopic);
-                    entry->setData(Qt::UserRole, ToLongDefault(GetPiece(record, caret, 1), 0));
-                }
-            }
-            const QString wanted = zv::text::asciiUpper(GetPiece(txtEd->text(), QStringLiteral("-"), 2));
-            for (int i = 0; i < selector.lstTopic->count(); ++i) {
-                if (selector.lstTopic->item(i)->text() == wanted) {
-                    selector.lstTopic->setCurrentRow(i);
-                    break;
-                }
-            }
+            loadTopicItems(selector.lstTopic);
+            selectTopicItemOf(selector.lstTopic, txtEd->text());
         } else if (!m_sEDTien.isEmpty()
                    && (m_iLookupOpt == frmLookupEd2::DiseaseTopic || m_iLookupOpt == frmLookupEd2::ProcedureTopic)) {
             selector.m_iLookupOpt = frmLookupEd2::CategoryList;
