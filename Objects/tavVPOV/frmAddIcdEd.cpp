@@ -3,6 +3,7 @@
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/DiagnosisLookup.h"
 #include "Objects/shared/forms/EducationChoices.h"
+#include "Objects/shared/forms/EducationTopicItems.h"
 #include "Objects/shared/forms/EntryChecks.h"
 #include "Objects/shared/forms/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
@@ -283,16 +284,7 @@ void frmAddIcdEd::Form_Activate()
         cmdOK->setText(QStringLiteral("&Save"));
         m_historical->applyFacilityCaption();
         if (lstTopic->count() == 0) {
-            const RpcReply reply = RunRPCTextReply(QStringLiteral("TAVVPED GETTOPIC"), QString());
-            // An error reply is a message to read, not a topic to pick.
-            if (!reply.failed && !CheckRPCError(reply.text, QString())) {
-                for (const QString &line : ReplyRecords(reply.text)) {
-                    if (line.isEmpty())
-                        break;
-                    auto *item = new QListWidgetItem(GetPiece(line, caret, 2), lstTopic);
-                    item->setData(Qt::UserRole, GetPiece(line, caret, 1).toInt());
-                }
-            }
+            loadTopicItems(lstTopic);
             lstTopic->setCurrentRow(-1);
         }
         LoadHF();
