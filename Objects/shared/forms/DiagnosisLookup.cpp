@@ -3,6 +3,7 @@
 #include "Objects/shared/SharedParams.h"
 #include "Objects/shared/forms/frmLookupPov.h"
 #include "platform/grid/Grid.h"
+#include "platform/text/AsciiCase.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
@@ -17,7 +18,8 @@ void prepareDiagnosisLookup(frmLookupPov &Lookup, const QString &Text, const QSt
     Lookup.m_sRecId.clear();
     Lookup.m_sName.clear();
     Lookup.txtSearch->setText(Text);
-    Lookup.m_sParam = Text.toUpper();
+    // The search goes to the server: ASCII upper case only.
+    Lookup.m_sParam = zv::text::asciiUpper(Text);
     Lookup.m_sRefTable = QStringLiteral("Diagnosis");
     Lookup.m_sLookupDate = Date;
     if (Search == DiagnosisSearch::AsUserChose)

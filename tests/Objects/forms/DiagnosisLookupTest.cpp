@@ -64,3 +64,12 @@ TEST_F(DiagnosisLookupSetUp, InjuryCodesAreRefusedOfferedOrTheOnlyOnes)
         EXPECT_EQ(lookup.m_bAllowEcode, row.allowEcode);
     }
 }
+
+TEST_F(DiagnosisLookupSetUp, TheSearchSentIsUpperCasedInAsciiOnly)
+{
+    modShared::frmLookupPov lookup;
+    // Unicode would turn the 8-bit end-of-list character 255 into one the server's set lacks.
+    modShared::prepareDiagnosisLookup(lookup, QStringLiteral("caf\u00e9 \u00ff"), QString(), DiagnosisSearch::Lexicon,
+                                      InjuryCodes::Offered);
+    EXPECT_EQ(lookup.m_sParam, QStringLiteral("CAF\u00e9 \u00ff"));
+}
