@@ -1,7 +1,6 @@
 #include "Objects/shared/forms/frmSaveLink.h"
 
 #include "Objects/shared/ArgumentText.h"
-#include "Objects/shared/SharedParams.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
@@ -31,7 +30,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace modShared {
