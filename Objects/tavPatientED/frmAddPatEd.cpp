@@ -465,13 +465,7 @@ void frmAddPatEd::cmdLocation_Click()
 
 void frmAddPatEd::txtEd_LostFocus()
 {
-    if (txtEd->text() != m_sName && !m_topicIen.isEmpty())
-        m_topicIen.clear();
-    if (m_topicIen.isEmpty() && !txtEd->text().isEmpty()) {
-        cmdEd_Click();
-        if (m_topicIen.isEmpty())
-            txtEd->clear();
-    }
+    GeneralLookupBox::resolve(txtEd, m_sName, m_topicIen, [this] { cmdEd_Click(); });
 }
 
 void frmAddPatEd::cboComp_Click()

@@ -71,14 +71,20 @@ bool GeneralLookupBox::lookup(QWidget *Parent)
 
 void GeneralLookupBox::resolve(const std::function<void()> &Lookup)
 {
-    if (m_edit->text() != m_remembered)
-        m_tag.clear();
-    if (!m_tag.isEmpty() || m_edit->text().isEmpty())
+    resolve(m_edit, m_remembered, m_tag, Lookup);
+}
+
+void GeneralLookupBox::resolve(QLineEdit *Edit, const QString &Remembered, QString &Tag, const std::function<void()> &Lookup)
+{
+    if (Edit->text() != Remembered)
+        Tag.clear();
+    if (!Tag.isEmpty() || Edit->text().isEmpty())
         return;
-    QPointer<GeneralLookupBox> self(this);
+    // The tag lives beside the box (in its form or its GeneralLookupBox): gone with the box.
+    QPointer<QLineEdit> box(Edit);
     Lookup();
-    if (self && m_tag.isEmpty())
-        m_edit->clear();
+    if (box && Tag.isEmpty())
+        box->clear();
 }
 
 } // namespace modShared

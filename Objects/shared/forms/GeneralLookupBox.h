@@ -48,6 +48,9 @@ public:
     // The focus leaves: a changed text loses its tag; a text without one runs Lookup (the
     // form's "..." handler) and is emptied when that chose nothing.
     void resolve(const std::function<void()> &Lookup);
+    // The same rule for a lookup box whose tag and remembered text its form keeps (the
+    // education topic boxes).
+    static void resolve(QLineEdit *Edit, const QString &Remembered, QString &Tag, const std::function<void()> &Lookup);
 
 private:
     QPointer<QLineEdit> m_edit;
