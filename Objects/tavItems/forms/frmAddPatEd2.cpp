@@ -430,13 +430,7 @@ void frmAddPatEd2::optGoal_Click(int Index)
 
 bool frmAddPatEd2::leaveTopic()
 {
-    if (txtEd->text() != m_sName && !m_edTag.isEmpty())
-        m_edTag.clear();
-    if (m_edTag.isEmpty() && !txtEd->text().isEmpty()) {
-        cmdEd_Click();
-        if (m_edTag.isEmpty())
-            txtEd->clear();
-    }
+    GeneralLookupBox::resolve(txtEd, m_sName, m_edTag, [this] { cmdEd_Click(); });
     return true;
 }
 
