@@ -62,37 +62,27 @@ private:
     QPointer<tavItemsForm> m_form;
 };
 
-class PatientSink : public zv::ILYS_PatientEvents
+// A new patient or encounter committed by the host reaches the control's handler for it; the
+// control agrees to every change and has nothing to undo on a cancelled one.
+template <class Events>
+class CommitSink : public Events
 {
 public:
-    explicit PatientSink(tavItemsForm *form) : m_form(form) {}
+    CommitSink(tavItemsForm *form, void (tavItemsForm::*committed)()) : m_form(form), m_committed(committed) {}
     QString Pending(bool) override { return {}; }
     void Committed() override
     {
         if (tavItemsForm *form = m_form.data())
-            zv::ui::guard([&] { form->PatientCommitted(); });
+            zv::ui::guard([&] { (form->*m_committed)(); });
     }
     void Canceled() override {}
 
 private:
     QPointer<tavItemsForm> m_form;
+    void (tavItemsForm::*m_committed)();
 };
-
-class EncounterSink : public zv::ILYS_EncounterEvents
-{
-public:
-    explicit EncounterSink(tavItemsForm *form) : m_form(form) {}
-    QString Pending(bool) override { return {}; }
-    void Committed() override
-    {
-        if (tavItemsForm *form = m_form.data())
-            zv::ui::guard([&] { form->EncounterCommitted(); });
-    }
-    void Canceled() override {}
-
-private:
-    QPointer<tavItemsForm> m_form;
-};
+using PatientSink = CommitSink<zv::ILYS_PatientEvents>;
+using EncounterSink = CommitSink<zv::ILYS_EncounterEvents>;
 
 QCheckBox *newCheck(QWidget *parent, const QString &name, const char *caption, const char *tip)
 {
@@ -227,11 +217,13 @@ void tavItemsForm::Initialize()
     // Context changes reach the control through the host's patient and encounter objects.
     zv::ui::guard([this] {
         if (modShared::HostPatient)
-            m_patientConnection.connect(modShared::HostPatient, std::make_shared<PatientSink>(this));
+            m_patientConnection.connect(modShared::HostPatient,
+                                        std::make_shared<PatientSink>(this, &tavItemsForm::PatientCommitted));
     });
     zv::ui::guard([this] {
         if (modShared::HostEncounter)
-            m_encounterConnection.connect(modShared::HostEncounter, std::make_shared<EncounterSink>(this));
+            m_encounterConnection.connect(modShared::HostEncounter,
+                                          std::make_shared<EncounterSink>(this, &tavItemsForm::EncounterCommitted));
     });
 }
 

@@ -1,11 +1,10 @@
 #include "Objects/tavPatientED/tavPatEd.h"
 
+#include "Objects/shared/ControlSinks.h"
+#include "Objects/shared/GridColumn.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/frmLookupEd2.h"
-#include "Objects/tavPatientED/EncounterEventSink.h"
-#include "Objects/tavPatientED/PatientEventSink.h"
-#include "Objects/tavPatientED/SessionEventSink.h"
 #include "Objects/tavPatientED/frmLookupEd.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
@@ -27,6 +26,7 @@
 namespace KepTavPatientED {
 
 using namespace modShared;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -36,10 +36,32 @@ const QString caret = QStringLiteral("^");
 // Reply field shown in each column (field 1 is reformatted into column 1).
 constexpr int fieldOfCol[tavPatEd::ColumnCount] = {2, 1, 3, 10, 11, 8, 4, 6, 5, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 7, 12};
 
-const char *const headers[tavPatEd::ColumnCount] = {
-    "Visit Date", "Education Topic", "Comprehension", "Status", "Objectives", "Comment", "Provider", "Length",
-    "Type", "Location", "VPED IEN", "VIEN", "EDT IEN", "LOC IEN", "PRV IEN", "Visit Cat", "ICD Name", "Goals",
-    "ICD IEN", "CPT IEN", "CPT Name", "Visit Locked"};
+// The grid's columns; those from "VPED IEN" on are hidden.
+const GridColumn columns[] = {
+    {.title = u"Visit Date"_s, .width = 1000, .date = true},
+    {.title = u"Education Topic"_s, .width = 4000, .alignment = Qt::AlignLeft | Qt::AlignTop},
+    {.title = u"Comprehension"_s, .width = 1000},
+    {.title = u"Status"_s},
+    {.title = u"Objectives"_s},
+    {.title = u"Comment"_s},
+    {.title = u"Provider"_s},
+    {.title = u"Length"_s, .alignment = Qt::AlignCenter},
+    {.title = u"Type"_s},
+    {.title = u"Location"_s},
+    {.title = u"VPED IEN"_s, .hidden = true},
+    {.title = u"VIEN"_s, .hidden = true},
+    {.title = u"EDT IEN"_s, .hidden = true},
+    {.title = u"LOC IEN"_s, .hidden = true},
+    {.title = u"PRV IEN"_s, .hidden = true},
+    {.title = u"Visit Cat"_s, .hidden = true},
+    {.title = u"ICD Name"_s, .hidden = true},
+    {.title = u"Goals"_s, .hidden = true},
+    {.title = u"ICD IEN"_s, .hidden = true},
+    {.title = u"CPT IEN"_s, .hidden = true},
+    {.title = u"CPT Name"_s, .hidden = true},
+    {.title = u"Visit Locked"_s, .hidden = true},
+};
+static_assert(std::size(columns) == tavPatEd::ColumnCount);
 
 // The leading number of a text, to the nearest whole number; 0 when it has none.
 qint16 leadingWholeNumber(const QString &text)
@@ -66,6 +88,9 @@ QPushButton *commandButton(QWidget *parent, int index, const char *caption, cons
 
 tavPatEd::tavPatEd(QWidget *parent)
     : QWidget(parent)
+    , m_sessionSink(std::make_shared<SessionSink<tavPatEd>>(this))
+    , m_events(m_sessionSink)
+    , m_patientEvent(m_events, QStringLiteral("TKC."), {QStringLiteral("PED")}, ContextEventNames::NamesForZero)
 {
     setObjectName(QStringLiteral("tavPatEd"));
     QFont tahoma(QStringLiteral("Tahoma"));
@@ -182,9 +207,8 @@ void tavPatEd::Initialize()
         ReportError(module, QStringLiteral("UserControl_Initialize"));
     }
     // The host's context objects tell their listeners of changes; one without events has none.
-    m_sessionSink = std::make_shared<SessionEventSink>(this);
-    m_patientSink = std::make_shared<PatientEventSink>(this);
-    m_encounterSink = std::make_shared<EncounterEventSink>(this);
+    m_patientSink = std::make_shared<PatientSink<tavPatEd>>(this);
+    m_encounterSink = std::make_shared<EncounterSink<tavPatEd>>(this);
     try {
         if (HostPatient)
             m_patientEvents.connect(HostPatient, m_patientSink);
@@ -200,21 +224,7 @@ void tavPatEd::Initialize()
 void tavPatEd::SetupData()
 {
     try {
-        fgData->clear();
-        fgData->setFixedCols(0);
-        fgData->setCols(ColumnCount);
-        fgData->setRows(1);
-        for (int c = 0; c < ColumnCount; ++c)
-            fgData->setHeader(c, QString::fromLatin1(headers[c]));
-        fgData->setHeaderSort(true);
-        fgData->setColDataType(ColVisitDate, zv::grid::DataType::Date);
-        fgData->setColAlignment(ColTopic, Qt::AlignLeft | Qt::AlignTop);
-        fgData->setColAlignment(ColLength, Qt::AlignCenter);
-        fgData->setColWidth(ColVisitDate, 1000);
-        fgData->setColWidth(ColTopic, 4000);
-        fgData->setColWidth(ColComprehension, 1000);
-        for (int c = ColVpedIen; c < ColumnCount; ++c)
-            fgData->setColHidden(c, true);
+        SetUpGridColumns(*fgData, columns);
         fgData->setSelectionBehavior(QAbstractItemView::SelectRows);
         fgData->setSelectionMode(QAbstractItemView::SingleSelection);
     } catch (...) {
@@ -231,21 +241,6 @@ void tavPatEd::setHideButtons(bool Value)
     layoutControls();
 }
 
-void tavPatEd::registerEvent(const QString &Name)
-{
-    if (!HostSession || m_registered.contains(Name))
-        return;
-    HostSession->RegisterEvent(Name, m_sessionSink);
-    m_registered << Name;
-}
-
-void tavPatEd::unregisterEvent(const QString &Name)
-{
-    if (!m_registered.removeOne(Name) || !HostSession)
-        return;
-    HostSession->UnregisterEvent(Name, m_sessionSink);
-}
-
 void tavPatEd::Show()
 {
     if (m_bTerminated)
@@ -253,7 +248,7 @@ void tavPatEd::Show()
     m_bShown = true;
     try {
         // Once is enough: a later showing finds it registered.
-        registerEvent(QStringLiteral("REFRESH"));
+        m_events.add(RefreshEvent);
     } catch (...) {
         ReportError(module, QStringLiteral("UserControl_Show"));
     }
@@ -265,11 +260,7 @@ void tavPatEd::PatientCommitted()
     if (!m_bShown || m_bTerminated)
         return;
     try {
-        if (!m_sEventName.isEmpty())
-            unregisterEvent(m_sEventName);
-        const int dfn = HostPatient ? HostPatient->DFN() : 0;
-        m_sEventName = QStringLiteral("TKC.") + QString::number(dfn) + QStringLiteral(".PED");
-        registerEvent(m_sEventName);
+        m_patientEvent.follow(HostPatient ? HostPatient->DFN() : 0);
         LoadEd();
     } catch (...) {
         ReportError(module, QStringLiteral("ILYS_PatientEvents_Committed"));
@@ -286,7 +277,7 @@ void tavPatEd::EventCallback(const QString &EventType, const QString &)
 {
     if (m_bTerminated)
         return;
-    if (EventType == m_sEventName || StartsWith(EventType, QStringLiteral("REFRESH"), false))
+    if (m_patientEvent.isName(EventType) || IsRefreshEvent(EventType))
         RefreshGrid();
 }
 
@@ -477,13 +468,7 @@ void tavPatEd::Terminate()
     m_bTerminated = true;
     m_bShown = false;
     // Every name this control registered goes, so the session holds nothing of it.
-    for (const QString &name : QStringList(m_registered)) {
-        try {
-            unregisterEvent(name);
-        } catch (...) {
-        }
-    }
-    m_registered.clear();
+    m_events.removeAll();
     try {
         m_patientEvents.disconnect();
     } catch (...) {

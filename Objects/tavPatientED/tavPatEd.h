@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/shared/ContextEventNames.h"
+#include "Objects/shared/EventRegistrations.h"
 #include "Objects/tavPatientED/frmLookupEd.h"
 #include "platform/com/EventConnection.h"
 
@@ -22,11 +24,16 @@ namespace zv::grid {
 class Grid;
 }
 
-namespace KepTavPatientED {
+namespace modShared {
+template <class Control>
+class EncounterSink;
+template <class Control>
+class PatientSink;
+template <class Control>
+class SessionSink;
+} // namespace modShared
 
-class EncounterEventSink;
-class PatientEventSink;
-class SessionEventSink;
+namespace KepTavPatientED {
 
 // The patient education control: the current patient's education events, newest visit
 // first, the active visit's rows in blue, and the commands that add, edit and delete them.
@@ -71,9 +78,9 @@ public:
     void mnuStandard_Click();
     void mnuWebRef_Click();
 
-    QString eventName() const { return m_sEventName; }
+    QString eventName() const { return m_patientEvent.name(); }
     qint16 lastLookupOpt() const { return m_iLastLookupOpt; }
-    const std::shared_ptr<SessionEventSink> &sessionSink() const { return m_sessionSink; }
+    const std::shared_ptr<modShared::SessionSink<tavPatEd>> &sessionSink() const { return m_sessionSink; }
     // The selector left open by a quick save that stopped early, null when none.
     frmLookupEd *keptSelector() const { return m_selector; }
 
@@ -95,8 +102,6 @@ protected:
 
 private:
     void SetupData();
-    void registerEvent(const QString &Name);
-    void unregisterEvent(const QString &Name);
     void SaveSelection();
     void RestoreSelection();
     void fgData_DblClick();
@@ -118,7 +123,6 @@ private:
     bool m_bRequireCACKey = false;
     bool m_bShown = false;
     bool m_bTerminated = false;
-    QString m_sEventName;
     qint16 m_iLastLookupOpt = 0;
     QString m_sSelectedKey;
     int m_lSortCol = 0;
@@ -126,10 +130,11 @@ private:
     int m_lTipRow = 0;
     int m_lTipCol = 0;
 
-    QStringList m_registered; // names registered with the session, each once
-    std::shared_ptr<SessionEventSink> m_sessionSink;
-    std::shared_ptr<PatientEventSink> m_patientSink;
-    std::shared_ptr<EncounterEventSink> m_encounterSink;
+    std::shared_ptr<modShared::SessionSink<tavPatEd>> m_sessionSink;
+    modShared::EventRegistrations m_events;
+    modShared::ContextEventNames m_patientEvent; // "TKC.<DFN>.PED", for DFN 0 too
+    std::shared_ptr<modShared::PatientSink<tavPatEd>> m_patientSink;
+    std::shared_ptr<modShared::EncounterSink<tavPatEd>> m_encounterSink;
     zv::com::EventConnection m_patientEvents;
     zv::com::EventConnection m_encounterEvents;
     QList<QPointer<QDialog>> m_forms; // the forms this control opened and still shows

@@ -1,13 +1,13 @@
 #include "Objects/tavProblem/tavProblem.h"
 
+#include "Objects/shared/ControlSinks.h"
+#include "Objects/shared/GridColumn.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/modTKC.h"
 #include "Objects/shared/forms/HostedDate.h"
 #include "Objects/tavProblem/ProblemRecord.h"
 #include "Objects/tavProblem/UpDown.h"
 #include "Objects/tavProblem/frmAddProblem.h"
-#include "common/host/ILYS_EncounterEvents.h"
-#include "common/host/ILYS_PatientEvents.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
@@ -34,7 +34,6 @@ namespace {
 const QString module = QStringLiteral("tavProblem");
 const QString caret = QStringLiteral("^");
 const QString getRpc = QStringLiteral("TAVPROB GET");
-const QString refreshEvent = QStringLiteral("REFRESH");
 const QString filterParam = QStringLiteral("TAV PL DEFAULT FILTER");
 
 // Twips as the control was designed; 15 to a pixel at the usual resolution.
@@ -42,63 +41,6 @@ constexpr int px(int twips)
 {
     return (twips + 7) / 15;
 }
-
-// The host's calls into the control reach its window only while it exists.
-class SessionSink : public zv::ILYS_SessionEvents
-{
-public:
-    explicit SessionSink(tavProblem *control) : m_control(control) {}
-    void RPCCallback(zv::RpcHandle Handle, const QString &Data) override
-    {
-        if (m_control)
-            m_control->RPCCallback(Handle, Data);
-    }
-    void RPCCallbackError(zv::RpcHandle Handle, int ErrorCode, const QString &ErrorText) override
-    {
-        if (m_control)
-            m_control->RPCCallbackError(Handle, ErrorCode, ErrorText);
-    }
-    void EventCallback(const QString &EventType, const QString &EventStub) override
-    {
-        if (m_control)
-            m_control->EventCallback(EventType, EventStub);
-    }
-
-private:
-    QPointer<tavProblem> m_control;
-};
-
-class PatientSink : public zv::ILYS_PatientEvents
-{
-public:
-    explicit PatientSink(tavProblem *control) : m_control(control) {}
-    QString Pending(bool) override { return {}; }
-    void Committed() override
-    {
-        if (m_control)
-            m_control->PatientCommitted();
-    }
-    void Canceled() override {}
-
-private:
-    QPointer<tavProblem> m_control;
-};
-
-class EncounterSink : public zv::ILYS_EncounterEvents
-{
-public:
-    explicit EncounterSink(tavProblem *control) : m_control(control) {}
-    QString Pending(bool) override { return {}; }
-    void Committed() override
-    {
-        if (m_control)
-            m_control->EncounterCommitted();
-    }
-    void Canceled() override {}
-
-private:
-    QPointer<tavProblem> m_control;
-};
 
 // An entry form the command made; it goes when the command ends, however it ends (unless
 // its parent, the control, took it first).
@@ -126,7 +68,9 @@ int leadingInt(const QString &text)
 
 tavProblem::tavProblem(QWidget *parent)
     : QWidget(parent)
-    , m_sessionSink(std::make_shared<SessionSink>(this))
+    , m_sessionSink(std::make_shared<SessionSink<tavProblem>>(this))
+    , m_events(m_sessionSink)
+    , m_patientEvent(m_events, QStringLiteral("TKC."), {QStringLiteral("PRB")})
 {
     setObjectName(QStringLiteral("tavProblem"));
     resize(px(7860), px(3975));
@@ -231,9 +175,9 @@ void tavProblem::Initialize()
         setFilterIndex(m_iDefFilter);
         m_bSortAsc = true;
         if (HostPatient)
-            m_patientEvents.connect(HostPatient, std::make_shared<PatientSink>(this));
+            m_patientEvents.connect(HostPatient, std::make_shared<PatientSink<tavProblem>>(this));
         if (HostEncounter)
-            m_encounterEvents.connect(HostEncounter, std::make_shared<EncounterSink>(this));
+            m_encounterEvents.connect(HostEncounter, std::make_shared<EncounterSink<tavProblem>>(this));
     } catch (...) {
         ReportError(module, QStringLiteral("UserControl_Initialize"));
     }
@@ -243,8 +187,7 @@ void tavProblem::Show()
 {
     try {
         m_bShown = true;
-        if (HostSession)
-            HostSession->RegisterEvent(refreshEvent, m_sessionSink);
+        m_events.add(RefreshEvent);
     } catch (...) {
         ReportError(module, QStringLiteral("UserControl_Show"));
         return;
@@ -261,17 +204,7 @@ void tavProblem::Terminate()
         AbortAsync();
     } catch (...) {
     }
-    if (m_bShown && HostSession) {
-        for (const QString &name : {refreshEvent, m_sEventName}) {
-            if (name.isEmpty())
-                continue;
-            try {
-                HostSession->UnregisterEvent(name, m_sessionSink);
-            } catch (...) {
-            }
-        }
-        m_sEventName.clear();
-    }
+    m_events.removeAll();
     try {
         m_patientEvents.disconnect();
         m_encounterEvents.disconnect();
@@ -320,15 +253,7 @@ void tavProblem::PatientCommitted()
     try {
         if (!m_bShown || m_bTerminated)
             return;
-        if (!m_sEventName.isEmpty()) {
-            const QString old = std::exchange(m_sEventName, QString());
-            HostSession->UnregisterEvent(old, m_sessionSink);
-        }
-        const int dfn = currentDFN();
-        if (dfn != 0) {
-            m_sEventName = QStringLiteral("TKC.") + QString::number(dfn) + QStringLiteral(".PRB");
-            HostSession->RegisterEvent(m_sEventName, m_sessionSink);
-        }
+        m_patientEvent.follow(currentDFN());
         setFilterIndex(m_iDefFilter);
         LoadProblems(false);
     } catch (...) {
@@ -344,7 +269,7 @@ void tavProblem::EncounterCommitted()
 void tavProblem::EventCallback(const QString &EventType, const QString &)
 {
     try {
-        if ((!m_sEventName.isEmpty() && EventType == m_sEventName) || StartsWith(EventType, refreshEvent, false))
+        if (m_patientEvent.isName(EventType) || IsRefreshEvent(EventType))
             RefreshProblems();
     } catch (...) {
         ReportError(module, QStringLiteral("ILYS_SessionEvents_EventCallback"));
@@ -391,47 +316,27 @@ void tavProblem::SetupGrid()
 {
     try {
         m_lUserSortCol = -1;
-        fgData->clear();
-        fgData->setRows(1);
-        fgData->setCols(ProblemColumnCount);
-        fgData->setFixedCols(0);
-        fgData->setHeaders(ProblemHeadings());
-        struct Format
-        {
-            int col;
-            int width; // twips, 0: the grid's default
-            bool hidden;
-            Qt::Alignment align;
-            bool date;
+        const QStringList title = ProblemHeadings();
+        const GridColumn columns[] = {
+            {.title = title[colID], .width = 750},
+            {.title = title[colNarrative], .width = 2700},
+            {.title = title[colStatus], .width = 700},
+            {.title = title[colModified], .width = 1000, .alignment = Qt::AlignCenter, .date = true},
+            {.title = title[colPriority], .width = 600, .alignment = Qt::AlignCenter},
+            {.title = title[colNotes], .width = 3000},
+            {.title = title[colOnset], .width = 1000, .alignment = Qt::AlignCenter, .date = true},
+            {.title = title[colEntered], .hidden = true, .date = true},
+            {.title = title[colProvider], .hidden = true},
+            {.title = title[colICD], .width = 700, .alignment = Qt::AlignLeft | Qt::AlignVCenter},
+            {.title = title[colICDName], .width = 2000},
+            {.title = title[colIen], .hidden = true},
+            {.title = title[colICDIen], .hidden = true},
+            {.title = title[colFacilityIen], .hidden = true},
         };
-        const Format formats[] = {
-            {colID, 750, false, {}, false},
-            {colNarrative, 2700, false, {}, false},
-            {colStatus, 700, false, {}, false},
-            {colModified, 1000, false, Qt::AlignCenter, true},
-            {colPriority, 600, false, Qt::AlignCenter, false},
-            {colNotes, 3000, false, {}, false},
-            {colOnset, 1000, false, Qt::AlignCenter, true},
-            {colEntered, 0, true, {}, true},
-            {colProvider, 0, true, {}, false},
-            {colICD, 700, false, Qt::AlignLeft | Qt::AlignVCenter, false},
-            {colICDName, 2000, false, {}, false},
-            {colIen, 0, true, {}, false},
-            {colICDIen, 0, true, {}, false},
-            {colFacilityIen, 0, true, {}, false},
-        };
-        for (const Format &f : formats) {
-            if (f.width > 0)
-                fgData->setColWidth(f.col, f.width);
-            fgData->setColHidden(f.col, f.hidden);
-            if (f.align)
-                fgData->setColAlignment(f.col, f.align);
-            if (f.date)
-                fgData->setColDataType(f.col, zv::grid::DataType::Date);
-        }
+        static_assert(std::size(columns) == ProblemColumnCount);
+        SetUpGridColumns(*fgData, columns);
         fgData->setSelectionBehavior(QAbstractItemView::SelectRows);
         fgData->setMultiSelect(true);
-        fgData->setHeaderSort(true);
         // A light tint keeps every other visible row apart without hiding the selection.
         fgData->setBackColor(fgData->palette().color(QPalette::Base));
         fgData->setBackColorAlternate(QColor(0xEA, 0xF1, 0xFB));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/shared/ContextEventNames.h"
+#include "Objects/shared/EventRegistrations.h"
 #include "Objects/tavProblem/OpenForms.h"
 #include "Objects/tavProblem/ProblemOrder.h"
 #include "common/host/ILYS_SessionEvents.h"
@@ -21,6 +23,11 @@ namespace zv::grid {
 class Grid;
 enum class SortOrder;
 } // namespace zv::grid
+
+namespace modShared {
+template <class Control>
+class SessionSink;
+} // namespace modShared
 
 namespace KepTavProblem {
 
@@ -62,7 +69,7 @@ public:
     bool isBusy() const { return m_bBusy; }
     zv::RpcHandle pendingHandle() const { return m_lHandle; }
     int defaultFilter() const { return m_iDefFilter; }
-    const QString &eventName() const { return m_sEventName; }
+    QString eventName() const { return m_patientEvent.name(); }
     // Fills the grid from a reply as a load does.
     void LoadGrid(const QString &Data);
 
@@ -109,7 +116,9 @@ private:
     void setFilterIndex(int Index);
     int currentDFN() const;
 
-    std::shared_ptr<zv::ILYS_SessionEvents> m_sessionSink;
+    std::shared_ptr<modShared::SessionSink<tavProblem>> m_sessionSink;
+    modShared::EventRegistrations m_events;
+    modShared::ContextEventNames m_patientEvent; // "TKC.<DFN>.PRB"
     zv::com::EventConnection m_patientEvents;
     zv::com::EventConnection m_encounterEvents;
     OpenForms m_forms;
@@ -132,7 +141,6 @@ private:
     int m_iUserSortOrder = 0;
     QString m_sSelIENs;
     bool m_bBusy = false;
-    QString m_sEventName;
     bool m_bShown = false;
 };
 

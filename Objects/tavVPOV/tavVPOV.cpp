@@ -1,11 +1,10 @@
 #include "Objects/tavVPOV/tavVPOV.h"
 
 #include "Objects/shared/VPovRecord.h"
+#include "Objects/shared/ControlSinks.h"
+#include "Objects/shared/GridColumn.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/FormText.h"
-#include "Objects/tavVPOV/EncounterEventSink.h"
-#include "Objects/tavVPOV/PatientEventSink.h"
-#include "Objects/tavVPOV/SessionEventSink.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
 
@@ -25,16 +24,36 @@
 namespace KepTavVPOV {
 
 using namespace modShared;
+using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString module = QStringLiteral("tavVPOV");
 const QString notifyEvent = QStringLiteral("NOTIFY.VPOV");
-const QString refreshEvent = QStringLiteral("REFRESH");
 
-const char *const headers[tavVPOV::ColumnCount] = {
-    "#", "Provider Narrative", "ICD", "ICD Name", "Priority", "Cause", "Injury Date", "Injury Cause", "Injury Place",
-    "Modifier", "Onset Date", "Stage", "1st/Revisit", "Provider", "VPOV IEN", "ICD IEN", "Visit IEN", "Visit Locked"};
+// The grid's columns.
+const GridColumn columns[] = {
+    {.title = u"#"_s, .hidden = true},
+    {.title = u"Provider Narrative"_s, .width = 2000},
+    // Codes are texts, not numbers to align right.
+    {.title = u"ICD"_s, .width = 700, .alignment = Qt::AlignLeft | Qt::AlignVCenter},
+    {.title = u"ICD Name"_s, .width = 2000},
+    {.title = u"Priority"_s, .width = 900},
+    {.title = u"Cause"_s},
+    {.title = u"Injury Date"_s},
+    {.title = u"Injury Cause"_s},
+    {.title = u"Injury Place"_s},
+    {.title = u"Modifier"_s},
+    {.title = u"Onset Date"_s},
+    {.title = u"Stage"_s},
+    {.title = u"1st/Revisit"_s, .hidden = true},
+    {.title = u"Provider"_s, .hidden = true},
+    {.title = u"VPOV IEN"_s, .hidden = true},
+    {.title = u"ICD IEN"_s, .hidden = true},
+    {.title = u"Visit IEN"_s, .hidden = true},
+    {.title = u"Visit Locked"_s, .hidden = true},
+};
+static_assert(std::size(columns) == tavVPOV::ColumnCount);
 
 const char *const menuCaptions[tavVPOV::MenuCount] = {
     "&Add New POV", "&Edit POV", "&Delete POV", nullptr, "-", "Add to &Problem List", "-", "&View Visit Detail",
@@ -62,6 +81,10 @@ QStringList rowCells(const VPovRecord &r, int number)
 
 tavVPOV::tavVPOV(QWidget *parent)
     : QWidget(parent)
+    , m_sessionSink(std::make_shared<SessionSink<tavVPOV>>(this))
+    , m_events(m_sessionSink)
+    , m_visitEvent(m_events, QStringLiteral("VISIT."), {QStringLiteral("POV")})
+    , m_patientEvent(m_events, QStringLiteral("TKC."), {QStringLiteral("VST")})
 {
     setObjectName(QStringLiteral("tavVPOV"));
 
@@ -145,16 +168,15 @@ tavVPOV::~tavVPOV()
 
 void tavVPOV::Initialize()
 {
-    m_sessionSink = std::make_shared<SessionEventSink>(this);
-    m_patientSink = std::make_shared<PatientEventSink>(this);
-    m_encounterSink = std::make_shared<EncounterEventSink>(this);
+    m_patientSink = std::make_shared<PatientSink<tavVPOV>>(this);
+    m_encounterSink = std::make_shared<EncounterSink<tavVPOV>>(this);
     try {
         InitObjects(true);
         CheckSecurity(QStringLiteral("TAV DISABLE POV EDITING"), QStringLiteral("TAVZ VPOV EDIT"));
         AppIcon->setToolTip(VersionText());
         SetupGrid();
         setHideButtons(false);
-        registerEvent(notifyEvent);
+        m_events.add(notifyEvent);
     } catch (...) {
         ReportError(module, QStringLiteral("UserControl_Initialize"));
     }
@@ -174,21 +196,7 @@ void tavVPOV::Initialize()
 void tavVPOV::SetupGrid()
 {
     try {
-        fgData->clear();
-        fgData->setFixedCols(0);
-        fgData->setCols(ColumnCount);
-        fgData->setRows(1);
-        for (int c = 0; c < ColumnCount; ++c)
-            fgData->setHeader(c, QString::fromLatin1(headers[c]));
-        fgData->setColWidth(ColNarrative, 2000);
-        fgData->setColWidth(ColIcd, 700);
-        fgData->setColWidth(ColIcdName, 2000);
-        fgData->setColWidth(ColPriority, 900);
-        for (int c : {ColNumber, ColRevisit, ColProvider, ColVpovIen, ColIcdIen, ColVisitIen, ColVisitLocked})
-            fgData->setColHidden(c, true);
-        // Codes are texts, not numbers to align right.
-        fgData->setColAlignment(ColIcd, Qt::AlignLeft | Qt::AlignVCenter);
-        fgData->setHeaderSort(true);
+        SetUpGridColumns(*fgData, columns);
     } catch (...) {
         ReportError(module, QStringLiteral("SetupGrid"));
     }
@@ -199,7 +207,7 @@ void tavVPOV::Show()
     if (m_bTerminated)
         return;
     try {
-        registerEvent(refreshEvent);
+        m_events.add(RefreshEvent);
     } catch (...) {
         ReportError(module, QStringLiteral("InitControl"));
     }
@@ -227,41 +235,10 @@ void tavVPOV::setUseLexicon(bool Value)
     SetUserParam(QStringLiteral("PovLookup-Opt"), zv::com::Variant(Value ? 0 : 1));
 }
 
-void tavVPOV::registerEvent(const QString &Name)
-{
-    if (!HostSession || m_registered.contains(Name))
-        return;
-    HostSession->RegisterEvent(Name, m_sessionSink);
-    m_registered << Name;
-}
-
-void tavVPOV::unregisterEvent(const QString &Name)
-{
-    if (!m_registered.removeOne(Name) || !HostSession)
-        return;
-    HostSession->UnregisterEvent(Name, m_sessionSink);
-}
-
 void tavVPOV::RegisterEvents()
 {
-    const int visit = HostEncounter ? HostEncounter->VisitIEN() : 0;
-    if (visit != m_lRegisteredVisitIEN) {
-        m_lRegisteredVisitIEN = visit;
-        if (!m_sVisitEventName.isEmpty())
-            unregisterEvent(m_sVisitEventName);
-        m_sVisitEventName = visit != 0 ? QStringLiteral("VISIT.%1.POV").arg(visit) : QString();
-        if (!m_sVisitEventName.isEmpty())
-            registerEvent(m_sVisitEventName);
-    }
-    const int dfn = HostPatient ? HostPatient->DFN() : 0;
-    if (dfn != m_lRegisteredDFN) {
-        m_lRegisteredDFN = dfn;
-        if (!m_sPatientEventName.isEmpty())
-            unregisterEvent(m_sPatientEventName);
-        m_sPatientEventName = dfn != 0 ? QStringLiteral("TKC.%1.VST").arg(dfn) : QString();
-        if (!m_sPatientEventName.isEmpty())
-            registerEvent(m_sPatientEventName);
-    }
+    m_visitEvent.followChange(HostEncounter ? HostEncounter->VisitIEN() : 0);
+    m_patientEvent.followChange(HostPatient ? HostPatient->DFN() : 0);
     LoadGrid();
 }
 
@@ -375,10 +352,9 @@ void tavVPOV::EventCallback(const QString &EventType, const QString &EventStub)
             if (HostEncounter)
                 HostEncounter->SetVisitIEN(visit);
             ActivateInHost();
-        } else if ((!m_sVisitEventName.isEmpty() && EventType == m_sVisitEventName)
-                   || StartsWith(EventType, refreshEvent, false)) {
+        } else if (m_visitEvent.isName(EventType) || IsRefreshEvent(EventType)) {
             RefreshGrid();
-        } else if (!m_sPatientEventName.isEmpty() && EventType == m_sPatientEventName) {
+        } else if (m_patientEvent.isName(EventType)) {
             RegisterEvents();
         }
     } catch (...) {
@@ -496,13 +472,7 @@ void tavVPOV::Terminate()
     m_bTerminated = true;
     // Every name this control registered goes, "NOTIFY.VPOV" and "REFRESH" too, so the
     // session holds nothing of a control that is gone.
-    for (const QString &name : QStringList(m_registered)) {
-        try {
-            unregisterEvent(name);
-        } catch (...) {
-        }
-    }
-    m_registered.clear();
+    m_events.removeAll();
     try {
         m_patientEvents.disconnect();
     } catch (...) {

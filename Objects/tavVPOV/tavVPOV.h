@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/shared/ContextEventNames.h"
+#include "Objects/shared/EventRegistrations.h"
 #include "platform/com/EventConnection.h"
 
 #include <QList>
@@ -21,11 +23,16 @@ namespace zv::grid {
 class Grid;
 }
 
-namespace KepTavVPOV {
+namespace modShared {
+template <class Control>
+class EncounterSink;
+template <class Control>
+class PatientSink;
+template <class Control>
+class SessionSink;
+} // namespace modShared
 
-class EncounterEventSink;
-class PatientEventSink;
-class SessionEventSink;
+namespace KepTavVPOV {
 
 // The visit diagnosis control: the diagnoses of the encounter's visit in Priority order,
 // reloaded when the server announces a change, and the commands that add, edit and delete
@@ -74,10 +81,10 @@ public:
     void mnuCmd_Click(int Index);
     void cmdInfo_Click();
 
-    QString visitEventName() const { return m_sVisitEventName; }
-    QString patientEventName() const { return m_sPatientEventName; }
-    QStringList registeredNames() const { return m_registered; }
-    const std::shared_ptr<SessionEventSink> &sessionSink() const { return m_sessionSink; }
+    QString visitEventName() const { return m_visitEvent.name(); }
+    QString patientEventName() const { return m_patientEvent.name(); }
+    QStringList registeredNames() const { return m_events.names(); }
+    const std::shared_ptr<modShared::SessionSink<tavVPOV>> &sessionSink() const { return m_sessionSink; }
 
     QLabel *AppIcon = nullptr;
     QLabel *lbl34 = nullptr; // "lbl(34)"
@@ -93,8 +100,6 @@ protected:
 
 private:
     void SetupGrid();
-    void registerEvent(const QString &Name);
-    void unregisterEvent(const QString &Name);
     void SaveSelection();
     void RestoreSelection();
     void ActivateInHost();
@@ -115,18 +120,16 @@ private:
 
     bool m_bHideButtons = false;
     bool m_bTerminated = false;
-    int m_lRegisteredVisitIEN = 0;
-    QString m_sVisitEventName;
-    int m_lRegisteredDFN = 0;
-    QString m_sPatientEventName;
     QString m_sSelectedKey;
     int m_lSortColumn = 0;
     qint16 m_iSortOrder = 0;
 
-    QStringList m_registered; // names registered with the session, each once
-    std::shared_ptr<SessionEventSink> m_sessionSink;
-    std::shared_ptr<PatientEventSink> m_patientSink;
-    std::shared_ptr<EncounterEventSink> m_encounterSink;
+    std::shared_ptr<modShared::SessionSink<tavVPOV>> m_sessionSink;
+    modShared::EventRegistrations m_events;
+    modShared::ContextEventNames m_visitEvent;   // "VISIT.<visit>.POV"
+    modShared::ContextEventNames m_patientEvent; // "TKC.<DFN>.VST"
+    std::shared_ptr<modShared::PatientSink<tavVPOV>> m_patientSink;
+    std::shared_ptr<modShared::EncounterSink<tavVPOV>> m_encounterSink;
     zv::com::EventConnection m_patientEvents;
     zv::com::EventConnection m_encounterEvents;
     QList<QPointer<QDialog>> m_forms; // the forms this control opened and still shows

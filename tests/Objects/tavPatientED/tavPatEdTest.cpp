@@ -1,6 +1,6 @@
 #include "PatEdFixture.h"
 
-#include "Objects/tavPatientED/SessionEventSink.h"
+#include "Objects/shared/ControlSinks.h"
 #include "platform/grid/Grid.h"
 #include "testkit/WaitFor.h"
 

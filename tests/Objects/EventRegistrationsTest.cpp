@@ -1,0 +1,101 @@
+#include "Objects/shared/EventRegistrations.h"
+
+#include "SharedFixture.h"
+
+#include "common/host/ILYS_SessionEvents.h"
+#include "platform/com/ComError.h"
+
+namespace {
+
+class QuietSink : public zv::ILYS_SessionEvents
+{
+public:
+    void RPCCallback(zv::RpcHandle, const QString &) override {}
+    void RPCCallbackError(zv::RpcHandle, int, const QString &) override {}
+    void EventCallback(const QString &, const QString &) override {}
+};
+
+class EventRegistrationsTest : public SharedFixture
+{
+protected:
+    std::shared_ptr<QuietSink> sink = std::make_shared<QuietSink>();
+    modShared::EventRegistrations events{sink};
+};
+
+} // namespace
+
+TEST_F(EventRegistrationsTest, RegistersEachNameOnceForItsSink)
+{
+    events.add(QStringLiteral("REFRESH"));
+    events.add(QStringLiteral("TKC.7.PED"));
+    events.add(QStringLiteral("REFRESH"));
+
+    EXPECT_EQ(events.names(), (QStringList{"REFRESH", "TKC.7.PED"}));
+    EXPECT_EQ(session().registeredEvents(sink), (QStringList{"REFRESH", "TKC.7.PED"}));
+}
+
+TEST_F(EventRegistrationsTest, UnregistersOnlyWhatItRegistered)
+{
+    const auto other = std::make_shared<QuietSink>();
+    session().RegisterEvent(QStringLiteral("TKC.7.VST"), other);
+    events.add(QStringLiteral("REFRESH"));
+
+    events.remove(QStringLiteral("TKC.7.VST"));
+    events.remove(QStringLiteral("REFRESH"));
+
+    EXPECT_TRUE(events.names().isEmpty());
+    EXPECT_TRUE(session().registeredEvents(sink).isEmpty());
+    EXPECT_EQ(session().registeredEvents(other), QStringList{"TKC.7.VST"});
+}
+
+TEST_F(EventRegistrationsTest, KeepsANameTheSessionFailedToDrop)
+{
+    events.add(QStringLiteral("TKC.7.PED"));
+    session().failNext(QStringLiteral("UnregisterEvent"), QStringLiteral("host busy"));
+
+    EXPECT_THROW(events.remove(QStringLiteral("TKC.7.PED")), zv::com::ComError);
+    EXPECT_EQ(events.names(), QStringList{"TKC.7.PED"});
+
+    events.remove(QStringLiteral("TKC.7.PED"));
+    EXPECT_TRUE(session().registeredEvents(sink).isEmpty());
+}
+
+TEST_F(EventRegistrationsTest, RemoveAllGoesOnPastAFailure)
+{
+    for (const char *name : {"NOTIFY.VPOV", "REFRESH", "VISIT.12.POV"})
+        events.add(QString::fromLatin1(name));
+    session().failNext(QStringLiteral("UnregisterEvent"), QStringLiteral("host busy"));
+
+    EXPECT_NO_THROW(events.removeAll());
+
+    EXPECT_TRUE(events.names().isEmpty());
+    // The first failed; the others went all the same.
+    EXPECT_EQ(session().registeredEvents(sink), QStringList{"NOTIFY.VPOV"});
+}
+
+TEST_F(EventRegistrationsTest, DoesNothingWithoutAHostSession)
+{
+    const auto held = std::exchange(modShared::HostSession, nullptr);
+    events.add(QStringLiteral("REFRESH"));
+    EXPECT_TRUE(events.names().isEmpty());
+    modShared::HostSession = held;
+
+    EXPECT_TRUE(session().registeredEvents(sink).isEmpty());
+}
+
+TEST(IsRefreshEvent, AnyNameBeginningWithRefreshInAnyCase)
+{
+    struct Row
+    {
+        const char *event;
+        bool refresh;
+    };
+    const Row rows[] = {
+        {"REFRESH", true}, {"refresh.everything", true}, {"Refreshed", true},
+        {"XREFRESH", false}, {"REFRES", false}, {"", false}, {"TKC.7.PED", false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.event);
+        EXPECT_EQ(modShared::IsRefreshEvent(QString::fromLatin1(row.event)), row.refresh);
+    }
+}
