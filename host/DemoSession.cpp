@@ -8,6 +8,7 @@
 #include "common/host/ILYS_Site.h"
 #include "common/host/ILYS_User.h"
 #include "common/host/IzvPrintX.h"
+#include "common/mstrings/Delimiters.h"
 #include "host/DemoPatient.h"
 #include "platform/com/ComError.h"
 #include "platform/com/OleDate.h"
@@ -21,7 +22,8 @@
 namespace zvDemoHost {
 namespace {
 
-const QString crlf = QStringLiteral("\r\n");
+using zv::crlf;
+
 const QChar soh(u'\x01');
 
 bool eventMatches(const QString &eventName, const QString &registered)

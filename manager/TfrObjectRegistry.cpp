@@ -61,7 +61,7 @@ namespace {
 const QString kRegistryFile = QStringLiteral("19930.2");
 const QString kDiscardQuestion = QStringLiteral(
     "There are uncommitted changes to this entry.\r\nIf you proceed, these will be lost.\r\n\r\nDo you wish to continue");
-const QString kInvalidFile = QStringLiteral("This does not appear to be a valid Object Registration file.");
+const QString kInvalidObjectFile = QStringLiteral("This does not appear to be a valid Object Registration file.");
 constexpr int kObjectFileKind = 0;
 constexpr int kPropertyColumn = 0;
 constexpr int kDatatypeColumn = 1;
@@ -1549,7 +1549,7 @@ void TfrObjectRegistry::ImportObject(const QString &fileName)
         return;
     const ObjectRegistration r = ObjectRegistration::read(fileName);
     if (r.progId.isEmpty())
-        throw zv::Error(kInvalidFile);
+        throw zv::Error(kInvalidObjectFile);
     if (!RegisterNewObject(r.progId))
         return;
 

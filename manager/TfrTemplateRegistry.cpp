@@ -25,7 +25,7 @@ namespace zvManager {
 namespace {
 
 const QString kTemplateEvent = QStringLiteral("REGISTRY.TEMPLATE");
-const QString kInvalidFile = QStringLiteral("This does not appear to be a valid Template Registration file.");
+const QString kInvalidTemplateFile = QStringLiteral("This does not appear to be a valid Template Registration file.");
 const QString kUnableToSave = QStringLiteral("Unable to save template to host.");
 const QString kUnableToDelete = QStringLiteral("Unable to delete template.");
 const QString kUnableToRead = QStringLiteral("Unable to read the template from the host.");
@@ -266,7 +266,7 @@ void TfrTemplateRegistry::ImportTemplate(const QString &fileName)
 {
     // A file without a usable NAME could not be keyed on the server.
     if (!m_template.LoadFromFile(fileName) || !isUsableName(m_template.Attribute(TTemplate::atName))) {
-        zv::ShowError(kInvalidFile);
+        zv::ShowError(kInvalidTemplateFile);
         return;
     }
     const QString name = m_template.Attribute(TTemplate::atName);

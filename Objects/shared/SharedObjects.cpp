@@ -5,6 +5,7 @@
 #include "Objects/shared/SharedText.h"
 #include "common/host/HostClassIds.h"
 #include "common/host/ILYS_Server.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/Error.h"
 #include "platform/com/ClassRegistry.h"
 
@@ -121,7 +122,7 @@ void CheckSecurity(const QString &Parameter, const QString &Key)
         return;
     }
 
-    const QString caret = QStringLiteral("^");
+    using zv::caret;
     const QString bar = QStringLiteral("|");
     const QString keys = GetPiece(reply.text, caret, 1);
     const QString param = GetPiece(reply.text, caret, 2);

@@ -2,6 +2,7 @@
 
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/Error.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/Prompts.h"
@@ -12,7 +13,7 @@
 namespace modShared {
 namespace {
 
-const QString crlf = QStringLiteral("\r\n");
+using zv::crlf;
 
 void setDefaultCursor()
 {

@@ -3,6 +3,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/text/AsciiCase.h"
 
 #include <QStringList>
@@ -13,7 +14,7 @@ namespace modTKC {
 namespace {
 
 const QString failedReply = QStringLiteral("-1");
-const QString caret = QStringLiteral("^");
+using zv::caret;
 
 void setFailed(bool *failed, bool value)
 {

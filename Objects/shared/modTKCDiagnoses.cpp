@@ -6,6 +6,7 @@
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/FormText.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/com/OleDate.h"
 
 #include <QDateTime>
@@ -19,8 +20,8 @@ using namespace modShared;
 
 namespace {
 
-const QString module = QStringLiteral("modTKC");
-const QString caret = QStringLiteral("^");
+const QString modTKCDiagnosesModule = QStringLiteral("modTKC");
+using zv::caret;
 
 void requireHost()
 {
@@ -44,7 +45,7 @@ bool DeletePOV(const QString &VisitIEN, const QString &POVIEN, const QString &Ic
         DeletePatientEd(VisitIEN, IcdIEN);
         return true;
     } catch (...) {
-        ReportError(module, QStringLiteral("DeletePOV"));
+        ReportError(modTKCDiagnosesModule, QStringLiteral("DeletePOV"));
         return false;
     }
 }
@@ -79,7 +80,7 @@ void DeletePatientEd(const QString &VisitIEN, const QString &IcdIEN)
         for (const QString &vped : chosen)
             CheckRPCError(RunRPC(QStringLiteral("TAVVPED DEL"), vped), QString());
     } catch (...) {
-        ReportError(module, QStringLiteral("DeletePatientEd"));
+        ReportError(modTKCDiagnosesModule, QStringLiteral("DeletePatientEd"));
     }
 }
 
@@ -96,7 +97,7 @@ QString AddProblem(const QString &IcdIEN, const QString &Narrative, const QStrin
                                  QStringLiteral("A"), QString::number(HostPatient->DFN()), QString(), QString()};
         return RunRPC(QStringLiteral("TAVPROB SET"), JoinArgumentPieces(pieces, 9));
     } catch (...) {
-        ReportError(module, QStringLiteral("AddProblem"));
+        ReportError(modTKCDiagnosesModule, QStringLiteral("AddProblem"));
         return QString();
     }
 }

@@ -1,6 +1,7 @@
 #include "Objects/tavItems/SuperBillText.h"
 
 #include "Objects/shared/SharedText.h"
+#include "common/mstrings/Delimiters.h"
 
 #include <QLocale>
 
@@ -11,7 +12,7 @@
 namespace KepTavItems {
 namespace {
 
-const QString caret = QStringLiteral("^");
+using zv::caret;
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "Objects/shared/forms/frmLookupImm.h"
 #include "Objects/shared/forms/frmLookupPov.h"
 #include "Objects/shared/forms/frmLookupProcedure.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
@@ -34,8 +35,8 @@ namespace {
 
 using namespace modShared;
 
-const QString module = QStringLiteral("frmAssoc");
-const QString caret = QStringLiteral("^");
+const QString frmAssocModule = QStringLiteral("frmAssoc");
+using zv::caret;
 
 struct DataType
 {
@@ -218,7 +219,7 @@ void frmAssoc::lstDataType_Click()
         m_bInTypeClick = false;
     } catch (...) {
         m_bInTypeClick = false;
-        ReportError(module, QStringLiteral("lstDataType_Click"));
+        ReportError(frmAssocModule, QStringLiteral("lstDataType_Click"));
     }
 }
 
@@ -241,7 +242,7 @@ void frmAssoc::lstDataType_ItemCheck(QListWidgetItem *Item)
         txtItem->setFocus();
     } catch (...) {
         m_bInTypeClick = false;
-        ReportError(module, QStringLiteral("lstDataType_ItemCheck"));
+        ReportError(frmAssocModule, QStringLiteral("lstDataType_ItemCheck"));
     }
 }
 
@@ -412,7 +413,7 @@ void frmAssoc::cmdItem_Click()
             }
         }
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdItem_Click"));
+        ReportError(frmAssocModule, QStringLiteral("cmdItem_Click"));
     }
 }
 
@@ -440,7 +441,7 @@ bool frmAssoc::cmdOK_Click()
         accept();
         return true;
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdOK_Click"));
+        ReportError(frmAssocModule, QStringLiteral("cmdOK_Click"));
         return false;
     }
 }

@@ -3,8 +3,10 @@
 #include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/tavItems/frmAssoc.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
@@ -25,16 +27,8 @@ namespace {
 
 using namespace modShared;
 
-const QString module = QStringLiteral("frmEditQuickPick");
-const QString caret = QStringLiteral("^");
-
-QPushButton *newButton(QWidget *parent, const char *name, const char *caption)
-{
-    auto *b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
+const QString frmEditQuickPickModule = QStringLiteral("frmEditQuickPick");
+using zv::caret;
 
 QLabel *valueLabel(QWidget *parent, const char *name)
 {
@@ -188,7 +182,7 @@ void frmEditQuickPick::Form_Activate()
         lblLong->setText(ProperCase(RunRPC(QStringLiteral("TAVCPTPR GETLNAME"), m_sCPTien)));
         LoadGrid();
     } catch (...) {
-        ReportError(module, QStringLiteral("Form_Activate"));
+        ReportError(frmEditQuickPickModule, QStringLiteral("Form_Activate"));
     }
 }
 
@@ -210,7 +204,7 @@ void frmEditQuickPick::LoadGrid()
         UpdateControls();
     } catch (...) {
         fgAssoc->setRedraw(true);
-        ReportError(module, QStringLiteral("LoadGrid"));
+        ReportError(frmEditQuickPickModule, QStringLiteral("LoadGrid"));
     }
 }
 
@@ -249,7 +243,7 @@ void frmEditQuickPick::fgAssoc_AfterEdit(int Row, int Col)
         else if (checked && Col == ColDefault)
             fgAssoc->setTextMatrix(Row, ColAuto, QStringLiteral("0"));
     } catch (...) {
-        ReportError(module, QStringLiteral("fgAssoc_AfterEdit"));
+        ReportError(frmEditQuickPickModule, QStringLiteral("fgAssoc_AfterEdit"));
     }
 }
 
@@ -270,7 +264,7 @@ void frmEditQuickPick::cmdAdd_Click()
         if (self)
             LoadGrid();
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdAdd_Click"));
+        ReportError(frmEditQuickPickModule, QStringLiteral("cmdAdd_Click"));
     }
 }
 
@@ -304,7 +298,7 @@ void frmEditQuickPick::cmdEdit_Click()
         if (self)
             LoadGrid();
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdEdit_Click"));
+        ReportError(frmEditQuickPickModule, QStringLiteral("cmdEdit_Click"));
     }
 }
 
@@ -321,7 +315,7 @@ void frmEditQuickPick::cmdDelete_Click()
         CheckRPCError(reply, QString());
         LoadGrid();
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdDelete_Click"));
+        ReportError(frmEditQuickPickModule, QStringLiteral("cmdDelete_Click"));
     }
 }
 
@@ -335,7 +329,7 @@ void frmEditQuickPick::cmdOK_Click()
             return;
         accept();
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdOK_Click"));
+        ReportError(frmEditQuickPickModule, QStringLiteral("cmdOK_Click"));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/AsyncQueryPanel.h"
+#include "Objects/shared/forms/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/PickListParts.h"
 #include "Objects/shared/forms/frmAddCategory.h"
@@ -14,6 +15,7 @@
 #include "Objects/tavItems/SuperBillText.h"
 #include "Objects/tavItems/frmEditQuickPick.h"
 #include "Objects/tavItems/frmFilter2.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
@@ -39,21 +41,12 @@ namespace {
 
 using namespace modShared;
 
-const QString caret = QStringLiteral("^");
-const QString module = QStringLiteral("frmManageCPT");
+using zv::caret;
+const QString frmManageCPTModule = QStringLiteral("frmManageCPT");
 const QString routine = QStringLiteral("TAVCPTPR");
 const QString exchangeFilter = QStringLiteral("SuperBills (*.zgs)");
 const QString exchangeSuffix = QStringLiteral("zgs");
 constexpr int NarrativeLimit = 240;
-
-QPushButton *newButton(QWidget *parent, const char *name, const char *caption, const char *tip)
-{
-    auto *b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(QString::fromLatin1(tip));
-    b->setAutoDefault(false);
-    return b;
-}
 
 // The unit charge as the column shows it ("$.00"); a text that is no number stays as it is.
 QString chargeText(const QString &value)
@@ -262,7 +255,7 @@ void frmManageCPT::Form_Activate()
         SetupGrid();
         LoadCats();
     } catch (...) {
-        ReportError(module, QStringLiteral("Form_Activate"));
+        ReportError(frmManageCPTModule, QStringLiteral("Form_Activate"));
     }
 }
 
@@ -302,7 +295,7 @@ void frmManageCPT::SetupGrid()
         setupAssocGrid();
     } catch (...) {
         fgItems->setRedraw(true);
-        ReportError(module, QStringLiteral("SetupGrid"));
+        ReportError(frmManageCPTModule, QStringLiteral("SetupGrid"));
     }
 }
 
@@ -372,7 +365,7 @@ void frmManageCPT::LoadCats()
         catChosen();
     } catch (...) {
         m_bSuppressEvents = false;
-        ReportError(module, QStringLiteral("LoadCats"));
+        ReportError(frmManageCPTModule, QStringLiteral("LoadCats"));
     }
 }
 
@@ -425,7 +418,7 @@ void frmManageCPT::LoadPx()
     } catch (...) {
         m_bSuppressEvents = false;
         fgItems->setRedraw(true);
-        ReportError(module, QStringLiteral("LoadPx"));
+        ReportError(frmManageCPTModule, QStringLiteral("LoadPx"));
     }
 }
 
@@ -452,7 +445,7 @@ void frmManageCPT::LoadAssoc()
         fgAssoc->setRedraw(true);
     } catch (...) {
         fgAssoc->setRedraw(true);
-        ReportError(module, QStringLiteral("LoadAssoc"));
+        ReportError(frmManageCPTModule, QStringLiteral("LoadAssoc"));
     }
 }
 
@@ -465,7 +458,7 @@ void frmManageCPT::fgItems_Click()
         const QString reply = RunRPC(routine + QStringLiteral(" GETLNAME"), fgItems->textMatrix(row, ColCptIen));
         fgItems->setToolTip(ProperCase(reply));
     } catch (...) {
-        ReportError(module, QStringLiteral("fgItems_Click"));
+        ReportError(frmManageCPTModule, QStringLiteral("fgItems_Click"));
     }
 }
 
@@ -499,7 +492,7 @@ void frmManageCPT::cmdAdd_Click()
         LoadPx();
         selectItem(piece(reply.text, 1).trimmed());
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdAdd_Click"));
+        ReportError(frmManageCPTModule, QStringLiteral("cmdAdd_Click"));
     }
 }
 
@@ -509,7 +502,7 @@ void frmManageCPT::cmdDelete_Click()
         if (pickLists::DeleteSelectedItems(fgItems, routine, currentCat(), ColCptIen, ColItemIen))
             LoadPx();
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdDelete_Click"));
+        ReportError(frmManageCPTModule, QStringLiteral("cmdDelete_Click"));
     }
 }
 
@@ -537,7 +530,7 @@ void frmManageCPT::cmdRename_Click()
         LoadPx();
         selectItem(edit.m_sItemIen);
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdRename_Click"));
+        ReportError(frmManageCPTModule, QStringLiteral("cmdRename_Click"));
     }
 }
 
@@ -552,7 +545,7 @@ void frmManageCPT::cmdFreq_Click()
         CheckRPCError(reply, QString());
         LoadPx();
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdFreq_Click"));
+        ReportError(frmManageCPTModule, QStringLiteral("cmdFreq_Click"));
     }
 }
 
@@ -566,7 +559,7 @@ void frmManageCPT::cmdTKC_Click()
         if (clone.Execute(1, cat) == cat)
             LoadPx();
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdTKC_Click"));
+        ReportError(frmManageCPTModule, QStringLiteral("cmdTKC_Click"));
     }
 }
 
@@ -603,7 +596,7 @@ void frmManageCPT::cmdQuery_Click()
         LoadCats();
     } catch (...) {
         m_queryPanel->release();
-        ReportError(module, QStringLiteral("cmdQuery_Click"));
+        ReportError(frmManageCPTModule, QStringLiteral("cmdQuery_Click"));
     }
 }
 
@@ -651,12 +644,12 @@ void frmManageCPT::cmdExport_Click()
             return;
         QString error;
         if (!SuperBillFile::Write(fileName, lines, &error)) {
-            ReportError(module, QStringLiteral("cmdExport_Click"), fileName + QStringLiteral(": ") + error);
+            ReportError(frmManageCPTModule, QStringLiteral("cmdExport_Click"), fileName + QStringLiteral(": ") + error);
             return;
         }
         InfoBox(QStringLiteral("SuperBill was saved to the file named: ") + fileName, QStringLiteral("SuperBill Exported"));
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdExport_Click"));
+        ReportError(frmManageCPTModule, QStringLiteral("cmdExport_Click"));
     }
 }
 
@@ -673,7 +666,7 @@ void frmManageCPT::cmdImport_Click()
         QList<QStringList> lines;
         QString error;
         if (!SuperBillFile::Read(fileName, lines, &error)) {
-            ReportError(module, QStringLiteral("cmdImport_Click"), fileName + QStringLiteral(": ") + error);
+            ReportError(frmManageCPTModule, QStringLiteral("cmdImport_Click"), fileName + QStringLiteral(": ") + error);
             return;
         }
 
@@ -702,7 +695,7 @@ void frmManageCPT::cmdImport_Click()
         }
         LoadPx();
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdImport_Click"));
+        ReportError(frmManageCPTModule, QStringLiteral("cmdImport_Click"));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "common/host/ILYS_EncounterEvents.h"
 #include "common/host/ILYS_PatientEvents.h"
 #include "common/host/ILYS_SessionEvents.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/Error.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
@@ -35,8 +36,8 @@
 namespace KepTavItems {
 namespace {
 
-const QString module = QStringLiteral("tavItems");
-const QString caret = QStringLiteral("^");
+const QString tavItemsFormModule = QStringLiteral("tavItems");
+using zv::caret;
 constexpr int RecordRole = Qt::UserRole;
 
 QString piece(const QString &Text, int N)
@@ -242,7 +243,7 @@ void tavItemsForm::Show()
         EncounterCommitted();
         registerEvent(QStringLiteral("REFRESH"));
     } catch (...) {
-        modShared::ReportError(module, QStringLiteral("UserControl_Show"));
+        modShared::ReportError(tavItemsFormModule, QStringLiteral("UserControl_Show"));
     }
 }
 
@@ -359,7 +360,7 @@ void tavItemsForm::LoadCats(int Select)
         if (selected >= 0)
             lstCat->setCurrentRow(selected); // its selection handler loads the items
     } catch (...) {
-        modShared::ReportError(module, QStringLiteral("LoadCats"));
+        modShared::ReportError(tavItemsFormModule, QStringLiteral("LoadCats"));
     }
 }
 
@@ -369,7 +370,7 @@ void tavItemsForm::lstCat_Click()
         if (lstCat->currentRow() >= 0)
             LoadPx(0);
     } catch (...) {
-        modShared::ReportError(module, QStringLiteral("lstCat_Click"));
+        modShared::ReportError(tavItemsFormModule, QStringLiteral("lstCat_Click"));
     }
 }
 
@@ -425,7 +426,7 @@ void tavItemsForm::LoadPx(double Number)
         m_bUpdating = updating;
     } catch (...) {
         m_bUpdating = updating;
-        modShared::ReportError(module, QStringLiteral("LoadPx"));
+        modShared::ReportError(tavItemsFormModule, QStringLiteral("LoadPx"));
     }
 }
 
@@ -490,7 +491,7 @@ void tavItemsForm::chk_Click(int Index)
             modShared::SetUserParam(QStringLiteral("CptPL-DispOpt"), zv::com::Variant(9));
         LoadPx(0);
     } catch (...) {
-        modShared::ReportError(module, QStringLiteral("chk_Click"));
+        modShared::ReportError(tavItemsFormModule, QStringLiteral("chk_Click"));
     }
 }
 
@@ -568,7 +569,7 @@ void tavItemsForm::lstItems_ItemCheck(QListWidgetItem *Item)
         LoadPx(-1);
     } catch (...) {
         m_bUpdating = false;
-        modShared::ReportError(module, QStringLiteral("lstItems_ItemCheck"));
+        modShared::ReportError(tavItemsFormModule, QStringLiteral("lstItems_ItemCheck"));
     }
 }
 
@@ -606,7 +607,7 @@ void tavItemsForm::cmd_Click()
             return;
         LoadCats(previous);
     } catch (...) {
-        modShared::ReportError(module, QStringLiteral("cmd_Click"));
+        modShared::ReportError(tavItemsFormModule, QStringLiteral("cmd_Click"));
     }
 }
 
@@ -617,7 +618,7 @@ void tavItemsForm::EncounterCommitted()
     try {
         SyncContext();
     } catch (...) {
-        modShared::ReportError(module, QStringLiteral("ILYS_EncounterEvents_Committed"));
+        modShared::ReportError(tavItemsFormModule, QStringLiteral("ILYS_EncounterEvents_Committed"));
     }
 }
 
@@ -634,7 +635,7 @@ void tavItemsForm::PatientCommitted()
         const QSignalBlocker block(lstCat);
         lstCat->clear();
     } catch (...) {
-        modShared::ReportError(module, QStringLiteral("ILYS_PatientEvents_Committed"));
+        modShared::ReportError(tavItemsFormModule, QStringLiteral("ILYS_PatientEvents_Committed"));
     }
 }
 
@@ -650,7 +651,7 @@ void tavItemsForm::EventCallback(const QString &EventType, const QString &EventS
         else if (!m_sPatientEvent.isEmpty() && EventType == m_sPatientEvent)
             SyncContext();
     } catch (...) {
-        modShared::ReportError(module, QStringLiteral("ILYS_SessionEvents_EventCallback"));
+        modShared::ReportError(tavItemsFormModule, QStringLiteral("ILYS_SessionEvents_EventCallback"));
     }
 }
 

@@ -16,6 +16,7 @@
 #include "Objects/shared/forms/frmAddHF.h"
 #include "Objects/shared/forms/PrintableText.h"
 #include "Objects/tavPatientED/frmLookupEd.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/com/OleDate.h"
 #include "platform/grid/Grid.h"
 #include "platform/text/AsciiCase.h"
@@ -50,17 +51,9 @@ using namespace modShared;
 
 namespace {
 
-const QString module = QStringLiteral("frmAddPatEd");
-const QString caret = QStringLiteral("^");
+const QString frmAddPatEdModule = QStringLiteral("frmAddPatEd");
+using zv::caret;
 constexpr int CurrentHeight = 4470, HistoricalHeight = 6075;
-
-QPushButton *newButton(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QHBoxLayout *boxWithButton(QLineEdit *box, QPushButton *button)
 {
@@ -286,7 +279,7 @@ void frmAddPatEd::Form_Load()
                 RefDate = zv::TDateTime(HostSession->ServerNow());
         });
     } catch (...) {
-        ReportError(module, QStringLiteral("Form_Load"));
+        ReportError(frmAddPatEdModule, QStringLiteral("Form_Load"));
     }
 }
 
@@ -374,7 +367,7 @@ void frmAddPatEd::Form_Activate()
         cboComp->setFocus();
         cmdOK->setDefault(true);
     } catch (...) {
-        ReportError(module, QStringLiteral("Form_Activate"));
+        ReportError(frmAddPatEdModule, QStringLiteral("Form_Activate"));
     }
 }
 
@@ -441,7 +434,7 @@ void frmAddPatEd::cmdEd_Click()
         refreshTopicLabel();
     } catch (...) {
         delete selector.data();
-        ReportError(module, QStringLiteral("cmdEd_Click"));
+        ReportError(frmAddPatEdModule, QStringLiteral("cmdEd_Click"));
     }
 }
 
@@ -450,7 +443,7 @@ void frmAddPatEd::cmdPrv_Click()
     try {
         m_provider->lookup(this);
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdPrv_Click"));
+        ReportError(frmAddPatEdModule, QStringLiteral("cmdPrv_Click"));
     }
 }
 
@@ -459,7 +452,7 @@ void frmAddPatEd::cmdLocation_Click()
     try {
         m_historical->location()->lookup(this);
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdLocation_Click"));
+        ReportError(frmAddPatEdModule, QStringLiteral("cmdLocation_Click"));
     }
 }
 
@@ -555,7 +548,7 @@ void frmAddPatEd::cmdStandard_Click()
         if (!reply.isEmpty() && !CheckRPCError(reply, QString()))
             ShowReport(reply, QStringLiteral("Standard"));
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdStandard_Click"));
+        ReportError(frmAddPatEdModule, QStringLiteral("cmdStandard_Click"));
     }
 }
 
@@ -576,7 +569,7 @@ void frmAddPatEd::LoadHF()
             item->setData(Qt::UserRole, ien);
         }
     } catch (...) {
-        ReportError(module, QStringLiteral("LoadHF"));
+        ReportError(frmAddPatEdModule, QStringLiteral("LoadHF"));
     }
 }
 
@@ -586,7 +579,7 @@ void frmAddPatEd::cmdHF_Click()
         if (addLearningHealthFactor(this, m_bRequireCACKey))
             LoadHF();
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdHF_Click"));
+        ReportError(frmAddPatEdModule, QStringLiteral("cmdHF_Click"));
     }
 }
 
@@ -630,7 +623,7 @@ void frmAddPatEd::lstHF_DblClick()
         form.cmdDelete->show();
         zv::ui::runModal(form);
     } catch (...) {
-        ReportError(module, QStringLiteral("lstHF_DblClick"));
+        ReportError(frmAddPatEdModule, QStringLiteral("lstHF_DblClick"));
         return;
     }
     LoadHF();
@@ -690,7 +683,7 @@ void frmAddPatEd::cmdOK_Click()
         m_bAdded = true;
         accept();
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdOK_Click"));
+        ReportError(frmAddPatEdModule, QStringLiteral("cmdOK_Click"));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/frmManageEd.h"
 #include "Objects/tavPatientED/QuickSave.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
@@ -30,7 +31,7 @@ using namespace modShared;
 
 namespace {
 
-const QString caret = QStringLiteral("^");
+using zv::caret;
 const QString dash = QStringLiteral("-");
 constexpr int numberRole = Qt::UserRole;
 

@@ -6,6 +6,7 @@
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/frmLookupEd2.h"
 #include "Objects/tavPatientED/frmLookupEd.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
 
@@ -30,8 +31,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString module = QStringLiteral("tavPatientEd");
-const QString caret = QStringLiteral("^");
+using zv::caret;
 
 // Reply field shown in each column (field 1 is reformatted into column 1).
 constexpr int fieldOfCol[tavPatEd::ColumnCount] = {2, 1, 3, 10, 11, 8, 4, 6, 5, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 7, 12};
@@ -204,7 +204,7 @@ void tavPatEd::Initialize()
         m_bRequireCACKey = false;
         m_iLastLookupOpt = leadingWholeNumber(GetUserParam(QStringLiteral("VPatED-LookupOpt"), QString()));
     } catch (...) {
-        ReportError(module, QStringLiteral("UserControl_Initialize"));
+        ReportError(tavPatEdModule, QStringLiteral("UserControl_Initialize"));
     }
     // The host's context objects tell their listeners of changes; one without events has none.
     m_patientSink = std::make_shared<PatientSink<tavPatEd>>(this);
@@ -228,7 +228,7 @@ void tavPatEd::SetupData()
         fgData->setSelectionBehavior(QAbstractItemView::SelectRows);
         fgData->setSelectionMode(QAbstractItemView::SingleSelection);
     } catch (...) {
-        ReportError(module, QStringLiteral("SetupData"));
+        ReportError(tavPatEdModule, QStringLiteral("SetupData"));
     }
 }
 
@@ -250,7 +250,7 @@ void tavPatEd::Show()
         // Once is enough: a later showing finds it registered.
         m_events.add(RefreshEvent);
     } catch (...) {
-        ReportError(module, QStringLiteral("UserControl_Show"));
+        ReportError(tavPatEdModule, QStringLiteral("UserControl_Show"));
     }
     PatientCommitted();
 }
@@ -263,7 +263,7 @@ void tavPatEd::PatientCommitted()
         m_patientEvent.follow(HostPatient ? HostPatient->DFN() : 0);
         LoadEd();
     } catch (...) {
-        ReportError(module, QStringLiteral("ILYS_PatientEvents_Committed"));
+        ReportError(tavPatEdModule, QStringLiteral("ILYS_PatientEvents_Committed"));
     }
 }
 
@@ -317,7 +317,7 @@ void tavPatEd::LoadEd()
         UpdateControls();
         ColorVisitRows();
     } catch (...) {
-        ReportError(module, QStringLiteral("LoadEd"));
+        ReportError(tavPatEdModule, QStringLiteral("LoadEd"));
     }
 }
 
@@ -401,7 +401,7 @@ void tavPatEd::fgData_MouseUp(Qt::MouseButton Button, int Row)
         UpdateControls();
         mnuContextPopup->popup(QCursor::pos());
     } catch (...) {
-        ReportError(module, QStringLiteral("fgData_MouseUp"));
+        ReportError(tavPatEdModule, QStringLiteral("fgData_MouseUp"));
     }
 }
 

@@ -35,6 +35,9 @@ class SessionSink;
 
 namespace KepTavPatientED {
 
+// The source name the form and its commands give their error reports.
+inline const QString tavPatEdModule = QStringLiteral("tavPatientEd");
+
 // The patient education control: the current patient's education events, newest visit
 // first, the active visit's rows in blue, and the commands that add, edit and delete them.
 class tavPatEd : public QWidget

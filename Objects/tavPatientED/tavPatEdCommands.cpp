@@ -10,6 +10,7 @@
 #include "Objects/tavPatientED/QuickSave.h"
 #include "Objects/tavPatientED/frmAddPatEd.h"
 #include "Objects/tavPatientED/frmLookupEd.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Prompts.h"
 
@@ -26,8 +27,7 @@ using namespace modShared;
 
 namespace {
 
-const QString module = QStringLiteral("tavPatientEd");
-const QString caret = QStringLiteral("^");
+using zv::caret;
 
 // Link types of the web reference forms.
 constexpr int ProcedureLink = 0, DiagnosisLink = 2, TopicLink = 4;
@@ -108,7 +108,7 @@ void tavPatEd::Add()
     } catch (...) {
         delete selector.data();
         delete form.data();
-        ReportError(module, QStringLiteral("mnuCmd_Click"));
+        ReportError(tavPatEdModule, QStringLiteral("mnuCmd_Click"));
     }
 }
 
@@ -203,7 +203,7 @@ void tavPatEd::Edit()
             LoadEd();
     } catch (...) {
         delete form.data();
-        ReportError(module, QStringLiteral("mnuCmd_Click"));
+        ReportError(tavPatEdModule, QStringLiteral("mnuCmd_Click"));
     }
 }
 
@@ -233,7 +233,7 @@ void tavPatEd::Delete()
         if (!deleted.failed && !CheckRPCError(deleted.text, QString()))
             LoadEd();
     } catch (...) {
-        ReportError(module, QStringLiteral("mnuCmd_Click"));
+        ReportError(tavPatEdModule, QStringLiteral("mnuCmd_Click"));
     }
 }
 
@@ -242,7 +242,7 @@ void tavPatEd::mnuVisitDetail_Click()
     try {
         VisitDetail(cell(ColVien));
     } catch (...) {
-        ReportError(module, QStringLiteral("mnuVisitDetail_Click"));
+        ReportError(tavPatEdModule, QStringLiteral("mnuVisitDetail_Click"));
     }
 }
 
@@ -258,7 +258,7 @@ void tavPatEd::mnuStandard_Click()
         if (!reply.isEmpty() && !CheckRPCError(reply, QString()))
             ShowReport(reply, QStringLiteral("Standard"));
     } catch (...) {
-        ReportError(module, QStringLiteral("mnuStandard_Click"));
+        ReportError(tavPatEdModule, QStringLiteral("mnuStandard_Click"));
     }
 }
 
@@ -295,7 +295,7 @@ void tavPatEd::mnuWebRef_Click()
         if (runForm(*browser) >= 0)
             delete browser.data();
     } catch (...) {
-        ReportError(module, QStringLiteral("mnuWebRef_Click"));
+        ReportError(tavPatEdModule, QStringLiteral("mnuWebRef_Click"));
     }
 }
 

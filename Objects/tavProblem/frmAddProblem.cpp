@@ -12,6 +12,7 @@
 #include "Objects/tavProblem/UpDown.h"
 #include "Objects/tavProblem/frmAddNote.h"
 #include "common/components/_tavZvDat.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/com/OleDate.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
@@ -35,9 +36,9 @@ using namespace modShared;
 namespace KepTavProblem {
 namespace {
 
-const QString module = QStringLiteral("frmAddProblem");
-const QString caret = QStringLiteral("^");
-const QString crlf = QStringLiteral("\r\n");
+const QString frmAddProblemModule = QStringLiteral("frmAddProblem");
+using zv::caret;
+using zv::crlf;
 
 // The notes grid's columns.
 enum NoteColumn { noteIEN, noteFacility, noteNumber, noteNarrative, noteDate, noteAuthor, noteStatus, NoteColumnCount };
@@ -256,7 +257,7 @@ frmAddProblem::frmAddProblem(QWidget *parent, OpenForms *Forms)
         });
     } catch (...) {
         // Without the date control the onset stays as stored; saving sends none.
-        ReportError(module, QStringLiteral("Form_Load"));
+        ReportError(frmAddProblemModule, QStringLiteral("Form_Load"));
     }
 
     m_icd = new LookupBox(txtIcd, cmdIcd, cmdCancel, zv::ui::guarded(this, &frmAddProblem::cmdIcd_Click));
@@ -335,7 +336,7 @@ void frmAddProblem::Form_Activate()
             txtIcd->setFocus();
     } catch (...) {
         m_bActivated = true;
-        ReportError(module, QStringLiteral("Form_Activate"));
+        ReportError(frmAddProblemModule, QStringLiteral("Form_Activate"));
     }
 }
 
@@ -378,7 +379,7 @@ void frmAddProblem::cmdNote_Click(int Index)
         else if (Index == 2)
             DeleteNote();
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdNote_Click"));
+        ReportError(frmAddProblemModule, QStringLiteral("cmdNote_Click"));
     }
 }
 
@@ -441,7 +442,7 @@ void frmAddProblem::txtNarrative_Change()
     try {
         cmdIcd->setDefault(false);
     } catch (...) {
-        ReportError(module, QStringLiteral("txtNarrative_Change"));
+        ReportError(frmAddProblemModule, QStringLiteral("txtNarrative_Change"));
     }
 }
 
@@ -453,7 +454,7 @@ void frmAddProblem::optStatus_Click(int Index)
         if (zvDat->isCreated() && !zvDat->value().isEmpty() && zvDat->value() == serverToday())
             zvDat->setValue(QString());
     } catch (...) {
-        ReportError(module, QStringLiteral("optStatus_Click"));
+        ReportError(frmAddProblemModule, QStringLiteral("optStatus_Click"));
     }
 }
 
@@ -529,7 +530,7 @@ void frmAddProblem::cmdIcd_Click()
         lookup.reset();
         cmdIcd->setDefault(false);
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdIcd_Click"));
+        ReportError(frmAddProblemModule, QStringLiteral("cmdIcd_Click"));
     }
 }
 
@@ -543,7 +544,7 @@ void frmAddProblem::cmdOK_Click()
     try {
         save();
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdOK_Click"));
+        ReportError(frmAddProblemModule, QStringLiteral("cmdOK_Click"));
     }
 }
 

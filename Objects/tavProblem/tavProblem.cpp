@@ -8,6 +8,7 @@
 #include "Objects/tavProblem/ProblemRecord.h"
 #include "Objects/tavProblem/UpDown.h"
 #include "Objects/tavProblem/frmAddProblem.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
@@ -31,8 +32,8 @@ using zv::grid::SortOrder;
 namespace KepTavProblem {
 namespace {
 
-const QString module = QStringLiteral("tavProblem");
-const QString caret = QStringLiteral("^");
+const QString tavProblemModule = QStringLiteral("tavProblem");
+using zv::caret;
 const QString getRpc = QStringLiteral("TAVPROB GET");
 const QString filterParam = QStringLiteral("TAV PL DEFAULT FILTER");
 
@@ -179,7 +180,7 @@ void tavProblem::Initialize()
         if (HostEncounter)
             m_encounterEvents.connect(HostEncounter, std::make_shared<EncounterSink<tavProblem>>(this));
     } catch (...) {
-        ReportError(module, QStringLiteral("UserControl_Initialize"));
+        ReportError(tavProblemModule, QStringLiteral("UserControl_Initialize"));
     }
 }
 
@@ -189,7 +190,7 @@ void tavProblem::Show()
         m_bShown = true;
         m_events.add(RefreshEvent);
     } catch (...) {
-        ReportError(module, QStringLiteral("UserControl_Show"));
+        ReportError(tavProblemModule, QStringLiteral("UserControl_Show"));
         return;
     }
     PatientCommitted();
@@ -257,7 +258,7 @@ void tavProblem::PatientCommitted()
         setFilterIndex(m_iDefFilter);
         LoadProblems(false);
     } catch (...) {
-        ReportError(module, QStringLiteral("ILYS_PatientEvents_Committed"));
+        ReportError(tavProblemModule, QStringLiteral("ILYS_PatientEvents_Committed"));
     }
 }
 
@@ -272,7 +273,7 @@ void tavProblem::EventCallback(const QString &EventType, const QString &)
         if (m_patientEvent.isName(EventType) || IsRefreshEvent(EventType))
             RefreshProblems();
     } catch (...) {
-        ReportError(module, QStringLiteral("ILYS_SessionEvents_EventCallback"));
+        ReportError(tavProblemModule, QStringLiteral("ILYS_SessionEvents_EventCallback"));
     }
 }
 
@@ -284,7 +285,7 @@ void tavProblem::RPCCallback(zv::RpcHandle Handle, const QString &Data)
         m_lHandle = 0;
         LoadGrid(Data);
     } catch (...) {
-        ReportError(module, QStringLiteral("ILYS_SessionEvents_RPCCallback"));
+        ReportError(tavProblemModule, QStringLiteral("ILYS_SessionEvents_RPCCallback"));
     }
 }
 
@@ -346,7 +347,7 @@ void tavProblem::SetupGrid()
         cboProblems->addItems(ProblemFilterEntries());
         cboProblems->setCurrentIndex(AllProblems);
     } catch (...) {
-        ReportError(module, QStringLiteral("SetupGrid"));
+        ReportError(tavProblemModule, QStringLiteral("SetupGrid"));
     }
 }
 
@@ -372,7 +373,7 @@ void tavProblem::LoadProblems(bool ForceSync)
         }
         SetStatus(QString());
     } catch (...) {
-        ReportError(module, QStringLiteral("LoadProblems"));
+        ReportError(tavProblemModule, QStringLiteral("LoadProblems"));
     }
 }
 
@@ -385,7 +386,7 @@ void tavProblem::AbortAsync()
         if (HostSession)
             HostSession->RPCAbort(handle);
     } catch (...) {
-        ReportError(module, QStringLiteral("AbortAsync"));
+        ReportError(tavProblemModule, QStringLiteral("AbortAsync"));
     }
 }
 
@@ -430,7 +431,7 @@ void tavProblem::LoadGrid(const QString &Data)
         UpdateControls();
     } catch (...) {
         fgData->setRedraw(true);
-        ReportError(module, QStringLiteral("LoadGrid"));
+        ReportError(tavProblemModule, QStringLiteral("LoadGrid"));
     }
 }
 
@@ -454,7 +455,7 @@ void tavProblem::ApplyFilter()
         fgData->setRedraw(redraw);
     } catch (...) {
         fgData->setRedraw(redraw);
-        ReportError(module, QStringLiteral("ApplyFilter"));
+        ReportError(tavProblemModule, QStringLiteral("ApplyFilter"));
     }
 }
 
@@ -472,7 +473,7 @@ int tavProblem::fgData_Compare(int RowA, int RowB)
         return CompareProblemKeys(m_keys.at(size_t(RowA - 1)), m_keys.at(size_t(RowB - 1)), m_lSortCol == colPriority,
                                   m_bSortAsc);
     } catch (...) {
-        ReportError(module, QStringLiteral("fgData_Compare"));
+        ReportError(tavProblemModule, QStringLiteral("fgData_Compare"));
         return 0;
     }
 }
@@ -577,7 +578,7 @@ void tavProblem::fgData_MouseUp(Qt::MouseButton Button, int Row)
         UpdateControls();
         mnuContextPopup->popup(QCursor::pos());
     } catch (...) {
-        ReportError(module, QStringLiteral("fgData_MouseUp"));
+        ReportError(tavProblemModule, QStringLiteral("fgData_MouseUp"));
     }
 }
 
@@ -599,7 +600,7 @@ void tavProblem::cmd_Click(int Index)
         else
             DoCommand(Index);
     } catch (...) {
-        ReportError(module, QStringLiteral("cmd_Click"));
+        ReportError(tavProblemModule, QStringLiteral("cmd_Click"));
     }
 }
 
@@ -622,7 +623,7 @@ void tavProblem::mnuSetFilter_Click()
         if (SetFrameworkParam(filterParam, QString::number(index)))
             m_iDefFilter = index;
     } catch (...) {
-        ReportError(module, QStringLiteral("mnuSetFilter_Click"));
+        ReportError(tavProblemModule, QStringLiteral("mnuSetFilter_Click"));
     }
 }
 
@@ -655,7 +656,7 @@ void tavProblem::DoCommand(int Action)
             CheckRPCError(reply, QString());
         }
     } catch (...) {
-        ReportError(module, QStringLiteral("DoCommand"));
+        ReportError(tavProblemModule, QStringLiteral("DoCommand"));
     }
     if (!self)
         return;
@@ -663,7 +664,7 @@ void tavProblem::DoCommand(int Action)
     try {
         RefreshProblems();
     } catch (...) {
-        ReportError(module, QStringLiteral("DoCommand"));
+        ReportError(tavProblemModule, QStringLiteral("DoCommand"));
     }
 }
 
@@ -713,7 +714,7 @@ void tavProblem::AddProblem()
             }
         }
     } catch (...) {
-        ReportError(module, QStringLiteral("AddProblem"));
+        ReportError(tavProblemModule, QStringLiteral("AddProblem"));
     }
 }
 
@@ -759,7 +760,7 @@ QString tavProblem::EditProblem(int Row)
             }
         }
     } catch (...) {
-        ReportError(module, QStringLiteral("EditProblem"));
+        ReportError(tavProblemModule, QStringLiteral("EditProblem"));
     }
     return {};
 }

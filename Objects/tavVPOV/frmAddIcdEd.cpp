@@ -15,6 +15,7 @@
 #include "Objects/shared/forms/LookupBoxFocus.h"
 #include "Objects/shared/forms/frmLookupEd2.h"
 #include "Objects/shared/forms/frmLookupPov.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/com/OleDate.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Clock.h"
@@ -49,8 +50,8 @@ using namespace modShared;
 
 namespace {
 
-const QString module = QStringLiteral("frmAddIcdEd");
-const QString caret = QStringLiteral("^");
+const QString frmAddIcdEdModule = QStringLiteral("frmAddIcdEd");
+using zv::caret;
 
 QRadioButton *radio(const QString &caption, const QString &name, QWidget *parent)
 {
@@ -266,7 +267,7 @@ void frmAddIcdEd::Form_Load()
             m_provider->set(HostUser->Name(), QString::number(HostUser->Handle()));
         pvDatEvent->create(false);
     } catch (...) {
-        ReportError(module, QStringLiteral("Form_Load"));
+        ReportError(frmAddIcdEdModule, QStringLiteral("Form_Load"));
     }
 }
 
@@ -292,7 +293,7 @@ void frmAddIcdEd::Form_Activate()
         lstTopic->setFocus();
         cmdOK->setDefault(true);
     } catch (...) {
-        ReportError(module, QStringLiteral("Form_Activate"));
+        ReportError(frmAddIcdEdModule, QStringLiteral("Form_Activate"));
     }
 }
 
@@ -312,7 +313,7 @@ void frmAddIcdEd::LoadHF()
             item->setData(Qt::UserRole, GetPiece(line, caret, 7).toInt());
         }
     } catch (...) {
-        ReportError(module, QStringLiteral("LoadHF"));
+        ReportError(frmAddIcdEdModule, QStringLiteral("LoadHF"));
     }
 }
 
@@ -346,7 +347,7 @@ void frmAddIcdEd::cmdIcd_Click()
             cmdOK->setDefault(true);
     } catch (...) {
         delete lookup.data();
-        ReportError(module, QStringLiteral("cmdIcd_Click"));
+        ReportError(frmAddIcdEdModule, QStringLiteral("cmdIcd_Click"));
     }
 }
 
@@ -355,7 +356,7 @@ void frmAddIcdEd::cmdPrv_Click()
     try {
         m_provider->lookup(this);
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdPrv_Click"));
+        ReportError(frmAddIcdEdModule, QStringLiteral("cmdPrv_Click"));
     }
 }
 
@@ -364,7 +365,7 @@ void frmAddIcdEd::cmdLocation_Click()
     try {
         m_historical->location()->lookup(this);
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdLocation_Click"));
+        ReportError(frmAddIcdEdModule, QStringLiteral("cmdLocation_Click"));
     }
 }
 
@@ -492,7 +493,7 @@ void frmAddIcdEd::cmdOK_Click()
         m_bAdded = true;
         accept();
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdOK_Click"));
+        ReportError(frmAddIcdEdModule, QStringLiteral("cmdOK_Click"));
     }
 }
 
@@ -502,7 +503,7 @@ void frmAddIcdEd::cmdHF_Click()
         if (addLearningHealthFactor(this, false))
             LoadHF();
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdHF_Click"));
+        ReportError(frmAddIcdEdModule, QStringLiteral("cmdHF_Click"));
     }
 }
 
@@ -520,7 +521,7 @@ void frmAddIcdEd::mnuDeleteHF_Click()
         if (!reply.failed && !CheckRPCError(reply.text, QString()))
             LoadHF();
     } catch (...) {
-        ReportError(module, QStringLiteral("mnuDeleteHF_Click"));
+        ReportError(frmAddIcdEdModule, QStringLiteral("mnuDeleteHF_Click"));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "Objects/shared/forms/frmLookupPov.h"
 #include "Objects/tavVPOV/frmAddIcdEd.h"
 #include "common/components/_tavZvDat.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/com/OleDate.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Clock.h"
@@ -40,8 +41,8 @@ using namespace modShared;
 
 namespace {
 
-const QString module = QStringLiteral("frmAddPov");
-const QString caret = QStringLiteral("^");
+const QString frmAddPovModule = QStringLiteral("frmAddPov");
+using zv::caret;
 
 // The codes they save are the save's (frmAddPovSave.cpp).
 const char *const modifiers[] = {"Consider", "Doubtful", "Follow Up", "Maybe", "Rule Out",
@@ -328,7 +329,7 @@ void frmAddPov::Form_Load()
         pvDatInjury->setOnReferenceDate(reference);
         fraInjury->setEnabled(false);
     } catch (...) {
-        ReportError(module, QStringLiteral("Form_Load"));
+        ReportError(frmAddPovModule, QStringLiteral("Form_Load"));
     }
 }
 
@@ -388,7 +389,7 @@ bool frmAddPov::Execute(QString &sNarrative, QString &sIcd, QString &sVpovIEN, Q
         }
     } catch (...) {
         hide();
-        ReportError(module, QStringLiteral("AddPOV"));
+        ReportError(frmAddPovModule, QStringLiteral("AddPOV"));
     }
     return result;
 }
@@ -469,7 +470,7 @@ void frmAddPov::Form_Activate()
         else
             txtIcd->setFocus();
     } catch (...) {
-        ReportError(module, QStringLiteral("Form_Activate"));
+        ReportError(frmAddPovModule, QStringLiteral("Form_Activate"));
     }
 }
 
@@ -553,7 +554,7 @@ void frmAddPov::cmdIcd_Click()
         cmdOK->setDefault(true);
     } catch (...) {
         delete lookup.data();
-        ReportError(module, QStringLiteral("cmdIcd_Click"));
+        ReportError(frmAddPovModule, QStringLiteral("cmdIcd_Click"));
     }
 }
 
@@ -582,7 +583,7 @@ void frmAddPov::cmdInjuryCause_Click()
         cmdInjuryCause->setDefault(true);
     } catch (...) {
         delete lookup.data();
-        ReportError(module, QStringLiteral("cmdInjuryCause_Click"));
+        ReportError(frmAddPovModule, QStringLiteral("cmdInjuryCause_Click"));
     }
 }
 
@@ -617,7 +618,7 @@ void frmAddPov::pvDat_NewDateEntered()
             pvDat->setDate(dob);
         }
     } catch (...) {
-        ReportError(module, QStringLiteral("pvDat_NewDateEntered"));
+        ReportError(frmAddPovModule, QStringLiteral("pvDat_NewDateEntered"));
     }
 }
 
@@ -634,7 +635,7 @@ void frmAddPov::pvDatInjury_NewDateEntered()
             pvDatInjury->setDate(dob);
         }
     } catch (...) {
-        ReportError(module, QStringLiteral("pvDatInjury_NewDateEntered"));
+        ReportError(frmAddPovModule, QStringLiteral("pvDatInjury_NewDateEntered"));
     }
 }
 

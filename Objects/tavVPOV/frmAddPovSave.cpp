@@ -7,6 +7,7 @@
 #include "Objects/shared/modTKC.h"
 #include "Objects/shared/forms/HostedDate.h"
 #include "Objects/shared/forms/LookupBox.h"
+#include "common/mstrings/Delimiters.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,7 +21,7 @@ using namespace modShared;
 
 namespace {
 
-const QString caret = QStringLiteral("^");
+using zv::caret;
 
 struct Modifier
 {

@@ -28,7 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString module = QStringLiteral("tavVPOV");
 const QString notifyEvent = QStringLiteral("NOTIFY.VPOV");
 
 // The grid's columns.
@@ -178,7 +177,7 @@ void tavVPOV::Initialize()
         setHideButtons(false);
         m_events.add(notifyEvent);
     } catch (...) {
-        ReportError(module, QStringLiteral("UserControl_Initialize"));
+        ReportError(tavVPOVModule, QStringLiteral("UserControl_Initialize"));
     }
     // The host's context objects tell their listeners of changes; one without events has none.
     try {
@@ -198,7 +197,7 @@ void tavVPOV::SetupGrid()
     try {
         SetUpGridColumns(*fgData, columns);
     } catch (...) {
-        ReportError(module, QStringLiteral("SetupGrid"));
+        ReportError(tavVPOVModule, QStringLiteral("SetupGrid"));
     }
 }
 
@@ -209,7 +208,7 @@ void tavVPOV::Show()
     try {
         m_events.add(RefreshEvent);
     } catch (...) {
-        ReportError(module, QStringLiteral("InitControl"));
+        ReportError(tavVPOVModule, QStringLiteral("InitControl"));
     }
 }
 
@@ -273,7 +272,7 @@ void tavVPOV::LoadGrid()
         fgData->setRedraw(true);
         UpdateControls();
     } catch (...) {
-        ReportError(module, QStringLiteral("LoadGrid"));
+        ReportError(tavVPOVModule, QStringLiteral("LoadGrid"));
     }
 }
 
@@ -333,7 +332,7 @@ void tavVPOV::EncounterCommitted()
                                                              : QStringLiteral("TAVVPOV TELEPHON");
         CheckRPCError(RunRPC(name, visit), QString());
     } catch (...) {
-        ReportError(module, QStringLiteral("ILYS_EncounterEvents_Committed"));
+        ReportError(tavVPOVModule, QStringLiteral("ILYS_EncounterEvents_Committed"));
     }
 }
 
@@ -358,7 +357,7 @@ void tavVPOV::EventCallback(const QString &EventType, const QString &EventStub)
             RegisterEvents();
         }
     } catch (...) {
-        ReportError(module, QStringLiteral("ILYS_SessionEvents_EventCallback"));
+        ReportError(tavVPOVModule, QStringLiteral("ILYS_SessionEvents_EventCallback"));
     }
 }
 
@@ -414,7 +413,7 @@ void tavVPOV::fgData_MouseUp(Qt::MouseButton Button, int Row)
         UpdateControls();
         mnuContextPopup->popup(QCursor::pos());
     } catch (...) {
-        ReportError(module, QStringLiteral("fgData_MouseUp"));
+        ReportError(tavVPOVModule, QStringLiteral("fgData_MouseUp"));
     }
 }
 

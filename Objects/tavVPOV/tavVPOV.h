@@ -34,6 +34,9 @@ class SessionSink;
 
 namespace KepTavVPOV {
 
+// The source name the form and its commands give their error reports.
+inline const QString tavVPOVModule = QStringLiteral("tavVPOV");
+
 // The visit diagnosis control: the diagnoses of the encounter's visit in Priority order,
 // reloaded when the server announces a change, and the commands that add, edit and delete
 // them, put one on the problem list and document education for one.

@@ -20,7 +20,6 @@ using namespace modShared;
 
 namespace {
 
-const QString module = QStringLiteral("tavVPOV");
 constexpr int DiagnosisLink = 2;
 
 } // namespace
@@ -69,7 +68,7 @@ void tavVPOV::mnuCmd_Click(int Index)
             break;
         }
     } catch (...) {
-        ReportError(module, QStringLiteral("mnuCmd_Click"));
+        ReportError(tavVPOVModule, QStringLiteral("mnuCmd_Click"));
     }
 }
 

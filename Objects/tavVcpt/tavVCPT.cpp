@@ -25,8 +25,6 @@ using namespace modShared;
 
 namespace {
 
-const QString module = QStringLiteral("tavVCPT");
-
 constexpr Qt::Alignment centred = Qt::AlignCenter;
 constexpr Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
 
@@ -166,7 +164,7 @@ void tavVCPT::Initialize()
         m_bAllowAddProcedure = true;
         readCodeSetFlags();
     } catch (...) {
-        ReportError(module, QStringLiteral("UserControl_Initialize"));
+        ReportError(tavVCPTModule, QStringLiteral("UserControl_Initialize"));
     }
     // The host's context objects tell their listeners of changes; one without events has none.
     try {
@@ -196,7 +194,7 @@ void tavVCPT::SetupGrid()
         SetUpGridColumns(*fgData, columns);
         fgData->setColWidth(ColFacility, 0);
     } catch (...) {
-        ReportError(module, QStringLiteral("SetupGrid"));
+        ReportError(tavVCPTModule, QStringLiteral("SetupGrid"));
     }
 }
 
@@ -210,7 +208,7 @@ void tavVCPT::Show()
         LoadGrid();
         m_events.add(RefreshEvent);
     } catch (...) {
-        ReportError(module, QStringLiteral("UserControl_Show"));
+        ReportError(tavVCPTModule, QStringLiteral("UserControl_Show"));
     }
 }
 
@@ -277,7 +275,7 @@ void tavVCPT::LoadGrid()
         fgData->setRedraw(true);
         UpdateControls();
     } catch (...) {
-        ReportError(module, QStringLiteral("LoadGrid"));
+        ReportError(tavVCPTModule, QStringLiteral("LoadGrid"));
     }
 }
 
@@ -322,7 +320,7 @@ void tavVCPT::PatientCommitted()
         // The list itself comes with the encounter's change.
         m_patientNames.follow(HostPatient ? HostPatient->DFN() : 0);
     } catch (...) {
-        ReportError(module, QStringLiteral("ILYS_PatientEvents_Committed"));
+        ReportError(tavVCPTModule, QStringLiteral("ILYS_PatientEvents_Committed"));
     }
 }
 
@@ -342,7 +340,7 @@ void tavVCPT::EventCallback(const QString &EventType, const QString &)
         if (m_patientNames.hasPrefix(EventType) || IsRefreshEvent(EventType))
             RefreshGrid();
     } catch (...) {
-        ReportError(module, QStringLiteral("ILYS_SessionEvents_EventCallback"));
+        ReportError(tavVCPTModule, QStringLiteral("ILYS_SessionEvents_EventCallback"));
     }
 }
 
@@ -383,7 +381,7 @@ void tavVCPT::fgData_MouseUp(Qt::MouseButton Button, int Row)
         UpdateControls();
         mnuContextPopup->popup(QCursor::pos());
     } catch (...) {
-        ReportError(module, QStringLiteral("fgData_MouseUp"));
+        ReportError(tavVCPTModule, QStringLiteral("fgData_MouseUp"));
     }
 }
 

@@ -28,6 +28,9 @@ class Grid;
 
 namespace KepTavVCPT {
 
+// The source name the form and its commands give their error reports.
+inline const QString tavVCPTModule = QStringLiteral("tavVCPT");
+
 // The visit services control: the CPT procedures, ICD procedures and transaction codes of the
 // encounter's visit, reloaded when the server announces a change to the patient's services,
 // and the commands that add, change and delete them through the procedure entry form.

@@ -18,7 +18,6 @@ using namespace modShared;
 
 namespace {
 
-const QString module = QStringLiteral("tavVCPT");
 constexpr int ProcedureLink = 0;
 
 } // namespace
@@ -68,7 +67,7 @@ void tavVCPT::AddProcedure()
         // The list changes with the server's event for the patient, not here.
         m_addForm(this, principal);
     } catch (...) {
-        ReportError(module, QStringLiteral("AddProcedure"));
+        ReportError(tavVCPTModule, QStringLiteral("AddProcedure"));
     }
 }
 
@@ -79,7 +78,7 @@ void tavVCPT::EditProcedure()
             return;
         m_editForm(this, currentRecord(), m_codeSetFlags);
     } catch (...) {
-        ReportError(module, QStringLiteral("EditProcedure"));
+        ReportError(tavVCPTModule, QStringLiteral("EditProcedure"));
     }
 }
 
@@ -110,7 +109,7 @@ void tavVCPT::DeleteProcedure()
         }
         CheckRPCError(reply.text, QString());
     } catch (...) {
-        ReportError(module, QStringLiteral("DeleteProcedure"));
+        ReportError(tavVCPTModule, QStringLiteral("DeleteProcedure"));
     }
 }
 
@@ -119,7 +118,7 @@ void tavVCPT::mnuVisitDetail_Click()
     try {
         VisitDetail(cell(ColVisitIen));
     } catch (...) {
-        ReportError(module, QStringLiteral("mnuVisitDetail_Click"));
+        ReportError(tavVCPTModule, QStringLiteral("mnuVisitDetail_Click"));
     }
 }
 

@@ -12,8 +12,6 @@ namespace KepTavZvDate {
 
 namespace {
 
-const QString kBlank = QStringLiteral(" ");
-
 // A whole number written with ASCII digits only; -1 when it is none.
 int number(const QString &text)
 {

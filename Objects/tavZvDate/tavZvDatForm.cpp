@@ -26,7 +26,6 @@ using zv::TDateTime;
 
 namespace {
 
-const QString kBlank = QStringLiteral(" ");
 const QString kSlash = QStringLiteral("/");
 
 // The date box of the last refused entry that is to get the focus back. One for the whole

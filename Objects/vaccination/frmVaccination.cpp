@@ -18,6 +18,7 @@
 #include "Objects/vaccination/VImmSaveArgs.h"
 #include "Objects/vaccination/VolumeText.h"
 #include "common/components/_tavZvDat.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/com/OleDate.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
@@ -44,8 +45,8 @@ namespace zvVaccination {
 
 namespace {
 
-const QString module = QStringLiteral("frmVaccination");
-const QString caret = QStringLiteral("^");
+using zv::caret;
+const QString frmVaccinationModule = QStringLiteral("frmVaccination");
 const QString reactionLookup = QStringLiteral("9002084.8^^^^^^.03=1^^.01");
 constexpr int ProviderLookup = 11;
 constexpr int LocationLookup = 14;
@@ -415,7 +416,7 @@ bool frmVaccination::Execute()
         result = !m_bCancelled;
     } catch (...) {
         m_shown = false;
-        ReportError(module, QStringLiteral("Execute"));
+        ReportError(frmVaccinationModule, QStringLiteral("Execute"));
         result = false;
     }
     hide();
@@ -459,7 +460,7 @@ void frmVaccination::ResetImm()
             cboOverride->addItem(text, code);
         cboOverride->setCurrentIndex(-1);
     } catch (...) {
-        ReportError(module, QStringLiteral("ResetImm"));
+        ReportError(frmVaccinationModule, QStringLiteral("ResetImm"));
     }
 }
 
@@ -485,7 +486,7 @@ void frmVaccination::LoadVaccination()
         const QStringList records = ReplyRecords(reply);
         if (records.isEmpty()) {
             cboLot->clear();
-            ReportError(module, QStringLiteral("LoadVaccination"),
+            ReportError(frmVaccinationModule, QStringLiteral("LoadVaccination"),
                         QStringLiteral("The server sent no data for the vaccine ") + txtVac->text() + QStringLiteral("."));
             return;
         }
@@ -542,7 +543,7 @@ void frmVaccination::LoadVaccination()
         else if (m_sImmName.contains(QLatin1String(" INTRANASAL"), Qt::CaseSensitive))
             SelectComboByText(cboSite, QStringLiteral("INTRANASAL"));
     } catch (...) {
-        ReportError(module, QStringLiteral("LoadVaccination"));
+        ReportError(frmVaccinationModule, QStringLiteral("LoadVaccination"));
         return;
     }
     zv::ui::guard([this] {
@@ -574,7 +575,7 @@ bool frmVaccination::ImmLookup(bool NoAutoReturn)
         return chosen;
     } catch (...) {
         m_lookupOpen = false;
-        ReportError(module, QStringLiteral("ImmLookup"));
+        ReportError(frmVaccinationModule, QStringLiteral("ImmLookup"));
         return false;
     }
 }
@@ -653,7 +654,7 @@ void frmVaccination::cmdPrv_Click()
         UpdateOK();
     } catch (...) {
         m_lookupOpen = false;
-        ReportError(module, QStringLiteral("cmdPrv_Click"));
+        ReportError(frmVaccinationModule, QStringLiteral("cmdPrv_Click"));
     }
 }
 
@@ -676,7 +677,7 @@ void frmVaccination::cmdLocation_Click()
         UpdateOK();
     } catch (...) {
         m_lookupOpen = false;
-        ReportError(module, QStringLiteral("cmdLocation_Click"));
+        ReportError(frmVaccinationModule, QStringLiteral("cmdLocation_Click"));
     }
 }
 
@@ -743,7 +744,7 @@ void frmVaccination::zvDatEvent_NewDateEntered()
         }
         UpdateOK();
     } catch (...) {
-        ReportError(module, QStringLiteral("zvDatEvent_NewDateEntered"));
+        ReportError(frmVaccinationModule, QStringLiteral("zvDatEvent_NewDateEntered"));
     }
 }
 
@@ -759,7 +760,7 @@ void frmVaccination::zvDatVis_NewDateEntered()
             zvDatVis->setValue(QString());
         }
     } catch (...) {
-        ReportError(module, QStringLiteral("zvDatVis_NewDateEntered"));
+        ReportError(frmVaccinationModule, QStringLiteral("zvDatVis_NewDateEntered"));
     }
 }
 
@@ -882,7 +883,7 @@ void frmVaccination::cmdAdd_Click()
         m_bCancelled = false;
         accept();
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdAdd_Click"));
+        ReportError(frmVaccinationModule, QStringLiteral("cmdAdd_Click"));
     }
 }
 

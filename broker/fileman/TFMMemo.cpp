@@ -5,6 +5,7 @@
 #include "broker/fileman/TFMFiler.h"
 #include "broker/fileman/TFMGets.h"
 #include "common/mstrings/CanonicNumber.h"
+#include "common/mstrings/Delimiters.h"
 
 namespace zv {
 namespace {
@@ -15,7 +16,6 @@ QString wrapLines(const QStringList &lines)
 {
     QString text;
     QString previous;
-    const QString crlf = QStringLiteral("\r\n");
     for (const QString &line : lines) {
         if (!line.isEmpty() && line != QLatin1String(" ")) {
             if (!text.isEmpty() && !line.startsWith(QLatin1Char(' ')))

@@ -33,7 +33,7 @@ QString entryValue(const QString &entry)
     return eq < 0 ? QString() : entry.mid(eq + 1);
 }
 
-QLabel *pane(QWidget *parent, const QString &name, const QString &text)
+QLabel *serverPane(QWidget *parent, const QString &name, const QString &text)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
@@ -61,12 +61,12 @@ TfrmSelectServer::TfrmSelectServer(int editLevel, QWidget *parent)
     cboServer->setEditable(false);
     lblServer->setBuddy(cboServer);
 
-    lblAddress = pane(this, QStringLiteral("lblAddress"), QStringLiteral("Address"));
-    lblPort = pane(this, QStringLiteral("lblPort"), QStringLiteral("Port"));
-    lblUCI = pane(this, QStringLiteral("lblUCI"), QStringLiteral("UCI"));
-    pnlAddress = pane(this, QStringLiteral("pnlAddress"), QString());
-    pnlPort = pane(this, QStringLiteral("pnlPort"), QString());
-    pnlUCI = pane(this, QStringLiteral("pnlUCI"), QString());
+    lblAddress = serverPane(this, QStringLiteral("lblAddress"), QStringLiteral("Address"));
+    lblPort = serverPane(this, QStringLiteral("lblPort"), QStringLiteral("Port"));
+    lblUCI = serverPane(this, QStringLiteral("lblUCI"), QStringLiteral("UCI"));
+    pnlAddress = serverPane(this, QStringLiteral("pnlAddress"), QString());
+    pnlPort = serverPane(this, QStringLiteral("pnlPort"), QString());
+    pnlUCI = serverPane(this, QStringLiteral("pnlUCI"), QString());
 
     cmdOK = signon::makeButton(QStringLiteral("OK"), QStringLiteral("cmdOK"), this);
     cmdOK->setDefault(true);

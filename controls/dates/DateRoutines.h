@@ -11,6 +11,9 @@
 // reads them, so every relative form it knows ("T+3", "NOW", "T-1@14:00") works alike.
 namespace zv {
 
+// The text whose height sizes the date boxes: capitals and letters reaching below the line.
+inline const QString DateBoxMeasureText = QStringLiteral("BEFHILMSTVWXZfgjmpqtyk");
+
 // The FileMan date written with a picture format (FormatDateTime); empty when it is no date
 // (0, impossible, or imprecise with month or day 0).
 ZV_CONTROLS_EXPORT QString FormatFMDateTime(const QString &format, TFMDate value);

@@ -16,12 +16,6 @@
 
 namespace zv {
 
-namespace {
-
-const QString kMeasureText = QStringLiteral("BEFHILMSTVWXZfgjmpqtyk");
-
-} // namespace
-
 TzvDateBox::TzvDateBox(QWidget *parent)
     : TzvDateEdit(parent)
 {
@@ -123,7 +117,7 @@ void TzvDateBox::SetTemplateField(bool templateField)
     if (templateField == m_templateField)
         return;
     m_templateField = templateField;
-    const int textHeight = TextSizeByFont(kMeasureText, font()).height();
+    const int textHeight = TextSizeByFont(DateBoxMeasureText, font()).height();
     if (templateField) {
         m_buttonWidth = textHeight + 2;
         setFrame(false);

@@ -23,7 +23,6 @@ namespace zv {
 
 namespace {
 
-const QString kMeasureText = QStringLiteral("BEFHILMSTVWXZfgjmpqtyk");
 constexpr int kNoYear = 1799;
 constexpr int kLastYear = 2200;
 constexpr int kUpDownWidth = 15;
@@ -107,7 +106,7 @@ void TzvDateCombo::Rebuild()
     if (m_rebuilding)
         return;
     QScopedValueRollback rebuilding(m_rebuilding, true);
-    const int textHeight = TextSizeByFont(kMeasureText, font()).height();
+    const int textHeight = TextSizeByFont(DateBoxMeasureText, font()).height();
     const int h = textHeight + (m_templateField ? 0 : 8);
     const QFontMetrics metrics(font());
     int x = 0;

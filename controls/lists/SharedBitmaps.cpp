@@ -183,7 +183,7 @@ public:
 
 QPointer<SharedBitmapCache> g_cache;
 
-const bool g_registered = [] {
+const bool g_bitmapsRegistered = [] {
     RegisterControlSingleton([] { delete g_cache.data(); });
     return true;
 }();

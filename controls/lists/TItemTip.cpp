@@ -20,7 +20,7 @@ namespace {
 QPointer<TItemTip> g_tip;
 int g_boxes = 0;
 
-const bool g_registered = [] {
+const bool g_tipRegistered = [] {
     RegisterControlSingleton([] {
         delete g_tip.data();
         g_boxes = 0;

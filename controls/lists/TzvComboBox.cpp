@@ -23,7 +23,7 @@ namespace {
 
 QPointer<TzvComboBox> g_openCombo;
 
-const bool g_registered = [] {
+const bool g_comboRegistered = [] {
     RegisterControlSingleton([] {
         if (g_openCombo)
             g_openCombo->SetDroppedDown(false);

@@ -1,5 +1,6 @@
 #include "testkit/demo/DemoEducationModule.h"
 
+#include "common/mstrings/Delimiters.h"
 #include "testkit/demo/DemoRecords.h"
 
 #include <QHash>
@@ -10,8 +11,6 @@
 
 namespace zv::testkit {
 namespace {
-
-const QString caret = QStringLiteral("^");
 
 QString piece(const QString &text, int n)
 {

@@ -1,5 +1,7 @@
 #include "testkit/host/FakePrint.h"
 
+#include "common/mstrings/Delimiters.h"
+
 namespace zv::testkit {
 
 void FakePrint::ReportText(const QString &Text, const QString &Title, const QString &HeaderText1,
@@ -21,7 +23,6 @@ QString FakePrint::FormatReport(const QString &Body, const QString &Title, const
 {
     if (m_formatter)
         return m_formatter(Body, Title);
-    const QString crlf = QStringLiteral("\r\n");
     return Title + crlf + HeaderText1 + crlf + HeaderText2 + crlf + Body + crlf;
 }
 

@@ -1,13 +1,11 @@
 #include "testkit/host/FakeProblemServer.h"
 
+#include "common/mstrings/Delimiters.h"
 #include "testkit/host/FakeHost.h"
 #include "platform/com/SafeArray.h"
 
 namespace zv::testkit {
 namespace {
-
-const QString caret = QStringLiteral("^");
-const QString crlf = QStringLiteral("\r\n");
 
 QStringList argumentList(const com::Variant &params)
 {

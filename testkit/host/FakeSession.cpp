@@ -1,5 +1,6 @@
 #include "testkit/host/FakeSession.h"
 
+#include "common/mstrings/Delimiters.h"
 #include "platform/com/ComError.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/ui/Guard.h"
@@ -11,8 +12,6 @@
 namespace zv::testkit {
 
 namespace {
-
-const QString crlf = QStringLiteral("\r\n");
 
 // The platform's comma text: an item holding a blank, a control character, a quote or a
 // comma is quoted with inner quotes doubled; a list of one empty item is "".

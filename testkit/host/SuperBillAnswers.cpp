@@ -1,5 +1,6 @@
 #include "testkit/host/SuperBillAnswers.h"
 
+#include "common/mstrings/Delimiters.h"
 #include "common/mstrings/MFunctions.h"
 #include "testkit/host/VisitFixture.h"
 
@@ -10,7 +11,6 @@ const QString prefix = QStringLiteral("TAVCPTPR ");
 const QStringList actions{"GETCATS", "GETITEMS", "SETFREQ",  "GETASSOC", "VSTASSOC", "GETLNAME",
                           "SETNAME", "SETASSOC", "DELASSOC", "SETACHK",  "SETITEM",  "SETCAT",
                           "SETMGR",  "OTHCATS",  "CLONE",    "CLONEOTH", "QUERY"};
-const QString crlf = QStringLiteral("\r\n");
 
 QString records(const QStringList &lines)
 {

@@ -1,5 +1,6 @@
 #include "Objects/shared/ContextEventNames.h"
 
+#include "QuietSink.h"
 #include "SharedFixture.h"
 
 #include "Objects/shared/EventRegistrations.h"
@@ -9,14 +10,6 @@
 using modShared::ContextEventNames;
 
 namespace {
-
-class QuietSink : public zv::ILYS_SessionEvents
-{
-public:
-    void RPCCallback(zv::RpcHandle, const QString &) override {}
-    void RPCCallbackError(zv::RpcHandle, int, const QString &) override {}
-    void EventCallback(const QString &, const QString &) override {}
-};
 
 class ContextEventNamesTest : public SharedFixture
 {

@@ -1,19 +1,12 @@
 #include "Objects/shared/EventRegistrations.h"
 
+#include "QuietSink.h"
 #include "SharedFixture.h"
 
 #include "common/host/ILYS_SessionEvents.h"
 #include "platform/com/ComError.h"
 
 namespace {
-
-class QuietSink : public zv::ILYS_SessionEvents
-{
-public:
-    void RPCCallback(zv::RpcHandle, const QString &) override {}
-    void RPCCallbackError(zv::RpcHandle, int, const QString &) override {}
-    void EventCallback(const QString &, const QString &) override {}
-};
 
 class EventRegistrationsTest : public SharedFixture
 {

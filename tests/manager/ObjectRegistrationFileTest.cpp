@@ -1,4 +1,5 @@
 #include "manager/ObjectRegistrationFile.h"
+#include "testkit/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,17 +10,12 @@
 namespace zvManager::test {
 namespace {
 
+using zv::testkit::writeFile;
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 ObjectRegistration sample()

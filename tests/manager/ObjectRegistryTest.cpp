@@ -1,5 +1,7 @@
 #include "ManagerFixture.h"
 
+#include "DropFiles.h"
+
 #include "broker/BrokerSettings.h"
 #include "broker/fileman/TFMCheckBox.h"
 #include "broker/fileman/TFMEdit.h"
@@ -56,23 +58,6 @@ QStringList texts(const QListWidget *list)
     for (int i = 0; i < list->count(); ++i)
         out << list->item(i)->text();
     return out;
-}
-
-// A drag of local files that ends over the widget, as the window system delivers it.
-void dropFiles(QWidget *widget, const QStringList &paths)
-{
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const QString &path : paths)
-        urls << QUrl::fromLocalFile(path);
-    data.setUrls(urls);
-    const auto actions = Qt::CopyAction | Qt::MoveAction;
-    QDragEnterEvent enter(QPoint(5, 5), actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &enter);
-    QDragMoveEvent move(QPoint(6, 6), actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &move);
-    QDropEvent drop(QPointF(6, 6), actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &drop);
 }
 
 QStringList checkedTexts(const QListWidget *list)

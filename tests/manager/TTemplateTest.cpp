@@ -1,6 +1,7 @@
 #include "manager/TTemplate.h"
 
 #include "platform/text/WireCodec.h"
+#include "testkit/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,8 @@
 
 namespace zvManager::test {
 namespace {
+
+using zv::testkit::writeFile;
 
 struct Call
 {
@@ -40,13 +43,6 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 TEST(TTemplate, StartsAsTheEmptyTemplateWithoutAName)

@@ -1,5 +1,7 @@
 #include "ManagerFixture.h"
 
+#include "DropFiles.h"
+
 #include "manager/TfrTemplateRegistry.h"
 #include "manager/TfrmCopyRename.h"
 #include "platform/ui/MessageFlags.h"
@@ -29,23 +31,6 @@ const QString kWard = QStringLiteral("%WARD 2");
 const QStringList kClinicLines{QStringLiteral("<?xml version=\"1.0\"?>"),
                                QStringLiteral("<Template NAME=\"%CLINIC\" VERSION=\"3\">"),
                                QStringLiteral("   <Page  Caption='Cover'>  spaced   </Page>"), QStringLiteral("</Template>")};
-
-// A drag of local files that ends over the widget, as the window system delivers it.
-void dropFiles(QWidget *widget, const QStringList &paths)
-{
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const QString &path : paths)
-        urls << QUrl::fromLocalFile(path);
-    data.setUrls(urls);
-    const auto actions = Qt::CopyAction | Qt::MoveAction;
-    QDragEnterEvent enter(QPoint(5, 5), actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &enter);
-    QDragMoveEvent move(QPoint(6, 6), actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &move);
-    QDropEvent drop(QPointF(6, 6), actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &drop);
-}
 
 class TemplateRegistryTest : public ManagerTest
 {

@@ -3,6 +3,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/FormText.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/text/AsciiCase.h"
 
 #include <QListWidget>
@@ -11,7 +12,7 @@ namespace modShared {
 
 void loadTopicItems(QListWidget *List)
 {
-    const QString caret = QStringLiteral("^");
+    using zv::caret;
     const QString reply = RunRPCText(QStringLiteral("TAVVPED GETTOPIC"), zv::com::Variant(QString()));
     if (reply.isEmpty() || CheckRPCError(reply, QString()))
         return;

@@ -22,4 +22,13 @@ QPushButton *ellipsisButton(const QString &Name, const QString &Tip, QWidget *Pa
     return button;
 }
 
+QPushButton *newButton(QWidget *Parent, const QString &Name, const QString &Caption, const QString &Tip)
+{
+    auto *button = new QPushButton(Caption, Parent);
+    button->setObjectName(Name);
+    button->setToolTip(Tip);
+    button->setAutoDefault(false);
+    return button;
+}
+
 } // namespace modShared

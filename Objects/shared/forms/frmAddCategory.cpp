@@ -3,11 +3,13 @@
 #include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/LookupBox.h"
 #include "Objects/shared/forms/PickListParts.h"
 #include "Objects/shared/forms/frmAddProvider.h"
 #include "Objects/shared/forms/frmLookup.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
@@ -25,21 +27,10 @@
 namespace modShared {
 namespace {
 
-const QString caret = QStringLiteral("^");
-const QString module = QStringLiteral("frmAddCategory");
+using zv::caret;
+const QString frmAddCategoryModule = QStringLiteral("frmAddCategory");
 
-constexpr int ClinicMode = 8, DisciplineMode = 9, HospLocMode = 10, ProviderMode = 11;
 constexpr int ienRole = Qt::UserRole;
-
-QPushButton *newButton(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    if (caption == QLatin1String("..."))
-        b->setFixedWidth(b->fontMetrics().horizontalAdvance(caption) + 16);
-    return b;
-}
 
 QLineEdit *newBox(QWidget *parent, const char *name)
 {
@@ -60,13 +51,13 @@ frmAddCategory::frmAddCategory(QWidget *parent)
     txtCat = newBox(this, "txtCat");
     guardArgumentText(txtCat);
     txtHospLoc = newBox(this, "txtHospLoc");
-    cmdHospLoc = newButton(this, QStringLiteral("cmdHospLoc"), QStringLiteral("..."));
+    cmdHospLoc = ellipsisButton(QStringLiteral("cmdHospLoc"), QString(), this);
     txtClinic = newBox(this, "txtClinic");
-    cmdClinic = newButton(this, QStringLiteral("cmdClinic"), QStringLiteral("..."));
+    cmdClinic = ellipsisButton(QStringLiteral("cmdClinic"), QString(), this);
     txtPrv = newBox(this, "txtPrv");
-    cmdPrv = newButton(this, QStringLiteral("cmdPrv"), QStringLiteral("..."));
+    cmdPrv = ellipsisButton(QStringLiteral("cmdPrv"), QString(), this);
     txtDisc = newBox(this, "txtDisc");
-    cmdDisc = newButton(this, QStringLiteral("cmdDisc"), QStringLiteral("..."));
+    cmdDisc = ellipsisButton(QStringLiteral("cmdDisc"), QString(), this);
     cmdOK = newButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"));
     cmdOK->setDefault(true);
     cmdCancel = newButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
@@ -235,7 +226,7 @@ void frmAddCategory::Form_Activate()
             LoadMgr();
         txtCat->setFocus();
     } catch (...) {
-        ReportError(module, QStringLiteral("Form_Activate"));
+        ReportError(frmAddCategoryModule, QStringLiteral("Form_Activate"));
     }
 }
 
@@ -254,7 +245,7 @@ void frmAddCategory::LoadMgr()
             lstManagers->addItem(item);
         }
     } catch (...) {
-        ReportError(module, QStringLiteral("LoadMgr"));
+        ReportError(frmAddCategoryModule, QStringLiteral("LoadMgr"));
     }
 }
 
@@ -272,7 +263,7 @@ void frmAddCategory::lookup(LookupBox *Box, int Mode, bool EmptyOnceChosen, cons
         if (Mode == HospLocMode)
             cmdOK->setDefault(true);
     } catch (...) {
-        ReportError(module, QString::fromLatin1(Procedure));
+        ReportError(frmAddCategoryModule, QString::fromLatin1(Procedure));
     }
 }
 
@@ -291,7 +282,7 @@ void frmAddCategory::cmdOK_Click()
             return;
         int saved = 0;
         if (!pickLists::ReadIen(reply.text, saved)) {
-            ReportError(module, QStringLiteral("cmdOK_Click"),
+            ReportError(frmAddCategoryModule, QStringLiteral("cmdOK_Click"),
                         QStringLiteral("Type mismatch: the server answered \"") + reply.text + QStringLiteral("\""));
             return;
         }
@@ -308,7 +299,7 @@ void frmAddCategory::cmdOK_Click()
         m_lCat = saved;
         done(QDialog::Accepted);
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdOK_Click"));
+        ReportError(frmAddCategoryModule, QStringLiteral("cmdOK_Click"));
     }
 }
 
@@ -320,7 +311,7 @@ void frmAddCategory::cmdManagers_Click(int Index)
         else
             deleteManager();
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdManagers_Click"));
+        ReportError(frmAddCategoryModule, QStringLiteral("cmdManagers_Click"));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/EntryChecks.h"
+#include "Objects/shared/forms/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/HostedDate.h"
 #include "Objects/shared/forms/LookupBoxFocus.h"
@@ -11,6 +12,7 @@
 #include "Objects/shared/forms/frmLookup.h"
 #include "Objects/shared/forms/frmLookupEd2.h"
 #include "Objects/shared/forms/frmLookupImm.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/com/OleDate.h"
 #include "platform/grid/Grid.h"
 #include "platform/text/AsciiCase.h"
@@ -38,8 +40,8 @@
 namespace modShared {
 namespace {
 
-const QString caret = QStringLiteral("^");
-const QString module = QStringLiteral("tavAddHF");
+using zv::caret;
+const QString frmAddHFModule = QStringLiteral("tavAddHF");
 const QString typeNotSelected = QStringLiteral("You must first select a refusal type from the above list.");
 
 constexpr int HealthFactorPage = 0, RefusalPage = 1;
@@ -75,14 +77,6 @@ const RefusalType *typeNamed(const QString &name)
 QString withoutBreaksAndCarets(const QString &text)
 {
     return Translate(text, QStringLiteral("\r\n^"), QString());
-}
-
-QPushButton *newButton(QWidget *parent, const char *name, const char *caption)
-{
-    auto *b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 } // namespace
@@ -257,7 +251,7 @@ void frmAddHF::Form_Activate()
             datRefused->create(false);
         datRefused->setOnNewDateEntered([this] { datRefused_NewDateEntered(); });
     } catch (...) {
-        ReportError(module, QStringLiteral("Form_Activate"));
+        ReportError(frmAddHFModule, QStringLiteral("Form_Activate"));
     }
     if (m_bLoaded)
         return;
@@ -321,7 +315,7 @@ void frmAddHF::LoadHF()
         m_bLoaded = true;
     } catch (...) {
         fgHF->setRedraw(true);
-        ReportError(module, QStringLiteral("LoadHF"));
+        ReportError(frmAddHFModule, QStringLiteral("LoadHF"));
     }
 }
 
@@ -410,7 +404,7 @@ void frmAddHF::lstRefusals_ItemCheck(QListWidgetItem *Item)
         txtItem->setFocus();
     } catch (...) {
         m_bSuppressEvents = false;
-        ReportError(module, QStringLiteral("lstRefusals_ItemCheck"));
+        ReportError(frmAddHFModule, QStringLiteral("lstRefusals_ItemCheck"));
     }
 }
 
@@ -501,7 +495,7 @@ void frmAddHF::cmdItem_Click()
         if (lookup == VaccineLookup)
             cmdOK->setDefault(true);
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdItem_Click"));
+        ReportError(frmAddHFModule, QStringLiteral("cmdItem_Click"));
     }
 }
 
@@ -518,7 +512,7 @@ void frmAddHF::datRefused_NewDateEntered()
             datRefused->setDate(zv::ui::clock().today());
         }
     } catch (...) {
-        ReportError(module, QStringLiteral("datRefused_NewDateEntered"));
+        ReportError(frmAddHFModule, QStringLiteral("datRefused_NewDateEntered"));
     }
 }
 
@@ -558,7 +552,7 @@ void frmAddHF::cmdOK_Click()
         else
             saveHealthFactor();
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdOK_Click"));
+        ReportError(frmAddHFModule, QStringLiteral("cmdOK_Click"));
     }
 }
 
@@ -642,7 +636,7 @@ void frmAddHF::cmdDelete_Click()
             return;
         done(QDialog::Accepted);
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdDelete_Click"));
+        ReportError(frmAddHFModule, QStringLiteral("cmdDelete_Click"));
     }
 }
 

@@ -18,7 +18,6 @@ namespace modShared {
 namespace {
 
 const char *const TagProperty = "Tag";
-constexpr int ProviderMode = 11;
 
 } // namespace
 

@@ -2,9 +2,11 @@
 
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/WebReferenceParts.h"
 #include "Objects/shared/forms/frmSaveLink.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/Error.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Timer.h"
@@ -29,7 +31,7 @@
 namespace modShared {
 namespace {
 
-const QString caret = QStringLiteral("^");
+using zv::caret;
 
 QFrame *separator(QWidget *parent)
 {
@@ -37,14 +39,6 @@ QFrame *separator(QWidget *parent)
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     return line;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 // The list's height by its number of links, in twips.
@@ -84,8 +78,8 @@ frmBrowser::frmBrowser(QWidget *parent)
     lblLinks->setPalette(highlight);
     lstLinks = new QListWidget(fraLinks);
     lstLinks->setObjectName(QStringLiteral("lstLinks"));
-    cmdAdd = button(fraLinks, "cmdAdd", QStringLiteral("&Add Link"));
-    cmdRemove = button(fraLinks, "cmdRemove", QStringLiteral("&Remove"));
+    cmdAdd = newButton(fraLinks, "cmdAdd", QStringLiteral("&Add Link"));
+    cmdRemove = newButton(fraLinks, "cmdRemove", QStringLiteral("&Remove"));
 
     fraAddress = new QFrame(this);
     fraAddress->setObjectName(QStringLiteral("fraAddress"));
@@ -113,7 +107,7 @@ frmBrowser::frmBrowser(QWidget *parent)
     txtSearch = new QLineEdit(fraAddress);
     txtSearch->setObjectName(QStringLiteral("txtSearch"));
     lblSearch->setBuddy(txtSearch);
-    cmdSearch = button(fraAddress, "cmdSearch", QStringLiteral("&Search"));
+    cmdSearch = newButton(fraAddress, "cmdSearch", QStringLiteral("&Search"));
     lblAddress = new QLabel(QStringLiteral("&Address"), fraAddress);
     lblAddress->setObjectName(QStringLiteral("lblAddress"));
     cboAddress = new QComboBox(fraAddress);

@@ -3,9 +3,11 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/PickListParts.h"
 #include "Objects/shared/forms/frmAddCategory.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
@@ -18,16 +20,8 @@
 namespace modShared {
 namespace {
 
-const QString caret = QStringLiteral("^");
-const QString module = QStringLiteral("frmCategories");
-
-QPushButton *newButton(QWidget *parent, const char *name, const char *caption)
-{
-    auto *b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using zv::caret;
+const QString frmCategoriesModule = QStringLiteral("frmCategories");
 
 } // namespace
 
@@ -86,7 +80,7 @@ void frmCategories::Form_Activate()
         LoadCat();
         (fgCat->rows() > 1 ? cmdEdit : cmdAdd)->setDefault(true);
     } catch (...) {
-        ReportError(module, QStringLiteral("Form_Activate"));
+        ReportError(frmCategoriesModule, QStringLiteral("Form_Activate"));
     }
 }
 
@@ -129,7 +123,7 @@ void frmCategories::LoadCat()
             fgCat->showRow(fgCat->row());
     } catch (...) {
         fgCat->setRedraw(true);
-        ReportError(module, QStringLiteral("LoadCat"));
+        ReportError(frmCategoriesModule, QStringLiteral("LoadCat"));
     }
 }
 
@@ -171,7 +165,7 @@ void frmCategories::cmdEdit_Click()
         m_lCat = form.m_lCat;
         done(QDialog::Accepted);
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdEdit_Click"));
+        ReportError(frmCategoriesModule, QStringLiteral("cmdEdit_Click"));
     }
 }
 
@@ -199,7 +193,7 @@ void frmCategories::cmdDelete_Click()
         m_lCat = 0;
         LoadCat();
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdDelete_Click"));
+        ReportError(frmCategoriesModule, QStringLiteral("cmdDelete_Click"));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/FormText.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/Error.h"
 #include "platform/ui/Prompts.h"
 
@@ -19,7 +20,7 @@
 namespace modShared {
 namespace {
 
-const QString caret = QStringLiteral("^");
+using zv::caret;
 
 struct Kind
 {

@@ -3,11 +3,13 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/HostedDate.h"
 #include "Objects/shared/forms/LookupBox.h"
 #include "Objects/shared/forms/PickListParts.h"
 #include "Objects/shared/forms/frmLookup.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/Error.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Guard.h"
@@ -24,16 +26,7 @@
 namespace modShared {
 namespace {
 
-const QString caret = QStringLiteral("^");
-constexpr int ClinicMode = 8, ProviderMode = 11;
-
-QPushButton *newButton(QWidget *parent, const char *name, const char *caption)
-{
-    auto *b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using zv::caret;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/LookupFormParts.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Prompts.h"
 
@@ -59,10 +60,7 @@ const ModeRow modes[] = {
 };
 
 constexpr int ModeCount = int(sizeof(modes) / sizeof(modes[0]));
-constexpr int ProviderMode = 11;
-constexpr int PatientMode = 24;
-constexpr int ModifierMode = 18;
-const QString caret = QStringLiteral("^");
+using zv::caret;
 
 } // namespace
 

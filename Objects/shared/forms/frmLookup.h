@@ -13,6 +13,14 @@ class Grid;
 
 namespace modShared {
 
+// The lookup modes (rows of the lookup's table) that callers pick by name.
+inline constexpr int ClinicMode = 8;
+inline constexpr int DisciplineMode = 9;
+inline constexpr int HospLocMode = 10;
+inline constexpr int ProviderMode = 11;
+inline constexpr int ModifierMode = 18;
+inline constexpr int PatientMode = 24;
+
 // "Lookup Utility": picks one entry of a server file in one of 25 lookup modes.
 class frmLookup : public QDialog
 {

@@ -6,10 +6,12 @@
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/DiagnosisLookup.h"
+#include "Objects/shared/forms/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/LookupBoxFocus.h"
 #include "Objects/shared/forms/frmLookupPov.h"
 #include "Objects/shared/forms/frmLookupProcedure.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
@@ -37,7 +39,7 @@
 namespace modShared {
 namespace {
 
-const QString caret = QStringLiteral("^");
+using zv::caret;
 const QString dash = QStringLiteral("-");
 
 // Columns of the category tree and of the name list.
@@ -72,14 +74,6 @@ QToolButton *modeButton(QWidget *parent, const char *name, QStyle::StandardPixma
     b->setIcon(parent->style()->standardIcon(icon));
     b->setToolTip(QString::fromLatin1(tip));
     b->setAutoRaise(false);
-    return b;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
     return b;
 }
 
@@ -136,9 +130,9 @@ frmLookupEd2::frmLookupEd2(QWidget *parent)
     }
     opt[0]->setChecked(true);
 
-    cmdOK = button(this, "cmdOK", QStringLiteral("&Select"));
-    cmdCancel = button(this, "cmdCancel", QStringLiteral("&Cancel"));
-    cmdStandard = button(this, "cmdStandard", QStringLiteral("Display &Outcome && Standard"));
+    cmdOK = newButton(this, "cmdOK", QStringLiteral("&Select"));
+    cmdCancel = newButton(this, "cmdCancel", QStringLiteral("&Cancel"));
+    cmdStandard = newButton(this, "cmdStandard", QStringLiteral("Display &Outcome && Standard"));
 
     txtSearch = new QLineEdit(this);
     txtSearch->setObjectName(QStringLiteral("txtSearch"));
@@ -178,7 +172,7 @@ frmLookupEd2::frmLookupEd2(QWidget *parent)
     txtIcd = new QLineEdit(fraDx);
     txtIcd->setObjectName(QStringLiteral("txtIcd"));
     lblICD[0]->setBuddy(txtIcd);
-    cmdIcd = button(fraDx, "cmdIcd", QStringLiteral("..."));
+    cmdIcd = newButton(fraDx, "cmdIcd", QStringLiteral("..."));
     cmdIcd->setDefault(true);
     lstDx = new QListWidget(fraDx);
     lstDx->setObjectName(QStringLiteral("lstDx"));

@@ -6,6 +6,7 @@
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/LookupFormParts.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Prompts.h"
 
@@ -22,7 +23,7 @@
 namespace modShared {
 namespace {
 
-const QString caret = QStringLiteral("^");
+using zv::caret;
 const QString allActive = QStringLiteral(".07'=1");
 const QString withLot = QStringLiteral("I $D(~EWDTIML(\"C\",Y)),$P($G(~EWDTIMM(Y,0)),U,7)'=1");
 constexpr int PageRows = 9;

@@ -6,6 +6,7 @@
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/LookupFormParts.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"
 
 #include <QAction>
@@ -21,7 +22,7 @@
 namespace modShared {
 namespace {
 
-const QString caret = QStringLiteral("^");
+using zv::caret;
 const QString icdRpc = QStringLiteral("TAVICDLK ICDLKUP");
 const QString lexRpc = QStringLiteral("TAVUTL ICDLEX");
 

@@ -6,6 +6,7 @@
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/LookupFormParts.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/com/OleDate.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Prompts.h"
@@ -25,7 +26,7 @@
 namespace modShared {
 namespace {
 
-const QString caret = QStringLiteral("^");
+using zv::caret;
 
 const char *const codeSets[] = {"&Medical", "&Surgical", "&HCPCS", "&E && M", "&Radiology", "&Laboratory",
                                 "&Anesthesia", "&Home Health"};

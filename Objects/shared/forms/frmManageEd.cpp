@@ -4,6 +4,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/AsyncQueryPanel.h"
+#include "Objects/shared/forms/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/PickListExportFile.h"
 #include "Objects/shared/forms/PickListParts.h"
@@ -13,6 +14,7 @@
 #include "Objects/shared/forms/frmFilter.h"
 #include "Objects/shared/forms/frmLookupEd2.h"
 #include "Objects/shared/forms/frmRename.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
@@ -31,20 +33,11 @@
 namespace modShared {
 namespace {
 
-const QString caret = QStringLiteral("^");
-const QString module = QStringLiteral("frmManageEd");
+using zv::caret;
+const QString frmManageEdModule = QStringLiteral("frmManageEd");
 const QString routine = QStringLiteral("TAVEDTPR");
 const QString exchangeFilter = QStringLiteral("Ed Topic Pick Lists (*.zge)");
 const QString exchangeSuffix = QStringLiteral("zge");
-
-QPushButton *newButton(QWidget *parent, const char *name, const char *caption, const char *tip)
-{
-    auto *b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(QString::fromLatin1(tip));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QString firstPiece(const QString &reply)
 {
@@ -190,7 +183,7 @@ void frmManageEd::Form_Activate()
         SetupGrid();
         LoadCats();
     } catch (...) {
-        ReportError(module, QStringLiteral("Form_Activate"));
+        ReportError(frmManageEdModule, QStringLiteral("Form_Activate"));
     }
 }
 
@@ -243,7 +236,7 @@ void frmManageEd::LoadCats()
         catChosen();
     } catch (...) {
         m_bSuppressEvents = false;
-        ReportError(module, QStringLiteral("LoadCats"));
+        ReportError(frmManageEdModule, QStringLiteral("LoadCats"));
     }
 }
 
@@ -276,7 +269,7 @@ void frmManageEd::SetupGrid()
         fgItems->setRedraw(true);
     } catch (...) {
         fgItems->setRedraw(true);
-        ReportError(module, QStringLiteral("SetupGrid"));
+        ReportError(frmManageEdModule, QStringLiteral("SetupGrid"));
     }
 }
 
@@ -308,7 +301,7 @@ void frmManageEd::LoadGrid()
     } catch (...) {
         m_bSuppressEvents = false;
         fgItems->setRedraw(true);
-        ReportError(module, QStringLiteral("LoadGrid"));
+        ReportError(frmManageEdModule, QStringLiteral("LoadGrid"));
     }
 }
 
@@ -333,7 +326,7 @@ void frmManageEd::cmdAdd_Click()
         LoadGrid();
         selectItem(firstPiece(reply.text));
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdAdd_Click"));
+        ReportError(frmManageEdModule, QStringLiteral("cmdAdd_Click"));
     }
 }
 
@@ -343,7 +336,7 @@ void frmManageEd::cmdDelete_Click()
         if (pickLists::DeleteSelectedItems(fgItems, routine, currentCat(), ColEdtIen, ColItemIen))
             LoadGrid();
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdDelete_Click"));
+        ReportError(frmManageEdModule, QStringLiteral("cmdDelete_Click"));
     }
 }
 
@@ -365,7 +358,7 @@ void frmManageEd::cmdRename_Click()
         LoadGrid();
         selectItem(rename.m_sItemIen);
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdRename_Click"));
+        ReportError(frmManageEdModule, QStringLiteral("cmdRename_Click"));
     }
 }
 
@@ -379,7 +372,7 @@ void frmManageEd::cmdFreq_Click()
             return;
         LoadGrid();
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdFreq_Click"));
+        ReportError(frmManageEdModule, QStringLiteral("cmdFreq_Click"));
     }
 }
 
@@ -395,7 +388,7 @@ void frmManageEd::cmdTKC_Click()
             LoadGrid();
         }
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdTKC_Click"));
+        ReportError(frmManageEdModule, QStringLiteral("cmdTKC_Click"));
     }
 }
 
@@ -433,7 +426,7 @@ void frmManageEd::cmdQuery_Click()
         }
     } catch (...) {
         m_queryPanel->release();
-        ReportError(module, QStringLiteral("cmdQuery_Click"));
+        ReportError(frmManageEdModule, QStringLiteral("cmdQuery_Click"));
     }
 }
 
@@ -463,12 +456,12 @@ void frmManageEd::cmdExport_Click()
         }
         QString error;
         if (!PickListExportFile::Write(fileName, lines, &error)) {
-            ReportError(module, QStringLiteral("cmdExport_Click"), fileName + QStringLiteral(": ") + error);
+            ReportError(frmManageEdModule, QStringLiteral("cmdExport_Click"), fileName + QStringLiteral(": ") + error);
             return;
         }
         InfoBox(QStringLiteral("Pick list was saved to the file named: ") + fileName, QStringLiteral("Pick List Exported"));
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdExport_Click"));
+        ReportError(frmManageEdModule, QStringLiteral("cmdExport_Click"));
     }
 }
 
@@ -484,7 +477,7 @@ void frmManageEd::cmdImport_Click()
         QList<QStringList> lines;
         QString error;
         if (!PickListExportFile::Read(fileName, lines, &error)) {
-            ReportError(module, QStringLiteral("cmdImport_Click"), fileName + QStringLiteral(": ") + error);
+            ReportError(frmManageEdModule, QStringLiteral("cmdImport_Click"), fileName + QStringLiteral(": ") + error);
             return;
         }
 
@@ -512,7 +505,7 @@ void frmManageEd::cmdImport_Click()
         InfoBox(QStringLiteral("The pick list items in file '") + fileName + QStringLiteral("' were imported."),
                 QStringLiteral("Items Imported"));
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdImport_Click"));
+        ReportError(frmManageEdModule, QStringLiteral("cmdImport_Click"));
     }
 }
 

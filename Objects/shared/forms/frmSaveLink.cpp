@@ -5,12 +5,14 @@
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/DiagnosisLookup.h"
+#include "Objects/shared/forms/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/LookupBoxFocus.h"
 #include "Objects/shared/forms/WebReferenceParts.h"
 #include "Objects/shared/forms/frmLookup.h"
 #include "Objects/shared/forms/frmLookupPov.h"
 #include "Objects/shared/forms/frmLookupProcedure.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/Error.h"
 #include "platform/com/OleDate.h"
 #include "platform/grid/Grid.h"
@@ -35,7 +37,7 @@
 namespace modShared {
 namespace {
 
-const QString caret = QStringLiteral("^");
+using zv::caret;
 const QString dashSeparator = QStringLiteral(" - ");
 
 const char *const typeTexts[] = {"CPT Procedure", "CPT Range", "ICD Diagnosis", "ICD Range",
@@ -50,14 +52,6 @@ QString beforeDash(const QString &text)
 {
     const qsizetype at = text.indexOf(dashSeparator);
     return at < 0 ? text : text.left(at);
-}
-
-QPushButton *button(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
 }
 
 } // namespace
@@ -104,7 +98,7 @@ frmSaveLink::frmSaveLink(QWidget *parent)
         auto *box = new QLineEdit(fraEdit);
         box->setObjectName(QStringLiteral("txtItem(%1)").arg(i));
         label->setBuddy(box);
-        auto *more = button(fraEdit, QStringLiteral("cmdItem(%1)").arg(i), QStringLiteral("..."));
+        auto *more = newButton(fraEdit, QStringLiteral("cmdItem(%1)").arg(i), QStringLiteral("..."));
         lblItem << label;
         txtItem << box;
         cmdItem << more;
@@ -115,15 +109,15 @@ frmSaveLink::frmSaveLink(QWidget *parent)
     txtRef->setObjectName(QStringLiteral("txtRef"));
     guardArgumentText(txtRef);
     lblRef->setBuddy(txtRef);
-    cmdSave = button(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
-    cmdCancel = button(this, QStringLiteral("cmdCancel"), QStringLiteral("&Exit"));
+    cmdSave = newButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+    cmdCancel = newButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Exit"));
 
     fraLinkRef = new QGroupBox(this);
     fraLinkRef->setObjectName(QStringLiteral("fraLinkRef"));
     auto *lblLinks = new QLabel(QStringLiteral("Existing Links for Current Reference:"), fraLinkRef);
     lstLinks = new QListWidget(fraLinkRef);
     lstLinks->setObjectName(QStringLiteral("lstLinks"));
-    cmdRemove = button(fraLinkRef, QStringLiteral("cmdRemove"), QStringLiteral("&Remove"));
+    cmdRemove = newButton(fraLinkRef, QStringLiteral("cmdRemove"), QStringLiteral("&Remove"));
     auto *linkLayout = new QVBoxLayout(fraLinkRef);
     linkLayout->addWidget(lblLinks);
     linkLayout->addWidget(lstLinks);

@@ -5,6 +5,7 @@
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/WebReferenceParts.h"
 #include "Objects/shared/forms/frmBrowser.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/Error.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
@@ -18,7 +19,7 @@
 namespace modShared {
 namespace {
 
-const QString caret = QStringLiteral("^");
+using zv::caret;
 
 } // namespace
 

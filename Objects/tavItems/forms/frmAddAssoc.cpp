@@ -11,6 +11,7 @@
 #include "Objects/tavItems/forms/TypeID.h"
 #include "Objects/tavItems/forms/frmAddPatEd2.h"
 #include "Objects/vaccination/frmVaccination.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
@@ -28,8 +29,8 @@ namespace KepTavItems {
 
 namespace {
 
-const QString module = QStringLiteral("frmAddAssoc");
-const QString caret = QStringLiteral("^");
+const QString frmAddAssocModule = QStringLiteral("frmAddAssoc");
+using zv::caret;
 constexpr int DuplicateCpt = 1068; // already on the visit: piece 3 holds the entry
 constexpr int NarrativeLimit = 240;
 
@@ -170,7 +171,7 @@ bool frmAddAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, qint3
     } catch (...) {
         fgAssoc->setRedraw(true);
         hide();
-        ReportError(module, QStringLiteral("Execute"));
+        ReportError(frmAddAssocModule, QStringLiteral("Execute"));
         return false;
     }
 }
@@ -324,7 +325,7 @@ bool frmAddAssoc::ProcessItem(int Row)
             return true;
         }
     } catch (...) {
-        ReportError(module, QStringLiteral("ProcessItem"));
+        ReportError(frmAddAssocModule, QStringLiteral("ProcessItem"));
         // What failed before any store leaves the row to be done again.
         done = false;
     }

@@ -15,6 +15,7 @@
 #include "Objects/shared/forms/GeneralLookupBox.h"
 #include "Objects/shared/forms/LookupBoxFocus.h"
 #include "Objects/shared/forms/frmLookupEd2.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
 
@@ -42,8 +43,8 @@ namespace KepTavItems {
 
 namespace {
 
-const QString module = QStringLiteral("frmAddPatEd2");
-const QString caret = QStringLiteral("^");
+const QString frmAddPatEd2Module = QStringLiteral("frmAddPatEd2");
+using zv::caret;
 
 // The selector, with its diagnosis box fillable by this form as the opener of a
 // disease-and-topic entry.
@@ -245,7 +246,7 @@ void frmAddPatEd2::Form_Load()
         if (HostUser)
             m_provider->set(HostUser->Name(), QString::number(HostUser->Handle()));
     } catch (...) {
-        ReportError(module, QStringLiteral("Form_Load"));
+        ReportError(frmAddPatEd2Module, QStringLiteral("Form_Load"));
     }
 }
 
@@ -269,7 +270,7 @@ void frmAddPatEd2::Form_Activate()
         m_activated = true;
     } catch (...) {
         m_activated = true;
-        ReportError(module, QStringLiteral("Form_Activate"));
+        ReportError(frmAddPatEd2Module, QStringLiteral("Form_Activate"));
     }
 }
 
@@ -325,7 +326,7 @@ void frmAddPatEd2::cmdEd_Click()
             setTopicName();
     } catch (...) {
         m_lookupOpen = false;
-        ReportError(module, QStringLiteral("cmdEd_Click"));
+        ReportError(frmAddPatEd2Module, QStringLiteral("cmdEd_Click"));
     }
 }
 
@@ -337,7 +338,7 @@ void frmAddPatEd2::cmdPrv_Click()
         m_lookupOpen = false;
     } catch (...) {
         m_lookupOpen = false;
-        ReportError(module, QStringLiteral("cmdPrv_Click"));
+        ReportError(frmAddPatEd2Module, QStringLiteral("cmdPrv_Click"));
     }
 }
 
@@ -352,7 +353,7 @@ void frmAddPatEd2::cmdStandard_Click()
         if (!reply.isEmpty())
             ShowReport(reply, QStringLiteral("Standard"));
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdStandard_Click"));
+        ReportError(frmAddPatEd2Module, QStringLiteral("cmdStandard_Click"));
     }
 }
 
@@ -408,7 +409,7 @@ void frmAddPatEd2::cmdOK_Click()
         m_bAdded = true;
         accept();
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdOK_Click"));
+        ReportError(frmAddPatEd2Module, QStringLiteral("cmdOK_Click"));
     }
 }
 

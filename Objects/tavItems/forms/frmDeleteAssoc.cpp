@@ -4,6 +4,7 @@
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/tavItems/forms/TypeID.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
@@ -21,8 +22,8 @@ namespace KepTavItems {
 
 namespace {
 
-const QString module = QStringLiteral("frmDeleteAssoc");
-const QString caret = QStringLiteral("^");
+const QString frmDeleteAssocModule = QStringLiteral("frmDeleteAssoc");
+using zv::caret;
 
 } // namespace
 
@@ -133,7 +134,7 @@ bool frmDeleteAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, co
     } catch (...) {
         fgAssoc->setRedraw(true);
         hide();
-        ReportError(module, QStringLiteral("Execute"));
+        ReportError(frmDeleteAssocModule, QStringLiteral("Execute"));
         return false;
     }
 }
@@ -190,7 +191,7 @@ bool frmDeleteAssoc::ProcessItem(int Row)
         m_deletedRows << Row;
         return true;
     } catch (...) {
-        ReportError(module, QStringLiteral("ProcessItem"));
+        ReportError(frmDeleteAssocModule, QStringLiteral("ProcessItem"));
         return false;
     }
 }

@@ -7,6 +7,7 @@
 #include "Objects/shared/forms/LookupBoxFocus.h"
 #include "Objects/shared/forms/frmLookup.h"
 #include "Objects/shared/forms/frmLookupProcedure.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/ui/Guard.h"
 
 #include <QApplication>
@@ -34,8 +35,8 @@ using namespace modShared;
 
 namespace {
 
-const QString module = QStringLiteral("frmAddProcedure");
-const QString crlf = QStringLiteral("\r\n");
+const QString frmAddProcedureModule = QStringLiteral("frmAddProcedure");
+using zv::crlf;
 
 const int AnesthesiaTimeMax = 999;
 
@@ -409,7 +410,7 @@ void frmAddProcedure::Form_Activate()
         else
             txtCPT->setFocus();
     } catch (...) {
-        ReportError(module, QStringLiteral("Form_Activate"));
+        ReportError(frmAddProcedureModule, QStringLiteral("Form_Activate"));
     }
 }
 
@@ -435,7 +436,7 @@ void frmAddProcedure::LoadDX()
             item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
         }
     } catch (...) {
-        ReportError(module, QStringLiteral("LoadDX"));
+        ReportError(frmAddProcedureModule, QStringLiteral("LoadDX"));
     }
 }
 
@@ -459,7 +460,7 @@ void frmAddProcedure::lstDx_Click(QListWidgetItem *Item)
         for (int i = 0; i < lstDx->count(); ++i)
             lstDx->item(i)->setCheckState(lstDx->item(i) == Item ? Qt::Checked : Qt::Unchecked);
     } catch (...) {
-        ReportError(module, QStringLiteral("lstDx_Click"));
+        ReportError(frmAddProcedureModule, QStringLiteral("lstDx_Click"));
     }
 }
 
@@ -591,7 +592,7 @@ void frmAddProcedure::cmdCPT_Click()
         }
         cmdOK->setDefault(true);
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdCPT_Click"));
+        ReportError(frmAddProcedureModule, QStringLiteral("cmdCPT_Click"));
     }
 }
 
@@ -613,7 +614,7 @@ void frmAddProcedure::cmdMod_Click(int Index)
             return;
         setMod(Index, lookup->m_sRecId.isEmpty() ? QString() : lookup->m_sName, lookup->m_sRecId);
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdMod_Click"));
+        ReportError(frmAddProcedureModule, QStringLiteral("cmdMod_Click"));
     }
 }
 
@@ -626,7 +627,7 @@ void frmAddProcedure::cmdPrv_Click()
             return;
         setPrv(lookup->m_sRecId.isEmpty() ? QString() : lookup->m_sName, lookup->m_sRecId);
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdPrv_Click"));
+        ReportError(frmAddProcedureModule, QStringLiteral("cmdPrv_Click"));
     }
 }
 
@@ -639,7 +640,7 @@ void frmAddProcedure::cmdAnesth_Click()
             return;
         setAnesth(lookup->m_sRecId.isEmpty() ? QString() : lookup->m_sName, lookup->m_sRecId);
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdAnesth_Click"));
+        ReportError(frmAddProcedureModule, QStringLiteral("cmdAnesth_Click"));
     }
 }
 
@@ -657,7 +658,7 @@ void frmAddProcedure::cmdTran_Click()
         setTran(lookup->m_sName, lookup->m_sRecId);
         LoadTran(m_tranTag);
     } catch (...) {
-        ReportError(module, QStringLiteral("cmdTran_Click"));
+        ReportError(frmAddProcedureModule, QStringLiteral("cmdTran_Click"));
     }
 }
 
@@ -674,7 +675,7 @@ void frmAddProcedure::LoadTran(const QString &TransactionIen)
                                                     {16, lblDept},    {4, lblMod},     {6, lblRevn}};
         for (const auto &[line, label] : details) {
             if (line >= lines.size()) {
-                ReportError(module, QStringLiteral("LoadTran"),
+                ReportError(frmAddProcedureModule, QStringLiteral("LoadTran"),
                             QStringLiteral("The server described the transaction code in %1 lines, not 19, so some of "
                                            "its details are not shown. Choose the code again; if this keeps happening, "
                                            "tell your system manager.")
@@ -684,7 +685,7 @@ void frmAddProcedure::LoadTran(const QString &TransactionIen)
             label->setText(lines.at(line));
         }
     } catch (...) {
-        ReportError(module, QStringLiteral("LoadTran"));
+        ReportError(frmAddProcedureModule, QStringLiteral("LoadTran"));
     }
 }
 

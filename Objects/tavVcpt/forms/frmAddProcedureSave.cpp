@@ -5,6 +5,7 @@
 
 #include "Objects/shared/modShared.h"
 #include "Objects/vaccination/frmVaccination.h"
+#include "common/mstrings/Delimiters.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -19,7 +20,7 @@ using namespace modShared;
 
 namespace {
 
-const QString caret = QStringLiteral("^");
+using zv::caret;
 const QString saveProcedureTitle = QStringLiteral("Failed to Save Procedure");
 const QString saveTransactionTitle = QStringLiteral("Failed to Save Transaction Code");
 const QString vaccineCheckTitle = QStringLiteral("Vaccine Check Failed");

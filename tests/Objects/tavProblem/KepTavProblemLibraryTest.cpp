@@ -36,7 +36,7 @@ void registerProblemLibrary()
         com::ClassRegistry::instance().registerClass(c.clsid, c.progId, c.factory);
 }
 
-FakeProblemServer::Problem problem(const QString &ien, const QString &id, const QString &narrative)
+FakeProblemServer::Problem listedProblem(const QString &ien, const QString &id, const QString &narrative)
 {
     FakeProblemServer::Problem p;
     p.ien = ien;
@@ -61,8 +61,8 @@ protected:
         host.patient()->setDFN(7);
         host.site()->setFacilityIEN(500);
         host.session()->setServerNow(com::toOleDate(QDateTime(QDate(2026, 12, 15), QTime(9, 0))));
-        server.problems(7) = {problem(QStringLiteral("101"), QStringLiteral("B-10"), QStringLiteral("HYPERTENSION")),
-                              problem(QStringLiteral("102"), QStringLiteral("B-9"), QStringLiteral("DIABETES"))};
+        server.problems(7) = {listedProblem(QStringLiteral("101"), QStringLiteral("B-10"), QStringLiteral("HYPERTENSION")),
+                              listedProblem(QStringLiteral("102"), QStringLiteral("B-9"), QStringLiteral("DIABETES"))};
         window.resize(620, 300);
     }
     void TearDown() override

@@ -4,6 +4,7 @@
 #include "Objects/shared/forms/HostedDate.h"
 #include "Objects/shared/forms/frmLookupImm.h"
 #include "Objects/vaccination/frmVaccination.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/com/OleDate.h"
 #include "platform/grid/Grid.h"
 #include "testkit/host/VisitFixture.h"
@@ -25,7 +26,7 @@ using zvVaccination::frmVaccination;
 
 namespace {
 
-const QString caret = QStringLiteral("^");
+using zv::caret;
 
 QStringList pieces(const QString &argument)
 {

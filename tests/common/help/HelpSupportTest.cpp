@@ -3,6 +3,7 @@
 #include "common/help/HelpWindow.h"
 #include "platform/ui/MessageFlags.h"
 #include "testkit/ScriptedPrompts.h"
+#include "testkit/TestFiles.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -23,13 +24,7 @@ using namespace zv;
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &text)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
+using zv::testkit::writeFile;
 
 // A help file "man.chm" whose pages live in "man/", with a page outside the folder and a
 // link inside it that points out.

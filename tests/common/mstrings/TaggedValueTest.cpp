@@ -1,6 +1,7 @@
 #include "common/mstrings/TaggedValue.h"
 
 #include "platform/Error.h"
+#include "testkit/LocaleGuard.h"
 
 #include <QLocale>
 
@@ -11,12 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct LocaleGuard
-{
-    explicit LocaleGuard(const QLocale &locale) : m_saved(QLocale()) { QLocale::setDefault(locale); }
-    ~LocaleGuard() { QLocale::setDefault(m_saved); }
-    QLocale m_saved;
-};
+using zv::testkit::LocaleGuard;
 
 } // namespace
 

@@ -13,7 +13,7 @@ using namespace zv;
 
 namespace {
 
-const QChar soh(u'\x01');
+const QChar sohChar(u'\x01');
 
 com::Variant only(const TaggedValue &value)
 {
@@ -107,10 +107,10 @@ TEST(ListToVar, ListsAreWrittenByTheirClass)
     const auto plainArray = ListToVar(plain).array();
     ASSERT_TRUE(plainArray);
     EXPECT_EQ(plainArray->lowerBound(), 1);
-    EXPECT_EQ(plainArray->toStringList(), (QStringList{QStringLiteral("1") + soh + "A", QStringLiteral("2") + soh + "B"}));
+    EXPECT_EQ(plainArray->toStringList(), (QStringList{QStringLiteral("1") + sohChar + "A", QStringLiteral("2") + sohChar + "B"}));
     EXPECT_EQ(ListToVar(wp).array()->toStringList(),
-              (QStringList{QStringLiteral("1,0") + soh + "A", QStringLiteral("2,0") + soh + "B"}));
-    EXPECT_EQ(ListToVar(mult).array()->toStringList(), (QStringList{QStringLiteral("\"1\",\"A\"") + soh + "X"}));
+              (QStringList{QStringLiteral("1,0") + sohChar + "A", QStringLiteral("2,0") + sohChar + "B"}));
+    EXPECT_EQ(ListToVar(mult).array()->toStringList(), (QStringList{QStringLiteral("\"1\",\"A\"") + sohChar + "X"}));
 
     // As call arguments, by the object's own class.
     EXPECT_EQ(only(TaggedValue::object(&wp)), ListToVar(wp));
@@ -129,14 +129,14 @@ TEST(TMultList, AddQuotesCommaTextSubscriptsOnly)
     EXPECT_EQ(list.Add(QStringLiteral("F"), 2.5), 3);
     EXPECT_EQ(list.Add(QStringLiteral("B"), true), 4);
     EXPECT_EQ(list.Add(TaggedValueList{7, QStringLiteral("Q")}, QStringLiteral("V")), 5);
-    EXPECT_EQ(list, (QStringList{QStringLiteral("\"1\",\"A\"") + soh + "X", QStringLiteral("\"1\",\"A\"") + soh + "Y",
-                                 QString(soh) + "Z", QStringLiteral("\"F\"") + soh + "2.5",
-                                 QStringLiteral("\"B\"") + soh + "1", QStringLiteral("\"7\",\"Q\"") + soh + "V"}));
+    EXPECT_EQ(list, (QStringList{QStringLiteral("\"1\",\"A\"") + sohChar + "X", QStringLiteral("\"1\",\"A\"") + sohChar + "Y",
+                                 QString(sohChar) + "Z", QStringLiteral("\"F\"") + sohChar + "2.5",
+                                 QStringLiteral("\"B\"") + sohChar + "1", QStringLiteral("\"7\",\"Q\"") + sohChar + "V"}));
     try {
-        list.Add(QStringLiteral("a") + soh, QStringLiteral("v"));
+        list.Add(QStringLiteral("a") + sohChar, QStringLiteral("v"));
         FAIL();
     } catch (const Error &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Invalid subscript in RPC call: a") + soh);
+        EXPECT_EQ(e.message(), QStringLiteral("Invalid subscript in RPC call: a") + sohChar);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/text/WireCodec.h"
 #include "testkit/FakeClock.h"
 #include "testkit/ScriptedPrompts.h"
+#include "testkit/TestFiles.h"
 #include "testkit/WaitFor.h"
 
 #include <QDir>
@@ -30,6 +31,8 @@ using namespace zv;
 
 namespace {
 
+using zv::testkit::writeFile;
+
 const QString kKey = QStringLiteral("{6C1F4B2A-0D3E-4F5A-9B8C-7D6E5F4A3B2C}");
 
 void setUpdaterKey(const QString &key)
@@ -45,13 +48,6 @@ QByteArray readAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
 }
 
 // The updater service's side: one request per connection, answered with a fixed reply. It

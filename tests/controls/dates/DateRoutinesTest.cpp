@@ -1,17 +1,13 @@
 #include "controls/dates/DateRoutines.h"
 
 #include "DateHostFixture.h"
+#include "DateTimeAt.h"
 
 #include <QLocale>
 
 using namespace zv;
 
 namespace {
-
-TDateTime at(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
-{
-    return TDateTime::fromDate(QDate(y, m, d), QTime(h, mi, s));
-}
 
 class DateRoutines : public DateHostFixture
 {

@@ -1,17 +1,10 @@
 #include "controls/dates/DateTimeText.h"
 
+#include "DateTimeAt.h"
+
 #include <gtest/gtest.h>
 
 using namespace zv;
-
-namespace {
-
-TDateTime at(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
-{
-    return TDateTime::fromDate(QDate(y, m, d), QTime(h, mi, s));
-}
-
-} // namespace
 
 TEST(DateTimeText, FormatsPictureFormats)
 {

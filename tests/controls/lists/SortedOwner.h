@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace zv::testing {
+namespace zv::testkit {
 
 // A server file as a long list's owner sees it: records "IEN^NAME^FORM" sorted by name
 // (ascending, case-blind), answered a page at a time as the server's list calls do.
@@ -126,4 +126,4 @@ private:
     int m_answerSize;
 };
 
-} // namespace zv::testing
+} // namespace zv::testkit

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace zv;
-using zv::testing::SortedOwner;
+using zv::testkit::SortedOwner;
 
 namespace {
 
