@@ -122,6 +122,8 @@ private:
     int m_lSortColumn = 0;
     qint16 m_iSortOrder = 0;
     CodeSetFlags m_codeSetFlags;
+    int m_loadedVisit = 0; // the visit and patient whose services the grid shows
+    int m_loadedDfn = 0;
     AddOpener m_addForm = AddProcedureForm;
     EditOpener m_editForm = EditProcedureForm;
 
