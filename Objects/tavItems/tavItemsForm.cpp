@@ -1,5 +1,6 @@
 #include "Objects/tavItems/tavItemsForm.h"
 
+#include "Objects/shared/ControlSinks.h"
 #include "Objects/shared/SharedLists.h"
 #include "Objects/shared/SharedObjects.h"
 #include "Objects/shared/SharedParams.h"
@@ -10,9 +11,6 @@
 #include "Objects/tavItems/SuperBillText.h"
 #include "Objects/tavItems/VisitEntryForms.h"
 #include "Objects/tavItems/frmManageCPT.h"
-#include "common/host/ILYS_EncounterEvents.h"
-#include "common/host/ILYS_PatientEvents.h"
-#include "common/host/ILYS_SessionEvents.h"
 #include "platform/Error.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
@@ -44,56 +42,6 @@ QString piece(const QString &Text, int N)
     return modShared::GetPiece(Text, caret, N);
 }
 
-// The sinks the host calls: each knows the control only through a guarded pointer, so an
-// event for a control already gone is dropped.
-class SessionSink : public zv::ILYS_SessionEvents
-{
-public:
-    explicit SessionSink(tavItemsForm *form) : m_form(form) {}
-    void RPCCallback(zv::RpcHandle, const QString &) override {}
-    void RPCCallbackError(zv::RpcHandle, int, const QString &) override {}
-    void EventCallback(const QString &EventType, const QString &EventStub) override
-    {
-        if (tavItemsForm *form = m_form.data())
-            zv::ui::guard([&] { form->EventCallback(EventType, EventStub); });
-    }
-
-private:
-    QPointer<tavItemsForm> m_form;
-};
-
-class PatientSink : public zv::ILYS_PatientEvents
-{
-public:
-    explicit PatientSink(tavItemsForm *form) : m_form(form) {}
-    QString Pending(bool) override { return {}; }
-    void Committed() override
-    {
-        if (tavItemsForm *form = m_form.data())
-            zv::ui::guard([&] { form->PatientCommitted(); });
-    }
-    void Canceled() override {}
-
-private:
-    QPointer<tavItemsForm> m_form;
-};
-
-class EncounterSink : public zv::ILYS_EncounterEvents
-{
-public:
-    explicit EncounterSink(tavItemsForm *form) : m_form(form) {}
-    QString Pending(bool) override { return {}; }
-    void Committed() override
-    {
-        if (tavItemsForm *form = m_form.data())
-            zv::ui::guard([&] { form->EncounterCommitted(); });
-    }
-    void Canceled() override {}
-
-private:
-    QPointer<tavItemsForm> m_form;
-};
-
 QCheckBox *newCheck(QWidget *parent, const QString &name, const char *caption, const char *tip)
 {
     auto *box = new QCheckBox(QString::fromLatin1(caption), parent);
@@ -114,7 +62,10 @@ T &required(const std::shared_ptr<T> &object)
 
 tavItemsForm::tavItemsForm(QWidget *parent)
     : QWidget(parent)
-    , m_sessionSink(std::make_shared<SessionSink>(this))
+    , m_sessionSink(std::make_shared<modShared::SessionSink<tavItemsForm>>(this))
+    , m_events(m_sessionSink)
+    , m_visitEvent(m_events, QStringLiteral("VISIT."), {QStringLiteral("CPT")})
+    , m_patientEvent(m_events, QStringLiteral("TKC."), {QStringLiteral("VST")})
 {
     setObjectName(QStringLiteral("tavItems"));
 
@@ -227,11 +178,11 @@ void tavItemsForm::Initialize()
     // Context changes reach the control through the host's patient and encounter objects.
     zv::ui::guard([this] {
         if (modShared::HostPatient)
-            m_patientConnection.connect(modShared::HostPatient, std::make_shared<PatientSink>(this));
+            m_patientConnection.connect(modShared::HostPatient, std::make_shared<modShared::PatientSink<tavItemsForm>>(this));
     });
     zv::ui::guard([this] {
         if (modShared::HostEncounter)
-            m_encounterConnection.connect(modShared::HostEncounter, std::make_shared<EncounterSink>(this));
+            m_encounterConnection.connect(modShared::HostEncounter, std::make_shared<modShared::EncounterSink<tavItemsForm>>(this));
     });
 }
 
@@ -248,7 +199,7 @@ void tavItemsForm::Show()
             chk[0]->setChecked(true);
         SetColumnCount(0, false);
         EncounterCommitted();
-        registerEvent(QStringLiteral("REFRESH"));
+        m_events.add(modShared::RefreshEvent);
     } catch (...) {
         modShared::ReportError(module, QStringLiteral("UserControl_Show"));
     }
@@ -266,12 +217,7 @@ void tavItemsForm::Terminate()
         } catch (...) {
         }
     };
-    quietly([this] { unregisterEvent(m_sVisitEvent); });
-    quietly([this] { unregisterEvent(m_sPatientEvent); });
-    quietly([this] {
-        QString refresh = QStringLiteral("REFRESH");
-        unregisterEvent(refresh);
-    });
+    m_events.removeAll();
     quietly([this] { m_patientConnection.disconnect(); });
     quietly([this] { m_encounterConnection.disconnect(); });
     quietly([this] {
@@ -282,41 +228,10 @@ void tavItemsForm::Terminate()
         quietly([] { modShared::ReleaseObjects(); });
 }
 
-void tavItemsForm::registerEvent(const QString &Name)
-{
-    required(modShared::HostSession).RegisterEvent(Name, m_sessionSink);
-}
-
-void tavItemsForm::unregisterEvent(QString &Name)
-{
-    if (Name.isEmpty())
-        return;
-    const QString name = Name;
-    Name.clear();
-    if (modShared::HostSession)
-        modShared::HostSession->UnregisterEvent(name, m_sessionSink);
-}
-
 void tavItemsForm::SyncContext()
 {
-    const int visit = required(modShared::HostEncounter).VisitIEN();
-    if (visit != m_lVisitIEN) {
-        m_lVisitIEN = visit;
-        unregisterEvent(m_sVisitEvent);
-        if (visit != 0) {
-            registerEvent(QStringLiteral("VISIT.") + QString::number(visit) + QStringLiteral(".CPT"));
-            m_sVisitEvent = QStringLiteral("VISIT.") + QString::number(visit) + QStringLiteral(".CPT");
-        }
-    }
-    const int dfn = required(modShared::HostPatient).DFN();
-    if (dfn != m_lDFN) {
-        m_lDFN = dfn;
-        unregisterEvent(m_sPatientEvent);
-        if (dfn != 0) {
-            registerEvent(QStringLiteral("TKC.") + QString::number(dfn) + QStringLiteral(".VST"));
-            m_sPatientEvent = QStringLiteral("TKC.") + QString::number(dfn) + QStringLiteral(".VST");
-        }
-    }
+    m_visitEvent.followChange(required(modShared::HostEncounter).VisitIEN());
+    m_patientEvent.followChange(required(modShared::HostPatient).DFN());
     LoadCats(0);
 }
 
@@ -651,11 +566,11 @@ void tavItemsForm::EventCallback(const QString &EventType, const QString &EventS
     if (m_bTerminated)
         return;
     try {
-        if (!m_sVisitEvent.isEmpty() && EventType == m_sVisitEvent)
+        if (m_visitEvent.isName(EventType))
             LoadPx(NumericValue(piece(EventStub, 4)));
-        else if (modShared::StartsWith(EventType, QStringLiteral("REFRESH"), false))
+        else if (modShared::IsRefreshEvent(EventType))
             LoadPx(0);
-        else if (!m_sPatientEvent.isEmpty() && EventType == m_sPatientEvent)
+        else if (m_patientEvent.isName(EventType))
             SyncContext();
     } catch (...) {
         modShared::ReportError(module, QStringLiteral("ILYS_SessionEvents_EventCallback"));
