@@ -1,6 +1,5 @@
 #include "Objects/tavItems/tavItemsForm.h"
 
-#include "Objects/shared/ControlSinks.h"
 #include "Objects/shared/SharedLists.h"
 #include "Objects/shared/SharedObjects.h"
 #include "Objects/shared/SharedParams.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Objects/shared/ContextEventNames.h"
+#include "Objects/shared/ControlSinks.h"
 #include "Objects/shared/EventRegistrations.h"
 #include "platform/com/EventConnection.h"
 
@@ -22,11 +23,6 @@ class QListWidgetItem;
 class QPushButton;
 class QScrollBar;
 class QSplitter;
-
-namespace modShared {
-template <class Control>
-class SessionSink;
-} // namespace modShared
 
 namespace KepTavItems {
 

@@ -1,6 +1,5 @@
 #include "Objects/tavPatientED/tavPatEd.h"
 
-#include "Objects/shared/ControlSinks.h"
 #include "Objects/shared/GridColumn.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/FormText.h"

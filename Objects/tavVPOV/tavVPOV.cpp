@@ -1,7 +1,6 @@
 #include "Objects/tavVPOV/tavVPOV.h"
 
 #include "Objects/shared/VPovRecord.h"
-#include "Objects/shared/ControlSinks.h"
 #include "Objects/shared/GridColumn.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/FormText.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Objects/shared/ContextEventNames.h"
+#include "Objects/shared/ControlSinks.h"
 #include "Objects/shared/EventRegistrations.h"
 #include "platform/com/EventConnection.h"
 
@@ -22,15 +23,6 @@ class QToolButton;
 namespace zv::grid {
 class Grid;
 }
-
-namespace modShared {
-template <class Control>
-class EncounterSink;
-template <class Control>
-class PatientSink;
-template <class Control>
-class SessionSink;
-} // namespace modShared
 
 namespace KepTavVPOV {
 
