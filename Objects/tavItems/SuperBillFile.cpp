@@ -1,10 +1,7 @@
 #include "Objects/tavItems/SuperBillFile.h"
 
-#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/PickListExportFile.h"
 #include "platform/grid/TabText.h"
-
-#include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -23,30 +20,15 @@ bool Write(const QString &FileName, const QList<QStringList> &Lines, QString *Er
         while (row.size() < Cells)
             row << QString();
     }
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(zv::grid::toTabText(rows).toUtf8()) < 0 || !file.commit()) {
-        if (Error)
-            *Error = file.errorString();
-        return false;
-    }
-    return true;
+    return modShared::PickListExportFile::WriteText(FileName, zv::grid::toTabText(rows), Error);
 }
 
 bool Read(const QString &FileName, QList<QStringList> &Lines, QString *Error)
 {
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (Error)
-            *Error = file.errorString();
+    QString text;
+    if (!modShared::PickListExportFile::ReadText(FileName, text, Error))
         return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (Error)
-            *Error = file.errorString();
-        return false;
-    }
-    QList<QStringList> rows = zv::grid::fromTabText(zv::grid::decodeTextFile(bytes));
+    QList<QStringList> rows = zv::grid::fromTabText(text);
     const bool wellFormed = !rows.isEmpty()
         && std::all_of(rows.cbegin(), rows.cend(), [](const QStringList &row) { return row.size() >= ReadCells; });
     if (!wellFormed) {
@@ -61,12 +43,7 @@ bool Read(const QString &FileName, QList<QStringList> &Lines, QString *Error)
 
 QString ProposedName(const QString &FileName)
 {
-    const qsizetype folder = std::max(FileName.lastIndexOf(QLatin1Char('\\')), FileName.lastIndexOf(QLatin1Char('/')));
-    QString name = FileName.mid(folder + 1);
-    const qsizetype extension = name.indexOf(QStringLiteral(".zgs"));
-    if (extension >= 0)
-        name.truncate(extension);
-    return modShared::ProperCase(name);
+    return modShared::PickListExportFile::ProposedName(FileName, QStringLiteral(".zgs"));
 }
 
 } // namespace KepTavItems::SuperBillFile

@@ -3,6 +3,7 @@
 #include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/DiagnosisLookup.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/LookupBoxFocus.h"
 #include "Objects/shared/forms/frmLookup.h"
@@ -374,16 +375,7 @@ void frmAssoc::cmdItem_Click()
         }
         case IcdDiagnosis: {
             frmLookupPov lookup(this);
-            lookup.m_bAllowAutoRecReturn = false;
-            lookup.m_sRecId.clear();
-            lookup.m_sName.clear();
-            lookup.txtSearch->setText(txtItem->text());
-            lookup.m_sParam = zv::text::asciiUpper(txtItem->text());
-            lookup.m_sRefTable = QStringLiteral("Diagnosis");
-            lookup.optLookup0->setChecked(true);
-            lookup.m_sRpcCall = QStringLiteral("TAVUTL ICDLEX");
-            lookup.m_bEcodeMode = false;
-            lookup.m_bAllowEcode = true;
+            prepareDiagnosisLookup(lookup, txtItem->text(), QString(), DiagnosisSearch::Lexicon, InjuryCodes::Offered);
             lookup.RunQuery();
             if (lookup.m_sRecId.isEmpty())
                 zv::ui::runModal(lookup);

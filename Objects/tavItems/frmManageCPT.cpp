@@ -3,6 +3,7 @@
 #include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/AsyncQueryPanel.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/PickListParts.h"
 #include "Objects/shared/forms/frmAddCategory.h"
@@ -16,7 +17,6 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
-#include "platform/ui/Timer.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -30,10 +30,8 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace KepTavItems {
@@ -46,7 +44,6 @@ const QString module = QStringLiteral("frmManageCPT");
 const QString routine = QStringLiteral("TAVCPTPR");
 const QString exchangeFilter = QStringLiteral("SuperBills (*.zgs)");
 const QString exchangeSuffix = QStringLiteral("zgs");
-constexpr int QuerySteps = 20;
 constexpr int NarrativeLimit = 240;
 
 QPushButton *newButton(QWidget *parent, const char *name, const char *caption, const char *tip)
@@ -56,11 +53,6 @@ QPushButton *newButton(QWidget *parent, const char *name, const char *caption, c
     b->setToolTip(QString::fromLatin1(tip));
     b->setAutoDefault(false);
     return b;
-}
-
-QString exchangeFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 // The unit charge as the column shows it ("$.00"); a text that is no number stays as it is.
@@ -125,26 +117,24 @@ frmManageCPT::frmManageCPT(QWidget *parent)
 
     fraAssoc = new QGroupBox(QStringLiteral("Associations"), splitter);
     fraAssoc->setObjectName(QStringLiteral("fraAssoc"));
-    fraAsync = new QFrame(fraAssoc);
-    fraAsync->setObjectName(QStringLiteral("fraAsync"));
-    fraAsync->setFrameShape(QFrame::NoFrame);
-    lblQuery = new QLabel(QStringLiteral("Active Query:"), fraAsync);
-    lblQuery->setObjectName(QStringLiteral("lbl(0)"));
-    ProgressBar1 = new QProgressBar(fraAsync);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setRange(0, QuerySteps);
-    ProgressBar1->setTextVisible(false);
-    cmdCancel = newButton(fraAsync, "cmdCancel", "&Cancel", "");
-    fraAsync->hide();
+    m_queryPanel = new AsyncQueryPanel({.frame = "fraAsync",
+                                        .label = "lbl(0)",
+                                        .caption = "Active Query:",
+                                        .progressBar = "ProgressBar1",
+                                        .cancelButton = "cmdCancel"},
+                                       cmdQuery, fraAssoc);
+    m_queryPanel->layout()->setContentsMargins(0, 0, 0, 0);
+    fraAsync = m_queryPanel;
+    lblQuery = m_queryPanel->label();
+    ProgressBar1 = m_queryPanel->progressBar();
+    cmdCancel = m_queryPanel->cancelButton();
+    tmrQuery = m_queryPanel->timer();
     fgAssoc = new zv::grid::Grid(fraAssoc);
     fgAssoc->setObjectName(QStringLiteral("fgAssoc"));
     fgAssoc->setEditable(false);
     fgAssoc->setSelectionBehavior(QAbstractItemView::SelectRows);
     fgAssoc->setWordWrap(true);
     fgAssoc->horizontalHeader()->setStretchLastSection(false);
-    tmrQuery = new zv::ui::Timer(this);
-    tmrQuery->setObjectName(QStringLiteral("tmrQuery"));
-    tmrQuery->setInterval(0);
 
     auto *top = new QHBoxLayout;
     top->addWidget(lblBill);
@@ -160,11 +150,6 @@ frmManageCPT::frmManageCPT(QWidget *parent)
     auto *items = new QHBoxLayout(fraItems);
     items->addWidget(fgItems, 1);
     items->addWidget(fraButtons);
-    auto *query = new QHBoxLayout(fraAsync);
-    query->setContentsMargins(0, 0, 0, 0);
-    query->addWidget(lblQuery);
-    query->addWidget(ProgressBar1, 1);
-    query->addWidget(cmdCancel);
     auto *assoc = new QVBoxLayout(fraAssoc);
     assoc->addWidget(fraAsync);
     assoc->addWidget(fgAssoc, 1);
@@ -202,8 +187,11 @@ frmManageCPT::frmManageCPT(QWidget *parent)
     connect(cmdImport, &QPushButton::clicked, this, guarded([this](bool) { cmdImport_Click(); }));
     connect(cmdExport, &QPushButton::clicked, this, guarded([this](bool) { cmdExport_Click(); }));
     connect(cmdExit, &QPushButton::clicked, this, &frmManageCPT::reject);
-    connect(cmdCancel, &QPushButton::clicked, this, guarded([this](bool) { cmdCancel_Click(); }));
-    connect(tmrQuery, &zv::ui::Timer::timeout, this, guarded([this] { tmrQuery_Timer(); }));
+    connect(m_queryPanel, &AsyncQueryPanel::targetDue, this, guarded([this](int target) {
+                // Only while the query's super-bill is still the one to show.
+                if (target == m_iDefaultCat)
+                    LoadCats();
+            }));
     connect(fgItems, &zv::grid::Grid::currentCellChanged, this, guarded([this](int, int) {
                 if (!m_bSuppressEvents)
                     LoadAssoc();
@@ -226,20 +214,19 @@ frmManageCPT::frmManageCPT(QWidget *parent)
 
 frmManageCPT::~frmManageCPT()
 {
-    tmrQuery->stop();
+    m_queryPanel->cancel();
+}
+
+frmFilter2 *frmManageCPT::runningQuery() const
+{
+    return static_cast<frmFilter2 *>(m_queryPanel->query());
 }
 
 void frmManageCPT::done(int result)
 {
     // Closing ends what this window started: a query still running has nobody left to report
     // to, and its own dialogs still open go with it.
-    if (m_filter) {
-        zv::ui::guard([this] { m_filter->AbortAsync(); });
-        m_filter.reset();
-    }
-    tmrQuery->stop();
-    fraAsync->hide();
-    cmdQuery->setEnabled(true);
+    m_queryPanel->cancel();
     for (QDialog *child : findChildren<QDialog *>()) {
         if (child->isVisible())
             child->reject();
@@ -286,8 +273,7 @@ int frmManageCPT::currentCat() const
 
 int frmManageCPT::currentRow() const
 {
-    const int row = fgItems->row();
-    return fgItems->isDataRow(row) ? row : -1;
+    return pickLists::CurrentItemRow(fgItems);
 }
 
 void frmManageCPT::SetupGrid()
@@ -485,11 +471,7 @@ void frmManageCPT::fgItems_Click()
 
 void frmManageCPT::selectItem(const QString &ItemIen)
 {
-    const int row = ItemIen.isEmpty() ? -1 : fgItems->findRow(ItemIen, ColItemIen);
-    fgItems->selectNone();
-    fgItems->setRow(row > 0 ? row : -1);
-    if (row > 0)
-        fgItems->showRow(row);
+    pickLists::SelectItem(fgItems, ItemIen, ColItemIen);
 }
 
 void frmManageCPT::cmdAdd_Click()
@@ -524,26 +506,8 @@ void frmManageCPT::cmdAdd_Click()
 void frmManageCPT::cmdDelete_Click()
 {
     try {
-        if (currentRow() < 0) {
-            WarningBox(QStringLiteral("You must first select the pick list entry that you wish to delete."),
-                       QStringLiteral("Select Entry"));
-            return;
-        }
-        if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the selected entries?"), QStringLiteral("Delete Entries?")))
-            return;
-        QList<int> rows = fgItems->selectedRows();
-        if (rows.isEmpty())
-            rows << currentRow();
-        const QString cat = QString::number(currentCat());
-        for (int row : rows) {
-            const RpcReply reply = RunRPCReply(routine + QStringLiteral(" SETITEM"),
-                                               cat + caret + fgItems->textMatrix(row, ColCptIen) + QStringLiteral("^^1^^^^")
-                                                   + fgItems->textMatrix(row, ColItemIen));
-            // The first refusal or failed call ends the deleting; the rest stay.
-            if (reply.failed || CheckRPCError(reply.text, QString()))
-                break;
-        }
-        LoadPx();
+        if (pickLists::DeleteSelectedItems(fgItems, routine, currentCat(), ColCptIen, ColItemIen))
+            LoadPx();
     } catch (...) {
         ReportError(module, QStringLiteral("cmdDelete_Click"));
     }
@@ -580,10 +544,7 @@ void frmManageCPT::cmdRename_Click()
 void frmManageCPT::cmdFreq_Click()
 {
     try {
-        if (!ConfirmBox(QStringLiteral("Note: the frequency values are either populated by a query or incremented when an "
-                                       "item is added to a visit.\r\n\r\nDo you want to reset the frequency values to zero "
-                                       "for all items in this pick list?"),
-                        QStringLiteral("Reset Frequency Values")))
+        if (!pickLists::ConfirmFrequencyReset())
             return;
         if (cboCategory->currentIndex() < 0)
             throw zv::Error(QStringLiteral("No super-bill is selected."));
@@ -628,63 +589,22 @@ void frmManageCPT::cmdQuery_Click()
     try {
         if (cboCategory->currentIndex() < 0)
             throw zv::Error(QStringLiteral("No super-bill is selected."));
-        m_filter = std::make_unique<frmFilter2>(this);
-        m_filter->m_iTo = currentCat();
-        m_filter->m_bUseAsync = true;
-        QPointer<frmManageCPT> self(this);
-        zv::ui::runModal(*m_filter);
-        if (!self || !m_filter)
+        frmFilter2 *filter = m_queryPanel->hold<frmFilter2>(this, currentCat());
+        if (!m_queryPanel->runHeld())
             return;
-        if (m_filter->m_bCloned && m_filter->cboTo->currentIndex() == cboCategory->currentIndex())
+        if (filter->m_bCloned && filter->cboTo->currentIndex() == cboCategory->currentIndex())
             LoadPx();
-        if (!m_filter->m_bAsync) {
-            m_filter.reset();
-            cmdQuery->setEnabled(true);
+        if (!filter->m_bAsync) {
+            m_queryPanel->release();
             return;
         }
-        ProgressBar1->setValue(0);
-        fraAsync->show();
-        tmrQuery->start(1000);
-        cmdQuery->setEnabled(false);
-        m_iDefaultCat = m_lQueryCat = m_filter->m_iTo;
+        m_iDefaultCat = filter->m_iTo;
+        m_queryPanel->start(filter->m_iTo);
         LoadCats();
     } catch (...) {
-        if (m_filter && !m_filter->m_bAsync)
-            m_filter.reset();
+        m_queryPanel->release();
         ReportError(module, QStringLiteral("cmdQuery_Click"));
     }
-}
-
-void frmManageCPT::tmrQuery_Timer()
-{
-    if (ProgressBar1->value() + 1 < ProgressBar1->maximum()) {
-        ProgressBar1->setValue(ProgressBar1->value() + 1);
-    } else {
-        ProgressBar1->setValue(0);
-        if (m_lQueryCat == m_iDefaultCat)
-            LoadCats();
-    }
-    if (!m_filter || m_filter->m_bCloned) {
-        endQuery();
-        if (m_lQueryCat == m_iDefaultCat)
-            LoadCats();
-    }
-}
-
-void frmManageCPT::cmdCancel_Click()
-{
-    if (m_filter)
-        m_filter->AbortAsync();
-    endQuery();
-}
-
-void frmManageCPT::endQuery()
-{
-    fraAsync->hide();
-    tmrQuery->stop();
-    tmrQuery->setInterval(0);
-    cmdQuery->setEnabled(true);
-    m_filter.reset();
 }
 
 void frmManageCPT::cmdExport_Click()
@@ -717,18 +637,12 @@ void frmManageCPT::cmdExport_Click()
             lines << cells;
         }
 
-        zv::ui::FileRequest request;
-        request.mode = zv::ui::FileRequest::Save;
-        request.caption = QStringLiteral("Export SuperBill");
-        request.directory = exchangeFolder();
-        request.filter = exchangeFilter;
-        request.defaultSuffix = exchangeSuffix;
-        request.confirmOverwrite = false; // asked below, the same way in every environment
-        request.parent = this;
-        const QStringList files = zv::ui::prompts().chooseFiles(request);
-        if (files.isEmpty() || files.first().isEmpty())
+        // Replacing a file is asked below, the same way in every environment.
+        QString fileName = pickLists::ChooseExchangeFile(this, zv::ui::FileRequest::Save,
+                                                         QStringLiteral("Export SuperBill"), exchangeFilter,
+                                                         exchangeSuffix, false);
+        if (fileName.isEmpty())
             return;
-        QString fileName = files.first();
         if (QFileInfo(fileName).suffix().isEmpty())
             fileName += QStringLiteral(".") + exchangeSuffix;
         if (QFileInfo::exists(fileName)
@@ -749,17 +663,11 @@ void frmManageCPT::cmdExport_Click()
 void frmManageCPT::cmdImport_Click()
 {
     try {
-        zv::ui::FileRequest request;
-        request.mode = zv::ui::FileRequest::Open;
-        request.caption = QStringLiteral("Import SuperBill");
-        request.directory = exchangeFolder();
-        request.filter = exchangeFilter;
-        request.defaultSuffix = exchangeSuffix;
-        request.parent = this;
-        const QStringList files = zv::ui::prompts().chooseFiles(request);
-        if (files.isEmpty() || files.first().isEmpty())
+        const QString fileName = pickLists::ChooseExchangeFile(this, zv::ui::FileRequest::Open,
+                                                               QStringLiteral("Import SuperBill"), exchangeFilter,
+                                                               exchangeSuffix, true);
+        if (fileName.isEmpty())
             return;
-        const QString fileName = files.first();
         // Read and checked before anything is made on the server: a file that cannot be read,
         // or is no super-bill file, adds no super-bill.
         QList<QStringList> lines;

@@ -3,8 +3,6 @@
 #include <QDialog>
 #include <QString>
 
-#include <memory>
-
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -18,6 +16,10 @@ class Grid;
 }
 namespace zv::ui {
 class Timer;
+}
+
+namespace modShared {
+class AsyncQueryPanel;
 }
 
 namespace KepTavItems {
@@ -46,7 +48,7 @@ public:
     void LoadPx();
     int currentCat() const;
     // The running background query's form, null when none runs.
-    frmFilter2 *runningQuery() const { return m_filter.get(); }
+    frmFilter2 *runningQuery() const;
 
     QLabel *lblBill = nullptr; // "lbl(1)"
     QComboBox *cboCategory = nullptr;
@@ -95,14 +97,10 @@ private:
     void cmdTKC_Click();
     void cmdEditCat_Click();
     void cmdQuery_Click();
-    void tmrQuery_Timer();
-    void cmdCancel_Click();
-    void endQuery();
     void cmdExport_Click();
     void cmdImport_Click();
 
-    std::unique_ptr<frmFilter2> m_filter;
-    int m_lQueryCat = 0;
+    modShared::AsyncQueryPanel *m_queryPanel = nullptr; // fraAsync
     int m_lTipY = 0;
     bool m_bActivated = false;
     bool m_bSuppressEvents = false;

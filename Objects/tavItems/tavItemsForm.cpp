@@ -177,11 +177,13 @@ void tavItemsForm::Initialize()
     // Context changes reach the control through the host's patient and encounter objects.
     zv::ui::guard([this] {
         if (modShared::HostPatient)
-            m_patientConnection.connect(modShared::HostPatient, std::make_shared<modShared::PatientSink<tavItemsForm>>(this));
+            m_patientConnection.connect(modShared::HostPatient,
+                                        std::make_shared<modShared::PatientSink<tavItemsForm>>(this));
     });
     zv::ui::guard([this] {
         if (modShared::HostEncounter)
-            m_encounterConnection.connect(modShared::HostEncounter, std::make_shared<modShared::EncounterSink<tavItemsForm>>(this));
+            m_encounterConnection.connect(modShared::HostEncounter,
+                                          std::make_shared<modShared::EncounterSink<tavItemsForm>>(this));
     });
 }
 

@@ -1,22 +1,11 @@
 #include "Objects/tavPatientED/QuickSave.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
 #include <stdexcept>
 
 namespace KepTavPatientED {
-
-bool IsPlainNumber(const QString &Text, double *Value)
-{
-    static const QRegularExpression plain(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)\\s*$"));
-    if (!plain.match(Text).hasMatch())
-        return false;
-    if (Value)
-        *Value = Text.trimmed().toDouble();
-    return true;
-}
 
 QString QuickSaveLength(const QString &Text, int Topics)
 {

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "Objects/shared/forms/EntryChecks.h"
+
 #include <QString>
 
 // The quick save of topics chosen from a pick list, and the length texts the education
 // forms accept.
 namespace KepTavPatientED {
 
-// A plain decimal: an optional sign, digits with at most one ".", blanks around it; no
-// exponent, currency sign or digit grouping ("1e2", "$5" and "1,000" are no numbers).
-bool IsPlainNumber(const QString &Text, double *Value = nullptr);
+// The length box's number rule, shared with the other entry forms.
+using modShared::IsPlainNumber;
 
 // Field 8: the minutes, to the nearest whole minute (halves to the even one), divided among
 // the chosen topics with the remainder dropped; "" when the text is no number. Raises

@@ -1,13 +1,20 @@
 #include "Objects/tavPatientED/frmAddPatEd.h"
 
 #include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/VPedSaveArgs.h"
 #include "Objects/shared/modShared.h"
+#include "Objects/shared/forms/EducationChoices.h"
+#include "Objects/shared/forms/EducationTopicItems.h"
+#include "Objects/shared/forms/EntryChecks.h"
+#include "Objects/shared/forms/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/GeneralLookupBox.h"
+#include "Objects/shared/forms/HistoricalEventFrame.h"
 #include "Objects/shared/forms/HostedDate.h"
+#include "Objects/shared/forms/LearningFactorEntry.h"
 #include "Objects/shared/forms/LookupBoxFocus.h"
 #include "Objects/shared/forms/frmAddHF.h"
-#include "Objects/shared/forms/frmLookup.h"
-#include "Objects/tavPatientED/QuickSave.h"
+#include "Objects/shared/forms/PrintableText.h"
 #include "Objects/tavPatientED/frmLookupEd.h"
 #include "platform/com/OleDate.h"
 #include "platform/grid/Grid.h"
@@ -32,7 +39,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -46,52 +52,13 @@ namespace {
 
 const QString module = QStringLiteral("frmAddPatEd");
 const QString caret = QStringLiteral("^");
-constexpr int ProviderMode = 11, LocationMode = 14;
 constexpr int CurrentHeight = 4470, HistoricalHeight = 6075;
-const char *const goalCodes[] = {"GS", "GM", "GNM"};
-
-bool printable(QChar c)
-{
-    return c.unicode() >= 32 && c.unicode() <= 126 && c != QLatin1Char('^');
-}
-
-// Only the characters 32 to 126 except "^" get into the comment, typed or pasted.
-void keepPrintable(QPlainTextEdit *edit)
-{
-    edit->setTabChangesFocus(true);
-    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit] {
-        const QString text = edit->toPlainText();
-        QString clean;
-        const int pos = edit->textCursor().position();
-        int newPos = pos;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (printable(text.at(i)))
-                clean.append(text.at(i));
-            else if (i < pos)
-                --newPos;
-        }
-        if (clean == text)
-            return;
-        edit->setPlainText(clean);
-        QTextCursor cursor = edit->textCursor();
-        cursor.setPosition(qBound(0, newPos, int(clean.size())));
-        edit->setTextCursor(cursor);
-    });
-}
 
 QPushButton *newButton(QWidget *parent, const char *name, const QString &caption)
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
-    return b;
-}
-
-QPushButton *dotsButton(QWidget *parent, const char *name, const char *tip)
-{
-    QPushButton *b = newButton(parent, name, QStringLiteral("..."));
-    b->setToolTip(QString::fromLatin1(tip));
-    b->setFixedWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
     return b;
 }
 
@@ -120,7 +87,7 @@ frmAddPatEd::frmAddPatEd(QWidget *parent)
     txtEd->setObjectName(QStringLiteral("txtEd"));
     guardArgumentText(txtEd);
     lblTopic->setBuddy(txtEd);
-    cmdEd = dotsButton(this, "cmdEd", "Display Education Topics to Select");
+    cmdEd = ellipsisButton(QStringLiteral("cmdEd"), QStringLiteral("Display Education Topics to Select"), this);
     lblEd = new QLabel(this);
     lblEd->setObjectName(QStringLiteral("lblEd"));
     lblEd->setTextFormat(Qt::PlainText);
@@ -155,9 +122,9 @@ frmAddPatEd::frmAddPatEd(QWidget *parent)
     auto *lblPrv = new QLabel(QStringLiteral("Provided &By"), this);
     txtPrv = new QLineEdit(this);
     txtPrv->setObjectName(QStringLiteral("txtPrv"));
-    guardArgumentText(txtPrv);
     lblPrv->setBuddy(txtPrv);
-    cmdPrv = dotsButton(this, "cmdPrv", "Display Providers to Select");
+    cmdPrv = ellipsisButton(QStringLiteral("cmdPrv"), QStringLiteral("Display Providers to Select"), this);
+    m_provider = new GeneralLookupBox(txtPrv, cmdPrv, GeneralLookupBox::ProviderMode);
 
     fraStatus = new QGroupBox(QStringLiteral("Status/Outcome"), this);
     fraStatus->setObjectName(QStringLiteral("fraStatus"));
@@ -173,23 +140,12 @@ frmAddPatEd::frmAddPatEd(QWidget *parent)
     txtGoal->setMaxLength(245);
     txtGoal->setValidator(new ArgumentTextValidator(txtGoal));
 
-    fraHistorical = new QGroupBox(QStringLiteral("Historical"), this);
-    fraHistorical->setObjectName(QStringLiteral("fraHistorical"));
-    auto *lblDate = new QLabel(QStringLiteral("Event &Date"), fraHistorical);
-    pvDatEvent = new HostedDate(QStringLiteral("pvDatEvent"), fraHistorical);
-    lblDate->setBuddy(pvDatEvent);
-    auto *lblLocation = new QLabel(QStringLiteral("Loca&tion"), fraHistorical);
-    txtLocation = new QLineEdit(fraHistorical);
-    txtLocation->setObjectName(QStringLiteral("txtLocation"));
-    guardArgumentText(txtLocation);
-    lblLocation->setBuddy(txtLocation);
-    cmdLocation = dotsButton(fraHistorical, "cmdLocation", "Display Locations to Select");
-    for (int i = 0; i < 2; ++i) {
-        auto *o = new QRadioButton(i == 0 ? QStringLiteral("&Facility") : QStringLiteral("&Other"), fraHistorical);
-        o->setObjectName(QStringLiteral("opt(%1)").arg(i));
-        opt << o;
-    }
-    opt[0]->setChecked(true);
+    m_historical = new HistoricalEventFrame(HistoricalEventFrame::OtherPlace::HidesLookup, this);
+    fraHistorical = m_historical;
+    pvDatEvent = m_historical->pvDatEvent;
+    txtLocation = m_historical->txtLocation;
+    cmdLocation = m_historical->cmdLocation;
+    opt = m_historical->opt;
     fraHistorical->hide();
 
     Line2 = new QFrame(this);
@@ -233,16 +189,6 @@ frmAddPatEd::frmAddPatEd(QWidget *parent)
         status->addWidget(optGoal[i], 0, i);
     status->addWidget(txtGoal, 1, 0, 1, 3);
     entry->addWidget(fraStatus, 7, 0, 1, 4);
-    auto *historical = new QGridLayout(fraHistorical);
-    historical->addWidget(lblDate, 0, 0);
-    historical->addWidget(pvDatEvent, 0, 1);
-    historical->addWidget(lblLocation, 1, 0);
-    historical->addLayout(boxWithButton(txtLocation, cmdLocation), 1, 1);
-    auto *places = new QHBoxLayout;
-    places->addWidget(opt[0]);
-    places->addWidget(opt[1]);
-    places->addStretch(1);
-    historical->addLayout(places, 2, 1);
     entry->addWidget(fraHistorical, 8, 0, 1, 4);
     entry->setRowStretch(9, 1);
     entry->setColumnStretch(1, 1);
@@ -291,9 +237,7 @@ frmAddPatEd::frmAddPatEd(QWidget *parent)
     connect(cmdPrv, &QPushButton::clicked, this, guarded([this](bool) { cmdPrv_Click(); }));
     connect(cmdLocation, &QPushButton::clicked, this, guarded([this](bool) { cmdLocation_Click(); }));
     connect(txtEd, &QLineEdit::textEdited, this, [this] { cmdEd->setDefault(true); });
-    connect(txtPrv, &QLineEdit::textEdited, this, [this] { cmdPrv->setDefault(true); });
     for (int i = 0; i < 2; ++i) {
-        connect(opt[i], &QRadioButton::clicked, this, guarded([this, i](bool) { opt_Click(i); }));
         connect(optType[i], &QRadioButton::toggled, this, guarded([this, i](bool on) {
                     if (on)
                         optType_Click(i);
@@ -332,10 +276,7 @@ void frmAddPatEd::Form_Load()
         setWindowTitle(historical ? QStringLiteral("Add Historical Patient Education Event") : QStringLiteral("Add Patient Education Event"));
         IsHistorical = historical;
         resize(width(), TwipsToPixels(this, historical ? HistoricalHeight : CurrentHeight));
-        const char *const levels[] = {"POOR", "FAIR", "GOOD", "GROUP - NO ASSESSMENT", "REFUSED"};
-        for (int i = 0; i < 5; ++i)
-            cboComp->addItem(QString::fromLatin1(levels[i]), i + 1);
-        cboComp->setCurrentIndex(2);
+        fillComprehension(cboComp);
         if (HostUser)
             setProvider(HostUser->Name(), QString::number(HostUser->Handle()));
         // The date control is made now: an edit writes its date before the form shows.
@@ -355,16 +296,24 @@ void frmAddPatEd::setTopic(const QString &Text, const QString &Ien)
     m_topicIen = Ien;
 }
 
+QString frmAddPatEd::providerIen() const
+{
+    return m_provider->tag();
+}
+
+QString frmAddPatEd::locationIen() const
+{
+    return m_historical->location()->tag();
+}
+
 void frmAddPatEd::setProvider(const QString &Text, const QString &Ien)
 {
-    txtPrv->setText(Text);
-    m_providerIen = Ien;
+    m_provider->set(Text, Ien);
 }
 
 void frmAddPatEd::setLocation(const QString &Text, const QString &Ien)
 {
-    txtLocation->setText(Text);
-    m_locationIen = Ien;
+    m_historical->location()->set(Text, Ien);
 }
 
 void frmAddPatEd::showEvent(QShowEvent *event)
@@ -389,7 +338,7 @@ void frmAddPatEd::keyPressEvent(QKeyEvent *event)
 void frmAddPatEd::Form_Activate()
 {
     try {
-        opt[0]->setText(GetUserParam(QStringLiteral("Caption-Facility"), QStringLiteral("&Facility")));
+        m_historical->applyFacilityCaption();
         setTopic(m_sName, m_sEDTien);
         if (!m_sVPEDien.isEmpty()) {
             cmdOK->setText(QStringLiteral("&Save"));
@@ -472,22 +421,8 @@ void frmAddPatEd::cmdEd_Click()
                 selector->m_sCPT = m_sCPT;
                 selector->m_sCPTien = m_sCPTien;
             }
-            const QString reply = RunRPCText(QStringLiteral("TAVVPED GETTOPIC"), QString());
-            if (!reply.isEmpty() && !CheckRPCError(reply, QString())) {
-                for (const QString &record : ReplyRecords(reply)) {
-                    if (record.isEmpty())
-                        break;
-                    auto *entry = new QListWidgetItem(GetPiece(record, caret, 2), selector->lstTopic);
-                    entry->setData(Qt::UserRole, GetPiece(record, caret, 1).toInt());
-                }
-            }
-            const QString suffix = zv::text::asciiUpper(GetPiece(txtEd->text(), QStringLiteral("-"), 2));
-            for (int i = 0; i < selector->lstTopic->count(); ++i) {
-                if (selector->lstTopic->item(i)->text() == suffix) {
-                    selector->lstTopic->setCurrentRow(i);
-                    break;
-                }
-            }
+            loadTopicItems(selector->lstTopic);
+            selectTopicItemOf(selector->lstTopic, txtEd->text());
         } else if (!m_sEDTien.isEmpty() && (m_iLookupOpt == frmLookupEd::DiseaseTopic || m_iLookupOpt == frmLookupEd::ProcedureTopic)) {
             selector->m_iLookupOpt = frmLookupEd::CategoryList;
         }
@@ -510,30 +445,10 @@ void frmAddPatEd::cmdEd_Click()
     }
 }
 
-void frmAddPatEd::runLookup(int Mode, QLineEdit *Box, QString &Ien, QString &LastText)
-{
-    if (!Ien.isEmpty()) {
-        if (Box->text() == LastText)
-            Box->clear();
-        Ien.clear();
-    }
-    frmLookup lookup(this);
-    if (!lookup.RunQuery(Mode, Box->text(), false, QStringLiteral("*")))
-        return;
-    if (!lookup.m_sRecId.isEmpty()) {
-        Box->setText(lookup.m_sName);
-        Ien = lookup.m_sRecId;
-        LastText = Box->text();
-    } else {
-        Box->clear();
-        Ien.clear();
-    }
-}
-
 void frmAddPatEd::cmdPrv_Click()
 {
     try {
-        runLookup(ProviderMode, txtPrv, m_providerIen, m_sProviderText);
+        m_provider->lookup(this);
     } catch (...) {
         ReportError(module, QStringLiteral("cmdPrv_Click"));
     }
@@ -542,7 +457,7 @@ void frmAddPatEd::cmdPrv_Click()
 void frmAddPatEd::cmdLocation_Click()
 {
     try {
-        runLookup(LocationMode, txtLocation, m_locationIen, m_sLocationText);
+        m_historical->location()->lookup(this);
     } catch (...) {
         ReportError(module, QStringLiteral("cmdLocation_Click"));
     }
@@ -550,47 +465,17 @@ void frmAddPatEd::cmdLocation_Click()
 
 void frmAddPatEd::txtEd_LostFocus()
 {
-    if (txtEd->text() != m_sName && !m_topicIen.isEmpty())
-        m_topicIen.clear();
-    if (m_topicIen.isEmpty() && !txtEd->text().isEmpty()) {
-        cmdEd_Click();
-        if (m_topicIen.isEmpty())
-            txtEd->clear();
-    }
-}
-
-void frmAddPatEd::txtPrv_LostFocus()
-{
-    if (txtPrv->text() != m_sProviderText && !m_providerIen.isEmpty())
-        m_providerIen.clear();
-    if (m_providerIen.isEmpty() && !txtPrv->text().isEmpty()) {
-        cmdPrv_Click();
-        if (m_providerIen.isEmpty())
-            txtPrv->clear();
-    }
-}
-
-void frmAddPatEd::opt_Click(int Index)
-{
-    m_locationIen.clear();
-    cmdLocation->setVisible(Index == 0);
+    GeneralLookupBox::resolve(txtEd, m_sName, m_topicIen, [this] { cmdEd_Click(); });
 }
 
 void frmAddPatEd::cboComp_Click()
 {
-    const QString text = cboComp->currentText();
-    if (text.startsWith(QLatin1String("GROUP")))
-        optType[1]->setChecked(true);
-    else if (text.startsWith(QLatin1String("REFUSED")))
-        txtTime->clear();
+    followComprehension(cboComp->currentText(), optType[1], txtTime);
 }
 
 void frmAddPatEd::optType_Click(int Index)
 {
-    if (Index == 1)
-        cboComp->setCurrentIndex(cboComp->findText(QStringLiteral("GROUP - NO ASSESSMENT")));
-    else if (cboComp->currentText() == QLatin1String("GROUP - NO ASSESSMENT"))
-        cboComp->setCurrentIndex(-1);
+    followTrainingType(Index == 1, cboComp);
 }
 
 void frmAddPatEd::optGoal_Click(int Index)
@@ -599,60 +484,15 @@ void frmAddPatEd::optGoal_Click(int Index)
         txtGoal->setText(GetPiece(m_sGoal, QStringLiteral("|"), Index + 1));
 }
 
-bool frmAddPatEd::checkComment()
-{
-    const qsizetype length = txtComment->toPlainText().size();
-    bool ok = true;
-    if (length > 100) {
-        ErrorBox(QStringLiteral("Comment cannot be longer than 100 characters."), QStringLiteral("Comment Too Long"));
-        ok = false;
-    } else if (length == 1) {
-        ErrorBox(QStringLiteral("Comment must be longer than 1 character."), QStringLiteral("Comment Too Short"));
-        ok = false;
-    }
-    const QString clean = Translate(txtComment->toPlainText(), QStringLiteral("\r\n"), QString());
-    if (clean != txtComment->toPlainText())
-        txtComment->setPlainText(clean);
-    return ok;
-}
-
-bool frmAddPatEd::checkObjective()
-{
-    bool ok = true;
-    if (txtGoal->text().size() >= 80) {
-        ErrorBox(QStringLiteral("Objective cannot be longer than 79 characters."), QStringLiteral("Objective Too Long"));
-        ok = false;
-    }
-    const QString clean = Translate(txtGoal->text(), QStringLiteral("\r\n"), QString());
-    if (clean != txtGoal->text())
-        txtGoal->setText(clean);
-    return ok;
-}
-
-bool frmAddPatEd::checkLength()
-{
-    const QString text = txtTime->text();
-    if (text.isEmpty())
-        return true;
-    double value = 0;
-    const bool number = IsPlainNumber(text, &value);
-    if (number && value >= 1 && value <= 999)
-        return true;
-    ErrorBox(QStringLiteral("Value must be between 1 and 999."), QStringLiteral("Invalid Value"));
-    if (!number)
-        txtTime->clear();
-    return false;
-}
-
 bool frmAddPatEd::checkFocusedBox()
 {
     const QWidget *focus = QApplication::focusWidget();
     if (focus == txtComment)
-        return checkComment();
+        return checkEducationComment(txtComment);
     if (focus == txtGoal)
-        return checkObjective();
+        return checkEducationObjective(txtGoal);
     if (focus == txtTime)
-        return checkLength();
+        return checkEducationLength(txtTime);
     return true;
 }
 
@@ -666,25 +506,20 @@ bool frmAddPatEd::eventFilter(QObject *watched, QEvent *event)
                 cmdEd->setDefault(true);
                 m_sName = txtEd->text();
             } else if (watched == txtPrv) {
-                txtPrv->selectAll();
-                cmdPrv->setDefault(true);
-                m_sProviderText = txtPrv->text();
+                m_provider->enter();
             } else if (watched == txtLocation) {
-                txtLocation->selectAll();
-                if (cmdLocation->isVisible())
-                    cmdLocation->setDefault(true);
-                m_sLocationText = txtLocation->text();
+                m_historical->location()->enter();
             }
             return QDialog::eventFilter(watched, event);
         }
         const bool toCancel = QApplication::focusWidget() == cmdCancel;
         bool ok = true;
         if (watched == txtComment)
-            zv::ui::guard([&] { ok = checkComment(); });
+            zv::ui::guard([&] { ok = checkEducationComment(txtComment); });
         else if (watched == txtGoal)
-            zv::ui::guard([&] { ok = checkObjective(); });
+            zv::ui::guard([&] { ok = checkEducationObjective(txtGoal); });
         else if (watched == txtTime)
-            zv::ui::guard([&] { ok = checkLength(); });
+            zv::ui::guard([&] { ok = checkEducationLength(txtTime); });
         if (!ok) {
             // The box keeps the focus and the click that moved it does not count.
             m_bCheckFailed = true;
@@ -702,7 +537,7 @@ bool frmAddPatEd::eventFilter(QObject *watched, QEvent *event)
                                    if (topic)
                                        txtEd_LostFocus();
                                    else
-                                       txtPrv_LostFocus();
+                                       m_provider->resolve([this] { cmdPrv_Click(); });
                                }));
         }
     }
@@ -748,20 +583,8 @@ void frmAddPatEd::LoadHF()
 void frmAddPatEd::cmdHF_Click()
 {
     try {
-        if (!HostEncounter || !HostEncounter->Prepare(44)) {
-            WarningBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
-            return;
-        }
-        {
-            frmAddHF form(this);
-            form.m_bLearningHfOnly = true;
-            form.SSTab1->setCurrentIndex(0);
-            form.m_sUser = QString::number(HostUser ? HostUser->Handle() : 0);
-            form.m_sVisit = QString::number(HostEncounter->VisitIEN());
-            form.m_bRequireCACKey = m_bRequireCACKey;
-            zv::ui::runModal(form);
-        }
-        LoadHF();
+        if (addLearningHealthFactor(this, m_bRequireCACKey))
+            LoadHF();
     } catch (...) {
         ReportError(module, QStringLiteral("cmdHF_Click"));
     }
@@ -815,34 +638,24 @@ void frmAddPatEd::lstHF_DblClick()
 
 QString frmAddPatEd::VPedSaveArgs() const
 {
-    const int dfn = HostPatient ? HostPatient->DFN() : 0;
-    const QString visit = !m_sVien.isEmpty() ? m_sVien : QString::number(HostEncounter ? HostEncounter->VisitIEN() : 0);
-    const int comp = cboComp->currentIndex();
-    QString goal;
-    for (int i = 0; i < 3; ++i) {
-        if (optGoal[i]->isChecked())
-            goal = QString::fromLatin1(goalCodes[i]);
-    }
-    const QString date = pvDatEvent->value().section(QLatin1Char(' '), 0, 0);
-    const QStringList pieces{
-        m_sVPEDien,
-        m_topicIen,
-        QString::number(dfn),
-        visit,
-        m_providerIen,
-        comp < 0 ? QString() : cboComp->itemData(comp).toString(),
-        optType[0]->isChecked() ? QStringLiteral("I") : QStringLiteral("G"),
-        txtTime->text(),
-        QString(),
-        txtComment->toPlainText(),
-        goal,
-        txtGoal->text(),
-        date.isEmpty() ? QString() : DateToFMDate(date, false),
-        m_locationIen,
-        txtLocation->text(),
-        IsHistorical ? QStringLiteral("1") : QStringLiteral("0"),
-    };
-    return pieces.join(caret) + caret;
+    modShared::VPedSaveArgs a;
+    a.vpedIen = m_sVPEDien;
+    a.topicIen = m_topicIen;
+    a.dfn = QString::number(HostPatient ? HostPatient->DFN() : 0);
+    a.visitIen = !m_sVien.isEmpty() ? m_sVien : QString::number(HostEncounter ? HostEncounter->VisitIEN() : 0);
+    a.provider = m_provider->tag();
+    a.comprehension = cboComp->currentIndex() < 0 ? QString() : cboComp->currentData().toString();
+    a.trainingType = optType[0]->isChecked() ? QStringLiteral("I") : QStringLiteral("G");
+    a.minutes = txtTime->text();
+    a.comment = txtComment->toPlainText();
+    a.outcome = outcomeCode(optGoal);
+    a.objective = txtGoal->text();
+    a.eventDate = m_historical->eventDateFM();
+    a.locationIen = m_historical->location()->tag();
+    a.locationText = txtLocation->text();
+    a.historical = IsHistorical ? QStringLiteral("1") : QStringLiteral("0");
+    // The server takes the pieces with a closing "^".
+    return a.text(modShared::VPedSaveArgs::Full) + caret;
 }
 
 void frmAddPatEd::cmdOK_Click()
@@ -858,7 +671,7 @@ void frmAddPatEd::cmdOK_Click()
             return;
         }
         if (IsHistorical) {
-            if (!pvDatEvent->value().contains(QLatin1Char('/')) || txtLocation->text().isEmpty()) {
+            if (!m_historical->hasDateAndLocation()) {
                 WarningBox(QStringLiteral("You must select a location and the date of the historical education event."),
                            QStringLiteral("Location or Date Missing"));
                 return;

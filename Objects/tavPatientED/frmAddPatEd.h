@@ -16,8 +16,10 @@ class QPushButton;
 class QRadioButton;
 
 namespace modShared {
+class GeneralLookupBox;
+class HistoricalEventFrame;
 class HostedDate;
-}
+} // namespace modShared
 
 namespace KepTavPatientED {
 
@@ -48,8 +50,8 @@ public:
 
     // The lookup boxes' stored IENs, and setting a box's text then its IEN.
     QString topicIen() const { return m_topicIen; }
-    QString providerIen() const { return m_providerIen; }
-    QString locationIen() const { return m_locationIen; }
+    QString providerIen() const;
+    QString locationIen() const;
     void setTopic(const QString &Text, const QString &Ien);
     void setProvider(const QString &Text, const QString &Ien);
     void setLocation(const QString &Text, const QString &Ien);
@@ -92,18 +94,11 @@ private:
     void cmdEd_Click();
     void cmdPrv_Click();
     void cmdLocation_Click();
-    // The provider (mode 11) or location (mode 14) lookup of a box.
-    void runLookup(int Mode, QLineEdit *Box, QString &Ien, QString &LastText);
     void txtEd_LostFocus();
-    void txtPrv_LostFocus();
-    void opt_Click(int Index);
     void cboComp_Click();
     void optType_Click(int Index);
     void optGoal_Click(int Index);
-    // The checks made when a box is left; false (after its box) when the text may not stay.
-    bool checkComment();
-    bool checkObjective();
-    bool checkLength();
+    // The check of the box that has the focus; false (after its box) when the text may not stay.
     bool checkFocusedBox();
     void cmdStandard_Click();
     void LoadHF();
@@ -112,10 +107,8 @@ private:
     void cmdOK_Click();
 
     QString m_topicIen;
-    QString m_providerIen;
-    QString m_locationIen;
-    QString m_sLocationText;
-    QString m_sProviderText;
+    modShared::GeneralLookupBox *m_provider = nullptr;
+    modShared::HistoricalEventFrame *m_historical = nullptr;
     bool m_bActivated = false;
     bool m_bCheckFailed = false; // a box's check failed as the focus left it
 };

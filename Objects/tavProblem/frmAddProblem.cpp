@@ -1,6 +1,7 @@
 #include "Objects/tavProblem/frmAddProblem.h"
 
 #include "Objects/shared/modShared.h"
+#include "Objects/shared/forms/DiagnosisLookup.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/HostedDate.h"
 #include "Objects/shared/forms/LookupBox.h"
@@ -501,23 +502,8 @@ void frmAddProblem::cmdIcd_Click()
             return;
         auto lookup = std::make_unique<frmLookupPov>(this);
         m_lookup = lookup.get();
-        lookup->fgLookup->setRows(1);
-        lookup->m_bAllowAutoRecReturn = false;
-        lookup->m_sRecId.clear();
-        lookup->m_sName.clear();
-        lookup->m_sLookupDate = serverToday();
-        lookup->txtSearch->setText(txtIcd->text());
         lookup->setProperty("Tag", QString());
-        lookup->m_sParam = txtIcd->text().toUpper();
-        lookup->m_sRefTable = QStringLiteral("Diagnosis");
-        if (GetUserParam(QStringLiteral("PovLookup-Opt"), QString()) == QLatin1String("1")) {
-            lookup->optLookup1->setChecked(true);
-            lookup->m_sRpcCall = QStringLiteral("TAVICDLK ICDLKUP");
-        } else {
-            lookup->optLookup0->setChecked(true);
-            lookup->m_sRpcCall = QStringLiteral("TAVUTL ICDLEX");
-        }
-        lookup->m_bEcodeMode = false;
+        prepareDiagnosisLookup(*lookup, txtIcd->text(), serverToday(), DiagnosisSearch::AsUserChose, InjuryCodes::Refused);
         QPointer<frmAddProblem> self(this);
         lookup->RunQuery();
         if (lookup->m_sRecId.isEmpty()) {

@@ -1,11 +1,18 @@
 #include "Objects/tavVPOV/frmAddIcdEd.h"
 
 #include "Objects/shared/modShared.h"
+#include "Objects/shared/forms/DiagnosisLookup.h"
+#include "Objects/shared/forms/EducationChoices.h"
+#include "Objects/shared/forms/EducationTopicItems.h"
+#include "Objects/shared/forms/EntryChecks.h"
+#include "Objects/shared/forms/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/GeneralLookupBox.h"
+#include "Objects/shared/forms/HistoricalEventFrame.h"
 #include "Objects/shared/forms/HostedDate.h"
+#include "Objects/shared/forms/LearningFactorEntry.h"
 #include "Objects/shared/forms/LookupBox.h"
-#include "Objects/shared/forms/frmAddHF.h"
-#include "Objects/shared/forms/frmLookup.h"
+#include "Objects/shared/forms/LookupBoxFocus.h"
 #include "Objects/shared/forms/frmLookupEd2.h"
 #include "Objects/shared/forms/frmLookupPov.h"
 #include "platform/com/OleDate.h"
@@ -33,6 +40,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace KepTavVPOV {
@@ -43,20 +51,11 @@ namespace {
 
 const QString module = QStringLiteral("frmAddIcdEd");
 const QString caret = QStringLiteral("^");
-constexpr int ProviderMode = 11, LocationMode = 14;
 
-QLabel *buddyLabel(const QString &caption, QWidget *buddy, QWidget *parent)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setBuddy(buddy);
-    return label;
-}
-
-QRadioButton *radio(const QString &caption, const QString &name, const char *tag, QWidget *parent)
+QRadioButton *radio(const QString &caption, const QString &name, QWidget *parent)
 {
     auto *b = new QRadioButton(caption, parent);
     b->setObjectName(name);
-    b->setProperty("Tag", QString::fromLatin1(tag));
     return b;
 }
 
@@ -78,8 +77,8 @@ frmAddIcdEd::frmAddIcdEd(QWidget *parent)
     fraTopic->setObjectName(QStringLiteral("fraTopic"));
     lstTopic = new QListWidget(fraTopic);
     lstTopic->setObjectName(QStringLiteral("lstTopic"));
-    optType << radio(QStringLiteral("&Individual"), QStringLiteral("optType(0)"), "I", this)
-            << radio(QStringLiteral("&Group"), QStringLiteral("optType(1)"), "G", this);
+    optType << radio(QStringLiteral("&Individual"), QStringLiteral("optType(0)"), this)
+            << radio(QStringLiteral("&Group"), QStringLiteral("optType(1)"), this);
     optType[0]->setChecked(true);
     cboComp = new QComboBox(this);
     cboComp->setObjectName(QStringLiteral("cboComp"));
@@ -92,29 +91,20 @@ frmAddIcdEd::frmAddIcdEd(QWidget *parent)
     txtComment->setFixedHeight(TwipsToPixels(this, 700));
     txtPrv = new QLineEdit(this);
     txtPrv->setObjectName(QStringLiteral("txtPrv"));
-    cmdPrv = new QPushButton(QStringLiteral("..."), this);
-    cmdPrv->setObjectName(QStringLiteral("cmdPrv"));
-    cmdPrv->setToolTip(QStringLiteral("Display Providers to Select"));
-    cmdPrv->setFixedWidth(TwipsToPixels(this, 375));
+    cmdPrv = ellipsisButton(QStringLiteral("cmdPrv"), QStringLiteral("Display Providers to Select"), this);
     fraGoal = new QGroupBox(QStringLiteral("Status/&Outcome"), this);
     fraGoal->setObjectName(QStringLiteral("fraGoal"));
-    optGoal << radio(QStringLiteral("&Goal Set"), QStringLiteral("optGoal(0)"), "GS", fraGoal)
-            << radio(QStringLiteral("Goal &Met"), QStringLiteral("optGoal(1)"), "GM", fraGoal)
-            << radio(QStringLiteral("Goal &Not Met"), QStringLiteral("optGoal(2)"), "GNM", fraGoal);
+    optGoal << radio(QStringLiteral("&Goal Set"), QStringLiteral("optGoal(0)"), fraGoal)
+            << radio(QStringLiteral("Goal &Met"), QStringLiteral("optGoal(1)"), fraGoal)
+            << radio(QStringLiteral("Goal &Not Met"), QStringLiteral("optGoal(2)"), fraGoal);
     txtGoal = new QLineEdit(fraGoal);
     txtGoal->setObjectName(QStringLiteral("txtGoal"));
-    fraHistorical = new QGroupBox(QStringLiteral("Historical"), this);
-    fraHistorical->setObjectName(QStringLiteral("fraHistorical"));
-    pvDatEvent = new HostedDate(QStringLiteral("pvDatEvent"), fraHistorical);
-    txtLocation = new QLineEdit(fraHistorical);
-    txtLocation->setObjectName(QStringLiteral("txtLocation"));
-    cmdLocation = new QPushButton(QStringLiteral("..."), fraHistorical);
-    cmdLocation->setObjectName(QStringLiteral("cmdLocation"));
-    cmdLocation->setToolTip(QStringLiteral("Display Locations to Select"));
-    cmdLocation->setFixedWidth(TwipsToPixels(this, 375));
-    opt << radio(QStringLiteral("&Facility"), QStringLiteral("opt(0)"), "", fraHistorical)
-        << radio(QStringLiteral("&Other"), QStringLiteral("opt(1)"), "", fraHistorical);
-    opt[0]->setChecked(true);
+    m_historical = new HistoricalEventFrame(HistoricalEventFrame::OtherPlace::DisablesLookup, this);
+    fraHistorical = m_historical;
+    pvDatEvent = m_historical->pvDatEvent;
+    txtLocation = m_historical->txtLocation;
+    cmdLocation = m_historical->cmdLocation;
+    opt = m_historical->opt;
     cmdHF = new QPushButton(QStringLiteral("Patient's Learning &Health Factors"), this);
     cmdHF->setObjectName(QStringLiteral("cmdHF"));
     lstHF = new QListWidget(this);
@@ -141,19 +131,6 @@ frmAddIcdEd::frmAddIcdEd(QWidget *parent)
     goalLayout->addWidget(optGoal[1], 0, 1);
     goalLayout->addWidget(optGoal[2], 0, 2);
     goalLayout->addWidget(txtGoal, 1, 0, 1, 3);
-    auto *historical = new QGridLayout(fraHistorical);
-    historical->addWidget(buddyLabel(QStringLiteral("Event &Date"), pvDatEvent, fraHistorical), 0, 0);
-    historical->addWidget(pvDatEvent, 0, 1);
-    historical->addWidget(buddyLabel(QStringLiteral("Loca&tion"), txtLocation, fraHistorical), 1, 0);
-    auto *locationRow = new QHBoxLayout;
-    locationRow->addWidget(txtLocation, 1);
-    locationRow->addWidget(cmdLocation);
-    historical->addLayout(locationRow, 1, 1);
-    auto *optRow = new QHBoxLayout;
-    optRow->addWidget(opt[0]);
-    optRow->addWidget(opt[1]);
-    optRow->addStretch(1);
-    historical->addLayout(optRow, 2, 1);
 
     auto *entries = new QGridLayout;
     entries->addWidget(buddyLabel(QStringLiteral("&Disease/Illness"), txtIcd, this), 0, 0);
@@ -231,10 +208,11 @@ frmAddIcdEd::frmAddIcdEd(QWidget *parent)
     // Texts bound for the "^" argument of the save.
     guardArgumentText(txtComment);
     guardArgumentText(txtGoal);
-    guardArgumentText(txtLocation);
     txtTime->setValidator(new QIntValidator(0, 99999, txtTime));
     m_icdBox = new LookupBox(txtIcd, cmdIcd, cmdCancel, [this] { cmdIcd_Click(); });
-    m_prvBox = new LookupBox(txtPrv, cmdPrv, cmdCancel, [this] { cmdPrv_Click(); });
+    m_provider = new GeneralLookupBox(txtPrv, cmdPrv, GeneralLookupBox::ProviderMode);
+    // As a diagnosis box: an edited provider name names nobody until it is looked up.
+    m_provider->setTagFollowsText(true);
     txtIcd->installEventFilter(this);
     txtPrv->installEventFilter(this);
     txtLocation->installEventFilter(this);
@@ -245,19 +223,18 @@ frmAddIcdEd::frmAddIcdEd(QWidget *parent)
     using zv::ui::guarded;
     connect(cmdOK, &QPushButton::clicked, this, guarded([this](bool) { cmdOK_Click(); }));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdPrv, &QPushButton::clicked, this, guarded([this](bool) { cmdPrv_Click(); }));
     connect(cmdLocation, &QPushButton::clicked, this, guarded([this](bool) { cmdLocation_Click(); }));
     connect(cmdHF, &QPushButton::clicked, this, guarded([this](bool) { cmdHF_Click(); }));
     connect(mnuDeleteHF, &QAction::triggered, this, guarded([this](bool) { mnuDeleteHF_Click(); }));
     connect(lstHF, &QListWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { mnuHF->popup(lstHF->viewport()->mapToGlobal(pos)); });
     connect(cboComp, qOverload<int>(&QComboBox::activated), this, guarded([this](int) { cboComp_Click(); }));
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 2; ++i)
         connect(optType[i], &QRadioButton::clicked, this, guarded([this, i](bool) { optType_Click(i); }));
-        connect(opt[i], &QRadioButton::clicked, this, guarded([this, i](bool) { opt_Click(i); }));
-    }
     for (int i = 0; i < 3; ++i)
         connect(optGoal[i], &QRadioButton::clicked, this, guarded([this, i](bool) { optGoal_Click(i); }));
-    connect(txtLocation, &QLineEdit::textChanged, this, [this] { m_sLocationTag.clear(); });
+    m_historical->location()->setTagFollowsText(true);
 }
 
 frmAddIcdEd::~frmAddIcdEd() = default;
@@ -284,12 +261,9 @@ void frmAddIcdEd::Form_Load()
                                      : QStringLiteral("Document Patient Education"));
         // A visit that is not historical has no event date or place to ask.
         fraHistorical->setVisible(m_bHistorical);
-        const char *const levels[] = {"POOR", "FAIR", "GOOD", "GROUP - NO ASSESSMENT", "REFUSED"};
-        for (int i = 0; i < 5; ++i)
-            cboComp->addItem(QString::fromLatin1(levels[i]), i + 1);
-        cboComp->setCurrentIndex(2);
+        fillComprehension(cboComp);
         if (HostUser)
-            m_prvBox->set(HostUser->Name(), QString::number(HostUser->Handle()));
+            m_provider->set(HostUser->Name(), QString::number(HostUser->Handle()));
         pvDatEvent->create(false);
     } catch (...) {
         ReportError(module, QStringLiteral("Form_Load"));
@@ -308,18 +282,9 @@ void frmAddIcdEd::Form_Activate()
     try {
         Form_Load();
         cmdOK->setText(QStringLiteral("&Save"));
-        opt[0]->setText(GetUserParam(QStringLiteral("Caption-Facility"), QStringLiteral("&Facility")));
+        m_historical->applyFacilityCaption();
         if (lstTopic->count() == 0) {
-            const RpcReply reply = RunRPCTextReply(QStringLiteral("TAVVPED GETTOPIC"), QString());
-            // An error reply is a message to read, not a topic to pick.
-            if (!reply.failed && !CheckRPCError(reply.text, QString())) {
-                for (const QString &line : ReplyRecords(reply.text)) {
-                    if (line.isEmpty())
-                        break;
-                    auto *item = new QListWidgetItem(GetPiece(line, caret, 2), lstTopic);
-                    item->setData(Qt::UserRole, GetPiece(line, caret, 1).toInt());
-                }
-            }
+            loadTopicItems(lstTopic);
             lstTopic->setCurrentRow(-1);
         }
         LoadHF();
@@ -356,21 +321,11 @@ void frmAddIcdEd::cmdIcd_Click()
     QPointer<frmLookupPov> lookup;
     try {
         lookup = new frmLookupPov(this);
-        lookup->fgLookup->setRows(1);
-        lookup->m_bAllowAutoRecReturn = false;
-        lookup->m_sRecId.clear();
-        lookup->m_sName.clear();
-        lookup->txtSearch->setText(txtIcd->text());
-        lookup->m_sParam = txtIcd->text().toUpper();
-        lookup->m_sRefTable = QStringLiteral("Diagnosis");
-        lookup->optLookup0->setChecked(true);
-        lookup->m_sRpcCall = QStringLiteral("TAVUTL ICDLEX");
-        lookup->m_bEcodeMode = false;
-        lookup->m_bAllowEcode = true;
         const double visitDate = HostEncounter ? HostEncounter->VisitDate() : 0;
         const QDate date = visitDate != 0 ? zv::com::fromOleDate(visitDate).date()
                                           : (HostSession ? zv::com::fromOleDate(HostSession->ServerNow()).date() : QDate());
-        lookup->m_sLookupDate = date.toString(QStringLiteral("MM/dd/yyyy"));
+        prepareDiagnosisLookup(*lookup, txtIcd->text(), date.toString(QStringLiteral("MM/dd/yyyy")), DiagnosisSearch::Lexicon,
+                               InjuryCodes::Offered);
         lookup->RunQuery();
         if (lookup->m_sRecId.isEmpty())
             zv::ui::runModal(*lookup);
@@ -398,20 +353,7 @@ void frmAddIcdEd::cmdIcd_Click()
 void frmAddIcdEd::cmdPrv_Click()
 {
     try {
-        if (!m_prvBox->tag().isEmpty()) {
-            if (txtPrv->text() == m_sPrvText)
-                txtPrv->clear();
-            m_prvBox->setTag(QString());
-        }
-        frmLookup lookup(this);
-        if (!lookup.RunQuery(ProviderMode, txtPrv->text(), false, QStringLiteral("*")))
-            return;
-        if (!lookup.m_sRecId.isEmpty()) {
-            m_prvBox->set(lookup.m_sName, lookup.m_sRecId);
-            m_sPrvText = lookup.m_sName;
-        } else {
-            m_prvBox->clear();
-        }
+        m_provider->lookup(this);
     } catch (...) {
         ReportError(module, QStringLiteral("cmdPrv_Click"));
     }
@@ -420,50 +362,20 @@ void frmAddIcdEd::cmdPrv_Click()
 void frmAddIcdEd::cmdLocation_Click()
 {
     try {
-        if (!m_sLocationTag.isEmpty()) {
-            if (txtLocation->text() == m_sLocationText)
-                txtLocation->clear();
-            m_sLocationTag.clear();
-        }
-        frmLookup lookup(this);
-        if (!lookup.RunQuery(LocationMode, txtLocation->text(), false, QStringLiteral("*")))
-            return;
-        if (!lookup.m_sRecId.isEmpty()) {
-            txtLocation->setText(lookup.m_sName);
-            m_sLocationTag = lookup.m_sRecId;
-            m_sLocationText = lookup.m_sName;
-        } else {
-            txtLocation->clear();
-            m_sLocationTag.clear();
-        }
+        m_historical->location()->lookup(this);
     } catch (...) {
         ReportError(module, QStringLiteral("cmdLocation_Click"));
     }
 }
 
-void frmAddIcdEd::opt_Click(int Index)
-{
-    m_sLocationTag.clear();
-    // An "Other" location is free text.
-    cmdLocation->setEnabled(Index == 0);
-}
-
 void frmAddIcdEd::cboComp_Click()
 {
-    const QString text = cboComp->currentText();
-    if (text.startsWith(QLatin1String("GROUP")) && !optType[1]->isChecked())
-        optType[1]->setChecked(true);
-    else if (text.startsWith(QLatin1String("REFUSED")))
-        txtTime->clear();
+    followComprehension(cboComp->currentText(), optType[1], txtTime);
 }
 
 void frmAddIcdEd::optType_Click(int Index)
 {
-    const int group = cboComp->findText(QStringLiteral("GROUP - NO ASSESSMENT"));
-    if (Index == 1 && cboComp->currentIndex() != group)
-        cboComp->setCurrentIndex(group);
-    else if (Index == 0 && cboComp->currentIndex() == group)
-        cboComp->setCurrentIndex(-1);
+    followTrainingType(Index == 1, cboComp);
 }
 
 void frmAddIcdEd::optGoal_Click(int Index)
@@ -485,44 +397,6 @@ bool frmAddIcdEd::pvDatEvent_Validate()
     return false;
 }
 
-bool frmAddIcdEd::checkComment()
-{
-    const QString text = txtComment->toPlainText();
-    if (text.size() > 100) {
-        ErrorBox(QStringLiteral("Comment cannot be longer than 100 characters."), QStringLiteral("Comment Too Long"));
-        return false;
-    }
-    if (text.size() == 1) {
-        ErrorBox(QStringLiteral("Comment must be longer than 1 character."), QStringLiteral("Comment Too Short"));
-        return false;
-    }
-    return true;
-}
-
-bool frmAddIcdEd::checkObjective()
-{
-    if (txtGoal->text().size() >= 80) {
-        ErrorBox(QStringLiteral("Objective cannot be longer than 79 characters."), QStringLiteral("Objective Too Long"));
-        return false;
-    }
-    return true;
-}
-
-bool frmAddIcdEd::checkTime()
-{
-    const QString text = txtTime->text();
-    if (text.isEmpty())
-        return true;
-    bool ok = false;
-    const int minutes = text.toInt(&ok);
-    if (ok && minutes >= 1 && minutes <= 999)
-        return true;
-    ErrorBox(QStringLiteral("Value must be between 1 and 999."), QStringLiteral("Invalid Value"));
-    if (!ok)
-        txtTime->clear();
-    return false;
-}
-
 bool frmAddIcdEd::eventFilter(QObject *watched, QEvent *event)
 {
     const bool leaving = event->type() == QEvent::FocusOut && QApplication::focusWidget() != cmdCancel
@@ -530,25 +404,28 @@ bool frmAddIcdEd::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusIn) {
         if (watched == txtIcd)
             m_sICD = txtIcd->text();
-        else if (watched == txtPrv)
-            m_sPrvText = txtPrv->text();
-        else if (watched == txtLocation) {
-            txtLocation->selectAll();
-            m_sLocationText = txtLocation->text();
-            if (cmdLocation->isEnabled())
-                cmdLocation->setDefault(true);
-        }
+        else if (watched == txtPrv && movesFocusWithinForm(event))
+            m_provider->enter();
+        else if (watched == txtLocation)
+            m_historical->location()->enter();
     } else if (leaving) {
         // A failed check keeps the focus in the box.
         bool passed = true;
         if (watched == txtComment)
-            passed = checkComment();
+            passed = checkEducationComment(txtComment);
         else if (watched == txtGoal)
-            passed = checkObjective();
+            passed = checkEducationObjective(txtGoal);
         else if (watched == txtTime)
-            passed = checkTime();
+            passed = checkEducationLength(txtTime);
         if (!passed)
             QMetaObject::invokeMethod(static_cast<QWidget *>(watched), qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+        if (watched == txtPrv && movesFocusWithinForm(event)) {
+            // Not inside the focus change: the lookup runs a modal form.
+            QTimer::singleShot(0, this, zv::ui::guarded([this] {
+                                   if (txtPrv->isVisible())
+                                       m_provider->resolve([this] { cmdPrv_Click(); });
+                               }));
+        }
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -560,22 +437,16 @@ VPedSaveArgs frmAddIcdEd::SaveArgs() const
     a.topicIen = m_sEDTien;
     a.dfn = HostPatient ? QString::number(HostPatient->DFN()) : QString();
     a.visitIen = !m_sVien.isEmpty() ? m_sVien : (HostEncounter ? QString::number(HostEncounter->VisitIEN()) : QString());
-    a.provider = m_prvBox->tag();
+    a.provider = m_provider->tag();
     a.comprehension = cboComp->currentIndex() >= 0 ? cboComp->currentData().toString() : QString();
-    a.trainingType = (optType[0]->isChecked() ? optType[0] : optType[1])->property("Tag").toString();
+    a.trainingType = optType[0]->isChecked() ? QStringLiteral("I") : QStringLiteral("G");
     a.minutes = txtTime->text();
     a.comment = txtComment->toPlainText();
-    for (QRadioButton *b : optGoal) {
-        if (b->isChecked()) {
-            a.outcome = b->property("Tag").toString();
-            break;
-        }
-    }
+    a.outcome = outcomeCode(optGoal);
     a.objective = txtGoal->text();
     if (m_bHistorical) {
-        const QString date = pvDatEvent->value();
-        a.eventDate = date.isEmpty() ? QString() : DateToFMDate(date, false);
-        a.locationIen = m_sLocationTag;
+        a.eventDate = m_historical->eventDateFM();
+        a.locationIen = m_historical->location()->tag();
         a.locationText = txtLocation->text();
     }
     a.historical = m_bHistorical ? QStringLiteral("1") : QStringLiteral("0");
@@ -590,7 +461,8 @@ void frmAddIcdEd::cmdOK_Click()
             ErrorBox(QStringLiteral("You must enter both an ICD diagnosis and topic."), QStringLiteral("ICD or Topic Missing"));
             return;
         }
-        if (!checkComment() || !checkObjective() || !checkTime() || (m_bHistorical && !pvDatEvent_Validate()))
+        if (!checkEducationComment(txtComment) || !checkEducationObjective(txtGoal) || !checkEducationLength(txtTime)
+            || (m_bHistorical && !pvDatEvent_Validate()))
             return;
         const RpcReply pairing = RunRPCReply(QStringLiteral("TAVVPED SETDXTOP"), icdTag() + caret + topic->data(Qt::UserRole).toString());
         if (pairing.failed || CheckRPCError(pairing.text, QString()))
@@ -604,7 +476,7 @@ void frmAddIcdEd::cmdOK_Click()
         }
         m_sEDTien = topicIen;
         m_sName = frmLookupEd2::ProperTopicName(GetPiece(pairing.text, caret, 2));
-        if (m_bHistorical && (!pvDatEvent->value().contains(QLatin1Char('/')) || txtLocation->text().isEmpty())) {
+        if (m_bHistorical && !m_historical->hasDateAndLocation()) {
             ErrorBox(QStringLiteral("You must select a location and the date of the historical education incident."),
                      QStringLiteral("Location or Date Missing"));
             return;
@@ -627,19 +499,8 @@ void frmAddIcdEd::cmdOK_Click()
 void frmAddIcdEd::cmdHF_Click()
 {
     try {
-        if (!HostEncounter || !HostEncounter->Prepare(44)) {
-            WarningBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
-            return;
-        }
-        QPointer<frmAddHF> form = new frmAddHF(this);
-        form->m_bLearningHfOnly = true;
-        if (form->SSTab1)
-            form->SSTab1->setCurrentIndex(0);
-        form->m_sUser = HostUser ? QString::number(HostUser->Handle()) : QString();
-        form->m_sVisit = QString::number(HostEncounter->VisitIEN());
-        zv::ui::runModal(*form);
-        delete form.data();
-        LoadHF();
+        if (addLearningHealthFactor(this, false))
+            LoadHF();
     } catch (...) {
         ReportError(module, QStringLiteral("cmdHF_Click"));
     }

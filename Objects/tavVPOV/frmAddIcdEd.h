@@ -18,6 +18,8 @@ class QPushButton;
 class QRadioButton;
 
 namespace modShared {
+class GeneralLookupBox;
+class HistoricalEventFrame;
 class HostedDate;
 class LookupBox;
 } // namespace modShared
@@ -95,16 +97,10 @@ private:
     void cboComp_Click();
     void optType_Click(int Index);
     void optGoal_Click(int Index);
-    void opt_Click(int Index);
-    bool checkComment();
-    bool checkObjective();
-    bool checkTime();
 
     modShared::LookupBox *m_icdBox = nullptr;
-    modShared::LookupBox *m_prvBox = nullptr;
-    QString m_sLocationTag;
-    QString m_sLocationText; // when its box got the focus
-    QString m_sPrvText;      // when its box got the focus
+    modShared::GeneralLookupBox *m_provider = nullptr;
+    modShared::HistoricalEventFrame *m_historical = nullptr;
     bool m_bHistorical = false;
     bool m_bActivated = false;
     bool m_bLoaded = false;

@@ -3,6 +3,8 @@
 #include "Objects/shared/VPovRecord.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/modTKCDiagnoses.h"
+#include "Objects/shared/forms/DiagnosisLookup.h"
+#include "Objects/shared/forms/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/HostedDate.h"
 #include "Objects/shared/forms/LookupBox.h"
@@ -89,13 +91,6 @@ QString dateText(QDate date)
 QDate serverToday()
 {
     return HostSession ? zv::com::fromOleDate(HostSession->ServerNow()).date() : zv::ui::clock().today();
-}
-
-QLabel *buddyLabel(const QString &caption, QWidget *buddy, QWidget *parent)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setBuddy(buddy);
-    return label;
 }
 
 } // namespace
@@ -512,24 +507,10 @@ void frmAddPov::cmdIcd_Click()
     QPointer<frmLookupPov> lookup;
     try {
         lookup = new frmLookupPov(this);
-        lookup->fgLookup->setRows(1);
-        lookup->m_bAllowAutoRecReturn = false;
-        lookup->m_sRecId.clear();
-        lookup->m_sName.clear();
-        lookup->txtSearch->setText(txtIcd->text());
-        lookup->m_sParam = txtIcd->text().toUpper();
-        lookup->m_sRefTable = QStringLiteral("Diagnosis");
         const bool noVisit = !HostEncounter || HostEncounter->VisitIEN() < 1;
-        lookup->m_sLookupDate = dateText(noVisit ? serverToday() : zv::com::fromOleDate(HostEncounter->VisitDate()).date());
-        if (GetUserParam(QStringLiteral("PovLookup-Opt"), QString()) == QLatin1String("1")) {
-            lookup->optLookup1->setChecked(true);
-            lookup->m_sRpcCall = QStringLiteral("TAVICDLK ICDLKUP");
-        } else {
-            lookup->optLookup0->setChecked(true);
-            lookup->m_sRpcCall = QStringLiteral("TAVUTL ICDLEX");
-        }
-        lookup->m_bEcodeMode = false;
-        lookup->m_bAllowEcode = true;
+        prepareDiagnosisLookup(*lookup, txtIcd->text(),
+                               dateText(noVisit ? serverToday() : zv::com::fromOleDate(HostEncounter->VisitDate()).date()),
+                               DiagnosisSearch::AsUserChose, InjuryCodes::Offered);
         lookup->RunQuery();
         if (lookup->m_sRecId.isEmpty())
             zv::ui::runModal(*lookup);
@@ -582,22 +563,9 @@ void frmAddPov::cmdInjuryCause_Click()
     try {
         lookup = new frmLookupPov(this);
         lookup->setWindowTitle(QStringLiteral("Injury Cause"));
-        lookup->fgLookup->setRows(1);
-        lookup->m_bAllowAutoRecReturn = false;
-        lookup->m_sRecId.clear();
-        lookup->m_sName.clear();
-        lookup->txtSearch->setText(txtCause->text());
-        lookup->m_sParam = txtCause->text().toUpper();
-        lookup->m_sRefTable = QStringLiteral("Diagnosis");
-        lookup->m_sLookupDate = dateText(HostEncounter ? zv::com::fromOleDate(HostEncounter->VisitDate()).date() : serverToday());
-        if (m_bUseLexicon) {
-            lookup->optLookup0->setChecked(true);
-            lookup->m_sRpcCall = QStringLiteral("TAVUTL ICDLEX");
-        } else {
-            lookup->optLookup1->setChecked(true);
-            lookup->m_sRpcCall = QStringLiteral("TAVICDLK ICDLKUP");
-        }
-        lookup->m_bEcodeMode = true;
+        prepareDiagnosisLookup(*lookup, txtCause->text(),
+                               dateText(HostEncounter ? zv::com::fromOleDate(HostEncounter->VisitDate()).date() : serverToday()),
+                               m_bUseLexicon ? DiagnosisSearch::Lexicon : DiagnosisSearch::IcdCode, InjuryCodes::Only);
         lookup->RunQuery();
         if (lookup->m_sRecId.isEmpty())
             zv::ui::runModal(*lookup);

@@ -6,6 +6,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/HostedDate.h"
 #include "Objects/shared/forms/LookupBoxFocus.h"
@@ -48,23 +49,6 @@ const QString caret = QStringLiteral("^");
 const QString reactionLookup = QStringLiteral("9002084.8^^^^^^.03=1^^.01");
 constexpr int ProviderLookup = 11;
 constexpr int LocationLookup = 14;
-
-QLabel *buddyLabel(const QString &text, QWidget *buddy, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    return label;
-}
-
-QPushButton *ellipsisButton(const QString &name, const QString &tip, QWidget *parent)
-{
-    auto *button = new QPushButton(QStringLiteral("..."), parent);
-    button->setObjectName(name);
-    button->setToolTip(tip);
-    button->setAutoDefault(false);
-    button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16);
-    return button;
-}
 
 // Adds an entry without selecting it: a combo box selects the first entry added to it.
 void addUnselected(QComboBox *combo, const QString &text, int data)

@@ -43,6 +43,8 @@ public:
     // Drops the handler, so the name fails again as unknown.
     void remove(const QString &name);
     bool handles(const QString &name) const { return m_handlers.contains(name); }
+    // The handler in force for a name (empty when none), so another answer can wrap it.
+    Handler handler(const QString &name) const { return m_handlers.value(name); }
 
     // The log: names in call order, and the arguments of one name as "^" text (an array's
     // elements joined by "^").

@@ -1,9 +1,12 @@
 #include "Objects/shared/forms/PickListExportFile.h"
 
+#include "Objects/shared/forms/FormText.h"
 #include "platform/grid/TabText.h"
 
 #include <QFile>
 #include <QSaveFile>
+
+#include <algorithm>
 
 namespace modShared::PickListExportFile {
 namespace {
@@ -29,16 +32,37 @@ bool Write(const QString &FileName, const QList<QStringList> &Lines, QString *Er
             cells << plainCell(cell);
         text += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
     }
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-        if (Error)
-            *Error = file.errorString();
+    return WriteText(FileName, text, Error);
+}
+
+bool Read(const QString &FileName, QList<QStringList> &Lines, QString *Error)
+{
+    QString text;
+    if (!ReadText(FileName, text, Error))
         return false;
+    Lines.clear();
+    QStringList rows = text.split(QLatin1Char('\n'));
+    if (!rows.isEmpty() && rows.last().isEmpty())
+        rows.removeLast();
+    for (QString row : rows) {
+        if (row.endsWith(QLatin1Char('\r')))
+            row.chop(1);
+        Lines << row.split(QLatin1Char('\t'));
     }
     return true;
 }
 
-bool Read(const QString &FileName, QList<QStringList> &Lines, QString *Error)
+QString ProposedName(const QString &FileName, const QString &Extension)
+{
+    const qsizetype folder = std::max(FileName.lastIndexOf(QLatin1Char('\\')), FileName.lastIndexOf(QLatin1Char('/')));
+    QString name = FileName.mid(folder + 1);
+    const qsizetype extension = name.indexOf(Extension);
+    if (extension >= 0)
+        name.truncate(extension);
+    return ProperCase(name);
+}
+
+bool ReadText(const QString &FileName, QString &Text, QString *Error)
 {
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -52,14 +76,17 @@ bool Read(const QString &FileName, QList<QStringList> &Lines, QString *Error)
             *Error = file.errorString();
         return false;
     }
-    Lines.clear();
-    QStringList rows = zv::grid::decodeTextFile(bytes).split(QLatin1Char('\n'));
-    if (!rows.isEmpty() && rows.last().isEmpty())
-        rows.removeLast();
-    for (QString row : rows) {
-        if (row.endsWith(QLatin1Char('\r')))
-            row.chop(1);
-        Lines << row.split(QLatin1Char('\t'));
+    Text = zv::grid::decodeTextFile(bytes);
+    return true;
+}
+
+bool WriteText(const QString &FileName, const QString &Text, QString *Error)
+{
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(Text.toUtf8()) < 0 || !file.commit()) {
+        if (Error)
+            *Error = file.errorString();
+        return false;
     }
     return true;
 }

@@ -1,9 +1,15 @@
 #pragma once
 
+#include "platform/ui/Prompts.h"
+
 #include <QString>
 
-// What the pick-list forms share: the user's number and the argument that asks for the pick
-// lists the user may edit.
+namespace zv::grid {
+class Grid;
+}
+
+// What the pick-list forms share: the user's number, the argument that asks for the pick
+// lists the user may edit, and what the managers do on their items grid.
 namespace modShared::pickLists {
 
 // The signed-on user's number in decimal ("0" without a user object).
@@ -12,5 +18,24 @@ QString UserNumber();
 QString EditableArgument();
 // A whole number written in decimal (blanks around it allowed); false for anything else.
 bool ReadIen(const QString &Text, int &Ien);
+
+// The items grid's current row, -1 when no item row is current.
+int CurrentItemRow(const zv::grid::Grid *Items);
+// Makes current, and brings into view, the row whose ItemCol holds ItemIen; no row is current
+// when there is none (or ItemIen is empty). The selection is cleared either way.
+void SelectItem(zv::grid::Grid *Items, const QString &ItemIen, int ItemCol);
+// Delete: once the user agrees, one Routine + " SETITEM" call per selected row (the current
+// row when none is selected) with pick list Cat and the row's RecordCol and ItemCol; the first
+// refusal or failed call ends it. False when nothing was sent: no item row is current (the
+// user is told to choose one) or the user declined.
+bool DeleteSelectedItems(zv::grid::Grid *Items, const QString &Routine, int Cat, int RecordCol, int ItemCol);
+
+// Zero Freq.: true when the user agrees to set every item's frequency in the pick list to zero.
+bool ConfirmFrequencyReset();
+
+// The exchange file the user picks to import (Open) or export (Save), starting in the user's
+// documents folder; "" when the user cancelled.
+QString ChooseExchangeFile(QWidget *Parent, zv::ui::FileRequest::Mode Mode, const QString &Caption,
+                           const QString &Filter, const QString &Suffix, bool ConfirmOverwrite);
 
 } // namespace modShared::pickLists

@@ -3,9 +3,11 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/EntryChecks.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/HostedDate.h"
 #include "Objects/shared/forms/LookupBoxFocus.h"
+#include "Objects/shared/forms/PrintableText.h"
 #include "Objects/shared/forms/frmLookup.h"
 #include "Objects/shared/forms/frmLookupEd2.h"
 #include "Objects/shared/forms/frmLookupImm.h"
@@ -30,7 +32,6 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -69,35 +70,6 @@ const RefusalType *typeNamed(const QString &name)
             return &type;
     }
     return name == QLatin1String(educationTopic.name) ? &educationTopic : nullptr;
-}
-
-bool printable(QChar c)
-{
-    return c.unicode() >= 32 && c.unicode() <= 126 && c != QLatin1Char('^');
-}
-
-// Only Backspace and the characters 32 to 126 except "^" get into a comment, typed or pasted.
-void keepPrintable(QPlainTextEdit *edit)
-{
-    edit->setTabChangesFocus(true);
-    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit] {
-        const QString text = edit->toPlainText();
-        QString clean;
-        int pos = edit->textCursor().position();
-        int newPos = pos;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (printable(text.at(i)))
-                clean.append(text.at(i));
-            else if (i < pos)
-                --newPos;
-        }
-        if (clean == text)
-            return;
-        edit->setPlainText(clean);
-        QTextCursor cursor = edit->textCursor();
-        cursor.setPosition(qBound(0, newPos, int(clean.size())));
-        edit->setTextCursor(cursor);
-    });
 }
 
 QString withoutBreaksAndCarets(const QString &text)
@@ -555,13 +527,8 @@ bool frmAddHF::checkComment()
     const QString text = withoutBreaksAndCarets(txtComment->toPlainText());
     if (text != txtComment->toPlainText())
         txtComment->setPlainText(text);
-    if (text.size() > HfCommentLimit) {
-        ErrorBox(QStringLiteral("Comment cannot be longer than 245 characters."), QStringLiteral("Comment Too Long"));
-    } else if (text.size() == 1) {
-        ErrorBox(QStringLiteral("Comment must be longer than 1 character."), QStringLiteral("Comment Too Short"));
-    } else {
+    if (checkCommentLength(text, HfCommentLimit))
         return true;
-    }
     SSTab1->setCurrentIndex(HealthFactorPage);
     txtComment->setFocus();
     return false;
@@ -570,14 +537,7 @@ bool frmAddHF::checkComment()
 bool frmAddHF::checkRefComment()
 {
     const QString raw = txtRefComment->toPlainText();
-    bool ok = true;
-    if (raw.size() > RefusalCommentLimit) {
-        ErrorBox(QStringLiteral("Comment cannot be longer than 200 characters."), QStringLiteral("Comment Too Long"));
-        ok = false;
-    } else if (raw.size() == 1) {
-        ErrorBox(QStringLiteral("Comment must be longer than 1 character."), QStringLiteral("Comment Too Short"));
-        ok = false;
-    }
+    const bool ok = checkCommentLength(raw, RefusalCommentLimit);
     const QString text = withoutBreaksAndCarets(raw);
     if (text != raw)
         txtRefComment->setPlainText(text);

@@ -5,6 +5,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/DiagnosisLookup.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/LookupBoxFocus.h"
 #include "Objects/shared/forms/frmLookupPov.h"
@@ -598,17 +599,7 @@ void frmLookupEd2::cmdIcd_Click()
             }
         } else {
             frmLookupPov lookup(this);
-            lookup.fgLookup->setRows(1);
-            lookup.m_bAllowAutoRecReturn = false;
-            lookup.m_sRecId.clear();
-            lookup.m_sName.clear();
-            lookup.txtSearch->setText(txtIcd->text());
-            lookup.m_sParam = txtIcd->text().toUpper();
-            lookup.m_sRefTable = QStringLiteral("Diagnosis");
-            lookup.optLookup0->setChecked(true);
-            lookup.m_sRpcCall = QStringLiteral("TAVUTL ICDLEX");
-            lookup.m_bEcodeMode = false;
-            lookup.m_bAllowEcode = true;
+            prepareDiagnosisLookup(lookup, txtIcd->text(), QString(), DiagnosisSearch::Lexicon, InjuryCodes::Offered);
             lookup.RunQuery();
             if (lookup.m_sRecId.isEmpty())
                 zv::ui::runModal(lookup);

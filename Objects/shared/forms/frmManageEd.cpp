@@ -3,6 +3,7 @@
 #include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/AsyncQueryPanel.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/PickListExportFile.h"
 #include "Objects/shared/forms/PickListParts.h"
@@ -15,7 +16,6 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
-#include "platform/ui/Timer.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -25,9 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace modShared {
@@ -38,7 +36,6 @@ const QString module = QStringLiteral("frmManageEd");
 const QString routine = QStringLiteral("TAVEDTPR");
 const QString exchangeFilter = QStringLiteral("Ed Topic Pick Lists (*.zge)");
 const QString exchangeSuffix = QStringLiteral("zge");
-constexpr int QuerySteps = 20;
 
 QPushButton *newButton(QWidget *parent, const char *name, const char *caption, const char *tip)
 {
@@ -47,12 +44,6 @@ QPushButton *newButton(QWidget *parent, const char *name, const char *caption, c
     b->setToolTip(QString::fromLatin1(tip));
     b->setAutoDefault(false);
     return b;
-}
-
-// Where the exchange-file dialogs open: the user's documents folder.
-QString exchangeFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 QString firstPiece(const QString &reply)
@@ -95,20 +86,18 @@ frmManageEd::frmManageEd(QWidget *parent)
     cmdImport = newButton(fraItems, "cmdImport", "&Import", "Import Items from a Saved Pick List");
     cmdExport = newButton(fraItems, "cmdExport", "&Export", "Save the Pick List Items to a File");
 
-    fraQuery = new QFrame(this);
-    fraQuery->setObjectName(QStringLiteral("fraQuery"));
-    fraQuery->setFrameShape(QFrame::StyledPanel);
-    lblQuery = new QLabel(QStringLiteral("Active Query"), fraQuery);
-    lblQuery->setObjectName(QStringLiteral("lblQuery"));
-    prgQuery = new QProgressBar(fraQuery);
-    prgQuery->setObjectName(QStringLiteral("prgQuery"));
-    prgQuery->setRange(0, QuerySteps);
-    prgQuery->setTextVisible(false);
-    cmdCancelQuery = newButton(fraQuery, "cmdCancelQuery", "&Cancel", "");
-    fraQuery->hide();
-    tmrQuery = new zv::ui::Timer(this);
-    tmrQuery->setObjectName(QStringLiteral("tmrQuery"));
-    tmrQuery->setInterval(1000);
+    m_queryPanel = new AsyncQueryPanel({.frame = "fraQuery",
+                                        .label = "lblQuery",
+                                        .caption = "Active Query",
+                                        .progressBar = "prgQuery",
+                                        .cancelButton = "cmdCancelQuery"},
+                                       cmdQuery, this);
+    m_queryPanel->setFrameShape(QFrame::StyledPanel);
+    fraQuery = m_queryPanel;
+    lblQuery = m_queryPanel->label();
+    prgQuery = m_queryPanel->progressBar();
+    cmdCancelQuery = m_queryPanel->cancelButton();
+    tmrQuery = m_queryPanel->timer();
 
     auto *top = new QHBoxLayout;
     top->addWidget(lblCat);
@@ -121,10 +110,6 @@ frmManageEd::frmManageEd(QWidget *parent)
     auto *items = new QHBoxLayout(fraItems);
     items->addWidget(fgItems, 1);
     items->addLayout(buttons);
-    auto *query = new QHBoxLayout(fraQuery);
-    query->addWidget(lblQuery);
-    query->addWidget(prgQuery, 1);
-    query->addWidget(cmdCancelQuery);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(fraItems, 1);
@@ -154,27 +139,28 @@ frmManageEd::frmManageEd(QWidget *parent)
     connect(cmdFreq, &QPushButton::clicked, this, guarded([this](bool) { cmdFreq_Click(); }));
     connect(cmdImport, &QPushButton::clicked, this, guarded([this](bool) { cmdImport_Click(); }));
     connect(cmdExport, &QPushButton::clicked, this, guarded([this](bool) { cmdExport_Click(); }));
-    connect(cmdCancelQuery, &QPushButton::clicked, this, guarded([this](bool) { cmdCancelQuery_Click(); }));
-    connect(tmrQuery, &zv::ui::Timer::timeout, this, guarded([this] { tmrQuery_Timer(); }));
+    connect(m_queryPanel, &AsyncQueryPanel::targetDue, this, guarded([this](int target) {
+                // Only while the query's list is still the one to show.
+                if (target == m_iDefaultCat)
+                    LoadCats();
+            }));
     fgItems->installEventFilter(this);
 }
 
 frmManageEd::~frmManageEd()
 {
-    // m_filter goes with this form and abandons its call; the timer is a child.
-    tmrQuery->stop();
+    m_queryPanel->cancel();
+}
+
+frmFilter *frmManageEd::runningQuery() const
+{
+    return m_queryPanel->query();
 }
 
 void frmManageEd::done(int result)
 {
     // A query still running has nobody left to show its end to.
-    if (m_filter) {
-        zv::ui::guard([this] { m_filter->AbortAsync(); });
-        m_filter.reset();
-    }
-    tmrQuery->stop();
-    fraQuery->hide();
-    cmdQuery->setEnabled(true);
+    m_queryPanel->cancel();
     QDialog::done(result);
 }
 
@@ -215,8 +201,7 @@ int frmManageEd::currentCat() const
 
 int frmManageEd::currentRow() const
 {
-    const int row = fgItems->row();
-    return fgItems->isDataRow(row) ? row : -1;
+    return pickLists::CurrentItemRow(fgItems);
 }
 
 void frmManageEd::LoadCats()
@@ -329,11 +314,7 @@ void frmManageEd::LoadGrid()
 
 void frmManageEd::selectItem(const QString &ItemIen)
 {
-    const int row = ItemIen.isEmpty() ? -1 : fgItems->findRow(ItemIen, ColItemIen);
-    fgItems->selectNone();
-    fgItems->setRow(row > 0 ? row : -1);
-    if (row > 0)
-        fgItems->showRow(row);
+    pickLists::SelectItem(fgItems, ItemIen, ColItemIen);
 }
 
 void frmManageEd::cmdAdd_Click()
@@ -359,25 +340,8 @@ void frmManageEd::cmdAdd_Click()
 void frmManageEd::cmdDelete_Click()
 {
     try {
-        if (currentRow() < 0) {
-            WarningBox(QStringLiteral("You must first select the pick list entry that you wish to delete."),
-                       QStringLiteral("Select Entry"));
-            return;
-        }
-        if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the selected entries?"), QStringLiteral("Delete Entries?")))
-            return;
-        QList<int> rows = fgItems->selectedRows();
-        if (rows.isEmpty())
-            rows << currentRow();
-        const QString cat = QString::number(currentCat());
-        for (int row : rows) {
-            const RpcReply reply = RunRPCReply(routine + QStringLiteral(" SETITEM"),
-                                               cat + caret + fgItems->textMatrix(row, ColEdtIen) + QStringLiteral("^^1^^^^")
-                                                   + fgItems->textMatrix(row, ColItemIen));
-            if (reply.failed || CheckRPCError(reply.text, QString()))
-                break;
-        }
-        LoadGrid();
+        if (pickLists::DeleteSelectedItems(fgItems, routine, currentCat(), ColEdtIen, ColItemIen))
+            LoadGrid();
     } catch (...) {
         ReportError(module, QStringLiteral("cmdDelete_Click"));
     }
@@ -408,10 +372,7 @@ void frmManageEd::cmdRename_Click()
 void frmManageEd::cmdFreq_Click()
 {
     try {
-        if (!ConfirmBox(QStringLiteral("Note: the frequency values are either populated by a query or incremented when an "
-                                       "item is added to a visit.\r\n\r\nDo you want to reset the frequency values to zero "
-                                       "for all items in this pick list?"),
-                        QStringLiteral("Reset Frequency Values")))
+        if (!pickLists::ConfirmFrequencyReset())
             return;
         const RpcReply reply = RunRPCReply(routine + QStringLiteral(" SETFREQ"), QString::number(currentCat()) + QStringLiteral("^^^0"));
         if (reply.failed || CheckRPCError(reply.text, QString()))
@@ -453,64 +414,27 @@ void frmManageEd::cmdEditCat_Click()
 void frmManageEd::cmdQuery_Click()
 {
     try {
-        m_filter = std::make_unique<frmFilter>(this);
-        m_filter->m_sRpcRoutine = routine;
-        m_filter->m_iTo = currentCat();
-        m_filter->m_bUseAsync = true;
-        zv::ui::runModal(*m_filter);
-        if (m_filter->m_bAsync) {
-            prgQuery->setValue(0);
-            fraQuery->show();
-            tmrQuery->start();
-            cmdQuery->setEnabled(false);
-            m_iDefaultCat = m_queryTarget = m_filter->m_iTo;
+        frmFilter *filter = m_queryPanel->hold<frmFilter>(this, currentCat());
+        filter->m_sRpcRoutine = routine;
+        if (!m_queryPanel->runHeld())
+            return;
+        if (filter->m_bAsync) {
+            m_iDefaultCat = filter->m_iTo;
+            m_queryPanel->start(filter->m_iTo);
             LoadCats();
             return;
         }
-        const bool ended = m_filter->m_bCloned;
-        const int target = m_filter->m_iTo;
-        m_filter.reset();
-        cmdQuery->setEnabled(true);
+        const bool ended = filter->m_bCloned;
+        const int target = filter->m_iTo;
+        m_queryPanel->release();
         if (ended && target == currentCat()) {
             repaint();
             LoadGrid();
         }
     } catch (...) {
-        if (m_filter && !m_filter->m_bAsync)
-            m_filter.reset();
+        m_queryPanel->release();
         ReportError(module, QStringLiteral("cmdQuery_Click"));
     }
-}
-
-void frmManageEd::tmrQuery_Timer()
-{
-    if (prgQuery->value() < prgQuery->maximum() - 1) {
-        prgQuery->setValue(prgQuery->value() + 1);
-    } else {
-        prgQuery->setValue(0);
-        if (m_queryTarget == m_iDefaultCat)
-            LoadCats();
-    }
-    if (!m_filter || m_filter->m_bCloned) {
-        endQuery();
-        if (m_queryTarget == m_iDefaultCat)
-            LoadCats();
-    }
-}
-
-void frmManageEd::cmdCancelQuery_Click()
-{
-    if (m_filter)
-        m_filter->AbortAsync();
-    endQuery();
-}
-
-void frmManageEd::endQuery()
-{
-    fraQuery->hide();
-    tmrQuery->stop();
-    cmdQuery->setEnabled(true);
-    m_filter.reset();
 }
 
 void frmManageEd::cmdExport_Click()
@@ -525,18 +449,11 @@ void frmManageEd::cmdExport_Click()
                        QStringLiteral("Select Entry"));
             return;
         }
-        zv::ui::FileRequest request;
-        request.mode = zv::ui::FileRequest::Save;
-        request.caption = QStringLiteral("Export Pick List");
-        request.directory = exchangeFolder();
-        request.filter = exchangeFilter;
-        request.defaultSuffix = exchangeSuffix;
-        request.confirmOverwrite = true;
-        request.parent = this;
-        const QStringList files = zv::ui::prompts().chooseFiles(request);
-        if (files.isEmpty() || files.first().isEmpty())
+        const QString fileName = pickLists::ChooseExchangeFile(this, zv::ui::FileRequest::Save,
+                                                               QStringLiteral("Export Pick List"), exchangeFilter,
+                                                               exchangeSuffix, true);
+        if (fileName.isEmpty())
             return;
-        const QString fileName = files.first();
         QList<QStringList> lines;
         for (int r = 0; r < fgItems->rows(); ++r) {
             QStringList cells;
@@ -558,17 +475,11 @@ void frmManageEd::cmdExport_Click()
 void frmManageEd::cmdImport_Click()
 {
     try {
-        zv::ui::FileRequest request;
-        request.mode = zv::ui::FileRequest::Open;
-        request.caption = QStringLiteral("Import Pick List");
-        request.directory = exchangeFolder();
-        request.filter = exchangeFilter;
-        request.defaultSuffix = exchangeSuffix;
-        request.parent = this;
-        const QStringList files = zv::ui::prompts().chooseFiles(request);
-        if (files.isEmpty() || files.first().isEmpty())
+        const QString fileName = pickLists::ChooseExchangeFile(this, zv::ui::FileRequest::Open,
+                                                               QStringLiteral("Import Pick List"), exchangeFilter,
+                                                               exchangeSuffix, true);
+        if (fileName.isEmpty())
             return;
-        const QString fileName = files.first();
         // Read it before anything is made on the server: a file that cannot be read adds no pick list.
         QList<QStringList> lines;
         QString error;
@@ -577,13 +488,9 @@ void frmManageEd::cmdImport_Click()
             return;
         }
 
-        QString name = fileName.mid(std::max(fileName.lastIndexOf(QLatin1Char('\\')), fileName.lastIndexOf(QLatin1Char('/'))) + 1);
-        const qsizetype extension = name.indexOf(QStringLiteral(".zge"));
-        if (extension >= 0)
-            name.truncate(extension);
         frmAddCategory category(this);
         category.m_sRpcRoutine = routine;
-        category.setCategory(ProperCase(name), QString());
+        category.setCategory(PickListExportFile::ProposedName(fileName, QStringLiteral(".zge")), QString());
         category.ShowCategoryFieldsOnly();
         zv::ui::runModal(category);
         if (category.m_lCat <= 0)

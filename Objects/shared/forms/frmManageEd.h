@@ -3,8 +3,6 @@
 #include <QDialog>
 #include <QString>
 
-#include <memory>
-
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -21,6 +19,7 @@ class Timer;
 
 namespace modShared {
 
+class AsyncQueryPanel;
 class frmFilter;
 
 // "Manage Education Quick Picks": the items of the education pick lists the user manages,
@@ -43,7 +42,7 @@ public:
     // The current pick list's IEN, 0 for none.
     int currentCat() const;
     // The running background query's form, null when none runs.
-    frmFilter *runningQuery() const { return m_filter.get(); }
+    frmFilter *runningQuery() const;
 
     QLabel *lblCat = nullptr;
     QComboBox *cboCat = nullptr;
@@ -84,14 +83,10 @@ private:
     void cmdTKC_Click();
     void cmdEditCat_Click();
     void cmdQuery_Click();
-    void tmrQuery_Timer();
-    void cmdCancelQuery_Click();
-    void endQuery();
     void cmdExport_Click();
     void cmdImport_Click();
 
-    std::unique_ptr<frmFilter> m_filter;
-    int m_queryTarget = 0;
+    AsyncQueryPanel *m_queryPanel = nullptr; // fraQuery
     bool m_bActivated = false;
     bool m_bSuppressEvents = false;
 };

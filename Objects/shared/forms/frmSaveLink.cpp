@@ -1,10 +1,10 @@
 #include "Objects/shared/forms/frmSaveLink.h"
 
 #include "Objects/shared/ArgumentText.h"
-#include "Objects/shared/SharedParams.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/DiagnosisLookup.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/LookupBoxFocus.h"
 #include "Objects/shared/forms/WebReferenceParts.h"
@@ -30,7 +30,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace modShared {
@@ -266,24 +265,9 @@ void frmSaveLink::lookupDiagnosis(int Index)
 {
     QLineEdit *box = txtItem[Index];
     frmLookupPov lookup(this);
-    lookup.fgLookup->setRows(1);
-    lookup.m_bAllowAutoRecReturn = false;
-    lookup.m_sRecId.clear();
-    lookup.m_sName.clear();
-    lookup.txtSearch->setText(box->text());
-    lookup.m_sParam = box->text().toUpper();
-    lookup.m_sRefTable = QStringLiteral("Diagnosis");
     const double now = HostSession ? HostSession->ServerNow() : 0;
-    lookup.m_sLookupDate = zv::com::fromOleDate(now).date().toString(QStringLiteral("MM/dd/yyyy"));
-    if (GetUserParam(QStringLiteral("PovLookup-Opt"), QString()) == QLatin1String("1")) {
-        lookup.optLookup1->setChecked(true);
-        lookup.m_sRpcCall = QStringLiteral("TAVICDLK ICDLKUP");
-    } else {
-        lookup.optLookup0->setChecked(true);
-        lookup.m_sRpcCall = QStringLiteral("TAVUTL ICDLEX");
-    }
-    lookup.m_bEcodeMode = false;
-    lookup.m_bAllowEcode = true;
+    prepareDiagnosisLookup(lookup, box->text(), zv::com::fromOleDate(now).date().toString(QStringLiteral("MM/dd/yyyy")),
+                           DiagnosisSearch::AsUserChose, InjuryCodes::Offered);
     lookup.RunQuery();
     if (lookup.m_sRecId.isEmpty())
         zv::ui::runModal(lookup);

@@ -7,11 +7,14 @@
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/VPedSaveArgs.h"
+#include "Objects/shared/forms/EducationChoices.h"
+#include "Objects/shared/forms/EducationTopicItems.h"
+#include "Objects/shared/forms/EntryChecks.h"
+#include "Objects/shared/forms/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/GeneralLookupBox.h"
 #include "Objects/shared/forms/LookupBoxFocus.h"
-#include "Objects/shared/forms/frmLookup.h"
 #include "Objects/shared/forms/frmLookupEd2.h"
-#include "platform/text/AsciiCase.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
 
@@ -26,7 +29,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -42,9 +44,6 @@ namespace {
 
 const QString module = QStringLiteral("frmAddPatEd2");
 const QString caret = QStringLiteral("^");
-constexpr int ProviderLookup = 11;
-constexpr int CommentLimit = 100;
-constexpr int GoalLimit = 80;
 
 // The selector, with its diagnosis box fillable by this form as the opener of a
 // disease-and-topic entry.
@@ -54,39 +53,6 @@ public:
     using frmLookupEd2::frmLookupEd2;
     using frmLookupEd2::setIcd;
 };
-
-QLabel *buddyLabel(const QString &text, QWidget *buddy, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    return label;
-}
-
-QPushButton *ellipsisButton(const QString &name, const QString &tip, QWidget *parent)
-{
-    auto *button = new QPushButton(QStringLiteral("..."), parent);
-    button->setObjectName(name);
-    button->setToolTip(tip);
-    button->setAutoDefault(false);
-    button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16);
-    return button;
-}
-
-bool isNumber(const QString &text, double *value = nullptr)
-{
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (value)
-        *value = v;
-    return ok;
-}
-
-QString withoutLineBreaks(QString text)
-{
-    text.remove(QLatin1Char('\r'));
-    text.remove(QLatin1Char('\n'));
-    return text;
-}
 
 // The keys the comment and objective take: Backspace and the printable ASCII characters
 // but "^"; keys without a character (moves, Ctrl shortcuts) pass.
@@ -108,8 +74,7 @@ bool refusedKey(const QKeyEvent *event)
 
 QList<std::pair<QString, int>> frmAddPatEd2::ComprehensionLevels()
 {
-    return {{QStringLiteral("POOR"), 1}, {QStringLiteral("FAIR"), 2}, {QStringLiteral("GOOD"), 3},
-            {QStringLiteral("GROUP - NO ASSESSMENT"), 4}, {QStringLiteral("REFUSED"), 5}};
+    return modShared::ComprehensionLevels();
 }
 
 frmAddPatEd2::frmAddPatEd2(QWidget *parent)
@@ -153,6 +118,7 @@ frmAddPatEd2::frmAddPatEd2(QWidget *parent)
     txtPrv = new QLineEdit(this);
     txtPrv->setObjectName(QStringLiteral("txtPrv"));
     cmdPrv = ellipsisButton(QStringLiteral("cmdPrv"), QStringLiteral("Display Providers to Select"), this);
+    m_provider = new GeneralLookupBox(txtPrv, cmdPrv, GeneralLookupBox::ProviderMode);
 
     fraStatus = new QGroupBox(QStringLiteral("Status/Outcome"), this);
     fraStatus->setObjectName(QStringLiteral("fraStatus"));
@@ -253,6 +219,11 @@ frmAddPatEd2::frmAddPatEd2(QWidget *parent)
     }
 }
 
+QString frmAddPatEd2::providerTag() const
+{
+    return m_provider->tag();
+}
+
 void frmAddPatEd2::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -270,13 +241,9 @@ void frmAddPatEd2::Form_Load()
         if (!HostEncounter || !HostEncounter->Prepare(12))
             return;
         cboComp->clear();
-        for (const auto &[text, code] : ComprehensionLevels())
-            cboComp->addItem(text, code);
-        cboComp->setCurrentIndex(cboComp->findText(QStringLiteral("GOOD")));
-        if (HostUser) {
-            txtPrv->setText(HostUser->Name());
-            m_prvTag = QString::number(HostUser->Handle());
-        }
+        fillComprehension(cboComp);
+        if (HostUser)
+            m_provider->set(HostUser->Name(), QString::number(HostUser->Handle()));
     } catch (...) {
         ReportError(module, QStringLiteral("Form_Load"));
     }
@@ -294,7 +261,7 @@ void frmAddPatEd2::Form_Activate()
         if (!m_sEDTien.isEmpty())
             setTopicName();
         const qsizetype dash = m_sName.indexOf(QLatin1Char('-'));
-        if (dash >= 0 && isNumber(m_sName.left(dash)))
+        if (dash >= 0 && IsPlainNumber(m_sName.left(dash)))
             cmdStandard->hide();
         QCoreApplication::processEvents();
         cboComp->setFocus();
@@ -335,23 +302,8 @@ void frmAddPatEd2::cmdEd_Click()
                 selector.m_sCPT = m_sCPT;
                 selector.m_sCPTien = m_sCPTien;
             }
-            const QString reply = RunRPCText(QStringLiteral("TAVVPED GETTOPIC"), zv::com::Variant(QString()));
-            // An error reply is the server's message, not a topic.
-            if (!reply.isEmpty() && !CheckRPCError(reply, QString())) {
-                for (const QString &record : ReplyRecords(reply)) {
-                    if (record.isEmpty())
-                        break;
-                    auto *entry = new QListWidgetItem(GetPiece(record, caret, 2), selector.lstTopic);
-                    entry->setData(Qt::UserRole, ToLongDefault(GetPiece(record, caret, 1), 0));
-                }
-            }
-            const QString wanted = zv::text::asciiUpper(GetPiece(txtEd->text(), QStringLiteral("-"), 2));
-            for (int i = 0; i < selector.lstTopic->count(); ++i) {
-                if (selector.lstTopic->item(i)->text() == wanted) {
-                    selector.lstTopic->setCurrentRow(i);
-                    break;
-                }
-            }
+            loadTopicItems(selector.lstTopic);
+            selectTopicItemOf(selector.lstTopic, txtEd->text());
         } else if (!m_sEDTien.isEmpty()
                    && (m_iLookupOpt == frmLookupEd2::DiseaseTopic || m_iLookupOpt == frmLookupEd2::ProcedureTopic)) {
             selector.m_iLookupOpt = frmLookupEd2::CategoryList;
@@ -380,25 +332,9 @@ void frmAddPatEd2::cmdEd_Click()
 void frmAddPatEd2::cmdPrv_Click()
 {
     try {
-        if (!m_prvTag.isEmpty()) {
-            if (txtPrv->text() == m_prvRemembered)
-                txtPrv->clear();
-            m_prvTag.clear();
-        }
-        modShared::frmLookup lookup(this);
         m_lookupOpen = true;
-        const bool chosen = lookup.RunQuery(ProviderLookup, txtPrv->text(), false, QStringLiteral("*"));
+        m_provider->lookup(this);
         m_lookupOpen = false;
-        if (!chosen)
-            return;
-        if (!lookup.m_sRecId.isEmpty()) {
-            txtPrv->setText(lookup.m_sName);
-            m_prvTag = lookup.m_sRecId;
-            m_prvRemembered = lookup.m_sName;
-        } else {
-            txtPrv->clear();
-            m_prvTag.clear();
-        }
     } catch (...) {
         m_lookupOpen = false;
         ReportError(module, QStringLiteral("cmdPrv_Click"));
@@ -436,11 +372,12 @@ void frmAddPatEd2::cmdOK_Click()
         // that was never left (Enter).
         if (m_failedCheck) {
             // Its box was shown as the focus left; mended since, the save goes on.
-            if (!checkComment(true) || !checkGoal(true) || !checkTime(true))
+            if (!checkEducationComment(txtComment, true) || !checkEducationObjective(txtGoal, true)
+                || !checkEducationLength(txtTime, true))
                 return;
             m_failedCheck = nullptr;
         }
-        if (!checkComment(false) || !checkGoal(false) || !checkTime(false))
+        if (!checkEducationComment(txtComment) || !checkEducationObjective(txtGoal) || !checkEducationLength(txtTime))
             return;
         if (m_edTag.isEmpty() || txtEd->text().isEmpty()) {
             WarningBox(QStringLiteral("You must select an education topic."), QStringLiteral("Education Topic Missing"));
@@ -458,18 +395,12 @@ void frmAddPatEd2::cmdOK_Click()
         args.topicIen = m_edTag;
         args.dfn = QString::number(HostPatient->DFN());
         args.visitIen = m_sVien.isEmpty() ? QString::number(HostEncounter->VisitIEN()) : m_sVien;
-        args.provider = m_prvTag;
+        args.provider = m_provider->tag();
         args.comprehension = comprehensionCode();
         args.trainingType = optType[0]->isChecked() ? QStringLiteral("I") : QStringLiteral("G");
         args.minutes = txtTime->text();
         args.comment = txtComment->toPlainText();
-        const char *outcomes[] = {"GS", "GM", "GNM"};
-        for (int i = 0; i < optGoal.size(); ++i) {
-            if (optGoal[i]->isChecked()) {
-                args.outcome = QString::fromLatin1(outcomes[i]);
-                break;
-            }
-        }
+        args.outcome = outcomeCode(optGoal);
         args.objective = txtGoal->text();
         const RpcReply reply = RunRPCReply(QStringLiteral("TAVVPED SET"), zv::com::Variant(args.text(VPedSaveArgs::Basic)));
         if (reply.failed || CheckRPCError(reply.text, QString()))
@@ -483,22 +414,12 @@ void frmAddPatEd2::cmdOK_Click()
 
 void frmAddPatEd2::cboComp_Click(int Index)
 {
-    const QString text = cboComp->itemText(Index);
-    if (text.left(5) == QLatin1String("GROUP") && !optType[1]->isChecked())
-        optType[1]->setChecked(true);
-    if (text.left(7) == QLatin1String("REFUSED"))
-        txtTime->clear();
+    followComprehension(cboComp->itemText(Index), optType[1], txtTime);
 }
 
 void frmAddPatEd2::optType_Click(int Index)
 {
-    const int group = cboComp->findText(QStringLiteral("GROUP - NO ASSESSMENT"));
-    if (Index == 1) {
-        if (group >= 0 && cboComp->currentIndex() != group)
-            cboComp->setCurrentIndex(group);
-    } else if (group >= 0 && cboComp->currentIndex() == group) {
-        cboComp->setCurrentIndex(-1);
-    }
+    followTrainingType(Index == 1, cboComp);
 }
 
 void frmAddPatEd2::optGoal_Click(int Index)
@@ -507,78 +428,9 @@ void frmAddPatEd2::optGoal_Click(int Index)
         txtGoal->setText(GetPiece(m_sGoal, caret, Index + 1));
 }
 
-bool frmAddPatEd2::checkComment(bool Quiet)
-{
-    const QString text = txtComment->toPlainText();
-    bool ok = true;
-    if (text.size() > CommentLimit) {
-        if (!Quiet)
-            ErrorBox(QStringLiteral("Comment cannot be longer than 100 characters."), QStringLiteral("Comment Too Long"));
-        ok = false;
-    } else if (text.size() == 1) {
-        if (!Quiet)
-            ErrorBox(QStringLiteral("Comment must be longer than 1 character."), QStringLiteral("Comment Too Short"));
-        ok = false;
-    }
-    const QString clean = withoutLineBreaks(text);
-    if (!Quiet && clean != text)
-        txtComment->setPlainText(clean);
-    return ok;
-}
-
-bool frmAddPatEd2::checkGoal(bool Quiet)
-{
-    const QString text = txtGoal->text();
-    bool ok = true;
-    if (text.size() >= GoalLimit) {
-        if (!Quiet)
-            ErrorBox(QStringLiteral("Objective cannot be longer than 79 characters."), QStringLiteral("Objective Too Long"));
-        ok = false;
-    }
-    const QString clean = withoutLineBreaks(text);
-    if (!Quiet && clean != text)
-        txtGoal->setText(clean);
-    return ok;
-}
-
-bool frmAddPatEd2::checkTime(bool Quiet)
-{
-    const QString text = txtTime->text();
-    if (text.isEmpty())
-        return true;
-    double value = 0;
-    const bool number = isNumber(text, &value);
-    if (number && value >= 1 && value <= 999)
-        return true;
-    if (Quiet)
-        return false;
-    ErrorBox(QStringLiteral("Value must be between 1 and 999."), QStringLiteral("Invalid Value"));
-    if (!number)
-        txtTime->clear();
-    return false;
-}
-
 bool frmAddPatEd2::leaveTopic()
 {
-    if (txtEd->text() != m_sName && !m_edTag.isEmpty())
-        m_edTag.clear();
-    if (m_edTag.isEmpty() && !txtEd->text().isEmpty()) {
-        cmdEd_Click();
-        if (m_edTag.isEmpty())
-            txtEd->clear();
-    }
-    return true;
-}
-
-bool frmAddPatEd2::leaveProvider()
-{
-    if (txtPrv->text() != m_prvRemembered)
-        m_prvTag.clear();
-    if (m_prvTag.isEmpty() && !txtPrv->text().isEmpty()) {
-        cmdPrv_Click();
-        if (m_prvTag.isEmpty())
-            txtPrv->clear();
-    }
+    GeneralLookupBox::resolve(txtEd, m_sName, m_edTag, [this] { cmdEd_Click(); });
     return true;
 }
 
@@ -606,9 +458,7 @@ bool frmAddPatEd2::eventFilter(QObject *watched, QEvent *event)
             cmdEd->setDefault(true);
             m_sName = txtEd->text();
         } else if (watched == txtPrv) {
-            txtPrv->selectAll();
-            cmdPrv->setDefault(true);
-            m_prvRemembered = txtPrv->text();
+            m_provider->enter();
         }
         return QDialog::eventFilter(watched, event);
     }
@@ -620,13 +470,13 @@ bool frmAddPatEd2::eventFilter(QObject *watched, QEvent *event)
         if (watched == txtEd)
             passed = leaveTopic();
         else if (watched == txtPrv)
-            passed = leaveProvider();
+            m_provider->resolve([this] { cmdPrv_Click(); });
         else if (watched == txtComment)
-            passed = checkComment(false);
+            passed = checkEducationComment(txtComment);
         else if (watched == txtGoal)
-            passed = checkGoal(false);
+            passed = checkEducationObjective(txtGoal);
         else if (watched == txtTime)
-            passed = checkTime(false);
+            passed = checkEducationLength(txtTime);
         if (!passed) {
             m_failedCheck = static_cast<QWidget *>(watched);
             m_failedCheck->setFocus();

@@ -14,6 +14,10 @@ class QPushButton;
 class QRadioButton;
 class QWidget;
 
+namespace modShared {
+class GeneralLookupBox;
+}
+
 namespace KepTavItems {
 
 // "Add Patient Education Event": one education event on the visit for a topic the caller
@@ -56,7 +60,7 @@ public:
 
     // The record numbers the boxes stand for (their tags).
     QString topicTag() const { return m_edTag; }
-    QString providerTag() const { return m_prvTag; }
+    QString providerTag() const;
 
     // The comprehension levels, each with its code.
     static QList<std::pair<QString, int>> ComprehensionLevels();
@@ -76,18 +80,11 @@ private:
     void cboComp_Click(int Index);
     void optType_Click(int Index);
     void optGoal_Click(int Index);
-    // The check of a box as it is left; true when it passes. Quiet shows no box and
-    // changes nothing.
-    bool checkComment(bool Quiet);
-    bool checkGoal(bool Quiet);
-    bool checkTime(bool Quiet);
     bool leaveTopic();
-    bool leaveProvider();
     QString comprehensionCode() const;
 
     QString m_edTag;
-    QString m_prvTag;
-    QString m_prvRemembered;
+    modShared::GeneralLookupBox *m_provider = nullptr;
     bool m_loaded = false;
     bool m_activated = false;
     bool m_lookupOpen = false;

@@ -399,6 +399,20 @@ TEST_F(QuickPickQuery, ClosingTheWindowAbandonsARunningQuery)
     QCoreApplication::processEvents(); // dropped: no box
 }
 
+TEST_F(QuickPickQuery, ClosingTheWindowWhileTheQueryFormIsOpenLeavesNothingBehind)
+{
+    frmManageEd form;
+    form.m_iDefaultCat = 6;
+    run(form, [&](QDialog &dialog) {
+        prompts.onForm(QStringLiteral("frmFilter"), [&](QDialog &) { dialog.close(); });
+        click(dialog, "cmdQuery");
+    });
+    EXPECT_EQ(form.runningQuery(), nullptr);
+    EXPECT_TRUE(form.cmdQuery->isEnabled());
+    EXPECT_FALSE(form.tmrQuery->isActive());
+    EXPECT_TRUE(session().callsOf(QStringLiteral("TAVEDTPR QUERY")).isEmpty());
+}
+
 TEST_F(QuickPickQuery, ACancelledQueryFormRunsNothing)
 {
     frmManageEd form;

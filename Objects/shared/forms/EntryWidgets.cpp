@@ -1,0 +1,25 @@
+#include "Objects/shared/forms/EntryWidgets.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace modShared {
+
+QLabel *buddyLabel(const QString &Caption, QWidget *Buddy, QWidget *Parent)
+{
+    auto *label = new QLabel(Caption, Parent);
+    label->setBuddy(Buddy);
+    return label;
+}
+
+QPushButton *ellipsisButton(const QString &Name, const QString &Tip, QWidget *Parent)
+{
+    auto *button = new QPushButton(QStringLiteral("..."), Parent);
+    button->setObjectName(Name);
+    button->setToolTip(Tip);
+    button->setAutoDefault(false);
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text()) + 16);
+    return button;
+}
+
+} // namespace modShared

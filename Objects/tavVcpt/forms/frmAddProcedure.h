@@ -1,0 +1,164 @@
+#pragma once
+
+#include "Objects/shared/VCptSaveArgs.h"
+#include "Objects/shared/VPrcSaveArgs.h"
+#include "Objects/shared/VTcSaveArgs.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+
+namespace modShared {
+class LookupBox;
+} // namespace modShared
+
+namespace KepTavVCPT {
+
+// "Add Procedure for Current Visit": one service of the active visit in one of three code
+// sets (CPT procedure, ICD procedure, transaction code). The opener sets the fields and
+// boxes, shows it modally and unloads it; Save stores the entry and hides the form.
+class frmAddProcedure : public QDialog
+{
+    Q_OBJECT
+public:
+    enum CodeSet { CptCode = 0, IcdProcedureCode = 1, TransactionCode = 2 };
+
+    explicit frmAddProcedure(QWidget *parent = nullptr);
+    ~frmAddProcedure() override;
+
+    // Fills the diagnosis list from the visit's diagnoses.
+    void LoadDX();
+    // Saves as the Save button does, without showing the form.
+    void AutoAddProcedure();
+    // Shows the code set's boxes (an option's click).
+    void opt_Click(int Index);
+    // Selects the option and lays the form out for it, even when it was selected already.
+    void selectCodeSet(int Index);
+    int codeSet() const;
+
+    void cmdOK_Click();
+    void cmdCPT_Click();
+    void cmdMod_Click(int Index);
+    void cmdPrv_Click();
+    void cmdAnesth_Click();
+    void cmdTran_Click();
+    // The details of a transaction code into the labels.
+    void LoadTran(const QString &TransactionIen);
+
+    // The record numbers the boxes stand for (their tags); the text first, then the tag.
+    QString cptTag() const;
+    void setCpt(const QString &Text, const QString &Tag);
+    QString modTag(int Index) const;
+    void setMod(int Index, const QString &Text, const QString &Tag);
+    QString prvTag() const;
+    void setPrv(const QString &Text, const QString &Tag);
+    QString anesthTag() const;
+    void setAnesth(const QString &Text, const QString &Tag);
+    QString tranTag() const { return m_tranTag; }
+    void setTran(const QString &Text, const QString &Tag);
+
+    // The arguments of the three saves for the entries as they stand.
+    modShared::VCptSaveArgs CptSaveArgs() const;
+    modShared::VPrcSaveArgs PrcSaveArgs() const;
+    modShared::VTcSaveArgs TcSaveArgs() const;
+    // The ICD IEN of the upper checked diagnosis, "" when none is checked.
+    QString checkedDiagnosis() const;
+
+    bool m_bOK = false;
+    bool m_bEditMode = false;
+    QString m_sVprocedureIen;
+    QString m_sCPTien;
+    QString m_sCPT;
+    QString m_sCPTcode;
+    QString m_sDx;
+
+    QFrame *fraSave = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QCheckBox *chkPrimary = nullptr;
+    QFrame *fraOpt = nullptr;
+    QLabel *lblCodeSet = nullptr;
+    QList<QRadioButton *> opt; // "opt(0)" CPT, "opt(1)" ICD procedure, "opt(2)" transaction code
+    QFrame *fra0 = nullptr;    // "fra(0)": the procedure page
+    QLineEdit *txtCPT = nullptr;
+    QPushButton *cmdCPT = nullptr;
+    QLabel *lblNoICD = nullptr;
+    QPlainTextEdit *txtNarrative = nullptr;
+    QListWidget *lstDx = nullptr;
+    QLabel *lblQty = nullptr;
+    QLineEdit *txNumQty = nullptr;
+    QScrollBar *udNumQty = nullptr;
+    QGroupBox *fraMods = nullptr;
+    QList<QLineEdit *> txtMod;    // "txtMod(0)", "txtMod(1)"
+    QList<QPushButton *> cmdMod;  // "cmdMod(0)", "cmdMod(1)"
+    QGroupBox *fraIcd = nullptr;
+    QLineEdit *txtPrv = nullptr;
+    QPushButton *cmdPrv = nullptr;
+    QCheckBox *chkInfection = nullptr;
+    QLineEdit *txtAnesth = nullptr;
+    QPushButton *cmdAnesth = nullptr;
+    QLineEdit *txNumAnesthTime = nullptr;
+    QScrollBar *udNumAnesthTime = nullptr;
+    QFrame *fra2 = nullptr; // "fra(2)": the transaction page
+    QLineEdit *txtTran = nullptr;
+    QPushButton *cmdTran = nullptr;
+    QLabel *lblSvrClass = nullptr;
+    QLabel *lblCptName = nullptr;
+    QLabel *lblMod = nullptr;
+    QLabel *lblRevn = nullptr;
+    QLabel *lblCAN = nullptr;
+    QLabel *lblCharge = nullptr;
+    QLabel *lblDept = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Form_Activate();
+    void lstDx_Click(QListWidgetItem *Item);
+    void lstDx_ItemChanged(QListWidgetItem *Item);
+    void txNumQty_Change();
+    void udNumQty_Change(int Value);
+    void txNumAnesthTime_Change();
+    // The narrative and first-character checks of the two procedure saves; false stops.
+    bool checkNarrative();
+    void saveIcdProcedure();
+    void saveTransactionCode();
+    void saveCptProcedure();
+    // Hands a new vaccine code to the vaccination form; true when the code is to be stored
+    // as a procedure after all, false when the save is over (stopped, declined, handed over).
+    bool vaccineGoesOn();
+    // Runs a box's search; when it ran because the box was left, text that still names no
+    // record is emptied.
+    void lookUpLeft(modShared::LookupBox *Box, bool &Leaving, const std::function<void()> &Lookup);
+
+    modShared::LookupBox *m_cptBox = nullptr;
+    QList<modShared::LookupBox *> m_modBoxes;
+    modShared::LookupBox *m_prvBox = nullptr;
+    modShared::LookupBox *m_anesthBox = nullptr;
+    QString m_tranTag; // kept through edits of the box's text until the next lookup
+    bool m_modLeaving[2] = {false, false};
+    bool m_prvLeaving = false;
+    bool m_anesthLeaving = false;
+    bool m_bActivated = false;
+    bool m_loadingDx = false;
+    bool m_syncingQty = false;
+    bool m_syncingAnesthTime = false;
+};
+
+} // namespace KepTavVCPT

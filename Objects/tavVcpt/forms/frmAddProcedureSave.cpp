@@ -1,0 +1,256 @@
+// The Save button of the procedure entry form: the checks of the chosen code set, its save
+// call, and the hand-over of a new vaccine code to the vaccination form.
+
+#include "Objects/tavVcpt/forms/frmAddProcedure.h"
+
+#include "Objects/shared/modShared.h"
+#include "Objects/vaccination/frmVaccination.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QScopeGuard>
+
+namespace KepTavVCPT {
+
+using namespace modShared;
+
+namespace {
+
+const QString caret = QStringLiteral("^");
+const QString saveProcedureTitle = QStringLiteral("Failed to Save Procedure");
+const QString saveTransactionTitle = QStringLiteral("Failed to Save Transaction Code");
+const QString vaccineCheckTitle = QStringLiteral("Vaccine Check Failed");
+const QString noAnswer = QStringLiteral(" The server did not answer (see the message before this one), so nothing was "
+                                        "saved. Press Save to try again once the connection is back, or Cancel.");
+
+bool isAsciiLetterOrDigit(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+}
+
+QString visitIen()
+{
+    return HostEncounter ? QString::number(HostEncounter->VisitIEN()) : QString();
+}
+
+QString dfn()
+{
+    return HostPatient ? QString::number(HostPatient->DFN()) : QString();
+}
+
+QString yesNo(const QCheckBox *box)
+{
+    return box->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+}
+
+// Vaccine codes lie strictly between these entries of the CPT file.
+bool mayBeVaccine(const QString &cptIen)
+{
+    bool ok = false;
+    const double entry = cptIen.trimmed().toDouble(&ok);
+    return ok && entry > 90580 && entry < 90750;
+}
+
+} // namespace
+
+VCptSaveArgs frmAddProcedure::CptSaveArgs() const
+{
+    VCptSaveArgs a;
+    a.visitIen = visitIen();
+    a.cptIen = cptTag();
+    a.dfn = dfn();
+    a.quantity = txNumQty->text();
+    a.diagnosis = checkedDiagnosis();
+    a.setModifiers(modTag(0), modTag(1));
+    a.provider = HostUser ? QString::number(HostUser->Handle()) : QString();
+    a.principal = yesNo(chkPrimary);
+    a.visitEntry = m_bEditMode ? m_sVprocedureIen : QString();
+    a.narrative = txtNarrative->toPlainText();
+    return a;
+}
+
+VPrcSaveArgs frmAddProcedure::PrcSaveArgs() const
+{
+    VPrcSaveArgs a;
+    a.visitEntry = m_sVprocedureIen;
+    a.procedureIen = cptTag();
+    a.visitIen = visitIen();
+    a.dfn = dfn();
+    a.diagnosis = checkedDiagnosis();
+    a.principal = yesNo(chkPrimary);
+    a.narrative = txtNarrative->toPlainText();
+    a.infection = yesNo(chkInfection);
+    a.operatingProvider = prvTag();
+    a.anesthesiologist = anesthTag();
+    a.anesthesiaTime = txNumAnesthTime->text();
+    return a;
+}
+
+VTcSaveArgs frmAddProcedure::TcSaveArgs() const
+{
+    VTcSaveArgs a;
+    a.visitEntry = m_sVprocedureIen;
+    a.codeIen = m_tranTag;
+    a.visitIen = visitIen();
+    a.dfn = dfn();
+    return a;
+}
+
+void frmAddProcedure::AutoAddProcedure()
+{
+    cmdOK_Click();
+}
+
+void frmAddProcedure::cmdOK_Click()
+{
+    try {
+        switch (codeSet()) {
+        case IcdProcedureCode:
+            saveIcdProcedure();
+            break;
+        case TransactionCode:
+            saveTransactionCode();
+            break;
+        default:
+            saveCptProcedure();
+            break;
+        }
+    } catch (...) {
+        ReportError(QStringLiteral("frmAddProcedure"), QStringLiteral("cmdOK_Click"));
+    }
+}
+
+bool frmAddProcedure::checkNarrative()
+{
+    QString narrative = txtNarrative->toPlainText();
+    if (narrative.size() > 80) {
+        if (!ConfirmBox(QStringLiteral("Provider narrative is longer than the allowable field length of 80 characters.")
+                            + QStringLiteral("\r\n\r\n") + QStringLiteral("Do want to truncate the narrative to 80 characters?"),
+                        QStringLiteral("Narrative Too Long")))
+            return false;
+        narrative = narrative.left(80);
+        txtNarrative->setPlainText(narrative);
+    }
+    if (!narrative.isEmpty() && !isAsciiLetterOrDigit(narrative.at(0))) {
+        ErrorBox(QStringLiteral("The first character of the narrative is invalid."), QStringLiteral("Erroneous Data"));
+        return false;
+    }
+    return true;
+}
+
+void frmAddProcedure::saveIcdProcedure()
+{
+    if (txtNarrative->toPlainText().isEmpty() && txtCPT->text().isEmpty()) {
+        m_bOK = false;
+        ErrorBox(QStringLiteral("You must first enter the procedure narrative to add."), QStringLiteral("Missing Narrative"));
+        return;
+    }
+    if (!checkNarrative())
+        return;
+    const RpcReply save = RunRPCReply(QStringLiteral("TAVVPRC SET"), PrcSaveArgs().text());
+    if (save.failed) {
+        m_bOK = false;
+        ErrorBox(QStringLiteral("The procedure was not saved.") + noAnswer, saveProcedureTitle);
+        return;
+    }
+    if (CheckRPCError(save.text, saveProcedureTitle)) {
+        m_bOK = false;
+        return;
+    }
+    m_sVprocedureIen = save.text;
+    m_sCPTien = cptTag();
+    m_bOK = true;
+    accept();
+}
+
+void frmAddProcedure::saveTransactionCode()
+{
+    if (m_tranTag.isEmpty()) {
+        m_bOK = false;
+        ErrorBox(QStringLiteral("You must first enter a transaction to add."), QStringLiteral("Missing Transaction Code"));
+        return;
+    }
+    const RpcReply save = RunRPCReply(QStringLiteral("TAVVTC SET"), TcSaveArgs().text());
+    if (save.failed) {
+        m_bOK = false;
+        ErrorBox(QStringLiteral("The transaction code was not saved.") + noAnswer, saveTransactionTitle);
+        return;
+    }
+    if (CheckRPCError(save.text, saveTransactionTitle)) {
+        m_bOK = false;
+        return;
+    }
+    m_bOK = true;
+    accept();
+}
+
+void frmAddProcedure::saveCptProcedure()
+{
+    if (txtNarrative->toPlainText().isEmpty() && txtCPT->text().isEmpty()) {
+        m_bOK = false;
+        WarningBox(QStringLiteral("You must first enter the procedure narrative to add."), QStringLiteral("Missing Narrative"));
+        return;
+    }
+    if (!checkNarrative())
+        return;
+    if (!vaccineGoesOn())
+        return;
+    const RpcReply save = RunRPCReply(QStringLiteral("TAVVCPT SET"), CptSaveArgs().text());
+    if (save.failed) {
+        m_bOK = false;
+        ErrorBox(QStringLiteral("The procedure was not saved.") + noAnswer, saveProcedureTitle);
+        return;
+    }
+    if (CheckRPCError(save.text, saveProcedureTitle)) {
+        m_bOK = false;
+        return;
+    }
+    m_sVprocedureIen = save.text;
+    m_sCPTien = cptTag();
+    m_bOK = true;
+    accept();
+}
+
+bool frmAddProcedure::vaccineGoesOn()
+{
+    const QString cpt = cptTag();
+    // A changed entry keeps its code set: only a new one may go to the immunization record.
+    if (!m_sVprocedureIen.isEmpty() || cpt.isEmpty() || !mayBeVaccine(cpt))
+        return true;
+    const RpcReply check = RunRPCReply(QStringLiteral("TAVVCPT IMMCK"), cpt);
+    // Without the server's answer nobody knows whether this is a vaccine: nothing is stored.
+    if (check.failed) {
+        m_bOK = false;
+        ErrorBox(QStringLiteral("It could not be checked whether this procedure code is a vaccine.") + noAnswer,
+                 vaccineCheckTitle);
+        return false;
+    }
+    if (CheckRPCError(check.text, vaccineCheckTitle)) {
+        m_bOK = false;
+        return false;
+    }
+    if (check.text.isEmpty()) {
+        if (ConfirmBox(QStringLiteral("This is not an active vaccine and cannot be added to the immunization record. "
+                                      "Do you wish continue?"),
+                       QStringLiteral("Not Active Vaccine")))
+            return true;
+        reject(); // nothing stored, closed as on Cancel
+        return false;
+    }
+    QPointer<zvVaccination::frmVaccination> vaccination =
+        new zvVaccination::frmVaccination(zvVaccination::frmVaccination::FormVariant::Older, this);
+    const auto unload = qScopeGuard([&vaccination] { delete vaccination.data(); });
+    vaccination->m_sVisitIEN.clear();
+    vaccination->m_sVIMMIEN.clear();
+    vaccination->m_sImmIEN = GetPiece(check.text, caret, 1);
+    vaccination->m_sImmName = GetPiece(check.text, caret, 2);
+    m_bOK = vaccination->Execute();
+    accept();
+    return false;
+}
+
+} // namespace KepTavVCPT

@@ -1,0 +1,485 @@
+#include "Objects/tavVcpt/tavVCPT.h"
+
+#include "Objects/shared/GridColumn.h"
+#include "Objects/shared/VPovRecord.h"
+#include "Objects/shared/modShared.h"
+#include "Objects/shared/forms/FormText.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Guard.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+
+#include <utility>
+
+namespace KepTavVCPT {
+
+using namespace modShared;
+
+namespace {
+
+const QString module = QStringLiteral("tavVCPT");
+
+constexpr Qt::Alignment centred = Qt::AlignCenter;
+constexpr Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+
+const modShared::GridColumn columns[tavVCPT::ColumnCount] = {
+    {QStringLiteral("Code"), 700, centred},
+    {QStringLiteral("Narrative"), 2000, left},
+    {QStringLiteral("Qty"), 800, centred},
+    {QStringLiteral("Diagnosis"), 1000},
+    {QStringLiteral("Prim"), 500, centred},
+    {QStringLiteral("Modifier 1"), 1000},
+    {QStringLiteral("Modifier 2"), 1000},
+    {QStringLiteral("Provider"), 2000},
+    {QStringLiteral("CPT Name"), 2000},
+    {QStringLiteral("Facility")}, // shown, but 0 wide (below)
+    {QStringLiteral("Visit Date"), 1000, {}, false, true},
+    {QStringLiteral("V CPT IEN"), 0, {}, true},
+    {QStringLiteral("Visit IEN"), 0, {}, true},
+    {QStringLiteral("CPT IEN"), 0, {}, true},
+    {QStringLiteral("Mod1 IEN"), 0, {}, true},
+    {QStringLiteral("Mod2 IEN"), 0, {}, true},
+    {QStringLiteral("Trans Code IEN"), 0, {}, true},
+    {QStringLiteral("ICD0 IEN"), 0, {}, true},
+    {QStringLiteral("V File Type"), 0, {}, true},
+    {QStringLiteral("Visit Locked"), 0, {}, true},
+};
+
+QPushButton *commandButton(QWidget *parent, int index, const char *caption)
+{
+    auto *b = new QPushButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(QStringLiteral("cmd(%1)").arg(index));
+    b->setEnabled(false);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QAction *menuItem(QMenu *menu, const QString &name, const char *caption)
+{
+    QAction *a = QLatin1String(caption) == QLatin1String("-") ? menu->addSeparator()
+                                                               : menu->addAction(QString::fromLatin1(caption));
+    a->setObjectName(name);
+    return a;
+}
+
+} // namespace
+
+tavVCPT::tavVCPT(QWidget *parent)
+    : QWidget(parent)
+    , m_sessionSink(std::make_shared<SessionSink<tavVCPT>>(this))
+    , m_patientSink(std::make_shared<PatientSink<tavVCPT>>(this))
+    , m_encounterSink(std::make_shared<EncounterSink<tavVCPT>>(this))
+    , m_patientNames(m_events, QStringLiteral("TKC."), {QStringLiteral("CPT"), QStringLiteral("PRC"), QStringLiteral("TC")})
+{
+    setObjectName(QStringLiteral("tavVCPT"));
+
+    AppIcon = new QLabel(this);
+    AppIcon->setObjectName(QStringLiteral("AppIcon"));
+    AppIcon->setScaledContents(true);
+    AppIcon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(TwipsToPixels(this, 480)));
+    lbl = new QLabel(QStringLiteral("Visit Services"), this);
+    lbl->setObjectName(QStringLiteral("lbl"));
+    QFont bold = font();
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    bold.setBold(true);
+    lbl->setFont(bold);
+    cmdInfo = new QToolButton(this);
+    cmdInfo->setObjectName(QStringLiteral("cmdInfo"));
+    cmdInfo->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
+    cmdInfo->setToolTip(QStringLiteral("Search Web Reference Sites"));
+    cmd << commandButton(this, 0, "&Add") << commandButton(this, 1, "&Edit") << commandButton(this, 2, "&Delete");
+    fgData = new zv::grid::Grid(this);
+    fgData->setObjectName(QStringLiteral("fgData"));
+    // Nothing would store a cell changed in place.
+    fgData->setEditable(false);
+    fgData->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fgData->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    mnuContextPopup = new QMenu(this);
+    mnuContextPopup->setObjectName(QStringLiteral("mnuContextPopup"));
+    mnuCmd << menuItem(mnuContextPopup, QStringLiteral("mnuCmd(0)"), "&Add New Procedure")
+           << menuItem(mnuContextPopup, QStringLiteral("mnuCmd(1)"), "&Edit Procedure")
+           << menuItem(mnuContextPopup, QStringLiteral("mnuCmd(2)"), "&Delete Procedure") << nullptr
+           << menuItem(mnuContextPopup, QStringLiteral("mnuCmd(4)"), "-");
+    for (int i = 0; i < 3; ++i)
+        mnuCmd[i]->setEnabled(false);
+    mnuVisitDetail = menuItem(mnuContextPopup, QStringLiteral("mnuVisitDetail"), "&View Visit Detail");
+    mnuVisitDetail->setEnabled(false);
+    mnuVisitProcedure6 = menuItem(mnuContextPopup, QStringLiteral("mnuVisitProcedure(6)"), "-");
+    mnuVisitProcedure7 = menuItem(mnuContextPopup, QStringLiteral("mnuVisitProcedure(7)"), "&Web References");
+
+    setMinimumSize(TwipsToPixels(this, 3000), TwipsToPixels(this, 900));
+    resize(TwipsToPixels(this, 6400), TwipsToPixels(this, 2400));
+    setTabOrder(cmdInfo, cmd[0]);
+    setTabOrder(cmd[0], cmd[1]);
+    setTabOrder(cmd[1], cmd[2]);
+    setTabOrder(cmd[2], fgData);
+
+    using zv::ui::guarded;
+    for (int i = 0; i < 3; ++i) {
+        connect(cmd[i], &QPushButton::clicked, this, guarded([this, i](bool) { cmd_Click(i); }));
+        connect(mnuCmd[i], &QAction::triggered, this, guarded([this, i](bool) { cmd_Click(i); }));
+    }
+    connect(mnuVisitDetail, &QAction::triggered, this, guarded([this](bool) { mnuVisitDetail_Click(); }));
+    // The menu's web item does what the button does.
+    connect(mnuVisitProcedure7, &QAction::triggered, this, guarded([this](bool) { cmdInfo_Click(); }));
+    connect(cmdInfo, &QToolButton::clicked, this, guarded([this](bool) { cmdInfo_Click(); }));
+    connect(fgData, &zv::grid::Grid::cellDoubleClicked, this, guarded([this](int, int) {
+                if (cmd[CmdEdit]->isEnabled())
+                    cmd_Click(CmdEdit);
+            }));
+    connect(fgData, &zv::grid::Grid::currentCellChanged, this, guarded([this](int, int) { UpdateControls(); }));
+    connect(fgData, &zv::grid::Grid::afterSort, this, guarded([this](int col, zv::grid::SortOrder order) {
+                m_lSortColumn = col;
+                m_iSortOrder = qint16(order);
+                UpdateControls();
+            }));
+    connect(fgData, &zv::grid::Grid::mouseReleased, this,
+            guarded([this](Qt::MouseButton button, int row, int) { fgData_MouseUp(button, row); }));
+    fgData->installEventFilter(this);
+}
+
+tavVCPT::~tavVCPT()
+{
+    try {
+        Terminate();
+    } catch (...) {
+    }
+}
+
+void tavVCPT::Initialize()
+{
+    try {
+        InitObjects(true);
+        m_bObjectsHeld = true;
+        CheckSecurity(QStringLiteral("TAV DISABLE E&M EDITING"), QStringLiteral("TAVZ VCPT EDIT"));
+        AppIcon->setToolTip(VersionText());
+        SetupGrid();
+        m_bAllowAddProcedure = true;
+        readCodeSetFlags();
+    } catch (...) {
+        ReportError(module, QStringLiteral("UserControl_Initialize"));
+    }
+    // The host's context objects tell their listeners of changes; one without events has none.
+    try {
+        if (HostPatient)
+            m_patientEvents.connect(HostPatient, m_patientSink);
+    } catch (...) {
+    }
+    try {
+        if (HostEncounter)
+            m_encounterEvents.connect(HostEncounter, m_encounterSink);
+    } catch (...) {
+    }
+}
+
+void tavVCPT::readCodeSetFlags()
+{
+    const QString name = QStringLiteral("XANQMRPC GETPAR");
+    m_codeSetFlags.TransactionCodesEnabled =
+        RunRPC(name, QStringLiteral("TAV ENABLE CHARGEMASTER ENTRY")) == QLatin1String("1");
+    m_codeSetFlags.IcdProceduresEnabled =
+        RunRPC(name, QStringLiteral("TAV ENABLE ICD PROCEDURE ENTRY")) == QLatin1String("1");
+}
+
+void tavVCPT::SetupGrid()
+{
+    try {
+        SetUpGridColumns(*fgData, columns);
+        fgData->setColWidth(ColFacility, 0);
+    } catch (...) {
+        ReportError(module, QStringLiteral("SetupGrid"));
+    }
+}
+
+void tavVCPT::Show()
+{
+    if (m_bTerminated)
+        return;
+    try {
+        m_bIsShown = true;
+        PatientCommitted();
+        LoadGrid();
+        m_events.add(RefreshEvent);
+    } catch (...) {
+        ReportError(module, QStringLiteral("UserControl_Show"));
+    }
+}
+
+void tavVCPT::setHideButtons(bool Value)
+{
+    m_bHideButtons = Value;
+    for (QPushButton *b : cmd)
+        b->setVisible(!Value);
+}
+
+void tavVCPT::setProcedureFormOpeners(AddOpener Add, EditOpener Edit)
+{
+    m_addForm = Add ? std::move(Add) : AddOpener(AddProcedureForm);
+    m_editForm = Edit ? std::move(Edit) : EditOpener(EditProcedureForm);
+}
+
+void tavVCPT::loadDiagnosisNames(int Visit)
+{
+    const QString reply = RunRPCText(QStringLiteral("TAVVPOV GET"), QString::number(Visit));
+    QStringList entries;
+    if (!reply.isEmpty() && !CheckRPCError(reply, QString())) {
+        for (const VPovRecord &diagnosis : VPovRecord::fromReply(reply)) {
+            // A diagnosis without an ICD IEN would name every service linked to none.
+            if (!diagnosis.icdIen.isEmpty())
+                entries << QLatin1Char('#') + diagnosis.icdIen + QLatin1Char(';') + ProperCase(diagnosis.icdName);
+        }
+    }
+    fgData->setColValueList(ColDiagnosis, entries.join(QLatin1Char('|')));
+}
+
+void tavVCPT::LoadGrid()
+{
+    if (m_bTerminated)
+        return;
+    try {
+        fgData->setRows(1);
+        UpdateControls();
+        const int visit = HostEncounter ? HostEncounter->VisitIEN() : 0;
+        if (visit == 0)
+            return;
+        SetStatus(QStringLiteral("Loading Visit CPT Data"));
+        loadDiagnosisNames(visit);
+        const int dfn = HostPatient ? HostPatient->DFN() : 0;
+        const QString reply = RunRPCText(QStringLiteral("TAVVCPT GET"),
+                                         QStringLiteral("%1^100^%2").arg(dfn).arg(visit));
+        SetStatus(QString());
+        if (reply.isEmpty() || CheckRPCError(reply, QString()))
+            return;
+        fgData->setRedraw(false);
+        try {
+            for (const VCptRecord &record : VCptRecord::fromReply(reply)) {
+                const int row = fgData->addRow(record.columns);
+                fgData->setRowData(row, record.key());
+                fgData->setCellForeColor(row, -1, QColor(0, 0, 255));
+            }
+            fgData->setWordWrap(true);
+            fgData->fitRowHeights(ColCode, ColCptName);
+            fgData->sort(ColPrim, zv::grid::SortOrder::GenericDescending);
+            fgData->setRow(-1);
+        } catch (...) {
+            fgData->setRedraw(true);
+            throw;
+        }
+        fgData->setRedraw(true);
+        UpdateControls();
+    } catch (...) {
+        ReportError(module, QStringLiteral("LoadGrid"));
+    }
+}
+
+QString tavVCPT::cell(int Col) const
+{
+    const int row = fgData->row();
+    return row > 0 ? fgData->textMatrix(row, Col) : QString();
+}
+
+VCptRecord tavVCPT::currentRecord() const
+{
+    VCptRecord record;
+    for (int c = 0; c < ColumnCount; ++c)
+        record.columns << cell(c);
+    return record;
+}
+
+void tavVCPT::UpdateControls()
+{
+    if (m_bTerminated)
+        return;
+    const bool editAllowed = HostPatient && HostPatient->DFN() > 0 && CanEdit(true);
+    cmd[CmdAdd]->setEnabled(editAllowed && HostEncounter && HostEncounter->Prepare(12));
+    bool edit = false;
+    bool detail = false;
+    if (fgData->row() > 0) {
+        edit = editAllowed && cell(ColVisitLocked) != QLatin1String("1");
+        detail = !cell(ColVisitIen).isEmpty();
+    }
+    cmd[CmdEdit]->setEnabled(edit);
+    cmd[CmdDelete]->setEnabled(edit);
+    mnuVisitDetail->setEnabled(detail);
+    for (int i = 0; i < 3; ++i)
+        mnuCmd[i]->setEnabled(cmd[i]->isEnabled());
+}
+
+void tavVCPT::PatientCommitted()
+{
+    if (m_bTerminated || !m_bIsShown)
+        return;
+    try {
+        // The list itself comes with the encounter's change.
+        m_patientNames.follow(HostPatient ? HostPatient->DFN() : 0);
+    } catch (...) {
+        ReportError(module, QStringLiteral("ILYS_PatientEvents_Committed"));
+    }
+}
+
+void tavVCPT::EncounterCommitted()
+{
+    if (!m_bTerminated && m_bIsShown)
+        LoadGrid();
+}
+
+void tavVCPT::EventCallback(const QString &EventType, const QString &)
+{
+    if (m_bTerminated)
+        return;
+    try {
+        // Any name of the patient counts, not only the three registered; without a patient
+        // there is no prefix to match.
+        if (m_patientNames.hasPrefix(EventType) || IsRefreshEvent(EventType))
+            RefreshGrid();
+    } catch (...) {
+        ReportError(module, QStringLiteral("ILYS_SessionEvents_EventCallback"));
+    }
+}
+
+void tavVCPT::RefreshGrid()
+{
+    SaveSelection();
+    LoadGrid();
+    RestoreSelection();
+}
+
+void tavVCPT::SaveSelection()
+{
+    const int row = fgData->row();
+    m_sSelectedKey = row > 0 ? fgData->rowData(row).toString() : QString();
+}
+
+void tavVCPT::RestoreSelection()
+{
+    if (m_iSortOrder > 0 && fgData->rows() > 1)
+        fgData->sort(m_lSortColumn, zv::grid::SortOrder(m_iSortOrder));
+    fgData->setRow(-1);
+    if (!m_sSelectedKey.isEmpty()) {
+        const int found = fgData->findRowData(m_sSelectedKey, 1);
+        if (found > 0) {
+            fgData->setRow(found);
+            fgData->showRow(found);
+        }
+    }
+    UpdateControls();
+}
+
+void tavVCPT::fgData_MouseUp(Qt::MouseButton Button, int Row)
+{
+    if (Button != Qt::RightButton || m_bTerminated)
+        return;
+    try {
+        fgData->setRow(Row > 0 ? Row : -1);
+        UpdateControls();
+        mnuContextPopup->popup(QCursor::pos());
+    } catch (...) {
+        ReportError(module, QStringLiteral("fgData_MouseUp"));
+    }
+}
+
+bool tavVCPT::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == fgData && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            zv::ui::guard([this] {
+                if (cmd[CmdEdit]->isEnabled())
+                    cmd_Click(CmdEdit);
+            });
+            return true;
+        }
+        if (key == Qt::Key_Delete) {
+            zv::ui::guard([this] {
+                if (cmd[CmdDelete]->isEnabled())
+                    cmd_Click(CmdDelete);
+            });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void tavVCPT::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    try {
+        layoutControls();
+    } catch (...) {
+    }
+}
+
+void tavVCPT::layoutControls()
+{
+    if (height() <= 0)
+        return;
+    const auto px = [this](int twips) { return TwipsToPixels(this, twips); };
+    AppIcon->setGeometry(px(30), px(30), px(480), px(480));
+    lbl->move(px(600), px(120));
+    lbl->adjustSize();
+    cmdInfo->setGeometry(qMax(px(2190), lbl->geometry().right() + px(120)), px(90), px(405), px(345));
+    const int buttonWidth = px(675), buttonHeight = px(360);
+    const int left2 = width() - px(60) - buttonWidth;
+    const int left1 = left2 - buttonWidth - px(30);
+    const int left0 = left1 - buttonWidth - px(30);
+    cmd[2]->setGeometry(left2, px(90), buttonWidth, buttonHeight);
+    cmd[1]->setGeometry(left1, px(90), buttonWidth, buttonHeight);
+    cmd[0]->setGeometry(left0, px(90), buttonWidth, buttonHeight);
+    // The grid keeps to the bottom edge, under the header strip.
+    const int gridHeight = qMax(0, height() - px(30) - px(480) - px(20));
+    fgData->setGeometry(0, height() - gridHeight, width(), gridHeight);
+}
+
+void tavVCPT::closeOwnForms()
+{
+    // The forms this control opened are its children; another control's stay with it.
+    QList<QPointer<QDialog>> forms;
+    for (QDialog *form : findChildren<QDialog *>())
+        forms << form;
+    for (auto it = forms.crbegin(); it != forms.crend(); ++it) {
+        try {
+            if (*it && (*it)->isVisible())
+                (*it)->reject();
+        } catch (...) {
+        }
+    }
+}
+
+void tavVCPT::Terminate()
+{
+    if (m_bTerminated)
+        return;
+    m_bTerminated = true;
+    // Every name this control registered goes, so the session holds nothing of a control
+    // that is gone.
+    m_events.removeAll();
+    try {
+        m_patientNames.follow(0);
+    } catch (...) {
+    }
+    try {
+        m_patientEvents.disconnect();
+    } catch (...) {
+    }
+    try {
+        m_encounterEvents.disconnect();
+    } catch (...) {
+    }
+    closeOwnForms();
+    try {
+        if (std::exchange(m_bObjectsHeld, false))
+            ReleaseObjects();
+    } catch (...) {
+    }
+}
+
+} // namespace KepTavVCPT

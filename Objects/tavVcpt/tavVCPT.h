@@ -1,0 +1,138 @@
+#pragma once
+
+#include "Objects/shared/ContextEventNames.h"
+#include "Objects/shared/ControlSinks.h"
+#include "Objects/shared/EventRegistrations.h"
+#include "Objects/tavVcpt/forms/ProcedureForm.h"
+#include "platform/com/EventConnection.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QDialog;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace zv::grid {
+class Grid;
+}
+
+namespace KepTavVCPT {
+
+// The visit services control: the CPT procedures, ICD procedures and transaction codes of the
+// encounter's visit, reloaded when the server announces a change to the patient's services,
+// and the commands that add, change and delete them through the procedure entry form.
+class tavVCPT : public QWidget
+{
+    Q_OBJECT
+public:
+    enum Column {
+        ColCode, ColNarrative, ColQty, ColDiagnosis, ColPrim, ColModifier1, ColModifier2, ColProvider, ColCptName,
+        ColFacility, ColVisitDate, ColVCptIen, ColVisitIen, ColCptIen, ColMod1Ien, ColMod2Ien, ColTransCodeIen,
+        ColIcd0Ien, ColVFileType, ColVisitLocked, ColumnCount
+    };
+    // Command indices of the buttons and their menu items.
+    enum Command { CmdAdd = 0, CmdEdit = 1, CmdDelete = 2 };
+
+    // How the commands open the procedure entry form; a test may put its own in.
+    using AddOpener = std::function<void(QWidget *Owner, bool VisitHasPrincipal)>;
+    using EditOpener = std::function<void(QWidget *Owner, const VCptRecord &Row, const CodeSetFlags &Flags)>;
+
+    explicit tavVCPT(QWidget *parent = nullptr);
+    ~tavVCPT() override;
+
+    // The container's calls: once at creation, each time the host shows it, when it lets it go.
+    void Initialize();
+    void Show();
+    void Terminate();
+
+    bool AllowAddProcedure() const { return m_bAllowAddProcedure; }
+    void setAllowAddProcedure(bool Value) { m_bAllowAddProcedure = Value; }
+    bool HideButtons() const { return m_bHideButtons; }
+    void setHideButtons(bool Value);
+
+    // The host's notices, through the sinks.
+    void PatientCommitted();
+    void EncounterCommitted();
+    void EventCallback(const QString &EventType, const QString &EventStub);
+
+    void LoadGrid();
+    // Reloads keeping the selected service and the user's header sort.
+    void RefreshGrid();
+    void UpdateControls();
+
+    // The commands by their index (buttons and menu items alike).
+    void cmd_Click(int Index);
+    void AddProcedure();
+    void EditProcedure();
+    void DeleteProcedure();
+    void cmdInfo_Click();
+    void mnuVisitDetail_Click();
+
+    void setProcedureFormOpeners(AddOpener Add, EditOpener Edit);
+    const CodeSetFlags &codeSetFlags() const { return m_codeSetFlags; }
+    QString eventPrefix() const { return m_patientNames.prefix(); }
+    const std::shared_ptr<modShared::SessionSink<tavVCPT>> &sessionSink() const { return m_sessionSink; }
+    // The row under the current row's cells, as the entry form reads it.
+    VCptRecord currentRecord() const;
+
+    QLabel *AppIcon = nullptr;
+    QLabel *lbl = nullptr;
+    QToolButton *cmdInfo = nullptr;
+    QList<QPushButton *> cmd; // "cmd(0)" Add, "cmd(1)" Edit, "cmd(2)" Delete
+    zv::grid::Grid *fgData = nullptr;
+    QMenu *mnuContextPopup = nullptr;
+    QList<QAction *> mnuCmd;                  // "mnuCmd(0)".."mnuCmd(4)"; 3 is null, 4 a separator
+    QAction *mnuVisitDetail = nullptr;
+    QAction *mnuVisitProcedure6 = nullptr;    // "mnuVisitProcedure(6)", a separator
+    QAction *mnuVisitProcedure7 = nullptr;    // "mnuVisitProcedure(7)" "&Web References"
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void SetupGrid();
+    void readCodeSetFlags();
+    void loadDiagnosisNames(int Visit);
+    void SaveSelection();
+    void RestoreSelection();
+    void fgData_MouseUp(Qt::MouseButton Button, int Row);
+    void layoutControls();
+    QString cell(int Col) const;
+    // Runs one of this control's forms modally, then unloads it, failures passed over.
+    static void runForm(QPointer<QDialog> Form);
+    void closeOwnForms();
+
+    bool m_bAllowAddProcedure = true;
+    bool m_bHideButtons = false;
+    bool m_bIsShown = false;
+    bool m_bTerminated = false;
+    bool m_bObjectsHeld = false; // this control's count of the host objects
+    QString m_sSelectedKey;
+    int m_lSortColumn = 0;
+    qint16 m_iSortOrder = 0;
+    CodeSetFlags m_codeSetFlags;
+    AddOpener m_addForm = AddProcedureForm;
+    EditOpener m_editForm = EditProcedureForm;
+
+    std::shared_ptr<modShared::SessionSink<tavVCPT>> m_sessionSink;
+    std::shared_ptr<modShared::PatientSink<tavVCPT>> m_patientSink;
+    std::shared_ptr<modShared::EncounterSink<tavVCPT>> m_encounterSink;
+    modShared::EventRegistrations m_events{m_sessionSink};
+    // "TKC.<DFN>." + CPT, PRC and TC while a patient is selected.
+    modShared::ContextEventNames m_patientNames;
+    zv::com::EventConnection m_patientEvents;
+    zv::com::EventConnection m_encounterEvents;
+};
+
+} // namespace KepTavVCPT

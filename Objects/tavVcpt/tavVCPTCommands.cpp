@@ -1,0 +1,163 @@
+// The commands of the visit services control: add, change and delete a service, the visit
+// detail and the web references.
+
+#include "Objects/tavVcpt/tavVCPT.h"
+
+#include "Objects/shared/modShared.h"
+#include "Objects/shared/forms/frmBrowser.h"
+#include "Objects/shared/forms/frmWebSearch.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Prompts.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace KepTavVCPT {
+
+using namespace modShared;
+
+namespace {
+
+const QString module = QStringLiteral("tavVCPT");
+constexpr int ProcedureLink = 0;
+
+} // namespace
+
+void tavVCPT::runForm(QPointer<QDialog> Form)
+{
+    try {
+        zv::ui::runModal(*Form);
+    } catch (...) {
+    }
+    // Gone already when the host let the control go while the form was open.
+    delete Form.data();
+}
+
+void tavVCPT::cmd_Click(int Index)
+{
+    if (m_bTerminated)
+        return;
+    switch (Index) {
+    case CmdAdd:
+        AddProcedure();
+        break;
+    case CmdEdit:
+        EditProcedure();
+        break;
+    case CmdDelete:
+        DeleteProcedure();
+        break;
+    default:
+        break;
+    }
+}
+
+void tavVCPT::AddProcedure()
+{
+    try {
+        if (!CanEdit(false))
+            return;
+        if (!HostEncounter || !HostEncounter->Prepare(44)) {
+            WarningBox(QStringLiteral("Cannot add the procedure because an active visit has not been selected."),
+                       QStringLiteral("Active Visit Not Selected"));
+            return;
+        }
+        bool principal = false;
+        for (int row = 1; row < fgData->rows() && !principal; ++row)
+            principal = fgData->textMatrix(row, ColPrim) == QLatin1String("Y");
+        // The list changes with the server's event for the patient, not here.
+        m_addForm(this, principal);
+    } catch (...) {
+        ReportError(module, QStringLiteral("AddProcedure"));
+    }
+}
+
+void tavVCPT::EditProcedure()
+{
+    try {
+        if (fgData->row() <= 0)
+            return;
+        m_editForm(this, currentRecord(), m_codeSetFlags);
+    } catch (...) {
+        ReportError(module, QStringLiteral("EditProcedure"));
+    }
+}
+
+void tavVCPT::DeleteProcedure()
+{
+    try {
+        const QString noRow = QStringLiteral("You must first select the procedure that you wish to delete from the current visit.");
+        const QString noRowTitle = QStringLiteral("Select Procedure");
+        if (fgData->row() <= 0) {
+            WarningBox(noRow, noRowTitle);
+            return;
+        }
+        if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the procedure entry?"), QStringLiteral("Delete Entry?")))
+            return;
+        if (m_bTerminated)
+            return;
+        if (fgData->row() <= 0) {
+            WarningBox(noRow, noRowTitle);
+            return;
+        }
+        const RpcReply reply = RunRPCReply(QStringLiteral("TAVVCPT DEL"),
+                                           cell(ColVCptIen) + QLatin1Char('^') + cell(ColVFileType));
+        // No reply is no removal: the entry may still be on the visit.
+        if (reply.failed) {
+            ErrorBox(QStringLiteral("The procedure entry was not deleted. Please try again."),
+                     QStringLiteral("Procedure Not Deleted"));
+            return;
+        }
+        CheckRPCError(reply.text, QString());
+    } catch (...) {
+        ReportError(module, QStringLiteral("DeleteProcedure"));
+    }
+}
+
+void tavVCPT::mnuVisitDetail_Click()
+{
+    try {
+        VisitDetail(cell(ColVisitIen));
+    } catch (...) {
+        ReportError(module, QStringLiteral("mnuVisitDetail_Click"));
+    }
+}
+
+void tavVCPT::cmdInfo_Click()
+{
+    if (m_bTerminated)
+        return;
+    // Each step that fails is skipped; the next still runs.
+    if (fgData->row() > 0) {
+        QPointer<frmBrowser> browser;
+        try {
+            browser = new frmBrowser(this);
+        } catch (...) {
+        }
+        if (!browser)
+            return;
+        try {
+            browser->SearchText = cell(ColNarrative);
+            browser->ItemIEN = cell(ColCptIen);
+            browser->LinkType = ProcedureLink;
+            browser->ItemName = cell(ColCode) + QStringLiteral(" - ") + cell(ColCptName);
+        } catch (...) {
+        }
+        runForm(browser.data());
+        return;
+    }
+    QPointer<frmWebSearch> search;
+    try {
+        search = new frmWebSearch(this);
+    } catch (...) {
+    }
+    if (!search)
+        return;
+    try {
+        search->txtSearch->clear();
+    } catch (...) {
+    }
+    runForm(search.data());
+}
+
+} // namespace KepTavVCPT

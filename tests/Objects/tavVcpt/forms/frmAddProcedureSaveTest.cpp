@@ -1,0 +1,409 @@
+#include "ProcedureFixture.h"
+
+#include "Objects/vaccination/frmVaccination.h"
+
+namespace ui = zv::ui;
+using zv::testkit::FakeCall;
+using zv::testkit::FakeReply;
+
+namespace {
+
+class ProcedureSave : public ProcedureFixture
+{
+protected:
+    const QStringList setNames{QStringLiteral("TAVVCPT SET"), QStringLiteral("TAVVPRC SET"), QStringLiteral("TAVVTC SET")};
+
+    int stores() const
+    {
+        int count = 0;
+        for (const QString &name : setNames)
+            count += visit.countOf(name);
+        return count;
+    }
+    // A new entry of the code set with a chosen code and a narrative, ready to save.
+    static void fillNew(Form &form, int codeSet)
+    {
+        form.opt[codeSet]->click();
+        if (codeSet == Form::TransactionCode) {
+            form.setTran(QStringLiteral("Office Visit Charge"), QStringLiteral("77"));
+            return;
+        }
+        form.setCpt(QStringLiteral("Arthrocentesis"), codeSet == Form::CptCode ? QStringLiteral("20610") : QStringLiteral("1234"));
+        form.txtNarrative->setPlainText(QStringLiteral("Knee tap"));
+    }
+};
+
+} // namespace
+
+TEST_F(ProcedureSave, AnEntryMissingOrMisspeltStopsTheSaveWithTheFormOpen)
+{
+    struct Row
+    {
+        const char *name;
+        int codeSet;
+        std::function<void(Form &)> fill;
+        QList<std::pair<int, const char *>> answers; // answer, then the title of each box
+        bool okAfter;
+    };
+    const QString tooLong(81, QLatin1Char('k'));
+    const Row rows[] = {
+        {"ICD procedure without narrative or procedure", 1, [](Form &) {}, {{ui::IDOK, "Missing Narrative"}}, false},
+        {"CPT without narrative or procedure", 0, [](Form &) {}, {{ui::IDOK, "Missing Narrative"}}, false},
+        {"transaction code not chosen", 2, [](Form &) {}, {{ui::IDOK, "Missing Transaction Code"}}, false},
+        {"transaction code typed, not chosen", 2, [](Form &f) { f.txtTran->setText(QStringLiteral("OV1")); },
+         {{ui::IDOK, "Missing Transaction Code"}}, false},
+        {"narrative too long, No", 0, [&](Form &f) { f.txtNarrative->setPlainText(tooLong); },
+         {{ui::IDNO, "Narrative Too Long"}}, true},
+        {"ICD narrative too long, No", 1, [&](Form &f) { f.txtNarrative->setPlainText(tooLong); },
+         {{ui::IDNO, "Narrative Too Long"}}, true},
+        {"too long, Yes, then a bad first character", 0, [&](Form &f) { f.txtNarrative->setPlainText(QLatin1Char('-') + tooLong); },
+         {{ui::IDYES, "Narrative Too Long"}, {ui::IDOK, "Erroneous Data"}}, true},
+        {"blank first", 0, [](Form &f) { f.txtNarrative->setPlainText(QStringLiteral(" Knee")); }, {{ui::IDOK, "Erroneous Data"}}, true},
+        {"hyphen first", 1, [](Form &f) { f.txtNarrative->setPlainText(QStringLiteral("-Knee")); }, {{ui::IDOK, "Erroneous Data"}}, true},
+        {"accented letter first", 0, [](Form &f) { f.txtNarrative->setPlainText(QStringLiteral("\u00c9paule")); },
+         {{ui::IDOK, "Erroneous Data"}}, true},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        prompts.clearShown();
+        for (const auto &[answer, title] : r.answers)
+            prompts.answer(answer, QString(), QString::fromLatin1(title));
+        add([&](Form &form) {
+            form.opt[r.codeSet]->click();
+            r.fill(form);
+            form.m_bOK = true; // as after an earlier save: the refusals that say false say so
+            form.cmdOK->click();
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(form.m_bOK, r.okAfter);
+        });
+        QStringList expected;
+        for (const auto &[answer, title] : r.answers)
+            expected << QString::fromLatin1(title);
+        EXPECT_EQ(boxTitles(), expected);
+        // Only the CPT set's missing narrative is a warning; the narrative question asks.
+        unsigned icon = ui::MB_ICONERROR;
+        if (r.answers.first().first != ui::IDOK)
+            icon = ui::MB_ICONQUESTION;
+        else if (r.codeSet == Form::CptCode && !r.okAfter)
+            icon = ui::MB_ICONWARNING;
+        EXPECT_EQ(boxes().first().flags & ui::MB_ICONMASK, icon);
+    }
+    EXPECT_EQ(stores(), 0);
+}
+
+TEST_F(ProcedureSave, ANarrativeOf80IsSavedAsItIsAnd81AsksAndYesSavesTheFirst80)
+{
+    prompts.answer(ui::IDYES, QString(), QStringLiteral("Narrative Too Long"));
+    for (const int length : {80, 81}) {
+        SCOPED_TRACE(length);
+        add([&](Form &form) {
+            fillNew(form, Form::CptCode);
+            form.txtNarrative->setPlainText(QString(length, QLatin1Char('k')));
+            form.cmdOK->click();
+            EXPECT_FALSE(form.isVisible());
+        });
+    }
+    const QStringList sent = visit.argumentsOf(QStringLiteral("TAVVCPT SET"));
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].section(QLatin1Char('^'), 10, 10), QString(80, QLatin1Char('k')));
+    EXPECT_EQ(sent[1].section(QLatin1Char('^'), 10, 10), QString(80, QLatin1Char('k')));
+}
+
+TEST_F(ProcedureSave, ANarrativeBeginningWithADigitOrALetterPasses)
+{
+    for (const char *narrative : {"9 views", "knee", "Knee", "Zoster"}) {
+        SCOPED_TRACE(narrative);
+        add([&](Form &form) {
+            fillNew(form, Form::IcdProcedureCode);
+            form.txtNarrative->setPlainText(QString::fromLatin1(narrative));
+            form.cmdOK->click();
+        });
+    }
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPRC SET")), 4);
+}
+
+TEST_F(ProcedureSave, TheCptArgumentCarriesEachEntryAsTheServerReadsIt)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<void(Form &)> fill;
+        const char *expected;
+    };
+    const Row rows[] = {
+        {"chosen code", [](Form &) {}, "123^20610^7^^1^^^9^Y^^Knee tap^"},
+        {"only the 2nd modifier: sent first", [](Form &f) { f.setMod(1, "Left Side", "LT"); }, "123^20610^7^^1^^LT^9^Y^^Knee tap^"},
+        {"both modifiers",
+         [](Form &f) {
+             f.setMod(0, "Bilateral", "50");
+             f.setMod(1, "Left Side", "LT");
+         },
+         "123^20610^7^^1^^50^9^Y^^Knee tap^LT"},
+        {"only the 1st modifier", [](Form &f) { f.setMod(0, "Bilateral", "50"); }, "123^20610^7^^1^^50^9^Y^^Knee tap^"},
+        {"typed modifier without a choice", [](Form &f) { f.txtMod[0]->setText("Bilateral"); }, "123^20610^7^^1^^^9^Y^^Knee tap^"},
+        {"two diagnoses checked: the upper",
+         [](Form &f) {
+             f.lstDx->item(1)->setCheckState(Qt::Checked);
+             f.lstDx->item(0)->setCheckState(Qt::Checked);
+         },
+         "123^20610^7^^1^493^^9^Y^^Knee tap^"},
+        {"not principal, quantity 12",
+         [](Form &f) {
+             f.chkPrimary->setChecked(false);
+             f.txNumQty->setText("12");
+         },
+         "123^20610^7^^12^^^9^N^^Knee tap^"},
+        {"procedure without narrative", [](Form &f) { f.txtNarrative->clear(); }, "123^20610^7^^1^^^9^Y^^^"},
+        {"narrative without procedure", [](Form &f) { f.setCpt("", ""); }, "123^^7^^1^^^9^Y^^Knee tap^"},
+        {"ICD boxes are not read",
+         [](Form &f) {
+             f.setPrv("NURSE,TWO", "55");
+             f.chkInfection->setChecked(true);
+         },
+         "123^20610^7^^1^^^9^Y^^Knee tap^"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        visit.clearLog();
+        add([&](Form &form) {
+            fillNew(form, Form::CptCode);
+            r.fill(form);
+            form.cmdOK->click();
+            EXPECT_TRUE(form.m_bOK);
+        });
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVCPT SET")), QStringList{QString::fromLatin1(r.expected)});
+    }
+}
+
+TEST_F(ProcedureSave, AChangedEntryIsSavedUnderItsNumberInEachCodeSet)
+{
+    struct Row
+    {
+        const char *name;
+        KepTavVCPT::VCptRecord entry;
+        const char *rpc;
+        const char *expected;
+    };
+    const Row rows[] = {
+        {"CPT procedure", row({{1, "Knee tap"}, {2, "2"}, {8, "Arthrocentesis"}, {11, "4410"}, {13, "20610"}, {14, "50"}}),
+         "TAVVCPT SET", "123^20610^7^^2^^50^9^N^4410^Knee tap^"},
+        // A vaccine code opened for a change is no hand-over.
+        {"vaccine CPT procedure", row({{2, "1"}, {4, "Y"}, {8, "MMR"}, {11, "4413"}, {13, "90707"}}), "TAVVCPT SET",
+         "123^90707^7^^1^^^9^Y^4413^^"},
+        {"ICD procedure", row({{1, "Lap appendectomy"}, {8, "47.01"}, {11, "4411"}, {17, "1234"}}), "TAVVPRC SET",
+         "4411^1234^123^7^^^N^Lap appendectomy^N^^^0"},
+        {"transaction code", row({{4, "Y"}, {8, "Office Visit Charge"}, {11, "4412"}, {16, "77"}}), "TAVVTC SET",
+         "4412^77^123^7"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        visit.clearLog();
+        edit(r.entry, [](Form &form) { form.cmdOK->click(); });
+        EXPECT_EQ(visit.argumentsOf(QString::fromLatin1(r.rpc)), QStringList{QString::fromLatin1(r.expected)});
+        EXPECT_EQ(stores(), 1);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVCPT IMMCK")), 0);
+    }
+}
+
+TEST_F(ProcedureSave, TheIcdProcedureAndTransactionArgumentsReadOnlyTheirOwnBoxes)
+{
+    prompts.onForm(QStringLiteral("frmLookup"), chooseFirst);
+    server.providers = {QStringLiteral("66^^DOCTOR,GAS")};
+    add([](Form &form) {
+        fillNew(form, Form::IcdProcedureCode);
+        form.setMod(0, QStringLiteral("Bilateral"), QStringLiteral("50"));
+        form.txNumQty->setText(QStringLiteral("5"));
+        form.lstDx->item(1)->setCheckState(Qt::Checked);
+        form.chkPrimary->setChecked(false);
+        form.chkInfection->setChecked(true);
+        form.setPrv(QStringLiteral("NURSE,TWO"), QStringLiteral("55"));
+        form.txtAnesth->setText(QStringLiteral("gas"));
+        form.cmdAnesth->click();
+        form.txNumAnesthTime->setText(QStringLiteral("45"));
+        form.cmdOK->click();
+        EXPECT_TRUE(form.m_bOK);
+        EXPECT_EQ(form.m_sVprocedureIen, "5001");
+        EXPECT_EQ(form.m_sCPTien, "1234");
+    });
+    add([](Form &form) {
+        fillNew(form, Form::TransactionCode);
+        form.txtNarrative->setPlainText(QStringLiteral("not read"));
+        form.cmdOK->click();
+        EXPECT_TRUE(form.m_bOK);
+        EXPECT_EQ(form.m_sVprocedureIen, "");
+    });
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPRC SET")), QStringList{"^1234^123^7^^250^N^Knee tap^Y^55^66^45"});
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVTC SET")), QStringList{"^77^123^7"});
+}
+
+TEST_F(ProcedureSave, NewCodesJustInsideTheVaccineRangeAreCheckedAndAVaccineGoesToTheVaccinationForm)
+{
+    server.vaccines.insert(QStringLiteral("90581"), QStringLiteral("12^ANTHRAX"));
+    server.vaccines.insert(QStringLiteral("90749"), QStringLiteral("13^IMMUNE GLOBULIN"));
+    server.vaccines.insert(QStringLiteral("90580"), QStringLiteral("14^NEVER ASKED"));
+    server.vaccines.insert(QStringLiteral("90750"), QStringLiteral("15^NEVER ASKED"));
+    struct Row
+    {
+        const char *cpt;
+        bool checked;
+    };
+    const Row rows[] = {{"90580", false}, {"90581", true}, {"90749", true}, {"90750", false}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.cpt);
+        visit.clearLog();
+        QString handedOver;
+        if (r.checked) {
+            prompts.onForm(QStringLiteral("frmVaccination"), [&](QDialog &dialog) {
+                auto &vaccination = static_cast<zvVaccination::frmVaccination &>(dialog);
+                EXPECT_EQ(vaccination.formVariant(), zvVaccination::frmVaccination::FormVariant::Older);
+                handedOver = vaccination.m_sImmIEN + QLatin1Char('^') + vaccination.m_sImmName;
+                vaccination.cmdAdd->click();
+            });
+        }
+        bool ok = false, hidden = false;
+        add([&](Form &form) {
+            fillNew(form, Form::CptCode);
+            form.setCpt(QStringLiteral("Code"), QString::fromLatin1(r.cpt));
+            form.cmdOK->click();
+            ok = form.m_bOK;
+            hidden = !form.isVisible();
+        });
+        EXPECT_TRUE(ok);
+        EXPECT_TRUE(hidden);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVCPT IMMCK")), r.checked ? 1 : 0);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVCPT SET")), r.checked ? 0 : 1);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), r.checked ? 1 : 0);
+        if (r.checked) {
+            EXPECT_EQ(handedOver, server.vaccines.value(QString::fromLatin1(r.cpt)));
+        }
+    }
+}
+
+TEST_F(ProcedureSave, ACodeInTheRangeThatIsNoActiveVaccineAsksAndYesStoresItAsAProcedure)
+{
+    struct Row
+    {
+        const char *name;
+        int answer;
+        int stored;
+    };
+    const Row rows[] = {{"yes", ui::IDYES, 1}, {"no", ui::IDNO, 0}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        visit.clearLog();
+        prompts.answer(r.answer, QStringLiteral("This is not an active vaccine"), QStringLiteral("Not Active Vaccine"));
+        bool ok = false, hidden = false;
+        add([&](Form &form) {
+            fillNew(form, Form::CptCode);
+            form.setCpt(QStringLiteral("Code"), QStringLiteral("90600"));
+            form.cmdOK->click();
+            ok = form.m_bOK;
+            hidden = !form.isVisible();
+        });
+        EXPECT_EQ(ok, r.stored == 1); // No leaves it as it was
+        EXPECT_TRUE(hidden);
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVCPT IMMCK")), QStringList{"90600"});
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVCPT SET")), r.stored);
+    }
+}
+
+TEST_F(ProcedureSave, AFailedOrRefusedSaveKeepsTheFormOpenWithItsEntries)
+{
+    struct Row
+    {
+        const char *name;
+        int codeSet;
+        const char *rpc;
+        bool failed; // no reply at all, or an error reply
+        QStringList titles;
+    };
+    const Row rows[] = {
+        {"CPT, no reply", 0, "TAVVCPT SET", true, {"System Error", "Failed to Save Procedure"}},
+        {"ICD procedure, no reply", 1, "TAVVPRC SET", true, {"System Error", "Failed to Save Procedure"}},
+        {"transaction code, no reply", 2, "TAVVTC SET", true, {"System Error", "Failed to Save Transaction Code"}},
+        {"CPT, error reply", 0, "TAVVCPT SET", false, {"Failed to Save Procedure"}},
+        {"ICD procedure, error reply", 1, "TAVVPRC SET", false, {"Failed to Save Procedure"}},
+        {"transaction code, error reply", 2, "TAVVTC SET", false, {"Failed to Save Transaction Code"}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        visit.clearLog();
+        prompts.clearShown();
+        const QString rpc = QString::fromLatin1(r.rpc);
+        if (r.failed)
+            visit.onFailure(rpc, QStringLiteral("connection lost"));
+        else
+            visit.onText(rpc, QStringLiteral("-1^The visit is locked"));
+        for (const QString &title : r.titles)
+            prompts.answer(ui::IDOK, QString(), title);
+        add([&](Form &form) {
+            fillNew(form, r.codeSet);
+            form.m_bOK = true;
+            form.cmdOK->click();
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_FALSE(form.m_bOK);
+            EXPECT_EQ(form.m_sVprocedureIen, "");
+            if (r.codeSet == Form::TransactionCode) {
+                EXPECT_EQ(form.tranTag(), "77");
+            } else {
+                EXPECT_EQ(form.txtNarrative->toPlainText(), "Knee tap");
+                EXPECT_FALSE(form.cptTag().isEmpty());
+            }
+        });
+        EXPECT_EQ(boxTitles(), r.titles);
+        const QStringList texts = prompts.messages();
+        if (r.failed) {
+            EXPECT_TRUE(texts.last().contains(QLatin1String("nothing was saved"))) << texts.last().toStdString();
+        } else {
+            EXPECT_EQ(texts.last(), "The visit is locked");
+        }
+        EXPECT_EQ(visit.countOf(rpc), 1);
+        visit.on(rpc, [this](const FakeCall &) { return FakeReply::text(QString::number(visit.nextEntry++)); });
+    }
+}
+
+TEST_F(ProcedureSave, AVaccineCheckWithoutAnAnswerStoresNothingAndKeepsTheFormOpen)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<void()> setUp;
+        QStringList titles;
+    };
+    const Row rows[] = {
+        {"no reply", [this] { visit.onFailure(QStringLiteral("TAVVCPT IMMCK"), QStringLiteral("connection lost")); },
+         {"System Error", "Vaccine Check Failed"}},
+        {"error reply", [this] { visit.onText(QStringLiteral("TAVVCPT IMMCK"), QStringLiteral("-1^Lookup failed")); },
+         {"Vaccine Check Failed"}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        prompts.clearShown();
+        r.setUp();
+        for (const QString &title : r.titles)
+            prompts.answer(ui::IDOK, QString(), title);
+        add([](Form &form) {
+            fillNew(form, Form::CptCode);
+            form.setCpt(QStringLiteral("Anthrax vaccine"), QStringLiteral("90581"));
+            form.cmdOK->click();
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_FALSE(form.m_bOK);
+            EXPECT_EQ(form.cptTag(), "90581");
+        });
+        EXPECT_EQ(boxTitles(), r.titles);
+    }
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVCPT SET")), 0);
+}
+
+TEST_F(ProcedureSave, AutoAddSavesWithoutShowingTheForm)
+{
+    Form form;
+    form.LoadDX();
+    fillNew(form, Form::CptCode);
+    form.lstDx->item(0)->setCheckState(Qt::Checked);
+    form.AutoAddProcedure();
+    EXPECT_TRUE(form.m_bOK);
+    EXPECT_EQ(form.m_sVprocedureIen, "5001");
+    EXPECT_EQ(form.m_sCPTien, "20610");
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVCPT SET")), QStringList{"123^20610^7^^1^493^^9^Y^^Knee tap^"});
+}
