@@ -3,6 +3,7 @@
 #include "Objects/shared/ContextEventNames.h"
 #include "Objects/shared/ControlSinks.h"
 #include "Objects/shared/EventRegistrations.h"
+#include "Objects/shared/GridSelection.h"
 #include "Objects/tavPatientED/frmLookupEd.h"
 #include "platform/com/EventConnection.h"
 
@@ -94,8 +95,6 @@ protected:
 
 private:
     void SetupData();
-    void SaveSelection();
-    void RestoreSelection();
     void fgData_DblClick();
     void fgData_MouseUp(Qt::MouseButton Button, int Row);
     void fgData_MouseMove(int Row, int Col);
@@ -116,9 +115,7 @@ private:
     bool m_bShown = false;
     bool m_bTerminated = false;
     qint16 m_iLastLookupOpt = 0;
-    QString m_sSelectedKey;
-    int m_lSortCol = 0;
-    qint16 m_iSortOrder = 0;
+    modShared::GridSelection m_selection; // kept across a reload
     int m_lTipRow = 0;
     int m_lTipCol = 0;
 

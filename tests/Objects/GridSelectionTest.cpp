@@ -36,12 +36,14 @@ protected:
 TEST_F(GridSelectionTest, TheRowWithTheSavedKeyIsCurrentAgainAfterAReload)
 {
     grid.setRow(3);
+    grid.setCol(1);
     selection.save(grid);
     EXPECT_EQ(selection.selectedKey(), QStringLiteral("C"));
 
     fill(grid, {"C", "B"});
     EXPECT_EQ(selection.restore(grid), 1);
     EXPECT_EQ(grid.row(), 1);
+    EXPECT_EQ(grid.col(), 0); // the found row is entered at its first cell
 }
 
 TEST_F(GridSelectionTest, NoRowIsCurrentWhenTheKeyIsGoneOrNoneWasSaved)
