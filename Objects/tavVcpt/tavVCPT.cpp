@@ -138,8 +138,7 @@ tavVCPT::tavVCPT(QWidget *parent)
             }));
     connect(fgData, &zv::grid::Grid::currentCellChanged, this, guarded([this](int, int) { UpdateControls(); }));
     connect(fgData, &zv::grid::Grid::afterSort, this, guarded([this](int col, zv::grid::SortOrder order) {
-                m_lSortColumn = col;
-                m_iSortOrder = qint16(order);
+                m_selection.setUserSort(col, order);
                 UpdateControls();
             }));
     connect(fgData, &zv::grid::Grid::mouseReleased, this,
@@ -366,29 +365,9 @@ void tavVCPT::EventCallback(const QString &EventType, const QString &)
 
 void tavVCPT::RefreshGrid()
 {
-    SaveSelection();
+    m_selection.save(*fgData);
     LoadGrid();
-    RestoreSelection();
-}
-
-void tavVCPT::SaveSelection()
-{
-    const int row = fgData->row();
-    m_sSelectedKey = row > 0 ? fgData->rowData(row).toString() : QString();
-}
-
-void tavVCPT::RestoreSelection()
-{
-    if (m_iSortOrder > 0 && fgData->rows() > 1)
-        fgData->sort(m_lSortColumn, zv::grid::SortOrder(m_iSortOrder));
-    fgData->setRow(-1);
-    if (!m_sSelectedKey.isEmpty()) {
-        const int found = fgData->findRowData(m_sSelectedKey, 1);
-        if (found > 0) {
-            fgData->setRow(found);
-            fgData->showRow(found);
-        }
-    }
+    m_selection.restore(*fgData);
     UpdateControls();
 }
 
