@@ -10,9 +10,6 @@
 #include "Objects/tavItems/SuperBillText.h"
 #include "Objects/tavItems/VisitEntryForms.h"
 #include "Objects/tavItems/frmManageCPT.h"
-#include "common/host/ILYS_EncounterEvents.h"
-#include "common/host/ILYS_PatientEvents.h"
-#include "common/host/ILYS_SessionEvents.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/Error.h"
 #include "platform/ui/Guard.h"
@@ -45,46 +42,6 @@ QString piece(const QString &Text, int N)
     return modShared::GetPiece(Text, caret, N);
 }
 
-// The sinks the host calls: each knows the control only through a guarded pointer, so an
-// event for a control already gone is dropped.
-class SessionSink : public zv::ILYS_SessionEvents
-{
-public:
-    explicit SessionSink(tavItemsForm *form) : m_form(form) {}
-    void RPCCallback(zv::RpcHandle, const QString &) override {}
-    void RPCCallbackError(zv::RpcHandle, int, const QString &) override {}
-    void EventCallback(const QString &EventType, const QString &EventStub) override
-    {
-        if (tavItemsForm *form = m_form.data())
-            zv::ui::guard([&] { form->EventCallback(EventType, EventStub); });
-    }
-
-private:
-    QPointer<tavItemsForm> m_form;
-};
-
-// A new patient or encounter committed by the host reaches the control's handler for it; the
-// control agrees to every change and has nothing to undo on a cancelled one.
-template <class Events>
-class CommitSink : public Events
-{
-public:
-    CommitSink(tavItemsForm *form, void (tavItemsForm::*committed)()) : m_form(form), m_committed(committed) {}
-    QString Pending(bool) override { return {}; }
-    void Committed() override
-    {
-        if (tavItemsForm *form = m_form.data())
-            zv::ui::guard([&] { (form->*m_committed)(); });
-    }
-    void Canceled() override {}
-
-private:
-    QPointer<tavItemsForm> m_form;
-    void (tavItemsForm::*m_committed)();
-};
-using PatientSink = CommitSink<zv::ILYS_PatientEvents>;
-using EncounterSink = CommitSink<zv::ILYS_EncounterEvents>;
-
 QCheckBox *newCheck(QWidget *parent, const QString &name, const char *caption, const char *tip)
 {
     auto *box = new QCheckBox(QString::fromLatin1(caption), parent);
@@ -105,7 +62,10 @@ T &required(const std::shared_ptr<T> &object)
 
 tavItemsForm::tavItemsForm(QWidget *parent)
     : QWidget(parent)
-    , m_sessionSink(std::make_shared<SessionSink>(this))
+    , m_sessionSink(std::make_shared<modShared::SessionSink<tavItemsForm>>(this))
+    , m_events(m_sessionSink)
+    , m_visitEvent(m_events, QStringLiteral("VISIT."), {QStringLiteral("CPT")})
+    , m_patientEvent(m_events, QStringLiteral("TKC."), {QStringLiteral("VST")})
 {
     setObjectName(QStringLiteral("tavItems"));
 
@@ -219,12 +179,12 @@ void tavItemsForm::Initialize()
     zv::ui::guard([this] {
         if (modShared::HostPatient)
             m_patientConnection.connect(modShared::HostPatient,
-                                        std::make_shared<PatientSink>(this, &tavItemsForm::PatientCommitted));
+                                        std::make_shared<modShared::PatientSink<tavItemsForm>>(this));
     });
     zv::ui::guard([this] {
         if (modShared::HostEncounter)
             m_encounterConnection.connect(modShared::HostEncounter,
-                                          std::make_shared<EncounterSink>(this, &tavItemsForm::EncounterCommitted));
+                                          std::make_shared<modShared::EncounterSink<tavItemsForm>>(this));
     });
 }
 
@@ -241,7 +201,7 @@ void tavItemsForm::Show()
             chk[0]->setChecked(true);
         SetColumnCount(0, false);
         EncounterCommitted();
-        registerEvent(QStringLiteral("REFRESH"));
+        m_events.add(modShared::RefreshEvent);
     } catch (...) {
         modShared::ReportError(tavItemsFormModule, QStringLiteral("UserControl_Show"));
     }
@@ -259,12 +219,7 @@ void tavItemsForm::Terminate()
         } catch (...) {
         }
     };
-    quietly([this] { unregisterEvent(m_sVisitEvent); });
-    quietly([this] { unregisterEvent(m_sPatientEvent); });
-    quietly([this] {
-        QString refresh = QStringLiteral("REFRESH");
-        unregisterEvent(refresh);
-    });
+    m_events.removeAll();
     quietly([this] { m_patientConnection.disconnect(); });
     quietly([this] { m_encounterConnection.disconnect(); });
     quietly([this] {
@@ -275,41 +230,10 @@ void tavItemsForm::Terminate()
         quietly([] { modShared::ReleaseObjects(); });
 }
 
-void tavItemsForm::registerEvent(const QString &Name)
-{
-    required(modShared::HostSession).RegisterEvent(Name, m_sessionSink);
-}
-
-void tavItemsForm::unregisterEvent(QString &Name)
-{
-    if (Name.isEmpty())
-        return;
-    const QString name = Name;
-    Name.clear();
-    if (modShared::HostSession)
-        modShared::HostSession->UnregisterEvent(name, m_sessionSink);
-}
-
 void tavItemsForm::SyncContext()
 {
-    const int visit = required(modShared::HostEncounter).VisitIEN();
-    if (visit != m_lVisitIEN) {
-        m_lVisitIEN = visit;
-        unregisterEvent(m_sVisitEvent);
-        if (visit != 0) {
-            registerEvent(QStringLiteral("VISIT.") + QString::number(visit) + QStringLiteral(".CPT"));
-            m_sVisitEvent = QStringLiteral("VISIT.") + QString::number(visit) + QStringLiteral(".CPT");
-        }
-    }
-    const int dfn = required(modShared::HostPatient).DFN();
-    if (dfn != m_lDFN) {
-        m_lDFN = dfn;
-        unregisterEvent(m_sPatientEvent);
-        if (dfn != 0) {
-            registerEvent(QStringLiteral("TKC.") + QString::number(dfn) + QStringLiteral(".VST"));
-            m_sPatientEvent = QStringLiteral("TKC.") + QString::number(dfn) + QStringLiteral(".VST");
-        }
-    }
+    m_visitEvent.followChange(required(modShared::HostEncounter).VisitIEN());
+    m_patientEvent.followChange(required(modShared::HostPatient).DFN());
     LoadCats(0);
 }
 
@@ -644,11 +568,11 @@ void tavItemsForm::EventCallback(const QString &EventType, const QString &EventS
     if (m_bTerminated)
         return;
     try {
-        if (!m_sVisitEvent.isEmpty() && EventType == m_sVisitEvent)
+        if (m_visitEvent.isName(EventType))
             LoadPx(NumericValue(piece(EventStub, 4)));
-        else if (modShared::StartsWith(EventType, QStringLiteral("REFRESH"), false))
+        else if (modShared::IsRefreshEvent(EventType))
             LoadPx(0);
-        else if (!m_sPatientEvent.isEmpty() && EventType == m_sPatientEvent)
+        else if (m_patientEvent.isName(EventType))
             SyncContext();
     } catch (...) {
         modShared::ReportError(tavItemsFormModule, QStringLiteral("ILYS_SessionEvents_EventCallback"));

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Objects/shared/ContextEventNames.h"
+#include "Objects/shared/ControlSinks.h"
+#include "Objects/shared/EventRegistrations.h"
 #include "platform/com/EventConnection.h"
 
 #include <QPointer>
@@ -20,10 +23,6 @@ class QListWidgetItem;
 class QPushButton;
 class QScrollBar;
 class QSplitter;
-
-namespace zv {
-class ILYS_SessionEvents;
-}
 
 namespace KepTavItems {
 
@@ -54,8 +53,8 @@ public:
     void EventCallback(const QString &EventType, const QString &EventStub);
 
     // The registered event names, empty when none.
-    QString visitEvent() const { return m_sVisitEvent; }
-    QString patientEvent() const { return m_sPatientEvent; }
+    QString visitEvent() const { return m_visitEvent.name(); }
+    QString patientEvent() const { return m_patientEvent.name(); }
     // The item records in reply order, and the columns the item list shows.
     const QStringList &itemRecords() const { return m_sItems; }
     int itemColumns() const { return m_columns; }
@@ -87,8 +86,6 @@ private:
     void UndoItemCheck(QListWidgetItem *Item);
     int selectedCat() const;
     bool isChecked(int Index) const;
-    void registerEvent(const QString &Name);
-    void unregisterEvent(QString &Name);
 
     void lstCat_Click();
     void chk_Click(int Index);
@@ -97,17 +94,16 @@ private:
     void lstItems_MouseMove(const QPoint &Pos);
     void cmd_Click();
 
-    std::shared_ptr<zv::ILYS_SessionEvents> m_sessionSink;
+    std::shared_ptr<modShared::SessionSink<tavItemsForm>> m_sessionSink;
+    modShared::EventRegistrations m_events;
+    modShared::ContextEventNames m_visitEvent;   // "VISIT.<visit>.CPT"
+    modShared::ContextEventNames m_patientEvent; // "TKC.<DFN>.VST"
     zv::com::EventConnection m_patientConnection;
     zv::com::EventConnection m_encounterConnection;
     // The form this control has open, for Terminate to close.
     QPointer<QDialog> m_openForm;
 
     QString m_sLastTip;
-    QString m_sVisitEvent;
-    QString m_sPatientEvent;
-    int m_lVisitIEN = 0;
-    int m_lDFN = 0;
     QString m_sDispOpt;
     QStringList m_sItems{QString()};
     bool m_bUpdating = false;

@@ -1,6 +1,5 @@
 #include "Objects/tavPatientED/tavPatEd.h"
 
-#include "Objects/shared/ControlSinks.h"
 #include "Objects/shared/GridColumn.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/FormText.h"
@@ -171,8 +170,7 @@ tavPatEd::tavPatEd(QWidget *parent)
     connect(fgData, &zv::grid::Grid::cellDoubleClicked, this, guarded([this](int, int) { fgData_DblClick(); }));
     connect(fgData, &zv::grid::Grid::currentCellChanged, this, guarded([this](int, int) { UpdateControls(); }));
     connect(fgData, &zv::grid::Grid::afterSort, this, guarded([this](int col, zv::grid::SortOrder order) {
-                m_lSortCol = col;
-                m_iSortOrder = qint16(order);
+                m_selection.setUserSort(col, order);
                 UpdateControls();
             }));
     connect(fgData, &zv::grid::Grid::mouseReleased, this,
@@ -359,30 +357,9 @@ void tavPatEd::ColorVisitRows()
 
 void tavPatEd::RefreshGrid()
 {
-    SaveSelection();
+    m_selection.save(*fgData);
     LoadEd();
-    RestoreSelection();
-}
-
-void tavPatEd::SaveSelection()
-{
-    const int row = fgData->row();
-    m_sSelectedKey = row > 0 ? fgData->rowData(row).toString() : QString();
-}
-
-void tavPatEd::RestoreSelection()
-{
-    if (m_iSortOrder > 0 && fgData->rows() > 1)
-        fgData->sort(m_lSortCol, zv::grid::SortOrder(m_iSortOrder));
-    fgData->setRow(-1);
-    if (!m_sSelectedKey.isEmpty()) {
-        const int found = fgData->findRowData(m_sSelectedKey, 1);
-        if (found > 0) {
-            fgData->setRow(found);
-            fgData->setCol(0);
-            fgData->showRow(found);
-        }
-    }
+    m_selection.restore(*fgData);
     UpdateControls();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Objects/shared/ContextEventNames.h"
+#include "Objects/shared/ControlSinks.h"
 #include "Objects/shared/EventRegistrations.h"
+#include "Objects/shared/GridSelection.h"
 #include "Objects/tavPatientED/frmLookupEd.h"
 #include "platform/com/EventConnection.h"
 
@@ -23,15 +25,6 @@ class QToolButton;
 namespace zv::grid {
 class Grid;
 }
-
-namespace modShared {
-template <class Control>
-class EncounterSink;
-template <class Control>
-class PatientSink;
-template <class Control>
-class SessionSink;
-} // namespace modShared
 
 namespace KepTavPatientED {
 
@@ -105,8 +98,6 @@ protected:
 
 private:
     void SetupData();
-    void SaveSelection();
-    void RestoreSelection();
     void fgData_DblClick();
     void fgData_MouseUp(Qt::MouseButton Button, int Row);
     void fgData_MouseMove(int Row, int Col);
@@ -127,9 +118,7 @@ private:
     bool m_bShown = false;
     bool m_bTerminated = false;
     qint16 m_iLastLookupOpt = 0;
-    QString m_sSelectedKey;
-    int m_lSortCol = 0;
-    qint16 m_iSortOrder = 0;
+    modShared::GridSelection m_selection; // kept across a reload
     int m_lTipRow = 0;
     int m_lTipCol = 0;
 

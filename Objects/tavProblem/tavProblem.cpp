@@ -1,6 +1,5 @@
 #include "Objects/tavProblem/tavProblem.h"
 
-#include "Objects/shared/ControlSinks.h"
 #include "Objects/shared/GridColumn.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/modTKC.h"

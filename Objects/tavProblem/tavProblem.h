@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Objects/shared/ContextEventNames.h"
+#include "Objects/shared/ControlSinks.h"
 #include "Objects/shared/EventRegistrations.h"
 #include "Objects/tavProblem/OpenForms.h"
 #include "Objects/tavProblem/ProblemOrder.h"
@@ -23,11 +24,6 @@ namespace zv::grid {
 class Grid;
 enum class SortOrder;
 } // namespace zv::grid
-
-namespace modShared {
-template <class Control>
-class SessionSink;
-} // namespace modShared
 
 namespace KepTavProblem {
 

@@ -1,7 +1,6 @@
 #include "Objects/tavVPOV/tavVPOV.h"
 
 #include "Objects/shared/VPovRecord.h"
-#include "Objects/shared/ControlSinks.h"
 #include "Objects/shared/GridColumn.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/FormText.h"
@@ -142,8 +141,7 @@ tavVPOV::tavVPOV(QWidget *parent)
     connect(fgData, &zv::grid::Grid::cellDoubleClicked, this, guarded([this](int, int) { editIfEnabled(); }));
     connect(fgData, &zv::grid::Grid::currentCellChanged, this, guarded([this](int, int) { UpdateControls(); }));
     connect(fgData, &zv::grid::Grid::afterSort, this, guarded([this](int col, zv::grid::SortOrder order) {
-                m_lSortColumn = col;
-                m_iSortOrder = qint16(order);
+                m_selection.setUserSort(col, order);
                 UpdateControls();
             }));
     connect(fgData, &zv::grid::Grid::mouseReleased, this,
@@ -372,29 +370,9 @@ void tavVPOV::ActivateInHost()
 
 void tavVPOV::RefreshGrid()
 {
-    SaveSelection();
+    m_selection.save(*fgData);
     LoadGrid();
-    RestoreSelection();
-}
-
-void tavVPOV::SaveSelection()
-{
-    const int row = fgData->row();
-    m_sSelectedKey = row > 0 ? fgData->rowData(row).toString() : QString();
-}
-
-void tavVPOV::RestoreSelection()
-{
-    if (m_iSortOrder > 0 && fgData->rows() > 1)
-        fgData->sort(m_lSortColumn, zv::grid::SortOrder(m_iSortOrder));
-    fgData->setRow(-1);
-    if (!m_sSelectedKey.isEmpty()) {
-        const int found = fgData->findRowData(m_sSelectedKey, 1);
-        if (found > 0) {
-            fgData->setRow(found);
-            fgData->showRow(found);
-        }
-    }
+    m_selection.restore(*fgData);
     UpdateControls();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Objects/shared/ContextEventNames.h"
+#include "Objects/shared/ControlSinks.h"
 #include "Objects/shared/EventRegistrations.h"
+#include "Objects/shared/GridSelection.h"
 #include "platform/com/EventConnection.h"
 
 #include <QList>
@@ -22,15 +24,6 @@ class QToolButton;
 namespace zv::grid {
 class Grid;
 }
-
-namespace modShared {
-template <class Control>
-class EncounterSink;
-template <class Control>
-class PatientSink;
-template <class Control>
-class SessionSink;
-} // namespace modShared
 
 namespace KepTavVPOV {
 
@@ -103,8 +96,6 @@ protected:
 
 private:
     void SetupGrid();
-    void SaveSelection();
-    void RestoreSelection();
     void ActivateInHost();
     void editIfEnabled();
     void fgData_MouseUp(Qt::MouseButton Button, int Row);
@@ -123,9 +114,7 @@ private:
 
     bool m_bHideButtons = false;
     bool m_bTerminated = false;
-    QString m_sSelectedKey;
-    int m_lSortColumn = 0;
-    qint16 m_iSortOrder = 0;
+    modShared::GridSelection m_selection; // kept across a reload
 
     std::shared_ptr<modShared::SessionSink<tavVPOV>> m_sessionSink;
     modShared::EventRegistrations m_events;

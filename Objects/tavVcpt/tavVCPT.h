@@ -3,6 +3,7 @@
 #include "Objects/shared/ContextEventNames.h"
 #include "Objects/shared/ControlSinks.h"
 #include "Objects/shared/EventRegistrations.h"
+#include "Objects/shared/GridSelection.h"
 #include "Objects/tavVcpt/forms/ProcedureForm.h"
 #include "platform/com/EventConnection.h"
 
@@ -107,8 +108,6 @@ private:
     void SetupGrid();
     void readCodeSetFlags();
     void loadDiagnosisNames(int Visit);
-    void SaveSelection();
-    void RestoreSelection();
     void fgData_MouseUp(Qt::MouseButton Button, int Row);
     void layoutControls();
     QString cell(int Col) const;
@@ -121,10 +120,10 @@ private:
     bool m_bIsShown = false;
     bool m_bTerminated = false;
     bool m_bObjectsHeld = false; // this control's count of the host objects
-    QString m_sSelectedKey;
-    int m_lSortColumn = 0;
-    qint16 m_iSortOrder = 0;
+    modShared::GridSelection m_selection; // kept across a reload
     CodeSetFlags m_codeSetFlags;
+    int m_loadedVisit = 0; // the visit and patient whose services the grid shows
+    int m_loadedDfn = 0;
     AddOpener m_addForm = AddProcedureForm;
     EditOpener m_editForm = EditProcedureForm;
 

@@ -1,26 +1,11 @@
 #include "Objects/shared/ContextEventNames.h"
 
-#include "QuietSink.h"
-#include "SharedFixture.h"
+#include "RegistrationsFixture.h"
 
-#include "Objects/shared/EventRegistrations.h"
-#include "common/host/ILYS_SessionEvents.h"
 #include "platform/com/ComError.h"
 
 using modShared::ContextEventNames;
-
-namespace {
-
-class ContextEventNamesTest : public SharedFixture
-{
-protected:
-    QStringList registered() { return session().registeredEvents(sink); }
-
-    std::shared_ptr<QuietSink> sink = std::make_shared<QuietSink>();
-    modShared::EventRegistrations events{sink};
-};
-
-} // namespace
+using ContextEventNamesTest = RegistrationsFixture;
 
 TEST_F(ContextEventNamesTest, FollowingANumberReplacesItsNames)
 {

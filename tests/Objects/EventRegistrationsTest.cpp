@@ -1,21 +1,10 @@
 #include "Objects/shared/EventRegistrations.h"
 
-#include "QuietSink.h"
-#include "SharedFixture.h"
+#include "RegistrationsFixture.h"
 
-#include "common/host/ILYS_SessionEvents.h"
 #include "platform/com/ComError.h"
 
-namespace {
-
-class EventRegistrationsTest : public SharedFixture
-{
-protected:
-    std::shared_ptr<QuietSink> sink = std::make_shared<QuietSink>();
-    modShared::EventRegistrations events{sink};
-};
-
-} // namespace
+using EventRegistrationsTest = RegistrationsFixture;
 
 TEST_F(EventRegistrationsTest, RegistersEachNameOnceForItsSink)
 {
@@ -24,7 +13,7 @@ TEST_F(EventRegistrationsTest, RegistersEachNameOnceForItsSink)
     events.add(QStringLiteral("REFRESH"));
 
     EXPECT_EQ(events.names(), (QStringList{"REFRESH", "TKC.7.PED"}));
-    EXPECT_EQ(session().registeredEvents(sink), (QStringList{"REFRESH", "TKC.7.PED"}));
+    EXPECT_EQ(registered(), (QStringList{"REFRESH", "TKC.7.PED"}));
 }
 
 TEST_F(EventRegistrationsTest, UnregistersOnlyWhatItRegistered)
@@ -37,7 +26,7 @@ TEST_F(EventRegistrationsTest, UnregistersOnlyWhatItRegistered)
     events.remove(QStringLiteral("REFRESH"));
 
     EXPECT_TRUE(events.names().isEmpty());
-    EXPECT_TRUE(session().registeredEvents(sink).isEmpty());
+    EXPECT_TRUE(registered().isEmpty());
     EXPECT_EQ(session().registeredEvents(other), QStringList{"TKC.7.VST"});
 }
 
@@ -50,7 +39,7 @@ TEST_F(EventRegistrationsTest, KeepsANameTheSessionFailedToDrop)
     EXPECT_EQ(events.names(), QStringList{"TKC.7.PED"});
 
     events.remove(QStringLiteral("TKC.7.PED"));
-    EXPECT_TRUE(session().registeredEvents(sink).isEmpty());
+    EXPECT_TRUE(registered().isEmpty());
 }
 
 TEST_F(EventRegistrationsTest, RemoveAllGoesOnPastAFailure)
@@ -63,7 +52,7 @@ TEST_F(EventRegistrationsTest, RemoveAllGoesOnPastAFailure)
 
     EXPECT_TRUE(events.names().isEmpty());
     // The first failed; the others went all the same.
-    EXPECT_EQ(session().registeredEvents(sink), QStringList{"NOTIFY.VPOV"});
+    EXPECT_EQ(registered(), QStringList{"NOTIFY.VPOV"});
 }
 
 TEST_F(EventRegistrationsTest, DoesNothingWithoutAHostSession)
@@ -73,7 +62,7 @@ TEST_F(EventRegistrationsTest, DoesNothingWithoutAHostSession)
     EXPECT_TRUE(events.names().isEmpty());
     modShared::HostSession = held;
 
-    EXPECT_TRUE(session().registeredEvents(sink).isEmpty());
+    EXPECT_TRUE(registered().isEmpty());
 }
 
 TEST(IsRefreshEvent, AnyNameBeginningWithRefreshInAnyCase)

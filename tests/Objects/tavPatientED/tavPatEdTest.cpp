@@ -1,6 +1,5 @@
 #include "PatEdFixture.h"
 
-#include "Objects/shared/ControlSinks.h"
 #include "platform/grid/Grid.h"
 #include "testkit/WaitFor.h"
 

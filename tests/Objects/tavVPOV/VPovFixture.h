@@ -2,7 +2,6 @@
 
 #include "../SharedFixture.h"
 
-#include "Objects/shared/ControlSinks.h"
 #include "Objects/tavVPOV/tavVPOV.h"
 #include "platform/com/OleDate.h"
 #include "platform/grid/Grid.h"
