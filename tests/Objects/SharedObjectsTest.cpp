@@ -22,9 +22,9 @@ QString argument(const QString &k, const QString &p)
 
 } // namespace
 
-using InitObjects = SharedFixture;
+using InitObjectsTest = SharedFixture;
 
-TEST_F(InitObjects, FirstCallAcquiresLaterCallsOnlyCount)
+TEST_F(InitObjectsTest, FirstCallAcquiresLaterCallsOnlyCount)
 {
     EXPECT_EQ(modShared::ObjectRefCount, 1);
     EXPECT_EQ(modShared::HostSession.get(), host.session().get());
@@ -49,7 +49,7 @@ TEST_F(InitObjects, FirstCallAcquiresLaterCallsOnlyCount)
     EXPECT_EQ(modShared::ObjectRefCount, 0);
 }
 
-TEST_F(InitObjects, OutsideTheHostConnectsAndPicksPatientAndEncounter)
+TEST_F(InitObjectsTest, OutsideTheHostConnectsAndPicksPatientAndEncounter)
 {
     resetState();
     host.setInsideHost(false);
@@ -61,7 +61,7 @@ TEST_F(InitObjects, OutsideTheHostConnectsAndPicksPatientAndEncounter)
     EXPECT_EQ(host.encounter()->prepareCalls(), QList<int>{1});
 }
 
-TEST_F(InitObjects, FailureIsReportedAndTheCountStays)
+TEST_F(InitObjectsTest, FailureIsReportedAndTheCountStays)
 {
     resetState();
     host.setSessionAvailable(false);
@@ -72,9 +72,9 @@ TEST_F(InitObjects, FailureIsReportedAndTheCountStays)
     EXPECT_FALSE(modShared::HostSession);
 }
 
-using CheckSecurity = SharedFixture;
+using CheckSecurityTest = SharedFixture;
 
-TEST_F(CheckSecurity, KeysAndParameterDecideTheMessage)
+TEST_F(CheckSecurityTest, KeysAndParameterDecideTheMessage)
 {
     struct Row
     {
@@ -106,7 +106,7 @@ TEST_F(CheckSecurity, KeysAndParameterDecideTheMessage)
     }
 }
 
-TEST_F(CheckSecurity, AFailedCallOrErrorReplyRefusesEditing)
+TEST_F(CheckSecurityTest, AFailedCallOrErrorReplyRefusesEditing)
 {
     // An empty reply may still grant editing by the key rules; a failed call never does.
     session().reply(chksec, argument(QString(), param), FakeReply::failure(QStringLiteral("link down")));
@@ -125,7 +125,7 @@ TEST_F(CheckSecurity, AFailedCallOrErrorReplyRefusesEditing)
     EXPECT_TRUE(modShared::SecurityMessage.contains(QStringLiteral("Unknown parameter")));
 }
 
-TEST_F(CheckSecurity, CanEditShowsTheRefusalAndVersionTextCarriesIt)
+TEST_F(CheckSecurityTest, CanEditShowsTheRefusalAndVersionTextCarriesIt)
 {
     EXPECT_TRUE(modShared::CanEdit(false)); // before any check
     modShared::LibraryVersion = {1, 2, 7, QStringLiteral("Problem List")};

@@ -1,4 +1,5 @@
 #include "VCptFixture.h"
+#include "VisitServicesLibrary.h"
 
 #include "Objects/tavVcpt/VCptClassIds.h"
 #include "Objects/tavVcpt/_tavVCPT.h"
@@ -8,19 +9,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-
-namespace {
-
-// The built library, its class registered by name as the host finds it.
-void registerVisitServicesControl()
-{
-    static std::shared_ptr<zv::com::ComponentLibrary> library =
-        zv::com::ComponentLibrary::load(QStringLiteral(ZV_KEPTAVVCPT_FILE));
-    for (const zv::com::LibraryClass &c : library->classes())
-        zv::com::ClassRegistry::instance().registerClass(c.clsid, c.progId, c.factory);
-}
-
-} // namespace
 
 // The library has its own copy of the shared services: everything is seen through the host.
 TEST_F(VCptFixture, TheHostCreatesTheControlByItsClassNameAndItFollowsTheContext)

@@ -3,6 +3,7 @@
 // refuse, fail or go away.
 
 #include "../SharedFixture.h"
+#include "VisitServicesLibrary.h"
 
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/tavVcpt/VCptClassIds.h"
@@ -39,14 +40,6 @@ using zv::testkit::waitFor;
 namespace {
 
 constexpr int ColDiagnosis = 3, ColVCptIen = 11;
-
-void registerVisitServicesControl()
-{
-    static std::shared_ptr<zv::com::ComponentLibrary> library =
-        zv::com::ComponentLibrary::load(QStringLiteral(ZV_KEPTAVVCPT_FILE));
-    for (const zv::com::LibraryClass &c : library->classes())
-        zv::com::ClassRegistry::instance().registerClass(c.clsid, c.progId, c.factory);
-}
 
 template <class T = QWidget>
 T *child(const QWidget &parent, const char *name)
