@@ -1,5 +1,6 @@
 #include "Objects/shared/modTKC.h"
 
+#include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
@@ -81,7 +82,9 @@ QString AddVisitPOV(const QString &IcdIEN, const QString &Narrative, const QStri
         fields[4] = Narrative;
         fields[13] = Extra;
         fields[14] = QString::number(HostEncounter->DiagnosisSaveValue());
-        const RpcReply save = RunRPCReply(QStringLiteral("TAVVPOV SET"), fields.join(caret));
+        // The narrative and codes come from grid cells the user may have filled: a "^" or a
+        // line break in them would shift the pieces the server reads.
+        const RpcReply save = RunRPCReply(QStringLiteral("TAVVPOV SET"), JoinArgumentPieces(fields, 15));
         // No reply is no save: the provider step does not run on a diagnosis that may not exist.
         if (save.failed) {
             setFailed(failed, true);

@@ -228,16 +228,21 @@ void tavVCPT::setProcedureFormOpeners(AddOpener Add, EditOpener Edit)
 
 void tavVCPT::loadDiagnosisNames(int Visit)
 {
-    const QString reply = RunRPCText(QStringLiteral("TAVVPOV GET"), QString::number(Visit));
-    QStringList entries;
+    const RpcReply got = RunRPCTextReply(QStringLiteral("TAVVPOV GET"), QString::number(Visit));
+    // No reply keeps the names of the same visit.
+    if (got.failed && Visit == m_loadedVisit)
+        return;
+    const QString &reply = got.text;
+    // As pairs: a name holding "|" or ";" would break the list's text form.
+    QList<std::pair<QString, QString>> entries;
     if (!reply.isEmpty() && !CheckRPCError(reply, QString())) {
         for (const VPovRecord &diagnosis : VPovRecord::fromReply(reply)) {
             // A diagnosis without an ICD IEN would name every service linked to none.
             if (!diagnosis.icdIen.isEmpty())
-                entries << QLatin1Char('#') + diagnosis.icdIen + QLatin1Char(';') + ProperCase(diagnosis.icdName);
+                entries.append({diagnosis.icdIen, ProperCase(diagnosis.icdName)});
         }
     }
-    fgData->setColValueList(ColDiagnosis, entries.join(QLatin1Char('|')));
+    fgData->setColValueTexts(ColDiagnosis, entries);
 }
 
 void tavVCPT::LoadGrid()
@@ -245,17 +250,30 @@ void tavVCPT::LoadGrid()
     if (m_bTerminated)
         return;
     try {
-        fgData->setRows(1);
-        UpdateControls();
         const int visit = HostEncounter ? HostEncounter->VisitIEN() : 0;
+        const int dfn = HostPatient ? HostPatient->DFN() : 0;
+        // A reload that gets no reply keeps the rows of the same visit: they are still on it,
+        // and an empty list would read as none. Another visit's rows never stay.
+        const bool sameVisit = visit != 0 && visit == m_loadedVisit && dfn == m_loadedDfn;
+        if (!sameVisit) {
+            fgData->setRows(1);
+            m_loadedVisit = m_loadedDfn = 0;
+        }
+        UpdateControls();
         if (visit == 0)
             return;
         SetStatus(QStringLiteral("Loading Visit CPT Data"));
         loadDiagnosisNames(visit);
-        const int dfn = HostPatient ? HostPatient->DFN() : 0;
-        const QString reply = RunRPCText(QStringLiteral("TAVVCPT GET"),
-                                         QStringLiteral("%1^100^%2").arg(dfn).arg(visit));
+        const RpcReply got = RunRPCTextReply(QStringLiteral("TAVVCPT GET"),
+                                             QStringLiteral("%1^100^%2").arg(dfn).arg(visit));
         SetStatus(QString());
+        if (got.failed)
+            return;
+        fgData->setRows(1);
+        m_loadedVisit = visit;
+        m_loadedDfn = dfn;
+        UpdateControls();
+        const QString &reply = got.text;
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
         fgData->setRedraw(false);

@@ -119,6 +119,8 @@ private:
     bool m_bObjectsHeld = false; // this control's count of the host objects
     modShared::GridSelection m_selection; // kept across a reload
     CodeSetFlags m_codeSetFlags;
+    int m_loadedVisit = 0; // the visit and patient whose services the grid shows
+    int m_loadedDfn = 0;
     AddOpener m_addForm = AddProcedureForm;
     EditOpener m_editForm = EditProcedureForm;
 

@@ -65,8 +65,10 @@ void tavVCPT::AddProcedure()
         bool principal = false;
         for (int row = 1; row < fgData->rows() && !principal; ++row)
             principal = fgData->textMatrix(row, ColPrim) == QLatin1String("Y");
-        // The list changes with the server's event for the patient, not here.
-        m_addForm(this, principal);
+        // The list changes with the server's event for the patient, not here. The opener is
+        // copied: the host may let the control go while the form is open.
+        const AddOpener open = m_addForm;
+        open(this, principal);
     } catch (...) {
         ReportError(module, QStringLiteral("AddProcedure"));
     }
@@ -77,7 +79,8 @@ void tavVCPT::EditProcedure()
     try {
         if (fgData->row() <= 0)
             return;
-        m_editForm(this, currentRecord(), m_codeSetFlags);
+        const EditOpener open = m_editForm;
+        open(this, currentRecord(), m_codeSetFlags);
     } catch (...) {
         ReportError(module, QStringLiteral("EditProcedure"));
     }

@@ -839,6 +839,22 @@ void Grid::setColValueList(int col, const QString &list)
     m_model->changedAll();
 }
 
+void Grid::setColValueTexts(int col, const QList<std::pair<QString, QString>> &entries)
+{
+    if (col < 0 || col >= cols())
+        return;
+    Col &c = m_model->cols[size_t(col)];
+    QStringList list;
+    c.valueTexts.clear();
+    for (const auto &[value, text] : entries) {
+        list << QLatin1Char('#') + value + QLatin1Char(';') + text;
+        if (!c.valueTexts.contains(value))
+            c.valueTexts.insert(value, text);
+    }
+    c.valueListText = list.join(QLatin1Char('|'));
+    m_model->changedAll();
+}
+
 QString Grid::displayText(int row, int col) const
 {
     if (col < 0 || col >= cols() || row < 0 || row >= rows())

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace zv::grid {
@@ -108,6 +109,9 @@ public:
     // texts that stand for themselves; the first entry of a value counts. "" removes it.
     QString colValueList(int col) const;
     void setColValueList(int col, const QString &list);
+    // The same from (value, text) pairs, for texts that may hold "|" or ";" themselves; the
+    // first pair of a value counts. colValueList() then gives the pairs in the list form.
+    void setColValueTexts(int col, const QList<std::pair<QString, QString>> &entries);
     // The text a cell shows (the header's for row 0).
     QString displayText(int row, int col) const;
     // Sets the widths of columns first..last to their contents and header.

@@ -97,6 +97,17 @@ TEST_F(VisitData, AFailedCallIsNeverASave)
     EXPECT_TRUE(failed);
 }
 
+TEST_F(VisitData, CaretsAndLineBreaksInTheDiagnosisPiecesNeverShiftTheSaveArgument)
+{
+    // Carets go, line breaks become blanks: the fifteen pieces stay where the server reads them.
+    session().reply(pov, com::Variant(QStringLiteral("^77^`250^12^DiabetesType 2 ^^^^^^^^^3071125^3")),
+                    FakeReply::text(QStringLiteral("501")));
+    session().reply(prv, com::Variant(primary), FakeReply::text(QStringLiteral("1")));
+    EXPECT_EQ(modTKC::AddVisitPOV(QStringLiteral("25^0"), QStringLiteral("Diabetes^Type\r2\n"), QStringLiteral("30711^25")),
+              QStringLiteral("501"));
+    EXPECT_EQ(session().callsOf(pov).size(), 1);
+}
+
 TEST(ProblemIds, SplitAndCompare)
 {
     QString prefix, number;

@@ -88,6 +88,22 @@ TEST_F(GridFixture, WritingACellOfALoadedRowReplacesOnlyThatCell)
     EXPECT_EQ(grid->textMatrix(1, 2), ""); // an emptied cell does not fall back to the reply
 }
 
+TEST_F(GridFixture, ValueTextsGivenAsPairsShowWholeWhateverTheyHold)
+{
+    grid->setCols(1);
+    grid->addRow({QStringLiteral("77")});
+    grid->addRow({QStringLiteral("78")});
+    grid->setColValueTexts(0, {{QStringLiteral("77"), QStringLiteral("Fracture | Left; Closed")},
+                               {QStringLiteral("78"), QStringLiteral("#80;Chest Pain")},
+                               {QStringLiteral("77"), QStringLiteral("Second Of 77")}});
+    EXPECT_EQ(grid->displayText(1, 0), "Fracture | Left; Closed");
+    EXPECT_EQ(grid->displayText(2, 0), "#80;Chest Pain");
+    EXPECT_EQ(grid->textMatrix(1, 0), "77");
+    EXPECT_EQ(grid->colValueList(0), "#77;Fracture | Left; Closed|#78;#80;Chest Pain|#77;Second Of 77");
+    grid->setColValueTexts(0, {});
+    EXPECT_EQ(grid->displayText(1, 0), "77");
+}
+
 TEST_F(GridFixture, AColumnValueListShowsTheTextOfAListedValueAndKeepsTheValue)
 {
     grid->setCols(2);

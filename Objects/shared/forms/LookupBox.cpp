@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -49,11 +50,19 @@ bool LookupBox::eventFilter(QObject *watched, QEvent *event)
             if (m_button)
                 m_button->setDefault(true);
         } else if (m_tag.isEmpty() && !m_edit->text().isEmpty()
-                   && (!m_cancel || QApplication::focusWidget() != m_cancel)) {
+                   && (!m_cancel || QApplication::focusWidget() != m_cancel) && !pressingOwnButton(event)) {
             lookupAfterLeaving();
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool LookupBox::pressingOwnButton(const QEvent *event) const
+{
+    // The press on "..." is followed by its click, which runs the lookup; looking up on
+    // leaving as well would show it twice (a second time after the first was cancelled).
+    return m_button && QApplication::focusWidget() == m_button
+        && static_cast<const QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
 }
 
 void LookupBox::lookupAfterLeaving()

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QEvent;
 class QLineEdit;
 class QPushButton;
 
@@ -15,7 +16,7 @@ namespace modShared {
 // it (its tag, empty when none is chosen), and the "..." button that runs the lookup. A change
 // of the text clears the tag, so set() writes the text first. Typing or entering the box makes
 // "..." the default button; leaving it with text but no tag runs the lookup, unless the focus
-// goes to Cancel.
+// goes to Cancel or to a mouse press on "..." (its click runs the lookup).
 class LookupBox : public QObject
 {
     Q_OBJECT
@@ -34,6 +35,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool pressingOwnButton(const QEvent *event) const;
     void lookupAfterLeaving();
 
     QPointer<QLineEdit> m_edit;

@@ -431,7 +431,10 @@ void frmAddProcedure::LoadDX()
             auto *item = new QListWidgetItem(ProperCase(record.icdName), lstDx);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setData(Qt::UserRole, qint64(ToLongDefault(record.icdIen, 0)));
-            const bool checked = !m_sDx.isEmpty() && EqualsNoCase(m_sDx, item->text());
+            // The grid's Diagnosis cell holds the diagnosis's ICD IEN, or its name where the
+            // server sent no IEN.
+            const bool checked = !m_sDx.isEmpty()
+                && (EqualsNoCase(m_sDx, item->text()) || (!record.icdIen.isEmpty() && m_sDx == record.icdIen));
             item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
         }
     } catch (...) {

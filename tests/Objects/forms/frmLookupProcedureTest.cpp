@@ -89,6 +89,24 @@ TEST_F(ProcedureLookup, AnErrorReplyIsShownAndNothingCanBeChosen)
     EXPECT_FALSE(form.RunQuery(QStringLiteral("zzz"), false));
 }
 
+TEST_F(ProcedureLookup, ASearchThatGetsNoReplySaysSoAndNeverThatNothingWasFound)
+{
+    session().setServerNow(oleDate(2026, 12, 15));
+    // No table entry: every search fails as a call.
+    prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: TAVVCPT CPTLKUP"), QStringLiteral("System Error"));
+    prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: TAVVCPT CPTLKUP"), QStringLiteral("System Error"));
+    frmLookupProcedure form;
+    prompts.onForm(QStringLiteral("frmLookupProcedure"), [&](QDialog &dialog) {
+        EXPECT_EQ(form.fgLookup->rows(), 1);
+        form.txtSearch->setText(QStringLiteral("hip"));
+        click(dialog, "cmdSearch");
+        EXPECT_EQ(form.fgLookup->rows(), 1);
+        click(dialog, "cmdCancel");
+    });
+    EXPECT_FALSE(form.RunQuery(QStringLiteral("knee"), false));
+    EXPECT_FALSE(prompts.messages().join(QLatin1Char('|')).contains(QLatin1String("Search found no matches.")));
+}
+
 TEST_F(ProcedureLookup, ChoosingTheCptOptionInTheWindowSearchesByCodeAndKeepsIt)
 {
     session().setServerNow(oleDate(2026, 12, 15));

@@ -75,6 +75,17 @@ TEST_F(VisitServices, TheDiagnosisColumnNamesTheVisitsDiagnosesByTheirIcdIen)
     EXPECT_EQ(grid.displayText(rowOf("7004"), tavVCPT::ColDiagnosis), "");
 }
 
+TEST_F(VisitServices, DiagnosisNamesHoldingTheValueListsSeparatorsShowWhole)
+{
+    diagnoses.diagnoses << zv::testkit::DiagnosisAnswers::record({{1, "10"}, {6, "FRACTURE|LEFT; CLOSED"}, {17, "89"}});
+    server.services << service("7004", "99214", "OFFICE VISIT", "", "", {{7, "89"}});
+    makeControl();
+    EXPECT_EQ(control->fgData->displayText(rowOf("7004"), tavVCPT::ColDiagnosis),
+              modShared::ProperCase(QStringLiteral("FRACTURE|LEFT; CLOSED")));
+    EXPECT_EQ(control->fgData->displayText(rowOf("7001"), tavVCPT::ColDiagnosis), "Hypertension Nos");
+    EXPECT_EQ(control->fgData->textMatrix(rowOf("7004"), tavVCPT::ColDiagnosis), "89");
+}
+
 TEST_F(VisitServices, ErrorRepliesAndFailuresOfEitherListAreShown)
 {
     struct Row
