@@ -1,6 +1,8 @@
 #include "Objects/tavPatientED/tavPatEd.h"
 
 #include "Objects/shared/GridColumn.h"
+#include "Objects/shared/GridRedrawPause.h"
+#include "Objects/shared/GridRowCommands.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/frmLookupEd2.h"
@@ -10,10 +12,7 @@
 #include "platform/ui/Guard.h"
 
 #include <QAction>
-#include <QCursor>
-#include <QDialog>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -167,35 +166,31 @@ tavPatEd::tavPatEd(QWidget *parent)
     connect(cmdWebRef, &QToolButton::clicked, this, guarded([this](bool) { mnuWebRef_Click(); }));
     connect(mnuWebRef, &QAction::triggered, this, guarded([this](bool) { mnuWebRef_Click(); }));
     connect(mnuVisitDetail, &QAction::triggered, this, guarded([this](bool) { mnuVisitDetail_Click(); }));
-    connect(fgData, &zv::grid::Grid::cellDoubleClicked, this, guarded([this](int, int) { fgData_DblClick(); }));
     connect(fgData, &zv::grid::Grid::currentCellChanged, this, guarded([this](int, int) { UpdateControls(); }));
     connect(fgData, &zv::grid::Grid::afterSort, this, guarded([this](int col, zv::grid::SortOrder order) {
                 m_selection.setUserSort(col, order);
                 UpdateControls();
             }));
-    connect(fgData, &zv::grid::Grid::mouseReleased, this,
-            guarded([this](Qt::MouseButton button, int row, int) { fgData_MouseUp(button, row); }));
     connect(fgData, &zv::grid::Grid::mouseMoved, this, [this](int row, int col) {
         try {
             fgData_MouseMove(row, col);
         } catch (...) {
         }
     });
-    fgData->installEventFilter(this);
+    auto *rowCommands = new GridRowCommands(fgData, tavPatEdModule);
+    rowCommands->setEdit([this] { fgData_DblClick(); });
+    rowCommands->setContextMenu(mnuContextPopup, [this] { UpdateControls(); });
 }
 
 tavPatEd::~tavPatEd()
 {
-    try {
-        Terminate();
-    } catch (...) {
-    }
+    Terminate();
 }
 
 void tavPatEd::Initialize()
 {
     try {
-        InitObjects(true);
+        m_life.holdObjects();
         CheckSecurity(QStringLiteral("TAV DISABLE PAT EDU EDITING"), QString());
         AppIcon->setToolTip(VersionText());
         SetupData();
@@ -204,19 +199,7 @@ void tavPatEd::Initialize()
     } catch (...) {
         ReportError(tavPatEdModule, QStringLiteral("UserControl_Initialize"));
     }
-    // The host's context objects tell their listeners of changes; one without events has none.
-    m_patientSink = std::make_shared<PatientSink<tavPatEd>>(this);
-    m_encounterSink = std::make_shared<EncounterSink<tavPatEd>>(this);
-    try {
-        if (HostPatient)
-            m_patientEvents.connect(HostPatient, m_patientSink);
-    } catch (...) {
-    }
-    try {
-        if (HostEncounter)
-            m_encounterEvents.connect(HostEncounter, m_encounterSink);
-    } catch (...) {
-    }
+    m_life.connectContext();
 }
 
 void tavPatEd::SetupData()
@@ -241,7 +224,7 @@ void tavPatEd::setHideButtons(bool Value)
 
 void tavPatEd::Show()
 {
-    if (m_bTerminated)
+    if (m_life.isTerminated())
         return;
     m_bShown = true;
     try {
@@ -255,7 +238,7 @@ void tavPatEd::Show()
 
 void tavPatEd::PatientCommitted()
 {
-    if (!m_bShown || m_bTerminated)
+    if (!m_bShown || m_life.isTerminated())
         return;
     try {
         m_patientEvent.follow(HostPatient ? HostPatient->DFN() : 0);
@@ -267,13 +250,13 @@ void tavPatEd::PatientCommitted()
 
 void tavPatEd::EncounterCommitted()
 {
-    if (m_bShown && !m_bTerminated)
+    if (m_bShown && !m_life.isTerminated())
         ColorVisitRows();
 }
 
 void tavPatEd::EventCallback(const QString &EventType, const QString &)
 {
-    if (m_bTerminated)
+    if (m_life.isTerminated())
         return;
     if (m_patientEvent.isName(EventType) || IsRefreshEvent(EventType))
         RefreshGrid();
@@ -292,8 +275,8 @@ void tavPatEd::LoadEd()
         SetStatus(QString());
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
-        fgData->setRedraw(false);
-        try {
+        {
+            GridRedrawPause pause(*fgData);
             for (const QString &record : ReplyRecords(reply)) {
                 const QStringList fields = SplitMin(record, caret, 23);
                 QStringList cells;
@@ -307,11 +290,7 @@ void tavPatEd::LoadEd()
             fgData->setRow(0);
             fgData->setCol(0);
             fgData->sort(ColVisitDate, zv::grid::SortOrder::GenericDescending);
-        } catch (...) {
-            fgData->setRedraw(true);
-            throw;
         }
-        fgData->setRedraw(true);
         UpdateControls();
         ColorVisitRows();
     } catch (...) {
@@ -369,19 +348,6 @@ void tavPatEd::fgData_DblClick()
         mnuCmd_Click(1);
 }
 
-void tavPatEd::fgData_MouseUp(Qt::MouseButton Button, int Row)
-{
-    if (Button != Qt::RightButton)
-        return;
-    try {
-        fgData->setRow(Row > 0 ? Row : -1);
-        UpdateControls();
-        mnuContextPopup->popup(QCursor::pos());
-    } catch (...) {
-        ReportError(tavPatEdModule, QStringLiteral("fgData_MouseUp"));
-    }
-}
-
 void tavPatEd::fgData_MouseMove(int Row, int Col)
 {
     if (Row <= 0 || Col < 0)
@@ -396,18 +362,6 @@ void tavPatEd::fgData_MouseMove(int Row, int Col)
     m_lTipRow = Row;
     m_lTipCol = Col;
     fgData->setToolTip(diagnosis);
-}
-
-bool tavPatEd::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == fgData && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            zv::ui::guard([this] { fgData_DblClick(); });
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void tavPatEd::resizeEvent(QResizeEvent *event)
@@ -440,31 +394,20 @@ void tavPatEd::layoutControls()
 
 void tavPatEd::Terminate()
 {
-    if (m_bTerminated)
+    if (!m_life.markTerminated())
         return;
-    m_bTerminated = true;
     m_bShown = false;
     // Every name this control registered goes, so the session holds nothing of it.
     m_events.removeAll();
-    try {
-        m_patientEvents.disconnect();
-    } catch (...) {
-    }
-    try {
-        m_encounterEvents.disconnect();
-    } catch (...) {
-    }
+    m_life.disconnectContext();
     // Only this control's own forms close; another control's stay with it. They go while
     // the host objects are still held, since a closing selector stores its parameters.
-    for (const QPointer<QDialog> &form : std::exchange(m_forms, {})) {
-        if (form)
-            form->reject();
-    }
-    delete m_selector.data();
+    m_forms.closeAll();
     try {
-        ReleaseObjects();
+        delete m_selector.data();
     } catch (...) {
     }
+    m_life.releaseObjects();
 }
 
 } // namespace KepTavPatientED

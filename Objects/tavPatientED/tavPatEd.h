@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Objects/shared/ContextEventNames.h"
-#include "Objects/shared/ControlSinks.h"
+#include "Objects/shared/ControlLifecycle.h"
 #include "Objects/shared/EventRegistrations.h"
 #include "Objects/shared/GridSelection.h"
+#include "Objects/shared/OpenForms.h"
 #include "Objects/tavPatientED/frmLookupEd.h"
-#include "platform/com/EventConnection.h"
 
 #include <QList>
 #include <QPointer>
@@ -94,12 +94,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void SetupData();
     void fgData_DblClick();
-    void fgData_MouseUp(Qt::MouseButton Button, int Row);
     void fgData_MouseMove(int Row, int Col);
     void layoutControls();
     QString cell(int Col) const;
@@ -109,27 +107,20 @@ private:
     void QuickSave(frmLookupEd &Selector);
     void Edit();
     void Delete();
-    // Runs a form modally: its result, or -1 when the control went away meanwhile (the
-    // form with it).
-    int runForm(QDialog &Form);
 
     bool m_bHideButtons = false;
     bool m_bRequireCACKey = false;
     bool m_bShown = false;
-    bool m_bTerminated = false;
     qint16 m_iLastLookupOpt = 0;
     modShared::GridSelection m_selection; // kept across a reload
     int m_lTipRow = 0;
     int m_lTipCol = 0;
 
+    modShared::ControlLifecycle<tavPatEd> m_life{this};
     std::shared_ptr<modShared::SessionSink<tavPatEd>> m_sessionSink;
     modShared::EventRegistrations m_events;
     modShared::ContextEventNames m_patientEvent; // "TKC.<DFN>.PED", for DFN 0 too
-    std::shared_ptr<modShared::PatientSink<tavPatEd>> m_patientSink;
-    std::shared_ptr<modShared::EncounterSink<tavPatEd>> m_encounterSink;
-    zv::com::EventConnection m_patientEvents;
-    zv::com::EventConnection m_encounterEvents;
-    QList<QPointer<QDialog>> m_forms; // the forms this control opened and still shows
+    modShared::OpenForms m_forms; // closed first opened first
     QPointer<frmLookupEd> m_selector;
 };
 

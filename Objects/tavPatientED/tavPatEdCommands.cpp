@@ -34,19 +34,6 @@ constexpr int ProcedureLink = 0, DiagnosisLink = 2, TopicLink = 4;
 
 } // namespace
 
-int tavPatEd::runForm(QDialog &Form)
-{
-    QPointer<tavPatEd> self(this);
-    QPointer<QDialog> form(&Form);
-    m_forms << form;
-    const int result = zv::ui::runModal(Form);
-    // The host may have let the control go while the form was open; then the form went too.
-    if (!self || !form)
-        return -1;
-    m_forms.removeAll(form);
-    return m_bTerminated ? -1 : result;
-}
-
 void tavPatEd::mnuCmd_Click(int Index)
 {
     if (!CanEdit(false))
@@ -77,7 +64,7 @@ void tavPatEd::Add()
         selector->m_bRequireCACKey = m_bRequireCACKey;
         selector->m_iLookupOpt = m_iLastLookupOpt;
         selector->m_bHidePickList = !(HostEncounter && HostEncounter->Prepare(12));
-        const int chosen = runForm(*selector);
+        const int chosen = m_forms.run(*selector);
         if (chosen < 0)
             return;
         // Cancel, and the close box, which is Cancel too.
@@ -99,7 +86,7 @@ void tavPatEd::Add()
         form->m_sEDTien = selector->m_sRecId;
         delete selector.data();
         form->m_bRequireCACKey = m_bRequireCACKey;
-        if (runForm(*form) < 0)
+        if (m_forms.run(*form) < 0)
             return;
         const bool added = form->m_bAdded;
         delete form.data();
@@ -195,7 +182,7 @@ void tavPatEd::Edit()
         else
             form->optType[0]->setChecked(true);
         form->fraHistorical->setEnabled(false);
-        if (runForm(*form) < 0)
+        if (m_forms.run(*form) < 0)
             return;
         const bool added = form->m_bAdded;
         delete form.data();
@@ -269,7 +256,7 @@ void tavPatEd::mnuWebRef_Click()
             QPointer<frmWebSearch> search = new frmWebSearch(this);
             search->LinkType = TopicLink;
             search->txtSearch->clear();
-            if (runForm(*search) >= 0)
+            if (m_forms.run(*search) >= 0)
                 delete search.data();
             return;
         }
@@ -292,7 +279,7 @@ void tavPatEd::mnuWebRef_Click()
         browser->ItemIEN = ien;
         browser->LinkType = type;
         browser->ItemName = name;
-        if (runForm(*browser) >= 0)
+        if (m_forms.run(*browser) >= 0)
             delete browser.data();
     } catch (...) {
         ReportError(tavPatEdModule, QStringLiteral("mnuWebRef_Click"));

@@ -7,7 +7,7 @@
 #include "Objects/shared/forms/LookupBox.h"
 #include "Objects/shared/forms/frmLookupPov.h"
 #include "Objects/tavProblem/EntryBoxes.h"
-#include "Objects/tavProblem/OpenForms.h"
+#include "Objects/shared/OpenForms.h"
 #include "Objects/tavProblem/ProblemSaveArgs.h"
 #include "Objects/tavProblem/UpDown.h"
 #include "Objects/tavProblem/frmAddNote.h"

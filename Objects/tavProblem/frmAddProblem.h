@@ -18,11 +18,11 @@ namespace modShared {
 class HostedDate;
 class LookupBox;
 class frmLookupPov;
+class OpenForms;
 } // namespace modShared
 
 namespace KepTavProblem {
 
-class OpenForms;
 class UpDown;
 
 // "Problem Maintenance": adds a problem to the patient's list or changes one, with its notes.
@@ -35,7 +35,7 @@ class frmAddProblem : public QDialog
 public:
     // Forms this one opens (the diagnosis lookup, the note form) are added to Forms, so the
     // control that opened it can close them all.
-    explicit frmAddProblem(QWidget *parent = nullptr, OpenForms *Forms = nullptr);
+    explicit frmAddProblem(QWidget *parent = nullptr, modShared::OpenForms *Forms = nullptr);
     ~frmAddProblem() override;
 
     // The Save command's steps on the loaded form.
@@ -103,7 +103,7 @@ private:
     QString serverToday() const;
     bool isNewProblem() const;
 
-    OpenForms *m_forms = nullptr;
+    modShared::OpenForms *m_forms = nullptr;
     modShared::LookupBox *m_icd = nullptr;
     QPointer<modShared::frmLookupPov> m_lookup;
     bool m_bActivated = false;

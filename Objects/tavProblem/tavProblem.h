@@ -3,7 +3,7 @@
 #include "Objects/shared/ContextEventNames.h"
 #include "Objects/shared/ControlSinks.h"
 #include "Objects/shared/EventRegistrations.h"
-#include "Objects/tavProblem/OpenForms.h"
+#include "Objects/shared/OpenForms.h"
 #include "Objects/tavProblem/ProblemOrder.h"
 #include "common/host/ILYS_SessionEvents.h"
 #include "platform/com/EventConnection.h"
@@ -117,7 +117,7 @@ private:
     modShared::ContextEventNames m_patientEvent; // "TKC.<DFN>.PRB"
     zv::com::EventConnection m_patientEvents;
     zv::com::EventConnection m_encounterEvents;
-    OpenForms m_forms;
+    modShared::OpenForms m_forms{modShared::OpenForms::LastOpenedFirst};
     std::vector<ProblemSortKey> m_keys;
     Qt::KeyboardModifiers m_mouseModifiers; // of the last mouse release on the grid
     bool m_bInitialized = false;

@@ -2,23 +2,20 @@
 
 #include "Objects/shared/VPovRecord.h"
 #include "Objects/shared/GridColumn.h"
+#include "Objects/shared/GridRedrawPause.h"
+#include "Objects/shared/GridRowCommands.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/FormText.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
 
 #include <QAction>
-#include <QCursor>
-#include <QDialog>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
-
-#include <utility>
 
 namespace KepTavVPOV {
 
@@ -138,37 +135,31 @@ tavVPOV::tavVPOV(QWidget *parent)
             connect(mnuCmd[i], &QAction::triggered, this, guarded([this, i](bool) { mnuCmd_Click(i); }));
     }
     connect(cmdInfo, &QToolButton::clicked, this, guarded([this](bool) { cmdInfo_Click(); }));
-    connect(fgData, &zv::grid::Grid::cellDoubleClicked, this, guarded([this](int, int) { editIfEnabled(); }));
     connect(fgData, &zv::grid::Grid::currentCellChanged, this, guarded([this](int, int) { UpdateControls(); }));
     connect(fgData, &zv::grid::Grid::afterSort, this, guarded([this](int col, zv::grid::SortOrder order) {
                 m_selection.setUserSort(col, order);
                 UpdateControls();
             }));
-    connect(fgData, &zv::grid::Grid::mouseReleased, this,
-            guarded([this](Qt::MouseButton button, int row, int) { fgData_MouseUp(button, row); }));
     connect(fgData, &zv::grid::Grid::mouseMoved, this, [this](int row, int col) {
         try {
             fgData_MouseMove(row, col);
         } catch (...) {
         }
     });
-    fgData->installEventFilter(this);
+    auto *rowCommands = new GridRowCommands(fgData, tavVPOVModule);
+    rowCommands->setEdit([this] { editIfEnabled(); });
+    rowCommands->setContextMenu(mnuContextPopup, [this] { UpdateControls(); });
 }
 
 tavVPOV::~tavVPOV()
 {
-    try {
-        Terminate();
-    } catch (...) {
-    }
+    Terminate();
 }
 
 void tavVPOV::Initialize()
 {
-    m_patientSink = std::make_shared<PatientSink<tavVPOV>>(this);
-    m_encounterSink = std::make_shared<EncounterSink<tavVPOV>>(this);
     try {
-        InitObjects(true);
+        m_life.holdObjects();
         CheckSecurity(QStringLiteral("TAV DISABLE POV EDITING"), QStringLiteral("TAVZ VPOV EDIT"));
         AppIcon->setToolTip(VersionText());
         SetupGrid();
@@ -177,17 +168,7 @@ void tavVPOV::Initialize()
     } catch (...) {
         ReportError(tavVPOVModule, QStringLiteral("UserControl_Initialize"));
     }
-    // The host's context objects tell their listeners of changes; one without events has none.
-    try {
-        if (HostPatient)
-            m_patientEvents.connect(HostPatient, m_patientSink);
-    } catch (...) {
-    }
-    try {
-        if (HostEncounter)
-            m_encounterEvents.connect(HostEncounter, m_encounterSink);
-    } catch (...) {
-    }
+    m_life.connectContext();
 }
 
 void tavVPOV::SetupGrid()
@@ -201,7 +182,7 @@ void tavVPOV::SetupGrid()
 
 void tavVPOV::Show()
 {
-    if (m_bTerminated)
+    if (m_life.isTerminated())
         return;
     try {
         m_events.add(RefreshEvent);
@@ -252,8 +233,8 @@ void tavVPOV::LoadGrid()
         SetStatus(QString());
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
-        fgData->setRedraw(false);
-        try {
+        {
+            GridRedrawPause pause(*fgData);
             int number = 0;
             for (const VPovRecord &record : VPovRecord::fromReply(reply)) {
                 const int row = fgData->addRow(rowCells(record, ++number));
@@ -263,11 +244,7 @@ void tavVPOV::LoadGrid()
             fgData->autoSize(ColNumber, ColRevisit);
             fgData->sort(ColPriority, zv::grid::SortOrder::GenericAscending);
             fgData->setRow(-1);
-        } catch (...) {
-            fgData->setRedraw(true);
-            throw;
         }
-        fgData->setRedraw(true);
         UpdateControls();
     } catch (...) {
         ReportError(tavVPOVModule, QStringLiteral("LoadGrid"));
@@ -282,7 +259,7 @@ QString tavVPOV::cell(int Col) const
 
 void tavVPOV::UpdateControls()
 {
-    if (m_bTerminated)
+    if (m_life.isTerminated())
         return;
     const bool addAllowed = HostPatient && HostPatient->DFN() > 0 && CanEdit(true);
     mnuCmd[CmdAdd]->setEnabled(addAllowed && HostEncounter && HostEncounter->Prepare(12));
@@ -305,13 +282,13 @@ void tavVPOV::UpdateControls()
 
 void tavVPOV::PatientCommitted()
 {
-    if (!m_bTerminated)
+    if (!m_life.isTerminated())
         UpdateControls();
 }
 
 void tavVPOV::EncounterCommitted()
 {
-    if (m_bTerminated)
+    if (m_life.isTerminated())
         return;
     try {
         RegisterEvents();
@@ -336,7 +313,7 @@ void tavVPOV::EncounterCommitted()
 
 void tavVPOV::EventCallback(const QString &EventType, const QString &EventStub)
 {
-    if (m_bTerminated)
+    if (m_life.isTerminated())
         return;
     try {
         if (EventType == notifyEvent) {
@@ -382,34 +359,9 @@ void tavVPOV::editIfEnabled()
         mnuCmd_Click(CmdEdit);
 }
 
-void tavVPOV::fgData_MouseUp(Qt::MouseButton Button, int Row)
-{
-    if (Button != Qt::RightButton)
-        return;
-    try {
-        fgData->setRow(Row > 0 ? Row : -1);
-        UpdateControls();
-        mnuContextPopup->popup(QCursor::pos());
-    } catch (...) {
-        ReportError(tavVPOVModule, QStringLiteral("fgData_MouseUp"));
-    }
-}
-
 void tavVPOV::fgData_MouseMove(int Row, int Col)
 {
     fgData->setToolTip(Row > 0 && Col > 0 ? fgData->textMatrix(Row, Col) : QString());
-}
-
-bool tavVPOV::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == fgData && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            zv::ui::guard([this] { editIfEnabled(); });
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void tavVPOV::resizeEvent(QResizeEvent *event)
@@ -444,32 +396,15 @@ void tavVPOV::layoutControls()
 
 void tavVPOV::Terminate()
 {
-    if (m_bTerminated)
+    if (!m_life.markTerminated())
         return;
-    m_bTerminated = true;
     // Every name this control registered goes, "NOTIFY.VPOV" and "REFRESH" too, so the
     // session holds nothing of a control that is gone.
     m_events.removeAll();
-    try {
-        m_patientEvents.disconnect();
-    } catch (...) {
-    }
-    try {
-        m_encounterEvents.disconnect();
-    } catch (...) {
-    }
+    m_life.disconnectContext();
     // Only this control's own forms close; another control's stay with it.
-    for (const QPointer<QDialog> &form : std::exchange(m_forms, {})) {
-        try {
-            if (form)
-                form->reject();
-        } catch (...) {
-        }
-    }
-    try {
-        ReleaseObjects();
-    } catch (...) {
-    }
+    m_forms.closeAll();
+    m_life.releaseObjects();
 }
 
 } // namespace KepTavVPOV

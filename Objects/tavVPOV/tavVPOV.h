@@ -1,13 +1,12 @@
 #pragma once
 
 #include "Objects/shared/ContextEventNames.h"
-#include "Objects/shared/ControlSinks.h"
+#include "Objects/shared/ControlLifecycle.h"
 #include "Objects/shared/EventRegistrations.h"
 #include "Objects/shared/GridSelection.h"
-#include "platform/com/EventConnection.h"
+#include "Objects/shared/OpenForms.h"
 
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -92,13 +91,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void SetupGrid();
     void ActivateInHost();
     void editIfEnabled();
-    void fgData_MouseUp(Qt::MouseButton Button, int Row);
     void fgData_MouseMove(int Row, int Col);
     void layoutControls();
     QString cell(int Col) const;
@@ -109,22 +106,18 @@ private:
     void Delete();
     void AddToProblemList();
     void DocumentEducation();
-    // Runs a form modally: its result, or -1 when the control went away meanwhile.
-    int runForm(QDialog &Form);
+    // Opens frmAddPov on a diagnosis, new when VpovIen is "".
+    void runPovForm(QString Narrative, QString Icd, QString VpovIen, QString IcdIen, bool Primary);
 
     bool m_bHideButtons = false;
-    bool m_bTerminated = false;
     modShared::GridSelection m_selection; // kept across a reload
 
+    modShared::ControlLifecycle<tavVPOV> m_life{this};
     std::shared_ptr<modShared::SessionSink<tavVPOV>> m_sessionSink;
     modShared::EventRegistrations m_events;
     modShared::ContextEventNames m_visitEvent;   // "VISIT.<visit>.POV"
     modShared::ContextEventNames m_patientEvent; // "TKC.<DFN>.VST"
-    std::shared_ptr<modShared::PatientSink<tavVPOV>> m_patientSink;
-    std::shared_ptr<modShared::EncounterSink<tavVPOV>> m_encounterSink;
-    zv::com::EventConnection m_patientEvents;
-    zv::com::EventConnection m_encounterEvents;
-    QList<QPointer<QDialog>> m_forms; // the forms this control opened and still shows
+    modShared::OpenForms m_forms; // closed first opened first
 };
 
 } // namespace KepTavVPOV

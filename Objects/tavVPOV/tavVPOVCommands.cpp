@@ -5,14 +5,13 @@
 
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/modTKCDiagnoses.h"
-#include "Objects/shared/forms/frmBrowser.h"
-#include "Objects/shared/forms/frmWebSearch.h"
+#include "Objects/shared/forms/WebReferenceForm.h"
 #include "Objects/tavVPOV/frmAddIcdEd.h"
 #include "Objects/tavVPOV/frmAddPov.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Prompts.h"
 
-#include <QLineEdit>
+#include <QPointer>
 
 namespace KepTavVPOV {
 
@@ -24,22 +23,9 @@ constexpr int DiagnosisLink = 2;
 
 } // namespace
 
-int tavVPOV::runForm(QDialog &Form)
-{
-    QPointer<tavVPOV> self(this);
-    QPointer<QDialog> form(&Form);
-    m_forms << form;
-    const int result = zv::ui::runModal(Form);
-    // The host may have let the control go while the form was open.
-    if (!self || !form)
-        return -1;
-    m_forms.removeAll(form);
-    return m_bTerminated ? -1 : result;
-}
-
 void tavVPOV::mnuCmd_Click(int Index)
 {
-    if (m_bTerminated)
+    if (m_life.isTerminated())
         return;
     try {
         switch (Index) {
@@ -81,35 +67,24 @@ void tavVPOV::Add()
             break;
         }
     }
-    QString narrative, icd, vpov, icdIen;
-    bool autoAdd = false;
-    QPointer<frmAddPov> form = new frmAddPov(this);
-    m_forms << QPointer<QDialog>(form.data());
-    QPointer<tavVPOV> self(this);
-    form->Execute(narrative, icd, vpov, icdIen, autoAdd, bPrim);
-    if (!self)
-        return;
-    m_forms.removeAll(QPointer<QDialog>(form.data()));
-    delete form.data();
+    runPovForm(QString(), QString(), QString(), QString(), bPrim);
 }
 
 void tavVPOV::Edit()
 {
     if (fgData->row() <= 0)
         return;
-    QString narrative = cell(ColNarrative);
-    QString icd = cell(ColIcd) + QStringLiteral(" - ") + cell(ColIcdName);
-    QString vpov = cell(ColVpovIen);
-    QString icdIen = cell(ColIcdIen);
+    runPovForm(cell(ColNarrative), cell(ColIcd) + QStringLiteral(" - ") + cell(ColIcdName), cell(ColVpovIen),
+               cell(ColIcdIen), cell(ColPriority) == QLatin1String("Primary"));
+}
+
+void tavVPOV::runPovForm(QString Narrative, QString Icd, QString VpovIen, QString IcdIen, bool Primary)
+{
     bool autoAdd = false;
-    bool bPrim = cell(ColPriority) == QLatin1String("Primary");
     QPointer<frmAddPov> form = new frmAddPov(this);
-    m_forms << QPointer<QDialog>(form.data());
-    QPointer<tavVPOV> self(this);
-    form->Execute(narrative, icd, vpov, icdIen, autoAdd, bPrim);
-    if (!self)
+    // The form runs itself; the list of this control's forms holds it meanwhile.
+    if (!m_forms.whileOpen(*form, [&] { form->Execute(Narrative, Icd, VpovIen, IcdIen, autoAdd, Primary); }))
         return;
-    m_forms.removeAll(QPointer<QDialog>(form.data()));
     delete form.data();
 }
 
@@ -135,56 +110,29 @@ void tavVPOV::DocumentEducation()
     QPointer<frmAddIcdEd> form = new frmAddIcdEd(this);
     form->Form_Load();
     form->setIcd(cell(ColIcd) + QStringLiteral(" - ") + cell(ColIcdName), cell(ColIcdIen));
-    if (runForm(*form) < 0)
+    if (m_forms.run(*form) < 0)
         return;
     delete form.data();
 }
 
 void tavVPOV::cmdInfo_Click()
 {
-    if (m_bTerminated)
+    if (m_life.isTerminated())
         return;
+    std::optional<WebReference> item;
+    if (fgData->row() > 0)
+        item = WebReference{.searchText = cell(ColNarrative), .itemIen = cell(ColIcdIen), .linkType = DiagnosisLink,
+                            .itemName = cell(ColIcd) + QStringLiteral(" - ") + cell(ColIcdName)};
     // Each step that fails is skipped; the next still runs.
-    if (fgData->row() > 0) {
-        QPointer<frmBrowser> browser;
-        try {
-            browser = new frmBrowser(this);
-        } catch (...) {
-        }
-        if (!browser)
-            return;
-        try {
-            browser->SearchText = cell(ColNarrative);
-            browser->ItemIEN = cell(ColIcdIen);
-            browser->LinkType = DiagnosisLink;
-            browser->ItemName = cell(ColIcd) + QStringLiteral(" - ") + cell(ColIcdName);
-        } catch (...) {
-        }
-        try {
-            if (runForm(*browser) < 0)
-                return;
-        } catch (...) {
-        }
-        delete browser.data();
-        return;
-    }
-    QPointer<frmWebSearch> search;
-    try {
-        search = new frmWebSearch(this);
-    } catch (...) {
-    }
-    if (!search)
+    QPointer<QDialog> form = WebReferenceForm(this, item);
+    if (!form)
         return;
     try {
-        search->txtSearch->clear();
-    } catch (...) {
-    }
-    try {
-        if (runForm(*search) < 0)
+        if (m_forms.run(*form) < 0)
             return;
     } catch (...) {
     }
-    delete search.data();
+    delete form.data();
 }
 
 } // namespace KepTavVPOV
