@@ -20,7 +20,7 @@ elif [ $# -gt 0 ]; then
 fi
 
 if [ "$mode" = host ]; then
-  ZV_BUILD_NOTE="about 18 minutes on four cores, 35 on two; later runs only rebuild what changed" \
+  ZV_BUILD_NOTE="about 9 minutes on four cores, 17 on two; later runs only rebuild what changed" \
     bash scripts/setup.sh
 else
   ZV_BUILD_NOTE="about 5 minutes on four cores, 10 on two; later runs only rebuild what changed" \
