@@ -1,6 +1,7 @@
 #include "Objects/tavVcpt/tavVCPT.h"
 
 #include "Objects/shared/GridColumn.h"
+#include "Objects/shared/GridRedrawPause.h"
 #include "Objects/shared/VPovRecord.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/FormText.h"
@@ -274,8 +275,8 @@ void tavVCPT::LoadGrid()
         const QString &reply = got.text;
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
-        fgData->setRedraw(false);
-        try {
+        {
+            const GridRedrawPause pause(*fgData);
             for (const VCptRecord &record : VCptRecord::fromReply(reply)) {
                 const int row = fgData->addRow(record.columns);
                 fgData->setRowData(row, record.key());
@@ -285,11 +286,7 @@ void tavVCPT::LoadGrid()
             fgData->fitRowHeights(ColCode, ColCptName);
             fgData->sort(ColPrim, zv::grid::SortOrder::GenericDescending);
             fgData->setRow(-1);
-        } catch (...) {
-            fgData->setRedraw(true);
-            throw;
         }
-        fgData->setRedraw(true);
         UpdateControls();
     } catch (...) {
         ReportError(tavVCPTModule, QStringLiteral("LoadGrid"));

@@ -4,13 +4,13 @@
 #include "Objects/tavVcpt/tavVCPT.h"
 
 #include "Objects/shared/modShared.h"
-#include "Objects/shared/forms/frmBrowser.h"
-#include "Objects/shared/forms/frmWebSearch.h"
+#include "Objects/shared/forms/WebReferenceForm.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Prompts.h"
 
-#include <QLineEdit>
 #include <QPushButton>
+
+#include <optional>
 
 namespace KepTavVCPT {
 
@@ -129,37 +129,12 @@ void tavVCPT::cmdInfo_Click()
 {
     if (m_bTerminated)
         return;
-    // Each step that fails is skipped; the next still runs.
-    if (fgData->row() > 0) {
-        QPointer<frmBrowser> browser;
-        try {
-            browser = new frmBrowser(this);
-        } catch (...) {
-        }
-        if (!browser)
-            return;
-        try {
-            browser->SearchText = cell(ColNarrative);
-            browser->ItemIEN = cell(ColCptIen);
-            browser->LinkType = ProcedureLink;
-            browser->ItemName = cell(ColCode) + QStringLiteral(" - ") + cell(ColCptName);
-        } catch (...) {
-        }
-        runForm(browser.data());
-        return;
-    }
-    QPointer<frmWebSearch> search;
-    try {
-        search = new frmWebSearch(this);
-    } catch (...) {
-    }
-    if (!search)
-        return;
-    try {
-        search->txtSearch->clear();
-    } catch (...) {
-    }
-    runForm(search.data());
+    std::optional<WebReference> item;
+    if (fgData->row() > 0)
+        item = WebReference{cell(ColNarrative), cell(ColCptIen), ProcedureLink,
+                            cell(ColCode) + QStringLiteral(" - ") + cell(ColCptName)};
+    if (QDialog *form = WebReferenceForm(this, item))
+        runForm(form);
 }
 
 } // namespace KepTavVCPT
