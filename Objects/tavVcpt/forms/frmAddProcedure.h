@@ -137,6 +137,9 @@ private:
     void txNumAnesthTime_Change();
     // The narrative and first-character checks of the two procedure saves; false stops.
     bool checkNarrative();
+    // Stores the entry through Rpc; false, the user told and m_bOK false, when nothing was
+    // stored (the call failed or the server refused it).
+    bool store(const QString &Rpc, const QString &Args, const QString &NotSaved, const QString &Title, QString &Reply);
     void saveIcdProcedure();
     void saveTransactionCode();
     void saveCptProcedure();

@@ -143,6 +143,22 @@ bool frmAddProcedure::checkNarrative()
     return true;
 }
 
+bool frmAddProcedure::store(const QString &Rpc, const QString &Args, const QString &NotSaved, const QString &Title, QString &Reply)
+{
+    const RpcReply save = RunRPCReply(Rpc, Args);
+    if (save.failed) {
+        m_bOK = false;
+        ErrorBox(NotSaved + noAnswer, Title);
+        return false;
+    }
+    if (CheckRPCError(save.text, Title)) {
+        m_bOK = false;
+        return false;
+    }
+    Reply = save.text;
+    return true;
+}
+
 void frmAddProcedure::saveIcdProcedure()
 {
     if (txtNarrative->toPlainText().isEmpty() && txtCPT->text().isEmpty()) {
@@ -152,17 +168,10 @@ void frmAddProcedure::saveIcdProcedure()
     }
     if (!checkNarrative())
         return;
-    const RpcReply save = RunRPCReply(QStringLiteral("TAVVPRC SET"), PrcSaveArgs().text());
-    if (save.failed) {
-        m_bOK = false;
-        ErrorBox(QStringLiteral("The procedure was not saved.") + noAnswer, saveProcedureTitle);
+    QString reply;
+    if (!store(QStringLiteral("TAVVPRC SET"), PrcSaveArgs().text(), QStringLiteral("The procedure was not saved."), saveProcedureTitle, reply))
         return;
-    }
-    if (CheckRPCError(save.text, saveProcedureTitle)) {
-        m_bOK = false;
-        return;
-    }
-    m_sVprocedureIen = save.text;
+    m_sVprocedureIen = reply;
     m_sCPTien = cptTag();
     m_bOK = true;
     accept();
@@ -175,16 +184,9 @@ void frmAddProcedure::saveTransactionCode()
         ErrorBox(QStringLiteral("You must first enter a transaction to add."), QStringLiteral("Missing Transaction Code"));
         return;
     }
-    const RpcReply save = RunRPCReply(QStringLiteral("TAVVTC SET"), TcSaveArgs().text());
-    if (save.failed) {
-        m_bOK = false;
-        ErrorBox(QStringLiteral("The transaction code was not saved.") + noAnswer, saveTransactionTitle);
+    QString reply;
+    if (!store(QStringLiteral("TAVVTC SET"), TcSaveArgs().text(), QStringLiteral("The transaction code was not saved."), saveTransactionTitle, reply))
         return;
-    }
-    if (CheckRPCError(save.text, saveTransactionTitle)) {
-        m_bOK = false;
-        return;
-    }
     m_bOK = true;
     accept();
 }
@@ -200,17 +202,10 @@ void frmAddProcedure::saveCptProcedure()
         return;
     if (!vaccineGoesOn())
         return;
-    const RpcReply save = RunRPCReply(QStringLiteral("TAVVCPT SET"), CptSaveArgs().text());
-    if (save.failed) {
-        m_bOK = false;
-        ErrorBox(QStringLiteral("The procedure was not saved.") + noAnswer, saveProcedureTitle);
+    QString reply;
+    if (!store(QStringLiteral("TAVVCPT SET"), CptSaveArgs().text(), QStringLiteral("The procedure was not saved."), saveProcedureTitle, reply))
         return;
-    }
-    if (CheckRPCError(save.text, saveProcedureTitle)) {
-        m_bOK = false;
-        return;
-    }
-    m_sVprocedureIen = save.text;
+    m_sVprocedureIen = reply;
     m_sCPTien = cptTag();
     m_bOK = true;
     accept();
