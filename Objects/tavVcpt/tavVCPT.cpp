@@ -74,8 +74,6 @@ QAction *menuItem(QMenu *menu, const QString &name, const char *caption)
 tavVCPT::tavVCPT(QWidget *parent)
     : QWidget(parent)
     , m_sessionSink(std::make_shared<SessionSink<tavVCPT>>(this))
-    , m_patientSink(std::make_shared<PatientSink<tavVCPT>>(this))
-    , m_encounterSink(std::make_shared<EncounterSink<tavVCPT>>(this))
     , m_patientNames(m_events, QStringLiteral("TKC."), {QStringLiteral("CPT"), QStringLiteral("PRC"), QStringLiteral("TC")})
 {
     setObjectName(QStringLiteral("tavVCPT"));
@@ -156,8 +154,7 @@ tavVCPT::~tavVCPT()
 void tavVCPT::Initialize()
 {
     try {
-        InitObjects(true);
-        m_bObjectsHeld = true;
+        m_life.holdObjects();
         CheckSecurity(QStringLiteral("TAV DISABLE E&M EDITING"), QStringLiteral("TAVZ VCPT EDIT"));
         AppIcon->setToolTip(VersionText());
         SetupGrid();
@@ -166,17 +163,7 @@ void tavVCPT::Initialize()
     } catch (...) {
         ReportError(tavVCPTModule, QStringLiteral("UserControl_Initialize"));
     }
-    // The host's context objects tell their listeners of changes; one without events has none.
-    try {
-        if (HostPatient)
-            m_patientEvents.connect(HostPatient, m_patientSink);
-    } catch (...) {
-    }
-    try {
-        if (HostEncounter)
-            m_encounterEvents.connect(HostEncounter, m_encounterSink);
-    } catch (...) {
-    }
+    m_life.connectContext();
 }
 
 void tavVCPT::readCodeSetFlags()
@@ -200,7 +187,7 @@ void tavVCPT::SetupGrid()
 
 void tavVCPT::Show()
 {
-    if (m_bTerminated)
+    if (m_life.isTerminated())
         return;
     try {
         m_bIsShown = true;
@@ -246,7 +233,7 @@ void tavVCPT::loadDiagnosisNames(int Visit)
 
 void tavVCPT::LoadGrid()
 {
-    if (m_bTerminated)
+    if (m_life.isTerminated())
         return;
     try {
         const int visit = HostEncounter ? HostEncounter->VisitIEN() : 0;
@@ -309,7 +296,7 @@ VCptRecord tavVCPT::currentRecord() const
 
 void tavVCPT::UpdateControls()
 {
-    if (m_bTerminated)
+    if (m_life.isTerminated())
         return;
     const bool editAllowed = HostPatient && HostPatient->DFN() > 0 && CanEdit(true);
     cmd[CmdAdd]->setEnabled(editAllowed && HostEncounter && HostEncounter->Prepare(12));
@@ -328,7 +315,7 @@ void tavVCPT::UpdateControls()
 
 void tavVCPT::PatientCommitted()
 {
-    if (m_bTerminated || !m_bIsShown)
+    if (m_life.isTerminated() || !m_bIsShown)
         return;
     try {
         // The list itself comes with the encounter's change.
@@ -340,13 +327,13 @@ void tavVCPT::PatientCommitted()
 
 void tavVCPT::EncounterCommitted()
 {
-    if (!m_bTerminated && m_bIsShown)
+    if (!m_life.isTerminated() && m_bIsShown)
         LoadGrid();
 }
 
 void tavVCPT::EventCallback(const QString &EventType, const QString &)
 {
-    if (m_bTerminated)
+    if (m_life.isTerminated())
         return;
     try {
         // Any name of the patient counts, not only the three registered; without a patient
@@ -368,7 +355,7 @@ void tavVCPT::RefreshGrid()
 
 void tavVCPT::fgData_MouseUp(Qt::MouseButton Button, int Row)
 {
-    if (Button != Qt::RightButton || m_bTerminated)
+    if (Button != Qt::RightButton || m_life.isTerminated())
         return;
     try {
         fgData->setRow(Row > 0 ? Row : -1);
@@ -448,9 +435,8 @@ void tavVCPT::closeOwnForms()
 
 void tavVCPT::Terminate()
 {
-    if (m_bTerminated)
+    if (!m_life.markTerminated())
         return;
-    m_bTerminated = true;
     // Every name this control registered goes, so the session holds nothing of a control
     // that is gone.
     m_events.removeAll();
@@ -458,20 +444,9 @@ void tavVCPT::Terminate()
         m_patientNames.follow(0);
     } catch (...) {
     }
-    try {
-        m_patientEvents.disconnect();
-    } catch (...) {
-    }
-    try {
-        m_encounterEvents.disconnect();
-    } catch (...) {
-    }
+    m_life.disconnectContext();
     closeOwnForms();
-    try {
-        if (std::exchange(m_bObjectsHeld, false))
-            ReleaseObjects();
-    } catch (...) {
-    }
+    m_life.releaseObjects();
 }
 
 } // namespace KepTavVCPT

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Objects/shared/ContextEventNames.h"
+#include "Objects/shared/ControlLifecycle.h"
 #include "Objects/shared/ControlSinks.h"
 #include "Objects/shared/EventRegistrations.h"
 #include "Objects/shared/GridSelection.h"
@@ -118,8 +119,6 @@ private:
     bool m_bAllowAddProcedure = true;
     bool m_bHideButtons = false;
     bool m_bIsShown = false;
-    bool m_bTerminated = false;
-    bool m_bObjectsHeld = false; // this control's count of the host objects
     modShared::GridSelection m_selection; // kept across a reload
     CodeSetFlags m_codeSetFlags;
     int m_loadedVisit = 0; // the visit and patient whose services the grid shows
@@ -128,13 +127,10 @@ private:
     EditOpener m_editForm = EditProcedureForm;
 
     std::shared_ptr<modShared::SessionSink<tavVCPT>> m_sessionSink;
-    std::shared_ptr<modShared::PatientSink<tavVCPT>> m_patientSink;
-    std::shared_ptr<modShared::EncounterSink<tavVCPT>> m_encounterSink;
     modShared::EventRegistrations m_events{m_sessionSink};
     // "TKC.<DFN>." + CPT, PRC and TC while a patient is selected.
     modShared::ContextEventNames m_patientNames;
-    zv::com::EventConnection m_patientEvents;
-    zv::com::EventConnection m_encounterEvents;
+    modShared::ControlLifecycle<tavVCPT> m_life{this};
 };
 
 } // namespace KepTavVCPT

@@ -34,7 +34,7 @@ void tavVCPT::runForm(QPointer<QDialog> Form)
 
 void tavVCPT::cmd_Click(int Index)
 {
-    if (m_bTerminated)
+    if (m_life.isTerminated())
         return;
     switch (Index) {
     case CmdAdd:
@@ -96,7 +96,7 @@ void tavVCPT::DeleteProcedure()
         }
         if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the procedure entry?"), QStringLiteral("Delete Entry?")))
             return;
-        if (m_bTerminated)
+        if (m_life.isTerminated())
             return;
         if (fgData->row() <= 0) {
             WarningBox(noRow, noRowTitle);
@@ -127,7 +127,7 @@ void tavVCPT::mnuVisitDetail_Click()
 
 void tavVCPT::cmdInfo_Click()
 {
-    if (m_bTerminated)
+    if (m_life.isTerminated())
         return;
     std::optional<WebReference> item;
     if (fgData->row() > 0)
