@@ -285,7 +285,10 @@ TEST_F(BrokerTest, NumbersGoOutInMsCanonicForm)
         SCOPED_TRACE(row.name);
         server->clearLog();
         broker->CallRPCStr(QStringLiteral("ECHO"), {row.value});
-        const auto log = server->requests();
+        // Only the call counts: on a loaded machine another request of the broker's own (not
+        // the call) can reach the server in the same moment.
+        auto log = server->requests();
+        std::erase_if(log, [](const testkit::LoggedRequest &r) { return r.request.rpcName() != QLatin1String("ECHO"); });
         ASSERT_EQ(log.size(), 1u);
         // The frame ends with the parameter's triple: index "1", empty subscript, the value.
         QByteArray triple = EncodeTriple("1", {}, row.bytes);
