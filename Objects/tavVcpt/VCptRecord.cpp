@@ -15,27 +15,27 @@ VCptRecord VCptRecord::fromLine(const QString &Line)
     VCptRecord record;
     record.columns.resize(ColumnCount);
     QStringList &c = record.columns;
-    c[0] = piece(4);
-    c[1] = piece(6).isEmpty() ? proper(5) : proper(6);
-    c[2] = piece(14);
-    c[3] = proper(7);
-    c[4] = piece(8);
-    c[5] = modShared::ProperCase(modShared::GetPiece(piece(9), tilde, 2));
-    c[6] = modShared::ProperCase(modShared::GetPiece(piece(10), tilde, 2));
-    c[7] = piece(15);
-    c[8] = proper(5);
-    c[9] = proper(3);
-    c[10] = piece(1);
-    c[11] = piece(11);
-    c[12] = piece(12);
-    c[13] = piece(13);
-    c[14] = modShared::GetPiece(piece(9), tilde, 1);
-    c[15] = modShared::GetPiece(piece(10), tilde, 1);
-    c[16] = piece(16);
-    c[17] = piece(17);
+    c[ColCode] = piece(4);
+    c[ColNarrative] = piece(6).isEmpty() ? proper(5) : proper(6);
+    c[ColQty] = piece(14);
+    c[ColDiagnosis] = proper(7);
+    c[ColPrim] = piece(8);
+    c[ColModifier1] = modShared::ProperCase(modShared::GetPiece(piece(9), tilde, 2));
+    c[ColModifier2] = modShared::ProperCase(modShared::GetPiece(piece(10), tilde, 2));
+    c[ColProvider] = piece(15);
+    c[ColCptName] = proper(5);
+    c[ColFacility] = proper(3);
+    c[ColVisitDate] = piece(1);
+    c[ColVCptIen] = piece(11);
+    c[ColVisitIen] = piece(12);
+    c[ColCptIen] = piece(13);
+    c[ColMod1Ien] = modShared::GetPiece(piece(9), tilde, 1);
+    c[ColMod2Ien] = modShared::GetPiece(piece(10), tilde, 1);
+    c[ColTransCodeIen] = piece(16);
+    c[ColIcd0Ien] = piece(17);
     // The server sends the file type after the lock flag; the grid keeps them crossed.
-    c[18] = piece(19);
-    c[19] = piece(18);
+    c[ColVFileType] = piece(19);
+    c[ColVisitLocked] = piece(18);
     return record;
 }
 

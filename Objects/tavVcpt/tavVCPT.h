@@ -40,11 +40,7 @@ class tavVCPT : public QWidget
 {
     Q_OBJECT
 public:
-    enum Column {
-        ColCode, ColNarrative, ColQty, ColDiagnosis, ColPrim, ColModifier1, ColModifier2, ColProvider, ColCptName,
-        ColFacility, ColVisitDate, ColVCptIen, ColVisitIen, ColCptIen, ColMod1Ien, ColMod2Ien, ColTransCodeIen,
-        ColIcd0Ien, ColVFileType, ColVisitLocked, ColumnCount
-    };
+    using enum VCptRecord::Column;
     // Command indices of the buttons and their menu items.
     enum Command { CmdAdd = 0, CmdEdit = 1, CmdDelete = 2 };
 

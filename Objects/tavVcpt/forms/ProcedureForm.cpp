@@ -41,28 +41,28 @@ void EditProcedureForm(QWidget *Owner, const VCptRecord &Row, const CodeSetFlags
 {
     const auto column = [&Row](int c) { return Row.columns.value(c); };
     QPointer<frmAddProcedure> form = new frmAddProcedure(Owner);
-    form->m_sVprocedureIen = column(11);
-    form->chkPrimary->setChecked(column(4) == QLatin1String("Y"));
+    form->m_sVprocedureIen = column(VCptRecord::ColVCptIen);
+    form->chkPrimary->setChecked(column(VCptRecord::ColPrim) == QLatin1String("Y"));
     int codeSet = frmAddProcedure::CptCode;
     if (Row.isTransactionCode()) {
-        form->setTran(column(8), column(16));
+        form->setTran(column(VCptRecord::ColCptName), column(VCptRecord::ColTransCodeIen));
         codeSet = frmAddProcedure::TransactionCode;
     } else {
-        form->txtCPT->setText(column(8));
+        form->txtCPT->setText(column(VCptRecord::ColCptName));
         form->m_sCPTien.clear();
-        form->txtNarrative->setPlainText(column(1));
+        form->txtNarrative->setPlainText(column(VCptRecord::ColNarrative));
         if (Row.isIcdProcedure()) {
-            form->setCpt(column(8), column(17));
+            form->setCpt(column(VCptRecord::ColCptName), column(VCptRecord::ColIcd0Ien));
             codeSet = frmAddProcedure::IcdProcedureCode;
         } else {
-            form->setCpt(column(8), column(13));
-            form->m_sDx = column(3);
-            const QString quantity = column(2);
+            form->setCpt(column(VCptRecord::ColCptName), column(VCptRecord::ColCptIen));
+            form->m_sDx = column(VCptRecord::ColDiagnosis);
+            const QString quantity = column(VCptRecord::ColQty);
             form->txNumQty->setText(quantity);
             if (!quantity.isEmpty())
                 form->udNumQty->setValue(quantity.toInt());
-            form->setMod(0, column(5), column(14));
-            form->setMod(1, column(6), column(15));
+            form->setMod(0, column(VCptRecord::ColModifier1), column(VCptRecord::ColMod1Ien));
+            form->setMod(1, column(VCptRecord::ColModifier2), column(VCptRecord::ColMod2Ien));
         }
     }
     form->selectCodeSet(codeSet);
