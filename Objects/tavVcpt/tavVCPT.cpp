@@ -2,6 +2,7 @@
 
 #include "Objects/shared/GridColumn.h"
 #include "Objects/shared/GridRedrawPause.h"
+#include "Objects/shared/GridRowCommands.h"
 #include "Objects/shared/VPovRecord.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/FormText.h"
@@ -9,9 +10,7 @@
 #include "platform/ui/Guard.h"
 
 #include <QAction>
-#include <QCursor>
 #include <QDialog>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -129,18 +128,21 @@ tavVCPT::tavVCPT(QWidget *parent)
     // The menu's web item does what the button does.
     connect(mnuVisitProcedure7, &QAction::triggered, this, guarded([this](bool) { cmdInfo_Click(); }));
     connect(cmdInfo, &QToolButton::clicked, this, guarded([this](bool) { cmdInfo_Click(); }));
-    connect(fgData, &zv::grid::Grid::cellDoubleClicked, this, guarded([this](int, int) {
-                if (cmd[CmdEdit]->isEnabled())
-                    cmd_Click(CmdEdit);
-            }));
     connect(fgData, &zv::grid::Grid::currentCellChanged, this, guarded([this](int, int) { UpdateControls(); }));
     connect(fgData, &zv::grid::Grid::afterSort, this, guarded([this](int col, zv::grid::SortOrder order) {
                 m_selection.setUserSort(col, order);
                 UpdateControls();
             }));
-    connect(fgData, &zv::grid::Grid::mouseReleased, this,
-            guarded([this](Qt::MouseButton button, int row, int) { fgData_MouseUp(button, row); }));
-    fgData->installEventFilter(this);
+    auto *rowCommands = new GridRowCommands(fgData, tavVCPTModule);
+    rowCommands->setEdit([this] {
+        if (cmd[CmdEdit]->isEnabled())
+            cmd_Click(CmdEdit);
+    });
+    rowCommands->setDelete([this] {
+        if (cmd[CmdDelete]->isEnabled())
+            cmd_Click(CmdDelete);
+    });
+    rowCommands->setContextMenu(mnuContextPopup, [this] { UpdateControls(); }, [this] { return !m_life.isTerminated(); });
 }
 
 tavVCPT::~tavVCPT()
@@ -351,41 +353,6 @@ void tavVCPT::RefreshGrid()
     LoadGrid();
     m_selection.restore(*fgData);
     UpdateControls();
-}
-
-void tavVCPT::fgData_MouseUp(Qt::MouseButton Button, int Row)
-{
-    if (Button != Qt::RightButton || m_life.isTerminated())
-        return;
-    try {
-        fgData->setRow(Row > 0 ? Row : -1);
-        UpdateControls();
-        mnuContextPopup->popup(QCursor::pos());
-    } catch (...) {
-        ReportError(tavVCPTModule, QStringLiteral("fgData_MouseUp"));
-    }
-}
-
-bool tavVCPT::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == fgData && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            zv::ui::guard([this] {
-                if (cmd[CmdEdit]->isEnabled())
-                    cmd_Click(CmdEdit);
-            });
-            return true;
-        }
-        if (key == Qt::Key_Delete) {
-            zv::ui::guard([this] {
-                if (cmd[CmdDelete]->isEnabled())
-                    cmd_Click(CmdDelete);
-            });
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void tavVCPT::resizeEvent(QResizeEvent *event)

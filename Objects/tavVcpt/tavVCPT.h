@@ -99,13 +99,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void SetupGrid();
     void readCodeSetFlags();
     void loadDiagnosisNames(int Visit);
-    void fgData_MouseUp(Qt::MouseButton Button, int Row);
     void layoutControls();
     QString cell(int Col) const;
     // Runs one of this control's forms modally, then unloads it, failures passed over.
