@@ -1,6 +1,6 @@
 #include "Objects/tavItems/SuperBillFile.h"
 
-#include "Objects/shared/forms/PickListExportFile.h"
+#include "Objects/shared/forms/picklists/PickListExportFile.h"
 #include "platform/grid/TabText.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
-#include "Objects/shared/forms/EntryWidgets.h"
+#include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/tavItems/frmAssoc.h"
 #include "common/mstrings/Delimiters.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Objects/shared/forms/frmFilter.h"
+#include "Objects/shared/forms/picklists/frmFilter.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Objects/shared/ContextEventNames.h"
-#include "Objects/shared/ControlSinks.h"
-#include "Objects/shared/EventRegistrations.h"
+#include "Objects/shared/control/ContextEventNames.h"
+#include "Objects/shared/control/ControlSinks.h"
+#include "Objects/shared/control/EventRegistrations.h"
 #include "platform/com/EventConnection.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Objects/shared/forms/EntryChecks.h"
+#include "Objects/shared/forms/entry/EntryChecks.h"
 
 #include <QString>
 

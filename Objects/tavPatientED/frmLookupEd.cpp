@@ -3,7 +3,7 @@
 #include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/FormText.h"
-#include "Objects/shared/forms/frmManageEd.h"
+#include "Objects/shared/forms/picklists/frmManageEd.h"
 #include "Objects/tavPatientED/QuickSave.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"

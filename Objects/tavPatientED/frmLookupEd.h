@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Objects/shared/forms/frmLookupEd2.h"
+#include "Objects/shared/forms/lookups/frmLookupEd2.h"
 
 class QCheckBox;
 class QComboBox;

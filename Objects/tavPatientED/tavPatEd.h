@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Objects/shared/ContextEventNames.h"
-#include "Objects/shared/ControlLifecycle.h"
-#include "Objects/shared/EventRegistrations.h"
-#include "Objects/shared/GridSelection.h"
-#include "Objects/shared/OpenForms.h"
+#include "Objects/shared/control/ContextEventNames.h"
+#include "Objects/shared/control/ControlLifecycle.h"
+#include "Objects/shared/control/EventRegistrations.h"
+#include "Objects/shared/control/GridSelection.h"
+#include "Objects/shared/control/OpenForms.h"
 #include "Objects/tavPatientED/frmLookupEd.h"
 
 #include <QList>

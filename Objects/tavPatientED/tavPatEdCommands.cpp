@@ -4,9 +4,9 @@
 #include "Objects/tavPatientED/tavPatEd.h"
 
 #include "Objects/shared/modShared.h"
-#include "Objects/shared/forms/HostedDate.h"
-#include "Objects/shared/forms/frmBrowser.h"
-#include "Objects/shared/forms/frmWebSearch.h"
+#include "Objects/shared/forms/entry/HostedDate.h"
+#include "Objects/shared/forms/web/frmBrowser.h"
+#include "Objects/shared/forms/web/frmWebSearch.h"
 #include "Objects/tavPatientED/QuickSave.h"
 #include "Objects/tavPatientED/frmAddPatEd.h"
 #include "Objects/tavPatientED/frmLookupEd.h"

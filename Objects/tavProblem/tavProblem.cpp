@@ -1,9 +1,9 @@
 #include "Objects/tavProblem/tavProblem.h"
 
-#include "Objects/shared/GridColumn.h"
+#include "Objects/shared/control/GridColumn.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/modTKC.h"
-#include "Objects/shared/forms/HostedDate.h"
+#include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/tavProblem/ProblemRecord.h"
 #include "Objects/tavProblem/UpDown.h"
 #include "Objects/tavProblem/frmAddProblem.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Objects/shared/ContextEventNames.h"
-#include "Objects/shared/ControlSinks.h"
-#include "Objects/shared/EventRegistrations.h"
-#include "Objects/shared/OpenForms.h"
+#include "Objects/shared/control/ContextEventNames.h"
+#include "Objects/shared/control/ControlSinks.h"
+#include "Objects/shared/control/EventRegistrations.h"
+#include "Objects/shared/control/OpenForms.h"
 #include "Objects/tavProblem/ProblemOrder.h"
 #include "common/host/ILYS_SessionEvents.h"
 #include "platform/com/EventConnection.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Objects/shared/VPedSaveArgs.h"
+#include "Objects/shared/records/VPedSaveArgs.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Objects/shared/VPovSaveArgs.h"
+#include "Objects/shared/records/VPovSaveArgs.h"
 
 #include <QDialog>
 #include <QList>

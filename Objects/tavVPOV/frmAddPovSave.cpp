@@ -5,8 +5,8 @@
 
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/modTKC.h"
-#include "Objects/shared/forms/HostedDate.h"
-#include "Objects/shared/forms/LookupBox.h"
+#include "Objects/shared/forms/entry/HostedDate.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
 #include "common/mstrings/Delimiters.h"
 
 #include <QCheckBox>

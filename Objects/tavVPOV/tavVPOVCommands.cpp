@@ -5,7 +5,7 @@
 
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/modTKCDiagnoses.h"
-#include "Objects/shared/forms/WebReferenceForm.h"
+#include "Objects/shared/forms/web/WebReferenceForm.h"
 #include "Objects/tavVPOV/frmAddIcdEd.h"
 #include "Objects/tavVPOV/frmAddPov.h"
 #include "platform/grid/Grid.h"

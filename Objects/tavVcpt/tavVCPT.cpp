@@ -1,9 +1,9 @@
 #include "Objects/tavVcpt/tavVCPT.h"
 
-#include "Objects/shared/GridColumn.h"
-#include "Objects/shared/GridRedrawPause.h"
-#include "Objects/shared/GridRowCommands.h"
-#include "Objects/shared/VPovRecord.h"
+#include "Objects/shared/control/GridColumn.h"
+#include "Objects/shared/control/GridRedrawPause.h"
+#include "Objects/shared/control/GridRowCommands.h"
+#include "Objects/shared/records/VPovRecord.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/FormText.h"
 #include "platform/grid/Grid.h"

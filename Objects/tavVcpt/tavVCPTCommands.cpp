@@ -4,7 +4,7 @@
 #include "Objects/tavVcpt/tavVCPT.h"
 
 #include "Objects/shared/modShared.h"
-#include "Objects/shared/forms/WebReferenceForm.h"
+#include "Objects/shared/forms/web/WebReferenceForm.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Prompts.h"
 

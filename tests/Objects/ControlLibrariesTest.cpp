@@ -57,7 +57,7 @@ QStringList exportedSymbols(const QString &fileName)
     return names;
 }
 
-const QString chksec = QStringLiteral("TAVUTL CHKSEC");
+const QString chksecRpc = QStringLiteral("TAVUTL CHKSEC");
 
 } // namespace
 
@@ -82,9 +82,9 @@ TEST_F(ControlLibraries, EachLibraryKeepsItsOwnState)
 
     // Permission results apart: a is refused, b may edit, this binary saw no check.
     EXPECT_EQ(b.initObjects(), 1);
-    session().reply(chksec, com::Variant(QStringLiteral("PROVIDER|TAVZ CAC|TAVZ VIEW ONLY|KEY A^PARAM A")),
+    session().reply(chksecRpc, com::Variant(QStringLiteral("PROVIDER|TAVZ CAC|TAVZ VIEW ONLY|KEY A^PARAM A")),
                     FakeReply::text(QStringLiteral("0|0|0|0^0~")));
-    session().reply(chksec, com::Variant(QStringLiteral("PROVIDER|TAVZ CAC|TAVZ VIEW ONLY|KEY B^PARAM B")),
+    session().reply(chksecRpc, com::Variant(QStringLiteral("PROVIDER|TAVZ CAC|TAVZ VIEW ONLY|KEY B^PARAM B")),
                     FakeReply::text(QStringLiteral("0|0|0|1^0~")));
     a.checkSecurity(QStringLiteral("PARAM A"), QStringLiteral("KEY A"));
     b.checkSecurity(QStringLiteral("PARAM B"), QStringLiteral("KEY B"));

@@ -1,12 +1,12 @@
 #include "Objects/tavVcpt/forms/frmAddProcedure.h"
 
-#include "Objects/shared/VPovRecord.h"
+#include "Objects/shared/records/VPovRecord.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/FormText.h"
-#include "Objects/shared/forms/LookupBox.h"
-#include "Objects/shared/forms/LookupBoxFocus.h"
-#include "Objects/shared/forms/frmLookup.h"
-#include "Objects/shared/forms/frmLookupProcedure.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
+#include "Objects/shared/forms/lookups/LookupBoxFocus.h"
+#include "Objects/shared/forms/lookups/frmLookup.h"
+#include "Objects/shared/forms/lookups/frmLookupProcedure.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/ui/Guard.h"
 

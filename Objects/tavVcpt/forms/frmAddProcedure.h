@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Objects/shared/VCptSaveArgs.h"
-#include "Objects/shared/VPrcSaveArgs.h"
-#include "Objects/shared/VTcSaveArgs.h"
+#include "Objects/shared/records/VCptSaveArgs.h"
+#include "Objects/shared/records/VPrcSaveArgs.h"
+#include "Objects/shared/records/VTcSaveArgs.h"
 
 #include <QDialog>
 #include <QList>

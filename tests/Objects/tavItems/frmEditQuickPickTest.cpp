@@ -1,6 +1,6 @@
 #include "ManagerFixture.h"
 
-#include "Objects/shared/forms/frmLookup.h"
+#include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/tavItems/frmAssoc.h"
 #include "Objects/tavItems/frmEditQuickPick.h"
 

@@ -1,7 +1,7 @@
 #include "../forms/FakeDateControl.h"
 #include "../forms/FormsFixture.h"
 
-#include "Objects/shared/forms/HostedDate.h"
+#include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/tavItems/frmFilter2.h"
 #include "testkit/FakeClock.h"
 

@@ -1,7 +1,7 @@
 #include "ManagerFixture.h"
 
-#include "Objects/shared/forms/frmAddCategory.h"
-#include "Objects/shared/forms/frmLookupProcedure.h"
+#include "Objects/shared/forms/picklists/frmAddCategory.h"
+#include "Objects/shared/forms/lookups/frmLookupProcedure.h"
 #include "Objects/tavItems/SuperBillFile.h"
 #include "Objects/tavItems/frmEditQuickPick.h"
 #include "Objects/tavItems/frmFilter2.h"

@@ -1,7 +1,7 @@
 #include "PatEdFixture.h"
 
-#include "Objects/shared/forms/HostedDate.h"
-#include "Objects/shared/forms/frmAddHF.h"
+#include "Objects/shared/forms/entry/HostedDate.h"
+#include "Objects/shared/forms/entry/frmAddHF.h"
 #include "Objects/tavPatientED/frmAddPatEd.h"
 #include "platform/com/OleDate.h"
 #include "testkit/FakeClock.h"

@@ -1,6 +1,6 @@
 #include "PatEdFixture.h"
 
-#include "Objects/shared/forms/frmManageEd.h"
+#include "Objects/shared/forms/picklists/frmManageEd.h"
 #include "Objects/tavPatientED/frmLookupEd.h"
 #include "platform/grid/Grid.h"
 

@@ -1,8 +1,8 @@
 #include "PatEdFixture.h"
 
-#include "Objects/shared/forms/HostedDate.h"
-#include "Objects/shared/forms/frmBrowser.h"
-#include "Objects/shared/forms/frmWebSearch.h"
+#include "Objects/shared/forms/entry/HostedDate.h"
+#include "Objects/shared/forms/web/frmBrowser.h"
+#include "Objects/shared/forms/web/frmWebSearch.h"
 #include "Objects/tavPatientED/frmAddPatEd.h"
 #include "Objects/tavPatientED/frmLookupEd.h"
 #include "platform/grid/Grid.h"

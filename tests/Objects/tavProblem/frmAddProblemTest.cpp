@@ -1,7 +1,7 @@
 #include "ProblemFixture.h"
 
-#include "Objects/shared/forms/HostedDate.h"
-#include "Objects/shared/forms/frmLookupPov.h"
+#include "Objects/shared/forms/entry/HostedDate.h"
+#include "Objects/shared/forms/lookups/frmLookupPov.h"
 #include "Objects/tavProblem/UpDown.h"
 #include "Objects/tavProblem/frmAddProblem.h"
 

@@ -1,6 +1,6 @@
 #include "ProblemFixture.h"
 
-#include "Objects/shared/forms/HostedDate.h"
+#include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/tavProblem/frmAddNote.h"
 #include "Objects/tavProblem/frmAddProblem.h"
 

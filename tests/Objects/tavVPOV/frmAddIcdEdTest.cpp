@@ -1,6 +1,6 @@
 #include "VPovFixture.h"
 
-#include "Objects/shared/forms/HostedDate.h"
+#include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/tavVPOV/frmAddIcdEd.h"
 #include "platform/ui/MessageFlags.h"
 

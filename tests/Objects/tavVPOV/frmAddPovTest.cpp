@@ -1,7 +1,7 @@
 #include "VPovFixture.h"
 
-#include "Objects/shared/forms/HostedDate.h"
-#include "Objects/shared/forms/frmLookupPov.h"
+#include "Objects/shared/forms/entry/HostedDate.h"
+#include "Objects/shared/forms/lookups/frmLookupPov.h"
 #include "Objects/tavVPOV/frmAddPov.h"
 #include "platform/ui/MessageFlags.h"
 

@@ -1,6 +1,6 @@
 #include "VPovFixture.h"
 
-#include "Objects/shared/VPovRecord.h"
+#include "Objects/shared/records/VPovRecord.h"
 #include "platform/ui/MessageFlags.h"
 #include "testkit/WaitFor.h"
 

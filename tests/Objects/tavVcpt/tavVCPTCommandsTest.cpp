@@ -1,7 +1,7 @@
 #include "VCptFixture.h"
 
-#include "Objects/shared/forms/frmBrowser.h"
-#include "Objects/shared/forms/frmWebSearch.h"
+#include "Objects/shared/forms/web/frmBrowser.h"
+#include "Objects/shared/forms/web/frmWebSearch.h"
 #include "platform/ui/MessageFlags.h"
 #include "platform/ui/Prompts.h"
 

@@ -1,8 +1,8 @@
 #include "../SharedFixture.h"
 #include "../forms/FakeDateControl.h"
 
-#include "Objects/shared/forms/HostedDate.h"
-#include "Objects/shared/forms/frmLookupImm.h"
+#include "Objects/shared/forms/entry/HostedDate.h"
+#include "Objects/shared/forms/lookups/frmLookupImm.h"
 #include "Objects/vaccination/frmVaccination.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/com/OleDate.h"

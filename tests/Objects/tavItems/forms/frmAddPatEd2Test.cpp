@@ -1,6 +1,6 @@
 #include "../../SharedFixture.h"
 
-#include "Objects/shared/forms/frmLookupEd2.h"
+#include "Objects/shared/forms/lookups/frmLookupEd2.h"
 #include "Objects/tavItems/forms/frmAddPatEd2.h"
 #include "testkit/host/VisitFixture.h"
 

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "Objects/shared/control/ControlSinks.h"
+#include "Objects/shared/SharedObjects.h"
+#include "Objects/shared/SharedState.h"
+#include "platform/com/EventConnection.h"
+
+#include <memory>
+#include <utility>
+
+namespace modShared {
+
+// A clinical control's time with the host: its count on the host objects from Initialize to
+// Terminate, its patient and encounter listeners connected meanwhile, and whether it ended.
+template <class Control>
+class ControlLifecycle
+{
+public:
+    explicit ControlLifecycle(Control *control)
+        : m_patientSink(std::make_shared<PatientSink<Control>>(control))
+        , m_encounterSink(std::make_shared<EncounterSink<Control>>(control))
+    {
+    }
+
+    // Counts the control on the host objects, once however often it is asked, so that the
+    // control lets go exactly what it took.
+    void holdObjects()
+    {
+        if (m_bObjectsHeld)
+            return;
+        InitObjects(true);
+        m_bObjectsHeld = true;
+    }
+    bool holdsObjects() const { return m_bObjectsHeld; }
+
+    // The host's context objects tell the control of changes; one without events has none.
+    void connectContext()
+    {
+        try {
+            if (HostPatient)
+                m_patientEvents.connect(HostPatient, m_patientSink);
+        } catch (...) {
+        }
+        try {
+            if (HostEncounter)
+                m_encounterEvents.connect(HostEncounter, m_encounterSink);
+        } catch (...) {
+        }
+    }
+
+    // Marks the control ended; false when it had ended already.
+    bool markTerminated() { return !std::exchange(m_bTerminated, true); }
+    bool isTerminated() const { return m_bTerminated; }
+
+    // Each connection goes on its own, failures passed over.
+    void disconnectContext()
+    {
+        try {
+            m_patientEvents.disconnect();
+        } catch (...) {
+        }
+        try {
+            m_encounterEvents.disconnect();
+        } catch (...) {
+        }
+    }
+
+    // Uncounts the control when it holds the host objects; a control that never took them
+    // leaves the others' alone.
+    void releaseObjects()
+    {
+        try {
+            if (std::exchange(m_bObjectsHeld, false))
+                ReleaseObjects();
+        } catch (...) {
+        }
+    }
+
+private:
+    std::shared_ptr<PatientSink<Control>> m_patientSink;
+    std::shared_ptr<EncounterSink<Control>> m_encounterSink;
+    zv::com::EventConnection m_patientEvents;
+    zv::com::EventConnection m_encounterEvents;
+    bool m_bObjectsHeld = false;
+    bool m_bTerminated = false;
+};
+
+} // namespace modShared

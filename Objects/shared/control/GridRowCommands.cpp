@@ -1,0 +1,65 @@
+#include "Objects/shared/control/GridRowCommands.h"
+
+#include "Objects/shared/SharedRpc.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Guard.h"
+
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMenu>
+
+namespace modShared {
+
+GridRowCommands::GridRowCommands(zv::grid::Grid *Grid, const QString &Module)
+    : QObject(Grid)
+    , m_grid(Grid)
+    , m_module(Module)
+{
+    using zv::ui::guarded;
+    connect(Grid, &zv::grid::Grid::cellDoubleClicked, this, guarded([this](int, int) {
+                if (m_edit)
+                    m_edit();
+            }));
+    connect(Grid, &zv::grid::Grid::mouseReleased, this,
+            guarded([this](Qt::MouseButton button, int row, int) { mouseReleased(button, row); }));
+    Grid->installEventFilter(this);
+}
+
+void GridRowCommands::setContextMenu(QMenu *Menu, std::function<void()> Update, std::function<bool()> Allowed)
+{
+    m_menu = Menu;
+    m_update = std::move(Update);
+    m_allowed = std::move(Allowed);
+}
+
+void GridRowCommands::mouseReleased(Qt::MouseButton Button, int Row)
+{
+    if (Button != Qt::RightButton || !m_menu || (m_allowed && !m_allowed()))
+        return;
+    try {
+        m_grid->setRow(Row > 0 ? Row : -1);
+        if (m_update)
+            m_update();
+        m_menu->popup(QCursor::pos());
+    } catch (...) {
+        ReportError(m_module, QStringLiteral("fgData_MouseUp"));
+    }
+}
+
+bool GridRowCommands::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_edit) {
+            zv::ui::guard([this] { m_edit(); });
+            return true;
+        }
+        if (key == Qt::Key_Delete && m_delete) {
+            zv::ui::guard([this] { m_delete(); });
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace modShared

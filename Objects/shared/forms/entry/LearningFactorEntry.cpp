@@ -1,0 +1,31 @@
+#include "Objects/shared/forms/entry/LearningFactorEntry.h"
+
+#include "Objects/shared/SharedObjects.h"
+#include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/SharedState.h"
+#include "Objects/shared/forms/entry/frmAddHF.h"
+#include "platform/ui/Prompts.h"
+
+#include <QPointer>
+#include <QTabWidget>
+
+namespace modShared {
+
+bool addLearningHealthFactor(QWidget *Parent, bool RequireCACKey)
+{
+    if (!HostEncounter || !HostEncounter->Prepare(44)) {
+        WarningBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
+        return false;
+    }
+    QPointer<frmAddHF> form = new frmAddHF(Parent);
+    form->m_bLearningHfOnly = true;
+    form->SSTab1->setCurrentIndex(0);
+    form->m_sUser = QString::number(HostUser ? HostUser->Handle() : 0);
+    form->m_sVisit = QString::number(HostEncounter->VisitIEN());
+    form->m_bRequireCACKey = RequireCACKey;
+    zv::ui::runModal(*form);
+    delete form.data();
+    return true;
+}
+
+} // namespace modShared

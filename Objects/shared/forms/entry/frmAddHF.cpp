@@ -1,0 +1,667 @@
+#include "Objects/shared/forms/entry/frmAddHF.h"
+
+#include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/SharedState.h"
+#include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/entry/EntryChecks.h"
+#include "Objects/shared/forms/entry/EntryWidgets.h"
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/entry/HostedDate.h"
+#include "Objects/shared/forms/lookups/LookupBoxFocus.h"
+#include "Objects/shared/forms/entry/PrintableText.h"
+#include "Objects/shared/forms/lookups/frmLookup.h"
+#include "Objects/shared/forms/lookups/frmLookupEd2.h"
+#include "Objects/shared/forms/lookups/frmLookupImm.h"
+#include "common/mstrings/Delimiters.h"
+#include "platform/com/OleDate.h"
+#include "platform/grid/Grid.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompts.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace modShared {
+namespace {
+
+using zv::caret;
+const QString frmAddHFModule = QStringLiteral("tavAddHF");
+const QString typeNotSelected = QStringLiteral("You must first select a refusal type from the above list.");
+
+constexpr int HealthFactorPage = 0, RefusalPage = 1;
+constexpr int modeRole = Qt::UserRole;
+constexpr int VaccineLookup = -1, TopicLookup = -2;
+constexpr int HfCommentLimit = 245, RefusalCommentLimit = 200;
+
+struct RefusalType
+{
+    const char *name;
+    int lookup;       // general lookup mode, or VaccineLookup / TopicLookup
+    const char *hint; // the search text when the server keeps no fixed item; null: none asked for
+};
+
+const RefusalType refusalTypes[] = {
+    {"EKG", 7, "Diag. Procedure"},      {"Exam", 5, nullptr},
+    {"Immunization", VaccineLookup, nullptr}, {"Lab", 2, nullptr},
+    {"Mammogram", 4, "Rad. Procedure"}, {"Measurement", 3, nullptr},
+    {"Medication/Drug", 6, nullptr},    {"PAP Smear", 2, "Lab"},
+    {"Radiology Exam", 4, nullptr},     {"Skin Test", 1, nullptr},
+};
+const RefusalType educationTopic = {"Education Topic", TopicLookup, nullptr};
+
+const RefusalType *typeNamed(const QString &name)
+{
+    for (const RefusalType &type : refusalTypes) {
+        if (name == QLatin1String(type.name))
+            return &type;
+    }
+    return name == QLatin1String(educationTopic.name) ? &educationTopic : nullptr;
+}
+
+QString withoutBreaksAndCarets(const QString &text)
+{
+    return Translate(text, QStringLiteral("\r\n^"), QString());
+}
+
+} // namespace
+
+frmAddHF::frmAddHF(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAddHF"));
+    setWindowFlags(windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
+
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    auto *hfPage = new QWidget(SSTab1);
+    hfPage->setObjectName(QStringLiteral("fraHF"));
+    auto *refusalPage = new QWidget(SSTab1);
+    refusalPage->setObjectName(QStringLiteral("fraRefusal"));
+    SSTab1->addTab(hfPage, QStringLiteral("Add &Health Factor"));
+    SSTab1->addTab(refusalPage, QStringLiteral("Add &Refusal"));
+
+    fgHF = new zv::grid::Grid(hfPage);
+    fgHF->setObjectName(QStringLiteral("fgHF"));
+    fgHF->setEditable(false);
+    fgHF->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fgHF->setSelectionMode(QAbstractItemView::SingleSelection);
+    fgHF->horizontalHeader()->setStretchLastSection(true);
+    fgHF->verticalHeader()->setDefaultSectionSize(fgHF->fontMetrics().height() + 6);
+    lblLevel = new QLabel(QStringLiteral("Le&vel/Severity:"), hfPage);
+    lblLevel->setObjectName(QStringLiteral("lblLevel"));
+    lblQuantity = new QLabel(QStringLiteral("&Quantity:"), hfPage);
+    lblQuantity->setObjectName(QStringLiteral("lblQuantity"));
+    cboHF = new QComboBox(hfPage);
+    cboHF->setObjectName(QStringLiteral("cboHF"));
+    lblLevel->setBuddy(cboHF);
+    for (QWidget *w : {static_cast<QWidget *>(lblLevel), static_cast<QWidget *>(lblQuantity), static_cast<QWidget *>(cboHF)})
+        w->hide();
+    auto *lblComment = new QLabel(QStringLiteral("Co&mment"), hfPage);
+    txtComment = new QPlainTextEdit(hfPage);
+    txtComment->setObjectName(QStringLiteral("txtComment"));
+    txtComment->setFixedHeight(TwipsToPixels(this, 900));
+    keepPrintable(txtComment);
+    lblComment->setBuddy(txtComment);
+
+    auto *lblTypes = new QLabel(QStringLiteral("Refusal &Type"), refusalPage);
+    lstRefusals = new QListWidget(refusalPage);
+    lstRefusals->setObjectName(QStringLiteral("lstRefusals"));
+    // Three columns, filled top to bottom.
+    lstRefusals->setFlow(QListView::TopToBottom);
+    lstRefusals->setWrapping(true);
+    lstRefusals->setResizeMode(QListView::Adjust);
+    lstRefusals->setFixedHeight(TwipsToPixels(this, 1200));
+    for (const RefusalType &type : refusalTypes) {
+        auto *item = new QListWidgetItem(QString::fromLatin1(type.name), lstRefusals);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        item->setData(modeRole, type.lookup);
+    }
+    lblTypes->setBuddy(lstRefusals);
+    lblItem = new QLabel(QStringLiteral("Refusal &Item"), refusalPage);
+    lblItem->setObjectName(QStringLiteral("lblItem"));
+    txtItem = new QLineEdit(refusalPage);
+    txtItem->setObjectName(QStringLiteral("txtItem"));
+    lblItem->setBuddy(txtItem);
+    cmdItem = newButton(refusalPage, "cmdItem", "...");
+    cmdItem->setFixedWidth(cmdItem->fontMetrics().horizontalAdvance(cmdItem->text()) + 16);
+    auto *lblDate = new QLabel(QStringLiteral("&Date Refused"), refusalPage);
+    datRefused = new HostedDate(QStringLiteral("datRefused"), refusalPage);
+    lblDate->setBuddy(datRefused);
+    auto *lblRefComment = new QLabel(QStringLiteral("Comme&nt"), refusalPage);
+    txtRefComment = new QPlainTextEdit(refusalPage);
+    txtRefComment->setObjectName(QStringLiteral("txtRefComment"));
+    keepPrintable(txtRefComment);
+    lblRefComment->setBuddy(txtRefComment);
+
+    cmdOK = newButton(this, "cmdOK", "&Add");
+    cmdOK->setDefault(true);
+    cmdCancel = newButton(this, "cmdCancel", "&Cancel");
+    cmdDelete = newButton(this, "cmdDelete", "&Delete");
+    cmdDelete->hide();
+
+    auto *level = new QHBoxLayout;
+    level->addWidget(lblLevel);
+    level->addWidget(cboHF);
+    level->addWidget(lblQuantity);
+    level->addStretch(1);
+    auto *hfLayout = new QVBoxLayout(hfPage);
+    hfLayout->addWidget(fgHF, 1);
+    hfLayout->addLayout(level);
+    hfLayout->addWidget(lblComment);
+    hfLayout->addWidget(txtComment);
+
+    auto *item = new QHBoxLayout;
+    item->addWidget(txtItem, 1);
+    item->addWidget(cmdItem);
+    auto *refusalLayout = new QGridLayout(refusalPage);
+    refusalLayout->addWidget(lblTypes, 0, 0, 1, 2);
+    refusalLayout->addWidget(lstRefusals, 1, 0, 1, 2);
+    refusalLayout->addWidget(lblItem, 2, 0);
+    refusalLayout->addWidget(lblDate, 2, 1);
+    refusalLayout->addLayout(item, 3, 0);
+    refusalLayout->addWidget(datRefused, 3, 1);
+    refusalLayout->addWidget(lblRefComment, 4, 0, 1, 2);
+    refusalLayout->addWidget(txtRefComment, 5, 0, 1, 2);
+    refusalLayout->setColumnStretch(0, 3);
+    refusalLayout->setColumnStretch(1, 2);
+    refusalLayout->setRowStretch(5, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(cmdDelete);
+    buttons->addStretch(1);
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(SSTab1, 1);
+    layout->addLayout(buttons);
+    resize(TwipsToPixels(this, 6600), TwipsToPixels(this, 6000));
+
+    setTabOrder(SSTab1->tabBar(), fgHF); // the tab widget itself stands for all its pages
+    setTabOrder(fgHF, txtComment);
+    setTabOrder(txtComment, lstRefusals);
+    setTabOrder(lstRefusals, txtItem);
+    setTabOrder(txtItem, cmdItem);
+    setTabOrder(cmdItem, datRefused);
+    setTabOrder(datRefused, txtRefComment);
+    setTabOrder(txtRefComment, cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+    setTabOrder(cmdCancel, cmdDelete);
+
+    using zv::ui::guarded;
+    connect(SSTab1, &QTabWidget::currentChanged, this, guarded([this](int page) { SSTab1_Click(page); }));
+    connect(fgHF, &zv::grid::Grid::cellClicked, this, [this](int, int) { cmdOK->setDefault(true); });
+    connect(fgHF, &zv::grid::Grid::cellDoubleClicked, this, guarded([this](int row, int) { fgHF_DblClick(row); }));
+    connect(lstRefusals, &QListWidget::itemChanged, this, guarded([this](QListWidgetItem *item) {
+                if (!m_bSuppressEvents && item->checkState() == Qt::Checked)
+                    lstRefusals_ItemCheck(item);
+            }));
+    connect(txtItem, &QLineEdit::textEdited, this, guarded([this](const QString &) { txtItem_Change(); }));
+    connect(cmdItem, &QPushButton::clicked, this, guarded([this](bool) { cmdItem_Click(); }));
+    connect(cmdOK, &QPushButton::clicked, this, guarded([this](bool) { cmdOK_Click(); }));
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdDelete, &QPushButton::clicked, this, guarded([this](bool) { cmdDelete_Click(); }));
+    fgHF->installEventFilter(this);
+    txtItem->installEventFilter(this);
+    txtComment->installEventFilter(this);
+    txtRefComment->installEventFilter(this);
+}
+
+bool frmAddHF::isConnected() const
+{
+    return HostSession && HostSession->ConnectionState() != 0;
+}
+
+void frmAddHF::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_bActivated) {
+        m_bActivated = true;
+        zv::ui::guard([this] { Form_Activate(); });
+    }
+}
+
+void frmAddHF::Form_Activate()
+{
+    // Learning health factors go with patient education, so its topics may be refused too.
+    if (m_bLearningHfOnly && lstRefusals->findItems(QString::fromLatin1(educationTopic.name), Qt::MatchExactly).isEmpty()) {
+        auto *item = new QListWidgetItem(QString::fromLatin1(educationTopic.name), lstRefusals);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        item->setData(modeRole, TopicLookup);
+    }
+    try {
+        if (!datRefused->isCreated())
+            datRefused->create(false);
+        datRefused->setOnNewDateEntered([this] { datRefused_NewDateEntered(); });
+    } catch (...) {
+        ReportError(frmAddHFModule, QStringLiteral("Form_Activate"));
+    }
+    if (m_bLoaded)
+        return;
+    repaint();
+    LoadHF();
+    zv::ui::guard([this] { datRefused->setDate(zv::ui::clock().today()); });
+    m_bLoaded = true;
+    if (SSTab1->currentIndex() == HealthFactorPage)
+        fgHF->setFocus();
+}
+
+void frmAddHF::LoadHF()
+{
+    try {
+        if (!isConnected())
+            return;
+        cboHF->clear();
+        cboHF->addItems({QStringLiteral("Minimal"), QStringLiteral("Moderate"), QStringLiteral("Heavy/Severe")});
+        cboHF->setCurrentIndex(-1);
+        const QString reply = RunRPCText(QStringLiteral("TAVVHF GETTYPES"), m_bLearningHfOnly ? QStringLiteral("2") : QStringLiteral("1"));
+        if (reply.isEmpty())
+            return;
+        fgHF->setRedraw(false);
+        fgHF->clear();
+        fgHF->setFixedRows(1);
+        fgHF->setFixedCols(0);
+        fgHF->setCols(ColumnCount);
+        fgHF->setRows(1);
+        fgHF->setHeaders({QStringLiteral("Category"), QStringLiteral("Show"), QString(), QStringLiteral("Items"), QStringLiteral("Ien")});
+        for (const QString &record : ReplyRecords(reply)) {
+            const QString kind = GetPiece(record, caret, 4);
+            if (kind.isEmpty())
+                continue;
+            if (kind == QLatin1String("C")) {
+                fgHF->addRow({GetPiece(record, caret, 1)});
+            } else {
+                const QString category = GetPiece(record, caret, 2);
+                fgHF->addRow({category, QString(), category, GetPiece(record, caret, 1), GetPiece(record, caret, 5)});
+            }
+        }
+        fgHF->sort(ColCategory, ColItems, zv::grid::SortOrder::GenericAscending);
+        for (int row = 1; row < fgHF->rows(); ++row) {
+            if (fgHF->textMatrix(row, ColItems).isEmpty()) {
+                fgHF->setNode(row, true, 1);
+                fgHF->setCellBold(row, ColCategory, true);
+            } else {
+                fgHF->setTextMatrix(row, ColShow, QStringLiteral("True"));
+            }
+        }
+        // The category shows once, on its own row; its factors sit under it in "Items".
+        fgHF->setColMerge(ColCategory, true);
+        for (int c : {ColShow, ColGroup, ColIen})
+            fgHF->setColHidden(c, true);
+        fgHF->setOutlineCol(ColCategory);
+        fgHF->autoSize(ColCategory, ColCategory);
+        fgHF->setColWidth(ColCategory, fgHF->colWidth(ColCategory) + 600);
+        fgHF->autoSize(ColItems, ColItems);
+        fgHF->outline(1);
+        fgHF->setRow(-1);
+        fgHF->setRedraw(true);
+        m_bLoaded = true;
+    } catch (...) {
+        fgHF->setRedraw(true);
+        ReportError(frmAddHFModule, QStringLiteral("LoadHF"));
+    }
+}
+
+void frmAddHF::SSTab1_Click(int Page)
+{
+    if (!isVisible())
+        return;
+    if (Page == RefusalPage) {
+        if (m_bLearningHfOnly && lstRefusals->count() > 0) {
+            lstRefusals->setCurrentRow(0);
+            lstRefusals->item(0)->setCheckState(Qt::Checked);
+        }
+        lstRefusals->setFocus();
+    } else {
+        fgHF->setFocus();
+    }
+}
+
+bool frmAddHF::fgHF_KeyDown(int Key)
+{
+    cmdOK->setDefault(true);
+    const int row = fgHF->row();
+    if (row > 0 && fgHF->isNode(row) && (Key == Qt::Key_Left || Key == Qt::Key_Right || Key == Qt::Key_Space)) {
+        fgHF->toggleNode(row);
+        return true;
+    }
+    return false;
+}
+
+void frmAddHF::fgHF_DblClick(int Row)
+{
+    if (!fgHF->isDataRow(Row))
+        return;
+    if (fgHF->isNode(Row))
+        fgHF->toggleNode(Row);
+    else
+        cmdOK_Click();
+}
+
+QListWidgetItem *frmAddHF::selectedType() const
+{
+    QListWidgetItem *item = lstRefusals->currentItem();
+    return item && item->isSelected() ? item : nullptr;
+}
+
+void frmAddHF::setItem(const QString &Text, const QString &Ien)
+{
+    txtItem->setText(Text);
+    m_itemIen = Ien;
+}
+
+void frmAddHF::lstRefusals_ItemCheck(QListWidgetItem *Item)
+{
+    try {
+        if (!isConnected())
+            return;
+        m_bSuppressEvents = true;
+        for (int i = 0; i < lstRefusals->count(); ++i) {
+            if (lstRefusals->item(i) != Item)
+                lstRefusals->item(i)->setCheckState(Qt::Unchecked);
+        }
+        lstRefusals->setCurrentItem(Item);
+        m_bSuppressEvents = false;
+        setItem(QString(), QString());
+        m_itemText.clear();
+        lblItem->setText(QStringLiteral("&") + Item->text());
+        txtItem->setEnabled(true);
+        cmdItem->setEnabled(true);
+        const RefusalType *type = typeNamed(Item->text());
+        if (type && type->hint) {
+            const QString upper = zv::text::asciiUpper(Item->text());
+            const QString reply = RunRPC(QStringLiteral("TAVVHF REFLIST"), upper);
+            if (CheckRPCError(reply, QString()))
+                return;
+            if (!reply.isEmpty()) {
+                // The server keeps the one item of this type.
+                setItem(upper, reply.trimmed());
+                m_itemText = upper;
+                txtItem->setEnabled(false);
+                cmdItem->setEnabled(false);
+                return;
+            }
+            if (!LastRPCFailed)
+                txtItem->setText(QString::fromLatin1(type->hint));
+        }
+        txtItem->setFocus();
+    } catch (...) {
+        m_bSuppressEvents = false;
+        ReportError(frmAddHFModule, QStringLiteral("lstRefusals_ItemCheck"));
+    }
+}
+
+void frmAddHF::txtItem_Change()
+{
+    QListWidgetItem *type = selectedType();
+    if (type && type->checkState() == Qt::Checked)
+        return;
+    ErrorBox(typeNotSelected, QStringLiteral("Type Not Selected"));
+    setItem(QString(), QString());
+    lstRefusals->setFocus();
+}
+
+void frmAddHF::txtItem_GotFocus()
+{
+    txtItem->selectAll();
+    cmdItem->setDefault(true);
+    m_itemText = txtItem->text();
+}
+
+void frmAddHF::txtItem_LostFocus()
+{
+    if (txtItem->text() != m_itemText)
+        m_itemIen.clear();
+    if (txtItem->text().isEmpty() || !m_itemIen.isEmpty())
+        return;
+    // Not inside the focus change: the lookup runs a modal form.
+    QPointer<frmAddHF> self(this);
+    QTimer::singleShot(0, this, zv::ui::guarded([self] {
+                           if (!self || !self->isVisible() || self->txtItem->text().isEmpty() || !self->m_itemIen.isEmpty())
+                               return;
+                           self->cmdItem_Click();
+                           if (self && self->m_itemIen.isEmpty())
+                               self->txtItem->clear();
+                       }));
+}
+
+void frmAddHF::cmdItem_Click()
+{
+    try {
+        if (SSTab1->currentIndex() != RefusalPage)
+            return;
+        QListWidgetItem *type = selectedType();
+        if (!type || type->checkState() != Qt::Checked) {
+            ErrorBox(typeNotSelected, QStringLiteral("Type Not Selected"));
+            lstRefusals->setFocus();
+            return;
+        }
+        if (!m_itemIen.isEmpty()) {
+            // "..." again starts a fresh search.
+            if (txtItem->text() == m_itemText)
+                txtItem->clear();
+            m_itemIen.clear();
+        }
+        const int lookup = type->data(modeRole).toInt();
+        const QString text = txtItem->text();
+        bool chose = false;
+        QString name;
+        QString ien;
+        if (lookup == VaccineLookup) {
+            frmLookupImm form(this);
+            chose = form.RunQuery(text, false);
+            name = form.m_sName;
+            ien = form.m_sRecId;
+        } else if (lookup == TopicLookup) {
+            frmLookupEd2 form(this);
+            form.m_bRequireCACKey = m_bRequireCACKey;
+            form.m_iLookupOpt = frmLookupEd2::CategoryList;
+            form.txtSearch->setText(text);
+            zv::ui::runModal(form);
+            chose = !form.m_sRecId.isEmpty();
+            name = form.m_sName;
+            ien = form.m_sRecId;
+        } else {
+            frmLookup form(this);
+            chose = form.RunQuery(lookup, text, false, QStringLiteral("*"));
+            name = form.m_sName;
+            ien = form.m_sRecId;
+        }
+        if (!chose)
+            return;
+        if (ien.isEmpty()) {
+            setItem(QString(), QString());
+            return;
+        }
+        setItem(name, ien);
+        m_itemText = name;
+        if (lookup == VaccineLookup)
+            cmdOK->setDefault(true);
+    } catch (...) {
+        ReportError(frmAddHFModule, QStringLiteral("cmdItem_Click"));
+    }
+}
+
+void frmAddHF::datRefused_NewDateEntered()
+{
+    try {
+        const QString text = datRefused->value();
+        if (!text.contains(QLatin1Char('/')) || !HostSession)
+            return;
+        const QDate entered = QDate::fromString(text.left(10), QStringLiteral("MM/dd/yyyy"));
+        const QDate server = zv::com::fromOleDate(HostSession->ServerNow()).date();
+        if (entered.isValid() && server.isValid() && entered > server) {
+            ErrorBox(QStringLiteral("The date cannot be in the future."), QStringLiteral("Invalid Historical Date"));
+            datRefused->setDate(zv::ui::clock().today());
+        }
+    } catch (...) {
+        ReportError(frmAddHFModule, QStringLiteral("datRefused_NewDateEntered"));
+    }
+}
+
+bool frmAddHF::checkComment()
+{
+    const QString text = withoutBreaksAndCarets(txtComment->toPlainText());
+    if (text != txtComment->toPlainText())
+        txtComment->setPlainText(text);
+    if (checkCommentLength(text, HfCommentLimit))
+        return true;
+    SSTab1->setCurrentIndex(HealthFactorPage);
+    txtComment->setFocus();
+    return false;
+}
+
+bool frmAddHF::checkRefComment()
+{
+    const QString raw = txtRefComment->toPlainText();
+    const bool ok = checkCommentLength(raw, RefusalCommentLimit);
+    const QString text = withoutBreaksAndCarets(raw);
+    if (text != raw)
+        txtRefComment->setPlainText(text);
+    if (!ok) {
+        SSTab1->setCurrentIndex(RefusalPage);
+        txtRefComment->setFocus();
+    }
+    return ok;
+}
+
+void frmAddHF::cmdOK_Click()
+{
+    try {
+        if (!isConnected())
+            return;
+        if (SSTab1->currentIndex() == RefusalPage)
+            saveRefusal();
+        else
+            saveHealthFactor();
+    } catch (...) {
+        ReportError(frmAddHFModule, QStringLiteral("cmdOK_Click"));
+    }
+}
+
+void frmAddHF::saveHealthFactor()
+{
+    static const char *const levels[] = {"M", "MO", "H"};
+    const int level = cboHF->currentIndex();
+    const QString levelCode = level >= 0 && level < 3 ? QString::fromLatin1(levels[level]) : QString();
+    const int row = fgHF->row();
+    // A category row names no factor.
+    if (!fgHF->isDataRow(row) || fgHF->textMatrix(row, ColIen).isEmpty()) {
+        WarningBox(QStringLiteral("You must first select the health factor that you wish to add for this patient."),
+                   QStringLiteral("Health Factor not Selected"));
+        return;
+    }
+    // Again here: a comment put in without leaving its box is checked and cleaned too.
+    if (!checkComment())
+        return;
+    if (m_sVisit.isEmpty()) {
+        if (!HostEncounter || !HostEncounter->Prepare(44)) {
+            WarningBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
+            return;
+        }
+        m_sVisit = QString::number(HostEncounter->VisitIEN());
+    }
+    if (m_sUser.isEmpty())
+        m_sUser = HostUser ? QString::number(HostUser->Handle()) : QString();
+    if (m_sUser.isEmpty() || m_sUser == QLatin1String("0")) {
+        ErrorBox(QStringLiteral("A user must be specified."), QStringLiteral("No User"));
+        return;
+    }
+    const QString argument = fgHF->textMatrix(row, ColIen) + caret + m_sVHFien + caret + m_sVisit + caret + levelCode + caret
+        + m_sUser + caret + caret + withoutBreaksAndCarets(txtComment->toPlainText());
+    const RpcReply reply = RunRPCReply(QStringLiteral("TAVVHF SET"), argument);
+    // A failed call stored nothing: its box has been shown and the entries stay.
+    if (reply.failed || CheckRPCError(reply.text, QString()))
+        return;
+    m_bAdded = true;
+    done(QDialog::Accepted);
+}
+
+void frmAddHF::saveRefusal()
+{
+    QListWidgetItem *type = selectedType();
+    if (!type) {
+        ErrorBox(QStringLiteral("You must first select the refusal type that you wish to add for this patient."),
+                 QStringLiteral("Refusal Type not Selected"));
+        return;
+    }
+    if (type->checkState() != Qt::Checked) {
+        ErrorBox(QStringLiteral("You must first click the checkbox for the refusal type that you wish to add for this patient."),
+                 QStringLiteral("Refusal Type not Selected"));
+        return;
+    }
+    if (m_itemIen.isEmpty()) {
+        ErrorBox(QStringLiteral("You must first select the specific refusal item that you wish to add for this patient."),
+                 QStringLiteral("Item Not Selected"));
+        return;
+    }
+    if (!checkRefComment())
+        return;
+    QString typeName = zv::text::asciiUpper(type->text());
+    if (typeName == QLatin1String("MEASUREMENT") || typeName == QLatin1String("EDUCATION TOPIC"))
+        typeName += QLatin1Char('S');
+    const QString argument = typeName + caret + m_itemIen + caret + QString::number(HostPatient ? HostPatient->DFN() : 0) + caret
+        + datRefused->value() + caret + withoutBreaksAndCarets(txtRefComment->toPlainText());
+    const RpcReply reply = RunRPCReply(QStringLiteral("TAVVHF SETREF"), argument);
+    if (reply.failed || CheckRPCError(reply.text, QString()))
+        return;
+    m_bAdded = true;
+    done(QDialog::Accepted);
+}
+
+void frmAddHF::cmdDelete_Click()
+{
+    try {
+        if (!ConfirmBox(QStringLiteral("Are you sure you wish to delete the health factor?"), QStringLiteral("Delete Health Factor?")))
+            return;
+        const RpcReply reply = RunRPCReply(QStringLiteral("TAVVHF DEL"), m_sVHFien);
+        if (reply.failed || CheckRPCError(reply.text, QString()))
+            return;
+        done(QDialog::Accepted);
+    } catch (...) {
+        ReportError(frmAddHFModule, QStringLiteral("cmdDelete_Click"));
+    }
+}
+
+bool frmAddHF::eventFilter(QObject *watched, QEvent *event)
+{
+    bool handled = false;
+    if (watched == fgHF && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        zv::ui::guard([&] { handled = fgHF_KeyDown(key); });
+    } else if (watched == txtItem && movesFocusWithinForm(event)) {
+        if (event->type() == QEvent::FocusIn)
+            txtItem_GotFocus();
+        else if (QApplication::focusWidget() != cmdCancel)
+            zv::ui::guard([this] { txtItem_LostFocus(); });
+    } else if ((watched == txtComment || watched == txtRefComment) && event->type() == QEvent::FocusOut
+               && movesFocusWithinForm(event) && QApplication::focusWidget() != cmdCancel) {
+        // Checked once the focus has moved: the box it shows takes the focus itself.
+        QPointer<frmAddHF> self(this);
+        const bool refusal = watched == txtRefComment;
+        QTimer::singleShot(0, this, zv::ui::guarded([self, refusal] {
+                               if (self && self->isVisible())
+                                   refusal ? self->checkRefComment() : self->checkComment();
+                           }));
+    }
+    return handled || QDialog::eventFilter(watched, event);
+}
+
+} // namespace modShared

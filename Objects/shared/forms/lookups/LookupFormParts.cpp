@@ -1,0 +1,174 @@
+#include "Objects/shared/forms/lookups/LookupFormParts.h"
+
+#include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/SharedParams.h"
+#include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/SharedState.h"
+#include "platform/grid/Grid.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace modShared::lookupParts {
+
+QLineEdit *newSearchText(QWidget *Parent)
+{
+    auto *edit = new QLineEdit(Parent);
+    edit->setObjectName(QStringLiteral("txtSearch"));
+    guardArgumentText(edit);
+    return edit;
+}
+
+QPushButton *newSearchButton(QWidget *Parent)
+{
+    auto *button = new QPushButton(QStringLiteral("&Search"), Parent);
+    button->setObjectName(QStringLiteral("cmdSearch"));
+    return button;
+}
+
+void newOkCancel(QWidget *Parent, QPushButton *Search, QPushButton *&Select, QPushButton *&Cancel)
+{
+    Select = new QPushButton(QStringLiteral("&OK"), Parent);
+    Select->setObjectName(QStringLiteral("cmdSelect"));
+    Select->setEnabled(false);
+    Cancel = new QPushButton(QStringLiteral("&Cancel"), Parent);
+    Cancel->setObjectName(QStringLiteral("cmdCancel"));
+    for (QPushButton *button : {Search, Select, Cancel})
+        button->setAutoDefault(false);
+    Search->setDefault(true);
+}
+
+QHBoxLayout *searchRow(QLineEdit *Search, QPushButton *Button)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(Search, 1);
+    row->addWidget(Button);
+    return row;
+}
+
+QHBoxLayout *buttonRow(QWidget *Leading, QPushButton *Select, QPushButton *Cancel)
+{
+    auto *row = new QHBoxLayout;
+    if (Leading)
+        row->addWidget(Leading);
+    row->addStretch(1);
+    row->addWidget(Select);
+    row->addWidget(Cancel);
+    return row;
+}
+
+QHBoxLayout *optionRow(QLabel *Label, QRadioButton *Option0, QRadioButton *Option1)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(Label);
+    row->addWidget(Option0);
+    row->addWidget(Option1);
+    row->addStretch(1);
+    return row;
+}
+
+bool hasSearchText(const QLineEdit *Search)
+{
+    if (!Search->text().isEmpty())
+        return true;
+    ErrorBox(QStringLiteral("You must first enter some text to be searched."), QStringLiteral("Nothing to Search"));
+    return false;
+}
+
+void tellNoMatches()
+{
+    if (!LastRPCFailed)
+        InfoBox(QStringLiteral("Search found no matches."), QStringLiteral("Find Record"));
+}
+
+void onDataRowDoubleClicked(zv::grid::Grid *Grid, QObject *Context, std::function<void()> Choose)
+{
+    QObject::connect(Grid, &zv::grid::Grid::cellDoubleClicked, Context,
+                     [Grid, Choose = std::move(Choose)](int row, int) {
+                         if (Grid->isDataRow(row))
+                             Choose();
+                     });
+}
+
+int chosenRowOrWarn(zv::grid::Grid *Grid)
+{
+    const int row = Grid->row();
+    if (Grid->isDataRow(row))
+        return row;
+    WarningBox(QStringLiteral("You must first click on the row that you wish to select."),
+               QStringLiteral("Row Not Yet Selected"));
+    return -1;
+}
+
+void beginLoad(zv::grid::Grid *Grid, int Cols)
+{
+    Grid->setRedraw(false);
+    Grid->clear();
+    Grid->setFixedRows(1);
+    Grid->setFixedCols(0);
+    Grid->setCols(Cols);
+    Grid->setRows(1);
+}
+
+void endWrappedLoad(zv::grid::Grid *Grid, int LastCol)
+{
+    Grid->setWordWrap(true);
+    Grid->autoSize(1, LastCol);
+    Grid->setRow(-1);
+    Grid->setRedraw(true);
+    Grid->fitRowHeights(2, 2);
+}
+
+QList<QAction *> buildDisplayMenu(QMenu *Menu, QObject *Context, std::function<void(int)> Choose)
+{
+    Menu->setObjectName(QStringLiteral("mnuPopup"));
+    const char *items[] = {"Display &Long Narrative", "Display &Short Text", "", "UpperCase", "MixedCase"};
+    QList<QAction *> actions;
+    for (int i = 0; i < 5; ++i) {
+        QAction *action = i == 2 ? Menu->addSeparator() : Menu->addAction(QString::fromUtf8(items[i]));
+        action->setObjectName(QStringLiteral("mnuOpt(%1)").arg(i));
+        action->setCheckable(i != 2);
+        actions << action;
+        if (i != 2)
+            QObject::connect(action, &QAction::triggered, Context, [Choose, i] { Choose(i); });
+    }
+    return actions;
+}
+
+void popupDisplayMenu(QMenu *Menu, const QList<QAction *> &Items, bool ShortText, bool UpperCase)
+{
+    Items[0]->setChecked(!ShortText);
+    Items[1]->setChecked(ShortText);
+    Items[3]->setChecked(UpperCase);
+    Items[4]->setChecked(!UpperCase);
+    Menu->popup(QCursor::pos());
+}
+
+void saveDisplayChoice(const QString &Prefix, int Index, bool &ShortText, bool &UpperCase)
+{
+    if (Index == 0 || Index == 1) {
+        ShortText = Index == 1;
+        SetUserParam(Prefix + QStringLiteral("-mnuDisplay"), Index);
+    } else if (Index == 3 || Index == 4) {
+        UpperCase = Index == 3;
+        SetUserParam(Prefix + QStringLiteral("-mnuCase"), Index);
+    }
+}
+
+void loadDisplayChoice(const QString &Prefix, bool &ShortText, bool &UpperCase)
+{
+    const QString display = GetUserParam(Prefix + QStringLiteral("-mnuDisplay"), QString());
+    if (!display.isEmpty())
+        ShortText = display != QStringLiteral("0");
+    const QString textCase = GetUserParam(Prefix + QStringLiteral("-mnuCase"), QString());
+    if (!textCase.isEmpty())
+        UpperCase = textCase == QStringLiteral("3");
+}
+
+} // namespace modShared::lookupParts

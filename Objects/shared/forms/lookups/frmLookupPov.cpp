@@ -1,0 +1,306 @@
+#include "Objects/shared/forms/lookups/frmLookupPov.h"
+
+#include "Objects/shared/SharedParams.h"
+#include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/SharedState.h"
+#include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/lookups/LookupFormParts.h"
+#include "common/mstrings/Delimiters.h"
+#include "platform/grid/Grid.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace modShared {
+namespace {
+
+using zv::caret;
+const QString icdRpc = QStringLiteral("TAVICDLK ICDLKUP");
+const QString lexRpc = QStringLiteral("TAVUTL ICDLEX");
+
+bool isNumber(const QString &text)
+{
+    bool ok = false;
+    text.trimmed().toDouble(&ok);
+    return ok;
+}
+
+} // namespace
+
+frmLookupPov::frmLookupPov(QWidget *parent)
+    : QDialog(parent, Qt::Tool)
+{
+    setObjectName(QStringLiteral("frmLookupPov"));
+    setWindowTitle(QStringLiteral("Diagnosis Lookup"));
+
+    auto *lblOption = new QLabel(QStringLiteral("&Lookup Option"), this);
+    optLookup0 = new QRadioButton(QStringLiteral("Le&xicon"), this);
+    optLookup0->setObjectName(QStringLiteral("opt(0)"));
+    optLookup0->setChecked(true);
+    lblOption->setBuddy(optLookup0);
+    optLookup1 = new QRadioButton(QStringLiteral("&ICD"), this);
+    optLookup1->setObjectName(QStringLiteral("opt(1)"));
+    auto *lblSearch = new QLabel(QStringLiteral("Search &Value"), this);
+    txtSearch = lookupParts::newSearchText(this);
+    lblSearch->setBuddy(txtSearch);
+    cmdSearch = lookupParts::newSearchButton(this);
+    auto *lblSelect = new QLabel(QStringLiteral("&Select from one of the following items"), this);
+    fgLookup = new zv::grid::Grid(this);
+    fgLookup->setObjectName(QStringLiteral("fgLookup"));
+    lblSelect->setBuddy(fgLookup);
+    chkNarrative = new QCheckBox(QStringLiteral("&Return Search Text as Narrative"), this);
+    chkNarrative->setObjectName(QStringLiteral("chkNarrative"));
+    lookupParts::newOkCancel(this, cmdSearch, cmdSelect, cmdCancel);
+
+    mnuPopup = new QMenu(this);
+    m_menu = lookupParts::buildDisplayMenu(mnuPopup, this, [this](int i) { mnuOpt_Click(i); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(lookupParts::optionRow(lblOption, optLookup0, optLookup1));
+    layout->addWidget(lblSearch);
+    layout->addLayout(lookupParts::searchRow(txtSearch, cmdSearch));
+    layout->addWidget(lblSelect);
+    layout->addWidget(fgLookup, 1);
+    layout->addLayout(lookupParts::buttonRow(chkNarrative, cmdSelect, cmdCancel));
+    resize(520, 380);
+
+    connect(optLookup0, &QRadioButton::clicked, this, [this] { optionChosen(0); });
+    connect(optLookup1, &QRadioButton::clicked, this, [this] { optionChosen(1); });
+    connect(cmdSearch, &QPushButton::clicked, this, [this] { cmdSearch_Click(); });
+    connect(cmdSelect, &QPushButton::clicked, this, [this] { cmdSelect_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, &frmLookupPov::reject);
+    connect(txtSearch, &QLineEdit::textEdited, this, [this] { cmdSearch->setDefault(true); });
+    connect(chkNarrative, &QCheckBox::clicked, this, [this] {
+        if (!m_bSuppressEvents)
+            SetUserParam(QStringLiteral("PovLookup-chk"), chkNarrative->isChecked() ? 1 : 0);
+    });
+    // Wrapped texts need their rows fitted again when the width changes.
+    connect(fgLookup->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
+        if (fgLookup->redraw() && section >= 1)
+            fgLookup->fitRowHeights(section, section);
+    });
+    lookupParts::onDataRowDoubleClicked(fgLookup, this, [this] { cmdSelect_Click(); });
+    connect(fgLookup, &zv::grid::Grid::mouseReleased, this, [this](Qt::MouseButton button, int, int) {
+        if (button == Qt::RightButton && isIcd())
+            lookupParts::popupDisplayMenu(mnuPopup, m_menu, m_bDisplayShortText, m_bUpperCase);
+    });
+}
+
+bool frmLookupPov::isIcd() const
+{
+    return optLookup1->isChecked();
+}
+
+void frmLookupPov::RunQuery()
+{
+    try {
+        fgLookup->clear();
+        fgLookup->setRows(1);
+        if (m_sRpcCall.isEmpty() || (m_sParam.isEmpty() && !m_bInitQuery))
+            return;
+        QString value = m_sParam;
+        const qsizetype dash = value.indexOf(QStringLiteral(" - "));
+        if (dash >= 0)
+            value = value.left(dash);
+        value = Translate(value, caret, QString());
+        if (value.isEmpty())
+            value = QStringLiteral("*");
+        const QString ecode = m_bEcodeMode ? QStringLiteral("2") : (m_bAllowEcode ? QStringLiteral("1") : QString());
+        m_argument = QStringList{value,
+                                 optLookup0->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
+                                 m_sLookupDate,
+                                 HostPatient ? HostPatient->Sex() : QString(),
+                                 ecode,
+                                 m_bDisplayShortText ? QStringLiteral("-1") : QStringLiteral("0")}
+                         .join(caret);
+        const QString reply = RunRPCText(icdRpc, m_argument);
+        if (reply.isEmpty()) {
+            cmdSelect->setEnabled(false);
+            m_records.clear();
+            return;
+        }
+        // An error reply is shown as an error (a bare "-1" has no message), never as rows.
+        if (CheckRPCError(reply, QString())) {
+            cmdSelect->setEnabled(false);
+            m_records.clear();
+            return;
+        }
+        m_records = ReplyRecords(reply);
+        if (m_records.isEmpty()) {
+            cmdSelect->setEnabled(false);
+        } else {
+            cmdSelect->setEnabled(true);
+            cmdSelect->setDefault(true);
+        }
+        LoadGrid(m_records);
+        const int count = fgLookup->rows() - 1;
+        if (count > 0 && !m_bAllowAutoRecReturn)
+            fgLookup->setRow(1);
+        if (count == 1 && m_bAllowAutoRecReturn) {
+            m_sName = fgLookup->textMatrix(1, 2);
+            m_sRecId = fgLookup->textMatrix(1, 0);
+            m_sICDcode = fgLookup->textMatrix(1, 1);
+        }
+    } catch (...) {
+        ReportError(QStringLiteral("frmLookupPov"), QStringLiteral("RunQuery"));
+    }
+}
+
+void frmLookupPov::LoadGrid(const QStringList &Records)
+{
+    try {
+        lookupParts::beginLoad(fgLookup, 4);
+        fgLookup->setHeaders({QStringLiteral("ID"), QStringLiteral("Code"), QStringLiteral("Description"), QString()});
+        fgLookup->setColHidden(0, true);
+        fgLookup->setColHidden(3, true);
+        fgLookup->setColWidth(1, 600);
+        fgLookup->setColWidth(2, 2000);
+        const bool tips = isIcd() && m_bDisplayShortText;
+        for (const QString &record : Records) {
+            QString longText;
+            QString shown;
+            if (m_bDisplayShortText) {
+                longText = ProperCase(GetPiece(record, caret, 3));
+                shown = GetPiece(record, caret, 1);
+            } else {
+                shown = GetPiece(record, caret, 3);
+            }
+            const int row = fgLookup->addRow({GetPiece(record, caret, 2), GetPiece(record, caret, 4),
+                                              m_bUpperCase ? shown : ProperCase(shown), longText});
+            if (tips) {
+                for (int c = 0; c < 3; ++c)
+                    fgLookup->setCellToolTip(row, c, longText);
+            }
+        }
+        lookupParts::endWrappedLoad(fgLookup, 3);
+    } catch (...) {
+        fgLookup->setRedraw(true);
+        ReportError(QStringLiteral("frmLookupPov"), QStringLiteral("LoadGrid"));
+    }
+}
+
+void frmLookupPov::cmdSearch_Click()
+{
+    try {
+        if (txtSearch->text().isEmpty())
+            return;
+        m_sParam = txtSearch->text().toUpper();
+        m_sRecId.clear();
+        RunQuery();
+        const int count = fgLookup->rows() - 1;
+        if (count > 0)
+            fgLookup->setFocus();
+        if (!m_sRecId.isEmpty())
+            done(QDialog::Accepted);
+        else if (count == 0 && !LastRPCFailed)
+            ErrorBox(QStringLiteral("Search found no matches."), QStringLiteral("Find Record"));
+    } catch (...) {
+        ReportError(QStringLiteral("frmLookupPov"), QStringLiteral("cmdSearch_Click"));
+    }
+}
+
+void frmLookupPov::cmdSelect_Click()
+{
+    try {
+        const int row = lookupParts::chosenRowOrWarn(fgLookup);
+        if (row < 0)
+            return;
+        m_sICDcode = fgLookup->textMatrix(row, 1);
+        m_sRecId = fgLookup->textMatrix(row, 0);
+        m_sName = ProperCase(fgLookup->textMatrix(row, 2));
+        const QString search = txtSearch->text();
+        m_sNarrative = chkNarrative->isChecked() && !isNumber(search) ? search : m_sName;
+        if (m_sRecId.isEmpty()) {
+            m_sRecId = GetPiece(RunRPC(QStringLiteral("TAVVPOV GETICD"), m_sICDcode), caret, 1);
+            if (m_sRecId.isEmpty())
+                m_sRecId = QStringLiteral("0");
+        }
+        if (m_sRecId.toDouble() < 1) {
+            ErrorBox(QStringLiteral("Lexicon Table Error."), QStringLiteral("File Error"));
+            return;
+        }
+        const QString dfn = HostPatient ? QString::number(HostPatient->DFN()) : QString();
+        const RpcReply check =
+            RunRPCReply(QStringLiteral("TAVVPOV CHECK"), m_sRecId + caret + dfn + caret + m_sLookupDate);
+        // A check that could not be made is no approval.
+        if (check.failed || CheckRPCError(check.text, QString())) {
+            m_sRecId.clear();
+            return;
+        }
+        done(QDialog::Accepted);
+    } catch (...) {
+        ReportError(QStringLiteral("frmLookupPov"), QStringLiteral("cmdSelect_Click"));
+    }
+}
+
+void frmLookupPov::reject()
+{
+    m_sRecId.clear();
+    m_sName.clear();
+    m_sICDcode.clear();
+    m_bCancel = true;
+    QDialog::reject();
+}
+
+void frmLookupPov::optionChosen(int Index)
+{
+    if (m_bSuppressEvents)
+        return;
+    m_sRpcCall = Index == 1 ? icdRpc : lexRpc;
+    cmdSearch_Click();
+    SetUserParam(QStringLiteral("PovLookup-Opt"), Index);
+}
+
+void frmLookupPov::mnuOpt_Click(int Index)
+{
+    lookupParts::saveDisplayChoice(QStringLiteral("PovLookup"), Index, m_bDisplayShortText, m_bUpperCase);
+    LoadGrid(m_records);
+}
+
+void frmLookupPov::applyUserParams()
+{
+    const QString chk = GetUserParam(QStringLiteral("PovLookup-chk"), QString());
+    if (!chk.isEmpty()) {
+        m_bSuppressEvents = true;
+        chkNarrative->setChecked(chk.toInt() != 0);
+        m_bSuppressEvents = false;
+    }
+    lookupParts::loadDisplayChoice(QStringLiteral("PovLookup"), m_bDisplayShortText, m_bUpperCase);
+    const int option = GetUserParam(QStringLiteral("PovLookup-Opt"), QString()) == QStringLiteral("1") ? 1 : 0;
+    QRadioButton *button = option == 1 ? optLookup1 : optLookup0;
+    if (!button->isChecked()) {
+        // As if the user chose it: search again with that option and keep the choice.
+        button->setChecked(true);
+        optionChosen(option);
+    }
+}
+
+void frmLookupPov::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_bCancel = false;
+    repaint();
+    applyUserParams();
+    if (!isVisible())
+        return; // a search at activation may have chosen for the user
+    if (fgLookup->rows() > 1)
+        fgLookup->setFocus();
+    else
+        txtSearch->setFocus();
+}
+
+void frmLookupPov::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    fgLookup->fitRowHeights(2, 2);
+}
+
+} // namespace modShared

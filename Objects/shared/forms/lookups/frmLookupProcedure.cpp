@@ -1,0 +1,249 @@
+#include "Objects/shared/forms/lookups/frmLookupProcedure.h"
+
+#include "Objects/shared/SharedParams.h"
+#include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/SharedState.h"
+#include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/lookups/LookupFormParts.h"
+#include "common/mstrings/Delimiters.h"
+#include "platform/com/OleDate.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Prompts.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace modShared {
+namespace {
+
+using zv::caret;
+
+const char *const codeSets[] = {"&Medical", "&Surgical", "&HCPCS", "&E && M", "&Radiology", "&Laboratory",
+                                "&Anesthesia", "&Home Health"};
+
+// The date part of a date's text, as the server reads it (never the locale's).
+QString dateText(double oleDate)
+{
+    return zv::com::fromOleDate(oleDate).date().toString(QStringLiteral("MM/dd/yyyy"));
+}
+
+} // namespace
+
+frmLookupProcedure::frmLookupProcedure(QWidget *parent)
+    : QDialog(parent, Qt::Tool)
+{
+    setObjectName(QStringLiteral("frmLookupProcedure"));
+    setWindowTitle(QStringLiteral("Procedure Lookup"));
+
+    auto *lblOption = new QLabel(QStringLiteral("Loo&kup Option"), this);
+    optLookup0 = new QRadioButton(QStringLiteral("Le&xicon"), this);
+    optLookup0->setObjectName(QStringLiteral("opt(0)"));
+    optLookup0->setChecked(true);
+    lblOption->setBuddy(optLookup0);
+    optLookup1 = new QRadioButton(QStringLiteral("CPT"), this);
+    optLookup1->setObjectName(QStringLiteral("opt(1)"));
+    auto *lblSearch = new QLabel(QStringLiteral("Search &Value"), this);
+    txtSearch = lookupParts::newSearchText(this);
+    lblSearch->setBuddy(txtSearch);
+    cmdSearch = lookupParts::newSearchButton(this);
+    auto *lblSets = new QLabel(QStringLiteral("&Included Code Sets"), this);
+    auto *sets = new QGridLayout;
+    for (int i = 0; i < 8; ++i) {
+        auto *box = new QCheckBox(QString::fromUtf8(codeSets[i]), this);
+        box->setObjectName(QStringLiteral("chkCodeSet(%1)").arg(i));
+        box->setChecked(i < 3);
+        chkCodeSet << box;
+        sets->addWidget(box, i / 4, i % 4);
+    }
+    lblSets->setBuddy(chkCodeSet[0]);
+    auto *lblSelect = new QLabel(QStringLiteral("Select from one of the following items"), this);
+    fgLookup = new zv::grid::Grid(this);
+    fgLookup->setObjectName(QStringLiteral("fgLookup"));
+    chkNarrative = new QCheckBox(QStringLiteral("Return Search Text as &Narrative"), this);
+    chkNarrative->setObjectName(QStringLiteral("chkNarrative"));
+    lookupParts::newOkCancel(this, cmdSearch, cmdSelect, cmdCancel);
+
+    mnuPopup = new QMenu(this);
+    m_menu = lookupParts::buildDisplayMenu(mnuPopup, this, [this](int i) { mnuOpt_Click(i); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(lookupParts::optionRow(lblOption, optLookup0, optLookup1));
+    layout->addWidget(lblSearch);
+    layout->addLayout(lookupParts::searchRow(txtSearch, cmdSearch));
+    layout->addWidget(lblSets);
+    layout->addLayout(sets);
+    layout->addWidget(lblSelect);
+    layout->addWidget(fgLookup, 1);
+    layout->addLayout(lookupParts::buttonRow(chkNarrative, cmdSelect, cmdCancel));
+    resize(560, 420);
+
+    for (int i = 0; i < 2; ++i) {
+        QRadioButton *button = i == 0 ? optLookup0 : optLookup1;
+        connect(button, &QRadioButton::clicked, this, [this, i] {
+            if (m_bSuppressEvents || !isVisible())
+                return;
+            // Saved first: the search applies the saved options and would undo the choice.
+            SetUserParam(QStringLiteral("CptLookup-Opt"), i);
+            cmdSearch_Click();
+        });
+    }
+    connect(cmdSearch, &QPushButton::clicked, this, [this] { cmdSearch_Click(); });
+    connect(cmdSelect, &QPushButton::clicked, this, [this] { cmdSelect_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, &frmLookupProcedure::reject);
+    connect(txtSearch, &QLineEdit::textEdited, this, [this] { cmdSearch->setDefault(true); });
+    connect(chkNarrative, &QCheckBox::clicked, this, [this] {
+        SetUserParam(QStringLiteral("CptLookup-chk"), chkNarrative->isChecked() ? 1 : 0);
+    });
+    lookupParts::onDataRowDoubleClicked(fgLookup, this, [this] { cmdSelect_Click(); });
+    connect(fgLookup, &zv::grid::Grid::mouseReleased, this, [this](Qt::MouseButton button, int, int) {
+        if (button == Qt::RightButton && optLookup1->isChecked())
+            lookupParts::popupDisplayMenu(mnuPopup, m_menu, m_shortText, m_upperCase);
+    });
+}
+
+bool frmLookupProcedure::RunQuery(const QString &Lookup, bool UseEncounterDate)
+{
+    m_sRecId.clear();
+    m_sName.clear();
+    if (m_lookupDate.isEmpty()) {
+        const double visit = HostEncounter ? HostEncounter->VisitDate() : 0;
+        const double when = visit > 0 && UseEncounterDate ? visit : (HostSession ? HostSession->ServerNow() : 0);
+        m_lookupDate = dateText(when);
+    }
+    txtSearch->setText(Lookup);
+    m_cancelled = false;
+    applyUserParams();
+
+    fgLookup->clear();
+    fgLookup->setRows(1);
+    QString value = Translate(txtSearch->text().toUpper(), caret, QString());
+    const qsizetype dash = value.indexOf(QStringLiteral(" - "));
+    if (dash >= 0)
+        value = value.left(dash);
+    QStringList fields{value, optLookup0->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), m_lookupDate};
+    // The server wants "0" for a ticked code set and "1" for a clear one.
+    for (const QCheckBox *box : chkCodeSet)
+        fields << (box->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
+    const QString reply = RunRPCText(QStringLiteral("TAVVCPT CPTLKUP"), fields.join(caret));
+    // An error reply is shown as an error, never as rows.
+    m_records = CheckRPCError(reply, QString()) ? QStringList() : ReplyRecords(reply);
+    LoadGrid(m_records);
+    if (fgLookup->rows() > 1)
+        fgLookup->setRow(1);
+    if (!isVisible()) {
+        zv::ui::runModal(*this);
+        hide();
+        m_lookupDate.clear(); // the form is done with: the next use works the date out anew
+    }
+    return !m_cancelled;
+}
+
+void frmLookupProcedure::LoadGrid(const QStringList &Records)
+{
+    try {
+        lookupParts::beginLoad(fgLookup, 3);
+        fgLookup->setHeaders({QStringLiteral("ID"), QStringLiteral("Code"), QStringLiteral("Narrative")});
+        fgLookup->setColHidden(0, true);
+        fgLookup->setColWidth(1, 600);
+        fgLookup->setColWidth(2, 2000);
+        for (const QString &record : Records) {
+            const QString ien = GetPiece(record, caret, 2);
+            if (ien.isEmpty())
+                continue;
+            const QString text = GetPiece(record, caret, m_shortText ? 1 : 4);
+            fgLookup->addRow({ien, GetPiece(record, caret, 3), m_upperCase ? text : ProperCase(text)});
+        }
+        lookupParts::endWrappedLoad(fgLookup, 2);
+        cmdSelect->setEnabled(fgLookup->rows() > 1);
+    } catch (...) {
+        fgLookup->setRedraw(true);
+        ReportError(QStringLiteral("frmLookupProcedure"), QStringLiteral("LoadGrid"));
+    }
+}
+
+void frmLookupProcedure::cmdSearch_Click()
+{
+    try {
+        if (!lookupParts::hasSearchText(txtSearch))
+            return;
+        RunQuery(txtSearch->text(), false);
+        if (fgLookup->rows() > 1)
+            fgLookup->setFocus();
+        else
+            lookupParts::tellNoMatches();
+    } catch (...) {
+        ReportError(QStringLiteral("frmLookupProcedure"), QStringLiteral("cmdSearch_Click"));
+    }
+}
+
+void frmLookupProcedure::cmdSelect_Click()
+{
+    try {
+        const int row = lookupParts::chosenRowOrWarn(fgLookup);
+        if (row < 0)
+            return;
+        m_sRecId = fgLookup->textMatrix(row, 0);
+        m_sCPTcode = fgLookup->textMatrix(row, 1);
+        m_sName = fgLookup->textMatrix(row, 2);
+        m_sNarrative = chkNarrative->isChecked() ? txtSearch->text() : m_sName;
+        done(QDialog::Accepted);
+    } catch (...) {
+        ReportError(QStringLiteral("frmLookupProcedure"), QStringLiteral("cmdSelect_Click"));
+    }
+}
+
+void frmLookupProcedure::reject()
+{
+    m_cancelled = true;
+    QDialog::reject();
+}
+
+void frmLookupProcedure::mnuOpt_Click(int Index)
+{
+    // Saving a display choice is a courtesy; a failure to save must not stop the redraw.
+    lookupParts::saveDisplayChoice(QStringLiteral("CptLookup"), Index, m_shortText, m_upperCase);
+    LoadGrid(m_records);
+}
+
+void frmLookupProcedure::applyUserParams()
+{
+    m_bSuppressEvents = true;
+    if (GetUserParam(QStringLiteral("CptLookup-Opt"), QString()) == QStringLiteral("1"))
+        optLookup1->setChecked(true);
+    else
+        optLookup0->setChecked(true);
+    const QString chk = GetUserParam(QStringLiteral("CptLookup-chk"), QString());
+    if (!chk.isEmpty() && !chk.startsWith(QLatin1Char('-')))
+        chkNarrative->setChecked(chk.toInt() != 0);
+    m_bSuppressEvents = false;
+    lookupParts::loadDisplayChoice(QStringLiteral("CptLookup"), m_shortText, m_upperCase);
+}
+
+void frmLookupProcedure::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (fgLookup->rows() > 1) {
+        fgLookup->setFocus();
+    } else {
+        txtSearch->setFocus();
+        txtSearch->selectAll();
+    }
+}
+
+void frmLookupProcedure::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    fgLookup->fitRowHeights(2, 2);
+}
+
+} // namespace modShared

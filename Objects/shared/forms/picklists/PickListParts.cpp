@@ -1,0 +1,93 @@
+#include "Objects/shared/forms/picklists/PickListParts.h"
+
+#include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/SharedState.h"
+#include "platform/grid/Grid.h"
+
+#include <QStandardPaths>
+
+namespace modShared::pickLists {
+
+QString UserNumber()
+{
+    return QString::number(HostUser ? HostUser->Handle() : 0);
+}
+
+QString EditableArgument()
+{
+    return QStringLiteral("^^^") + UserNumber() + QLatin1Char('^') + (HasCACKey ? QStringLiteral("-1") : QStringLiteral("0"));
+}
+
+bool ReadIen(const QString &Text, int &Ien)
+{
+    bool ok = false;
+    const int value = Text.trimmed().toInt(&ok);
+    if (ok)
+        Ien = value;
+    return ok;
+}
+
+int CurrentItemRow(const zv::grid::Grid *Items)
+{
+    const int row = Items->row();
+    return Items->isDataRow(row) ? row : -1;
+}
+
+void SelectItem(zv::grid::Grid *Items, const QString &ItemIen, int ItemCol)
+{
+    const int row = ItemIen.isEmpty() ? -1 : Items->findRow(ItemIen, ItemCol);
+    Items->selectNone();
+    Items->setRow(row > 0 ? row : -1);
+    if (row > 0)
+        Items->showRow(row);
+}
+
+bool DeleteSelectedItems(zv::grid::Grid *Items, const QString &Routine, int Cat, int RecordCol, int ItemCol)
+{
+    const int current = CurrentItemRow(Items);
+    if (current < 0) {
+        WarningBox(QStringLiteral("You must first select the pick list entry that you wish to delete."),
+                   QStringLiteral("Select Entry"));
+        return false;
+    }
+    if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the selected entries?"), QStringLiteral("Delete Entries?")))
+        return false;
+    QList<int> rows = Items->selectedRows();
+    if (rows.isEmpty())
+        rows << current;
+    const QString cat = QString::number(Cat);
+    for (int row : rows) {
+        const RpcReply reply = RunRPCReply(Routine + QStringLiteral(" SETITEM"),
+                                           cat + QLatin1Char('^') + Items->textMatrix(row, RecordCol)
+                                               + QStringLiteral("^^1^^^^") + Items->textMatrix(row, ItemCol));
+        // The first refusal or failed call ends the deleting; the rest stay.
+        if (reply.failed || CheckRPCError(reply.text, QString()))
+            break;
+    }
+    return true;
+}
+
+bool ConfirmFrequencyReset()
+{
+    return ConfirmBox(QStringLiteral("Note: the frequency values are either populated by a query or incremented when an "
+                                     "item is added to a visit.\r\n\r\nDo you want to reset the frequency values to zero "
+                                     "for all items in this pick list?"),
+                      QStringLiteral("Reset Frequency Values"));
+}
+
+QString ChooseExchangeFile(QWidget *Parent, zv::ui::FileRequest::Mode Mode, const QString &Caption,
+                           const QString &Filter, const QString &Suffix, bool ConfirmOverwrite)
+{
+    zv::ui::FileRequest request;
+    request.mode = Mode;
+    request.caption = Caption;
+    request.directory = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    request.filter = Filter;
+    request.defaultSuffix = Suffix;
+    request.confirmOverwrite = ConfirmOverwrite;
+    request.parent = Parent;
+    const QStringList files = zv::ui::prompts().chooseFiles(request);
+    return files.isEmpty() ? QString() : files.first();
+}
+
+} // namespace modShared::pickLists

@@ -1,0 +1,353 @@
+#include "Objects/shared/forms/picklists/frmAddCategory.h"
+
+#include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/entry/EntryWidgets.h"
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
+#include "Objects/shared/forms/picklists/PickListParts.h"
+#include "Objects/shared/forms/picklists/frmAddProvider.h"
+#include "Objects/shared/forms/lookups/frmLookup.h"
+#include "common/mstrings/Delimiters.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompts.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace modShared {
+namespace {
+
+using zv::caret;
+const QString frmAddCategoryModule = QStringLiteral("frmAddCategory");
+
+constexpr int ienRole = Qt::UserRole;
+
+QLineEdit *newBox(QWidget *parent, const char *name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    return e;
+}
+
+} // namespace
+
+frmAddCategory::frmAddCategory(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAddCategory"));
+    setWindowTitle(QStringLiteral("Add Category"));
+    setWindowFlags(windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
+
+    txtCat = newBox(this, "txtCat");
+    guardArgumentText(txtCat);
+    txtHospLoc = newBox(this, "txtHospLoc");
+    cmdHospLoc = ellipsisButton(QStringLiteral("cmdHospLoc"), QString(), this);
+    txtClinic = newBox(this, "txtClinic");
+    cmdClinic = ellipsisButton(QStringLiteral("cmdClinic"), QString(), this);
+    txtPrv = newBox(this, "txtPrv");
+    cmdPrv = ellipsisButton(QStringLiteral("cmdPrv"), QString(), this);
+    txtDisc = newBox(this, "txtDisc");
+    cmdDisc = ellipsisButton(QStringLiteral("cmdDisc"), QString(), this);
+    cmdOK = newButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"));
+    cmdOK->setDefault(true);
+    cmdCancel = newButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
+
+    fraManagers = new QWidget(this);
+    fraManagers->setObjectName(QStringLiteral("fraManagers"));
+    lblManagers = new QLabel(QStringLiteral("&Managers"), fraManagers);
+    lblManagers->setObjectName(QStringLiteral("lblManagers"));
+    lstManagers = new QListWidget(fraManagers);
+    lstManagers->setObjectName(QStringLiteral("lstManagers"));
+    // Two columns of names, filled top to bottom.
+    lstManagers->setFlow(QListView::TopToBottom);
+    lstManagers->setWrapping(true);
+    lstManagers->setResizeMode(QListView::Adjust);
+    lstManagers->setSortingEnabled(true);
+    lblManagers->setBuddy(lstManagers);
+    cmdManagers << newButton(fraManagers, QStringLiteral("cmdManagers(0)"), QStringLiteral("&Add"))
+                << newButton(fraManagers, QStringLiteral("cmdManagers(1)"), QStringLiteral("&Delete"));
+
+    const struct
+    {
+        const char *caption;
+        QLineEdit *edit;
+        QPushButton *button;
+    } rows[] = {{"C&ategory Name", txtCat, nullptr},
+                {"&Hosp. Location", txtHospLoc, cmdHospLoc},
+                {"Cli&nic", txtClinic, cmdClinic},
+                {"&Provider", txtPrv, cmdPrv},
+                {"Prov. &Discipline", txtDisc, cmdDisc}};
+    auto *boxes = new QGridLayout;
+    int r = 0;
+    for (const auto &row : rows) {
+        auto *label = new QLabel(QString::fromLatin1(row.caption), this);
+        label->setBuddy(row.edit);
+        boxes->addWidget(label, r, 0);
+        boxes->addWidget(row.edit, r, 1);
+        if (row.button)
+            boxes->addWidget(row.button, r, 2);
+        ++r;
+    }
+    boxes->setColumnStretch(1, 1);
+    auto *okCancel = new QVBoxLayout;
+    okCancel->addWidget(cmdOK);
+    okCancel->addWidget(cmdCancel);
+    okCancel->addStretch(1);
+    auto *top = new QHBoxLayout;
+    top->addLayout(boxes, 1);
+    top->addLayout(okCancel);
+
+    auto *managerButtons = new QVBoxLayout;
+    managerButtons->addWidget(cmdManagers[0]);
+    managerButtons->addWidget(cmdManagers[1]);
+    managerButtons->addStretch(1);
+    auto *managers = new QGridLayout(fraManagers);
+    managers->setContentsMargins(0, 0, 0, 0);
+    managers->addWidget(lblManagers, 0, 0);
+    managers->addWidget(lstManagers, 1, 0);
+    managers->addLayout(managerButtons, 1, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(fraManagers, 1);
+    resize(TwipsToPixels(this, 6600), TwipsToPixels(this, 5400));
+
+    setTabOrder(txtCat, txtHospLoc);
+    setTabOrder(txtHospLoc, cmdHospLoc);
+    setTabOrder(cmdHospLoc, txtClinic);
+    setTabOrder(txtClinic, cmdClinic);
+    setTabOrder(cmdClinic, txtPrv);
+    setTabOrder(txtPrv, cmdPrv);
+    setTabOrder(cmdPrv, txtDisc);
+    setTabOrder(txtDisc, cmdDisc);
+    setTabOrder(cmdDisc, lstManagers);
+    setTabOrder(lstManagers, cmdManagers[0]);
+    setTabOrder(cmdManagers[0], cmdManagers[1]);
+    setTabOrder(cmdManagers[1], cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+
+    m_hospLoc = new LookupBox(txtHospLoc, cmdHospLoc, cmdCancel,
+                              [this] { lookup(m_hospLoc, HospLocMode, true, "cmdHospLoc_Click"); });
+    m_clinic = new LookupBox(txtClinic, cmdClinic, cmdCancel,
+                             [this] { lookup(m_clinic, ClinicMode, false, "cmdClinic_Click"); });
+    m_provider = new LookupBox(txtPrv, cmdPrv, cmdCancel, [this] { lookup(m_provider, ProviderMode, true, "cmdPrv_Click"); });
+    m_discipline = new LookupBox(txtDisc, cmdDisc, cmdCancel,
+                                 [this] { lookup(m_discipline, DisciplineMode, false, "cmdDisc_Click"); });
+
+    using zv::ui::guarded;
+    connect(cmdOK, &QPushButton::clicked, this, guarded([this](bool) { cmdOK_Click(); }));
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    for (int i = 0; i < cmdManagers.size(); ++i)
+        connect(cmdManagers[i], &QPushButton::clicked, this, guarded([this, i](bool) { cmdManagers_Click(i); }));
+}
+
+void frmAddCategory::setCategory(const QString &Name, const QString &Ien)
+{
+    txtCat->setText(Name);
+    m_catIen = Ien;
+}
+
+void frmAddCategory::setHospLoc(const QString &Name, const QString &Ien)
+{
+    m_hospLoc->set(Name, Ien);
+}
+
+void frmAddCategory::setClinic(const QString &Name, const QString &Ien)
+{
+    m_clinic->set(Name, Ien);
+}
+
+void frmAddCategory::setProvider(const QString &Name, const QString &Ien)
+{
+    m_provider->set(Name, Ien);
+}
+
+void frmAddCategory::setDiscipline(const QString &Name, const QString &Ien)
+{
+    m_discipline->set(Name, Ien);
+}
+
+QString frmAddCategory::hospLocIen() const
+{
+    return m_hospLoc->tag();
+}
+
+QString frmAddCategory::clinicIen() const
+{
+    return m_clinic->tag();
+}
+
+QString frmAddCategory::providerIen() const
+{
+    return m_provider->tag();
+}
+
+QString frmAddCategory::disciplineIen() const
+{
+    return m_discipline->tag();
+}
+
+void frmAddCategory::ShowCategoryFieldsOnly()
+{
+    fraManagers->hide();
+    layout()->activate();
+    resize(width(), std::max(TwipsToPixels(this, 3030), minimumSizeHint().height()));
+}
+
+void frmAddCategory::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_bActivated) {
+        m_bActivated = true;
+        Form_Activate();
+    }
+}
+
+void frmAddCategory::Form_Activate()
+{
+    try {
+        const bool editing = m_lCat > 0;
+        setWindowTitle(editing ? QStringLiteral("Edit Category") : QStringLiteral("Add Category"));
+        lblManagers->setEnabled(editing);
+        lstManagers->setEnabled(editing);
+        for (QPushButton *b : cmdManagers)
+            b->setEnabled(editing);
+        if (editing)
+            LoadMgr();
+        txtCat->setFocus();
+    } catch (...) {
+        ReportError(frmAddCategoryModule, QStringLiteral("Form_Activate"));
+    }
+}
+
+void frmAddCategory::LoadMgr()
+{
+    try {
+        if (m_lCat <= 0)
+            return;
+        const QString reply = RunRPCText(m_sRpcRoutine + QStringLiteral(" GETMGRS"), QString::number(m_lCat));
+        if (reply.isEmpty() || CheckRPCError(reply, QString()))
+            return;
+        lstManagers->clear();
+        for (const QString &record : ReplyRecords(reply)) {
+            auto *item = new QListWidgetItem(GetPiece(record, caret, 1));
+            item->setData(ienRole, ToLongDefault(GetPiece(record, caret, 2), 0));
+            lstManagers->addItem(item);
+        }
+    } catch (...) {
+        ReportError(frmAddCategoryModule, QStringLiteral("LoadMgr"));
+    }
+}
+
+void frmAddCategory::lookup(LookupBox *Box, int Mode, bool EmptyOnceChosen, const char *Procedure)
+{
+    try {
+        frmLookup form(this);
+        const QString param = EmptyOnceChosen && !Box->tag().isEmpty() ? QString() : Box->edit()->text();
+        if (!form.RunQuery(Mode, param, false, QStringLiteral("*")))
+            return;
+        if (form.m_sRecId.isEmpty())
+            Box->clear();
+        else
+            Box->set(form.m_sName, form.m_sRecId);
+        if (Mode == HospLocMode)
+            cmdOK->setDefault(true);
+    } catch (...) {
+        ReportError(frmAddCategoryModule, QString::fromLatin1(Procedure));
+    }
+}
+
+void frmAddCategory::cmdOK_Click()
+{
+    try {
+        // A name put in by the caller (an import's file name) may carry what typing cannot.
+        const QString name = zv::text::asciiUpper(SanitizeArgumentText(txtCat->text()));
+        const QString catIen = !m_catIen.isEmpty() ? m_catIen : (m_lCat > 0 ? QString::number(m_lCat) : QString());
+        const QString user = pickLists::UserNumber();
+        const QString argument = name + caret + m_hospLoc->tag() + caret + m_clinic->tag() + caret + m_provider->tag()
+            + caret + user + caret + catIen + caret + caret + m_discipline->tag();
+        const RpcReply reply = RunRPCReply(m_sRpcRoutine + QStringLiteral(" SETCAT"), argument);
+        // A failed call saved nothing: its box has been shown; the entries stay for another try.
+        if (reply.failed || CheckRPCError(reply.text, QString()))
+            return;
+        int saved = 0;
+        if (!pickLists::ReadIen(reply.text, saved)) {
+            ReportError(frmAddCategoryModule, QStringLiteral("cmdOK_Click"),
+                        QStringLiteral("Type mismatch: the server answered \"") + reply.text + QStringLiteral("\""));
+            return;
+        }
+        if (saved < 0)
+            saved = 0;
+        if (saved > 0) {
+            // The category exists now: another OK after a failure below updates it.
+            m_catIen = QString::number(saved);
+            const RpcReply manager = RunRPCReply(m_sRpcRoutine + QStringLiteral(" SETMGR"),
+                                                 m_catIen + caret + user + QStringLiteral("^1"));
+            if (manager.failed || CheckRPCError(manager.text, QString()))
+                return;
+        }
+        m_lCat = saved;
+        done(QDialog::Accepted);
+    } catch (...) {
+        ReportError(frmAddCategoryModule, QStringLiteral("cmdOK_Click"));
+    }
+}
+
+void frmAddCategory::cmdManagers_Click(int Index)
+{
+    try {
+        if (Index == 0)
+            addManager();
+        else
+            deleteManager();
+    } catch (...) {
+        ReportError(frmAddCategoryModule, QStringLiteral("cmdManagers_Click"));
+    }
+}
+
+void frmAddCategory::addManager()
+{
+    frmAddProvider form(this);
+    zv::ui::runModal(form);
+    const QString provider = form.txtPrvTag();
+    if (provider.isEmpty())
+        return;
+    const RpcReply reply = RunRPCReply(m_sRpcRoutine + QStringLiteral(" SETMGR"),
+                                       QString::number(m_lCat) + caret + provider + QStringLiteral("^1"));
+    if (reply.failed || CheckRPCError(reply.text, QString()))
+        return;
+    LoadMgr();
+}
+
+void frmAddCategory::deleteManager()
+{
+    QListWidgetItem *item = lstManagers->currentItem();
+    if (!item || !item->isSelected()) {
+        WarningBox(QStringLiteral("You must first select the manager entry that you wish to delete."),
+                   QStringLiteral("Select Manager"));
+        return;
+    }
+    const int manager = item->data(ienRole).toInt();
+    if (manager == m_lOwner) {
+        ErrorBox(QStringLiteral("You cannot delete the owner of the category."), QStringLiteral("Cannot Delete"));
+        return;
+    }
+    if (!ConfirmBox(QStringLiteral("Are you sure you want to delete this manager?"), QStringLiteral("Delete Manager?")))
+        return;
+    const QString reply = RunRPC(m_sRpcRoutine + QStringLiteral(" SETMGR"),
+                                 QString::number(m_lCat) + caret + QString::number(manager) + QStringLiteral("^0"));
+    CheckRPCError(reply, QString());
+    LoadMgr();
+}
+
+} // namespace modShared

@@ -1,0 +1,326 @@
+#include "Objects/shared/forms/picklists/frmFilter.h"
+
+#include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/SharedState.h"
+#include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/entry/EntryWidgets.h"
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/entry/HostedDate.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
+#include "Objects/shared/forms/picklists/PickListParts.h"
+#include "Objects/shared/forms/lookups/frmLookup.h"
+#include "common/mstrings/Delimiters.h"
+#include "platform/Error.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/Guard.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace modShared {
+namespace {
+
+using zv::caret;
+
+} // namespace
+
+// What the host calls back on: it knows the form only through a guarded pointer, so an
+// answer for a form already gone, or for a call the form gave up, is dropped.
+class frmFilter::Sink : public zv::ILYS_SessionEvents
+{
+public:
+    explicit Sink(frmFilter *form) : m_form(form) {}
+
+    void RPCCallback(zv::RpcHandle Handle, const QString &Data) override
+    {
+        if (frmFilter *form = pendingForm(Handle))
+            zv::ui::guard([&] { form->RPCCallback(Handle, Data); });
+    }
+    void RPCCallbackError(zv::RpcHandle Handle, int ErrorCode, const QString &ErrorText) override
+    {
+        if (frmFilter *form = pendingForm(Handle))
+            zv::ui::guard([&] { form->RPCCallbackError(Handle, ErrorCode, ErrorText); });
+    }
+    void EventCallback(const QString &, const QString &) override {}
+
+private:
+    frmFilter *pendingForm(zv::RpcHandle Handle) const
+    {
+        frmFilter *form = m_form.data();
+        return form && Handle != 0 && Handle == form->m_handle ? form : nullptr;
+    }
+
+    QPointer<frmFilter> m_form;
+};
+
+frmFilter::frmFilter(QWidget *parent)
+    : QDialog(parent)
+    , m_sink(std::make_shared<Sink>(this))
+{
+    setObjectName(QStringLiteral("frmFilter"));
+    setWindowTitle(QStringLiteral("Database Query"));
+    setWindowFlags(windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
+
+    auto *lblTo = new QLabel(QStringLiteral("Target Category"), this);
+    cboTo = new QComboBox(this);
+    cboTo->setObjectName(QStringLiteral("cboTo"));
+    cboTo->setEditable(false);
+    lblTo->setBuddy(cboTo);
+    auto *lblFrom = new QLabel(QStringLiteral("&From Date"), this);
+    pvDatFrom = new HostedDate(QStringLiteral("pvDatFrom"), this);
+    lblFrom->setBuddy(pvDatFrom);
+    auto *lblToDate = new QLabel(QStringLiteral("&To Date"), this);
+    pvDatTo = new HostedDate(QStringLiteral("pvDatTo"), this);
+    lblToDate->setBuddy(pvDatTo);
+    cmdClinic = newButton(this, "cmdClinic", "C&linic");
+    txtClinic = new QLineEdit(this);
+    txtClinic->setObjectName(QStringLiteral("txtClinic"));
+    cmdPrv = newButton(this, "cmdPrv", "&Provider");
+    txtPrv = new QLineEdit(this);
+    txtPrv->setObjectName(QStringLiteral("txtPrv"));
+    cmdOK = newButton(this, "cmdOK", "&OK");
+    cmdOK->setDefault(true);
+    cmdCancel = newButton(this, "cmdCancel", "&Cancel");
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(lblTo, 0, 0);
+    grid->addWidget(cboTo, 0, 1, 1, 3);
+    grid->addWidget(lblFrom, 1, 0);
+    grid->addWidget(pvDatFrom, 1, 1);
+    grid->addWidget(lblToDate, 1, 2);
+    grid->addWidget(pvDatTo, 1, 3);
+    grid->addWidget(cmdClinic, 2, 0);
+    grid->addWidget(txtClinic, 2, 1, 1, 3);
+    grid->addWidget(cmdPrv, 3, 0);
+    grid->addWidget(txtPrv, 3, 1, 1, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+    resize(TwipsToPixels(this, 6000), TwipsToPixels(this, 2900));
+
+    setTabOrder(cboTo, pvDatFrom);
+    setTabOrder(pvDatFrom, pvDatTo);
+    setTabOrder(pvDatTo, cmdClinic);
+    setTabOrder(cmdClinic, txtClinic);
+    setTabOrder(txtClinic, cmdPrv);
+    setTabOrder(cmdPrv, txtPrv);
+    setTabOrder(txtPrv, cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+
+    m_clinic = new LookupBox(txtClinic, cmdClinic, cmdCancel, [this] { lookup(m_clinic, ClinicMode, "cmdClinic_Click"); });
+    m_provider = new LookupBox(txtPrv, cmdPrv, cmdCancel, [this] { lookup(m_provider, ProviderMode, "cmdPrv_Click"); });
+
+    connect(cmdOK, &QPushButton::clicked, this, zv::ui::guarded([this](bool) { cmdOK_Click(); }));
+    connect(cmdCancel, &QPushButton::clicked, this, &frmFilter::reject);
+}
+
+frmFilter::~frmFilter()
+{
+    try {
+        AbortAsync();
+    } catch (...) {
+    }
+}
+
+QString frmFilter::clinicIen() const
+{
+    return m_clinic->tag();
+}
+
+QString frmFilter::providerIen() const
+{
+    return m_provider->tag();
+}
+
+void frmFilter::setClinic(const QString &Name, const QString &Ien)
+{
+    m_clinic->set(Name, Ien);
+}
+
+void frmFilter::setProvider(const QString &Name, const QString &Ien)
+{
+    m_provider->set(Name, Ien);
+}
+
+void frmFilter::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_bLoaded) {
+        m_bLoaded = true;
+        Form_Load();
+    }
+}
+
+void frmFilter::Form_Load()
+{
+    try {
+        for (HostedDate *date : {pvDatFrom, pvDatTo}) {
+            if (!date->isCreated())
+                date->create(false);
+        }
+        const QDate today = zv::ui::clock().today();
+        // Days, not a calendar year.
+        pvDatFrom->setDate(today.addDays(-365));
+        pvDatTo->setDate(today);
+
+        const QString reply = RunRPCText(m_sRpcRoutine + QStringLiteral(" GETCATS"), pickLists::EditableArgument());
+        if (CheckRPCError(reply, QString()))
+            return;
+        cboTo->clear();
+        for (const QString &record : ReplyRecords(reply)) {
+            int ien = 0;
+            if (!pickLists::ReadIen(GetPiece(record, caret, 2), ien))
+                throw zv::Error(QStringLiteral("Type mismatch: \"") + GetPiece(record, caret, 2) + QStringLiteral("\""));
+            cboTo->addItem(GetPiece(record, caret, 1), ien);
+            if (ien == m_iTo)
+                cboTo->setCurrentIndex(cboTo->count() - 1);
+        }
+        if (cboTo->currentIndex() >= 0 && cboTo->currentData().toInt() != m_iTo)
+            cboTo->setCurrentIndex(-1);
+    } catch (...) {
+        ReportError(moduleName(), loadProcedure());
+    }
+}
+
+void frmFilter::lookup(LookupBox *Box, int Mode, const char *Procedure)
+{
+    try {
+        frmLookup form(this);
+        if (!form.RunQuery(Mode, Box->edit()->text(), false, QStringLiteral("*")))
+            return;
+        if (form.m_sRecId.isEmpty())
+            Box->clear();
+        else
+            Box->set(form.m_sName, form.m_sRecId);
+    } catch (...) {
+        ReportError(moduleName(), QString::fromLatin1(Procedure));
+    }
+}
+
+void frmFilter::cmdOK_Click()
+{
+    try {
+        if (cboTo->currentIndex() < 0) {
+            WarningBox(QStringLiteral("You must first select the category that you wish to be updated with the query results."),
+                       QStringLiteral("Select Category"));
+            return;
+        }
+        if (m_provider->tag().isEmpty() && m_clinic->tag().isEmpty()) {
+            WarningBox(QStringLiteral("To run a query, you must first select either a provider or clinic."),
+                       QStringLiteral("Select Provider or Clinic"));
+            return;
+        }
+        m_iTo = cboTo->currentData().toInt();
+        const QString argument = QString::number(m_iTo) + caret + m_provider->tag() + caret + m_clinic->tag()
+            + QStringLiteral("^^^") + DateToFMDate(pvDatFrom->value(), false) + caret
+            + DateToFMDate(pvDatTo->value(), false) + extraQueryPieces();
+        const QString name = m_sRpcRoutine + QStringLiteral(" QUERY");
+
+        if (!m_bUseAsync) {
+            m_bAsync = false;
+            const RpcReply reply = RunRPCReply(name, argument);
+            // A failed call ran no query: its box has been shown, the entries stay for another try.
+            if (reply.failed || CheckRPCError(reply.text, QString()))
+                return;
+            m_bCloned = true;
+            done(QDialog::Accepted);
+            return;
+        }
+
+        AbortAsync();
+        if (!HostSession)
+            throw zv::Error(QStringLiteral("Object variable or With block variable not set"));
+        m_bAsync = true;
+        zv::RpcHandle handle = 0;
+        try {
+            handle = HostSession->RPCAsync(name, argument, m_sink, true);
+        } catch (...) {
+            // Nothing runs: the owner must not wait for an answer.
+            m_bAsync = false;
+            throw;
+        }
+        m_handle = handle;
+        m_bCloned = false;
+        done(QDialog::Accepted);
+    } catch (...) {
+        ReportError(moduleName(), QStringLiteral("cmdOK_Click"));
+    }
+}
+
+void frmFilter::reject()
+{
+    m_bAsync = false;
+    QDialog::reject();
+}
+
+QString frmFilter::moduleName() const
+{
+    return QStringLiteral("frmFilter");
+}
+
+QString frmFilter::loadProcedure() const
+{
+    return QStringLiteral("Form_Load");
+}
+
+QString frmFilter::extraQueryPieces() const
+{
+    return QString();
+}
+
+QString frmFilter::finishedText() const
+{
+    return QStringLiteral("The pick list query has finished.");
+}
+
+void frmFilter::AbortAsync()
+{
+    try {
+        if (m_handle == 0)
+            return;
+        if (HostSession)
+            HostSession->RPCAbort(m_handle);
+        m_handle = 0;
+    } catch (...) {
+        ReportError(moduleName(), QStringLiteral("AbortAsync"));
+    }
+}
+
+void frmFilter::RPCCallback(zv::RpcHandle, const QString &Data)
+{
+    try {
+        m_bCloned = true;
+        m_handle = 0;
+        m_bAsync = false;
+        if (CheckRPCError(Data, QStringLiteral("Asynchronous Query Error")))
+            return;
+        InfoBox(finishedText(), QString());
+        hide();
+    } catch (...) {
+        ReportError(moduleName(), QStringLiteral("ILYS_SessionEvents_RPCCallback"));
+    }
+}
+
+void frmFilter::RPCCallbackError(zv::RpcHandle, int, const QString &ErrorText)
+{
+    m_bCloned = true;
+    m_handle = 0;
+    m_bAsync = false;
+    ErrorBox(QStringLiteral("The data query has aborted with the following error:\r\n\r\n") + ErrorText, QString());
+    hide();
+}
+
+} // namespace modShared

@@ -1,0 +1,129 @@
+#include "Objects/shared/forms/picklists/frmRename.h"
+
+#include "Objects/shared/SharedRpc.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QValidator>
+#include <QVBoxLayout>
+
+namespace modShared {
+namespace {
+
+bool allowed(QChar c)
+{
+    return c.unicode() >= 32 && c.unicode() <= 126 && c != QLatin1Char('^');
+}
+
+QString printableOnly(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (allowed(c))
+            out.append(c);
+    }
+    return out;
+}
+
+// The name travels inside a "^" argument: only the characters 32 to 126 except "^", typed
+// or pasted.
+class PrintableValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &pos) const override
+    {
+        QString out;
+        int newPos = pos;
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            if (allowed(input.at(i)))
+                out.append(input.at(i));
+            else if (i < pos)
+                --newPos;
+        }
+        input = out;
+        pos = newPos;
+        return Acceptable;
+    }
+};
+
+} // namespace
+
+frmRename::frmRename(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmRename"));
+    setWindowTitle(QStringLiteral("Rename Item"));
+    setWindowFlags(windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
+
+    lblItem = new QLabel(this);
+    lblItem->setObjectName(QStringLiteral("lblItem"));
+    lblItem->setTextFormat(Qt::PlainText);
+    QPalette palette = lblItem->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    lblItem->setPalette(palette);
+    txtName = new QLineEdit(this);
+    txtName->setObjectName(QStringLiteral("txtName"));
+    txtName->setValidator(new PrintableValidator(txtName));
+    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Education Topic"), lblItem);
+    form->addRow(QStringLiteral("Quick Pick Name"), txtName);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    resize(420, sizeHint().height());
+
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frmRename::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    Form_Activate();
+}
+
+void frmRename::Form_Activate()
+{
+    try {
+        repaint();
+        // Shown as it comes, an error reply too; never as rich text.
+        lblItem->setText(RunRPC(QStringLiteral("TAVEDTPR GETLNAME"), m_sTableIen));
+    } catch (...) {
+        ReportError(QStringLiteral("frmRename"), QStringLiteral("Form_Activate"));
+    }
+}
+
+void frmRename::cmdOK_Click()
+{
+    try {
+        // The owner may have filled the box with a name that carries characters typing cannot.
+        const QString name = printableOnly(txtName->text());
+        const RpcReply reply = RunRPCReply(QStringLiteral("TAVEDTPR SETNAME"),
+                                           m_sCat + QLatin1Char('^') + m_sItemIen + QLatin1Char('^') + name);
+        // A failed call renamed nothing: stay open for another try, as after an error reply.
+        if (reply.failed || CheckRPCError(reply.text, QString()))
+            return;
+        done(QDialog::Accepted);
+    } catch (...) {
+        ReportError(QStringLiteral("frmRename"), QStringLiteral("cmdOK_Click"));
+    }
+}
+
+} // namespace modShared

@@ -1,0 +1,67 @@
+#include "Objects/shared/forms/web/WebReferenceParts.h"
+
+#include "Objects/shared/SharedText.h"
+#include "platform/Error.h"
+#include "platform/web/WebSettings.h"
+
+#include <QUrl>
+
+#include <cmath>
+
+namespace modShared::webParts {
+
+QString CleanSearchTerm(const QString &Term)
+{
+    QString term = Term.toUpper();
+    const QString nos = QStringLiteral(" NOS");
+    const QString nec = QStringLiteral(" NEC");
+    if (EndsWith(term, nos, true))
+        term.chop(nos.size());
+    if (EndsWith(term, nec, true))
+        term.chop(nec.size());
+    static const char *const joining[] = {" IS ", " AND ", " OF ", " WITH ", " FOR ", " TO ", " UNSPECIFIED "};
+    for (const char *word : joining)
+        term.replace(QLatin1String(word), QLatin1String(" "));
+    term.remove(QStringLiteral(" NOT ELSEWHERE CLASSIFIED"));
+    return Translate(term, QStringLiteral("./=-,;+"), QStringLiteral("    "));
+}
+
+QString SearchAddress(const QString &Template, const QString &Term)
+{
+    const QString placeholder = QString::fromUtf16(searchPlaceholder);
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(Term));
+    if (!Template.toUpper().contains(placeholder))
+        return Template + encoded;
+    QString address = Template;
+    address.replace(placeholder, encoded);
+    return address;
+}
+
+QString DefaultSearchAddress()
+{
+    return zv::web::searchHost() + QStringLiteral("/application/vocab.asp?search=");
+}
+
+QString LinkArgumentAddress(const QString &Address)
+{
+    const QUrl url(Address);
+    QString address = url.isValid() ? url.toString(QUrl::FullyEncoded) : Address;
+    address.replace(QLatin1Char('^'), QLatin1String("%5E"));
+    address.replace(QLatin1Char('\r'), QLatin1String("%0D"));
+    address.replace(QLatin1Char('\n'), QLatin1String("%0A"));
+    return address;
+}
+
+qint16 SiteNumber(const QString &Text)
+{
+    bool ok = false;
+    const double value = Text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        throw zv::Error(QStringLiteral("Type mismatch"));
+    const double whole = std::nearbyint(value);
+    if (whole < -32768 || whole > 32767)
+        throw zv::Error(QStringLiteral("Overflow"));
+    return qint16(whole);
+}
+
+} // namespace modShared::webParts

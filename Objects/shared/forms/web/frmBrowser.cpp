@@ -1,0 +1,463 @@
+#include "Objects/shared/forms/web/frmBrowser.h"
+
+#include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/entry/EntryWidgets.h"
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/web/WebReferenceParts.h"
+#include "Objects/shared/forms/web/frmSaveLink.h"
+#include "common/mstrings/Delimiters.h"
+#include "platform/Error.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Timer.h"
+#include "platform/web/WebView.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace modShared {
+namespace {
+
+using zv::caret;
+
+QFrame *separator(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+// The list's height by its number of links, in twips.
+int linksHeightFor(int count)
+{
+    if (count <= 0)
+        return 255;
+    if (count <= 2)
+        return 450;
+    if (count == 3)
+        return 645;
+    return 840;
+}
+
+[[noreturn]] void duplicateKey()
+{
+    throw zv::Error(QStringLiteral("This key is already associated with an element of this collection"));
+}
+
+} // namespace
+
+frmBrowser::frmBrowser(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
+                          | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmBrowser"));
+    setWindowTitle(QStringLiteral("DYB Web References"));
+    setSizeGripEnabled(true);
+
+    fraLinks = new QFrame(this);
+    fraLinks->setObjectName(QStringLiteral("fraLinks"));
+    lblLinks = new QLabel(QStringLiteral("Links for Current Reference"), fraLinks);
+    lblLinks->setObjectName(QStringLiteral("lblLinks"));
+    lblLinks->setTextFormat(Qt::PlainText);
+    QPalette highlight = lblLinks->palette();
+    highlight.setColor(QPalette::WindowText, highlight.color(QPalette::Highlight));
+    lblLinks->setPalette(highlight);
+    lstLinks = new QListWidget(fraLinks);
+    lstLinks->setObjectName(QStringLiteral("lstLinks"));
+    cmdAdd = newButton(fraLinks, "cmdAdd", QStringLiteral("&Add Link"));
+    cmdRemove = newButton(fraLinks, "cmdRemove", QStringLiteral("&Remove"));
+
+    fraAddress = new QFrame(this);
+    fraAddress->setObjectName(QStringLiteral("fraAddress"));
+    const struct
+    {
+        QStyle::StandardPixmap icon;
+        const char *tip;
+    } pictures[] = {{QStyle::SP_ArrowBack, "Back"},
+                    {QStyle::SP_ArrowForward, "Forward"},
+                    {QStyle::SP_FileIcon, "Print"},
+                    {QStyle::SP_FileDialogContentsView, "Search Page"}};
+    for (int i = 0; i < 4; ++i) {
+        auto *b = new QToolButton(fraAddress);
+        b->setObjectName(QStringLiteral("cmd(%1)").arg(i));
+        b->setIcon(style()->standardIcon(pictures[i].icon));
+        b->setToolTip(QString::fromLatin1(pictures[i].tip));
+        cmd << b;
+    }
+    auto *lblSite = new QLabel(QStringLiteral("Ref Site"), fraAddress);
+    cboSite = new QComboBox(fraAddress);
+    cboSite->setObjectName(QStringLiteral("cboSite"));
+    cboSite->setMinimumContentsLength(14);
+    lblSite->setBuddy(cboSite);
+    auto *lblSearch = new QLabel(QStringLiteral("Search &Term"), fraAddress);
+    txtSearch = new QLineEdit(fraAddress);
+    txtSearch->setObjectName(QStringLiteral("txtSearch"));
+    lblSearch->setBuddy(txtSearch);
+    cmdSearch = newButton(fraAddress, "cmdSearch", QStringLiteral("&Search"));
+    lblAddress = new QLabel(QStringLiteral("&Address"), fraAddress);
+    lblAddress->setObjectName(QStringLiteral("lblAddress"));
+    cboAddress = new QComboBox(fraAddress);
+    cboAddress->setObjectName(QStringLiteral("cboAddress"));
+    cboAddress->setEditable(true);
+    cboAddress->setInsertPolicy(QComboBox::NoInsert);
+    cboAddress->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    lblAddress->setBuddy(cboAddress);
+
+    brwWebBrowser = zv::web::createWebView(this);
+    brwWebBrowser->setObjectName(QStringLiteral("brwWebBrowser"));
+
+    m_timer = new zv::ui::Timer(this);
+    m_timer->setObjectName(QStringLiteral("timTimer"));
+    m_timer->setInterval(5);
+
+    // The links menu is never shown; its entry does what the Add Link button does.
+    mnuLinks = new QMenu(QStringLiteral("&Links"), this);
+    mnuLinks->setObjectName(QStringLiteral("mnuLinks"));
+    QAction *addToLinks = mnuLinks->addAction(QStringLiteral("&Add to Links..."));
+    addToLinks->setObjectName(QStringLiteral("mnuAddLink"));
+    mnuLinks->addMenu(QStringLiteral("&Reference Links"))->setObjectName(QStringLiteral("mnuRefLinks"));
+
+    auto *links = new QGridLayout(fraLinks);
+    links->setContentsMargins(0, 0, 0, 0);
+    links->addWidget(lblLinks, 0, 0);
+    links->addWidget(cmdAdd, 0, 1);
+    links->addWidget(cmdRemove, 0, 2);
+    links->addWidget(lstLinks, 1, 0, 1, 3);
+    links->addWidget(separator(fraLinks), 2, 0, 1, 3);
+    links->setColumnStretch(0, 1);
+
+    auto *address = new QGridLayout(fraAddress);
+    address->setContentsMargins(0, 0, 0, 0);
+    auto *row1 = new QHBoxLayout;
+    for (QToolButton *b : cmd)
+        row1->addWidget(b);
+    row1->addSpacing(8);
+    row1->addWidget(lblSite);
+    row1->addWidget(cboSite);
+    row1->addWidget(lblSearch);
+    row1->addWidget(txtSearch, 1);
+    row1->addWidget(cmdSearch);
+    address->addLayout(row1, 0, 0, 1, 2);
+    address->addWidget(lblAddress, 1, 0);
+    address->addWidget(cboAddress, 1, 1);
+    address->setColumnStretch(1, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(fraLinks);
+    layout->addWidget(fraAddress);
+    layout->addWidget(separator(this));
+    layout->addWidget(brwWebBrowser, 1);
+    resize(TwipsToPixels(this, 9840), TwipsToPixels(this, 7005));
+    setLinksHeight(255);
+
+    using zv::ui::guarded;
+    connect(cmdSearch, &QPushButton::clicked, this, guarded(this, &frmBrowser::cmdSearch_Click));
+    connect(cboSite, &QComboBox::activated, this, guarded(this, &frmBrowser::cboSite_Click));
+    connect(lstLinks, &QListWidget::currentRowChanged, this, guarded([this](int row) {
+                if (!m_bFillingLinks && row >= 0)
+                    lstLinks_Click(row);
+            }));
+    connect(cboAddress, &QComboBox::activated, this, guarded([this](int) { cboAddress_Choose(); }));
+    connect(cmdRemove, &QPushButton::clicked, this, guarded(this, &frmBrowser::cmdRemove_Click));
+    connect(cmdAdd, &QPushButton::clicked, this, guarded(this, &frmBrowser::cmdAdd_Click));
+    connect(addToLinks, &QAction::triggered, this, guarded([this](bool) { cmdAdd_Click(); }));
+    for (int i = 0; i < cmd.size(); ++i)
+        connect(cmd[i], &QToolButton::clicked, this, guarded([this, i](bool) { cmd_Click(i); }));
+    connect(brwWebBrowser, &zv::web::WebView::downloadComplete, this, guarded(this, &frmBrowser::DownloadComplete));
+    connect(m_timer, &zv::ui::Timer::timeout, this, guarded(this, &frmBrowser::timTimer_Timer));
+    txtSearch->installEventFilter(this);
+    // Enter in the address box opens it; the box never takes the text into its list itself.
+    cboAddress->lineEdit()->installEventFilter(this);
+}
+
+bool frmBrowser::isPolling() const
+{
+    return m_timer->isActive();
+}
+
+void frmBrowser::setLinksHeight(int Twips)
+{
+    m_linksHeightTwips = Twips;
+    lstLinks->setFixedHeight(TwipsToPixels(lstLinks, Twips));
+}
+
+void frmBrowser::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    zv::ui::guard([this] {
+        if (!m_bLoaded) {
+            m_bLoaded = true;
+            if (!StartingAddress.isEmpty()) {
+                cboAddress->insertItem(0, StartingAddress);
+                cboAddress->setCurrentIndex(0);
+                m_startedAtAddress = true;
+                navigate(StartingAddress);
+            }
+        }
+        if (!m_bActivated)
+            Activate();
+    });
+}
+
+void frmBrowser::ReLoad()
+{
+    m_bActivated = false;
+    if (isVisible())
+        Activate();
+}
+
+void frmBrowser::Activate()
+{
+    if (!AllowAddressSearch) {
+        cboAddress->hide();
+        lblAddress->hide();
+        cmd[3]->hide();
+    }
+    LoadLinks();
+    LoadSites();
+    if (!SearchText.isEmpty())
+        txtSearch->setText(SearchText);
+    if (!SearchSite.isEmpty()) {
+        for (int i = 0; i < cboSite->count(); ++i) {
+            if (cboSite->itemText(i) == SearchSite)
+                cboSite->setCurrentIndex(i);
+        }
+    }
+    if (!ItemName.isEmpty()) {
+        lblLinks->setText(QStringLiteral("Links for: ") + ItemName);
+        setTitle(QStringLiteral("Reference Link for: ") + ItemName);
+    }
+    if (lstLinks->count() > 0) {
+        if (lstLinks->currentRow() == 0)
+            lstLinks_Click(0);
+        else
+            lstLinks->setCurrentRow(0);
+    } else if (!txtSearch->text().isEmpty()) {
+        cmdSearch_Click();
+    } else if (!m_startedAtAddress) {
+        // The starting address, when there is one, is on its way already.
+        navigate(cboAddress->currentText());
+    }
+    m_startedAtAddress = false;
+    m_bActivated = true;
+}
+
+void frmBrowser::LoadLinks()
+{
+    m_bFillingLinks = true;
+    lstLinks->clear();
+    m_links.clear();
+    m_bFillingLinks = false;
+    if (ItemIEN.isEmpty())
+        return;
+    try {
+        const QString reply = RunRPCText(QStringLiteral("TAVWEB GET"), QString::number(LinkType) + caret + ItemIEN);
+        // An error reply is the server's message, not a link to open.
+        if (!CheckRPCError(reply, QString())) {
+            m_bFillingLinks = true;
+            for (const QString &record : ReplyRecords(reply)) {
+                const QString key = GetPiece(record, caret, 1);
+                if (m_links.contains(key))
+                    duplicateKey();
+                m_links.insert(key, record);
+                lstLinks->addItem(key);
+            }
+            m_bFillingLinks = false;
+        }
+        lstLinks->setVisible(true);
+        setLinksHeight(linksHeightFor(lstLinks->count()));
+    } catch (...) {
+        m_bFillingLinks = false;
+        ReportError(QStringLiteral("frmBrowser"), QStringLiteral("LoadLinks"));
+    }
+}
+
+void frmBrowser::LoadSites()
+{
+    m_sites.clear();
+    cboSite->clear();
+    try {
+        const QString reply = RunRPCText(QStringLiteral("TAVWEB GETSITES"), QString());
+        m_bLoading = true;
+        if (CheckRPCError(reply, QString())) {
+            m_bLoading = false;
+            return;
+        }
+        for (const QString &record : ReplyRecords(reply)) {
+            cboSite->addItem(GetPiece(record, caret, 1));
+            const qint16 number = webParts::SiteNumber(GetPiece(record, caret, 2));
+            cboSite->setItemData(cboSite->count() - 1, int(number));
+            const QString key = QString::number(number);
+            if (m_sites.contains(key))
+                duplicateKey();
+            m_sites.insert(key, GetPiece(record, caret, 3));
+        }
+        if (!reply.isEmpty() && cboSite->count() > 0)
+            cboSite->setCurrentIndex(0);
+        m_bLoading = false;
+    } catch (...) {
+        // The loading flag stays: the next choice in the site list only clears it.
+        ReportError(QStringLiteral("frmBrowser"), QStringLiteral("LoadSites"));
+    }
+}
+
+void frmBrowser::cmdSearch_Click()
+{
+    if (m_bUpdating)
+        return;
+    const QString term = webParts::CleanSearchTerm(txtSearch->text());
+    const QString tmpl = SearchURL.isEmpty() ? webParts::DefaultSearchAddress() : SearchURL;
+    navigate(webParts::SearchAddress(tmpl, term));
+}
+
+void frmBrowser::cboSite_Click(int Index)
+{
+    if (m_bLoading) {
+        m_bLoading = false;
+        return;
+    }
+    if (Index < 0)
+        return;
+    SearchURL = m_sites.value(QString::number(cboSite->itemData(Index).toInt()));
+    cmdSearch_Click();
+}
+
+void frmBrowser::lstLinks_Click(int Row)
+{
+    const QListWidgetItem *item = lstLinks->item(Row);
+    if (!item)
+        return;
+    navigate(GetPiece(m_links.value(item->text()), caret, 1));
+    QCoreApplication::processEvents();
+}
+
+void frmBrowser::cboAddress_Choose()
+{
+    if (m_bUpdating)
+        return;
+    navigate(cboAddress->currentText());
+}
+
+void frmBrowser::cmdRemove_Click()
+{
+    if (lstLinks->count() == 0) {
+        WarningBox(QStringLiteral("There are no items to delete."), QStringLiteral("No Items"));
+        return;
+    }
+    const QListWidgetItem *item = lstLinks->currentItem();
+    if (!item || !item->isSelected()) {
+        WarningBox(QStringLiteral("You must first select an item to delete."), QStringLiteral("Item Not Selected"));
+        return;
+    }
+    const QString text = item->text();
+    if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the link: ") + text + QLatin1Char('?'),
+                    QStringLiteral("Confirm Delete")))
+        return;
+    const QString record = m_links.value(text);
+    const RpcReply reply = RunRPCReply(QStringLiteral("TAVWEB DEL"), GetPiece(record, caret, 3) + caret
+                                                                         + GetPiece(record, caret, 4) + caret
+                                                                         + QString::number(LinkType));
+    // Without a reply the link may still be there: the list stays as the server last gave it.
+    if (reply.failed || CheckRPCError(reply.text, QString()))
+        return;
+    LoadLinks();
+    if (lstLinks->count() > 0)
+        lstLinks->setCurrentRow(0);
+}
+
+void frmBrowser::cmdAdd_Click()
+{
+    frmSaveLink form(this);
+    form.LinkType = LinkType;
+    form.ItemIEN = ItemIEN;
+    form.ItemName = ItemName;
+    form.LocationName = brwWebBrowser->title();
+    form.LocationURL = brwWebBrowser->address();
+    form.Execute();
+    if (form.m_bAdded && form.LinkType == LinkType) {
+        ItemIEN = form.ItemIEN;
+        ItemName = form.ItemName;
+    }
+    LoadLinks();
+}
+
+void frmBrowser::cmd_Click(int Index)
+{
+    m_timer->start();
+    switch (Index) {
+    case 0:
+        brwWebBrowser->goBack();
+        break;
+    case 1:
+        brwWebBrowser->goForward();
+        break;
+    case 2:
+        brwWebBrowser->print();
+        break;
+    case 3:
+        m_timer->stop();
+        brwWebBrowser->stop();
+        brwWebBrowser->goSearch();
+        break;
+    default:
+        break;
+    }
+}
+
+void frmBrowser::DownloadComplete()
+{
+    m_bUpdating = true;
+    const QString current = brwWebBrowser->address();
+    const int old = cboAddress->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (old >= 0)
+        cboAddress->removeItem(old);
+    cboAddress->insertItem(0, current);
+    cboAddress->setCurrentIndex(0);
+    m_bUpdating = false;
+    brwWebBrowser->focusView();
+}
+
+void frmBrowser::timTimer_Timer()
+{
+    if (!brwWebBrowser->isBusy())
+        m_timer->stop();
+}
+
+void frmBrowser::navigate(const QString &Address)
+{
+    m_timer->start();
+    brwWebBrowser->navigate(Address);
+}
+
+bool frmBrowser::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtSearch) {
+        if (event->type() == QEvent::FocusIn)
+            cmdSearch->setDefault(true);
+        else if (event->type() == QEvent::FocusOut)
+            cmdSearch->setDefault(false);
+    } else if (watched == cboAddress->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            zv::ui::guard([this] { cboAddress_Choose(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace modShared

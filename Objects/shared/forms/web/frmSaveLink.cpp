@@ -1,0 +1,456 @@
+#include "Objects/shared/forms/web/frmSaveLink.h"
+
+#include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/SharedState.h"
+#include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/lookups/DiagnosisLookup.h"
+#include "Objects/shared/forms/entry/EntryWidgets.h"
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/lookups/LookupBoxFocus.h"
+#include "Objects/shared/forms/web/WebReferenceParts.h"
+#include "Objects/shared/forms/lookups/frmLookup.h"
+#include "Objects/shared/forms/lookups/frmLookupPov.h"
+#include "Objects/shared/forms/lookups/frmLookupProcedure.h"
+#include "common/mstrings/Delimiters.h"
+#include "platform/Error.h"
+#include "platform/com/OleDate.h"
+#include "platform/grid/Grid.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompts.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace modShared {
+namespace {
+
+using zv::caret;
+const QString dashSeparator = QStringLiteral(" - ");
+
+const char *const typeTexts[] = {"CPT Procedure", "CPT Range", "ICD Diagnosis", "ICD Range",
+                                 "Education Topic", "Exam", "Immunization", "Skin Test"};
+
+bool isRange(int type)
+{
+    return type == 1 || type == 3;
+}
+
+QString beforeDash(const QString &text)
+{
+    const qsizetype at = text.indexOf(dashSeparator);
+    return at < 0 ? text : text.left(at);
+}
+
+} // namespace
+
+frmSaveLink::frmSaveLink(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmSaveLink"));
+    setWindowTitle(QStringLiteral("Build Link"));
+
+    // Out of view, first in the keyboard order as designed; hidden, so the keyboard does not
+    // reach boxes the user cannot see.
+    cboCat = new QComboBox(this);
+    cboCat->setObjectName(QStringLiteral("cboCat"));
+    cboCat->setEditable(true);
+    cboCat->setInsertPolicy(QComboBox::NoInsert);
+    cboCat->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    cboCat->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    guardArgumentText(cboCat->lineEdit());
+    cboCat->hide();
+    cboRef = new QComboBox(this);
+    cboRef->setObjectName(QStringLiteral("cboRef"));
+    cboRef->setEditable(true);
+    cboRef->setInsertPolicy(QComboBox::NoInsert);
+    cboRef->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    cboRef->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    guardArgumentText(cboRef->lineEdit());
+    cboRef->hide();
+
+    fraEdit = new QGroupBox(QStringLiteral("Link's Reference"), this);
+    fraEdit->setObjectName(QStringLiteral("fraEdit"));
+    auto *lblType = new QLabel(QStringLiteral("Reference Type"), fraEdit);
+    cboType = new QComboBox(fraEdit);
+    cboType->setObjectName(QStringLiteral("cboType"));
+    cboType->setEditable(true);
+    cboType->setInsertPolicy(QComboBox::NoInsert);
+    for (const char *text : typeTexts)
+        cboType->addItem(QString::fromLatin1(text));
+    lblType->setBuddy(cboType);
+    const char *designed[] = {"Low ICD Code", "High ICD Code"};
+    for (int i = 0; i < 2; ++i) {
+        auto *label = new QLabel(QString::fromLatin1(designed[i]), fraEdit);
+        label->setObjectName(QStringLiteral("lblItem(%1)").arg(i));
+        auto *box = new QLineEdit(fraEdit);
+        box->setObjectName(QStringLiteral("txtItem(%1)").arg(i));
+        label->setBuddy(box);
+        auto *more = newButton(fraEdit, QStringLiteral("cmdItem(%1)").arg(i), QStringLiteral("..."));
+        lblItem << label;
+        txtItem << box;
+        cmdItem << more;
+        box->installEventFilter(this);
+    }
+    auto *lblRef = new QLabel(QStringLiteral("Link Name"), this);
+    txtRef = new QLineEdit(this);
+    txtRef->setObjectName(QStringLiteral("txtRef"));
+    guardArgumentText(txtRef);
+    lblRef->setBuddy(txtRef);
+    cmdSave = newButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+    cmdCancel = newButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Exit"));
+
+    fraLinkRef = new QGroupBox(this);
+    fraLinkRef->setObjectName(QStringLiteral("fraLinkRef"));
+    auto *lblLinks = new QLabel(QStringLiteral("Existing Links for Current Reference:"), fraLinkRef);
+    lstLinks = new QListWidget(fraLinkRef);
+    lstLinks->setObjectName(QStringLiteral("lstLinks"));
+    cmdRemove = newButton(fraLinkRef, QStringLiteral("cmdRemove"), QStringLiteral("&Remove"));
+    auto *linkLayout = new QVBoxLayout(fraLinkRef);
+    linkLayout->addWidget(lblLinks);
+    linkLayout->addWidget(lstLinks);
+    linkLayout->addWidget(cmdRemove, 0, Qt::AlignRight);
+    fraLinkRef->hide();
+
+    auto *edit = new QGridLayout(fraEdit);
+    edit->addWidget(lblType, 0, 0);
+    edit->addWidget(cboType, 0, 1, 1, 2);
+    for (int i = 0; i < 2; ++i) {
+        edit->addWidget(lblItem[i], i + 1, 0);
+        edit->addWidget(txtItem[i], i + 1, 1);
+        edit->addWidget(cmdItem[i], i + 1, 2);
+    }
+    edit->setColumnStretch(1, 1);
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdCancel);
+    buttons->addStretch(1);
+    auto *top = new QHBoxLayout;
+    top->addWidget(fraEdit, 1);
+    top->addLayout(buttons);
+    auto *name = new QHBoxLayout;
+    name->addWidget(lblRef);
+    name->addWidget(txtRef, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(name);
+    layout->addWidget(fraLinkRef);
+    resize(TwipsToPixels(this, 6615), TwipsToPixels(this, 2235));
+
+    setTabOrder(cboType, txtItem[0]);
+    setTabOrder(txtItem[0], cmdItem[0]);
+    setTabOrder(cmdItem[0], txtItem[1]);
+    setTabOrder(txtItem[1], cmdItem[1]);
+    setTabOrder(cmdItem[1], txtRef);
+    setTabOrder(txtRef, cmdSave);
+    setTabOrder(cmdSave, cmdCancel);
+
+    using zv::ui::guarded;
+    connect(cboType, &QComboBox::currentIndexChanged, this, guarded(this, &frmSaveLink::cboType_Click));
+    for (int i = 0; i < 2; ++i)
+        connect(cmdItem[i], &QPushButton::clicked, this, guarded([this, i](bool) { cmdItem_Click(i); }));
+    connect(cmdSave, &QPushButton::clicked, this, guarded([this](bool) { cmdSave_Click(); }));
+    connect(cmdCancel, &QPushButton::clicked, this, &frmSaveLink::reject);
+    connect(cmdRemove, &QPushButton::clicked, this, guarded([this](bool) { cmdRemove_Click(); }));
+    for (QComboBox *box : {cboCat, cboRef})
+        connect(box, &QComboBox::editTextChanged, this, [this] { cmdSave->setDefault(true); });
+    connect(cboCat, &QComboBox::activated, this, guarded([this](int) {
+                cmdSave->setDefault(true);
+                LoadRef();
+            }));
+}
+
+void frmSaveLink::Execute()
+{
+    try {
+        if (LinkType < 0 || LinkType > 7)
+            throw zv::Error(QStringLiteral("Invalid property value"));
+        setItem(0, ItemName, ItemIEN);
+        txtRef->setText(LocationName);
+        {
+            const QSignalBlocker blocker(cboType);
+            cboType->setCurrentIndex(LinkType);
+        }
+        cboType_Click(LinkType);
+        zv::ui::runModal(*this);
+    } catch (...) {
+        ReportError(QStringLiteral("frmSaveLink"), QStringLiteral("Execute"));
+    }
+}
+
+void frmSaveLink::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!txtItem[0]->text().isEmpty())
+        txtRef->setFocus();
+}
+
+void frmSaveLink::setItem(int Index, const QString &Text, const QString &Tag)
+{
+    txtItem[Index]->setText(Text);
+    m_tag[Index] = Tag;
+}
+
+void frmSaveLink::cboType_Click(int Index)
+{
+    if (Index < 0)
+        return;
+    LinkType = Index;
+    const QString text = cboType->itemText(Index);
+    const bool range = isRange(Index);
+    for (QWidget *w : {static_cast<QWidget *>(lblItem[1]), static_cast<QWidget *>(txtItem[1]),
+                       static_cast<QWidget *>(cmdItem[1])})
+        w->setVisible(range);
+    switch (Index) {
+    case 1:
+        lblItem[0]->setText(QStringLiteral("Low CPT Code"));
+        lblItem[1]->setText(QStringLiteral("High CPT Code"));
+        break;
+    case 3:
+        lblItem[0]->setText(QStringLiteral("Low ICD Code"));
+        lblItem[1]->setText(QStringLiteral("High ICD Code"));
+        break;
+    default:
+        lblItem[0]->setText(text);
+        break;
+    }
+    m_lookup = Index <= 1 ? Lookup::Procedure : Index <= 3 ? Lookup::Diagnosis : Lookup::General;
+    static const int generalModes[] = {0, 0, 0, 0, 22, 5, 0, 1};
+    m_lookupMode = generalModes[Index];
+    if (isVisible()) {
+        setItem(0, QString(), QString());
+        setItem(1, QString(), QString());
+        txtItem[0]->setFocus();
+    }
+}
+
+void frmSaveLink::cmdItem_Click(int Index)
+{
+    try {
+        switch (m_lookup) {
+        case Lookup::Diagnosis:
+            lookupDiagnosis(Index);
+            break;
+        case Lookup::Procedure:
+            lookupProcedure(Index);
+            break;
+        case Lookup::General:
+            lookupGeneral(Index);
+            break;
+        }
+    } catch (...) {
+        ReportError(QStringLiteral("frmSaveLink"), QStringLiteral("cmdItem_Click"));
+    }
+}
+
+void frmSaveLink::lookupDiagnosis(int Index)
+{
+    QLineEdit *box = txtItem[Index];
+    frmLookupPov lookup(this);
+    const double now = HostSession ? HostSession->ServerNow() : 0;
+    prepareDiagnosisLookup(lookup, box->text(), zv::com::fromOleDate(now).date().toString(QStringLiteral("MM/dd/yyyy")),
+                           DiagnosisSearch::AsUserChose, InjuryCodes::Offered);
+    lookup.RunQuery();
+    if (lookup.m_sRecId.isEmpty())
+        zv::ui::runModal(lookup);
+    if (!lookup.m_sRecId.isEmpty() && lookup.m_sRecId != QLatin1String("0")) {
+        setItem(Index, lookup.m_sICDcode + dashSeparator + lookup.m_sName, lookup.m_sRecId);
+        QCoreApplication::processEvents();
+        box->setCursorPosition(0);
+        box->deselect();
+        ItemIEN = m_tag[Index];
+        ItemName = box->text();
+    } else if (m_tag[Index].isEmpty() && lookup.m_bCancel) {
+        setItem(Index, QString(), QString());
+        box->setFocus();
+    }
+}
+
+void frmSaveLink::lookupProcedure(int Index)
+{
+    frmLookupProcedure lookup(this);
+    if (!lookup.RunQuery(txtItem[Index]->text(), false))
+        return;
+    if (!lookup.m_sRecId.isEmpty()) {
+        setItem(Index, lookup.m_sName, lookup.m_sRecId);
+        ItemIEN = lookup.m_sRecId;
+        ItemName = lookup.m_sName;
+    } else {
+        setItem(Index, QString(), QString());
+    }
+}
+
+void frmSaveLink::lookupGeneral(int Index)
+{
+    frmLookup lookup(this);
+    if (lookup.RunQuery(m_lookupMode, txtItem[Index]->text(), false, QStringLiteral("*")) && !lookup.m_sRecId.isEmpty()) {
+        setItem(Index, lookup.m_sName, lookup.m_sRecId);
+        m_textAtFocus[Index] = lookup.m_sName;
+        ItemIEN = lookup.m_sRecId;
+        ItemName = lookup.m_sName;
+    }
+}
+
+void frmSaveLink::itemFocusIn(int Index)
+{
+    txtItem[Index]->selectAll();
+    cmdItem[Index]->setDefault(true);
+    m_textAtFocus[Index] = txtItem[Index]->text();
+}
+
+void frmSaveLink::itemFocusOut(int Index)
+{
+    // Leaving towards Exit never starts a lookup; towards the box's own "..." button the
+    // button's click runs it, once.
+    const QWidget *next = QApplication::focusWidget();
+    if (next != cmdCancel && next != cmdItem[Index]) {
+        QLineEdit *box = txtItem[Index];
+        if (box->text() != m_textAtFocus[Index] && !m_tag[Index].isEmpty())
+            m_tag[Index].clear();
+        if (m_tag[Index].isEmpty() && !box->text().isEmpty()) {
+            cmdItem_Click(Index);
+            if (m_tag[Index].isEmpty())
+                box->clear();
+        }
+    }
+    cmdItem[Index]->setDefault(false);
+}
+
+bool frmSaveLink::eventFilter(QObject *watched, QEvent *event)
+{
+    for (int i = 0; i < txtItem.size(); ++i) {
+        if (watched != txtItem[i])
+            continue;
+        if (event->type() == QEvent::FocusIn)
+            zv::ui::guard([&] { itemFocusIn(i); });
+        else if (event->type() == QEvent::FocusOut && movesFocusWithinForm(event))
+            zv::ui::guard([&] { itemFocusOut(i); });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmSaveLink::cmdSave_Click()
+{
+    try {
+        if (txtRef->text().isEmpty() || LocationURL.isEmpty()) {
+            ErrorBox(QStringLiteral("You must enter a reference name and have a valid web address to save a reference link."),
+                     QStringLiteral("Missing Data"));
+            return;
+        }
+        if (!m_tag[0].isEmpty() && !m_tag[1].isEmpty()
+            && beforeDash(txtItem[1]->text()) < beforeDash(txtItem[0]->text())) {
+            ErrorBox(QStringLiteral("The high ICD code cannot be less than the low ICD code."), QStringLiteral("Entry Error"));
+            return;
+        }
+        const QStringList pieces{QString::number(LinkType),
+                                 m_tag[0],
+                                 txtRef->text(),
+                                 webParts::LinkArgumentAddress(LocationURL),
+                                 HostUser ? QString::number(HostUser->Handle()) : QString(),
+                                 isRange(LinkType) ? m_tag[1] : QString(),
+                                 zv::text::asciiUpper(cboCat->currentText())};
+        const RpcReply reply = RunRPCReply(QStringLiteral("TAVWEB SET"), pieces.join(caret));
+        // A call that failed saved nothing: the form stays with the user's entries.
+        if (reply.failed || CheckRPCError(reply.text, QString())) {
+            m_bAdded = false;
+            return;
+        }
+        m_bAdded = true;
+        accept();
+    } catch (...) {
+        ReportError(QStringLiteral("frmSaveLink"), QStringLiteral("cmdSave_Click"));
+    }
+}
+
+void frmSaveLink::LoadLinks()
+{
+    try {
+        lstLinks->clear();
+        m_links.clear();
+        if (ItemIEN.isEmpty())
+            return;
+        const QString duz = HostUser ? QString::number(HostUser->Handle()) : QString();
+        const QString reply = RunRPCText(QStringLiteral("TAVWEB GET"),
+                                         QStringList{QString::number(LinkType), ItemIEN, QString(), QString(), duz}.join(caret));
+        if (reply.isEmpty() || RPCErrorCode(reply) != 0)
+            return;
+        for (const QString &record : ReplyRecords(reply)) {
+            const QString text = GetPiece(record, caret, 1);
+            lstLinks->addItem(text);
+            m_links.insert(text, GetPiece(record, caret, 2));
+        }
+    } catch (...) {
+        ReportError(QStringLiteral("frmSaveLink"), QStringLiteral("LoadLinks"));
+    }
+}
+
+void frmSaveLink::cmdRemove_Click()
+{
+    const QListWidgetItem *item = lstLinks->currentItem();
+    if (!item || !item->isSelected()) {
+        WarningBox(QStringLiteral("You must first select an item to delete."), QStringLiteral("Item Not Selected"));
+        return;
+    }
+    const QString identifier = GetPiece(m_links.value(item->text()), QStringLiteral("{"), 2);
+    if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the link: ") + item->text()
+                        + QStringLiteral("?\r\n\r\nDoing so will also delete all other references for the current website."),
+                    QStringLiteral("Confirm Delete"))
+        || identifier.isEmpty())
+        return;
+    const RpcReply reply = RunRPCReply(QStringLiteral("TAVWEB DEL"), identifier);
+    if (reply.failed || CheckRPCError(reply.text, QString()))
+        return;
+    LoadLinks();
+}
+
+void frmSaveLink::LoadRef()
+{
+    try {
+        cboRef->clear();
+        if (!HostUser)
+            return;
+        const QString reply = RunRPCText(QStringLiteral("TAVWEB GETREF"),
+                                         QString::number(HostUser->Handle()) + caret + cboCat->currentText());
+        if (reply.isEmpty() || RPCErrorCode(reply) != 0)
+            return;
+        for (const QString &record : ReplyRecords(reply)) {
+            if (record.isEmpty())
+                break;
+            cboRef->addItem(zv::text::asciiUpper(GetPiece(record, caret, 1)));
+        }
+        cboRef->model()->sort(0);
+    } catch (...) {
+        ReportError(QStringLiteral("frmSaveLink"), QStringLiteral("LoadRef"));
+    }
+}
+
+void frmSaveLink::LoadCat()
+{
+    try {
+        cboCat->clear();
+        if (!HostUser)
+            return;
+        const QString reply = RunRPCText(QStringLiteral("TAVWEB GETCATS"), HostUser->Handle());
+        if (reply.isEmpty() || RPCErrorCode(reply) != 0)
+            return;
+        for (const QString &record : ReplyRecords(reply))
+            cboCat->addItem(zv::text::asciiUpper(GetPiece(record, caret, 1)));
+        cboCat->model()->sort(0);
+    } catch (...) {
+        ReportError(QStringLiteral("frmSaveLink"), QStringLiteral("LoadCat"));
+    }
+}
+
+} // namespace modShared

@@ -1,0 +1,97 @@
+#include "Objects/shared/control/GridRowCommands.h"
+
+#include "platform/grid/Grid.h"
+#include "platform/ui/MessageFlags.h"
+#include "testkit/ScriptedPrompts.h"
+
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using modShared::GridRowCommands;
+
+class GridRowCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        grid.setCols(2);
+        for (const char *key : {"A", "B", "C"})
+            grid.addRow({QString::fromLatin1(key), QStringLiteral("x")});
+        commands = new GridRowCommands(&grid, QStringLiteral("tavTest"));
+    }
+    void TearDown() override { menu.hide(); }
+
+    zv::grid::Grid grid;
+    QMenu menu;
+    GridRowCommands *commands = nullptr; // the grid's child
+    QStringList ran;
+};
+
+TEST_F(GridRowCommandsTest, EnterAndADoubleClickEditAndDeleteDeletesWhereOffered)
+{
+    commands->setEdit([this] { ran << QStringLiteral("edit"); });
+    QTest::keyClick(&grid, Qt::Key_Return);
+    QTest::keyClick(&grid, Qt::Key_Enter);
+    Q_EMIT grid.cellDoubleClicked(2, 1);
+    QTest::keyClick(&grid, Qt::Key_Delete); // no delete offered: the grid has the key
+    EXPECT_EQ(ran, QStringList(3, QStringLiteral("edit")));
+
+    commands->setDelete([this] { ran << QStringLiteral("delete"); });
+    QTest::keyClick(&grid, Qt::Key_Delete);
+    EXPECT_EQ(ran.value(3), QStringLiteral("delete"));
+}
+
+TEST_F(GridRowCommandsTest, ACommandThatFailsStopsAtTheGuard)
+{
+    zv::testkit::ScriptedPrompts prompts;
+    prompts.answer(zv::ui::IDOK, QStringLiteral("broken")).answer(zv::ui::IDOK, QStringLiteral("broken"));
+    commands->setEdit([this] {
+        ran << QStringLiteral("edit");
+        throw std::runtime_error("broken");
+    });
+    QTest::keyClick(&grid, Qt::Key_Return);
+    Q_EMIT grid.cellDoubleClicked(1, 0);
+    EXPECT_EQ(ran.size(), 2); // each reported, none past the grid
+    EXPECT_TRUE(prompts.unused().isEmpty());
+}
+
+TEST_F(GridRowCommandsTest, TheRightButtonChoosesTheRowUnderItThenUpdatesAndOpensTheMenu)
+{
+    int rowAtUpdate = -2;
+    commands->setContextMenu(&menu, [&] { rowAtUpdate = grid.row(); });
+    Q_EMIT grid.mouseReleased(Qt::RightButton, 2, 1);
+    EXPECT_EQ(grid.row(), 2);
+    EXPECT_EQ(rowAtUpdate, 2);
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
+
+    // Off the rows (the title row too), no row is current.
+    Q_EMIT grid.mouseReleased(Qt::RightButton, 0, 0);
+    EXPECT_EQ(rowAtUpdate, -1);
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
+
+    // The left button leaves both alone.
+    grid.setRow(3);
+    Q_EMIT grid.mouseReleased(Qt::LeftButton, 1, 0);
+    EXPECT_EQ(grid.row(), 3);
+    EXPECT_FALSE(menu.isVisible());
+}
+
+TEST_F(GridRowCommandsTest, NoMenuWhileTheControlSaysNo)
+{
+    bool allowed = false;
+    int updates = 0;
+    grid.setRow(1);
+    commands->setContextMenu(&menu, [&] { ++updates; }, [&] { return allowed; });
+    Q_EMIT grid.mouseReleased(Qt::RightButton, 3, 0);
+    EXPECT_EQ(grid.row(), 1);
+    EXPECT_EQ(updates, 0);
+    EXPECT_FALSE(menu.isVisible());
+    allowed = true;
+    Q_EMIT grid.mouseReleased(Qt::RightButton, 3, 0);
+    EXPECT_EQ(updates, 1);
+    EXPECT_TRUE(menu.isVisible());
+}

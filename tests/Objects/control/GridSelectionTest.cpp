@@ -1,0 +1,82 @@
+#include "Objects/shared/control/GridSelection.h"
+
+#include "platform/grid/Grid.h"
+
+#include <gtest/gtest.h>
+
+using zv::grid::SortOrder;
+
+namespace {
+
+// A two-column grid whose rows carry their first cell as key.
+void fill(zv::grid::Grid &grid, const QStringList &keys)
+{
+    grid.setRows(1);
+    for (const QString &key : keys) {
+        const int row = grid.addRow({key, QStringLiteral("x")});
+        grid.setRowData(row, key);
+    }
+}
+
+} // namespace
+
+class GridSelectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        grid.setCols(2);
+        fill(grid, {"B", "A", "C"});
+    }
+
+    zv::grid::Grid grid;
+    modShared::GridSelection selection;
+};
+
+TEST_F(GridSelectionTest, TheRowWithTheSavedKeyIsCurrentAgainAfterAReload)
+{
+    grid.setRow(3);
+    grid.setCol(1);
+    selection.save(grid);
+    EXPECT_EQ(selection.selectedKey(), QStringLiteral("C"));
+
+    fill(grid, {"C", "B"});
+    EXPECT_EQ(selection.restore(grid), 1);
+    EXPECT_EQ(grid.row(), 1);
+    EXPECT_EQ(grid.col(), 0); // the found row is entered at its first cell
+}
+
+TEST_F(GridSelectionTest, NoRowIsCurrentWhenTheKeyIsGoneOrNoneWasSaved)
+{
+    grid.setRow(2);
+    selection.save(grid);
+    fill(grid, {"B", "C"});
+    EXPECT_EQ(selection.restore(grid), 0);
+    EXPECT_EQ(grid.row(), -1);
+
+    selection.save(grid); // no current row: no key
+    EXPECT_TRUE(selection.selectedKey().isEmpty());
+    grid.setRow(1);
+    EXPECT_EQ(selection.restore(grid), 0);
+    EXPECT_EQ(grid.row(), -1);
+}
+
+TEST_F(GridSelectionTest, TheUsersLastSortComesBackBeforeTheRowIsFound)
+{
+    selection.setUserSort(0, SortOrder::GenericDescending);
+    grid.setRow(2); // "A"
+    selection.save(grid);
+
+    fill(grid, {"A", "C", "B"});
+    EXPECT_EQ(selection.restore(grid), 3);
+    EXPECT_EQ(grid.textMatrix(1, 0), QStringLiteral("C"));
+    EXPECT_EQ(grid.textMatrix(3, 0), QStringLiteral("A"));
+}
+
+TEST_F(GridSelectionTest, WithoutAUserSortTheLoadedOrderStays)
+{
+    fill(grid, {"C", "A", "B"});
+    selection.restore(grid);
+    EXPECT_EQ(grid.textMatrix(1, 0), QStringLiteral("C"));
+    EXPECT_EQ(grid.textMatrix(2, 0), QStringLiteral("A"));
+}

@@ -1,0 +1,459 @@
+#include "../FakeDateControl.h"
+#include "../FormsFixture.h"
+
+#include "Objects/shared/forms/entry/HostedDate.h"
+#include "Objects/shared/forms/entry/frmAddHF.h"
+#include "Objects/shared/forms/lookups/frmLookupEd2.h"
+#include "platform/com/OleDate.h"
+#include "testkit/FakeClock.h"
+#include "testkit/controls/DateControlLibraries.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace zv;
+using modShared::frmAddHF;
+using testkit::FakeReply;
+
+class HealthFactorEntry : public FormsFixture
+{
+protected:
+    void SetUp() override
+    {
+        FormsFixture::SetUp();
+        host.user()->setHandle(42);
+        host.patient()->setDFN(77);
+        host.encounter()->setVisitIEN(789);
+        session().setServerNow(com::toOleDate(QDateTime(QDate(2024, 3, 1), QTime(9, 30))));
+        reply("TAVVHF GETTYPES", QStringLiteral("1"), types);
+    }
+
+    void run(frmAddHF &form, std::function<void(QDialog &)> script)
+    {
+        prompts.onForm(QStringLiteral("frmAddHF"), std::move(script));
+        ui::runModal(form);
+    }
+    static void check(frmAddHF &form, const char *type)
+    {
+        const auto found = form.lstRefusals->findItems(QString::fromLatin1(type), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << type;
+        form.lstRefusals->setCurrentItem(found.front());
+        found.front()->setCheckState(Qt::Checked);
+    }
+    // The factor row of an IEN.
+    static int rowOf(frmAddHF &form, const char *ien)
+    {
+        return form.fgHF->findRow(QString::fromLatin1(ien), frmAddHF::ColIen);
+    }
+    FakeDateControl &dateBox() { return *dates.made.front(); }
+
+    const QStringList types = {
+        QStringLiteral("TOBACCO^^^C"),
+        QStringLiteral("SMOKER^TOBACCO^^F^21"),
+        QStringLiteral("DIABETES^^^C"),
+        QStringLiteral("NON-SMOKER^TOBACCO^^F^22"),
+        QStringLiteral("SKIPPED^TOBACCO^^^99"), // no kind: never a row
+        QStringLiteral("DIET POOR^DIABETES^^F^11"),
+        QStringLiteral("ORPHAN^ZEBRA^^F^31"), // its category line is missing
+    };
+    testkit::FakeClock clock{QDateTime(QDate(2024, 3, 1), QTime(10, 0))};
+    FakeDateClass dates;
+};
+
+TEST_F(HealthFactorEntry, TheListIsAnOutlineOfCategoriesOverTheirFactors)
+{
+    frmAddHF form;
+    run(form, [&](QDialog &dialog) {
+        EXPECT_TRUE(dialog.windowTitle().isEmpty());
+        EXPECT_EQ(form.SSTab1->tabText(0), QStringLiteral("Add &Health Factor"));
+        EXPECT_EQ(form.SSTab1->tabText(1), QStringLiteral("Add &Refusal"));
+        grid::Grid &grid = *form.fgHF;
+        EXPECT_EQ(rowTexts(grid, 0), (QStringList{"Category", "Show", "", "Items", "Ien"}));
+        ASSERT_EQ(grid.rows(), 7);
+        EXPECT_EQ(rowTexts(grid, 1), (QStringList{"DIABETES", "", "", "", ""}));
+        EXPECT_EQ(rowTexts(grid, 2), (QStringList{"DIABETES", "True", "DIABETES", "DIET POOR", "11"}));
+        EXPECT_EQ(rowTexts(grid, 3), (QStringList{"TOBACCO", "", "", "", ""}));
+        EXPECT_EQ(rowTexts(grid, 4), (QStringList{"TOBACCO", "True", "TOBACCO", "NON-SMOKER", "22"}));
+        EXPECT_EQ(rowTexts(grid, 5), (QStringList{"TOBACCO", "True", "TOBACCO", "SMOKER", "21"}));
+        EXPECT_EQ(rowTexts(grid, 6), (QStringList{"ZEBRA", "True", "ZEBRA", "ORPHAN", "31"}));
+        for (int c = 0; c < grid.cols(); ++c)
+            EXPECT_EQ(grid.colHidden(c), c == frmAddHF::ColShow || c == frmAddHF::ColGroup || c == frmAddHF::ColIen) << c;
+        EXPECT_TRUE(grid.isNode(1) && grid.isNode(3));
+        EXPECT_TRUE(grid.cellBold(3, frmAddHF::ColCategory));
+        EXPECT_FALSE(grid.isNode(4));
+        for (int r : {2, 4, 5, 6})
+            EXPECT_TRUE(grid.isRowHidden(r)) << r; // only the categories show
+        // Space, Left and Right open and close a category; a double click does too.
+        grid.setRow(3);
+        QTest::keyClick(&grid, Qt::Key_Space);
+        EXPECT_FALSE(grid.isRowHidden(4));
+        QTest::keyClick(&grid, Qt::Key_Left);
+        EXPECT_TRUE(grid.isRowHidden(4));
+        // The level choice is there, out of view.
+        EXPECT_EQ(form.cboHF->count(), 3);
+        EXPECT_EQ(form.cboHF->itemText(2), QStringLiteral("Heavy/Severe"));
+        EXPECT_FALSE(form.cboHF->isVisible());
+        EXPECT_EQ(form.datRefused->value(), QStringLiteral("03/01/2024"));
+        dialog.close();
+    });
+    EXPECT_FALSE(form.m_bAdded);
+
+    // Learning factors only are asked for with "2".
+    reply("TAVVHF GETTYPES", QStringLiteral("2"), {QStringLiteral("LEARNING^^^C")});
+    frmAddHF learning;
+    learning.m_bLearningHfOnly = true;
+    learning.LoadHF();
+    EXPECT_EQ(learning.fgHF->rows(), 2);
+    EXPECT_EQ(argumentsOf("TAVVHF GETTYPES"), (QStringList{"1", "2"}));
+}
+
+TEST_F(HealthFactorEntry, AFactorIsSavedOnTheActiveVisitWithTheExactArgument)
+{
+    replyText("TAVVHF SET", QStringLiteral("21^^789^MO^42^^Quit in 2020"), QStringLiteral("1"));
+    frmAddHF form;
+    run(form, [&](QDialog &dialog) {
+        form.fgHF->expandTo(rowOf(form, "21"));
+        form.fgHF->setRow(rowOf(form, "21"));
+        form.cboHF->setCurrentIndex(1);
+        form.txtComment->setPlainText(QStringLiteral("Quit in 2020"));
+        click(dialog, "cmdOK");
+    });
+    EXPECT_TRUE(form.m_bAdded);
+    EXPECT_EQ(form.m_sVisit, QStringLiteral("789"));
+    EXPECT_EQ(form.m_sUser, QStringLiteral("42"));
+    EXPECT_EQ(host.encounter()->prepareCalls(), QList<int>{44});
+    EXPECT_EQ(argumentsOf("TAVVHF SET"), QStringList{QStringLiteral("21^^789^MO^42^^Quit in 2020")});
+}
+
+TEST_F(HealthFactorEntry, SavingNeedsAFactorAVisitAndAUser)
+{
+    prompts.answer(ui::IDOK, QStringLiteral("You must first select the health factor that you wish to add for this patient."),
+                   QStringLiteral("Health Factor not Selected"));
+    prompts.answer(ui::IDOK, QStringLiteral("You must first select the health factor"), QStringLiteral("Health Factor not Selected"));
+    prompts.answer(ui::IDOK, QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
+    prompts.answer(ui::IDOK, QStringLiteral("A user must be specified."), QStringLiteral("No User"));
+    host.encounter()->setPrepareResult(44, false);
+    host.user()->setHandle(0);
+    frmAddHF form;
+    run(form, [&](QDialog &dialog) {
+        click(dialog, "cmdOK"); // no row
+        form.fgHF->setRow(3);   // a category row names no factor
+        click(dialog, "cmdOK");
+        form.fgHF->setRow(rowOf(form, "22"));
+        click(dialog, "cmdOK"); // no active visit
+        form.m_sVisit = QStringLiteral("789");
+        click(dialog, "cmdOK"); // no user
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.close();
+    });
+    EXPECT_TRUE(argumentsOf("TAVVHF SET").isEmpty());
+}
+
+TEST_F(HealthFactorEntry, AFailedSaveKeepsTheFormOpenWithTheEntries)
+{
+    const QString argument = QStringLiteral("22^55^789^^42^^Now and then");
+    session().reply(QStringLiteral("TAVVHF SET"), com::Variant(argument), FakeReply::failure(QStringLiteral("link down")));
+    prompts.answer(ui::IDOK, QStringLiteral("link down"), QStringLiteral("System Error"));
+    prompts.answer(ui::IDOK, QStringLiteral("Visit is locked"), QStringLiteral("Error"));
+    frmAddHF form;
+    form.m_sVisit = QStringLiteral("789");
+    form.m_sUser = QStringLiteral("42");
+    form.m_sVHFien = QStringLiteral("55");
+    run(form, [&](QDialog &dialog) {
+        form.fgHF->setRow(rowOf(form, "22"));
+        form.txtComment->setPlainText(QStringLiteral("Now and then"));
+        click(dialog, "cmdOK");
+        EXPECT_TRUE(dialog.isVisible());
+        replyText("TAVVHF SET", argument, QStringLiteral("-1^Visit is locked"));
+        click(dialog, "cmdOK");
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(form.txtComment->toPlainText(), QStringLiteral("Now and then"));
+        EXPECT_EQ(form.fgHF->row(), rowOf(form, "22"));
+        dialog.close();
+    });
+    EXPECT_FALSE(form.m_bAdded);
+    EXPECT_TRUE(host.encounter()->prepareCalls().isEmpty());
+}
+
+TEST_F(HealthFactorEntry, CommentLimitsHoldAtSaveAndCaretsOrLineBreaksNeverGetIn)
+{
+    struct Row
+    {
+        int page;
+        int length;
+        const char *title; // "" when the save goes ahead
+        const char *text;
+    };
+    const Row rows[] = {
+        {0, 245, "", ""},
+        {0, 246, "Comment Too Long", "Comment cannot be longer than 245 characters."},
+        {0, 1, "Comment Too Short", "Comment must be longer than 1 character."},
+        {1, 200, "", ""},
+        {1, 201, "Comment Too Long", "Comment cannot be longer than 200 characters."},
+        {1, 1, "Comment Too Short", "Comment must be longer than 1 character."},
+    };
+    session().setFallback([](const testkit::FakeCall &call) {
+        if (call.name.startsWith(QStringLiteral("TAVVHF SET")))
+            return FakeReply::text(QStringLiteral("1"));
+        return FakeReply::failure(QStringLiteral("no reply for ") + call.name);
+    });
+    replyText("TAVVHF REFLIST", QStringLiteral("EKG"), QStringLiteral("600"));
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::to_string(row.page) + "/" + std::to_string(row.length));
+        session().clearCalls();
+        if (*row.title)
+            prompts.answer(ui::IDOK, QString::fromLatin1(row.text), QString::fromLatin1(row.title));
+        frmAddHF form;
+        form.m_sVisit = QStringLiteral("789");
+        run(form, [&](QDialog &dialog) {
+            form.SSTab1->setCurrentIndex(row.page);
+            QPlainTextEdit *box = row.page == 0 ? form.txtComment : form.txtRefComment;
+            if (row.page == 0)
+                form.fgHF->setRow(rowOf(form, "21"));
+            else
+                check(form, "EKG");
+            box->setPlainText(QString(row.length, QLatin1Char('x')));
+            click(dialog, "cmdOK");
+            if (dialog.isVisible()) {
+                EXPECT_TRUE(*row.title);
+                EXPECT_EQ(form.SSTab1->currentIndex(), row.page);
+                dialog.close();
+            }
+        });
+        EXPECT_EQ(form.m_bAdded, !*row.title);
+    }
+
+    // Pasted carets and line breaks are gone before anything is sent.
+    session().clearCalls();
+    frmAddHF form;
+    form.m_sVisit = QStringLiteral("789");
+    run(form, [&](QDialog &dialog) {
+        form.fgHF->setRow(rowOf(form, "21"));
+        form.txtComment->insertPlainText(QStringLiteral("one^two\r\nthree\x01"));
+        EXPECT_EQ(form.txtComment->toPlainText(), QStringLiteral("onetwothree"));
+        click(dialog, "cmdOK");
+    });
+    EXPECT_EQ(argumentsOf("TAVVHF SET"), QStringList{QStringLiteral("21^^789^^42^^onetwothree")});
+}
+
+TEST_F(HealthFactorEntry, LeavingATooShortCommentKeepsTheFocusInIt)
+{
+    prompts.answer(ui::IDOK, QStringLiteral("Comment must be longer than 1 character."), QStringLiteral("Comment Too Short"));
+    frmAddHF form;
+    run(form, [&](QDialog &dialog) {
+        QApplication::setActiveWindow(&dialog);
+        form.txtComment->setFocus();
+        QTest::keyClicks(form.txtComment, QStringLiteral("x"));
+        form.fgHF->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), form.txtComment);
+        dialog.close();
+    });
+}
+
+TEST_F(HealthFactorEntry, TheMammogramItemTheServerKeepsIsFixedAndSent)
+{
+    replyText("TAVVHF REFLIST", QStringLiteral("MAMMOGRAM"), QStringLiteral("555"));
+    replyText("TAVVHF REFLIST", QStringLiteral("EKG"), QString());
+    replyText("TAVVHF SETREF", QStringLiteral("MAMMOGRAM^555^77^03/01/2024^Declined today"), QStringLiteral("1"));
+    frmAddHF form;
+    run(form, [&](QDialog &dialog) {
+        form.SSTab1->setCurrentIndex(1);
+        check(form, "EKG"); // no fixed item: a search hint
+        EXPECT_EQ(form.txtItem->text(), QStringLiteral("Diag. Procedure"));
+        EXPECT_TRUE(form.txtItem->isEnabled());
+        EXPECT_EQ(form.lblItem->text(), QStringLiteral("&EKG"));
+        check(form, "Mammogram"); // the second type unchecks the first
+        EXPECT_EQ(form.lstRefusals->findItems(QStringLiteral("EKG"), Qt::MatchExactly).front()->checkState(), Qt::Unchecked);
+        EXPECT_EQ(form.lblItem->text(), QStringLiteral("&Mammogram"));
+        EXPECT_EQ(form.txtItem->text(), QStringLiteral("MAMMOGRAM"));
+        EXPECT_EQ(form.itemIen(), QStringLiteral("555"));
+        EXPECT_FALSE(form.txtItem->isEnabled());
+        EXPECT_FALSE(form.cmdItem->isEnabled());
+        form.txtRefComment->setPlainText(QStringLiteral("Declined today"));
+        click(dialog, "cmdOK");
+    });
+    EXPECT_TRUE(form.m_bAdded);
+    EXPECT_EQ(argumentsOf("TAVVHF REFLIST"), (QStringList{"EKG", "MAMMOGRAM"}));
+    EXPECT_EQ(argumentsOf("TAVVHF SETREF"), QStringList{QStringLiteral("MAMMOGRAM^555^77^03/01/2024^Declined today")});
+}
+
+TEST_F(HealthFactorEntry, AFailedRefusalKeepsTheFormOpenWithTheEntries)
+{
+    const QString argument = QStringLiteral("MAMMOGRAM^555^77^03/01/2024^Declined today");
+    replyText("TAVVHF REFLIST", QStringLiteral("MAMMOGRAM"), QStringLiteral("555"));
+    session().reply(QStringLiteral("TAVVHF SETREF"), com::Variant(argument), FakeReply::failure(QStringLiteral("link down")));
+    prompts.answer(ui::IDOK, QStringLiteral("link down"), QStringLiteral("System Error"));
+    prompts.answer(ui::IDOK, QStringLiteral("Patient is locked"), QStringLiteral("Error"));
+    frmAddHF form;
+    run(form, [&](QDialog &dialog) {
+        form.SSTab1->setCurrentIndex(1);
+        check(form, "Mammogram");
+        form.txtRefComment->setPlainText(QStringLiteral("Declined today"));
+        click(dialog, "cmdOK");
+        EXPECT_TRUE(dialog.isVisible());
+        replyText("TAVVHF SETREF", argument, QStringLiteral("-1^Patient is locked"));
+        click(dialog, "cmdOK");
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(form.SSTab1->currentIndex(), 1);
+        EXPECT_EQ(form.itemIen(), QStringLiteral("555"));
+        EXPECT_EQ(form.txtRefComment->toPlainText(), QStringLiteral("Declined today"));
+        dialog.close();
+    });
+    EXPECT_FALSE(form.m_bAdded);
+    EXPECT_EQ(argumentsOf("TAVVHF SETREF").size(), 2);
+}
+
+TEST_F(HealthFactorEntry, ARefusalNeedsACheckedTypeAndAnItemFromItsLookup)
+{
+    reply("TAVUTL DICLKUP", QStringLiteral("9999999.07^BP^^^250^^^^.01;.02"), {QStringLiteral("5^^BP^BLOOD PRESSURE")});
+    replyText("TAVVHF SETREF", QStringLiteral("MEASUREMENTS^5^77^03/01/2024^"), QStringLiteral("1"));
+    prompts.answer(ui::IDOK, QStringLiteral("You must first select the refusal type that you wish to add for this patient."),
+                   QStringLiteral("Refusal Type not Selected"));
+    prompts.answer(ui::IDOK, QStringLiteral("You must first select a refusal type from the above list."), QStringLiteral("Type Not Selected"));
+    prompts.answer(ui::IDOK, QStringLiteral("You must first click the checkbox for the refusal type"), QStringLiteral("Refusal Type not Selected"));
+    prompts.answer(ui::IDOK, QStringLiteral("You must first select the specific refusal item"), QStringLiteral("Item Not Selected"));
+    prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &lookup) {
+        EXPECT_EQ(lookup.windowTitle(), QStringLiteral("Lookup Measurement"));
+        click(lookup, "cmdSelect");
+    });
+    frmAddHF form;
+    run(form, [&](QDialog &dialog) {
+        form.SSTab1->setCurrentIndex(1);
+        click(dialog, "cmdOK"); // no type
+        QTest::keyClicks(form.txtItem, QStringLiteral("b")); // typing before a type is chosen
+        EXPECT_TRUE(form.txtItem->text().isEmpty());
+        form.lstRefusals->setCurrentRow(5); // selected, not checked
+        click(dialog, "cmdOK");
+        check(form, "Measurement");
+        click(dialog, "cmdOK"); // no item
+        QTest::keyClicks(form.txtItem, QStringLiteral("bp"));
+        click(dialog, "cmdItem");
+        EXPECT_EQ(form.txtItem->text(), QStringLiteral("BLOOD PRESSURE"));
+        EXPECT_EQ(form.itemIen(), QStringLiteral("5"));
+        click(dialog, "cmdOK");
+    });
+    EXPECT_EQ(argumentsOf("TAVVHF SETREF"), QStringList{QStringLiteral("MEASUREMENTS^5^77^03/01/2024^")});
+}
+
+TEST_F(HealthFactorEntry, ARefusedDateAfterTheServersDayGoesBackToToday)
+{
+    prompts.answer(ui::IDOK, QStringLiteral("The date cannot be in the future."), QStringLiteral("Invalid Historical Date"));
+    frmAddHF form;
+    run(form, [&](QDialog &dialog) {
+        form.SSTab1->setCurrentIndex(1);
+        dateBox().enter(QStringLiteral("02/28/2024"));
+        EXPECT_EQ(form.datRefused->value(), QStringLiteral("02/28/2024"));
+        dateBox().enter(QStringLiteral("03/02/2024")); // a day after the server's
+        EXPECT_EQ(form.datRefused->value(), QStringLiteral("03/01/2024"));
+        dialog.close();
+    });
+    EXPECT_FALSE(dateBox().PastOnly()); // the control itself allows the future
+    EXPECT_TRUE(dateBox().DateOnly());
+}
+
+TEST_F(HealthFactorEntry, DeleteAsksAndClosesWithoutMarkingAnAddition)
+{
+    session().reply(QStringLiteral("TAVVHF DEL"), com::Variant(QStringLiteral("55")), FakeReply::failure(QStringLiteral("link down")));
+    prompts.answer(ui::IDNO, QStringLiteral("Are you sure you wish to delete the health factor?"), QStringLiteral("Delete Health Factor?"));
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure you wish to delete the health factor?"));
+    prompts.answer(ui::IDOK, QStringLiteral("link down"), QStringLiteral("System Error"));
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure you wish to delete the health factor?"));
+    prompts.answer(ui::IDOK, QStringLiteral("Entry is locked"), QStringLiteral("Error"));
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure you wish to delete the health factor?"));
+    frmAddHF form;
+    form.m_sVHFien = QStringLiteral("55");
+    form.LoadHF();
+    form.SSTab1->setTabText(0, QStringLiteral("Edit &Health Factor"));
+    form.SSTab1->setTabVisible(1, false);
+    form.cmdOK->setText(QStringLiteral("&Save"));
+    form.cmdDelete->show();
+    run(form, [&](QDialog &dialog) {
+        EXPECT_TRUE(form.datRefused->value().isEmpty()); // the caller loaded the list: no date set
+        click(dialog, "cmdDelete"); // No
+        click(dialog, "cmdDelete"); // the call fails
+        EXPECT_TRUE(dialog.isVisible());
+        replyText("TAVVHF DEL", QStringLiteral("55"), QStringLiteral("-1^Entry is locked"));
+        click(dialog, "cmdDelete"); // refused
+        EXPECT_TRUE(dialog.isVisible());
+        replyText("TAVVHF DEL", QStringLiteral("55"), QStringLiteral("1"));
+        click(dialog, "cmdDelete");
+    });
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.m_bAdded);
+    EXPECT_EQ(argumentsOf("TAVVHF DEL").size(), 3);
+    EXPECT_EQ(argumentsOf("TAVVHF GETTYPES").size(), 1);
+}
+
+TEST_F(HealthFactorEntry, LearningFactorsOfferEducationTopicsToRefuse)
+{
+    reply("TAVVHF GETTYPES", QStringLiteral("2"), types);
+    replyText("TAVVHF REFLIST", QStringLiteral("EKG"), QString());
+    reply("TAVVPED GETTYPES", QStringLiteral("0"), {QStringLiteral("DIET^DIET^^^^C"), QStringLiteral("DT-SALT^DIET^^^88^")});
+    replyText("TAVVHF SETREF", QStringLiteral("EDUCATION TOPICS^88^77^03/01/2024^"), QStringLiteral("1"));
+    prompts.onForm(QStringLiteral("frmLookupEd2"), [&](QDialog &selector) {
+        auto &topic = static_cast<modShared::frmLookupEd2 &>(selector);
+        EXPECT_TRUE(topic.m_bRequireCACKey);
+        topic.fgEd->toggleNode(1);
+        topic.fgEd->setRow(2);
+        click(selector, "cmdOK");
+    });
+    frmAddHF form;
+    form.m_bLearningHfOnly = true;
+    form.m_bRequireCACKey = true;
+    run(form, [&](QDialog &dialog) {
+        form.SSTab1->setCurrentIndex(1); // entering the page checks the first type
+        EXPECT_EQ(form.lstRefusals->item(0)->checkState(), Qt::Checked);
+        EXPECT_EQ(form.lstRefusals->item(form.lstRefusals->count() - 1)->text(), QStringLiteral("Education Topic"));
+        check(form, "Education Topic");
+        click(dialog, "cmdItem");
+        EXPECT_EQ(form.itemIen(), QStringLiteral("88"));
+        click(dialog, "cmdOK");
+    });
+    EXPECT_EQ(argumentsOf("TAVVHF SETREF"), QStringList{QStringLiteral("EDUCATION TOPICS^88^77^03/01/2024^")});
+}
+
+TEST_F(HealthFactorEntry, WithoutAConnectedSessionNothingIsAskedOrSaved)
+{
+    session().setConnectionState(0);
+    frmAddHF form;
+    run(form, [&](QDialog &dialog) {
+        EXPECT_LE(form.fgHF->rows(), 1); // no factors
+        click(dialog, "cmdOK");
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.close();
+    });
+    EXPECT_TRUE(session().calls().isEmpty());
+}
+
+TEST_F(HealthFactorEntry, TabRunsThroughEachPageThenTheButtonsAndTheTabs)
+{
+    testkit::registerDateControl(); // the built control, for its own two widgets
+    frmAddHF form;
+    run(form, [&](QDialog &dialog) {
+        QApplication::setActiveWindow(&dialog);
+        const auto tabsFrom = [&](QWidget *start, int count) {
+            start->setFocus();
+            QStringList order;
+            for (int i = 0; i < count; ++i) {
+                QWidget *focus = QApplication::focusWidget();
+                if (!focus)
+                    break;
+                order << (focus->parentWidget() == form.SSTab1 ? QStringLiteral("tabs") : focus->objectName());
+                QTest::keyClick(focus, Qt::Key_Tab);
+            }
+            return order;
+        };
+        EXPECT_EQ(tabsFrom(form.fgHF, 6), (QStringList{"fgHF", "txtComment", "cmdOK", "cmdCancel", "tabs", "fgHF"}));
+        form.SSTab1->setCurrentIndex(1);
+        EXPECT_EQ(tabsFrom(form.lstRefusals, 10), (QStringList{"lstRefusals", "txtItem", "cmdItem", "txtDate", "cmdDate", "txtRefComment",
+                                                               "cmdOK", "cmdCancel", "tabs", "lstRefusals"}));
+        dialog.close();
+    });
+}

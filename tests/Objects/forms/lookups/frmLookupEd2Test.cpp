@@ -1,0 +1,325 @@
+#include "../FormsFixture.h"
+
+#include "Objects/shared/forms/lookups/frmLookupEd2.h"
+#include "Objects/shared/forms/lookups/frmLookupPov.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace zv;
+using modShared::frmLookupEd2;
+using testkit::FakeReply;
+
+namespace {
+
+const QStringList types = {
+    QStringLiteral("HYPERTENSION^X^^^2^C"),
+    QStringLiteral("HTN-MEDICATIONS^HYPERTENSION^^^21^"),
+    QStringLiteral("DIABETES^X^^^1^C"),
+    QStringLiteral("DM-EXERCISE^DIABETES^^^12^"),
+    QStringLiteral("DM-DIET^DIABETES^^^11^"),
+    QStringLiteral("LONE TOPIC^^^^31^"),          // no category: in the name list only
+    QStringLiteral("GEN-WELLNESS^ORPHAN^^^41^"), // a category without its own line
+};
+
+QStringList column(grid::Grid &grid, int col)
+{
+    QStringList out;
+    for (int r = 1; r < grid.rows(); ++r)
+        out << grid.textMatrix(r, col);
+    return out;
+}
+
+QStringList entries(const QListWidget &list)
+{
+    QStringList out;
+    for (int i = 0; i < list.count(); ++i)
+        out << list.item(i)->text() + QLatin1Char('=') + list.item(i)->data(Qt::UserRole).toString();
+    return out;
+}
+
+} // namespace
+
+class TopicSelector : public FormsFixture
+{
+protected:
+    void SetUp() override
+    {
+        FormsFixture::SetUp();
+        reply("TAVVPED GETTYPES", QStringLiteral("0"), types);
+        host.encounter()->setVisitIEN(456);
+    }
+
+    // Shows the selector with a script; the script closes it.
+    void run(frmLookupEd2 &form, const std::function<void(QDialog &)> &script)
+    {
+        prompts.onForm(QStringLiteral("frmLookupEd2"), script);
+        ui::runModal(form);
+    }
+
+    void replyEntryLists()
+    {
+        reply("TAVVPED GETTOPIC", QString(), {QStringLiteral("7^DIET"), QStringLiteral("8^EXERCISE"), QString(), QStringLiteral("9^LOST")});
+        reply("TAVVPOV GET", QStringLiteral("456"),
+              {QStringLiteral("1^^^^^DIABETES MELLITUS^^^^^^^^^^^250"), QStringLiteral("2^^^^^ASTHMA^^^^^^^^^^^x")});
+        reply("TAVVCPT GET", QStringLiteral("^^456^SURGICAL"), {QStringLiteral("1^^^^^OFFICE VISIT^^^^^^^99213")});
+    }
+};
+
+TEST(TopicNames, DisplayShortAndRebuiltNames)
+{
+    EXPECT_EQ(frmLookupEd2::TopicDisplayName(QStringLiteral("DM-DIET AND EXERCISE^DIABETES")), QStringLiteral("Diabetes-Diet And Exercise"));
+    EXPECT_EQ(frmLookupEd2::TopicDisplayName(QStringLiteral("LONE TOPIC^")), QStringLiteral("-Lone Topic"));
+    EXPECT_EQ(frmLookupEd2::TopicDisplayName(QStringLiteral("WELLNESS^GENERAL")), QStringLiteral("General-Wellness"));
+    EXPECT_EQ(frmLookupEd2::TopicShortName(QStringLiteral("DM-DIET-DM-MORE")), QStringLiteral("DIET-"));
+    EXPECT_EQ(frmLookupEd2::TopicShortName(QStringLiteral("DM-FOOT CARE/X")), QStringLiteral("FOOT CARE/X"));
+    EXPECT_EQ(frmLookupEd2::ProperTopicName(QStringLiteral("DM-DIET--EXTRA")), QStringLiteral("Dm-Diet"));
+    EXPECT_EQ(frmLookupEd2::ProperTopicName(QStringLiteral("A-B-C-D-E-F-G-H-I-J-K")), QStringLiteral("A-B-C-D-E-F-G-H-I"));
+}
+
+TEST_F(TopicSelector, TheCategoryTreeShowsCategoriesWithTheirTopicsAndConfirmsATopic)
+{
+    prompts.answer(ui::IDOK, QStringLiteral("Select the education topic that you wish to add."), QStringLiteral("No Topic Selected"));
+    frmLookupEd2 form;
+    run(form, [&](QDialog &dialog) {
+        EXPECT_TRUE(form.fgEd->isVisible());
+        EXPECT_FALSE(form.fgEDList->isVisible());
+        EXPECT_TRUE(form.opt[0]->isChecked());
+        EXPECT_EQ(form.cmdOK->text(), QStringLiteral("&Select"));
+        EXPECT_EQ(column(*form.fgEd, 0), (QStringList{QStringLiteral("DIABETES"), QStringLiteral("DIABETES"), QStringLiteral("DIABETES"),
+                                                      QStringLiteral("HYPERTENSION"), QStringLiteral("HYPERTENSION"), QStringLiteral("ORPHAN")}));
+        EXPECT_EQ(column(*form.fgEd, 3), (QStringList{QString(), QStringLiteral("DIET"), QStringLiteral("EXERCISE"), QString(),
+                                                      QStringLiteral("MEDICATIONS"), QStringLiteral("WELLNESS")}));
+        EXPECT_TRUE(form.fgEd->isNode(1));
+        EXPECT_TRUE(form.fgEd->cellBold(1, 0));
+        EXPECT_FALSE(form.fgEd->isNode(2));
+        EXPECT_TRUE(form.fgEd->isRowHidden(2)); // collapsed to the categories
+        EXPECT_TRUE(form.fgEd->isRowHidden(6)); // a topic without a category line hangs under the one above
+        form.fgEd->toggleNode(4);
+        EXPECT_FALSE(form.fgEd->isRowHidden(6));
+        EXPECT_EQ(form.fgEd->row(), -1);
+        EXPECT_EQ(column(*form.fgEDList, 2),
+                  (QStringList{QStringLiteral("-Lone Topic"), QStringLiteral("Diabetes-Diet"), QStringLiteral("Diabetes-Exercise"),
+                               QStringLiteral("Hypertension-Medications"), QStringLiteral("Orphan-Wellness")}));
+        click(dialog, "cmdOK"); // nothing chosen
+        EXPECT_TRUE(dialog.isVisible());
+        form.fgEd->setRow(1);
+        QTest::keyClick(form.fgEd, Qt::Key_Space); // a category opens
+        EXPECT_FALSE(form.fgEd->isRowHidden(2));
+        form.fgEd->setRow(2);
+        QTest::keyClick(form.fgEd, Qt::Key_Space); // a topic confirms
+    });
+    EXPECT_EQ(form.m_sRecId, QStringLiteral("11"));
+    EXPECT_EQ(form.m_sName, QStringLiteral("Diabetes-Diet"));
+    EXPECT_EQ(form.m_iLookupOpt, 0);
+    EXPECT_EQ(saved, QStringList{QStringLiteral("VPatED-LookupOpt^0")});
+}
+
+TEST_F(TopicSelector, APreselectedTopicIsShownUnderItsCategory)
+{
+    frmLookupEd2 form;
+    form.m_sRecId = QStringLiteral("21");
+    run(form, [&](QDialog &dialog) {
+        EXPECT_TRUE(form.m_sRecId.isEmpty()); // used up by the activation
+        EXPECT_EQ(form.fgEd->row(), 5);
+        EXPECT_FALSE(form.fgEd->isRowHidden(5));
+        click(dialog, "cmdOK");
+    });
+    EXPECT_EQ(form.m_sRecId, QStringLiteral("21"));
+    EXPECT_EQ(form.m_sName, QStringLiteral("Hypertension-Medications"));
+}
+
+TEST_F(TopicSelector, APreselectedTopicOutOfViewIsScrolledNearTheTop)
+{
+    QStringList many{QStringLiteral("BIG^X^^^1^C")};
+    for (int i = 1; i <= 60; ++i)
+        many << QStringLiteral("B-T%1^BIG^^^%2^").arg(i, 3, 10, QLatin1Char('0')).arg(100 + i);
+    reply("TAVVPED GETTYPES", QStringLiteral("0"), many);
+    struct Row
+    {
+        int found; // grid row of the topic (row 1 is the category)
+        int top;
+    } rows[] = {{50, 30}, {22, 2}, {21, 21}, {15, 15}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.found);
+        frmLookupEd2 form;
+        form.resize(400, 220);
+        form.m_sRecId = QString::number(100 + row.found - 1);
+        run(form, [&](QDialog &dialog) {
+            EXPECT_EQ(form.fgEd->row(), row.found);
+            EXPECT_EQ(form.fgEd->topRow(), row.top);
+            dialog.reject();
+        });
+        EXPECT_TRUE(form.m_sRecId.isEmpty());
+    }
+}
+
+TEST_F(TopicSelector, TheNameLookupFindsAsYouTypeAndMovesWithTheKeys)
+{
+    frmLookupEd2 form;
+    form.m_iLookupOpt = 1;
+    run(form, [&](QDialog &dialog) {
+        EXPECT_TRUE(form.txtSearch->isVisible());
+        EXPECT_TRUE(form.fgEDList->isVisible());
+        EXPECT_FALSE(form.fgEd->isVisible());
+        EXPECT_TRUE(form.opt[1]->isChecked());
+        QTest::keyClicks(form.txtSearch, QStringLiteral("dia"));
+        EXPECT_EQ(form.fgEDList->row(), 2);
+        QTest::keyClicks(form.txtSearch, QStringLiteral("zz")); // no name begins so: the row stays
+        EXPECT_EQ(form.fgEDList->row(), 2);
+        QTest::keyClick(form.txtSearch, Qt::Key_PageDown);
+        EXPECT_EQ(form.fgEDList->row(), 5); // stops on the last row
+        EXPECT_TRUE(form.txtSearch->text().isEmpty());
+        QTest::keyClick(form.txtSearch, Qt::Key_Up);
+        EXPECT_EQ(form.fgEDList->row(), 4);
+        form.fgEDList->setRow(1);
+        QTest::keyClick(form.txtSearch, Qt::Key_Up);
+        EXPECT_EQ(form.fgEDList->row(), 1);
+        QTest::keyClick(form.txtSearch, Qt::Key_Down);
+        click(dialog, "cmdOK");
+    });
+    EXPECT_EQ(form.m_sRecId, QStringLiteral("11"));
+    EXPECT_EQ(form.m_sName, QStringLiteral("Diabetes-Diet"));
+    EXPECT_EQ(form.m_iLookupOpt, 1);
+}
+
+TEST_F(TopicSelector, ADiagnosisAndAGenericTopicGiveTheServersTopic)
+{
+    replyEntryLists();
+    replyText("TAVVPED SETDXTOP", QStringLiteral("250^8"), QStringLiteral("88^DM-EXERCISE--EXTRA"));
+    frmLookupEd2 form;
+    form.m_iLookupOpt = 2;
+    form.m_sICD = QStringLiteral("Diabetes");
+    form.m_sIcdIen = QStringLiteral("250");
+    run(form, [&](QDialog &dialog) {
+        EXPECT_TRUE(form.fraDxTopic->isVisible());
+        EXPECT_FALSE(form.cmdStandard->isVisible());
+        EXPECT_EQ(form.cmdOK->text(), QStringLiteral("&OK"));
+        EXPECT_EQ(form.lblICD[0]->text(), QStringLiteral("&Disease/Illness"));
+        EXPECT_EQ(form.txtIcd->text(), QStringLiteral("Diabetes"));
+        EXPECT_EQ(form.icdKey(), QStringLiteral("250"));
+        EXPECT_EQ(entries(*form.lstTopic), (QStringList{QStringLiteral("DIET=7"), QStringLiteral("EXERCISE=8")}));
+        EXPECT_EQ(entries(*form.lstDx), (QStringList{QStringLiteral("DIABETES MELLITUS=250"), QStringLiteral("ASTHMA=0")}));
+        form.lstTopic->setCurrentRow(1);
+        EXPECT_TRUE(form.cmdOK->isDefault());
+        click(dialog, "cmdOK");
+    });
+    EXPECT_EQ(form.m_sRecId, QStringLiteral("88"));
+    EXPECT_EQ(form.m_sName, QStringLiteral("Dm-Exercise"));
+    EXPECT_EQ(form.m_iLookupOpt, 2);
+    EXPECT_EQ(saved, QStringList{QStringLiteral("VPatED-LookupOpt^2")});
+}
+
+TEST_F(TopicSelector, AProcedureConfirmationIsStoredAsOptionTwo)
+{
+    replyEntryLists();
+    replyText("TAVVPED SETPXTOP", QStringLiteral("99213^7"), QStringLiteral("90^OV-DIET"));
+    frmLookupEd2 form;
+    form.m_iLookupOpt = 4;
+    run(form, [&](QDialog &dialog) {
+        EXPECT_TRUE(form.opt[4]->isChecked());
+        EXPECT_EQ(form.fraDx->title(), QStringLiteral("Service Selection"));
+        EXPECT_EQ(entries(*form.lstDx), QStringList{QStringLiteral("OFFICE VISIT=99213")});
+        form.lstDx->setCurrentRow(0); // fills the box without a lookup
+        EXPECT_EQ(form.txtIcd->text(), QStringLiteral("OFFICE VISIT"));
+        EXPECT_EQ(form.icdKey(), QStringLiteral("99213"));
+        form.lstTopic->setCurrentRow(0);
+        click(dialog, "cmdOK");
+    });
+    EXPECT_EQ(form.m_sRecId, QStringLiteral("90"));
+    EXPECT_EQ(form.m_iLookupOpt, 2);
+    EXPECT_TRUE(session().callsOf(QStringLiteral("TAVVCPT CPTLKUP")).isEmpty());
+}
+
+TEST_F(TopicSelector, AnEntryConfirmationStaysOpenUntilItsCallSucceeded)
+{
+    replyEntryLists();
+    prompts.answer(ui::IDOK, QStringLiteral("You must enter both an ICD diagnosis and topic."), QStringLiteral("ICD or Topic Missing"));
+    prompts.answer(ui::IDOK, QStringLiteral("No topic for this pair"), QStringLiteral("Error"));
+    prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: TAVVPED SETDXTOP"), QStringLiteral("System Error"));
+    frmLookupEd2 form;
+    form.m_iLookupOpt = 2;
+    form.m_sICD = QStringLiteral("Diabetes");
+    form.m_sIcdIen = QStringLiteral("250");
+    run(form, [&](QDialog &dialog) {
+        click(dialog, "cmdOK"); // no topic chosen
+        form.lstTopic->setCurrentRow(0);
+        replyText("TAVVPED SETDXTOP", QStringLiteral("250^7"), QStringLiteral("-1^No topic for this pair"));
+        click(dialog, "cmdOK");
+        EXPECT_TRUE(dialog.isVisible());
+        session().reply(QStringLiteral("TAVVPED SETDXTOP"), com::Variant(QStringLiteral("250^7")), FakeReply::failure(QStringLiteral("lost")));
+        click(dialog, "cmdOK");
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(form.txtIcd->text(), QStringLiteral("Diabetes"));
+        EXPECT_EQ(form.lstTopic->currentRow(), 0);
+        dialog.reject();
+    });
+    EXPECT_TRUE(form.m_sRecId.isEmpty());
+    EXPECT_TRUE(saved.isEmpty());
+}
+
+TEST_F(TopicSelector, ACancelledDiagnosisLookupClearsTheTypedText)
+{
+    replyEntryLists();
+    reply("TAVICDLK ICDLKUP", QStringLiteral("ZZ^1^^^1^0"), {QStringLiteral("ZZ^5^SOMETHING^999.9")});
+    frmLookupEd2 form;
+    form.m_iLookupOpt = 2;
+    prompts.onForm(QStringLiteral("frmLookupPov"), [&](QDialog &dialog) { click(dialog, "cmdCancel"); });
+    run(form, [&](QDialog &dialog) {
+        QTest::keyClicks(form.txtIcd, QStringLiteral("zz"));
+        EXPECT_TRUE(form.icdKey().isEmpty());
+        click(dialog, "cmdIcd");
+        EXPECT_TRUE(form.txtIcd->text().isEmpty());
+        dialog.reject();
+    });
+}
+
+TEST_F(TopicSelector, TheOutcomeAndStandardOfTheChosenTopicIsShown)
+{
+    for (int i = 0; i < 2; ++i)
+        prompts.answer(ui::IDOK, QStringLiteral("Select the education topic that you wish to display."), QStringLiteral("No Topic Selected"));
+    reply("TAVVPED GETOS", QStringLiteral("12"), {QStringLiteral("OUTCOME: moves daily"), QStringLiteral("STANDARD: 30 min")});
+    frmLookupEd2 form;
+    run(form, [&](QDialog &dialog) {
+        click(dialog, "cmdStandard");
+        form.fgEd->setRow(1); // a category has no standard
+        click(dialog, "cmdStandard");
+        EXPECT_EQ(prompts.messages().size(), 2);
+        form.fgEd->expandTo(3);
+        form.fgEd->setRow(3);
+        click(dialog, "cmdStandard");
+        dialog.reject();
+    });
+    ASSERT_EQ(host.print()->reports().size(), 1);
+    EXPECT_EQ(host.print()->reports().front().title, QStringLiteral("Standard"));
+    EXPECT_EQ(host.print()->reports().front().text, QStringLiteral("OUTCOME: moves daily\r\nSTANDARD: 30 min\r\n"));
+}
+
+TEST_F(TopicSelector, OptionButtonsSwitchTheLookupAndCancelChoosesNothing)
+{
+    replyEntryLists();
+    frmLookupEd2 form;
+    run(form, [&](QDialog &dialog) {
+        form.opt[1]->click();
+        EXPECT_TRUE(form.fgEDList->isVisible());
+        form.opt[2]->click();
+        EXPECT_TRUE(form.fraDxTopic->isVisible());
+        EXPECT_EQ(form.lblICD[1]->text(), QStringLiteral("&POV"));
+        form.opt[4]->click();
+        EXPECT_EQ(form.lblICD[1]->text(), QStringLiteral("&Visit Services"));
+        EXPECT_EQ(session().callsOf(QStringLiteral("TAVVPED GETTOPIC")).size(), 1); // loaded once
+        form.opt[0]->click();
+        EXPECT_TRUE(form.fgEd->isVisible());
+        form.fgEd->setRow(1);
+        click(dialog, "cmdCancel");
+    });
+    EXPECT_TRUE(form.m_sRecId.isEmpty());
+    EXPECT_TRUE(saved.isEmpty());
+}

@@ -1,0 +1,234 @@
+#include "../FormsFixture.h"
+
+#include "Objects/shared/forms/picklists/frmAddCategory.h"
+#include "testkit/WaitFor.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+using namespace zv;
+using modShared::frmAddCategory;
+using testkit::FakeReply;
+
+class CategoryDialog : public FormsFixture
+{
+protected:
+    void SetUp() override
+    {
+        FormsFixture::SetUp();
+        host.user()->setHandle(42);
+    }
+
+    // An existing category 5 owned by user 7, with three managers.
+    void editing(frmAddCategory &form)
+    {
+        form.m_sRpcRoutine = QStringLiteral("TAVEDTPR");
+        form.m_lCat = 5;
+        form.m_lOwner = 7;
+        form.setCategory(QStringLiteral("Diabetes"), QStringLiteral("5"));
+        reply("TAVEDTPR GETMGRS", QStringLiteral("5"),
+              {QStringLiteral("SMITH,ANN^9"), QStringLiteral("OWNER,OLA^7"), QStringLiteral("BROWN,BEN^12")});
+    }
+    static QStringList managers(const frmAddCategory &form)
+    {
+        QStringList out;
+        for (int i = 0; i < form.lstManagers->count(); ++i)
+            out << form.lstManagers->item(i)->text() + QLatin1Char('=') + form.lstManagers->item(i)->data(Qt::UserRole).toString();
+        return out;
+    }
+};
+
+TEST_F(CategoryDialog, ANewCategoryIsSavedInCapitalsAndItsCreatorBecomesAManager)
+{
+    replyText("TAVEDTPR SETCAT", QStringLiteral("DIABETESX^3^40^9^42^^^6"), QStringLiteral("55"));
+    replyText("TAVEDTPR SETMGR", QStringLiteral("55^42^1"), QStringLiteral("1"));
+    frmAddCategory form;
+    form.m_sRpcRoutine = QStringLiteral("TAVEDTPR");
+    // An import proposes its file name, which may carry a caret.
+    form.setCategory(QStringLiteral("diabetes^x"), QString());
+    form.setHospLoc(QStringLiteral("Main"), QStringLiteral("3"));
+    form.setClinic(QStringLiteral("Diabetes Clinic"), QStringLiteral("40"));
+    form.setProvider(QStringLiteral("SMITH,ANN"), QStringLiteral("9"));
+    form.setDiscipline(QStringLiteral("Nursing"), QStringLiteral("6"));
+    prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Category"));
+        EXPECT_FALSE(form.lstManagers->isEnabled());
+        EXPECT_FALSE(form.cmdManagers[0]->isEnabled());
+        EXPECT_FALSE(form.cmdManagers[1]->isEnabled());
+        EXPECT_FALSE(form.lblManagers->isEnabled());
+        click(dialog, "cmdOK");
+    });
+    EXPECT_EQ(ui::runModal(form), QDialog::Accepted);
+    EXPECT_EQ(form.m_lCat, 55);
+    EXPECT_EQ(argumentsOf("TAVEDTPR SETCAT"), QStringList{QStringLiteral("DIABETESX^3^40^9^42^^^6")});
+    EXPECT_EQ(argumentsOf("TAVEDTPR SETMGR"), QStringList{QStringLiteral("55^42^1")});
+    EXPECT_TRUE(argumentsOf("TAVEDTPR GETMGRS").isEmpty());
+}
+
+TEST_F(CategoryDialog, TypedCaretsNeverReachTheName)
+{
+    replyText("TAVCPTPR SETCAT", QStringLiteral("WOUND CARE^^^^42^^^"), QStringLiteral("8"));
+    replyText("TAVCPTPR SETMGR", QStringLiteral("8^42^1"), QStringLiteral("1"));
+    frmAddCategory form;
+    form.m_sRpcRoutine = QStringLiteral("TAVCPTPR");
+    prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &dialog) {
+        QTest::keyClicks(form.txtCat, QStringLiteral("wound^ care"));
+        EXPECT_EQ(form.txtCat->text(), QStringLiteral("wound care"));
+        click(dialog, "cmdOK");
+    });
+    EXPECT_EQ(ui::runModal(form), QDialog::Accepted);
+    EXPECT_EQ(form.m_lCat, 8);
+}
+
+TEST_F(CategoryDialog, EveryFailedStepKeepsTheDialogOpenWithItsEntries)
+{
+    frmAddCategory form;
+    form.m_sRpcRoutine = QStringLiteral("TAVEDTPR");
+    form.setCategory(QStringLiteral("Asthma"), QString());
+    form.setClinic(QStringLiteral("Chest"), QStringLiteral("40"));
+    const QString newArgument = QStringLiteral("ASTHMA^^40^^42^^^");
+    session().reply(QStringLiteral("TAVEDTPR SETCAT"), com::Variant(newArgument), FakeReply::failure(QStringLiteral("link down")));
+    prompts.answer(ui::IDOK, QStringLiteral("link down"), QStringLiteral("System Error"));
+    prompts.answer(ui::IDOK, QStringLiteral("Name in use"), QStringLiteral("Error"));
+    prompts.answer(ui::IDOK, QStringLiteral("Error in module frmAddCategory at cmdOK_Click"), QStringLiteral("System Error"));
+    prompts.answer(ui::IDOK, QStringLiteral("Not a manager"), QStringLiteral("Error"));
+    prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &dialog) {
+        click(dialog, "cmdOK"); // the call fails
+        EXPECT_TRUE(dialog.isVisible());
+        replyText("TAVEDTPR SETCAT", newArgument, QStringLiteral("-1^Name in use"));
+        click(dialog, "cmdOK"); // an error reply
+        EXPECT_TRUE(dialog.isVisible());
+        replyText("TAVEDTPR SETCAT", newArgument, QStringLiteral("OK"));
+        click(dialog, "cmdOK"); // a reply that is no number
+        EXPECT_TRUE(dialog.isVisible());
+        replyText("TAVEDTPR SETCAT", newArgument, QStringLiteral("61"));
+        replyText("TAVEDTPR SETMGR", QStringLiteral("61^42^1"), QStringLiteral("-1^Not a manager"));
+        click(dialog, "cmdOK"); // saved, but its creator is no manager yet
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(form.txtCat->text(), QStringLiteral("Asthma"));
+        EXPECT_EQ(form.clinicIen(), QStringLiteral("40"));
+        // Another try updates the category just made instead of making a second one.
+        replyText("TAVEDTPR SETCAT", QStringLiteral("ASTHMA^^40^^42^61^^"), QStringLiteral("61"));
+        replyText("TAVEDTPR SETMGR", QStringLiteral("61^42^1"), QStringLiteral("1"));
+        click(dialog, "cmdOK");
+    });
+    EXPECT_EQ(ui::runModal(form), QDialog::Accepted);
+    EXPECT_EQ(form.m_lCat, 61);
+    EXPECT_EQ(argumentsOf("TAVEDTPR SETCAT").size(), 5);
+}
+
+TEST_F(CategoryDialog, CancelSendsNothingAndKeepsTheCategoryItCameWith)
+{
+    frmAddCategory form;
+    editing(form);
+    prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Category"));
+        EXPECT_TRUE(form.lstManagers->isEnabled());
+        QTest::keyClicks(form.txtCat, QStringLiteral(" Type 2"));
+        dialog.close(); // the title bar's close
+    });
+    EXPECT_EQ(ui::runModal(form), QDialog::Rejected);
+    EXPECT_EQ(form.m_lCat, 5);
+    EXPECT_TRUE(argumentsOf("TAVEDTPR SETCAT").isEmpty());
+}
+
+TEST_F(CategoryDialog, ManagersAreListedByNameAndTheOwnerCannotBeRemoved)
+{
+    frmAddCategory form;
+    editing(form);
+    replyText("TAVEDTPR SETMGR", QStringLiteral("5^12^0"), QStringLiteral("1"));
+    prompts.answer(ui::IDOK, QStringLiteral("You must first select the manager entry that you wish to delete."),
+                   QStringLiteral("Select Manager"));
+    prompts.answer(ui::IDOK, QStringLiteral("You cannot delete the owner of the category."), QStringLiteral("Cannot Delete"));
+    prompts.answer(ui::IDNO, QStringLiteral("Are you sure you want to delete this manager?"), QStringLiteral("Delete Manager?"));
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete this manager?"), QStringLiteral("Delete Manager?"));
+    prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &dialog) {
+        EXPECT_EQ(managers(form), (QStringList{QStringLiteral("BROWN,BEN=12"), QStringLiteral("OWNER,OLA=7"),
+                                               QStringLiteral("SMITH,ANN=9")}));
+        click(dialog, "cmdManagers(1)"); // nothing selected
+        form.lstManagers->setCurrentRow(1);
+        click(dialog, "cmdManagers(1)"); // the owner
+        form.lstManagers->setCurrentRow(0);
+        click(dialog, "cmdManagers(1)"); // No
+        EXPECT_TRUE(argumentsOf("TAVEDTPR SETMGR").isEmpty());
+        reply("TAVEDTPR GETMGRS", QStringLiteral("5"), {QStringLiteral("SMITH,ANN^9"), QStringLiteral("OWNER,OLA^7")});
+        click(dialog, "cmdManagers(1)"); // Yes
+        EXPECT_EQ(managers(form), (QStringList{QStringLiteral("OWNER,OLA=7"), QStringLiteral("SMITH,ANN=9")}));
+        click(dialog, "cmdCancel");
+    });
+    ui::runModal(form);
+    EXPECT_EQ(argumentsOf("TAVEDTPR SETMGR"), QStringList{QStringLiteral("5^12^0")});
+}
+
+TEST_F(CategoryDialog, AManagerChosenInTheManagerPickerIsAdded)
+{
+    frmAddCategory form;
+    editing(form);
+    reply("TAVUTL DICLKUP", QStringLiteral("200^LEE^^^250^^I $$ACTPRV(Y)^^.01"), {QStringLiteral("15^^LEE,LIN")});
+    replyText("TAVEDTPR SETMGR", QStringLiteral("5^15^1"), QStringLiteral("1"));
+    prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &dialog) {
+        reply("TAVEDTPR GETMGRS", QStringLiteral("5"), {QStringLiteral("LEE,LIN^15"), QStringLiteral("OWNER,OLA^7")});
+        click(dialog, "cmdManagers(0)");
+        EXPECT_EQ(managers(form), (QStringList{QStringLiteral("LEE,LIN=15"), QStringLiteral("OWNER,OLA=7")}));
+        click(dialog, "cmdCancel");
+    });
+    prompts.onForm(QStringLiteral("frmAddProvider"), [&](QDialog &picker) {
+        QTest::keyClicks(child<QLineEdit>(picker, "txtPrv"), QStringLiteral("lee"));
+        click(picker, "cmdPrv");
+    });
+    prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &lookup) { click(lookup, "cmdSelect"); });
+    ui::runModal(form);
+    EXPECT_EQ(argumentsOf("TAVEDTPR SETMGR"), QStringList{QStringLiteral("5^15^1")});
+}
+
+TEST_F(CategoryDialog, LookupsSearchTheirBoxAndAChosenLocationOrProviderSearchesAfresh)
+{
+    reply("TAVUTL DICLKUP", QStringLiteral("40.7^CARD^^^250^^^^.01"), {QStringLiteral("40^^CARDIAC CLINIC")});
+    reply("TAVUTL DICLKUP", QStringLiteral("44^^^^250^^I $$ACTHLOC(Y)^^.01"), {QStringLiteral("3^MAIN")});
+    frmAddCategory form;
+    form.m_sRpcRoutine = QStringLiteral("TAVEDTPR");
+    form.setHospLoc(QStringLiteral("OLD"), QStringLiteral("2"));
+    prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &dialog) {
+        QTest::keyClicks(form.txtClinic, QStringLiteral("card"));
+        EXPECT_TRUE(form.cmdClinic->isDefault());
+        click(dialog, "cmdClinic");
+        EXPECT_EQ(form.txtClinic->text(), QStringLiteral("Cardiac Clinic"));
+        EXPECT_EQ(form.clinicIen(), QStringLiteral("40"));
+        QTest::keyClicks(form.txtClinic, QStringLiteral("x")); // typing drops the choice
+        EXPECT_TRUE(form.clinicIen().isEmpty());
+        click(dialog, "cmdHospLoc"); // chosen before: an empty search
+        EXPECT_EQ(form.txtHospLoc->text(), QStringLiteral("MAIN"));
+        EXPECT_EQ(form.hospLocIen(), QStringLiteral("3"));
+        EXPECT_TRUE(form.cmdOK->isDefault());
+        click(dialog, "cmdCancel");
+    });
+    prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &lookup) { click(lookup, "cmdSelect"); });
+    prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &lookup) { click(lookup, "cmdSelect"); });
+    ui::runModal(form);
+}
+
+TEST_F(CategoryDialog, LeavingABoxWithUnmatchedTextLooksItUpUnlessCancelTakesTheFocus)
+{
+    reply("TAVUTL DICLKUP", QStringLiteral("7^NURS^^^250^^^^.01"), {QStringLiteral("6^^NURSING")});
+    frmAddCategory form;
+    form.m_sRpcRoutine = QStringLiteral("TAVEDTPR");
+    prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &dialog) {
+        QApplication::setActiveWindow(&dialog);
+        form.txtDisc->setFocus();
+        QTest::keyClicks(form.txtDisc, QStringLiteral("nurs"));
+        form.cmdCancel->setFocus(); // on the way to Cancel: no lookup
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form.txtDisc->text(), QStringLiteral("nurs"));
+        form.txtDisc->setFocus();
+        form.txtCat->setFocus();
+        EXPECT_TRUE(testkit::waitFor([&] { return !form.disciplineIen().isEmpty(); }));
+        EXPECT_EQ(form.txtDisc->text(), QStringLiteral("NURSING"));
+        click(dialog, "cmdCancel");
+    });
+    prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &lookup) { click(lookup, "cmdSelect"); });
+    ui::runModal(form);
+    EXPECT_EQ(argumentsOf("TAVUTL DICLKUP").size(), 1);
+}

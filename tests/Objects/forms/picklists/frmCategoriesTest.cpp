@@ -1,0 +1,208 @@
+#include "../FormsFixture.h"
+
+#include "Objects/shared/forms/picklists/frmAddCategory.h"
+#include "Objects/shared/forms/picklists/frmCategories.h"
+
+#include <QLineEdit>
+#include <QPointer>
+
+using namespace zv;
+using modShared::frmAddCategory;
+using modShared::frmCategories;
+using testkit::FakeReply;
+
+class ManageCategories : public FormsFixture
+{
+protected:
+    void SetUp() override
+    {
+        FormsFixture::SetUp();
+        host.user()->setHandle(42);
+        reply("TAVEDTPR GETCATS", QStringLiteral("^^^42^0"), categories);
+    }
+
+    const QStringList categories = {
+        QStringLiteral("WOUND CARE^8^MAIN HOSPITAL^3^SURGERY CLINIC^40^SMITH,ANN^9^OWNER,OLA^7^NURSING^6"),
+        QStringLiteral("ASTHMA^5^^^^^^^ME,MYSELF^42"), // fewer than twelve pieces
+    };
+};
+
+TEST_F(ManageCategories, ListsTheUsersCategoriesByName)
+{
+    frmCategories form;
+    form.m_sRpcRoutine = QStringLiteral("TAVEDTPR");
+    prompts.onForm(QStringLiteral("frmCategories"), [&](QDialog &dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Manage Categories"));
+        grid::Grid &grid = *form.fgCat;
+        ASSERT_EQ(grid.rows(), 3);
+        EXPECT_EQ(rowTexts(grid, 0),
+                  (QStringList{"Category", "Hosp. Location", "Clinic", "Provider", "Discipline", "Owner", "Cat ien",
+                               "HL ien", "CL ien", "prv ien", "own ien", "disc ien"}));
+        EXPECT_EQ(rowTexts(grid, 1), (QStringList{"Asthma", "", "", "", "", "ME,MYSELF", "5", "", "", "", "42", ""}));
+        EXPECT_EQ(rowTexts(grid, 2), (QStringList{"Wound Care", "Main Hospital", "Surgery Clinic", "SMITH,ANN",
+                                                  "NURSING", "OWNER,OLA", "8", "3", "40", "9", "7", "6"}));
+        for (int c = 0; c < grid.cols(); ++c)
+            EXPECT_EQ(grid.colHidden(c), c >= frmCategories::ColCatIen) << c;
+        EXPECT_EQ(grid.row(), 1);
+        EXPECT_TRUE(form.cmdEdit->isDefault());
+        click(dialog, "cmdExit");
+    });
+    ui::runModal(form);
+
+    // The caller's category stays current.
+    form.m_lCat = 8;
+    prompts.onForm(QStringLiteral("frmCategories"), [&](QDialog &dialog) {
+        EXPECT_EQ(form.fgCat->row(), 2);
+        click(dialog, "cmdExit");
+    });
+    ui::runModal(form);
+    EXPECT_EQ(form.m_lCat, 8);
+}
+
+TEST_F(ManageCategories, NoCategoriesOrAnErrorReplyLeaveOnlyTheHeader)
+{
+    modShared::HasCACKey = true;
+    replyText("TAVICDPR GETCATS", QStringLiteral("^^^42^-1"), QString());
+    frmCategories form;
+    form.m_sRpcRoutine = QStringLiteral("TAVICDPR");
+    prompts.onForm(QStringLiteral("frmCategories"), [&](QDialog &dialog) {
+        EXPECT_EQ(form.fgCat->rows(), 1);
+        EXPECT_TRUE(form.cmdAdd->isDefault());
+        replyText("TAVICDPR GETCATS", QStringLiteral("^^^42^-1"), QStringLiteral("-1^No pick lists"));
+        form.LoadCat();
+        EXPECT_EQ(form.fgCat->rows(), 1);
+        click(dialog, "cmdExit");
+    });
+    prompts.answer(ui::IDOK, QStringLiteral("No pick lists"), QStringLiteral("Error"));
+    ui::runModal(form);
+}
+
+TEST_F(ManageCategories, OnlyTheOwnerOrAKeyHolderMayDelete)
+{
+    replyText("TAVEDTPR SETCAT", QStringLiteral("^^^^^5^1"), QStringLiteral("5"));
+    replyText("TAVEDTPR SETCAT", QStringLiteral("^^^^^8^1"), QStringLiteral("8"));
+    prompts.answer(ui::IDOK, QStringLiteral("You must be the owner to delete a category."), QStringLiteral("Cannot Delete"));
+    prompts.answer(ui::IDNO, QStringLiteral("Are you sure you want to delete this category?"), QStringLiteral("Delete Category?"));
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete this category?"), QStringLiteral("Delete Category?"));
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete this category?"), QStringLiteral("Delete Category?"));
+    frmCategories form;
+    form.m_sRpcRoutine = QStringLiteral("TAVEDTPR");
+    form.m_lCat = 5;
+    prompts.onForm(QStringLiteral("frmCategories"), [&](QDialog &dialog) {
+        form.fgCat->setRow(2); // owned by someone else
+        click(dialog, "cmdDelete");
+        EXPECT_TRUE(argumentsOf("TAVEDTPR SETCAT").isEmpty());
+        form.fgCat->setRow(1); // the user's own: No, then Yes
+        click(dialog, "cmdDelete");
+        EXPECT_TRUE(argumentsOf("TAVEDTPR SETCAT").isEmpty());
+        click(dialog, "cmdDelete");
+        EXPECT_EQ(form.m_lCat, 0);
+        // The pick-list manager key allows deleting any listed category.
+        modShared::HasCACKey = true;
+        reply("TAVEDTPR GETCATS", QStringLiteral("^^^42^-1"), {categories[0]});
+        form.LoadCat();
+        form.fgCat->setRow(1);
+        click(dialog, "cmdDelete");
+        click(dialog, "cmdExit");
+    });
+    ui::runModal(form);
+    EXPECT_EQ(argumentsOf("TAVEDTPR SETCAT"), (QStringList{"^^^^^5^1", "^^^^^8^1"}));
+    EXPECT_EQ(argumentsOf("TAVEDTPR GETCATS").size(), 4); // shown, after each delete, and by hand
+}
+
+TEST_F(ManageCategories, AFailedDeleteKeepsTheListAndTheCategory)
+{
+    session().reply(QStringLiteral("TAVEDTPR SETCAT"), com::Variant(QStringLiteral("^^^^^5^1")),
+                    FakeReply::failure(QStringLiteral("link down")));
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete this category?"));
+    prompts.answer(ui::IDOK, QStringLiteral("link down"), QStringLiteral("System Error"));
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete this category?"));
+    prompts.answer(ui::IDOK, QStringLiteral("In use"), QStringLiteral("Error"));
+    frmCategories form;
+    form.m_sRpcRoutine = QStringLiteral("TAVEDTPR");
+    form.m_lCat = 5;
+    prompts.onForm(QStringLiteral("frmCategories"), [&](QDialog &dialog) {
+        click(dialog, "cmdDelete");
+        replyText("TAVEDTPR SETCAT", QStringLiteral("^^^^^5^1"), QStringLiteral("-2^In use"));
+        click(dialog, "cmdDelete");
+        EXPECT_EQ(form.fgCat->rows(), 3);
+        click(dialog, "cmdExit");
+    });
+    ui::runModal(form);
+    EXPECT_EQ(form.m_lCat, 5);
+}
+
+TEST_F(ManageCategories, EditHandsTheRowToTheCategoryDialogAndClosesAfterIt)
+{
+    // The caller's own dialog, still open under the list.
+    QDialog caller;
+    caller.show();
+    QPointer<QDialog> callerAlive(&caller);
+    frmCategories form(&caller);
+    form.m_sRpcRoutine = QStringLiteral("TAVEDTPR");
+    prompts.onForm(QStringLiteral("frmCategories"), [&](QDialog &dialog) {
+        form.fgCat->setRow(2);
+        click(dialog, "cmdEdit");
+    });
+    reply("TAVEDTPR GETMGRS", QStringLiteral("8"), {QStringLiteral("OWNER,OLA^7")});
+    prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &dialog) {
+        auto &edit = static_cast<frmAddCategory &>(dialog);
+        EXPECT_EQ(edit.m_sRpcRoutine, QStringLiteral("TAVEDTPR"));
+        EXPECT_EQ(edit.m_lCat, 8);
+        EXPECT_EQ(edit.m_lOwner, 7);
+        EXPECT_EQ(edit.txtCat->text(), QStringLiteral("Wound Care"));
+        EXPECT_EQ(edit.categoryIen(), QStringLiteral("8"));
+        EXPECT_EQ(edit.txtHospLoc->text() + '=' + edit.hospLocIen(), QStringLiteral("Main Hospital=3"));
+        EXPECT_EQ(edit.txtClinic->text() + '=' + edit.clinicIen(), QStringLiteral("Surgery Clinic=40"));
+        EXPECT_EQ(edit.txtPrv->text() + '=' + edit.providerIen(), QStringLiteral("SMITH,ANN=9"));
+        EXPECT_EQ(edit.txtDisc->text() + '=' + edit.disciplineIen(), QStringLiteral("NURSING=6"));
+        click(dialog, "cmdCancel");
+    });
+    ui::runModal(form);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.m_lCat, 8); // Cancel still hands back the edited category
+    ASSERT_TRUE(callerAlive);
+    EXPECT_TRUE(caller.isVisible());
+}
+
+TEST_F(ManageCategories, EditAndDeleteNeedARow)
+{
+    replyText("TAVEDTPR GETCATS", QStringLiteral("^^^42^0"), QString());
+    prompts.answer(ui::IDOK, QStringLiteral("You must first select the category that you wish to edit."),
+                   QStringLiteral("Select Category"));
+    prompts.answer(ui::IDOK, QStringLiteral("You must first select the category that you wish to delete."),
+                   QStringLiteral("Select Category"));
+    frmCategories form;
+    form.m_sRpcRoutine = QStringLiteral("TAVEDTPR");
+    prompts.onForm(QStringLiteral("frmCategories"), [&](QDialog &dialog) {
+        click(dialog, "cmdEdit");
+        click(dialog, "cmdDelete");
+        EXPECT_TRUE(dialog.isVisible());
+        click(dialog, "cmdExit");
+    });
+    ui::runModal(form);
+}
+
+TEST_F(ManageCategories, AnAddedCategoryIsReloadedAndHandedBack)
+{
+    replyText("TAVEDTPR SETCAT", QStringLiteral("DIET^^^^42^^^"), QStringLiteral("70"));
+    replyText("TAVEDTPR SETMGR", QStringLiteral("70^42^1"), QStringLiteral("1"));
+    frmCategories form;
+    form.m_sRpcRoutine = QStringLiteral("TAVEDTPR");
+    prompts.onForm(QStringLiteral("frmCategories"), [&](QDialog &dialog) {
+        reply("TAVEDTPR GETCATS", QStringLiteral("^^^42^0"), categories + QStringList{QStringLiteral("DIET^70")});
+        click(dialog, "cmdAdd");
+        EXPECT_EQ(form.m_lCat, 70);
+        EXPECT_EQ(form.fgCat->rows(), 4);
+        EXPECT_EQ(form.fgCat->textMatrix(form.fgCat->row(), frmCategories::ColCatIen), QStringLiteral("70"));
+        click(dialog, "cmdAdd"); // cancelled
+        EXPECT_EQ(form.m_lCat, 0);
+        click(dialog, "cmdExit");
+    });
+    prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &dialog) {
+        static_cast<frmAddCategory &>(dialog).txtCat->setText(QStringLiteral("Diet"));
+        click(dialog, "cmdOK");
+    });
+    prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &dialog) { click(dialog, "cmdCancel"); });
+    ui::runModal(form);
+}

@@ -1,0 +1,163 @@
+#include "../FormsFixture.h"
+
+#include "Objects/shared/forms/picklists/frmClone.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+
+using namespace zv;
+using modShared::frmClone;
+using testkit::FakeReply;
+
+class CopyPickLists : public FormsFixture
+{
+protected:
+    void SetUp() override
+    {
+        FormsFixture::SetUp();
+        host.user()->setHandle(42);
+    }
+
+    // Target lists and source lists of a kind.
+    void lists(const char *routine, const QStringList &targets, const QStringList &sources)
+    {
+        const QString r = QString::fromUtf8(routine);
+        session().reply(r + QStringLiteral(" GETCATS"), com::Variant(QStringLiteral("^^^42^0^2")), FakeReply::list(targets));
+        session().reply(r + QStringLiteral(" GETCATS"), com::Variant(QStringLiteral("^^^^1^2")), FakeReply::list(sources));
+    }
+    static void choose(QComboBox *box, const QString &text) { box->setCurrentIndex(box->findText(text)); }
+};
+
+TEST_F(CopyPickLists, EachKindSetsItsCaptionNoteAndSources)
+{
+    struct Row
+    {
+        int kind;
+        const char *routine;
+        const char *caption;
+        bool source;
+        const char *option2;
+    } rows[] = {{0, "TAVEDTPR", "Copy Patient Ed Pick List", false, ""},
+                {1, "TAVCPTPR", "Copy CPT Pick List", true, "CPT Categories"},
+                {2, "TAVICDPR", "Copy ICD Pick List", true, "TKC+"}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.kind);
+        lists(row.routine, {QStringLiteral("Mine^5")}, {QStringLiteral("Other^6")});
+        frmClone form;
+        prompts.onForm(QStringLiteral("frmClone"), [&](QDialog &dialog) {
+            EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(row.caption));
+            EXPECT_TRUE(form.lblInfo->text().startsWith(QStringLiteral("NOTE: This utility will copy")));
+            EXPECT_EQ(form.fraSource->isVisible(), row.source);
+            EXPECT_EQ(form.optSource2->text(), QString::fromUtf8(row.option2));
+            EXPECT_EQ(form.cboTo->currentText(), QStringLiteral("Mine")); // the default list
+            EXPECT_EQ(form.cboFrom->currentIndex(), -1);
+            EXPECT_EQ(form.cboFrom->itemData(0).toInt(), 6);
+            click(dialog, "cmdCancel");
+        });
+        EXPECT_EQ(form.Execute(row.kind, 5), 0);
+    }
+}
+
+TEST_F(CopyPickLists, ACopyTheServerAcceptsReturnsTheTarget)
+{
+    lists("TAVCPTPR", {QStringLiteral("Mine^5"), QStringLiteral("Clinic^8")}, {QStringLiteral("Other^6")});
+    session().reply(QStringLiteral("TAVCPTPR CLONE"), com::Variant(QStringLiteral("6^8")), FakeReply::text(QStringLiteral("1")));
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to copy items from Other to Clinic?"),
+                   QStringLiteral("Confirm"));
+    frmClone form;
+    prompts.onForm(QStringLiteral("frmClone"), [&](QDialog &dialog) {
+        choose(form.cboFrom, QStringLiteral("Other"));
+        choose(form.cboTo, QStringLiteral("Clinic"));
+        click(dialog, "cmdOK");
+    });
+    EXPECT_EQ(form.Execute(1, 5), 8);
+}
+
+TEST_F(CopyPickLists, OkChecksItsChoicesBeforeAnyCall)
+{
+    lists("TAVCPTPR", {QStringLiteral("Mine^5")}, {QStringLiteral("Mine^5")});
+    session().reply(QStringLiteral("TAVCPTPR OTHCATS"), com::Variant(QString()), FakeReply::list({QStringLiteral("Cat^5")}));
+    session().reply(QStringLiteral("TAVCPTPR CLONEOTH"), com::Variant(QStringLiteral("5^5")), FakeReply::text(QStringLiteral("1")));
+    prompts.answer(ui::IDOK, QStringLiteral("You must first select the category from which you wish to copy."),
+                   QStringLiteral("Select Category"));
+    prompts.answer(ui::IDOK, QStringLiteral("You must first select the category to which you wish to copy."),
+                   QStringLiteral("Select Category"));
+    prompts.answer(ui::IDOK, QStringLiteral("You cannot copy a pick list category to itself."), QStringLiteral("Cannot Copy"));
+    prompts.answer(ui::IDNO, QStringLiteral("Are you sure you want to copy items from Cat to Mine?"));
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to copy items from Cat to Mine?"));
+    frmClone form;
+    prompts.onForm(QStringLiteral("frmClone"), [&](QDialog &dialog) {
+        click(dialog, "cmdOK"); // no source
+        choose(form.cboFrom, QStringLiteral("Mine"));
+        form.cboTo->setCurrentIndex(-1);
+        click(dialog, "cmdOK"); // no target
+        choose(form.cboTo, QStringLiteral("Mine"));
+        click(dialog, "cmdOK"); // onto itself
+        // An imported category may carry the target's number.
+        form.optSource2->click();
+        EXPECT_EQ(form.cboFrom->currentIndex(), -1); // the earlier choice is gone
+        choose(form.cboFrom, QStringLiteral("Cat"));
+        click(dialog, "cmdOK"); // No: stays open
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(form.cboFrom->currentText(), QStringLiteral("Cat"));
+        click(dialog, "cmdOK");
+    });
+    EXPECT_EQ(form.Execute(1, 0), 5);
+    EXPECT_TRUE(session().callsOf(QStringLiteral("TAVCPTPR CLONE")).isEmpty());
+    EXPECT_EQ(session().callsOf(QStringLiteral("TAVCPTPR CLONEOTH")).size(), 1);
+}
+
+TEST_F(CopyPickLists, AFailedOrRefusedCopyKeepsTheFormOpen)
+{
+    lists("TAVEDTPR", {QStringLiteral("Mine^5")}, {QStringLiteral("Other^6")});
+    session().reply(QStringLiteral("TAVEDTPR CLONE"), com::Variant(QStringLiteral("6^5")),
+                    FakeReply::failure(QStringLiteral("link down")));
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure"));
+    prompts.answer(ui::IDOK, QStringLiteral("link down"), QStringLiteral("System Error"));
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure"));
+    prompts.answer(ui::IDOK, QStringLiteral("List is locked"), QStringLiteral("Error"));
+    frmClone form;
+    prompts.onForm(QStringLiteral("frmClone"), [&](QDialog &dialog) {
+        choose(form.cboFrom, QStringLiteral("Other"));
+        click(dialog, "cmdOK");
+        EXPECT_TRUE(dialog.isVisible());
+        session().reply(QStringLiteral("TAVEDTPR CLONE"), com::Variant(QStringLiteral("6^5")),
+                        FakeReply::text(QStringLiteral("-3^List is locked")));
+        click(dialog, "cmdOK");
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(form.cboFrom->currentText(), QStringLiteral("Other"));
+        EXPECT_EQ(form.cboTo->currentText(), QStringLiteral("Mine"));
+        click(dialog, "cmdCancel");
+    });
+    EXPECT_EQ(form.Execute(0, 5), 0);
+}
+
+TEST_F(CopyPickLists, NoTargetListsEndsAtOnce)
+{
+    session().reply(QStringLiteral("TAVICDPR GETCATS"), com::Variant(QStringLiteral("^^^42^0^2")), FakeReply::text(QString()));
+    frmClone form;
+    EXPECT_EQ(form.Execute(2, 5), 0);
+
+    modShared::HasCACKey = true;
+    session().reply(QStringLiteral("TAVICDPR GETCATS"), com::Variant(QStringLiteral("^^^42^-1^2")),
+                    FakeReply::text(QStringLiteral("-1^No access")));
+    prompts.answer(ui::IDOK, QStringLiteral("No access"), QStringLiteral("Error"));
+    EXPECT_EQ(form.Execute(2, 5), 0);
+}
+
+TEST_F(CopyPickLists, AnErrorReplyForTheSourcesLeavesThemEmpty)
+{
+    session().reply(QStringLiteral("TAVICDPR GETCATS"), com::Variant(QStringLiteral("^^^42^0^2")),
+                    FakeReply::list({QStringLiteral("Mine^5")}));
+    session().reply(QStringLiteral("TAVICDPR GETCATS"), com::Variant(QStringLiteral("^^^^1^2")),
+                    FakeReply::text(QStringLiteral("-2^Sources unavailable")));
+    prompts.answer(ui::IDOK, QStringLiteral("Sources unavailable"), QStringLiteral("Error"));
+    frmClone form;
+    prompts.onForm(QStringLiteral("frmClone"), [&](QDialog &dialog) {
+        EXPECT_EQ(form.cboFrom->count(), 0);
+        dialog.reject();
+    });
+    EXPECT_EQ(form.Execute(2, 5), 0);
+}

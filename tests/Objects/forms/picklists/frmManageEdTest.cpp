@@ -1,0 +1,428 @@
+#include "../FakeDateControl.h"
+#include "../FormsFixture.h"
+
+#include "Objects/shared/forms/picklists/frmAddCategory.h"
+#include "Objects/shared/forms/picklists/frmFilter.h"
+#include "Objects/shared/forms/lookups/frmLookupEd2.h"
+#include "Objects/shared/forms/picklists/frmManageEd.h"
+#include "Objects/shared/forms/picklists/frmRename.h"
+#include "platform/ui/Timer.h"
+#include "testkit/FakeClock.h"
+#include "testkit/WaitFor.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zv;
+using modShared::frmManageEd;
+using testkit::FakeReply;
+
+class QuickPickManager : public FormsFixture
+{
+protected:
+    void SetUp() override
+    {
+        FormsFixture::SetUp();
+        host.user()->setHandle(42);
+        reply("TAVEDTPR GETCATS", QStringLiteral("^^^42^0"), {QStringLiteral("DIABETES^5"), QStringLiteral("ASTHMA CARE^6")});
+        reply("TAVEDTPR GETITEMS", QStringLiteral("6"), items);
+        reply("TAVEDTPR GETITEMS", QStringLiteral("5"), {QStringLiteral("31^FOOT CARE^1^^^301^FC")});
+    }
+
+    void run(frmManageEd &form, std::function<void(QDialog &)> script)
+    {
+        prompts.onForm(QStringLiteral("frmManageEd"), std::move(script));
+        ui::runModal(form);
+    }
+    static QStringList column(grid::Grid &grid, int col)
+    {
+        QStringList out;
+        for (int r = 1; r < grid.rows(); ++r)
+            out << grid.textMatrix(r, col);
+        return out;
+    }
+
+    const QStringList items = {
+        QStringLiteral("12^INHALER USE^7^x^y^102^INH"),
+        QStringLiteral("11^ASTHMA\tTRIGGERS^3^^^101^TRIG"),
+        QStringLiteral("13^PEAK FLOW^0^^^103^PF"),
+    };
+    FakeDateClass dates;
+};
+
+TEST_F(QuickPickManager, OpensOnTheDefaultPickListWithItsItemsByTopic)
+{
+    frmManageEd form;
+    form.m_iDefaultCat = 6;
+    run(form, [&](QDialog &dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Manage Education Quick Picks"));
+        EXPECT_EQ(form.cboCat->currentText(), QStringLiteral("Asthma Care"));
+        EXPECT_EQ(form.cboCat->itemText(0), QStringLiteral("Diabetes"));
+        grid::Grid &grid = *form.fgItems;
+        EXPECT_EQ(rowTexts(grid, 0), (QStringList{"Freq", "Education Topic", "EDT ien", "ITEM ien", "Mnemonic"}));
+        EXPECT_EQ(rowTexts(grid, 1), (QStringList{"3", "ASTHMA\tTRIGGERS", "11", "101", "TRIG"}));
+        EXPECT_EQ(column(grid, frmManageEd::ColTopic), (QStringList{"ASTHMA\tTRIGGERS", "INHALER USE", "PEAK FLOW"}));
+        for (int c = 0; c < grid.cols(); ++c)
+            EXPECT_EQ(grid.colHidden(c), c >= frmManageEd::ColEdtIen) << c;
+        EXPECT_EQ(grid.row(), 1);
+        EXPECT_FALSE(form.fraQuery->isVisible());
+        EXPECT_EQ(form.cmdQuery->toolTip(), QStringLiteral("Run Query to populate Items "));
+        form.cboCat->setCurrentIndex(0); // the user picks another list
+        EXPECT_EQ(column(grid, frmManageEd::ColItemIen), QStringList{"301"});
+        dialog.close();
+    });
+    EXPECT_EQ(argumentsOf("TAVEDTPR GETCATS").size(), 1);
+}
+
+TEST_F(QuickPickManager, WithoutAnEditablePickListItOffersToAddOne)
+{
+    replyText("TAVEDTPR GETCATS", QStringLiteral("^^^42^0"), QString());
+    prompts.answer(ui::IDNO, QStringLiteral("You do not have edit access to any categories. Do you wish to add a new category?"),
+                   QStringLiteral("Add Category?"));
+    frmManageEd form;
+    run(form, [&](QDialog &dialog) {
+        EXPECT_EQ(form.cboCat->count(), 0);
+        EXPECT_EQ(form.fgItems->rows(), 1);
+        // Yes makes one; the list then comes back with it.
+        prompts.answer(ui::IDYES, QStringLiteral("Do you wish to add a new category?"));
+        prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &add) {
+            replyText("TAVEDTPR SETCAT", QStringLiteral("MINE^^^^42^^^"), QStringLiteral("6"));
+            replyText("TAVEDTPR SETMGR", QStringLiteral("6^42^1"), QStringLiteral("1"));
+            reply("TAVEDTPR GETCATS", QStringLiteral("^^^42^0"), {QStringLiteral("DIABETES^5"), QStringLiteral("MINE^6")});
+            static_cast<modShared::frmAddCategory &>(add).txtCat->setText(QStringLiteral("Mine"));
+            click(add, "cmdOK");
+        });
+        replyText("TAVEDTPR GETCATS", QStringLiteral("^^^42^0"), QString());
+        form.LoadCats();
+        EXPECT_EQ(form.m_iDefaultCat, 6);
+        EXPECT_EQ(form.cboCat->currentText(), QStringLiteral("Mine"));
+        EXPECT_EQ(form.fgItems->rows(), 4);
+        dialog.close();
+    });
+}
+
+TEST_F(QuickPickManager, AddRenameAndZeroSendTheirItemTexts)
+{
+    reply("TAVVPED GETTYPES", QStringLiteral("0"), {QStringLiteral("ASTHMA^ASTHMA^^^^C"), QStringLiteral("AS-SPACER^ASTHMA^^^77^")});
+    replyText("TAVEDTPR SETITEM", QStringLiteral("6^77^^^^^1"), QStringLiteral("104"));
+    replyText("TAVEDTPR GETLNAME", QStringLiteral("12"), QStringLiteral("AS-INHALER USE"));
+    replyText("TAVEDTPR SETFREQ", QStringLiteral("6^^^0"), QStringLiteral("1"));
+    prompts.answer(ui::IDYES,
+                   QStringLiteral("Note: the frequency values are either populated by a query or incremented when an item is "
+                                  "added to a visit.\r\n\r\nDo you want to reset the frequency values to zero for all items in "
+                                  "this pick list?"),
+                   QStringLiteral("Reset Frequency Values"));
+    frmManageEd form;
+    form.m_iDefaultCat = 6;
+    form.m_bRequireCACKey = true;
+    run(form, [&](QDialog &dialog) {
+        reply("TAVEDTPR GETITEMS", QStringLiteral("6"), items + QStringList{QStringLiteral("77^SPACER^0^^^104^SP")});
+        prompts.onForm(QStringLiteral("frmLookupEd2"), [&](QDialog &selector) {
+            auto &topic = static_cast<modShared::frmLookupEd2 &>(selector);
+            EXPECT_TRUE(topic.m_bRequireCACKey);
+            EXPECT_TRUE(topic.fgEd->isVisible()); // the category list
+            topic.fgEd->toggleNode(1);
+            topic.fgEd->setRow(2);
+            click(selector, "cmdOK");
+        });
+        click(dialog, "cmdAdd");
+        EXPECT_EQ(form.fgItems->textMatrix(form.fgItems->row(), frmManageEd::ColItemIen), QStringLiteral("104"));
+
+        form.fgItems->setRow(2);
+        prompts.onForm(QStringLiteral("frmRename"), [&](QDialog &rename) {
+            auto &r = static_cast<modShared::frmRename &>(rename);
+            EXPECT_EQ(r.txtName->text(), QStringLiteral("INHALER USE"));
+            EXPECT_EQ(r.m_sTableIen, QStringLiteral("12"));
+            EXPECT_EQ(r.m_sItemIen, QStringLiteral("102"));
+            EXPECT_EQ(r.m_sCat, QStringLiteral("6"));
+            click(rename, "cmdCancel");
+        });
+        click(dialog, "cmdRename");
+        EXPECT_EQ(form.fgItems->textMatrix(form.fgItems->row(), frmManageEd::ColItemIen), QStringLiteral("102"));
+
+        click(dialog, "cmdFreq");
+        dialog.close();
+    });
+    EXPECT_EQ(argumentsOf("TAVEDTPR SETITEM"), QStringList{QStringLiteral("6^77^^^^^1")});
+    EXPECT_EQ(argumentsOf("TAVEDTPR SETFREQ"), QStringList{QStringLiteral("6^^^0")});
+    EXPECT_EQ(argumentsOf("TAVEDTPR GETITEMS").size(), 4); // opened, added, renamed, zeroed
+}
+
+TEST_F(QuickPickManager, DeletingSelectedItemsStopsAtTheFirstFailure)
+{
+    replyText("TAVEDTPR SETITEM", QStringLiteral("6^11^^1^^^^101"), QStringLiteral("1"));
+    replyText("TAVEDTPR SETITEM", QStringLiteral("6^12^^1^^^^102"), QStringLiteral("-1^Item in use"));
+    replyText("TAVEDTPR SETITEM", QStringLiteral("6^13^^1^^^^103"), QStringLiteral("1"));
+    prompts.answer(ui::IDNO, QStringLiteral("Are you sure you want to delete the selected entries?"), QStringLiteral("Delete Entries?"));
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the selected entries?"), QStringLiteral("Delete Entries?"));
+    prompts.answer(ui::IDOK, QStringLiteral("Item in use"), QStringLiteral("Error"));
+    frmManageEd form;
+    form.m_iDefaultCat = 6;
+    run(form, [&](QDialog &dialog) {
+        for (int r = 1; r <= 3; ++r)
+            form.fgItems->setRowSelected(r, true);
+        click(dialog, "cmdDelete"); // No
+        EXPECT_TRUE(argumentsOf("TAVEDTPR SETITEM").isEmpty());
+        QTest::keyClick(form.fgItems, Qt::Key_Delete); // the Delete key deletes too
+        dialog.close();
+    });
+    EXPECT_EQ(argumentsOf("TAVEDTPR SETITEM"), (QStringList{"6^11^^1^^^^101", "6^12^^1^^^^102"}));
+    EXPECT_EQ(argumentsOf("TAVEDTPR GETITEMS").size(), 2); // reloaded after the loop
+}
+
+TEST_F(QuickPickManager, ActionsOnItemsNeedARow)
+{
+    reply("TAVEDTPR GETITEMS", QStringLiteral("6"), {});
+    prompts.answer(ui::IDOK, QStringLiteral("You must first select the pick list entry that you wish to delete."), QStringLiteral("Select Entry"));
+    prompts.answer(ui::IDOK, QStringLiteral("You must first select the pick list entry that you wish to rename."), QStringLiteral("Select Entry"));
+    prompts.answer(ui::IDOK, QStringLiteral("There is no data to export for this pick list."), QStringLiteral("No Records"));
+    frmManageEd form;
+    form.m_iDefaultCat = 6;
+    run(form, [&](QDialog &dialog) {
+        EXPECT_EQ(form.fgItems->rows(), 1);
+        click(dialog, "cmdDelete");
+        click(dialog, "cmdRename");
+        click(dialog, "cmdExport");
+        dialog.close();
+    });
+}
+
+TEST_F(QuickPickManager, ExportWritesTheGridWithPlainCellsAndImportReadsItBack)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("asthma care.zge"));
+    prompts.onFile({file});
+    prompts.answer(ui::IDOK, QStringLiteral("Pick list was saved to the file named: ") + file, QStringLiteral("Pick List Exported"));
+    frmManageEd form;
+    form.m_iDefaultCat = 6;
+    run(form, [&](QDialog &dialog) {
+        click(dialog, "cmdExport");
+        dialog.close();
+    });
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()),
+              QStringLiteral("Freq\tEducation Topic\tEDT ien\tITEM ien\tMnemonic\n"
+                             "3\tASTHMA TRIGGERS\t11\t101\tTRIG\n"
+                             "7\tINHALER USE\t12\t102\tINH\n"
+                             "0\tPEAK FLOW\t13\t103\tPF\n"));
+    written.close();
+
+    // Back in as a new pick list named after the file.
+    replyText("TAVEDTPR SETCAT", QStringLiteral("ASTHMA CARE^^^^42^^^"), QStringLiteral("70"));
+    replyText("TAVEDTPR SETMGR", QStringLiteral("70^42^1"), QStringLiteral("1"));
+    reply("TAVEDTPR GETITEMS", QStringLiteral("70"), {});
+    session().setFallback([this](const testkit::FakeCall &call) {
+        if (call.name == QStringLiteral("TAVEDTPR SETITEM"))
+            return FakeReply::text(QStringLiteral("1"));
+        return FakeReply::failure(QStringLiteral("no reply for ") + call.name);
+    });
+    prompts.onFile({file});
+    prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &add) {
+        auto &category = static_cast<modShared::frmAddCategory &>(add);
+        EXPECT_EQ(category.txtCat->text(), QStringLiteral("Asthma Care"));
+        EXPECT_FALSE(category.fraManagers->isVisible());
+        reply("TAVEDTPR GETCATS", QStringLiteral("^^^42^0"), {QStringLiteral("DIABETES^5"), QStringLiteral("ASTHMA CARE^70")});
+        click(add, "cmdOK");
+    });
+    prompts.answer(ui::IDOK, QStringLiteral("The pick list items in file '") + file + QStringLiteral("' were imported."),
+                   QStringLiteral("Items Imported"));
+    frmManageEd importer;
+    run(importer, [&](QDialog &dialog) {
+        click(dialog, "cmdImport");
+        EXPECT_EQ(importer.currentCat(), 70);
+        EXPECT_EQ(importer.m_iDefaultCat, 70);
+        dialog.close();
+    });
+    EXPECT_EQ(argumentsOf("TAVEDTPR SETITEM"),
+              (QStringList{"70^11^ASTHMA TRIGGERS^^^3", "70^12^INHALER USE^^^7", "70^13^PEAK FLOW^^^0"}));
+}
+
+TEST_F(QuickPickManager, ImportStopsAtTheFirstRefusedItemAndStripsCarets)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("wound CARE.ZGE"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // CR LF line ends as the old workstations wrote them; the first line is never an item.
+        f.write("1\tTITLE ROW\t9\r\n2\tDRESS^ING\t21\r\n0\tBATHING\t22\r\n5\tLAST\t23\r\n");
+    }
+    replyText("TAVEDTPR SETCAT", QStringLiteral("WOUND CARE.ZGE^^^^42^^^"), QStringLiteral("71"));
+    replyText("TAVEDTPR SETMGR", QStringLiteral("71^42^1"), QStringLiteral("1"));
+    replyText("TAVEDTPR SETITEM", QStringLiteral("71^21^DRESSING^^^2"), QStringLiteral("1"));
+    replyText("TAVEDTPR SETITEM", QStringLiteral("71^22^BATHING^^^0"), QStringLiteral("-1^Topic inactive"));
+    reply("TAVEDTPR GETITEMS", QStringLiteral("71"), {});
+    prompts.onFile({file});
+    prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &add) {
+        // A name in capitals keeps its extension.
+        EXPECT_EQ(static_cast<modShared::frmAddCategory &>(add).txtCat->text(), QStringLiteral("Wound Care.zge"));
+        click(add, "cmdOK");
+    });
+    prompts.answer(ui::IDOK, QStringLiteral("Topic inactive"), QStringLiteral("Error"));
+    prompts.answer(ui::IDOK, QStringLiteral("were imported."), QStringLiteral("Items Imported"));
+    frmManageEd form;
+    run(form, [&](QDialog &dialog) {
+        click(dialog, "cmdImport");
+        dialog.close();
+    });
+    EXPECT_EQ(argumentsOf("TAVEDTPR SETITEM"), (QStringList{"71^21^DRESSING^^^2", "71^22^BATHING^^^0"}));
+}
+
+TEST_F(QuickPickManager, AFileThatCannotBeReadOrACancelledCategoryImportsNothing)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("gone.zge"));
+    const QString present = dir.filePath(QStringLiteral("here.zge"));
+    {
+        QFile f(present);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Freq\tEducation Topic\tEDT ien\n1\tX\t9\n");
+    }
+    prompts.onFile({missing});
+    prompts.answer(ui::IDOK, QStringLiteral("Error in module frmManageEd at cmdImport_Click"), QStringLiteral("System Error"));
+    prompts.onFile({present});
+    prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &add) { click(add, "cmdCancel"); });
+    prompts.onFile({}); // the open dialog cancelled
+    frmManageEd form;
+    form.m_iDefaultCat = 6;
+    run(form, [&](QDialog &dialog) {
+        click(dialog, "cmdImport"); // unreadable: no category dialog, no pick list
+        click(dialog, "cmdImport"); // the category dialog cancelled
+        click(dialog, "cmdImport");
+        dialog.close();
+    });
+    EXPECT_TRUE(argumentsOf("TAVEDTPR SETCAT").isEmpty());
+    EXPECT_TRUE(argumentsOf("TAVEDTPR SETITEM").isEmpty());
+}
+
+class QuickPickQuery : public QuickPickManager
+{
+protected:
+    void SetUp() override
+    {
+        QuickPickManager::SetUp();
+        replyText("TAVEDTPR QUERY", QStringLiteral("5^^44^^^3230302^3240301"), QStringLiteral("1"));
+        session().setHoldAsyncReplies(true);
+    }
+
+    // Starts a background query into pick list 5 by clinic 44.
+    void startQuery(QDialog &dialog)
+    {
+        prompts.onForm(QStringLiteral("frmFilter"), [&](QDialog &filter) {
+            auto &f = static_cast<modShared::frmFilter &>(filter);
+            EXPECT_TRUE(f.m_bUseAsync);
+            EXPECT_EQ(f.m_sRpcRoutine, QStringLiteral("TAVEDTPR"));
+            EXPECT_EQ(f.cboTo->currentText(), QStringLiteral("ASTHMA CARE")); // the current list proposed
+            f.cboTo->setCurrentIndex(0);
+            f.setClinic(QStringLiteral("CHEST CLINIC"), QStringLiteral("44"));
+            click(filter, "cmdOK");
+        });
+        click(dialog, "cmdQuery");
+    }
+    int catLoads() const { return int(argumentsOf("TAVEDTPR GETCATS").size()); }
+
+    testkit::FakeClock clock{QDateTime(QDate(2024, 3, 1), QTime(10, 0))};
+};
+
+TEST_F(QuickPickQuery, ThePanelCountsTheSecondsAndRefreshesTheTargetEveryTwenty)
+{
+    frmManageEd form;
+    form.m_iDefaultCat = 6;
+    run(form, [&](QDialog &dialog) {
+        startQuery(dialog);
+        EXPECT_TRUE(form.fraQuery->isVisible());
+        EXPECT_FALSE(form.cmdQuery->isEnabled());
+        EXPECT_EQ(form.prgQuery->value(), 0);
+        EXPECT_EQ(form.prgQuery->maximum(), 20);
+        EXPECT_EQ(form.m_iDefaultCat, 5);
+        EXPECT_EQ(form.currentCat(), 5); // the target shows
+        const int loads = catLoads();
+        clock.advance(19000);
+        EXPECT_EQ(form.prgQuery->value(), 19);
+        EXPECT_EQ(catLoads(), loads);
+        form.cboCat->setCurrentIndex(1); // the user looks elsewhere meanwhile
+        clock.advance(1000);
+        EXPECT_EQ(form.prgQuery->value(), 0);
+        EXPECT_EQ(catLoads(), loads + 1);
+        EXPECT_EQ(form.currentCat(), 5); // back on the target
+
+        prompts.answer(ui::IDOK, QStringLiteral("The pick list query has finished."), QStringLiteral("Information"));
+        session().releaseAsyncReplies();
+        ASSERT_TRUE(testkit::waitFor([&] { return form.runningQuery() && form.runningQuery()->m_bCloned; }));
+        clock.advance(1000);
+        EXPECT_FALSE(form.fraQuery->isVisible());
+        EXPECT_TRUE(form.cmdQuery->isEnabled());
+        EXPECT_EQ(form.runningQuery(), nullptr);
+        EXPECT_EQ(catLoads(), loads + 2);
+        EXPECT_EQ(clock.activeTimers(), 0);
+        dialog.close();
+    });
+}
+
+TEST_F(QuickPickQuery, CancellingTheQueryAbandonsItsCall)
+{
+    frmManageEd form;
+    form.m_iDefaultCat = 6;
+    run(form, [&](QDialog &dialog) {
+        startQuery(dialog);
+        const RpcHandle handle = form.runningQuery()->pendingHandle();
+        click(dialog, "cmdCancelQuery");
+        EXPECT_EQ(session().abortedHandles(), QList<RpcHandle>{handle});
+        EXPECT_FALSE(form.fraQuery->isVisible());
+        EXPECT_TRUE(form.cmdQuery->isEnabled());
+        EXPECT_EQ(clock.activeTimers(), 0);
+        dialog.close();
+    });
+    EXPECT_EQ(session().abortedHandles().size(), 1);
+}
+
+TEST_F(QuickPickQuery, ClosingTheWindowAbandonsARunningQuery)
+{
+    frmManageEd form;
+    form.m_iDefaultCat = 6;
+    RpcHandle handle = 0;
+    run(form, [&](QDialog &dialog) {
+        startQuery(dialog);
+        handle = form.runningQuery()->pendingHandle();
+        dialog.close();
+    });
+    EXPECT_EQ(session().abortedHandles(), QList<RpcHandle>{handle});
+    EXPECT_EQ(form.runningQuery(), nullptr);
+    session().releaseAsyncReplies();
+    QCoreApplication::processEvents(); // dropped: no box
+}
+
+TEST_F(QuickPickQuery, ClosingTheWindowWhileTheQueryFormIsOpenLeavesNothingBehind)
+{
+    frmManageEd form;
+    form.m_iDefaultCat = 6;
+    run(form, [&](QDialog &dialog) {
+        prompts.onForm(QStringLiteral("frmFilter"), [&](QDialog &) { dialog.close(); });
+        click(dialog, "cmdQuery");
+    });
+    EXPECT_EQ(form.runningQuery(), nullptr);
+    EXPECT_TRUE(form.cmdQuery->isEnabled());
+    EXPECT_FALSE(form.tmrQuery->isActive());
+    EXPECT_TRUE(session().callsOf(QStringLiteral("TAVEDTPR QUERY")).isEmpty());
+}
+
+TEST_F(QuickPickQuery, ACancelledQueryFormRunsNothing)
+{
+    frmManageEd form;
+    form.m_iDefaultCat = 6;
+    run(form, [&](QDialog &dialog) {
+        prompts.onForm(QStringLiteral("frmFilter"), [&](QDialog &filter) { click(filter, "cmdCancel"); });
+        click(dialog, "cmdQuery");
+        EXPECT_EQ(form.runningQuery(), nullptr);
+        EXPECT_TRUE(form.cmdQuery->isEnabled());
+        EXPECT_FALSE(form.fraQuery->isVisible());
+        dialog.close();
+    });
+}

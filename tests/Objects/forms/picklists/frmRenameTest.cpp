@@ -1,0 +1,150 @@
+#include "../FormsFixture.h"
+
+#include "Objects/shared/forms/picklists/frmAddProvider.h"
+#include "Objects/shared/forms/lookups/frmLookup.h"
+#include "Objects/shared/forms/picklists/frmRename.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace zv;
+using modShared::frmAddProvider;
+using modShared::frmRename;
+using testkit::FakeReply;
+
+using RenameItem = FormsFixture;
+using AddManager = FormsFixture;
+
+namespace {
+
+void setUp(frmRename &form)
+{
+    form.m_sTableIen = QStringLiteral("77");
+    form.m_sItemIen = QStringLiteral("3");
+    form.m_sCat = QStringLiteral("12");
+    form.txtName->setText(QStringLiteral("Diet"));
+}
+
+} // namespace
+
+TEST_F(RenameItem, ShowsTheTopicAndSendsTheNewName)
+{
+    replyText("TAVEDTPR GETLNAME", QStringLiteral("77"), QStringLiteral("<b>DIET - LOW SALT</b>"));
+    replyText("TAVEDTPR SETNAME", QStringLiteral("12^3^Diet low salt"), QStringLiteral("1"));
+    frmRename form;
+    setUp(form);
+    prompts.onForm(QStringLiteral("frmRename"), [&](QDialog &dialog) {
+        EXPECT_EQ(form.lblItem->text(), QStringLiteral("<b>DIET - LOW SALT</b>"));
+        EXPECT_EQ(form.lblItem->textFormat(), Qt::PlainText);
+        form.txtName->selectAll();
+        QTest::keyClicks(form.txtName, QStringLiteral("Diet ^low"));
+        QKeyEvent accented(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("\u00e9"));
+        QApplication::sendEvent(form.txtName, &accented); // above "~": refused
+        QTest::keyClicks(form.txtName, QStringLiteral(" salt~"));
+        QTest::keyClick(form.txtName, Qt::Key_Backspace); // drops the "~"
+        click(dialog, "cmdOK");
+    });
+    EXPECT_EQ(ui::runModal(form), QDialog::Accepted);
+    EXPECT_EQ(form.m_sItemIen, QStringLiteral("3")); // still readable
+}
+
+TEST_F(RenameItem, PastedTextLosesWhatTheNameCannotCarry)
+{
+    frmRename form;
+    form.txtName->clear();
+    QApplication::clipboard()->setText(QStringLiteral("A^B\r\nC\tD"));
+    form.txtName->paste();
+    EXPECT_EQ(form.txtName->text(), QStringLiteral("ABCD"));
+}
+
+TEST_F(RenameItem, ARefusedOrFailedRenameKeepsTheDialogOpen)
+{
+    replyText("TAVEDTPR GETLNAME", QStringLiteral("77"), QStringLiteral("-1^Unknown topic"));
+    replyText("TAVEDTPR SETNAME", QStringLiteral("12^3^Diet"), QStringLiteral("-1^Name in use"));
+    prompts.answer(ui::IDOK, QStringLiteral("Name in use"), QStringLiteral("Error"));
+    prompts.answer(ui::IDOK, QStringLiteral("link down"), QStringLiteral("System Error"));
+    frmRename form;
+    setUp(form);
+    prompts.onForm(QStringLiteral("frmRename"), [&](QDialog &dialog) {
+        EXPECT_EQ(form.lblItem->text(), QStringLiteral("-1^Unknown topic")); // shown unchanged
+        click(dialog, "cmdOK");
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(form.txtName->text(), QStringLiteral("Diet"));
+        session().reply(QStringLiteral("TAVEDTPR SETNAME"), com::Variant(QStringLiteral("12^3^Diet")),
+                        FakeReply::failure(QStringLiteral("link down")));
+        click(dialog, "cmdOK");
+        EXPECT_TRUE(dialog.isVisible());
+        click(dialog, "cmdCancel");
+    });
+    EXPECT_EQ(ui::runModal(form), QDialog::Rejected);
+    EXPECT_EQ(session().callsOf(QStringLiteral("TAVEDTPR SETNAME")).size(), 2);
+}
+
+TEST_F(AddManager, ChoosingAProviderClosesWithItsIen)
+{
+    reply("TAVUTL DICLKUP", QStringLiteral("200^SMI^^^250^^I $$ACTPRV(Y)^^.01"),
+          {QStringLiteral("9^^SMITH,ANN"), QStringLiteral("10^^SMITH,BOB")});
+    frmAddProvider form;
+    prompts.onForm(QStringLiteral("frmAddProvider"), [&](QDialog &dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Manager"));
+        QTest::keyClicks(form.txtPrv, QStringLiteral("smi"));
+        EXPECT_TRUE(form.cmdPrv->isDefault());
+        QTest::keyClick(form.txtPrv, Qt::Key_Return); // Enter runs the lookup
+    });
+    prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &lookup) {
+        auto *grid = child<grid::Grid>(lookup, "fgLookup");
+        grid->setRow(2);
+        click(lookup, "cmdSelect");
+    });
+    EXPECT_EQ(ui::runModal(form), QDialog::Accepted);
+    EXPECT_EQ(form.txtPrv->text(), QStringLiteral("SMITH,BOB"));
+    EXPECT_EQ(form.txtPrvTag(), QStringLiteral("10"));
+}
+
+TEST_F(AddManager, TypingClearsTheChoiceAndCancelLeavesNone)
+{
+    reply("TAVUTL DICLKUP", QStringLiteral("200^SMITH,BOB^^^250^^I $$ACTPRV(Y)^^.01"), {QStringLiteral("10^^SMITH,BOB")});
+    frmAddProvider form;
+    form.txtPrv->setText(QStringLiteral("SMITH,BOB"));
+    form.setTxtPrvTag(QStringLiteral("10"));
+    prompts.onForm(QStringLiteral("frmAddProvider"), [&](QDialog &dialog) {
+        QTest::keyClicks(form.txtPrv, QStringLiteral("X"));
+        EXPECT_TRUE(form.txtPrvTag().isEmpty());
+        click(dialog, "cmdCancel");
+    });
+    EXPECT_EQ(ui::runModal(form), QDialog::Rejected);
+    EXPECT_TRUE(form.txtPrvTag().isEmpty());
+
+    // With a provider chosen, "..." searches from scratch; a cancelled lookup changes nothing.
+    form.txtPrv->setText(QStringLiteral("SMITH,BOB"));
+    form.setTxtPrvTag(QStringLiteral("10"));
+    prompts.onForm(QStringLiteral("frmAddProvider"), [&](QDialog &dialog) {
+        click(dialog, "cmdPrv");
+        EXPECT_EQ(form.txtPrvTag(), QStringLiteral("10"));
+        click(dialog, "cmdOK");
+    });
+    prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &lookup) { click(lookup, "cmdCancel"); });
+    EXPECT_EQ(ui::runModal(form), QDialog::Accepted);
+    EXPECT_EQ(form.txtPrvTag(), QStringLiteral("10"));
+    EXPECT_TRUE(argumentsOf("TAVUTL DICLKUP").isEmpty()); // an empty provider search asks nothing
+}
+
+TEST_F(AddManager, AFailedLookupKeepsTheFormOpenWithoutAChoice)
+{
+    session().reply(QStringLiteral("TAVUTL DICLKUP"), com::Variant(QStringLiteral("200^JO^^^250^^I $$ACTPRV(Y)^^.01")),
+                    FakeReply::text(QStringLiteral("-1^Lookup failed")));
+    prompts.answer(ui::IDOK, QStringLiteral("Lookup failed"), QStringLiteral("Error"));
+    frmAddProvider form;
+    prompts.onForm(QStringLiteral("frmAddProvider"), [&](QDialog &dialog) {
+        QTest::keyClicks(form.txtPrv, QStringLiteral("jo"));
+        click(dialog, "cmdPrv");
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(form.txtPrvTag().isEmpty());
+        click(dialog, "cmdCancel");
+    });
+    ui::runModal(form);
+}
