@@ -41,16 +41,15 @@ function(zv_add_component_library name)
 endfunction()
 
 # zv_add_test_suite(<name> LIBS <libs...>)
-# One GoogleTest executable per source folder; each test runs in its own process under CTest.
+# One GoogleTest executable per source folder, run by CTest as one test: starting a process per
+# test case cost more than the cases themselves. Run one case with --gtest_filter.
 function(zv_add_test_suite name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   add_executable(${name} ${PROJECT_SOURCE_DIR}/testkit/TestMain.cpp)
   target_link_libraries(${name} PRIVATE zvTestKit ${ARG_LIBS} GTest::gtest GTest::gmock Qt6::Test)
   target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/testkit/QtPrinters.h)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900)
 endfunction()
 
 # zv_add_benchmark(<name> LIBS <libs...>)

@@ -407,6 +407,9 @@ TEST_F(MonitorTest, TheKeyboardChoosesASessionAndMovesThroughItsPages)
 {
     openMonitor();
     frame->lvSessions->setFocus();
+    // Focus may already have made the first row current (unselected), so Home alone would
+    // change nothing: Down then Home selects the first row either way.
+    QTest::keyClick(frame->lvSessions, Qt::Key_Down);
     QTest::keyClick(frame->lvSessions, Qt::Key_Home);
     const int first = frame->lvSessions->currentItem()->data(0, Qt::UserRole).toInt();
     ASSERT_EQ(frame->monitoredSession(), first);
