@@ -2,9 +2,12 @@
 
 #include <QHash>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyledItemDelegate>
+#include <QTreeWidgetItem>
 
 #include <algorithm>
 
@@ -12,11 +15,13 @@ namespace zv {
 namespace {
 
 constexpr int GroupRole = Qt::UserRole + 101;
-constexpr int SequenceRole = Qt::UserRole + 102;
 constexpr int TileColumnsRole = Qt::UserRole + 103;
-constexpr int HeaderRole = Qt::UserRole + 104;
 
-// Paints group headers and, in tile view, the tiles.
+constexpr int TileGap = 4;     // between tiles and around them
+constexpr int TilePadding = 4; // inside a tile
+constexpr int TileTextChars = 24;
+
+// Paints the tiles; report cells are the standard delegate's.
 class ListGroupDelegate : public QStyledItemDelegate
 {
 public:
@@ -24,22 +29,14 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QTreeWidgetItem *item = itemOf(index);
-        if (!item || !m_view->IsTileView() || m_view->IsGroupHeader(item))
+        if (!m_view->IsTileView())
             return QStyledItemDelegate::sizeHint(option, index);
-        const QFontMetrics fm(option.font);
-        const int lines = int(m_view->TileText(item).size());
-        const int height = std::max(m_view->iconSize().height(), lines * fm.lineSpacing());
-        return QSize(m_view->viewport()->width(), height + 8);
+        return m_view->TileSize();
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QTreeWidgetItem *item = itemOf(index);
-        if (item && m_view->IsGroupHeader(item)) {
-            paintHeader(painter, option, item);
-            return;
-        }
+        QTreeWidgetItem *item = m_view->itemFromIndex(index);
         if (!item || !m_view->IsTileView()) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
@@ -48,50 +45,35 @@ public:
         const bool selected = option.state & QStyle::State_Selected;
         if (selected)
             painter->fillRect(option.rect, option.palette.highlight());
-        const QRect area = option.rect.adjusted(4, 4, -4, -4);
-        const QSize iconSize = m_view->iconSize();
+        const QRect area = option.rect.adjusted(TilePadding, TilePadding, -TilePadding, -TilePadding);
+        const QSize iconSize = m_view->TileIconSize();
         const QIcon icon = item->icon(0);
         if (!icon.isNull())
             icon.paint(painter, QRect(area.topLeft(), iconSize));
-        const QRect textArea = area.adjusted(iconSize.width() + 8, 0, 0, 0);
+        const QRect textArea = area.adjusted(iconSize.width() + 2 * TilePadding, 0, 0, 0);
         const QFontMetrics fm(option.font);
         const QStringList lines = m_view->TileText(item);
         int y = textArea.top();
+        painter->setFont(option.font);
         for (int i = 0; i < lines.size(); ++i) {
             QColor color = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
             if (i > 0 && !selected)
                 color = option.palette.color(QPalette::PlaceholderText);
             painter->setPen(color);
-            painter->setFont(option.font);
             painter->drawText(QRect(textArea.left(), y, textArea.width(), fm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
                               fm.elidedText(lines[i], Qt::ElideRight, textArea.width()));
             y += fm.lineSpacing();
+        }
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            focus.backgroundColor = option.palette.color(selected ? QPalette::Highlight : QPalette::Base);
+            m_view->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, m_view);
         }
         painter->restore();
     }
 
 private:
-    QTreeWidgetItem *itemOf(const QModelIndex &index) const
-    {
-        return m_view->itemFromIndex(index);
-    }
-
-    static void paintHeader(QPainter *painter, const QStyleOptionViewItem &option, QTreeWidgetItem *item)
-    {
-        painter->save();
-        QFont bold = option.font;
-        bold.setBold(true);
-        painter->setFont(bold);
-        painter->setPen(option.palette.color(QPalette::Link));
-        const QRect r = option.rect.adjusted(4, 0, -4, 0);
-        const QString text = item->text(0);
-        painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
-        const int x = r.left() + QFontMetrics(bold).horizontalAdvance(text) + 8;
-        painter->setPen(option.palette.color(QPalette::Mid));
-        painter->drawLine(x, r.center().y(), r.right(), r.center().y());
-        painter->restore();
-    }
-
     TzvListGroup *m_view;
 };
 
@@ -103,31 +85,28 @@ TzvListGroup::TzvListGroup(QWidget *parent)
     setIndentation(0);
     setItemsExpandable(false);
     setUniformRowHeights(false);
+    // Group headers and tiles have heights of their own: a scroll step of one item means nothing.
+    setVerticalScrollMode(ScrollPerPixel);
     setItemDelegate(new ListGroupDelegate(this));
-    // After the base class has sorted: the groups keep their order, their items are sorted.
-    connect(header(), &QHeaderView::sectionClicked, this, [this] { Regroup(); });
-}
 
-bool TzvListGroup::IsGroupHeader(const QTreeWidgetItem *item) const
-{
-    return item && item->data(0, HeaderRole).toBool();
-}
-
-QTreeWidgetItem *TzvListGroup::HeaderOf(int groupId) const
-{
-    for (int i = 0; i < topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = topLevelItem(i);
-        if (IsGroupHeader(item) && item->data(0, GroupRole).toInt() == groupId)
-            return item;
-    }
-    return nullptr;
-}
-
-qint64 TzvListGroup::Sequence(QTreeWidgetItem *item)
-{
-    if (!item->data(0, SequenceRole).isValid())
-        item->setData(0, SequenceRole, m_nextSequence++);
-    return item->data(0, SequenceRole).toLongLong();
+    QAbstractItemModel *items = model();
+    const auto changed = [this] {
+        invalidateLayout();
+        if (ownsLayout())
+            scheduleDelayedItemsLayout();
+    };
+    connect(items, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(items, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(items, &QAbstractItemModel::rowsMoved, this, changed);
+    connect(items, &QAbstractItemModel::dataChanged, this, changed);
+    connect(items, &QAbstractItemModel::layoutChanged, this, changed);
+    connect(items, &QAbstractItemModel::modelReset, this, changed);
+    connect(header(), &QHeaderView::sectionResized, this, changed);
+    // The tree view sets its own range now and then; ours follows the groups and tiles.
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (ownsLayout())
+            applyScrollRange();
+    });
 }
 
 void TzvListGroup::AddGroup(int groupId, const QString &header)
@@ -137,13 +116,13 @@ void TzvListGroup::AddGroup(int groupId, const QString &header)
             return;
     }
     m_groups.prepend({groupId, header});
-    Regroup();
+    relayout();
 }
 
 void TzvListGroup::RemoveAllGroups()
 {
     m_groups.clear();
-    Regroup();
+    relayout();
 }
 
 QList<int> TzvListGroup::GroupIds() const
@@ -163,9 +142,20 @@ QString TzvListGroup::GroupHeader(int groupId) const
     return {};
 }
 
+QRect TzvListGroup::GroupHeaderRect(int groupId) const
+{
+    if (!ownsLayout())
+        return {};
+    for (const Band &band : layout().bands) {
+        if (band.groupId == groupId)
+            return band.rect.translated(m_tileView ? 0 : -horizontalOffset(), -verticalOffset());
+    }
+    return {};
+}
+
 int TzvListGroup::GetGroup(QTreeWidgetItem *item) const
 {
-    if (!item || IsGroupHeader(item))
+    if (!item)
         return NoGroup;
     const QVariant id = item->data(0, GroupRole);
     return id.isValid() ? id.toInt() : NoGroup;
@@ -173,10 +163,8 @@ int TzvListGroup::GetGroup(QTreeWidgetItem *item) const
 
 void TzvListGroup::SetGroup(QTreeWidgetItem *item, int groupId)
 {
-    if (!item || IsGroupHeader(item))
-        return;
-    item->setData(0, GroupRole, groupId);
-    Regroup();
+    if (item)
+        item->setData(0, GroupRole, groupId);
 }
 
 void TzvListGroup::SetShowGroups(bool show)
@@ -184,26 +172,23 @@ void TzvListGroup::SetShowGroups(bool show)
     if (show == m_showGroups)
         return;
     m_showGroups = show;
-    Regroup();
+    relayout();
 }
 
 void TzvListGroup::SetTileView()
 {
+    if (m_tileView)
+        return;
     m_tileView = true;
     header()->hide();
-    for (int c = 1; c < columnCount(); ++c)
-        setColumnHidden(c, true);
-    header()->setStretchLastSection(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // a tile cuts its texts short instead
-    scheduleDelayedItemsLayout();
+    relayout();
 }
 
 void TzvListGroup::SetTileColumns(QTreeWidgetItem *item, const QList<int> &columns)
 {
-    if (!item || IsGroupHeader(item))
-        return;
-    item->setData(0, TileColumnsRole, QVariant::fromValue(columns));
-    scheduleDelayedItemsLayout();
+    if (item)
+        item->setData(0, TileColumnsRole, QVariant::fromValue(columns));
 }
 
 QList<int> TzvListGroup::TileColumns(QTreeWidgetItem *item) const
@@ -214,12 +199,12 @@ QList<int> TzvListGroup::TileColumns(QTreeWidgetItem *item) const
 void TzvListGroup::SetTileLines(int lines)
 {
     m_tileLines = std::max(lines, 0);
-    scheduleDelayedItemsLayout();
+    relayout();
 }
 
 QStringList TzvListGroup::TileText(QTreeWidgetItem *item) const
 {
-    if (!item || IsGroupHeader(item))
+    if (!item)
         return {};
     QStringList lines{item->text(0)};
     for (int column : TileColumns(item)) {
@@ -231,78 +216,537 @@ QStringList TzvListGroup::TileText(QTreeWidgetItem *item) const
     return lines;
 }
 
+QSize TzvListGroup::TileIconSize() const
+{
+    const QSize size = iconSize();
+    if (size.isValid())
+        return size;
+    const int side = style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, this);
+    return {side, side};
+}
+
+QSize TzvListGroup::TileSize() const
+{
+    const QFontMetrics fm(font());
+    const QSize icon = TileIconSize();
+    const int width = TilePadding + icon.width() + 2 * TilePadding + TileTextChars * fm.averageCharWidth() + TilePadding;
+    const int height = TilePadding + std::max(icon.height(), (1 + m_tileLines) * fm.lineSpacing()) + TilePadding;
+    return {width, height};
+}
+
 QList<QTreeWidgetItem *> TzvListGroup::Items() const
 {
     QList<QTreeWidgetItem *> items;
+    if (ownsLayout()) {
+        for (const Placed &p : layout().placed)
+            items << topLevelItem(p.row);
+        return items;
+    }
     for (int i = 0; i < topLevelItemCount(); ++i) {
-        QTreeWidgetItem *top = topLevelItem(i);
-        if (!IsGroupHeader(top)) {
-            items << top;
-            continue;
-        }
-        for (int k = 0; k < top->childCount(); ++k)
-            items << top->child(k);
+        if (!topLevelItem(i)->isHidden())
+            items << topLevelItem(i);
     }
     return items;
 }
 
-void TzvListGroup::Regroup()
+void TzvListGroup::invalidateLayout()
 {
-    // Take everything out, then put the items back in group order: each group's items in
-    // the order they came (or sorted, once a column sorts), then the ungrouped ones.
-    QList<QTreeWidgetItem *> items = Items();
-    const QList<QTreeWidgetItem *> selected = selectedItems();
-    QTreeWidgetItem *current = currentItem();
-    for (QTreeWidgetItem *item : items)
-        Sequence(item);
-    std::stable_sort(items.begin(), items.end(), [](QTreeWidgetItem *a, QTreeWidgetItem *b) {
-        return a->data(0, SequenceRole).toLongLong() < b->data(0, SequenceRole).toLongLong();
-    });
-    if (SortColumn() >= 0)
-        std::stable_sort(items.begin(), items.end(), [this](QTreeWidgetItem *a, QTreeWidgetItem *b) { return DoCompare(a, b) < 0; });
+    m_layout.valid = false;
+}
 
-    for (int i = topLevelItemCount() - 1; i >= 0; --i) {
-        QTreeWidgetItem *top = topLevelItem(i);
-        if (IsGroupHeader(top))
-            top->takeChildren();
-        takeTopLevelItem(i);
-        if (IsGroupHeader(top))
-            delete top;
+void TzvListGroup::relayout()
+{
+    invalidateLayout();
+    updateGeometries();
+    viewport()->update();
+}
+
+const TzvListGroup::Layout &TzvListGroup::layout() const
+{
+    if (!m_layout.valid)
+        computeLayout(m_layout);
+    return m_layout;
+}
+
+int TzvListGroup::bandHeight() const
+{
+    QFont bold = font();
+    bold.setBold(true);
+    return QFontMetrics(bold).height() + 8;
+}
+
+int TzvListGroup::reportRowHeight(const QModelIndex &index) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    int height = 0;
+    for (int c = 0; c < columnCount(); ++c) {
+        if (header()->isSectionHidden(c))
+            continue;
+        const QModelIndex cell = index.siblingAtColumn(c);
+        height = std::max(height, itemDelegateForIndex(cell)->sizeHint(option, cell).height());
     }
+    return std::max(height, 1);
+}
 
-    QHash<int, QList<QTreeWidgetItem *>> members;
-    QList<QTreeWidgetItem *> rest;
+void TzvListGroup::computeLayout(Layout &out) const
+{
+    out = Layout{};
+    const int count = topLevelItemCount();
+    out.slotOfRow.fill(-1, count);
+
+    // Each shown group's items in the order of the list, then those of no shown group.
+    const bool grouped = m_showGroups && !m_groups.isEmpty();
     QSet<int> shown;
-    if (m_showGroups) {
-        for (const Group &g : std::as_const(m_groups))
+    if (grouped) {
+        for (const Group &g : m_groups)
             shown.insert(g.id);
     }
-    for (QTreeWidgetItem *item : std::as_const(items)) {
-        if (shown.contains(GetGroup(item)))
-            members[GetGroup(item)] << item;
+    QHash<int, QList<int>> members;
+    QList<int> rest;
+    for (int row = 0; row < count; ++row) {
+        QTreeWidgetItem *item = topLevelItem(row);
+        if (item->isHidden())
+            continue;
+        const int id = GetGroup(item);
+        if (grouped && shown.contains(id))
+            members[id] << row;
         else
-            rest << item;
+            rest << row;
     }
-    if (m_showGroups) {
-        for (const Group &g : std::as_const(m_groups)) {
-            auto *head = new QTreeWidgetItem;
-            head->setText(0, g.header);
-            head->setData(0, HeaderRole, true);
-            head->setData(0, GroupRole, g.id);
-            head->setFlags(Qt::ItemIsEnabled);
-            addTopLevelItem(head);
-            head->setFirstColumnSpanned(true);
-            head->addChildren(members.value(g.id));
-            head->setExpanded(true);
+
+    const int width = viewport()->width();
+    const int reportWidth = std::max(width, header()->length());
+    QSize tile = TileSize();
+    tile.setWidth(std::clamp(width - 2 * TileGap, 1, tile.width()));
+    const int perLine = std::max(1, (width - TileGap) / (tile.width() + TileGap));
+    int y = 0;
+    int line = 0;
+    int uniformHeight = -1;
+
+    const auto place = [&](const QList<int> &rows) {
+        if (rows.isEmpty())
+            return;
+        if (m_tileView) {
+            y += TileGap;
+            for (int i = 0; i < rows.size(); ++i) {
+                const int column = i % perLine;
+                if (i > 0 && column == 0) {
+                    y += tile.height() + TileGap;
+                    ++line;
+                }
+                out.slotOfRow[rows[i]] = int(out.placed.size());
+                out.placed.push_back({rows[i], line, column, QRect(TileGap + column * (tile.width() + TileGap), y, tile.width(), tile.height())});
+            }
+            y += tile.height() + TileGap;
+            ++line;
+            return;
+        }
+        for (int row : rows) {
+            int height = uniformHeight;
+            if (height < 0) {
+                height = reportRowHeight(model()->index(row, 0));
+                if (uniformRowHeights())
+                    uniformHeight = height;
+            }
+            out.slotOfRow[row] = int(out.placed.size());
+            out.placed.push_back({row, line, 0, QRect(0, y, reportWidth, height)});
+            y += height;
+            ++line;
+        }
+    };
+
+    if (grouped) {
+        const int band = bandHeight();
+        for (const Group &g : m_groups) {
+            out.bands.push_back({g.id, QRect(0, y, m_tileView ? width : reportWidth, band)});
+            y += band;
+            place(members.value(g.id));
         }
     }
-    addTopLevelItems(rest);
-    for (QTreeWidgetItem *item : selected) {
-        if (!IsGroupHeader(item))
-            item->setSelected(true);
+    place(rest);
+    out.height = y;
+    out.valid = true;
+}
+
+const TzvListGroup::Placed *TzvListGroup::placedOf(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.parent().isValid() || index.model() != model())
+        return nullptr;
+    const Layout &l = layout();
+    const int row = index.row();
+    if (row < 0 || row >= l.slotOfRow.size() || l.slotOfRow[row] < 0)
+        return nullptr;
+    return &l.placed[l.slotOfRow[row]];
+}
+
+QRect TzvListGroup::rowRect(const Placed &p) const
+{
+    if (m_tileView)
+        return p.rect.translated(0, -verticalOffset());
+    return p.rect.translated(-horizontalOffset(), -verticalOffset());
+}
+
+QModelIndex TzvListGroup::indexOfRow(int row, int column) const
+{
+    return model()->index(row, column);
+}
+
+int TzvListGroup::placedAtLine(int line, int column) const
+{
+    // The item of that line nearest to the column: a shorter last line gives its last item.
+    const Layout &l = layout();
+    int found = -1;
+    for (int i = 0; i < l.placed.size(); ++i) {
+        const Placed &p = l.placed[i];
+        if (p.line == line && p.column <= column)
+            found = i;
+        else if (p.line > line)
+            break;
     }
-    if (current && !IsGroupHeader(current))
-        setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    return found;
+}
+
+QRect TzvListGroup::visualRect(const QModelIndex &index) const
+{
+    if (!ownsLayout())
+        return TRzListViewEx::visualRect(index);
+    const Placed *p = placedOf(index);
+    if (!p)
+        return {};
+    const QRect row = rowRect(*p);
+    if (m_tileView)
+        return row;
+    if (header()->isSectionHidden(index.column()))
+        return {};
+    return QRect(header()->sectionViewportPosition(index.column()), row.top(), header()->sectionSize(index.column()), row.height());
+}
+
+QModelIndex TzvListGroup::indexAt(const QPoint &point) const
+{
+    if (!ownsLayout())
+        return TRzListViewEx::indexAt(point);
+    for (const Placed &p : layout().placed) {
+        const QRect r = rowRect(p);
+        if (m_tileView) {
+            if (r.contains(point))
+                return indexOfRow(p.row);
+            continue;
+        }
+        if (point.y() >= r.top() && point.y() <= r.bottom()) {
+            const int column = header()->logicalIndexAt(point.x());
+            return column < 0 ? QModelIndex() : indexOfRow(p.row, column);
+        }
+    }
+    return {};
+}
+
+void TzvListGroup::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (!ownsLayout()) {
+        TRzListViewEx::scrollTo(index, hint);
+        return;
+    }
+    const Placed *p = placedOf(index);
+    if (!p)
+        return;
+    applyScrollRange();
+    QScrollBar *bar = verticalScrollBar();
+    const int viewHeight = viewport()->height();
+    int top = p->rect.top();
+    const int bottom = p->rect.bottom();
+    // The first line of a group brings its header along.
+    for (const Band &band : layout().bands) {
+        if (band.rect.bottom() < top && top - band.rect.bottom() <= TileGap + 1)
+            top = band.rect.top();
+    }
+    int value = bar->value();
+    switch (hint) {
+    case EnsureVisible:
+        if (top < value)
+            value = top;
+        else if (bottom > value + viewHeight - 1)
+            value = std::min(top, bottom - viewHeight + 1);
+        break;
+    case PositionAtTop:
+        value = top;
+        break;
+    case PositionAtBottom:
+        value = bottom - viewHeight + 1;
+        break;
+    case PositionAtCenter:
+        value = (top + bottom) / 2 - viewHeight / 2;
+        break;
+    }
+    bar->setValue(value);
+}
+
+void TzvListGroup::scrollToItem(const QTreeWidgetItem *item, ScrollHint hint)
+{
+    if (item && !item->parent() && item->treeWidget() == this)
+        scrollTo(indexOfRow(indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(item))), hint);
+}
+
+void TzvListGroup::doItemsLayout()
+{
+    invalidateLayout();
+    TRzListViewEx::doItemsLayout();
+}
+
+QModelIndex TzvListGroup::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    if (!ownsLayout())
+        return TRzListViewEx::moveCursor(cursorAction, modifiers);
+    const Layout &l = layout();
+    if (l.placed.isEmpty())
+        return {};
+    const QModelIndex current = currentIndex();
+    const Placed *at = placedOf(current);
+    if (!at)
+        return indexOfRow(l.placed.first().row);
+    const int slot = l.slotOfRow[at->row];
+    const int last = int(l.placed.size()) - 1;
+    const int lastLine = l.placed.last().line;
+    const int lineHeight = std::max(1, m_tileView ? TileSize().height() + TileGap : at->rect.height());
+    const int pageLines = std::max(1, viewport()->height() / lineHeight);
+    const auto toLine = [&](int line) { return placedAtLine(std::clamp(line, 0, lastLine), at->column); };
+
+    int target = slot;
+    switch (cursorAction) {
+    case MoveHome:
+        target = 0;
+        break;
+    case MoveEnd:
+        target = last;
+        break;
+    case MoveNext:
+        target = std::min(slot + 1, last);
+        break;
+    case MovePrevious:
+        target = std::max(slot - 1, 0);
+        break;
+    case MoveRight:
+        if (m_tileView)
+            target = std::min(slot + 1, last);
+        break;
+    case MoveLeft:
+        if (m_tileView)
+            target = std::max(slot - 1, 0);
+        break;
+    case MoveDown:
+        target = toLine(at->line + 1);
+        break;
+    case MoveUp:
+        target = toLine(at->line - 1);
+        break;
+    case MovePageDown:
+        target = toLine(at->line + pageLines);
+        break;
+    case MovePageUp:
+        target = toLine(at->line - pageLines);
+        break;
+    }
+    if (target < 0)
+        target = slot;
+    return indexOfRow(l.placed[target].row, m_tileView ? 0 : std::max(current.column(), 0));
+}
+
+int TzvListGroup::horizontalOffset() const
+{
+    return m_tileView ? 0 : TRzListViewEx::horizontalOffset();
+}
+
+int TzvListGroup::verticalOffset() const
+{
+    return ownsLayout() ? verticalScrollBar()->value() : TRzListViewEx::verticalOffset();
+}
+
+void TzvListGroup::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)
+{
+    if (!ownsLayout()) {
+        TRzListViewEx::setSelection(rect, command);
+        return;
+    }
+    // Tiles inside the rectangle; report rows from its top to its bottom, as shown.
+    const QRect area = rect.normalized();
+    const int lastColumn = std::max(columnCount() - 1, 0);
+    QItemSelection selection;
+    for (const Placed &p : layout().placed) {
+        const QRect r = rowRect(p);
+        const bool hit = m_tileView ? r.intersects(area) : (r.top() <= area.bottom() && r.bottom() >= area.top());
+        if (hit)
+            selection.select(indexOfRow(p.row), indexOfRow(p.row, lastColumn));
+    }
+    selectionModel()->select(selection, command);
+}
+
+QRegion TzvListGroup::visualRegionForSelection(const QItemSelection &selection) const
+{
+    if (!ownsLayout())
+        return TRzListViewEx::visualRegionForSelection(selection);
+    QRegion region;
+    for (const QItemSelectionRange &range : selection) {
+        if (range.parent().isValid())
+            continue;
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            if (const Placed *p = placedOf(indexOfRow(row)))
+                region += rowRect(*p);
+        }
+    }
+    return region;
+}
+
+void TzvListGroup::applyScrollRange()
+{
+    QScrollBar *bar = verticalScrollBar();
+    const int viewHeight = viewport()->height();
+    const int maximum = std::max(0, layout().height - viewHeight);
+    if (bar->minimum() != 0 || bar->maximum() != maximum)
+        bar->setRange(0, maximum);
+    bar->setPageStep(viewHeight);
+    bar->setSingleStep(std::max(2, (m_tileView ? TileSize().height() + TileGap : fontMetrics().lineSpacing() + 4) / 3));
+}
+
+void TzvListGroup::updateGeometries()
+{
+    TRzListViewEx::updateGeometries();
+    if (ownsLayout())
+        applyScrollRange();
+}
+
+void TzvListGroup::paintBand(QPainter &painter, const Band &band) const
+{
+    QRect r = band.rect.translated(m_tileView ? 0 : -horizontalOffset(), -verticalOffset());
+    r.setWidth(std::max(r.width(), viewport()->width()));
+    painter.save();
+    QFont bold = font();
+    bold.setBold(true);
+    painter.setFont(bold);
+    painter.setPen(palette().color(QPalette::Link));
+    const QRect text = r.adjusted(TileGap, 0, -TileGap, 0);
+    const QString caption = GroupHeader(band.groupId);
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
+    const int x = text.left() + QFontMetrics(bold).horizontalAdvance(caption) + 8;
+    painter.setPen(palette().color(QPalette::Mid));
+    if (x < text.right())
+        painter.drawLine(x, text.center().y(), text.right(), text.center().y());
+    painter.restore();
+}
+
+void TzvListGroup::paintEvent(QPaintEvent *event)
+{
+    if (!ownsLayout()) {
+        TRzListViewEx::paintEvent(event);
+        return;
+    }
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    const Layout &l = layout();
+    for (const Band &band : l.bands) {
+        const QRect r = band.rect.translated(0, -verticalOffset());
+        if (r.top() <= area.bottom() && r.bottom() >= area.top())
+            paintBand(painter, band);
+    }
+
+    const QModelIndex current = currentIndex();
+    const bool focused = hasFocus() && current.isValid();
+    QStyleOptionViewItem base;
+    initViewItemOption(&base);
+    if (!isActiveWindow())
+        base.palette.setCurrentColorGroup(QPalette::Inactive);
+    for (const Placed &p : l.placed) {
+        const QRect row = rowRect(p);
+        if (!row.intersects(area))
+            continue;
+        const QModelIndex first = indexOfRow(p.row);
+        const bool isCurrent = focused && current.row() == p.row && !current.parent().isValid();
+        const bool selected = selectionModel()->isSelected(first);
+        const bool enabled = isEnabled() && (first.flags() & Qt::ItemIsEnabled);
+        QStyleOptionViewItem option = base;
+        option.state.setFlag(QStyle::State_Enabled, enabled);
+        option.state.setFlag(QStyle::State_Selected, selected);
+        if (m_tileView) {
+            option.rect = row;
+            option.state.setFlag(QStyle::State_HasFocus, isCurrent);
+            itemDelegateForIndex(first)->paint(&painter, option, first);
+            continue;
+        }
+        const int columns = header()->count();
+        int shownBefore = 0;
+        int shownColumns = 0;
+        for (int v = 0; v < columns; ++v)
+            shownColumns += header()->isSectionHidden(header()->logicalIndex(v)) ? 0 : 1;
+        for (int v = 0; v < columns; ++v) {
+            const int column = header()->logicalIndex(v);
+            if (header()->isSectionHidden(column))
+                continue;
+            const QModelIndex cell = indexOfRow(p.row, column);
+            QStyleOptionViewItem cellOption = option;
+            cellOption.rect = QRect(header()->sectionViewportPosition(column), row.top(), header()->sectionSize(column), row.height());
+            cellOption.state.setFlag(QStyle::State_Selected, selectionModel()->isSelected(cell) || selected);
+            if (shownColumns == 1)
+                cellOption.viewItemPosition = QStyleOptionViewItem::OnlyOne;
+            else if (shownBefore == 0)
+                cellOption.viewItemPosition = QStyleOptionViewItem::Beginning;
+            else if (shownBefore == shownColumns - 1)
+                cellOption.viewItemPosition = QStyleOptionViewItem::End;
+            else
+                cellOption.viewItemPosition = QStyleOptionViewItem::Middle;
+            ++shownBefore;
+            itemDelegateForIndex(cell)->paint(&painter, cellOption, cell);
+        }
+        if (isCurrent) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            focus.rect = QRect(row.left(), row.top(), std::min(row.width(), header()->length()), row.height());
+            focus.state |= QStyle::State_KeyboardFocusChange;
+            focus.backgroundColor = option.palette.color(selected ? QPalette::Highlight : QPalette::Base);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+        }
+    }
+}
+
+void TzvListGroup::resizeEvent(QResizeEvent *event)
+{
+    invalidateLayout();
+    TRzListViewEx::resizeEvent(event);
+}
+
+void TzvListGroup::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        invalidateLayout();
+    TRzListViewEx::changeEvent(event);
+}
+
+void TzvListGroup::mousePressEvent(QMouseEvent *event)
+{
+    // The tree view finds rows by its own row heights; ours are the groups' and the tiles'.
+    if (ownsLayout())
+        QAbstractItemView::mousePressEvent(event);
+    else
+        TRzListViewEx::mousePressEvent(event);
+}
+
+void TzvListGroup::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (ownsLayout())
+        QAbstractItemView::mouseDoubleClickEvent(event);
+    else
+        TRzListViewEx::mouseDoubleClickEvent(event);
+}
+
+void TzvListGroup::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (!ownsLayout()) {
+        TRzListViewEx::currentChanged(current, previous);
+        return;
+    }
+    QAbstractItemView::currentChanged(current, previous);
+    if (const Placed *p = placedOf(previous))
+        viewport()->update(rowRect(*p));
+    if (const Placed *p = placedOf(current))
+        viewport()->update(rowRect(*p));
 }
 
 } // namespace zv

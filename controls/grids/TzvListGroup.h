@@ -4,12 +4,19 @@
 #include "controls/zvControlsExport.h"
 
 #include <QList>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class QTreeWidgetItem;
 
 namespace zv {
 
 // A list view whose items fall into groups shown under their headers, and which can show
-// its items as tiles: the icon, the caption and chosen columns below it. Items are the
-// caller's QTreeWidgetItems; group headers are rows of the list's own, not items.
+// its items as tiles laid out in rows and columns: the icon, the caption and chosen columns
+// beside it. Items are the caller's top-level QTreeWidgetItems and keep their indexes
+// whatever group they are in; the group headers are drawn by the view, they are no items.
 class ZV_CONTROLS_EXPORT TzvListGroup : public TRzListViewEx
 {
     Q_OBJECT
@@ -27,14 +34,16 @@ public:
     void SetGroup(QTreeWidgetItem *item, int groupId);
     QList<int> GroupIds() const;
     QString GroupHeader(int groupId) const;
+    // Where a shown group's header is drawn, in viewport coordinates; empty when not shown.
+    QRect GroupHeaderRect(int groupId) const;
 
     bool ShowGroups() const { return m_showGroups; }
     void SetShowGroups(bool show);
 
-    // Tiles from now on: no column header, one tile per row.
+    // Tiles from now on: no column header, tiles side by side, as many as fit in a row.
     void SetTileView();
     bool IsTileView() const { return m_tileView; }
-    // The columns (1 and up) whose texts show under an item's caption on its tile.
+    // The columns (1 and up) whose texts show beside an item's caption on its tile.
     void SetTileColumns(QTreeWidgetItem *item, const QList<int> &columns);
     QList<int> TileColumns(QTreeWidgetItem *item) const;
     // How many lines of column texts a tile shows.
@@ -42,10 +51,33 @@ public:
     void SetTileLines(int lines);
     // The caption, then at most TileLines of the item's tile column texts.
     QStringList TileText(QTreeWidgetItem *item) const;
+    // Every tile has this size (narrowed to the view when the view is narrower).
+    QSize TileSize() const;
+    QSize TileIconSize() const;
 
-    // The items, without the group headers, in the order shown.
+    // The items in the order shown: group by group, then those in no shown group.
     QList<QTreeWidgetItem *> Items() const;
-    bool IsGroupHeader(const QTreeWidgetItem *item) const;
+
+    QRect visualRect(const QModelIndex &index) const override;
+    QModelIndex indexAt(const QPoint &point) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    // QTreeWidget's own goes straight to the tree view's scrolling, which knows no groups.
+    void scrollToItem(const QTreeWidgetItem *item, ScrollHint hint = EnsureVisible);
+    void doItemsLayout() override;
+
+protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override;
+    void updateGeometries() override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
     struct Group
@@ -53,16 +85,49 @@ private:
         int id;
         QString header;
     };
+    // One shown item: its row, its visual line (a row of tiles, or a report row) and its
+    // place in that line, and its rectangle in content coordinates (not scrolled).
+    struct Placed
+    {
+        int row;
+        int line;
+        int column;
+        QRect rect;
+    };
+    struct Band
+    {
+        int groupId;
+        QRect rect;
+    };
+    struct Layout
+    {
+        QList<Placed> placed; // in the order shown
+        QList<Band> bands;
+        QList<int> slotOfRow; // index into placed, -1 for a hidden item
+        int height = 0;
+        bool valid = false;
+    };
 
-    void Regroup();
-    QTreeWidgetItem *HeaderOf(int groupId) const;
-    qint64 Sequence(QTreeWidgetItem *item);
+    // Report view without groups is the plain tree view's; everything else is laid out here.
+    bool ownsLayout() const { return m_tileView || (m_showGroups && !m_groups.isEmpty()); }
+    void invalidateLayout();
+    void relayout();
+    const Layout &layout() const;
+    void computeLayout(Layout &out) const;
+    int bandHeight() const;
+    int reportRowHeight(const QModelIndex &index) const;
+    const Placed *placedOf(const QModelIndex &index) const;
+    QRect rowRect(const Placed &p) const; // viewport coordinates
+    QModelIndex indexOfRow(int row, int column = 0) const;
+    int placedAtLine(int line, int column) const;
+    void applyScrollRange();
+    void paintBand(QPainter &painter, const Band &band) const;
 
     QList<Group> m_groups; // in the order shown
     bool m_showGroups = true;
     bool m_tileView = false;
     int m_tileLines = 2;
-    qint64 m_nextSequence = 0;
+    mutable Layout m_layout;
 };
 
 } // namespace zv

@@ -1,8 +1,13 @@
 #include "controls/grids/TzvListGroup.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace zv;
 
@@ -16,21 +21,65 @@ QTreeWidgetItem *addItem(TzvListGroup &list, const QString &caption, const QStri
     return item;
 }
 
-// What the list shows from the top: "[header]" rows and item captions.
+// What the list shows, read from where it draws: "[header]" bands and item captions, from the
+// top down and left to right.
 QStringList shown(const TzvListGroup &list)
 {
-    QStringList rows;
-    for (int i = 0; i < list.topLevelItemCount(); ++i) {
-        QTreeWidgetItem *top = list.topLevelItem(i);
-        if (!list.IsGroupHeader(top)) {
-            rows << top->text(0);
-            continue;
-        }
-        rows << QLatin1Char('[') + top->text(0) + QLatin1Char(']');
-        for (int k = 0; k < top->childCount(); ++k)
-            rows << top->child(k)->text(0);
+    struct Drawn
+    {
+        QRect rect;
+        QString label;
+    };
+    QList<Drawn> drawn;
+    for (int id : list.GroupIds()) {
+        const QRect r = list.GroupHeaderRect(id);
+        if (!r.isEmpty())
+            drawn.push_back({r, QLatin1Char('[') + list.GroupHeader(id) + QLatin1Char(']')});
     }
+    for (int i = 0; i < list.topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = list.topLevelItem(i);
+        const QRect r = list.visualItemRect(item);
+        if (!r.isEmpty())
+            drawn.push_back({r, item->text(0)});
+    }
+    std::stable_sort(drawn.begin(), drawn.end(), [](const Drawn &a, const Drawn &b) {
+        return a.rect.top() != b.rect.top() ? a.rect.top() < b.rect.top() : a.rect.left() < b.rect.left();
+    });
+    QStringList rows;
+    for (const Drawn &d : drawn)
+        rows << d.label;
     return rows;
+}
+
+QStringList captions(const QList<QTreeWidgetItem *> &items)
+{
+    QStringList texts;
+    for (QTreeWidgetItem *item : items)
+        texts << item->text(0);
+    return texts;
+}
+
+QStringList names(std::initializer_list<const char *> texts)
+{
+    QStringList list;
+    for (const char *t : texts)
+        list << QString::fromLatin1(t);
+    return list;
+}
+
+// A tile view wide enough for two and a half tiles: two tiles a row.
+void makeTwoTilesWide(TzvListGroup &list, int rows)
+{
+    list.setColumnCount(4);
+    list.setIconSize(QSize(64, 64));
+    list.SetTileLines(3);
+    list.SetTileView();
+    const QSize tile = list.TileSize();
+    list.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    list.show();
+    const int chrome = list.width() - list.viewport()->width();
+    list.resize(chrome + tile.width() * 5 / 2, list.frameWidth() * 2 + rows * (tile.height() + 8) + 60);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
 }
 
 } // namespace
@@ -39,6 +88,7 @@ TEST(TzvListGroup, GroupsShowInReverseOrderOfAddingWithTheirItems)
 {
     TzvListGroup list;
     list.setColumnCount(2);
+    list.resize(300, 400);
     QTreeWidgetItem *a = addItem(list, QStringLiteral("chest"));
     QTreeWidgetItem *b = addItem(list, QStringLiteral("knee"));
     QTreeWidgetItem *c = addItem(list, QStringLiteral("scan"));
@@ -52,22 +102,54 @@ TEST(TzvListGroup, GroupsShowInReverseOrderOfAddingWithTheirItems)
     list.SetGroup(c, 1);
     list.SetGroup(d, 7); // no such group yet
     EXPECT_EQ(list.GroupIds(), (QList<int>{3, 2, 1}));
-    EXPECT_EQ(shown(list), (QStringList{QStringLiteral("[Three]"), QStringLiteral("knee"), QStringLiteral("[Two]"),
-                                        QStringLiteral("[One]"), QStringLiteral("chest"), QStringLiteral("scan"),
-                                        QStringLiteral("loose")}));
+    EXPECT_EQ(shown(list), names({"[Three]", "knee", "[Two]", "[One]", "chest", "scan", "loose"}));
     EXPECT_EQ(list.GetGroup(b), 3);
     EXPECT_EQ(list.GetGroup(d), 7);
     EXPECT_EQ(list.Items(), (QList<QTreeWidgetItem *>{b, a, c, d}));
-    EXPECT_FALSE(list.topLevelItem(0)->flags() & Qt::ItemIsSelectable);
 
     list.AddGroup(7, QStringLiteral("Seven"));
-    EXPECT_EQ(shown(list).mid(0, 2), (QStringList{QStringLiteral("[Seven]"), QStringLiteral("loose")}));
+    EXPECT_EQ(shown(list).mid(0, 2), names({"[Seven]", "loose"}));
+}
+
+TEST(TzvListGroup, GroupedItemsKeepTheirIndexesAndTheirSelection)
+{
+    TzvListGroup list;
+    list.setColumnCount(2);
+    list.resize(300, 400);
+    QList<QTreeWidgetItem *> added;
+    for (const char *name : {"a", "b", "c", "d"})
+        added << addItem(list, QString::fromLatin1(name));
+    added[2]->setSelected(true);
+    list.AddGroup(1, QStringLiteral("Odd"));
+    list.AddGroup(2, QStringLiteral("Even"));
+    for (int i = 0; i < added.size(); ++i)
+        list.SetGroup(added[i], i % 2 ? 2 : 1);
+
+    // What callers index by (an image list slot, a record) still finds the item it added.
+    ASSERT_EQ(list.topLevelItemCount(), 4);
+    for (int i = 0; i < added.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(list.topLevelItem(i), added[i]);
+        EXPECT_EQ(list.indexOfTopLevelItem(added[i]), i);
+    }
+    EXPECT_EQ(shown(list), names({"[Even]", "b", "d", "[Odd]", "a", "c"}));
+    EXPECT_EQ(list.selectedItems(), QList<QTreeWidgetItem *>{added[2]});
+
+    // A header is no item: nothing is found on it, and every item is found where it is drawn.
+    EXPECT_EQ(list.itemAt(list.GroupHeaderRect(2).center()), nullptr);
+    for (QTreeWidgetItem *item : added)
+        EXPECT_EQ(list.itemAt(list.visualItemRect(item).center()), item);
+
+    delete list.takeTopLevelItem(1);
+    EXPECT_EQ(shown(list), names({"[Even]", "d", "[Odd]", "a", "c"}));
+    EXPECT_EQ(list.topLevelItem(1), added[2]);
 }
 
 TEST(TzvListGroup, GroupsCanBeSwitchedOffAndRemovedWithoutLosingTheItems)
 {
     TzvListGroup list;
     list.setColumnCount(2);
+    list.resize(300, 400);
     QTreeWidgetItem *a = addItem(list, QStringLiteral("a"));
     QTreeWidgetItem *b = addItem(list, QStringLiteral("b"));
     QTreeWidgetItem *c = addItem(list, QStringLiteral("c"));
@@ -80,36 +162,34 @@ TEST(TzvListGroup, GroupsCanBeSwitchedOffAndRemovedWithoutLosingTheItems)
     EXPECT_TRUE(list.ShowGroups());
 
     list.SetShowGroups(false);
-    EXPECT_EQ(shown(list), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(shown(list), names({"a", "b", "c"}));
     EXPECT_EQ(list.selectedItems(), QList<QTreeWidgetItem *>{b});
     list.SetShowGroups(true);
-    EXPECT_EQ(shown(list), (QStringList{QStringLiteral("[Even]"), QStringLiteral("b"), QStringLiteral("[Odd]"),
-                                        QStringLiteral("a"), QStringLiteral("c")}));
+    EXPECT_EQ(shown(list), names({"[Even]", "b", "[Odd]", "a", "c"}));
     EXPECT_TRUE(b->isSelected());
 
     list.RemoveAllGroups();
-    EXPECT_EQ(shown(list), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(shown(list), names({"a", "b", "c"}));
     EXPECT_EQ(list.GetGroup(b), 2);
     list.AddGroup(2, QStringLiteral("Even"));
-    EXPECT_EQ(shown(list), (QStringList{QStringLiteral("[Even]"), QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c")}));
+    EXPECT_EQ(shown(list), names({"[Even]", "b", "a", "c"}));
 }
 
 TEST(TzvListGroup, SortingOrdersTheItemsInsideTheirGroups)
 {
     TzvListGroup list;
     list.setColumnCount(2);
+    list.resize(300, 400);
     list.SetColumnSortType(0, cstText);
-    const QStringList names{QStringLiteral("delta"), QStringLiteral("alpha"), QStringLiteral("charlie"), QStringLiteral("bravo")};
+    const QStringList texts = names({"delta", "alpha", "charlie", "bravo"});
     list.AddGroup(1, QStringLiteral("First"));
     list.AddGroup(2, QStringLiteral("Second"));
-    for (int i = 0; i < names.size(); ++i)
-        list.SetGroup(addItem(list, names[i]), i % 2 + 1);
+    for (int i = 0; i < texts.size(); ++i)
+        list.SetGroup(addItem(list, texts[i]), i % 2 + 1);
     Q_EMIT list.header()->sectionClicked(0);
-    EXPECT_EQ(shown(list), (QStringList{QStringLiteral("[Second]"), QStringLiteral("alpha"), QStringLiteral("bravo"),
-                                        QStringLiteral("[First]"), QStringLiteral("charlie"), QStringLiteral("delta")}));
+    EXPECT_EQ(shown(list), names({"[Second]", "alpha", "bravo", "[First]", "charlie", "delta"}));
     Q_EMIT list.header()->sectionClicked(0);
-    EXPECT_EQ(shown(list), (QStringList{QStringLiteral("[Second]"), QStringLiteral("bravo"), QStringLiteral("alpha"),
-                                        QStringLiteral("[First]"), QStringLiteral("delta"), QStringLiteral("charlie")}));
+    EXPECT_EQ(shown(list), names({"[Second]", "bravo", "alpha", "[First]", "delta", "charlie"}));
 }
 
 TEST(TzvListGroup, TilesShowTheCaptionAndTheChosenColumns)
@@ -124,18 +204,136 @@ TEST(TzvListGroup, TilesShowTheCaptionAndTheChosenColumns)
     EXPECT_EQ(list.TileColumns(item), (QList<int>{1, 2, 3, 9}));
 
     list.SetTileLines(2);
-    EXPECT_EQ(list.TileText(item), (QStringList{QStringLiteral("Chest X-ray"), QStringLiteral("05-Jan-2004 10:15"),
-                                                QStringLiteral("Image Type: .jpg")}));
+    EXPECT_EQ(list.TileText(item), names({"Chest X-ray", "05-Jan-2004 10:15", "Image Type: .jpg"}));
     list.SetTileLines(4);
     EXPECT_EQ(list.TileText(item).size(), 4); // column 9 does not exist
 
-    list.resize(300, 400);
+    list.resize(600, 400);
     list.SetTileView();
     EXPECT_TRUE(list.IsTileView());
     EXPECT_TRUE(list.header()->isHidden());
     list.show();
     const QRect tile = list.visualItemRect(item);
-    EXPECT_GE(tile.height(), 64);
-    EXPECT_GE(tile.width(), list.viewport()->width() - 1);
+    EXPECT_EQ(tile.size(), list.TileSize());
+    EXPECT_GE(tile.height(), 64 + 8);
+    EXPECT_GE(tile.height(), 5 * list.fontMetrics().lineSpacing());
     EXPECT_FALSE(list.grab().isNull());
+}
+
+TEST(TzvListGroup, TilesFillRowsLeftToRightInsideEachGroup)
+{
+    TzvListGroup list;
+    QList<QTreeWidgetItem *> tiles;
+    for (int i = 0; i < 7; ++i)
+        tiles << addItem(list, QStringLiteral("image %1").arg(i));
+    list.AddGroup(1, QStringLiteral("Photos"));
+    list.AddGroup(2, QStringLiteral("Scans")); // shown first
+    for (int i = 0; i < tiles.size(); ++i)
+        list.SetGroup(tiles[i], i < 5 ? 1 : 2);
+    makeTwoTilesWide(list, 6);
+
+    const auto rect = [&](int i) { return list.visualItemRect(tiles[i]); };
+    // Scans: 5 and 6 side by side under their header.
+    EXPECT_GT(rect(5).top(), list.GroupHeaderRect(2).bottom());
+    EXPECT_EQ(rect(5).top(), rect(6).top());
+    EXPECT_GT(rect(6).left(), rect(5).right());
+    // Photos below them: rows of two, the fifth alone at the left of a third row.
+    const QRect photos = list.GroupHeaderRect(1);
+    EXPECT_GT(photos.top(), rect(5).bottom());
+    EXPECT_GT(rect(0).top(), photos.bottom());
+    const QList<int> rowOf{0, 0, 1, 1, 2};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rect(i).left(), rect(i % 2 ? 6 : 5).left());
+        EXPECT_EQ(rect(i).top(), rect(rowOf[i] * 2).top());
+        EXPECT_LE(rect(i).right(), list.viewport()->width());
+        if (i >= 2) {
+            EXPECT_GT(rect(i).top(), rect(i - 2).bottom());
+        }
+    }
+    EXPECT_EQ(captions(list.Items()), names({"image 5", "image 6", "image 0", "image 1", "image 2", "image 3", "image 4"}));
+
+    // A wider view puts more tiles in a row.
+    list.resize(list.width() + list.TileSize().width() + 8, list.height());
+    EXPECT_EQ(rect(2).top(), rect(0).top());
+    EXPECT_GT(rect(3).top(), rect(0).bottom());
+}
+
+TEST(TzvListGroup, MouseAndArrowKeysFindTheTilesWhereTheyAreDrawn)
+{
+    TzvListGroup list;
+    QList<QTreeWidgetItem *> tiles;
+    for (int i = 0; i < 5; ++i)
+        tiles << addItem(list, QStringLiteral("image %1").arg(i));
+    list.AddGroup(1, QStringLiteral("Photos"));
+    list.AddGroup(2, QStringLiteral("Scans"));
+    for (int i = 0; i < tiles.size(); ++i)
+        list.SetGroup(tiles[i], i < 3 ? 1 : 2); // Scans 3 4 / Photos 0 1, 2
+    makeTwoTilesWide(list, 4);
+    QSignalSpy clicked(&list, &QTreeWidget::itemClicked);
+    QSignalSpy doubleClicked(&list, &QTreeWidget::itemDoubleClicked);
+
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(tiles[1]).center());
+    EXPECT_EQ(list.selectedItems(), QList<QTreeWidgetItem *>{tiles[1]});
+    ASSERT_EQ(clicked.size(), 1);
+    EXPECT_EQ(clicked[0][0].value<QTreeWidgetItem *>(), tiles[1]);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(tiles[2]).center());
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(tiles[2]).center());
+    ASSERT_EQ(doubleClicked.size(), 1);
+    EXPECT_EQ(doubleClicked[0][0].value<QTreeWidgetItem *>(), tiles[2]);
+    // Beside the last tile of a row and on a header there is no tile.
+    const QRect last = list.visualItemRect(tiles[2]);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(last.right() + last.width() / 2, last.center().y()));
+    EXPECT_TRUE(list.selectedItems().isEmpty());
+    EXPECT_EQ(list.itemAt(list.GroupHeaderRect(1).center()), nullptr);
+
+    struct Step
+    {
+        Qt::Key key;
+        int from;
+        int to;
+    };
+    const Step steps[] = {
+        {Qt::Key_Right, 3, 4},
+        {Qt::Key_Right, 4, 0}, // on into the next group
+        {Qt::Key_Down, 4, 1},  // the tile below, past the header
+        {Qt::Key_Down, 1, 2},  // a shorter row: its last tile
+        {Qt::Key_Up, 2, 0},
+        {Qt::Key_Up, 0, 3},
+        {Qt::Key_Left, 0, 4},
+        {Qt::Key_End, 3, 2},
+        {Qt::Key_Home, 2, 3},
+    };
+    list.setFocus();
+    for (const Step &s : steps) {
+        SCOPED_TRACE(QTest::toString(s.key));
+        list.setCurrentItem(tiles[s.from]);
+        QTest::keyClick(&list, s.key);
+        EXPECT_EQ(list.currentItem(), tiles[s.to]);
+        EXPECT_EQ(list.selectedItems(), QList<QTreeWidgetItem *>{tiles[s.to]});
+    }
+}
+
+TEST(TzvListGroup, ScrollingBringsAnyTileIntoView)
+{
+    TzvListGroup list;
+    QList<QTreeWidgetItem *> tiles;
+    for (int i = 0; i < 40; ++i)
+        tiles << addItem(list, QStringLiteral("image %1").arg(i));
+    list.AddGroup(1, QStringLiteral("Photos"));
+    for (QTreeWidgetItem *item : tiles)
+        list.SetGroup(item, 1);
+    makeTwoTilesWide(list, 3);
+    QCoreApplication::processEvents();
+    EXPECT_GT(list.verticalScrollBar()->maximum(), 0);
+
+    list.scrollToItem(tiles.last());
+    const QRect viewport = list.viewport()->rect();
+    EXPECT_TRUE(viewport.contains(list.visualItemRect(tiles.last())));
+    EXPECT_EQ(list.itemAt(list.visualItemRect(tiles.last()).center()), tiles.last());
+    EXPECT_FALSE(viewport.intersects(list.GroupHeaderRect(1)));
+
+    list.scrollToItem(tiles.first()); // its group's header comes along
+    EXPECT_TRUE(viewport.contains(list.visualItemRect(tiles.first())));
+    EXPECT_TRUE(viewport.contains(list.GroupHeaderRect(1)));
 }
