@@ -170,6 +170,7 @@ void DemoDataSet::install(LoopbackBrokerServer &server)
     server.installModule(m_education);
     server.installModule(m_sessions);
     server.installModule(m_shutdown);
+    server.installModule(m_dates);
 }
 
 } // namespace zv::testkit

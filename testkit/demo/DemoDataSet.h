@@ -1,5 +1,6 @@
 #pragma once
 
+#include "testkit/broker/DateParserModule.h"
 #include "testkit/broker/FileIndexModule.h"
 #include "testkit/broker/FileManModule.h"
 #include "testkit/broker/LoopbackBrokerServer.h"
@@ -52,6 +53,7 @@ private:
     DemoEducationModule m_education;
     SessionModule m_sessions{m_signon};
     ShutdownModule m_shutdown{m_signon};
+    DateParserModule m_dates;
 };
 
 } // namespace zv::testkit

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "broker/TPoll.h"
+#include "broker/TzvRPCBroker.h"
+#include "common/session/zvInit.h"
+#include "host/ComponentRegistration.h"
+#include "host/DemoHost.h"
+#include "host/DemoHostWindow.h"
+#include "testkit/FakeClock.h"
+#include "testkit/ScriptedPrompts.h"
+#include "testkit/WaitFor.h"
+#include "testkit/demo/DemoDataSet.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// A control's scenario in the demo host: the demo data set on a loopback server, the demo
+// host signed on to it with the demo codes, the built component libraries registered, and a
+// host window that shows the control by its ProgID.
+class DemoScenario : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static const zvDemoHost::RegisteredComponents components =
+            zvDemoHost::registerComponentLibraries({QStringLiteral(ZV_COMPONENT_DIR)});
+        ASSERT_TRUE(components.problems.isEmpty()) << components.problems.join(u'\n').toStdString();
+        demo.install(server);
+        host = std::make_unique<zvDemoHost::DemoHost>();
+        host->setServer(server.address(), server.port(), zv::testkit::DemoDataSet::accessCode(),
+                        zv::testkit::DemoDataSet::verifyCode());
+        ASSERT_TRUE(host->signOn()) << host->errorString().toStdString();
+        window = std::make_unique<zvDemoHost::DemoHostWindow>(*host);
+        window->resize(1000, 600);
+        window->show();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        host.reset();
+        zv::ReleaseAll();
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(QStringLiteral(" | ")).toStdString();
+    }
+
+    bool show(const QString &progId)
+    {
+        const bool shown = window->showControl(progId);
+        EXPECT_TRUE(shown) << window->errorString().toStdString();
+        return shown;
+    }
+
+    template <class T>
+    T *find(const QString &name) const
+    {
+        T *found = window->findChild<T *>(name);
+        EXPECT_TRUE(found) << name.toStdString();
+        return found;
+    }
+
+    QString uid() const { return QString::number(host->broker().SessionID); }
+
+    // How often the server was asked rpc.
+    int calls(const QString &rpc) const
+    {
+        int n = 0;
+        for (const zv::testkit::LoggedRequest &logged : server.requests())
+            n += logged.request.rpcName() == rpc;
+        return n;
+    }
+
+    // Runs poll cycles until cond holds (each cycle's pause runs on the fake clock).
+    bool pollUntil(const std::function<bool()> &cond)
+    {
+        for (int i = 0; i < 20 && !cond(); ++i) {
+            zv::TPoll *poll = host->broker().Poller();
+            if (!poll)
+                return false;
+            const int before = poll->Cycles();
+            clock.advance(poll->Interval());
+            if (!zv::testkit::waitFor([&] { return host->broker().Poller() != poll || poll->Cycles() > before; }))
+                return false;
+            QCoreApplication::processEvents();
+        }
+        return cond();
+    }
+
+    zv::testkit::ScriptedPrompts prompts;
+    // The demo server reads relative dates from this machine's clock, as the host does.
+    zv::testkit::FakeClock clock{QDateTime::currentDateTime()};
+    zv::testkit::DemoDataSet demo;
+    zv::testkit::LoopbackBrokerServer server;
+    std::unique_ptr<zvDemoHost::DemoHost> host;
+    std::unique_ptr<zvDemoHost::DemoHostWindow> window;
+};
