@@ -794,6 +794,13 @@ bool LoopbackBrokerServer::hasHandler(const QString &rpc) const
     return d->handlers.count(rpc) > 0;
 }
 
+RpcHandler LoopbackBrokerServer::handler(const QString &rpc) const
+{
+    std::lock_guard lock(d->mutex);
+    const auto it = d->handlers.find(rpc);
+    return it == d->handlers.end() ? RpcHandler() : it->second;
+}
+
 void LoopbackBrokerServer::installModule(BrokerHandlerModule &module)
 {
     module.install(*this);

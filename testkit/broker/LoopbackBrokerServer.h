@@ -194,6 +194,9 @@ public:
     void setHandler(const QString &rpc, RpcHandler handler);
     void removeHandler(const QString &rpc);
     bool hasHandler(const QString &rpc) const;
+    // The handler now installed for the name (empty when none), so a module can pass on the
+    // calls it does not serve to the one installed before it.
+    RpcHandler handler(const QString &rpc) const;
     void installModule(BrokerHandlerModule &module);
     // One gate at a time; an empty gate lets every call through.
     void setRequestGate(RequestGate gate);
