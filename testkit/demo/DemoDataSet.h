@@ -10,6 +10,7 @@
 #include "testkit/broker/SignonModule.h"
 #include "testkit/broker/SiteModule.h"
 #include "testkit/broker/TemplateModule.h"
+#include "testkit/demo/DemoDiagnosisModule.h"
 #include "testkit/demo/DemoEducationModule.h"
 
 #include <QString>
@@ -36,6 +37,7 @@ public:
     ObjectRegistryModule &registry() { return m_registry; }
     TemplateModule &templates() { return m_templates; }
     DemoEducationModule &education() { return m_education; }
+    DemoDiagnosisModule &diagnoses() { return m_diagnoses; }
     SessionModule &sessions() { return m_sessions; }
     ShutdownModule &shutdown() { return m_shutdown; }
 
@@ -51,6 +53,7 @@ private:
     ObjectRegistryModule m_registry{m_fileMan};
     TemplateModule m_templates{m_fileMan, m_site};
     DemoEducationModule m_education;
+    DemoDiagnosisModule m_diagnoses;
     SessionModule m_sessions{m_signon};
     ShutdownModule m_shutdown{m_signon};
     DateParserModule m_dates;

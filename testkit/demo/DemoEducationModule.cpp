@@ -2,6 +2,7 @@
 
 #include "common/mstrings/Delimiters.h"
 #include "testkit/demo/DemoRecords.h"
+#include "testkit/demo/DemoSupport.h"
 
 #include <QHash>
 #include <QMap>
@@ -10,26 +11,12 @@
 #include <mutex>
 
 namespace zv::testkit {
+
+using demo::errorReply;
+using demo::lines;
+using demo::piece;
+
 namespace {
-
-QString piece(const QString &text, int n)
-{
-    return text.section(caret, n - 1, n - 1);
-}
-
-RpcReply lines(const QStringList &records)
-{
-    // Every record ends with CR LF, as the server ends them.
-    QString text;
-    for (const QString &record : records)
-        text += record + QStringLiteral("\r\n");
-    return RpcReply::text(text);
-}
-
-RpcReply errorReply(const QString &message)
-{
-    return RpcReply::text(QStringLiteral("-1^") + message);
-}
 
 struct Topic
 {
@@ -183,6 +170,13 @@ QStringList DemoEducationModule::events(int dfn) const
 {
     std::lock_guard lock(m_state->mutex);
     return m_state->record(dfn);
+}
+
+QString DemoEducationModule::topicName(int ien) const
+{
+    std::lock_guard lock(m_state->mutex);
+    const Topic *t = m_state->topic(ien);
+    return t && !t->isCategory ? t->name : QString();
 }
 
 QStringList DemoEducationModule::links() const
@@ -342,25 +336,8 @@ void DemoEducationModule::install(LoopbackBrokerServer &server)
         return lines({});
     });
 
-    // --- the visit's other data the education forms show ---
-    handle("TAVVPOV GET", [](State &, const QString &visit, const RpcContext &) {
-        if (visit != QString::number(demo::visit.ien))
-            return lines({});
-        QStringList f(17);
-        f[0] = QStringLiteral("1");
-        f[5] = QStringLiteral("DIABETES MELLITUS TYPE II");
-        f[16] = QStringLiteral("250");
-        return lines({f.join(caret)});
-    });
-    handle("TAVVCPT GET", [](State &, const QString &arg, const RpcContext &) {
-        if (piece(arg, 3) != QString::number(demo::visit.ien))
-            return lines({});
-        QStringList f(13);
-        f[0] = QStringLiteral("1");
-        f[5] = QStringLiteral("OFFICE VISIT, ESTABLISHED");
-        f[12] = QStringLiteral("99213");
-        return lines({f.join(caret)});
-    });
+    // --- the visit's other data the education forms show (its diagnoses and services are
+    // DemoDiagnosisModule's and DemoServiceModule's) ---
     handle("TAVVHF GET", [](State &, const QString &, const RpcContext &) { return lines({}); });
 
     // --- reference sites and saved links ---

@@ -9,8 +9,8 @@ namespace zv::testkit {
 // The patient education road of the demo server: "TAVVPED" (education events, topics,
 // standards), "TAVEDTPR" (education pick lists), "TAVUTL" (permission check, user
 // parameters, the visit report and the file lookups the forms use) and "TAVWEB" (reference
-// sites and saved links), with a little data about the demo patient. "TAVVPOV GET",
-// "TAVVCPT GET" and "TAVVHF GET" answer the visit's diagnoses, services and health factors.
+// sites and saved links), with a little data about the demo patient. "TAVVHF GET" answers
+// the patient's health factors.
 // A stored or deleted education event posts "TKC." + DFN + ".PED" to its subscribers.
 class DemoEducationModule : public BrokerHandlerModule
 {
@@ -21,6 +21,8 @@ public:
 
     // The patient's events as "TAVVPED GET" answers them.
     QStringList events(int dfn) const;
+    // The name of an education topic; empty for a category or an unknown number.
+    QString topicName(int ien) const;
     // Saved links as "url^name^id^item" records.
     QStringList links() const;
 

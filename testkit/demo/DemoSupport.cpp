@@ -1,0 +1,155 @@
+#include "testkit/demo/DemoSupport.h"
+
+#include "common/mstrings/Delimiters.h"
+#include "testkit/broker/ServerDates.h"
+#include "testkit/demo/DemoRecords.h"
+
+#include <QDateTime>
+
+namespace zv::testkit::demo {
+
+QString piece(const QString &text, int n)
+{
+    return text.section(caret, n - 1, n - 1);
+}
+
+RpcReply lines(const QStringList &records)
+{
+    QString text;
+    for (const QString &record : records)
+        text += record + QStringLiteral("\r\n");
+    return RpcReply::text(text);
+}
+
+RpcReply errorReply(const QString &message, int code)
+{
+    return RpcReply::text(QLatin1Char('-') + QString::number(code) + caret + message);
+}
+
+int ienOf(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok && value > 0 ? value : 0;
+}
+
+bool isOpenVisit(int visit)
+{
+    return visit == demo::visit.ien;
+}
+
+QString fileManDay(QDate date)
+{
+    return QString::number((date.year() - 1700) * 10000 + date.month() * 100 + date.day());
+}
+
+QString dateText(QDate date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("MM/dd/yyyy")) : QString();
+}
+
+QDate readDate(const QString &text)
+{
+    QString fileMan = text.trimmed();
+    if (fileMan.contains(QLatin1Char('/')))
+        fileMan = parseServerDate(fileMan, QStringLiteral("X"), QDateTime::currentDateTime());
+    const int day = fileMan.section(QLatin1Char('.'), 0, 0).toInt();
+    if (day <= 0)
+        return {};
+    return QDate(day / 10000 + 1700, day / 100 % 100, day % 100);
+}
+
+void chainHandler(LoopbackBrokerServer &server, const QString &rpc,
+                  std::function<std::optional<RpcReply>(const RpcContext &call)> serve)
+{
+    const RpcHandler before = server.handler(rpc);
+    server.setHandler(rpc, [before, serve, rpc](const RpcContext &call) {
+        if (std::optional<RpcReply> reply = serve(call))
+            return *reply;
+        if (before)
+            return before(call);
+        return RpcReply::error(1, QStringLiteral("Remote procedure not found: ") + rpc);
+    });
+}
+
+namespace {
+
+// ".07'=1" and ".03=1": one field compared with one value.
+std::optional<bool> fieldScreen(const FileEntry &entry, const QString &screen)
+{
+    const bool negated = screen.contains(QStringLiteral("'="));
+    const QString field = screen.section(negated ? QStringLiteral("'=") : QStringLiteral("="), 0, 0);
+    const QString value = screen.section(negated ? QStringLiteral("'=") : QStringLiteral("="), 1);
+    if (field.isEmpty() || field.contains(QLatin1Char(' ')) || field.contains(QLatin1Char('$')))
+        return std::nullopt;
+    const bool equal = entry.fields.value(field) == value;
+    return negated ? !equal : equal;
+}
+
+} // namespace
+
+RpcReply FileTable::lookup(const QStringList &arguments) const
+{
+    const QString value = arguments.value(1).toUpper();
+    const QString screenText = arguments.value(6);
+    int limit = arguments.value(4).toInt();
+    if (limit <= 0 || limit > 250)
+        limit = 250;
+    QStringList fieldList = arguments.value(8).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (fieldList.isEmpty())
+        fieldList << QStringLiteral(".01");
+
+    QList<const FileEntry *> found;
+    if (value.startsWith(QLatin1Char('`'))) {
+        if (const FileEntry *entry = find(ienOf(value.mid(1))))
+            found << entry;
+    } else {
+        for (const FileEntry &entry : entries) {
+            if (value.isEmpty() || entry.fields.value(QStringLiteral(".01")).toUpper().startsWith(value)
+                || entry.fields.value(QStringLiteral(".02")).toUpper().startsWith(value))
+                found << &entry;
+        }
+    }
+    QStringList records;
+    for (const FileEntry *entry : found) {
+        if (!screenText.isEmpty()) {
+            const std::optional<bool> byField = fieldScreen(*entry, screenText);
+            if (byField ? !*byField : (screen && !screen(*entry, screenText)))
+                continue;
+        }
+        const QString name = entry->fields.value(QStringLiteral(".01"));
+        const QString matched = !value.isEmpty() && !value.startsWith(QLatin1Char('`')) && !name.toUpper().startsWith(value)
+                                    ? entry->fields.value(QStringLiteral(".02"))
+                                    : name;
+        QStringList record{QString::number(entry->ien), matched};
+        for (const QString &field : fieldList)
+            record << entry->fields.value(field);
+        records << record.join(caret);
+        if (records.size() >= limit)
+            break;
+    }
+    return lines(records);
+}
+
+const FileEntry *FileTable::find(int ien) const
+{
+    for (const FileEntry &entry : entries) {
+        if (entry.ien == ien)
+            return &entry;
+    }
+    return nullptr;
+}
+
+void serveFiles(LoopbackBrokerServer &server, QList<FileTable> files)
+{
+    chainHandler(server, QStringLiteral("TAVUTL DICLKUP"), [files](const RpcContext &call) -> std::optional<RpcReply> {
+        const QStringList arguments = call.request.paramText(1).split(caret);
+        for (const FileTable &file : files) {
+            if (file.number == arguments.value(0))
+                return file.lookup(arguments);
+        }
+        return std::nullopt;
+    });
+}
+
+} // namespace zv::testkit::demo

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "testkit/broker/LoopbackBrokerServer.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// What the demo server's clinical modules share: reading "^" arguments, writing list and
+// error replies as the server does, handlers several modules serve together, and the file
+// lookup of "TAVUTL DICLKUP".
+namespace zv::testkit::demo {
+
+// Piece n (from 1) of a "^" text; empty beyond its end.
+QString piece(const QString &text, int n);
+// A reply of records, each ended with CR LF as the server ends them.
+RpcReply lines(const QStringList &records);
+// The server's refusal: a negative code, "^" and the message.
+RpcReply errorReply(const QString &message, int code = 1);
+// A whole number above 0, or 0.
+int ienOf(const QString &text);
+// The demo patient's open visit is the one visit that takes new data.
+bool isOpenVisit(int visit);
+
+// FileMan's day number of a date (YYYMMDD), and the date text the server writes.
+QString fileManDay(QDate date);
+QString dateText(QDate date);
+// A date as the clinical forms send it (a date text, or a FileMan date); invalid when it is
+// neither.
+QDate readDate(const QString &text);
+
+// Installs a handler for rpc that answers what serve answers and hands every other call to
+// the handler installed for rpc before it (so modules share "TAVUTL DICLKUP" and
+// "TAVUTL VFDEL", each serving its own files).
+void chainHandler(LoopbackBrokerServer &server, const QString &rpc,
+                  std::function<std::optional<RpcReply>(const RpcContext &call)> serve);
+
+// One entry of a file the general lookup reads: its IEN and its fields by field number.
+struct FileEntry
+{
+    int ien = 0;
+    QHash<QString, QString> fields;
+};
+
+// A file for "TAVUTL DICLKUP" (argument: 1 file, 2 value, 5 limit, 6 index, 7 screen,
+// 9 fields). It answers "IEN^matched value^field^field...", the fields asked for in their
+// order, for the entries whose .01 (or .02) begins with the value in upper case; "`IEN"
+// finds one entry by number. Screens of the form "field'=value" and "field=value" are
+// applied; another screen is read by the file's own test, or passes.
+struct FileTable
+{
+    QString number;
+    QList<FileEntry> entries;
+    std::function<bool(const FileEntry &entry, const QString &screen)> screen;
+
+    RpcReply lookup(const QStringList &arguments) const;
+    const FileEntry *find(int ien) const;
+};
+
+// A chained "TAVUTL DICLKUP" that serves these files.
+void serveFiles(LoopbackBrokerServer &server, QList<FileTable> files);
+
+} // namespace zv::testkit::demo
