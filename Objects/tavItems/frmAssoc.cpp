@@ -6,6 +6,7 @@
 #include "Objects/shared/forms/lookups/DiagnosisLookup.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
+#include "Objects/shared/forms/lookups/PendingLookup.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/shared/forms/lookups/frmLookupEd2.h"
 #include "Objects/shared/forms/lookups/frmLookupImm.h"
@@ -28,6 +29,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace KepTavItems {
@@ -158,6 +160,11 @@ frmAssoc::frmAssoc(QWidget *parent)
     for (int i = 0; i < 2; ++i)
         connect(chkFlag[i], &QCheckBox::toggled, this, [this, i](bool) { flagClicked(i); });
     txtItem->installEventFilter(this);
+    // The record is this form's; text typed over it names it only while it reads as on entry.
+    m_item = new PendingLookup(
+        txtItem, cmdItem,
+        [this] { return !txtItem->isModified() || txtItem->text() == m_sLastText ? m_itemTag : QString(); },
+        [this] { txtItem_LostFocus(); });
 }
 
 void frmAssoc::showEvent(QShowEvent *event)
@@ -265,13 +272,8 @@ bool frmAssoc::eventFilter(QObject *watched, QEvent *event)
             cmdItem->setDefault(true);
             m_sLastText = txtItem->text();
         } else if (event->type() == QEvent::FocusOut && movesFocusWithinForm(event)
-                   && QApplication::focusWidget() != cmdCancel) {
-            // Not inside the focus change: the lookup runs a modal form.
-            QMetaObject::invokeMethod(this, zv::ui::guarded([self = QPointer<frmAssoc>(this)] {
-                                          if (self && self->isVisible())
-                                              self->txtItem_LostFocus();
-                                      }),
-                                      Qt::QueuedConnection);
+                   && QApplication::focusWidget() != cmdCancel && !m_item->leavesForOwnButton(event)) {
+            m_item->lookupAfterLeaving();
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             const int row = typeRow();
@@ -405,7 +407,7 @@ void frmAssoc::cmdItem_Click()
         default:
             break;
         }
-        if (!m_itemTag.isEmpty()) {
+        if (!m_itemTag.isEmpty() && !m_bSettling) {
             // A chosen record is stored at once; a failed store leaves the dialog with it shown.
             try {
                 cmdOK_Click();
@@ -420,6 +422,12 @@ void frmAssoc::cmdItem_Click()
 bool frmAssoc::cmdOK_Click()
 {
     try {
+        {
+            // The record looked up here is stored by this save, not at once by the lookup.
+            const QScopedValueRollback settling(m_bSettling, true);
+            if (!settleLookupBoxes(this))
+                return false;
+        }
         if (typeRow() < 0) {
             WarningBox(QStringLiteral("You must first select a data type from the above list."), QStringLiteral("Type Not Selected"));
             lstDataType->setFocus();

@@ -12,6 +12,10 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 
+namespace modShared {
+class PendingLookup;
+}
+
 namespace KepTavItems {
 
 // "Add/Edit Pick List Association": one further record a super-bill item adds to a visit
@@ -72,6 +76,8 @@ private:
     bool m_bActivated = false;
     bool m_bInTypeClick = false;
     bool m_bSettingText = false;
+    bool m_bSettling = false; // a save is looking up the typed text
+    modShared::PendingLookup *m_item = nullptr;
 };
 
 } // namespace KepTavItems

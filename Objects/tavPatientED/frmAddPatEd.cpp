@@ -13,6 +13,7 @@
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/entry/LearningFactorEntry.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
+#include "Objects/shared/forms/lookups/PendingLookup.h"
 #include "Objects/shared/forms/entry/frmAddHF.h"
 #include "Objects/shared/forms/entry/PrintableText.h"
 #include "Objects/tavPatientED/frmLookupEd.h"
@@ -118,6 +119,11 @@ frmAddPatEd::frmAddPatEd(QWidget *parent)
     lblPrv->setBuddy(txtPrv);
     cmdPrv = ellipsisButton(QStringLiteral("cmdPrv"), QStringLiteral("Display Providers to Select"), this);
     m_provider = new GeneralLookupBox(txtPrv, cmdPrv, GeneralLookupBox::ProviderMode);
+    m_provider->setLeaveLookup([this] { cmdPrv_Click(); });
+    // The topic's record is this form's; text typed over it names it only while it reads as on entry.
+    m_topic = new PendingLookup(
+        txtEd, cmdEd, [this] { return !txtEd->isModified() || txtEd->text() == m_sName ? m_topicIen : QString(); },
+        [this] { txtEd_LostFocus(); });
 
     fraStatus = new QGroupBox(QStringLiteral("Status/Outcome"), this);
     fraStatus->setObjectName(QStringLiteral("fraStatus"));
@@ -522,16 +528,9 @@ bool frmAddPatEd::eventFilter(QObject *watched, QEvent *event)
                     box->setFocus();
             });
         } else if (!toCancel && (watched == txtEd || watched == txtPrv)) {
-            // Not inside the focus change: the lookups run modal forms.
-            const bool topic = watched == txtEd;
-            QTimer::singleShot(0, this, zv::ui::guarded([this, topic] {
-                                   if (!isVisible())
-                                       return;
-                                   if (topic)
-                                       txtEd_LostFocus();
-                                   else
-                                       m_provider->resolve([this] { cmdPrv_Click(); });
-                               }));
+            PendingLookup *box = watched == txtEd ? static_cast<PendingLookup *>(m_topic) : m_provider;
+            if (!box->leavesForOwnButton(event))
+                box->lookupAfterLeaving();
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -654,6 +653,8 @@ QString frmAddPatEd::VPedSaveArgs() const
 void frmAddPatEd::cmdOK_Click()
 {
     try {
+        if (!settleLookupBoxes(this))
+            return;
         // A check that failed as its box was left holds back the click that left it; Enter
         // in a box leaves nothing, so that box is checked here.
         if (std::exchange(m_bCheckFailed, false) || !checkFocusedBox())

@@ -19,6 +19,7 @@ namespace modShared {
 class GeneralLookupBox;
 class HistoricalEventFrame;
 class HostedDate;
+class PendingLookup;
 } // namespace modShared
 
 namespace KepTavPatientED {
@@ -107,6 +108,7 @@ private:
     void cmdOK_Click();
 
     QString m_topicIen;
+    modShared::PendingLookup *m_topic = nullptr;
     modShared::GeneralLookupBox *m_provider = nullptr;
     modShared::HistoricalEventFrame *m_historical = nullptr;
     bool m_bActivated = false;

@@ -5,6 +5,7 @@
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/lookups/LookupBox.h"
+#include "Objects/shared/forms/lookups/PendingLookup.h"
 #include "Objects/shared/forms/lookups/frmLookupPov.h"
 #include "Objects/tavProblem/EntryBoxes.h"
 #include "Objects/shared/control/OpenForms.h"
@@ -550,6 +551,8 @@ void frmAddProblem::cmdOK_Click()
 
 void frmAddProblem::save()
 {
+    if (!settleLookupBoxes(this))
+        return;
     cmdOK->setFocus();
     bool numeric = false;
     txtProbNum->text().trimmed().toDouble(&numeric);

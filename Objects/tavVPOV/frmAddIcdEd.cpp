@@ -13,6 +13,7 @@
 #include "Objects/shared/forms/entry/LearningFactorEntry.h"
 #include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
+#include "Objects/shared/forms/lookups/PendingLookup.h"
 #include "Objects/shared/forms/lookups/frmLookupEd2.h"
 #include "Objects/shared/forms/lookups/frmLookupPov.h"
 #include "common/mstrings/Delimiters.h"
@@ -41,7 +42,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace KepTavVPOV {
@@ -214,6 +214,7 @@ frmAddIcdEd::frmAddIcdEd(QWidget *parent)
     m_provider = new GeneralLookupBox(txtPrv, cmdPrv, GeneralLookupBox::ProviderMode);
     // As a diagnosis box: an edited provider name names nobody until it is looked up.
     m_provider->setTagFollowsText(true);
+    m_provider->setLeaveLookup([this] { cmdPrv_Click(); });
     txtIcd->installEventFilter(this);
     txtPrv->installEventFilter(this);
     txtLocation->installEventFilter(this);
@@ -420,13 +421,8 @@ bool frmAddIcdEd::eventFilter(QObject *watched, QEvent *event)
             passed = checkEducationLength(txtTime);
         if (!passed)
             QMetaObject::invokeMethod(static_cast<QWidget *>(watched), qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
-        if (watched == txtPrv && movesFocusWithinForm(event)) {
-            // Not inside the focus change: the lookup runs a modal form.
-            QTimer::singleShot(0, this, zv::ui::guarded([this] {
-                                   if (txtPrv->isVisible())
-                                       m_provider->resolve([this] { cmdPrv_Click(); });
-                               }));
-        }
+        if (watched == txtPrv && movesFocusWithinForm(event) && !m_provider->leavesForOwnButton(event))
+            m_provider->lookupAfterLeaving();
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -457,6 +453,8 @@ VPedSaveArgs frmAddIcdEd::SaveArgs() const
 void frmAddIcdEd::cmdOK_Click()
 {
     try {
+        if (!settleLookupBoxes(this))
+            return;
         QListWidgetItem *topic = lstTopic->currentItem();
         if (icdTag().isEmpty() || !topic || !topic->isSelected()) {
             ErrorBox(QStringLiteral("You must enter both an ICD diagnosis and topic."), QStringLiteral("ICD or Topic Missing"));

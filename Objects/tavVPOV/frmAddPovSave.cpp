@@ -7,6 +7,7 @@
 #include "Objects/shared/modTKC.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/lookups/LookupBox.h"
+#include "Objects/shared/forms/lookups/PendingLookup.h"
 #include "common/mstrings/Delimiters.h"
 
 #include <QCheckBox>
@@ -80,6 +81,8 @@ VPovSaveArgs frmAddPov::SaveArgs() const
 void frmAddPov::cmdOK_Click()
 {
     try {
+        if (!settleLookupBoxes(this))
+            return;
         QString narrative = txtNarrative->toPlainText();
         if (narrative.isEmpty()) {
             WarningBox(QStringLiteral("You must first enter the POV narrative to add."), QStringLiteral("Missing Narrative"));

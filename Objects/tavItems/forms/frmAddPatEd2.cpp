@@ -14,6 +14,7 @@
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/lookups/GeneralLookupBox.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
+#include "Objects/shared/forms/lookups/PendingLookup.h"
 #include "Objects/shared/forms/lookups/frmLookupEd2.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/ui/Guard.h"
@@ -120,6 +121,11 @@ frmAddPatEd2::frmAddPatEd2(QWidget *parent)
     txtPrv->setObjectName(QStringLiteral("txtPrv"));
     cmdPrv = ellipsisButton(QStringLiteral("cmdPrv"), QStringLiteral("Display Providers to Select"), this);
     m_provider = new GeneralLookupBox(txtPrv, cmdPrv, GeneralLookupBox::ProviderMode);
+    m_provider->setLeaveLookup([this] { cmdPrv_Click(); });
+    // The topic's record is this form's; text typed over it names it only while it reads as on entry.
+    m_topic = new PendingLookup(
+        txtEd, cmdEd, [this] { return !txtEd->isModified() || txtEd->text() == m_sName ? m_edTag : QString(); },
+        [this] { leaveTopic(); });
 
     fraStatus = new QGroupBox(QStringLiteral("Status/Outcome"), this);
     fraStatus->setObjectName(QStringLiteral("fraStatus"));
@@ -369,6 +375,8 @@ QString frmAddPatEd2::comprehensionCode() const
 void frmAddPatEd2::cmdOK_Click()
 {
     try {
+        if (!settleLookupBoxes(this))
+            return;
         // A box whose check failed as the focus left it keeps the save back; so does one
         // that was never left (Enter).
         if (m_failedCheck) {
@@ -429,10 +437,9 @@ void frmAddPatEd2::optGoal_Click(int Index)
         txtGoal->setText(GetPiece(m_sGoal, caret, Index + 1));
 }
 
-bool frmAddPatEd2::leaveTopic()
+void frmAddPatEd2::leaveTopic()
 {
     GeneralLookupBox::resolve(txtEd, m_sName, m_edTag, [this] { cmdEd_Click(); });
-    return true;
 }
 
 bool frmAddPatEd2::eventFilter(QObject *watched, QEvent *event)
@@ -468,11 +475,12 @@ bool frmAddPatEd2::eventFilter(QObject *watched, QEvent *event)
         return QDialog::eventFilter(watched, event);
     zv::ui::guard([&] {
         bool passed = true;
-        if (watched == txtEd)
-            passed = leaveTopic();
-        else if (watched == txtPrv)
-            m_provider->resolve([this] { cmdPrv_Click(); });
-        else if (watched == txtComment)
+        if (watched == txtEd || watched == txtPrv) {
+            // Not inside the focus change: the lookups run modal forms.
+            PendingLookup *box = watched == txtEd ? static_cast<PendingLookup *>(m_topic) : m_provider;
+            if (!box->leavesForOwnButton(event))
+                box->lookupAfterLeaving();
+        } else if (watched == txtComment)
             passed = checkEducationComment(txtComment);
         else if (watched == txtGoal)
             passed = checkEducationObjective(txtGoal);

@@ -16,7 +16,8 @@ class QWidget;
 
 namespace modShared {
 class GeneralLookupBox;
-}
+class PendingLookup;
+} // namespace modShared
 
 namespace KepTavItems {
 
@@ -80,10 +81,11 @@ private:
     void cboComp_Click(int Index);
     void optType_Click(int Index);
     void optGoal_Click(int Index);
-    bool leaveTopic();
+    void leaveTopic();
     QString comprehensionCode() const;
 
     QString m_edTag;
+    modShared::PendingLookup *m_topic = nullptr;
     modShared::GeneralLookupBox *m_provider = nullptr;
     bool m_loaded = false;
     bool m_activated = false;

@@ -4,6 +4,7 @@
 #include "Objects/tavVcpt/forms/frmAddProcedure.h"
 
 #include "Objects/shared/modShared.h"
+#include "Objects/shared/forms/lookups/PendingLookup.h"
 #include "Objects/vaccination/frmVaccination.h"
 #include "common/mstrings/Delimiters.h"
 
@@ -109,6 +110,8 @@ void frmAddProcedure::AutoAddProcedure()
 void frmAddProcedure::cmdOK_Click()
 {
     try {
+        if (!settleLookupBoxes(this))
+            return;
         switch (codeSet()) {
         case IcdProcedureCode:
             saveIcdProcedure();

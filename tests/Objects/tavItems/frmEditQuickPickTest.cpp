@@ -3,7 +3,9 @@
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/tavItems/frmAssoc.h"
 #include "Objects/tavItems/frmEditQuickPick.h"
+#include "testkit/UserInput.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -281,4 +283,60 @@ TEST_F(PickAssociation, AnEditSendsItsAssociationNumberAndTheModifierTypeInCapit
     form.chkFlag[2]->setChecked(false);
     run([&](QDialog &) { form.chooseType(row("CPT Modifier")); });
     EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST_F(PickAssociation, OkClickedWithTheMouseLooksUpTheTypedRecordAndStoresItOnce)
+{
+    replyText("TAVCPTPR SETASSOC", QStringLiteral("5^302^SKIN TEST^14^^1^0^1"), QStringLiteral("1"));
+    struct Row
+    {
+        const char *name;
+        const char *id; // the lookup's choice, "" cancels
+        int stores;
+    };
+    const Row rows[] = {{"chosen", "14", 1}, {"cancelled", "", 0}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        host.session()->clearCalls();
+        frmAssoc assoc;
+        assoc.m_sCat = QStringLiteral("5");
+        assoc.m_sItemIen = QStringLiteral("302");
+        lookupAnswers(QString(), QString()); // the type's own lookup, at once
+        lookupAnswers(QString::fromLatin1(r.id), QStringLiteral("PPD"));
+        bool stayedOpen = false;
+        const int skinTest = row("Skin Test");
+        prompts.onForm(QStringLiteral("frmAssoc"), [&](QDialog &dialog) {
+            assoc.chooseType(skinTest);
+            testkit::typeInto(assoc.txtItem, QStringLiteral("ppd"));
+            testkit::clickWithMouse(assoc.cmdOK);
+            QCoreApplication::processEvents();
+            stayedOpen = dialog.isVisible();
+            if (stayedOpen) {
+                EXPECT_EQ(assoc.focusWidget(), assoc.txtItem);
+                click(dialog, "cmdCancel");
+            }
+        });
+        ui::runModal(assoc);
+        EXPECT_EQ(stayedOpen, r.stores == 0);
+        EXPECT_EQ(argumentsOf("TAVCPTPR SETASSOC").size(), r.stores);
+    }
+}
+
+TEST_F(PickAssociation, LeavingTheRecordBoxForItsOwnButtonLooksUpOnce)
+{
+    replyText("TAVCPTPR SETASSOC", QStringLiteral("5^302^SKIN TEST^14^^1^0^1"), QStringLiteral("1"));
+    lookupAnswers(QString(), QString());
+    lookupAnswers(QStringLiteral("14"), QStringLiteral("PPD"));
+    run([&](QDialog &) {
+        form.chooseType(row("Skin Test"));
+        testkit::typeInto(form.txtItem, QStringLiteral("ppd"));
+        testkit::clickWithMouse(form.cmdItem);
+        QCoreApplication::processEvents();
+    });
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(argumentsOf("TAVCPTPR SETASSOC").size(), 1);
+    int lookups = 0; // the type's own, then the typed text's
+    for (const auto &shown : prompts.shown())
+        lookups += shown.caption == QLatin1String("frmLookup");
+    EXPECT_EQ(lookups, 2);
 }

@@ -5,6 +5,7 @@
 #include "Objects/tavPatientED/frmAddPatEd.h"
 #include "platform/com/OleDate.h"
 #include "testkit/FakeClock.h"
+#include "testkit/UserInput.h"
 #include "testkit/WaitFor.h"
 
 #include <QApplication>
@@ -376,4 +377,60 @@ TEST_F(EducationEventForm, LeavingAChangedTopicLooksItUpAndClearsItWhenNothingIs
         EXPECT_TRUE(form.txtEd->text().isEmpty());
         EXPECT_TRUE(form.topicIen().isEmpty());
     });
+}
+
+TEST_F(EducationEventForm, SaveClickedWithTheMouseLooksUpTheTypedProviderFirst)
+{
+    reply("TAVUTL DICLKUP", QStringLiteral("200^JONES^^^250^^I $$ACTPRV(Y)^^.01"), {QStringLiteral("3^^JONES,CAL")});
+    replyText("TAVVPED SET", QStringLiteral("^11^7^456^3^3^I^^^^^^^^^0^"), QStringLiteral("104"));
+    struct Row
+    {
+        const char *name;
+        const char *button; // of the lookup form
+        QStringList saves;
+    };
+    const Row rows[] = {
+        {"chosen", "cmdSelect", {"^11^7^456^3^3^I^^^^^^^^^0^"}},
+        {"cancelled", "cmdCancel", {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.session()->clearCalls();
+        prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &d) { click(d, row.button); });
+        bool stayedOpen = false;
+        run([&](frmAddPatEd &form) {
+            testkit::typeInto(form.txtPrv, QStringLiteral("jones"));
+            testkit::clickWithMouse(form.cmdOK);
+            stayedOpen = form.isVisible();
+            if (stayedOpen)
+                EXPECT_EQ(form.focusWidget(), form.txtPrv);
+        });
+        EXPECT_EQ(stayedOpen, row.saves.isEmpty());
+        EXPECT_EQ(argumentsOf("TAVVPED SET"), row.saves);
+        EXPECT_EQ(argumentsOf("TAVUTL DICLKUP").size(), 1);
+    }
+}
+
+TEST_F(EducationEventForm, LeavingABoxForItsOwnButtonLooksUpOnce)
+{
+    reply("TAVUTL DICLKUP", QStringLiteral("200^JONES^^^250^^I $$ACTPRV(Y)^^.01"), {QStringLiteral("3^^JONES,CAL")});
+    reply("TAVVPED GETTYPES", QStringLiteral("0"), {QStringLiteral("DM-DIET^DIABETES^^^11^")});
+    int selectors = 0;
+    run([&](frmAddPatEd &form) {
+        prompts.onForm(QStringLiteral("frmLookup"), [](QDialog &d) { click(d, "cmdSelect"); });
+        testkit::typeInto(form.txtPrv, QStringLiteral("jones"));
+        testkit::clickWithMouse(form.cmdPrv);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form.providerIen(), QStringLiteral("3"));
+
+        prompts.onForm(QStringLiteral("frmLookupEd"), [&](QDialog &d) {
+            ++selectors;
+            d.reject();
+        });
+        testkit::typeInto(form.txtEd, QStringLiteral("exercise"));
+        testkit::clickWithMouse(form.cmdEd);
+        QCoreApplication::processEvents();
+    });
+    EXPECT_EQ(argumentsOf("TAVUTL DICLKUP").size(), 1);
+    EXPECT_EQ(selectors, 1);
 }

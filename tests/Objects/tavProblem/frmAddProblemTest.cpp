@@ -4,7 +4,9 @@
 #include "Objects/shared/forms/lookups/frmLookupPov.h"
 #include "Objects/tavProblem/UpDown.h"
 #include "Objects/tavProblem/frmAddProblem.h"
+#include "testkit/UserInput.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -257,4 +259,39 @@ TEST_F(ProblemForm, TheIcdLookupFillsTheBoxAndAnEmptyNarrative)
     form->cmdIcd->click();
     EXPECT_TRUE(form->txtIcd->text().isEmpty());
     EXPECT_TRUE(form->icdTag().isEmpty());
+}
+
+TEST_F(ProblemForm, SaveClickedWithTheMouseLooksUpTheTypedCodeFirst)
+{
+    server.setLookupOption(QStringLiteral("1"));
+    server.setIcdRecords({QStringLiteral("HTN^88^HYPERTENSION NOS^401.9")});
+    struct Row
+    {
+        const char *name;
+        bool choose;
+        QStringList saves;
+    };
+    const Row rows[] = {
+        {"chosen", true, {"88^GOUT^500^@^^A^7^^12^"}},
+        {"cancelled", false, {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.session()->clearCalls();
+        form = std::make_unique<frmAddProblem>();
+        openNew(QStringLiteral("GOUT"));
+        prompts.onForm(QStringLiteral("frmLookupPov"), [&](QDialog &d) {
+            auto &lookup = static_cast<modShared::frmLookupPov &>(d);
+            lookup.fgLookup->setRow(1);
+            row.choose ? lookup.cmdSelect->click() : lookup.cmdCancel->click();
+        });
+        zv::testkit::typeInto(form->txtIcd, QStringLiteral("htn"));
+        zv::testkit::clickWithMouse(form->cmdOK);
+        // "htn" never goes to the server as a code.
+        EXPECT_EQ(saves(), row.saves);
+        EXPECT_EQ(form->isVisible(), !row.choose);
+        if (!row.choose)
+            EXPECT_EQ(form->focusWidget(), form->txtIcd);
+        EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVICDLK ICDLKUP")).size(), 1);
+    }
 }

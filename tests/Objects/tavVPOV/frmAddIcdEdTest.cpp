@@ -3,7 +3,9 @@
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/tavVPOV/frmAddIcdEd.h"
 #include "platform/ui/MessageFlags.h"
+#include "testkit/UserInput.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -130,4 +132,42 @@ TEST_F(EducationByDiagnosis, AHistoricalVisitAsksDateAndPlaceAfterThePairing)
     });
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPED SETDXTOP")), 2);
     EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVVPED SET")), "^55^7^123^9^3^I^^^^^^3261201^^Community hall^1");
+}
+
+TEST_F(EducationByDiagnosis, SaveClickedWithTheMouseLooksUpTheTypedProviderFirst)
+{
+    visit.dicLookups.insert(QStringLiteral("200^JONES^^^250^^I $$ACTPRV(Y)^^.01"), {QStringLiteral("3^^JONES,CAL")});
+    struct Row
+    {
+        const char *name;
+        const char *button; // of the lookup form
+        QStringList saves;
+    };
+    const Row rows[] = {
+        {"chosen", "cmdSelect", {"^55^7^123^3^3^I^^^^^^^^^0"}},
+        {"cancelled", "cmdCancel", {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.clearLog();
+        prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &d) {
+            d.findChild<QPushButton *>(QString::fromLatin1(row.button))->click();
+        });
+        bool stayedOpen = false;
+        open([&](frmAddIcdEd &f) {
+            chooseTopic(f, 0);
+            zv::testkit::typeInto(f.txtPrv, QStringLiteral("jones"));
+            zv::testkit::clickWithMouse(f.cmdOK);
+            stayedOpen = f.isVisible();
+            if (stayedOpen) {
+                EXPECT_EQ(f.focusWidget(), f.txtPrv);
+                f.cmdCancel->click();
+            }
+        });
+        EXPECT_EQ(stayedOpen, row.saves.isEmpty());
+        // Without its lookup the typed name would be sent as no provider at all.
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPED SET")), row.saves);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPED SETDXTOP")), row.saves.size());
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVUTL DICLKUP")), 1);
+    }
 }

@@ -4,7 +4,9 @@
 #include "Objects/shared/forms/lookups/frmLookupPov.h"
 #include "Objects/tavVPOV/frmAddPov.h"
 #include "platform/ui/MessageFlags.h"
+#include "testkit/UserInput.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -379,4 +381,45 @@ TEST_F(DiagnosisEntry, AnOnsetOrInjuryDateBeforeBirthBecomesTheBirthDate)
         EXPECT_EQ(form.pvDat->value(), "03/04/1960");
         form.cmdCancel->click();
     });
+}
+
+TEST_F(DiagnosisEntry, SaveClickedWithTheMouseLooksUpTheTypedDiagnosisFirst)
+{
+    server.lookups.insert(QStringLiteral("DIABETES"), {QStringLiteral("DM^77^DIABETES MELLITUS^250.00")});
+    struct Row
+    {
+        const char *name;
+        const char *button; // of the lookup form
+        QStringList saves;
+    };
+    const Row rows[] = {
+        {"chosen", "cmdSelect", {"^123^`77^7^Diabetes Mellitus^^^^^^^P^@^@^"}},
+        {"cancelled", "cmdCancel", {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.clearLog();
+        prompts.onForm(QStringLiteral("frmLookupPov"), [&](QDialog &dialog) {
+            auto &lookup = static_cast<modShared::frmLookupPov &>(dialog);
+            lookup.fgLookup->setRow(1);
+            lookup.findChild<QPushButton *>(QString::fromLatin1(row.button))->click();
+        });
+        bool stayedOpen = false;
+        QWidget *focus = nullptr;
+        const bool saved = execute([&](frmAddPov &form) {
+            form.txtNarrative->setPlainText(QStringLiteral("Diabetes"));
+            zv::testkit::typeInto(form.txtIcd, QStringLiteral("diabetes"));
+            zv::testkit::clickWithMouse(form.cmdOK);
+            stayedOpen = form.isVisible();
+            focus = form.focusWidget();
+            if (stayedOpen)
+                EXPECT_EQ(focus, form.txtIcd);
+            cancelIfOpen(form);
+        });
+        EXPECT_EQ(saved, !row.saves.isEmpty());
+        EXPECT_EQ(stayedOpen, row.saves.isEmpty());
+        // The typed text never goes to the server as a code.
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPOV SET")), row.saves);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVICDLK ICDLKUP")) + visit.countOf(QStringLiteral("TAVUTL ICDLEX")), 1);
+    }
 }

@@ -8,6 +8,7 @@
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
+#include "Objects/shared/forms/lookups/PendingLookup.h"
 #include "Objects/shared/forms/entry/PrintableText.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/shared/forms/lookups/frmLookupEd2.h"
@@ -219,6 +220,9 @@ frmAddHF::frmAddHF(QWidget *parent)
     connect(cmdDelete, &QPushButton::clicked, this, guarded([this](bool) { cmdDelete_Click(); }));
     fgHF->installEventFilter(this);
     txtItem->installEventFilter(this);
+    m_item = new PendingLookup(
+        txtItem, cmdItem, [this] { return !txtItem->isModified() || txtItem->text() == m_itemText ? m_itemIen : QString(); },
+        [this] { lookUpLeftItem(); });
     txtComment->installEventFilter(this);
     txtRefComment->installEventFilter(this);
 }
@@ -432,14 +436,19 @@ void frmAddHF::txtItem_LostFocus()
     if (txtItem->text().isEmpty() || !m_itemIen.isEmpty())
         return;
     // Not inside the focus change: the lookup runs a modal form.
+    m_item->lookupAfterLeaving();
+}
+
+void frmAddHF::lookUpLeftItem()
+{
+    if (txtItem->text() != m_itemText)
+        m_itemIen.clear();
+    if (txtItem->text().isEmpty() || !m_itemIen.isEmpty())
+        return;
     QPointer<frmAddHF> self(this);
-    QTimer::singleShot(0, this, zv::ui::guarded([self] {
-                           if (!self || !self->isVisible() || self->txtItem->text().isEmpty() || !self->m_itemIen.isEmpty())
-                               return;
-                           self->cmdItem_Click();
-                           if (self && self->m_itemIen.isEmpty())
-                               self->txtItem->clear();
-                       }));
+    cmdItem_Click();
+    if (self && m_itemIen.isEmpty())
+        txtItem->clear();
 }
 
 void frmAddHF::cmdItem_Click()
@@ -545,7 +554,7 @@ bool frmAddHF::checkRefComment()
 void frmAddHF::cmdOK_Click()
 {
     try {
-        if (!isConnected())
+        if (!isConnected() || !settleLookupBoxes(this))
             return;
         if (SSTab1->currentIndex() == RefusalPage)
             saveRefusal();
@@ -649,7 +658,7 @@ bool frmAddHF::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == txtItem && movesFocusWithinForm(event)) {
         if (event->type() == QEvent::FocusIn)
             txtItem_GotFocus();
-        else if (QApplication::focusWidget() != cmdCancel)
+        else if (QApplication::focusWidget() != cmdCancel && !m_item->leavesForOwnButton(event))
             zv::ui::guard([this] { txtItem_LostFocus(); });
     } else if ((watched == txtComment || watched == txtRefComment) && event->type() == QEvent::FocusOut
                && movesFocusWithinForm(event) && QApplication::focusWidget() != cmdCancel) {

@@ -19,6 +19,7 @@ class Grid;
 namespace modShared {
 
 class HostedDate;
+class PendingLookup;
 
 // Health factor entry: on its first page a health factor of the active visit, on its second
 // a refusal (type, item, date, comment). Callers may also hand it one recorded factor to
@@ -76,6 +77,9 @@ private:
     void txtItem_Change();
     void txtItem_GotFocus();
     void txtItem_LostFocus();
+    // The item box's leave rule: a changed text loses its item; text without one is looked up,
+    // and goes when that chose nothing.
+    void lookUpLeftItem();
     void cmdItem_Click();
     void datRefused_NewDateEntered();
     // False, after its box, when the comment may not be saved; the box keeps the focus.
@@ -90,6 +94,7 @@ private:
 
     QString m_itemIen;
     QString m_itemText; // the item box's text when it was entered or last chosen
+    PendingLookup *m_item = nullptr;
     bool m_bLoaded = false;
     bool m_bActivated = false;
     bool m_bSuppressEvents = false;

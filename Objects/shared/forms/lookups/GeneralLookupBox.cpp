@@ -9,8 +9,11 @@
 namespace modShared {
 
 GeneralLookupBox::GeneralLookupBox(QLineEdit *Edit, QPushButton *Button, int Mode)
-    : QObject(Edit)
-    , m_edit(Edit)
+    : PendingLookup(
+          Edit, Button,
+          // The tag stands for the text it was chosen with; an edited text names nobody yet.
+          [this] { return m_tagFollowsText || !edit()->isModified() || edit()->text() == m_remembered ? m_tag : QString(); },
+          {})
     , m_button(Button)
     , m_mode(Mode)
 {
@@ -25,11 +28,6 @@ GeneralLookupBox::GeneralLookupBox(QLineEdit *Edit, QPushButton *Button, int Mod
     });
 }
 
-QLineEdit *GeneralLookupBox::edit() const
-{
-    return m_edit;
-}
-
 QPushButton *GeneralLookupBox::button() const
 {
     return m_button;
@@ -37,41 +35,49 @@ QPushButton *GeneralLookupBox::button() const
 
 void GeneralLookupBox::set(const QString &Text, const QString &Tag)
 {
-    m_edit->setText(Text);
+    edit()->setText(Text);
     m_tag = Tag;
+    // A box filled before the user ever entered it (the user as provider) shows what it saves:
+    // "..." on it starts afresh, as on a box entered first.
+    m_remembered = Text;
 }
 
 void GeneralLookupBox::enter()
 {
-    m_edit->selectAll();
+    edit()->selectAll();
     if (m_button && m_button->isVisible() && m_button->isEnabled())
         m_button->setDefault(true);
-    m_remembered = m_edit->text();
+    m_remembered = edit()->text();
 }
 
 bool GeneralLookupBox::lookup(QWidget *Parent)
 {
     if (!m_tag.isEmpty()) {
-        if (m_edit->text() == m_remembered)
-            m_edit->clear();
+        if (edit()->text() == m_remembered)
+            edit()->clear();
         m_tag.clear();
     }
     QPointer<GeneralLookupBox> self(this);
     frmLookup dialog(Parent);
-    if (!dialog.RunQuery(m_mode, m_edit->text(), false, QStringLiteral("*")) || !self)
+    if (!dialog.RunQuery(m_mode, edit()->text(), false, QStringLiteral("*")) || !self)
         return false;
     if (!dialog.m_sRecId.isEmpty()) {
         set(dialog.m_sName, dialog.m_sRecId);
-        m_remembered = m_edit->text();
     } else {
         clear();
     }
     return true;
 }
 
+void GeneralLookupBox::setLeaveLookup(std::function<void()> Lookup)
+{
+    m_leaveLookup = std::move(Lookup);
+    setLeaveRule([this] { resolve(m_leaveLookup); });
+}
+
 void GeneralLookupBox::resolve(const std::function<void()> &Lookup)
 {
-    resolve(m_edit, m_remembered, m_tag, Lookup);
+    resolve(edit(), m_remembered, m_tag, Lookup);
 }
 
 void GeneralLookupBox::resolve(QLineEdit *Edit, const QString &Remembered, QString &Tag, const std::function<void()> &Lookup)

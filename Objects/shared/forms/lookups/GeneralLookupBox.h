@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QObject>
+#include "Objects/shared/forms/lookups/PendingLookup.h"
+
 #include <QPointer>
 #include <QString>
 
@@ -15,8 +16,8 @@ namespace modShared {
 // A provider or location box of an entry form: the text box naming a record that the general
 // lookup (frmLookup) finds in one of its modes, the record's IEN kept beside it (its tag), the
 // "..." button, and the text the box had when it was entered or last filled by the lookup.
-// The form keeps its own focus handling and calls enter() and resolve() from it.
-class GeneralLookupBox : public QObject
+// The form keeps its own focus handling and calls enter() and lookupAfterLeaving() from it.
+class GeneralLookupBox : public PendingLookup
 {
     Q_OBJECT
 public:
@@ -26,11 +27,10 @@ public:
     // The box's text ends up in "^" arguments; typing in it makes Button the default.
     GeneralLookupBox(QLineEdit *Edit, QPushButton *Button, int Mode);
 
-    QLineEdit *edit() const;
     QPushButton *button() const;
     QString tag() const { return m_tag; }
     void setTag(const QString &Tag) { m_tag = Tag; }
-    // The text, then the tag.
+    // The text, then the tag; the text is remembered as the one the tag stands for.
     void set(const QString &Text, const QString &Tag);
     void clear() { set(QString(), QString()); }
     QString rememberedText() const { return m_remembered; }
@@ -45,6 +45,9 @@ public:
     // lookup runs on the text. A chosen record fills text and tag, none empties both. False
     // when the user cancelled the lookup, which leaves the box as the first step made it.
     bool lookup(QWidget *Parent);
+    // The form's "..." handler, for a box that looks up its text when the focus leaves it (a
+    // provider box; typed location text stays without a tag). Such a box is settled by a save.
+    void setLeaveLookup(std::function<void()> Lookup);
     // The focus leaves: a changed text loses its tag; a text without one runs Lookup (the
     // form's "..." handler) and is emptied when that chose nothing.
     void resolve(const std::function<void()> &Lookup);
@@ -53,11 +56,11 @@ public:
     static void resolve(QLineEdit *Edit, const QString &Remembered, QString &Tag, const std::function<void()> &Lookup);
 
 private:
-    QPointer<QLineEdit> m_edit;
     QPointer<QPushButton> m_button;
     int m_mode;
     QString m_tag;
     QString m_remembered;
+    std::function<void()> m_leaveLookup;
     bool m_tagFollowsText = false;
 };
 

@@ -9,6 +9,7 @@
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
+#include "Objects/shared/forms/lookups/PendingLookup.h"
 #include "Objects/shared/forms/lookups/frmLookupPov.h"
 #include "Objects/shared/forms/lookups/frmLookupProcedure.h"
 #include "common/mstrings/Delimiters.h"
@@ -262,6 +263,9 @@ frmLookupEd2::frmLookupEd2(QWidget *parent)
                     cmdOK_Click();
             }));
     txtIcd->installEventFilter(this);
+    m_icdBox = new PendingLookup(
+        txtIcd, cmdIcd, [this] { return !txtIcd->isModified() || txtIcd->text() == m_sIcdText ? m_icdKey : QString(); },
+        [this] { lookUpIcd(); });
     txtSearch->installEventFilter(this);
     fgEd->installEventFilter(this);
     fgEDList->installEventFilter(this);
@@ -556,15 +560,20 @@ void frmLookupEd2::txtIcd_LostFocus()
     if (next == cmdCancel || next == cmdIcd)
         return;
     try {
-        if (txtIcd->text() != m_sIcdText && !m_icdKey.isEmpty())
-            m_icdKey.clear();
-        if (m_icdKey.isEmpty() && !txtIcd->text().isEmpty()) {
-            cmdIcd_Click();
-            if (m_icdKey.isEmpty())
-                txtIcd->clear();
-        }
+        lookUpIcd();
     } catch (...) {
         ReportError(moduleName(), QStringLiteral("txtIcd_LostFocus"));
+    }
+}
+
+void frmLookupEd2::lookUpIcd()
+{
+    if (txtIcd->text() != m_sIcdText && !m_icdKey.isEmpty())
+        m_icdKey.clear();
+    if (m_icdKey.isEmpty() && !txtIcd->text().isEmpty()) {
+        cmdIcd_Click();
+        if (m_icdKey.isEmpty())
+            txtIcd->clear();
     }
 }
 
@@ -629,6 +638,8 @@ qint16 frmLookupEd2::confirmedOption() const
 void frmLookupEd2::cmdOK_Click()
 {
     try {
+        if (!settleLookupBoxes(this))
+            return;
         if (opt[CategoryList]->isChecked() || opt[NameLookup]->isChecked()) {
             const bool tree = opt[CategoryList]->isChecked();
             zv::grid::Grid *grid = tree ? fgEd : fgEDList;

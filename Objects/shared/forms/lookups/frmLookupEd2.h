@@ -22,6 +22,8 @@ class Grid;
 
 namespace modShared {
 
+class PendingLookup;
+
 // "Education Topic Selection": one education topic, found in the category tree, by name, or
 // as the topic the server keeps for a diagnosis or procedure paired with a generic topic.
 // The selector with pick lists of the education library derives from it.
@@ -124,6 +126,9 @@ private:
     void txtIcd_Changed();
     void txtIcd_GotFocus();
     void txtIcd_LostFocus();
+    // The code box's leave rule: a changed text loses its entry; text without one is looked
+    // up, and goes when that chose nothing.
+    void lookUpIcd();
     void lstDx_Click();
     void fgEd_DblClick(int Row);
     bool fgEd_KeyDown(int Key);
@@ -131,6 +136,7 @@ private:
     void txtSearch_KeyUp(int Key);
 
     QString m_icdKey;
+    PendingLookup *m_icdBox = nullptr;
 };
 
 } // namespace modShared

@@ -6,6 +6,7 @@
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/lookups/LookupBox.h"
+#include "Objects/shared/forms/lookups/PendingLookup.h"
 #include "Objects/shared/forms/picklists/PickListParts.h"
 #include "Objects/shared/forms/picklists/frmAddProvider.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
@@ -270,6 +271,8 @@ void frmAddCategory::lookup(LookupBox *Box, int Mode, bool EmptyOnceChosen, cons
 void frmAddCategory::cmdOK_Click()
 {
     try {
+        if (!settleLookupBoxes(this))
+            return;
         // A name put in by the caller (an import's file name) may carry what typing cannot.
         const QString name = zv::text::asciiUpper(SanitizeArgumentText(txtCat->text()));
         const QString catIen = !m_catIen.isEmpty() ? m_catIen : (m_lCat > 0 ? QString::number(m_lCat) : QString());

@@ -2,16 +2,16 @@
 
 #include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/forms/lookups/PendingLookup.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
+#include "platform/ui/Guard.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace modShared {
@@ -58,12 +58,19 @@ frmAddProvider::frmAddProvider(QWidget *parent)
     resize(360, sizeHint().height());
 
     txtPrv->installEventFilter(this);
+    m_provider = new PendingLookup(txtPrv, cmdPrv, [this] { return txtPrvTag(); }, [this] {
+        if (txtPrvTag().isEmpty() && !txtPrv->text().isEmpty())
+            cmdPrv_Click();
+    });
     connect(txtPrv, &QLineEdit::textChanged, this, [this] {
         setTxtPrvTag(QString());
         cmdPrv->setDefault(true);
     });
     connect(cmdPrv, &QPushButton::clicked, this, [this] { cmdPrv_Click(); });
-    connect(cmdOK, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+    connect(cmdOK, &QPushButton::clicked, this, zv::ui::guarded([this](bool) {
+                if (settleLookupBoxes(this))
+                    done(QDialog::Accepted);
+            }));
     connect(cmdCancel, &QPushButton::clicked, this, &frmAddProvider::reject);
 }
 
@@ -122,13 +129,9 @@ bool frmAddProvider::eventFilter(QObject *watched, QEvent *event)
             txtPrv->selectAll();
             cmdPrv->setDefault(true);
         } else if (event->type() == QEvent::FocusOut && txtPrvTag().isEmpty() && !txtPrv->text().isEmpty()
-                   && QApplication::focusWidget() != cmdCancel) {
+                   && QApplication::focusWidget() != cmdCancel && !m_provider->leavesForOwnButton(event)) {
             // Not inside the focus change: the lookup runs a modal form.
-            QPointer<frmAddProvider> self(this);
-            QTimer::singleShot(0, this, [self] {
-                if (self && self->isVisible() && self->txtPrvTag().isEmpty() && !self->txtPrv->text().isEmpty())
-                    self->cmdPrv_Click();
-            });
+            m_provider->lookupAfterLeaving();
         }
     }
     return QDialog::eventFilter(watched, event);

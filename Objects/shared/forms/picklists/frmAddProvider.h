@@ -8,6 +8,8 @@ class QPushButton;
 
 namespace modShared {
 
+class PendingLookup;
+
 // "Add Manager": chooses a provider who is to manage a pick list. The result is the box
 // txtPrv: its text the provider's name, its tag (txtPrvTag) the provider's IEN, "" for none.
 class frmAddProvider : public QDialog
@@ -33,6 +35,8 @@ protected:
 
 private:
     void cmdPrv_Click();
+
+    PendingLookup *m_provider = nullptr;
 };
 
 } // namespace modShared

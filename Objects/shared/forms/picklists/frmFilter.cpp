@@ -7,6 +7,7 @@
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/lookups/LookupBox.h"
+#include "Objects/shared/forms/lookups/PendingLookup.h"
 #include "Objects/shared/forms/picklists/PickListParts.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "common/mstrings/Delimiters.h"
@@ -213,6 +214,8 @@ void frmFilter::lookup(LookupBox *Box, int Mode, const char *Procedure)
 void frmFilter::cmdOK_Click()
 {
     try {
+        if (!settleLookupBoxes(this))
+            return;
         if (cboTo->currentIndex() < 0) {
             WarningBox(QStringLiteral("You must first select the category that you wish to be updated with the query results."),
                        QStringLiteral("Select Category"));

@@ -8,6 +8,7 @@
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
+#include "Objects/shared/forms/lookups/PendingLookup.h"
 #include "Objects/shared/forms/web/WebReferenceParts.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/shared/forms/lookups/frmLookupPov.h"
@@ -103,6 +104,9 @@ frmSaveLink::frmSaveLink(QWidget *parent)
         txtItem << box;
         cmdItem << more;
         box->installEventFilter(this);
+        new PendingLookup(
+            box, more, [this, i] { return !txtItem[i]->isModified() || txtItem[i]->text() == m_textAtFocus[i] ? m_tag[i] : QString(); },
+            [this, i] { lookUpItem(i); });
     }
     auto *lblRef = new QLabel(QStringLiteral("Link Name"), this);
     txtRef = new QLineEdit(this);
@@ -315,17 +319,21 @@ void frmSaveLink::itemFocusOut(int Index)
     // Leaving towards Exit never starts a lookup; towards the box's own "..." button the
     // button's click runs it, once.
     const QWidget *next = QApplication::focusWidget();
-    if (next != cmdCancel && next != cmdItem[Index]) {
-        QLineEdit *box = txtItem[Index];
-        if (box->text() != m_textAtFocus[Index] && !m_tag[Index].isEmpty())
-            m_tag[Index].clear();
-        if (m_tag[Index].isEmpty() && !box->text().isEmpty()) {
-            cmdItem_Click(Index);
-            if (m_tag[Index].isEmpty())
-                box->clear();
-        }
-    }
+    if (next != cmdCancel && next != cmdItem[Index])
+        lookUpItem(Index);
     cmdItem[Index]->setDefault(false);
+}
+
+void frmSaveLink::lookUpItem(int Index)
+{
+    QLineEdit *box = txtItem[Index];
+    if (box->text() != m_textAtFocus[Index] && !m_tag[Index].isEmpty())
+        m_tag[Index].clear();
+    if (m_tag[Index].isEmpty() && !box->text().isEmpty()) {
+        cmdItem_Click(Index);
+        if (m_tag[Index].isEmpty())
+            box->clear();
+    }
 }
 
 bool frmSaveLink::eventFilter(QObject *watched, QEvent *event)
@@ -344,6 +352,8 @@ bool frmSaveLink::eventFilter(QObject *watched, QEvent *event)
 void frmSaveLink::cmdSave_Click()
 {
     try {
+        if (!settleLookupBoxes(this))
+            return;
         if (txtRef->text().isEmpty() || LocationURL.isEmpty()) {
             ErrorBox(QStringLiteral("You must enter a reference name and have a valid web address to save a reference link."),
                      QStringLiteral("Missing Data"));

@@ -69,6 +69,9 @@ private:
     void lookupGeneral(int Index);
     void itemFocusIn(int Index);
     void itemFocusOut(int Index);
+    // A code box's leave rule: a changed text loses its entry; text without one is looked up,
+    // and goes when that chose nothing.
+    void lookUpItem(int Index);
     void cmdSave_Click();
     void cmdRemove_Click();
     void setItem(int Index, const QString &Text, const QString &Tag);

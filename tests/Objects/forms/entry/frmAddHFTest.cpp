@@ -6,6 +6,7 @@
 #include "Objects/shared/forms/lookups/frmLookupEd2.h"
 #include "platform/com/OleDate.h"
 #include "testkit/FakeClock.h"
+#include "testkit/UserInput.h"
 #include "testkit/controls/DateControlLibraries.h"
 
 #include <QApplication>
@@ -456,4 +457,38 @@ TEST_F(HealthFactorEntry, TabRunsThroughEachPageThenTheButtonsAndTheTabs)
                                                                "cmdOK", "cmdCancel", "tabs", "lstRefusals"}));
         dialog.close();
     });
+}
+
+TEST_F(HealthFactorEntry, AddClickedWithTheMouseLooksUpTheTypedRefusalItemFirst)
+{
+    reply("TAVUTL DICLKUP", QStringLiteral("9999999.07^BP^^^250^^^^.01;.02"), {QStringLiteral("5^^BP^BLOOD PRESSURE")});
+    replyText("TAVVHF SETREF", QStringLiteral("MEASUREMENTS^5^77^03/01/2024^"), QStringLiteral("1"));
+    struct Row
+    {
+        const char *name;
+        const char *button; // of the lookup form
+        int stores;
+    };
+    const Row rows[] = {{"chosen", "cmdSelect", 1}, {"cancelled", "cmdCancel", 0}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.session()->clearCalls();
+        prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &lookup) { click(lookup, row.button); });
+        bool stayedOpen = false;
+        frmAddHF form;
+        run(form, [&](QDialog &dialog) {
+            form.SSTab1->setCurrentIndex(1);
+            check(form, "Measurement");
+            testkit::typeInto(form.txtItem, QStringLiteral("bp"));
+            testkit::clickWithMouse(form.cmdOK);
+            stayedOpen = dialog.isVisible();
+            if (stayedOpen) {
+                EXPECT_EQ(form.focusWidget(), form.txtItem);
+                dialog.close();
+            }
+        });
+        EXPECT_EQ(stayedOpen, row.stores == 0);
+        EXPECT_EQ(argumentsOf("TAVVHF SETREF").size(), row.stores);
+        EXPECT_EQ(argumentsOf("TAVUTL DICLKUP").size(), 1);
+    }
 }

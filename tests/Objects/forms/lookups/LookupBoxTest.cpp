@@ -1,5 +1,6 @@
 #include "Objects/shared/forms/lookups/LookupBox.h"
 
+#include "Objects/shared/forms/lookups/PendingLookup.h"
 #include "testkit/WaitFor.h"
 
 #include <QApplication>
@@ -8,6 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -26,7 +29,11 @@ protected:
         layout->addWidget(edit);
         layout->addWidget(button);
         layout->addWidget(cancel);
-        box = new modShared::LookupBox(edit, button, cancel, [this] { ++lookups; });
+        box = new modShared::LookupBox(edit, button, cancel, [this] {
+            ++lookups;
+            if (onLookup)
+                onLookup();
+        });
         form.show();
         QApplication::setActiveWindow(&form);
         ASSERT_TRUE(zv::testkit::waitFor([this] { return QApplication::activeWindow() == &form; }));
@@ -40,6 +47,7 @@ protected:
     QPushButton *cancel = nullptr;
     modShared::LookupBox *box = nullptr;
     int lookups = 0;
+    std::function<void()> onLookup;
 };
 
 } // namespace
@@ -69,4 +77,93 @@ TEST_F(LookupBoxFixture, LeavingByTheKeyboardLooksUpOnceAndNotForCancel)
     QCoreApplication::processEvents();
     EXPECT_EQ(lookups, 1);
     EXPECT_EQ(box->tag(), "");
+}
+
+namespace {
+
+// The fixture's form with a Save button whose click settles the boxes first, as every save
+// does, and records what the box held then.
+class SettledSave : public LookupBoxFixture
+{
+protected:
+    void SetUp() override
+    {
+        LookupBoxFixture::SetUp();
+        save = new QPushButton(QStringLiteral("&Save"), &form);
+        form.layout()->addWidget(save);
+        save->show();
+        QObject::connect(save, &QPushButton::clicked, &form, [this] {
+            settled = modShared::settleLookupBoxes(&form);
+            tagAtSave = box->tag();
+        });
+        // The lookup finds "KNEE PAIN" unless told to find nothing.
+        onLookup = [this] {
+            if (finds)
+                box->set(QStringLiteral("KNEE PAIN"), QStringLiteral("719"));
+        };
+    }
+
+    QPushButton *save = nullptr;
+    bool finds = true;
+    bool settled = false;
+    QString tagAtSave;
+};
+
+} // namespace
+
+TEST_F(SettledSave, AMouseClickOnSaveLooksUpTheTypedTextOnceBeforeTheSaveReadsIt)
+{
+    lookups = 0;
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), save);
+    EXPECT_TRUE(settled);
+    EXPECT_EQ(tagAtSave, "719");
+    EXPECT_EQ(edit->text(), "KNEE PAIN");
+    // The lookup the leave rule had queued does not run a second time.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lookups, 1);
+}
+
+TEST_F(SettledSave, ALookupThatFindsNothingStopsTheSaveWithTheFocusInTheBox)
+{
+    lookups = 0;
+    finds = false;
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_FALSE(settled);
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lookups, 1);
+    // Still unresolved: the next save asks again.
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_FALSE(settled);
+    EXPECT_EQ(lookups, 2);
+}
+
+TEST_F(SettledSave, TextTheFormPutInAndBoxesOutOfReachAreNotLookedUp)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<void()> setUp;
+    };
+    const Row rows[] = {
+        {"text set by the form, without a record", [this] { edit->setText(QStringLiteral("250.00 - DIABETES")); }},
+        {"a chosen record", [this] { box->set(QStringLiteral("KNEE PAIN"), QStringLiteral("719")); }},
+        {"a disabled box", [this] { edit->setEnabled(false); }},
+        {"a hidden box", [this] { edit->hide(); }},
+    };
+    finds = false;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        edit->setEnabled(true);
+        edit->show();
+        edit->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(edit, QStringLiteral("x"));
+        row.setUp();
+        lookups = 0;
+        EXPECT_TRUE(modShared::settleLookupBoxes(&form));
+        EXPECT_EQ(lookups, 0);
+        save->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+    }
 }

@@ -1,6 +1,7 @@
 #include "../FormsFixture.h"
 
 #include "Objects/shared/forms/picklists/frmAddCategory.h"
+#include "testkit/UserInput.h"
 #include "testkit/WaitFor.h"
 
 #include <QApplication>
@@ -231,4 +232,39 @@ TEST_F(CategoryDialog, LeavingABoxWithUnmatchedTextLooksItUpUnlessCancelTakesThe
     prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &lookup) { click(lookup, "cmdSelect"); });
     ui::runModal(form);
     EXPECT_EQ(argumentsOf("TAVUTL DICLKUP").size(), 1);
+}
+
+TEST_F(CategoryDialog, OkClickedWithTheMouseLooksUpTheTypedDisciplineFirst)
+{
+    reply("TAVUTL DICLKUP", QStringLiteral("7^NURS^^^250^^^^.01"), {QStringLiteral("6^^NURSING")});
+    replyText("TAVEDTPR SETCAT", QStringLiteral("DIABETES^^^^42^^^6"), QStringLiteral("55"));
+    replyText("TAVEDTPR SETMGR", QStringLiteral("55^42^1"), QStringLiteral("1"));
+    struct Row
+    {
+        const char *name;
+        const char *button; // of the lookup form
+        QStringList saves;
+    };
+    const Row rows[] = {{"chosen", "cmdSelect", {"DIABETES^^^^42^^^6"}}, {"cancelled", "cmdCancel", {}}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.session()->clearCalls();
+        frmAddCategory form;
+        form.m_sRpcRoutine = QStringLiteral("TAVEDTPR");
+        form.setCategory(QStringLiteral("Diabetes"), QString());
+        bool stayedOpen = false;
+        prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &lookup) { click(lookup, row.button); });
+        prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &dialog) {
+            testkit::typeInto(form.txtDisc, QStringLiteral("nurs"));
+            testkit::clickWithMouse(form.cmdOK);
+            stayedOpen = dialog.isVisible();
+            if (stayedOpen) {
+                EXPECT_EQ(form.focusWidget(), form.txtDisc);
+                click(dialog, "cmdCancel");
+            }
+        });
+        ui::runModal(form);
+        EXPECT_EQ(stayedOpen, row.saves.isEmpty());
+        EXPECT_EQ(argumentsOf("TAVEDTPR SETCAT"), row.saves);
+    }
 }

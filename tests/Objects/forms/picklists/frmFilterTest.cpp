@@ -83,10 +83,14 @@ TEST_F(DatabaseQuery, OkNeedsATargetAndAProviderOrClinic)
         EXPECT_EQ(form.cboTo->currentIndex(), -1);
         click(dialog, "cmdOK");
         form.cboTo->setCurrentIndex(1);
-        // Typed but never looked up: no provider is chosen.
+        click(dialog, "cmdOK");
+        // Typed but never looked up: OK looks it up first, and a cancelled lookup runs nothing.
+        reply("TAVUTL DICLKUP", QStringLiteral("200^SMITH^^^250^^I $$ACTPRV(Y)^^.01"), {QStringLiteral("9^^SMITH,ANN")});
+        prompts.onForm(QStringLiteral("frmLookup"), [](QDialog &lookup) { click(lookup, "cmdCancel"); });
         QTest::keyClicks(form.txtPrv, QStringLiteral("smith"));
         click(dialog, "cmdOK");
         EXPECT_TRUE(argumentsOf("TAVICDPR QUERY").isEmpty());
+        EXPECT_TRUE(dialog.isVisible());
         form.setProvider(QStringLiteral("SMITH,ANN"), QStringLiteral("9"));
         click(dialog, "cmdOK");
     });

@@ -1,5 +1,7 @@
 #include "ProcedureFixture.h"
 
+#include "testkit/UserInput.h"
+
 #include <QApplication>
 #include <QTest>
 
@@ -313,4 +315,46 @@ TEST_F(ProcedureEntry, FromTheKeyboardEnterLooksTheTypedProcedureUpAndThenSaves)
     });
     EXPECT_TRUE(saved);
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVCPT SET")), QStringList{"123^20610^7^^1^^^9^Y^^Arthrocentesis Major Joint^"});
+}
+
+TEST_F(ProcedureEntry, SaveClickedWithTheMouseLooksUpTheTypedCodeFirst)
+{
+    server.cptLookups.insert(QStringLiteral("KNEE"), {QStringLiteral("ARTHROCENTESIS^20610^20610^ARTHROCENTESIS MAJOR JOINT")});
+    server.modifiers = {QStringLiteral("50^50^^BILATERAL PROCEDURE")};
+    struct Row
+    {
+        const char *name;
+        const char *lookupForm;
+        std::function<void(QDialog &)> lookup;
+        bool typeModifier;
+        QStringList saves;
+    };
+    const Row rows[] = {
+        {"procedure chosen", "frmLookupProcedure", chooseFirst, false, {"123^20610^7^^1^^^9^Y^^Arthrocentesis Major Joint^"}},
+        {"procedure lookup cancelled", "frmLookupProcedure", cancel, false, {}},
+        {"modifier lookup closed without a choice", "frmLookup", closeWithoutChoice, true, {}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        visit.clearLog();
+        prompts.onForm(QString::fromLatin1(r.lookupForm), r.lookup);
+        bool stayedOpen = false;
+        QWidget *focus = nullptr;
+        QLineEdit *typed = nullptr;
+        add([&](Form &form) {
+            if (r.typeModifier) {
+                form.setCpt(QStringLiteral("Arthrocentesis Major Joint"), QStringLiteral("20610"));
+                form.txtNarrative->setPlainText(QStringLiteral("Arthrocentesis Major Joint"));
+            }
+            typed = r.typeModifier ? form.txtMod[0] : form.txtCPT;
+            zv::testkit::typeInto(typed, r.typeModifier ? QStringLiteral("bil") : QStringLiteral("knee"));
+            zv::testkit::clickWithMouse(form.cmdOK);
+            stayedOpen = form.isVisible();
+            focus = form.focusWidget();
+            if (stayedOpen)
+                EXPECT_EQ(focus, typed);
+        });
+        EXPECT_EQ(stayedOpen, r.saves.isEmpty());
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVCPT SET")), r.saves);
+    }
 }

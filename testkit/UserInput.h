@@ -1,0 +1,42 @@
+#pragma once
+
+#include "testkit/WaitFor.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
+
+// Input as a user gives it, through the events a real keyboard and mouse send: the window is
+// active, so focus changes reach the boxes' leave rules.
+namespace zv::testkit {
+
+// Makes Widget's window the active one; false when it could not become active.
+inline bool activate(QWidget *Widget)
+{
+    QWidget *window = Widget->window();
+    if (!window->isVisible())
+        window->show();
+    QApplication::setActiveWindow(window);
+    return waitFor([window] { return QApplication::activeWindow() == window; });
+}
+
+// Tabs into Box and types Text there (the text it held is replaced).
+inline void typeInto(QLineEdit *Box, const QString &Text)
+{
+    activate(Box);
+    Box->setFocus(Qt::TabFocusReason);
+    Box->selectAll();
+    QTest::keyClicks(Box, Text);
+}
+
+// A left click on Button: the press moves the focus to it first, as with a real mouse. No
+// events run between press and release, as when the user clicks quickly.
+inline void clickWithMouse(QAbstractButton *Button)
+{
+    activate(Button);
+    QTest::mouseClick(Button, Qt::LeftButton);
+}
+
+} // namespace zv::testkit
