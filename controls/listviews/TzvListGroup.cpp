@@ -1,4 +1,4 @@
-#include "controls/grids/TzvListGroup.h"
+#include "controls/listviews/TzvListGroup.h"
 
 #include <QHash>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/lists/SharedBitmaps.h"
-#include "controls/lists/TzvCBImageIndexes.h"
+#include "controls/checks/TzvCBImageIndexes.h"
 #include "controls/lists/TCheckBoxState.h"
 #include "controls/zvControlsExport.h"
 

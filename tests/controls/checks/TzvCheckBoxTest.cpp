@@ -1,8 +1,8 @@
-#include "controls/lists/TzvCheckBox.h"
+#include "controls/checks/TzvCheckBox.h"
 
 #include "controls/lists/ControlSingletons.h"
 #include "controls/lists/TImageList.h"
-#include "controls/lists/TzvCBImageIndexes.h"
+#include "controls/checks/TzvCBImageIndexes.h"
 
 #include <QGroupBox>
 #include <QLabel>

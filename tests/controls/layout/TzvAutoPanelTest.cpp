@@ -1,4 +1,4 @@
-#include "controls/views/TzvAutoPanel.h"
+#include "controls/layout/TzvAutoPanel.h"
 
 #include <QLabel>
 #include <QPushButton>

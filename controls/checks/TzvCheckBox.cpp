@@ -1,4 +1,4 @@
-#include "controls/lists/TzvCheckBox.h"
+#include "controls/checks/TzvCheckBox.h"
 
 #include "controls/lists/TImageList.h"
 #include "platform/ui/Guard.h"

@@ -1,7 +1,7 @@
-#include "controls/views/TzvAlignSpeedButton.h"
+#include "controls/layout/TzvAlignSpeedButton.h"
 
 #include "common/widgets/Resizer.h"
-#include "controls/views/TzvAlignEdit.h"
+#include "controls/layout/TzvAlignEdit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "controls/views/TzvAlignSpeedButton.h"
+#include "controls/layout/TzvAlignSpeedButton.h"
 
 #include "platform/ui/Guard.h"
 

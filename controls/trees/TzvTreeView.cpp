@@ -1,7 +1,7 @@
-#include "controls/views/TzvTreeView.h"
+#include "controls/trees/TzvTreeView.h"
 
 #include "common/mstrings/MFunctions.h"
-#include "controls/views/TzvTreeNode.h"
+#include "controls/trees/TzvTreeNode.h"
 #include "platform/ui/Guard.h"
 
 #include <QHeaderView>

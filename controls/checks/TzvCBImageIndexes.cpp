@@ -1,4 +1,4 @@
-#include "controls/lists/TzvCBImageIndexes.h"
+#include "controls/checks/TzvCBImageIndexes.h"
 
 #include <QStringList>
 #include <QWidget>

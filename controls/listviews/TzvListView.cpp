@@ -1,4 +1,4 @@
-#include "controls/views/TzvListView.h"
+#include "controls/listviews/TzvListView.h"
 
 #include <QHeaderView>
 

@@ -1,4 +1,4 @@
-#include "controls/views/TzvOffsetLabel.h"
+#include "controls/layout/TzvOffsetLabel.h"
 
 #include <QImage>
 #include <QTest>

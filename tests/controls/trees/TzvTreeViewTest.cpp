@@ -1,6 +1,6 @@
-#include "controls/views/TzvTreeView.h"
+#include "controls/trees/TzvTreeView.h"
 
-#include "controls/views/TzvTreeNode.h"
+#include "controls/trees/TzvTreeNode.h"
 
 #include <QMimeData>
 #include <QScrollBar>

@@ -1,4 +1,4 @@
-#include "controls/views/TzvAlignButton.h"
+#include "controls/layout/TzvAlignButton.h"
 
 #include <QStyleOptionButton>
 #include <QStylePainter>
