@@ -33,7 +33,7 @@ struct SignonModule::State
     bool loginsDisabled = false;
     QString disabledMessage;
     QStringList signonText{QStringLiteral("Welcome to the loopback server.")};
-    QString serverLine; // empty: LOOPBACK^ROU^VAH and the port the server listens on
+    QString serverLine; // empty: LOOPBACK^ROU^PRD and the port the server listens on
     quint16 listenPort = 0;
     QStringList lockResult;
     std::map<int, QString> dialogTexts;
@@ -86,7 +86,7 @@ struct SignonModule::State
 
     QString statusLine() const
     {
-        return serverLine.isEmpty() ? QStringLiteral("LOOPBACK^ROU^VAH^") + QString::number(listenPort) : serverLine;
+        return serverLine.isEmpty() ? QStringLiteral("LOOPBACK^ROU^PRD^") + QString::number(listenPort) : serverLine;
     }
 
     RpcReply reply(const QString &first, const QString &second) const

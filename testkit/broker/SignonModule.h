@@ -59,7 +59,7 @@ public:
     // AUTH answers state 2 with this message while set.
     void setLoginsDisabled(bool disabled, const QString &message = QStringLiteral("Logins are disabled."));
     void setSignonText(const QStringList &lines);
-    // server^volume^UCI^port; by default LOOPBACK^ROU^VAH and the port the server listens on.
+    // server^volume^UCI^port; by default LOOPBACK^ROU^PRD and the port the server listens on.
     void setServerLine(const QString &line);
     void setLockResult(const QStringList &lines);
     void setDialogText(int number, const QString &text);

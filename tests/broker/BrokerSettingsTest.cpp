@@ -127,12 +127,12 @@ TEST_F(BrokerSettings, AbsentFileReadsEmptyAndAWriteCreatesIt)
     EXPECT_FALSE(QFileInfo::exists(BrokerSettingsFile()));
     EXPECT_EQ(ReadSetting(ssServers, QStringLiteral("Main")), QString());
     EXPECT_EQ(ReadSettingDef(ssSettings, QStringLiteral("Caption"), QStringLiteral("Logon")), QStringLiteral("Logon"));
-    WriteSetting(ssServers, QStringLiteral("Main"), QStringLiteral("10.1.2.3:9200:VAH"));
+    WriteSetting(ssServers, QStringLiteral("Main"), QStringLiteral("10.1.2.3:9200:PRD"));
     EXPECT_TRUE(QFileInfo::exists(BrokerSettingsFile()));
-    EXPECT_EQ(ReadSetting(ssServers, QStringLiteral("main")), QStringLiteral("10.1.2.3:9200:VAH"));
+    EXPECT_EQ(ReadSetting(ssServers, QStringLiteral("main")), QStringLiteral("10.1.2.3:9200:PRD"));
     QStringList lines;
     ReadSection(ssServers, lines);
-    EXPECT_EQ(lines, QStringList{QStringLiteral("Main=10.1.2.3:9200:VAH")});
+    EXPECT_EQ(lines, QStringList{QStringLiteral("Main=10.1.2.3:9200:PRD")});
     DeleteSetting(ssServers, QStringLiteral("Main"));
     EXPECT_EQ(ReadSetting(ssServers, QStringLiteral("Main")), QString());
 }
@@ -167,12 +167,12 @@ TEST_F(BrokerSettings, NumbersAreClamped)
 
 TEST_F(BrokerSettings, ServerEntrySetsPortAndUci)
 {
-    WriteSetting(ssServers, QStringLiteral("Main"), QStringLiteral("127.0.0.1:9100:VAH"));
+    WriteSetting(ssServers, QStringLiteral("Main"), QStringLiteral("127.0.0.1:9100:PRD"));
     WriteSetting(ssServers, QStringLiteral("NoPort"), QStringLiteral("127.0.0.1"));
     TzvRPCBroker broker;
     broker.SetServer(QStringLiteral("Main"));
     EXPECT_EQ(broker.Port(), 9100);
-    EXPECT_EQ(broker.UCI(), QStringLiteral("VAH"));
+    EXPECT_EQ(broker.UCI(), QStringLiteral("PRD"));
     broker.SetServer(QStringLiteral("NoPort"));
     EXPECT_EQ(broker.Port(), 9000);
     EXPECT_EQ(broker.UCI(), QString());

@@ -47,8 +47,8 @@ TEST(TzvRPCB, PropertyRules)
     EXPECT_EQ(broker.RPCTimeLimit(), 5);
     broker.SetRPCTimeLimit(60);
     EXPECT_EQ(broker.RPCTimeLimit(), 60);
-    broker.SetUCI(QStringLiteral("V^A^H"));
-    EXPECT_EQ(broker.UCI(), QStringLiteral("VAH"));
+    broker.SetUCI(QStringLiteral("P^R^D"));
+    EXPECT_EQ(broker.UCI(), QStringLiteral("PRD"));
     EXPECT_EQ(broker.RPCVersion, QStringLiteral("0"));
     EXPECT_FALSE(broker.Connected());
 }

@@ -22,7 +22,7 @@ TEST_F(ParseServerSpecTest, SplitsUserPasswordHostPortAndUci)
         QString host, uci, user, password;
         int port;
     } rows[] = {
-        {"everything", "doc:secret@clinic.example:9200:VAH", "clinic.example", "VAH", "doc", "secret", 9200},
+        {"everything", "doc:secret@clinic.example:9200:PRD", "clinic.example", "PRD", "doc", "secret", 9200},
         {"no port keeps the caller's", "doc:secret@clinic", "clinic", "", "doc", "secret", 1234},
         {"password holding a colon keeps the text up to it", "doc:sec:ret@clinic:9300", "clinic", "", "doc", "sec", 9300},
         {"host only", "10.1.2.3", "10.1.2.3", "", "", "", 1234},

@@ -29,7 +29,7 @@ TEST_F(NewServerTest, FieldsKeepToTheirCharactersAndLengths)
         {"address: no hyphen or blanks", form.edtAddress, "my-host.ex_1 !", "myhost.ex_1"},
         {"port: digits only", form.edtPort, "9a0-0x0", "9000"},
         {"port: five at most", form.edtPort, "1234567", "12345"},
-        {"UCI: no dot", form.edtUCI, "VA.H_2", "VAH_2"},
+        {"UCI: no dot", form.edtUCI, "PR.D_2", "PRD_2"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -71,7 +71,7 @@ TEST_F(NewServerTest, EntryNamesItselfWhenNotSaved)
         QString entry;
     } rows[] = {
         {"without UCI", "", "host:9100=host:9100"},
-        {"with UCI", "VAH", "host:9100:VAH=host:9100:VAH"},
+        {"with UCI", "PRD", "host:9100:PRD=host:9100:PRD"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -161,14 +161,14 @@ TEST_F(SelectServerTest, EmptyListWithAdHocServersAsksForOneAtOnce)
         auto &nf = static_cast<TfrmNewServer &>(d);
         nf.edtAddress->setText(QStringLiteral("127.0.0.1"));
         nf.edtPort->setText(QStringLiteral("9300"));
-        nf.edtUCI->setText(QStringLiteral("VAH"));
+        nf.edtUCI->setText(QStringLiteral("TST"));
         nf.cmdOK->click();
     });
     const Choice c = choose();
     EXPECT_TRUE(c.ok);
     EXPECT_EQ(c.address, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(c.port, 9300);
-    EXPECT_EQ(c.uci, QStringLiteral("VAH"));
+    EXPECT_EQ(c.uci, QStringLiteral("TST"));
 }
 
 TEST_F(SelectServerTest, LevelTwoSavesANamedServerAfterAskingForAUsableName)
