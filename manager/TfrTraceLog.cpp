@@ -259,7 +259,8 @@ void TfrTraceLog::AddEntry(const QString &message)
         classAndType(message, entry.traceClass, entry.traceType);
         if (!isFiltered(entry.traceClass, entry.traceType)) {
             entry.number = m_logged;
-            entry.receivedMs = zv::ui::clock().now().toMSecsSinceEpoch();
+            // A cheap stamp for every entry; only the entry shown is turned into local time.
+            entry.receivedMs = zv::ui::clock().epochMs();
             entry.message = message;
             const int before = m_model->count();
             m_model->append(std::move(entry));

@@ -19,6 +19,7 @@ public:
 
     qint64 monotonicMs() const override { return m_elapsed.elapsed(); }
     QDateTime now() const override { return QDateTime::currentDateTime(); }
+    qint64 epochMs() const override { return QDateTime::currentMSecsSinceEpoch(); }
     void sleep(int ms) override
     {
         if (ms > 0)
@@ -47,6 +48,11 @@ std::atomic<Clock *> g_clock{nullptr};
 } // namespace
 
 Clock::~Clock() = default;
+
+qint64 Clock::epochMs() const
+{
+    return now().toMSecsSinceEpoch();
+}
 
 int Clock::ioWaitSliceMs(qint64 remainingMs) const
 {

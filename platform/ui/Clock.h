@@ -20,6 +20,10 @@ public:
     virtual qint64 monotonicMs() const = 0;
     // Wall-clock date and time, local. Safe from any thread.
     virtual QDateTime now() const = 0;
+    // The same instant as milliseconds since the epoch (UTC), for stamping many events: no
+    // time-zone conversion; turn a stamp into local time only when it is shown. Safe from
+    // any thread.
+    virtual qint64 epochMs() const;
     // Waits (the fake clock advances instead). Safe from any thread.
     virtual void sleep(int ms) = 0;
 
