@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLocale>
 #include <QMenu>
 #include <QPagedPaintDevice>
@@ -174,6 +175,20 @@ QString TdmodShared::ReadDefaultSourcePath()
 {
     SetDefaultSourcePath(GetParameter(kDefaultSourceParameter, QString()));
     return m_defaultSource;
+}
+
+void TdmodShared::SetSessionColumns(QTreeWidget *list)
+{
+    list->setHeaderLabels({QStringLiteral("User"), QStringLiteral("Station"), QStringLiteral("Session"),
+                           QStringLiteral("Process"), QStringLiteral("Login Time")});
+    QHeaderView *header = list->header();
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(60);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    for (int column = 2; column < 5; ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    list->setMinimumWidth(100 + 60 + 3 * 60 + 4);
 }
 
 void TdmodShared::LoadSessions(QTreeWidget *list, const QString &eventName)

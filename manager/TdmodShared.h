@@ -50,6 +50,9 @@ public:
 
     // Session lists: caption user, then station, session, process and login time; the
     // session number is the row's data.
+    // The columns of a session list: the numbers and the login time as wide as they need,
+    // User and Station sharing the room that leaves.
+    static void SetSessionColumns(QTreeWidget *list);
     void LoadSessions(QTreeWidget *list, const QString &eventName);
     void AddSessionLine(QTreeWidget *list, const QString &line);
     void RemoveSessionLine(QTreeWidget *list, const QString &line);

@@ -85,11 +85,7 @@ QTreeWidget *newSessionList(QWidget *parent)
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setHeaderLabels({QStringLiteral("User"), QStringLiteral("Station"), QStringLiteral("Session"),
-                           QStringLiteral("Process"), QStringLiteral("Login Time")});
-    list->setColumnWidth(0, 100);
-    list->setColumnWidth(1, 60);
-    list->header()->setStretchLastSection(true);
+    TdmodShared::SetSessionColumns(list);
     list->setSortingEnabled(true);
     list->sortByColumn(0, Qt::AscendingOrder);
     return list;

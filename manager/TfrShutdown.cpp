@@ -30,6 +30,7 @@ const QString kMsgLogin = QStringLiteral("XANQUTIL MSGLOGIN");
 const QString kOffline = QStringLiteral("Application is currently offline.  Please try again later.");
 const QString kTitle = QStringLiteral("Zovanti System Management");
 constexpr int kDelayDigits = 3;
+constexpr int kMaxDelay = 999;
 
 // Keeps digits only, typed or pasted, at most three of them.
 class DelayValidator : public QValidator
@@ -74,11 +75,7 @@ TfrShutdown::TfrShutdown(const FrameContext &context, QWidget *parent)
     lvSessions->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvSessions->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvSessions->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvSessions->setHeaderLabels({QStringLiteral("User"), QStringLiteral("Station"), QStringLiteral("Session"),
-                                 QStringLiteral("Process"), QStringLiteral("Login Time")});
-    lvSessions->setColumnWidth(0, 100);
-    lvSessions->setColumnWidth(1, 60);
-    lvSessions->header()->setStretchLastSection(true);
+    TdmodShared::SetSessionColumns(lvSessions);
     lvSessions->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *sessionsLayout = new QVBoxLayout(gboxSessions);
     sessionsLayout->addWidget(lvSessions);
@@ -105,6 +102,10 @@ TfrShutdown::TfrShutdown(const FrameContext &context, QWidget *parent)
     chkSelectedOnly = new QCheckBox(QStringLiteral("Selected Sessions Only"), panel);
     chkSelectedOnly->setObjectName(QStringLiteral("chkSelectedOnly"));
     chkSelectedOnly->setVisible(false);
+    // The buttons below stay where they are when the box comes and goes with the selection.
+    QSizePolicy keepRoom = chkSelectedOnly->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    chkSelectedOnly->setSizePolicy(keepRoom);
     btnSend = new QPushButton(QStringLiteral("Send Message"), panel);
     btnSend->setObjectName(QStringLiteral("btnSend"));
     btnSend->setToolTip(QStringLiteral("Send a message to all or selected sessions."));
@@ -146,7 +147,6 @@ TfrShutdown::TfrShutdown(const FrameContext &context, QWidget *parent)
     connect(mnuRefresh, &QAction::triggered, this, zv::ui::guarded([this](bool) { LoadSessions(); }));
     connect(lvSessions, &QTreeWidget::itemSelectionChanged, this, zv::ui::guarded(this, &TfrShutdown::updateSelectedOnly));
     connect(chkDisableLogins, &QCheckBox::clicked, this, zv::ui::guarded(this, &TfrShutdown::disableLoginsClicked));
-    connect(edtDelay, &QLineEdit::editingFinished, this, zv::ui::guarded(this, &TfrShutdown::delayLeft));
     connect(btnSend, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrShutdown::SendMessage));
     connect(btnShutdown, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrShutdown::Shutdown));
     connect(btnStartup, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrShutdown::Startup));
@@ -175,8 +175,23 @@ void TfrShutdown::Activate()
     LoadSessions();
 }
 
+bool TfrShutdown::MayClose()
+{
+    if (!m_disabledLogins)
+        return true;
+    // Another administrator may have allowed logins again meanwhile; without an answer the
+    // box as last read decides.
+    zv::ui::guard([this] { ReadLoginState(); });
+    if (!chkDisableLogins->isChecked())
+        return true;
+    return zv::Confirm(QStringLiteral("Logins are disabled. You will not be able to sign on again until they are "
+                                      "enabled. Log out anyway?"),
+                       QStringLiteral("Confirm"));
+}
+
 void TfrShutdown::Reset()
 {
+    m_disabledLogins = false;
     lvSessions->clear();
     m_context.shared.UpdateSessionCount(lvSessions);
     m_loaded = false;
@@ -209,6 +224,7 @@ void TfrShutdown::disableLoginsClicked(bool checked)
         chkDisableLogins->setChecked(!checked);
         throw;
     }
+    m_disabledLogins = checked;
     ReadLoginState();
 }
 
@@ -222,12 +238,11 @@ void TfrShutdown::updateSelectedOnly()
     chkSelectedOnly->setVisible(!lvSessions->selectedItems().isEmpty());
 }
 
-void TfrShutdown::delayLeft()
+int TfrShutdown::delayMinutes() const
 {
     bool ok = false;
     const int minutes = edtDelay->text().toInt(&ok);
-    if (!ok || minutes == 0)
-        edtDelay->setText(QStringLiteral("1"));
+    return ok && minutes >= 1 && minutes <= kMaxDelay ? minutes : 0;
 }
 
 QString TfrShutdown::targetText() const
@@ -259,20 +274,29 @@ void TfrShutdown::SendMessage()
                                       + QStringLiteral(" sessions."),
                                   text, this))
         return;
+    const int sessions = selected ? int(lvSessions->selectedItems().size()) : lvSessions->topLevelItemCount();
     callForSessions(QStringLiteral("XANNBEVT BCAST"),
                     {QStringLiteral("MESSAGE"), QStringLiteral("Message from System Administrator^") + text}, selected);
+    const QString noun = sessions == 1 ? QStringLiteral(" session") : QStringLiteral(" sessions");
+    zv::ui::messageBox((selected ? QStringLiteral("Sent to the %1 selected").arg(sessions) : QStringLiteral("Sent to all %1").arg(sessions))
+                           + noun + QStringLiteral(":\r\n\r\n") + text,
+                       QStringLiteral("Send Message"), zv::ui::MB_OK | zv::ui::MB_ICONINFORMATION, this);
 }
 
 void TfrShutdown::Shutdown()
 {
     const bool selected = selectedOnly();
+    // A delay that is not one is refused, never taken for a minute behind the user's back.
+    const int minutes = delayMinutes();
+    if (minutes == 0) {
+        zv::ShowError(QStringLiteral("Minutes to Shutdown must be a whole number from 1 to %1.").arg(kMaxDelay));
+        edtDelay->setFocus();
+        edtDelay->selectAll();
+        return;
+    }
     if (!zv::Confirm(QStringLiteral("Are you sure you want to %1 a shutdown of %2").arg(QStringLiteral("initiate"), targetText()),
                      QStringLiteral("Confirm")))
         return;
-    bool ok = false;
-    int minutes = edtDelay->text().toInt(&ok);
-    if (!ok || minutes <= 0)
-        minutes = 1;
     QString message = QStringLiteral("Application is shutting down in %1 minute%2.  Please log off.")
                           .arg(minutes)
                           .arg(minutes > 1 ? QStringLiteral("s") : QString());

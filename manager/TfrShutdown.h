@@ -30,7 +30,8 @@ class TfrShutdown : public QWidget, public IManagerFrame
 public:
     TfrShutdown(const FrameContext &context, QWidget *parent = nullptr);
 
-    bool MayClose() override { return true; }
+    // Asks first when logins were disabled from here: signing on again would be refused.
+    bool MayClose() override;
     void ServerEvent(const QString &name, const QString &data) override;
     void Deactivate() override {}
     void Activate() override;
@@ -60,7 +61,8 @@ public:
 private:
     void disableLoginsClicked(bool checked);
     void updateSelectedOnly();
-    void delayLeft();
+    // The minutes of the delay box, 0 when it holds no number from 1 to 999.
+    int delayMinutes() const;
     QString targetText() const;
     // Runs the call, with the selected sessions appended as one more parameter when only
     // they are meant; the reply lines land in the shared list.
@@ -68,6 +70,7 @@ private:
 
     FrameContext m_context;
     bool m_loaded = false;
+    bool m_disabledLogins = false; // this utility switched logins off
 };
 
 } // namespace zvManager

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -156,6 +157,8 @@ TEST_F(ShutdownTest, AMessageGoesToAllSessionsOrOnlyToTheSelectedOnes)
     openShutdown();
     expectMessageDialog(QStringLiteral("Send Message"), QStringLiteral("Enter message to send to all sessions."),
                         QStringLiteral("Lunch is served"));
+    // What went out, and to how many, is confirmed.
+    prompts.answer(IDOK, QStringLiteral("Sent to all 4 sessions:\r\n\r\nLunch is served"), QStringLiteral("Send Message"));
     frame->btnSend->click();
     for (int n : {1501, 1502, 1503})
         EXPECT_EQ(sessions.messagesReceived(n), QStringList{QStringLiteral("Message from System Administrator^Lunch is served")}) << n;
@@ -168,6 +171,8 @@ TEST_F(ShutdownTest, AMessageGoesToAllSessionsOrOnlyToTheSelectedOnes)
     frame->chkSelectedOnly->setChecked(true);
     expectMessageDialog(QStringLiteral("Send Message"), QStringLiteral("Enter message to send to selected sessions."),
                         QStringLiteral("Two lines\nfor you"));
+    prompts.answer(IDOK, QStringLiteral("Sent to the 2 selected sessions:\r\n\r\nTwo lines\r\nfor you"),
+                   QStringLiteral("Send Message"));
     frame->btnSend->click();
     const QString text = QStringLiteral("Message from System Administrator^Two lines\r\nfor you");
     EXPECT_EQ(sessions.messagesReceived(1501), QStringList{text});
@@ -314,7 +319,7 @@ TEST_F(ShutdownTest, ARefusedRequestIsReportedAndChangesNothingShown)
     EXPECT_TRUE(shutdownModule.loginMessage().isEmpty());
 }
 
-TEST_F(ShutdownTest, TheDelayBoxTakesDigitsOnlyTypedOrPastedAndNeverLeavesZero)
+TEST_F(ShutdownTest, TheDelayBoxTakesDigitsOnlyTypedOrPastedAndAShutdownRefusesNoDelay)
 {
     openShutdown();
     QLineEdit *delay = frame->edtDelay;
@@ -326,17 +331,94 @@ TEST_F(ShutdownTest, TheDelayBoxTakesDigitsOnlyTypedOrPastedAndNeverLeavesZero)
     delay->paste();
     EXPECT_EQ(delay->text(), QStringLiteral("987"));
 
-    const struct
-    {
-        const char *text;
-        const char *left;
-    } cases[] = {{"", "1"}, {"0", "1"}, {"000", "1"}, {"7", "7"}, {"999", "999"}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.text);
-        delay->setText(QString::fromLatin1(c.text));
+    // No delay is never taken for a minute behind the user's back: the shutdown is refused,
+    // naming the range, before anything is asked or sent, and the box keeps what it holds.
+    for (const char *text : {"", "0", "000"}) {
+        SCOPED_TRACE(text);
+        delay->setText(QString::fromLatin1(text));
         Q_EMIT delay->editingFinished();
-        EXPECT_EQ(delay->text(), QString::fromLatin1(c.left));
+        EXPECT_EQ(delay->text(), QString::fromLatin1(text));
+        prompts.answer(IDOK, QStringLiteral("Minutes to Shutdown must be a whole number from 1 to 999."));
+        server.clearLog();
+        frame->btnShutdown->click();
+        EXPECT_EQ(delay->text(), QString::fromLatin1(text));
+        EXPECT_TRUE(lastCall(QStringLiteral("XANQUTIL SDINIT")).isEmpty());
     }
+    EXPECT_EQ(prompts.messages().size(), 3); // the refusals, no question
+    delay->setText(QStringLiteral("999"));
+    prompts.answer(IDYES, QStringLiteral("initiate a shutdown"));
+    expectMessageDialog(QStringLiteral("Edit Shutdown Message"),
+                        QStringLiteral("You may modify the default shutdown message below."), QString());
+    prompts.answer(IDOK, QStringLiteral("59940 seconds"));
+    frame->btnShutdown->click();
+    EXPECT_EQ(shutdownModule.shutdown().seconds, 999 * 60);
+}
+
+TEST_F(ShutdownTest, ASelectionNeitherMovesTheButtonsNorSqueezesTheNames)
+{
+    openShutdown();
+    QCoreApplication::processEvents();
+    const QRect send = frame->btnSend->geometry();
+    const QRect startup = frame->btnStartup->geometry();
+    select({1501});
+    ASSERT_FALSE(frame->chkSelectedOnly->isHidden());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->btnSend->geometry(), send);
+    EXPECT_EQ(frame->btnStartup->geometry(), startup);
+
+    // User and Station share the room the other columns leave; the names fit.
+    QHeaderView *header = frame->lvSessions->header();
+    const QFontMetrics metrics = frame->lvSessions->fontMetrics();
+    for (int column : {0, 1}) {
+        SCOPED_TRACE(column);
+        int widest = metrics.horizontalAdvance(frame->lvSessions->headerItem()->text(column));
+        for (int i = 0; i < frame->lvSessions->topLevelItemCount(); ++i)
+            widest = std::max(widest, metrics.horizontalAdvance(frame->lvSessions->topLevelItem(i)->text(column)));
+        EXPECT_GT(header->sectionSize(column), widest);
+    }
+    EXPECT_GT(header->sectionSize(0), 100);
+    int total = 0;
+    for (int column = 0; column < header->count(); ++column)
+        total += header->sectionSize(column);
+    EXPECT_EQ(total, frame->lvSessions->viewport()->width());
+}
+
+// Logging out after this page disabled logins would lock the administrator out: it asks.
+TEST_F(ShutdownTest, LoggingOutAfterDisablingLoginsHereAsksFirst)
+{
+    const QString question = QStringLiteral("Logins are disabled. You will not be able to sign on again until they are enabled. "
+                                            "Log out anyway?");
+    openShutdown();
+    frame->chkDisableLogins->click();
+    ASSERT_TRUE(frame->chkDisableLogins->isChecked());
+    prompts.answer(IDNO, question, QStringLiteral("Confirm"));
+    EXPECT_FALSE(main->Logout());
+    EXPECT_TRUE(signedOn());
+    EXPECT_EQ(shutdownModule.loginMessage(), kOffline);
+
+    // Allowed again meanwhile by another administrator: nothing to ask.
+    QStringList reply;
+    shared->SharedListCall(QStringLiteral("XANQUTIL MSGLOGIN"), {QString()}, reply);
+    EXPECT_TRUE(main->Logout());
+    EXPECT_FALSE(signedOn());
+
+    // Disabled by someone else, there is nothing to warn about either.
+    expectSignonDialog();
+    main->Login();
+    ASSERT_TRUE(signedOn());
+    ASSERT_EQ(main->currentFrame(), static_cast<IManagerFrame *>(frame));
+    shared->SharedListCall(QStringLiteral("XANQUTIL MSGLOGIN"), {QStringLiteral("Closed.")}, reply);
+    frame->mnuRefresh->trigger();
+    ASSERT_TRUE(frame->chkDisableLogins->isChecked());
+    EXPECT_TRUE(frame->MayClose());
+
+    // Allowed and disabled again here: Yes logs out all the same.
+    frame->chkDisableLogins->click();
+    frame->chkDisableLogins->click();
+    ASSERT_EQ(shutdownModule.loginMessage(), kOffline);
+    prompts.answer(IDYES, question, QStringLiteral("Confirm"));
+    EXPECT_TRUE(main->Logout());
+    EXPECT_FALSE(signedOn());
 }
 
 TEST_F(ShutdownTest, ResetForgetsTheSessionsUntilThePageIsShownAgain)
