@@ -76,9 +76,44 @@ QIcon tabIcon(int image)
     return QIcon(pixmap);
 }
 
+bool isNavigationKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Focus makes the first row current without selecting it; a navigation key that lands on
+// that same row (Home, or Up on the first row) would then change nothing. Here it selects
+// the row, so the first key a keyboard user presses always chooses a session.
+class SessionList : public QTreeWidget
+{
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const QModelIndex before = currentIndex();
+        const bool unselected = before.isValid() && !selectionModel()->isSelected(before);
+        QTreeWidget::keyPressEvent(event);
+        if (unselected && isNavigationKey(event->key()) && event->modifiers() == Qt::NoModifier
+            && currentIndex() == before)
+            selectionModel()->select(before, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+};
+
 QTreeWidget *newSessionList(QWidget *parent)
 {
-    auto *list = new QTreeWidget(parent);
+    auto *list = new SessionList(parent);
     list->setObjectName(QStringLiteral("lvSessions"));
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
@@ -166,6 +201,7 @@ TfrMonitor::TfrMonitor(const FrameContext &context, QWidget *parent)
     pgMonitor->tabBar()->installEventFilter(this);
     connect(lvSessions, &QTreeWidget::itemSelectionChanged, this, zv::ui::guarded(this, &TfrMonitor::sessionSelected));
     connect(pgMonitor, &QTabWidget::currentChanged, this, zv::ui::guarded(this, &TfrMonitor::tabChanged));
+    connect(pgMonitor, &QTabWidget::tabBarClicked, this, zv::ui::guarded(this, &TfrMonitor::tabClicked));
     connect(btnRefresh, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrMonitor::RefreshCurrent));
     connect(btnRefreshAll, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrMonitor::RefreshAll));
     connect(btnPrint, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrMonitor::PrintCurrent));
@@ -329,10 +365,15 @@ void TfrMonitor::attachReply(const QString &data)
 {
     m_definitions = linesOf(data);
     const QString owner = m_definitions.isEmpty() ? QString() : m_definitions.takeFirst();
+    // A remote session may not make pages without end.
+    if (m_definitions.size() > kMaxPages)
+        m_definitions = m_definitions.mid(0, kMaxPages);
     if (owner == QString::number(m_context.shared.RPCBroker().SessionID)) {
         rebuildPages();
         pgMonitor->setVisible(true);
-        tabChanged(pgMonitor->currentIndex());
+        // A tab widget always shows a tab; that one is shown, not opened, so nothing is asked
+        // of the session until the user opens a tab.
+        showTab(pgMonitor->currentIndex(), false);
         return;
     }
     if (zv::Confirm(QStringLiteral("The remote session is already being monitored by another manager (#%1).\r\n\r\n"
@@ -366,7 +407,10 @@ void TfrMonitor::pageReply(const QString &verb, const QString &data)
         return;
     QTreeWidget *table = page->table;
     table->clear();
-    const QStringList lines = linesOf(data);
+    QStringList lines = linesOf(data);
+    // Nor tables without end: the rows beyond the cap are not shown.
+    if (lines.size() > kMaxRows)
+        lines = lines.mid(0, kMaxRows);
     page->hasData = !lines.isEmpty();
     const int columns = table->columnCount();
     QList<QTreeWidgetItem *> items;
@@ -503,18 +547,32 @@ void TfrMonitor::requestPage(Page &page)
 
 void TfrMonitor::tabChanged(int index)
 {
-    if (m_rebuilding || index < 0)
+    if (!m_rebuilding && index >= 0)
+        showTab(index, true);
+}
+
+void TfrMonitor::tabClicked(int index)
+{
+    // A click on the tab shown already opens it as well (after attaching it is shown unopened);
+    // a click on another tab opens that one through the change of tab.
+    if (!m_rebuilding && index >= 0 && index == pgMonitor->currentIndex())
+        showTab(index, true);
+}
+
+void TfrMonitor::showTab(int index, bool open)
+{
+    if (index < 0)
         return;
     QWidget *tab = pgMonitor->widget(index);
     if (Page *page = pageOf(tab)) {
         pnlButtons->setVisible(true);
-        if (!page->requested)
+        if (open && !page->requested)
             requestPage(*page);
         updateButtons();
         return;
     }
     pnlButtons->setVisible(false);
-    if (tab == tbTraceLog && !frTraceLog->isStarted()) {
+    if (open && tab == tbTraceLog && !frTraceLog->isStarted()) {
         setTabImage(tbTraceLog, imgWaiting);
         frTraceLog->setStarted(true);
         frTraceLog->setSuspended(false);

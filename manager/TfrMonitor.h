@@ -28,8 +28,10 @@ class TfrMonitor : public QWidget, public IManagerFrame
 public:
     // Tab images: idle, waiting or empty, holding data.
     enum TabImage { imgIdle = 3, imgWaiting = 4, imgData = 5 };
-    // Remote page definitions carry at most this many columns.
+    // What a remote session may send: its pages, their columns and the rows of one page.
+    static constexpr int kMaxPages = 64;
     static constexpr int kMaxColumns = 64;
+    static constexpr int kMaxRows = 10000;
 
     TfrMonitor(const FrameContext &context, QWidget *parent = nullptr);
     ~TfrMonitor() override;
@@ -90,6 +92,9 @@ private:
     void rebuildPages();
     void requestPage(Page &page);
     void tabChanged(int index);
+    void tabClicked(int index);
+    // Shows the tab's buttons; opening it also asks for its data or starts the trace, once.
+    void showTab(int index, bool open);
     void updateButtons();
     void setTabImage(QWidget *tab, int image);
     void traceSuspended(bool suspended);

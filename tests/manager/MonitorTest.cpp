@@ -66,6 +66,22 @@ protected:
         ASSERT_TRUE(waitForEvent([&] { return !frame->pgMonitor->isHidden(); }));
     }
 
+    // Clicks the tab, as a user opens it (also the one shown already).
+    void openTab(int index)
+    {
+        QTabBar *bar = frame->pgMonitor->tabBar();
+        ASSERT_GE(index, 0);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        ASSERT_EQ(frame->pgMonitor->currentIndex(), index);
+    }
+
+    // Opens the tab and waits for its data.
+    void openAndFill(int index)
+    {
+        openTab(index);
+        ASSERT_TRUE(waitForEvent([&] { return frame->tabImage(index) == TfrMonitor::imgData; }));
+    }
+
     int tabOfCaption(const QString &caption) const
     {
         for (int i = 0; i < frame->pgMonitor->count(); ++i) {
@@ -156,7 +172,7 @@ TEST_F(MonitorTest, ListsTheListeningWorkstationsAndFollowsTheirSubscriptions)
     EXPECT_FALSE(frame->btnRefresh->isEnabled());
 }
 
-TEST_F(MonitorTest, AttachingShowsTheSessionsPagesInCaptionOrderAndFillsTheShownOne)
+TEST_F(MonitorTest, AttachingShowsTheSessionsPagesInCaptionOrderAndFillsThoseOpened)
 {
     openMonitor();
     attach(1501);
@@ -166,14 +182,17 @@ TEST_F(MonitorTest, AttachingShowsTheSessionsPagesInCaptionOrderAndFillsTheShown
     EXPECT_EQ(frame->pgMonitor->tabToolTip(tabOfCaption(QStringLiteral("Users"))),
               QStringLiteral("<p style='white-space:pre'>Signed-on users for remote session.</p>"));
 
-    // The first tab is shown, so its data is asked for and arrives.
+    // The first tab is shown with its buttons; its data is asked for once the user opens it.
     const int env = tabOfCaption(QStringLiteral("Environment"));
     ASSERT_EQ(frame->pgMonitor->currentIndex(), env);
     QTreeWidget *table = frame->pageTable(env);
     ASSERT_TRUE(table);
     EXPECT_EQ(table->columnCount(), 2);
     EXPECT_EQ(table->headerItem()->text(0), QStringLiteral("Name"));
-    ASSERT_TRUE(waitForEvent([&] { return frame->tabImage(env) == TfrMonitor::imgData; }));
+    EXPECT_EQ(frame->tabImage(env), TfrMonitor::imgIdle);
+    EXPECT_FALSE(frame->pnlButtons->isHidden());
+    EXPECT_EQ(requestLog(), QStringList{QStringLiteral("ATTACH \"\" @1501")});
+    openAndFill(env);
     EXPECT_EQ(rowsOf(table), (QStringList{QStringLiteral("PATH|/usr/bin"), QStringLiteral("MODE|a^b^c")}));
     EXPECT_FALSE(frame->pnlButtons->isHidden());
     EXPECT_TRUE(frame->btnPrint->isEnabled());
@@ -194,6 +213,40 @@ TEST_F(MonitorTest, AttachingShowsTheSessionsPagesInCaptionOrderAndFillsTheShown
     sessions.clearLog();
     frame->btnRefreshAll->click();
     EXPECT_EQ(requestLog(), (QStringList{QStringLiteral("ENV \"\" @1501"), QStringLiteral("USERS \"\" @1501")}));
+}
+
+// Whichever tab a session's pages leave first, attaching asks for nothing more: neither the
+// shown page's data nor the trace. Opening that tab does.
+TEST_F(MonitorTest, TheTabShownAfterAttachingIsAskedForOnlyWhenOpened)
+{
+    zv::testkit::VirtualWorkstation late = workstation(1510, QStringLiteral("LATE,PAGES"));
+    late.pages = {QStringLiteral("Users^USERS^Signed-on users^User")};
+    late.traces = {QStringLiteral("RPC: FIRST")};
+    sessions.addWorkstation(late);
+    const struct
+    {
+        const char *name;
+        int session;
+        const char *shown;
+        const char *opened;
+    } rows[] = {{"a data page first", 1501, "Environment", "ENV \"\" @1501"},
+                {"the trace first", 1510, "Trace Log", "TRACE \"1\" @1510"}};
+    openMonitor();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        attach(row.session);
+        const int shown = frame->pgMonitor->currentIndex();
+        ASSERT_EQ(frame->pgMonitor->tabText(shown), QString::fromLatin1(row.shown));
+        EXPECT_EQ(frame->tabImage(shown), TfrMonitor::imgIdle);
+        EXPECT_TRUE(frame->frTraceLog->isSuspended());
+        // Requests are calls the frame waits for: what it sent is in the log already.
+        EXPECT_EQ(requestLog().last(), QStringLiteral("ATTACH \"\" @%1").arg(row.session));
+        sessions.clearLog();
+        openTab(shown);
+        EXPECT_EQ(requestLog(), QStringList{QString::fromLatin1(row.opened)});
+        EXPECT_NE(frame->tabImage(shown), TfrMonitor::imgIdle);
+        sessions.clearLog();
+    }
 }
 
 TEST_F(MonitorTest, ChoosingAnotherSessionDetachesStopsTheTraceAndAttachesInThatOrder)
@@ -256,7 +309,7 @@ TEST_F(MonitorTest, ASessionHeldByAnotherManagerIsTakenOverOnlyWhenConfirmed)
     EXPECT_TRUE(prompts.messages().first().endsWith(QStringLiteral("Do you wish to take control? ")));
 }
 
-TEST_F(MonitorTest, RemotePagesAreShownAsPlainTextWithBoundedColumns)
+TEST_F(MonitorTest, RemotePagesAreShownAsPlainTextWithBoundedPagesColumnsAndRows)
 {
     zv::testkit::VirtualWorkstation odd = workstation(1509, QStringLiteral("ODD,ONE"));
     QStringList many;
@@ -264,12 +317,21 @@ TEST_F(MonitorTest, RemotePagesAreShownAsPlainTextWithBoundedColumns)
         many << QStringLiteral("C%1").arg(i);
     odd.pages = {QStringLiteral("R&D <b>x</b>^RD^<i>hint</i> & more^One^Two"),
                  QStringLiteral("Wide^WIDE^Wide page^") + many.join(QLatin1Char('^')),
-                 QStringLiteral("Bare^BARE^No columns")};
+                 QStringLiteral("Bare^BARE^No columns"), QStringLiteral("Long^LONG^Long page^Row")};
+    for (int i = 0; i < TfrMonitor::kMaxPages; ++i)
+        odd.pages << QStringLiteral("Z%1^Z%1^Extra page^Value").arg(i, 3, 10, QLatin1Char('0'));
     odd.rows[QStringLiteral("RD")] = {QStringLiteral("<b>a</b>^b^c"), QStringLiteral("<script>x</script>")};
+    for (int i = 0; i < TfrMonitor::kMaxRows + 50; ++i)
+        odd.rows[QStringLiteral("LONG")] << QString::number(i);
     sessions.addWorkstation(odd);
     openMonitor();
     attach(1509);
 
+    // The pages beyond the cap are left out, in the order the session sent them.
+    EXPECT_EQ(frame->pageDefinitions().size(), TfrMonitor::kMaxPages);
+    EXPECT_EQ(frame->pgMonitor->count(), TfrMonitor::kMaxPages + 1);
+    EXPECT_GE(tabOfCaption(QStringLiteral("Z059")), 0);
+    EXPECT_LT(tabOfCaption(QStringLiteral("Z060")), 0);
     const int rd = tabOfCaption(QStringLiteral("R&&D <b>x</b>"));
     ASSERT_GE(rd, 0);
     EXPECT_EQ(frame->pgMonitor->tabToolTip(rd),
@@ -280,6 +342,13 @@ TEST_F(MonitorTest, RemotePagesAreShownAsPlainTextWithBoundedColumns)
     frame->pgMonitor->setCurrentIndex(rd);
     ASSERT_TRUE(waitForEvent([&] { return frame->tabImage(rd) == TfrMonitor::imgData; }));
     EXPECT_EQ(rowsOf(frame->pageTable(rd)), (QStringList{QStringLiteral("<b>a</b>|b^c"), QStringLiteral("<script>x</script>|")}));
+
+    const int longPage = tabOfCaption(QStringLiteral("Long"));
+    frame->pgMonitor->setCurrentIndex(longPage);
+    ASSERT_TRUE(waitForEvent([&] { return frame->tabImage(longPage) == TfrMonitor::imgData; }));
+    QTreeWidget *table = frame->pageTable(longPage);
+    ASSERT_EQ(table->topLevelItemCount(), TfrMonitor::kMaxRows);
+    EXPECT_EQ(table->topLevelItem(TfrMonitor::kMaxRows - 1)->text(0), QString::number(TfrMonitor::kMaxRows - 1));
 }
 
 TEST_F(MonitorTest, TheTraceTabStartsTheRemoteTraceAndShowsItsStream)
@@ -317,7 +386,7 @@ TEST_F(MonitorTest, AfterTheSessionDetachedARefreshIsDeniedAndSendsNothing)
     openMonitor();
     attach(1501);
     const int env = tabOfCaption(QStringLiteral("Environment"));
-    ASSERT_TRUE(waitForEvent([&] { return frame->tabImage(env) == TfrMonitor::imgData; }));
+    openAndFill(env);
 
     // The session says it was detached (another manager took it over).
     server.postEvent(QStringLiteral("ZVMANAGER.RESPONSE.DETACH.1501"), QString(), QStringList{ownSession()});
@@ -341,7 +410,7 @@ TEST_F(MonitorTest, RepliesForOtherSessionsAndUnknownPagesAreIgnored)
     openMonitor();
     attach(1501);
     const int env = tabOfCaption(QStringLiteral("Environment"));
-    ASSERT_TRUE(waitForEvent([&] { return frame->tabImage(env) == TfrMonitor::imgData; }));
+    openAndFill(env);
     const QStringList before = rowsOf(frame->pageTable(env));
     frame->ServerEvent(QStringLiteral("ZVMANAGER.RESPONSE.ENV.1502"), QStringLiteral("X^Y"));
     frame->ServerEvent(QStringLiteral("ZVMANAGER.RESPONSE.NOSUCH.1501"), QStringLiteral("X^Y"));
@@ -363,7 +432,7 @@ TEST_F(MonitorTest, PrintsTheShownPageAndTheTraceEntryTitledWithTheSession)
     openMonitor();
     attach(1501);
     const int env = tabOfCaption(QStringLiteral("Environment"));
-    ASSERT_TRUE(waitForEvent([&] { return frame->tabImage(env) == TfrMonitor::imgData; }));
+    openAndFill(env);
     prompts.onPrint(zv::ui::PrintRange::All);
     frame->btnPrint->click();
 
@@ -406,12 +475,16 @@ TEST_F(MonitorTest, ALostConnectionLeavesNothingMonitoredAndTheListIsReadAgain)
 TEST_F(MonitorTest, TheKeyboardChoosesASessionAndMovesThroughItsPages)
 {
     openMonitor();
-    frame->lvSessions->setFocus();
-    // Focus may already have made the first row current (unselected), so Home alone would
-    // change nothing: Down then Home selects the first row either way.
-    QTest::keyClick(frame->lvSessions, Qt::Key_Down);
+    // Tabbing into the list makes its first row current without selecting it; Home, the
+    // first key pressed, chooses that row.
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    frame->lvSessions->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(frame->lvSessions->currentItem());
+    ASSERT_TRUE(frame->lvSessions->selectedItems().isEmpty());
     QTest::keyClick(frame->lvSessions, Qt::Key_Home);
     const int first = frame->lvSessions->currentItem()->data(0, Qt::UserRole).toInt();
+    ASSERT_EQ(frame->lvSessions->indexOfTopLevelItem(frame->lvSessions->currentItem()), 0);
     ASSERT_EQ(frame->monitoredSession(), first);
     QTest::keyClick(frame->lvSessions, Qt::Key_Down);
     const int second = frame->lvSessions->currentItem()->data(0, Qt::UserRole).toInt();
@@ -426,6 +499,32 @@ TEST_F(MonitorTest, TheKeyboardChoosesASessionAndMovesThroughItsPages)
         if (frame->pageTable(i)) {
             EXPECT_NE(frame->tabImage(i), TfrMonitor::imgIdle) << i;
         }
+    }
+}
+
+// Whatever the first key is, on a current row nobody chose it attaches a session.
+TEST_F(MonitorTest, TheFirstNavigationKeyOnAnUnchosenRowAttachesASession)
+{
+    openMonitor();
+    QTreeWidget *list = frame->lvSessions;
+    const int first = list->topLevelItem(0)->data(0, Qt::UserRole).toInt();
+    const int last = list->topLevelItem(list->topLevelItemCount() - 1)->data(0, Qt::UserRole).toInt();
+    const struct
+    {
+        const char *name;
+        Qt::Key key;
+        int session;
+    } rows[] = {{"Home", Qt::Key_Home, first}, {"Up", Qt::Key_Up, first}, {"Page Up", Qt::Key_PageUp, first},
+                {"Down", Qt::Key_Down, last},  {"End", Qt::Key_End, last}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QTest::keyClick(list, Qt::Key_Escape);
+        ASSERT_EQ(frame->monitoredSession(), 0);
+        list->selectionModel()->setCurrentIndex(list->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        ASSERT_TRUE(list->selectedItems().isEmpty());
+        QTest::keyClick(list, row.key);
+        EXPECT_EQ(frame->monitoredSession(), row.session);
+        EXPECT_EQ(list->selectedItems().size(), 1);
     }
 }
 
