@@ -99,6 +99,45 @@ void addObject(QListWidget *list, const QString &progId)
     list->addItem(new CaseBlindItem(progId));
 }
 
+QListWidgetItem *findObject(const QListWidget *list, const QString &progId)
+{
+    for (int i = 0; i < list->count(); ++i) {
+        if (zv::text::asciiEqualsNoCase(list->item(i)->text(), progId))
+            return list->item(i);
+    }
+    return nullptr;
+}
+
+bool containsNoCase(const QStringList &names, const QString &name)
+{
+    for (const QString &n : names) {
+        if (zv::text::asciiEqualsNoCase(n, name))
+            return true;
+    }
+    return false;
+}
+
+// The text of the exception being handled.
+QString currentErrorText()
+{
+    try {
+        throw;
+    } catch (const zv::Error &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("An unexpected error occurred.");
+    }
+}
+
+// The caption a check list is known by: its tab's.
+QString listCaption(const QTabWidget *pages, QWidget *list)
+{
+    const int tab = pages->indexOf(list);
+    return tab < 0 ? list->objectName() : pages->tabText(tab);
+}
+
 // The serializable properties grid: a property name of letters, digits and "_" (typed or
 // pasted), a datatype picked from the list and never typed; Enter moves on.
 class PropertyDelegate : public QStyledItemDelegate
@@ -352,7 +391,9 @@ void TfrObjectRegistry::bindEdit(zv::TFMEdit *edit, const QString &field, const 
     edit->FMField = field;
     edit->FMDisplayName = displayName;
     edit->FMRequired = required;
-    edit->FMCtrlOptions = zv::coValOnExit;
+    // Checked at Apply with every other entry (settleEntries), not one by one on leaving: a
+    // refused value then neither costs the user's other entries nor its own text.
+    edit->FMCtrlOptions = 0;
     edit->SetFMGets(FMGets);
     edit->SetFMFiler(FMFiler);
     edit->SetFMValidator(FMValidator);
@@ -687,7 +728,7 @@ void TfrObjectRegistry::Activate()
     };
     m_context.bindFileItems(items);
     if (!m_loaded)
-        RefreshAllClicked();
+        refreshAll();
 }
 
 void TfrObjectRegistry::Reset()
@@ -709,7 +750,12 @@ void TfrObjectRegistry::Reset()
 
 bool TfrObjectRegistry::ValidProgID(const QString &text, bool quiet)
 {
-    bool valid = !text.isEmpty();
+    if (text.isEmpty()) {
+        if (!quiet)
+            zv::ShowError(QStringLiteral("A programmatic identifier is required."));
+        return false;
+    }
+    bool valid = true;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (!((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'.'
@@ -731,20 +777,23 @@ bool TfrObjectRegistry::RegisterNewObject(const QString &progId)
         return false;
     if (!ValidProgID(p, false))
         return false;
-    QListWidgetItem *item = nullptr;
-    for (int i = 0; i < lboxObjects->count() && !item; ++i) {
-        if (zv::text::asciiEqualsNoCase(lboxObjects->item(i)->text(), p))
-            item = lboxObjects->item(i);
-    }
+    QListWidgetItem *item = findObject(lboxObjects, p);
     m_selecting = true;
     if (!item) {
         item = new CaseBlindItem(p);
         lboxObjects->addItem(item);
+        lblObjects->setText(QStringLiteral("Objects (%1):").arg(lboxObjects->count()));
     }
     lboxObjects->setCurrentItem(item);
     m_selecting = false;
     ObjectChosen(true);
     return true;
+}
+
+bool TfrObjectRegistry::isRegistered(const QString &progId) const
+{
+    // Every object of the registry, framework ones included, whatever the list shows.
+    return containsNoCase(CheckListDataOf(clbUses)->AllNames, progId);
 }
 
 bool TfrObjectRegistry::ConfirmDiscard()
@@ -1003,6 +1052,11 @@ void TfrObjectRegistry::RefreshClicked()
         btnDelete->setEnabled(false);
     }
     ensurePropertyRow();
+    // What the controls show now is the stored state: a change counts from here on.
+    for (QWidget *w : findChildren<QWidget *>()) {
+        if (auto *control = dynamic_cast<zv::TFMBoundControl *>(w))
+            control->SetFMModified(false);
+    }
     btnRefresh->setEnabled(true);
     btnApply->setEnabled(false);
     updatePrintButton();
@@ -1028,6 +1082,14 @@ void TfrObjectRegistry::prepareNewObject()
 }
 
 void TfrObjectRegistry::RefreshAllClicked()
+{
+    // Reloading drops what is not applied, a new object not yet filed included.
+    if (!ConfirmDiscard())
+        return;
+    refreshAll();
+}
+
+void TfrObjectRegistry::refreshAll()
 {
     m_loaded = true;
     reloadCaches();
@@ -1059,12 +1121,21 @@ void TfrObjectRegistry::ApplyClicked()
     const InFlight inFlight(*this);
     const zv::ui::BusyCursor busy;
     pruneEmptyProperty(vlProperties->currentRow());
+    if (!settleEntries())
+        return;
     QString iens = FMGets->IENS();
     const bool filerChanges = FMFiler->HasChanges();
     bool saveListsNow = !filerChanges && anyListChanged();
     if (filerChanges) {
         if (FMFiler->CheckRequired()) {
             FMFiler->ShowProblemList();
+            return;
+        }
+        // A new object whose identifier the registry holds already (another session filed it,
+        // or the list hides it) would be a second record: it is refused before anything is sent.
+        if (iens.isEmpty() && isRegisteredOnServer(SelectedProgID())) {
+            zv::ShowError(SelectedProgID() + QStringLiteral(" is registered already. Refresh All shows it with its "
+                                                            "registration."));
             return;
         }
         if (!FMFiler->FileData()) {
@@ -1087,23 +1158,112 @@ void TfrObjectRegistry::ApplyClicked()
             }
         }
     }
+    // A list the server refused stays as the user left it, for another Apply.
+    QList<RefusedList> refused;
     if (saveListsNow)
-        saveLists(iens);
+        refused = saveLists(iens);
     ResetChanges();
     reloadCaches();
     ObjectChosen(false);
     lboxObjects->setFocus();
+    if (refused.isEmpty())
+        return;
+    QString message = QStringLiteral("These lists were not saved:");
+    for (const RefusedList &r : std::as_const(refused)) {
+        FillCheckList(r.list, &r.checked);
+        CheckListDataOf(r.list)->Changed = true;
+        message += QStringLiteral("\r\n    ") + listCaption(pgSettings, r.list) + QStringLiteral(": ") + r.reason;
+    }
+    btnApply->setEnabled(true);
+    zv::ShowError(message + QStringLiteral("\r\n\r\nCorrect them and press Apply again."));
 }
 
-void TfrObjectRegistry::saveLists(const QString &iens)
+bool TfrObjectRegistry::settleEntries()
 {
+    // A control left without its leave step (Apply is a click that takes no focus) still
+    // counts with what it shows.
+    for (QWidget *w : findChildren<QWidget *>()) {
+        auto *control = dynamic_cast<zv::TFMBoundControl *>(w);
+        if (control && !qobject_cast<zv::TFMEdit *>(w) && control->FMModified())
+            control->CommitValue();
+    }
+    QStringList refused;
+    zv::TFMEdit *first = nullptr;
+    for (zv::TFMEdit *edit : findChildren<zv::TFMEdit *>()) {
+        // Only what differs from the stored value is checked; the identifier is not typed here.
+        if (edit == edtProgID || edit->text() == edit->LoadedExternal)
+            continue;
+        QString reason;
+        if ((edit->text().isEmpty() || edit->text() == QLatin1String("@")) && edit->FMRequired
+            && !edit->LoadedExternal.isEmpty()) {
+            reason = QStringLiteral("a value is required");
+        } else if (edit->ValidateValue()) {
+            edit->setText(edit->ExternalValue);
+            FMFiler->AddChangedControl(edit);
+            continue;
+        } else {
+            QStringList lines;
+            for (const zv::TFMErrorObj &error : FMValidator->Errors)
+                lines << error.ErrorLines.join(u' ').trimmed();
+            lines.removeAll(QString());
+            reason = lines.isEmpty() ? QStringLiteral("the server does not accept this value") : lines.join(u' ');
+            FMValidator->ClearErrors();
+        }
+        refused << edit->FMDisplayName + QStringLiteral(": ") + reason;
+        if (!first)
+            first = edit;
+    }
+    if (refused.isEmpty())
+        return true;
+    // Nothing is filed: the entries stay as typed, to be corrected and applied again.
+    zv::ShowError(QStringLiteral("Nothing was saved; these entries were not accepted:\r\n    ")
+                  + refused.join(QStringLiteral("\r\n    ")) + QStringLiteral("\r\n\r\nCorrect them and press Apply again."));
+    btnApply->setEnabled(true);
+    pgSettings->setCurrentWidget(first->parentWidget());
+    first->setFocus();
+    return false;
+}
+
+QList<TfrObjectRegistry::RefusedList> TfrObjectRegistry::saveLists(const QString &iens)
+{
+    QList<RefusedList> refused;
     for (QListWidget *list : checkLists()) {
         TCheckListData *data = CheckListDataOf(list);
         const QString flag = list == clbUses ? QStringLiteral("1") : QStringLiteral("0");
-        QStringList reply;
-        m_context.shared.SharedListCall(data->SaveProcedure, {iens, CheckedNames(list), flag}, reply);
-        data->Changed = false;
+        const QStringList checked = CheckedNames(list);
+        QString reason;
+        try {
+            QStringList reply;
+            m_context.shared.SharedListCall(data->SaveProcedure, {iens, checked, flag}, reply);
+            // Saved when the first line is a number other than 0; otherwise its second piece
+            // says why not.
+            const QString first = reply.value(0);
+            bool number = false;
+            const double code = zv::Piece(first, QLatin1Char('^'), 1).trimmed().toDouble(&number);
+            if (!number || code == 0) {
+                reason = zv::Piece(first, QLatin1Char('^'), 2).trimmed();
+                if (reason.isEmpty())
+                    reason = first.isEmpty() ? QStringLiteral("the server did not confirm the change")
+                                             : QStringLiteral("the server answered ") + first;
+            }
+        } catch (...) {
+            reason = currentErrorText();
+        }
+        if (reason.isEmpty())
+            data->Changed = false;
+        else
+            refused.append({list, checked, reason});
     }
+    return refused;
+}
+
+bool TfrObjectRegistry::isRegisteredOnServer(const QString &progId)
+{
+    if (progId.isEmpty())
+        return false;
+    FMFinder->Value = zv::text::asciiUpper(progId);
+    const QString ien = FMFinder->FindIEN().trimmed();
+    return !ien.isEmpty() && ien != QLatin1String("0");
 }
 
 void TfrObjectRegistry::DeleteClicked()
@@ -1127,7 +1287,7 @@ void TfrObjectRegistry::DeleteClicked()
         ResetChanges();
     // Other sessions hear of the change either way.
     broker.CallRPC(QStringLiteral("XANNBEVT BCAST"), {QStringLiteral("REGISTRY.OBJECT")});
-    RefreshAllClicked();
+    refreshAll();
     lboxObjects->setFocus();
 }
 
@@ -1492,7 +1652,28 @@ void TfrObjectRegistry::deleteProperty()
 
 void TfrObjectRegistry::NewClicked()
 {
-    RegisterNewObject();
+    QString p;
+    if (!zv::TfrmInputDialog::Execute(p, QStringLiteral("Register New Object"), QStringLiteral("Enter Programmatic Identifier:")))
+        return;
+    if (!ValidProgID(p, false))
+        return;
+    // A second object of one identifier is refused here, before anything reaches the server;
+    // the registered one is shown instead, when the list holds it.
+    if (isRegistered(p)) {
+        zv::ShowError(p + QStringLiteral(" is registered already."));
+        if (QListWidgetItem *item = findObject(lboxObjects, p); item && item != lboxObjects->currentItem()) {
+            m_selecting = true;
+            lboxObjects->setCurrentItem(item);
+            m_selecting = false;
+            ObjectChosen(true);
+        }
+        return;
+    }
+    if (!RegisterNewObject(p) || !zv::text::asciiEqualsNoCase(SelectedProgID(), p))
+        return;
+    // The new object can be applied as it stands: its identifier is its first change.
+    if (FMGets->IENS().isEmpty())
+        btnApply->setEnabled(true);
 }
 
 ObjectRegistration TfrObjectRegistry::CurrentRegistration() const

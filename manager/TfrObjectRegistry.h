@@ -190,10 +190,24 @@ private:
     void bindCheckBox(zv::TFMCheckBox *box, const QString &field);
     void connectSignals();
 
+    struct RefusedList
+    {
+        QListWidget *list = nullptr;
+        QStringList checked;
+        QString reason;
+    };
+
+    void refreshAll();
+    // Checks every entry the user changed before anything is filed; false (and one message
+    // naming each refused entry) when the server refuses one.
+    bool settleEntries();
+    bool isRegistered(const QString &progId) const;
+    bool isRegisteredOnServer(const QString &progId);
     void reloadCaches();
     void scanLocalRegistry();
     void prepareNewObject();
-    void saveLists(const QString &iens);
+    // Saves each list the server knows; the ones it refused, with the reason.
+    QList<RefusedList> saveLists(const QString &iens);
     QList<QListWidget *> checkLists() const;
     bool anyListChanged() const;
     void selectProgID(const QString &progId);

@@ -31,6 +31,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPaintEngine>
 #include <QPdfWriter>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -96,6 +97,70 @@ private:
     zv::ui::PromptHandler &m_inner;
     zv::ui::PromptHandler *m_previous = nullptr;
     std::function<void()> m_hook;
+};
+
+// A printer that keeps the text drawn on it, page by page, with where each line went;
+// nothing reaches its file.
+class TextPrinter : public QPdfWriter
+{
+public:
+    struct Line
+    {
+        QString text;
+        QPointF at;
+    };
+
+    explicit TextPrinter(const QString &file) : QPdfWriter(file) {}
+
+    bool newPage() override
+    {
+        m_engine.pages.append(QList<Line>());
+        return true;
+    }
+    const QList<QList<Line>> &pages() const { return m_engine.pages; }
+    // The horizontal rules drawn on each page.
+    const QList<int> &rules() const { return m_engine.rules; }
+
+protected:
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+
+private:
+    class Engine : public QPaintEngine
+    {
+    public:
+        Engine() : QPaintEngine(AllFeatures) {}
+
+        bool begin(QPaintDevice *) override
+        {
+            pages = {QList<Line>()};
+            rules = {0};
+            return true;
+        }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
+        void drawPath(const QPainterPath &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawRects(const QRectF *, int) override {}
+        void drawLines(const QLineF *lines, int count) override
+        {
+            for (int i = 0; i < count; ++i) {
+                if (lines[i].y1() == lines[i].y2()) {
+                    while (rules.size() < pages.size())
+                        rules.append(0);
+                    ++rules.last();
+                }
+            }
+        }
+        void drawTextItem(const QPointF &at, const QTextItem &item) override { pages.last().append({item.text(), at}); }
+        Type type() const override { return User; }
+
+        QList<QList<Line>> pages;
+        QList<int> rules;
+    };
+
+    mutable Engine m_engine;
 };
 
 class ObjectRegistryTest : public ManagerTest
@@ -307,7 +372,11 @@ TEST_F(ObjectRegistryTest, AnEditIsFiledWithTheLockAndTheListsAreSaved)
     choose(kPhoto);
     type(frame->edtName, QStringLiteral("Patient photograph"));
     EXPECT_TRUE(frame->btnApply->isEnabled());
-    frame->clbKeys->item(0)->setCheckState(Qt::Checked); // "TAV PROVIDER" and now "XANQ ADMIN"? see below
+    // "XANQ ADMIN" joins "TAV PROVIDER".
+    frame->mnuShowAllKeys->trigger();
+    ASSERT_EQ(texts(frame->clbKeys), (QStringList{QStringLiteral("TAV PROVIDER"), QStringLiteral("XANQ ADMIN")}));
+    ASSERT_EQ(frame->clbKeys->item(1)->checkState(), Qt::Unchecked);
+    frame->clbKeys->item(1)->setCheckState(Qt::Checked);
     server.clearLog();
     frame->btnApply->click();
     const auto *filer = lastCall(QStringLiteral("DDR FILER"));
@@ -326,9 +395,116 @@ TEST_F(ObjectRegistryTest, AnEditIsFiledWithTheLockAndTheListsAreSaved)
     EXPECT_EQ(lastCall(QStringLiteral("XANQMCFG SETKEYS"))->paramText(1), photoIen + u',');
     EXPECT_EQ(lastCall(QStringLiteral("XANQMCFG SETUSES"))->paramText(3), QStringLiteral("1"));
     EXPECT_EQ(lastCall(QStringLiteral("XANQMCFG SETCAT"))->paramText(3), QStringLiteral("0"));
-    EXPECT_EQ(registry.list(kPhoto, ObjectRegistryModule::keysSubfile()).size(), 1);
+    EXPECT_EQ(registry.list(kPhoto, ObjectRegistryModule::keysSubfile()),
+              (QStringList{QStringLiteral("TAV PROVIDER"), QStringLiteral("XANQ ADMIN")}));
     EXPECT_FALSE(frame->btnApply->isEnabled());
     EXPECT_EQ(frame->edtName->text(), QStringLiteral("Patient photograph"));
+}
+
+TEST_F(ObjectRegistryTest, CheckListChangesAloneAreSavedWithoutFilingTheRecord)
+{
+    startOnPage();
+    choose(kPhoto);
+    frame->mnuShowAllCategories->trigger();
+    // "Imaging" goes, "Scheduling" comes; the keys and uses stay as they are.
+    const auto categories = frame->clbCategories;
+    categories->findItems(QStringLiteral("Imaging"), Qt::MatchExactly).first()->setCheckState(Qt::Unchecked);
+    categories->findItems(QStringLiteral("Scheduling"), Qt::MatchExactly).first()->setCheckState(Qt::Checked);
+    EXPECT_TRUE(frame->btnApply->isEnabled());
+    server.clearLog();
+    frame->btnApply->click();
+    EXPECT_FALSE(rpcNames().contains(QStringLiteral("DDR FILER")));
+    EXPECT_FALSE(rpcNames().contains(QStringLiteral("DDR VALIDATOR")));
+    EXPECT_EQ(lastCall(QStringLiteral("XANQMCFG SETCAT"))->paramText(1), photoIen + u',');
+    EXPECT_EQ(registry.list(kPhoto, ObjectRegistryModule::categoriesSubfile()),
+              (QStringList{QStringLiteral("Clinical"), QStringLiteral("Scheduling")}));
+    EXPECT_EQ(registry.list(kPhoto, ObjectRegistryModule::keysSubfile()), QStringList{QStringLiteral("TAV PROVIDER")});
+    EXPECT_EQ(registry.list(kPhoto, ObjectRegistryModule::usesSubfile()), QStringList{kDates});
+    EXPECT_EQ(registry.value(kPhoto, QStringLiteral("1")), QStringLiteral("Patient photo"));
+    EXPECT_FALSE(frame->btnApply->isEnabled());
+    EXPECT_EQ(checkedTexts(frame->clbCategories), (QStringList{QStringLiteral("Clinical"), QStringLiteral("Scheduling")}));
+}
+
+// A list the server refuses, by its reply or by an error, is named with the reason; the
+// others are saved, and the refused one waits, as the user left it, for another Apply.
+TEST_F(ObjectRegistryTest, AListTheServerRefusesIsNamedAndKeptForAnotherApply)
+{
+    startOnPage();
+    ObjectRegistration r;
+    r.progId = QStringLiteral("zvImported.Object");
+    r.name = QStringLiteral("Imported");
+    r.version = QStringLiteral("1.0");
+    r.source = QStringLiteral("imported.dll");
+    r.categories = {QStringLiteral("Imaging")};
+    r.keys = {QStringLiteral("TAV PROVIDER"), QStringLiteral("NO SUCH KEY")};
+    r.uses = {kDates};
+    const QString file = folder.filePath(QStringLiteral("imported.zor"));
+    r.write(file);
+    server.setHandler(QStringLiteral("XANQMCFG SETUSES"), [](const zv::testkit::RpcContext &) {
+        return zv::testkit::RpcReply::error(1, QStringLiteral("Dependencies are locked."));
+    });
+    prompts.onFile({file});
+    main->mnuFileImport->trigger();
+    prompts.answer(IDOK, QStringLiteral("These lists were not saved:\r\n    Security: Unknown entry: NO SUCH KEY\r\n"
+                                        "    Dependencies: "));
+    frame->btnApply->click();
+    EXPECT_TRUE(prompts.messages().last().contains(QStringLiteral("Dependencies are locked.")));
+    EXPECT_FALSE(prompts.messages().last().contains(QStringLiteral("Categories")));
+    ASSERT_FALSE(registry.objectIen(r.progId).isEmpty());
+    EXPECT_EQ(registry.list(r.progId, ObjectRegistryModule::categoriesSubfile()), QStringList{QStringLiteral("Imaging")});
+    EXPECT_TRUE(registry.list(r.progId, ObjectRegistryModule::keysSubfile()).isEmpty());
+    EXPECT_TRUE(frame->btnApply->isEnabled());
+    EXPECT_TRUE(frame->btnDelete->isEnabled()); // the object itself is on the server now
+    EXPECT_EQ(checkedTexts(frame->clbKeys), r.keys);
+    EXPECT_EQ(checkedTexts(frame->clbUses), r.uses);
+
+    // Corrected, the lists go alone, to the object's record.
+    server.removeHandler(QStringLiteral("XANQMCFG SETUSES"));
+    registry.install(server);
+    frame->clbKeys->findItems(QStringLiteral("NO SUCH KEY"), Qt::MatchExactly).first()->setCheckState(Qt::Unchecked);
+    server.clearLog();
+    frame->btnApply->click();
+    EXPECT_FALSE(rpcNames().contains(QStringLiteral("DDR FILER")));
+    EXPECT_EQ(registry.list(r.progId, ObjectRegistryModule::keysSubfile()), QStringList{QStringLiteral("TAV PROVIDER")});
+    EXPECT_EQ(registry.list(r.progId, ObjectRegistryModule::usesSubfile()), QStringList{kDates});
+    EXPECT_FALSE(frame->btnApply->isEnabled());
+}
+
+// Apply checks every changed entry: one message names each refused one by its label and
+// nothing is filed; every entry stays as typed, and once corrected all of them are saved.
+TEST_F(ObjectRegistryTest, EveryRefusedEntryIsNamedInOneMessageAndNoEntryIsLost)
+{
+    startOnPage();
+    choose(kPhoto);
+    // Typed without leaving the boxes: the click on Apply takes no focus.
+    frame->edtName->setText(QStringLiteral("a^b"));
+    frame->edtHeight->setText(QStringLiteral("300"));
+    frame->edtWidth->setText(QStringLiteral("wide"));
+    frame->chkService->click();
+    EXPECT_TRUE(frame->btnApply->isEnabled());
+    prompts.answer(IDOK, QStringLiteral("Nothing was saved; these entries were not accepted:\r\n    Name: "));
+    server.clearLog();
+    frame->btnApply->click();
+    ASSERT_EQ(prompts.messages().size(), 1);
+    const QString message = prompts.messages().first();
+    EXPECT_TRUE(message.contains(QStringLiteral("\r\n    Width: "))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("Height"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("19930.2"))) << message.toStdString();
+    EXPECT_FALSE(rpcNames().contains(QStringLiteral("DDR FILER")));
+    EXPECT_EQ(frame->edtName->text(), QStringLiteral("a^b"));
+    EXPECT_EQ(frame->edtHeight->text(), QStringLiteral("300"));
+    EXPECT_EQ(frame->edtWidth->text(), QStringLiteral("wide"));
+    EXPECT_TRUE(frame->chkService->isChecked());
+    EXPECT_TRUE(frame->btnApply->isEnabled());
+
+    frame->edtName->setText(QStringLiteral("Patient photo, large"));
+    frame->edtWidth->setText(QStringLiteral("200"));
+    frame->btnApply->click();
+    EXPECT_EQ(registry.value(kPhoto, QStringLiteral("1")), QStringLiteral("Patient photo, large"));
+    EXPECT_EQ(registry.value(kPhoto, QStringLiteral("4")), QStringLiteral("300"));
+    EXPECT_EQ(registry.value(kPhoto, QStringLiteral("5")), QStringLiteral("200"));
+    EXPECT_EQ(registry.value(kPhoto, QStringLiteral("17")), QStringLiteral("1"));
+    EXPECT_FALSE(frame->btnApply->isEnabled());
 }
 
 TEST_F(ObjectRegistryTest, ANewObjectIsAddedAndItsListsGoToTheNewRecord)
@@ -357,6 +533,58 @@ TEST_F(ObjectRegistryTest, ANewObjectIsAddedAndItsListsGoToTheNewRecord)
     EXPECT_EQ(registry.list(QStringLiteral("zvNew.Thing"), ObjectRegistryModule::categoriesSubfile()),
               QStringList{QStringLiteral("Scheduling")});
     EXPECT_TRUE(frame->btnDelete->isEnabled());
+}
+
+TEST_F(ObjectRegistryTest, FileNewMakesTheObjectSavableCountedAndNeverASecondOne)
+{
+    startOnPage();
+    const auto newObject = [this](const QString &progId) {
+        prompts.onForm(QStringLiteral("frmInputDialog"), [progId](QDialog &form) {
+            auto &dialog = static_cast<zv::TfrmInputDialog &>(form);
+            dialog.edtValue->setText(progId);
+            dialog.btnOK->click();
+        });
+        main->mnuFileNew->trigger();
+    };
+    newObject(QStringLiteral("zvNew.Thing"));
+    EXPECT_EQ(frame->SelectedProgID(), QStringLiteral("zvNew.Thing"));
+    EXPECT_TRUE(frame->btnApply->isEnabled());
+    EXPECT_EQ(frame->lblObjects->text(), QStringLiteral("Objects (3):"));
+
+    // One that is registered already, shown or hidden by the filter, is refused at once.
+    // A listed one is shown instead (leaving the new object asks first).
+    prompts.answer(IDOK, QStringLiteral("ZVDATE.ZVDATES is registered already."));
+    prompts.answer(IDYES, QStringLiteral("uncommitted changes"));
+    server.clearLog();
+    newObject(QStringLiteral("ZVDATE.ZVDATES"));
+    EXPECT_EQ(frame->SelectedProgID(), kDates);
+    prompts.answer(IDOK, kFrame + QStringLiteral(" is registered already."));
+    newObject(kFrame);
+    EXPECT_EQ(frame->SelectedProgID(), kDates);
+    EXPECT_EQ(frame->lboxObjects->count(), 3);
+    EXPECT_FALSE(rpcNames().contains(QStringLiteral("DDR FILER")));
+
+    // Another session registers the identifier after New: Apply refuses before filing.
+    newObject(QStringLiteral("zvLate.Thing"));
+    type(frame->edtName, QStringLiteral("Late"));
+    type(frame->edtVersion, QStringLiteral("1.0"));
+    type(frame->edtSource, QStringLiteral("late.dll"));
+    registry.addObject({{".01", "zvLate.Thing"}, {"1", "Elsewhere"}, {"2", "2"}, {"3", "else.dll"}});
+    prompts.answer(IDOK, QStringLiteral("zvLate.Thing is registered already."));
+    server.clearLog();
+    frame->btnApply->click();
+    EXPECT_FALSE(rpcNames().contains(QStringLiteral("DDR FILER")));
+    EXPECT_EQ(registry.value(QStringLiteral("zvLate.Thing"), QStringLiteral("1")), QStringLiteral("Elsewhere"));
+    EXPECT_TRUE(frame->btnApply->isEnabled());
+
+    // Refresh All would drop what is not applied: it asks, and No keeps it.
+    prompts.answer(IDNO, QStringLiteral("uncommitted changes"));
+    frame->btnRefreshAll->click();
+    EXPECT_EQ(frame->SelectedProgID(), QStringLiteral("zvLate.Thing"));
+    EXPECT_EQ(frame->edtName->text(), QStringLiteral("Late"));
+    prompts.answer(IDYES, QStringLiteral("uncommitted changes"));
+    frame->btnRefreshAll->click();
+    EXPECT_EQ(texts(frame->lboxObjects), (QStringList{kDates, QStringLiteral("zvLate.Thing"), kPhoto}));
 }
 
 TEST_F(ObjectRegistryTest, AnAddThatReturnsNoRecordNumberSavesNoLists)
@@ -513,6 +741,9 @@ TEST_F(ObjectRegistryTest, ProgIdsTakeLettersDigitsDotsColonsAndUnderscores)
     }
     prompts.answer(IDOK, QStringLiteral("Invalid character in programmatic identifier."));
     EXPECT_FALSE(frame->RegisterNewObject(QStringLiteral("zv-Date")));
+    // Nothing at all is no wrong character: it is missing.
+    prompts.answer(IDOK, QStringLiteral("A programmatic identifier is required."));
+    EXPECT_FALSE(frame->ValidProgID(QString(), false));
     EXPECT_EQ(texts(frame->lboxObjects), (QStringList{kDates, kPhoto}));
     // A FILE: identifier names its local file directly.
     ASSERT_TRUE(frame->RegisterNewObject(QStringLiteral("FILE:zvdate.dll")));
@@ -735,29 +966,73 @@ TEST_F(ObjectRegistryTest, PropertyNamesAreFilteredAndEnterMovesOn)
     EXPECT_EQ(frame->CurrentRegistration().propSave, QStringList{QStringLiteral("ShowBorderX=BOOL")});
 }
 
-TEST_F(ObjectRegistryTest, PrintPutsTheInformationOnPages)
+TEST_F(ObjectRegistryTest, PrintPutsTheShownInformationOnTitledPages)
 {
     startOnPage();
     choose(kPhoto);
-    const QString pdf = folder.filePath(QStringLiteral("print.pdf"));
+    // Enough lines for several pages of either memo.
+    QStringList general;
+    QStringList technical;
+    for (int i = 1; i <= 400; ++i) {
+        general << QStringLiteral("General %1").arg(i);
+        technical << QStringLiteral("Technical %1").arg(i);
+    }
+    frame->memGeneralInfo->setPlainText(general.join(u'\n'));
+    frame->memTechnicalInfo->setPlainText(technical.join(u'\n'));
+    const struct
     {
-        QPdfWriter writer(pdf);
-        zv::zvPrinter::setCurrentPrinter(&writer);
-        frame->pgSettings->setCurrentWidget(frame->memGeneralInfo);
+        const char *name;
+        QWidget *tab;
+        const QStringList *lines;
+    } rows[] = {{"General Info", frame->memGeneralInfo, &general}, {"Technical Info", frame->memTechnicalInfo, &technical}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        TextPrinter printer(folder.filePath(QStringLiteral("print.pdf")));
+        zv::zvPrinter::setCurrentPrinter(&printer);
+        frame->pgSettings->setCurrentWidget(row.tab);
         prompts.onPrint(zv::ui::PrintRange::All);
         frame->btnPrint->click();
         zv::zvPrinter::setCurrentPrinter(nullptr);
-    }
-    EXPECT_EQ(prompts.shown().last().kind, QStringLiteral("print"));
-    EXPECT_EQ(prompts.shown().last().caption, kPhoto);
-    EXPECT_EQ(prompts.shown().last().flags, 0u);
-    QFile file(pdf);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readAll().startsWith("%PDF"));
+        EXPECT_EQ(prompts.shown().last().kind, QStringLiteral("print"));
+        EXPECT_EQ(prompts.shown().last().caption, kPhoto);
+        EXPECT_EQ(prompts.shown().last().flags, 0u);
+        EXPECT_EQ(printer.title(), kPhoto);
 
-    // Cancelled: nothing is printed.
+        // Each page: the title centred above a rule, then the memo's lines in order, down
+        // to the bottom of the page and on from the next one.
+        const auto &pages = printer.pages();
+        ASSERT_GT(pages.size(), 2);
+        QStringList printed;
+        for (qsizetype p = 0; p < pages.size(); ++p) {
+            SCOPED_TRACE(p);
+            ASSERT_FALSE(pages[p].isEmpty());
+            EXPECT_EQ(pages[p].first().text, kPhoto);
+            EXPECT_GT(pages[p].first().at.x(), printer.width() / 4);
+            EXPECT_EQ(printer.rules().value(p), 1);
+            qreal last = pages[p].first().at.y();
+            for (qsizetype i = 1; i < pages[p].size(); ++i) {
+                EXPECT_GT(pages[p][i].at.y(), last);
+                EXPECT_LT(pages[p][i].at.y(), printer.height());
+                EXPECT_EQ(pages[p][i].at.x(), pages[p][1].at.x());
+                last = pages[p][i].at.y();
+                printed << pages[p][i].text;
+            }
+            // A page is full before the next begins.
+            if (p + 1 < pages.size())
+                EXPECT_EQ(pages[p].size(), pages[0].size());
+        }
+        EXPECT_EQ(printed, *row.lines);
+    }
+
+    // Cancelled: nothing is printed. Other tabs offer no printing.
+    TextPrinter printer(folder.filePath(QStringLiteral("print.pdf")));
+    zv::zvPrinter::setCurrentPrinter(&printer);
     prompts.onPrint(zv::ui::PrintRange::Cancelled);
     frame->btnPrint->click();
+    zv::zvPrinter::setCurrentPrinter(nullptr);
+    EXPECT_TRUE(printer.pages().isEmpty());
+    frame->pgSettings->setCurrentWidget(frame->memRequired);
+    EXPECT_FALSE(frame->btnPrint->isEnabled());
 }
 
 TEST_F(ObjectRegistryTest, ExportIsOfferedOnlyWithAnObjectSelected)
