@@ -100,7 +100,10 @@ TfrTemplateRegistry::TfrTemplateRegistry(const FrameContext &context, QWidget *p
     setTabOrder(btnDefaults, btnAssoc);
     updateButtons();
 
+    // Focus alone makes a name current without selecting it; a click on it then changes only
+    // the selection, so the buttons follow both.
     connect(lboxTemplates, &QListWidget::currentRowChanged, this, [this] { updateButtons(); });
+    connect(lboxTemplates, &QListWidget::itemSelectionChanged, this, [this] { updateButtons(); });
     connect(btnDelete, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrTemplateRegistry::deleteClicked));
     connect(btnRename, &QPushButton::clicked, this, [this] { zv::ui::guard([this] { copyOrRename(true); }); });
     connect(btnCopy, &QPushButton::clicked, this, [this] { zv::ui::guard([this] { copyOrRename(false); }); });

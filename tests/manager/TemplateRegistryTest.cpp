@@ -125,6 +125,28 @@ TEST_F(TemplateRegistryTest, ListsTheTemplatesAndFollowsTheChangeEvent)
     EXPECT_EQ(frame->SelectedName(), kWard);
 }
 
+// Focus makes the first name current without selecting it; a click on that name then only
+// selects it, and the buttons follow the click all the same.
+TEST_F(TemplateRegistryTest, AClickOnTheNameFocusMadeCurrentEnablesItsButtons)
+{
+    startOnPage();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    frame->lboxTemplates->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(frame->lboxTemplates->currentRow(), 0);
+    ASSERT_TRUE(frame->lboxTemplates->selectedItems().isEmpty());
+    EXPECT_FALSE(frame->btnDelete->isEnabled());
+    const QRect first = frame->lboxTemplates->visualItemRect(frame->lboxTemplates->item(0));
+    QTest::mouseClick(frame->lboxTemplates->viewport(), Qt::LeftButton, {}, first.center());
+    EXPECT_EQ(frame->SelectedName(), kClinic);
+    for (QPushButton *button : {frame->btnDelete, frame->btnRename, frame->btnCopy})
+        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+    // Ctrl+click takes the selection away again, and the buttons with it.
+    QTest::mouseClick(frame->lboxTemplates->viewport(), Qt::LeftButton, Qt::ControlModifier, first.center());
+    EXPECT_TRUE(frame->SelectedName().isEmpty());
+    EXPECT_FALSE(frame->btnRename->isEnabled());
+}
+
 TEST_F(TemplateRegistryTest, ExportIsOfferedOnlyWithATemplateSelected)
 {
     startOnPage();
