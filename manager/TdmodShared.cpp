@@ -39,7 +39,6 @@ namespace zvManager {
 
 namespace {
 
-const QString kManagerKey = QStringLiteral("Software\\Halvorn\\zvManager");
 const QString kTargetFolderKey = QStringLiteral("Target Folder");
 
 // A session row sorts its session and process as numbers and its login time as a time.

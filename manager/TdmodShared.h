@@ -25,6 +25,8 @@ namespace zvManager {
 
 // The server parameter that holds the default source path.
 inline const QString kDefaultSourceParameter = QStringLiteral("XANQM DEFAULT SOURCE");
+// The utility's key of the current user's registry (target folders, the window's place).
+inline const QString kManagerKey = QStringLiteral("Software\\Halvorn\\zvManager");
 
 // The services every frame of the management utility shares: the broker and the calls and
 // settings built on it.

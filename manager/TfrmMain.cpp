@@ -9,25 +9,32 @@
 #include "manager/TfrmDefaultSourcePath.h"
 #include "platform/Error.h"
 #include "platform/settings/IniFile.h"
+#include "platform/settings/RegistryStore.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace zvManager {
 
 namespace {
 
 const QString kTitle = QStringLiteral("Zovanti System Management");
+const QString kWindowKey = QStringLiteral("Window");
 
 // Right-clicks on the page tabs open the shared page menu.
 class TabMouseFilter : public QObject
@@ -88,6 +95,78 @@ TfrmMain::TfrmMain(TdmodShared &shared, TfrmDefaultSourcePath &sourcePath, const
 
     connect(pgMain, &QTabWidget::currentChanged, this, zv::ui::guarded(this, &TfrmMain::pageChanged));
     pgMain->tabBar()->installEventFilter(new TabMouseFilter(m_shared, pgMain));
+    placeWindow();
+}
+
+QSize TfrmMain::openingSize()
+{
+    // A tab widget that may scroll its tabs hints at a small tab bar; without scrolling its
+    // hint holds every tab whole, up to the screen's width. The layouts above it are told at
+    // once, so the window's hint is taken afresh.
+    const QList<QTabWidget *> tabWidgets = findChildren<QTabWidget *>();
+    QList<bool> scrolling;
+    const auto retell = [&] {
+        for (QTabWidget *tabs : tabWidgets) {
+            for (QWidget *w = tabs; w && w != this; w = w->parentWidget())
+                w->updateGeometry();
+        }
+    };
+    for (QTabWidget *tabs : tabWidgets) {
+        scrolling << tabs->usesScrollButtons();
+        tabs->setUsesScrollButtons(false);
+    }
+    retell();
+    QSize size = sizeHint().expandedTo(minimumSizeHint());
+    // Beyond the screen's width the hint stops; the rest of a tab bar is added here.
+    int beyond = 0;
+    for (QTabWidget *tabs : tabWidgets)
+        beyond = std::max(beyond, tabs->tabBar()->sizeHint().width() + 2 * tabs->style()->pixelMetric(QStyle::PM_DefaultFrameWidth)
+                                      - tabs->sizeHint().width());
+    size.rwidth() += beyond;
+    for (qsizetype i = 0; i < tabWidgets.size(); ++i)
+        tabWidgets[i]->setUsesScrollButtons(scrolling[i]);
+    retell();
+    return size;
+}
+
+void TfrmMain::placeWindow()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const zv::settings::RegistryStore store(zv::settings::RegistryRoot::CurrentUser, kManagerKey);
+    const QRect saved(store.readInteger(kWindowKey, QStringLiteral("Left")), store.readInteger(kWindowKey, QStringLiteral("Top")),
+                      store.readInteger(kWindowKey, QStringLiteral("Width")),
+                      store.readInteger(kWindowKey, QStringLiteral("Height")));
+    // Where the user left it, as long as that still lies on the screen.
+    if (saved.width() > 0 && saved.height() > 0 && (area.isEmpty() || area.intersects(saved))) {
+        QSize size = saved.size().expandedTo(minimumSizeHint());
+        if (!area.isEmpty())
+            size = size.boundedTo(area.size());
+        setGeometry(QRect(saved.topLeft(), size));
+        if (store.readInteger(kWindowKey, QStringLiteral("Maximized")) == 1)
+            setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+    QSize size = openingSize();
+    if (area.isEmpty()) {
+        resize(size);
+        return;
+    }
+    size = size.boundedTo(area.size());
+    setGeometry(QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size));
+}
+
+void TfrmMain::saveWindowPlacement()
+{
+    const QRect bounds = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
+    if (bounds.width() <= 0 || bounds.height() <= 0)
+        return;
+    zv::settings::RegistryStore store(zv::settings::RegistryRoot::CurrentUser, kManagerKey);
+    store.writeInteger(kWindowKey, QStringLiteral("Left"), bounds.left());
+    store.writeInteger(kWindowKey, QStringLiteral("Top"), bounds.top());
+    store.writeInteger(kWindowKey, QStringLiteral("Width"), bounds.width());
+    store.writeInteger(kWindowKey, QStringLiteral("Height"), bounds.height());
+    store.writeInteger(kWindowKey, QStringLiteral("Maximized"), isMaximized() ? 1 : 0);
 }
 
 TfrmMain::~TfrmMain()
@@ -224,10 +303,13 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     bool mayClose = true;
     if (!zv::ui::guard([&] { mayClose = Logout(); }))
         mayClose = true;
-    if (mayClose)
+    if (mayClose) {
+        // The place is remembered whatever else fails on the way out.
+        zv::ui::guard([this] { saveWindowPlacement(); });
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 bool TfrmMain::checkTabIndex()

@@ -49,6 +49,10 @@ public:
     QString title() const { return m_title; }
     IManagerFrame *currentFrame() const { return m_currentFrame; }
     QList<IManagerFrame *> frames() const;
+    // The size at which no page is clipped: every page's controls and every tab of a tab
+    // widget shown whole. The window opens at it (within the screen) until the user's own
+    // size and place are remembered.
+    QSize openingSize();
 
     QTabWidget *pgMain = nullptr;
     QAction *mnuFileNew = nullptr;
@@ -77,6 +81,8 @@ private:
     void pageChanged(int index);
     void activatePage(int index);
     void loginMenu();
+    void placeWindow();
+    void saveWindowPlacement();
     void aboutMenu();
 
     TdmodShared &m_shared;

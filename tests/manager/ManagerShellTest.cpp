@@ -1,14 +1,16 @@
-#include "ManagerFixture.h"
+#include "SessionFixture.h"
 
 #include "broker/BrokerSettings.h"
 #include "common/update/UpdateTrust.h"
 #include "manager/TfrObjectRegistry.h"
+#include "platform/settings/RegistryStore.h"
 #include "platform/ui/MessageFlags.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
+#include <QScreen>
 #include <QTabBar>
 #include <QTest>
 
@@ -297,6 +299,57 @@ TEST_F(ManagerTest, AServerChosenFromTheListIsKeptForTheNextSignOn)
     main->mnuFileLogout->trigger();
     ASSERT_TRUE(signedOn());
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Zovanti System Management [127.0.0.1 - ZV]"));
+}
+
+// Every page is opened, so the server knows the sessions too.
+using ManagerWindowTest = SessionTest;
+
+// Until the user has moved or sized the window it opens where every page shows whole (within
+// the screen); then it opens where the user left it.
+TEST_F(ManagerWindowTest, OpensWithEveryPageWholeAndThenWhereTheUserLeftIt)
+{
+    zv::settings::RegistryStore(zv::settings::RegistryRoot::CurrentUser, kManagerKey).deleteKey(QStringLiteral("Window"));
+    registry.addObject({{".01", "zvDate.zvDates"}, {"1", "Date service"}, {"2", "2.1"}, {"3", "zvDate.dll"}});
+    start(hostArguments() << QStringLiteral("-tab=1"));
+    ASSERT_TRUE(signedOn());
+    const QSize opening = main->openingSize();
+    const QRect area = main->screen()->availableGeometry();
+    EXPECT_EQ(main->size(), opening.boundedTo(area.size()));
+    // Wide enough for the object page's eleven setting tabs side by side.
+    EXPECT_GT(opening.width(), 632);
+
+    main->resize(opening);
+    auto *objects = main->findChild<TfrObjectRegistry *>();
+    ASSERT_TRUE(objects && objects->lboxObjects->count() > 0);
+    objects->lboxObjects->setCurrentRow(0); // the settings show once an object is chosen
+    for (int page = 0; page < main->pgMain->count(); ++page) {
+        main->pgMain->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        const QList<QTabWidget *> tabWidgets = main->pgMain->currentWidget()->findChildren<QTabWidget *>();
+        for (QTabWidget *tabs : tabWidgets + QList<QTabWidget *>{main->pgMain}) {
+            if (!tabs->isVisible())
+                continue;
+            SCOPED_TRACE((main->pgMain->tabText(page) + QLatin1Char('/') + tabs->objectName()).toStdString());
+            EXPECT_LE(tabs->tabBar()->sizeHint().width(), tabs->tabBar()->width());
+        }
+    }
+
+    // Moved and sized, then closed: the next start takes that place.
+    const QRect chosen(QPoint(area.left() + 20, area.top() + 30), QSize(700, 520).boundedTo(area.size()));
+    main->setGeometry(chosen);
+    main->mnuFileExit->trigger();
+    ASSERT_FALSE(main->isVisible());
+    start(hostArguments());
+    ASSERT_TRUE(signedOn());
+    EXPECT_EQ(main->geometry(), chosen);
+
+    // A place no screen shows any more is not taken.
+    zv::settings::RegistryStore store(zv::settings::RegistryRoot::CurrentUser, kManagerKey);
+    store.writeInteger(QStringLiteral("Window"), QStringLiteral("Left"), area.right() + 5000);
+    main.reset();
+    start(hostArguments());
+    EXPECT_EQ(main->size(), opening.boundedTo(area.size()));
+    EXPECT_TRUE(area.contains(main->geometry().center()));
 }
 
 TEST_F(ManagerTest, ExitSignsOffAndClosesTheProgram)
