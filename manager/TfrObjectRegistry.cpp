@@ -234,6 +234,8 @@ TfrObjectRegistry::TfrObjectRegistry(const FrameContext &context, QWidget *paren
 {
     setObjectName(QStringLiteral("TfrObjectRegistry"));
     setProperty("helpKeyword", QStringLiteral("ObjectRegistry"));
+    // Its own number, so that F1 on the page tabs finds this page as it finds the others.
+    setProperty("helpContext", 210);
 
     zv::TzvRPCB *broker = &m_context.shared.RPCBroker();
     FMFinder = new zv::TFMFindOne(this);

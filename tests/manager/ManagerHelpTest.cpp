@@ -1,7 +1,8 @@
-#include "ManagerFixture.h"
+#include "SessionFixture.h"
 
 #include "common/help/HelpSupport.h"
 #include "common/help/HelpWindow.h"
+#include "manager/TfrTemplateRegistry.h"
 #include "platform/ui/MessageFlags.h"
 
 #include <QDir>
@@ -12,6 +13,9 @@
 #include <QTest>
 #include <QTextBrowser>
 
+#include <iterator>
+#include <tuple>
+
 namespace zvManager::test {
 namespace {
 
@@ -19,12 +23,12 @@ const QString kShippedHelp = QStringLiteral(ZV_MANAGER_HELP_FOLDER);
 
 // The program with the help pages it ships installed beside it, and the help viewer registered
 // as the program registers it.
-class ManagerHelpTest : public ManagerTest
+class ManagerHelpTest : public SessionTest
 {
 protected:
     void SetUp() override
     {
-        ManagerTest::SetUp();
+        SessionTest::SetUp();
         zv::RegisterHelpViewer(true);
     }
 
@@ -33,7 +37,7 @@ protected:
         if (zv::HelpWindow *window = zv::HelpWindow::current())
             window->close();
         zv::RegisterHelpViewer(false);
-        ManagerTest::TearDown();
+        SessionTest::TearDown();
     }
 
     void installHelp()
@@ -117,6 +121,57 @@ TEST_F(ManagerHelpTest, F1ShowsTheHelpOfThePageOrFormItIsPressedOn)
     });
     main->mnuFileDefaultSource->trigger();
     EXPECT_EQ(sourcePathHelp, QStringLiteral("DefaultSourcePath.htm"));
+}
+
+TEST_F(ManagerHelpTest, F1OnEveryPageAndOnItsTabShowsThatPagesHelp)
+{
+    installHelp();
+    start(hostArguments());
+    ASSERT_TRUE(signedOn());
+    const struct
+    {
+        const char *caption;
+        const char *page; // F1 on the page
+        const char *tab;  // F1 on the page tabs, by the page's help context
+    } rows[] = {
+        {"About", "162.htm", "162.htm"},
+        {"Object Registry", "ObjectRegistry.htm", "210.htm"},
+        {"Template Registry", "TemplateRegistry.htm", "214.htm"},
+        {"Site Parameters", "SiteParameters.htm", "223.htm"},
+        {"Shutdown", "Shutdown.htm", "225.htm"},
+        {"Monitor", "Monitor.htm", "1541.htm"},
+    };
+    ASSERT_EQ(main->pgMain->count(), int(std::size(rows)));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.caption);
+        main->pgMain->setCurrentIndex(tabOf(QString::fromLatin1(row.caption)));
+        QTest::keyClick(main->pgMain->currentWidget(), Qt::Key_F1);
+        EXPECT_EQ(shownPage(), QString::fromLatin1(row.page));
+        QTest::keyClick(main->pgMain->tabBar(), Qt::Key_F1);
+        EXPECT_EQ(shownPage(), QString::fromLatin1(row.tab));
+        // The context's page is the page's own.
+        QFile byName(QDir(folder).filePath(QString::fromLatin1(row.page)));
+        QFile byContext(QDir(folder).filePath(QString::fromLatin1(row.tab)));
+        ASSERT_TRUE(byName.open(QIODevice::ReadOnly) && byContext.open(QIODevice::ReadOnly));
+        EXPECT_EQ(byName.readAll(), byContext.readAll());
+    }
+
+    // The template registry's two forms have pages of their own.
+    main->pgMain->setCurrentIndex(tabOf(QStringLiteral("Template Registry")));
+    auto *templates = main->findChild<TfrTemplateRegistry *>();
+    ASSERT_TRUE(templates);
+    for (const auto &[button, form, page] : {std::tuple{templates->btnDefaults, "frmTemplateDefaults", "TemplateDefaults.htm"},
+                                             std::tuple{templates->btnAssoc, "frmTemplateAssoc", "TemplateAssoc.htm"}}) {
+        SCOPED_TRACE(form);
+        QString shown;
+        prompts.onForm(QString::fromLatin1(form), [&shown, this](QDialog &dialog) {
+            QTest::keyClick(&dialog, Qt::Key_F1);
+            shown = shownPage();
+            dialog.reject();
+        });
+        button->click();
+        EXPECT_EQ(shown, QString::fromLatin1(page));
+    }
 }
 
 TEST_F(ManagerHelpTest, WithoutItsPagesHelpSaysWhereTheyBelong)
