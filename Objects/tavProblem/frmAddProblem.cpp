@@ -467,7 +467,7 @@ QString frmAddProblem::probNumRule() const
     bool ok = false;
     const double value = text.toDouble(&ok);
     if (!ok)
-        return QStringLiteral("Entry must be numeric.");
+        return QStringLiteral("The Problem ID must be numeric.");
     if (value <= 0)
         return QStringLiteral("Entry must be greater than 0");
     if (value > 999.99)
@@ -557,7 +557,7 @@ void frmAddProblem::save()
     bool numeric = false;
     txtProbNum->text().trimmed().toDouble(&numeric);
     if (!numeric) {
-        ErrorBox(QStringLiteral("Entry must be numeric."), QStringLiteral("Not Numeric"));
+        ErrorBox(QStringLiteral("The Problem ID must be numeric."), QStringLiteral("Not Numeric"));
         txtProbNum->setFocus();
         return;
     }

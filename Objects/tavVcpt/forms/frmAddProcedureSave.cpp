@@ -25,8 +25,17 @@ using zv::caret;
 const QString saveProcedureTitle = QStringLiteral("Failed to Save Procedure");
 const QString saveTransactionTitle = QStringLiteral("Failed to Save Transaction Code");
 const QString vaccineCheckTitle = QStringLiteral("Vaccine Check Failed");
-const QString noAnswer = QStringLiteral(" The server did not answer (see the message before this one), so nothing was "
-                                        "saved. Press Save to try again once the connection is back, or Cancel.");
+// Why nothing was stored when the call itself failed: the server's or the session's message,
+// so an error the server answered is not taken for silence.
+QString callFailed(const RpcReply &reply)
+{
+    const QString why = reply.error.trimmed();
+    if (why.isEmpty())
+        return QStringLiteral(" The server did not answer, so nothing was saved. Press Save to try again once the "
+                              "connection is back, or Cancel.");
+    return QStringLiteral(" The call failed (") + why + QStringLiteral("), so nothing was saved. Press Save to try "
+                                                                       "again, or Cancel.");
+}
 
 bool isAsciiLetterOrDigit(QChar c)
 {
@@ -151,7 +160,7 @@ bool frmAddProcedure::store(const QString &Rpc, const QString &Args, const QStri
     const RpcReply save = RunRPCReply(Rpc, Args);
     if (save.failed) {
         m_bOK = false;
-        ErrorBox(NotSaved + noAnswer, Title);
+        ErrorBox(NotSaved + callFailed(save), Title);
         return false;
     }
     if (CheckRPCError(save.text, Title)) {
@@ -224,7 +233,7 @@ bool frmAddProcedure::vaccineGoesOn()
     // Without the server's answer nobody knows whether this is a vaccine: nothing is stored.
     if (check.failed) {
         m_bOK = false;
-        ErrorBox(QStringLiteral("It could not be checked whether this procedure code is a vaccine.") + noAnswer,
+        ErrorBox(QStringLiteral("It could not be checked whether this procedure code is a vaccine.") + callFailed(check),
                  vaccineCheckTitle);
         return false;
     }

@@ -74,7 +74,7 @@ TEST_F(ProblemForm, RefusedEntriesKeepTheFormOpen)
         const char *text;
         const char *title;
     } rows[] = {
-        {"not numeric", ".", "GOUT", "Entry must be numeric.", "Not Numeric"},
+        {"not numeric", ".", "GOUT", "The Problem ID must be numeric.", "Not Numeric"},
         {"zero", "0", "GOUT", "Entry must be greater than 0", "Invalid Entry"},
         {"too big", "1000", "GOUT", "Entry cannot be greater than 999.99", "Invalid Entry"},
         {"no narrative", "12", "", "You must first enter the problem narrative to add.", "Missing Narrative"},

@@ -354,6 +354,9 @@ TEST_F(ProcedureSave, AFailedOrRefusedSaveKeepsTheFormOpenWithItsEntries)
         const QStringList texts = prompts.messages();
         if (r.failed) {
             EXPECT_TRUE(texts.last().contains(QLatin1String("nothing was saved"))) << texts.last().toStdString();
+            // The session's own message, not a guess that the server was silent.
+            EXPECT_TRUE(texts.last().contains(QLatin1String("(connection lost)"))) << texts.last().toStdString();
+            EXPECT_FALSE(texts.last().contains(QLatin1String("did not answer"))) << texts.last().toStdString();
         } else {
             EXPECT_EQ(texts.last(), "The visit is locked");
         }
