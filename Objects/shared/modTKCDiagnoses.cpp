@@ -6,6 +6,7 @@
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/records/VPedRecord.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/com/OleDate.h"
 
@@ -57,18 +58,18 @@ void DeletePatientEd(const QString &VisitIEN, const QString &IcdIEN)
         const QString reply = RunRPCText(QStringLiteral("TAVVPED GET"), QString::number(HostPatient->DFN()) + caret + VisitIEN);
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
-        const QStringList records = ReplyRecords(reply);
+        const QList<VPedRecord> records = VPedRecord::fromReply(reply);
         const QString primary = GetPiece(RunRPC(QStringLiteral("TAVVPRV PRIPRV"), VisitIEN), caret, 1);
         const QString user = QString::number(HostUser->Handle());
         QString list = QStringLiteral("\r\n");
         QStringList chosen;
-        for (const QString &record : records) {
-            if (GetPiece(record, caret, 22) != IcdIEN)
+        for (const VPedRecord &record : records) {
+            if (record.icdIen != IcdIEN)
                 continue;
-            if (user != primary && user != GetPiece(record, caret, 18))
+            if (user != primary && user != record.educatorIen)
                 continue;
-            list += QStringLiteral("\r\n--> ") + GetPiece(record, caret, 1);
-            chosen << GetPiece(record, caret, 14);
+            list += QStringLiteral("\r\n--> ") + record.topic;
+            chosen << record.vpedIen;
         }
         if (chosen.isEmpty())
             return;

@@ -5,6 +5,7 @@
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/records/AssociationRecord.h"
 #include "Objects/tavItems/frmAssoc.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"
@@ -194,9 +195,9 @@ void frmEditQuickPick::LoadGrid()
             return;
         fgAssoc->setRows(1);
         fgAssoc->setRedraw(false);
-        for (const QString &record : ReplyRecords(reply)) {
-            const auto p = [&record](int n) { return GetPiece(record, caret, n); };
-            fgAssoc->addRow({p(3), p(2), p(4), p(5), p(6), p(7), p(9), p(1), p(8)});
+        for (const AssociationRecord &r : AssociationRecord::fromReply(reply)) {
+            fgAssoc->addRow({r.dataType, r.recordName, r.autoAdd, r.defaultAdd, r.noDuplicates, r.askCharge,
+                             r.defaultQuantity, r.recordIen, r.associationIen});
         }
         fgAssoc->autoSize(ColType, ColQty);
         fgAssoc->setRow(0);

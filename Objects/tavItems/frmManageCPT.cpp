@@ -10,6 +10,7 @@
 #include "Objects/shared/forms/picklists/frmAddCategory.h"
 #include "Objects/shared/forms/picklists/frmCategories.h"
 #include "Objects/shared/forms/picklists/frmClone.h"
+#include "Objects/shared/records/AssociationRecord.h"
 #include "Objects/shared/forms/lookups/frmLookupProcedure.h"
 #include "Objects/tavItems/SuperBillFile.h"
 #include "Objects/tavItems/SuperBillText.h"
@@ -434,9 +435,9 @@ void frmManageCPT::LoadAssoc()
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
         fgAssoc->setRedraw(false);
-        for (const QString &record : ReplyRecords(reply)) {
-            fgAssoc->addRow({piece(record, 3), piece(record, 2), piece(record, 4), piece(record, 5), piece(record, 6),
-                             piece(record, 7), piece(record, 1), piece(record, 8)});
+        for (const AssociationRecord &r : AssociationRecord::fromReply(reply)) {
+            fgAssoc->addRow({r.dataType, r.recordName, r.autoAdd, r.defaultAdd, r.noDuplicates, r.askCharge,
+                             r.recordIen, r.associationIen});
         }
         fgAssoc->autoSize(ColType, ColType);
         fgAssoc->fitRowHeights(ColType, ColAskCharge);

@@ -7,6 +7,8 @@
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/records/SuperBillItemRecord.h"
+#include "Objects/shared/records/SuperBillRecord.h"
 #include "Objects/tavItems/SuperBillText.h"
 #include "Objects/tavItems/VisitEntryForms.h"
 #include "Objects/tavItems/frmManageCPT.h"
@@ -270,9 +272,9 @@ void tavItemsForm::LoadCats(int Select)
         int selected = -1;
         {
             const QSignalBlocker block(lstCat);
-            for (const QString &record : modShared::ReplyRecords(reply)) {
-                auto *entry = new QListWidgetItem(modShared::ProperCase(piece(record, 1)));
-                const int ien = int(NumericValue(piece(record, 2)));
+            for (const modShared::SuperBillRecord &record : modShared::SuperBillRecord::fromReply(reply)) {
+                auto *entry = new QListWidgetItem(modShared::ProperCase(record.name));
+                const int ien = int(NumericValue(record.ien));
                 entry->setData(RecordRole, ien);
                 lstCat->addItem(entry);
                 if (ien == Select)
@@ -325,25 +327,28 @@ void tavItemsForm::LoadPx(double Number)
             + QString::number(modShared::HostEncounter->VisitIEN()) + caret + (isChecked(2) ? QStringLiteral("1") : QString());
         const QString reply = modShared::RunRPCText(QStringLiteral("TAVCPTPR GETITEMS"), argument);
         if (!reply.isEmpty() && !modShared::CheckRPCError(reply, QString())) {
-            const QStringList records = modShared::ReplyRecords(reply);
+            const QList<modShared::SuperBillItemRecord> records = modShared::SuperBillItemRecord::fromReply(reply);
             if (Number == 0) {
-                if (!records.isEmpty())
-                    m_sItems = records;
+                if (!records.isEmpty()) {
+                    m_sItems.clear();
+                    for (const modShared::SuperBillItemRecord &record : records)
+                        m_sItems << record.line;
+                }
                 for (int i = 0; i < records.size(); ++i) {
-                    const QString &record = records.at(i);
-                    auto *entry = new QListWidgetItem(ItemText(record, isChecked(1), isChecked(0), isChecked(2)));
+                    const modShared::SuperBillItemRecord &record = records.at(i);
+                    auto *entry = new QListWidgetItem(ItemText(record.line, isChecked(1), isChecked(0), isChecked(2)));
                     entry->setData(RecordRole, i);
                     entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
-                    entry->setCheckState(piece(record, 6).isEmpty() ? Qt::Unchecked : Qt::Checked);
+                    entry->setCheckState(record.isOnVisit() ? Qt::Checked : Qt::Unchecked);
                     lstItems->addItem(entry);
                 }
             } else {
-                for (const QString &record : records) {
-                    if (Number > 0 && NumericValue(piece(record, 1)) != Number)
+                for (const modShared::SuperBillItemRecord &record : records) {
+                    if (Number > 0 && NumericValue(record.cptIen) != Number)
                         continue;
-                    const int index = UpdateItemRecord(record);
+                    const int index = UpdateItemRecord(record.line);
                     if (index >= 0)
-                        lstItems->item(index)->setCheckState(piece(record, 6).isEmpty() ? Qt::Unchecked : Qt::Checked);
+                        lstItems->item(index)->setCheckState(record.isOnVisit() ? Qt::Checked : Qt::Unchecked);
                 }
             }
         }

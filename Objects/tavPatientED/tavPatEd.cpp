@@ -6,8 +6,8 @@
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/lookups/frmLookupEd2.h"
+#include "Objects/shared/records/VPedRecord.h"
 #include "Objects/tavPatientED/frmLookupEd.h"
-#include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
 
@@ -28,11 +28,6 @@ using namespace modShared;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-using zv::caret;
-
-// Reply field shown in each column (field 1 is reformatted into column 1).
-constexpr int fieldOfCol[tavPatEd::ColumnCount] = {2, 1, 3, 10, 11, 8, 4, 6, 5, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 7, 12};
 
 // The grid's columns; those from "VPED IEN" on are hidden.
 const GridColumn columns[] = {
@@ -277,14 +272,32 @@ void tavPatEd::LoadEd()
             return;
         {
             GridRedrawPause pause(*fgData);
-            for (const QString &record : ReplyRecords(reply)) {
-                const QStringList fields = SplitMin(record, caret, 23);
-                QStringList cells;
-                for (int c = 0; c < ColumnCount; ++c)
-                    cells << fields.value(fieldOfCol[c] - 1);
-                cells[ColTopic] = frmLookupEd2::ProperTopicName(fields.value(0));
+            for (const VPedRecord &r : VPedRecord::fromReply(reply)) {
+                QStringList cells(ColumnCount);
+                cells[ColVisitDate] = r.visitDate;
+                cells[ColTopic] = frmLookupEd2::ProperTopicName(r.topic);
+                cells[ColComprehension] = r.comprehension;
+                cells[ColStatus] = r.status;
+                cells[ColObjectives] = r.objectives;
+                cells[ColComment] = r.comment;
+                cells[ColProvider] = r.educator;
+                cells[ColLength] = r.minutes;
+                cells[ColType] = r.trainingType;
+                cells[ColLocation] = r.location;
+                cells[ColVpedIen] = r.vpedIen;
+                cells[ColVien] = r.visitIen;
+                cells[ColEdtIen] = r.topicIen;
+                cells[ColLocIen] = r.locationIen;
+                cells[ColPrvIen] = r.educatorIen;
+                cells[ColVisitCat] = r.visitCategory;
+                cells[ColIcdName] = r.icdName;
+                cells[ColGoals] = r.goal;
+                cells[ColIcdIen] = r.icdIen;
+                cells[ColCptIen] = r.cptIen;
+                cells[ColCptName] = r.procedure;
+                cells[ColVisitLocked] = r.visitLocked;
                 const int row = fgData->addRow(cells);
-                fgData->setRowData(row, fields.value(13));
+                fgData->setRowData(row, r.vpedIen);
             }
             fgData->autoSize(ColVisitDate, ColLocation);
             fgData->setRow(0);

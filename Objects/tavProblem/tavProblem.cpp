@@ -4,6 +4,7 @@
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/modTKC.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
+#include "Objects/shared/records/ProblemRecord.h"
 #include "Objects/tavProblem/ProblemRecord.h"
 #include "Objects/tavProblem/UpDown.h"
 #include "Objects/tavProblem/frmAddProblem.h"
@@ -397,25 +398,27 @@ void tavProblem::LoadGrid(const QString &Data)
         if (Data.isEmpty() || CheckRPCError(Data, QString()))
             return;
 
-        const std::vector<int> &pieces = ProblemColumnPieces();
         bool anyPriority = false;
         fgData->setRedraw(false);
-        const QStringView all(Data);
-        qsizetype start = 0;
-        // Only CR LF ends a record: the text after the last one is none.
-        for (qsizetype end = all.indexOf(u"\r\n", start); end >= 0; end = all.indexOf(u"\r\n", start)) {
-            const QStringView record = all.sliced(start, end - start);
-            start = end + 2;
-            QStringList cells;
-            cells.reserve(ProblemColumnCount);
-            for (int c = 0; c < ProblemColumnCount; ++c)
-                cells << (pieces[size_t(c)] > 0 ? RecordPiece(record, pieces[size_t(c)]).toString() : QString());
-            cells[colStatus] = ProblemStatusText(RecordPiece(record, piece::Status), RecordPiece(record, piece::Class));
-            cells[colNotes] = ProblemNotesText(RecordPiece(record, piece::Notes));
-            cells[colProvider] = ProblemProviderText(RecordPiece(record, piece::Provider));
+        for (const modShared::ProblemRecord &r : modShared::ProblemRecord::fromReply(Data)) {
+            QStringList cells(ProblemColumnCount);
+            cells[colID] = r.id;
+            cells[colNarrative] = r.narrative;
+            cells[colStatus] = ProblemStatusText(r.status, r.historyClass);
+            cells[colModified] = r.modified;
+            cells[colPriority] = r.priority;
+            cells[colNotes] = ProblemNotesText(r.notes);
+            cells[colOnset] = r.onset;
+            cells[colEntered] = r.entered;
+            cells[colProvider] = ProblemProviderText(r.provider);
+            cells[colICD] = r.icd;
+            cells[colICDName] = r.icdName;
+            cells[colIen] = r.ien;
+            cells[colICDIen] = r.icdIen;
+            cells[colFacilityIen] = r.facilityIen;
             const int row = fgData->addRow(cells);
-            fgData->setRowData(row, cells[colIen]);
-            if (!RecordPiece(record, piece::Priority).isEmpty())
+            fgData->setRowData(row, r.ien);
+            if (!r.priority.isEmpty())
                 anyPriority = true;
         }
         if (fgData->rows() > 1 && m_lUserSortCol < 0) {

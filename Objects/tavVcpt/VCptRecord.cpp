@@ -2,6 +2,7 @@
 
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/records/RecordReply.h"
 
 namespace KepTavVCPT {
 
@@ -41,10 +42,7 @@ VCptRecord VCptRecord::fromLine(const QString &Line)
 
 QList<VCptRecord> VCptRecord::fromReply(const QString &Reply)
 {
-    QList<VCptRecord> records;
-    for (const QString &line : modShared::ReplyRecords(Reply))
-        records << fromLine(line);
-    return records;
+    return modShared::ReadReplyRecords<VCptRecord>(Reply);
 }
 
 } // namespace KepTavVCPT

@@ -17,7 +17,7 @@ struct VCptRecord
 
     // A short line gives empty pieces; names are shown in proper case.
     static VCptRecord fromLine(const QString &Line);
-    // The records of a reply: the lines before the last CR LF.
+    // The records of a reply: the lines before the last CR LF; none for an error reply.
     static QList<VCptRecord> fromReply(const QString &Reply);
 
     QString key() const { return columns.value(ColVCptIen); }

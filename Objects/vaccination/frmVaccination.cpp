@@ -12,6 +12,8 @@
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/shared/forms/lookups/frmLookupImm.h"
+#include "Objects/shared/records/VaccineDefaults.h"
+#include "Objects/shared/records/VaccineLotRecord.h"
 #include "Objects/vaccination/Contraindication.h"
 #include "Objects/vaccination/EventDate.h"
 #include "Objects/vaccination/RefusalSaveArgs.h"
@@ -483,20 +485,20 @@ void frmVaccination::LoadVaccination()
             cboLot->clear();
             return;
         }
-        const QStringList records = ReplyRecords(reply);
-        if (records.isEmpty()) {
+        const std::optional<VaccineDefaults> defaults = VaccineDefaults::fromReply(reply);
+        if (!defaults) {
             cboLot->clear();
             ReportError(frmVaccinationModule, QStringLiteral("LoadVaccination"),
                         QStringLiteral("The server sent no data for the vaccine ") + txtVac->text() + QStringLiteral("."));
             return;
         }
-        const QString defaultLot = GetPiece(records[0], caret, 1);
-        const QString defaultVolume = GetPiece(records[0], caret, 2);
-        const QString defaultSheet = GetPiece(records[0], caret, 3);
+        const QString defaultLot = defaults->lotIen;
+        const QString defaultVolume = defaults->volume;
+        const QString defaultSheet = defaults->sheetDate;
 
         QString contraindications;
-        for (qsizetype i = 1; i < records.size(); ++i)
-            contraindications += QStringLiteral("--> ") + GetPiece(records[i], caret, 2) + QStringLiteral("\r\n");
+        for (const QString &contraindication : defaults->contraindications)
+            contraindications += QStringLiteral("--> ") + contraindication + QStringLiteral("\r\n");
         if (!isEdit() && !contraindications.isEmpty()) {
             const QString prompt = QStringLiteral("The patient has the following contraindications\r\nfor ") + txtVac->text()
                 + QStringLiteral(" of: \r\n\r\n") + contraindications + QStringLiteral("\r\nDo you wish to continue?");
@@ -525,13 +527,13 @@ void frmVaccination::LoadVaccination()
             const QString lots = RunRPCText(QStringLiteral("TAVVIMM LOT"), zv::com::Variant(m_sImmIEN), &lotFailed);
             if (!lotFailed && !lots.isEmpty() && !CheckRPCError(lots, QString())) {
                 const int wantedLot = ToLongDefault(defaultLot, 0);
-                for (const QString &record : ReplyRecords(lots)) {
-                    const int entry = ToLongDefault(GetPiece(record, caret, 1), 0);
-                    addUnselected(cboLot, GetPiece(record, caret, 2) + QStringLiteral("   ") + GetPiece(record, caret, 3), entry);
+                for (const VaccineLotRecord &lot : VaccineLotRecord::fromReply(lots)) {
+                    const int entry = ToLongDefault(lot.lotIen, 0);
+                    addUnselected(cboLot, lot.lotNumber + QStringLiteral("   ") + lot.detail, entry);
                     const int added = cboLot->count() - 1;
                     if (!defaultLot.isEmpty() && cboLot->currentIndex() <= 0 && wantedLot == entry)
                         cboLot->setCurrentIndex(added);
-                    if (GetPiece(record, caret, 2) == m_sLot)
+                    if (lot.lotNumber == m_sLot)
                         cboLot->setCurrentIndex(added);
                 }
                 addUnselected(cboLot, QStringLiteral("(Lot Not Specified)"), 0);

@@ -1,7 +1,7 @@
 #include "Objects/shared/records/VPovRecord.h"
 
 #include "Objects/shared/SharedText.h"
-#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/records/RecordReply.h"
 
 #include <QStringList>
 
@@ -33,10 +33,7 @@ VPovRecord VPovRecord::fromLine(const QString &Line)
 
 QList<VPovRecord> VPovRecord::fromReply(const QString &Reply)
 {
-    QList<VPovRecord> out;
-    for (const QString &line : ReplyRecords(Reply))
-        out << fromLine(line);
-    return out;
+    return ReadReplyRecords<VPovRecord>(Reply);
 }
 
 } // namespace modShared

@@ -27,7 +27,8 @@ struct VPovRecord
     QString visitLocked; // 20: "1" when locked
 
     static VPovRecord fromLine(const QString &Line);
-    // The records of a reply; the text after the last CR LF is no record.
+    // The records of a reply; none for an error reply, and the text after the last CR LF is
+    // no record.
     static QList<VPovRecord> fromReply(const QString &Reply);
 };
 

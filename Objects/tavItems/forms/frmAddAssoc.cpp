@@ -3,6 +3,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/records/AssociationRecord.h"
 #include "Objects/shared/records/VCptSaveArgs.h"
 #include "Objects/shared/records/VPovSaveArgs.h"
 #include "Objects/shared/records/VPrcSaveArgs.h"
@@ -129,25 +130,25 @@ bool frmAddAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, qint3
             RunRPCTextReply(QStringLiteral("TAVCPTPR GETASSOC"), zv::com::Variant(sCatIEN + caret + sItemIEN));
         if (reply.failed || reply.text.isEmpty() || CheckRPCError(reply.text, QString()))
             return false;
-        const QStringList records = ReplyRecords(reply.text);
+        const QList<AssociationRecord> records = AssociationRecord::fromReply(reply.text);
         if (records.isEmpty())
             return false;
 
         setUpGrid();
         fgAssoc->setRedraw(false);
         bool optional = false;
-        for (const QString &record : records) {
+        for (const AssociationRecord &record : records) {
             const int row = fgAssoc->addRow();
-            fgAssoc->setTextMatrix(row, ColDataType, GetPiece(record, caret, 3));
-            fgAssoc->setTextMatrix(row, ColDataRecord, GetPiece(record, caret, 2));
-            fgAssoc->setTextMatrix(row, ColNoDups, GetPiece(record, caret, 6));
-            fgAssoc->setTextMatrix(row, ColItemIen, GetPiece(record, caret, 1));
-            fgAssoc->setTextMatrix(row, ColTypeID, GetPiece(record, caret, 11));
+            fgAssoc->setTextMatrix(row, ColDataType, record.dataType);
+            fgAssoc->setTextMatrix(row, ColDataRecord, record.recordName);
+            fgAssoc->setTextMatrix(row, ColNoDups, record.noDuplicates);
+            fgAssoc->setTextMatrix(row, ColItemIen, record.recordIen);
+            fgAssoc->setTextMatrix(row, ColTypeID, record.typeId);
             zv::grid::CheckState state = zv::grid::CheckState::Grayed;
-            if (row != 1 && GetPiece(record, caret, 4) != QLatin1String("1")) {
+            if (row != 1 && record.autoAdd != QLatin1String("1")) {
                 optional = true;
-                state = GetPiece(record, caret, 5) == QLatin1String("1") ? zv::grid::CheckState::Checked
-                                                                          : zv::grid::CheckState::Unchecked;
+                state = record.defaultAdd == QLatin1String("1") ? zv::grid::CheckState::Checked
+                                                                 : zv::grid::CheckState::Unchecked;
             }
             fgAssoc->setCellChecked(row, ColAdd, state);
         }

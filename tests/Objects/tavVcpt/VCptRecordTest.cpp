@@ -57,3 +57,9 @@ TEST(VCptRecord, AReplyHoldsTheLinesBeforeTheLastLineEnd)
     ASSERT_EQ(records.size(), 2);
     EXPECT_EQ(records[1].columns[0], QStringLiteral("B"));
 }
+
+TEST(VCptRecord, AnErrorReplyHoldsNoRecords)
+{
+    EXPECT_TRUE(VCptRecord::fromReply(QStringLiteral("-1^No such visit\r\n^^^B\r\n")).isEmpty());
+    EXPECT_TRUE(VCptRecord::fromReply(QString()).isEmpty());
+}
