@@ -292,12 +292,20 @@ void frmAddCategory::cmdOK_Click()
         if (saved < 0)
             saved = 0;
         if (saved > 0) {
-            // The category exists now: another OK after a failure below updates it.
+            // The category exists now, whatever happens below: another OK updates it, and
+            // Cancel hands it back, so an import fills it instead of leaving it empty.
             m_catIen = QString::number(saved);
+            m_lCat = saved;
             const RpcReply manager = RunRPCReply(m_sRpcRoutine + QStringLiteral(" SETMGR"),
                                                  m_catIen + caret + user + QStringLiteral("^1"));
-            if (manager.failed || CheckRPCError(manager.text, QString()))
+            if (manager.failed || RPCErrorCode(manager.text) != 0) {
+                const QString why = manager.failed ? QString() : GetPiece(manager.text, caret, 2);
+                ErrorBox(QStringLiteral("The category ") + name + QStringLiteral(" was saved, but you could not be made its manager")
+                             + (why.isEmpty() ? QStringLiteral(".") : QStringLiteral(":\r\n\r\n") + why)
+                             + QStringLiteral("\r\n\r\nOK tries again; Cancel keeps the category without you as its manager."),
+                         QString());
                 return;
+            }
         }
         m_lCat = saved;
         done(QDialog::Accepted);

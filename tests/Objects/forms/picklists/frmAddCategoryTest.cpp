@@ -121,6 +121,44 @@ TEST_F(CategoryDialog, EveryFailedStepKeepsTheDialogOpenWithItsEntries)
     EXPECT_EQ(argumentsOf("TAVEDTPR SETCAT").size(), 5);
 }
 
+TEST_F(CategoryDialog, ACategoryMadeWhoseManagerWasNotSetIsKeptAndSaidSo)
+{
+    const struct
+    {
+        const char *name;
+        FakeReply manager;
+        QString systemError; // the failed call's own box
+        QString why;         // what the dialog says besides
+    } cases[] = {
+        {"error reply", FakeReply::text(QStringLiteral("-1^Not a manager")), QString(), QStringLiteral(":\r\n\r\nNot a manager")},
+        {"failed call", FakeReply::failure(QStringLiteral("link down")), QStringLiteral("link down"), QStringLiteral(".")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        session().clearCalls();
+        frmAddCategory form;
+        form.m_sRpcRoutine = QStringLiteral("TAVEDTPR");
+        form.setCategory(QStringLiteral("Asthma"), QString());
+        replyText("TAVEDTPR SETCAT", QStringLiteral("ASTHMA^^^^42^^^"), QStringLiteral("61"));
+        session().reply(QStringLiteral("TAVEDTPR SETMGR"), com::Variant(QStringLiteral("61^42^1")), c.manager);
+        if (!c.systemError.isEmpty())
+            prompts.answer(ui::IDOK, c.systemError, QStringLiteral("System Error"));
+        prompts.answer(ui::IDOK,
+                       QStringLiteral("The category ASTHMA was saved, but you could not be made its manager") + c.why,
+                       QStringLiteral("Error"));
+        prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &dialog) {
+            click(dialog, "cmdOK");
+            EXPECT_TRUE(dialog.isVisible());
+            click(dialog, "cmdCancel");
+        });
+        // Cancel hands back the category the server now holds: its caller uses it, not a second one.
+        EXPECT_EQ(ui::runModal(form), QDialog::Rejected);
+        EXPECT_EQ(form.m_lCat, 61);
+        EXPECT_EQ(form.categoryIen(), QStringLiteral("61"));
+        EXPECT_EQ(argumentsOf("TAVEDTPR SETCAT").size(), 1);
+    }
+}
+
 TEST_F(CategoryDialog, CancelSendsNothingAndKeepsTheCategoryItCameWith)
 {
     frmAddCategory form;

@@ -275,6 +275,37 @@ TEST_F(QuickPickManager, ImportStopsAtTheFirstRefusedItemAndStripsCarets)
     EXPECT_EQ(argumentsOf("TAVEDTPR SETITEM"), (QStringList{"71^21^DRESSING^^^2", "71^22^BATHING^^^0"}));
 }
 
+TEST_F(QuickPickManager, ImportFillsTheNewPickListEvenWhenItsManagerWasNotSet)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("asthma.zge"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Freq\tEducation Topic\tEDT ien\n3\tASTHMA TRIGGERS\t11\n");
+    }
+    replyText("TAVEDTPR SETCAT", QStringLiteral("ASTHMA^^^^42^^^"), QStringLiteral("72"));
+    replyText("TAVEDTPR SETMGR", QStringLiteral("72^42^1"), QStringLiteral("-1^Manager file locked"));
+    replyText("TAVEDTPR SETITEM", QStringLiteral("72^11^ASTHMA TRIGGERS^^^3"), QStringLiteral("1"));
+    reply("TAVEDTPR GETITEMS", QStringLiteral("72"), {});
+    prompts.onFile({file});
+    prompts.answer(ui::IDOK, QStringLiteral("was saved, but you could not be made its manager:\r\n\r\nManager file locked"),
+                   QStringLiteral("Error"));
+    prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &add) {
+        click(add, "cmdOK");
+        click(add, "cmdCancel");
+    });
+    prompts.answer(ui::IDOK, QStringLiteral("were imported."), QStringLiteral("Items Imported"));
+    frmManageEd form;
+    run(form, [&](QDialog &dialog) {
+        click(dialog, "cmdImport");
+        EXPECT_EQ(form.m_iDefaultCat, 72);
+        dialog.close();
+    });
+    EXPECT_EQ(argumentsOf("TAVEDTPR SETCAT").size(), 1);
+    EXPECT_EQ(argumentsOf("TAVEDTPR SETITEM"), QStringList{"72^11^ASTHMA TRIGGERS^^^3"});
+}
+
 TEST_F(QuickPickManager, AFileThatCannotBeReadOrACancelledCategoryImportsNothing)
 {
     QTemporaryDir dir;
