@@ -215,7 +215,8 @@ TEST_F(Vaccination, PreselectsTheSiteOfOralAndNasalVaccines)
         SCOPED_TRACE(name);
         frmVaccination form;
         addOf(form, "12", name);
-        execute(form, [&](frmVaccination &f) {
+        // A copy: clang 14 cannot capture a structured binding.
+        execute(form, [&, site = site](frmVaccination &f) {
             EXPECT_EQ(f.cboSite->currentIndex(), site);
             f.cmdCancel->click();
         });

@@ -33,6 +33,12 @@ namespace {
 
 using zv::testkit::writeFile;
 
+// The files this process holds open.
+qsizetype openFileCount()
+{
+    return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+}
+
 const QString kKey = QStringLiteral("{6C1F4B2A-0D3E-4F5A-9B8C-7D6E5F4A3B2C}");
 
 void setUpdaterKey(const QString &key)
@@ -361,11 +367,16 @@ TEST_F(FileUpdateTest, RunImage)
     EXPECT_FALSE(RunImage(QString(), 0));
 
     // A program that outlives the wait: false, and it keeps running.
+    const qsizetype files = openFileCount();
     testkit::FakeClock clock;
     QTimer::singleShot(50, [&clock] { clock.advance(10000); });
     const QString marker = path("late");
     EXPECT_FALSE(RunImage(QStringLiteral("/bin/sh -c \"sleep 0.3; touch '%1'\"").arg(marker), 10000));
     EXPECT_TRUE(testkit::waitFor([&] { return QFile::exists(marker); }, 5000));
+    // Its process object goes once it has ended: the handle kept on the child is closed as the
+    // end is reported, and the object's deferred delete runs here, not after the test.
+    EXPECT_TRUE(testkit::waitFor([&] { return openFileCount() <= files; }, 5000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(FileUpdateTest, RegistrationAndClassFiles)
