@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 using namespace zv;
 
@@ -154,6 +156,53 @@ TEST(ReplyReader, OversizedReplyIsSkippedAndReadingGoesOn)
     EXPECT_EQ(whole.next(&f), ReplyReader::Status::Oversized);
     ASSERT_EQ(whole.next(&f), ReplyReader::Status::Frame);
     EXPECT_EQ(f.data, QByteArray("ok"));
+}
+
+TEST(ReplyReader, AReplyOfExactlyTheCapIsReadAndOneByteMoreIsSkipped)
+{
+    constexpr qsizetype cap = 100;
+    const struct
+    {
+        const char *name;
+        qsizetype size;
+        bool read;
+    } sizes[] = {{"one byte under the cap", cap - 1, true}, {"the cap", cap, true}, {"one byte over", cap + 1, false}};
+    for (const auto &s : sizes) {
+        for (const bool bytewise : {false, true}) {
+            SCOPED_TRACE(std::string(s.name) + (bytewise ? ", byte by byte" : ", in one read"));
+            ReplyReader reader(cap);
+            const QByteArray stream = frame(1, 0, QByteArray(s.size, 'r')) + frame(2, 0, "next");
+            std::vector<ReplyReader::Status> seen;
+            QList<QByteArray> frames;
+            const auto drain = [&] {
+                for (;;) {
+                    ReplyFrame f;
+                    const auto status = reader.next(&f);
+                    if (status == ReplyReader::Status::NeedMore)
+                        return;
+                    seen.push_back(status);
+                    if (status == ReplyReader::Status::Frame)
+                        frames << f.data;
+                }
+            };
+            if (bytewise) {
+                for (qsizetype i = 0; i < stream.size(); ++i) {
+                    reader.append(stream.mid(i, 1));
+                    drain();
+                }
+            } else {
+                reader.append(stream);
+                drain();
+            }
+            if (s.read) {
+                EXPECT_EQ(seen, (std::vector{ReplyReader::Status::Frame, ReplyReader::Status::Frame}));
+                EXPECT_EQ(frames, (QList<QByteArray>{QByteArray(s.size, 'r'), "next"}));
+            } else {
+                EXPECT_EQ(seen, (std::vector{ReplyReader::Status::Oversized, ReplyReader::Status::Frame}));
+                EXPECT_EQ(frames, QList<QByteArray>{"next"});
+            }
+        }
+    }
 }
 
 TEST(ReplyReader, BufferGrowsGeometrically)

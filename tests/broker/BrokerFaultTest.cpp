@@ -5,7 +5,10 @@
 // Faults are written with designated initializers; the members left out keep their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
+#include <QDir>
+
 #include <arpa/inet.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -53,7 +56,110 @@ protected:
     qsizetype previousMax = 0;
 };
 
+// A listening socket of the test's own that resets every connection it takes, so a client
+// finds its connection gone before it sends the connect request.
+class ResettingListener
+{
+public:
+    ResettingListener()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        ::inet_pton(AF_INET, "127.0.0.1", &at.sin_addr);
+        ::bind(m_fd, reinterpret_cast<sockaddr *>(&at), sizeof at);
+        ::listen(m_fd, 16);
+        socklen_t len = sizeof at;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&at), &len);
+        m_port = ntohs(at.sin_port);
+    }
+    ~ResettingListener() { ::close(m_fd); }
+
+    quint16 port() const { return m_port; }
+    int taken() const { return m_taken; }
+
+    // Takes the waiting connection and resets it; true once the client's side, a socket of
+    // this same process, has the reset to read.
+    bool takeAndReset()
+    {
+        pollfd waiting{m_fd, POLLIN, 0};
+        if (::poll(&waiting, 1, 5000) <= 0)
+            return false;
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        const int connection = ::accept(m_fd, reinterpret_cast<sockaddr *>(&peer), &len);
+        if (connection < 0)
+            return false;
+        ++m_taken;
+        const linger reset{1, 0};
+        ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        ::close(connection);
+        const int client = socketOnLocalPort(ntohs(peer.sin_port));
+        pollfd seen{client, POLLIN, 0};
+        return client >= 0 && ::poll(&seen, 1, 5000) > 0;
+    }
+
+private:
+    static int socketOnLocalPort(quint16 port)
+    {
+        const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString &name : fds) {
+            bool ok = false;
+            const int fd = name.toInt(&ok);
+            sockaddr_in local{};
+            socklen_t len = sizeof local;
+            if (ok && ::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &len) == 0 && local.sin_family == AF_INET
+                && ntohs(local.sin_port) == port)
+                return fd;
+        }
+        return -1;
+    }
+
+    int m_fd = -1;
+    quint16 m_port = 0;
+    int m_taken = 0;
+};
+
 } // namespace
+
+TEST_F(BrokerFaultTest, AConnectRequestThatCannotBeSentIsTriedThreeTimesMoreBeforeTheQuestion)
+{
+    // Debug mode puts a box between the connection and its request: the connection is reset there.
+    ResettingListener listener;
+    broker->SetPort(listener.port());
+    broker->DebugMode = true;
+    HookedPrompts prompts;
+    bool allReset = true;
+    prompts.hook = [&](const ui::MessageRequest &box) {
+        if (box.caption == QLatin1String("Debug Mode"))
+            allReset = listener.takeAndReset() && allReset;
+    };
+    const QString debugBox = QStringLiteral("Start M process:  D DEBUG^XANNBLIS");
+    const QString retry = QStringLiteral("Connection attempt failed.  Retry");
+    for (int i = 0; i < 4; ++i)
+        prompts.answer(ui::IDOK, debugBox, QStringLiteral("Debug Mode"));
+    prompts.answer(ui::IDYES, retry, QStringLiteral("Confirm"));
+    for (int i = 0; i < 4; ++i)
+        prompts.answer(ui::IDOK, debugBox, QStringLiteral("Debug Mode"));
+    prompts.answer(ui::IDNO, retry, QStringLiteral("Confirm"));
+    try {
+        broker->ConnectBroker();
+        ADD_FAILURE() << "a connection reset before its request was taken as connected";
+    } catch (const EBrokerError &e) {
+        EXPECT_EQ(e.Action, QStringLiteral("TCP Send"));
+        EXPECT_TRUE(e.Error.endsWith(QStringLiteral("(host 127.0.0.1, port %1)").arg(listener.port()))) << e.Error.toStdString();
+    }
+    EXPECT_TRUE(allReset);
+    EXPECT_FALSE(broker->Connected());
+    // One try and three silent ones before each question; Yes starts the count again.
+    EXPECT_EQ(listener.taken(), 8);
+    QStringList kinds;
+    for (const QString &text : prompts.messages())
+        kinds << (text.startsWith(debugBox) ? QStringLiteral("connect") : text.contains(retry) ? QStringLiteral("retry") : text);
+    EXPECT_EQ(kinds, (QStringList{"connect", "connect", "connect", "connect", "retry", "connect", "connect", "connect",
+                                  "connect", "retry"}));
+    EXPECT_EQ(signons, 0);
+}
 
 TEST_F(BrokerFaultTest, ServerClosingDuringAReadRaisesTcpRead10054AfterTheEmptyReads)
 {

@@ -566,6 +566,29 @@ TEST_F(GridFixture, CellLookFollowsCellThenRowThenColumn)
     EXPECT_EQ(grid->textMatrix(2, 0), "a");
 }
 
+TEST(GridCompare, TwoDigitYearsUpTo49AreThisCenturyAndFrom50TheLast)
+{
+    const struct
+    {
+        const char *twoDigits;
+        const char *fourDigits;
+    } rows[] = {
+        {"01/01/00", "01/01/2000"},
+        {"12/31/49", "12/31/2049"},
+        {"01/01/50", "01/01/1950"},
+        {"06/15/99 10:30", "06/15/1999 10:30"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.twoDigits);
+        const auto key = parseDateKey(QString::fromLatin1(row.twoDigits));
+        ASSERT_TRUE(key);
+        EXPECT_EQ(key, parseDateKey(QString::fromLatin1(row.fourDigits)));
+    }
+    // Sorted as dates, 49 comes long after 50.
+    EXPECT_EQ(compareDates(u"12/31/49", u"01/01/50"), 1);
+    EXPECT_FALSE(parseDateKey(u"01/01/200")); // three digits are no year
+}
+
 TEST(GridCompare, ReadsTheDateFormsCellsCarry)
 {
     EXPECT_TRUE(parseDateKey(u"11/25/2007"));

@@ -78,6 +78,9 @@ TEST(DateFunctions, DateToFMDateWritesDateAndTime)
         {"end of day rounds to .24", TDateTime(dt(2024, 1, 15).value() + 0.9999999999), 3240115.24},
         {"no date", NULLDATE, 0},
         {"first FileMan year", dt(1700, 1, 1), 101},
+        {"last FileMan day", dt(2699, 12, 31), 9991231},
+        {"last FileMan day with a time", dt(2699, 12, 31, 23, 59, 59), 9991231.235959},
+        {"midnight ending the last FileMan day", withMarker(dt(2700, 1, 1)), 9991231.24},
         {"before 1899", dt(1850, 6, 1, 12, 0, 0), 1500601.12},
         {"before FileMan years", dt(1650, 1, 1), 0},
         {"after FileMan years", dt(2700, 1, 1), 0},
@@ -117,6 +120,7 @@ TEST(DateFunctions, FMDateToDateReadsDateAndTime)
         {"February 30", 3240230, NULLDATE},
         {"not a leap year", 3230229, NULLDATE},
         {"month 13", 3241301, NULLDATE},
+        {"last FileMan day", 9991231, dt(2699, 12, 31)},
         {"eight digits", 10000101, NULLDATE},
         {"not a number", std::numeric_limits<double>::quiet_NaN(), NULLDATE},
     };
@@ -198,6 +202,31 @@ TEST(DateFunctions, DefaultDateFormatShowsDayMonthYear)
     EXPECT_EQ(DefaultDateFormat(u"3240115"), u"15-Jan-2024"_s);
     EXPECT_EQ(DefaultDateFormat(u"3240000"), QString());
     EXPECT_EQ(FMFormatDate(u"3241231.24"), u"01-Jan-2025 00:00"_s);
+}
+
+TEST(DateFunctions, ATimeThatRoundsUpToMidnightIsTheNextDay)
+{
+    // Less than half a millisecond before midnight: shown and converted as the next day at
+    // 00:00, never as the day itself at 24:00. Before 1899-12-30 day numbers are negative.
+    const struct
+    {
+        const char *name;
+        TDateTime value;
+        QDateTime expected;
+        QString shown;
+    } rows[] = {
+        {"after 1899", TDateTime(dt(2024, 1, 15).value() + 0.9999999999), QDateTime(QDate(2024, 1, 16), QTime(0, 0)),
+         u"16-Jan-2024 00:00"_s},
+        {"at a year end", TDateTime(dt(2024, 12, 31).value() + 0.9999999999), QDateTime(QDate(2025, 1, 1), QTime(0, 0)),
+         u"01-Jan-2025 00:00"_s},
+        {"before 1899", TDateTime(dt(1850, 6, 1).value() - 0.9999999999), QDateTime(QDate(1850, 6, 2), QTime(0, 0)),
+         u"02-Jun-1850 00:00"_s},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.value.toQDateTime(), row.expected);
+        EXPECT_EQ(DefaultDateFormat(row.value), row.shown);
+    }
 }
 
 TEST(DateFunctions, FormatAgeUsesTheClockInForce)
