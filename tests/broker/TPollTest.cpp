@@ -21,6 +21,26 @@ namespace {
 class TPollTest : public BrokerTest
 {
 protected:
+    // Connected, with the poller's first cycle over: from here on only the test starts one.
+    void connectAndSettle()
+    {
+        connectBroker();
+        ASSERT_TRUE(testkit::waitFor([&] { return broker->Poller()->Cycles() >= 1; }));
+    }
+
+    // Runs exactly one more cycle and waits for its end, however long a loaded machine takes
+    // over it. The pause is woken rather than run out on the clock: a wake given before the
+    // poller has begun its pause still ends it, where time moved on then would be spent on the
+    // old pause and the new one would wait for ever. Call it only between cycles.
+    void runOneCycle()
+    {
+        TPoll *poll = broker->Poller();
+        ASSERT_NE(poll, nullptr);
+        const int before = poll->Cycles();
+        poll->Wake();
+        ASSERT_TRUE(testkit::waitFor([&] { return broker->Poller() != poll || poll->Cycles() > before; }, 60000));
+    }
+
     testkit::FakeClock clock;
 };
 
@@ -162,38 +182,41 @@ TEST_F(TPollTest, IdleReplySetsTheInterval)
 
 TEST_F(TPollTest, OneSlowQueryDoesNotEndTheEvents)
 {
-    connectBroker();
+    connectAndSettle();
     QStringList got;
     broker->OnEvent = [&](TzvRPCB *, const QString &name, const QString &) { got << name; };
     server->injectFault({'Q', {}}, {.holdUntilReleased = true});
     expectOverlapOnce();
-    nextPollCycle(clock); // the Query times out (no question: the strict responder would fail)
+    runOneCycle(); // the Query times out (no question: the strict responder would fail)
+    EXPECT_EQ(server->heldCount(), 1);
     server->releaseHeld();
     EXPECT_TRUE(broker->Poller()->Active());
     // The next cycle's reply comes after the late one, so the server has answered both.
-    nextPollCycle(clock);
+    runOneCycle();
+    EXPECT_TRUE(got.isEmpty());
     server->queueEvent(QStringLiteral("42"), QStringLiteral("AFTER"), {});
-    ASSERT_TRUE(testkit::waitFor([&] {
-        if (got.isEmpty())
-            nextPollCycle(clock);
-        return !got.isEmpty();
-    }));
-    EXPECT_EQ(got.value(0), QStringLiteral("AFTER"));
+    // The cycle hands the event to this thread and waits until it was delivered.
+    runOneCycle();
+    EXPECT_EQ(got, QStringList{QStringLiteral("AFTER")});
+    EXPECT_TRUE(broker->Connected());
 }
 
 TEST_F(TPollTest, ThreeTimeoutsInARowCountAsALostConnection)
 {
-    connectBroker();
+    connectAndSettle();
     testkit::ScriptedPrompts prompts;
     prompts.answer(ui::IDNO, kReconnect, QStringLiteral("Connection Lost"));
     prompts.answer(ui::IDOK, QStringLiteral("No response from host"));
     expectOverlapOnce();
     server->injectFault({'Q', {}}, {.holdUntilReleased = true}, 3);
     for (int i = 0; i < 3; ++i) {
-        nextPollCycle(clock);
+        SCOPED_TRACE(i);
+        // Two timeouts leave the poller running; the third ends it.
+        EXPECT_TRUE(broker->Connected());
+        runOneCycle();
         server->releaseHeld();
     }
-    ASSERT_TRUE(testkit::waitFor([&] { return !broker->Connected(); }));
+    ASSERT_TRUE(testkit::waitFor([&] { return !broker->Connected(); }, 60000));
     EXPECT_TRUE(prompts.unused().isEmpty());
 }
 
