@@ -76,7 +76,7 @@ frmAddPatEd::frmAddPatEd(QWidget *parent)
     setFont(tahoma);
     setSizeGripEnabled(true);
 
-    auto *lblTopic = new QLabel(QStringLiteral("&Education Topic"), this);
+    auto *lblTopic = new QLabel(QStringLiteral("Education To&pic"), this);
     txtEd = new QLineEdit(this);
     txtEd->setObjectName(QStringLiteral("txtEd"));
     guardArgumentText(txtEd);
@@ -89,9 +89,9 @@ frmAddPatEd::frmAddPatEd(QWidget *parent)
     auto *topicLine = new QFrame(this);
     topicLine->setFrameShape(QFrame::HLine);
 
-    auto *lblType = new QLabel(QStringLiteral("&Type of Training"), this);
+    auto *lblType = new QLabel(QStringLiteral("T&ype of Training"), this);
     for (int i = 0; i < 2; ++i) {
-        auto *o = new QRadioButton(i == 0 ? QStringLiteral("&Individual") : QStringLiteral("&Group"), this);
+        auto *o = new QRadioButton(i == 0 ? QStringLiteral("&Individual") : QStringLiteral("G&roup"), this);
         o->setObjectName(QStringLiteral("optType(%1)").arg(i));
         optType << o;
     }
@@ -107,7 +107,7 @@ frmAddPatEd::frmAddPatEd(QWidget *parent)
     txtTime->setValidator(new ArgumentTextValidator(txtTime));
     txtTime->setMaximumWidth(TwipsToPixels(this, 700));
     lblTime->setBuddy(txtTime);
-    auto *lblComment = new QLabel(QStringLiteral("Co&mment"), this);
+    auto *lblComment = new QLabel(QStringLiteral("Comm&ent"), this);
     txtComment = new QPlainTextEdit(this);
     txtComment->setObjectName(QStringLiteral("txtComment"));
     txtComment->setFixedHeight(TwipsToPixels(this, 600));
@@ -155,7 +155,7 @@ frmAddPatEd::frmAddPatEd(QWidget *parent)
     cmdCancel = newButton(this, "cmdCancel", QStringLiteral("&Cancel"));
     chkHistorical = new QCheckBox(QStringLiteral("Historical"), this);
     chkHistorical->setObjectName(QStringLiteral("chkHistorical"));
-    cmdStandard = newButton(this, "cmdStandard", QStringLiteral("&Display Outcome && Standard"));
+    cmdStandard = newButton(this, "cmdStandard", QStringLiteral("Display O&utcome && Standard"));
     cmdHF = newButton(this, "cmdHF", QStringLiteral("Patient's Learning &Health Factors"));
     lstHF = new QListWidget(this);
     lstHF->setObjectName(QStringLiteral("lstHF"));

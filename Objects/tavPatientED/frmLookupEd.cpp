@@ -66,7 +66,7 @@ frmLookupEd::frmLookupEd(QWidget *parent)
 
     fraPickList = new QGroupBox(this);
     fraPickList->setObjectName(QStringLiteral("fraPickList"));
-    cmd = new QPushButton(QStringLiteral("Pick &Lists"), fraPickList);
+    cmd = new QPushButton(QStringLiteral("Pic&k Lists"), fraPickList);
     cmd->setObjectName(QStringLiteral("cmd"));
     cmd->setToolTip(QStringLiteral("Add or Edit SuperBills and Manage their Items"));
     cmd->setAutoDefault(false);

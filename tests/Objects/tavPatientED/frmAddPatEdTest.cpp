@@ -7,6 +7,7 @@
 #include "testkit/FakeClock.h"
 #include "testkit/UserInput.h"
 #include "testkit/WaitFor.h"
+#include "testkit/Mnemonics.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -299,6 +300,16 @@ TEST_F(EducationEventForm, AFactorRecordWithoutAnEntryNumberStopsTheList)
           {QStringLiteral("1^EAGER^^^^456^55"), QStringLiteral("2^BROKEN^^^^456^x"), QStringLiteral("3^LATER^^^^456^57")});
     prompts.answer(ui::IDOK, QStringLiteral("Error in module frmAddPatEd at LoadHF"), QStringLiteral("System Error"));
     run([&](frmAddPatEd &form) { EXPECT_EQ(form.lstHF->count(), 1); });
+}
+
+TEST_F(EducationEventForm, EachAccessKeyMarksOneCaptionAlsoWithTheHistoricalFrame)
+{
+    run([&](frmAddPatEd &form) {
+        EXPECT_EQ(testkit::duplicateMnemonics(form), QStringList());
+        form.chkHistorical->setChecked(true);
+        ASSERT_TRUE(form.fraHistorical->isVisible());
+        EXPECT_EQ(testkit::duplicateMnemonics(form), QStringList());
+    });
 }
 
 TEST_F(EducationEventForm, EscapeKeepsTheFormAndTheCloseBoxCancels)

@@ -3,6 +3,7 @@
 #include "Objects/shared/forms/picklists/frmManageEd.h"
 #include "Objects/tavPatientED/frmLookupEd.h"
 #include "platform/grid/Grid.h"
+#include "testkit/Mnemonics.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -98,6 +99,7 @@ TEST_F(PickListSelector, EachOptionStartsOnItsOwnPanel)
             EXPECT_EQ(s.lblItemsCount->text(), QString::fromLatin1(row.count));
             EXPECT_TRUE(s.opt[row.option]->isChecked());
             EXPECT_EQ(s.cmdStandard->isVisible(), row.option < 2);
+            EXPECT_EQ(testkit::duplicateMnemonics(s), QStringList());
         });
     }
 }

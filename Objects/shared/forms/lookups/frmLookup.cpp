@@ -70,7 +70,7 @@ frmLookup::frmLookup(QWidget *parent)
     setObjectName(QStringLiteral("frmLookup"));
     setWindowTitle(QStringLiteral("Lookup Utility"));
 
-    m_lblSearch = new QLabel(QStringLiteral("&Search Value"), this);
+    m_lblSearch = new QLabel(QStringLiteral("Search &Value"), this);
     m_lblSearch->setObjectName(QStringLiteral("lblSearch"));
     txtSearch = lookupParts::newSearchText(this);
     m_lblSearch->setBuddy(txtSearch);

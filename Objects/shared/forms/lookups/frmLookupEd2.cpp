@@ -119,7 +119,7 @@ frmLookupEd2::frmLookupEd2(QWidget *parent)
     cmdDx = modeButton(this, "cmdDx", QStyle::SP_FileDialogInfoView, "Select by Diagnosis/Topic Entry");
     cmdPx = modeButton(this, "cmdPx", QStyle::SP_FileDialogDetailedView, "Select by Procedure/Topic Entry");
     auto *lblSelectBy = new QLabel(QStringLiteral("Select By"), this);
-    const char *captions[] = {"&Category List", "&Name Lookup", "&Disease && Topic Entry", nullptr, "P&rocedure && Topic Entry"};
+    const char *captions[] = {"C&ategory List", "&Name Lookup", "&Disease && Topic Entry", nullptr, "P&rocedure && Topic Entry"};
     for (int i = 0; i < 5; ++i) {
         if (!captions[i]) {
             opt << nullptr;
@@ -178,7 +178,7 @@ frmLookupEd2::frmLookupEd2(QWidget *parent)
     lstDx = new QListWidget(fraDx);
     lstDx->setObjectName(QStringLiteral("lstDx"));
     lblICD[1]->setBuddy(lstDx);
-    fraTopic = new QGroupBox(QStringLiteral("&Topic Selection"), fraDxTopic);
+    fraTopic = new QGroupBox(QStringLiteral("Topic &Selection"), fraDxTopic);
     fraTopic->setObjectName(QStringLiteral("fraTopic"));
     lstTopic = new QListWidget(fraTopic);
     lstTopic->setObjectName(QStringLiteral("lstTopic"));
@@ -476,8 +476,8 @@ void frmLookupEd2::setupEntry(bool Procedure)
 {
     try {
         fraDx->setTitle(Procedure ? QStringLiteral("Service Selection") : QStringLiteral("Disease/Condition/Illness Selection"));
-        lblICD[0]->setText(Procedure ? QStringLiteral("&CPT") : QStringLiteral("&Disease/Illness"));
-        lblICD[1]->setText(Procedure ? QStringLiteral("&Visit Services") : QStringLiteral("&POV"));
+        lblICD[0]->setText(Procedure ? QStringLiteral("CP&T") : QStringLiteral("D&isease/Illness"));
+        lblICD[1]->setText(Procedure ? QStringLiteral("&Visit Services") : QStringLiteral("PO&V"));
         lblDx->setText(Procedure ? QStringLiteral("Enter both the CPT Service and the Topic for the Education activity.")
                                  : QStringLiteral("Enter both the Disease/Condition/Illness and the Topic for the Education activity."));
         txtSearch->hide();

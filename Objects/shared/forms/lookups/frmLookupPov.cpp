@@ -52,7 +52,7 @@ frmLookupPov::frmLookupPov(QWidget *parent)
     txtSearch = lookupParts::newSearchText(this);
     lblSearch->setBuddy(txtSearch);
     cmdSearch = lookupParts::newSearchButton(this);
-    auto *lblSelect = new QLabel(QStringLiteral("&Select from one of the following items"), this);
+    auto *lblSelect = new QLabel(QStringLiteral("S&elect from one of the following items"), this);
     fgLookup = new zv::grid::Grid(this);
     fgLookup->setObjectName(QStringLiteral("fgLookup"));
     lblSelect->setBuddy(fgLookup);

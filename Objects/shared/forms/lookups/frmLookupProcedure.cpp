@@ -28,7 +28,7 @@ namespace {
 
 using zv::caret;
 
-const char *const codeSets[] = {"&Medical", "&Surgical", "&HCPCS", "&E && M", "&Radiology", "&Laboratory",
+const char *const codeSets[] = {"&Medical", "S&urgical", "HC&PCS", "&E && M", "&Radiology", "&Laboratory",
                                 "&Anesthesia", "&Home Health"};
 
 // The date part of a date's text, as the server reads it (never the locale's).

@@ -2,6 +2,7 @@
 
 #include "Objects/shared/forms/lookups/frmLookupEd2.h"
 #include "Objects/shared/forms/lookups/frmLookupPov.h"
+#include "testkit/Mnemonics.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -202,7 +203,7 @@ TEST_F(TopicSelector, ADiagnosisAndAGenericTopicGiveTheServersTopic)
         EXPECT_TRUE(form.fraDxTopic->isVisible());
         EXPECT_FALSE(form.cmdStandard->isVisible());
         EXPECT_EQ(form.cmdOK->text(), QStringLiteral("&OK"));
-        EXPECT_EQ(form.lblICD[0]->text(), QStringLiteral("&Disease/Illness"));
+        EXPECT_EQ(form.lblICD[0]->text(), QStringLiteral("D&isease/Illness"));
         EXPECT_EQ(form.txtIcd->text(), QStringLiteral("Diabetes"));
         EXPECT_EQ(form.icdKey(), QStringLiteral("250"));
         EXPECT_EQ(entries(*form.lstTopic), (QStringList{QStringLiteral("DIET=7"), QStringLiteral("EXERCISE=8")}));
@@ -307,13 +308,17 @@ TEST_F(TopicSelector, OptionButtonsSwitchTheLookupAndCancelChoosesNothing)
     replyEntryLists();
     frmLookupEd2 form;
     run(form, [&](QDialog &dialog) {
+        EXPECT_EQ(testkit::duplicateMnemonics(form), QStringList());
         form.opt[1]->click();
         EXPECT_TRUE(form.fgEDList->isVisible());
+        EXPECT_EQ(testkit::duplicateMnemonics(form), QStringList());
         form.opt[2]->click();
         EXPECT_TRUE(form.fraDxTopic->isVisible());
-        EXPECT_EQ(form.lblICD[1]->text(), QStringLiteral("&POV"));
+        EXPECT_EQ(form.lblICD[1]->text(), QStringLiteral("PO&V"));
+        EXPECT_EQ(testkit::duplicateMnemonics(form), QStringList());
         form.opt[4]->click();
         EXPECT_EQ(form.lblICD[1]->text(), QStringLiteral("&Visit Services"));
+        EXPECT_EQ(testkit::duplicateMnemonics(form), QStringList());
         EXPECT_EQ(session().callsOf(QStringLiteral("TAVVPED GETTOPIC")).size(), 1); // loaded once
         form.opt[0]->click();
         EXPECT_TRUE(form.fgEd->isVisible());

@@ -1,6 +1,7 @@
 #include "../FormsFixture.h"
 
 #include "Objects/shared/forms/lookups/frmLookupPov.h"
+#include "testkit/Mnemonics.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -161,4 +162,10 @@ TEST_F(DiagnosisLookup, ShortTextAndCaseChoicesRedrawTheKeptRecords)
     EXPECT_EQ(form.fgLookup->textMatrix(1, 2), QStringLiteral("HTN"));
     EXPECT_EQ(session().callsOf(QStringLiteral("TAVICDLK ICDLKUP")).size(), 1);
     EXPECT_EQ(saved, (QStringList{QStringLiteral("PovLookup-mnuDisplay^1"), QStringLiteral("PovLookup-mnuCase^3")}));
+}
+
+TEST_F(DiagnosisLookup, EachAccessKeyMarksOneCaption)
+{
+    modShared::frmLookupPov form;
+    EXPECT_EQ(testkit::duplicateMnemonics(form), QStringList());
 }

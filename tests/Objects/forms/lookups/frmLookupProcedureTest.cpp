@@ -2,6 +2,7 @@
 
 #include "Objects/shared/forms/lookups/frmLookupProcedure.h"
 #include "platform/com/OleDate.h"
+#include "testkit/Mnemonics.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -122,4 +123,10 @@ TEST_F(ProcedureLookup, ChoosingTheCptOptionInTheWindowSearchesByCodeAndKeepsIt)
     });
     form.RunQuery(QStringLiteral("992"), false);
     EXPECT_EQ(saved, QStringList{QStringLiteral("CptLookup-Opt^1")});
+}
+
+TEST_F(ProcedureLookup, EachAccessKeyMarksOneCaption)
+{
+    modShared::frmLookupProcedure form;
+    EXPECT_EQ(testkit::duplicateMnemonics(form), QStringList());
 }

@@ -2,6 +2,7 @@
 
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
+#include "testkit/Mnemonics.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -292,4 +293,10 @@ TEST_F(GeneralLookup, RendersWithItsResults)
     EXPECT_LT(compact.height(), modShared::TwipsToPixels(&fresh, 4755));
     if (!qEnvironmentVariable("ZV_SNAPSHOT_DIR").isEmpty())
         compact.save(qEnvironmentVariable("ZV_SNAPSHOT_DIR") + QStringLiteral("/frmLookupCompact.png"));
+}
+
+TEST_F(GeneralLookup, EachAccessKeyMarksOneCaption)
+{
+    modShared::frmLookup form;
+    EXPECT_EQ(testkit::duplicateMnemonics(form), QStringList());
 }
