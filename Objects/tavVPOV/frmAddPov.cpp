@@ -44,6 +44,12 @@ namespace {
 const QString frmAddPovModule = QStringLiteral("frmAddPov");
 using zv::caret;
 
+// Escape (Cancel) and Tab leave the box: the key filters below only keep characters out.
+bool leavesTheBox(const QKeyEvent *key)
+{
+    return key->key() == Qt::Key_Escape || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+}
+
 // The codes they save are the save's (frmAddPovSave.cpp).
 const char *const modifiers[] = {"Consider", "Doubtful", "Follow Up", "Maybe", "Rule Out",
                                  "Probable", "Resolved", "Suspect", "Status Post"};
@@ -670,7 +676,7 @@ bool frmAddPov::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == txtNarrative && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const QString text = key->text();
-        if (!text.isEmpty() && !(key->modifiers() & Qt::ControlModifier)) {
+        if (!text.isEmpty() && !(key->modifiers() & Qt::ControlModifier) && !leavesTheBox(key)) {
             const ushort c = text.at(0).unicode();
             if (c != 8 && (c < 32 || c > 126 || c == '^'))
                 return true;
@@ -678,7 +684,7 @@ bool frmAddPov::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == txtStage && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const QString text = key->text();
-        if (key->modifiers() & Qt::ControlModifier)
+        if ((key->modifiers() & Qt::ControlModifier) || leavesTheBox(key))
             return QDialog::eventFilter(watched, event);
         if (text.size() == 1 && text.at(0).isDigit() && text.at(0).unicode() < 128) {
             const int digit = text.at(0).digitValue();

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <functional>
 
@@ -421,5 +422,30 @@ TEST_F(DiagnosisEntry, SaveClickedWithTheMouseLooksUpTheTypedDiagnosisFirst)
         // The typed text never goes to the server as a code.
         EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPOV SET")), row.saves);
         EXPECT_EQ(visit.countOf(QStringLiteral("TAVICDLK ICDLKUP")) + visit.countOf(QStringLiteral("TAVUTL ICDLEX")), 1);
+    }
+}
+
+TEST_F(DiagnosisEntry, EscapeCancelsAndTabLeavesWhereverTheFocusIs)
+{
+    for (const char *box : {"txtNarrative", "txtIcd", "txtStage"}) {
+        SCOPED_TRACE(box);
+        visit.clearLog();
+        bool closed = false;
+        const bool saved = execute([&](frmAddPov &form) {
+            QApplication::setActiveWindow(&form);
+            form.txtNarrative->setPlainText(QStringLiteral("Cough"));
+            auto *focus = form.findChild<QWidget *>(QString::fromLatin1(box));
+            ASSERT_NE(focus, nullptr);
+            focus->setFocus();
+            QTest::keyClick(focus, Qt::Key_Tab);
+            EXPECT_FALSE(focus->hasFocus());
+            focus->setFocus();
+            QTest::keyClick(focus, Qt::Key_Escape);
+            closed = !form.isVisible();
+            cancelIfOpen(form);
+        });
+        EXPECT_TRUE(closed);
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV SET")), 0);
     }
 }
