@@ -174,6 +174,10 @@ tavPatEd::tavPatEd(QWidget *parent)
     });
     auto *rowCommands = new GridRowCommands(fgData, tavPatEdModule);
     rowCommands->setEdit([this] { fgData_DblClick(); });
+    rowCommands->setDelete([this] {
+        if (cmd[2]->isEnabled())
+            mnuCmd_Click(2);
+    });
     rowCommands->setContextMenu(mnuContextPopup, [this] { UpdateControls(); });
 }
 

@@ -358,6 +358,22 @@ TEST_F(PatientEducationCommands, DoubleClickAndEnterEditAnEditableRowOnly)
     EXPECT_EQ(opened, 2);
 }
 
+TEST_F(PatientEducationCommands, TheDeleteKeyDeletesAnEditableRowOnly)
+{
+    tavPatEd &c = makeControl();
+    replyText("TAVVPED PRIPRV", QStringLiteral("103"), QStringLiteral("15^JONES,BOB"));
+    replyText("TAVVPED DEL", QStringLiteral("103"), QStringLiteral("1"));
+    c.fgData->setRow(rowOf("103"));
+    prompts.answer(ui::IDYES);
+    QTest::keyClick(c.fgData, Qt::Key_Delete);
+    EXPECT_EQ(argumentsOf("TAVVPED DEL"), QStringList{"103"});
+    EXPECT_EQ(loads(), 2);
+
+    c.fgData->setRow(rowOf("102")); // its visit is locked: no question, no call
+    QTest::keyClick(c.fgData, Qt::Key_Delete);
+    EXPECT_EQ(argumentsOf("TAVVPED DEL"), QStringList{"103"});
+}
+
 TEST_F(PatientEducationCommands, AQuickSaveWhoseCallFailsStopsLikeARefusal)
 {
     tavPatEd &c = makeControl();
