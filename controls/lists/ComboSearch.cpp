@@ -15,11 +15,25 @@ void ComboSearch::Step(Parts &parts)
     QString typed = text.left(caret);
     LastTyped = typed;
 
-    int index = -1;
-    if (typed.size() >= CharsNeedMatch || parts.itemIndex() >= 0)
-        index = parts.selectString(typed);
-    if (UniqueAutoComplete)
-        index = parts.verifyUnique(index, typed);
+    const auto find = [&](const QString &text) {
+        int found = -1;
+        if (text.size() >= CharsNeedMatch || parts.itemIndex() >= 0)
+            found = parts.selectString(text);
+        if (UniqueAutoComplete)
+            found = parts.verifyUnique(found, text);
+        return found;
+    };
+    int index = find(typed);
+    if (CheckBoxes && index < 0 && typed.size() > 1) {
+        // Nothing shows what was typed before: a letter that continues no item starts anew.
+        const QString fresh = typed.right(1);
+        const int again = find(fresh);
+        if (again >= 0) {
+            typed = fresh;
+            LastTyped = typed;
+            index = again;
+        }
+    }
 
     if (ListItemsOnly && index < 0 && !typed.isEmpty()) {
         // The typed text starts no item: back to the last completion.
@@ -28,12 +42,17 @@ void ComboSearch::Step(Parts &parts)
         parts.setEditText(shown);
         if (!CheckBoxes)
             parts.setSelection(int(shown.size()), int(LastMatch.size()));
+        else
+            Typed = LastMatch;
         return;
     }
 
+    if (CheckBoxes)
+        Typed = typed;
     if (index < 0) {
         parts.setEditText(CheckBoxes ? parts.editBoxText(-1) : typed);
-        parts.setSelection(int(typed.size()), int(typed.size()));
+        if (!CheckBoxes)
+            parts.setSelection(int(typed.size()), int(typed.size()));
     } else {
         const QString shown = parts.editBoxText(index);
         parts.setEditText(shown);

@@ -41,6 +41,9 @@ public:
     QString LastTyped;
     // The edit text changed and the search has not run yet.
     bool ChangePending = false;
+    // Check-box mode: what the user typed, which the edit does not show (it shows the
+    // ticked items); the search runs on it instead of the edit text.
+    QString Typed;
 
     // Runs the search step once.
     void Step(Parts &parts);

@@ -80,9 +80,26 @@ public:
     TzvComboBox *m_combo = nullptr;
 
 protected:
+    bool event(QEvent *event) override
+    {
+        // Tab and Shift+Tab move the focus before any key handler sees them; the combo's
+        // OnKeyDown sees them first and may keep them (key 0).
+        if (m_combo && event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+                ui::guard([&] { m_combo->FwdKeyDown(key); });
+                m_combo->m_keyIsDown = false; // its release goes where the focus went
+                if (key->isAccepted())
+                    return true;
+                key->accept(); // moved on here, it goes to no parent as well
+            }
+        }
+        return QLineEdit::event(event);
+    }
+
     void keyPressEvent(QKeyEvent *event) override
     {
-        if (!m_combo) {
+        if (!m_combo || event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
             QLineEdit::keyPressEvent(event);
             return;
         }
@@ -93,6 +110,16 @@ protected:
         ui::guard([&] { used = m_combo->FwdKeyPress(event); });
         if (used)
             return;
+        if (m_combo->CheckBoxes()) {
+            // Read-only, the edit shows the ticked items; what is typed goes to the search.
+            const QString typed = m_replaced.isNull() ? event->text() : m_replaced;
+            m_replaced = QString();
+            if (!typed.isEmpty() && typed.at(0).isPrint()) {
+                ui::guard([&] { m_combo->typeInCheckList(typed); });
+                event->accept();
+                return;
+            }
+        }
         if (!m_replaced.isNull()) {
             QKeyEvent replaced(event->type(), event->key(), event->modifiers(), m_replaced);
             m_replaced = QString();
@@ -388,6 +415,7 @@ void TzvComboBox::SetCheckBoxes(bool on)
     if (on == CheckBoxes())
         return;
     m_search.CheckBoxes = on;
+    m_search.Typed.clear();
     m_list->SetCheckBoxes(on);
     if (m_dropPanel)
         m_dropPanel->setButtons(on);
@@ -618,18 +646,27 @@ void TzvComboBox::editFocusLeft()
         if (LongList() && m_search.ChangePending)
             FwdChangeDelayed();
     }
+    m_search.Typed.clear();
 }
 
 // ---- typing
 
 QString TzvComboBox::editText() const
 {
-    return m_edit->text();
+    return CheckBoxes() ? m_search.Typed : m_edit->text();
 }
 
 int TzvComboBox::selStart() const
 {
+    if (CheckBoxes())
+        return int(m_search.Typed.size());
     return m_edit->hasSelectedText() ? m_edit->selectionStart() : m_edit->cursorPosition();
+}
+
+void TzvComboBox::typeInCheckList(const QString &text)
+{
+    m_search.Typed += text;
+    FwdChange();
 }
 
 void TzvComboBox::setEditText(const QString &text)
@@ -700,6 +737,8 @@ bool TzvComboBox::FwdKeyDown(QKeyEvent *event)
     const bool wasDropped = m_droppedDown;
     bool used = false;
     if (isNavigation(key)) {
+        m_search.Typed.clear(); // the arrows leave what was typed
+
         if (m_style != orcsSimple && !m_droppedDown)
             SetDroppedDown(true);
         if (m_list->ItemIndex() < 0) {
@@ -727,9 +766,17 @@ bool TzvComboBox::FwdKeyDown(QKeyEvent *event)
         {
             InternalEditScope internal(m_internalEdit);
             m_edit->setText(CheckBoxes() ? GetEditBoxText(m_list->ItemIndex()) : m_edit->text().left(caret));
-            m_edit->setCursorPosition(caret);
+            if (!CheckBoxes())
+                m_edit->setCursorPosition(caret);
         }
         m_search.LastTyped.clear();
+        if (CheckBoxes()) {
+            // The read-only edit takes no backspace of its own: the typed text loses its last
+            // character here and the search runs again.
+            m_search.Typed.chop(1);
+            FwdChange();
+            used = true;
+        }
     }
     if (key == Qt::Key_F4 && m_style != orcsSimple) {
         SetDroppedDown(!m_droppedDown);

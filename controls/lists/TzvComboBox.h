@@ -211,6 +211,7 @@ private:
     void changed() override;
 
     void SetEditText(const QString &value);
+    void typeInCheckList(const QString &text);
     void FwdChange();
     void FwdChangeDelayed();
     // Returns true when the key is used up here (it goes no further).

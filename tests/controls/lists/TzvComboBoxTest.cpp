@@ -4,6 +4,7 @@
 #include "controls/lists/ControlSingletons.h"
 #include "testkit/FakeClock.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -184,6 +185,55 @@ TEST_F(ComboOnDialog, EscapeInACheckDropDownRestoresTheMarksAndStaysInTheList)
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(rejects, 0); // the dialog never saw it
     EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST_F(ComboOnDialog, ACheckListSearchesAsTypedAndTheBlankTicksWhatWasFound)
+{
+    combo->SetCheckBoxes(true);
+    struct Step
+    {
+        const char *keys; // "\b" is Backspace, " " ticks or unticks
+        int index;
+        const char *checks;
+        const char *text;
+    } steps[] = {
+        {"bac", 2, "000", ""},                      // the edit shows the ticked items only
+        {" ", 2, "001", "BACLOFEN"},
+        {"a", 0, "001", "BACLOFEN"},                // continues nothing: a search from the letter
+        {"spa", 1, "001", "BACLOFEN"},
+        {" ", 1, "011", "ASPARTAME, BACLOFEN"},
+        {"\b", 0, "011", "ASPARTAME, BACLOFEN"},   // "asp"
+        {"x", 0, "011", "ASPARTAME, BACLOFEN"},     // a letter that finds nothing keeps the last match
+        {" ", 0, "111", "ASPIRIN, ASPARTAME, BACLOFEN"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.keys);
+        type(edit(), step.keys);
+        EXPECT_EQ(combo->GetItemIndex(), step.index);
+        EXPECT_EQ(combo->GetCheckedString(), QString::fromLatin1(step.checks));
+        EXPECT_EQ(combo->GetText(), QString::fromLatin1(step.text));
+    }
+}
+
+TEST_F(ComboOnDialog, OnKeyDownSeesTabBeforeTheFocusMovesAndMayKeepIt)
+{
+    QApplication::setActiveWindow(&dialog);
+    edit()->setFocus();
+    ASSERT_TRUE(edit()->hasFocus());
+    QList<int> keys;
+    bool keep = true;
+    combo->SetOnKeyDown([&](TzvComboBox *sender, int &key, Qt::KeyboardModifiers) {
+        EXPECT_EQ(sender, combo);
+        keys << key;
+        if (keep)
+            key = 0;
+    });
+    QTest::keyClick(edit(), Qt::Key_Tab);
+    EXPECT_TRUE(edit()->hasFocus());
+    keep = false;
+    QTest::keyClick(edit(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.findChild<QPushButton *>());
+    EXPECT_EQ(keys, (QList<int>{Qt::Key_Tab, Qt::Key_Tab}));
 }
 
 TEST_F(ComboOnDialog, EnterInACheckDropDownKeepsTheMarksAndReportsTheChange)
