@@ -24,6 +24,7 @@ struct TzvListItem
     TCheckBoxState CheckState = cbUnchecked;
     bool Selected = false;     // multi-select only
     bool Synonym = false;      // hidden (measured 0 high) while synonyms are hidden
+    int MeasuredHeight = -1;   // owner-draw variable: the measure event's answer; -1 until asked
 
     // A caller's value kept with the item; Empty until set. Held apart, since few items
     // carry one and a long list may hold a great many items.

@@ -93,7 +93,12 @@ QString LongListEngine::StartText(const QString &S)
 
 void LongListEngine::setLongList(bool on)
 {
+    if (on == m_longList)
+        return;
     m_longList = on;
+    // The items there are become the short list, as those a form stores do when it loads;
+    // else the first request would take them for server records and trim them away.
+    m_shortCount = on ? m_store.count() : 0;
     if (on)
         m_multiSelect = false;
 }

@@ -107,7 +107,7 @@ void TItemTip::Show(TzvListBox *box, int index, const QPoint &screenPoint, bool 
         else if (x + width > area.right())
             x = area.right() - width;
     }
-    setGeometry(x, screenPoint.y(), width, box->ItemHeight());
+    setGeometry(x, screenPoint.y(), width, std::max(box->ItemHeightOf(index), 1));
     show();
     update();
 }

@@ -118,6 +118,7 @@ void TzvListBox::Delete(int index)
 void TzvListBox::Clear()
 {
     hideTip();
+    m_anchorIndex = -1;
     m_engine.clear();
 }
 
@@ -278,7 +279,45 @@ void TzvListBox::SetStyle(TListBoxStyle style)
     }
     if (style == lbStandard)
         SetCheckBoxes(false);
+    remeasure();
+}
+
+void TzvListBox::SetOnDrawItem(TDrawItemEvent handler)
+{
+    m_onDrawItem = std::move(handler);
     viewport()->update();
+}
+
+void TzvListBox::SetOnMeasureItem(TMeasureItemEvent handler)
+{
+    m_onMeasureItem = std::move(handler);
+    remeasure();
+}
+
+void TzvListBox::remeasure()
+{
+    for (int i = 0; i < m_store.count(); ++i)
+        m_store.item(i).MeasuredHeight = -1;
+    viewport()->update();
+}
+
+int TzvListBox::ItemHeightOf(int Index) const
+{
+    if (!m_store.isValid(Index))
+        return 0;
+    if (HideSynonyms() && m_store.isHidden(Index))
+        return 0;
+    if (!measuresItems())
+        return ItemHeight();
+    // Measured once and kept with the record, as the native box asks when an item comes.
+    TzvListItem &item = const_cast<ListItemStore &>(m_store).item(Index);
+    if (item.MeasuredHeight < 0) {
+        int height = ItemHeight();
+        auto *self = const_cast<TzvListBox *>(this);
+        ui::guard([&] { m_onMeasureItem(self, Index, height); });
+        item.MeasuredHeight = std::max(height, 0);
+    }
+    return item.MeasuredHeight;
 }
 
 void TzvListBox::SetSorted(bool on)
@@ -397,6 +436,7 @@ int TzvListBox::ItemHeight() const
 void TzvListBox::SetItemHeight(int height)
 {
     m_itemHeight = std::max(height, 0);
+    remeasure();
     updatePageRows();
     viewChanged();
 }
@@ -623,14 +663,14 @@ void TzvListBox::SetFocusIndex(int Value)
 
 int TzvListBox::GetIndexFromY(int Y) const
 {
-    const int ih = ItemHeight();
-    if (!HideSynonyms())
-        return Y / ih + TopIndex();
+    if (!HideSynonyms() && !measuresItems())
+        return Y / ItemHeight() + TopIndex();
     int i = TopIndex();
     for (; i < m_store.count(); ++i) {
-        if (m_store.isHidden(i))
+        const int height = ItemHeightOf(i);
+        if (height == 0)
             continue;
-        Y -= ih;
+        Y -= height;
         if (Y < 0)
             return i;
     }
@@ -815,6 +855,7 @@ void TzvListBox::changeEvent(QEvent *event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         recomputeTabs();
+        remeasure();
         updatePageRows();
         viewChanged();
     }
@@ -877,11 +918,22 @@ void TzvListBox::handlePress(QMouseEvent *event)
         }
     } else if (event->button() == Qt::LeftButton && onItem && inText) {
         if (MultiSelect()) {
-            if (!(event->modifiers() & Qt::ControlModifier)) {
+            // Extended selection: Ctrl toggles one item, Shift selects from the anchor (the
+            // last item clicked without Shift) to this one; either adds to the selection
+            // with Ctrl, else replaces it.
+            const bool control = event->modifiers() & Qt::ControlModifier;
+            const bool shift = (event->modifiers() & Qt::ShiftModifier) && m_store.isValid(m_anchorIndex);
+            if (!control) {
                 for (int i = 0; i < Count(); ++i)
                     m_store.item(i).Selected = false;
             }
-            m_store.item(index).Selected = !(event->modifiers() & Qt::ControlModifier) || !m_store.item(index).Selected;
+            if (shift) {
+                for (int i = std::min(m_anchorIndex, index); i <= std::max(m_anchorIndex, index); ++i)
+                    m_store.item(i).Selected = true;
+            } else {
+                m_store.item(index).Selected = !control || !m_store.item(index).Selected;
+                m_anchorIndex = index;
+            }
             m_engine.setCaretIndex(index);
             viewport()->update();
         } else {
@@ -974,13 +1026,12 @@ void TzvListBox::trackTip(const QPoint &pos)
         if (pos == m_lastMouse && !m_tipFromHint)
             return;
         m_lastMouse = pos;
-        const int ih = ItemHeight();
-        const int row = pos.y() / ih;
         const int index = GetIndexFromY(pos.y());
         if (index == m_tipItem)
             return;
-        if (index < Count() && (row + 1) * ih < viewport()->height()) {
-            TItemTip::Instance()->Show(this, index, viewport()->mapToGlobal(QPoint(0, row * ih)), true);
+        const QRect item = itemRect(index);
+        if (index < Count() && !item.isNull() && item.bottom() + 1 < viewport()->height()) {
+            TItemTip::Instance()->Show(this, index, viewport()->mapToGlobal(item.topLeft()), true);
             m_tipItem = index;
             return;
         }
@@ -1003,12 +1054,10 @@ void TzvListBox::showCaretTip(int value)
     const int caret = CaretIndex();
     if (caret < TopIndex() || caret >= Count())
         return;
-    int row = 0;
-    for (int i = TopIndex(); i < caret; ++i)
-        row += (HideSynonyms() && m_store.isHidden(i)) ? 0 : 1;
-    if (row > PageRows())
+    const QRect item = itemRect(caret);
+    if (item.isNull() || item.bottom() >= viewport()->height())
         return;
-    TItemTip::Instance()->Show(this, caret, viewport()->mapToGlobal(QPoint(0, row * ItemHeight())), !m_owningCombo);
+    TItemTip::Instance()->Show(this, caret, viewport()->mapToGlobal(item.topLeft()), !m_owningCombo);
 }
 
 // ---- painting
@@ -1017,10 +1066,11 @@ QRect TzvListBox::itemRect(int index) const
 {
     if (index < TopIndex() || !m_store.isValid(index))
         return {};
-    int row = 0;
-    for (int i = TopIndex(); i < index; ++i)
-        row += (HideSynonyms() && m_store.isHidden(i)) ? 0 : 1;
-    return QRect(0, row * ItemHeight(), viewport()->width(), ItemHeight());
+    const int height = viewport()->height();
+    int y = 0;
+    for (int i = TopIndex(); i < index && y <= height; ++i)
+        y += ItemHeightOf(i);
+    return QRect(0, y, viewport()->width(), ItemHeightOf(index));
 }
 
 void TzvListBox::repaintItem(int index)
@@ -1033,11 +1083,11 @@ void TzvListBox::repaintItem(int index)
 void TzvListBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
-    const int ih = ItemHeight();
     const int height = viewport()->height();
     int y = 0;
     for (int i = TopIndex(); i < Count() && y < height; ++i) {
-        if (HideSynonyms() && m_store.isHidden(i))
+        const int ih = ItemHeightOf(i);
+        if (ih == 0)
             continue;
         ui::guard([&] { drawItem(painter, i, QRect(0, y, viewport()->width(), ih)); });
         y += ih;
@@ -1046,7 +1096,6 @@ void TzvListBox::paintEvent(QPaintEvent *)
 
 void TzvListBox::drawItem(QPainter &painter, int index, const QRect &rect)
 {
-    const TzvListItem &item = m_store.item(index);
     const bool enabled = isEnabled();
     TOwnerDrawState state = 0;
     if (Selected(index))
@@ -1063,6 +1112,36 @@ void TzvListBox::drawItem(QPainter &painter, int index, const QRect &rect)
     QRect itemR = rect;
     if (checks)
         itemR.setLeft(itemR.left() + 15);
+    const QPalette &pal = palette();
+    const bool selected = state & odSelected;
+    if (ownerDraw && m_onDrawItem) {
+        painter.save();
+        painter.setFont(font());
+        painter.setBrush(selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base));
+        painter.setPen(!enabled  ? pal.color(QPalette::Disabled, QPalette::Text)
+                       : selected ? pal.color(QPalette::HighlightedText)
+                                  : pal.color(QPalette::Text));
+        painter.setClipRect(itemR);
+        m_onDrawItem(this, painter, index, itemR, state);
+        painter.restore();
+    } else {
+        drawOwnItem(painter, index, rect, itemR, state);
+    }
+    if (state & odFocused) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = itemR;
+        option.backgroundColor = selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
+}
+
+void TzvListBox::drawOwnItem(QPainter &painter, int index, const QRect &rect, const QRect &itemR, TOwnerDrawState state)
+{
+    const TzvListItem &item = m_store.item(index);
+    const bool enabled = !(state & odDisabled);
+    const bool checks = m_style != lbStandard && m_checkBoxes;
+    const bool ownerDraw = m_style != lbStandard;
     const QPalette &pal = palette();
     const bool selected = state & odSelected;
     painter.fillRect(itemR, selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base));
@@ -1097,14 +1176,6 @@ void TzvListBox::drawItem(QPainter &painter, int index, const QRect &rect)
         textR.translate(0, 1);
     }
     DrawTabbedText(painter, textR, item.DisplayText, stops, FontWidthPixel(font()));
-
-    if (state & odFocused) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = itemR;
-        option.backgroundColor = selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-    }
 }
 
 } // namespace zv

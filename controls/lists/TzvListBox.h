@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class QPainter;
 class QScrollBar;
 
 namespace zv {
@@ -44,6 +45,11 @@ public:
     using TzvNeedDataEvent = std::function<void(QObject *Sender, const QString &StartFrom, int Direction, int InsertAt)>;
     using TzvSynonymCheckEvent = std::function<void(QObject *Sender, const QString &Text, bool &IsSynonym)>;
     using TzvBeforeDrawEvent = std::function<void(TzvListBox *Sender, int Index, const QRect &Rect, TOwnerDrawState State)>;
+    // Owner-draw styles: draws the item in place of the box. Canvas comes with the box's font
+    // and the item's colours (highlight when selected); the focus rectangle follows.
+    using TDrawItemEvent = std::function<void(TzvListBox *Control, QPainter &Canvas, int Index, const QRect &Rect, TOwnerDrawState State)>;
+    // Owner-draw variable style: the item's height, ItemHeight unless the handler changes it.
+    using TMeasureItemEvent = std::function<void(TzvListBox *Control, int Index, int &Height)>;
 
     // Key code the combo box sends to select the caret item and raise its click.
     static constexpr int KeySelectCaret = 1;
@@ -138,6 +144,10 @@ public:
 
     // Events.
     void SetOnBeforeDraw(TzvBeforeDrawEvent handler) { m_onBeforeDraw = std::move(handler); }
+    void SetOnDrawItem(TDrawItemEvent handler);
+    // Each item is measured when first shown, and again after a change of style, item
+    // height, font or this handler.
+    void SetOnMeasureItem(TMeasureItemEvent handler);
     void SetOnChange(TNotifyEvent handler) { m_onChange = std::move(handler); }
     void SetOnClick(TNotifyEvent handler) { m_onClick = std::move(handler); }
     void SetOnDblClick(TNotifyEvent handler) { m_onDblClick = std::move(handler); }
@@ -177,6 +187,9 @@ public:
     // Caret and view.
     void SetFocusIndex(int Value);
     int GetIndexFromY(int Y) const;
+    // The height the item takes: 0 for a hidden synonym, the measured height in owner-draw
+    // variable style, else ItemHeight.
+    int ItemHeightOf(int Index) const;
     // Runs the box's own handling of a key (the arrows, pages, Home, End, Enter, blank and
     // KeySelectCaret); false when the key is not one of them.
     bool DoKeyDown(int key);
@@ -241,6 +254,10 @@ private:
     int textAreaWidth() const;
     QRect itemRect(int index) const;
     void drawItem(QPainter &painter, int index, const QRect &rect);
+    // The box's own drawing of an item: rect is the row, itemR the part right of the checks.
+    void drawOwnItem(QPainter &painter, int index, const QRect &rect, const QRect &itemR, TOwnerDrawState state);
+    void remeasure();
+    bool measuresItems() const { return m_style == lbOwnerDrawVariable && bool(m_onMeasureItem); }
     const TzvListItem *record(int index) const;
     void checkIndex(int index) const;
 
@@ -264,6 +281,7 @@ private:
     int m_itemHeight = 0; // 0: from the font
 
     int m_lastChangeIndex = -1;
+    int m_anchorIndex = -1; // multi-select: where a Shift-click range starts
     int m_updateDepth = 0;
     bool m_redraw = true;
     bool m_syncing = false;
@@ -277,6 +295,8 @@ private:
     TNotifyEvent m_onMouseUp;             // the owning combo's mouse-click forwarding
 
     TzvBeforeDrawEvent m_onBeforeDraw;
+    TDrawItemEvent m_onDrawItem;
+    TMeasureItemEvent m_onMeasureItem;
     TNotifyEvent m_onChange;
     TNotifyEvent m_onClick;
     TNotifyEvent m_onDblClick;

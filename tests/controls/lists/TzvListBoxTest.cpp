@@ -9,6 +9,8 @@
 #include "platform/Error.h"
 #include "testkit/FakeClock.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 
@@ -461,6 +463,117 @@ TEST_F(ListBox, MultiSelectAndCheckBoxesExcludeEachOther)
     EXPECT_FALSE(box.CheckBoxes());
 }
 
+TEST_F(ListBox, MultiSelectClicksSelectOneToggleOrARange)
+{
+    TzvListBox box;
+    box.SetItemTipEnable(false);
+    box.SetMultiSelect(true);
+    fill(box, {"1^A", "2^B", "3^C", "4^D", "5^E", "6^F"});
+    box.resize(200, 8 * box.ItemHeight());
+    box.show();
+    const auto click = [&](int index, Qt::KeyboardModifiers mods) {
+        QTest::mouseClick(box.viewport(), Qt::LeftButton, mods, QPoint(20, index * box.ItemHeight() + box.ItemHeight() / 2));
+    };
+    const auto selected = [&] {
+        QString marks;
+        for (int i = 0; i < box.Count(); ++i)
+            marks += box.Selected(i) ? u'x' : u'.';
+        return marks;
+    };
+    struct Step
+    {
+        int index;
+        Qt::KeyboardModifiers mods;
+        const char *marks;
+    } steps[] = {
+        {1, {}, ".x...."},
+        {4, Qt::ShiftModifier, ".xxxx."},                         // from the anchor
+        {0, Qt::ShiftModifier, "xx...."},                         // the anchor stays, the range turns round
+        {5, Qt::ControlModifier, "xx...x"},                       // a toggle moves the anchor
+        {3, Qt::ShiftModifier, "...xxx"},
+        {0, Qt::ShiftModifier | Qt::ControlModifier, "xxxxxx"}, // Ctrl adds the range
+        {2, {}, "..x..."},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.marks);
+        click(step.index, step.mods);
+        EXPECT_EQ(selected(), QString::fromLatin1(step.marks));
+        EXPECT_EQ(box.CaretIndex(), step.index);
+    }
+}
+
+TEST_F(ListBox, TheDrawItemEventDrawsOwnerDrawnItemsInsteadOfTheBox)
+{
+    TzvListBox box;
+    box.SetItemTipEnable(false);
+    fill(box, {"1^ALPHA", "2^BETA"});
+    box.SetItemIndex(1);
+    box.resize(200, 4 * box.ItemHeight());
+    QList<int> drawn;
+    QList<TOwnerDrawState> states;
+    box.SetOnDrawItem([&](TzvListBox *control, QPainter &canvas, int index, const QRect &rect, TOwnerDrawState state) {
+        EXPECT_EQ(control, &box);
+        drawn << index;
+        states << state;
+        canvas.fillRect(rect, Qt::green);
+    });
+    int before = 0;
+    box.SetOnBeforeDraw([&](TzvListBox *, int, const QRect &, TOwnerDrawState) { ++before; });
+
+    // The standard style is the box's own drawing; owner-drawn styles ask the event.
+    QImage image = box.viewport()->grab().toImage();
+    EXPECT_TRUE(drawn.isEmpty());
+    EXPECT_NE(image.pixelColor(100, box.ItemHeight() / 2), QColor(Qt::green));
+    box.SetStyle(lbOwnerDrawFixed);
+    image = box.viewport()->grab().toImage();
+    EXPECT_EQ(drawn, (QList<int>{0, 1}));
+    EXPECT_EQ(states, (QList<TOwnerDrawState>{0, odSelected}));
+    EXPECT_EQ(before, 4);
+    EXPECT_EQ(image.pixelColor(100, box.ItemHeight() / 2), QColor(Qt::green));
+    EXPECT_EQ(image.pixelColor(100, box.ItemHeight() + box.ItemHeight() / 2), QColor(Qt::green));
+}
+
+TEST_F(ListBox, TheMeasureItemEventGivesEachItemItsHeightInTheVariableStyle)
+{
+    TzvListBox box;
+    box.SetItemTipEnable(false);
+    fill(box, {"1^ONE", "2^TWO", "3^THREE", "4^FOUR"});
+    const int ih = box.ItemHeight();
+    box.resize(200, 10 * ih);
+    int asked = 0;
+    box.SetOnMeasureItem([&](TzvListBox *control, int index, int &height) {
+        EXPECT_EQ(control, &box);
+        ++asked;
+        if (index == 1)
+            height *= 3; // the item height comes in
+    });
+    EXPECT_EQ(box.ItemHeightOf(1), ih); // only the variable style measures
+    box.SetStyle(lbOwnerDrawVariable);
+    EXPECT_EQ(box.ItemHeightOf(0), ih);
+    EXPECT_EQ(box.ItemHeightOf(1), 3 * ih);
+    EXPECT_EQ(box.ItemHeightOf(1), 3 * ih);
+    EXPECT_EQ(asked, 2); // kept once measured
+
+    // Clicks and the mouse find the items where the heights put them.
+    struct Row
+    {
+        int y;
+        int index;
+    } rows[] = {{ih / 2, 0}, {ih + 1, 1}, {4 * ih - 1, 1}, {4 * ih + 1, 2}, {5 * ih + 1, 3}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.y);
+        EXPECT_EQ(box.GetIndexFromY(row.y), row.index);
+    }
+    box.show();
+    QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, QPoint(20, 4 * ih + ih / 2));
+    EXPECT_EQ(box.ItemIndex(), 2);
+
+    // A new item height measures anew.
+    box.SetItemHeight(ih + 4);
+    EXPECT_EQ(box.ItemHeightOf(0), ih + 4);
+    EXPECT_EQ(box.ItemHeightOf(1), 3 * (ih + 4));
+}
+
 // The box and its owner: OnNeedData fills the list inside the call.
 class LongListBox : public ListBox
 {
@@ -481,6 +594,31 @@ protected:
     TzvListBox box;
     SortedOwner owner;
 };
+
+TEST_F(ListBox, ItemsAddedBeforeTheLongListTurnsOnBecomeItsShortList)
+{
+    TzvListBox box;
+    box.SetItemTipEnable(false);
+    box.SetPieces(QStringLiteral("2"));
+    fill(box, {QStringLiteral("7^RECENT ONE"), QStringLiteral("8^RECENT TWO")});
+    box.SetLongList(true);
+    EXPECT_EQ(box.ShortCount(), 2);
+    box.InsertSeparator();
+    SortedOwner owner;
+    box.SetOnNeedData([&](QObject *, const QString &start, int direction, int insertAt) { owner.serve(box, start, direction, insertAt); });
+    box.InitLongList(QString());
+    EXPECT_EQ(box.ShortCount(), 4);
+    EXPECT_EQ(box.GetDisplayText(0), QStringLiteral("RECENT ONE"));
+    EXPECT_EQ(box.GetDisplayText(1), QStringLiteral("RECENT TWO"));
+    EXPECT_EQ(box.GetDisplayText(4), owner.names.first());
+    QTest::keyClick(&box, Qt::Key_End); // a trim of the long part keeps them too
+    QTest::keyClick(&box, Qt::Key_Home);
+    EXPECT_EQ(box.GetDisplayText(0), QStringLiteral("RECENT ONE"));
+    EXPECT_EQ(box.ShortCount(), 4);
+
+    box.SetLongList(false);
+    EXPECT_EQ(box.ShortCount(), 0);
+}
 
 TEST_F(LongListBox, EndAndHomeKeysLoadTheEnds)
 {
