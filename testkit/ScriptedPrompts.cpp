@@ -84,6 +84,25 @@ ScriptedPrompts &ScriptedPrompts::answerAnyWith(int id)
     return *this;
 }
 
+ScriptedPrompts &ScriptedPrompts::during(std::function<void()> step)
+{
+    if (m_expected.isEmpty()) {
+        ADD_FAILURE() << "A step during a question needs an expectation to go with";
+        return *this;
+    }
+    m_expected.last().steps << std::move(step);
+    return *this;
+}
+
+void ScriptedPrompts::runSteps(const QList<std::function<void()>> &steps)
+{
+    if (steps.isEmpty())
+        return;
+    for (const auto &step : steps)
+        step();
+    QCoreApplication::processEvents();
+}
+
 ScriptedPrompts &ScriptedPrompts::optional()
 {
     if (!m_expected.isEmpty())
@@ -119,7 +138,9 @@ int ScriptedPrompts::message(const zv::ui::MessageRequest &request)
         if (!request.text.contains(e.match) || !request.caption.contains(e.captionMatch))
             continue;
         const int id = e.answer;
-        m_expected.removeAt(i);
+        const auto steps = e.steps;
+        m_expected.removeAt(i); // before the steps, which may put questions of their own
+        runSteps(steps);
         return id;
     }
     if (m_anyAnswer)
@@ -138,12 +159,17 @@ int ScriptedPrompts::runModal(QDialog &dialog)
         if (e.kind != Expectation::Form || (e.match != cls && e.match != dialog.objectName()))
             continue;
         auto script = e.script;
+        const auto steps = e.steps;
         m_expected.removeAt(i);
         QPointer<QDialog> guard(&dialog);
         dialog.setResult(0);
         dialog.show();
         QCoreApplication::processEvents();
-        script(dialog);
+        runSteps(steps);
+        if (!guard)
+            return 0;
+        if (dialog.isVisible())
+            script(dialog);
         if (!guard)
             return 0;
         if (dialog.isVisible()) {
@@ -164,7 +190,9 @@ QStringList ScriptedPrompts::chooseFiles(const zv::ui::FileRequest &request)
         if (m_expected[i].kind != Expectation::File)
             continue;
         const QStringList paths = m_expected[i].paths;
+        const auto steps = m_expected[i].steps;
         m_expected.removeAt(i);
+        runSteps(steps);
         return paths;
     }
     ADD_FAILURE() << "Unexpected file question \"" << request.caption.toStdString() << "\"";
@@ -178,7 +206,9 @@ zv::ui::PrintRange ScriptedPrompts::choosePrint(const zv::ui::PrintRequest &requ
         if (m_expected[i].kind != Expectation::Print)
             continue;
         const zv::ui::PrintRange range = m_expected[i].range;
+        const auto steps = m_expected[i].steps;
         m_expected.removeAt(i);
+        runSteps(steps);
         return range;
     }
     ADD_FAILURE() << "Unexpected print dialog \"" << request.title.toStdString() << "\"";

@@ -17,6 +17,16 @@ namespace zv::testkit {
 // test with its caption and text and is answered with Cancel. An expectation nobody took by
 // the time the script is destroyed fails the test too, unless it was marked optional().
 // Installed for its lifetime.
+//
+// A question is a door for everything else: while a box or form is open, timers tick, server
+// events arrive and lists reload. during() puts a step behind the door of one expectation:
+//
+//     prompts.answer(ui::IDOK, "query has finished").during([&] { clock.advance(3000); });
+//     prompts.onForm("frmAddAssoc", fill).during([&] { session.fireServerEvent("REFRESH"); });
+//
+// The step runs when the question is put, before it is answered (for a form: once it shows,
+// before its script); then the events it posted are delivered, as the question's own event
+// loop would. What the step asks in turn is answered from the script like any question.
 class ScriptedPrompts : public zv::ui::PromptHandler
 {
 public:
@@ -43,6 +53,9 @@ public:
     ScriptedPrompts &onPrint(zv::ui::PrintRange range);
     // Answers every message box with id instead of failing (for noisy paths a test does not check).
     ScriptedPrompts &answerAnyWith(int id);
+    // Runs step while the question of the expectation added last is open (see above). Several
+    // steps on one expectation run in the order given.
+    ScriptedPrompts &during(std::function<void()> step);
     // Marks the expectation added last as one that may go unused (a question that comes only
     // on some runs); every other unused expectation fails the test.
     ScriptedPrompts &optional();
@@ -71,9 +84,12 @@ private:
         QStringList paths;
         bool optional = false;
         zv::ui::PrintRange range = zv::ui::PrintRange::Cancelled;
+        QList<std::function<void()>> steps;
     };
 
     static QString describe(const Expectation &e);
+    // Runs the steps of a taken expectation, then delivers what they posted.
+    static void runSteps(const QList<std::function<void()>> &steps);
 
     zv::ui::PromptHandler *m_previous = nullptr;
     QList<Expectation> m_expected;

@@ -7,9 +7,13 @@
 #include <QHash>
 #include <QList>
 
+#include <functional>
+
 namespace zv::testkit {
 
-// The host's encounter as a test sets it. Prepare answers per mode (true unless set).
+// The host's encounter as a test sets it. Prepare answers per mode (true unless set). Prepare
+// is a question the host puts (it may let the user pick a visit), so a test can run a step
+// inside it, as ScriptedPrompts::during() does for a box.
 class FakeEncounter : public ILYS_Encounter, public FakeContextEvents<ILYS_EncounterEvents>
 {
 public:
@@ -30,6 +34,11 @@ public:
     void setDiagnosisSaveValue(int value) { m_diagnosisSaveValue = value; }
     void setPrepareResult(int mode, bool ready) { m_prepare.insert(mode, ready); }
     void setPrepareDefault(bool ready) { m_prepareDefault = ready; }
+    // Runs step inside the next Prepare of mode (AnyMode: of any mode), before it answers; the
+    // events the step posted are delivered before Prepare returns, as the host's own event
+    // loop would. Each step runs once; Prepares the step itself causes take no step.
+    static constexpr int AnyMode = -1;
+    void duringPrepare(std::function<void()> step, int mode = AnyMode);
 
     const QList<int> &prepareCalls() const { return m_prepareCalls; }
     const QList<int> &setVisitIENCalls() const { return m_setVisitCalls; }
@@ -45,6 +54,8 @@ private:
     bool m_prepareDefault = true;
     QList<int> m_prepareCalls;
     QList<int> m_setVisitCalls;
+    QList<std::pair<int, std::function<void()>>> m_prepareSteps;
+    bool m_inPrepareStep = false;
 };
 
 } // namespace zv::testkit

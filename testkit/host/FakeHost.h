@@ -16,7 +16,8 @@ namespace zv::testkit {
 // A whole fake workstation host: while it lives, creating the host's server class (by its
 // class identifier, through the class registry) gives its server, whose session starts
 // the fake patient, user, site, encounter and print objects by ProgID or class identifier
-// and offers the interface manager. Every part can be changed or removed by the test.
+// and offers the interface manager. Every part can be changed or removed by the test. A step can
+// run inside the encounter's Prepare, as behind a box (FakeEncounter::duringPrepare).
 class FakeHost
 {
 public:
