@@ -208,7 +208,7 @@ frmManageCPT::frmManageCPT(QWidget *parent)
 
 frmManageCPT::~frmManageCPT()
 {
-    m_queryPanel->cancel();
+    m_queryPanel->letRunOn();
 }
 
 frmFilter2 *frmManageCPT::runningQuery() const
@@ -218,9 +218,9 @@ frmFilter2 *frmManageCPT::runningQuery() const
 
 void frmManageCPT::done(int result)
 {
-    // Closing ends what this window started: a query still running has nobody left to report
-    // to, and its own dialogs still open go with it.
-    m_queryPanel->cancel();
+    // Closing ends what this window started, its own dialogs still open with it, but not a
+    // query the server runs: that one still announces its end.
+    m_queryPanel->letRunOn();
     for (QDialog *child : findChildren<QDialog *>()) {
         if (child->isVisible())
             child->reject();

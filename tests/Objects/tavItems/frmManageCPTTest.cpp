@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -361,30 +362,67 @@ TEST_F(SuperBillQuery, ThePanelCountsTheSecondsAndReloadsTheTargetAtTwenty)
     });
 }
 
-TEST_F(SuperBillQuery, CancelAbortsTheQueryAndSoDoesClosing)
+TEST_F(SuperBillQuery, CancelAbortsTheQueryButClosingLetsItAnnounceItsEnd)
+{
+    reply("TAVCPTPR GETCATS", QStringLiteral("^^^42^0"), {QStringLiteral("WELL CHILD^5"), QStringLiteral("URGENT CARE^6")});
+    RpcHandle first = 0;
+    {
+        frmManageCPT form;
+        form.m_iDefaultCat = 5;
+        run(form, [&](QDialog &dialog) {
+            startQuery(dialog, QStringLiteral("WELL CHILD"));
+            first = form.runningQuery()->pendingHandle();
+            click(dialog, "cmdCancel");
+            EXPECT_EQ(session().abortedHandles(), QList<RpcHandle>{first});
+            EXPECT_FALSE(form.fraAsync->isVisible());
+            EXPECT_TRUE(form.cmdQuery->isEnabled());
+            EXPECT_EQ(clock.activeTimers(), 0);
+
+            startQuery(dialog, QStringLiteral("URGENT CARE"));
+            dialog.close();
+        });
+        EXPECT_EQ(form.runningQuery(), nullptr);
+        EXPECT_EQ(clock.activeTimers(), 0);
+    }
+    EXPECT_EQ(session().abortedHandles(), QList<RpcHandle>{first}); // only the cancelled one
+    // The abandoned call's answer is dropped; the other one's end is still told.
+    prompts.answer(ui::IDOK, QStringLiteral("The CPT pick list query has finished."), QStringLiteral("Information"));
+    session().releaseAsyncReplies();
+    EXPECT_TRUE(testkit::waitFor([&] { return prompts.unused().isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompts.messages().size(), 1);
+}
+
+// The notice of the end stays up while the panel's timer runs on: the run ends and the target
+// is reloaded behind it, and the query form is still there when the box closes.
+TEST_F(SuperBillQuery, TheFinishedNoticeMayStayUpPastSeveralTicks)
 {
     reply("TAVCPTPR GETCATS", QStringLiteral("^^^42^0"), {QStringLiteral("WELL CHILD^5"), QStringLiteral("URGENT CARE^6")});
     frmManageCPT form;
     form.m_iDefaultCat = 5;
-    RpcHandle second = 0;
     run(form, [&](QDialog &dialog) {
         startQuery(dialog, QStringLiteral("WELL CHILD"));
-        const RpcHandle first = form.runningQuery()->pendingHandle();
-        click(dialog, "cmdCancel");
-        EXPECT_EQ(session().abortedHandles(), QList<RpcHandle>{first});
-        EXPECT_FALSE(form.fraAsync->isVisible());
+        QPointer<KepTavItems::frmFilter2> query = form.runningQuery();
+        const int loads = catLoads();
+        prompts.answer(ui::IDOK, QStringLiteral("The CPT pick list query has finished."), QStringLiteral("Information"))
+            .during([&] {
+                clock.advance(5000);
+                EXPECT_FALSE(form.fraAsync->isVisible());
+                EXPECT_EQ(form.runningQuery(), nullptr);
+                EXPECT_EQ(catLoads(), loads + 1);
+                EXPECT_EQ(form.currentCat(), 6);
+                EXPECT_FALSE(query.isNull());
+            });
+        session().releaseAsyncReplies();
+        ASSERT_TRUE(testkit::waitFor([&] { return prompts.unused().isEmpty(); }));
+        EXPECT_TRUE(testkit::waitFor([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return query.isNull();
+        }));
         EXPECT_TRUE(form.cmdQuery->isEnabled());
         EXPECT_EQ(clock.activeTimers(), 0);
-
-        startQuery(dialog, QStringLiteral("URGENT CARE"));
-        second = form.runningQuery()->pendingHandle();
         dialog.close();
     });
-    EXPECT_EQ(session().abortedHandles().size(), 2);
-    EXPECT_EQ(session().abortedHandles().last(), second);
-    EXPECT_EQ(form.runningQuery(), nullptr);
-    session().releaseAsyncReplies();
-    QCoreApplication::processEvents(); // dropped: no box
 }
 
 TEST_F(SuperBillManager, ClosingTheWindowClosesTheDialogsItOpenedOnly)

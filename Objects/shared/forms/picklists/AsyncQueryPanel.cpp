@@ -45,6 +45,7 @@ AsyncQueryPanel::AsyncQueryPanel(const Names &names, QPushButton *queryButton, Q
 AsyncQueryPanel::~AsyncQueryPanel()
 {
     m_timer->stop();
+    letGo();
 }
 
 void AsyncQueryPanel::setQuery(std::unique_ptr<frmFilter> query, int target)
@@ -77,7 +78,7 @@ void AsyncQueryPanel::release()
 {
     if (m_query && m_query->m_bAsync)
         return;
-    m_query.reset();
+    letGo();
     m_queryButton->setEnabled(true);
 }
 
@@ -85,6 +86,13 @@ void AsyncQueryPanel::cancel()
 {
     if (m_query)
         m_query->AbortAsync();
+    end();
+}
+
+void AsyncQueryPanel::letRunOn()
+{
+    if (m_query)
+        m_query->detachAsync();
     end();
 }
 
@@ -109,7 +117,21 @@ void AsyncQueryPanel::end()
     m_timer->stop();
     m_timer->setInterval(0);
     m_queryButton->setEnabled(true);
-    m_query.reset();
+    letGo();
+}
+
+void AsyncQueryPanel::letGo()
+{
+    std::unique_ptr<frmFilter> query = std::move(m_query);
+    if (!query || !query->isAsking())
+        return;
+    // Its box is open and its call-back still runs: it goes once both are done, and nobody
+    // takes it down before, the owner included.
+    frmFilter *asking = query.release();
+    if (asking->isVisible())
+        asking->reject(); // its lookup is open: the form closes behind it
+    asking->setParent(nullptr, asking->windowFlags());
+    connect(asking, &frmFilter::doneAsking, asking, &QObject::deleteLater);
 }
 
 } // namespace modShared

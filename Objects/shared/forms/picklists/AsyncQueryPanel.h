@@ -19,6 +19,8 @@ class frmFilter;
 // The panel a pick-list manager shows while a query it started runs in the background: it
 // holds the query form that receives the answer, counts the seconds on its bar, asks for the
 // target list to be shown again every 20 seconds and when the run ends, and cancels the run.
+// It deletes the form only when the form is done with its own boxes: the run may end, or the
+// owner close, while the form's notice of the end is still open.
 class AsyncQueryPanel : public QFrame
 {
     Q_OBJECT
@@ -66,9 +68,11 @@ public:
     void start(int target);
     // Lets go of a held form whose run did not go to the background.
     void release();
-    // Abandons the background call, if any, and lets go of the form: the panel's Cancel, and
-    // the owner closing.
+    // Abandons the background call, if any, and lets go of the form: the panel's Cancel.
     void cancel();
+    // The owner closes: a background call runs on without it and still announces its end; the
+    // panel lets go of the form and stops.
+    void letRunOn();
 
 Q_SIGNALS:
     // The target list is due to be shown again: every Steps ticks, and when the run has ended.
@@ -78,6 +82,7 @@ private:
     void setQuery(std::unique_ptr<frmFilter> query, int target);
     void tick();
     void end();
+    void letGo();
 
     QPushButton *m_queryButton = nullptr; // the owner's, not owned
     QLabel *m_label = nullptr;

@@ -29,10 +29,28 @@ namespace {
 
 using zv::caret;
 
+const QString callbackProcedure = QStringLiteral("ILYS_SessionEvents_RPCCallback");
+
+// The end of a background query as the user learns it: an error reply's message, else the
+// notice. True when the notice was shown.
+bool announceAnswer(const QString &Data, const QString &Finished)
+{
+    if (CheckRPCError(Data, QStringLiteral("Asynchronous Query Error")))
+        return false;
+    InfoBox(Finished, QString());
+    return true;
+}
+
+void announceFailure(const QString &ErrorText)
+{
+    ErrorBox(QStringLiteral("The data query has aborted with the following error:\r\n\r\n") + ErrorText, QString());
+}
+
 } // namespace
 
 // What the host calls back on: it knows the form only through a guarded pointer, so an
-// answer for a form already gone, or for a call the form gave up, is dropped.
+// answer for a form already gone, or for a call the form gave up, is dropped. A call the form
+// handed over when its owner closed is announced here alone.
 class frmFilter::Sink : public zv::ILYS_SessionEvents
 {
 public:
@@ -42,13 +60,31 @@ public:
     {
         if (frmFilter *form = pendingForm(Handle))
             zv::ui::guard([&] { form->RPCCallback(Handle, Data); });
+        else if (takeDetached(Handle))
+            zv::ui::guard([&] {
+                try {
+                    announceAnswer(Data, m_finished);
+                } catch (...) {
+                    ReportError(m_module, callbackProcedure);
+                }
+            });
     }
     void RPCCallbackError(zv::RpcHandle Handle, int ErrorCode, const QString &ErrorText) override
     {
         if (frmFilter *form = pendingForm(Handle))
             zv::ui::guard([&] { form->RPCCallbackError(Handle, ErrorCode, ErrorText); });
+        else if (takeDetached(Handle))
+            zv::ui::guard([&] { announceFailure(ErrorText); });
     }
     void EventCallback(const QString &, const QString &) override {}
+
+    // The call runs on without the form; its end is announced with these texts.
+    void detach(zv::RpcHandle Handle, const QString &Finished, const QString &Module)
+    {
+        m_detached = Handle;
+        m_finished = Finished;
+        m_module = Module;
+    }
 
 private:
     frmFilter *pendingForm(zv::RpcHandle Handle) const
@@ -56,7 +92,38 @@ private:
         frmFilter *form = m_form.data();
         return form && Handle != 0 && Handle == form->m_handle ? form : nullptr;
     }
+    bool takeDetached(zv::RpcHandle Handle)
+    {
+        if (Handle == 0 || Handle != m_detached)
+            return false;
+        m_detached = 0;
+        return true;
+    }
 
+    QPointer<frmFilter> m_form;
+    zv::RpcHandle m_detached = 0;
+    QString m_finished;
+    QString m_module;
+};
+
+// Marks the form as asking while one of its boxes is open; the last to close says so. It
+// holds the form by a guarded pointer, since whatever ran behind the box may have taken the
+// form down all the same.
+class frmFilter::Asking
+{
+public:
+    explicit Asking(frmFilter &Form) : m_form(&Form) { ++Form.m_asking; }
+    ~Asking()
+    {
+        if (m_form && --m_form->m_asking == 0)
+            Q_EMIT m_form->doneAsking();
+    }
+    Asking(const Asking &) = delete;
+    Asking &operator=(const Asking &) = delete;
+
+    bool formAlive() const { return !m_form.isNull(); }
+
+private:
     QPointer<frmFilter> m_form;
 };
 
@@ -199,6 +266,7 @@ void frmFilter::Form_Load()
 void frmFilter::lookup(LookupBox *Box, int Mode, const char *Procedure)
 {
     try {
+        const Asking asking(*this);
         frmLookup form(this);
         if (!form.RunQuery(Mode, Box->edit()->text(), false, QStringLiteral("*")))
             return;
@@ -302,18 +370,27 @@ void frmFilter::AbortAsync()
     }
 }
 
+void frmFilter::detachAsync()
+{
+    if (m_handle == 0)
+        return;
+    m_sink->detach(m_handle, finishedText(), moduleName());
+    m_handle = 0;
+}
+
 void frmFilter::RPCCallback(zv::RpcHandle, const QString &Data)
 {
+    const QString module = moduleName();
     try {
         m_bCloned = true;
         m_handle = 0;
         m_bAsync = false;
-        if (CheckRPCError(Data, QStringLiteral("Asynchronous Query Error")))
-            return;
-        InfoBox(finishedText(), QString());
-        hide();
+        // The owner sees the end while the box is open and may let go of the form meanwhile.
+        const Asking asking(*this);
+        if (announceAnswer(Data, finishedText()) && asking.formAlive())
+            hide();
     } catch (...) {
-        ReportError(moduleName(), QStringLiteral("ILYS_SessionEvents_RPCCallback"));
+        ReportError(module, callbackProcedure);
     }
 }
 
@@ -322,8 +399,10 @@ void frmFilter::RPCCallbackError(zv::RpcHandle, int, const QString &ErrorText)
     m_bCloned = true;
     m_handle = 0;
     m_bAsync = false;
-    ErrorBox(QStringLiteral("The data query has aborted with the following error:\r\n\r\n") + ErrorText, QString());
-    hide();
+    const Asking asking(*this);
+    announceFailure(ErrorText);
+    if (asking.formAlive())
+        hide();
 }
 
 } // namespace modShared

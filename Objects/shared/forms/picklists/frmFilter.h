@@ -18,7 +18,9 @@ class LookupBox;
 
 // "Database Query": fills a pick list the user may edit from the data of past visits, by
 // provider or clinic and date range, with the family's QUERY procedure, waiting for it or
-// in the background. The owner reads m_bCloned / m_bAsync after the form hides.
+// in the background. The owner reads m_bCloned / m_bAsync after the form hides. While one of
+// the form's own boxes is open (isAsking) its holder must not delete it: it says when it is
+// done (doneAsking).
 class frmFilter : public QDialog
 {
     Q_OBJECT
@@ -35,6 +37,12 @@ public:
 
     // Abandons the pending background call, if any; the flags stay as they are.
     void AbortAsync();
+    // Lets the pending background call, if any, run on without this form (its owner is
+    // closing): its end is still announced, the notice or the error shown as the form would.
+    // The form no longer abandons it when it goes.
+    void detachAsync();
+    // True while a box or form of the form's own is open: the notice of a query's end, a lookup.
+    bool isAsking() const { return m_asking > 0; }
     // The pending call's handle, 0 for none.
     zv::RpcHandle pendingHandle() const { return m_handle; }
 
@@ -56,6 +64,10 @@ public:
 public Q_SLOTS:
     void reject() override;
 
+Q_SIGNALS:
+    // The last of the form's own boxes has closed and the form is done with what it showed.
+    void doneAsking();
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -70,6 +82,8 @@ protected:
 private:
     class Sink;
     friend class Sink;
+    class Asking;
+    friend class Asking;
 
     void Form_Load();
     void lookup(LookupBox *Box, int Mode, const char *Procedure);
@@ -81,6 +95,7 @@ private:
     LookupBox *m_provider = nullptr;
     std::shared_ptr<Sink> m_sink;
     zv::RpcHandle m_handle = 0;
+    int m_asking = 0;
     bool m_bLoaded = false;
 };
 

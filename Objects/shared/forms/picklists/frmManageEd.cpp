@@ -142,7 +142,7 @@ frmManageEd::frmManageEd(QWidget *parent)
 
 frmManageEd::~frmManageEd()
 {
-    m_queryPanel->cancel();
+    m_queryPanel->letRunOn();
 }
 
 frmFilter *frmManageEd::runningQuery() const
@@ -152,8 +152,8 @@ frmFilter *frmManageEd::runningQuery() const
 
 void frmManageEd::done(int result)
 {
-    // A query still running has nobody left to show its end to.
-    m_queryPanel->cancel();
+    // A query the server runs goes on and still announces its end; only Cancel abandons it.
+    m_queryPanel->letRunOn();
     QDialog::done(result);
 }
 

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QTest>
 
 #include <memory>
 
@@ -29,6 +30,11 @@ protected:
         reply("TAVICDPR GETCATS", QStringLiteral("^^^42^0"), {QStringLiteral("Diabetes^5"), QStringLiteral("Asthma^6")});
         replyText("TAVICDPR QUERY", QStringLiteral("5^^44^^^3230302^3240301"), QStringLiteral("1"));
         session().setHoldAsyncReplies(true);
+        makeOwner();
+    }
+    // The owner with its Query button and the panel; again after a test let the owner go.
+    void makeOwner()
+    {
         owner = std::make_unique<QWidget>();
         cmdQuery = new QPushButton(QStringLiteral("&Query"), owner.get());
         panel = new AsyncQueryPanel({.frame = "fraQuery",
@@ -37,6 +43,7 @@ protected:
                                      .progressBar = "prgQuery",
                                      .cancelButton = "cmdCancelQuery"},
                                     cmdQuery, owner.get());
+        due.clear();
         QObject::connect(panel, &AsyncQueryPanel::targetDue, panel, [this](int target) { due << target; });
     }
     void TearDown() override
@@ -168,4 +175,127 @@ TEST_F(QueryPanel, TheOwnerGoingTakesTheQueryFormAndItsCallDown)
     EXPECT_TRUE(query.isNull());
     EXPECT_EQ(session().abortedHandles(), QList<RpcHandle>{handle});
     EXPECT_EQ(clock.activeTimers(), 0);
+}
+
+// The end of the run is announced in a box; whatever happens behind it, the form that showed
+// it is still there when the box closes, and goes afterwards.
+TEST_F(QueryPanel, TheQueryFormOutlivesItsOwnBoxWhateverHappensBehindIt)
+{
+    enum Behind { Ticks, Cancel, OwnerCloses };
+    struct Row
+    {
+        const char *name;
+        testkit::FakeReply answer;
+        const char *message;
+        const char *title;
+        Behind behind;
+    };
+    const Row rows[] = {
+        {"finished, ticks", testkit::FakeReply::text(QStringLiteral("1")), "The pick list query has finished.",
+         "Information", Ticks},
+        {"error reply, ticks", testkit::FakeReply::text(QStringLiteral("-3^Pick list locked")), "Pick list locked",
+         "Asynchronous Query Error", Ticks},
+        {"failure, ticks", testkit::FakeReply::failure(QStringLiteral("Server gone")),
+         "The data query has aborted with the following error:\r\n\r\nServer gone", "Error", Ticks},
+        {"finished, Cancel", testkit::FakeReply::text(QStringLiteral("1")), "The pick list query has finished.",
+         "Information", Cancel},
+        {"finished, the owner closes", testkit::FakeReply::text(QStringLiteral("1")),
+         "The pick list query has finished.", "Information", OwnerCloses},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!owner)
+            makeOwner();
+        session().reply(QStringLiteral("TAVICDPR QUERY"), com::Variant(QStringLiteral("5^^44^^^3230302^3240301")), row.answer);
+        QPointer<frmFilter> query = startQuery();
+        bool aliveBehindTheBox = false;
+        prompts.answer(ui::IDOK, QString::fromUtf8(row.message), QString::fromUtf8(row.title)).during([&] {
+            switch (row.behind) {
+            case Ticks:
+                clock.advance(3000); // the first tick ends the run
+                EXPECT_TRUE(isIdle());
+                EXPECT_EQ(due, QList<int>{5});
+                break;
+            case Cancel:
+                panel->cancelButton()->click();
+                EXPECT_TRUE(isIdle());
+                break;
+            case OwnerCloses:
+                panel->letRunOn();
+                owner.reset();
+                break;
+            }
+            aliveBehindTheBox = !query.isNull();
+        });
+        session().releaseAsyncReplies();
+        ASSERT_TRUE(testkit::waitFor([&] { return prompts.unused().isEmpty(); }));
+        EXPECT_TRUE(aliveBehindTheBox);
+        EXPECT_TRUE(testkit::waitFor([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return query.isNull();
+        }));
+        EXPECT_TRUE(session().abortedHandles().isEmpty()); // the call had ended
+        EXPECT_EQ(clock.activeTimers(), 0);
+        owner.reset();
+    }
+}
+
+TEST_F(QueryPanel, AQueryLeftToRunOnStillAnnouncesItsEnd)
+{
+    struct Row
+    {
+        const char *name;
+        testkit::FakeReply answer;
+        const char *message;
+        const char *title;
+    };
+    const Row rows[] = {
+        {"finished", testkit::FakeReply::text(QStringLiteral("1")), "The pick list query has finished.", "Information"},
+        {"error reply", testkit::FakeReply::text(QStringLiteral("-3^Pick list locked")), "Pick list locked",
+         "Asynchronous Query Error"},
+        {"failure", testkit::FakeReply::failure(QStringLiteral("Server gone")),
+         "The data query has aborted with the following error:\r\n\r\nServer gone", "Error"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!owner)
+            makeOwner();
+        session().reply(QStringLiteral("TAVICDPR QUERY"), com::Variant(QStringLiteral("5^^44^^^3230302^3240301")), row.answer);
+        QPointer<frmFilter> query = startQuery();
+        panel->letRunOn();
+        EXPECT_TRUE(isIdle());
+        EXPECT_TRUE(query.isNull());
+        owner.reset(); // the owner is gone too
+        prompts.answer(ui::IDOK, QString::fromUtf8(row.message), QString::fromUtf8(row.title));
+        session().releaseAsyncReplies();
+        EXPECT_TRUE(testkit::waitFor([&] { return prompts.unused().isEmpty(); }));
+        EXPECT_TRUE(session().abortedHandles().isEmpty());
+        EXPECT_EQ(clock.activeTimers(), 0);
+    }
+}
+
+TEST_F(QueryPanel, TheOwnerClosingDuringALookupOfTheQueryFormClosesItOnceTheLookupIsDone)
+{
+    reply("TAVUTL DICLKUP", QStringLiteral("40.7^DIAB^^^250^^^^.01"), {QStringLiteral("44^^DIABETES CLINIC")});
+    QPointer<frmFilter> query = panel->hold<frmFilter>(owner.get(), 5);
+    bool aliveBehindTheLookup = false;
+    prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &lookup) { click(lookup, "cmdSelect"); }).during([&] {
+        panel->letRunOn(); // the owner closes meanwhile
+        aliveBehindTheLookup = !query.isNull();
+    });
+    prompts.onForm(QStringLiteral("frmFilter"), [&](QDialog &dialog) {
+        QTest::keyClicks(query->txtClinic, QStringLiteral("diab"));
+        click(dialog, "cmdClinic");
+        ASSERT_FALSE(query.isNull());
+        EXPECT_EQ(query->clinicIen(), QStringLiteral("44")); // the lookup finished on a live form
+        EXPECT_FALSE(dialog.isVisible());                     // closed behind the lookup
+    });
+    EXPECT_FALSE(panel->runHeld());
+    EXPECT_TRUE(aliveBehindTheLookup);
+    EXPECT_TRUE(isIdle());
+    EXPECT_TRUE(testkit::waitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return query.isNull();
+    }));
+    EXPECT_TRUE(session().callsOf(QStringLiteral("TAVICDPR QUERY")).isEmpty());
 }

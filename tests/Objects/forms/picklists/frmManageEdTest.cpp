@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -414,20 +415,52 @@ TEST_F(QuickPickQuery, CancellingTheQueryAbandonsItsCall)
     EXPECT_EQ(session().abortedHandles().size(), 1);
 }
 
-TEST_F(QuickPickQuery, ClosingTheWindowAbandonsARunningQuery)
+TEST_F(QuickPickQuery, ClosingTheWindowLeavesARunningQueryToAnnounceItsEnd)
+{
+    {
+        frmManageEd form;
+        form.m_iDefaultCat = 6;
+        run(form, [&](QDialog &dialog) {
+            startQuery(dialog);
+            dialog.close();
+        });
+        EXPECT_EQ(form.runningQuery(), nullptr);
+        EXPECT_EQ(clock.activeTimers(), 0);
+    }
+    EXPECT_TRUE(session().abortedHandles().isEmpty());
+    prompts.answer(ui::IDOK, QStringLiteral("The pick list query has finished."), QStringLiteral("Information"));
+    session().releaseAsyncReplies();
+    EXPECT_TRUE(testkit::waitFor([&] { return prompts.unused().isEmpty(); }));
+}
+
+// The notice of the end stays up while the panel's timer runs on: the run ends and the target
+// is reloaded behind it, and the query form is still there when the box closes.
+TEST_F(QuickPickQuery, TheFinishedNoticeMayStayUpPastSeveralTicks)
 {
     frmManageEd form;
     form.m_iDefaultCat = 6;
-    RpcHandle handle = 0;
     run(form, [&](QDialog &dialog) {
         startQuery(dialog);
-        handle = form.runningQuery()->pendingHandle();
+        QPointer<modShared::frmFilter> query = form.runningQuery();
+        const int loads = catLoads();
+        prompts.answer(ui::IDOK, QStringLiteral("The pick list query has finished."), QStringLiteral("Information"))
+            .during([&] {
+                clock.advance(5000);
+                EXPECT_FALSE(form.fraQuery->isVisible());
+                EXPECT_EQ(form.runningQuery(), nullptr);
+                EXPECT_EQ(catLoads(), loads + 1);
+                EXPECT_FALSE(query.isNull());
+            });
+        session().releaseAsyncReplies();
+        ASSERT_TRUE(testkit::waitFor([&] { return prompts.unused().isEmpty(); }));
+        EXPECT_TRUE(testkit::waitFor([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return query.isNull();
+        }));
+        EXPECT_TRUE(form.cmdQuery->isEnabled());
+        EXPECT_EQ(clock.activeTimers(), 0);
         dialog.close();
     });
-    EXPECT_EQ(session().abortedHandles(), QList<RpcHandle>{handle});
-    EXPECT_EQ(form.runningQuery(), nullptr);
-    session().releaseAsyncReplies();
-    QCoreApplication::processEvents(); // dropped: no box
 }
 
 TEST_F(QuickPickQuery, ClosingTheWindowWhileTheQueryFormIsOpenLeavesNothingBehind)
