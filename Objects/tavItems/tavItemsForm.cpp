@@ -436,9 +436,32 @@ void tavItemsForm::lstItems_ItemCheck(QListWidgetItem *Item)
 {
     if (m_bUpdating || !Item)
         return;
+    QPointer<tavItemsForm> self(this);
     try {
+        // Every question below lets the rest in: a reload may free the entry meanwhile. It is
+        // held by its key, the super-bill and the item's number, and found again after each.
+        const bool checked = Item->checkState() == Qt::Checked;
+        const int cat = selectedCat();
+        const QString itemIen = piece(GetItemRecord(Item), 9);
+        const auto findEntry = [&]() -> QListWidgetItem * {
+            if (!self || m_bTerminated || itemIen.isEmpty() || selectedCat() != cat)
+                return nullptr;
+            for (int i = 0; i < lstItems->count(); ++i) {
+                if (piece(GetItemRecord(lstItems->item(i)), 9) == itemIen)
+                    return lstItems->item(i);
+            }
+            return nullptr;
+        };
+        // The entry still showing the user's change; null when it went, or was marked again
+        // from the server: then the change is over and nothing more is said.
+        const auto changedEntry = [&]() -> QListWidgetItem * {
+            QListWidgetItem *entry = findEntry();
+            return entry && (entry->checkState() == Qt::Checked) == checked ? entry : nullptr;
+        };
+
         if (!modShared::CanEdit(false)) {
-            UndoItemCheck(Item);
+            if (QListWidgetItem *entry = changedEntry())
+                UndoItemCheck(entry);
             return;
         }
         // A mark changed with no entry current belongs to no choice of the user's: it is put back.
@@ -446,20 +469,20 @@ void tavItemsForm::lstItems_ItemCheck(QListWidgetItem *Item)
             UndoItemCheck(Item);
             return;
         }
-        if (!required(modShared::HostEncounter).Prepare(44)) {
+        const bool prepared = required(modShared::HostEncounter).Prepare(44);
+        QListWidgetItem *entry = changedEntry();
+        if (!entry)
+            return;
+        if (!prepared) {
             modShared::WarningBox(QStringLiteral("Cannot add the item because an active visit has not been selected."),
                                   QStringLiteral("Active Visit Not Selected"));
-            UndoItemCheck(Item);
+            if ((entry = changedEntry()))
+                UndoItemCheck(entry);
             return;
         }
-        const bool checked = Item->checkState() == Qt::Checked;
-        const int index = Item->data(RecordRole).toInt();
-        QString record = GetItemRecord(Item);
-        const QString itemIen = piece(record, 9);
-        const int cat = selectedCat();
+        QString record = GetItemRecord(entry);
 
         // Refreshes arriving while the form is up wait; the list is read again afterwards.
-        QPointer<tavItemsForm> self(this);
         m_bUpdating = true;
         bool done = false;
         int visitProcedure = 0;
@@ -477,13 +500,8 @@ void tavItemsForm::lstItems_ItemCheck(QListWidgetItem *Item)
         if (!self || m_bTerminated)
             return;
 
-        // The list may have been loaded again meanwhile: the entry is found by its record.
-        QListWidgetItem *entry = nullptr;
-        for (int i = 0; i < lstItems->count() && !entry; ++i) {
-            QListWidgetItem *candidate = lstItems->item(i);
-            if (candidate->data(RecordRole).toInt() == index && piece(GetItemRecord(candidate), 9) == itemIen)
-                entry = candidate;
-        }
+        // The list may have been loaded again meanwhile.
+        entry = findEntry();
         if (done) {
             modShared::ReplacePiece(record, caret, 6, checked ? QString::number(visitProcedure) : QString());
             if (entry)
@@ -497,7 +515,8 @@ void tavItemsForm::lstItems_ItemCheck(QListWidgetItem *Item)
         m_bUpdating = false;
         LoadPx(-1);
     } catch (...) {
-        m_bUpdating = false;
+        if (self)
+            m_bUpdating = false;
         modShared::ReportError(tavItemsFormModule, QStringLiteral("lstItems_ItemCheck"));
     }
 }

@@ -163,6 +163,74 @@ TEST_F(SuperBillControl, ARefusedTickIsUndoneWithoutAFrequencyCall)
     }
 }
 
+// Each question of a tick lets the server's events in. The entry is found again afterwards by
+// its key; when a reload took it away, or showed it as the server has it, the tick is over
+// and nothing more is asked or stored.
+TEST_F(SuperBillControl, AReloadBehindAnyQuestionOfATickEndsTheTickQuietly)
+{
+    enum Door { PermissionBox, Prepare, PrepareWithoutVisit, VisitWarning };
+    enum Reload { Refresh, ItemRemoved, VisitPicked };
+    struct Row
+    {
+        const char *name;
+        Door door;
+        Reload reload;
+    } rows[] = {
+        {"permission box, refreshed", PermissionBox, Refresh},
+        {"permission box, item removed", PermissionBox, ItemRemoved},
+        {"Prepare, refreshed", Prepare, Refresh},
+        {"Prepare, item removed", Prepare, ItemRemoved},
+        {"Prepare, another visit picked", Prepare, VisitPicked},
+        {"Prepare without a visit, refreshed", PrepareWithoutVisit, Refresh},
+        {"visit warning, refreshed", VisitWarning, Refresh},
+        {"visit warning, item removed", VisitWarning, ItemRemoved},
+    };
+    const QStringList items = answers.bills[0].items;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        answers.bills[0].items = items;
+        host.encounter()->setVisitIEN(900);
+        securityReply = QString::fromLatin1(row.door == PermissionBox ? "1|0|1|1^0~" : "1|0|0|1^0~");
+        host.encounter()->setPrepareResult(44, row.door == Prepare);
+        create();
+        const auto reload = [&] {
+            switch (row.reload) {
+            case Refresh:
+                session().fireServerEvent(QStringLiteral("REFRESH"));
+                break;
+            case ItemRemoved:
+                answers.bills[0].items.removeAt(1); // DTAP
+                session().fireServerEvent(QStringLiteral("REFRESH"));
+                break;
+            case VisitPicked:
+                host.encounter()->setVisitIEN(901);
+                host.encounter()->fireCommitted();
+                break;
+            }
+        };
+        if (row.door == PermissionBox)
+            prompts.answer(ui::IDOK, QStringLiteral("You have the 'TAVZ VIEW ONLY' security key"), QStringLiteral("Insufficient Permissions"))
+                .during(reload);
+        else if (row.door == VisitWarning)
+            prompts.answer(ui::IDOK, QStringLiteral("an active visit has not been selected"), QStringLiteral("Active Visit Not Selected"))
+                .during(reload);
+        else
+            host.encounter()->duringPrepare(reload, 44);
+        answers.log.clear();
+        tick(QStringLiteral("DTAP"));
+
+        EXPECT_EQ(logOf(QStringLiteral("GETITEMS")).size(), 1); // the reload, nothing after it
+        EXPECT_EQ(texts(lstItems).contains(QStringLiteral("DTAP")), row.reload != ItemRemoved);
+        EXPECT_EQ(ticked(), QStringList{"Mmr vaccine"});
+        EXPECT_TRUE(logOf(QStringLiteral("GETASSOC")).isEmpty()); // no store form
+        EXPECT_TRUE(logOf(QStringLiteral("SETFREQ")).isEmpty());
+        EXPECT_TRUE(prompts.unused().isEmpty());
+        EXPECT_EQ(prompts.messages().size(), row.door == PermissionBox || row.door == VisitWarning ? 1 : 0);
+        prompts.clearShown();
+        site.terminate();
+    }
+}
+
 TEST_F(SuperBillControl, AMarkChangedWithNoCurrentEntryIsPutBack)
 {
     create();

@@ -73,6 +73,28 @@ TEST_F(SuperBillVisit, TickingStoresTheEntriesInOrderThenCountsTheItem)
     EXPECT_EQ(itemNamed(QStringLiteral("DTAP")), dtap);
 }
 
+// Events behind the tick's questions that leave its entry showing the user's mark: the tick
+// goes on with the entry found again.
+TEST_F(SuperBillVisit, TheTickGoesOnWhenWhatArrivesBehindItsQuestionsLeavesItsEntry)
+{
+    create();
+    host.encounter()->duringPrepare(
+        [&] {
+            answers.coded.insert(QStringLiteral("51"), QStringLiteral("7300")); // another procedure, in place
+            session().fireServerEvent(QStringLiteral("VISIT.900.CPT"), QStringLiteral("^^^51"));
+        },
+        44);
+    prompts.onForm(QStringLiteral("frmVaccination"), [](QDialog &dialog) { clickIn(dialog, "cmdAdd"); }).during([&] {
+        session().fireServerEvent(QStringLiteral("REFRESH")); // the whole list rebuilt behind the form
+    });
+    prompts.onForm(QStringLiteral("frmAddPatEd2"), [](QDialog &dialog) { clickIn(dialog, "cmdCancel"); });
+    tick(QStringLiteral("DTAP"));
+
+    EXPECT_EQ(stores(), (QStringList{"TAVVPOV SET", "TAVVIMM SET", "TAVVCPT SET"}));
+    EXPECT_EQ(logOf(QStringLiteral("SETFREQ")), QStringList{"5^52^1"});
+    EXPECT_EQ(ticked(), (QStringList{"DTAP", "Mmr vaccine", "Well child visit"}));
+}
+
 TEST_F(SuperBillVisit, UntickingOneRowAsksThenRemovesAndCountsDown)
 {
     answers.visitAssociations.insert(QStringLiteral("5^303^900"), {QStringLiteral("2^CPT^^MMR^6999^9000010.18")});
