@@ -212,8 +212,12 @@ void tavPatEd::Delete()
                      QStringLiteral("Cannot Delete"));
             return;
         }
+        QPointer<tavPatEd> self(this);
         if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the ") + cell(ColTopic) + QStringLiteral(" education event?"),
                         QStringLiteral("Remove Patient Education?")))
+            return;
+        // The event confirmed, found again by its number: gone meanwhile, nothing is deleted.
+        if (!self || m_life.isTerminated() || fgData->findRowData(vped, 1) <= 0)
             return;
         const RpcReply deleted = RunRPCReply(QStringLiteral("TAVVPED DEL"), vped);
         // Only a delete the server confirmed changes the list.

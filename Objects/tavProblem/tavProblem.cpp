@@ -634,8 +634,16 @@ void tavProblem::DoCommand(int Action)
     QPointer<tavProblem> self(this);
     m_bBusy = true;
     try {
-        const QList<int> rows = fgData->selectedRows();
-        for (int row : rows) {
+        // The rows are held by their problems' numbers and found again before each command:
+        // the questions of one let the rest in, and a reload meanwhile (a patient change, a
+        // late answer) moves rows or takes them away.
+        QStringList iens;
+        for (int row : fgData->selectedRows()) {
+            if (row > 0)
+                iens << fgData->textMatrix(row, colIen);
+        }
+        for (const QString &ien : std::as_const(iens)) {
+            const int row = fgData->findRow(ien, colIen);
             if (row <= 0)
                 continue;
             QString reply;
@@ -769,11 +777,16 @@ QString tavProblem::EditProblem(int Row)
 
 QString tavProblem::DeleteProblem(int Row)
 {
+    QPointer<tavProblem> self(this);
+    const QString ien = fgData->textMatrix(Row, colIen);
     if (!ConfirmBox(QStringLiteral("Are you sure that you wish to delete the problem titled:\r\n\r\n")
                         + fgData->textMatrix(Row, colID) + QStringLiteral(" - ") + fgData->textMatrix(Row, colNarrative),
                     QStringLiteral("Delete Problem?")))
         return {};
-    return RunRPC(QStringLiteral("TAVPROB DEL"), fgData->textMatrix(Row, colIen));
+    // The problem confirmed, found again by its number; gone meanwhile, nothing is deleted.
+    if (!self || m_bTerminated || fgData->findRow(ien, colIen) <= 0)
+        return {};
+    return RunRPC(QStringLiteral("TAVPROB DEL"), ien);
 }
 
 void tavProblem::AdjustFilter(int StatusOption)

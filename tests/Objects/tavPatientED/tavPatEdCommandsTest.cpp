@@ -246,6 +246,27 @@ TEST_F(PatientEducationCommands, DeleteIsForTheEducatorOrThePrimaryProvider)
     EXPECT_EQ(argumentsOf("TAVVPED DEL"), (QStringList{"101", "101", "103"}));
 }
 
+// The list reloads behind Delete's question and the event is gone from it: nothing is deleted
+// and nothing more is said.
+TEST_F(PatientEducationCommands, ADeleteConfirmedAfterTheEventWentFromTheListSendsNothing)
+{
+    tavPatEd &c = makeControl();
+    replyText("TAVVPED PRIPRV", QStringLiteral("103"), QStringLiteral("15^JONES,BOB"));
+    replyText("TAVVPED DEL", QStringLiteral("103"), QStringLiteral("1"));
+    c.fgData->setRow(rowOf("103"));
+    prompts.answer(ui::IDYES, QStringLiteral("To-Quit Smoking education event?")).during([&] {
+        QStringList events = testkit::education::threeEvents();
+        events.removeLast(); // deleted at another workstation
+        testkit::education::answerRoad(session(), events);
+        session().fireServerEvent(QStringLiteral("TKC.7.PED"));
+    });
+    c.mnuCmd_Click(2);
+    EXPECT_EQ(loads(), 2);
+    EXPECT_EQ(keys(), (QStringList{"101", "102"}));
+    EXPECT_TRUE(argumentsOf("TAVVPED DEL").isEmpty());
+    EXPECT_EQ(prompts.messages().size(), 1);
+}
+
 TEST_F(PatientEducationCommands, ShowStandardAndWebReferencesFollowTheRow)
 {
     tavPatEd &c = makeControl();

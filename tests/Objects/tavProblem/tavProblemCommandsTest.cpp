@@ -172,6 +172,48 @@ TEST_F(ProblemCommands, DeleteThreeRowsNoOnTheSecond)
     EXPECT_EQ(column(colID), QStringList{QStringLiteral("B-9")});
 }
 
+// The list reloads behind a delete's question (the host tells of the patient again, or of
+// another one): each selected problem is found again by its number, and only the problem the
+// user confirmed is deleted.
+TEST_F(ProblemCommands, ADeleteConfirmedBehindAReloadDeletesOnlyTheProblemConfirmed)
+{
+    struct Row
+    {
+        const char *name;
+        int patient;            // the patient the host tells of behind the first question
+        bool asked;             // the second problem is still there to ask about
+        QStringList deleted;
+    } rows[] = {
+        {"the same patient, another problem gone", 7, true, {"102"}},
+        {"another patient", 8, false, {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        server.problems(7) = {problem(QStringLiteral("101"), QStringLiteral("B-10"), QStringLiteral("HYPERTENSION")),
+                              problem(QStringLiteral("102"), QStringLiteral("B-9"), QStringLiteral("DIABETES")),
+                              problem(QStringLiteral("103"), QStringLiteral("B-4"), QStringLiteral("ASTHMA"))};
+        server.problems(8) = {problem(QStringLiteral("201"), QStringLiteral("B-1"), QStringLiteral("GOUT")),
+                              problem(QStringLiteral("202"), QStringLiteral("B-2"), QStringLiteral("ANEMIA"))};
+        host.patient()->setDFN(7);
+        create();
+        select({QStringLiteral("102"), QStringLiteral("101")});
+        prompts.answer(zv::ui::IDYES, QStringLiteral("B-9 - DIABETES"), QStringLiteral("Delete Problem?")).during([&] {
+            server.problems(7).removeLast(); // ASTHMA, deleted elsewhere: the rows move up
+            host.patient()->setDFN(row.patient);
+            host.patient()->fireCommitted();
+        });
+        if (row.asked)
+            prompts.answer(zv::ui::IDNO, QStringLiteral("B-10 - HYPERTENSION"), QStringLiteral("Delete Problem?"));
+        ctl->cmd[2]->click();
+        EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVPROB DEL")), row.deleted);
+        EXPECT_TRUE(prompts.unused().isEmpty());
+        EXPECT_EQ(prompts.messages().size(), row.asked ? 2 : 1);
+        prompts.clearShown();
+        site.terminate();
+        session().clearCalls();
+    }
+}
+
 TEST_F(ProblemCommands, SetAsTodaysPovWithoutAVisitAsksOncePerRow)
 {
     create();
