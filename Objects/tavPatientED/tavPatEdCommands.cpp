@@ -182,12 +182,18 @@ void tavPatEd::Edit()
         else
             form->optType[0]->setChecked(true);
         form->fraHistorical->setEnabled(false);
+        const QString edited = cell(ColVpedIen);
         if (m_forms.run(*form) < 0)
             return;
         const bool added = form->m_bAdded;
         delete form.data();
-        if (added)
+        if (added) {
+            // The entry edited stays current through the reload, found again by its number.
+            m_selection.keep(edited);
             LoadEd();
+            m_selection.restore(*fgData);
+            UpdateControls();
+        }
     } catch (...) {
         delete form.data();
         ReportError(tavPatEdModule, QStringLiteral("mnuCmd_Click"));

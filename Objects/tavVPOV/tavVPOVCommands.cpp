@@ -74,6 +74,8 @@ void tavVPOV::Edit()
 {
     if (fgData->row() <= 0)
         return;
+    // The entry stays current through the reload its save brings, wherever the row went.
+    m_selection.keep(fgData->rowData(fgData->row()).toString());
     runPovForm(cell(ColNarrative), cell(ColIcd) + QStringLiteral(" - ") + cell(ColIcdName), cell(ColVpovIen),
                cell(ColIcdIen), cell(ColPriority) == QLatin1String("Primary"));
 }

@@ -78,6 +78,8 @@ void tavVCPT::EditProcedure()
     try {
         if (fgData->row() <= 0)
             return;
+        // The entry stays current through the reload its save brings, wherever the row went.
+        m_selection.keep(fgData->rowData(fgData->row()).toString());
         const EditOpener open = m_editForm;
         open(this, currentRecord(), m_codeSetFlags);
     } catch (...) {

@@ -7,11 +7,21 @@ namespace modShared {
 void GridSelection::save(const zv::grid::Grid &Grid)
 {
     const int row = Grid.row();
-    m_selectedKey = row > 0 ? Grid.rowData(row).toString() : QString();
+    if (row > 0)
+        m_selectedKey = Grid.rowData(row).toString();
+    else if (!m_kept)
+        m_selectedKey.clear();
 }
 
-int GridSelection::restore(zv::grid::Grid &Grid) const
+void GridSelection::keep(const QString &Key)
 {
+    m_selectedKey = Key;
+    m_kept = !Key.isEmpty();
+}
+
+int GridSelection::restore(zv::grid::Grid &Grid)
+{
+    m_kept = false;
     if (m_sortOrder > 0 && Grid.rows() > 1)
         Grid.sort(m_sortColumn, zv::grid::SortOrder(m_sortOrder));
     Grid.setRow(-1);

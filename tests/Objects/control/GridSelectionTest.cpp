@@ -80,3 +80,25 @@ TEST_F(GridSelectionTest, WithoutAUserSortTheLoadedOrderStays)
     EXPECT_EQ(grid.textMatrix(1, 0), QStringLiteral("C"));
     EXPECT_EQ(grid.textMatrix(2, 0), QStringLiteral("A"));
 }
+
+TEST_F(GridSelectionTest, AKeptEntryOutlivesAReloadThatLostTheCurrentRowOnce)
+{
+    grid.setRow(2);
+    selection.keep(QStringLiteral("A")); // being edited
+    fill(grid, {"B", "C", "A"});         // a reload that left no row current
+    selection.save(grid);
+    EXPECT_EQ(selection.selectedKey(), QStringLiteral("A"));
+    fill(grid, {"A", "B", "C"});
+    EXPECT_EQ(selection.restore(grid), 1);
+
+    // Let go once restored: no row current then means none.
+    grid.setRow(-1);
+    selection.save(grid);
+    EXPECT_TRUE(selection.selectedKey().isEmpty());
+
+    // A row the user made current meanwhile wins over the kept one.
+    selection.keep(QStringLiteral("A"));
+    grid.setRow(3);
+    selection.save(grid);
+    EXPECT_EQ(selection.selectedKey(), QStringLiteral("C"));
+}

@@ -246,6 +246,40 @@ TEST_F(PatientEducationCommands, DeleteIsForTheEducatorOrThePrimaryProvider)
     EXPECT_EQ(argumentsOf("TAVVPED DEL"), (QStringList{"101", "101", "103"}));
 }
 
+// The reload after an edit keeps the event edited current, and so does the server's event
+// that follows: Delete then offers the event edited, not another row.
+TEST_F(PatientEducationCommands, TheEditedEventStaysCurrentThroughTheReloadsAfterItsSave)
+{
+    session().setFallback([this](const testkit::FakeCall &call) {
+        if (call.name == QStringLiteral("TAVVPED SET"))
+            return FakeReply::text(QStringLiteral("101"));
+        if (call.name == QStringLiteral("TAVUTL GETPARM"))
+            return FakeReply::text(params.value(call.params.toString()));
+        if (call.name == QStringLiteral("TAVUTL SETPARM"))
+            return FakeReply::text(QStringLiteral("1"));
+        return FakeReply::failure(QStringLiteral("no reply for ") + call.name);
+    });
+    tavPatEd &c = makeControl();
+    ASSERT_EQ(rowOf("101"), 2);
+    c.fgData->setRow(rowOf("101"));
+    prompts.onForm(QStringLiteral("frmAddPatEd"), [](QDialog &d) {
+        auto &form = static_cast<frmAddPatEd &>(d);
+        form.txtComment->setPlainText(QStringLiteral("Plate method, again"));
+        form.cmdOK->click();
+    });
+    c.mnuCmd_Click(1);
+    EXPECT_EQ(argumentsOf("TAVVPED SET").size(), 1);
+    EXPECT_EQ(loads(), 2);
+    EXPECT_EQ(c.fgData->row(), rowOf("101"));
+
+    session().fireServerEvent(QStringLiteral("TKC.7.PED"));
+    ASSERT_TRUE(testkit::waitFor([&] { return loads() == 3; }));
+    EXPECT_EQ(c.fgData->row(), rowOf("101"));
+    replyText("TAVVPED PRIPRV", QStringLiteral("101"), QStringLiteral("15^JONES,BOB"));
+    prompts.answer(ui::IDNO, QStringLiteral("Are you sure you want to delete the Dm-Diet And Exercise education event?"));
+    c.mnuCmd_Click(2);
+}
+
 // The list reloads behind Delete's question and the event is gone from it: nothing is deleted
 // and nothing more is said.
 TEST_F(PatientEducationCommands, ADeleteConfirmedAfterTheEventWentFromTheListSendsNothing)

@@ -3,12 +3,14 @@
 #include "Objects/tavVPOV/frmAddIcdEd.h"
 #include "Objects/tavVPOV/frmAddPov.h"
 #include "platform/ui/MessageFlags.h"
+#include "testkit/WaitFor.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 
 using KepTavVPOV::tavVPOV;
 namespace ui = zv::ui;
+using zv::testkit::waitFor;
 
 namespace {
 
@@ -71,6 +73,21 @@ TEST_F(VisitDiagnosisCommands, EditPassesTheRowAndEnterOnALockedRowDoesNothing)
     host.encounter()->fireCommitted();
     control->fgData->setRow(rowOf("10"));
     QTest::keyClick(control->fgData, Qt::Key_Return); // no form expected
+}
+
+// A reload between the edit and the visit's event for its save (the host setting the same
+// visit again) leaves no row current; the event's reload makes the edited diagnosis current.
+TEST_F(VisitDiagnosisCommands, TheEditedDiagnosisIsCurrentAgainAfterTheReloadsItsSaveBrings)
+{
+    control->fgData->setRow(rowOf("8"));
+    prompts.onForm(QStringLiteral("frmAddPov"), [](QDialog &dialog) { dialog.reject(); }); // its save is the form's
+    control->mnuCmd_Click(tavVPOV::CmdEdit);
+    host.encounter()->fireCommitted();
+    EXPECT_EQ(control->fgData->row(), -1);
+    const int before = visit.countOf(QStringLiteral("TAVVPOV GET"));
+    session().fireServerEvent(QStringLiteral("VISIT.123.POV"));
+    ASSERT_TRUE(waitFor([&] { return visit.countOf(QStringLiteral("TAVVPOV GET")) == before + 1; }));
+    EXPECT_EQ(control->fgData->row(), rowOf("8"));
 }
 
 TEST_F(VisitDiagnosisCommands, DeleteAndAddToProblemListWorkOnTheCurrentRow)

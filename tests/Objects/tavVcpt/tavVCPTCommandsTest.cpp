@@ -3,6 +3,7 @@
 #include "Objects/shared/forms/web/frmBrowser.h"
 #include "Objects/shared/forms/web/frmWebSearch.h"
 #include "platform/ui/MessageFlags.h"
+#include "testkit/WaitFor.h"
 #include "platform/ui/Prompts.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 
 using KepTavVCPT::tavVCPT;
 namespace ui = zv::ui;
+using zv::testkit::waitFor;
 
 namespace {
 
@@ -107,6 +109,22 @@ TEST_F(VisitServiceCommands, EditPassesTheRowAndTheCodeSetsTheParametersEnable)
     ASSERT_TRUE(edited);
     EXPECT_TRUE(edited->isTransactionCode());
     EXPECT_EQ(edited->columns[tavVCPT::ColTransCodeIen], "31");
+}
+
+// A reload between the edit and the server's event for its save (the host setting the same
+// visit again) leaves no row current; the event's reload makes the edited service current.
+TEST_F(VisitServiceCommands, TheEditedServiceIsCurrentAgainAfterTheReloadsItsSaveBrings)
+{
+    makeControl();
+    control->fgData->setRow(rowOf("7003"));
+    control->cmd[tavVCPT::CmdEdit]->click();
+    ASSERT_TRUE(edited);
+    host.encounter()->fireCommitted();
+    EXPECT_EQ(control->fgData->row(), -1);
+    const int before = loads();
+    session().fireServerEvent(QStringLiteral("TKC.7.CPT"));
+    ASSERT_TRUE(waitFor([&] { return loads() == before + 1; }));
+    EXPECT_EQ(control->fgData->row(), rowOf("7003"));
 }
 
 TEST_F(VisitServiceCommands, EnterDoubleClickAndDeleteOnALockedRowDoNothing)
