@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 
 using namespace zv;
@@ -168,6 +169,30 @@ TEST_F(PickListSelector, AnUnknownStoredCategorySelectsTheFirstAndShowAllAsksFor
     EXPECT_EQ(argumentsOf("TAVEDTPR GETCATS"), (QStringList{"^12^9^^0", "^12^9^^1"}));
     EXPECT_TRUE(saved.contains(QStringLiteral("PedPL-OldCat^1")));
     EXPECT_TRUE(saved.contains(QStringLiteral("PedPL-ShowAll^1")));
+}
+
+TEST_F(PickListSelector, NameTextThatMatchesNoTopicLeavesNoneHighlightedToSelect)
+{
+    constexpr int topicCol = 2; // the name list's topic column
+    prompts.answer(ui::IDOK, QStringLiteral("Select the education topic that you wish to add."), QStringLiteral("No Topic Selected"));
+    const int result = run(1, [&](frmLookupEd &s) {
+        ASSERT_GT(s.fgEDList->rows(), 2);
+        const QString second = s.fgEDList->textMatrix(2, topicCol);
+        QTest::keyClicks(s.txtSearch, second.left(4));
+        EXPECT_EQ(s.fgEDList->row(), s.fgEDList->findRowPrefix(second.left(4), topicCol, 1));
+        EXPECT_GT(s.fgEDList->row(), 0);
+        QTest::keyClicks(s.txtSearch, QStringLiteral("qqq")); // now nothing begins so
+        EXPECT_EQ(s.fgEDList->row(), -1);
+        s.cmdOK->click(); // takes nothing: asks for a topic, stays open
+        EXPECT_TRUE(s.isVisible());
+        EXPECT_TRUE(s.m_sRecId.isEmpty());
+
+        // Typing on to a match highlights again.
+        s.txtSearch->clear();
+        QTest::keyClicks(s.txtSearch, second);
+        EXPECT_EQ(s.fgEDList->textMatrix(s.fgEDList->row(), topicCol), second);
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
 }
 
 TEST_F(PickListSelector, ConfirmationsStoreTheOptionUsedAndCancelStoresNothing)

@@ -764,9 +764,9 @@ void frmLookupEd2::txtSearch_KeyUp(int Key)
     const QString text = txtSearch->text();
     if (text.isEmpty() || Key == Qt::Key_Space)
         return;
-    const int found = fgEDList->findRowPrefix(text, ListTopic, 1);
-    if (found > 0)
-        fgEDList->setRow(found);
+    // Text that matches no topic leaves none highlighted: Select must not take the one an
+    // earlier prefix found.
+    fgEDList->setRow(fgEDList->findRowPrefix(text, ListTopic, 1));
     if (fgEDList->row() > 0)
         fgEDList->setTopRow(fgEDList->row());
     txtSearch->setFocus();

@@ -173,7 +173,10 @@ TEST_F(TopicSelector, TheNameLookupFindsAsYouTypeAndMovesWithTheKeys)
         EXPECT_TRUE(form.opt[1]->isChecked());
         QTest::keyClicks(form.txtSearch, QStringLiteral("dia"));
         EXPECT_EQ(form.fgEDList->row(), 2);
-        QTest::keyClicks(form.txtSearch, QStringLiteral("zz")); // no name begins so: the row stays
+        QTest::keyClicks(form.txtSearch, QStringLiteral("zz")); // no name begins so: none is highlighted
+        EXPECT_EQ(form.fgEDList->row(), -1);
+        form.txtSearch->clear();
+        QTest::keyClicks(form.txtSearch, QStringLiteral("dia"));
         EXPECT_EQ(form.fgEDList->row(), 2);
         QTest::keyClick(form.txtSearch, Qt::Key_PageDown);
         EXPECT_EQ(form.fgEDList->row(), 5); // stops on the last row
