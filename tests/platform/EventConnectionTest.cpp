@@ -15,7 +15,7 @@ public:
     virtual void tick() = 0;
 };
 
-struct Sink : ITickSink
+struct TickSink : ITickSink
 {
     void tick() override { ++ticks; }
     int ticks = 0;
@@ -35,7 +35,7 @@ struct Source : zv::com::IConnectionPointContainer
 TEST(EventConnection, AdvisesUntilItGoes)
 {
     auto source = std::make_shared<Source>();
-    auto sink = std::make_shared<Sink>();
+    auto sink = std::make_shared<TickSink>();
     {
         EventConnection connection;
         connection.connect(source, sink);
@@ -51,8 +51,8 @@ TEST(EventConnection, ConnectingAgainDropsTheFirstSink)
 {
     auto source = std::make_shared<Source>();
     EventConnection connection;
-    connection.connect(source, std::make_shared<Sink>());
-    connection.connect(source, std::make_shared<Sink>());
+    connection.connect(source, std::make_shared<TickSink>());
+    connection.connect(source, std::make_shared<TickSink>());
     EXPECT_EQ(source->point->sinkCount(), 1);
     connection.disconnect();
     connection.disconnect();
@@ -63,7 +63,7 @@ TEST(EventConnection, RefusesASourceWithoutThoseEvents)
 {
     struct Plain : zv::com::IUnknown {};
     EventConnection connection;
-    EXPECT_THROW(connection.connect(std::make_shared<Plain>(), std::make_shared<Sink>()), ComError);
-    EXPECT_THROW(connection.connect(nullptr, std::make_shared<Sink>()), ComError);
+    EXPECT_THROW(connection.connect(std::make_shared<Plain>(), std::make_shared<TickSink>()), ComError);
+    EXPECT_THROW(connection.connect(nullptr, std::make_shared<TickSink>()), ComError);
     EXPECT_FALSE(connection.isConnected());
 }
