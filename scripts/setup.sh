@@ -10,6 +10,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   build-essential cmake ninja-build ccache clang libclang-rt-14-dev libfuzzer-14-dev
   qt6-base-dev libgl-dev
+  qt6-webengine-dev libqt6webenginecore6-bin
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev zlib1g-dev libjpeg-dev
 )
