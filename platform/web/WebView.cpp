@@ -1,5 +1,6 @@
 #include "platform/web/WebView.h"
 
+#include "platform/web/BrowserEngine.h"
 #include "platform/web/TextBrowserView.h"
 
 #include <utility>
@@ -26,6 +27,8 @@ WebView *createWebView(QWidget *parent)
 {
     if (const WebViewFactory &factory = factorySlot())
         return factory(parent);
+    if (const WebViewFactory engine = engineFactory())
+        return engine(parent);
     return new TextBrowserView(parent);
 }
 

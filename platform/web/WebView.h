@@ -41,10 +41,11 @@ Q_SIGNALS:
     void downloadComplete();
 };
 
-// Makes the browser of a form: the plain viewer unless a test installed its own.
+// Makes the browser of a form: the browser engine (scripts, style sheets, images, PDF), or the
+// plain viewer where the engine cannot run; a test installs its own.
 using WebViewFactory = std::function<WebView *(QWidget *parent)>;
 ZV_PLATFORM_EXPORT WebView *createWebView(QWidget *parent);
-// Installs a factory (an empty one restores the plain viewer); returns the one it replaces.
+// Installs a factory (an empty one restores the default); returns the one it replaces.
 ZV_PLATFORM_EXPORT WebViewFactory setWebViewFactory(WebViewFactory factory);
 
 } // namespace zv::web
