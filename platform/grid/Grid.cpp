@@ -1378,8 +1378,20 @@ void Grid::setRowHidden(int row, bool hidden)
         return;
     Row &r = m_model->rows[size_t(modelRow(row))];
     r.hidden = hidden;
-    if (hidden)
+    if (hidden) {
         m_model->anyHidden = true;
+        // Commands act on what the user can see: a hidden row is neither selected nor current.
+        if (!m_redraw) {
+            std::erase(m_pendingSelection, row);
+            if (m_pendingRow == row)
+                m_pendingRow = -1;
+        } else {
+            setRowSelected(row, false);
+            const QModelIndex current = currentIndex();
+            if (current.isValid() && current.row() == modelRow(row))
+                selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        }
+    }
     if (m_redraw)
         QTableView::setRowHidden(modelRow(row), hidden || r.outlineHidden);
 }

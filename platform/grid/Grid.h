@@ -160,6 +160,7 @@ public:
     // --- hidden rows and outline ---
     // Row numbers here are the grid's (header = 0), also where QTableView's names are reused.
     bool rowHidden(int row) const; // hidden by setRowHidden
+    // Hiding a row also deselects it and, when it is current, leaves no row current.
     void setRowHidden(int row, bool hidden);
     bool isRowHidden(int row) const; // hidden by setRowHidden or inside a collapsed node
     // A node row heads the rows below it up to the next node of the same or a lower level.

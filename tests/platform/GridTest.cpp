@@ -378,6 +378,33 @@ TEST_F(GridFixture, HiddenRowsStayHiddenThroughRedrawAndSort)
     EXPECT_FALSE(grid->QTableView::isRowHidden(2));
 }
 
+TEST_F(GridFixture, HidingARowDeselectsItAndLeavesNoRowCurrentWhenItWasCurrent)
+{
+    for (const bool redraw : {true, false}) {
+        SCOPED_TRACE(redraw ? "redraw on" : "redraw off");
+        grid = std::make_unique<Grid>();
+        fillColumn({"a", "b", "c", "d"});
+        grid->setMultiSelect(true);
+        grid->setRow(2);
+        for (int r : {1, 3, 4})
+            grid->setRowSelected(r, true);
+        grid->setRedraw(redraw);
+        grid->setRowHidden(2, true);
+        grid->setRowHidden(3, true);
+        grid->setRowHidden(4, false); // showing a shown row changes nothing
+        grid->setRedraw(true);
+        EXPECT_EQ(grid->selectedRows(), QList<int>({1, 4}));
+        EXPECT_EQ(grid->row(), -1);
+        // Shown again, a row does not come back selected.
+        grid->setRowHidden(3, false);
+        EXPECT_EQ(grid->selectedRows(), QList<int>({1, 4}));
+        // A row hidden while another is current leaves that one current.
+        grid->setRow(1);
+        grid->setRowHidden(4, true);
+        EXPECT_EQ(grid->row(), 1);
+    }
+}
+
 TEST_F(GridFixture, FindsByValueByRowDataAndByCaseBlindPrefix)
 {
     grid->setCols(2);

@@ -5,6 +5,7 @@
 #include "Objects/tavProblem/frmAddProblem.h"
 
 #include <QDialog>
+#include <QByteArray>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -236,6 +237,53 @@ TEST_F(ProblemCommands, SetAsTodaysPovStoresTheDiagnosisWithTheOnset)
     EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVVPOV SET")),
               QStringList{QStringLiteral("^4455^`88103^7^ASTHMA^^^^^^^^^03/04/2024^0")});
     EXPECT_EQ(callCount(QStringLiteral("TAVVPRV SETVPRV")), 1);
+}
+
+TEST_F(ProblemCommands, CommandsLeaveOutTheRowsTheFilterHid)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<void()> command;
+        std::function<QStringList()> done; // the problems the command acted on
+    };
+    QStringList edited;
+    const Row rows[] = {
+        {"Set as Today's POV", [this] { ctl->cmdPOV->click(); },
+         [this] {
+             QStringList out;
+             for (const QString &argument : server.argumentsOf(QStringLiteral("TAVVPOV SET")))
+                 out << argument.section(QLatin1Char('^'), 2, 2);
+             return out;
+         }},
+        {"Edit", [this] { ctl->cmd[1]->click(); }, [&] { return edited; }},
+    };
+    // The user's choice of a filter.
+    const auto choose = [this](ProblemFilter filter) {
+        ctl->cboProblems->setCurrentIndex(filter);
+        Q_EMIT ctl->cboProblems->activated(filter);
+    };
+    create();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        session().clearCalls();
+        edited.clear();
+        choose(AllProblems);
+        select({QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")});
+        choose(ActiveOnly); // hides the inactive 102
+        ASSERT_EQ(visibleIds().size(), 2);
+        ASSERT_FALSE(visibleIds().contains(QStringLiteral("B-9")));
+        for (int i = 0; i < 2 && QByteArray(row.name) == "Edit"; ++i) {
+            prompts.onForm(QStringLiteral("frmAddProblem"), [&](QDialog &d) {
+                edited << QStringLiteral("`") + entryForm(d).icdTag();
+                entryForm(d).cmdCancel->click();
+            });
+        }
+        row.command();
+        QStringList done = row.done();
+        done.sort();
+        EXPECT_EQ(done, (QStringList{QStringLiteral("`88101"), QStringLiteral("`88103")}));
+    }
 }
 
 TEST_F(ProblemCommands, PermissionsDecideEditingAndPov)
