@@ -223,15 +223,20 @@ void tavVPOV::RegisterEvents()
 void tavVPOV::LoadGrid()
 {
     try {
+        m_bListed = false;
         fgData->setRows(1);
         UpdateControls();
         const int visit = HostEncounter ? HostEncounter->VisitIEN() : 0;
         if (visit == 0)
             return;
         SetStatus(QStringLiteral("Loading Visit ICD Data"));
-        const QString reply = RunRPCText(QStringLiteral("TAVVPOV GET"), QString::number(visit));
+        bool failed = false;
+        const QString reply = RunRPCText(QStringLiteral("TAVVPOV GET"), QString::number(visit), &failed);
         SetStatus(QString());
-        if (reply.isEmpty() || CheckRPCError(reply, QString()))
+        if (failed || CheckRPCError(reply, QString()))
+            return;
+        m_bListed = true;
+        if (reply.isEmpty())
             return;
         {
             GridRedrawPause pause(*fgData);
@@ -297,7 +302,9 @@ void tavVPOV::EncounterCommitted()
         const QString category = HostEncounter->VisitCategory();
         if (category != QLatin1String("C") && category != QLatin1String("T"))
             return;
-        if (fgData->rows() > 1)
+        // Only a list the server gave counts as none: after a failed load the visit may well
+        // hold its automatic diagnosis already.
+        if (!m_bListed || fgData->rows() > 1)
             return;
         if (!HostEncounter->Prepare(44))
             return;

@@ -110,6 +110,7 @@ private:
     void runPovForm(QString Narrative, QString Icd, QString VpovIen, QString IcdIen, bool Primary);
 
     bool m_bHideButtons = false;
+    bool m_bListed = false; // the last load got the visit's list from the server (it may be empty)
     modShared::GridSelection m_selection; // kept across a reload
 
     modShared::ControlLifecycle<tavVPOV> m_life{this};

@@ -235,6 +235,34 @@ TEST_F(VisitDiagnoses, AChartReviewOrTelephoneVisitWithoutDiagnosesGetsItsAutoma
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV GET")), 1);
 }
 
+TEST_F(VisitDiagnoses, ALoadThatFailedOrWasRefusedGetsNoAutomaticDiagnosis)
+{
+    host.encounter()->setVisitCategory(QStringLiteral("C"));
+    server.diagnoses.clear();
+    makeControl();
+    struct Row
+    {
+        const char *name;
+        std::function<void()> setUp;
+        const char *box, *title;
+    };
+    const Row rows[] = {
+        {"failed", [this] { visit.onFailure(QStringLiteral("TAVVPOV GET"), QStringLiteral("link down")); },
+         "Error in remote procedure call: TAVVPOV GET", "System Error"},
+        {"error reply", [this] { visit.onText(QStringLiteral("TAVVPOV GET"), QStringLiteral("-1^Visit is locked")); },
+         "Visit is locked", "Error"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.clearLog();
+        row.setUp();
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.box), QString::fromLatin1(row.title));
+        host.encounter()->fireCommitted();
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV GET")), 1);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV CHRTREVW")), 0);
+    }
+}
+
 TEST_F(VisitDiagnoses, NotifySetsTheVisitFromTheStubAndBringsTheControlForward)
 {
     boundControl();
