@@ -14,15 +14,17 @@ bool forbidden(QChar c)
         || c == QChar::ParagraphSeparator;
 }
 
-// Keeps the caret where the user was, less what was removed before it.
-QString cleaned(const QString &input, int &pos)
+// Keeps the caret where the user was, less what was removed before it. Line breaks become
+// blanks, or go with the carets when LineBreaks says so.
+enum class LineBreaks { ToBlanks, Removed };
+QString cleaned(const QString &input, int &pos, LineBreaks breaks = LineBreaks::ToBlanks)
 {
     QString out;
     out.reserve(input.size());
     int newPos = pos;
     for (qsizetype i = 0; i < input.size(); ++i) {
         const QChar c = input.at(i);
-        if (c == QLatin1Char('^')) {
+        if (c == QLatin1Char('^') || (breaks == LineBreaks::Removed && forbidden(c))) {
             if (i < pos)
                 --newPos;
             continue;
@@ -41,7 +43,8 @@ void cleanOnChange(Edit *edit)
         if (IsArgumentTextClean(text))
             return;
         int pos = edit->textCursor().position();
-        const QString clean = cleaned(text, pos);
+        // A box of several lines loses pasted line breaks, as its text is one line to the server.
+        const QString clean = cleaned(text, pos, LineBreaks::Removed);
         edit->setPlainText(clean);
         QTextCursor cursor = edit->textCursor();
         cursor.setPosition(qBound(0, pos, int(clean.size())));

@@ -29,7 +29,8 @@ public:
     void fixup(QString &input) const override;
 };
 
-// Installs the validator on a line box; multi-line boxes are cleaned on every change.
+// Installs the validator on a line box; multi-line boxes are cleaned on every change, their
+// line breaks removed.
 void guardArgumentText(QLineEdit *edit);
 void guardArgumentText(QPlainTextEdit *edit);
 void guardArgumentText(QTextEdit *edit);

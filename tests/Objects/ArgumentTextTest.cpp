@@ -27,5 +27,10 @@ TEST(ArgumentText, TypedAndPastedTextIsCleaned)
     QPlainTextEdit box;
     guardArgumentText(&box);
     box.insertPlainText(QStringLiteral("one^\ntwo"));
-    EXPECT_EQ(box.toPlainText(), QStringLiteral("one two"));
+    EXPECT_EQ(box.toPlainText(), QStringLiteral("onetwo"));
+    // Pasted line breaks go, whichever kind; the caret stays after what was pasted.
+    box.clear();
+    box.insertPlainText(QStringLiteral("AB\r\nCD"));
+    box.insertPlainText(QStringLiteral("E"));
+    EXPECT_EQ(box.toPlainText(), QStringLiteral("ABCDE"));
 }

@@ -224,8 +224,9 @@ TEST_F(ProblemForm, CaretsAndLineBreaksNeverReachTheServer)
     form->cmdOK->click();
     ASSERT_EQ(saves().size(), 1);
     EXPECT_FALSE(saves().last().section(QLatin1Char('^'), 1, 1).contains(QLatin1Char('\n')));
-    EXPECT_EQ(saves().last().section(QLatin1Char('^'), 1, 1), QStringLiteral("GOUTX Y"));
-    EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVPRBN SET")), QStringList{QStringLiteral("901^^500^^AB C")});
+    // Pasted line breaks are removed, not turned into blanks.
+    EXPECT_EQ(saves().last().section(QLatin1Char('^'), 1, 1), QStringLiteral("GOUTXY"));
+    EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVPRBN SET")), QStringList{QStringLiteral("901^^500^^ABC")});
 }
 
 TEST_F(ProblemForm, TheIcdLookupFillsTheBoxAndAnEmptyNarrative)

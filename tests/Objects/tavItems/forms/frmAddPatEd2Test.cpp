@@ -139,11 +139,13 @@ TEST_F(EducationEvent, ChecksEachBoxAsItIsLeft)
         const char *message; // "" passes
         QString after;
     };
-    // A pasted line break becomes one blank in the box, and counts as one.
-    const QString tooLong = QString(100, QLatin1Char('a')) + QStringLiteral("\r\n");
+    // A pasted line break is gone from the box, and counts for nothing.
+    const QString tooLong = QString(101, QLatin1Char('a')) + QStringLiteral("\r\n");
     const Row rows[] = {
         {"comment of 101 with a line break", "txtComment", tooLong, "Comment cannot be longer than 100 characters.",
-         QString(100, QLatin1Char('a')) + QStringLiteral(" ")},
+         QString(101, QLatin1Char('a'))},
+        {"comment of 100 with a line break", "txtComment", QString(50, QLatin1Char('a')) + QStringLiteral("\r\n") + QString(50, QLatin1Char('a')),
+         "", QString(100, QLatin1Char('a'))},
         {"comment of one", "txtComment", QStringLiteral("x"), "Comment must be longer than 1 character.", QStringLiteral("x")},
         {"comment of 100", "txtComment", QString(100, QLatin1Char('b')), "", QString(100, QLatin1Char('b'))},
         {"objective of 80", "txtGoal", QString(80, QLatin1Char('c')), "Objective cannot be longer than 79 characters.",
@@ -178,6 +180,21 @@ TEST_F(EducationEvent, ChecksEachBoxAsItIsLeft)
                 f.cmdCancel->click();
         });
     }
+}
+
+TEST_F(EducationEvent, CancellingTheProviderLookupOfTheUntouchedBoxLeavesItEmptyAndSavesNoProvider)
+{
+    prompts.onForm(QStringLiteral("frmLookup"), [](QDialog &d) { d.findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click(); });
+    frmAddPatEd2 form;
+    associated(form);
+    run(form, [](frmAddPatEd2 &f) {
+        EXPECT_EQ(f.txtPrv->text(), QStringLiteral("DOCTOR,ONE"));
+        f.cmdPrv->click(); // the box was never entered
+        EXPECT_EQ(f.txtPrv->text(), QString());
+        f.cmdOK->click();
+    });
+    // What the box shows is what is saved.
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPED SET")), QStringList{QStringLiteral("^301^77^950^^3^I^^^^^")});
 }
 
 TEST_F(EducationEvent, CaretsNeverReachTheArgument)
