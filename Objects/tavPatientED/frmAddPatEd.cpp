@@ -520,13 +520,8 @@ bool frmAddPatEd::eventFilter(QObject *watched, QEvent *event)
         else if (watched == txtTime)
             zv::ui::guard([&] { ok = checkEducationLength(txtTime); });
         if (!ok) {
-            // The box keeps the focus and the click that moved it does not count.
-            m_bCheckFailed = true;
-            QPointer<QWidget> box(static_cast<QWidget *>(watched));
-            QTimer::singleShot(0, this, [box] {
-                if (box)
-                    box->setFocus();
-            });
+            // The box keeps the focus and the click that moved it, wherever, does not count.
+            refuseLeaving(static_cast<QWidget *>(watched));
         } else if (!toCancel && (watched == txtEd || watched == txtPrv)) {
             PendingLookup *box = watched == txtEd ? static_cast<PendingLookup *>(m_topic) : m_provider;
             if (!box->leavesForOwnButton(event))
@@ -655,9 +650,8 @@ void frmAddPatEd::cmdOK_Click()
     try {
         if (!settleLookupBoxes(this))
             return;
-        // A check that failed as its box was left holds back the click that left it; Enter
-        // in a box leaves nothing, so that box is checked here.
-        if (std::exchange(m_bCheckFailed, false) || !checkFocusedBox())
+        // Enter or Alt+A in a box leaves nothing, so that box is checked here.
+        if (!checkFocusedBox())
             return;
         if (txtEd->text().isEmpty() || m_topicIen.isEmpty()) {
             WarningBox(QStringLiteral("You must select an education topic."), QStringLiteral("Select Topic"));

@@ -112,7 +112,6 @@ private:
     modShared::GeneralLookupBox *m_provider = nullptr;
     modShared::HistoricalEventFrame *m_historical = nullptr;
     bool m_bActivated = false;
-    bool m_bCheckFailed = false; // a box's check failed as the focus left it
 };
 
 } // namespace KepTavPatientED

@@ -358,7 +358,8 @@ void frmLookupEd::LoadPx()
             const QString name = GetPiece(record, caret, 2);
             auto *item = new QListWidgetItem(ProperCase(GetPiece(name, dash, 1)) + dash + ProperCase(GetPiece(name, dash, 2)));
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(GetPiece(record, caret, 4).isEmpty() ? Qt::Unchecked : Qt::Checked);
+            // Piece 4 marks a topic already recorded at this visit: ticked, it would be saved twice.
+            item->setCheckState(Qt::Unchecked);
             item->setData(numberRole, wholeNumber(GetPiece(record, caret, 1)));
             lstItems->addItem(item);
         }
@@ -431,6 +432,11 @@ void frmLookupEd::cmdOK_Click()
         return;
     }
     try {
+        // The length the single event form takes, for each of the ticked topics alike.
+        if (!txtTime->text().isEmpty() && !modShared::checkEducationLength(txtTime)) {
+            txtTime->setFocus();
+            return;
+        }
         m_iLookupOpt = PickList;
         SetUserParam(QStringLiteral("VPatED-LookupOpt"), int(m_iLookupOpt));
         accept();

@@ -9,6 +9,7 @@
 #include "testkit/WaitFor.h"
 #include "testkit/Mnemonics.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -211,6 +212,41 @@ TEST_F(EducationEventForm, TheBoxesAreCheckedWhenTheyAreLeft)
             }
         });
         EXPECT_TRUE(prompts.unused().isEmpty());
+    }
+}
+
+TEST_F(EducationEventForm, AClickThatLeftABoxWhoseCheckFailedDoesNothingAndTheNextOkSaves)
+{
+    replyText("TAVVPED SET", QStringLiteral("^11^7^456^9^3^I^15^^^^^^^^0^"), QStringLiteral("104"));
+    struct Row
+    {
+        const char *name;
+        std::function<QAbstractButton *(frmAddPatEd &)> target;
+    };
+    const Row rows[] = {
+        {"Add", [](frmAddPatEd &f) { return f.cmdOK; }},
+        {"Cancel", [](frmAddPatEd &f) { return f.cmdCancel; }},
+        {"Historical", [](frmAddPatEd &f) { return f.chkHistorical; }},
+        {"Display Outcome & Standard", [](frmAddPatEd &f) { return f.cmdStandard; }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.session()->clearCalls();
+        prompts.answer(ui::IDOK, QStringLiteral("Value must be between 1 and 999."), QStringLiteral("Invalid Value"));
+        run([&](frmAddPatEd &form) {
+            testkit::typeInto(form.txtTime, QStringLiteral("1000"));
+            testkit::clickWithMouse(row.target(form));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_FALSE(form.chkHistorical->isChecked());
+            EXPECT_EQ(form.focusWidget(), form.txtTime);
+            // Mended, the next Add saves at the first click.
+            testkit::typeInto(form.txtTime, QStringLiteral("15"));
+            testkit::clickWithMouse(form.cmdOK);
+        });
+        EXPECT_TRUE(added);
+        EXPECT_EQ(argumentsOf("TAVVPED SET").size(), 1);
+        EXPECT_TRUE(argumentsOf("TAVVPED GETOS").isEmpty());
     }
 }
 

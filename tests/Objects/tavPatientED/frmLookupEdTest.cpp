@@ -138,7 +138,7 @@ TEST_F(PickListSelector, AHiddenPickListStartsInTheCategoryList)
     }
 }
 
-TEST_F(PickListSelector, ThePickListShowsTheCategoryItemsAndTicksThoseTheServerMarks)
+TEST_F(PickListSelector, ThePickListShowsTheCategoryItemsAndTicksNoneTheVisitHasAlready)
 {
     params.insert(QStringLiteral("PedPL-OldCat"), QStringLiteral("1"));
     run(3, [&](frmLookupEd &s) {
@@ -147,7 +147,8 @@ TEST_F(PickListSelector, ThePickListShowsTheCategoryItemsAndTicksThoseTheServerM
         EXPECT_EQ(s.lstItems->item(0)->text(), QStringLiteral("Dm-Diet"));
         EXPECT_EQ(s.lstItems->item(1)->text(), QStringLiteral("Dm-Exercise"));
         EXPECT_EQ(s.lstItems->item(2)->text(), QStringLiteral("Nutrition-"));
-        EXPECT_EQ(s.tickedTopics(), QStringList{"11"});
+        // "Dm-Diet" is on the visit already (piece 4): ticked, OK would record it twice.
+        EXPECT_EQ(s.tickedTopics(), QStringList{});
         EXPECT_TRUE(s.lstItems->selectedItems().isEmpty());
         s.cboCat->setCurrentIndex(1);
         EXPECT_EQ(s.tickedTopics(), QStringList{});
@@ -156,6 +157,32 @@ TEST_F(PickListSelector, ThePickListShowsTheCategoryItemsAndTicksThoseTheServerM
     EXPECT_EQ(argumentsOf("TAVEDTPR GETITEMS"), (QStringList{"1^456", "2^456"}));
     EXPECT_TRUE(saved.contains(QStringLiteral("PedPL-OldCat^2")));
     EXPECT_TRUE(saved.contains(QStringLiteral("PedPL-ShowAll^0")));
+}
+
+TEST_F(PickListSelector, ThePickListTakesTheLengthTheEventFormTakes)
+{
+    struct Row
+    {
+        const char *name;
+        const char *length;
+        bool taken;
+    };
+    const Row rows[] = {{"1000", "1000", false}, {"0", "0", false}, {"letters", "ten", false},
+                        {"999", "999", true},    {"1.5", "1.5", true}, {"none", "", true}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!row.taken)
+            prompts.answer(ui::IDOK, QStringLiteral("Value must be between 1 and 999."), QStringLiteral("Invalid Value"));
+        bool stayedOpen = false;
+        const int result = run(3, [&](frmLookupEd &s) {
+            s.lstItems->item(1)->setCheckState(Qt::Checked);
+            s.txtTime->setText(QString::fromLatin1(row.length));
+            s.cmdOK->click();
+            stayedOpen = s.isVisible();
+        });
+        EXPECT_EQ(result == QDialog::Accepted, row.taken);
+        EXPECT_EQ(stayedOpen, !row.taken);
+    }
 }
 
 TEST_F(PickListSelector, AnUnknownStoredCategorySelectsTheFirstAndShowAllAsksForEveryList)

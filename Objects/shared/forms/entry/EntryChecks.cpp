@@ -3,9 +3,12 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace modShared {
 namespace {
@@ -17,6 +20,51 @@ QString withoutLineBreaks(const QString &Text)
 {
     return Translate(Text, QStringLiteral("\r\n"), QString());
 }
+
+// Swallows the mouse press under way on Target (or a widget inside it) and its release: the
+// press moved the focus out of a box whose check then failed. It goes once the events of that
+// press are handled.
+class ClickRefusal : public QObject
+{
+public:
+    explicit ClickRefusal(QWidget *Target)
+        : QObject(Target)
+        , m_target(Target)
+    {
+        qApp->installEventFilter(this);
+        QTimer::singleShot(0, this, &QObject::deleteLater);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (m_state == Done || !m_target || !widget || (widget != m_target && !m_target->isAncestorOf(widget)))
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (m_state == Pressed) {
+                m_state = Done; // a click of its own, after the refused one
+                return false;
+            }
+            m_state = Pressed;
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (m_state != Pressed)
+                return false;
+            m_state = Done;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    enum State { Waiting, Pressed, Done };
+    QPointer<QWidget> m_target;
+    State m_state = Waiting;
+};
 
 } // namespace
 
@@ -82,6 +130,18 @@ bool checkEducationLength(QLineEdit *Box, bool Quiet)
     if (!number)
         Box->clear();
     return false;
+}
+
+void refuseLeaving(QWidget *Box)
+{
+    QWidget *taker = QApplication::focusWidget();
+    if (taker && taker != Box)
+        new ClickRefusal(taker);
+    QPointer<QWidget> box(Box);
+    QTimer::singleShot(0, Box, [box] {
+        if (box)
+            box->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 } // namespace modShared

@@ -4,6 +4,7 @@
 
 class QLineEdit;
 class QPlainTextEdit;
+class QWidget;
 
 // The checks an entry form makes as the user leaves a comment, objective or length box.
 // Each shows its error box and gives false when the text may not stay; Quiet only tells.
@@ -22,5 +23,9 @@ bool checkCommentLength(const QString &Text, int Limit, bool Quiet = false);
 bool checkEducationComment(QPlainTextEdit *Box, bool Quiet = false);
 bool checkEducationObjective(QLineEdit *Box, bool Quiet = false);
 bool checkEducationLength(QLineEdit *Box, bool Quiet = false);
+
+// A check that failed as the focus left Box: the focus goes back to it, and the mouse click
+// that moved the focus away (on OK, Cancel or any other control) does not take effect.
+void refuseLeaving(QWidget *Box);
 
 } // namespace modShared
