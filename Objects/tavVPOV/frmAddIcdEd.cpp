@@ -31,7 +31,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -209,7 +208,8 @@ frmAddIcdEd::frmAddIcdEd(QWidget *parent)
     // Texts bound for the "^" argument of the save.
     guardArgumentText(txtComment);
     guardArgumentText(txtGoal);
-    txtTime->setValidator(new QIntValidator(0, 99999, txtTime));
+    // Minutes as typed, fractions too; the length check says what may stay.
+    guardArgumentText(txtTime);
     m_icdBox = new LookupBox(txtIcd, cmdIcd, cmdCancel, [this] { cmdIcd_Click(); });
     m_provider = new GeneralLookupBox(txtPrv, cmdPrv, GeneralLookupBox::ProviderMode);
     // As a diagnosis box: an edited provider name names nobody until it is looked up.
@@ -237,6 +237,10 @@ frmAddIcdEd::frmAddIcdEd(QWidget *parent)
     for (int i = 0; i < 3; ++i)
         connect(optGoal[i], &QRadioButton::clicked, this, guarded([this, i](bool) { optGoal_Click(i); }));
     m_historical->location()->setTagFollowsText(true);
+    pvDatEvent->setOnLeft([this](QWidget *Next) {
+        if (m_bHistorical && Next != cmdCancel && !pvDatEvent_Validate())
+            refuseLeaving(pvDatEvent);
+    });
 }
 
 frmAddIcdEd::~frmAddIcdEd() = default;

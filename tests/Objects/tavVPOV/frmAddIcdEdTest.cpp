@@ -7,9 +7,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <functional>
@@ -63,6 +65,22 @@ TEST_F(EducationByDiagnosis, SavePairsTheDiagnosisWithTheTopicThenStoresTheEvent
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPED SET")), QStringList{"^55^7^123^9^3^I^15^^^^^^^^0"});
 }
 
+TEST_F(EducationByDiagnosis, TheLengthIsSentAsTypedFractionsToo)
+{
+    prompts.answer(ui::IDOK, QStringLiteral("Value must be between 1 and 999."), QStringLiteral("Invalid Value"));
+    open([](frmAddIcdEd &f) {
+        chooseTopic(f, 1);
+        zv::testkit::typeInto(f.txtTime, QStringLiteral("1e2"));
+        f.txtComment->setFocus(Qt::TabFocusReason); // leaving checks it: no number
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.txtTime->text(), "");
+        zv::testkit::typeInto(f.txtTime, QStringLiteral("1.5"));
+        EXPECT_EQ(f.txtTime->text(), "1.5");
+        f.cmdOK->click();
+    });
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPED SET")), QStringList{"^55^7^123^9^3^I^1.5^^^^^^^^0"});
+}
+
 TEST_F(EducationByDiagnosis, APairingOrSaveThatFailsKeepsTheFormOpenAndAReplyWithoutTopicStops)
 {
     struct Row
@@ -113,6 +131,48 @@ TEST_F(EducationByDiagnosis, AnErrorReplyToTheTopicListIsShownNotListed)
         f.cmdOK->click();
         f.cmdCancel->click();
     });
+}
+
+TEST_F(EducationByDiagnosis, AHistoricalEventDateIsCheckedWhenItsBoxIsLeft)
+{
+    host.encounter()->setVisitCategory(QStringLiteral("E"));
+    struct Row
+    {
+        const char *name;
+        const char *date;
+        bool refused;
+    };
+    const Row rows[] = {{"the server's day", "12/15/2026", true}, {"later", "12/20/2026", true}, {"the day before", "12/14/2026", false}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.refused)
+            prompts.answer(ui::IDOK, QStringLiteral("The date must be a past date."), QStringLiteral("Invalid Historical Date"));
+        open([&](frmAddIcdEd &f) {
+            f.pvDatEvent->setValue(QString::fromLatin1(row.date));
+            auto *box = f.pvDatEvent->findChild<QLineEdit *>(QStringLiteral("txtDate"));
+            ASSERT_NE(box, nullptr);
+            zv::testkit::activate(box);
+            box->setFocus(Qt::TabFocusReason);
+            f.txtLocation->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(f.pvDatEvent->isAncestorOf(f.focusWidget()), row.refused);
+            f.cmdCancel->click();
+        });
+    }
+}
+
+TEST_F(EducationByDiagnosis, CancellingTheProviderLookupOfTheUntouchedBoxLeavesItEmptyAndSavesNoProvider)
+{
+    prompts.onForm(QStringLiteral("frmLookup"), [](QDialog &d) { d.findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click(); });
+    open([](frmAddIcdEd &f) {
+        chooseTopic(f, 0);
+        EXPECT_EQ(f.txtPrv->text(), "DEMO,USER");
+        f.cmdPrv->click(); // the box was never entered
+        EXPECT_EQ(f.txtPrv->text(), "");
+        f.cmdOK->click();
+    });
+    // What the box shows is what is saved.
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPED SET")), QStringList{"^55^7^123^^3^I^^^^^^^^^0"});
 }
 
 TEST_F(EducationByDiagnosis, AHistoricalVisitAsksDateAndPlaceAfterThePairing)

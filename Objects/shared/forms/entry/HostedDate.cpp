@@ -5,6 +5,7 @@
 #include "common/components/tavZvDatSink.h"
 #include "platform/ui/Guard.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPointer>
 
@@ -87,6 +88,20 @@ void HostedDate::create(bool PastOnly)
     m_control->SetExactOnly(true);
     m_control->SetPastOnly(PastOnly);
     m_site.show();
+}
+
+void HostedDate::setOnLeft(std::function<void(QWidget *Next)> Handler)
+{
+    m_onLeft = std::move(Handler);
+    if (m_watchingFocus)
+        return;
+    m_watchingFocus = true;
+    // After the control's own check of its text, which runs as its box loses the focus.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        const auto inside = [this](const QWidget *w) { return w == this || isAncestorOf(w); };
+        if (m_onLeft && old && now && now->window() == window() && inside(old) && !inside(now))
+            zv::ui::guard([&] { m_onLeft(now); });
+    });
 }
 
 QString HostedDate::value() const

@@ -46,6 +46,9 @@ public:
     // The control's events.
     void setOnNewDateEntered(std::function<void()> Handler) { m_onNewDate = std::move(Handler); }
     void setOnReferenceDate(std::function<void(zv::TDateTime &)> Handler) { m_onReferenceDate = std::move(Handler); }
+    // The focus moved from the control to Next, another widget of its window (not another
+    // window coming to the front).
+    void setOnLeft(std::function<void(QWidget *Next)> Handler);
 
 private:
     void placeInTabOrder(QWidget *Control);
@@ -56,6 +59,8 @@ private:
     std::shared_ptr<zv::tavZvDatSink> m_sink;
     std::function<void()> m_onNewDate;
     std::function<void(zv::TDateTime &)> m_onReferenceDate;
+    std::function<void(QWidget *)> m_onLeft;
+    bool m_watchingFocus = false;
 };
 
 } // namespace modShared
