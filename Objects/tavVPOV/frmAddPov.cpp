@@ -527,8 +527,11 @@ void frmAddPov::cmdIcd_Click()
         if (!recId.isEmpty() && recId != QLatin1String("0")) {
             if (lookup->m_sICDcode.startsWith(QLatin1Char('E'))) {
                 const QString code = lookup->m_sICDcode;
-                chkInjury->setChecked(true);
-                chkInjury_Click();
+                // Checking the box fills its defaults; injury data already entered stays.
+                if (!chkInjury->isChecked()) {
+                    chkInjury->setChecked(true);
+                    chkInjury_Click();
+                }
                 setCause(lookup->m_sName, recId);
                 setIcd(QString(), QString());
                 txtIcd->setFocus();

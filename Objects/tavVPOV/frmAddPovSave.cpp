@@ -148,9 +148,14 @@ void frmAddPov::cmdOK_Click()
                            QStringLiteral("Change Primary Provider?")))
                 provider = modTKC::SetVisitProvider(user, true, true, &failed);
         }
-        // The diagnosis is stored; a provider step that got no reply keeps the form open.
-        if (failed)
+        // The diagnosis is stored; a provider step that got no reply keeps the form open, and
+        // another Save stores the same diagnosis again and retries the provider.
+        if (failed) {
+            ErrorBox(QStringLiteral("The diagnosis was saved, but you could not be made the primary provider of the visit. "
+                                    "Press Save to try again."),
+                     QStringLiteral("Primary Provider Not Set"));
             return;
+        }
         CheckRPCError(provider, QString());
         m_bOK = true;
         accept();

@@ -145,6 +145,32 @@ TEST_F(DiagnosisEntry, AFailedOrRefusedMainSaveKeepsTheFormOpenAndStoresNothingM
     }
 }
 
+TEST_F(DiagnosisEntry, AProviderStepWithoutAReplyKeepsTheFormOpenAndSaysSo)
+{
+    visit.onFailure(QStringLiteral("TAVVPRV SETVPRV"), QStringLiteral("link down"));
+    prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: TAVVPRV SETVPRV"), QStringLiteral("System Error"));
+    prompts.answer(ui::IDOK, QStringLiteral("The diagnosis was saved, but you could not be made the primary provider"),
+                   QStringLiteral("Primary Provider Not Set"));
+    bool stayedOpen = false;
+    const bool saved = execute([&](frmAddPov &form) {
+        form.txtNarrative->setPlainText(QStringLiteral("Asthma"));
+        form.setIcd(QStringLiteral("Asthma"), QStringLiteral("45"));
+        save(form);
+        stayedOpen = form.isVisible();
+        // Again: the stored diagnosis is changed, not added twice, and the provider retried.
+        visit.onText(QStringLiteral("TAVVPRV SETVPRV"), QStringLiteral("1"));
+        save(form);
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(saved);
+    const QStringList sets = visit.argumentsOf(QStringLiteral("TAVVPOV SET"));
+    ASSERT_EQ(sets.size(), 2);
+    EXPECT_EQ(sets[0], "^123^`45^7^Asthma^^^^^^^P^@^@^");
+    EXPECT_FALSE(sets[1].section(QLatin1Char('^'), 0, 0).isEmpty()); // the entry the first save made
+    EXPECT_EQ(sets[1].section(QLatin1Char('^'), 1), sets[0].section(QLatin1Char('^'), 1));
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPRV SETVPRV")), (QStringList{"123^7^9^P^", "123^7^9^P^"}));
+}
+
 TEST_F(DiagnosisEntry, TheSaveChecksComeInOrderAndEachStopsBeforeAnythingIsStored)
 {
     struct Row
@@ -323,6 +349,51 @@ TEST_F(DiagnosisEntry, EditingAnInjuryShowsTheFormWithTheStoredInjuryData)
     EXPECT_FALSE(call.autoAdd);
     EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVVPOV GET")), "123^31");
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV GETCODE")), 0);
+}
+
+TEST_F(DiagnosisEntry, AnInjuryCauseChosenAsTheDiagnosisKeepsTheInjuryDataEntered)
+{
+    server.lookups.insert(QStringLiteral("FALL"), {QStringLiteral("FALL^881^FALL FROM LADDER^E881.0")});
+    struct Row
+    {
+        const char *name;
+        bool injuryChecked; // before the lookup
+        const char *date, *place;
+        bool revisit;
+    };
+    const Row rows[] = {
+        {"injury data entered", true, "12/01/2026", "C - Farm", true},
+        {"no injury yet: the box's defaults", false, "12/15/2026", "", false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        prompts.onForm(QStringLiteral("frmLookupPov"), [](QDialog &dialog) {
+            auto &lookup = static_cast<modShared::frmLookupPov &>(dialog);
+            lookup.fgLookup->setRow(1);
+            lookup.cmdSelect->click();
+        });
+        prompts.answer(ui::IDOK, QStringLiteral("The ICD code selected (E881.0) is an injury cause."),
+                       QStringLiteral("Injury Cause Code Selected"));
+        execute([&](frmAddPov &form) {
+            if (row.injuryChecked) {
+                form.chkInjury->click();
+                form.pvDatInjury->setValue(QStringLiteral("12/01/2026"));
+                form.cboPlace->setCurrentIndex(form.cboPlace->findText(QStringLiteral("C - Farm")));
+                form.optFirst[1]->click();
+            }
+            form.txtIcd->setText(QStringLiteral("fall"));
+            form.cmdIcd->click();
+            EXPECT_TRUE(form.chkInjury->isChecked());
+            EXPECT_EQ(form.txtCause->text(), "Fall From Ladder");
+            EXPECT_EQ(form.causeTag(), "881");
+            EXPECT_EQ(form.pvDatInjury->value(), row.date);
+            EXPECT_EQ(form.cboPlace->currentText(), row.place);
+            EXPECT_EQ(form.optFirst[1]->isChecked(), row.revisit);
+            EXPECT_EQ(form.optFirst[0]->isChecked(), !row.revisit);
+            EXPECT_EQ(form.txtIcd->text(), "");
+            form.cmdCancel->click();
+        });
+    }
 }
 
 TEST_F(DiagnosisEntry, AddToProblemListSendsTheDiagnosisAndShowsARefusal)
