@@ -1,5 +1,6 @@
 #include "Objects/shared/forms/entry/frmAddHF.h"
 
+#include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
@@ -14,6 +15,7 @@
 #include "Objects/shared/forms/lookups/frmLookupEd2.h"
 #include "Objects/shared/forms/lookups/frmLookupImm.h"
 #include "common/mstrings/Delimiters.h"
+#include "common/components/_tavZvDat.h"
 #include "platform/com/OleDate.h"
 #include "platform/grid/Grid.h"
 #include "platform/text/AsciiCase.h"
@@ -511,18 +513,39 @@ void frmAddHF::cmdItem_Click()
 void frmAddHF::datRefused_NewDateEntered()
 {
     try {
-        const QString text = datRefused->value();
-        if (!text.contains(QLatin1Char('/')) || !HostSession)
-            return;
-        const QDate entered = QDate::fromString(text.left(10), QStringLiteral("MM/dd/yyyy"));
-        const QDate server = zv::com::fromOleDate(HostSession->ServerNow()).date();
-        if (entered.isValid() && server.isValid() && entered > server) {
-            ErrorBox(QStringLiteral("The date cannot be in the future."), QStringLiteral("Invalid Historical Date"));
-            datRefused->setDate(zv::ui::clock().today());
-        }
+        refusedDatePassed();
     } catch (...) {
         ReportError(frmAddHFModule, QStringLiteral("datRefused_NewDateEntered"));
     }
+}
+
+bool frmAddHF::refusedDatePassed()
+{
+    const QString text = datRefused->value();
+    if (!text.contains(QLatin1Char('/')) || !HostSession)
+        return true;
+    const QDate entered = QDate::fromString(text.left(10), QStringLiteral("MM/dd/yyyy"));
+    const QDate server = zv::com::fromOleDate(HostSession->ServerNow()).date();
+    if (!entered.isValid() || !server.isValid() || entered <= server)
+        return true;
+    ErrorBox(QStringLiteral("The date cannot be in the future."), QStringLiteral("Invalid Historical Date"));
+    datRefused->setDate(zv::ui::clock().today());
+    return false;
+}
+
+bool frmAddHF::checkRefusedDate()
+{
+    // The box checks its text when it is left; Alt+A or Enter saves without leaving it, so
+    // the box checks it here once more, with its own message, and may not have changed it.
+    if (datRefused->isCreated()) {
+        datRefused->setValue(datRefused->value());
+        if (!datRefused->control()->Validated() || !refusedDatePassed()) {
+            SSTab1->setCurrentIndex(RefusalPage);
+            datRefused->setFocus();
+            return false;
+        }
+    }
+    return true;
 }
 
 bool frmAddHF::checkComment()
@@ -621,13 +644,16 @@ void frmAddHF::saveRefusal()
                  QStringLiteral("Item Not Selected"));
         return;
     }
-    if (!checkRefComment())
+    if (!checkRefComment() || !checkRefusedDate())
         return;
     QString typeName = zv::text::asciiUpper(type->text());
     if (typeName == QLatin1String("MEASUREMENT") || typeName == QLatin1String("EDUCATION TOPIC"))
         typeName += QLatin1Char('S');
-    const QString argument = typeName + caret + m_itemIen + caret + QString::number(HostPatient ? HostPatient->DFN() : 0) + caret
-        + datRefused->value() + caret + withoutBreaksAndCarets(txtRefComment->toPlainText());
+    // Five pieces, whatever any of them holds.
+    const QString argument =
+        JoinArgumentPieces({typeName, m_itemIen, QString::number(HostPatient ? HostPatient->DFN() : 0), datRefused->value(),
+                            withoutBreaksAndCarets(txtRefComment->toPlainText())},
+                           5);
     const RpcReply reply = RunRPCReply(QStringLiteral("TAVVHF SETREF"), argument);
     if (reply.failed || CheckRPCError(reply.text, QString()))
         return;

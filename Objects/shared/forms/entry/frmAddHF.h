@@ -82,6 +82,10 @@ private:
     void lookUpLeftItem();
     void cmdItem_Click();
     void datRefused_NewDateEntered();
+    // A refused date after the server's day is set back to today (false, after its box).
+    bool refusedDatePassed();
+    // The save's check of the date box: its own check of the text and the rule above.
+    bool checkRefusedDate();
     // False, after its box, when the comment may not be saved; the box keeps the focus.
     bool checkComment();
     bool checkRefComment();

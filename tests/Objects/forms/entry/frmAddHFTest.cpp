@@ -7,6 +7,7 @@
 #include "platform/com/OleDate.h"
 #include "testkit/FakeClock.h"
 #include "testkit/UserInput.h"
+#include "testkit/WaitFor.h"
 #include "testkit/controls/DateControlLibraries.h"
 
 #include <QApplication>
@@ -341,6 +342,55 @@ TEST_F(HealthFactorEntry, ARefusalNeedsACheckedTypeAndAnItemFromItsLookup)
         click(dialog, "cmdOK");
     });
     EXPECT_EQ(argumentsOf("TAVVHF SETREF"), QStringList{QStringLiteral("MEASUREMENTS^5^77^03/01/2024^")});
+}
+
+TEST_F(HealthFactorEntry, TheRefusalDateIsCheckedAtSaveThoughItsBoxWasNeverLeft)
+{
+    testkit::registerDateControl(); // the built control: its own check of what was typed
+    replyText("TAVVHF REFLIST", QStringLiteral("MAMMOGRAM"), QStringLiteral("555"));
+    replyText("TAVVHF SETREF", QStringLiteral("MAMMOGRAM^555^77^02/28/2024^"), QStringLiteral("1"));
+    struct Row
+    {
+        const char *name;
+        const char *pasted; // into the date box, which keeps the focus
+        const char *refusal; // the date control's box, "" for none
+        QStringList saves;
+    };
+    const Row rows[] = {
+        {"carets pasted", "03/01/2024^X^Y", "Date entered is invalid", {}},
+        {"no such day", "13/45/2024", "Date entered is invalid", {}},
+        {"a date", "02/28/2024", "", {"MAMMOGRAM^555^77^02/28/2024^"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.session()->clearCalls();
+        prompts.clearShown();
+        if (*row.refusal)
+            prompts.answer(ui::IDOK, QString::fromLatin1(row.refusal), QStringLiteral("Invalid Date"));
+        frmAddHF form;
+        bool stayedOpen = false;
+        QString dateAfter;
+        run(form, [&](QDialog &dialog) {
+            form.SSTab1->setCurrentIndex(1);
+            check(form, "Mammogram");
+            auto *box = form.datRefused->findChild<QLineEdit *>(QStringLiteral("txtDate"));
+            ASSERT_NE(box, nullptr);
+            testkit::activate(box);
+            box->setFocus(Qt::TabFocusReason);
+            box->selectAll();
+            box->insert(QString::fromLatin1(row.pasted));
+            QTest::keyClick(box, Qt::Key_A, Qt::AltModifier); // "&Add", the focus staying in the box
+            EXPECT_TRUE(testkit::waitFor([&] { return !dialog.isVisible() || !prompts.messages().isEmpty(); }));
+            stayedOpen = dialog.isVisible();
+            dateAfter = form.datRefused->value();
+            if (stayedOpen)
+                dialog.close();
+        });
+        EXPECT_EQ(stayedOpen, row.saves.isEmpty());
+        EXPECT_EQ(argumentsOf("TAVVHF SETREF"), row.saves);
+        if (stayedOpen)
+            EXPECT_EQ(dateAfter, QStringLiteral("03/01/2024")); // the last date the box took
+    }
 }
 
 TEST_F(HealthFactorEntry, ARefusedDateAfterTheServersDayGoesBackToToday)
