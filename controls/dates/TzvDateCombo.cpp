@@ -66,7 +66,8 @@ public:
     void Step(int delta)
     {
         const int next = std::clamp(m_position + delta, kNoYear, kLastYear);
-        if (next == m_position)
+        // Without a year either arrow asks: the handler starts at the current year.
+        if (next == m_position && m_position != kNoYear)
             return;
         bool allow = true;
         if (m_changing)
