@@ -433,6 +433,10 @@ bool tavZvDatForm::txtDateKeyPress(QKeyEvent *event)
     const QChar c = typed.at(0);
     if (c >= u'0' && c <= u'9')
         return false;
+    // Letters stay, so that "T-3" or "NOW" is refused as no date when the box is left, rather
+    // than silently read as the digits left over ("3": the year 2003).
+    if (c.isLetter())
+        return false;
     if (c == u'/' || c == u'-') {
         const QString text = txtDate->text();
         return text.isEmpty() || text.endsWith(c);
