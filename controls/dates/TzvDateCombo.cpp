@@ -394,6 +394,21 @@ void TzvDateCombo::YearUDChange(int newPosition, bool &allowChange)
     showYear();
 }
 
+TzvComboBox *TzvDateCombo::MonthCombo() const
+{
+    return m_monthCombo;
+}
+
+TzvComboBox *TzvDateCombo::DayCombo() const
+{
+    return m_dayCombo;
+}
+
+QToolButton *TzvDateCombo::Button() const
+{
+    return m_button;
+}
+
 QWidget *TzvDateCombo::YearUpDown() const
 {
     return m_upDown;
