@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test; prints CTest's summary.
+# Builds and runs every test (the build checks that each shared-library header compiles on its
+# own, target zvHeaderCheck); prints CTest's summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${ZV_BUILD_DIR:-build}

@@ -159,15 +159,15 @@ tavZvDatForm::tavZvDatForm(std::shared_ptr<tavZvDatEventSource> events, QWidget 
     // A click keeps the focus in the box, so the button checks the text itself; Tab still
     // reaches it.
     cmdDate->setFocusPolicy(Qt::TabFocus);
-    cmdDate->setFixedWidth(20);
-    cmdDate->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    // As high as the box beside it, however tall the host makes the control.
+    cmdDate->setFixedSize(20, txtDate->sizeHint().height());
     txtDate->setMinimumWidth(66);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
     layout->addWidget(txtDate, 1);
-    layout->addWidget(cmdDate);
+    layout->addWidget(cmdDate, 0, Qt::AlignVCenter);
     setFocusProxy(txtDate);
 
     for (QWidget *w : {static_cast<QWidget *>(this), static_cast<QWidget *>(txtDate), static_cast<QWidget *>(cmdDate)}) {
@@ -432,6 +432,10 @@ bool tavZvDatForm::txtDateKeyPress(QKeyEvent *event)
         return false;
     const QChar c = typed.at(0);
     if (c >= u'0' && c <= u'9')
+        return false;
+    // Letters stay, so that "T-3" or "NOW" is refused as no date when the box is left, rather
+    // than silently read as the digits left over ("3": the year 2003).
+    if (c.isLetter())
         return false;
     if (c == u'/' || c == u'-') {
         const QString text = txtDate->text();

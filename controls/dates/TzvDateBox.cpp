@@ -35,12 +35,18 @@ TzvDateBox::TzvDateBox(QWidget *parent)
 
 void TzvDateBox::SetDateOnly(bool dateOnly)
 {
+    bool changed = dateOnly != m_dateOnly;
     m_dateOnly = dateOnly;
     if (dateOnly) {
         m_requireTime = false;
-        m_fmDateTime = std::floor(m_fmDateTime);
+        const TFMDate day = std::floor(m_fmDateTime);
+        changed = changed || day != m_fmDateTime;
+        m_fmDateTime = day;
     }
-    UpdateText();
+    // Shown again only when something changed, and never over what the user typed since:
+    // the server reads that when the value is asked for.
+    if (changed && m_textShowsValue)
+        UpdateText();
 }
 
 void TzvDateBox::SetRequireTime(bool require)
@@ -156,11 +162,16 @@ void TzvDateBox::UpdateText()
     QString pattern = m_displayPattern;
     if (pattern.contains(u'|'))
         pattern = Piece(pattern, u'|', FMDateHasTime(m_fmDateTime) ? 1 : 2);
+    m_showingValue = true;
     setText(FormatFMDateTime(pattern, m_fmDateTime));
+    m_showingValue = false;
+    m_textShowsValue = true;
 }
 
 void TzvDateBox::Change()
 {
+    if (!m_showingValue)
+        m_textShowsValue = false;
     m_nowChosen = false;
     if (m_onChange)
         ui::guard([this] { m_onChange(this); });

@@ -23,7 +23,8 @@ public:
 
     bool AllowFutureDates() const { return m_allowFutureDates; }
     void SetAllowFutureDates(bool allow) { m_allowFutureDates = allow; }
-    // Date only: clears RequireTime, drops the value's time and shows the value again.
+    // Date only: clears RequireTime and drops the value's time; a change shows the value
+    // again unless the user has typed since it was shown.
     bool DateOnly() const { return m_dateOnly; }
     void SetDateOnly(bool dateOnly);
     // Requiring a time clears DateOnly.
@@ -71,6 +72,8 @@ private:
     TFMDate m_fmDateTime = 0;
     QString m_displayPattern = QStringLiteral("dd-mmm-yyyy hh:nn|dd-mmm-yyyy");
     bool m_nowChosen = false;
+    bool m_showingValue = false;  // UpdateText is setting the text
+    bool m_textShowsValue = true; // the text is the value's, not typed since
     bool m_templateField = false;
     QToolButton *m_button = nullptr;
     int m_normalButtonWidth = 0; // the box's height when it was made

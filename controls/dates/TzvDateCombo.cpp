@@ -66,7 +66,8 @@ public:
     void Step(int delta)
     {
         const int next = std::clamp(m_position + delta, kNoYear, kLastYear);
-        if (next == m_position)
+        // Without a year either arrow asks: the handler starts at the current year.
+        if (next == m_position && m_position != kNoYear)
             return;
         bool allow = true;
         if (m_changing)
@@ -391,6 +392,21 @@ void TzvDateCombo::YearUDChange(int newPosition, bool &allowChange)
             SetYear(newPosition);
     }
     showYear();
+}
+
+TzvComboBox *TzvDateCombo::MonthCombo() const
+{
+    return m_monthCombo;
+}
+
+TzvComboBox *TzvDateCombo::DayCombo() const
+{
+    return m_dayCombo;
+}
+
+QToolButton *TzvDateCombo::Button() const
+{
+    return m_button;
 }
 
 QWidget *TzvDateCombo::YearUpDown() const

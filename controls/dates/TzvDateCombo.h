@@ -70,15 +70,15 @@ public:
     void Rebuild();
 
     // The parts, for the form's layout and for tests; null when switched off.
-    TzvComboBox *MonthCombo() const { return m_monthCombo; }
-    TzvComboBox *DayCombo() const { return m_dayCombo; }
+    TzvComboBox *MonthCombo() const;
+    TzvComboBox *DayCombo() const;
     TzvDateComboEdit *YearEdit() const { return m_yearEdit; }
     QWidget *YearUpDown() const;
     // 1799 stands for no year.
     int UpDownPosition() const;
     // Steps the up-down as a click on one of its arrows does.
     void StepUpDown(int delta);
-    QToolButton *Button() const { return m_button; }
+    QToolButton *Button() const;
 
     // Opens the date-time dialog on the combo's date (or today's parts where it has none).
     void BtnClicked();

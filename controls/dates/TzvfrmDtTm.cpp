@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace zv {
 
 namespace {
@@ -128,6 +130,7 @@ TzvfrmDtTm::TzvfrmDtTm(QWidget *parent)
         small->setFont(f);
     }
     setFixedSize(397 + 2 * kBorder, 221 + 2 * kBorder);
+    fitDateLabel();
 
     setTabOrder(calSelect, edtTime);
     setTabOrder(edtTime, lstHour);
@@ -162,6 +165,30 @@ TzvfrmDtTm::TzvfrmDtTm(QWidget *parent)
     lstHour->scrollToItem(lstHour->item(6), QAbstractItemView::PositionAtTop);
     m_listUpdate = false;
     calSelectChange();
+}
+
+void TzvfrmDtTm::fitDateLabel()
+{
+    // The label holds the longest date of any month ("September 30, 2028" in English) in its
+    // bold font; where that needs more room than the layout gives, the calendar side widens
+    // and everything right of the label moves along.
+    const QFontMetrics metrics(lblDate->font());
+    int needed = 0;
+    for (int month = 1; month <= 12; ++month) {
+        const QString longest = FormatDateTime(u"mmmm d, yyyy", TDateTime::fromDate(QDate(2028, month, 28)));
+        needed = std::max(needed, metrics.horizontalAdvance(longest));
+    }
+    needed += 2 * lblDate->frameWidth() + 8;
+    const int extra = needed - lblDate->width();
+    if (extra <= 0)
+        return;
+    lblDate->resize(lblDate->width() + extra, lblDate->height());
+    calSelect->resize(calSelect->width() + extra, calSelect->height());
+    bvlFrame->resize(bvlFrame->width() + extra, bvlFrame->height());
+    for (QWidget *part : std::initializer_list<QWidget *>{btnNextMonth, btnNextYear, edtTime, lstHour, lstMinute, btnNow,
+                                                          btnMidnight, btnOK, btnCancel})
+        part->move(part->x() + extra, part->y());
+    setFixedSize(width() + extra, height());
 }
 
 void TzvfrmDtTm::SetDateOnly()

@@ -51,6 +51,7 @@ public:
     QPushButton *btnMidnight = nullptr;
 
 private:
+    void fitDateLabel();
     bool eventFilter(QObject *watched, QEvent *event) override;
     void calSelectChange();
     void moveCalendar(int months);

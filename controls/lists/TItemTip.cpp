@@ -112,6 +112,11 @@ void TItemTip::Show(TzvListBox *box, int index, const QPoint &screenPoint, bool 
     update();
 }
 
+TzvListBox *TItemTip::Box() const
+{
+    return m_box;
+}
+
 void TItemTip::Hide()
 {
     m_box = nullptr;

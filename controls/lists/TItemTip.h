@@ -28,7 +28,7 @@ public:
     void Show(TzvListBox *box, int index, const QPoint &screenPoint, bool catchMouse);
     void Hide();
     // The box it shows an item of, the item and its text; null, -1 and empty when hidden.
-    TzvListBox *Box() const { return m_box; }
+    TzvListBox *Box() const;
     int Item() const { return m_index; }
     QString Text() const { return m_text; }
     // Re-reads the shown item's text (its object changed).

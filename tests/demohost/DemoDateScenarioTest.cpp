@@ -100,11 +100,11 @@ TEST_F(DemoDateScenario, TheDateControlIsHostedByItsProgIdAndTakesADateTypedOrPi
 
     typeInto(text, QStringLiteral("1/5/2024"));
     EXPECT_EQ(text->text(), QStringLiteral("01/05/2024"));
-    // Letters never reach the box; a day that does not exist is refused and the last date
-    // accepted comes back.
+    // Letters stay, to be refused as no date (other signs are dropped); a day that does not
+    // exist is refused too, and the last date accepted comes back.
     QTest::keyClick(text, Qt::Key_Return);
     typeInto(text, QStringLiteral("T+3"));
-    EXPECT_EQ(text->text(), QStringLiteral("3"));
+    EXPECT_EQ(text->text(), QStringLiteral("T3"));
     prompts.answer(ui::IDOK, QStringLiteral("Date entered is invalid"), QStringLiteral("Invalid Date"));
     typeInto(text, QStringLiteral("13/45/2024"));
     QTest::keyClick(text, Qt::Key_Return);

@@ -70,7 +70,7 @@ TEST_F(tavZvDatEntry, EnterValidatesWhatIsStillBeingTyped)
     }
 }
 
-TEST_F(tavZvDatEntry, TheKeyFilterTakesDigitsAndSeparatorsOnly)
+TEST_F(tavZvDatEntry, TheKeyFilterTakesDigitsSeparatorsAndLetters)
 {
     struct Row
     {
@@ -80,7 +80,8 @@ TEST_F(tavZvDatEntry, TheKeyFilterTakesDigitsAndSeparatorsOnly)
         {"/1", "1"},            // no separator first
         {"1//5", "1/5"},        // nor twice
         {"1--5", "1-5"},
-        {"1a b.5", "15"},       // letters, blanks and other signs are dropped
+        {"1 b.5", "1b5"},       // blanks and other signs are dropped
+        {"T-3", "T-3"},         // letters stay, to be refused as no date
         {"12/3", "12/3"},
     };
     for (const Row &row : rows) {
@@ -91,6 +92,29 @@ TEST_F(tavZvDatEntry, TheKeyFilterTakesDigitsAndSeparatorsOnly)
     }
     QTest::keyClick(date->txtDate, Qt::Key_Backspace);
     EXPECT_EQ(date->txtDate->text(), QStringLiteral("12/"));
+}
+
+TEST_F(tavZvDatEntry, ARelativeDateIsRefusedNotReadAsTheDigitsInIt)
+{
+    prompts.answerAnyWith(zv::ui::IDOK);
+    date->control->SetExactOnly(false); // where "3" alone would be the year 2003
+    date->control->SetValue(QStringLiteral("05/2024"));
+    for (const char *typed : {"T-3", "t-30", "NOW"}) {
+        SCOPED_TRACE(typed);
+        date->txtDate->selectAll();
+        type(QString::fromLatin1(typed));
+        EXPECT_EQ(date->txtDate->text(), QString::fromLatin1(typed));
+        QTest::keyClick(date->txtDate, Qt::Key_Return);
+        EXPECT_EQ(boxes().last(), QStringLiteral("Invalid Date: Date entered is invalid"));
+        EXPECT_EQ(date->txtDate->text(), QStringLiteral("05/2024"));
+        EXPECT_FALSE(date->control->Validated());
+    }
+    // "-" still separates month and year.
+    date->txtDate->selectAll();
+    type(QStringLiteral("6-2024"));
+    QTest::keyClick(date->txtDate, Qt::Key_Return);
+    EXPECT_EQ(date->txtDate->text(), QStringLiteral("06/2024"));
+    EXPECT_TRUE(date->control->Validated());
 }
 
 TEST_F(tavZvDatEntry, ArrowKeysStepTheFieldUnderTheCaret)

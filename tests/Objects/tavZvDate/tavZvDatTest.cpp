@@ -4,6 +4,7 @@
 #include "platform/com/OleColor.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPalette>
 
@@ -243,4 +244,18 @@ TEST_F(tavZvDat, TheWindowGoesWithTheControl)
     date.reset();
     EXPECT_FALSE(widget);
     EXPECT_THROW(control->Value(), zv::com::ComError) << "a window destroyed is reported, not read as empty";
+}
+
+TEST_F(tavZvDat, TheButtonStaysAsHighAsTheBoxInATallerHost)
+{
+    for (int height : {0, 40, 120}) {
+        SCOPED_TRACE(height);
+        window.resize(220, height ? height : window.sizeHint().height());
+        window.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(date->cmdDate->height(), date->txtDate->height());
+        EXPECT_EQ(date->cmdDate->y(), date->txtDate->y());
+        EXPECT_EQ(date->cmdDate->width(), 20);
+        EXPECT_GT(date->cmdDate->x(), date->txtDate->geometry().right());
+    }
 }

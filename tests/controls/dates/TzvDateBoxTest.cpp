@@ -125,6 +125,39 @@ TEST_F(DateBox, DateOnlyAndRequireTimeExcludeEachOther)
     EXPECT_FALSE(box.DateOnly());
 }
 
+TEST_F(DateBox, TheOptionsShowTheValueAgainOnlyWhenItChangesAndKeepTypedText)
+{
+    int changes = 0;
+    box.SetOnChange([&](TzvDateBox *) { ++changes; });
+    box.SetFMDateTime(3040105.1405);
+    changes = 0;
+    box.SetDateOnly(false); // no change: nothing shown again
+    box.SetRequireTime(false);
+    box.SetRequireTime(true);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(box.text(), QStringLiteral("05-Jan-2004 14:05"));
+
+    box.show();
+    box.selectAll();
+    QTest::keyClicks(&box, QStringLiteral("T+1@14:05"));
+    changes = 0;
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        box.SetRequireTime(on);
+        box.SetDateOnly(on);
+        EXPECT_EQ(box.text(), QStringLiteral("T+1@14:05"));
+    }
+    EXPECT_EQ(changes, 0);
+    QString message;
+    box.Validate(message);
+    EXPECT_EQ(message, QStringLiteral("Time not Allowed")); // what was typed is what is checked
+
+    box.SetFMDateTime(3040106.1405); // shown, a change of the options shows it again
+    box.SetDateOnly(false);
+    box.SetDateOnly(true);
+    EXPECT_EQ(box.text(), QStringLiteral("06-Jan-2004"));
+}
+
 TEST_F(DateBox, RelativeTexts)
 {
     const struct

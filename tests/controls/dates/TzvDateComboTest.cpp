@@ -102,6 +102,22 @@ TEST_F(DateCombo, YearsOutsideTheRangeAreNoYear)
     EXPECT_EQ(combo.UpDownPosition(), 1799);
 }
 
+TEST_F(DateCombo, EitherYearArrowStartsAtTheCurrentYearWhenThereIsNone)
+{
+    combo.show();
+    for (const char *arrow : {"btnYearDown", "btnYearUp"}) {
+        SCOPED_TRACE(arrow);
+        combo.SetYear(0);
+        auto *button = combo.findChild<QToolButton *>(QString::fromLatin1(arrow));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(combo.Year(), 2004);
+        EXPECT_EQ(combo.YearEdit()->text(), QStringLiteral("2004"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(combo.Year(), QString::fromLatin1(arrow) == QLatin1String("btnYearUp") ? 2005 : 2003);
+    }
+}
+
 TEST_F(DateCombo, TheDayListFollowsTheMonth)
 {
     set(2000, 2, 0);

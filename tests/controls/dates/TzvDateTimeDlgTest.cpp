@@ -267,3 +267,23 @@ TEST_F(DateTimeDlg, KeyboardOnly)
         QTest::keyClick(form.calSelect->findChild<QAbstractItemView *>(), Qt::Key_Escape);
     }));
 }
+
+TEST_F(DateTimeDlg, TheMonthHeaderShowsEveryMonthsLongestDateWhole)
+{
+    TzvfrmDtTm form;
+    form.show();
+    const QFontMetrics metrics(form.lblDate->font());
+    for (int month = 1; month <= 12; ++month) {
+        SCOPED_TRACE(month);
+        form.calSelect->SetCalendarDate(QDate(2028, month, 28));
+        const QString text = form.lblDate->text();
+        EXPECT_LE(metrics.horizontalAdvance(text), form.lblDate->contentsRect().width());
+    }
+    // The arrows keep their place beside it (overlapping its frame by two pixels, as laid out),
+    // and every part stays inside the form.
+    EXPECT_EQ(form.btnNextMonth->x(), form.lblDate->geometry().right() - 1);
+    EXPECT_LE(form.btnNextYear->geometry().right(), form.calSelect->geometry().right());
+    EXPECT_LT(form.calSelect->geometry().right(), form.edtTime->x());
+    EXPECT_LT(form.lstMinute->geometry().right(), form.btnOK->x());
+    EXPECT_LT(form.btnOK->geometry().right(), form.width());
+}
