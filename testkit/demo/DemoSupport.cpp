@@ -105,8 +105,10 @@ RpcReply FileTable::lookup(const QStringList &arguments) const
             found << entry;
     } else {
         for (const FileEntry &entry : entries) {
-            if (value.isEmpty() || entry.fields.value(QStringLiteral(".01")).toUpper().startsWith(value)
-                || entry.fields.value(QStringLiteral(".02")).toUpper().startsWith(value))
+            bool match = value.isEmpty();
+            for (const QString &field : searchFields)
+                match = match || entry.fields.value(field).toUpper().startsWith(value);
+            if (match)
                 found << &entry;
         }
     }
@@ -117,11 +119,7 @@ RpcReply FileTable::lookup(const QStringList &arguments) const
             if (byField ? !*byField : (screen && !screen(*entry, screenText)))
                 continue;
         }
-        const QString name = entry->fields.value(QStringLiteral(".01"));
-        const QString matched = !value.isEmpty() && !value.startsWith(QLatin1Char('`')) && !name.toUpper().startsWith(value)
-                                    ? entry->fields.value(QStringLiteral(".02"))
-                                    : name;
-        QStringList record{QString::number(entry->ien), matched};
+        QStringList record{QString::number(entry->ien), entry->fields.value(QStringLiteral(".01"))};
         for (const QString &field : fieldList)
             record << entry->fields.value(field);
         records << record.join(caret);

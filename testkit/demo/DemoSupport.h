@@ -48,15 +48,16 @@ struct FileEntry
 };
 
 // A file for "TAVUTL DICLKUP" (argument: 1 file, 2 value, 5 limit, 6 index, 7 screen,
-// 9 fields). It answers "IEN^matched value^field^field...", the fields asked for in their
-// order, for the entries whose .01 (or .02) begins with the value in upper case; "`IEN"
-// finds one entry by number. Screens of the form "field'=value" and "field=value" are
+// 9 fields). It answers "IEN^.01^field^field...", the fields asked for in their order, for
+// the entries one of whose search fields begins with the value in upper case; "`IEN" finds
+// one entry by number. Screens of the form "field'=value" and "field=value" are
 // applied; another screen is read by the file's own test, or passes.
 struct FileTable
 {
     QString number;
     QList<FileEntry> entries;
     std::function<bool(const FileEntry &entry, const QString &screen)> screen;
+    QStringList searchFields{QStringLiteral(".01"), QStringLiteral(".02")};
 
     RpcReply lookup(const QStringList &arguments) const;
     const FileEntry *find(int ien) const;
