@@ -167,6 +167,17 @@ struct DemoServiceModule::State
         entries.insert(e.ien, e);
     }
 
+    // Stores a new or changed entry, tells the listeners and answers its IEN.
+    RpcReply save(ServiceEntry &e, const RpcContext &call)
+    {
+        if (e.ien)
+            store(e);
+        else
+            e.ien = add(e);
+        postServiceChange(call, e);
+        return RpcReply::text(QString::number(e.ien));
+    }
+
     bool hasPrincipal(int visit, Kind kind) const
     {
         for (const ServiceEntry &e : entries) {
@@ -292,10 +303,7 @@ void DemoServiceModule::install(LoopbackBrokerServer &server)
 {
     const std::shared_ptr<State> s = m_state;
     auto handle = [&server, s](const char *rpc, std::function<RpcReply(State &, const QString &, const RpcContext &)> f) {
-        server.setHandler(QString::fromLatin1(rpc), [s, f](const RpcContext &call) {
-            std::lock_guard lock(s->mutex);
-            return f(*s, call.request.paramText(1), call);
-        });
+        demo::serveLocked(server, s, rpc, std::move(f));
     };
 
     // "DFN^count^visit" from the services control; "^^visit^SURGICAL" from the education
@@ -321,10 +329,8 @@ void DemoServiceModule::install(LoopbackBrokerServer &server)
         if (a.size() < 12 || a.size() > 17)
             return errorReply(QStringLiteral("A procedure takes 12 to 17 pieces."));
         const int visit = ienOf(a.value(0));
-        if (!demo::isOpenVisit(visit))
-            return errorReply(QStringLiteral("The visit was not found or is closed."));
-        if (ienOf(a.value(2)) != demo::patient.dfn)
-            return errorReply(QStringLiteral("The patient does not match the visit."));
+        if (const QString error = demo::openVisitError(a.value(0), a.value(2)); !error.isEmpty())
+            return errorReply(error);
         ServiceEntry e;
         QString error = st.entryToChange(a.value(9), visit, Kind::Cpt, e);
         if (!error.isEmpty())
@@ -369,22 +375,15 @@ void DemoServiceModule::install(LoopbackBrokerServer &server)
         e.principal = principal == QLatin1String("Y")
                       || (principal == QLatin1String("X") && !st.hasPrincipal(visit, Kind::Cpt));
         e.narrative = a.value(10).trimmed();
-        if (e.ien)
-            st.store(e);
-        else
-            e.ien = st.add(e);
-        postServiceChange(call, e);
-        return RpcReply::text(QString::number(e.ien));
+        return st.save(e, call);
     });
     handle("TAVVPRC SET", [](State &st, const QString &arg, const RpcContext &call) {
         const QStringList a = arg.split(caret);
         if (a.size() < 4 || a.size() > 12)
             return errorReply(QStringLiteral("An ICD procedure takes 4 to 12 pieces."));
         const int visit = ienOf(a.value(2));
-        if (!demo::isOpenVisit(visit))
-            return errorReply(QStringLiteral("The visit was not found or is closed."));
-        if (ienOf(a.value(3)) != demo::patient.dfn)
-            return errorReply(QStringLiteral("The patient does not match the visit."));
+        if (const QString error = demo::openVisitError(a.value(2), a.value(3)); !error.isEmpty())
+            return errorReply(error);
         ServiceEntry e;
         QString error = st.entryToChange(a.value(0), visit, Kind::Procedure, e);
         if (!error.isEmpty())
@@ -415,22 +414,15 @@ void DemoServiceModule::install(LoopbackBrokerServer &server)
         e.anesthesiologist = ienOf(a.value(10));
         e.anesthesiaTime = a.value(11);
         e.provider = demo::user.duz;
-        if (e.ien)
-            st.store(e);
-        else
-            e.ien = st.add(e);
-        postServiceChange(call, e);
-        return RpcReply::text(QString::number(e.ien));
+        return st.save(e, call);
     });
     handle("TAVVTC SET", [](State &st, const QString &arg, const RpcContext &call) {
         const QStringList a = arg.split(caret);
         if (a.size() < 4 || a.size() > 5)
             return errorReply(QStringLiteral("A transaction code takes four or five pieces."));
         const int visit = ienOf(a.value(2));
-        if (!demo::isOpenVisit(visit))
-            return errorReply(QStringLiteral("The visit was not found or is closed."));
-        if (ienOf(a.value(3)) != demo::patient.dfn)
-            return errorReply(QStringLiteral("The patient does not match the visit."));
+        if (const QString error = demo::openVisitError(a.value(2), a.value(3)); !error.isEmpty())
+            return errorReply(error);
         ServiceEntry e;
         const QString error = st.entryToChange(a.value(0), visit, Kind::Transaction, e);
         if (!error.isEmpty())
@@ -447,12 +439,7 @@ void DemoServiceModule::install(LoopbackBrokerServer &server)
         }
         e.code = tc->ien;
         e.provider = demo::user.duz;
-        if (e.ien)
-            st.store(e);
-        else
-            e.ien = st.add(e);
-        postServiceChange(call, e);
-        return RpcReply::text(QString::number(e.ien));
+        return st.save(e, call);
     });
     handle("TAVVCPT DEL", [](State &st, const QString &arg, const RpcContext &call) {
         const QStringList a = arg.split(caret);

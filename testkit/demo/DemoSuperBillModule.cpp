@@ -405,9 +405,8 @@ void DemoSuperBillModule::install(LoopbackBrokerServer &server)
 {
     const std::shared_ptr<State> s = m_state;
     auto handle = [&server, s](const char *rpc, std::function<RpcReply(State &, const QStringList &, const RpcContext &)> f) {
-        server.setHandler(QString::fromLatin1(rpc), [s, f](const RpcContext &call) {
-            std::lock_guard lock(s->mutex);
-            return f(*s, call.request.paramText(1).split(caret), call);
+        demo::serveLocked<State>(server, s, rpc, [f](State &st, const QString &arg, const RpcContext &call) {
+            return f(st, arg.split(caret), call);
         });
     };
 

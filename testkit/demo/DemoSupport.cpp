@@ -38,6 +38,15 @@ bool isOpenVisit(int visit)
     return visit == demo::visit.ien;
 }
 
+QString openVisitError(const QString &visit, const QString &dfn)
+{
+    if (!isOpenVisit(ienOf(visit)))
+        return QStringLiteral("The visit was not found or is closed.");
+    if (ienOf(dfn) != patient.dfn)
+        return QStringLiteral("The patient does not match the visit.");
+    return {};
+}
+
 QString fileManDay(QDate date)
 {
     return QString::number((date.year() - 1700) * 10000 + date.month() * 100 + date.day());

@@ -136,10 +136,7 @@ void DemoVaccinationModule::install(LoopbackBrokerServer &server)
 {
     const std::shared_ptr<State> s = m_state;
     auto handle = [&server, s](const char *rpc, std::function<RpcReply(State &, const QString &, const RpcContext &)> f) {
-        server.setHandler(QString::fromLatin1(rpc), [s, f](const RpcContext &call) {
-            std::lock_guard lock(s->mutex);
-            return f(*s, call.request.paramText(1), call);
-        });
+        demo::serveLocked(server, s, rpc, std::move(f));
     };
 
     // The first line gives the vaccine's default lot, volume and information sheet date;
