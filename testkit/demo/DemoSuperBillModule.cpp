@@ -316,6 +316,12 @@ struct DemoSuperBillModule::State
                 if (own->modifiers.contains(a.record))
                     out << line(5, a.name, 0, QString());
                 break;
+            case 3:
+                for (const auto &[entry, test] : vaccinations.skinTests(visit)) {
+                    if (test == a.record)
+                        out << line(3, a.name, entry, demo::vSkinTestFile);
+                }
+                break;
             case 7:
                 for (const DemoVaccinationModule::Immunization &i : vaccinations.immunizations(visit)) {
                     if (i.vaccine == a.record)

@@ -45,6 +45,14 @@ struct Refusal
     int provider = 0;
 };
 
+struct SkinTest
+{
+    int ien = 0;
+    int visit = 0;
+    int test = 0;
+    int provider = 0;
+};
+
 struct Contraindication
 {
     int vaccine = 0;
@@ -103,6 +111,7 @@ struct DemoVaccinationModule::State
     QMap<int, Vaccination> vaccinations;
     QMap<int, Refusal> refusals;
     QList<Contraindication> contraindications;
+    QMap<int, SkinTest> skinTests;
     int last = 0;
 };
 
@@ -128,6 +137,17 @@ QList<DemoVaccinationModule::Immunization> DemoVaccinationModule::immunizations(
     for (const Vaccination &v : m_state->vaccinations) {
         if (v.visit == visit)
             out << Immunization{v.ien, v.visit, v.vaccine};
+    }
+    return out;
+}
+
+QList<std::pair<int, int>> DemoVaccinationModule::skinTests(int visit) const
+{
+    std::lock_guard lock(m_state->mutex);
+    QList<std::pair<int, int>> out;
+    for (const SkinTest &t : m_state->skinTests) {
+        if (t.visit == visit)
+            out << std::pair{t.ien, t.test};
     }
     return out;
 }
@@ -292,6 +312,30 @@ void DemoVaccinationModule::install(LoopbackBrokerServer &server)
         st.refusals.insert(r.ien, r);
         postVaccination(call, QStringLiteral("REFUSAL"));
         return RpcReply::text(QString::number(r.ien));
+    });
+
+    // A skin test placed at the visit: 1 visit, 3 DFN, 4 the skin test, 13 the provider; the
+    // reading comes later.
+    handle("TAVVSK SET", [](State &st, const QString &arg, const RpcContext &call) {
+        const QStringList a = arg.split(caret);
+        if (a.size() != 13)
+            return errorReply(QStringLiteral("A skin test takes 13 pieces."));
+        if (const QString error = demo::openVisitError(a.value(0), a.value(2)); !error.isEmpty())
+            return errorReply(error);
+        if (!demo::codedByIen(demo::skinTests(), ienOf(a.value(3))))
+            return errorReply(QStringLiteral("The skin test was not found."));
+        if (demo::providerName(ienOf(a.value(12))).isEmpty())
+            return errorReply(QStringLiteral("The provider was not found."));
+        const SkinTest t{++st.last, ienOf(a.value(0)), ienOf(a.value(3)), ienOf(a.value(12))};
+        st.skinTests.insert(t.ien, t);
+        call.server.postEvent(QStringLiteral("TKC.%1.SK").arg(demo::patient.dfn), QString());
+        return RpcReply::text(QString::number(t.ien));
+    });
+    handle("TAVVSK DEL", [](State &st, const QString &arg, const RpcContext &call) {
+        if (!st.skinTests.remove(ienOf(arg)))
+            return errorReply(QStringLiteral("The skin test was not found."));
+        call.server.postEvent(QStringLiteral("TKC.%1.SK").arg(demo::patient.dfn), QString());
+        return RpcReply::text(QStringLiteral("1"));
     });
 
     demo::FileTable vaccines{QStringLiteral("9999999.14"), {}, {}};

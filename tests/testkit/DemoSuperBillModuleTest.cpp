@@ -160,6 +160,12 @@ TEST_F(DemoSuperBillModuleTest, TheVisitEntriesOfAnItemAreItsOwnFirstThenItsAsso
     ASSERT_EQ(tobacco.size(), 2);
     EXPECT_EQ(tobacco[1], "8^Education Topic^^TO-QUIT SMOKING^3^9000010.16");
 
+    // A skin test associated with the item and placed at the visit.
+    ASSERT_FALSE(text("TAVCPTPR SETASSOC", "1^" + itemOf("1", "99406") + "^SKIN TEST^1^^0^1^0").startsWith("-"));
+    const QByteArray placed = text("TAVVSK SET", "456^^7^1^^^^^^^^^9");
+    EXPECT_EQ(records("TAVCPTPR VSTASSOC", "1^" + itemOf("1", "99406") + "^456").value(2),
+              "3^Skin Test^^PPD^" + placed + "^9000010.12");
+
     EXPECT_TRUE(text("TAVCPTPR VSTASSOC", "1^999^456").startsWith("-1^"));
     EXPECT_TRUE(text("TAVCPTPR VSTASSOC", "1^1^").startsWith("-1^"));
 }

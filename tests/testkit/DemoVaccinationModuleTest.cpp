@@ -74,6 +74,13 @@ TEST_F(DemoVaccinationModuleTest, VaccinationsAndRefusalsAreStoredAndPostTheirEv
     EXPECT_EQ(events(), 5);
     EXPECT_EQ(text("TAVVIMM DEL", "2"), "1");
     EXPECT_EQ(events(), 6);
+    // A skin test placed at the visit, as the super-bill stores one.
+    server.subscribe(QStringLiteral("0"), QStringLiteral("TKC.7.SK"));
+    const QByteArray placed = text("TAVVSK SET", "456^^7^1^^^^^^^^^9");
+    EXPECT_EQ(vaccinations.skinTests(456), (QList<std::pair<int, int>>{{placed.toInt(), 1}}));
+    EXPECT_EQ(text("TAVVSK DEL", placed), "1");
+    EXPECT_EQ(events(), 8);
+    EXPECT_TRUE(vaccinations.skinTests(456).isEmpty());
     EXPECT_EQ(vaccinations.immunizations(456).size(), 2);
 }
 
@@ -110,6 +117,10 @@ TEST_F(DemoVaccinationModuleTest, RefusesWhatARealServerRefusesAndPostsNothing)
         {"a refusal not ended by R", "TAVREF SET", "^IMMUNIZATION^1^7^01/05/2024^^9^X"},
         {"contraindication reason 2", "TAVVIMM SETCONT", "7^1^2"},
         {"deleting an unknown one", "TAVVIMM DEL", "99"},
+        {"a skin test in twelve pieces", "TAVVSK SET", "456^^7^1^^^^^^^^"},
+        {"an unknown skin test", "TAVVSK SET", "456^^7^9^^^^^^^^^9"},
+        {"a skin test on another visit", "TAVVSK SET", "457^^7^1^^^^^^^^^9"},
+        {"deleting an unknown skin test", "TAVVSK DEL", "99"},
     };
     for (const Refused &r : refused) {
         SCOPED_TRACE(r.name);
