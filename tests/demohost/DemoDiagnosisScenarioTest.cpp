@@ -1,5 +1,7 @@
 #include "DemoScenario.h"
 
+#include "host/DemoSession.h"
+#include "platform/com/Variant.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageFlags.h"
 
@@ -30,8 +32,9 @@ protected:
 
 TEST_F(DemoDiagnosisScenario, TheVisitDiagnosesAreAddedEditedAndDeletedThroughTheFormsAndTheVisitEventReloads)
 {
+    // The list comes with the demo visit's Committed, which the host sends once the control
+    // is shown.
     ASSERT_TRUE(show(QStringLiteral("KepTavVPOV.tavVPOV")));
-    commitContext();
     auto *grid = find<grid::Grid>(QStringLiteral("fgData"));
     auto *add = find<QPushButton>(QStringLiteral("cmd(0)"));
     auto *remove = find<QPushButton>(QStringLiteral("cmd(2)"));
@@ -82,11 +85,23 @@ TEST_F(DemoDiagnosisScenario, TheVisitDiagnosesAreAddedEditedAndDeletedThroughTh
     EXPECT_EQ(grid->rows(), 5);
     EXPECT_EQ(demo.diagnoses().diagnoses(456).size(), 4);
 
-    // Delete, after the question.
+    // Education documented for the diagnosis, as the education form stores it, is offered
+    // for removal with it.
+    const QString topic = host->session()->RPCStr(QStringLiteral("TAVVPED SETDXTOP"), com::Variant(QStringLiteral("13^101")));
+    ASSERT_EQ(topic, QStringLiteral("1001^ICD 786.2-DIET"));
+    ASSERT_EQ(host->session()->RPCStr(QStringLiteral("TAVVPED SET"),
+                                      com::Variant(QStringLiteral("^1001^7^456^9^3^I^10^^Less dairy^^^^^^0"))),
+              QStringLiteral("3"));
+    const auto visitEvents = [&] { return demo.education().events(7).size(); };
+    EXPECT_EQ(visitEvents(), 3);
+
+    // Delete, after the questions.
     prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the purpose of visit?"));
+    prompts.answer(ui::IDYES, QStringLiteral("Do you also want to delete the following related education event?"));
     grid->setRow(rowOf(grid, QStringLiteral("Dry Cough At Night")));
     QTest::keyClick(remove, Qt::Key_Space);
     EXPECT_EQ(demo.diagnoses().diagnoses(456).size(), 3);
+    EXPECT_EQ(visitEvents(), 2);
     ASSERT_TRUE(pollUntil([&] { return grid->rows() == 4; }));
     EXPECT_EQ(rowOf(grid, QStringLiteral("Dry Cough At Night")), 0);
 }

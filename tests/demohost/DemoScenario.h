@@ -2,14 +2,11 @@
 
 #include "broker/TPoll.h"
 #include "broker/TzvRPCBroker.h"
-#include "common/host/HostClassIds.h"
-#include "common/host/ILYS_EncounterEvents.h"
 #include "common/session/zvInit.h"
 #include "host/ComponentRegistration.h"
 #include "host/DemoHost.h"
 #include "host/DemoHostWindow.h"
 #include "host/DemoSession.h"
-#include "platform/com/ConnectionPoint.h"
 #include "testkit/FakeClock.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/WaitFor.h"
@@ -52,10 +49,12 @@ protected:
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(QStringLiteral(" | ")).toStdString();
     }
 
+    // Shows the control and lets the event loop turn once, as the host's first moments do.
     bool show(const QString &progId)
     {
         const bool shown = window->showControl(progId);
         EXPECT_TRUE(shown) << window->errorString().toStdString();
+        QCoreApplication::processEvents();
         return shown;
     }
 
@@ -65,21 +64,6 @@ protected:
         T *found = window->findChild<T *>(name);
         EXPECT_TRUE(found) << name.toStdString();
         return found;
-    }
-
-    // What a host does once its context is chosen: the control hears the encounter (and the
-    // patient) committed.
-    void commitContext()
-    {
-        using namespace zv;
-        const auto encounter = com::queryInterface<com::IConnectionPointContainer>(
-            host->session()->GetServiceByID(hostids::encounterClass()));
-        ASSERT_TRUE(encounter);
-        auto point = std::dynamic_pointer_cast<com::ConnectionPoint<ILYS_EncounterEvents>>(
-            encounter->findConnectionPoint(ILYS_EncounterEvents::iid()));
-        ASSERT_TRUE(point);
-        point->forEach([](ILYS_EncounterEvents &sink) { sink.Committed(); });
-        QCoreApplication::processEvents();
     }
 
     QString uid() const { return QString::number(host->broker().SessionID); }
