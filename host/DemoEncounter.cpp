@@ -3,6 +3,8 @@
 #include "platform/com/OleDate.h"
 #include "testkit/demo/DemoRecords.h"
 
+#include <QTimer>
+
 namespace zvDemoHost {
 
 namespace demo = zv::testkit::demo;
@@ -31,6 +33,24 @@ bool DemoEncounter::Prepare(int Mode)
 int DemoEncounter::VisitIEN()
 {
     return demo::visit.ien;
+}
+
+quint32 DemoEncounter::CommittedOnAdvise::advise(const zv::com::UnknownPtr &sink)
+{
+    const quint32 cookie = ConnectionPoint::advise(sink);
+    const std::weak_ptr<CommittedOnAdvise> self = std::dynamic_pointer_cast<CommittedOnAdvise>(shared_from_this());
+    const std::weak_ptr<zv::ILYS_EncounterEvents> listener = std::dynamic_pointer_cast<zv::ILYS_EncounterEvents>(sink);
+    QTimer::singleShot(0, [self, listener] {
+        const auto point = self.lock();
+        const auto events = listener.lock();
+        if (!point || !events)
+            return;
+        bool listening = false;
+        point->forEach([&](zv::ILYS_EncounterEvents &s) { listening = listening || &s == events.get(); });
+        if (listening)
+            events->Committed();
+    });
+    return cookie;
 }
 
 std::shared_ptr<zv::com::IConnectionPoint> DemoEncounter::findConnectionPoint(const QUuid &iid)

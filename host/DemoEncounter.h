@@ -24,8 +24,17 @@ public:
     std::shared_ptr<zv::com::IConnectionPoint> findConnectionPoint(const QUuid &iid) override;
 
 private:
-    std::shared_ptr<zv::com::ConnectionPoint<zv::ILYS_EncounterEvents>> m_events =
-        std::make_shared<zv::com::ConnectionPoint<zv::ILYS_EncounterEvents>>();
+    // The demo visit is chosen before any control starts, as on a workstation whose user
+    // picked the visit first: each control that listens hears it committed once, when the
+    // event loop next turns (after the host has shown it), since several controls load
+    // their lists only then.
+    class CommittedOnAdvise : public zv::com::ConnectionPoint<zv::ILYS_EncounterEvents>
+    {
+    public:
+        quint32 advise(const zv::com::UnknownPtr &sink) override;
+    };
+
+    std::shared_ptr<CommittedOnAdvise> m_events = std::make_shared<CommittedOnAdvise>();
 };
 
 } // namespace zvDemoHost

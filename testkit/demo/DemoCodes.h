@@ -97,6 +97,7 @@ inline constexpr int uncodedOperationIen = 4;
 inline const QString vPovFile = QStringLiteral("9000010.07");
 inline const QString vProcedureFile = QStringLiteral("9000010.08");
 inline const QString vImmunizationFile = QStringLiteral("9000010.11");
+inline const QString vSkinTestFile = QStringLiteral("9000010.12");
 inline const QString vPatientEdFile = QStringLiteral("9000010.16");
 inline const QString vCptFile = QStringLiteral("9000010.18");
 inline const QString vTransactionFile = QStringLiteral("9000010.33");

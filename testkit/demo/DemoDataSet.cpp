@@ -169,6 +169,9 @@ void DemoDataSet::install(LoopbackBrokerServer &server)
     server.installModule(m_templates);
     server.installModule(m_education);
     server.installModule(m_diagnoses);
+    server.installModule(m_services);
+    server.installModule(m_vaccinations);
+    server.installModule(m_superBills);
     server.installModule(m_sessions);
     server.installModule(m_shutdown);
     server.installModule(m_dates);

@@ -12,6 +12,9 @@
 #include "testkit/broker/TemplateModule.h"
 #include "testkit/demo/DemoDiagnosisModule.h"
 #include "testkit/demo/DemoEducationModule.h"
+#include "testkit/demo/DemoServiceModule.h"
+#include "testkit/demo/DemoSuperBillModule.h"
+#include "testkit/demo/DemoVaccinationModule.h"
 
 #include <QString>
 
@@ -38,6 +41,8 @@ public:
     TemplateModule &templates() { return m_templates; }
     DemoEducationModule &education() { return m_education; }
     DemoDiagnosisModule &diagnoses() { return m_diagnoses; }
+    DemoServiceModule &services() { return m_services; }
+    DemoVaccinationModule &vaccinations() { return m_vaccinations; }
     SessionModule &sessions() { return m_sessions; }
     ShutdownModule &shutdown() { return m_shutdown; }
 
@@ -54,6 +59,9 @@ private:
     TemplateModule m_templates{m_fileMan, m_site};
     DemoEducationModule m_education;
     DemoDiagnosisModule m_diagnoses;
+    DemoServiceModule m_services{m_site, m_diagnoses};
+    DemoVaccinationModule m_vaccinations;
+    DemoSuperBillModule m_superBills{m_diagnoses, m_services, m_vaccinations, m_education};
     SessionModule m_sessions{m_signon};
     ShutdownModule m_shutdown{m_signon};
     DateParserModule m_dates;

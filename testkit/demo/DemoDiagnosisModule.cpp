@@ -280,10 +280,7 @@ void DemoDiagnosisModule::install(LoopbackBrokerServer &server)
 {
     const std::shared_ptr<State> s = m_state;
     auto handle = [&server, s](const char *rpc, std::function<RpcReply(State &, const QString &, const RpcContext &)> f) {
-        server.setHandler(QString::fromLatin1(rpc), [s, f](const RpcContext &call) {
-            std::lock_guard lock(s->mutex);
-            return f(*s, call.request.paramText(1), call);
-        });
+        demo::serveLocked(server, s, rpc, std::move(f));
     };
 
     handle("TAVVPOV GET", [](State &st, const QString &arg, const RpcContext &) {
@@ -302,10 +299,8 @@ void DemoDiagnosisModule::install(LoopbackBrokerServer &server)
         if (a.size() < 12 || a.size() > 15)
             return errorReply(QStringLiteral("A diagnosis takes 12 to 15 pieces."));
         const int visit = ienOf(a.value(1));
-        if (!demo::isOpenVisit(visit))
-            return errorReply(QStringLiteral("The visit was not found or is closed."));
-        if (ienOf(a.value(3)) != demo::patient.dfn)
-            return errorReply(QStringLiteral("The patient does not match the visit."));
+        if (const QString error = demo::openVisitError(a.value(1), a.value(3)); !error.isEmpty())
+            return errorReply(error);
         PovEntry e;
         const bool adding = a.value(0).isEmpty();
         if (!adding) {
@@ -413,10 +408,8 @@ void DemoDiagnosisModule::install(LoopbackBrokerServer &server)
         if (a.size() < 4 || a.size() > 5)
             return errorReply(QStringLiteral("A visit provider takes four or five pieces."));
         const int visit = ienOf(a.value(0));
-        if (!demo::isOpenVisit(visit))
-            return errorReply(QStringLiteral("The visit was not found or is closed."));
-        if (ienOf(a.value(1)) != demo::patient.dfn)
-            return errorReply(QStringLiteral("The patient does not match the visit."));
+        if (const QString error = demo::openVisitError(a.value(0), a.value(1)); !error.isEmpty())
+            return errorReply(error);
         const int duz = ienOf(a.value(2));
         if (demo::providerName(duz).isEmpty())
             return errorReply(QStringLiteral("The provider was not found."));

@@ -1,6 +1,7 @@
 #include "testkit/demo/DemoEducationModule.h"
 
 #include "common/mstrings/Delimiters.h"
+#include "testkit/demo/DemoCodes.h"
 #include "testkit/demo/DemoRecords.h"
 #include "testkit/demo/DemoSupport.h"
 
@@ -24,6 +25,7 @@ struct Topic
     QString category; // empty for a category line
     int ien = 0;
     bool isCategory = false;
+    int icdIen = 0; // the diagnosis a topic was paired with
 };
 
 struct Link
@@ -122,6 +124,7 @@ struct DemoEducationModule::State
         f[16] = historical ? args.value(13) : QString::number(demo::visit.locationIen);
         f[17] = args.value(4);
         f[18] = historical ? QStringLiteral("E") : demo::visit.category;
+        f[21] = t->icdIen ? QString::number(t->icdIen) : QString();
         return f;
     }
 };
@@ -245,8 +248,14 @@ void DemoEducationModule::install(LoopbackBrokerServer &server)
     });
 
     // --- education events and topics ---
-    handle("TAVVPED GET", [](State &st, const QString &dfn, const RpcContext &) {
-        return lines(st.record(dfn.toInt()));
+    // The patient's events, or with "DFN^visit" those of one visit.
+    handle("TAVVPED GET", [](State &st, const QString &arg, const RpcContext &) {
+        QStringList out;
+        for (const QString &event : st.record(piece(arg, 1).toInt())) {
+            if (piece(arg, 2).isEmpty() || piece(event, 15) == piece(arg, 2))
+                out << event;
+        }
+        return lines(out);
     });
     handle("TAVVPED SET", [postPatientEvent](State &st, const QString &arg, const RpcContext &call) {
         const QStringList args = arg.split(caret);
@@ -300,13 +309,18 @@ void DemoEducationModule::install(LoopbackBrokerServer &server)
             }
             if (generic.isEmpty() || piece(arg, 1).isEmpty())
                 return errorReply(QStringLiteral("Unknown generic topic or entry."));
-            const QString name = (procedure ? QStringLiteral("CPT ") : QStringLiteral("ICD ")) + piece(arg, 1) + QLatin1Char('-') + generic;
+            // The topic is named after the code of a diagnosis or procedure the server knows.
+            const int entry = demo::ienOf(piece(arg, 1));
+            const demo::IcdCode *icd = procedure ? nullptr : demo::icdByIen(entry);
+            const demo::CptCode *cpt = procedure ? demo::cptByIen(entry) : nullptr;
+            const QString code = icd ? icd->code : cpt ? cpt->code : piece(arg, 1);
+            const QString name = (procedure ? QStringLiteral("CPT ") : QStringLiteral("ICD ")) + code + QLatin1Char('-') + generic;
             for (const Topic &t : st.topics) {
                 if (t.name == name)
                     return RpcReply::text(QString::number(t.ien) + caret + t.name);
             }
             const int ien = ++st.lastTopic;
-            st.topics.append({name, QStringLiteral("OTHER"), ien, false});
+            st.topics.append({name, QStringLiteral("OTHER"), ien, false, icd ? icd->ien : 0});
             return RpcReply::text(QString::number(ien) + caret + name);
         });
     }

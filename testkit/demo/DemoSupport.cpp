@@ -38,6 +38,15 @@ bool isOpenVisit(int visit)
     return visit == demo::visit.ien;
 }
 
+QString openVisitError(const QString &visit, const QString &dfn)
+{
+    if (!isOpenVisit(ienOf(visit)))
+        return QStringLiteral("The visit was not found or is closed.");
+    if (ienOf(dfn) != patient.dfn)
+        return QStringLiteral("The patient does not match the visit.");
+    return {};
+}
+
 QString fileManDay(QDate date)
 {
     return QString::number((date.year() - 1700) * 10000 + date.month() * 100 + date.day());
@@ -105,8 +114,10 @@ RpcReply FileTable::lookup(const QStringList &arguments) const
             found << entry;
     } else {
         for (const FileEntry &entry : entries) {
-            if (value.isEmpty() || entry.fields.value(QStringLiteral(".01")).toUpper().startsWith(value)
-                || entry.fields.value(QStringLiteral(".02")).toUpper().startsWith(value))
+            bool match = value.isEmpty();
+            for (const QString &field : searchFields)
+                match = match || entry.fields.value(field).toUpper().startsWith(value);
+            if (match)
                 found << &entry;
         }
     }
@@ -117,11 +128,7 @@ RpcReply FileTable::lookup(const QStringList &arguments) const
             if (byField ? !*byField : (screen && !screen(*entry, screenText)))
                 continue;
         }
-        const QString name = entry->fields.value(QStringLiteral(".01"));
-        const QString matched = !value.isEmpty() && !value.startsWith(QLatin1Char('`')) && !name.toUpper().startsWith(value)
-                                    ? entry->fields.value(QStringLiteral(".02"))
-                                    : name;
-        QStringList record{QString::number(entry->ien), matched};
+        QStringList record{QString::number(entry->ien), entry->fields.value(QStringLiteral(".01"))};
         for (const QString &field : fieldList)
             record << entry->fields.value(field);
         records << record.join(caret);

@@ -9,6 +9,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 // What the demo server's clinical modules share: reading "^" arguments, writing list and
@@ -26,6 +28,9 @@ RpcReply errorReply(const QString &message, int code = 1);
 int ienOf(const QString &text);
 // The demo patient's open visit is the one visit that takes new data.
 bool isOpenVisit(int visit);
+// The refusal of a save whose visit is not the open visit or whose DFN is not its patient's;
+// empty when both are right.
+QString openVisitError(const QString &visit, const QString &dfn);
 
 // FileMan's day number of a date (YYYMMDD), and the date text the server writes.
 QString fileManDay(QDate date);
@@ -33,6 +38,18 @@ QString dateText(QDate date);
 // A date as the clinical forms send it (a date text, or a FileMan date); invalid when it is
 // neither.
 QDate readDate(const QString &text);
+
+// Serves rpc from a module's state under the state's lock; f gets the state and the call's
+// first parameter.
+template <class State>
+void serveLocked(LoopbackBrokerServer &server, const std::shared_ptr<State> &state, const char *rpc,
+                 std::function<RpcReply(State &, const QString &, const RpcContext &)> f)
+{
+    server.setHandler(QString::fromLatin1(rpc), [state, f](const RpcContext &call) {
+        std::lock_guard lock(state->mutex);
+        return f(*state, call.request.paramText(1), call);
+    });
+}
 
 // Installs a handler for rpc that answers what serve answers and hands every other call to
 // the handler installed for rpc before it (so modules share "TAVUTL DICLKUP" and
@@ -48,15 +65,16 @@ struct FileEntry
 };
 
 // A file for "TAVUTL DICLKUP" (argument: 1 file, 2 value, 5 limit, 6 index, 7 screen,
-// 9 fields). It answers "IEN^matched value^field^field...", the fields asked for in their
-// order, for the entries whose .01 (or .02) begins with the value in upper case; "`IEN"
-// finds one entry by number. Screens of the form "field'=value" and "field=value" are
+// 9 fields). It answers "IEN^.01^field^field...", the fields asked for in their order, for
+// the entries one of whose search fields begins with the value in upper case; "`IEN" finds
+// one entry by number. Screens of the form "field'=value" and "field=value" are
 // applied; another screen is read by the file's own test, or passes.
 struct FileTable
 {
     QString number;
     QList<FileEntry> entries;
     std::function<bool(const FileEntry &entry, const QString &screen)> screen;
+    QStringList searchFields{QStringLiteral(".01"), QStringLiteral(".02")};
 
     RpcReply lookup(const QStringList &arguments) const;
     const FileEntry *find(int ien) const;

@@ -6,6 +6,7 @@
 #include "host/ComponentRegistration.h"
 #include "host/DemoHost.h"
 #include "host/DemoHostWindow.h"
+#include "host/DemoSession.h"
 #include "testkit/FakeClock.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/WaitFor.h"
@@ -48,10 +49,12 @@ protected:
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(QStringLiteral(" | ")).toStdString();
     }
 
+    // Shows the control and lets the event loop turn once, as the host's first moments do.
     bool show(const QString &progId)
     {
         const bool shown = window->showControl(progId);
         EXPECT_TRUE(shown) << window->errorString().toStdString();
+        QCoreApplication::processEvents();
         return shown;
     }
 

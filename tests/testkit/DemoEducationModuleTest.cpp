@@ -102,3 +102,19 @@ TEST_F(DemoEducationModuleTest, UserParametersRoundTrip)
     EXPECT_EQ(text("TAVUTL GETPARM", "VPatED-LookupOpt"), "3");
     EXPECT_EQ(text("TAVUTL CHKSEC", "PROVIDER|TAVZ CAC|TAVZ VIEW ONLY|^TAV DISABLE PAT EDU EDITING"), "1|0|0|0^0~");
 }
+
+TEST_F(DemoEducationModuleTest, AVisitsEventsAndATopicPairedWithAKnownDiagnosis)
+{
+    EXPECT_EQ(records("TAVVPED GET", "7^456").size(), 1);
+    EXPECT_EQ(records("TAVVPED GET", "7^999").size(), 0);
+    // A diagnosis the server knows names the topic by its code, and the event documented on
+    // that topic carries the diagnosis in piece 22.
+    const QByteArray topic = text("TAVVPED SETDXTOP", "1^101");
+    EXPECT_EQ(field(topic, 2), "ICD 250.00-DIET");
+    EXPECT_EQ(field(text("TAVVPED SETPXTOP", "99213^102"), 2), "CPT 99213-EXERCISE");
+    ASSERT_EQ(text("TAVVPED SET", "^" + field(topic, 1) + "^7^456^9^3^I^10^^Diet talk^^^^^^0"), "3");
+    const QList<QByteArray> events = records("TAVVPED GET", "7^456");
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(field(events[1], 22), "1");
+    EXPECT_EQ(field(events[0], 22), "");
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "testkit/broker/LoopbackBrokerServer.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace zv::testkit {
+
+class DemoDiagnosisModule;
+class SiteModule;
+
+// The visit services of the demo server: CPT procedures ("TAVVCPT" GET, SET, DEL, CPTLKUP,
+// IMMCK), ICD procedures ("TAVVPRC SET") and transaction codes ("TAVVTC" SET, CMLKUP, GETTC),
+// the general lookups of CPT modifiers and ICD procedures, and the deletes of their visit
+// files through "TAVUTL VFDEL". The open demo visit starts with three CPT codes (a vaccine
+// among them) and a transaction code. A service may be linked only to one of the visit's
+// diagnoses, which it reads from the diagnosis module. A change posts "TKC.<DFN>.CPT",
+// ".PRC" or ".TC"; a CPT change also "VISIT.<visit>.CPT" with the data
+// "DFN^visit^entry^CPT IEN", from which the super-bill takes the procedure.
+// The code sets of the entry form are switched on by the framework parameters
+// "TAV ENABLE CHARGEMASTER ENTRY" and "TAV ENABLE ICD PROCEDURE ENTRY", defined here on the
+// site module and set at the system.
+class DemoServiceModule : public BrokerHandlerModule
+{
+public:
+    // Both are kept: they must outlive the module.
+    DemoServiceModule(SiteModule &site, const DemoDiagnosisModule &diagnoses);
+
+    void install(LoopbackBrokerServer &server) override;
+
+    enum class Kind { Cpt, Procedure, Transaction };
+    struct Service
+    {
+        int ien = 0;
+        int visit = 0;
+        Kind kind = Kind::Cpt;
+        int code = 0; // the CPT, ICD procedure or transaction code's IEN
+        QList<int> modifiers;
+        QString narrative;
+    };
+    // The visit's services in the order stored.
+    QList<Service> services(int visit) const;
+    // The lines "TAVVCPT GET" answers for the visit.
+    QStringList records(int visit) const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace zv::testkit

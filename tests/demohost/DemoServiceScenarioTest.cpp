@@ -1,0 +1,141 @@
+#include "DemoScenario.h"
+
+#include "host/DemoSession.h"
+#include "platform/com/Variant.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/MessageFlags.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace zv;
+
+namespace {
+
+constexpr int ColCode = 0, ColQty = 2, ColDiagnosis = 3, ColPrim = 4;
+
+class DemoServiceScenario : public DemoScenario
+{
+protected:
+    int rowOf(grid::Grid *grid, const QString &code)
+    {
+        for (int r = 1; r < grid->rows(); ++r) {
+            if (grid->textMatrix(r, ColCode) == code)
+                return r;
+        }
+        return 0;
+    }
+
+    // The procedure lookup answered with its first row, chosen from the keyboard.
+    void chooseFirstProcedure(const QString &expectedCode)
+    {
+        prompts.onForm(QStringLiteral("frmLookupProcedure"), [expectedCode](QDialog &lookup) {
+            auto *rows = lookup.findChild<grid::Grid *>(QStringLiteral("fgLookup"));
+            ASSERT_TRUE(rows);
+            ASSERT_GE(rows->rows(), 2);
+            EXPECT_EQ(rows->textMatrix(1, 1), expectedCode);
+            QTest::keyClick(lookup.findChild<QPushButton *>(QStringLiteral("cmdSelect")), Qt::Key_Space);
+        });
+    }
+
+    // Types a code into the procedure box and presses Enter, which looks it up.
+    static void enterCode(QDialog &form, const QString &code)
+    {
+        auto *cpt = form.findChild<QLineEdit *>(QStringLiteral("txtCPT"));
+        QTest::keyClicks(cpt, code);
+        QTest::keyClick(cpt, Qt::Key_Return);
+    }
+};
+
+} // namespace
+
+TEST_F(DemoServiceScenario, TheVisitServicesAreAddedEditedAndDeletedAndThePatientsEventReloadsThem)
+{
+    ASSERT_TRUE(show(QStringLiteral("KepTavVCPT.tavVCPT")));
+    auto *grid = find<grid::Grid>(QStringLiteral("fgData"));
+    auto *add = find<QPushButton>(QStringLiteral("cmd(0)"));
+    ASSERT_TRUE(grid && add);
+    ASSERT_EQ(grid->rows(), 5);
+    const int office = rowOf(grid, QStringLiteral("99213"));
+    ASSERT_EQ(office, 1); // the principal procedure first
+    EXPECT_EQ(grid->textMatrix(office, ColPrim), QStringLiteral("Y"));
+    EXPECT_EQ(grid->textMatrix(office, ColQty), QStringLiteral("1"));
+    EXPECT_EQ(grid->textMatrix(office, ColDiagnosis), QStringLiteral("Diabetes Mellitus Type Ii Without Complication"));
+    EXPECT_GT(rowOf(grid, QStringLiteral("TC100")), 0);
+    EXPECT_TRUE(server.isSubscribed(uid(), QStringLiteral("TKC.7.CPT")));
+
+    // Add: a code typed and looked up, a quantity, Save; the code's long name is cut to fit.
+    chooseFirstProcedure(QStringLiteral("93000"));
+    prompts.answer(ui::IDYES, QStringLiteral("longer than the allowable field length of 80 characters"),
+                   QStringLiteral("Narrative Too Long"));
+    prompts.onForm(QStringLiteral("frmAddProcedure"), [](QDialog &form) {
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Add Procedure for Current Visit"));
+        enterCode(form, QStringLiteral("93000"));
+        auto *quantity = form.findChild<QLineEdit *>(QStringLiteral("txNumQty"));
+        quantity->selectAll();
+        QTest::keyClicks(quantity, QStringLiteral("2"));
+        QTest::keyClick(form.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::Key_Space);
+    });
+    QTest::keyClick(add, Qt::Key_Space);
+    ASSERT_EQ(demo.services().services(456).size(), 5);
+    ASSERT_TRUE(pollUntil([&] { return rowOf(grid, QStringLiteral("93000")) > 0; })) << "the patient's event reloads";
+    EXPECT_EQ(grid->textMatrix(rowOf(grid, QStringLiteral("93000")), ColQty), QStringLiteral("2"));
+
+    // A diagnosis another control adds to the visit is offered in the entry form, and the
+    // service linked to it shows it in the Diagnosis column.
+    ASSERT_EQ(host->session()->RPCStr(QStringLiteral("TAVVPOV SET"),
+                                      com::Variant(QStringLiteral("^456^`13^7^NIGHT COUGH^^^^^^^S^@^@^"))),
+              QStringLiteral("4"));
+    prompts.onForm(QStringLiteral("frmAddProcedure"), [](QDialog &form) {
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Edit Procedure for Current Visit"));
+        auto *diagnoses = form.findChild<QListWidget *>(QStringLiteral("lstDx"));
+        ASSERT_TRUE(diagnoses);
+        const QList<QListWidgetItem *> cough = diagnoses->findItems(QStringLiteral("Cough"), Qt::MatchExactly);
+        ASSERT_EQ(cough.size(), 1);
+        QTest::mouseClick(diagnoses->viewport(), Qt::LeftButton, {}, diagnoses->visualItemRect(cough[0]).center());
+        EXPECT_EQ(cough[0]->checkState(), Qt::Checked);
+        QTest::keyClick(form.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::Key_Space);
+    });
+    grid->setRow(rowOf(grid, QStringLiteral("93000")));
+    QTest::keyClick(grid, Qt::Key_Return);
+    ASSERT_TRUE(pollUntil([&] {
+        const int ecg = rowOf(grid, QStringLiteral("93000"));
+        return ecg && grid->textMatrix(ecg, ColDiagnosis) == QLatin1String("Cough");
+    }));
+    EXPECT_EQ(demo.services().services(456).size(), 5);
+
+    // Delete from the keyboard, after the question.
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the procedure entry?"));
+    grid->setRow(rowOf(grid, QStringLiteral("93000")));
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(demo.services().services(456).size(), 4);
+    ASSERT_TRUE(pollUntil([&] { return rowOf(grid, QStringLiteral("93000")) == 0; }));
+    EXPECT_EQ(grid->rows(), 5);
+}
+
+TEST_F(DemoServiceScenario, ANewVaccineCodeIsRecordedAsAnImmunizationNotAsAProcedure)
+{
+    ASSERT_TRUE(show(QStringLiteral("KepTavVCPT.tavVCPT")));
+    auto *add = find<QPushButton>(QStringLiteral("cmd(0)"));
+    ASSERT_TRUE(add);
+    chooseFirstProcedure(QStringLiteral("90732"));
+    prompts.onForm(QStringLiteral("frmVaccination"), [](QDialog &form) {
+        EXPECT_EQ(form.findChild<QLineEdit *>(QStringLiteral("txtVac"))->text(), QStringLiteral("PNEUMOCOCCAL PPSV23"));
+        EXPECT_EQ(form.findChild<QLineEdit *>(QStringLiteral("txtPrv"))->text(), QStringLiteral("DEMO,USER"));
+        EXPECT_TRUE(form.findChild<QComboBox *>(QStringLiteral("cboLot"))->currentText().startsWith(QStringLiteral("PPV-7731")));
+        QTest::keyClick(form.findChild<QPushButton *>(QStringLiteral("cmdAdd")), Qt::Key_Space);
+    });
+    prompts.onForm(QStringLiteral("frmAddProcedure"), [](QDialog &form) {
+        enterCode(form, QStringLiteral("90732"));
+        QTest::keyClick(form.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::Key_Space);
+    });
+    QTest::keyClick(add, Qt::Key_Space);
+    EXPECT_EQ(demo.vaccinations().immunizations(456).size(), 2);
+    EXPECT_EQ(demo.services().services(456).size(), 4);
+    EXPECT_EQ(calls(QStringLiteral("TAVVCPT IMMCK")), 1);
+    EXPECT_EQ(calls(QStringLiteral("TAVVCPT SET")), 0);
+}

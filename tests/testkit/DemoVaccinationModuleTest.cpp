@@ -1,0 +1,147 @@
+#include "testkit/demo/DemoVaccinationModule.h"
+
+#include "DemoModuleCalls.h"
+
+#include <gtest/gtest.h>
+
+using namespace zv::testkit;
+
+namespace {
+
+class DemoVaccinationModuleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server.installModule(vaccinations);
+        for (const char *name : {"TKC.7.IMM", "REFUSAL.7.IMMUNIZATION", "CONTRAINDICATION.7.IMMUNIZATION"})
+            server.subscribe(QStringLiteral("0"), QString::fromLatin1(name));
+    }
+
+    QByteArray text(const QByteArray &rpc, const QByteArray &argument) { return calls.text(rpc, argument); }
+    QList<QByteArray> records(const QByteArray &rpc, const QByteArray &argument) { return calls.records(rpc, argument); }
+    int events() { return server.pendingCount(QStringLiteral("0")); }
+
+    DemoVaccinationModule vaccinations;
+    LoopbackBrokerServer server;
+    DemoModuleCalls calls{server.port()};
+};
+
+// A new current vaccination as the form sends it: fifteen pieces.
+QByteArray current(const QByteArray &vaccine, const QByteArray &lot, const QByteArray &site = "Left Deltoid IM",
+                   const QByteArray &volume = "0.5")
+{
+    return "456^0^7^" + vaccine + "^^9^^^^" + lot + "^^3240101^^" + site + "^" + volume;
+}
+
+// A historical one: thirteen pieces.
+QByteArray historical(const QByteArray &date, const QByteArray &location = "DEMO CLINIC")
+{
+    return "^1^7^1^^9^12^" + location + "^" + date + "^^^^";
+}
+
+} // namespace
+
+TEST_F(DemoVaccinationModuleTest, AVaccineComesWithItsDefaultsLotsAndThePatientsContraindications)
+{
+    EXPECT_EQ(records("TAVVIMM LOADIMM", "7^1"), QList<QByteArray>{"11^0.5^08/06/2024"});
+    EXPECT_EQ(records("TAVVIMM LOT", "1"), (QList<QByteArray>{"11^FLU2025A^EXP 06/30/2026", "12^FLU2025B^EXP 08/31/2026"}));
+    EXPECT_TRUE(records("TAVVIMM LOT", "3").isEmpty());
+    EXPECT_EQ(records("TAVVIMM LOADIMM", "7^3").value(0), "^2^10/30/2019"); // no lot to offer
+
+    EXPECT_EQ(text("TAVVIMM SETCONT", "7^1^1"), "1");
+    EXPECT_EQ(events(), 1);
+    EXPECT_EQ(records("TAVVIMM LOADIMM", "7^1"), (QList<QByteArray>{"11^0.5^08/06/2024", "^INFLUENZA: ANAPHYLAXIS"}));
+    EXPECT_EQ(records("TAVVIMM LOADIMM", "7^2").size(), 1);
+
+    for (const QByteArray &wrong : {QByteArray("8^1"), QByteArray("7^99"), QByteArray("7")})
+        EXPECT_TRUE(text("TAVVIMM LOADIMM", wrong).startsWith("-1^")) << wrong.constData();
+    EXPECT_TRUE(text("TAVVIMM LOT", "99").startsWith("-1^"));
+}
+
+TEST_F(DemoVaccinationModuleTest, VaccinationsAndRefusalsAreStoredAndPostTheirEvents)
+{
+    EXPECT_EQ(text("TAVVIMM SET", current("2", "21")), "2");
+    EXPECT_EQ(text("TAVVIMM SET", current("3", "0", "Oral", "2")), "3");
+    EXPECT_EQ(vaccinations.immunizations(456).size(), 3);
+    EXPECT_EQ(text("TAVVIMM SET", historical("3200101")), "4");
+    EXPECT_EQ(vaccinations.immunizations(456).size(), 3); // a historical event is on no visit here
+    EXPECT_EQ(events(), 3);
+    // A change of the current one keeps it.
+    EXPECT_EQ(text("TAVVIMM SET", "456^0^7^2^2^9^^^^21^8^3240101^3^Right Deltoid IM^0.5"), "2");
+
+    EXPECT_EQ(text("TAVREF SET", "^IMMUNIZATION^1^7^01/05/2024^^9^R"), "5");
+    EXPECT_EQ(events(), 5);
+    EXPECT_EQ(text("TAVVIMM DEL", "2"), "1");
+    EXPECT_EQ(events(), 6);
+    // A skin test placed at the visit, as the super-bill stores one.
+    server.subscribe(QStringLiteral("0"), QStringLiteral("TKC.7.SK"));
+    const QByteArray placed = text("TAVVSK SET", "456^^7^1^^^^^^^^^9");
+    EXPECT_EQ(vaccinations.skinTests(456), (QList<std::pair<int, int>>{{placed.toInt(), 1}}));
+    EXPECT_EQ(text("TAVVSK DEL", placed), "1");
+    EXPECT_EQ(events(), 8);
+    EXPECT_TRUE(vaccinations.skinTests(456).isEmpty());
+    EXPECT_EQ(vaccinations.immunizations(456).size(), 2);
+}
+
+TEST_F(DemoVaccinationModuleTest, RefusesWhatARealServerRefusesAndPostsNothing)
+{
+    struct Refused
+    {
+        const char *name;
+        const char *rpc;
+        QByteArray argument;
+    };
+    const Refused refused[] = {
+        {"a current one in fourteen pieces", "TAVVIMM SET", current("2", "21").chopped(4)},
+        {"a historical one in fifteen pieces", "TAVVIMM SET", historical("3200101") + "^^"},
+        {"an event type 2", "TAVVIMM SET", "456^2^7^2^^9^^^^^^^^^"},
+        {"another patient", "TAVVIMM SET", "456^0^8^2^^9^^^^^^^^^"},
+        {"an unknown vaccine", "TAVVIMM SET", current("99", "")},
+        {"an inactive vaccine", "TAVVIMM SET", current("4", "")},
+        {"no provider", "TAVVIMM SET", "456^0^7^2^^^^^^^^^^^"},
+        {"another visit", "TAVVIMM SET", "457^0^7^2^^9^^^^^^^^^"},
+        {"the lot of another vaccine", "TAVVIMM SET", current("2", "11")},
+        {"an unknown site", "TAVVIMM SET", current("2", "21", "Left Ear")},
+        {"a volume of 6 ml", "TAVVIMM SET", current("2", "21", "Left Deltoid IM", "6")},
+        {"a volume in words", "TAVVIMM SET", current("2", "21", "Left Deltoid IM", "half")},
+        {"a sheet date in the future", "TAVVIMM SET", "456^0^7^2^^9^^^^21^^4991231^^^"},
+        {"a historical one without its date", "TAVVIMM SET", historical("")},
+        {"a historical one without its location", "TAVVIMM SET", historical("3200101", "")},
+        {"an unknown reaction", "TAVVIMM SET", "456^0^7^2^^9^^^^21^99^^^^"},
+        {"dose override 5", "TAVVIMM SET", "456^0^7^2^^9^^^^21^^^5^^"},
+        {"a change of an unknown one", "TAVVIMM SET", "456^0^7^2^99^9^^^^21^^^^^"},
+        {"a refusal in seven pieces", "TAVREF SET", "^IMMUNIZATION^1^7^01/05/2024^^9"},
+        {"a refusal of a skin test", "TAVREF SET", "^SKIN TEST^1^7^01/05/2024^^9^R"},
+        {"a refusal without its date", "TAVREF SET", "^IMMUNIZATION^1^7^^^9^R"},
+        {"a refusal not ended by R", "TAVREF SET", "^IMMUNIZATION^1^7^01/05/2024^^9^X"},
+        {"contraindication reason 2", "TAVVIMM SETCONT", "7^1^2"},
+        {"deleting an unknown one", "TAVVIMM DEL", "99"},
+        {"a skin test in twelve pieces", "TAVVSK SET", "456^^7^1^^^^^^^^"},
+        {"an unknown skin test", "TAVVSK SET", "456^^7^9^^^^^^^^^9"},
+        {"a skin test on another visit", "TAVVSK SET", "457^^7^1^^^^^^^^^9"},
+        {"deleting an unknown skin test", "TAVVSK DEL", "99"},
+    };
+    for (const Refused &r : refused) {
+        SCOPED_TRACE(r.name);
+        EXPECT_TRUE(text(r.rpc, r.argument).startsWith("-1^"));
+    }
+    EXPECT_EQ(events(), 0);
+    EXPECT_EQ(vaccinations.immunizations(456).size(), 1);
+}
+
+TEST_F(DemoVaccinationModuleTest, TheVaccineSelectionScreensActiveVaccinesAndThoseWithLots)
+{
+    const QList<QByteArray> active = records("TAVUTL DICLKUP", "9999999.14^^^^^^.07'=1^^.01;1.14");
+    ASSERT_EQ(active.size(), 3);
+    EXPECT_EQ(active[0], "1^INFLUENZA^INFLUENZA^INFLUENZA, SEASONAL, INJECTABLE");
+    EXPECT_EQ(records("TAVUTL DICLKUP", "9999999.14^^^^^^^^.01").size(), 4);
+    EXPECT_EQ(records("TAVUTL DICLKUP",
+                      "9999999.14^^^^^^I $D(~EWDTIML(\"C\",Y)),$P($G(~EWDTIMM(Y,0)),U,7)'=1^^.01;1.14")
+                  .size(),
+              2);
+    EXPECT_EQ(records("TAVUTL DICLKUP", "9999999.14^ROTA^^^^^.07'=1^^.01;1.14").size(), 1);
+    const QList<QByteArray> reactions = records("TAVUTL DICLKUP", "9002084.8^^^^^^.03=1^^.01");
+    ASSERT_EQ(reactions.size(), 5);
+    EXPECT_EQ(reactions[0], "6^FEVER^FEVER");
+}
