@@ -169,6 +169,8 @@ void DemoDataSet::install(LoopbackBrokerServer &server)
     server.installModule(m_templates);
     server.installModule(m_education);
     server.installModule(m_diagnoses);
+    server.installModule(m_healthFactors);
+    server.installModule(m_problems);
     server.installModule(m_sessions);
     server.installModule(m_shutdown);
     server.installModule(m_dates);

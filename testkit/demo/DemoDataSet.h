@@ -12,6 +12,8 @@
 #include "testkit/broker/TemplateModule.h"
 #include "testkit/demo/DemoDiagnosisModule.h"
 #include "testkit/demo/DemoEducationModule.h"
+#include "testkit/demo/DemoHealthFactorModule.h"
+#include "testkit/demo/DemoProblemModule.h"
 
 #include <QString>
 
@@ -38,6 +40,8 @@ public:
     TemplateModule &templates() { return m_templates; }
     DemoEducationModule &education() { return m_education; }
     DemoDiagnosisModule &diagnoses() { return m_diagnoses; }
+    DemoProblemModule &problems() { return m_problems; }
+    DemoHealthFactorModule &healthFactors() { return m_healthFactors; }
     SessionModule &sessions() { return m_sessions; }
     ShutdownModule &shutdown() { return m_shutdown; }
 
@@ -54,6 +58,8 @@ private:
     TemplateModule m_templates{m_fileMan, m_site};
     DemoEducationModule m_education;
     DemoDiagnosisModule m_diagnoses;
+    DemoHealthFactorModule m_healthFactors;
+    DemoProblemModule m_problems{m_site};
     SessionModule m_sessions{m_signon};
     ShutdownModule m_shutdown{m_signon};
     DateParserModule m_dates;
