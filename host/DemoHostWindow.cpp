@@ -91,7 +91,7 @@ DemoHostWindow::DemoHostWindow(DemoHost &host, QWidget *parent)
     mnuCloseControl->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     for (QAction *action : {mnuNextControl, mnuPreviousControl, mnuCloseControl})
         action->setShortcutContext(Qt::WindowShortcut);
-    resize(900, 480);
+    resize(1040, 560);
 
     connect(mnuNextControl, &QAction::triggered, this, zv::ui::guarded([this](bool) { stepControl(1); }));
     connect(mnuPreviousControl, &QAction::triggered, this, zv::ui::guarded([this](bool) { stepControl(-1); }));
@@ -161,7 +161,13 @@ bool DemoHostWindow::showControl(const QString &ProgId)
         m_error = QStringLiteral("The control %1 could not be shown: %2").arg(ProgId, e.message());
     }
     if (m_error.isEmpty()) {
-        pageLayout->addWidget(widget);
+        // A control laid out small (a date box) keeps its height, as on the form it was made
+        // for; the others fill the tab.
+        const QSize hint = widget->sizeHint();
+        const bool small = widget->layout() && hint.isValid() && hint.height() < 120;
+        pageLayout->addWidget(widget, small ? 0 : 1, small ? Qt::AlignTop : Qt::Alignment());
+        if (small)
+            pageLayout->addStretch(1);
     } else {
         hosted.site->terminate();
         auto *problem = new QLabel(m_error, page);

@@ -106,3 +106,10 @@ TEST_F(DemoHostWindowTest, CtrlTabMovesBetweenTheControlsAndCtrlWClosesAndTermin
     EXPECT_TRUE(server.subscriptions(uid()).isEmpty());
     EXPECT_FALSE(window->mnuCloseControl->isEnabled());
 }
+
+TEST_F(DemoHostWindowTest, AControlLaidOutSmallKeepsItsHeightInItsTab)
+{
+    QWidget *date = open(QStringLiteral("tavZvDate.tavZvDat"));
+    ASSERT_TRUE(date);
+    EXPECT_LT(date->height(), window->tabControls->currentWidget()->height() / 2);
+}
