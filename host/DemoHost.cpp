@@ -13,8 +13,65 @@
 #include "platform/Error.h"
 #include "platform/com/ClassFactory.h"
 #include "platform/com/ClassRegistry.h"
+#include "platform/ui/MessageFlags.h"
+#include "platform/ui/Prompts.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
 
 namespace zvDemoHost {
+namespace {
+
+// Watches the sign-on form while it is up and tells whether the user closed it (Cancel,
+// Escape, the title bar's close box), as against the form closing by itself: after its idle
+// minute, or after a refusal it has shown.
+class SignOnCancelWatch : public QObject
+{
+public:
+    SignOnCancelWatch() { qApp->installEventFilter(this); }
+    ~SignOnCancelWatch() override { qApp->removeEventFilter(this); }
+
+    bool cancelled = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        QWidget *form = widget ? widget->window() : nullptr;
+        if (!form || form->objectName() != QLatin1String("frmSignon"))
+            return false;
+        switch (event->type()) {
+        case QEvent::Show:
+            if (widget == form) {
+                auto *cancel = form->findChild<QPushButton *>(QStringLiteral("btnCancel"));
+                if (cancel && cancel != m_cancel) {
+                    m_cancel = cancel;
+                    connect(cancel, &QPushButton::clicked, this, [this] { cancelled = true; });
+                }
+            }
+            break;
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+                cancelled = true;
+            break;
+        case QEvent::Close:
+            if (widget == form && event->spontaneous())
+                cancelled = true;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QPushButton> m_cancel;
+};
+
+} // namespace
 
 DemoHost::DemoHost()
     : m_broker(std::make_shared<zv::TzvRPCBroker>())
@@ -60,14 +117,39 @@ void DemoHost::setServer(const QString &Host, int Port, const QString &AccessCod
 bool DemoHost::signOn()
 {
     m_error.clear();
+    m_cancelled = false;
+    SignOnCancelWatch watch;
     try {
         if (m_broker->ConnectBroker() && m_broker->Connected())
             return true;
-        m_error = QStringLiteral("The sign-on to the server did not succeed.");
     } catch (const zv::Error &e) {
         m_error = e.message();
+    } catch (const std::exception &e) {
+        m_error = QString::fromLocal8Bit(e.what());
     }
+    m_cancelled = watch.cancelled;
+    if (m_cancelled)
+        m_error.clear();
+    else if (m_error.isEmpty())
+        m_error = QStringLiteral("The sign-on to the server did not succeed.");
     return false;
+}
+
+bool DemoHost::signOnWithRetry()
+{
+    while (!signOn()) {
+        if (m_cancelled)
+            return false;
+        // Codes the server refused are asked for again by the sign-on form itself.
+        const int answer = zv::ui::messageBox(QStringLiteral("The demo host could not sign on to %1, port %2.\r\n\r\n%3\r\n\r\nTry again?")
+                                                  .arg(m_broker->Server())
+                                                  .arg(m_broker->Port())
+                                                  .arg(m_error),
+                                              QStringLiteral("zvDemoHost"), zv::ui::MB_RETRYCANCEL | zv::ui::MB_ICONERROR);
+        if (answer != zv::ui::IDRETRY)
+            return false;
+    }
+    return true;
 }
 
 } // namespace zvDemoHost

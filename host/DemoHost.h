@@ -32,9 +32,14 @@ public:
 
     // Where to sign on; without codes the sign-on dialog asks for them.
     void setServer(const QString &Host, int Port, const QString &AccessCode = {}, const QString &VerifyCode = {});
-    // Connects and signs on; false (with errorString()) when it did not.
+    // Connects and signs on; false (with errorString()) when it did not. cancelled() tells
+    // that the user closed the sign-on form, which is no error.
     bool signOn();
+    bool cancelled() const { return m_cancelled; }
     QString errorString() const { return m_error; }
+    // Signs on; after a failure says why and offers to try again. False when the user closed
+    // the sign-on form or chose not to try again.
+    bool signOnWithRetry();
 
     zv::TzvRPCBroker &broker() { return *m_broker; }
     const std::shared_ptr<DemoSession> &session() const { return m_session; }
@@ -51,6 +56,7 @@ private:
     std::shared_ptr<DemoSession> m_session;
     std::shared_ptr<DemoServer> m_server;
     QString m_error;
+    bool m_cancelled = false;
 };
 
 } // namespace zvDemoHost

@@ -6,17 +6,47 @@
 #include "host/DemoSession.h"
 #include "platform/Error.h"
 #include "platform/com/ComError.h"
+#include "platform/ui/Guard.h"
 #include "testkit/demo/DemoRecords.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace zvDemoHost {
 
 namespace demo = zv::testkit::demo;
+
+namespace {
+
+// A menu text shows "&" as itself.
+QString menuText(const QString &text)
+{
+    QString escaped = text;
+    return escaped.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+// The first widget of the page that takes the keyboard, in its tab order.
+QWidget *firstFocusable(QWidget *page)
+{
+    for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(page))
+            return w;
+    }
+    return nullptr;
+}
+
+const QString noControl = QStringLiteral("No control is open: choose one from the Control menu.");
+
+} // namespace
 
 DemoHostWindow::DemoHostWindow(DemoHost &host, QWidget *parent)
     : QMainWindow(parent)
@@ -35,16 +65,40 @@ DemoHostWindow::DemoHostWindow(DemoHost &host, QWidget *parent)
                                  demo::user.name));
     lblContext->setFrameShape(QFrame::StyledPanel);
     lblContext->setMargin(4);
-    m_container = new QFrame(central);
-    m_container->setObjectName(QStringLiteral("fraControl"));
-    m_containerLayout = new QVBoxLayout(m_container);
-    m_containerLayout->setContentsMargins(0, 0, 0, 0);
+    tabControls = new QTabWidget(central);
+    tabControls->setObjectName(QStringLiteral("tabControls"));
+    tabControls->setTabsClosable(true);
+    tabControls->setDocumentMode(true);
     auto *layout = new QVBoxLayout(central);
     layout->addWidget(lblContext);
-    layout->addWidget(m_container, 1);
+    layout->addWidget(tabControls, 1);
     setCentralWidget(central);
     statusBar()->setObjectName(QStringLiteral("stbStatus"));
-    resize(760, 420);
+
+    mnuControl = menuBar()->addMenu(QStringLiteral("&Control"));
+    mnuControl->setObjectName(QStringLiteral("mnuControl"));
+    m_choicesEnd = mnuControl->addSeparator();
+    mnuNextControl = mnuControl->addAction(QStringLiteral("&Next Control"));
+    mnuNextControl->setObjectName(QStringLiteral("mnuNextControl"));
+    mnuNextControl->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)});
+    mnuPreviousControl = mnuControl->addAction(QStringLiteral("&Previous Control"));
+    mnuPreviousControl->setObjectName(QStringLiteral("mnuPreviousControl"));
+    mnuPreviousControl->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                                      QKeySequence(Qt::CTRL | Qt::Key_PageUp)});
+    mnuCloseControl = mnuControl->addAction(QStringLiteral("&Close Control"));
+    mnuCloseControl->setObjectName(QStringLiteral("mnuCloseControl"));
+    mnuCloseControl->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    for (QAction *action : {mnuNextControl, mnuPreviousControl, mnuCloseControl})
+        action->setShortcutContext(Qt::WindowShortcut);
+    resize(1040, 560);
+
+    connect(mnuNextControl, &QAction::triggered, this, zv::ui::guarded([this](bool) { stepControl(1); }));
+    connect(mnuPreviousControl, &QAction::triggered, this, zv::ui::guarded([this](bool) { stepControl(-1); }));
+    connect(mnuCloseControl, &QAction::triggered, this, zv::ui::guarded([this](bool) { closeControl(tabControls->currentIndex()); }));
+    connect(tabControls, &QTabWidget::tabCloseRequested, this, zv::ui::guarded([this](int index) { closeControl(index); }));
+    connect(tabControls, &QTabWidget::currentChanged, this, zv::ui::guarded([this](int) { updateCommands(); }));
+    updateCommands();
 
     m_host.print()->setParentWindow(this);
     m_host.session()->setStatusHandler([bar = statusBar()](const QString &text) {
@@ -59,24 +113,46 @@ DemoHostWindow::~DemoHostWindow()
 {
     m_host.session()->setStatusHandler(nullptr);
     m_host.print()->setParentWindow(nullptr);
-    try {
-        m_site.terminate();
-    } catch (...) {
+    terminateAll();
+}
+
+void DemoHostWindow::setControlChoices(const QStringList &ProgIds)
+{
+    m_choices.clear();
+    for (const QString &progId : ProgIds) {
+        if (!progId.isEmpty() && !m_choices.contains(progId))
+            m_choices << progId;
+    }
+    rebuildControlMenu();
+}
+
+void DemoHostWindow::rebuildControlMenu()
+{
+    for (QAction *action : std::as_const(m_choiceActions))
+        delete action;
+    m_choiceActions.clear();
+    for (const QString &progId : std::as_const(m_choices)) {
+        auto *action = new QAction(menuText(progId), mnuControl);
+        action->setObjectName(QStringLiteral("mnuOpen:") + progId);
+        mnuControl->insertAction(m_choicesEnd, action);
+        connect(action, &QAction::triggered, this, zv::ui::guarded([this, progId](bool) { showControl(progId); }));
+        m_choiceActions << action;
     }
 }
 
 bool DemoHostWindow::showControl(const QString &ProgId)
 {
     m_error.clear();
+    auto *page = new QFrame(tabControls);
+    page->setObjectName(QStringLiteral("fraControl"));
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    Hosted hosted{page, std::make_unique<zv::com::OleControlSite>()};
+    QWidget *widget = nullptr;
     try {
-        QWidget *widget = m_site.create(ProgId, m_container);
+        widget = hosted.site->create(ProgId, page);
         if (!widget)
             throw zv::Error(QStringLiteral("The control has no window."));
-        m_containerLayout->addWidget(widget);
-        widget->show();
-        if (isVisible())
-            m_site.show();
-        return true;
     } catch (const zv::com::ComError &e) {
         m_error = QStringLiteral("The control %1 could not be shown: %2").arg(ProgId, e.message());
         if (e.hresult() == zv::com::hresult::InvalidClassString)
@@ -84,28 +160,146 @@ bool DemoHostWindow::showControl(const QString &ProgId)
     } catch (const zv::Error &e) {
         m_error = QStringLiteral("The control %1 could not be shown: %2").arg(ProgId, e.message());
     }
-    auto *problem = new QLabel(m_error, m_container);
-    problem->setObjectName(QStringLiteral("lblProblem"));
-    problem->setTextFormat(Qt::PlainText);
-    problem->setWordWrap(true);
-    m_containerLayout->addWidget(problem);
-    statusBar()->showMessage(m_error);
-    return false;
+    if (m_error.isEmpty()) {
+        // A control laid out small (a date box) keeps its height, as on the form it was made
+        // for; the others fill the tab.
+        const QSize hint = widget->sizeHint();
+        const bool small = widget->layout() && hint.isValid() && hint.height() < 120;
+        pageLayout->addWidget(widget, small ? 0 : 1, small ? Qt::AlignTop : Qt::Alignment());
+        if (small)
+            pageLayout->addStretch(1);
+    } else {
+        hosted.site->terminate();
+        auto *problem = new QLabel(m_error, page);
+        problem->setObjectName(QStringLiteral("lblProblem"));
+        problem->setTextFormat(Qt::PlainText);
+        problem->setWordWrap(true);
+        problem->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        pageLayout->addWidget(problem);
+    }
+
+    // A second copy of a control is told apart by its number.
+    int copies = 1;
+    for (int i = 0; i < tabControls->count(); ++i)
+        copies += tabControls->widget(i)->property("progId").toString() == ProgId;
+    page->setProperty("progId", ProgId);
+    const QString title = copies > 1 ? QStringLiteral("%1 (%2)").arg(ProgId).arg(copies) : ProgId;
+    zv::com::OleControlSite &site = *hosted.site;
+    m_hosted.push_back(std::move(hosted));
+    const int index = tabControls->addTab(page, menuText(title));
+    tabControls->setTabToolTip(index, title);
+    tabControls->setCurrentIndex(index);
+    if (widget) {
+        widget->show();
+        if (isVisible())
+            site.show();
+        if (QWidget *first = firstFocusable(page))
+            first->setFocus(Qt::OtherFocusReason);
+    }
+    updateCommands();
+    if (!m_error.isEmpty()) {
+        statusBar()->showMessage(m_error);
+        return false;
+    }
+    return true;
+}
+
+DemoHostWindow::Hosted *DemoHostWindow::hostedOn(QWidget *page)
+{
+    for (Hosted &hosted : m_hosted) {
+        if (page && hosted.page == page)
+            return &hosted;
+    }
+    return nullptr;
+}
+
+zv::com::OleControlSite &DemoHostWindow::site()
+{
+    Hosted *hosted = hostedOn(tabControls->currentWidget());
+    return hosted ? *hosted->site : m_none;
+}
+
+zv::com::OleControlSite *DemoHostWindow::siteAt(int Index)
+{
+    Hosted *hosted = hostedOn(tabControls->widget(Index));
+    return hosted ? hosted->site.get() : nullptr;
+}
+
+int DemoHostWindow::controlCount() const
+{
+    return tabControls->count();
+}
+
+void DemoHostWindow::closeControl(int Index)
+{
+    QWidget *page = tabControls->widget(Index);
+    if (!page)
+        return;
+    const auto it = std::find_if(m_hosted.begin(), m_hosted.end(), [page](const Hosted &h) { return h.page == page; });
+    if (it != m_hosted.end()) {
+        // Terminate first: the control ends its registrations and forms while its window lives.
+        std::unique_ptr<zv::com::OleControlSite> site = std::move(it->site);
+        m_hosted.erase(it);
+        try {
+            site->terminate();
+        } catch (...) {
+        }
+    }
+    tabControls->removeTab(tabControls->indexOf(page));
+    delete page;
+    updateCommands();
+    if (QWidget *current = tabControls->currentWidget()) {
+        if (QWidget *first = firstFocusable(current))
+            first->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void DemoHostWindow::stepControl(int Step)
+{
+    const int count = tabControls->count();
+    if (count < 2)
+        return;
+    tabControls->setCurrentIndex((tabControls->currentIndex() + Step + count) % count);
+    if (QWidget *first = firstFocusable(tabControls->currentWidget()))
+        first->setFocus(Qt::TabFocusReason);
+}
+
+void DemoHostWindow::updateCommands()
+{
+    const int count = tabControls->count();
+    mnuNextControl->setEnabled(count > 1);
+    mnuPreviousControl->setEnabled(count > 1);
+    mnuCloseControl->setEnabled(count > 0);
+    if (count == 0)
+        statusBar()->showMessage(noControl);
+    else if (statusBar()->currentMessage() == noControl)
+        statusBar()->clearMessage();
+}
+
+void DemoHostWindow::terminateAll()
+{
+    // The last opened goes first, as a host unloads its forms.
+    while (!m_hosted.empty()) {
+        std::unique_ptr<zv::com::OleControlSite> site = std::move(m_hosted.back().site);
+        m_hosted.pop_back();
+        try {
+            site->terminate();
+        } catch (...) {
+        }
+    }
 }
 
 void DemoHostWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    // The control's Show comes when the host first shows it.
-    m_site.show();
+    // Each control's Show comes when the host first shows it.
+    for (Hosted &hosted : m_hosted)
+        hosted.site->show();
 }
 
 void DemoHostWindow::closeEvent(QCloseEvent *event)
 {
-    try {
-        m_site.terminate();
-    } catch (...) {
-    }
+    terminateAll();
     event->accept();
 }
 

@@ -3,16 +3,24 @@
 #include "platform/com/OleControl.h"
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
 
+#include <memory>
+#include <vector>
+
+class QAction;
 class QLabel;
-class QVBoxLayout;
+class QMenu;
+class QTabWidget;
 
 namespace zvDemoHost {
 
 class DemoHost;
 
-// The demo host's window: the demo context above, one hosted control below, and the status
-// bar the controls write to.
+// The demo host's window: the demo context above, the hosted controls below, one tab each,
+// and the status bar the controls write to. Every control shares the host's one session,
+// patient and visit, so what one stores reaches the others through the server's events.
 class DemoHostWindow : public QMainWindow
 {
     Q_OBJECT
@@ -20,23 +28,53 @@ public:
     explicit DemoHostWindow(DemoHost &host, QWidget *parent = nullptr);
     ~DemoHostWindow() override;
 
-    // Creates the control by its ProgID and shows it; false, with the reason shown in the
-    // window and in errorString(), when it cannot be made.
+    // The ProgIDs the Control menu offers, in this order (repeats are dropped).
+    void setControlChoices(const QStringList &ProgIds);
+    QStringList controlChoices() const { return m_choices; }
+
+    // Creates the control by its ProgID in a tab of its own, makes that tab current and shows
+    // it; false, with the reason shown in that tab and in errorString(), when it cannot be made.
     bool showControl(const QString &ProgId);
     QString errorString() const { return m_error; }
 
-    zv::com::OleControlSite &site() { return m_site; }
+    // The current tab's control (an empty site when no tab is open).
+    zv::com::OleControlSite &site();
+    // The control of tab Index; nullptr when there is no such tab.
+    zv::com::OleControlSite *siteAt(int Index);
+    int controlCount() const;
+    // Terminates the control of tab Index and closes the tab.
+    void closeControl(int Index);
+
     QLabel *lblContext = nullptr;
+    QTabWidget *tabControls = nullptr;
+    QMenu *mnuControl = nullptr;
+    QAction *mnuNextControl = nullptr;
+    QAction *mnuPreviousControl = nullptr;
+    QAction *mnuCloseControl = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    struct Hosted
+    {
+        QPointer<QWidget> page;
+        std::unique_ptr<zv::com::OleControlSite> site;
+    };
+
+    void rebuildControlMenu();
+    void stepControl(int Step);
+    void updateCommands();
+    void terminateAll();
+    Hosted *hostedOn(QWidget *page);
+
     DemoHost &m_host; // not owned; outlives the window
-    zv::com::OleControlSite m_site;
-    QWidget *m_container = nullptr;
-    QVBoxLayout *m_containerLayout = nullptr;
+    std::vector<Hosted> m_hosted;
+    zv::com::OleControlSite m_none; // what site() gives while no tab is open
+    QStringList m_choices;
+    QList<QAction *> m_choiceActions;
+    QAction *m_choicesEnd = nullptr;
     QString m_error;
 };
 

@@ -1,6 +1,7 @@
-// zvDemoHost: a small workstation host for trying a control against the demo server.
+// zvDemoHost: a small workstation host for trying controls against the demo server.
 // Usage: zvDemoHost [-host=ADDRESS] [-port=PORT] [-server=SPEC] [ProgID]
-// (default ProgID "KepTavPatientEd.tavPatEd"; SPEC as for zvManager's -server).
+// (default ProgID "KepTavPatientEd.tavPatEd", opened first; the Control menu opens the others
+// found beside the program; SPEC as for zvManager's -server).
 
 #include "broker/signon/ServerSpec.h"
 #include "common/utility/Utility.h"
@@ -8,7 +9,6 @@
 #include "host/DemoHost.h"
 #include "host/DemoHostWindow.h"
 #include "platform/ui/Guard.h"
-#include "platform/ui/Prompts.h"
 
 #include <QApplication>
 
@@ -38,11 +38,9 @@ int main(int argc, char **argv)
     demo.setServer(host, port, access, verify);
     access.clear();
     verify.clear();
-    if (!demo.signOn()) {
-        if (!demo.errorString().isEmpty())
-            zv::ui::messageBox(demo.errorString(), QStringLiteral("zvDemoHost"), zv::ui::MB_ICONERROR);
-        return 1;
-    }
+    // Closing the sign-on form is the user's choice to stop, not a failure.
+    if (!demo.signOnWithRetry())
+        return demo.cancelled() ? 0 : 1;
 
     const zvDemoHost::RegisteredComponents components =
         zvDemoHost::registerComponentLibraries(zvDemoHost::componentFolders());
@@ -50,6 +48,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "zvDemoHost: %s\n", qPrintable(problem));
 
     zvDemoHost::DemoHostWindow window(demo);
+    window.setControlChoices(QStringList{progId} + components.progIds);
     window.show();
     if (!window.showControl(progId))
         std::fprintf(stderr, "zvDemoHost: %s\n", qPrintable(window.errorString()));

@@ -1,23 +1,42 @@
 #!/usr/bin/env bash
 # Builds what it runs, starts the demo server on a free loopback port and opens the management
 # utility against it; the server stops when the utility exits.
-#   bash scripts/run.sh                 the management utility (builds only zvManager,
+#   bash scripts/run.sh [OPTION...]     the management utility (builds only zvManager,
 #                                       zvDemoServer and what they link; the tests and
-#                                       benchmarks are left to scripts/test.sh)
-#   bash scripts/run.sh host [ProgID]   the demo host with one control (default
+#                                       benchmarks are left to scripts/test.sh); each OPTION
+#                                       (-tab=N, -debug, -uci=NAME) goes on to zvManager
+#   bash scripts/run.sh host [ProgID] [OPTION...]
+#                                       the demo host, opening the control first (default
 #                                       KepTavPatientEd.tavPatEd); builds the whole tree,
 #                                       since controls are found by ProgID when it runs
+# The server's address and port are this script's: -host, -port and -server are refused.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+usage() {
+  echo "usage: bash scripts/run.sh [-tab=N] [-debug] [-uci=NAME]" >&2
+  echo "       bash scripts/run.sh host [ProgID] [-debug]" >&2
+  exit 2
+}
 
 mode=manager
 if [ "${1:-}" = host ]; then
   mode=host
   shift
-elif [ $# -gt 0 ]; then
-  echo "usage: bash scripts/run.sh [host [ProgID]]" >&2
-  exit 2
 fi
+progid_seen=""
+for arg in "$@"; do
+  case "$arg" in
+    [-/][Hh][Oo][Ss][Tt]*|[-/][Pp][Oo][Rr][Tt]*|[-/][Ss][Ee][Rr][Vv][Ee][Rr]*)
+      echo "run: $arg: the demo server's address is this script's" >&2
+      usage ;;
+    [-/]*) ;;
+    *)
+      # Only the host takes a ProgID, once.
+      [ "$mode" = host ] && [ -z "$progid_seen" ] || usage
+      progid_seen=1 ;;
+  esac
+done
 
 if [ "$mode" = host ]; then
   ZV_BUILD_NOTE="about 9 minutes on four cores, 17 on two; later runs only rebuild what changed" \
@@ -60,5 +79,5 @@ echo "run: demo server listening on 127.0.0.1:$port"
 if [ "$mode" = host ]; then
   "$BUILD_DIR/bin/zvDemoHost" -host=127.0.0.1 -port="$port" "$@"
 else
-  "$BUILD_DIR/bin/zvManager" -host=127.0.0.1 -port="$port"
+  "$BUILD_DIR/bin/zvManager" -host=127.0.0.1 -port="$port" "$@"
 fi

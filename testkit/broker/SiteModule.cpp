@@ -27,8 +27,9 @@ struct SiteModule::State
     QString read(const QString &name, const QString &entity) const
     {
         QStringList order{entityKey(entity, false)};
+        // As the server's "ALL": the user's own value before the system's and the package's.
         if (order.first().isEmpty() || order.first() == QLatin1String("ALL"))
-            order = QStringList{QStringLiteral("SYS"), QStringLiteral("PKG")};
+            order = QStringList{QStringLiteral("USR"), QStringLiteral("SYS"), QStringLiteral("PKG")};
         for (const QString &e : order) {
             const auto it = values.find({name, e});
             if (it != values.end())

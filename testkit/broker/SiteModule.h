@@ -34,8 +34,8 @@ struct SiteTemplate
 // "XANQMRPC GETPAR" (name, entity[, instance, format "E"]), "XANQMRPC SETPAR" (name, value
 // [, entity]) and "XANQUTPR GETTPL" (template name).
 //
-// Entities are compared without letter case; a read without an entity looks at "SYS", then
-// "PKG", a write without one goes to "SYS". SETPAR answers "0", or "number^text" when it
+// Entities are compared without letter case; a read without an entity looks at "USR", "SYS",
+// then "PKG", a write without one goes to "SYS". SETPAR answers "0", or "number^text" when it
 // refuses. The module starts with the version "1.1T2", the parameter "XANQM DEFAULT SOURCE"
 // and the template "XANQM SITE PARAMETERS" (entity "SYS") holding it.
 class SiteModule : public BrokerHandlerModule

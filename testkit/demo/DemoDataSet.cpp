@@ -172,6 +172,8 @@ void DemoDataSet::install(LoopbackBrokerServer &server)
     server.installModule(m_services);
     server.installModule(m_vaccinations);
     server.installModule(m_superBills);
+    server.installModule(m_healthFactors);
+    server.installModule(m_problems);
     server.installModule(m_sessions);
     server.installModule(m_shutdown);
     server.installModule(m_dates);

@@ -15,6 +15,8 @@
 #include "testkit/demo/DemoServiceModule.h"
 #include "testkit/demo/DemoSuperBillModule.h"
 #include "testkit/demo/DemoVaccinationModule.h"
+#include "testkit/demo/DemoHealthFactorModule.h"
+#include "testkit/demo/DemoProblemModule.h"
 
 #include <QString>
 
@@ -43,6 +45,8 @@ public:
     DemoDiagnosisModule &diagnoses() { return m_diagnoses; }
     DemoServiceModule &services() { return m_services; }
     DemoVaccinationModule &vaccinations() { return m_vaccinations; }
+    DemoProblemModule &problems() { return m_problems; }
+    DemoHealthFactorModule &healthFactors() { return m_healthFactors; }
     SessionModule &sessions() { return m_sessions; }
     ShutdownModule &shutdown() { return m_shutdown; }
 
@@ -62,6 +66,8 @@ private:
     DemoServiceModule m_services{m_site, m_diagnoses};
     DemoVaccinationModule m_vaccinations;
     DemoSuperBillModule m_superBills{m_diagnoses, m_services, m_vaccinations, m_education};
+    DemoHealthFactorModule m_healthFactors;
+    DemoProblemModule m_problems{m_site};
     SessionModule m_sessions{m_signon};
     ShutdownModule m_shutdown{m_signon};
     DateParserModule m_dates;

@@ -350,10 +350,6 @@ void DemoEducationModule::install(LoopbackBrokerServer &server)
         return lines({});
     });
 
-    // --- the visit's other data the education forms show (its diagnoses and services are
-    // DemoDiagnosisModule's and DemoServiceModule's) ---
-    handle("TAVVHF GET", [](State &, const QString &, const RpcContext &) { return lines({}); });
-
     // --- reference sites and saved links ---
     handle("TAVWEB GETSITES", [](State &, const QString &, const RpcContext &) {
         return lines({QStringLiteral("Health Topics^1^https://health.example.org/search?q=[SEARCH TEXT]"),

@@ -19,6 +19,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/SafeArray.h"
 #include "platform/grid/Grid.h"
+#include "platform/ui/MessageFlags.h"
 #include "testkit/FakeClock.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/WaitFor.h"
@@ -26,11 +27,15 @@
 #include "testkit/demo/DemoRecords.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -318,4 +323,97 @@ TEST_F(DemoHostTest, ThePatientEducationControlAddsAnEventAndHearsItComeBackOver
 
     window.close();
     EXPECT_TRUE(server.subscriptions(uid()).isEmpty());
+}
+
+namespace {
+
+// The host's sign-on before anything is shown: the demo server, a host given no codes.
+class DemoHostSignOnTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        demo.install(server);
+        host = std::make_unique<DemoHost>();
+        host->setServer(server.address(), server.port());
+    }
+
+    void TearDown() override
+    {
+        host.reset();
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(QStringLiteral(" | ")).toStdString();
+    }
+
+    static void giveCodes(QDialog &form, const QString &verify)
+    {
+        form.findChild<QLineEdit *>(QStringLiteral("edtUsername"))->setText(testkit::DemoDataSet::accessCode());
+        form.findChild<QLineEdit *>(QStringLiteral("edtPassword"))->setText(verify);
+        form.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+    }
+
+    testkit::ScriptedPrompts prompts;
+    testkit::FakeClock clock;
+    testkit::DemoDataSet demo;
+    testkit::LoopbackBrokerServer server;
+    std::unique_ptr<DemoHost> host;
+};
+
+} // namespace
+
+TEST_F(DemoHostSignOnTest, ClosingTheSignOnFormIsNoErrorAndAsksNothingMore)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(QDialog &)> close;
+    } ways[] = {
+        {"Cancel button", [](QDialog &form) { form.findChild<QPushButton *>(QStringLiteral("btnCancel"))->click(); }},
+        {"Escape", [](QDialog &form) { QTest::keyClick(&form, Qt::Key_Escape); }},
+        {"after a refused code",
+         [](QDialog &form) {
+             giveCodes(form, QStringLiteral("WRONG"));
+             ASSERT_TRUE(form.isVisible()); // the form asks again itself
+             form.findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        prompts.clearShown();
+        prompts.onForm(QStringLiteral("frmSignon"), way.close);
+        if (QByteArrayView(way.name) == "after a refused code")
+            prompts.answer(ui::IDOK, QStringLiteral("Not a valid ACCESS CODE/VERIFY CODE pair."));
+        EXPECT_FALSE(host->signOnWithRetry());
+        EXPECT_TRUE(host->cancelled());
+        EXPECT_TRUE(host->errorString().isEmpty());
+        EXPECT_FALSE(host->broker().Connected());
+        for (const testkit::ScriptedPrompts::Shown &shown : prompts.shown())
+            EXPECT_FALSE(shown.text.contains(QStringLiteral("Sign-on not completed"))) << shown.text.toStdString();
+    }
+}
+
+TEST_F(DemoHostSignOnTest, ASignOnThatFailsSaysWhyAndOffersToTryAgain)
+{
+    // The form closes by itself after an idle minute: that is no cancel.
+    prompts.onForm(QStringLiteral("frmSignon"), [this](QDialog &form) {
+        clock.advance(60000);
+        EXPECT_FALSE(form.isVisible());
+    });
+    prompts.answer(ui::IDRETRY, QStringLiteral("Try again?"), QStringLiteral("zvDemoHost"));
+    prompts.onForm(QStringLiteral("frmSignon"), [](QDialog &form) { giveCodes(form, testkit::DemoDataSet::verifyCode()); });
+    EXPECT_TRUE(host->signOnWithRetry()) << host->errorString().toStdString();
+    EXPECT_TRUE(host->broker().Connected());
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages()[0].contains(QStringLiteral("Sign-on not completed")));
+    EXPECT_TRUE(prompts.messages()[0].contains(QString::number(server.port())));
+}
+
+TEST_F(DemoHostSignOnTest, AServerThatCannotBeReachedIsAskedAboutUntilTheUserStops)
+{
+    server.setRefuseConnections(true);
+    prompts.answer(ui::IDRETRY, QStringLiteral("Try again?"));
+    prompts.answer(ui::IDCANCEL, QStringLiteral("Try again?"));
+    EXPECT_FALSE(host->signOnWithRetry());
+    EXPECT_FALSE(host->cancelled());
+    EXPECT_FALSE(host->errorString().isEmpty());
+    EXPECT_EQ(prompts.messages().size(), 2);
 }

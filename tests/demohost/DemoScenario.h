@@ -13,6 +13,7 @@
 #include "testkit/demo/DemoDataSet.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -22,7 +23,16 @@
 
 // A control's scenario in the demo host: the demo data set on a loopback server, the demo
 // host signed on to it with the demo codes, the built component libraries registered, and a
-// host window that shows the control by its ProgID.
+// host window that shows the controls by their ProgIDs, each in a tab of its own.
+//
+//   TEST_F(DemoScenario, ...)
+//   {
+//       QWidget *control = open(QStringLiteral("KepTavProblem.tavProblem"));
+//       auto *grid = child<zv::grid::Grid>(control, "fgData");
+//       prompts.onForm(QStringLiteral("frmAddProblem"), [](QDialog &form) { ...; pressButton(&form, Qt::Key_S); });
+//       ASSERT_TRUE(pressButton(control, Qt::Key_A));
+//       ASSERT_TRUE(pollUntil([&] { return calls(QStringLiteral("TAVPROB GET")) == 2; })); // the event
+//   }
 class DemoScenario : public ::testing::Test
 {
 protected:
@@ -58,6 +68,10 @@ protected:
         return shown;
     }
 
+    // Opens the control in a new tab and makes the host's window the active one; the
+    // control's window, or nullptr (and a failed test) when it cannot be made.
+    QWidget *open(const QString &progId);
+
     template <class T>
     T *find(const QString &name) const
     {
@@ -75,6 +89,27 @@ protected:
         for (const zv::testkit::LoggedRequest &logged : server.requests())
             n += logged.request.rpcName() == rpc;
         return n;
+    }
+    // The arguments of those calls (each call's parameters joined by "|"), in order.
+    QStringList argumentsOf(const QString &rpc) const;
+
+    // A key as the user presses it, to the window the widget is in: it reaches the focus, the
+    // default button and the mnemonics as on a screen. type() types into the focus widget.
+    static void press(QWidget *anyInWindow, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    static void type(const QString &text);
+    // Alt+key for a button's mnemonic in the (then active) window, which clicks it a moment
+    // later as a visible press: true once the click (and whatever it opened) is over.
+    static bool pressButton(QWidget *anyInWindow, Qt::Key key);
+    // Makes the widget's window the active one, as the user's click on it would.
+    static bool activate(QWidget *widget);
+    static QString focusName();
+
+    template <class T = QWidget>
+    static T *child(const QWidget *parent, const char *name)
+    {
+        T *found = parent ? parent->findChild<T *>(QString::fromLatin1(name)) : nullptr;
+        EXPECT_NE(found, nullptr) << name;
+        return found;
     }
 
     // Runs poll cycles until cond holds (each cycle's pause runs on the fake clock).

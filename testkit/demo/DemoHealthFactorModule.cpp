@@ -1,0 +1,341 @@
+#include "testkit/demo/DemoHealthFactorModule.h"
+
+#include "common/mstrings/Delimiters.h"
+#include "testkit/demo/DemoCodes.h"
+#include "testkit/demo/DemoRecords.h"
+#include "testkit/demo/DemoSupport.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QRegularExpression>
+
+#include <mutex>
+
+namespace zv::testkit {
+namespace {
+
+struct FactorType
+{
+    int ien = 0;
+    QString name;
+    int category = 0; // 0 for a category
+    bool learning = false;
+};
+
+const QList<FactorType> factorTypes{
+    {1, QStringLiteral("BARRIERS TO LEARNING"), 0, true},
+    {101, QStringLiteral("BLIND"), 1, true},
+    {102, QStringLiteral("HARD OF HEARING"), 1, true},
+    {103, QStringLiteral("DOESN'T READ ENGLISH"), 1, true},
+    {2, QStringLiteral("LEARNING PREFERENCE"), 0, true},
+    {201, QStringLiteral("DO/PRACTICE"), 2, true},
+    {202, QStringLiteral("READ"), 2, true},
+    {203, QStringLiteral("TALK"), 2, true},
+    {204, QStringLiteral("VIDEO"), 2, true},
+    {3, QStringLiteral("READINESS TO LEARN"), 0, true},
+    {301, QStringLiteral("EAGER TO LEARN"), 3, true},
+    {302, QStringLiteral("RECEPTIVE"), 3, true},
+    {303, QStringLiteral("NOT READY"), 3, true},
+    {304, QStringLiteral("UNRECEPTIVE"), 3, true},
+    {4, QStringLiteral("TOBACCO"), 0, false},
+    {401, QStringLiteral("CURRENT SMOKER"), 4, false},
+    {402, QStringLiteral("PREVIOUS SMOKER"), 4, false},
+    {403, QStringLiteral("NEVER USED TOBACCO"), 4, false},
+    {5, QStringLiteral("ALCOHOL"), 0, false},
+    {501, QStringLiteral("NO ALCOHOL USE"), 5, false},
+    {502, QStringLiteral("CURRENT ALCOHOL USE"), 5, false},
+};
+
+const FactorType *factorType(int ien)
+{
+    for (const FactorType &t : factorTypes) {
+        if (t.ien == ien)
+            return &t;
+    }
+    return nullptr;
+}
+
+// The level codes the entry form sends, and their names.
+const QHash<QString, QString> levels{{QString(), QString()},
+                                     {QStringLiteral("M"), QStringLiteral("MINIMAL")},
+                                     {QStringLiteral("MO"), QStringLiteral("MODERATE")},
+                                     {QStringLiteral("H"), QStringLiteral("HEAVY/SEVERE")}};
+
+// The refusal types as sent, each with the file its items come from.
+const QHash<QString, QString> refusalTypeFiles{
+    {QStringLiteral("EKG"), QStringLiteral("9999999.68")},      {QStringLiteral("EXAM"), QStringLiteral("9999999.15")},
+    {QStringLiteral("IMMUNIZATION"), QStringLiteral("9999999.14")}, {QStringLiteral("LAB"), QStringLiteral("60")},
+    {QStringLiteral("MAMMOGRAM"), QStringLiteral("71")},        {QStringLiteral("MEASUREMENTS"), QStringLiteral("9999999.07")},
+    {QStringLiteral("MEDICATION/DRUG"), QStringLiteral("50")},  {QStringLiteral("PAP SMEAR"), QStringLiteral("60")},
+    {QStringLiteral("RADIOLOGY EXAM"), QStringLiteral("71")},   {QStringLiteral("SKIN TEST"), QStringLiteral("9999999.28")},
+};
+
+// The item the server keeps for the types that have one.
+const QHash<QString, QString> fixedItems{{QStringLiteral("MAMMOGRAM"), QStringLiteral("7101")}};
+
+// The files of the refusal items this module serves to the file lookup; vaccines, exams and
+// skin tests are the coding files' own.
+demo::FileTable namedFile(const char *number, const QList<std::pair<int, const char *>> &names)
+{
+    demo::FileTable file{QString::fromLatin1(number), {}, {}};
+    for (const auto &[ien, name] : names)
+        file.entries.append({ien, {{QStringLiteral(".01"), QString::fromLatin1(name)}}});
+    return file;
+}
+
+const QList<demo::FileTable> &refusalFiles()
+{
+    static const QList<demo::FileTable> files = [] {
+        QList<demo::FileTable> out{
+            namedFile("9999999.68", {{6801, "EKG 12 LEAD"}, {6802, "EKG RHYTHM STRIP"}, {6803, "SPIROMETRY"}}),
+            namedFile("60", {{6001, "HEMOGLOBIN A1C"}, {6002, "LIPID PANEL"}, {6003, "PAP SMEAR"}, {6004, "GLUCOSE"}}),
+            namedFile("71", {{7101, "MAMMOGRAM BILATERAL"}, {7102, "CHEST 2 VIEWS"}, {7103, "ANKLE 3 VIEWS"}}),
+            namedFile("50", {{5001, "METFORMIN 500MG TAB"}, {5002, "LISINOPRIL 10MG TAB"}, {5003, "ASPIRIN 81MG TAB"}}),
+        };
+        demo::FileTable measurements{QStringLiteral("9999999.07"), {}, {}};
+        for (const auto &[ien, code, name] : {std::tuple{701, "BP", "BLOOD PRESSURE"}, std::tuple{702, "WT", "WEIGHT"},
+                                               std::tuple{703, "HT", "HEIGHT"}})
+            measurements.entries.append(
+                {ien, {{QStringLiteral(".01"), QString::fromLatin1(code)}, {QStringLiteral(".02"), QString::fromLatin1(name)}}});
+        out << measurements;
+        return out;
+    }();
+    return files;
+}
+
+bool hasItem(const QString &file, const QString &ien)
+{
+    const int number = demo::ienOf(ien);
+    if (file == QLatin1String("9999999.14"))
+        return demo::vaccineByIen(number) != nullptr;
+    if (file == QLatin1String("9999999.15"))
+        return demo::codedByIen(demo::exams(), number) != nullptr;
+    if (file == QLatin1String("9999999.28"))
+        return demo::codedByIen(demo::skinTests(), number) != nullptr;
+    for (const demo::FileTable &table : refusalFiles()) {
+        if (table.number == file)
+            return table.find(number) != nullptr;
+    }
+    return false;
+}
+
+struct VisitFactor
+{
+    int ien = 0;
+    int dfn = demo::patient.dfn;
+    int type = 0;
+    int visit = 0;
+    QDate visitDate;
+    QString level;
+    QString comment;
+    QString user;
+
+    QString record() const
+    {
+        const FactorType *t = factorType(type);
+        const FactorType *c = t ? factorType(t->category) : nullptr;
+        return QStringList{c ? c->name : QString(),
+                           t ? t->name : QString(),
+                           demo::dateText(visitDate),
+                           levels.value(level),
+                           QString(),
+                           QString::number(visit),
+                           QString::number(ien),
+                           QString::number(type),
+                           comment,
+                           QString()}
+            .join(caret);
+    }
+};
+
+// A refused date as the date box shows it: a real month/day/year, not after today.
+std::optional<QDate> refusedDate(const QString &text)
+{
+    static const QRegularExpression shape(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
+    const QRegularExpressionMatch m = shape.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate date(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+bool knownUser(const QString &user)
+{
+    return user == QString::number(demo::user.duz) || user == QLatin1String("10");
+}
+
+} // namespace
+
+struct DemoHealthFactorModule::State
+{
+    mutable std::mutex mutex;
+    QMap<int, VisitFactor> factors; // by entry number
+    int lastFactor = 0;
+    QStringList refusals;
+
+    void add(VisitFactor f)
+    {
+        f.ien = ++lastFactor;
+        factors.insert(f.ien, f);
+    }
+};
+
+DemoHealthFactorModule::DemoHealthFactorModule()
+    : m_state(std::make_shared<State>())
+{
+    const QDate today = demo::visit.when().date();
+    const QString duz = QString::number(demo::user.duz);
+    m_state->add({0, demo::patient.dfn, 302, demo::visit.ien, today, QString(), QStringLiteral("ASKED GOOD QUESTIONS"), duz});
+    m_state->add({0, demo::patient.dfn, 202, 401, today.addDays(-60), QString(), QStringLiteral("PREFERS LARGE PRINT"), QStringLiteral("10")});
+    m_state->add({0, demo::patient.dfn, 402, demo::visit.ien, today, QStringLiteral("MO"), QStringLiteral("QUIT IN 2021"), duz});
+}
+
+QStringList DemoHealthFactorModule::healthFactors(int dfn) const
+{
+    std::lock_guard lock(m_state->mutex);
+    QStringList out;
+    for (const VisitFactor &f : m_state->factors) {
+        if (f.dfn == dfn)
+            out << f.record();
+    }
+    return out;
+}
+
+QStringList DemoHealthFactorModule::refusals() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->refusals;
+}
+
+void DemoHealthFactorModule::install(LoopbackBrokerServer &server)
+{
+    // Each call runs under the state's lock with its argument's "^" pieces.
+    const std::shared_ptr<State> s = m_state;
+    const auto handle = [&server, s](const char *rpc, std::function<RpcReply(State &, const QStringList &, const RpcContext &)> f) {
+        server.setHandler(QString::fromLatin1(rpc), [s, f](const RpcContext &call) {
+            std::lock_guard lock(s->mutex);
+            return f(*s, call.request.paramText(1).split(caret), call);
+        });
+    };
+    const auto changed = [](const RpcContext &call, int dfn) {
+        call.server.postEvent(QStringLiteral("TKC.%1.HF").arg(dfn), QString());
+    };
+    const QString patient = QString::number(demo::patient.dfn);
+    demo::serveFiles(server, refusalFiles());
+
+    handle("TAVVHF GETTYPES", [](State &, const QStringList &args, const RpcContext &) {
+        if (args.size() != 1 || (args[0] != QLatin1String("1") && args[0] != QLatin1String("2")))
+            return demo::errorReply(QStringLiteral("Ask for 1 (all health factors) or 2 (learning health factors)."));
+        const bool learningOnly = args[0] == QLatin1String("2");
+        QStringList records;
+        for (const FactorType &t : factorTypes) {
+            if (learningOnly && !t.learning)
+                continue;
+            const FactorType *category = factorType(t.category);
+            records << (t.category == 0 ? QStringList{t.name, QString(), QString(), QStringLiteral("C"), QString::number(t.ien)}
+                                        : QStringList{t.name, category->name, QString(), QStringLiteral("F"), QString::number(t.ien)})
+                           .join(caret);
+        }
+        return demo::lines(records);
+    });
+    handle("TAVVHF GET", [patient](State &st, const QStringList &args, const RpcContext &) {
+        // DFN [^ 1: learning health factors only [^ the one entry]]
+        if (args.size() > 3 || args[0] != patient)
+            return demo::errorReply(QStringLiteral("Unknown patient."));
+        const bool learningOnly = args.value(1) == QLatin1String("1");
+        if (!args.value(2).isEmpty()) {
+            const auto it = st.factors.constFind(args[2].toInt());
+            if (it == st.factors.cend())
+                return demo::errorReply(QStringLiteral("The health factor entry was not found."));
+            return demo::lines({it->record()});
+        }
+        QStringList records;
+        for (const VisitFactor &f : st.factors) {
+            const FactorType *t = factorType(f.type);
+            if (f.dfn == demo::patient.dfn && (!learningOnly || (t && t->learning)))
+                records << f.record();
+        }
+        return demo::lines(records);
+    });
+    handle("TAVVHF SET", [changed](State &st, const QStringList &args, const RpcContext &call) {
+        // factor ^ entry (empty for a new one) ^ visit ^ level ^ user ^ ^ comment
+        if (args.size() != 7)
+            return demo::errorReply(QStringLiteral("A health factor takes seven pieces."));
+        if (args[0].isEmpty())
+            return demo::errorReply(QStringLiteral("A health factor is required."));
+        const FactorType *type = factorType(args[0].toInt());
+        if (!type || type->category == 0)
+            return demo::errorReply(QStringLiteral("Unknown health factor: ") + args[0]);
+        VisitFactor *entry = nullptr;
+        if (!args[1].isEmpty()) {
+            const auto it = st.factors.find(args[1].toInt());
+            if (it == st.factors.end())
+                return demo::errorReply(QStringLiteral("The health factor entry was not found."));
+            entry = &*it;
+        }
+        const bool ownVisit = entry && args[2] == QString::number(entry->visit);
+        if (args[2] != QString::number(demo::visit.ien) && !ownVisit)
+            return demo::errorReply(QStringLiteral("The visit is not open for this patient."));
+        if (!levels.contains(args[3]))
+            return demo::errorReply(QStringLiteral("Unknown level: ") + args[3]);
+        if (!knownUser(args[4]))
+            return demo::errorReply(QStringLiteral("Unknown user."));
+        if (args[6].size() > 245)
+            return demo::errorReply(QStringLiteral("A comment takes at most 245 characters."));
+        VisitFactor fresh;
+        VisitFactor &f = entry ? *entry : fresh;
+        f.type = type->ien;
+        f.visit = args[2].toInt();
+        if (!entry)
+            f.visitDate = demo::visit.when().date();
+        f.level = args[3];
+        f.user = args[4];
+        f.comment = args[6];
+        if (!entry) {
+            f.ien = ++st.lastFactor;
+            st.factors.insert(f.ien, f);
+        }
+        changed(call, f.dfn);
+        return RpcReply::text(QString::number(f.ien));
+    });
+    handle("TAVVHF DEL", [changed](State &st, const QStringList &args, const RpcContext &call) {
+        const auto it = args.size() == 1 ? st.factors.find(args[0].toInt()) : st.factors.end();
+        if (it == st.factors.end())
+            return demo::errorReply(QStringLiteral("The health factor entry was not found."));
+        const int dfn = it->dfn;
+        st.factors.erase(it);
+        changed(call, dfn);
+        return RpcReply::text(QStringLiteral("1"));
+    });
+    handle("TAVVHF SETREF", [patient](State &st, const QStringList &args, const RpcContext &call) {
+        // type ^ item ^ DFN ^ date refused ^ comment
+        if (args.size() != 5)
+            return demo::errorReply(QStringLiteral("A refusal takes five pieces."));
+        const QString file = refusalTypeFiles.value(args[0]);
+        if (file.isEmpty())
+            return demo::errorReply(QStringLiteral("Unknown refusal type: ") + args[0]);
+        if (!hasItem(file, args[1]))
+            return demo::errorReply(QStringLiteral("Unknown item for the refusal type ") + args[0] + QLatin1Char('.'));
+        if (args[2] != patient)
+            return demo::errorReply(QStringLiteral("Unknown patient."));
+        const std::optional<QDate> date = refusedDate(args[3]);
+        if (!date)
+            return demo::errorReply(QStringLiteral("Invalid date refused: ") + args[3]);
+        if (*date > QDate::currentDate())
+            return demo::errorReply(QStringLiteral("The date refused cannot be in the future."));
+        if (args[4].size() > 200)
+            return demo::errorReply(QStringLiteral("A comment takes at most 200 characters."));
+        st.refusals << args.join(caret);
+        call.server.postEvent(QStringLiteral("REFUSAL.%1.%2").arg(patient, args[0]), QString());
+        return RpcReply::text(QString::number(st.refusals.size()));
+    });
+    handle("TAVVHF REFLIST", [](State &, const QStringList &args, const RpcContext &) {
+        if (args.size() != 1 || args[0].isEmpty())
+            return demo::errorReply(QStringLiteral("A refusal type is required."));
+        return RpcReply::text(fixedItems.value(args[0]));
+    });
+}
+
+} // namespace zv::testkit

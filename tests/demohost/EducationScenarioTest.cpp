@@ -1,0 +1,230 @@
+// The patient education control, and the learning health factors its entry form records, as
+// their user meets them in zvDemoHost on the demo server: made by ProgID, the demo data loaded,
+// an entry added, edited and deleted through the real forms from the keyboard, and the
+// server's events coming back over the broker.
+
+#include "DemoScenario.h"
+
+#include "common/host/ILYS_SessionEvents.h"
+#include "host/DemoSession.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/MessageFlags.h"
+#include "testkit/WaitFor.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QString educationControl = QStringLiteral("KepTavPatientEd.tavPatEd");
+constexpr int colEducationTopic = 1;
+
+// Hears the server's events for one name over the host's session, as a control does.
+class EventEar : public zv::ILYS_SessionEvents
+{
+public:
+    void RPCCallback(zv::RpcHandle, const QString &) override {}
+    void RPCCallbackError(zv::RpcHandle, int, const QString &) override {}
+    void EventCallback(const QString &EventType, const QString &) override { heard << EventType; }
+
+    QStringList heard;
+};
+
+class EducationScenarioTest : public DemoScenario
+{
+protected:
+    static int rowOf(const zv::grid::Grid *grid, const QString &topic)
+    {
+        return std::max(0, grid->findRow(topic, colEducationTopic));
+    }
+    static QStringList items(const QListWidget *list)
+    {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i)
+            out << list->item(i)->text();
+        return out;
+    }
+    // The patient's education events on the server with that comment.
+    int storedWith(const QString &comment)
+    {
+        int n = 0;
+        for (const QString &event : demo.education().events(7))
+            n += event.section(QLatin1Char('^'), 7, 7) == comment;
+        return n;
+    }
+    // A double click on the item, from the event loop as the user's comes (a form opened from
+    // inside a simulated click's delivery takes no simulated keys); true once it was handled.
+    static bool doubleClick(QListWidget *list, int row)
+    {
+        bool done = false;
+        QTimer::singleShot(0, list, [list, row, &done] {
+            list->setCurrentRow(row);
+            Q_EMIT list->itemDoubleClicked(list->item(row));
+            done = true;
+        });
+        return zv::testkit::waitFor([&done] { return done; });
+    }
+};
+
+} // namespace
+
+TEST_F(EducationScenarioTest, AnEventByDiseaseAndTopicIsAddedEditedAndDeletedFromTheKeyboard)
+{
+    QWidget *control = open(educationControl);
+    ASSERT_TRUE(control);
+    auto *grid = child<zv::grid::Grid>(control, "fgData");
+    ASSERT_EQ(grid->rows(), 3);
+
+    // Add: the topic by "Disease & Topic Entry", the disease one of the visit's diagnoses.
+    QString topic;
+    prompts.onForm(QStringLiteral("frmLookupEd"), [](QDialog &selector) {
+        ASSERT_TRUE(activate(&selector));
+        ASSERT_TRUE(pressButton(&selector, Qt::Key_D));
+        EXPECT_EQ(focusName(), QStringLiteral("txtIcd"));
+        auto *diagnoses = child<QListWidget>(&selector, "lstDx");
+        ASSERT_GT(diagnoses->count(), 0);
+        press(&selector, Qt::Key_V, Qt::AltModifier);
+        EXPECT_EQ(focusName(), QStringLiteral("lstDx"));
+        press(&selector, Qt::Key_Down);
+        EXPECT_EQ(child<QLineEdit>(&selector, "txtIcd")->text(), diagnoses->item(diagnoses->currentRow())->text());
+        press(&selector, Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(focusName(), QStringLiteral("lstTopic"));
+        press(&selector, Qt::Key_Down); // the second topic
+        EXPECT_TRUE(pressButton(&selector, Qt::Key_O));
+    });
+    prompts.onForm(QStringLiteral("frmAddPatEd"), [&topic](QDialog &form) {
+        ASSERT_TRUE(activate(&form));
+        topic = child<QLineEdit>(&form, "txtEd")->text();
+        EXPECT_TRUE(topic.endsWith(QStringLiteral("-Exercise"))) << topic.toStdString();
+        press(&form, Qt::Key_L, Qt::AltModifier);
+        type(QStringLiteral("25"));
+        press(&form, Qt::Key_E, Qt::AltModifier);
+        type(QStringLiteral("Planned meals for a week"));
+        EXPECT_TRUE(pressButton(&form, Qt::Key_A));
+        EXPECT_FALSE(form.isVisible());
+    });
+    ASSERT_TRUE(pressButton(control, Qt::Key_A));
+    EXPECT_TRUE(prompts.unused().isEmpty());
+    EXPECT_EQ(storedWith(QStringLiteral("Planned meals for a week")), 1);
+    EXPECT_EQ(calls(QStringLiteral("TAVVPED SETDXTOP")), 1);
+    ASSERT_GT(rowOf(grid, topic), 0);
+    // The server's event for the patient reloads the list once more.
+    const int getsAfterAdd = calls(QStringLiteral("TAVVPED GET"));
+    ASSERT_TRUE(pollUntil([&] { return calls(QStringLiteral("TAVVPED GET")) > getsAfterAdd; }));
+    EXPECT_GT(rowOf(grid, topic), 0);
+
+    // Edit: the comment changed.
+    grid->setFocus();
+    grid->setRow(rowOf(grid, topic));
+    prompts.onForm(QStringLiteral("frmAddPatEd"), [](QDialog &form) {
+        ASSERT_TRUE(activate(&form));
+        press(&form, Qt::Key_E, Qt::AltModifier);
+        press(&form, Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("Planned meals for two weeks"));
+        EXPECT_TRUE(pressButton(&form, Qt::Key_S));
+        EXPECT_FALSE(form.isVisible());
+    });
+    ASSERT_TRUE(pressButton(control, Qt::Key_E));
+    EXPECT_EQ(storedWith(QStringLiteral("Planned meals for two weeks")), 1);
+    EXPECT_EQ(storedWith(QStringLiteral("Planned meals for a week")), 0);
+    const int getsAfterEdit = calls(QStringLiteral("TAVVPED GET"));
+    ASSERT_TRUE(pollUntil([&] { return calls(QStringLiteral("TAVVPED GET")) > getsAfterEdit; }));
+
+    // Delete: asked first.
+    grid->setRow(rowOf(grid, topic));
+    prompts.answer(zv::ui::IDYES);
+    ASSERT_TRUE(pressButton(control, Qt::Key_D));
+    EXPECT_EQ(storedWith(QStringLiteral("Planned meals for two weeks")), 0);
+    const int getsAfterDelete = calls(QStringLiteral("TAVVPED GET"));
+    ASSERT_TRUE(pollUntil([&] { return calls(QStringLiteral("TAVVPED GET")) > getsAfterDelete; }));
+    EXPECT_EQ(grid->rows(), 3);
+    EXPECT_EQ(rowOf(grid, topic), 0);
+}
+
+TEST_F(EducationScenarioTest, ALearningHealthFactorIsAddedEditedAndDeletedThroughTheEducationForm)
+{
+    auto ear = std::make_shared<EventEar>();
+    host->session()->RegisterEvent(QStringLiteral("TKC.7.HF"), ear);
+    QWidget *control = open(educationControl);
+    ASSERT_TRUE(control);
+    auto *grid = child<zv::grid::Grid>(control, "fgData");
+    ASSERT_EQ(grid->rows(), 3);
+    grid->setFocus();
+    grid->setRow(rowOf(grid, QStringLiteral("Dm-Diet")));
+
+    const auto chooseBlind = [](QDialog &hf) {
+        ASSERT_TRUE(activate(&hf));
+        auto *factors = child<zv::grid::Grid>(&hf, "fgHF");
+        ASSERT_GT(factors->rows(), 3);
+        factors->setFocus();
+        // The list starts on the first category, closed.
+        EXPECT_EQ(factors->textMatrix(factors->row(), 0), QStringLiteral("BARRIERS TO LEARNING"));
+        press(&hf, Qt::Key_Right); // opened
+        press(&hf, Qt::Key_Down);  // its first factor
+        EXPECT_EQ(factors->textMatrix(factors->row(), 3), QStringLiteral("BLIND"));
+    };
+    prompts.onForm(QStringLiteral("frmAddPatEd"), [&](QDialog &form) {
+        ASSERT_TRUE(activate(&form));
+        auto *factors = child<QListWidget>(&form, "lstHF");
+        EXPECT_EQ(items(factors), (QStringList{QStringLiteral("Receptive"), QStringLiteral("Read")}));
+
+        // Add, from the keyboard.
+        prompts.onForm(QStringLiteral("frmAddHF"), [&](QDialog &hf) {
+            chooseBlind(hf);
+            press(&hf, Qt::Key_M, Qt::AltModifier);
+            type(QStringLiteral("USES LARGE PRINT"));
+            EXPECT_TRUE(pressButton(&hf, Qt::Key_A));
+            EXPECT_FALSE(hf.isVisible());
+        });
+        EXPECT_TRUE(pressButton(&form, Qt::Key_H));
+        EXPECT_EQ(items(factors), (QStringList{QStringLiteral("Receptive"), QStringLiteral("Read"), QStringLiteral("Blind")}));
+        EXPECT_TRUE(argumentsOf(QStringLiteral("TAVVHF SET")).value(0).startsWith(QStringLiteral("101^^456^^9^^USES LARGE PRINT")));
+
+        // Edit: the stored entry opens with its comment; a new comment is saved.
+        prompts.onForm(QStringLiteral("frmAddHF"), [](QDialog &hf) {
+            ASSERT_TRUE(activate(&hf));
+            EXPECT_EQ(child<QTabWidget>(&hf, "SSTab1")->tabText(0), QStringLiteral("Edit &Health Factor"));
+            auto *comment = child<QPlainTextEdit>(&hf, "txtComment");
+            EXPECT_EQ(comment->toPlainText(), QStringLiteral("USES LARGE PRINT"));
+            press(&hf, Qt::Key_M, Qt::AltModifier);
+            press(&hf, Qt::Key_A, Qt::ControlModifier);
+            type(QStringLiteral("READS LARGE PRINT ONLY"));
+            EXPECT_TRUE(pressButton(&hf, Qt::Key_S));
+            EXPECT_FALSE(hf.isVisible());
+        });
+        ASSERT_TRUE(doubleClick(factors, 2));
+        ASSERT_EQ(factors->count(), 3);
+        const QString entry = argumentsOf(QStringLiteral("TAVVHF SET")).value(1).section(QLatin1Char('^'), 1, 1);
+        EXPECT_FALSE(entry.isEmpty());
+        EXPECT_EQ(argumentsOf(QStringLiteral("TAVVHF SET")).value(1),
+                  QStringLiteral("101^%1^456^^9^^READS LARGE PRINT ONLY").arg(entry));
+
+        // Delete, from the same form, after the question.
+        prompts.onForm(QStringLiteral("frmAddHF"), [this](QDialog &hf) {
+            ASSERT_TRUE(activate(&hf));
+            prompts.answer(zv::ui::IDYES, QStringLiteral("delete the health factor"), QStringLiteral("Delete Health Factor?"));
+            EXPECT_TRUE(pressButton(&hf, Qt::Key_D));
+            EXPECT_FALSE(hf.isVisible());
+        });
+        ASSERT_TRUE(doubleClick(factors, 2));
+        EXPECT_EQ(items(factors), (QStringList{QStringLiteral("Receptive"), QStringLiteral("Read")}));
+        EXPECT_EQ(argumentsOf(QStringLiteral("TAVVHF DEL")), QStringList{entry});
+
+        EXPECT_TRUE(pressButton(&form, Qt::Key_C));
+        EXPECT_FALSE(form.isVisible());
+    });
+    ASSERT_TRUE(pressButton(control, Qt::Key_E));
+    EXPECT_TRUE(prompts.unused().isEmpty());
+    EXPECT_EQ(demo.healthFactors().healthFactors(7).size(), 3);
+    // Each change was announced to the patient's health-factor listeners over the broker.
+    ASSERT_TRUE(pollUntil([&] { return ear->heard.size() == 3; }));
+    EXPECT_EQ(ear->heard, QStringList(3, QStringLiteral("TKC.7.HF")));
+    host->session()->UnregisterEvent(QStringLiteral("TKC.7.HF"), ear);
+}
