@@ -370,9 +370,13 @@ void TfrMonitor::attachReply(const QString &data)
         m_definitions = m_definitions.mid(0, kMaxPages);
     if (owner == QString::number(m_context.shared.RPCBroker().SessionID)) {
         rebuildPages();
+        // A tab widget always shows a tab. The trace tab is shown, suspended, rather than an
+        // empty table that would look like a page without data; nothing is asked of the
+        // session until the user opens a tab.
+        m_rebuilding = true;
+        pgMonitor->setCurrentWidget(tbTraceLog);
+        m_rebuilding = false;
         pgMonitor->setVisible(true);
-        // A tab widget always shows a tab; that one is shown, not opened, so nothing is asked
-        // of the session until the user opens a tab.
         showTab(pgMonitor->currentIndex(), false);
         return;
     }

@@ -210,9 +210,9 @@ TEST(DemoServer, TheSessionPagesShowTheDemoWorkstations)
     monitor->lvSessions->setCurrentItem(ward);
     ASSERT_TRUE(waitForEvent([&] { return !monitor->pgMonitor->isHidden(); }));
     EXPECT_EQ(monitor->pgMonitor->count(), 4);
-    // The page shown is asked for once it is opened.
+    // The first page is asked for once it is opened.
     QTabBar *tabs = monitor->pgMonitor->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tabs->currentIndex()).center());
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
     ASSERT_TRUE(waitForEvent([&] {
         QTreeWidget *table = monitor->pageTable(monitor->pgMonitor->currentIndex());
         return table && monitor->tabImage(monitor->pgMonitor->currentIndex()) == TfrMonitor::imgData;

@@ -182,16 +182,13 @@ TEST_F(MonitorTest, AttachingShowsTheSessionsPagesInCaptionOrderAndFillsThoseOpe
     EXPECT_EQ(frame->pgMonitor->tabToolTip(tabOfCaption(QStringLiteral("Users"))),
               QStringLiteral("<p style='white-space:pre'>Signed-on users for remote session.</p>"));
 
-    // The first tab is shown with its buttons; its data is asked for once the user opens it.
+    // A data page is asked for when the user opens it.
     const int env = tabOfCaption(QStringLiteral("Environment"));
-    ASSERT_EQ(frame->pgMonitor->currentIndex(), env);
     QTreeWidget *table = frame->pageTable(env);
     ASSERT_TRUE(table);
     EXPECT_EQ(table->columnCount(), 2);
     EXPECT_EQ(table->headerItem()->text(0), QStringLiteral("Name"));
     EXPECT_EQ(frame->tabImage(env), TfrMonitor::imgIdle);
-    EXPECT_FALSE(frame->pnlButtons->isHidden());
-    EXPECT_EQ(requestLog(), QStringList{QStringLiteral("ATTACH \"\" @1501")});
     openAndFill(env);
     EXPECT_EQ(rowsOf(table), (QStringList{QStringLiteral("PATH|/usr/bin"), QStringLiteral("MODE|a^b^c")}));
     EXPECT_FALSE(frame->pnlButtons->isHidden());
@@ -215,9 +212,10 @@ TEST_F(MonitorTest, AttachingShowsTheSessionsPagesInCaptionOrderAndFillsThoseOpe
     EXPECT_EQ(requestLog(), (QStringList{QStringLiteral("ENV \"\" @1501"), QStringLiteral("USERS \"\" @1501")}));
 }
 
-// Whichever tab a session's pages leave first, attaching asks for nothing more: neither the
-// shown page's data nor the trace. Opening that tab does.
-TEST_F(MonitorTest, TheTabShownAfterAttachingIsAskedForOnlyWhenOpened)
+// Whichever tab a session's pages put first, attaching asks for nothing more: neither a
+// page's data nor the trace. The trace tab is shown, suspended, and opening a tab (the shown
+// one too) asks for what it holds.
+TEST_F(MonitorTest, AttachingAsksForNothingUntilATabIsOpened)
 {
     zv::testkit::VirtualWorkstation late = workstation(1510, QStringLiteral("LATE,PAGES"));
     late.pages = {QStringLiteral("Users^USERS^Signed-on users^User")};
@@ -227,24 +225,31 @@ TEST_F(MonitorTest, TheTabShownAfterAttachingIsAskedForOnlyWhenOpened)
     {
         const char *name;
         int session;
-        const char *shown;
-        const char *opened;
-    } rows[] = {{"a data page first", 1501, "Environment", "ENV \"\" @1501"},
-                {"the trace first", 1510, "Trace Log", "TRACE \"1\" @1510"}};
+        const char *page;
+        const char *asked;
+    } rows[] = {{"a data page before the trace", 1501, "Environment", "ENV \"\" @1501"},
+                {"a data page after the trace", 1510, "Users", "USERS \"\" @1510"}};
     openMonitor();
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         attach(row.session);
-        const int shown = frame->pgMonitor->currentIndex();
-        ASSERT_EQ(frame->pgMonitor->tabText(shown), QString::fromLatin1(row.shown));
-        EXPECT_EQ(frame->tabImage(shown), TfrMonitor::imgIdle);
+        const int trace = frame->pgMonitor->indexOf(frame->tbTraceLog);
+        ASSERT_EQ(frame->pgMonitor->currentIndex(), trace);
+        EXPECT_TRUE(frame->pnlButtons->isHidden());
         EXPECT_TRUE(frame->frTraceLog->isSuspended());
+        EXPECT_FALSE(frame->frTraceLog->isStarted());
+        const int page = tabOfCaption(QString::fromLatin1(row.page));
+        EXPECT_EQ(frame->tabImage(page), TfrMonitor::imgIdle);
         // Requests are calls the frame waits for: what it sent is in the log already.
         EXPECT_EQ(requestLog().last(), QStringLiteral("ATTACH \"\" @%1").arg(row.session));
         sessions.clearLog();
-        openTab(shown);
-        EXPECT_EQ(requestLog(), QStringList{QString::fromLatin1(row.opened)});
-        EXPECT_NE(frame->tabImage(shown), TfrMonitor::imgIdle);
+        openTab(trace);
+        EXPECT_EQ(requestLog(), QStringList{QStringLiteral("TRACE \"1\" @%1").arg(row.session)});
+        sessions.clearLog();
+        openTab(page);
+        EXPECT_EQ(requestLog(), QStringList{QString::fromLatin1(row.asked)});
+        EXPECT_FALSE(frame->pnlButtons->isHidden());
+        EXPECT_NE(frame->tabImage(page), TfrMonitor::imgIdle);
         sessions.clearLog();
     }
 }
@@ -358,7 +363,7 @@ TEST_F(MonitorTest, TheTraceTabStartsTheRemoteTraceAndShowsItsStream)
     TfrTraceLog *log = frame->frTraceLog;
     EXPECT_TRUE(log->isSuspended());
     sessions.clearLog();
-    frame->pgMonitor->setCurrentWidget(frame->tbTraceLog);
+    openTab(frame->pgMonitor->indexOf(frame->tbTraceLog));
     EXPECT_TRUE(frame->pnlButtons->isHidden());
     EXPECT_TRUE(log->isStarted());
     EXPECT_FALSE(log->isSuspended());
@@ -436,7 +441,7 @@ TEST_F(MonitorTest, PrintsTheShownPageAndTheTraceEntryTitledWithTheSession)
     prompts.onPrint(zv::ui::PrintRange::All);
     frame->btnPrint->click();
 
-    frame->pgMonitor->setCurrentWidget(frame->tbTraceLog);
+    openTab(frame->pgMonitor->indexOf(frame->tbTraceLog));
     TfrTraceLog *log = frame->frTraceLog;
     ASSERT_TRUE(waitForEvent([&] { return log->EntryCount() == 2; }));
     log->refresh();
