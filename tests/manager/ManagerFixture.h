@@ -6,6 +6,7 @@
 #include "manager/TfrSiteParameters.h"
 #include "manager/TfrmDefaultSourcePath.h"
 #include "manager/TfrmMain.h"
+#include "platform/settings/RegistryStore.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/WaitFor.h"
 #include "testkit/broker/FileIndexModule.h"
@@ -72,6 +73,8 @@ protected:
         main.reset();
         sourcePath.reset();
         shared.reset();
+        // A closed window leaves its place behind; the next test opens as a first start does.
+        zv::settings::RegistryStore(zv::settings::RegistryRoot::CurrentUser, kManagerKey).deleteKey(QStringLiteral("Window"));
         zv::SetUpdateSources({}); // the sources the session passed on were its own
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'\n').toStdString();
         EXPECT_TRUE(server.violations().isEmpty()) << server.violations().join(u'\n').toStdString();
