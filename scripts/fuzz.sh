@@ -12,8 +12,12 @@ SECONDS_PER_TARGET=${1:-30}
 BUILD_DIR=${ZV_FUZZ_BUILD_DIR:-build-fuzz}
 JOBS=${ZV_JOBS:-$(nproc)}
 
+# A new build folder holds the fuzz targets alone; one configured before keeps its own choice
+# of tests and benchmarks (a clang build of the tests beside the targets, say).
+only_fuzz=()
+[ -f "$BUILD_DIR/CMakeCache.txt" ] || only_fuzz=(-DZV_BUILD_TESTS=OFF -DZV_BUILD_BENCH=OFF)
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja \
-  -DZV_BUILD_FUZZ=ON -DZV_SANITIZE=ON -DZV_BUILD_TESTS=OFF -DZV_BUILD_BENCH=OFF >/dev/null
+  -DZV_BUILD_FUZZ=ON -DZV_SANITIZE=ON "${only_fuzz[@]}" >/dev/null
 
 # Every target whose name ends in Fuzz, as the build knows them.
 mapfile -t targets < <(cmake --build "$BUILD_DIR" --target help | sed -n 's/^\([A-Za-z0-9_]*Fuzz\): .*/\1/p' | sort -u)

@@ -17,7 +17,7 @@ using zv::settings::RegistryStore;
 
 namespace {
 
-QTemporaryDir *g_home = nullptr;
+QString g_registry; // the store's folder under the temporary configuration folder
 
 QString part(const QByteArray &bytes)
 {
@@ -29,8 +29,13 @@ QString part(const QByteArray &bytes)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    g_home = new QTemporaryDir;
-    qputenv("XDG_CONFIG_HOME", g_home->path().toLocal8Bit());
+    // Removed with everything in it when the run ends. In memory where the system offers it:
+    // the store syncs every file it writes, which on a disk costs most of each run.
+    static QTemporaryDir home(QDir(QStringLiteral("/dev/shm")).exists()
+                                  ? QStringLiteral("/dev/shm/RegistryStoreFuzz-XXXXXX")
+                                  : QDir::tempPath() + QStringLiteral("/RegistryStoreFuzz-XXXXXX"));
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    g_registry = RegistryStore::registryFolder();
     return 0;
 }
 
@@ -73,5 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     store.deleteKey(QString());
     if (store.keyExists())
         abort();
+    // Deleting a key leaves its parent folders: without this every input's folders stay, and
+    // each lookup of a key name reads through all of them.
+    QDir(g_registry).removeRecursively();
     return 0;
 }
