@@ -10,6 +10,7 @@
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
+#include "Objects/shared/forms/lookups/PendingLookup.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/shared/forms/lookups/frmLookupImm.h"
 #include "Objects/shared/records/VaccineDefaults.h"
@@ -275,6 +276,27 @@ frmVaccination::frmVaccination(FormVariant Variant, QWidget *parent)
     for (QWidget *box : {static_cast<QWidget *>(txtPrv), static_cast<QWidget *>(txtLocation),
                          static_cast<QWidget *>(txtNumVol)})
         box->installEventFilter(this);
+    // For the save: a changed name is looked up as on leaving; a cancelled lookup brings the
+    // last choice back, so the box names a record again. An "Other" location is its text.
+    new modShared::PendingLookup(
+        txtPrv, cmdPrv, [this] { return !txtPrv->isModified() || txtPrv->text() == m_prvRemembered ? m_prvTag : QString(); },
+        [this] {
+            if (txtPrv->text() != m_prvRemembered)
+                cmdPrv_Click();
+            UpdateOK();
+        });
+    new modShared::PendingLookup(
+        txtLocation, cmdLocation,
+        [this] {
+            if (cmdLocation->isHidden())
+                return txtLocation->text();
+            return !txtLocation->isModified() || txtLocation->text() == m_locRemembered ? m_locTag : QString();
+        },
+        [this] {
+            if (txtLocation->text() != m_locRemembered && !cmdLocation->isHidden())
+                cmdLocation_Click();
+            UpdateOK();
+        });
 
     for (int i = 0; i < optType.size(); ++i) {
         connect(optType[i], &QRadioButton::toggled, this, zv::ui::guarded([this, i](bool on) {
@@ -830,6 +852,8 @@ bool frmVaccination::saveContraindication()
 void frmVaccination::cmdAdd_Click()
 {
     try {
+        if (!modShared::settleLookupBoxes(this))
+            return;
         const int type = GetEventType();
         if (type < 0)
             return;

@@ -7,6 +7,7 @@
 #include "common/mstrings/Delimiters.h"
 #include "platform/com/OleDate.h"
 #include "platform/grid/Grid.h"
+#include "testkit/UserInput.h"
 #include "testkit/host/VisitFixture.h"
 
 #include <QComboBox>
@@ -611,6 +612,46 @@ TEST_F(Vaccination, LeavingAChangedProviderOrLocationLooksItUp)
     EXPECT_EQ(sent[6], QStringLiteral("61"));
     EXPECT_EQ(sent[7], QStringLiteral("CLINIC ANNEX"));
     EXPECT_EQ(sent[8], QStringLiteral("3240110"));
+}
+
+TEST_F(Vaccination, OkWithTheFocusStillInTheProviderBoxLooksUpItsTextFirst)
+{
+    struct Row
+    {
+        const char *name;
+        const char *button; // of the lookup form
+        QStringList providers; // sent
+    };
+    const Row rows[] = {{"chosen", "cmdSelect", {"55"}}, {"cancelled", "cmdCancel", {}}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.clearLog();
+        prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &d) {
+            d.findChild<QPushButton *>(QString::fromLatin1(row.button))->click();
+        });
+        frmVaccination form;
+        addOf(form);
+        bool stayedOpen = false;
+        execute(form, [&](frmVaccination &f) {
+            f.optType[1]->setChecked(true);
+            eventDate().enter(QStringLiteral("01/10/2024"));
+            f.opt[1]->click();
+            f.txtLocation->setText(QStringLiteral("ELSEWHERE"));
+            testkit::typeInto(f.txtPrv, QStringLiteral("nurse"));
+            ASSERT_TRUE(f.cmdAdd->isEnabled());
+            f.cmdAdd->click(); // a click that leaves the focus in the box
+            stayedOpen = f.isVisible();
+            if (stayedOpen) {
+                EXPECT_EQ(f.focusWidget(), f.txtPrv);
+                f.cmdCancel->click();
+            }
+        });
+        EXPECT_EQ(stayedOpen, row.providers.isEmpty());
+        QStringList providers;
+        for (const QString &argument : visit.argumentsOf(QStringLiteral("TAVVIMM SET")))
+            providers << pieces(argument).value(5);
+        EXPECT_EQ(providers, row.providers);
+    }
 }
 
 TEST_F(Vaccination, AnAddWhoseLoadFailsStillOpensWithoutLotsOrProvider)

@@ -1,6 +1,7 @@
 #include "../FormsFixture.h"
 
 #include "Objects/shared/forms/picklists/frmAddProvider.h"
+#include "testkit/UserInput.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/shared/forms/picklists/frmRename.h"
 
@@ -131,6 +132,37 @@ TEST_F(AddManager, TypingClearsTheChoiceAndCancelLeavesNone)
     EXPECT_EQ(ui::runModal(form), QDialog::Accepted);
     EXPECT_EQ(form.txtPrvTag(), QStringLiteral("10"));
     EXPECT_TRUE(argumentsOf("TAVUTL DICLKUP").isEmpty()); // an empty provider search asks nothing
+}
+
+TEST_F(AddManager, OkClickedWithTheMouseLooksUpTheTypedNameFirst)
+{
+    reply("TAVUTL DICLKUP", QStringLiteral("200^SMI^^^250^^I $$ACTPRV(Y)^^.01"), {QStringLiteral("9^^SMITH,ANN")});
+    struct Row
+    {
+        const char *name;
+        const char *button; // of the lookup form
+        int result;
+        const char *tag;
+    };
+    const Row rows[] = {{"chosen", "cmdSelect", QDialog::Accepted, "9"}, {"cancelled", "cmdCancel", QDialog::Rejected, ""}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        frmAddProvider form;
+        bool stayedOpen = false;
+        prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &lookup) { click(lookup, row.button); });
+        prompts.onForm(QStringLiteral("frmAddProvider"), [&](QDialog &dialog) {
+            testkit::typeInto(form.txtPrv, QStringLiteral("smi"));
+            testkit::clickWithMouse(form.cmdOK);
+            stayedOpen = dialog.isVisible();
+            if (stayedOpen) {
+                EXPECT_EQ(form.focusWidget(), form.txtPrv);
+                click(dialog, "cmdCancel");
+            }
+        });
+        EXPECT_EQ(ui::runModal(form), row.result);
+        EXPECT_EQ(stayedOpen, row.result == QDialog::Rejected);
+        EXPECT_EQ(form.txtPrvTag(), QString::fromLatin1(row.tag));
+    }
 }
 
 TEST_F(AddManager, AFailedLookupKeepsTheFormOpenWithoutAChoice)
