@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <memory>
+#include <string>
 
 using namespace zv;
 using modShared::AsyncQueryPanel;
@@ -177,6 +178,27 @@ TEST_F(QueryPanel, TheOwnerGoingTakesTheQueryFormAndItsCallDown)
     EXPECT_EQ(clock.activeTimers(), 0);
 }
 
+namespace {
+
+// How a background run can end, and the box that tells of it.
+struct QueryOutcome
+{
+    const char *name;
+    testkit::FakeReply answer;
+    const char *message;
+    const char *title;
+};
+
+const QueryOutcome queryOutcomes[] = {
+    {"finished", testkit::FakeReply::text(QStringLiteral("1")), "The pick list query has finished.", "Information"},
+    {"error reply", testkit::FakeReply::text(QStringLiteral("-3^Pick list locked")), "Pick list locked",
+     "Asynchronous Query Error"},
+    {"failure", testkit::FakeReply::failure(QStringLiteral("Server gone")),
+     "The data query has aborted with the following error:\r\n\r\nServer gone", "Error"},
+};
+
+} // namespace
+
 // The end of the run is announced in a box; whatever happens behind it, the form that showed
 // it is still there when the box closes, and goes afterwards.
 TEST_F(QueryPanel, TheQueryFormOutlivesItsOwnBoxWhateverHappensBehindIt)
@@ -184,32 +206,23 @@ TEST_F(QueryPanel, TheQueryFormOutlivesItsOwnBoxWhateverHappensBehindIt)
     enum Behind { Ticks, Cancel, OwnerCloses };
     struct Row
     {
-        const char *name;
-        testkit::FakeReply answer;
-        const char *message;
-        const char *title;
+        const QueryOutcome &outcome;
         Behind behind;
     };
     const Row rows[] = {
-        {"finished, ticks", testkit::FakeReply::text(QStringLiteral("1")), "The pick list query has finished.",
-         "Information", Ticks},
-        {"error reply, ticks", testkit::FakeReply::text(QStringLiteral("-3^Pick list locked")), "Pick list locked",
-         "Asynchronous Query Error", Ticks},
-        {"failure, ticks", testkit::FakeReply::failure(QStringLiteral("Server gone")),
-         "The data query has aborted with the following error:\r\n\r\nServer gone", "Error", Ticks},
-        {"finished, Cancel", testkit::FakeReply::text(QStringLiteral("1")), "The pick list query has finished.",
-         "Information", Cancel},
-        {"finished, the owner closes", testkit::FakeReply::text(QStringLiteral("1")),
-         "The pick list query has finished.", "Information", OwnerCloses},
+        {queryOutcomes[0], Ticks}, {queryOutcomes[1], Ticks}, {queryOutcomes[2], Ticks}, {queryOutcomes[0], Cancel},
+        {queryOutcomes[0], OwnerCloses},
     };
     for (const Row &row : rows) {
-        SCOPED_TRACE(row.name);
+        const char *behind[] = {"ticks", "Cancel", "the owner closes"};
+        SCOPED_TRACE(std::string(row.outcome.name) + ", behind the box: " + behind[row.behind]);
         if (!owner)
             makeOwner();
-        session().reply(QStringLiteral("TAVICDPR QUERY"), com::Variant(QStringLiteral("5^^44^^^3230302^3240301")), row.answer);
+        session().reply(QStringLiteral("TAVICDPR QUERY"), com::Variant(QStringLiteral("5^^44^^^3230302^3240301")),
+                        row.outcome.answer);
         QPointer<frmFilter> query = startQuery();
         bool aliveBehindTheBox = false;
-        prompts.answer(ui::IDOK, QString::fromUtf8(row.message), QString::fromUtf8(row.title)).during([&] {
+        prompts.answer(ui::IDOK, QString::fromUtf8(row.outcome.message), QString::fromUtf8(row.outcome.title)).during([&] {
             switch (row.behind) {
             case Ticks:
                 clock.advance(3000); // the first tick ends the run
@@ -242,31 +255,17 @@ TEST_F(QueryPanel, TheQueryFormOutlivesItsOwnBoxWhateverHappensBehindIt)
 
 TEST_F(QueryPanel, AQueryLeftToRunOnStillAnnouncesItsEnd)
 {
-    struct Row
-    {
-        const char *name;
-        testkit::FakeReply answer;
-        const char *message;
-        const char *title;
-    };
-    const Row rows[] = {
-        {"finished", testkit::FakeReply::text(QStringLiteral("1")), "The pick list query has finished.", "Information"},
-        {"error reply", testkit::FakeReply::text(QStringLiteral("-3^Pick list locked")), "Pick list locked",
-         "Asynchronous Query Error"},
-        {"failure", testkit::FakeReply::failure(QStringLiteral("Server gone")),
-         "The data query has aborted with the following error:\r\n\r\nServer gone", "Error"},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.name);
+    for (const QueryOutcome &outcome : queryOutcomes) {
+        SCOPED_TRACE(outcome.name);
         if (!owner)
             makeOwner();
-        session().reply(QStringLiteral("TAVICDPR QUERY"), com::Variant(QStringLiteral("5^^44^^^3230302^3240301")), row.answer);
+        session().reply(QStringLiteral("TAVICDPR QUERY"), com::Variant(QStringLiteral("5^^44^^^3230302^3240301")), outcome.answer);
         QPointer<frmFilter> query = startQuery();
         panel->letRunOn();
         EXPECT_TRUE(isIdle());
         EXPECT_TRUE(query.isNull());
         owner.reset(); // the owner is gone too
-        prompts.answer(ui::IDOK, QString::fromUtf8(row.message), QString::fromUtf8(row.title));
+        prompts.answer(ui::IDOK, QString::fromUtf8(outcome.message), QString::fromUtf8(outcome.title));
         session().releaseAsyncReplies();
         EXPECT_TRUE(testkit::waitFor([&] { return prompts.unused().isEmpty(); }));
         EXPECT_TRUE(session().abortedHandles().isEmpty());
