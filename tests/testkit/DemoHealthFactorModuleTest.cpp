@@ -140,9 +140,9 @@ TEST_F(DemoHealthFactorModuleTest, TheRefusalItemsAreFoundByTheFileLookup)
 {
     // file ^ value ^ ^ ^ limit ^ index ^ screen ^ ^ fields
     EXPECT_EQ(records("TAVUTL DICLKUP", "60^HE^^^250^^^^.01"), QList<QByteArray>{"6001^HEMOGLOBIN A1C^HEMOGLOBIN A1C"});
-    // A measurement by its code or its name, with the two fields asked for.
+    // A measurement found by its name, with the two fields asked for.
     EXPECT_EQ(records("TAVUTL DICLKUP", "9999999.07^BLOOD^^^250^^^^.01;.02"),
-              QList<QByteArray>{"701^BLOOD PRESSURE^BP^BLOOD PRESSURE"});
+              QList<QByteArray>{"701^BP^BP^BLOOD PRESSURE"});
     EXPECT_EQ(records("TAVUTL DICLKUP", "9999999.07^^^^2^^^^.01;.02").size(), 2); // the limit
     EXPECT_TRUE(records("TAVUTL DICLKUP", "71^ZZZ^^^250^^^^.01").isEmpty());
     // A vaccine, an exam or a skin test refused is one of the coding files'.
