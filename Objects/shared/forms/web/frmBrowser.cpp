@@ -18,7 +18,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -78,7 +77,8 @@ frmBrowser::frmBrowser(QWidget *parent)
     lblLinks->setPalette(highlight);
     lstLinks = new QListWidget(fraLinks);
     lstLinks->setObjectName(QStringLiteral("lstLinks"));
-    cmdAdd = newButton(fraLinks, "cmdAdd", QStringLiteral("&Add Link"));
+    // Alt+A is the address box's.
+    cmdAdd = newButton(fraLinks, "cmdAdd", QStringLiteral("A&dd Link"));
     cmdRemove = newButton(fraLinks, "cmdRemove", QStringLiteral("&Remove"));
 
     fraAddress = new QFrame(this);
@@ -181,7 +181,8 @@ frmBrowser::frmBrowser(QWidget *parent)
     connect(m_timer, &zv::ui::Timer::timeout, this, guarded(this, &frmBrowser::timTimer_Timer));
     txtSearch->installEventFilter(this);
     // Enter in the address box opens it; the box never takes the text into its list itself.
-    cboAddress->lineEdit()->installEventFilter(this);
+    // The combo box hands its keys to the line edit directly, past any event filter.
+    connect(cboAddress->lineEdit(), &QLineEdit::returnPressed, this, guarded([this] { cboAddress_Choose(); }));
 }
 
 bool frmBrowser::isPolling() const
@@ -450,12 +451,6 @@ bool frmBrowser::eventFilter(QObject *watched, QEvent *event)
             cmdSearch->setDefault(true);
         else if (event->type() == QEvent::FocusOut)
             cmdSearch->setDefault(false);
-    } else if (watched == cboAddress->lineEdit() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            zv::ui::guard([this] { cboAddress_Choose(); });
-            return true;
-        }
     }
     return QDialog::eventFilter(watched, event);
 }

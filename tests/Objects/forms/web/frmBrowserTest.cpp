@@ -4,6 +4,7 @@
 #include "Objects/shared/forms/web/frmBrowser.h"
 #include "Objects/shared/forms/web/frmSaveLink.h"
 #include "platform/web/WebSettings.h"
+#include "testkit/Mnemonics.h"
 #include "testkit/WaitFor.h"
 #include "testkit/web/FakeWebView.h"
 #include "testkit/web/LoopbackHttpServer.h"
@@ -85,6 +86,8 @@ TEST_F(WebBrowser, AnItemWithLinksOpensItsFirstLinkEvenWithASearchTerm)
         EXPECT_EQ(form.txtSearch->text(), QStringLiteral("Diabetes"));
         EXPECT_EQ(texts(*form.cboSite), (QStringList{QStringLiteral("MedRef"), QStringLiteral("DrugRef")}));
         EXPECT_EQ(view().navigations(), QStringList{QStringLiteral("https://a.test/one")});
+        // Every access key reaches one control (Add Link and Address both took Alt+A).
+        EXPECT_EQ(testkit::duplicateMnemonics(form), QStringList());
         // Choosing the other link opens it.
         form.lstLinks->setCurrentRow(1);
         EXPECT_EQ(view().navigations().last(), QStringLiteral("https://a.test/two"));
@@ -132,9 +135,10 @@ TEST_F(WebBrowser, VisitedAddressesAreKeptMostRecentFirstWithoutRepeats)
             view().complete(QString(), QString::fromUtf8(address));
         EXPECT_EQ(texts(*form.cboAddress), (QStringList{QStringLiteral("http://a.test/"), QStringLiteral("http://b.test/")}));
         EXPECT_EQ(view().focusCount(), 3);
-        // Enter in the address box opens what it holds, and the dialog stays.
+        // Enter in the address box opens what it holds, and the dialog stays. The key goes to
+        // the combo box, which has the focus, as a keyboard sends it.
         form.cboAddress->setEditText(QStringLiteral("http://typed.test/"));
-        QTest::keyClick(form.cboAddress->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(form.cboAddress, Qt::Key_Return);
         EXPECT_EQ(view().navigations().last(), QStringLiteral("http://typed.test/"));
         EXPECT_EQ(view().navigations().count(QStringLiteral("http://typed.test/")), 1);
         EXPECT_TRUE(dialog.isVisible());
