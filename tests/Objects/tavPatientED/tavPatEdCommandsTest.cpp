@@ -7,6 +7,7 @@
 #include "Objects/tavPatientED/frmLookupEd.h"
 #include "platform/grid/Grid.h"
 #include "testkit/WaitFor.h"
+#include "testkit/web/FakeWebView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -303,6 +304,7 @@ TEST_F(PatientEducationCommands, ADeleteConfirmedAfterTheEventWentFromTheListSen
 
 TEST_F(PatientEducationCommands, ShowStandardAndWebReferencesFollowTheRow)
 {
+    testkit::FakeWebViews views; // not the real engine
     tavPatEd &c = makeControl();
     prompts.answer(ui::IDOK, QStringLiteral("You must first select the education outcome/standard that you wish to display."),
                    QStringLiteral("Select Item"));
@@ -335,6 +337,7 @@ TEST_F(PatientEducationCommands, ShowStandardAndWebReferencesFollowTheRow)
         d.reject();
     });
     c.mnuWebRef_Click();
+    EXPECT_EQ(views.count(), 2); // each browser showed its page in a fake
 }
 
 TEST_F(PatientEducationCommands, APickListConfirmedWithNothingTickedSendsNothingAndReloads)

@@ -4,6 +4,7 @@
 #include "Objects/shared/forms/web/frmWebSearch.h"
 #include "platform/ui/MessageFlags.h"
 #include "testkit/WaitFor.h"
+#include "testkit/web/FakeWebView.h"
 #include "platform/ui/Prompts.h"
 
 #include <QAction>
@@ -232,6 +233,7 @@ TEST_F(VisitServiceCommands, VisitDetailShowsTheReportOfTheRowsVisit)
 
 TEST_F(VisitServiceCommands, WebReferencesSearchWithoutARowAndOpenTheRowsProcedureWithOne)
 {
+    zv::testkit::FakeWebViews views; // not the real engine
     makeControl();
     prompts.answerAnyWith(ui::IDOK); // the reference forms' own loading is theirs
     bool searched = false;
@@ -255,6 +257,7 @@ TEST_F(VisitServiceCommands, WebReferencesSearchWithoutARowAndOpenTheRowsProcedu
     control->cmdInfo->click();
     control->mnuVisitProcedure7->trigger(); // the menu's item does the same
     EXPECT_EQ(seen, (QStringList(2, QStringLiteral("Follow Up Visit|4455|0|99213 - Office Visit"))));
+    EXPECT_EQ(views.count(), 2); // each browser showed its page in a fake
     EXPECT_TRUE(control->findChildren<QDialog *>().isEmpty()); // each unloaded when it closed
 }
 
