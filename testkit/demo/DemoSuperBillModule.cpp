@@ -4,6 +4,7 @@
 #include "testkit/demo/DemoCodes.h"
 #include "testkit/demo/DemoDiagnosisModule.h"
 #include "testkit/demo/DemoEducationModule.h"
+#include "testkit/demo/DemoPickLists.h"
 #include "testkit/demo/DemoRecords.h"
 #include "testkit/demo/DemoServiceModule.h"
 #include "testkit/demo/DemoSupport.h"
@@ -46,16 +47,8 @@ struct BillItem
     QList<BillAssociation> associations;
 };
 
-struct Bill
+struct Bill : demo::PickListCategory
 {
-    int ien = 0;
-    QString name;
-    int hospitalLocation = 0;
-    int clinic = 0;
-    int provider = 0;
-    int owner = 0;
-    int discipline = 0;
-    QList<int> managers;
     QList<BillItem> items;
 };
 
@@ -107,24 +100,6 @@ const QList<CptCategory> &cptCategories()
         {3, "LABORATORY", {81002, 82962}},
     };
     return categories;
-}
-
-const QList<demo::Coded> &clinics()
-{
-    static const QList<demo::Coded> list{{1, QStringLiteral("301"), QStringLiteral("GENERAL INTERNAL MEDICINE")},
-                                         {2, QStringLiteral("323"), QStringLiteral("FAMILY PRACTICE")}};
-    return list;
-}
-
-const QList<demo::Coded> &disciplines()
-{
-    static const QList<demo::Coded> list{{1, {}, QStringLiteral("PHYSICIAN")}, {2, {}, QStringLiteral("NURSE PRACTITIONER")}};
-    return list;
-}
-
-QString locationName(int ien)
-{
-    return ien == demo::visit.locationIen ? demo::visit.locationName : QString();
 }
 
 bool flagText(const QString &text)
@@ -206,26 +181,6 @@ struct DemoSuperBillModule::State
     {
         item.associations << BillAssociation{++lastAssociation, type, record, recordName(type, record), autoAdd, defaultAdd,
                                              noDuplicates, false};
-    }
-
-    QString billRecord(const Bill &b) const
-    {
-        const demo::Coded *clinic = demo::codedByIen(clinics(), b.clinic);
-        const demo::Coded *discipline = demo::codedByIen(disciplines(), b.discipline);
-        const auto ien = [](int n) { return n ? QString::number(n) : QString(); };
-        return QStringList{b.name,
-                           QString::number(b.ien),
-                           locationName(b.hospitalLocation),
-                           ien(b.hospitalLocation),
-                           clinic ? clinic->name : QString(),
-                           ien(b.clinic),
-                           demo::providerName(b.provider),
-                           ien(b.provider),
-                           demo::providerName(b.owner),
-                           ien(b.owner),
-                           discipline ? discipline->name : QString(),
-                           ien(b.discipline)}
-            .join(caret);
     }
 
     // The item records of a bill; with a visit, piece 6 names the visit's entry of the CPT.
@@ -356,8 +311,6 @@ struct DemoSuperBillModule::State
         return nullptr;
     }
 
-    bool manages(const Bill &b, int duz) const { return b.owner == duz || b.managers.contains(duz); }
-
     // Adds the CPT as an item unless the bill has it; raises its frequency by count.
     void addOrCount(Bill &b, int cpt, int count)
     {
@@ -378,7 +331,7 @@ DemoSuperBillModule::DemoSuperBillModule(const DemoDiagnosisModule &diagnoses, c
 {
     State &s = *m_state;
     const int duz = demo::user.duz;
-    Bill clinic{++s.lastBill, QStringLiteral("GENERAL CLINIC"), demo::visit.locationIen, 1, 0, duz, 0, {duz}, {}};
+    Bill clinic{{++s.lastBill, QStringLiteral("GENERAL CLINIC"), demo::visit.locationIen, 1, 0, duz, 0, {duz}}, {}};
     s.addItem(clinic, 99213, QStringLiteral("OFFICE VISIT, ESTABLISHED, LOW"), 12, QStringLiteral("75.00"));
     s.associate(clinic.items.last(), 0, 1, false, true, true);
     s.associate(clinic.items.last(), 5, 1, false, false, false);
@@ -395,7 +348,7 @@ DemoSuperBillModule::DemoSuperBillModule(const DemoDiagnosisModule &diagnoses, c
     s.associate(clinic.items.last(), 0, 5, true, false, true);
     s.bills.insert(clinic.ien, clinic);
 
-    Bill shots{++s.lastBill, QStringLiteral("IMMUNIZATIONS"), 0, 0, 0, duz, 0, {duz, 10}, {}};
+    Bill shots{{++s.lastBill, QStringLiteral("IMMUNIZATIONS"), 0, 0, 0, duz, 0, {duz, 10}}, {}};
     s.addItem(shots, 90658, QStringLiteral("INFLUENZA VACCINE"), 20, QStringLiteral("18.50"));
     s.associate(shots.items.last(), 7, 1, true, false, true);
     s.associate(shots.items.last(), 0, 4, true, false, true);
@@ -420,18 +373,13 @@ void DemoSuperBillModule::install(LoopbackBrokerServer &server)
     // "^^^user^key[^2]" from the manager's forms (the bills the user manages, all with the
     // key); "^^^^1^2" every bill.
     handle("TAVCPTPR GETCATS", [](State &st, const QStringList &a, const RpcContext &) {
-        const int user = ienOf(a.value(3));
-        const bool forVisit = !a.value(1).isEmpty() || !a.value(2).isEmpty();
-        if (!user && !forVisit && a.value(4) != QLatin1String("1"))
-            return errorReply(QStringLiteral("The bills are asked for a visit's location or a user."));
+        const QString error = demo::categoryListError(a);
+        if (!error.isEmpty())
+            return errorReply(error);
         QStringList out;
         for (const Bill &b : st.bills) {
-            const bool listed = user ? a.value(4) == QLatin1String("-1") || st.manages(b, user)
-                                : forVisit ? a.value(4) == QLatin1String("1") || b.hospitalLocation == 0
-                                                 || b.hospitalLocation == ienOf(a.value(1))
-                                           : true;
-            if (listed)
-                out << st.billRecord(b);
+            if (demo::isListed(b, a))
+                out << demo::categoryRecord(b);
         }
         return lines(out);
     });
@@ -594,70 +542,35 @@ void DemoSuperBillModule::install(LoopbackBrokerServer &server)
         return lines(st.visitEntries(*i, ienOf(a.value(2))));
     });
 
-    // Save: 1 name, 2 hospital location, 3 clinic, 4 provider, 5 owner, 6 the bill (a
-    // change), 7 empty, 8 discipline. Delete: "^^^^^bill^1".
     handle("TAVCPTPR SETCAT", [](State &st, const QStringList &a, const RpcContext &) {
-        if (a.value(6) == QLatin1String("1")) {
+        if (demo::isCategoryDelete(a)) {
             if (a.size() != 7 || !st.bills.remove(ienOf(a.value(5))))
                 return errorReply(QStringLiteral("The super-bill was not found."));
             return RpcReply::text(QStringLiteral("1"));
         }
-        if (a.size() != 8)
-            return errorReply(QStringLiteral("A super-bill takes eight pieces."));
-        const QString name = a.value(0).trimmed().toUpper();
-        if (name.isEmpty() || name.size() > 60)
-            return errorReply(QStringLiteral("A super-bill needs a name of at most 60 characters."));
+        const QString error = demo::categorySaveError(a, QStringLiteral("super-bill"));
+        if (!error.isEmpty())
+            return errorReply(error);
         Bill *edited = a.value(5).isEmpty() ? nullptr : st.bill(a.value(5));
         if (!a.value(5).isEmpty() && !edited)
             return errorReply(QStringLiteral("The super-bill was not found."));
+        const QString name = a.value(0).trimmed().toUpper();
         for (const Bill &other : st.bills) {
             if (other.name == name && (!edited || other.ien != edited->ien))
                 return errorReply(QStringLiteral("A super-bill named ") + name + QStringLiteral(" exists already."));
         }
-        if ((!a.value(1).isEmpty() && locationName(ienOf(a.value(1))).isEmpty())
-            || (!a.value(2).isEmpty() && !demo::codedByIen(clinics(), ienOf(a.value(2))))
-            || (!a.value(3).isEmpty() && demo::providerName(ienOf(a.value(3))).isEmpty())
-            || (!a.value(7).isEmpty() && !demo::codedByIen(disciplines(), ienOf(a.value(7)))))
-            return errorReply(QStringLiteral("The location, clinic, provider or discipline was not found."));
-        const int owner = ienOf(a.value(4));
-        if (demo::providerName(owner).isEmpty())
-            return errorReply(QStringLiteral("The owner was not found."));
-        Bill b = edited ? *edited : Bill{++st.lastBill, {}, 0, 0, 0, owner, 0, {}, {}};
-        b.name = name;
-        b.hospitalLocation = ienOf(a.value(1));
-        b.clinic = ienOf(a.value(2));
-        b.provider = ienOf(a.value(3));
-        b.discipline = ienOf(a.value(7));
+        Bill b = edited ? *edited : Bill{{++st.lastBill}, {}};
+        demo::applyCategorySave(a, b);
         st.bills.insert(b.ien, b);
         return RpcReply::text(QString::number(b.ien));
     });
     handle("TAVCPTPR GETMGRS", [](State &st, const QStringList &a, const RpcContext &) {
         const Bill *b = st.bill(a.value(0));
-        if (!b)
-            return errorReply(QStringLiteral("The super-bill was not found."));
-        QStringList out;
-        for (int duz : b->managers)
-            out << demo::providerName(duz) + caret + QString::number(duz);
-        return lines(out);
+        return b ? demo::managerRecords(*b) : errorReply(QStringLiteral("The super-bill was not found."));
     });
     handle("TAVCPTPR SETMGR", [](State &st, const QStringList &a, const RpcContext &) {
         Bill *b = st.bill(a.value(0));
-        if (!b || a.size() != 3)
-            return errorReply(QStringLiteral("The super-bill was not found."));
-        const int duz = ienOf(a.value(1));
-        if (demo::providerName(duz).isEmpty())
-            return errorReply(QStringLiteral("The manager was not found."));
-        if (a.value(2) == QLatin1String("1")) {
-            if (!b->managers.contains(duz))
-                b->managers << duz;
-            return RpcReply::text(QStringLiteral("1"));
-        }
-        if (a.value(2) != QLatin1String("0"))
-            return errorReply(QStringLiteral("A manager is added with 1 and removed with 0."));
-        if (duz == b->owner)
-            return errorReply(QStringLiteral("The owner of a super-bill stays one of its managers."));
-        b->managers.removeAll(duz);
-        return RpcReply::text(QStringLiteral("1"));
+        return b ? demo::setManager(*b, a, QStringLiteral("super-bill")) : errorReply(QStringLiteral("The super-bill was not found."));
     });
     // The CPT categories: "name^IEN" for the copy form, the general lookup's records for its
     // nine pieces.
@@ -745,10 +658,10 @@ void DemoSuperBillModule::install(LoopbackBrokerServer &server)
     });
 
     demo::FileTable clinicFile{QStringLiteral("40.7"), {}, {}};
-    for (const demo::Coded &c : clinics())
+    for (const demo::Coded &c : demo::clinics())
         clinicFile.entries << demo::FileEntry{c.ien, {{QStringLiteral(".01"), c.name}, {QStringLiteral("1"), c.code}}};
     demo::FileTable disciplineFile{QStringLiteral("7"), {}, {}};
-    for (const demo::Coded &d : disciplines())
+    for (const demo::Coded &d : demo::disciplines())
         disciplineFile.entries << demo::FileEntry{d.ien, {{QStringLiteral(".01"), d.name}}};
     demo::FileTable examFile{QStringLiteral("9999999.15"), {}, {}};
     for (const demo::Coded &e : demo::exams())
