@@ -2,13 +2,16 @@
 
 #include "common/mstrings/Delimiters.h"
 #include "testkit/demo/DemoCodes.h"
+#include "testkit/demo/DemoPickLists.h"
 #include "testkit/demo/DemoRecords.h"
 #include "testkit/demo/DemoSupport.h"
 
 #include <QHash>
 #include <QMap>
+#include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <mutex>
 
 namespace zv::testkit {
@@ -40,6 +43,21 @@ struct Link
     QString category;
 };
 
+// One topic of an education pick list.
+struct PickItem
+{
+    int ien = 0;
+    int topic = 0;
+    QString name; // the quick-pick name
+    int frequency = 0;
+    QString mnemonic;
+};
+
+struct PickList : demo::PickListCategory
+{
+    QList<PickItem> items;
+};
+
 QString fileManToText(const QString &fileMan)
 {
     bool ok = false;
@@ -63,6 +81,9 @@ struct DemoEducationModule::State
     QHash<QString, QString> params;
     QList<Link> links;
     int lastLink = 0;
+    QMap<int, PickList> pickLists;
+    int lastPickList = 0;
+    int lastPickItem = 0;
     QHash<QString, QString> providers{{QString::number(demo::user.duz), demo::user.name},
                                       {QStringLiteral("10"), QStringLiteral("SMITH,JANE")}};
 
@@ -86,6 +107,49 @@ struct DemoEducationModule::State
     }
 
     void addEvent(const QStringList &fields) { events.insert(fields.at(13).toInt(), fields); }
+
+    PickList *pickList(const QString &ienText)
+    {
+        const auto it = pickLists.find(demo::ienOf(ienText));
+        return it == pickLists.end() ? nullptr : &*it;
+    }
+
+    PickItem *pickItem(PickList &list, const QString &ienText)
+    {
+        for (PickItem &i : list.items) {
+            if (i.ien == demo::ienOf(ienText))
+                return &i;
+        }
+        return nullptr;
+    }
+
+    // Adds the topic to the list unless it holds it; answers the item either way.
+    PickItem &addPick(PickList &list, int topicIen, const QString &name)
+    {
+        for (PickItem &i : list.items) {
+            if (i.topic == topicIen)
+                return i;
+        }
+        list.items << PickItem{++lastPickItem, topicIen, name.isEmpty() ? topic(topicIen)->name : name, 0, QString()};
+        return list.items.last();
+    }
+
+    // "topic^name^frequency^at the visit^^item^mnemonic", the most used first.
+    QStringList pickRecords(const PickList &list, int visit) const
+    {
+        QList<PickItem> byUse = list.items;
+        std::stable_sort(byUse.begin(), byUse.end(), [](const PickItem &x, const PickItem &y) { return x.frequency > y.frequency; });
+        QStringList out;
+        for (const PickItem &i : byUse) {
+            bool atVisit = false;
+            for (const QStringList &e : events)
+                atVisit = atVisit || (visit && e.value(14) == QString::number(visit) && e.value(15) == QString::number(i.topic));
+            out << QStringList{QString::number(i.topic), i.name, QString::number(i.frequency), atVisit ? QStringLiteral("1") : QString(),
+                               QString(), QString::number(i.ien), i.mnemonic}
+                       .join(caret);
+        }
+        return out;
+    }
 
     QStringList eventFields(int vped, const QStringList &args, QString *error) const
     {
@@ -167,6 +231,15 @@ DemoEducationModule::DemoEducationModule()
     s.links = {{1, 4, QStringLiteral("11"), QString(), QStringLiteral("Diabetes diet basics"),
                 QStringLiteral("https://health.example.org/diabetes/diet"), QString::number(demo::user.duz), QString()}};
     s.lastLink = 1;
+    const int duz = demo::user.duz;
+    PickList diabetes{{++s.lastPickList, QStringLiteral("DIABETES CARE"), demo::visit.locationIen, 0, 0, duz, 0, {duz}}, {}};
+    for (int topic : {11, 12, 14})
+        s.addPick(diabetes, topic, QString()).frequency = 15 - topic;
+    s.pickLists.insert(diabetes.ien, diabetes);
+    PickList general{{++s.lastPickList, QStringLiteral("GENERAL"), 0, 0, 0, duz, 0, {duz, 10}}, {}};
+    for (int topic : {22, 31})
+        s.addPick(general, topic, QString());
+    s.pickLists.insert(general.ien, general);
 }
 
 QStringList DemoEducationModule::events(int dfn) const
@@ -339,15 +412,150 @@ void DemoEducationModule::install(LoopbackBrokerServer &server)
     });
 
     // --- education pick lists ---
-    handle("TAVEDTPR GETCATS", [](State &, const QString &, const RpcContext &) {
-        return lines({QStringLiteral("DIABETES CARE^1"), QStringLiteral("GENERAL^2")});
+    const QString noun = QStringLiteral("pick list");
+    handle("TAVEDTPR GETCATS", [](State &st, const QString &arg, const RpcContext &) {
+        const QStringList a = arg.split(caret);
+        const QString error = demo::categoryListError(a);
+        if (!error.isEmpty())
+            return errorReply(error);
+        QStringList out;
+        for (const PickList &l : st.pickLists) {
+            if (demo::isListed(l, a))
+                out << demo::categoryRecord(l);
+        }
+        return lines(out);
     });
-    handle("TAVEDTPR GETITEMS", [](State &, const QString &arg, const RpcContext &) {
-        if (piece(arg, 1) == QLatin1String("1"))
-            return lines({QStringLiteral("11^DM-DIET^^1"), QStringLiteral("12^DM-EXERCISE^^"), QStringLiteral("14^DM-MEDICATIONS^^")});
-        if (piece(arg, 1) == QLatin1String("2"))
-            return lines({QStringLiteral("22^HTN-MEDICATIONS^^"), QStringLiteral("31^TO-QUIT SMOKING^^")});
-        return lines({});
+    // "list" from the manager, "list^visit" from the topic selector.
+    handle("TAVEDTPR GETITEMS", [](State &st, const QString &arg, const RpcContext &) {
+        const PickList *l = st.pickList(piece(arg, 1));
+        return l ? lines(st.pickRecords(*l, demo::ienOf(piece(arg, 2)))) : errorReply(QStringLiteral("The pick list was not found."));
+    });
+    // Pieces: 1 list, 2 topic, 3 quick-pick name, 4 "1" to delete, 6 frequency (an import),
+    // 7 "1" for a topic the user added, 8 the item (a delete).
+    handle("TAVEDTPR SETITEM", [](State &st, const QString &arg, const RpcContext &) {
+        const QStringList a = arg.split(caret);
+        PickList *l = st.pickList(a.value(0));
+        if (!l)
+            return errorReply(QStringLiteral("The pick list was not found."));
+        if (a.size() < 6 || a.size() > 8)
+            return errorReply(QStringLiteral("An item takes six to eight pieces."));
+        if (a.value(3) == QLatin1String("1")) {
+            const qsizetype removed = l->items.removeIf([&](const PickItem &i) {
+                return i.ien == demo::ienOf(a.value(7)) && (a.value(1).isEmpty() || i.topic == demo::ienOf(a.value(1)));
+            });
+            return removed ? RpcReply::text(QStringLiteral("1")) : errorReply(QStringLiteral("The pick list item was not found."));
+        }
+        const Topic *t = st.topic(demo::ienOf(a.value(1)));
+        if (!t || t->isCategory)
+            return errorReply(QStringLiteral("The education topic ") + a.value(1) + QStringLiteral(" was not found."));
+        static const QRegularExpression count(QStringLiteral("^[0-9]{0,6}$"));
+        if (!count.match(a.value(5)).hasMatch())
+            return errorReply(QStringLiteral("The frequency must be a whole number."));
+        if (a.value(2).size() > 240)
+            return errorReply(QStringLiteral("The name is longer than 240 characters."));
+        PickItem &item = st.addPick(*l, t->ien, a.value(2).trimmed());
+        if (!a.value(2).trimmed().isEmpty())
+            item.name = a.value(2).trimmed();
+        if (!a.value(5).isEmpty())
+            item.frequency = a.value(5).toInt();
+        return RpcReply::text(QString::number(item.ien));
+    });
+    handle("TAVEDTPR SETFREQ", [](State &st, const QString &arg, const RpcContext &) {
+        const QStringList a = arg.split(caret);
+        PickList *l = st.pickList(a.value(0));
+        if (!l)
+            return errorReply(QStringLiteral("The pick list was not found."));
+        if (a.size() != 4 || !a.value(1).isEmpty() || a.value(3) != QLatin1String("0"))
+            return errorReply(QStringLiteral("The frequencies are reset with list^^^0."));
+        for (PickItem &i : l->items)
+            i.frequency = 0;
+        return RpcReply::text(QStringLiteral("1"));
+    });
+    // The rename form asks for the topic's own name, and renames "list^item^name".
+    handle("TAVEDTPR GETLNAME", [](State &st, const QString &arg, const RpcContext &) {
+        const Topic *t = st.topic(demo::ienOf(arg));
+        return RpcReply::text(t && !t->isCategory ? t->name : QString());
+    });
+    handle("TAVEDTPR SETNAME", [](State &st, const QString &arg, const RpcContext &) {
+        const QStringList a = arg.split(caret);
+        PickList *l = st.pickList(a.value(0));
+        PickItem *item = l ? st.pickItem(*l, a.value(1)) : nullptr;
+        if (a.size() != 3 || !item)
+            return errorReply(QStringLiteral("The pick list item was not found."));
+        const QString name = a.value(2).trimmed();
+        if (name.isEmpty() || name.size() > 240)
+            return errorReply(QStringLiteral("A quick-pick name takes 1 to 240 characters."));
+        item->name = name;
+        return RpcReply::text(QStringLiteral("1"));
+    });
+    handle("TAVEDTPR SETCAT", [noun](State &st, const QString &arg, const RpcContext &) {
+        const QStringList a = arg.split(caret);
+        if (demo::isCategoryDelete(a)) {
+            if (a.size() != 7 || !st.pickLists.remove(demo::ienOf(a.value(5))))
+                return errorReply(QStringLiteral("The pick list was not found."));
+            return RpcReply::text(QStringLiteral("1"));
+        }
+        const QString error = demo::categorySaveError(a, noun);
+        if (!error.isEmpty())
+            return errorReply(error);
+        PickList *edited = a.value(5).isEmpty() ? nullptr : st.pickList(a.value(5));
+        if (!a.value(5).isEmpty() && !edited)
+            return errorReply(QStringLiteral("The pick list was not found."));
+        const QString name = a.value(0).trimmed().toUpper();
+        for (const PickList &other : st.pickLists) {
+            if (other.name == name && (!edited || other.ien != edited->ien))
+                return errorReply(QStringLiteral("A pick list named ") + name + QStringLiteral(" exists already."));
+        }
+        PickList l = edited ? *edited : PickList{{++st.lastPickList}, {}};
+        demo::applyCategorySave(a, l);
+        st.pickLists.insert(l.ien, l);
+        return RpcReply::text(QString::number(l.ien));
+    });
+    handle("TAVEDTPR GETMGRS", [](State &st, const QString &arg, const RpcContext &) {
+        const PickList *l = st.pickList(piece(arg, 1));
+        return l ? demo::managerRecords(*l) : errorReply(QStringLiteral("The pick list was not found."));
+    });
+    handle("TAVEDTPR SETMGR", [noun](State &st, const QString &arg, const RpcContext &) {
+        PickList *l = st.pickList(piece(arg, 1));
+        return l ? demo::setManager(*l, arg.split(caret), noun) : errorReply(QStringLiteral("The pick list was not found."));
+    });
+    handle("TAVEDTPR CLONE", [](State &st, const QString &arg, const RpcContext &) {
+        const QStringList a = arg.split(caret);
+        const PickList *source = st.pickList(a.value(0));
+        PickList *target = st.pickList(a.value(1));
+        if (a.size() != 2 || !source || !target)
+            return errorReply(QStringLiteral("The source or target pick list was not found."));
+        if (source->ien == target->ien)
+            return errorReply(QStringLiteral("A pick list cannot be copied to itself."));
+        const QList<PickItem> items = source->items;
+        for (const PickItem &i : items)
+            st.addPick(*target, i.topic, i.name);
+        return RpcReply::text(QStringLiteral("1"));
+    });
+    // Fills the target from the education events between the dates (FileMan days, pieces 6
+    // and 7) given by the provider, or at the clinic the demo visit is in, counting each event.
+    handle("TAVEDTPR QUERY", [](State &st, const QString &arg, const RpcContext &) {
+        const QStringList a = arg.split(caret);
+        PickList *target = st.pickList(a.value(0));
+        if (a.size() != 7 || !target)
+            return errorReply(QStringLiteral("The query takes seven pieces and a target pick list."));
+        const int provider = demo::ienOf(a.value(1));
+        const int clinic = demo::ienOf(a.value(2));
+        if (!provider && !clinic)
+            return errorReply(QStringLiteral("The query needs a provider or a clinic."));
+        const QDate from = demo::readDate(a.value(5));
+        const QDate to = demo::readDate(a.value(6));
+        if (!from.isValid() || !to.isValid() || from > to)
+            return errorReply(QStringLiteral("The query needs a From date on or before its To date."));
+        const QList<QStringList> found = st.events.values();
+        for (const QStringList &e : found) {
+            const QDate day = QDate::fromString(e.value(1), QStringLiteral("MM/dd/yyyy"));
+            if (day < from || day > to || (provider && e.value(17) != QString::number(provider)) || (clinic && clinic != 1))
+                continue;
+            if (const Topic *t = st.topic(e.value(15).toInt()); t && !t->isCategory)
+                ++st.addPick(*target, t->ien, QString()).frequency;
+        }
+        return RpcReply::text(QStringLiteral("1"));
     });
 
     // --- reference sites and saved links ---

@@ -125,8 +125,8 @@ TEST_F(DemoHostTest, TypedCallsGoOverTheBrokerAndListRepliesEndEveryRecord)
     EXPECT_TRUE(events.startsWith(QStringLiteral("DM-DIET^")));
     EXPECT_TRUE(events.endsWith(QStringLiteral("\r\n")));
     EXPECT_EQ(session()->RPCStr(QStringLiteral("TAVUTL CHKSEC"), com::Variant(QStringLiteral("x"))), QStringLiteral("1|0|0|0^0~"));
-    EXPECT_EQ(session()->RPCList(QStringLiteral("TAVEDTPR GETCATS"), com::Variant(QString())),
-              QStringLiteral("\"DIABETES CARE^1\",GENERAL^2"));
+    EXPECT_EQ(session()->RPCList(QStringLiteral("TAVEDTPR GETITEMS"), com::Variant(QStringLiteral("2"))),
+              QStringLiteral("22^HTN-MEDICATIONS^0^^^4^,\"31^TO-QUIT SMOKING^0^^^5^\""));
     EXPECT_EQ(session()->RPCInt(QStringLiteral("TAVVPED SET"), com::Variant(newEvent)), 3);
     EXPECT_TRUE(session()->RPCBool(QStringLiteral("TAVUTL SETPARM"), com::Variant(QStringLiteral("PedPL-ShowAll^1"))));
     EXPECT_TRUE(session()->RPCText(QStringLiteral("TAVVPED GET"), com::Variant(QStringLiteral("8"))).isEmpty());

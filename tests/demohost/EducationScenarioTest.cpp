@@ -228,3 +228,78 @@ TEST_F(EducationScenarioTest, ALearningHealthFactorIsAddedEditedAndDeletedThroug
     EXPECT_EQ(ear->heard, QStringList(3, QStringLiteral("TKC.7.HF")));
     host->session()->UnregisterEvent(QStringLiteral("TKC.7.HF"), ear);
 }
+
+TEST_F(EducationScenarioTest, AnEventByServiceAndTopicNamesTheTopicAfterTheVisitsProcedure)
+{
+    QWidget *control = open(educationControl);
+    ASSERT_TRUE(control);
+    QString topic;
+    prompts.onForm(QStringLiteral("frmLookupEd"), [](QDialog &selector) {
+        ASSERT_TRUE(activate(&selector));
+        ASSERT_TRUE(pressButton(&selector, Qt::Key_R)); // "Procedure & Topic Entry"
+        EXPECT_EQ(focusName(), QStringLiteral("txtIcd"));
+        auto *services = child<QListWidget>(&selector, "lstDx");
+        ASSERT_GT(services->count(), 0); // the visit's procedures
+        press(&selector, Qt::Key_V, Qt::AltModifier);
+        press(&selector, Qt::Key_Down);
+        press(&selector, Qt::Key_S, Qt::AltModifier);
+        press(&selector, Qt::Key_Down);
+        EXPECT_TRUE(pressButton(&selector, Qt::Key_O));
+    });
+    prompts.onForm(QStringLiteral("frmAddPatEd"), [&topic](QDialog &form) {
+        ASSERT_TRUE(activate(&form));
+        topic = child<QLineEdit>(&form, "txtEd")->text();
+        press(&form, Qt::Key_E, Qt::AltModifier);
+        type(QStringLiteral("Walk after the visit"));
+        EXPECT_TRUE(pressButton(&form, Qt::Key_A));
+    });
+    ASSERT_TRUE(pressButton(control, Qt::Key_A));
+    EXPECT_TRUE(prompts.unused().isEmpty());
+    EXPECT_EQ(calls(QStringLiteral("TAVVPED SETPXTOP")), 1);
+    EXPECT_TRUE(topic.startsWith(QStringLiteral("Cpt ")) && topic.endsWith(QStringLiteral("-Exercise"))) << topic.toStdString();
+    EXPECT_EQ(storedWith(QStringLiteral("Walk after the visit")), 1);
+}
+
+TEST_F(EducationScenarioTest, ThePickListManagerRenamesAnItemAndResetsTheFrequenciesOnTheServer)
+{
+    QWidget *control = open(educationControl);
+    ASSERT_TRUE(control);
+    QStringList afterwards;
+    prompts.onForm(QStringLiteral("frmLookupEd"), [&](QDialog &selector) {
+        ASSERT_TRUE(activate(&selector));
+        ASSERT_TRUE(pressButton(&selector, Qt::Key_P)); // the pick lists
+        auto *picks = child<QListWidget>(&selector, "lstItems");
+        EXPECT_EQ(items(picks).value(0), QStringLiteral("Dm-Diet"));
+
+        prompts.onForm(QStringLiteral("frmManageEd"), [this](QDialog &manager) {
+            ASSERT_TRUE(activate(&manager));
+            auto *grid = child<zv::grid::Grid>(&manager, "fgItems");
+            ASSERT_EQ(grid->rows(), 4); // DIABETES CARE's three topics under the header
+            grid->setFocus();
+            grid->setRow(1);
+            prompts.onForm(QStringLiteral("frmRename"), [](QDialog &rename) {
+                ASSERT_TRUE(activate(&rename));
+                auto *name = child<QLineEdit>(&rename, "txtName");
+                name->setFocus();
+                press(&rename, Qt::Key_A, Qt::ControlModifier);
+                type(QStringLiteral("DM-EATING WELL"));
+                EXPECT_TRUE(pressButton(&rename, Qt::Key_O));
+            });
+            EXPECT_TRUE(pressButton(&manager, Qt::Key_R));
+            EXPECT_EQ(argumentsOf(QStringLiteral("TAVEDTPR SETNAME")), QStringList{QStringLiteral("1^1^DM-EATING WELL")});
+            prompts.answer(zv::ui::IDYES, QStringLiteral("reset the frequency values"), QStringLiteral("Reset Frequency Values"));
+            EXPECT_TRUE(pressButton(&manager, Qt::Key_Z));
+            EXPECT_EQ(argumentsOf(QStringLiteral("TAVEDTPR SETFREQ")), QStringList{QStringLiteral("1^^^0")});
+            manager.close();
+        });
+        EXPECT_TRUE(pressButton(&selector, Qt::Key_K));
+        afterwards = items(picks);
+        EXPECT_TRUE(pressButton(&selector, Qt::Key_C));
+    });
+    ASSERT_TRUE(pressButton(control, Qt::Key_A));
+    EXPECT_TRUE(prompts.unused().isEmpty());
+    // The selector reloaded its list from the server: the renamed item, every frequency 0
+    // (so in name order).
+    EXPECT_TRUE(afterwards.contains(QStringLiteral("Dm-Eating Well"))) << afterwards.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(afterwards.contains(QStringLiteral("Dm-Diet")));
+}

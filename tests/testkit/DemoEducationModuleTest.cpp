@@ -1,5 +1,6 @@
 #include "testkit/demo/DemoEducationModule.h"
 #include "testkit/demo/DemoRecords.h"
+#include "testkit/demo/DemoSupport.h"
 
 #include "RawBrokerClient.h"
 
@@ -117,4 +118,97 @@ TEST_F(DemoEducationModuleTest, AVisitsEventsAndATopicPairedWithAKnownDiagnosis)
     ASSERT_EQ(events.size(), 2);
     EXPECT_EQ(field(events[1], 22), "1");
     EXPECT_EQ(field(events[0], 22), "");
+}
+
+TEST_F(DemoEducationModuleTest, PickListsAreMadeFilledRenamedCopiedAndDeletedByTheirManagers)
+{
+    // The manager's lists (the user manages both), and the topic selector's at the visit's
+    // location, where piece 4 marks the topic already taught at the visit.
+    EXPECT_EQ(records("TAVEDTPR GETCATS", "^^^9^0").size(), 2);
+    const QList<QByteArray> atVisit = records("TAVEDTPR GETITEMS", "1^456");
+    ASSERT_EQ(atVisit.size(), 3);
+    EXPECT_EQ(atVisit[0], "11^DM-DIET^4^1^^1^");
+
+    const QByteArray list = text("TAVEDTPR SETCAT", "ASTHMA^^1^^9^^^2");
+    ASSERT_EQ(list, "3");
+    EXPECT_EQ(records("TAVEDTPR GETCATS", "^^^^1^2").value(2), "ASTHMA^3^^^GENERAL INTERNAL MEDICINE^1^^^DEMO,USER^9^NURSE PRACTITIONER^2");
+    EXPECT_EQ(text("TAVEDTPR SETMGR", "3^10^1"), "1");
+    EXPECT_EQ(text("TAVEDTPR SETMGR", "3^9^1"), "1");
+    EXPECT_EQ(records("TAVEDTPR GETMGRS", "3"), (QList<QByteArray>{"SMITH,JANE^10", "DEMO,USER^9"}));
+    EXPECT_TRUE(text("TAVEDTPR SETMGR", "3^9^0").startsWith("-1^")); // the owner stays
+    EXPECT_EQ(text("TAVEDTPR SETMGR", "3^10^0"), "1");
+    EXPECT_EQ(records("TAVEDTPR GETCATS", "^^^10^0").size(), 1); // only GENERAL is hers now
+
+    const QByteArray item = text("TAVEDTPR SETITEM", "3^21^^^^^1");
+    EXPECT_EQ(text("TAVEDTPR SETITEM", "3^21^^^^^1"), item); // a topic is on a list once
+    EXPECT_EQ(text("TAVEDTPR GETLNAME", "21"), "HTN-LIFESTYLE ADAPTATIONS");
+    EXPECT_EQ(text("TAVEDTPR SETNAME", "3^" + item + "^HTN-Lifestyle"), "1");
+    const QByteArray imported = text("TAVEDTPR SETITEM", "3^22^HTN-MEDICATIONS^^^5"); // an imported line
+    EXPECT_EQ(records("TAVEDTPR GETITEMS", "3"),
+              (QList<QByteArray>{"22^HTN-MEDICATIONS^5^^^" + imported + "^", "21^HTN-Lifestyle^0^^^" + item + "^"}));
+    EXPECT_EQ(text("TAVEDTPR SETFREQ", "3^^^0"), "1");
+    for (const QByteArray &record : records("TAVEDTPR GETITEMS", "3"))
+        EXPECT_EQ(field(record, 3), "0");
+    EXPECT_EQ(text("TAVEDTPR SETITEM", "3^21^^1^^^^" + item), "1");
+    EXPECT_EQ(records("TAVEDTPR GETITEMS", "3").size(), 1);
+
+    EXPECT_EQ(text("TAVEDTPR CLONE", "1^3"), "1");
+    EXPECT_EQ(records("TAVEDTPR GETITEMS", "3").size(), 4);
+    EXPECT_EQ(text("TAVEDTPR SETCAT", "^^^^^3^1"), "1");
+    EXPECT_TRUE(text("TAVEDTPR GETITEMS", "3").startsWith("-1^"));
+}
+
+TEST_F(DemoEducationModuleTest, AQueryCountsTheProvidersEventsBetweenTheDatesIntoAList)
+{
+    const QByteArray day = demo::fileManDay(demo::visit.when().date()).toLatin1();
+    EXPECT_EQ(text("TAVEDTPR QUERY", "2^9^^^^" + day + "^" + day), "1");
+    // DM-DIET, taught by the demo user at the visit, joins GENERAL; the earlier group class
+    // was another provider's.
+    const QList<QByteArray> items = records("TAVEDTPR GETITEMS", "2");
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(field(items[0], 1), "11");
+    EXPECT_EQ(field(items[0], 3), "1");
+}
+
+TEST_F(DemoEducationModuleTest, APickListChangeTheServerRefusesIsAnErrorReplyAndChangesNothing)
+{
+    const QList<QByteArray> before = records("TAVEDTPR GETITEMS", "1");
+    const struct
+    {
+        const char *rpc;
+        const char *argument;
+    } refused[] = {
+        {"TAVEDTPR GETCATS", ""},                     // for no location and no user
+        {"TAVEDTPR GETITEMS", "99"},                  // no such list
+        {"TAVEDTPR SETITEM", "1^12"},                 // too few pieces
+        {"TAVEDTPR SETITEM", "99^12^^^^^1"},          // no such list
+        {"TAVEDTPR SETITEM", "1^1^^^^^1"},            // a category is no topic
+        {"TAVEDTPR SETITEM", "1^^^^^^1"},             // no topic
+        {"TAVEDTPR SETITEM", "1^12^^^^x"},            // a frequency that is no number
+        {"TAVEDTPR SETITEM", "1^11^^1^^^^999"},       // deletes an item the list lacks
+        {"TAVEDTPR SETFREQ", "1^11^1"},               // not a reset
+        {"TAVEDTPR SETNAME", "1^999^NEW NAME"},       // no such item
+        {"TAVEDTPR SETNAME", "1^1^"},                 // an empty name
+        {"TAVEDTPR SETCAT", "ASTHMA^^^^9^^"},         // seven pieces
+        {"TAVEDTPR SETCAT", "^^^^9^^^"},              // no name
+        {"TAVEDTPR SETCAT", "GENERAL^^^^9^^^"},       // another list's name
+        {"TAVEDTPR SETCAT", "ASTHMA^^77^^9^^^"},      // an unknown clinic
+        {"TAVEDTPR SETCAT", "ASTHMA^^^^77^^^"},       // an unknown owner
+        {"TAVEDTPR SETCAT", "ASTHMA^^^^9^99^^"},      // changes a list that is not there
+        {"TAVEDTPR SETCAT", "^^^^^99^1"},             // deletes a list that is not there
+        {"TAVEDTPR GETMGRS", "99"},                   // no such list
+        {"TAVEDTPR SETMGR", "1^10"},                  // two pieces
+        {"TAVEDTPR SETMGR", "1^77^1"},                // an unknown user
+        {"TAVEDTPR CLONE", "1^1"},                    // onto itself
+        {"TAVEDTPR CLONE", "1^99"},                   // onto no list
+        {"TAVEDTPR QUERY", "2^9^^^^3261216"},         // six pieces
+        {"TAVEDTPR QUERY", "2^^^^^3261216^3261216"},  // neither provider nor clinic
+        {"TAVEDTPR QUERY", "2^9^^^^3261217^3261216"}, // From after To
+    };
+    for (const auto &row : refused) {
+        SCOPED_TRACE(std::string(row.rpc) + " " + row.argument);
+        EXPECT_TRUE(text(row.rpc, row.argument).startsWith("-1^"));
+    }
+    EXPECT_EQ(records("TAVEDTPR GETITEMS", "1"), before);
+    EXPECT_EQ(records("TAVEDTPR GETCATS", "^^^^1^2").size(), 2);
 }
