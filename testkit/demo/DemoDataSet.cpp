@@ -1,5 +1,8 @@
 #include "testkit/demo/DemoDataSet.h"
 
+#include <QCoreApplication>
+#include <QDir>
+
 namespace zv::testkit {
 
 QString DemoDataSet::accessCode()
@@ -35,11 +38,21 @@ DemoDataSet::DemoDataSet()
     m_site.setValue(QStringLiteral("XANQM SITE NAME"), QStringLiteral("SYS"), QStringLiteral("Demo Clinic"));
     m_site.setValue(QStringLiteral("XANQM SESSION TIMEOUT"), QStringLiteral("SYS"), QStringLiteral("900"));
     m_site.setValue(QStringLiteral("XANQM ALLOW BROADCAST"), QStringLiteral("SYS"), QStringLiteral("1"));
-    m_site.setValue(QStringLiteral("XANQM DEFAULT SOURCE"), QStringLiteral("SYS"), QStringLiteral("/opt/zovanti/objects"));
+    m_site.setValue(QStringLiteral("XANQM DEFAULT SOURCE"), QStringLiteral("SYS"), objectFolder());
 
     addRegistry();
     addTemplates();
     addWorkstations();
+}
+
+QString DemoDataSet::objectFolder()
+{
+    // The build puts the component libraries beside the programs' folder; a program elsewhere
+    // gets the installed place.
+    const QString built = QCoreApplication::instance()
+        ? QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib")).canonicalPath()
+        : QString();
+    return built.isEmpty() ? QStringLiteral("/opt/zovanti/objects") : built;
 }
 
 void DemoDataSet::addRegistry()
@@ -53,9 +66,9 @@ void DemoDataSet::addRegistry()
                           {QStringLiteral(".5"), QStringLiteral("{6E1D3B52-2C1F-4B8E-9A4C-1F0D3E2A7B10}")},
                           {QStringLiteral("1"), QStringLiteral("Date service")},
                           {QStringLiteral("2"), QStringLiteral("2.1.0.12")},
-                          {QStringLiteral("3"), QStringLiteral("zvDate.dll")},
+                          {QStringLiteral("3"), QStringLiteral("zvDate.so")},
                           {QStringLiteral("12"), QStringLiteral("1")},
-                          {QStringLiteral("10"), QStringLiteral("zvCommon20.dll;2.1.0.4 -r")},
+                          {QStringLiteral("10"), QStringLiteral("libzvCommon20.so;2.0.0.1")},
                           {QStringLiteral("99"), QStringLiteral("Date conversions and the date dialogs.\n\n"
                                                                 "Used by every clinical control.")},
                           {QStringLiteral("98"), QStringLiteral("Dates are parsed on the server (XANQMRPC STRTODAT).")}});

@@ -33,6 +33,9 @@ public:
     // The demo user's sign-on codes (see the README).
     static QString accessCode();
     static QString verifyCode();
+    // The default source path: the build's library folder, which holds the date service's
+    // library (the registry's zvDate.zvDates) and the shared library it requires.
+    static QString objectFolder();
 
     DemoDataSet();
     void install(LoopbackBrokerServer &server);

@@ -1,5 +1,6 @@
 #include "broker/TzvRPCBroker.h"
 #include "broker/fileman/TFMEdit.h"
+#include "broker/fileman/TFMMemo.h"
 #include "manager/TdmodShared.h"
 #include "broker/TPoll.h"
 #include "manager/TfrMonitor.h"
@@ -18,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -119,6 +121,15 @@ TEST(DemoServer, TheRegistryPagesShowTheDemoData)
     registry->lboxObjects->setCurrentItem(photo.first());
     EXPECT_EQ(registry->edtVersion->text(), QStringLiteral("1.4.2.0"));
     EXPECT_EQ(registry->edtSource->text(), QStringLiteral("zvPatPhoto.ocx"));
+    // The date service can be retrieved: its file and the one it requires lie in the default
+    // source path.
+    const auto dates = registry->lboxObjects->findItems(QStringLiteral("zvDate.zvDates"), Qt::MatchExactly);
+    ASSERT_EQ(dates.size(), 1);
+    registry->lboxObjects->setCurrentItem(dates.first());
+    const QDir source(shared.DefaultSourcePath());
+    EXPECT_TRUE(source.exists(registry->edtSource->text())) << source.path().toStdString();
+    for (const QString &line : registry->memRequired->Lines())
+        EXPECT_TRUE(source.exists(line.section(u';', 0, 0))) << line.toStdString();
 
     // Set ZV_SNAPSHOT_DIR to look at the pages.
     const QString dir = qEnvironmentVariable("ZV_SNAPSHOT_DIR");
