@@ -414,16 +414,7 @@ void DemoEducationModule::install(LoopbackBrokerServer &server)
     // --- education pick lists ---
     const QString noun = QStringLiteral("pick list");
     handle("TAVEDTPR GETCATS", [](State &st, const QString &arg, const RpcContext &) {
-        const QStringList a = arg.split(caret);
-        const QString error = demo::categoryListError(a);
-        if (!error.isEmpty())
-            return errorReply(error);
-        QStringList out;
-        for (const PickList &l : st.pickLists) {
-            if (demo::isListed(l, a))
-                out << demo::categoryRecord(l);
-        }
-        return lines(out);
+        return demo::listCategories(st.pickLists, arg.split(caret));
     });
     // "list" from the manager, "list^visit" from the topic selector.
     handle("TAVEDTPR GETITEMS", [](State &st, const QString &arg, const RpcContext &) {
@@ -489,27 +480,7 @@ void DemoEducationModule::install(LoopbackBrokerServer &server)
         return RpcReply::text(QStringLiteral("1"));
     });
     handle("TAVEDTPR SETCAT", [noun](State &st, const QString &arg, const RpcContext &) {
-        const QStringList a = arg.split(caret);
-        if (demo::isCategoryDelete(a)) {
-            if (a.size() != 7 || !st.pickLists.remove(demo::ienOf(a.value(5))))
-                return errorReply(QStringLiteral("The pick list was not found."));
-            return RpcReply::text(QStringLiteral("1"));
-        }
-        const QString error = demo::categorySaveError(a, noun);
-        if (!error.isEmpty())
-            return errorReply(error);
-        PickList *edited = a.value(5).isEmpty() ? nullptr : st.pickList(a.value(5));
-        if (!a.value(5).isEmpty() && !edited)
-            return errorReply(QStringLiteral("The pick list was not found."));
-        const QString name = a.value(0).trimmed().toUpper();
-        for (const PickList &other : st.pickLists) {
-            if (other.name == name && (!edited || other.ien != edited->ien))
-                return errorReply(QStringLiteral("A pick list named ") + name + QStringLiteral(" exists already."));
-        }
-        PickList l = edited ? *edited : PickList{{++st.lastPickList}, {}};
-        demo::applyCategorySave(a, l);
-        st.pickLists.insert(l.ien, l);
-        return RpcReply::text(QString::number(l.ien));
+        return demo::saveCategory(st.pickLists, st.lastPickList, arg.split(caret), noun);
     });
     handle("TAVEDTPR GETMGRS", [](State &st, const QString &arg, const RpcContext &) {
         const PickList *l = st.pickList(piece(arg, 1));

@@ -2,8 +2,10 @@
 
 #include "testkit/broker/LoopbackBrokerServer.h"
 #include "testkit/demo/DemoCodes.h"
+#include "testkit/demo/DemoSupport.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -52,5 +54,48 @@ bool isCategoryDelete(const QStringList &arguments);
 RpcReply managerRecords(const PickListCategory &category);
 // "SETMGR" with "category^DUZ^1" (add) or "^0" (remove); the owner stays a manager.
 RpcReply setManager(PickListCategory &category, const QStringList &arguments, const QString &noun);
+
+// "GETCATS" over a family's categories (each a PickListCategory with its items).
+template <class Category>
+RpcReply listCategories(const QMap<int, Category> &categories, const QStringList &arguments)
+{
+    const QString error = categoryListError(arguments);
+    if (!error.isEmpty())
+        return errorReply(error);
+    QStringList out;
+    for (const Category &c : categories) {
+        if (isListed(c, arguments))
+            out << categoryRecord(c);
+    }
+    return lines(out);
+}
+
+// "SETCAT" over a family's categories: a delete, a new category (numbered after last) or a
+// change, refused when the name is another category's.
+template <class Category>
+RpcReply saveCategory(QMap<int, Category> &categories, int &last, const QStringList &a, const QString &noun)
+{
+    const QString notFound = QStringLiteral("The %1 was not found.").arg(noun);
+    if (isCategoryDelete(a)) {
+        if (a.size() != 7 || !categories.remove(ienOf(a.value(5))))
+            return errorReply(notFound);
+        return RpcReply::text(QStringLiteral("1"));
+    }
+    const QString error = categorySaveError(a, noun);
+    if (!error.isEmpty())
+        return errorReply(error);
+    const auto edited = a.value(5).isEmpty() ? categories.end() : categories.find(ienOf(a.value(5)));
+    if (!a.value(5).isEmpty() && edited == categories.end())
+        return errorReply(notFound);
+    const QString name = a.value(0).trimmed().toUpper();
+    for (const Category &other : categories) {
+        if (other.name == name && (edited == categories.end() || other.ien != edited->ien))
+            return errorReply(QStringLiteral("A %1 named %2 exists already.").arg(noun, name));
+    }
+    Category c = edited != categories.end() ? *edited : Category{{++last}, {}};
+    applyCategorySave(a, c);
+    categories.insert(c.ien, c);
+    return RpcReply::text(QString::number(c.ien));
+}
 
 } // namespace zv::testkit::demo

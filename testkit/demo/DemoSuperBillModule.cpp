@@ -369,20 +369,7 @@ void DemoSuperBillModule::install(LoopbackBrokerServer &server)
         });
     };
 
-    // "^location^user^^all" from the control (the bills of the visit's location, or all);
-    // "^^^user^key[^2]" from the manager's forms (the bills the user manages, all with the
-    // key); "^^^^1^2" every bill.
-    handle("TAVCPTPR GETCATS", [](State &st, const QStringList &a, const RpcContext &) {
-        const QString error = demo::categoryListError(a);
-        if (!error.isEmpty())
-            return errorReply(error);
-        QStringList out;
-        for (const Bill &b : st.bills) {
-            if (demo::isListed(b, a))
-                out << demo::categoryRecord(b);
-        }
-        return lines(out);
-    });
+    handle("TAVCPTPR GETCATS", [](State &st, const QStringList &a, const RpcContext &) { return demo::listCategories(st.bills, a); });
     handle("TAVCPTPR GETITEMS", [](State &st, const QStringList &a, const RpcContext &) {
         const Bill *b = st.bill(a.value(0));
         if (!b)
@@ -543,26 +530,7 @@ void DemoSuperBillModule::install(LoopbackBrokerServer &server)
     });
 
     handle("TAVCPTPR SETCAT", [](State &st, const QStringList &a, const RpcContext &) {
-        if (demo::isCategoryDelete(a)) {
-            if (a.size() != 7 || !st.bills.remove(ienOf(a.value(5))))
-                return errorReply(QStringLiteral("The super-bill was not found."));
-            return RpcReply::text(QStringLiteral("1"));
-        }
-        const QString error = demo::categorySaveError(a, QStringLiteral("super-bill"));
-        if (!error.isEmpty())
-            return errorReply(error);
-        Bill *edited = a.value(5).isEmpty() ? nullptr : st.bill(a.value(5));
-        if (!a.value(5).isEmpty() && !edited)
-            return errorReply(QStringLiteral("The super-bill was not found."));
-        const QString name = a.value(0).trimmed().toUpper();
-        for (const Bill &other : st.bills) {
-            if (other.name == name && (!edited || other.ien != edited->ien))
-                return errorReply(QStringLiteral("A super-bill named ") + name + QStringLiteral(" exists already."));
-        }
-        Bill b = edited ? *edited : Bill{{++st.lastBill}, {}};
-        demo::applyCategorySave(a, b);
-        st.bills.insert(b.ien, b);
-        return RpcReply::text(QString::number(b.ien));
+        return demo::saveCategory(st.bills, st.lastBill, a, QStringLiteral("super-bill"));
     });
     handle("TAVCPTPR GETMGRS", [](State &st, const QStringList &a, const RpcContext &) {
         const Bill *b = st.bill(a.value(0));
