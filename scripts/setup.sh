@@ -13,6 +13,8 @@ PACKAGES=(
   qt6-webengine-dev libqt6webenginecore6-bin
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev zlib1g-dev libjpeg-dev
+  qt6-pdf-dev qt6-image-formats-plugins libtiff-dev libqpdf-dev
+  lighttpd lighttpd-mod-webdav lighttpd-mod-openssl openssl
 )
 
 missing=()
@@ -23,8 +25,17 @@ if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   echo "setup: installing ${missing[*]}"
+  # The test image share runs lighttpd itself; the package must not start a system service.
+  policy=/usr/sbin/policy-rc.d
+  added_policy=""
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$policy" >/dev/null
+    $SUDO chmod 755 "$policy"
+    added_policy=1
+  fi
   $SUDO apt-get update -qq >/dev/null
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  [ -z "$added_policy" ] || $SUDO rm -f "$policy"
 fi
 
 BUILD_DIR=${ZV_BUILD_DIR:-build}
