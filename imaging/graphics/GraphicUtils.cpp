@@ -1,0 +1,219 @@
+#include "imaging/graphics/GraphicUtils.h"
+
+#include <QMutex>
+#include <QPainter>
+
+#include <atomic>
+#include <cstdlib>
+
+namespace zvImaging70 {
+
+namespace {
+
+struct Signature
+{
+    QByteArray pattern;
+    QByteArray mask;
+    QString mimeType;
+};
+
+struct Encoder
+{
+    const char *mimeType;
+    const char *extensions;
+    QList<QByteArray> patterns;
+};
+
+// The raster formats the library can read and write, in the order their signatures are tried.
+const QList<Encoder> &encoders()
+{
+    static const QList<Encoder> list{
+        {"image/bmp", "*.BMP;*.DIB;*.RLE", {QByteArray("BM")}},
+        {"image/jpeg", "*.JPG;*.JPEG;*.JPE;*.JFIF", {QByteArray("\xFF\xD8", 2)}},
+        {"image/gif", "*.GIF", {QByteArray("GIF89a"), QByteArray("GIF87a")}},
+        {"image/tiff", "*.TIF;*.TIFF", {QByteArray("II\x2A\x00", 4), QByteArray("MM\x00\x2A", 4)}},
+        {"image/png", "*.PNG", {QByteArray("\x89PNG\r\n\x1A\n", 8)}},
+    };
+    return list;
+}
+
+// -1 while stopped; the first reference makes it 0.
+std::atomic<int> startCount{-1};
+QMutex tableLock;
+QList<Signature> signatureTable;
+bool filtersValid = false;
+
+void buildTables()
+{
+    QMutexLocker lock(&tableLock);
+    signatureTable.clear();
+    signatureTable.append({QByteArray("%PDF-"), QByteArray(), QStringLiteral("application/pdf")});
+    for (const Encoder &e : encoders()) {
+        for (const QByteArray &pattern : e.patterns)
+            signatureTable.append({pattern, QByteArray(pattern.size(), '\xFF'), QString::fromLatin1(e.mimeType)});
+    }
+    filtersValid = true;
+}
+
+bool matches(const Signature &s, const QByteArray &data)
+{
+    if (s.pattern.isEmpty() || data.size() < s.pattern.size())
+        return false;
+    for (qsizetype k = 0; k < s.pattern.size(); ++k) {
+        char byte = data.at(k);
+        if (k < s.mask.size())
+            byte = char(byte & s.mask.at(k));
+        if (byte != s.pattern.at(k))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int MulDiv(int a, int b, int c)
+{
+    if (c == 0)
+        return -1;
+    const qint64 product = qint64(a) * qint64(b);
+    const bool negative = (product < 0) != (c < 0);
+    const qint64 magnitude = (std::llabs(product) + std::llabs(qint64(c)) / 2) / std::llabs(qint64(c));
+    return int(negative ? -magnitude : magnitude);
+}
+
+void StartupGDIPlus()
+{
+    if (startCount.fetch_add(1) + 1 != 0)
+        return;
+    buildTables();
+}
+
+void ShutdownGDIPlus()
+{
+    if (startCount.fetch_sub(1) - 1 < 0) {
+        QMutexLocker lock(&tableLock);
+        filtersValid = false;
+    }
+}
+
+int GraphicsReferences()
+{
+    return startCount.load() + 1;
+}
+
+QString IdentifyMimeType(const QByteArray &Data)
+{
+    {
+        QMutexLocker lock(&tableLock);
+        for (const Signature &s : signatureTable) {
+            if (matches(s, Data))
+                return s.mimeType;
+        }
+    }
+    if (Data.left(100).contains("%!PS-Adobe-"))
+        return QStringLiteral("application/pdf");
+    return {};
+}
+
+QString SupportedFilters()
+{
+    {
+        QMutexLocker lock(&tableLock);
+        if (!filtersValid)
+            return {};
+    }
+    QString filter = QStringLiteral("Image Files") + QChar(0);
+    for (const Encoder &e : encoders())
+        filter += QString::fromLatin1(e.extensions) + QLatin1Char(';');
+    filter += QStringLiteral("*.PDF") + QChar(0);
+    return filter;
+}
+
+TImageDataStream::TImageDataStream()
+{
+    open(QIODevice::ReadWrite);
+}
+
+TImageDataStream::TImageDataStream(const QByteArray &data)
+{
+    setData(data);
+    open(QIODevice::ReadWrite);
+}
+
+qint64 TImageDataStream::Seek(qint64 Offset, Origin origin)
+{
+    qint64 target = Offset;
+    if (origin == FromCurrent)
+        target = pos() + Offset;
+    else if (origin == FromEnd)
+        target = size() - Offset;
+    if (target < 0)
+        return pos();
+    if (target > size())
+        buffer().resize(target, '\0');
+    seek(target);
+    return pos();
+}
+
+QRect ThumbnailCellRect(QSize picture)
+{
+    int w = picture.width();
+    int h = picture.height();
+    if (w > 64 || h > 64) {
+        if (w > h) {
+            h = MulDiv(h, 64, w);
+            w = 64;
+        } else {
+            w = MulDiv(w, 64, h);
+            h = 64;
+        }
+    }
+    return QRect((64 - w) / 2, (64 - h) / 2, w, h);
+}
+
+QImage MakeThumbnailCell(const QImage &Picture, bool Stacked)
+{
+    QImage cell(64, 64, QImage::Format_ARGB32);
+    cell.fill(Qt::transparent);
+    QPainter p(&cell);
+    const QRect target = ThumbnailCellRect(Picture.size());
+    if (!Picture.isNull()) {
+        p.fillRect(target, Qt::white);
+        p.drawImage(target, Picture);
+    }
+    const QColor silver(192, 192, 192);
+    // Frames as left, top to right, bottom with the right and bottom edges excluded.
+    const auto frame = [&](int l, int t, int r, int b, const QColor &c) {
+        p.setPen(c);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(l, t, r - l - 1, b - t - 1);
+    };
+    if (!Stacked) {
+        frame(0, 0, 64, 64, silver);
+    } else {
+        frame(0, 0, 60, 60, silver);
+        frame(59, 2, 62, 62, silver);
+        frame(2, 59, 62, 62, silver);
+        frame(61, 4, 64, 64, silver);
+        frame(4, 61, 64, 64, silver);
+        p.setPen(Qt::white);
+        p.drawPolyline(QPolygon({QPoint(3, 60), QPoint(60, 60), QPoint(60, 2)}));
+        p.drawPolyline(QPolygon({QPoint(5, 62), QPoint(62, 62), QPoint(62, 4)}));
+    }
+    return cell;
+}
+
+void MakeThumbnail(QList<QImage> &ImageList, int Index, const QImage &Picture, bool Stacked)
+{
+    const QImage cell = MakeThumbnailCell(Picture, Stacked);
+    if (Index < 0)
+        Index = int(ImageList.size());
+    if (Index < ImageList.size())
+        ImageList.removeAt(Index);
+    if (Index < ImageList.size())
+        ImageList.insert(Index, cell);
+    else
+        ImageList.append(cell);
+}
+
+} // namespace zvImaging70

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "imaging/zvImagingExport.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+// Services the whole imaging library shares: the graphics reference count, the type of an
+// image from its first bytes, the open-dialog filter, a growable memory stream and the
+// 64 x 64 thumbnail cells of image lists.
+namespace zvImaging70 {
+
+// a * b / c rounded half away from zero, computed in 64 bits; -1 when c is 0.
+ZV_IMAGING_EXPORT int MulDiv(int a, int b, int c);
+
+// Takes and gives back a reference on the graphics subsystem; the first reference builds
+// the signature table. Counted atomically, so a reference may be given back on any thread.
+ZV_IMAGING_EXPORT void StartupGDIPlus();
+ZV_IMAGING_EXPORT void ShutdownGDIPlus();
+// References held now (0 when stopped); for tests.
+ZV_IMAGING_EXPORT int GraphicsReferences();
+
+// "application/pdf", "image/jpeg" and so on; empty when the data is not recognised. Before the
+// first start only the PostScript test is made.
+ZV_IMAGING_EXPORT QString IdentifyMimeType(const QByteArray &Data);
+// "Image Files", NUL, the extension patterns each followed by ";", "*.PDF", NUL. Empty while
+// the graphics subsystem is stopped.
+ZV_IMAGING_EXPORT QString SupportedFilters();
+
+// A memory stream over a byte string that grows when a seek goes past its end, so encoders that
+// skip forward over space they fill in later can write into it.
+class ZV_IMAGING_EXPORT TImageDataStream : public QBuffer
+{
+public:
+    enum Origin { FromBeginning, FromCurrent, FromEnd };
+
+    TImageDataStream();
+    explicit TImageDataStream(const QByteArray &data);
+
+    // The target: Offset from the start, from the position, or length - Offset from the end.
+    qint64 Seek(qint64 Offset, Origin origin);
+};
+
+// The rectangle a picture of this size takes in a 64 x 64 cell: its own size when it fits,
+// else shrunk to 64 on its longer side (MulDiv); centred.
+ZV_IMAGING_EXPORT QRect ThumbnailCellRect(QSize picture);
+// A 64 x 64 cell: white, the picture stretched into its rectangle, a silver frame or, stacked,
+// the look of a pile of pages. Transparent where neither picture nor frame is drawn.
+ZV_IMAGING_EXPORT QImage MakeThumbnailCell(const QImage &Picture, bool Stacked);
+// The cell replaces the image at Index of the list, or is appended when Index lies past its end.
+ZV_IMAGING_EXPORT void MakeThumbnail(QList<QImage> &ImageList, int Index, const QImage &Picture, bool Stacked);
+
+} // namespace zvImaging70

@@ -1,0 +1,164 @@
+#include "imaging/graphics/TGPImageThread.h"
+
+#include "imaging/graphics/GraphicUtils.h"
+#include "imaging/graphics/TiffWriter.h"
+#include "platform/Error.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QTransform>
+
+namespace zvImaging70 {
+
+namespace {
+
+// The decoding status names the owner is told, as the imaging platform reports them.
+QString statusName(QImageReader::ImageReaderError error)
+{
+    switch (error) {
+    case QImageReader::UnsupportedFormatError:
+        return QStringLiteral("UnknownImageFormat");
+    case QImageReader::InvalidDataError:
+        return QStringLiteral("InvalidParameter");
+    case QImageReader::DeviceError:
+        return QStringLiteral("Win32Error");
+    default:
+        return QStringLiteral("GenericError");
+    }
+}
+
+QByteArray qtFormat(const QString &mimeType)
+{
+    return mimeType.section(QLatin1Char('/'), 1, 1).toLatin1();
+}
+
+} // namespace
+
+QImage ScaleForThumbnail(const QImage &Source, int Size)
+{
+    if (Source.isNull() || Size <= 0)
+        return {};
+    double scale = double(Size) / std::max(Source.width(), Source.height());
+    if (scale > 1)
+        scale = 1;
+    const int w = std::max(1, int(Source.width() * scale));
+    const int h = std::max(1, int(Source.height() * scale));
+    return Source.convertToFormat(QImage::Format_RGB32).scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+TGPImageThread *TGPImageThread::Create(const QByteArray &Data, const QString &MimeType)
+{
+    auto *worker = new TGPImageThread(Data, MimeType);
+    worker->Start();
+    return worker;
+}
+
+TGPImageThread::TGPImageThread(const QByteArray &Data, const QString &MimeType)
+    : TBackThread(Data, MimeType)
+{
+}
+
+bool TGPImageThread::GetRotateAllowed() const
+{
+    return Loaded() && Dimension() != FrameDimension::Time;
+}
+
+void TGPImageThread::Decode(const QByteArray &data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, qtFormat(MimeType()));
+    reader.setDecideFormatFromContent(false);
+    QList<QImage> frames;
+    const QByteArray format = reader.format();
+    const int count = format == "gif" ? 0 : reader.imageCount();
+    for (int i = 0;; ++i) {
+        // Pages are reached by number; an animation's frames follow one another.
+        if (count > 1 && (i >= count || !reader.jumpToImage(i)))
+            break;
+        QImage frame = reader.read();
+        if (frame.isNull()) {
+            if (frames.isEmpty())
+                throw zv::Error(statusName(reader.error()));
+            break;
+        }
+        frames.append(frame);
+        if (count <= 1 && format != "gif")
+            break;
+    }
+    FrameDimension dimension = FrameDimension::None;
+    if (format == "gif")
+        dimension = FrameDimension::Time; // an animation's frames are times, not pages
+    else if (frames.size() > 1)
+        dimension = FrameDimension::Page;
+    m_frames = frames;
+    m_dimension.store(dimension);
+}
+
+const QImage &TGPImageThread::Frame(int Page) const
+{
+    return m_frames.at(std::clamp(Page - 1, 0, int(m_frames.size()) - 1));
+}
+
+void TGPImageThread::LoadImage()
+{
+    Decode(LoadData());
+    RunInMainThread([this] { ImageLoaded(); });
+    BufferNeeded(1);
+}
+
+void TGPImageThread::ImageLoaded()
+{
+    SetPageCount(Dimension() == FrameDimension::None ? 1 : int(m_frames.size()));
+    m_selected = std::clamp(ActivePage() - 1, 0, int(m_frames.size()) - 1);
+    const QImage &frame = m_frames.at(m_selected);
+    SetPageSize(frame.width(), frame.height());
+    DoImageLoaded();
+}
+
+void TGPImageThread::LoadFrame(int Page)
+{
+    m_selected = std::clamp(Page - 1, 0, int(m_frames.size()) - 1);
+    TBackThread::LoadFrame(Page);
+}
+
+void TGPImageThread::CreateTheBuffer(int Page)
+{
+    // The page at full resolution; Render scales it, so zooming needs no new buffer.
+    SetNewBuffer(Frame(Page));
+}
+
+void TGPImageThread::CreateTheThumbnail(int Size, const TWorkerEvent &Callback)
+{
+    DeliverThumbnail(ScaleForThumbnail(m_frames.first(), Size), Callback);
+}
+
+void TGPImageThread::RotateThePage(int Page, int Angle)
+{
+    const int index = std::clamp(Page - 1, 0, int(m_frames.size()) - 1);
+    QList<QImage> frames = m_frames;
+    if (Angle == 90 || Angle == 180 || Angle == 270)
+        frames[index] = frames.at(index).transformed(QTransform().rotate(Angle));
+    const QByteArray bytes = SaveImage(frames);
+    if (bytes.isEmpty())
+        throw zv::Error(QStringLiteral("Unable to encode the image as %1").arg(MimeType()));
+    // The pages as the new data reads back, not as they were before encoding.
+    Decode(bytes);
+    DataChanged(bytes);
+    TBackThread::RotateThePage(Page, Angle);
+}
+
+QByteArray TGPImageThread::SaveImage(const QList<QImage> &frames) const
+{
+    if (MimeType() == QLatin1String("image/tiff"))
+        return WriteTiffPages(frames);
+    TImageDataStream out;
+    QImageWriter writer(&out, qtFormat(MimeType()));
+    if (!writer.write(frames.first()))
+        return {};
+    return out.data();
+}
+
+} // namespace zvImaging70

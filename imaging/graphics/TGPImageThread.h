@@ -1,0 +1,46 @@
+#pragma once
+
+#include "imaging/graphics/TBackThread.h"
+
+#include <QImage>
+#include <QList>
+
+namespace zvImaging70 {
+
+// The worker of a raster image: decoded once, its pages held at full resolution and scaled
+// while drawing; rotation re-encodes the whole file in its own format.
+class ZV_IMAGING_EXPORT TGPImageThread : public TBackThread
+{
+public:
+    enum class FrameDimension { None, Page, Time };
+
+    static TGPImageThread *Create(const QByteArray &Data, const QString &MimeType);
+
+    bool GetRotateAllowed() const override;
+    FrameDimension Dimension() const { return m_dimension.load(); }
+
+protected:
+    TGPImageThread(const QByteArray &Data, const QString &MimeType);
+
+    void CreateTheBuffer(int Page) override;
+    void CreateTheThumbnail(int Size, const TWorkerEvent &Callback) override;
+    void ImageLoaded() override;
+    void LoadFrame(int Page) override;
+    void LoadImage() override;
+    void RotateThePage(int Page, int Angle) override;
+
+private:
+    // The frames of the data, or an error naming why they cannot be decoded.
+    void Decode(const QByteArray &data);
+    const QImage &Frame(int Page) const;
+    QByteArray SaveImage(const QList<QImage> &frames) const;
+
+    QList<QImage> m_frames; // the worker's; the main thread reads it only inside ImageLoaded
+    std::atomic<FrameDimension> m_dimension{FrameDimension::None};
+    int m_selected = 0;
+};
+
+// The scaled picture a thumbnail request makes: Size on the longer side, never enlarged.
+ZV_IMAGING_EXPORT QImage ScaleForThumbnail(const QImage &Source, int Size);
+
+} // namespace zvImaging70

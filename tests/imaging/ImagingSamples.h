@@ -1,0 +1,163 @@
+#pragma once
+
+#include "imaging/graphics/TBackThread.h"
+#include "imaging/graphics/TiffWriter.h"
+#include "testkit/WaitFor.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageWriter>
+#include <QList>
+#include <QPainter>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+// Image files the imaging tests read, made in memory.
+namespace zvImaging70::samples {
+
+inline QImage picture(int w, int h, QColor colour = Qt::blue)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    // A mark in the top-left quarter shows which way up the picture is.
+    p.fillRect(0, 0, std::max(1, w / 4), std::max(1, h / 4), colour);
+    return img;
+}
+
+inline QByteArray encoded(const QImage &img, const char *format)
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QImageWriter writer(&out, format);
+    writer.write(img);
+    return out.data();
+}
+
+inline QByteArray jpeg(int w, int h) { return encoded(picture(w, h), "jpeg"); }
+inline QByteArray png(int w, int h) { return encoded(picture(w, h), "png"); }
+
+inline QByteArray tiff(int pages, int w, int h)
+{
+    QList<QImage> list;
+    for (int i = 0; i < pages; ++i)
+        list << picture(w + i, h, QColor::fromHsv(40 * i, 255, 255));
+    return WriteTiffPages(list);
+}
+
+// One white 1 x 1 GIF.
+inline QByteArray gif()
+{
+    static const char bytes[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x00\x00\x00\x00\x00"
+                                ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;";
+    return QByteArray(bytes, sizeof bytes - 1);
+}
+
+struct PdfPage
+{
+    int width = 612;
+    int height = 792;
+    QString rotate; // the page's own "/Rotate" entry; empty: none
+};
+
+// A PDF document of the pages; inheritedRotate goes into the page tree's root.
+inline QByteArray pdf(const QList<PdfPage> &pages, const QString &inheritedRotate = {})
+{
+    QList<QByteArray> objects;
+    QByteArray kids;
+    const int first = 3;
+    for (int i = 0; i < pages.size(); ++i)
+        kids += QByteArray::number(first + 2 * i) + " 0 R ";
+    objects << "<< /Type /Catalog /Pages 2 0 R >>";
+    QByteArray tree = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages.size());
+    if (!inheritedRotate.isEmpty())
+        tree += " /Rotate " + inheritedRotate.toLatin1();
+    objects << tree + " >>";
+    for (int i = 0; i < pages.size(); ++i) {
+        const PdfPage &p = pages.at(i);
+        QByteArray page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + QByteArray::number(p.width) + " "
+                          + QByteArray::number(p.height) + "] /Contents " + QByteArray::number(first + 2 * i + 1) + " 0 R";
+        if (!p.rotate.isEmpty())
+            page += " /Rotate " + p.rotate.toLatin1();
+        objects << page + " >>";
+        const QByteArray content = "0 0 1 rg 0 " + QByteArray::number(p.height * 3 / 4) + " "
+                                   + QByteArray::number(p.width / 4) + " " + QByteArray::number(p.height / 4) + " re f";
+        objects << "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream";
+    }
+    QByteArray out = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << out.size();
+        out += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const qsizetype xref = out.size();
+    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype o : offsets)
+        out += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+           + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
+inline QByteArray pdfPages(int count)
+{
+    return pdf(QList<PdfPage>(count, PdfPage{}));
+}
+
+// Waits until every image worker has ended and been freed.
+inline void expectNoWorkers()
+{
+    EXPECT_TRUE(zv::testkit::waitFor([] { return LiveWorkerCount() == 0; }, 10000)) << LiveWorkerCount();
+}
+
+} // namespace zvImaging70::samples
+
+#include "imaging/graphics/TGraphicLink.h"
+#include "imaging/graphics/TGraphicWrapper.h"
+
+namespace zvImaging70::samples {
+
+inline IGraphicPtr graphicOf(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return TGraphicWrapper::Create(buffer);
+}
+
+// Waits until the graphic is loaded (or failed) and its worker has nothing left to do.
+inline bool settled(const IGraphicPtr &graphic, int timeoutMs = 10000)
+{
+    return zv::testkit::waitFor([&] { return !graphic->GetBusy(); }, timeoutMs);
+}
+
+// Runs action, then waits until the graphic's worker has taken it up and gone idle again.
+template <class Action>
+void settleAfter(const IGraphicPtr &graphic, Action action)
+{
+    std::unique_ptr<TGraphicLink> link = graphic->GetLink();
+    int busyChanges = 0;
+    link->OnBusyChanged = [&](IGraphic *) { ++busyChanges; };
+    action();
+    EXPECT_TRUE(zv::testkit::waitFor([&] { return busyChanges >= 2 && !graphic->GetBusy(); }, 10000));
+}
+
+// What the links of a graphic heard, in order.
+struct LinkLog
+{
+    explicit LinkLog(IGraphic &graphic)
+        : link(graphic.GetLink())
+    {
+        link->OnChanged = [this](IGraphic *) { events << QStringLiteral("changed"); };
+        link->OnBusyChanged = [this](IGraphic *) { events << QStringLiteral("busy"); };
+        link->OnDataChanged = [this](IGraphic *) { events << QStringLiteral("data"); };
+        link->OnLoaded = [this](IGraphic *) { events << QStringLiteral("loaded"); };
+        link->OnLoadError = [this](IGraphic *) { events << QStringLiteral("error"); };
+    }
+    std::unique_ptr<TGraphicLink> link;
+    QStringList events;
+};
+
+} // namespace zvImaging70::samples

@@ -1,0 +1,135 @@
+#include "imaging/graphics/GraphicUtils.h"
+
+#include "tests/imaging/ImagingSamples.h"
+
+#include <gtest/gtest.h>
+
+using namespace zvImaging70;
+
+namespace {
+
+class GraphicUtils : public ::testing::Test
+{
+protected:
+    void SetUp() override { StartupGDIPlus(); }
+    void TearDown() override { ShutdownGDIPlus(); }
+};
+
+} // namespace
+
+TEST_F(GraphicUtils, TheTypeComesFromTheFirstBytes)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray data;
+        const char *type;
+    } rows[] = {
+        {"pdf", "%PDF-1.4\n%...", "application/pdf"},
+        {"postscript", "%!PS-Adobe-3.0\n", "application/pdf"},
+        {"postscript too late", QByteArray(120, ' ') + "%!PS-Adobe-3.0", ""},
+        {"postscript within 100 bytes", QByteArray(80, ' ') + "%!PS-Adobe-3.0", "application/pdf"},
+        {"jpeg", samples::jpeg(8, 8), "image/jpeg"},
+        {"png", samples::png(8, 8), "image/png"},
+        {"bmp", samples::encoded(samples::picture(4, 4), "bmp"), "image/bmp"},
+        {"gif", samples::gif(), "image/gif"},
+        {"gif87a", "GIF87a\x01\x00", "image/gif"},
+        {"tiff little-endian", QByteArray("II\x2A\x00\x08\x00", 6), "image/tiff"},
+        {"tiff big-endian", QByteArray("MM\x00\x2A\x00\x08", 6), "image/tiff"},
+        {"icon", QByteArray("\x00\x00\x01\x00\x01\x00\x10\x10", 8), ""},
+        {"webp", "RIFF\x24\x00\x00\x00WEBPVP8 ", ""},
+        {"empty", QByteArray(), ""},
+        // Data shorter than a pattern never matches it.
+        {"one byte of a jpeg", QByteArray("\xFF", 1), ""},
+        {"pdf cut short", "%PDF", ""},
+        {"png cut short", QByteArray("\x89PNG\r\n\x1A", 7), ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(IdentifyMimeType(row.data), QString::fromLatin1(row.type));
+    }
+}
+
+TEST_F(GraphicUtils, FilterListsTheFiveFormatsAndPdf)
+{
+    const QString expected = QStringLiteral("Image Files") + QChar(0)
+                             + QStringLiteral("*.BMP;*.DIB;*.RLE;*.JPG;*.JPEG;*.JPE;*.JFIF;*.GIF;*.TIF;*.TIFF;*.PNG;*.PDF")
+                             + QChar(0);
+    EXPECT_EQ(SupportedFilters(), expected);
+}
+
+TEST_F(GraphicUtils, ReferencesAreCounted)
+{
+    const int before = GraphicsReferences();
+    StartupGDIPlus();
+    EXPECT_EQ(GraphicsReferences(), before + 1);
+    ShutdownGDIPlus();
+    EXPECT_EQ(GraphicsReferences(), before);
+}
+
+TEST_F(GraphicUtils, MulDivRoundsHalvesAwayFromZero)
+{
+    EXPECT_EQ(MulDiv(100, 64, 200), 32);
+    EXPECT_EQ(MulDiv(1, 1, 2), 1);
+    EXPECT_EQ(MulDiv(-1, 1, 2), -1);
+    EXPECT_EQ(MulDiv(1, 1, 3), 0);
+    EXPECT_EQ(MulDiv(2000000000, 3, 2), int(3000000000LL - 4294967296LL)); // wraps like 32 bits
+    EXPECT_EQ(MulDiv(5, 7, 0), -1);
+}
+
+TEST_F(GraphicUtils, SeekingPastTheEndGrowsTheStream)
+{
+    TImageDataStream stream(QByteArray(10, 'x'));
+    stream.seek(10);
+    EXPECT_EQ(stream.Seek(100, TImageDataStream::FromCurrent), 110);
+    EXPECT_EQ(stream.size(), 110);
+    EXPECT_EQ(stream.Seek(0, TImageDataStream::FromEnd), 110);
+    EXPECT_EQ(stream.Seek(4, TImageDataStream::FromBeginning), 4);
+    EXPECT_EQ(stream.size(), 110);
+    stream.write("ab");
+    EXPECT_EQ(stream.data().mid(4, 2), QByteArray("ab"));
+}
+
+TEST_F(GraphicUtils, ThumbnailCellsShrinkLargePicturesAndCentreAll)
+{
+    const struct
+    {
+        QSize picture;
+        QRect cell;
+    } rows[] = {
+        {{200, 100}, {0, 16, 64, 32}},
+        {{40, 30}, {12, 17, 40, 30}},
+        {{100, 200}, {16, 0, 32, 64}},
+        {{128, 128}, {0, 0, 64, 64}},
+        {{64, 64}, {0, 0, 64, 64}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.picture));
+        EXPECT_EQ(ThumbnailCellRect(row.picture), row.cell);
+    }
+}
+
+TEST_F(GraphicUtils, ThumbnailCellsReplaceOrAppend)
+{
+    const QImage red = samples::picture(10, 10, Qt::red);
+    QList<QImage> list;
+    MakeThumbnail(list, 0, red, false);
+    MakeThumbnail(list, 1, red, true);
+    ASSERT_EQ(list.size(), 2);
+    MakeThumbnail(list, 5, red, false); // past the end: appended
+    ASSERT_EQ(list.size(), 3);
+    MakeThumbnail(list, 1, red, false); // replaced in place
+    ASSERT_EQ(list.size(), 3);
+
+    const QImage flat = MakeThumbnailCell(red, false);
+    const QImage stacked = MakeThumbnailCell(red, true);
+    EXPECT_EQ(flat.size(), QSize(64, 64));
+    EXPECT_EQ(flat.pixel(0, 0), qRgb(192, 192, 192));
+    EXPECT_EQ(flat.pixel(63, 63), qRgb(192, 192, 192));
+    EXPECT_EQ(qAlpha(flat.pixel(62, 30)), 0);
+    // The pile of pages: a white edge at the right of the second sheet.
+    EXPECT_EQ(stacked.pixel(62, 30), qRgb(255, 255, 255));
+    EXPECT_EQ(stacked.pixel(63, 63), qRgb(192, 192, 192));
+    // The picture itself, centred.
+    EXPECT_EQ(flat.pixel(27, 27), qRgb(255, 0, 0));
+}

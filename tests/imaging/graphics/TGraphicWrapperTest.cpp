@@ -1,0 +1,254 @@
+#include "imaging/graphics/TGraphicWrapper.h"
+
+#include "imaging/graphics/GraphicUtils.h"
+#include "imaging/graphics/PdfKit.h"
+#include "imaging/graphics/TGPImageThread.h"
+#include "imaging/graphics/TPDFThread.h"
+#include "platform/Error.h"
+#include "tests/imaging/ImagingSamples.h"
+
+#include <QImageReader>
+
+#include <gtest/gtest.h>
+
+using namespace zvImaging70;
+
+namespace {
+
+class GraphicWrapper : public ::testing::Test
+{
+protected:
+    void TearDown() override { samples::expectNoWorkers(); }
+};
+
+QList<QSize> tiffPageSizes(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "tiff");
+    QList<QSize> sizes;
+    for (int i = 0; i < reader.imageCount() && reader.jumpToImage(i); ++i)
+        sizes << reader.read().size();
+    return sizes;
+}
+
+} // namespace
+
+TEST_F(GraphicWrapper, UnknownDataMakesNoGraphicAndKeepsNoReference)
+{
+    const int before = GraphicsReferences();
+    try {
+        samples::graphicOf("not an image at all");
+        FAIL() << "no error";
+    } catch (const zv::Error &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Error loading image data"));
+    }
+    EXPECT_EQ(GraphicsReferences(), before);
+}
+
+TEST_F(GraphicWrapper, LoadsThenScalesKeepingTheAspect)
+{
+    IGraphicPtr g = samples::graphicOf(samples::jpeg(1000, 800));
+    samples::LinkLog log(*g);
+    EXPECT_DOUBLE_EQ(g->GetScale(), 1);
+    ASSERT_TRUE(samples::settled(g));
+    const qsizetype loaded = log.events.indexOf(QStringLiteral("loaded"));
+    ASSERT_GE(loaded, 0);
+    EXPECT_EQ(log.events.value(loaded + 1), QStringLiteral("changed"));
+    EXPECT_EQ(log.events.last(), QStringLiteral("busy"));
+    EXPECT_EQ(g->GetMimeType(), QStringLiteral("image/jpeg"));
+    EXPECT_EQ(g->GetDefaultExtension(), QStringLiteral("JPEG"));
+    EXPECT_EQ(QSize(g->GetWidth(), g->GetHeight()), QSize(1000, 800));
+    EXPECT_EQ(g->GetFrameCount(), 1);
+    g->SetScale(0.5);
+    EXPECT_EQ(QSize(g->GetViewWidth(), g->GetViewHeight()), QSize(500, 400));
+    EXPECT_DOUBLE_EQ(g->GetScale(), 0.5);
+    g->SetViewHeight(200);
+    EXPECT_EQ(QSize(g->GetViewWidth(), g->GetViewHeight()), QSize(250, 200));
+    EXPECT_EQ(g->GetSize(), samples::jpeg(1000, 800).size());
+}
+
+TEST_F(GraphicWrapper, TheAbstractIsMadeOnceWantedAndRemadeAfterARotation)
+{
+    IGraphicPtr g = samples::graphicOf(samples::jpeg(400, 200));
+    ASSERT_TRUE(samples::settled(g));
+    samples::LinkLog log(*g);
+    EXPECT_TRUE(g->GetAbstractData().isEmpty());
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return log.events.contains(QStringLiteral("data")); }));
+    const QByteArray first = g->GetAbstractData();
+    ASSERT_TRUE(first.startsWith("\xFF\xD8"));
+    EXPECT_EQ(QImage::fromData(first).size(), QSize(96, 48));
+
+    log.events.clear();
+    const int size = g->GetSize();
+    g->RotateRight();
+    EXPECT_TRUE(g->GetImageData().isEmpty());
+    EXPECT_TRUE(g->GetAbstractData().isEmpty());
+    EXPECT_EQ(g->GetSize(), size); // the last size known while the data is away
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return !g->GetAbstractData().isEmpty() && !g->GetBusy(); }));
+    EXPECT_EQ(QImage::fromData(g->GetAbstractData()).size(), QSize(48, 96));
+    EXPECT_EQ(QImage::fromData(g->GetImageData()).size(), QSize(200, 400));
+    EXPECT_EQ(g->GetSize(), g->GetImageData().size());
+    EXPECT_TRUE(g->GetImageAltered());
+    // Cleared, then the new data, then the new abstract.
+    EXPECT_EQ(log.events.count(QStringLiteral("data")), 3);
+}
+
+TEST_F(GraphicWrapper, TheLastThumbnailCallbackGetsEveryThumbnail)
+{
+    IGraphicPtr g = samples::graphicOf(samples::jpeg(1024, 768));
+    QStringList calls;
+    QList<QSize> sizes;
+    g->ThumbnailNeeded(64, [&](IGraphic *s) { calls << QStringLiteral("first"); });
+    g->ThumbnailNeeded(64, [&](IGraphic *s) {
+        calls << (s == g.get() ? QStringLiteral("second") : QStringLiteral("stranger"));
+        sizes << s->GetThumbnail().size();
+    });
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return calls.size() == 2; }));
+    EXPECT_EQ(calls, QStringList({"second", "second"}));
+    EXPECT_EQ(sizes.first(), QSize(64, 48));
+    EXPECT_TRUE(g->GetThumbnail().isNull());
+}
+
+TEST_F(GraphicWrapper, SmallPicturesAreNeverEnlarged)
+{
+    EXPECT_EQ(ScaleForThumbnail(samples::picture(40, 30), 64).size(), QSize(40, 30));
+    EXPECT_EQ(ScaleForThumbnail(samples::picture(1024, 768), 64).size(), QSize(64, 48));
+    EXPECT_EQ(ScaleForThumbnail(samples::picture(30, 3000), 64).size(), QSize(1, 64));
+}
+
+TEST_F(GraphicWrapper, ALinkOutlivesItsGraphicSafely)
+{
+    IGraphicPtr g = samples::graphicOf(samples::png(10, 10));
+    std::unique_ptr<TGraphicLink> link = g->GetLink();
+    EXPECT_TRUE(link->isAttached());
+    g.reset();
+    EXPECT_FALSE(link->isAttached());
+    link.reset();
+}
+
+TEST_F(GraphicWrapper, AReceiverMayFreeItsLinkWhileNotified)
+{
+    IGraphicPtr g = samples::graphicOf(samples::png(10, 10));
+    std::unique_ptr<TGraphicLink> first = g->GetLink();
+    std::unique_ptr<TGraphicLink> second = g->GetLink();
+    int heard = 0;
+    first->OnLoaded = [&](IGraphic *) { ++heard; };
+    second->OnLoaded = [&](IGraphic *) {
+        ++heard;
+        second.reset();
+    };
+    ASSERT_TRUE(samples::settled(g));
+    EXPECT_EQ(heard, 2);
+}
+
+TEST_F(GraphicWrapper, DataThatCannotBeDecodedFailsThroughTheLinks)
+{
+    IGraphicPtr g = samples::graphicOf(QByteArray("\xFF\xD8\xFF\xE0 broken", 12));
+    samples::LinkLog log(*g);
+    ASSERT_TRUE(samples::settled(g));
+    EXPECT_TRUE(log.events.contains(QStringLiteral("error")));
+    EXPECT_FALSE(g->GetLoaded());
+    EXPECT_FALSE(g->GetRotateAllowed());
+}
+
+TEST_F(GraphicWrapper, AnAnimationNeverRotates)
+{
+    IGraphicPtr g = samples::graphicOf(samples::gif());
+    ASSERT_TRUE(samples::settled(g));
+    ASSERT_TRUE(g->GetLoaded());
+    EXPECT_FALSE(g->GetRotateAllowed());
+    g->RotateRight();
+    EXPECT_FALSE(g->GetImageAltered());
+    EXPECT_FALSE(g->GetImageData().isEmpty());
+}
+
+TEST_F(GraphicWrapper, RotatingAPageRewritesTheWholeFile)
+{
+    IGraphicPtr g = samples::graphicOf(samples::tiff(5, 60, 40));
+    ASSERT_TRUE(samples::settled(g));
+    ASSERT_EQ(g->GetFrameCount(), 5);
+    samples::settleAfter(g, [&] { g->SetActiveFrame(3); });
+    EXPECT_EQ(g->GetActiveFrame(), 3);
+    EXPECT_EQ(QSize(g->GetWidth(), g->GetHeight()), QSize(62, 40));
+    g->RotateRight();
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return !g->GetImageData().isEmpty() && !g->GetBusy(); }));
+    EXPECT_EQ(QSize(g->GetWidth(), g->GetHeight()), QSize(40, 62));
+    EXPECT_EQ(tiffPageSizes(g->GetImageData()),
+              QList<QSize>({{60, 40}, {61, 40}, {40, 62}, {63, 40}, {64, 40}}));
+}
+
+TEST_F(GraphicWrapper, DocumentSizesFollowTheirRotation)
+{
+    const struct
+    {
+        const char *name;
+        QString own;
+        QString inherited;
+        QSize size;
+    } rows[] = {
+        {"none", {}, {}, {300, 500}},
+        {"0", "0", {}, {300, 500}},
+        {"90", "90", {}, {500, 300}},
+        {"180", "180", {}, {300, 500}},
+        {"270", "270", {}, {500, 300}},
+        {"-90", "-90", {}, {500, 300}},
+        {"inherited 90", {}, "90", {500, 300}},
+        {"not a number", "/Ninety", {}, {300, 500}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        IGraphicPtr g = samples::graphicOf(samples::pdf({{300, 500, row.own}}, row.inherited));
+        ASSERT_TRUE(samples::settled(g));
+        ASSERT_TRUE(g->GetLoaded());
+        EXPECT_EQ(QSize(g->GetWidth(), g->GetHeight()), row.size);
+    }
+}
+
+TEST_F(GraphicWrapper, ADocumentRotatesOnThePageAndRendersAtTheViewSize)
+{
+    IGraphicPtr g = samples::graphicOf(samples::pdf({{200, 100}, {300, 500, {}}}, QStringLiteral("90")));
+    ASSERT_TRUE(samples::settled(g));
+    EXPECT_EQ(g->GetMimeType(), QStringLiteral("application/pdf"));
+    EXPECT_EQ(g->GetFrameCount(), 2);
+    samples::settleAfter(g, [&] { g->SetActiveFrame(2); });
+    EXPECT_EQ(QSize(g->GetWidth(), g->GetHeight()), QSize(500, 300));
+    g->RotateRight();
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return !g->GetImageData().isEmpty() && !g->GetBusy(); }));
+    EXPECT_EQ(QSize(g->GetWidth(), g->GetHeight()), QSize(300, 500));
+    PdfKit saved;
+    saved.Read(g->GetImageData());
+    EXPECT_EQ(saved.Rotate(2), 180); // written on the page, from the inherited 90
+    EXPECT_EQ(saved.Rotate(1), 90);
+
+    samples::settleAfter(g, [&] { g->SetScale(0.5); });
+    QImage surface(150, 250, QImage::Format_RGB32);
+    surface.fill(Qt::black);
+    {
+        QPainter p(&surface);
+        g->Render(p, QRect(0, 0, 150, 250));
+    }
+    // The page at its view size, turned upside down: its mark now at the bottom right.
+    EXPECT_EQ(surface.pixel(10, 10), qRgb(255, 255, 255));
+    EXPECT_EQ(surface.pixel(140, 240), qRgb(0, 0, 255));
+}
+
+TEST_F(GraphicWrapper, PostScriptGoesToTheDocumentReaderAndFails)
+{
+    IGraphicPtr g = samples::graphicOf("%!PS-Adobe-3.0\n%%Pages: 1\nshowpage\n");
+    samples::LinkLog log(*g);
+    EXPECT_EQ(g->GetMimeType(), QStringLiteral("application/pdf"));
+    ASSERT_TRUE(samples::settled(g));
+    EXPECT_TRUE(log.events.contains(QStringLiteral("error")));
+    EXPECT_FALSE(g->GetLoaded());
+}
+
+TEST_F(GraphicWrapper, DocumentBuffersAreCapped)
+{
+    EXPECT_EQ(CappedBufferSize({800, 600}, 4096 * 4096), QSize(800, 600));
+    EXPECT_EQ(CappedBufferSize({8192, 8192}, 4096 * 4096), QSize(4096, 4096));
+    const QSize tall = CappedBufferSize({4000, 40000}, 4096 * 4096);
+    EXPECT_LE(qint64(tall.width()) * tall.height(), 4096 * 4096);
+    EXPECT_NEAR(double(tall.height()) / tall.width(), 10.0, 0.01);
+}
