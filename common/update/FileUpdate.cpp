@@ -1,6 +1,7 @@
 #include "common/update/FileUpdate.h"
 #include "common/update/UpdateText.h"
 
+#include "common/update/CurlHandle.h"
 #include "common/update/UpdateTrust.h"
 #include "platform/Error.h"
 #include "platform/com/ClassRegistry.h"
@@ -23,8 +24,6 @@
 #include <QUrl>
 #include <QUuid>
 #include <QtEndian>
-
-#include <curl/curl.h>
 
 #include <cstdio>
 
@@ -63,21 +62,17 @@ bool curlFetch(const QString &url, const QString &destination, bool textMode, lo
     FILE *stream = fdopen(dup(out.handle()), "wb");
     if (!stream)
         return false;
-    CURL *curl = curl_easy_init();
+    // Only the schemes this routine is for; a server that stops sending ends the fetch instead
+    // of holding the program for good.
+    CURL *curl = NewCurlHandle("http,https,ftp", long(kPipeWaitMs), 60L);
     if (!curl) {
         std::fclose(stream);
         return false;
     }
     const QByteArray address = url.toUtf8();
     curl_easy_setopt(curl, CURLOPT_URL, address.constData());
-    // Only the schemes this routine is for; no redirect may lead elsewhere.
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
+    // No redirect may lead elsewhere.
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(kPipeWaitMs));
-    // A server that stops sending ends the fetch instead of holding the program for good.
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &writeToFile);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, stream);
     if (textMode)
