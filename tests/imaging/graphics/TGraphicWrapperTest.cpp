@@ -208,7 +208,7 @@ TEST_F(GraphicWrapper, DocumentSizesFollowTheirRotation)
 
 TEST_F(GraphicWrapper, ADocumentRotatesOnThePageAndRendersAtTheViewSize)
 {
-    IGraphicPtr g = samples::graphicOf(samples::pdf({{200, 100}, {300, 500, {}}}, QStringLiteral("90")));
+    IGraphicPtr g = samples::graphicOf(samples::pdf({{200, 100, {}}, {300, 500, {}}}, QStringLiteral("90")));
     ASSERT_TRUE(samples::settled(g));
     EXPECT_EQ(g->GetMimeType(), QStringLiteral("application/pdf"));
     EXPECT_EQ(g->GetFrameCount(), 2);

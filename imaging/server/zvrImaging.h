@@ -1,0 +1,69 @@
+#pragma once
+
+#include "imaging/zvImagingExport.h"
+
+#include <QString>
+#include <QStringList>
+
+// The imaging package's one door to the server: every image list, new image record, deletion
+// and lookup is one remote procedure on the host session. Four lookups live for the process
+// (the imaging switch, the user's imaging keys, the description categories, the network
+// locations with their deciphered passwords); ResetImagingCaches empties them (tests).
+namespace zvImaging70 {
+
+ZV_IMAGING_EXPORT void ResetImagingCaches();
+
+// Asked once per process, whatever the answer; a call that fails leaves it False.
+ZV_IMAGING_EXPORT bool ImagingEnabled();
+// Names compare without case; False for every key while imaging is disabled.
+ZV_IMAGING_EXPORT bool UserHasKey(const QString &Key);
+ZV_IMAGING_EXPORT const QStringList &GetDescCats();
+// "identifier^name" of the categories of the class.
+ZV_IMAGING_EXPORT void GetCategoriesByClass(const QString &Class, QStringList &List);
+ZV_IMAGING_EXPORT void GetNetworkLocations(QStringList &List);
+// "user^password" of the location; "" for a location number no line carries; an empty or 0
+// location gives the first line's.
+ZV_IMAGING_EXPORT QString GetUserPass(const QString &Location);
+// The photo's image record; empty when the patient has none.
+ZV_IMAGING_EXPORT QString GetPatientPhotoDetails(int Patient);
+ZV_IMAGING_EXPORT void GetPatientImages(QStringList &List);
+ZV_IMAGING_EXPORT void GetGroupImages(QStringList &List, const QString &Group);
+
+// New image records. True with the reply (piece 2's "\" made "/") on success; False with the
+// server's message.
+ZV_IMAGING_EXPORT bool ImportMedImage(const QString &Group, const QString &FileExt, const QString &ProcDate,
+                                      const QString &Proc, const QString &Desc, const QString &LongDesc,
+                                      QString &Reply);
+ZV_IMAGING_EXPORT bool ImportNoteImage(const QString &Group, const QString &FileExt, const QString &Date,
+                                       const QString &Desc, const QString &LongDesc, QString &Reply);
+ZV_IMAGING_EXPORT bool ImportLabImage(const QString &Group, const QString &FileExt, const QString &Date,
+                                      const QString &LabRecord, const QString &Stain, const QString &Objective,
+                                      const QString &Desc, const QString &LongDesc, QString &Reply);
+ZV_IMAGING_EXPORT bool ImportPatientPhotoID(const QString &FileExt, const QString &Date, const QString &Desc,
+                                            const QString &LongDesc, QString &Reply);
+ZV_IMAGING_EXPORT bool ImportAdminDoc(const QString &Group, const QString &FileExt, const QString &Date,
+                                      const QString &Category, const QString &Desc, const QString &LongDesc,
+                                      QString &Reply);
+ZV_IMAGING_EXPORT bool ImportImageGroup(const QString &Date, const QString &Proc, const QString &Desc,
+                                        const QString &LongDesc, const QString &Category, QString &Reply);
+
+ZV_IMAGING_EXPORT void PostProcessing(const QString &Image);
+ZV_IMAGING_EXPORT bool DeleteImage(const QString &Image, QString &Error);
+ZV_IMAGING_EXPORT void FileMedPointers(const QString &Image, const QString &Specialty, const QString &Target);
+ZV_IMAGING_EXPORT void FileTIUPointers(const QString &Image, const QString &NoteRecord, const QString &Target);
+ZV_IMAGING_EXPORT void FileLabPointers(const QString &Image, const QString &LabRecord, const QString &Target);
+ZV_IMAGING_EXPORT void GetLabObjectives(QStringList &List);
+ZV_IMAGING_EXPORT void GetLabStains(QStringList &List);
+ZV_IMAGING_EXPORT void ListProcedureTypes(QStringList &List);
+ZV_IMAGING_EXPORT void ListProcedures(QStringList &List, const QString &ProcType);
+ZV_IMAGING_EXPORT void MakeProcedureStub(const QString &DateTime, const QString &ProcType, QString &Reply);
+ZV_IMAGING_EXPORT bool ValidateDateTime(const QString &Text, QString &Out);
+ZV_IMAGING_EXPORT void FileLookup(QStringList &List, const QString &FileRef, const QString &Text);
+ZV_IMAGING_EXPORT void ListDocuments(QStringList &List, int Class, int Context, int Author, int Limit);
+ZV_IMAGING_EXPORT void GetDocumentText(QStringList &List, qint64 Document);
+ZV_IMAGING_EXPORT void GetDocumentImages(QStringList &List, qint64 Document);
+ZV_IMAGING_EXPORT void LogViewImage(const QString &Image);
+ZV_IMAGING_EXPORT QString GetImageURL(const QString &Image);
+ZV_IMAGING_EXPORT void GetReport(const QString &Argument, QStringList &List);
+
+} // namespace zvImaging70

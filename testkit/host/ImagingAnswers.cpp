@@ -1,0 +1,106 @@
+#include "testkit/host/ImagingAnswers.h"
+
+#include "common/cipher/zvHash.h"
+#include "platform/com/SafeArray.h"
+
+namespace zv::testkit {
+
+namespace {
+
+QString header(int count)
+{
+    return QString::number(count) + QStringLiteral("^Images");
+}
+
+// The password as the server keeps it in a "^"-delimited line: enciphered with alphabets that
+// turn none of its characters into a "^".
+QString enciphered(const QString &password)
+{
+    QString text = Encrypt(password);
+    for (int tries = 0; tries < 1000 && text.contains(QLatin1Char('^')); ++tries)
+        text = Encrypt(password);
+    return text;
+}
+
+QStringList withHeader(const QStringList &lines)
+{
+    return QStringList{header(int(lines.size()))} + lines;
+}
+
+} // namespace
+
+ImagingAnswers::ImagingAnswers(VisitFixture &visit)
+    : m_visit(visit)
+{
+    const auto argument = [](const FakeCall &call) { return VisitFixture::argumentText(call.params); };
+
+    const VisitFixture::Handler parameters = m_visit.handler(QStringLiteral("XANQMRPC GETPAR"));
+    m_visit.on(QStringLiteral("XANQMRPC GETPAR"), [this, argument, parameters](const FakeCall &call) {
+        if (argument(call) == QLatin1String("QUNTMAG IMAGING ENABLED"))
+            return FakeReply::text(enabled ? QStringLiteral("1") : QStringLiteral("0"));
+        if (parameters)
+            return parameters(call);
+        return FakeReply::failure(QStringLiteral("The visit fixture has no answer for XANQMRPC GETPAR"));
+    });
+    m_visit.on(QStringLiteral("MAGGUSERKEYS"), [this](const FakeCall &) { return FakeReply::list(userKeys); });
+    m_visit.on(QStringLiteral("QUNTMAG SHARE"), [this](const FakeCall &) {
+        QStringList lines;
+        for (const QString &line : shares) {
+            QStringList pieces = line.split(QLatin1Char('^'));
+            while (pieces.size() < 6)
+                pieces << QString();
+            pieces[5] = enciphered(pieces.at(5));
+            lines << pieces.join(QLatin1Char('^'));
+        }
+        return FakeReply::list(lines);
+    });
+    m_visit.on(QStringLiteral("QUNTMAG PAT PHOTOS"), [this](const FakeCall &) {
+        if (photo.isEmpty())
+            return FakeReply::list({QStringLiteral("0^No photo")});
+        return FakeReply::list({QStringLiteral("1^Photo"), photo});
+    });
+    m_visit.on(QStringLiteral("QUNTMAG PAT IMAGES"), [this](const FakeCall &) { return FakeReply::list(withHeader(patientImages)); });
+    m_visit.on(QStringLiteral("QUNTMAG GROUP IMAGES"), [this, argument](const FakeCall &call) {
+        return FakeReply::list(withHeader(groupImages.value(argument(call))));
+    });
+    m_visit.on(QStringLiteral("MAGGDESCCAT"), [this](const FakeCall &) {
+        return FakeReply::list(QStringList{QStringLiteral("Categories")} + categories);
+    });
+    m_visit.on(QStringLiteral("MAGGADDIMAGE"), [this](const FakeCall &call) {
+        // One argument: the subscripted list, as an array of its lines.
+        QStringList lines;
+        if (call.params.isArray()) {
+            const auto outer = call.params.array();
+            const com::Variant &list = outer->at(outer->lowerBound());
+            if (list.isArray())
+                lines = list.array()->toStringList();
+        }
+        addedImages << lines;
+        return FakeReply::text(addImageReply);
+    });
+    m_visit.on(QStringLiteral("MAGG IMAGE DELETE"), [this, argument](const FakeCall &call) {
+        deletedImages << argument(call);
+        return FakeReply::text(deleteReply);
+    });
+    m_visit.on(QStringLiteral("MAG3 LOGACTION"), [this, argument](const FakeCall &call) {
+        viewLog << argument(call);
+        return FakeReply::text(QStringLiteral("1"));
+    });
+    m_visit.on(QStringLiteral("QUNTMAG GET URL"),
+               [this, argument](const FakeCall &call) { return FakeReply::text(urls.value(argument(call))); });
+    m_visit.on(QStringLiteral("QUNTMAG CHART TIU NOTE"), [this, argument](const FakeCall &call) {
+        return FakeReply::list(documentImages.value(argument(call)));
+    });
+    m_visit.on(QStringLiteral("MAGGRPT"),
+               [this, argument](const FakeCall &call) { return FakeReply::list(reports.value(argument(call))); });
+}
+
+QString ImagingAnswers::record(const QHash<int, QString> &pieces)
+{
+    QStringList out(30);
+    for (auto it = pieces.cbegin(); it != pieces.cend(); ++it)
+        out[it.key() - 1] = it.value();
+    return out.join(QLatin1Char('^'));
+}
+
+} // namespace zv::testkit
