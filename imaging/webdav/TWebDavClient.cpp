@@ -1,0 +1,245 @@
+#include "imaging/webdav/TWebDavClient.h"
+
+#include "common/update/CurlHandle.h"
+#include "imaging/server/zvrImaging.h"
+#include "platform/settings/RegistryStore.h"
+
+#include <QUrl>
+
+namespace zvImaging70 {
+
+namespace {
+
+const QString kSettingsKey = QStringLiteral("Software\\Halvorn\\zvImaging");
+
+struct Body
+{
+    const QByteArray *data = nullptr;
+    qint64 position = 0;
+};
+
+struct Transfer
+{
+    QByteArray *received = nullptr;
+    QString statusLine;
+    std::atomic<bool> *cancelled = nullptr;
+};
+
+size_t receive(char *data, size_t size, size_t count, void *user)
+{
+    auto *t = static_cast<Transfer *>(user);
+    t->received->append(data, qsizetype(size * count));
+    return size * count;
+}
+
+size_t header(char *data, size_t size, size_t count, void *user)
+{
+    auto *t = static_cast<Transfer *>(user);
+    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
+    if (line.startsWith("HTTP/"))
+        t->statusLine = QString::fromLatin1(line);
+    return size * count;
+}
+
+size_t send(char *buffer, size_t size, size_t count, void *user)
+{
+    auto *b = static_cast<Body *>(user);
+    const qint64 left = b->data->size() - b->position;
+    const qint64 n = std::min<qint64>(left, qint64(size * count));
+    memcpy(buffer, b->data->constData() + b->position, size_t(n));
+    b->position += n;
+    return size_t(n);
+}
+
+// The body is sent again when the share's challenge asks for credentials first.
+int rewind(void *user, curl_off_t offset, int origin)
+{
+    auto *b = static_cast<Body *>(user);
+    if (origin != SEEK_SET || offset < 0 || offset > b->data->size())
+        return CURL_SEEKFUNC_CANTSEEK;
+    b->position = offset;
+    return CURL_SEEKFUNC_OK;
+}
+
+int progress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<Transfer *>(user)->cancelled->load() ? 1 : 0;
+}
+
+// An address as the transfer uses it: "/" separators, no user information inside it.
+QString cleanAddress(const QString &address)
+{
+    QString text = address;
+    text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QUrl url(text, QUrl::TolerantMode);
+    if (!url.userInfo().isEmpty()) {
+        url.setUserInfo(QString());
+        return url.toString(QUrl::FullyEncoded);
+    }
+    return text;
+}
+
+} // namespace
+
+QString TWebDavClient::CertificateFile()
+{
+    const zv::settings::RegistryStore store(zv::settings::RegistryRoot::CurrentUser, kSettingsKey);
+    return store.readString(QString(), QStringLiteral("CertificateFile")).trimmed();
+}
+
+int TWebDavClient::DownloadThreads()
+{
+    const zv::settings::RegistryStore store(zv::settings::RegistryRoot::CurrentUser, kSettingsKey);
+    return std::clamp(store.readInteger(QString(), QStringLiteral("DownloadThreads"), 4), 1, 16);
+}
+
+TWebDavClient::TWebDavClient(const QString &Address, const QString &UserName, const QString &Password)
+    : m_address(cleanAddress(Address))
+    , m_userName(UserName)
+    , m_password(Password)
+{
+}
+
+TWebDavClient::~TWebDavClient() = default;
+
+bool TWebDavClient::perform(Method method, const QString &address, const QByteArray *body)
+{
+    m_status = 0;
+    m_response.clear();
+    const QUrl url(address, QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        m_response = QStringLiteral("Not an http or https address");
+        return false;
+    }
+    CURL *curl = zv::NewCurlHandle("http,https", ConnectTimeoutMs, StallSeconds);
+    if (!curl) {
+        m_response = QStringLiteral("Unable to start a transfer");
+        return false;
+    }
+    const QByteArray target = url.toEncoded();
+    QByteArray sink;
+    Transfer transfer{method == Method::Get ? &m_buffer : &sink, QString(), &m_cancelled};
+    Body upload{body, 0};
+    char error[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_URL, target.constData());
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &receive);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &header);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    // Redirects are followed; curl sends no credentials to another host on the way.
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_UNRESTRICTED_AUTH, 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    const QByteArray caFile = CertificateFile().toLocal8Bit();
+    if (!caFile.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
+    const QByteArray user = m_userName.toUtf8();
+    const QByteArray password = m_password.toUtf8();
+    if (!m_userName.isEmpty()) {
+        // Several schemes allowed: curl asks without credentials first and answers the challenge.
+        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, long(CURLAUTH_ANY));
+        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+    }
+    switch (method) {
+    case Method::Get:
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        break;
+    case Method::Put:
+        curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, &send);
+        curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
+        curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, &rewind);
+        curl_easy_setopt(curl, CURLOPT_SEEKDATA, &upload);
+        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(body ? body->size() : 0));
+        break;
+    case Method::MakeCol:
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "MKCOL");
+        break;
+    }
+    const CURLcode rc = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &m_status);
+    curl_easy_cleanup(curl);
+    if (rc != CURLE_OK) {
+        // libcurl's texts name no credentials; the address is the caller's own.
+        m_response = QString::fromUtf8(*error ? error : curl_easy_strerror(rc));
+        return false;
+    }
+    m_response = transfer.statusLine;
+    return true;
+}
+
+bool TWebDavClient::GetResource()
+{
+    m_buffer.clear();
+    if (!perform(Method::Get, m_address, nullptr)) {
+        m_buffer.clear();
+        return false;
+    }
+    // An error page is no image.
+    if (m_status < 200 || m_status >= 300) {
+        m_buffer.clear();
+        return false;
+    }
+    return true;
+}
+
+bool TWebDavClient::PutResource(const QByteArray &Data)
+{
+    if (!EnsurePath())
+        return false;
+    m_buffer = Data;
+    const bool sent = perform(Method::Put, m_address, &m_buffer);
+    m_buffer.clear();
+    return sent && m_status >= 200 && m_status < 300;
+}
+
+bool TWebDavClient::EnsurePath()
+{
+    const QUrl url(m_address, QUrl::TolerantMode);
+    // The base is what the address parses to, never a guess from where the path text occurs.
+    QUrl base;
+    base.setScheme(url.scheme());
+    base.setHost(url.host());
+    base.setPort(url.port());
+    const QString path = url.path(QUrl::FullyEncoded);
+    const QString folder = path.left(std::max<qsizetype>(path.lastIndexOf(QLatin1Char('/')), 0));
+    return ensureFolder(base.toString(QUrl::FullyEncoded), folder, true);
+}
+
+bool TWebDavClient::ensureFolder(const QString &base, const QString &folder, bool climb)
+{
+    if (folder.isEmpty())
+        return false;
+    perform(Method::MakeCol, base + folder, nullptr);
+    bool present = m_status == 405 || (m_status >= 200 && m_status < 300);
+    if (!present && climb) {
+        const QString parent = folder.left(std::max<qsizetype>(folder.lastIndexOf(QLatin1Char('/')), 0));
+        if (ensureFolder(base, parent, true)) {
+            perform(Method::MakeCol, base + folder, nullptr);
+            present = m_status == 405 || (m_status >= 200 && m_status < 300);
+        }
+    }
+    return present;
+}
+
+bool UploadResource(const QString &Name, const QString &Address, const QByteArray &Data, QString &Error)
+{
+    Error.clear();
+    const QString credentials = GetUserPass(QString());
+    TWebDavClient client(Address, credentials.section(QLatin1Char('^'), 0, 0), credentials.section(QLatin1Char('^'), 1));
+    if (client.PutResource(Data))
+        return true;
+    Error = QStringLiteral("Unable to upload ") + Name + QStringLiteral(" to server: \r\n\r\nUnable to upload image file: \r\n\r\n")
+            + client.Address();
+    return false;
+}
+
+} // namespace zvImaging70

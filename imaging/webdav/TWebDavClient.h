@@ -1,0 +1,68 @@
+#pragma once
+
+#include "imaging/zvImagingExport.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+
+namespace zvImaging70 {
+
+// One connection to one file address on an image share: download (GET), upload (PUT) and the
+// creation of missing folders (MKCOL), over http or https only. Credentials go only to the
+// share that asks for them (never before its challenge, never in the address, never across a
+// redirect to another host); certificates are checked (a CA file may be named by a setting);
+// connects and stalled transfers time out.
+class ZV_IMAGING_EXPORT TWebDavClient
+{
+public:
+    static constexpr long ConnectTimeoutMs = 10000;
+    static constexpr long StallSeconds = 30;
+
+    TWebDavClient(const QString &Address, const QString &UserName, const QString &Password);
+    ~TWebDavClient();
+    TWebDavClient(const TWebDavClient &) = delete;
+    TWebDavClient &operator=(const TWebDavClient &) = delete;
+
+    // The address with "/" separators and without any user or password written into it.
+    const QString &Address() const { return m_address; }
+    // True when the final answer (redirects followed) is below 300; the body is in Buffer.
+    bool GetResource();
+    // Creates the missing folders, then uploads Data; true when the answer is below 300.
+    bool PutResource(const QByteArray &Data);
+    bool EnsurePath();
+
+    QByteArray &Buffer() { return m_buffer; }
+    // The status of the last answer, 0 when none came.
+    long StatusCode() const { return m_status; }
+    // The last answer's status line, or what went wrong on the way.
+    const QString &ResponseText() const { return m_response; }
+    // Ends a transfer under way (from any thread): the call fails soon after.
+    void Cancel() { m_cancelled.store(true); }
+
+    // "Software\Halvorn\zvImaging": the CA file https shares are checked against (empty: the
+    // system's), and how many downloads run at once.
+    static QString CertificateFile();
+    static int DownloadThreads();
+
+private:
+    enum class Method { Get, Put, MakeCol };
+    bool perform(Method method, const QString &address, const QByteArray *body);
+    bool ensureFolder(const QString &base, const QString &folder, bool climb);
+
+    QString m_address;
+    QString m_userName;
+    QString m_password;
+    QByteArray m_buffer;
+    long m_status = 0;
+    QString m_response;
+    std::atomic<bool> m_cancelled{false};
+};
+
+// Uploads Data to Address with the first network location's credentials; on failure the error
+// text names Name and the address.
+ZV_IMAGING_EXPORT bool UploadResource(const QString &Name, const QString &Address, const QByteArray &Data,
+                                      QString &Error);
+
+} // namespace zvImaging70

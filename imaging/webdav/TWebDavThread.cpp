@@ -1,0 +1,259 @@
+#include "imaging/webdav/TWebDavThread.h"
+
+#include "common/mstrings/MFunctions.h"
+#include "imaging/server/zvrImaging.h"
+#include "imaging/webdav/TWebDavClient.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QObject>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace zvImaging70 {
+
+struct TWebDavThread::State
+{
+    std::unique_ptr<TWebDavClient> client;
+    TWebDavThread *owner = nullptr; // main thread only
+    bool success = false;
+    QString message;
+    std::mutex lock;
+    std::condition_variable ended;
+    bool started = false;
+    bool done = false;
+};
+
+namespace {
+
+constexpr int kExitWaitMs = 5000;
+
+} // namespace
+
+// The threads the downloads share: made on demand up to the pool size, each ending when no
+// download waits. Completions go to the main thread as queued calls.
+class TWebDavThread::Pool
+{
+public:
+    static Pool &instance()
+    {
+        static Pool *pool = [] {
+            auto *p = new Pool;
+            qAddPostRoutine(&Pool::stopAtExit);
+            return p;
+        }();
+        return *pool;
+    }
+
+    void setSize(int size)
+    {
+        std::lock_guard lock(m_lock);
+        m_size = std::max(size, 1);
+    }
+
+    void add(std::shared_ptr<TWebDavThread::State> state, QObject *context)
+    {
+        std::lock_guard lock(m_lock);
+        if (m_size == 0)
+            m_size = TWebDavClient::DownloadThreads();
+        m_context = context;
+        m_queue.push_back(std::move(state));
+        if (m_running < m_size) {
+            ++m_running;
+            std::thread([this] { work(); }).detach();
+        }
+    }
+
+    bool remove(const std::shared_ptr<TWebDavThread::State> &state)
+    {
+        std::lock_guard lock(m_lock);
+        for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
+            if (*it == state) {
+                m_queue.erase(it);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    int queued()
+    {
+        std::lock_guard lock(m_lock);
+        return int(m_queue.size());
+    }
+
+    int running()
+    {
+        std::lock_guard lock(m_lock);
+        return m_running;
+    }
+
+private:
+    static void stopAtExit()
+    {
+        Pool &p = instance();
+        {
+            std::lock_guard lock(p.m_lock);
+            p.m_closing = true;
+            p.m_queue.clear();
+            for (const auto &state : p.m_active)
+                state->client->Cancel();
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kExitWaitMs);
+        while (p.running() > 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
+    void work()
+    {
+        for (;;) {
+            std::shared_ptr<TWebDavThread::State> state;
+            QObject *context = nullptr;
+            {
+                std::lock_guard lock(m_lock);
+                if (m_queue.empty() || m_closing) {
+                    --m_running;
+                    return;
+                }
+                state = m_queue.front();
+                m_queue.pop_front();
+                m_active.push_back(state);
+                context = m_context;
+            }
+            {
+                std::lock_guard lock(state->lock);
+                state->started = true;
+            }
+            bool success = false;
+            QString message;
+            try {
+                success = state->client->GetResource();
+                message = state->client->ResponseText();
+            } catch (const std::exception &e) {
+                success = false;
+                message = QString::fromLocal8Bit(e.what());
+            }
+            {
+                std::lock_guard lock(state->lock);
+                state->success = success;
+                state->message = message;
+                state->done = true;
+            }
+            state->ended.notify_all();
+            {
+                std::lock_guard lock(m_lock);
+                m_active.erase(std::find(m_active.begin(), m_active.end(), state));
+                if (!m_closing && context) {
+                    QMetaObject::invokeMethod(
+                        context,
+                        [state] {
+                            if (state->owner)
+                                state->owner->Complete();
+                        },
+                        Qt::QueuedConnection);
+                }
+            }
+        }
+    }
+
+    std::mutex m_lock;
+    std::deque<std::shared_ptr<TWebDavThread::State>> m_queue;
+    std::vector<std::shared_ptr<TWebDavThread::State>> m_active;
+    int m_size = 0;
+    int m_running = 0;
+    bool m_closing = false;
+    QObject *m_context = nullptr;
+};
+
+TWebDavThread::TWebDavThread(const QString &ImageRecord, bool Abstract, TWebDavEvent OnComplete)
+    : m_state(std::make_shared<State>())
+    , m_onComplete(std::move(OnComplete))
+    , m_freeOnTerminate(bool(m_onComplete))
+{
+    const QString address = zv::Piece(ImageRecord, u'^', Abstract ? 4 : 3);
+    const QString location = zv::Piece(ImageRecord, u'^', Abstract ? 27 : 26);
+    // The caches of the server calls belong to the main thread, where this runs.
+    const QString credentials = GetUserPass(location);
+    m_state->client = std::make_unique<TWebDavClient>(address, zv::Piece(credentials, u'^', 1),
+                                                      zv::Piece(credentials, u'^', 2));
+    m_state->owner = this;
+    Pool::instance().add(m_state, QCoreApplication::instance());
+}
+
+TWebDavThread::~TWebDavThread()
+{
+    m_state->owner = nullptr;
+    if (Pool::instance().remove(m_state))
+        return;
+    // An owner frees a download made without a handler once it has ended; wait for that.
+    std::unique_lock lock(m_state->lock);
+    if (m_state->started)
+        m_state->ended.wait(lock, [this] { return m_state->done; });
+}
+
+void TWebDavThread::Abort()
+{
+    m_onComplete = nullptr;
+    m_freeOnTerminate = true;
+    if (Pool::instance().remove(m_state)) {
+        delete this;
+        return;
+    }
+    m_state->client->Cancel();
+}
+
+void TWebDavThread::Complete()
+{
+    if (m_onComplete)
+        m_onComplete(this);
+    if (m_freeOnTerminate)
+        delete this;
+}
+
+bool TWebDavThread::Success() const
+{
+    std::lock_guard lock(m_state->lock);
+    return m_state->success;
+}
+
+const QString &TWebDavThread::Message() const
+{
+    return m_state->message;
+}
+
+const QByteArray &TWebDavThread::GetBuffer() const
+{
+    return m_state->client->Buffer();
+}
+
+const QString &TWebDavThread::Address() const
+{
+    return m_state->client->Address();
+}
+
+bool TWebDavThread::Finished() const
+{
+    std::lock_guard lock(m_state->lock);
+    return m_state->done;
+}
+
+int TWebDavThread::QueuedDownloads()
+{
+    return Pool::instance().queued();
+}
+
+int TWebDavThread::RunningDownloads()
+{
+    return Pool::instance().running();
+}
+
+void TWebDavThread::SetPoolSize(int Threads)
+{
+    Pool::instance().setSize(Threads);
+}
+
+} // namespace zvImaging70

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "imaging/zvImagingExport.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace zvImaging70 {
+
+class TWebDavThread;
+using TWebDavEvent = std::function<void(TWebDavThread *Sender)>;
+
+// The background download of one image record's full image (pieces 3 and 26) or abstract
+// (pieces 4 and 27). Downloads share a bounded pool of threads and start in the order they
+// were made. The completion reaches OnComplete on the main thread; a download made with a
+// handler frees itself after it, one made without is freed by its owner (which waits for it),
+// and Abort detaches the caller: a download not yet started is dropped, one under way is ended
+// and frees itself without calling anybody. Made, aborted and completed on the main thread.
+class ZV_IMAGING_EXPORT TWebDavThread
+{
+public:
+    TWebDavThread(const QString &ImageRecord, bool Abstract, TWebDavEvent OnComplete);
+    ~TWebDavThread();
+    TWebDavThread(const TWebDavThread &) = delete;
+    TWebDavThread &operator=(const TWebDavThread &) = delete;
+
+    void Abort();
+    // Valid inside the completion handler (and, without one, once Finished).
+    bool Success() const;
+    const QString &Message() const;
+    const QByteArray &GetBuffer() const;
+    const QString &Address() const;
+    bool Finished() const;
+
+    // Downloads waiting for a thread and threads at work, for tests.
+    static int QueuedDownloads();
+    static int RunningDownloads();
+    // The pool's size from now on (the DownloadThreads setting when never set).
+    static void SetPoolSize(int Threads);
+
+private:
+    struct State;
+    class Pool;
+    void Complete();
+
+    std::shared_ptr<State> m_state;
+    TWebDavEvent m_onComplete;
+    bool m_freeOnTerminate = false;
+};
+
+} // namespace zvImaging70

@@ -1,0 +1,276 @@
+#include "testkit/webdav/LoopbackShare.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+namespace zv::testkit {
+
+namespace {
+
+int freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
+bool run(const QString &program, const QStringList &arguments, QString *error)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, arguments);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *error = program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(p.readAll());
+        return false;
+    }
+    return true;
+}
+
+// The certificates are made once per process: a test CA with a server certificate for
+// 127.0.0.1, and a self-signed one.
+struct Certificates
+{
+    QTemporaryDir dir;
+    bool made = false;
+    QString error;
+
+    QString path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+    bool make()
+    {
+        if (made)
+            return true;
+        const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+        if (openssl.isEmpty()) {
+            error = QStringLiteral("openssl is not installed (scripts/setup.sh installs it)");
+            return false;
+        }
+        const QStringList ec{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                             QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
+        const QString san = QStringLiteral("subjectAltName=IP:127.0.0.1");
+        made = run(openssl, QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec
+                                + QStringList{QStringLiteral("-keyout"), path("ca.key"), QStringLiteral("-out"), path("ca.pem"),
+                                              QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                                              QStringLiteral("/CN=zv test CA")},
+                       &error)
+               && run(openssl, QStringList{QStringLiteral("req"), QStringLiteral("-new")} + ec
+                                   + QStringList{QStringLiteral("-keyout"), path("server.key"), QStringLiteral("-out"),
+                                                 path("server.csr"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                                                 QStringLiteral("-addext"), san},
+                      &error)
+               && run(openssl,
+                      {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), path("server.csr"),
+                       QStringLiteral("-CA"), path("ca.pem"), QStringLiteral("-CAkey"), path("ca.key"),
+                       QStringLiteral("-CAcreateserial"), QStringLiteral("-days"), QStringLiteral("2"),
+                       QStringLiteral("-copy_extensions"), QStringLiteral("copy"), QStringLiteral("-out"), path("server.pem")},
+                      &error)
+               && run(openssl, QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec
+                                   + QStringList{QStringLiteral("-keyout"), path("self.key"), QStringLiteral("-out"),
+                                                 path("self.pem"), QStringLiteral("-days"), QStringLiteral("2"),
+                                                 QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                                                 QStringLiteral("-addext"), san},
+                      &error);
+        return made;
+    }
+};
+
+Certificates &certificates()
+{
+    static Certificates c;
+    return c;
+}
+
+} // namespace
+
+LoopbackShare::LoopbackShare()
+{
+    start();
+}
+
+LoopbackShare::~LoopbackShare()
+{
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();
+        if (!m_process->waitForFinished(5000)) {
+            m_process->kill();
+            m_process->waitForFinished(5000);
+        }
+    }
+}
+
+bool LoopbackShare::isRunning() const
+{
+    return m_process && m_process->state() == QProcess::Running;
+}
+
+bool LoopbackShare::start()
+{
+    const QString lighttpd = QStandardPaths::findExecutable(QStringLiteral("lighttpd"))
+                                 .isEmpty()
+                             ? QStandardPaths::findExecutable(QStringLiteral("lighttpd"),
+                                                              {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin")})
+                             : QStandardPaths::findExecutable(QStringLiteral("lighttpd"));
+    if (lighttpd.isEmpty()) {
+        m_error = QStringLiteral("lighttpd is not installed (scripts/setup.sh installs it)");
+        return false;
+    }
+    Certificates &certs = certificates();
+    if (!certs.make()) {
+        m_error = certs.error;
+        return false;
+    }
+    m_port = freePort();
+    m_tlsPort = freePort();
+    m_selfSignedPort = freePort();
+    const QString root = m_dir.filePath(QStringLiteral("root"));
+    for (const char *folder : {"share", "basic", "open", "readonly", "slow", "status"})
+        QDir().mkpath(root + QLatin1Char('/') + QString::fromLatin1(folder));
+    writeFile(root + QStringLiteral("/status/500"), "printf 'Status: 500 Internal Server Error\\r\\n\\r\\nfailed'\n");
+    // user:realm:MD5(user:realm:password); lighttpd checks basic passwords against it too.
+    const QByteArray digest = QCryptographicHash::hash((user() + QStringLiteral(":zv:") + password()).toUtf8(),
+                                                       QCryptographicHash::Md5)
+                                  .toHex();
+    writeFile(m_dir.filePath(QStringLiteral("users")), user().toUtf8() + ":zv:" + digest + "\n");
+
+    const QString p = QString::number(m_port);
+    QString conf;
+    const auto line = [&conf](const QString &text) { conf += text + QLatin1Char('\n'); };
+    line(QStringLiteral("server.modules = (\"mod_access\", \"mod_auth\", \"mod_authn_file\", \"mod_webdav\", "
+                        "\"mod_redirect\", \"mod_cgi\", \"mod_openssl\", \"mod_accesslog\")"));
+    line(QStringLiteral("server.document-root = \"%1\"").arg(root));
+    line(QStringLiteral("server.bind = \"127.0.0.1\""));
+    line(QStringLiteral("server.port = %1").arg(p));
+    line(QStringLiteral("server.errorlog = \"%1\"").arg(m_dir.filePath(QStringLiteral("error.log"))));
+    // Through a pipe: lighttpd writes piped logs at once, files only every few seconds.
+    const auto logTo = [this](const char *name) {
+        return QStringLiteral("\"|/bin/cat >> '%1'\"").arg(m_dir.filePath(QString::fromLatin1(name)));
+    };
+    line(QStringLiteral("accesslog.filename = ") + logTo("access.log"));
+    line(QStringLiteral("accesslog.format = \"%h \\\"%r\\\" %>s \\\"%{Authorization}i\\\"\""));
+    line(QStringLiteral("auth.backend = \"htdigest\""));
+    line(QStringLiteral("auth.backend.htdigest.userfile = \"%1\"").arg(m_dir.filePath(QStringLiteral("users"))));
+    line(QStringLiteral("auth.require = ( \"/share/\" => ( \"method\" => \"digest\", \"realm\" => \"zv\", "
+                        "\"require\" => \"valid-user\" ), \"/basic/\" => ( \"method\" => \"basic\", \"realm\" => \"zv\", "
+                        "\"require\" => \"valid-user\" ) )"));
+    line(QStringLiteral("$HTTP[\"url\"] =~ \"^/(share|basic|open|readonly)/\" { webdav.activate = \"enable\" }"));
+    line(QStringLiteral("$HTTP[\"url\"] =~ \"^/readonly/\" { webdav.is-readonly = \"enable\" }"));
+    line(QStringLiteral("$HTTP[\"url\"] =~ \"^/slow/\" { connection.kbytes-per-second = %1 }").arg(kbytesPerSecond));
+    line(QStringLiteral("$HTTP[\"url\"] =~ \"^/status/\" { cgi.assign = ( \"\" => \"/bin/sh\" ) }"));
+    line(QStringLiteral("url.redirect = ( \"^/moved/(.*)$\" => \"http://127.0.0.2:%1/share/$1\" )").arg(p));
+    line(QStringLiteral("$SERVER[\"socket\"] == \"127.0.0.2:%1\" { accesslog.filename = %2 }").arg(p, logTo("access2.log")));
+    line(QStringLiteral("$SERVER[\"socket\"] == \"127.0.0.1:%1\" { ssl.engine = \"enable\" ssl.pemfile = \"%2\" "
+                        "ssl.privkey = \"%3\" }")
+             .arg(QString::number(m_tlsPort), certs.path("server.pem"), certs.path("server.key")));
+    line(QStringLiteral("$SERVER[\"socket\"] == \"127.0.0.1:%1\" { ssl.engine = \"enable\" ssl.pemfile = \"%2\" "
+                        "ssl.privkey = \"%3\" }")
+             .arg(QString::number(m_selfSignedPort), certs.path("self.pem"), certs.path("self.key")));
+    const QString confFile = m_dir.filePath(QStringLiteral("lighttpd.conf"));
+    writeFile(confFile, conf.toUtf8());
+
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    m_process->start(lighttpd, {QStringLiteral("-D"), QStringLiteral("-f"), confFile});
+    if (!m_process->waitForStarted(5000)) {
+        m_error = QStringLiteral("lighttpd did not start: ") + m_process->errorString();
+        return false;
+    }
+    if (!waitUntilAnswering(m_port) || !waitUntilAnswering(m_tlsPort) || !waitUntilAnswering(m_selfSignedPort)) {
+        QFile log(m_dir.filePath(QStringLiteral("error.log")));
+        log.open(QIODevice::ReadOnly);
+        m_error = QStringLiteral("lighttpd did not answer: ") + QString::fromLocal8Bit(m_process->readAll())
+                  + QString::fromLocal8Bit(log.readAll());
+        return false;
+    }
+    return true;
+}
+
+bool LoopbackShare::waitUntilAnswering(int port)
+{
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        if (m_process->state() != QProcess::Running)
+            return false;
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, quint16(port));
+        if (probe.waitForConnected(200))
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+QString LoopbackShare::url(const QString &path, const QString &host) const
+{
+    return QStringLiteral("http://%1:%2%3").arg(host).arg(m_port).arg(path);
+}
+
+QString LoopbackShare::tlsUrl(const QString &path) const
+{
+    return QStringLiteral("https://127.0.0.1:%1%2").arg(m_tlsPort).arg(path);
+}
+
+QString LoopbackShare::selfSignedUrl(const QString &path) const
+{
+    return QStringLiteral("https://127.0.0.1:%1%2").arg(m_selfSignedPort).arg(path);
+}
+
+QString LoopbackShare::caFile() const
+{
+    return certificates().path("ca.pem");
+}
+
+void LoopbackShare::putFile(const QString &path, const QByteArray &data)
+{
+    writeFile(m_dir.filePath(QStringLiteral("root")) + path, data);
+}
+
+QByteArray LoopbackShare::file(const QString &path) const
+{
+    QFile f(m_dir.filePath(QStringLiteral("root")) + path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool LoopbackShare::exists(const QString &path) const
+{
+    return QFileInfo::exists(m_dir.filePath(QStringLiteral("root")) + path);
+}
+
+namespace {
+
+QStringList lines(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+QStringList LoopbackShare::accessLog() const
+{
+    return lines(m_dir.filePath(QStringLiteral("access.log")));
+}
+
+QStringList LoopbackShare::redirectedAccessLog() const
+{
+    return lines(m_dir.filePath(QStringLiteral("access2.log")));
+}
+
+} // namespace zv::testkit

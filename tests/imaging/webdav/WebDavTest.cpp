@@ -1,0 +1,232 @@
+#include "imaging/webdav/TWebDavClient.h"
+#include "imaging/webdav/TWebDavThread.h"
+
+#include "platform/settings/RegistryStore.h"
+#include "testkit/WaitFor.h"
+#include "testkit/webdav/LoopbackShare.h"
+#include "tests/imaging/ImagingHost.h"
+
+using namespace zvImaging70;
+using zv::testkit::ImagingAnswers;
+using zv::testkit::LoopbackShare;
+
+namespace {
+
+const QString kSettings = QStringLiteral("Software\\Halvorn\\zvImaging");
+
+class WebDav : public ImagingHost
+{
+protected:
+    void SetUp() override
+    {
+        ImagingHost::SetUp();
+        ASSERT_TRUE(share.isRunning()) << qPrintable(share.errorString());
+        setCertificateFile(share.caFile());
+        imaging.shares = {QStringLiteral("1^share^^^") + LoopbackShare::user() + QLatin1Char('^') + LoopbackShare::password(),
+                          QStringLiteral("2^open^^^^")};
+    }
+    void TearDown() override
+    {
+        setCertificateFile(QString());
+        TWebDavThread::SetPoolSize(TWebDavClient::DownloadThreads());
+        EXPECT_TRUE(zv::testkit::waitFor([] { return TWebDavThread::RunningDownloads() == 0; }, 20000));
+        ImagingHost::TearDown();
+    }
+
+    static void setCertificateFile(const QString &file)
+    {
+        zv::settings::RegistryStore(zv::settings::RegistryRoot::CurrentUser, kSettings)
+            .writeString(QString(), QStringLiteral("CertificateFile"), file);
+    }
+
+    // Requests and the Authorization each carried, as the access log has them.
+    static QStringList requests(const QStringList &log)
+    {
+        QStringList out;
+        for (const QString &line : log)
+            out << line.section(QLatin1Char('"'), 1, 1).section(QLatin1Char(' '), 0, 1) + QLatin1Char(' ')
+                       + line.section(QLatin1Char('"'), 2, 2).trimmed() + QLatin1Char(' ')
+                       + line.section(QLatin1Char('"'), 3, 3).section(QLatin1Char(' '), 0, 0);
+        return out;
+    }
+
+    bool logged(int lines)
+    {
+        return zv::testkit::waitFor([&] { return share.accessLog().size() >= lines; });
+    }
+
+    LoopbackShare share;
+};
+
+QString record(const QString &full, const QString &abstract, const QString &location = QStringLiteral("1"))
+{
+    return ImagingAnswers::record({{2, QStringLiteral("77")}, {3, full}, {4, abstract}, {26, location}, {27, location}});
+}
+
+} // namespace
+
+TEST_F(WebDav, DownloadsAnswerTheChallengeAndTakeBackslashes)
+{
+    share.putFile(QStringLiteral("/share/2024/a.jpg"), "jpeg bytes");
+    QString address = share.url(QStringLiteral("/share/2024/a.jpg"));
+    address.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    TWebDavClient c(address, LoopbackShare::user(), LoopbackShare::password());
+    EXPECT_EQ(c.Address(), share.url(QStringLiteral("/share/2024/a.jpg")));
+    ASSERT_TRUE(c.GetResource()) << qPrintable(c.ResponseText());
+    EXPECT_EQ(c.Buffer(), QByteArray("jpeg bytes"));
+    EXPECT_EQ(c.StatusCode(), 200);
+    ASSERT_TRUE(logged(2));
+    const QStringList log = requests(share.accessLog());
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log.at(0), QStringLiteral("GET /share/2024/a.jpg 401 -")); // nothing sent before the challenge
+    EXPECT_EQ(log.at(1), QStringLiteral("GET /share/2024/a.jpg 200 Digest"));
+}
+
+TEST_F(WebDav, FailedAnswersAreNoImage)
+{
+    share.putFile(QStringLiteral("/basic/b.jpg"), "basic bytes");
+    const struct
+    {
+        const char *name;
+        QString url;
+        QString password;
+        bool ok;
+        long status;
+    } rows[] = {
+        {"missing", share.url(QStringLiteral("/share/none.jpg")), LoopbackShare::password(), false, 404},
+        {"server error", share.url(QStringLiteral("/status/500")), QString(), false, 500},
+        {"wrong password", share.url(QStringLiteral("/share/none.jpg")), QStringLiteral("not-the-password"), false, 401},
+        {"basic", share.url(QStringLiteral("/basic/b.jpg")), LoopbackShare::password(), true, 200},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        TWebDavClient c(row.url, LoopbackShare::user(), row.password);
+        EXPECT_EQ(c.GetResource(), row.ok);
+        EXPECT_EQ(c.StatusCode(), row.status);
+        if (!row.ok) {
+            EXPECT_TRUE(c.Buffer().isEmpty());
+        }
+    }
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return share.accessLog().join(QLatin1Char('\n')).contains(QLatin1String("/basic/b.jpg")); }));
+    for (const QString &line : share.accessLog())
+        EXPECT_FALSE(line.contains(QStringLiteral("not-the-password")));
+}
+
+TEST_F(WebDav, UploadsMakeTheMissingFoldersFirst)
+{
+    TWebDavClient c(share.url(QStringLiteral("/share/a/b/c/img.jpg")), LoopbackShare::user(), LoopbackShare::password());
+    ASSERT_TRUE(c.PutResource("new image")) << qPrintable(c.ResponseText());
+    EXPECT_EQ(share.file(QStringLiteral("/share/a/b/c/img.jpg")), QByteArray("new image"));
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return share.accessLog().join(QLatin1Char('\n')).contains(QLatin1String("PUT ")); }));
+    QStringList made;
+    for (const QString &r : requests(share.accessLog())) {
+        if (!r.endsWith(QLatin1String(" -")))
+            made << r.section(QLatin1Char(' '), 0, 2);
+    }
+    EXPECT_EQ(made, QStringList({"MKCOL /share/a/b/c 409", "MKCOL /share/a/b 409", "MKCOL /share/a 201", "MKCOL /share/a/b 201",
+                                 "MKCOL /share/a/b/c 201", "PUT /share/a/b/c/img.jpg 201"}));
+    // Folders that are there already (405) do not stop the next upload.
+    TWebDavClient again(share.url(QStringLiteral("/share/a/b/c/img.jpg")), LoopbackShare::user(), LoopbackShare::password());
+    EXPECT_TRUE(again.PutResource("newer image"));
+    EXPECT_EQ(share.file(QStringLiteral("/share/a/b/c/img.jpg")), QByteArray("newer image"));
+
+    TWebDavClient readOnly(share.url(QStringLiteral("/readonly/img.jpg")), QString(), QString());
+    EXPECT_FALSE(readOnly.PutResource("refused"));
+    EXPECT_FALSE(share.exists(QStringLiteral("/readonly/img.jpg")));
+}
+
+TEST_F(WebDav, ARedirectToAnotherHostCarriesNoCredentials)
+{
+    share.putFile(QStringLiteral("/share/r.jpg"), "redirected");
+    TWebDavClient c(share.url(QStringLiteral("/moved/r.jpg")), LoopbackShare::user(), LoopbackShare::password());
+    EXPECT_FALSE(c.GetResource());
+    EXPECT_EQ(c.StatusCode(), 401);
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return !share.redirectedAccessLog().isEmpty(); }));
+    const QStringList there = requests(share.redirectedAccessLog());
+    for (const QString &r : there)
+        EXPECT_TRUE(r.endsWith(QLatin1String(" -"))) << qPrintable(r);
+}
+
+TEST_F(WebDav, CertificatesAreChecked)
+{
+    share.putFile(QStringLiteral("/open/t.jpg"), "over tls");
+    TWebDavClient trusted(share.tlsUrl(QStringLiteral("/open/t.jpg")), QString(), QString());
+    EXPECT_TRUE(trusted.GetResource()) << qPrintable(trusted.ResponseText());
+    TWebDavClient selfSigned(share.selfSignedUrl(QStringLiteral("/open/t.jpg")), QString(), QString());
+    EXPECT_FALSE(selfSigned.GetResource());
+    EXPECT_EQ(selfSigned.StatusCode(), 0);
+    setCertificateFile(QString());
+    TWebDavClient unknownCa(share.tlsUrl(QStringLiteral("/open/t.jpg")), QString(), QString());
+    EXPECT_FALSE(unknownCa.GetResource());
+}
+
+TEST_F(WebDav, CredentialsWrittenIntoAnAddressAreNotSent)
+{
+    share.putFile(QStringLiteral("/open/u.jpg"), "open");
+    QString address = share.url(QStringLiteral("/open/u.jpg"));
+    address.replace(QStringLiteral("http://"), QStringLiteral("http://someone:hidden@"));
+    TWebDavClient c(address, QString(), QString());
+    EXPECT_FALSE(c.Address().contains(QStringLiteral("hidden")));
+    EXPECT_TRUE(c.GetResource());
+    ASSERT_TRUE(logged(1));
+    EXPECT_EQ(requests(share.accessLog()), QStringList({"GET /open/u.jpg 200 -"}));
+    TWebDavClient other(QStringLiteral("ftp://127.0.0.1/open/u.jpg"), QString(), QString());
+    EXPECT_FALSE(other.GetResource());
+}
+
+TEST_F(WebDav, AFailedUploadNamesTheImageAndTheAddress)
+{
+    QString error;
+    const QString address = share.url(QStringLiteral("/readonly/x.jpg"));
+    EXPECT_FALSE(UploadResource(QStringLiteral("Chest X-ray"), address, "data", error));
+    EXPECT_EQ(error, QStringLiteral("Unable to upload Chest X-ray to server: \r\n\r\nUnable to upload image file: \r\n\r\n") + address);
+    EXPECT_TRUE(UploadResource(QStringLiteral("Chest X-ray"), share.url(QStringLiteral("/share/up/x.jpg")), "data", error));
+    EXPECT_EQ(share.file(QStringLiteral("/share/up/x.jpg")), QByteArray("data"));
+}
+
+TEST_F(WebDav, DownloadsRunInListOrderAndReportOnTheMainThread)
+{
+    TWebDavThread::SetPoolSize(1);
+    QStringList order;
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QStringLiteral("/share/%1.abs").arg(i);
+        share.putFile(name, QByteArray::number(i));
+        new TWebDavThread(record(share.url(QStringLiteral("/share/full.jpg")), share.url(name)), true, [&](TWebDavThread *t) {
+            EXPECT_TRUE(t->Success()) << qPrintable(t->Message());
+            EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+            order << QString::fromLatin1(t->GetBuffer());
+        });
+    }
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return order.size() == 3; }, 10000));
+    EXPECT_EQ(order, QStringList({"0", "1", "2"}));
+}
+
+TEST_F(WebDav, AbortedDownloadsCallNobody)
+{
+    TWebDavThread::SetPoolSize(1);
+    share.putFile(QStringLiteral("/slow/big.jpg"), QByteArray(200 * 1024, 'x'));
+    share.putFile(QStringLiteral("/open/small.jpg"), "small");
+    int calls = 0;
+    auto *running = new TWebDavThread(record(share.url(QStringLiteral("/slow/big.jpg")), {}, QStringLiteral("2")), false,
+                                      [&](TWebDavThread *) { ++calls; });
+    auto *waiting = new TWebDavThread(record(share.url(QStringLiteral("/open/small.jpg")), {}, QStringLiteral("2")), false,
+                                      [&](TWebDavThread *) { ++calls; });
+    ASSERT_TRUE(zv::testkit::waitFor([] { return TWebDavThread::QueuedDownloads() == 1; }));
+    waiting->Abort(); // not started: dropped at once
+    EXPECT_EQ(TWebDavThread::QueuedDownloads(), 0);
+    running->Abort(); // under way: ended, and frees itself
+    ASSERT_TRUE(zv::testkit::waitFor([] { return TWebDavThread::RunningDownloads() == 0; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(WebDav, ADownloadWithoutAHandlerIsFreedByItsOwner)
+{
+    share.putFile(QStringLiteral("/open/own.jpg"), "owned");
+    auto download = std::make_unique<TWebDavThread>(record(share.url(QStringLiteral("/open/own.jpg")), {}, QStringLiteral("2")),
+                                                    false, TWebDavEvent());
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return download->Finished(); }));
+    EXPECT_TRUE(download->Success());
+    EXPECT_EQ(download->GetBuffer(), QByteArray("owned"));
+    download.reset();
+}
