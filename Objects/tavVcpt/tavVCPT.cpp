@@ -273,6 +273,8 @@ void tavVCPT::LoadGrid()
             }
             fgData->setWordWrap(true);
             fgData->fitRowHeights(ColCode, ColCptName);
+            // A date cannot wrap: its column takes the date's width.
+            fgData->autoSize(ColVisitDate, ColVisitDate);
             fgData->sort(ColPrim, zv::grid::SortOrder::GenericDescending);
             fgData->setRow(-1);
         }

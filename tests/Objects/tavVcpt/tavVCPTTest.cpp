@@ -57,6 +57,10 @@ TEST_F(VisitServices, ShowLoadsTheVisitsServicesWithThePrincipalOneFirst)
     EXPECT_FALSE(grid.colHidden(tavVCPT::ColVisitDate));
     EXPECT_EQ(grid.colWidth(tavVCPT::ColFacility), 0);
     EXPECT_EQ(grid.colDataType(tavVCPT::ColVisitDate), zv::grid::DataType::Date);
+    // The visit date shows whole, as it cannot wrap.
+    const QString date = grid.displayText(office, tavVCPT::ColVisitDate);
+    EXPECT_FALSE(date.isEmpty());
+    EXPECT_GT(grid.columnWidth(tavVCPT::ColVisitDate), grid.fontMetrics().horizontalAdvance(date));
     EXPECT_EQ(grid.colAlignment(tavVCPT::ColCode), Qt::AlignCenter);
     EXPECT_TRUE(grid.isHeaderSort());
     EXPECT_FALSE(grid.isEditable());
