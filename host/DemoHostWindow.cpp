@@ -161,11 +161,11 @@ bool DemoHostWindow::showControl(const QString &ProgId)
         m_error = QStringLiteral("The control %1 could not be shown: %2").arg(ProgId, e.message());
     }
     if (m_error.isEmpty()) {
-        // A control laid out small (a date box) keeps its height, as on the form it was made
-        // for; the others fill the tab.
+        // A control laid out small (a date box) keeps its size, as on the form it was made
+        // for, its "..." beside its text; the others fill the tab.
         const QSize hint = widget->sizeHint();
         const bool small = widget->layout() && hint.isValid() && hint.height() < 120;
-        pageLayout->addWidget(widget, small ? 0 : 1, small ? Qt::AlignTop : Qt::Alignment());
+        pageLayout->addWidget(widget, small ? 0 : 1, small ? Qt::AlignTop | Qt::AlignLeft : Qt::Alignment());
         if (small)
             pageLayout->addStretch(1);
     } else {

@@ -107,9 +107,10 @@ TEST_F(DemoHostWindowTest, CtrlTabMovesBetweenTheControlsAndCtrlWClosesAndTermin
     EXPECT_FALSE(window->mnuCloseControl->isEnabled());
 }
 
-TEST_F(DemoHostWindowTest, AControlLaidOutSmallKeepsItsHeightInItsTab)
+TEST_F(DemoHostWindowTest, AControlLaidOutSmallKeepsItsSizeInItsTab)
 {
     QWidget *date = open(QStringLiteral("tavZvDate.tavZvDat"));
     ASSERT_TRUE(date);
     EXPECT_LT(date->height(), window->tabControls->currentWidget()->height() / 2);
+    EXPECT_LT(date->width(), window->tabControls->currentWidget()->width() / 2);
 }
