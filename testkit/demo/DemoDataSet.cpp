@@ -63,7 +63,7 @@ void DemoDataSet::addRegistry()
         m_registry.addKey(QString::fromLatin1(name));
 
     m_registry.addObject({{QStringLiteral(".01"), QStringLiteral("zvDate.zvDates")},
-                          {QStringLiteral(".5"), QStringLiteral("{6E1D3B52-2C1F-4B8E-9A4C-1F0D3E2A7B10}")},
+                          {QStringLiteral(".5"), QStringLiteral("{0283B091-C511-470E-8749-08FFEBDE7E81}")},
                           {QStringLiteral("1"), QStringLiteral("Date service")},
                           {QStringLiteral("2"), QStringLiteral("2.1.0.12")},
                           {QStringLiteral("3"), QStringLiteral("zvDate.so")},
