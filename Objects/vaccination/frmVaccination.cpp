@@ -278,14 +278,14 @@ frmVaccination::frmVaccination(FormVariant Variant, QWidget *parent)
         box->installEventFilter(this);
     // For the save: a changed name is looked up as on leaving; a cancelled lookup brings the
     // last choice back, so the box names a record again. An "Other" location is its text.
-    new modShared::PendingLookup(
+    m_prvBox = new modShared::PendingLookup(
         txtPrv, cmdPrv, [this] { return !txtPrv->isModified() || txtPrv->text() == m_prvRemembered ? m_prvTag : QString(); },
         [this] {
             if (txtPrv->text() != m_prvRemembered)
                 cmdPrv_Click();
             UpdateOK();
         });
-    new modShared::PendingLookup(
+    m_locBox = new modShared::PendingLookup(
         txtLocation, cmdLocation,
         [this] {
             if (cmdLocation->isHidden())
@@ -801,12 +801,9 @@ bool frmVaccination::eventFilter(QObject *watched, QEvent *event)
             txtPrv->selectAll();
             setDefaultButton(cmdPrv);
             m_prvRemembered = txtPrv->text();
-        } else if (!toCancel) {
-            zv::ui::guard([this] {
-                if (txtPrv->text() != m_prvRemembered)
-                    cmdPrv_Click();
-                UpdateOK();
-            });
+        } else if (!toCancel && !m_prvBox->leavesForOwnButton(event)) {
+            // The lookup shows a modal form: it runs once the focus change is over.
+            m_prvBox->lookupAfterLeaving();
         }
     } else if (watched == txtLocation) {
         if (event->type() == QEvent::FocusIn) {
@@ -814,12 +811,8 @@ bool frmVaccination::eventFilter(QObject *watched, QEvent *event)
             if (!cmdLocation->isHidden())
                 setDefaultButton(cmdLocation);
             m_locRemembered = txtLocation->text();
-        } else if (!toCancel) {
-            zv::ui::guard([this] {
-                if (txtLocation->text() != m_locRemembered && !cmdLocation->isHidden())
-                    cmdLocation_Click();
-                UpdateOK();
-            });
+        } else if (!toCancel && !m_locBox->leavesForOwnButton(event)) {
+            m_locBox->lookupAfterLeaving();
         }
     } else if (watched == txtNumVol && event->type() == QEvent::FocusOut && !toCancel) {
         if (!txtNumVol_Validate())

@@ -15,6 +15,7 @@ class QToolButton;
 
 namespace modShared {
 class HostedDate;
+class PendingLookup;
 }
 
 namespace zvVaccination {
@@ -134,6 +135,8 @@ private:
     QString m_locTag;
     QString m_prvRemembered;
     QString m_locRemembered;
+    modShared::PendingLookup *m_prvBox = nullptr; // owned by txtPrv
+    modShared::PendingLookup *m_locBox = nullptr; // owned by txtLocation
     bool m_loadComplete = false;
     bool m_shown = false;          // Execute has put the form on screen
     bool m_lookupOpen = false;     // a lookup form is up; leaving the box is no edit

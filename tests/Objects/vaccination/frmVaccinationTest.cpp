@@ -586,6 +586,7 @@ TEST_F(Vaccination, LeavingAChangedProviderOrLocationLooksItUp)
     auto focus = [](QWidget *box, QEvent::Type type) {
         QFocusEvent event(type, Qt::TabFocusReason);
         QCoreApplication::sendEvent(box, &event);
+        QCoreApplication::processEvents(); // the leave rule runs once the focus change is over
     };
     frmVaccination form;
     addOf(form);
@@ -614,7 +615,7 @@ TEST_F(Vaccination, LeavingAChangedProviderOrLocationLooksItUp)
     EXPECT_EQ(sent[8], QStringLiteral("3240110"));
 }
 
-TEST_F(Vaccination, OkWithTheFocusStillInTheProviderBoxLooksUpItsTextFirst)
+TEST_F(Vaccination, AddClickedOverTypedProviderTextLooksItUpFirst)
 {
     struct Row
     {
@@ -623,34 +624,40 @@ TEST_F(Vaccination, OkWithTheFocusStillInTheProviderBoxLooksUpItsTextFirst)
         QStringList providers; // sent
     };
     const Row rows[] = {{"chosen", "cmdSelect", {"55"}}, {"cancelled", "cmdCancel", {}}};
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.name);
-        visit.clearLog();
-        prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &d) {
-            d.findChild<QPushButton *>(QString::fromLatin1(row.button))->click();
-        });
-        frmVaccination form;
-        addOf(form);
-        bool stayedOpen = false;
-        execute(form, [&](frmVaccination &f) {
-            f.optType[1]->setChecked(true);
-            eventDate().enter(QStringLiteral("01/10/2024"));
-            f.opt[1]->click();
-            f.txtLocation->setText(QStringLiteral("ELSEWHERE"));
-            testkit::typeInto(f.txtPrv, QStringLiteral("nurse"));
-            ASSERT_TRUE(f.cmdAdd->isEnabled());
-            f.cmdAdd->click(); // a click that leaves the focus in the box
-            stayedOpen = f.isVisible();
-            if (stayedOpen) {
-                EXPECT_EQ(f.focusWidget(), f.txtPrv);
-                f.cmdCancel->click();
-            }
-        });
-        EXPECT_EQ(stayedOpen, row.providers.isEmpty());
-        QStringList providers;
-        for (const QString &argument : visit.argumentsOf(QStringLiteral("TAVVIMM SET")))
-            providers << pieces(argument).value(5);
-        EXPECT_EQ(providers, row.providers);
+    for (const bool mouse : {false, true}) {
+        SCOPED_TRACE(mouse ? "a mouse click, which moves the focus first" : "a click that leaves the focus in the box");
+        for (const Row &row : rows) {
+            SCOPED_TRACE(row.name);
+            visit.clearLog();
+            prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &d) {
+                d.findChild<QPushButton *>(QString::fromLatin1(row.button))->click();
+            });
+            frmVaccination form;
+            addOf(form);
+            bool stayedOpen = false;
+            execute(form, [&](frmVaccination &f) {
+                f.optType[1]->setChecked(true);
+                eventDate().enter(QStringLiteral("01/10/2024"));
+                f.opt[1]->click();
+                f.txtLocation->setText(QStringLiteral("ELSEWHERE"));
+                testkit::typeInto(f.txtPrv, QStringLiteral("nurse"));
+                ASSERT_TRUE(f.cmdAdd->isEnabled());
+                if (mouse)
+                    testkit::clickWithMouse(f.cmdAdd);
+                else
+                    f.cmdAdd->click();
+                stayedOpen = f.isVisible();
+                if (stayedOpen) {
+                    EXPECT_EQ(f.focusWidget(), f.txtPrv);
+                    f.cmdCancel->click();
+                }
+            });
+            EXPECT_EQ(stayedOpen, row.providers.isEmpty());
+            QStringList providers;
+            for (const QString &argument : visit.argumentsOf(QStringLiteral("TAVVIMM SET")))
+                providers << pieces(argument).value(5);
+            EXPECT_EQ(providers, row.providers);
+        }
     }
 }
 

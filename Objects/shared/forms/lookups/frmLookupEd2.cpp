@@ -559,11 +559,9 @@ void frmLookupEd2::txtIcd_LostFocus()
     const QWidget *next = QApplication::focusWidget();
     if (next == cmdCancel || next == cmdIcd)
         return;
-    try {
-        lookUpIcd();
-    } catch (...) {
-        ReportError(moduleName(), QStringLiteral("txtIcd_LostFocus"));
-    }
+    // The lookup shows a modal form: not inside the focus change, where a mouse press on OK
+    // would lose its release to that form; a save settles the box first anyway.
+    m_icdBox->lookupAfterLeaving();
 }
 
 void frmLookupEd2::lookUpIcd()

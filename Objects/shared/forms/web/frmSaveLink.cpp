@@ -104,7 +104,7 @@ frmSaveLink::frmSaveLink(QWidget *parent)
         txtItem << box;
         cmdItem << more;
         box->installEventFilter(this);
-        new PendingLookup(
+        m_itemBoxes << new PendingLookup(
             box, more, [this, i] { return !txtItem[i]->isModified() || txtItem[i]->text() == m_textAtFocus[i] ? m_tag[i] : QString(); },
             [this, i] { lookUpItem(i); });
     }
@@ -318,9 +318,10 @@ void frmSaveLink::itemFocusOut(int Index)
 {
     // Leaving towards Exit never starts a lookup; towards the box's own "..." button the
     // button's click runs it, once.
+    // The lookup shows a modal form, so it waits until the focus change is over.
     const QWidget *next = QApplication::focusWidget();
     if (next != cmdCancel && next != cmdItem[Index])
-        lookUpItem(Index);
+        m_itemBoxes[Index]->lookupAfterLeaving();
     cmdItem[Index]->setDefault(false);
 }
 

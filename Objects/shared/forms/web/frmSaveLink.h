@@ -14,6 +14,8 @@ class QPushButton;
 
 namespace modShared {
 
+class PendingLookup;
+
 // "Build Link": saves the page of the web-reference browser as a link of a clinical item.
 class frmSaveLink : public QDialog
 {
@@ -80,6 +82,7 @@ private:
     int m_lookupMode = 0;
     QList<QString> m_tag{QString(), QString()};
     QList<QString> m_textAtFocus{QString(), QString()};
+    QList<PendingLookup *> m_itemBoxes; // owned by their boxes
     QHash<QString, QString> m_links; // link data by its text
 };
 

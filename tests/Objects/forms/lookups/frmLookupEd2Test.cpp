@@ -3,6 +3,7 @@
 #include "Objects/shared/forms/lookups/frmLookupEd2.h"
 #include "Objects/shared/forms/lookups/frmLookupPov.h"
 #include "testkit/Mnemonics.h"
+#include "testkit/UserInput.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -283,6 +284,50 @@ TEST_F(TopicSelector, ACancelledDiagnosisLookupClearsTheTypedText)
         EXPECT_TRUE(form.txtIcd->text().isEmpty());
         dialog.reject();
     });
+}
+
+TEST_F(TopicSelector, OkClickedWithTheMouseLooksUpTheTypedDiagnosisFirst)
+{
+    replyEntryLists();
+    host.patient()->setDFN(123);
+    reply("TAVICDLK ICDLKUP", QStringLiteral("ASTHMA^1^^^1^0"), {QStringLiteral("ASTHMA^45^ASTHMA^493.90")});
+    replyText("TAVVPOV CHECK", QStringLiteral("45^123^"), QStringLiteral("1"));
+    replyText("TAVVPED SETDXTOP", QStringLiteral("45^7"), QStringLiteral("89^ASTHMA-DIET"));
+    struct Row
+    {
+        const char *name;
+        const char *button; // of the diagnosis lookup
+        QStringList pairings;
+    } rows[] = {
+        {"chosen", "cmdSelect", {"45^7"}},
+        {"cancelled", "cmdCancel", {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.session()->clearCalls();
+        prompts.onForm(QStringLiteral("frmLookupPov"), [&](QDialog &dialog) {
+            auto &lookup = static_cast<modShared::frmLookupPov &>(dialog);
+            lookup.fgLookup->setRow(1);
+            click(dialog, row.button);
+        });
+        frmLookupEd2 form;
+        form.m_iLookupOpt = 2;
+        bool stayedOpen = false;
+        run(form, [&](QDialog &dialog) {
+            form.lstTopic->setCurrentRow(0);
+            testkit::typeInto(form.txtIcd, QStringLiteral("asthma"));
+            testkit::clickWithMouse(form.cmdOK);
+            stayedOpen = dialog.isVisible();
+            if (stayedOpen) {
+                EXPECT_EQ(dialog.focusWidget(), form.txtIcd);
+                dialog.reject();
+            }
+        });
+        EXPECT_EQ(stayedOpen, row.pairings.isEmpty());
+        // The typed text never goes to the server as the diagnosis.
+        EXPECT_EQ(argumentsOf("TAVVPED SETDXTOP"), row.pairings);
+        EXPECT_EQ(argumentsOf("TAVICDLK ICDLKUP").size(), 1);
+    }
 }
 
 TEST_F(TopicSelector, TheOutcomeAndStandardOfTheChosenTopicIsShown)

@@ -1,6 +1,7 @@
 #include "../FormsFixture.h"
 
 #include "Objects/shared/forms/web/frmSaveLink.h"
+#include "testkit/UserInput.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -178,6 +179,50 @@ TEST_F(BuildLink, AnEducationTopicIsFoundThroughTheGeneralLookup)
         dialog.reject();
     });
     form.Execute();
+}
+
+TEST_F(BuildLink, SaveClickedWithTheMouseLooksUpTheTypedTopicFirst)
+{
+    reply("TAVUTL DICLKUP", QStringLiteral("9999999.09^DIET^^^250^^.03'=1^^.01"),
+          {QStringLiteral("31^^DIET-LOW SALT"), QStringLiteral("32^^DIET-LOW FAT")});
+    replyText("TAVWEB SET", QStringLiteral("4^32^My link^http://ref.test/page?a=1%5E2^9^^"), QStringLiteral("1"));
+    struct Row
+    {
+        const char *name;
+        const char *button; // of the topic lookup
+        QStringList saves;
+    } rows[] = {
+        {"chosen", "cmdSelect", {"4^32^My link^http://ref.test/page?a=1%5E2^9^^"}},
+        {"cancelled", "cmdCancel", {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.session()->clearCalls();
+        prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &dialog) {
+            auto *grid = child<grid::Grid>(dialog, "fgLookup");
+            grid->setRow(grid->findRow(u"DIET-LOW FAT", 2));
+            click(dialog, row.button);
+        });
+        frmSaveLink form;
+        fill(form, 4, QString(), QString());
+        bool stayedOpen = false;
+        prompts.onForm(QStringLiteral("frmSaveLink"), [&](QDialog &dialog) {
+            form.txtRef->setText(QStringLiteral("My link"));
+            testkit::typeInto(form.txtItem[0], QStringLiteral("diet"));
+            testkit::clickWithMouse(form.cmdSave);
+            stayedOpen = dialog.isVisible();
+            if (stayedOpen) {
+                EXPECT_EQ(dialog.focusWidget(), form.txtItem[0]);
+                dialog.reject();
+            }
+        });
+        form.Execute();
+        EXPECT_EQ(stayedOpen, row.saves.isEmpty());
+        EXPECT_EQ(form.m_bAdded, !row.saves.isEmpty());
+        // The typed text never goes to the server as the topic.
+        EXPECT_EQ(argumentsOf("TAVWEB SET"), row.saves);
+        EXPECT_EQ(argumentsOf("TAVUTL DICLKUP").size(), 1);
+    }
 }
 
 TEST_F(BuildLink, AnUnknownLinkTypeIsReportedAndShowsNothing)
