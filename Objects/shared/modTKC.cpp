@@ -4,6 +4,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/records/VCptSaveArgs.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/text/AsciiCase.h"
 
@@ -112,6 +113,41 @@ QString AddVisitPOV(const QString &IcdIEN, const QString &Narrative, const QStri
         return save.text;
     } catch (...) {
         ReportError(QStringLiteral("modTKC"), QStringLiteral("AddVisitPOV"));
+        setFailed(failed, true);
+        return failedReply;
+    }
+}
+
+QString AddProcedure(const QString &CptIEN, const QString &Narrative, const QString &Quantity, const QString &Modifier1,
+                     const QString &Modifier2, const QString &Primary, bool *failed)
+{
+    using namespace modShared;
+    setFailed(failed, false);
+    try {
+        if (!HostEncounter || !HostPatient || !HostUser)
+            throw std::runtime_error("Object variable or With block variable not set");
+        if (!HostEncounter->Prepare(44)) {
+            ErrorBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
+            return failedReply;
+        }
+        VCptSaveArgs args;
+        args.visitIen = QString::number(HostEncounter->VisitIEN());
+        args.cptIen = CptIEN;
+        args.dfn = QString::number(HostPatient->DFN());
+        args.quantity = Quantity;
+        args.modifier1 = Modifier1;
+        args.provider = QString::number(HostUser->Handle());
+        args.principal = Primary;
+        args.narrative = Narrative;
+        args.modifier2 = Modifier2;
+        const RpcReply save = RunRPCReply(QStringLiteral("TAVVCPT SET"), args.text(VCptSaveArgs::Basic));
+        if (save.failed) {
+            setFailed(failed, true);
+            return failedReply;
+        }
+        return save.text;
+    } catch (...) {
+        ReportError(QStringLiteral("modTKC"), QStringLiteral("AddProcedure"));
         setFailed(failed, true);
         return failedReply;
     }

@@ -13,6 +13,12 @@ QString SetVisitProvider(int ProviderIEN, bool Primary, bool Force, bool *failed
 // when there is no active visit or a call failed (*failed then says which).
 QString AddVisitPOV(const QString &IcdIEN, const QString &Narrative, const QString &Extra, bool *failed = nullptr);
 
+// Stores a service on the active visit as a new entry by the signed-on user ("TAVVCPT SET",
+// twelve pieces). Gives the save reply, an error reply, or "-1" when there is no active visit
+// or the call failed (*failed then says which).
+QString AddProcedure(const QString &CptIEN, const QString &Narrative, const QString &Quantity, const QString &Modifier1,
+                     const QString &Modifier2, const QString &Primary, bool *failed = nullptr);
+
 void SplitProblemId(const QString &ID, QString &Prefix, QString &Number);
 int CompareProblemIds(const QString &A, const QString &B);
 

@@ -183,6 +183,7 @@ void DemoDataSet::install(LoopbackBrokerServer &server)
     server.installModule(m_education);
     server.installModule(m_diagnoses);
     server.installModule(m_services);
+    server.installModule(m_historicalServices);
     server.installModule(m_vaccinations);
     server.installModule(m_superBills);
     server.installModule(m_healthFactors);

@@ -12,6 +12,7 @@
 #include "testkit/broker/TemplateModule.h"
 #include "testkit/demo/DemoDiagnosisModule.h"
 #include "testkit/demo/DemoEducationModule.h"
+#include "testkit/demo/DemoHistoricalServiceModule.h"
 #include "testkit/demo/DemoServiceModule.h"
 #include "testkit/demo/DemoSuperBillModule.h"
 #include "testkit/demo/DemoVaccinationModule.h"
@@ -47,6 +48,7 @@ public:
     DemoEducationModule &education() { return m_education; }
     DemoDiagnosisModule &diagnoses() { return m_diagnoses; }
     DemoServiceModule &services() { return m_services; }
+    DemoHistoricalServiceModule &historicalServices() { return m_historicalServices; }
     DemoVaccinationModule &vaccinations() { return m_vaccinations; }
     DemoProblemModule &problems() { return m_problems; }
     DemoHealthFactorModule &healthFactors() { return m_healthFactors; }
@@ -67,6 +69,7 @@ private:
     DemoEducationModule m_education;
     DemoDiagnosisModule m_diagnoses;
     DemoServiceModule m_services{m_site, m_diagnoses};
+    DemoHistoricalServiceModule m_historicalServices{m_services};
     DemoVaccinationModule m_vaccinations;
     DemoSuperBillModule m_superBills{m_diagnoses, m_services, m_vaccinations, m_education};
     DemoHealthFactorModule m_healthFactors;

@@ -55,7 +55,7 @@ QString categoryRecord(const PickListCategory &c)
 QString categoryListError(const QStringList &a)
 {
     const bool forVisit = !a.value(1).isEmpty() || !a.value(2).isEmpty();
-    if (!ienOf(a.value(3)) && !forVisit && a.value(4) != QLatin1String("1"))
+    if (!ienOf(a.value(3)) && !forVisit && a.value(4) != QLatin1String("1") && a.value(5) != QLatin1String("1"))
         return QStringLiteral("The categories are asked for a visit's location or a user.");
     return {};
 }

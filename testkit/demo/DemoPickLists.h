@@ -36,7 +36,7 @@ const QList<Coded> &disciplines();
 QString categoryRecord(const PickListCategory &category);
 // Whether a "GETCATS" argument lists the category: "^location^user^^all" (the categories of
 // a visit's location, or all), "^^^user^key[^2]" (those the user manages, all with the key
-// "-1"), "^^^^1^2" (every one). Empty when the argument is none of these, else the error.
+// "-1"), "^^^^1^2" and "^^^^^1" (every one). Empty when the argument is none of these, else the error.
 QString categoryListError(const QStringList &arguments);
 bool isListed(const PickListCategory &category, const QStringList &arguments);
 

@@ -353,7 +353,8 @@ void DemoServiceModule::install(LoopbackBrokerServer &server)
             return errorReply(QStringLiteral("The two modifiers are the same."));
         if (demo::providerName(ienOf(a.value(7))).isEmpty())
             return errorReply(QStringLiteral("The provider was not found."));
-        const QString principal = a.value(8);
+        // A service copied from the patient's history comes without the flag: not principal.
+        const QString principal = a.value(8).isEmpty() ? QStringLiteral("N") : a.value(8);
         if (principal != QLatin1String("Y") && principal != QLatin1String("N") && principal != QLatin1String("X"))
             return errorReply(QStringLiteral("The principal procedure flag must be Y, N or X."));
         if (a.value(10).size() > 240)

@@ -374,7 +374,8 @@ void DemoSuperBillModule::install(LoopbackBrokerServer &server)
         const Bill *b = st.bill(a.value(0));
         if (!b)
             return errorReply(QStringLiteral("The super-bill was not found."));
-        if (a.size() > 1 && (ienOf(a.value(1)) < 1 || ienOf(a.value(1)) > 8))
+        // No age and sex group: every item.
+        if (a.size() > 1 && !a.value(1).isEmpty() && (ienOf(a.value(1)) < 1 || ienOf(a.value(1)) > 8))
             return errorReply(QStringLiteral("The age and sex group must be 1 to 8."));
         return lines(st.itemRecords(*b, ienOf(a.value(2))));
     });

@@ -108,6 +108,39 @@ TEST_F(VisitData, CaretsAndLineBreaksInTheDiagnosisPiecesNeverShiftTheSaveArgume
     EXPECT_EQ(session().callsOf(pov).size(), 1);
 }
 
+TEST_F(VisitData, AddProcedureStoresANewEntryOfTheSignedOnUser)
+{
+    const QString set = QStringLiteral("TAVVCPT SET");
+    const struct
+    {
+        const char *name;
+        FakeReply reply;
+        bool ready;       // Prepare(44)
+        const char *gives;
+        bool failed;
+        const char *box;  // the box shown, "" for none
+    } rows[] = {
+        {"saved", FakeReply::text(QStringLiteral("8801")), true, "8801", false, ""},
+        {"refused", FakeReply::text(QStringLiteral("-3^Visit is locked")), true, "-3^Visit is locked", false, ""},
+        {"no reply", FakeReply::failure(QStringLiteral("down")), true, "-1", true, "Error in remote procedure call: TAVVCPT SET"},
+        {"no active visit", FakeReply::text(QStringLiteral("8801")), false, "-1", false, "An active visit has not been selected."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        session().clearCalls();
+        session().reply(set, com::Variant(QStringLiteral("77^71046^12^^1^^25^9^N^^Chest x-ray two views  ^59")), row.reply);
+        host.encounter()->setPrepareResult(44, row.ready);
+        if (*row.box)
+            prompts.answer(ui::IDOK, QString::fromUtf8(row.box));
+        bool failed = !row.failed;
+        EXPECT_EQ(modTKC::AddProcedure(QStringLiteral("71046"), QStringLiteral("Chest x-ray^ two views\r\n"), QStringLiteral("1"),
+                                       QStringLiteral("25"), QStringLiteral("59"), QStringLiteral("N"), &failed),
+                  QString::fromUtf8(row.gives));
+        EXPECT_EQ(failed, row.failed);
+        EXPECT_EQ(session().callsOf(set).size(), row.ready ? 1 : 0);
+    }
+}
+
 TEST(ProblemIds, SplitAndCompare)
 {
     QString prefix, number;

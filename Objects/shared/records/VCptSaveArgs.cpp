@@ -17,8 +17,9 @@ void VCptSaveArgs::setModifiers(const QString &First, const QString &Second)
 
 QString VCptSaveArgs::text(Length length) const
 {
-    return JoinArgumentPieces({visitIen, cptIen, dfn, {}, quantity, diagnosis, modifier1, provider, principal, visitEntry,
-                               narrative, modifier2, {}, {}, {}, {}, noDuplicates},
+    const QString flag = historical ? QStringLiteral("1") : QString();
+    return JoinArgumentPieces({visitIen, cptIen, dfn, visitDate, quantity, diagnosis, modifier1, provider, principal,
+                               visitEntry, narrative, modifier2, locationIen, outsideLocation, flag, flag, noDuplicates},
                               length);
 }
 

@@ -51,6 +51,19 @@ TEST(VCptSaveArgs, BuildsTwelvePiecesOrSeventeenWithTheDuplicateFlag)
              a.narrative = QStringLiteral("uncoded^ procedure\n");
          },
          VCptSaveArgs::Basic, "5001^^7^^2^812^^101^Y^4410^uncoded procedure ^"},
+        {"historical",
+         [](VCptSaveArgs &a) {
+             a.visitIen = QStringLiteral("0");
+             a.cptIen = QStringLiteral("71020");
+             a.dfn = QStringLiteral("7");
+             a.visitDate = QStringLiteral("3261101");
+             a.quantity = QStringLiteral("1");
+             a.provider = QStringLiteral("101");
+             a.narrative = QStringLiteral("Chest x-ray");
+             a.outsideLocation = QStringLiteral("St. Mary^s\r\nclinic");
+             a.historical = true;
+         },
+         VCptSaveArgs::Historical, "0^71020^7^3261101^1^^^101^^^Chest x-ray^^^St. Marys  clinic^1^1"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

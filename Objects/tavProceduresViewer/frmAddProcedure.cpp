@@ -1,0 +1,431 @@
+#include "Objects/tavProceduresViewer/frmAddProcedure.h"
+
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/entry/EntryWidgets.h"
+#include "Objects/shared/forms/entry/HostedDate.h"
+#include "Objects/shared/forms/lookups/GeneralLookupBox.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
+#include "Objects/shared/forms/lookups/LookupBoxFocus.h"
+#include "Objects/shared/forms/lookups/frmLookupProcedure.h"
+#include "Objects/shared/modShared.h"
+#include "Objects/shared/records/SuperBillItemRecord.h"
+#include "Objects/shared/records/SuperBillRecord.h"
+#include "Objects/shared/records/VCptSaveArgs.h"
+#include "Objects/tavProceduresViewer/HistoricalTypeIndex.h"
+#include "platform/com/OleDate.h"
+#include "platform/ui/Guard.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace KepTavProceduresViewer {
+
+using namespace modShared;
+
+namespace {
+
+constexpr int NarrativeLimit = 80;
+
+// The date part of a date box's text, "MM/DD/YYYY".
+QDate enteredDate(const QString &Value)
+{
+    return QDate::fromString(Value.section(QLatin1Char(' '), 0, 0).trimmed(), QStringLiteral("MM/dd/yyyy"));
+}
+
+} // namespace
+
+frmAddProcedure::frmAddProcedure(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAddProcedure"));
+    setWindowTitle(QStringLiteral("Add Historical Service"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    auto *pickPage = new QWidget(SSTab1);
+    cboCat = new QComboBox(pickPage);
+    cboCat->setObjectName(QStringLiteral("cboCat"));
+    cboCat->setToolTip(QStringLiteral("Select the SuperBill to Manage"));
+    lstItems = new QListWidget(pickPage);
+    lstItems->setObjectName(QStringLiteral("lstItems"));
+    lstItems->setSortingEnabled(true);
+    lstItems->setFlow(QListView::TopToBottom);
+    lstItems->setWrapping(true);
+    lstItems->setResizeMode(QListView::Adjust);
+    auto *pickLayout = new QVBoxLayout(pickPage);
+    pickLayout->addWidget(cboCat);
+    pickLayout->addWidget(lstItems, 1);
+    SSTab1->addTab(pickPage, QStringLiteral("Pic&k List"));
+
+    auto *procedurePage = new QWidget(SSTab1);
+    txtCPT = new QLineEdit(procedurePage);
+    txtCPT->setObjectName(QStringLiteral("txtCPT"));
+    cmdCPT = ellipsisButton(QStringLiteral("cmdCPT"), QString(), procedurePage);
+    lblNoICD = new QLabel(
+        QStringLiteral("(NOTE: If the Procedure is not selected it defaults to 00099 - Uncoded CPT Code) "), procedurePage);
+    lblNoICD->setObjectName(QStringLiteral("lblNoICD"));
+    txtNarrative = new QPlainTextEdit(procedurePage);
+    txtNarrative->setObjectName(QStringLiteral("txtNarrative"));
+    txtNarrative->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtNarrative->setTabChangesFocus(true);
+    auto *procedureLayout = new QGridLayout(procedurePage);
+    procedureLayout->addWidget(buddyLabel(QStringLiteral("Pr&ocedure"), txtCPT, procedurePage), 0, 0);
+    auto *cptRow = new QHBoxLayout;
+    cptRow->setSpacing(2);
+    cptRow->addWidget(txtCPT, 1);
+    cptRow->addWidget(cmdCPT);
+    procedureLayout->addLayout(cptRow, 0, 1);
+    procedureLayout->addWidget(lblNoICD, 1, 1);
+    procedureLayout->addWidget(buddyLabel(QStringLiteral("&Narrative"), txtNarrative, procedurePage), 2, 0, Qt::AlignTop);
+    procedureLayout->addWidget(txtNarrative, 2, 1);
+    SSTab1->addTab(procedurePage, QStringLiteral("&Procedure"));
+
+    pvDat = new HostedDate(QStringLiteral("pvDat"), this);
+    txtLocation = new QLineEdit(this);
+    txtLocation->setObjectName(QStringLiteral("txtLocation"));
+    cmdLocation = ellipsisButton(QStringLiteral("cmdLocation"), QStringLiteral("Display Locations to Select"), this);
+    for (int i = 0; i < 2; ++i) {
+        auto *o = new QRadioButton(i == 0 ? QStringLiteral("&Facility") : QStringLiteral("&Other"), this);
+        o->setObjectName(QStringLiteral("opt(%1)").arg(i));
+        opt << o;
+    }
+    opt[0]->setChecked(true);
+    cmdOK = newButton(this, QStringLiteral("cmdOK"), QStringLiteral("&Save"));
+    cmdCancel = newButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
+    cmdOK->setDefault(true);
+
+    auto *visit = new QGridLayout;
+    visit->addWidget(buddyLabel(QStringLiteral("&Date"), pvDat, this), 0, 0);
+    visit->addWidget(pvDat, 0, 1);
+    visit->addWidget(buddyLabel(QStringLiteral("&Location"), txtLocation, this), 1, 0);
+    auto *locationRow = new QHBoxLayout;
+    locationRow->setSpacing(2);
+    locationRow->addWidget(txtLocation, 1);
+    locationRow->addWidget(cmdLocation);
+    locationRow->addWidget(opt[0]);
+    locationRow->addWidget(opt[1]);
+    visit->addLayout(locationRow, 1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(SSTab1, 1);
+    layout->addLayout(visit);
+    layout->addLayout(buttons);
+    resize(TwipsToPixels(this, 8475), TwipsToPixels(this, 4395));
+
+    QWidget *const order[] = {SSTab1, cboCat, lstItems, txtCPT, cmdCPT, txtNarrative, pvDat,
+                              txtLocation, cmdLocation, opt[0], opt[1], cmdOK, cmdCancel};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    // The narrative goes into a "^" argument: no "^" or line break, typed or pasted.
+    guardArgumentText(txtNarrative);
+    guardArgumentText(txtLocation);
+    m_cptBox = new LookupBox(txtCPT, cmdCPT, cmdCancel, [this] { lookUpLeftCpt(); });
+    m_location = new GeneralLookupBox(txtLocation, cmdLocation, GeneralLookupBox::LocationMode);
+    for (QWidget *box : {static_cast<QWidget *>(txtCPT), static_cast<QWidget *>(txtLocation)})
+        box->installEventFilter(this);
+
+    try {
+        pvDat->create(false);
+        pvDat->setOnReferenceDate([](zv::TDateTime &RefDate) {
+            if (HostSession)
+                RefDate = zv::TDateTime(HostSession->ServerNow());
+        });
+        pvDat->setOnNewDateEntered([this] { zv::ui::guard([this] { pvDat_NewDateEntered(); }); });
+    } catch (...) {
+        ReportError(frmAddProcedureModule, QStringLiteral("Form_Load"));
+    }
+
+    using zv::ui::guarded;
+    connect(cmdOK, &QPushButton::clicked, this, guarded([this](bool) { cmdOK_Click(); }));
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdLocation, &QPushButton::clicked, this, guarded([this](bool) { cmdLocation_Click(); }));
+    for (int i = 0; i < 2; ++i)
+        connect(opt[i], &QRadioButton::clicked, this, guarded([this, i](bool) { opt_Click(i); }));
+    // Another super-bill brings its own items.
+    connect(cboCat, &QComboBox::currentIndexChanged, this, guarded([this](int) { LoadPx(); }));
+    connect(lstItems, &QListWidget::currentItemChanged, this, guarded([this](QListWidgetItem *, QListWidgetItem *) { lstItems_Click(); }));
+    connect(lstItems, &QListWidget::itemChanged, this, guarded([this](QListWidgetItem *) { lstItems_Click(); }));
+    connect(txtNarrative, &QPlainTextEdit::textChanged, this, [this] {
+        if (txtNarrative->hasFocus())
+            cmdOK->setDefault(true);
+    });
+}
+
+QString frmAddProcedure::cptIen() const
+{
+    return m_cptBox->tag();
+}
+
+QString frmAddProcedure::locationIen() const
+{
+    return m_location->tag();
+}
+
+void frmAddProcedure::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_bActivated) {
+        m_bActivated = true;
+        zv::ui::guard([this] { Form_Activate(); });
+    }
+}
+
+void frmAddProcedure::Form_Activate()
+{
+    try {
+        opt[0]->setText(GetUserParam(QStringLiteral("Caption-Facility"), QStringLiteral("&Facility")));
+        LoadCats(0);
+        LoadPx();
+    } catch (...) {
+        ReportError(frmAddProcedureModule, QStringLiteral("Form_Activate"));
+    }
+}
+
+void frmAddProcedure::LoadCats(int Wanted)
+{
+    try {
+        const QSignalBlocker quiet(cboCat);
+        cboCat->clear();
+        const QString reply = RunRPCText(QStringLiteral("TAVCPTPR GETCATS"), QStringLiteral("^^^^^1"));
+        if (reply.isEmpty() || CheckRPCError(reply, QString()))
+            return;
+        for (const SuperBillRecord &bill : SuperBillRecord::fromReply(reply)) {
+            cboCat->addItem(bill.name, bill.ien.toInt());
+            if (bill.ien.toInt() == Wanted)
+                cboCat->setCurrentIndex(cboCat->count() - 1);
+        }
+        if (cboCat->currentIndex() < 0 && cboCat->count() > 0)
+            cboCat->setCurrentIndex(0);
+    } catch (...) {
+        ReportError(frmAddProcedureModule, QStringLiteral("LoadCats"));
+    }
+}
+
+void frmAddProcedure::LoadPx()
+{
+    try {
+        if (cboCat->currentIndex() < 0) {
+            if (cboCat->count() == 0)
+                return;
+            const QSignalBlocker quiet(cboCat);
+            cboCat->setCurrentIndex(0);
+        }
+        const QSignalBlocker quiet(lstItems);
+        lstItems->clear();
+        SetStatus(QStringLiteral("Loading SuperBill Items"));
+        const int visit = HostEncounter ? HostEncounter->VisitIEN() : 0;
+        const QString reply = RunRPCText(QStringLiteral("TAVCPTPR GETITEMS"),
+                                         QStringLiteral("%1^^%2").arg(cboCat->currentData().toInt()).arg(visit));
+        SetStatus(QString());
+        if (reply.isEmpty() || CheckRPCError(reply, QString()))
+            return;
+        for (const SuperBillItemRecord &record : SuperBillItemRecord::fromReply(reply)) {
+            auto *item = new QListWidgetItem(ProperCase(record.itemName.isEmpty() ? record.cptName : record.itemName));
+            item->setData(Qt::UserRole, record.cptIen.toLongLong());
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(record.isOnVisit() ? Qt::Checked : Qt::Unchecked);
+            lstItems->addItem(item);
+        }
+        lstItems->setCurrentRow(-1);
+    } catch (...) {
+        ReportError(frmAddProcedureModule, QStringLiteral("LoadPx"));
+    }
+}
+
+void frmAddProcedure::lstItems_Click()
+{
+    if (m_bUnticking)
+        return;
+    // At most the current item stays ticked.
+    m_bUnticking = true;
+    const auto done = qScopeGuard([this] { m_bUnticking = false; });
+    QListWidgetItem *current = lstItems->currentItem();
+    if (!current)
+        return;
+    for (int i = 0; i < lstItems->count(); ++i) {
+        QListWidgetItem *item = lstItems->item(i);
+        if (item != current && item->checkState() != Qt::Unchecked)
+            item->setCheckState(Qt::Unchecked);
+    }
+}
+
+void frmAddProcedure::opt_Click(int Index)
+{
+    // The text stays: with "Other" the place travels as free text.
+    m_location->setTag(QString());
+    cmdLocation->setVisible(Index == 0);
+}
+
+void frmAddProcedure::cmdCPT_Click()
+{
+    try {
+        QPointer<frmLookupProcedure> lookup = new frmLookupProcedure(this);
+        const auto unload = qScopeGuard([&lookup] { delete lookup.data(); });
+        if (!lookup->RunQuery(txtCPT->text(), true) || !lookup)
+            return;
+        if (!lookup->m_sRecId.isEmpty()) {
+            m_cptBox->set(lookup->m_sName, lookup->m_sRecId);
+            m_sCPT = lookup->m_sName;
+            if (txtNarrative->toPlainText().isEmpty())
+                txtNarrative->setPlainText(lookup->m_sNarrative.left(240));
+        } else {
+            m_cptBox->clear();
+        }
+        cmdOK->setDefault(true);
+    } catch (...) {
+        ReportError(frmAddProcedureModule, QStringLiteral("cmdCPT_Click"));
+    }
+}
+
+void frmAddProcedure::lookUpLeftCpt()
+{
+    const bool left = std::exchange(m_cptLeaving, false);
+    cmdCPT_Click();
+    if (left && m_cptBox->tag().isEmpty())
+        txtCPT->clear();
+}
+
+void frmAddProcedure::cmdLocation_Click()
+{
+    try {
+        m_location->lookup(this);
+    } catch (...) {
+        ReportError(frmAddProcedureModule, QStringLiteral("cmdLocation_Click"));
+    }
+}
+
+void frmAddProcedure::pvDat_NewDateEntered()
+{
+    try {
+        const QString value = pvDat->value();
+        if (!value.contains(QLatin1Char('/')))
+            return;
+        const QDate entered = enteredDate(value);
+        if (!entered.isValid())
+            return;
+        const QDate today = HostSession ? zv::com::fromOleDate(HostSession->ServerNow()).date() : QDate::currentDate();
+        if (entered.daysTo(today) < 1) {
+            ErrorBox(QStringLiteral("The date must be in the past."), QStringLiteral("Invalid Historical Date"));
+            pvDat->setValue(QString());
+            return;
+        }
+        const QDate birth = HostPatient ? zv::com::fromOleDate(HostPatient->DOB()).date() : QDate();
+        if (birth.isValid() && entered < birth) {
+            ErrorBox(QStringLiteral("The date cannot be before the patient's birth date."), QStringLiteral("Invalid Before DOB"));
+            pvDat->setValue(QString());
+        }
+    } catch (...) {
+        ReportError(frmAddProcedureModule, QStringLiteral("pvDat_NewDateEntered"));
+    }
+}
+
+bool frmAddProcedure::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && movesFocusWithinForm(event)) {
+        if (watched == txtCPT) {
+            if (type == QEvent::FocusIn)
+                m_sCPT = txtCPT->text();
+            else
+                m_cptLeaving = QApplication::focusWidget() != cmdCancel && !m_cptBox->leavesForOwnButton(event);
+        } else if (watched == txtLocation && type == QEvent::FocusIn) {
+            m_location->enter();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmAddProcedure::AutoAddProcedure()
+{
+    cmdOK_Click();
+}
+
+bool frmAddProcedure::checkSave()
+{
+    if (txtLocation->text().isEmpty() || !pvDat->value().contains(QLatin1Char('/'))) {
+        ErrorBox(QStringLiteral("You must first enter the location and date of the historical visit."),
+                 QStringLiteral("Missing Location or Date"));
+        return false;
+    }
+    if (SSTab1->currentIndex() == ProcedureTab) {
+        const QString narrative = txtNarrative->toPlainText();
+        if (narrative.isEmpty() && txtCPT->text().isEmpty()) {
+            ErrorBox(QStringLiteral("You must first enter the procedure narrative to add."), QStringLiteral("Missing Narrative"));
+            return false;
+        }
+        if (narrative.size() > NarrativeLimit) {
+            if (!ConfirmBox(QStringLiteral("Narrative is longer than the allowable field length of 80 characters.\r\n\r\n"
+                                           "Do want to truncate the narrative to 80 characters?"),
+                            QStringLiteral("Narrative Too Long")))
+                return false;
+            txtNarrative->setPlainText(narrative.left(NarrativeLimit));
+        }
+        bool numeric = false;
+        const qint64 cpt = cptIen().toLongLong(&numeric);
+        if (numeric)
+            m_iPrcView = HistoricalTypeIndex(cpt);
+        return true;
+    }
+    if (!lstItems->currentItem()) {
+        WarningBox(QStringLiteral("You must first select a pick list item to add."), QStringLiteral("Item Not Selected"));
+        return false;
+    }
+    m_iPrcView = HistoricalTypeIndex(lstItems->currentItem()->data(Qt::UserRole).toLongLong());
+    return true;
+}
+
+void frmAddProcedure::cmdOK_Click()
+{
+    try {
+        // A procedure typed but not looked up is looked up first.
+        if (!settleLookupBoxes(this))
+            return;
+        if (!checkSave())
+            return;
+        const bool pickList = SSTab1->currentIndex() == PickListTab;
+        // The pick list item may have gone while a question was open.
+        if (pickList && !lstItems->currentItem())
+            return;
+        VCptSaveArgs a;
+        a.visitIen = QString::number(HostEncounter ? HostEncounter->VisitIEN() : 0);
+        a.cptIen = pickList ? QString::number(lstItems->currentItem()->data(Qt::UserRole).toLongLong()) : cptIen();
+        a.dfn = QString::number(HostPatient ? HostPatient->DFN() : 0);
+        a.visitDate = DateToFMDate(pvDat->value().section(QLatin1Char(' '), 0, 0), false);
+        a.quantity = QStringLiteral("1");
+        a.provider = QString::number(HostUser ? HostUser->Handle() : 0);
+        a.narrative = pickList ? lstItems->currentItem()->text() : txtNarrative->toPlainText();
+        a.locationIen = locationIen();
+        a.outsideLocation = locationIen().isEmpty() ? txtLocation->text() : QString();
+        a.historical = true;
+        const RpcReply reply = RunRPCReply(QStringLiteral("TAVVCPT SET"), a.text(VCptSaveArgs::Historical));
+        // No reply is no save: the form stays with the entries, its box having said why.
+        if (reply.failed || CheckRPCError(reply.text, QString())) {
+            m_bOK = false;
+            return;
+        }
+        m_bOK = true;
+        accept();
+    } catch (...) {
+        ReportError(frmAddProcedureModule, QStringLiteral("cmdOK_Click"));
+    }
+}
+
+} // namespace KepTavProceduresViewer

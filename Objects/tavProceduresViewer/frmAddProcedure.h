@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+
+namespace modShared {
+class GeneralLookupBox;
+class HostedDate;
+class LookupBox;
+} // namespace modShared
+
+namespace KepTavProceduresViewer {
+
+// The source name the form gives its error reports.
+inline const QString frmAddProcedureModule = QStringLiteral("frmAddProcedure");
+
+// "Add Historical Service": a service the patient had elsewhere or earlier, chosen from a
+// super-bill or looked up, with the date and place of that visit, stored as a historical
+// entry.
+class frmAddProcedure : public QDialog
+{
+    Q_OBJECT
+public:
+    enum Tab { PickListTab = 0, ProcedureTab = 1 };
+
+    explicit frmAddProcedure(QWidget *parent = nullptr);
+
+    // In: the viewer's filter index; out, after a save: the filter of the saved service.
+    int m_iPrcView = 0;
+    bool m_bOK = false;
+    // The procedure box's text when it was entered, or the name a lookup chose.
+    QString m_sCPT;
+
+    // Saves exactly as "&Save" does.
+    void AutoAddProcedure();
+
+    void LoadCats(int Wanted);
+    void LoadPx();
+
+    QTabWidget *SSTab1 = nullptr;
+    QComboBox *cboCat = nullptr;
+    QListWidget *lstItems = nullptr;
+    QLineEdit *txtCPT = nullptr;
+    QPushButton *cmdCPT = nullptr;
+    QLabel *lblNoICD = nullptr;
+    QPlainTextEdit *txtNarrative = nullptr;
+    modShared::HostedDate *pvDat = nullptr;
+    QLineEdit *txtLocation = nullptr;
+    QPushButton *cmdLocation = nullptr;
+    QList<QRadioButton *> opt; // "opt(0)" Facility, "opt(1)" Other
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+
+    // The chosen procedure's and location's internal entry numbers, "" for none.
+    QString cptIen() const;
+    QString locationIen() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Form_Activate();
+    void lstItems_Click();
+    void opt_Click(int Index);
+    void cmdCPT_Click();
+    // The leave rule of the procedure box: text that still names no procedure goes.
+    void lookUpLeftCpt();
+    void cmdLocation_Click();
+    void pvDat_NewDateEntered();
+    void cmdOK_Click();
+    // The save's checks in order; false, after their box, when the form stays as it is.
+    bool checkSave();
+
+    modShared::LookupBox *m_cptBox = nullptr;
+    modShared::GeneralLookupBox *m_location = nullptr;
+    bool m_cptLeaving = false;
+    bool m_bActivated = false;
+    bool m_bUnticking = false;
+};
+
+} // namespace KepTavProceduresViewer

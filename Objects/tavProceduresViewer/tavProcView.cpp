@@ -1,0 +1,400 @@
+#include "Objects/tavProceduresViewer/tavProcView.h"
+
+#include "Objects/shared/control/GridColumn.h"
+#include "Objects/shared/control/GridRedrawPause.h"
+#include "Objects/shared/control/GridRowCommands.h"
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/modShared.h"
+#include "Objects/tavProceduresViewer/HistoricalTypeIndex.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Guard.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+
+namespace KepTavProceduresViewer {
+
+using namespace modShared;
+
+namespace {
+
+constexpr Qt::Alignment centred = Qt::AlignCenter;
+constexpr Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+const QString typeParam = QStringLiteral("CptHistory-cboType");
+const QColor activeVisitColor(0, 0, 255);
+
+const GridColumn columns[tavProcView::ColumnCount] = {
+    {QStringLiteral("Visit Date"), 1000, left, false, true},
+    {QStringLiteral("CPT Code"), 700, centred},
+    {QStringLiteral("Description"), 2000},
+    {QStringLiteral("Facility"), 1000},
+    {QStringLiteral("Qty"), 1000, centred},
+    {QStringLiteral("Diagnosis"), 1000},
+    {QStringLiteral("Prim"), 500, centred},
+    {QStringLiteral("Modifier 1"), 1000},
+    {QStringLiteral("Modifier 2"), 1000},
+    {QStringLiteral("Narrative"), 0, {}, true},
+    {QStringLiteral("V CPT IEN"), 0, {}, true},
+    {QStringLiteral("Visit IEN"), 0, {}, true},
+    {QStringLiteral("CPT IEN"), 0, {}, true},
+    {QStringLiteral("V File Type"), 0, {}, true},
+    {QStringLiteral("Locked"), 0, {}, true},
+};
+
+QPushButton *commandButton(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setEnabled(false);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QAction *menuItem(QMenu *menu, const QString &name, const QString &caption)
+{
+    QAction *a = menu->addAction(caption);
+    a->setObjectName(name);
+    a->setEnabled(false);
+    return a;
+}
+
+// The stored filter index; anything the filter cannot take counts as its first entry.
+int storedTypeIndex()
+{
+    bool ok = false;
+    const int index = GetUserParam(typeParam, QStringLiteral("0")).trimmed().toInt(&ok);
+    return ok && index >= 0 && index < HistoricalTypeCount ? index : TypeSurgical;
+}
+
+} // namespace
+
+tavProcView::tavProcView(QWidget *parent)
+    : QWidget(parent)
+    , m_sessionSink(std::make_shared<SessionSink<tavProcView>>(this))
+    , m_patientNames(m_events, QStringLiteral("TKC."),
+                     {QStringLiteral("CPT"), QStringLiteral("TC"), QStringLiteral("PRC"), QStringLiteral("DEN")})
+{
+    setObjectName(QStringLiteral("tavProcView"));
+
+    AppIcon = new QLabel(this);
+    AppIcon->setObjectName(QStringLiteral("AppIcon"));
+    AppIcon->setScaledContents(true);
+    AppIcon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(TwipsToPixels(this, 480)));
+    lbl = new QLabel(QStringLiteral("Historical &Services"), this);
+    lbl->setObjectName(QStringLiteral("lbl"));
+    QFont bold = font();
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    bold.setBold(true);
+    lbl->setFont(bold);
+    cboType = new QComboBox(this);
+    cboType->setObjectName(QStringLiteral("cboType"));
+    lbl->setBuddy(cboType);
+    cmdAddProcedure = commandButton(this, QStringLiteral("cmdAddProcedure"), QStringLiteral("Add to &Current Visit"));
+    cmd << commandButton(this, QStringLiteral("cmd(0)"), QStringLiteral("Add"))
+        << commandButton(this, QStringLiteral("cmd(1)"), QStringLiteral("Edit"))
+        << commandButton(this, QStringLiteral("cmd(2)"), QStringLiteral("&Delete"));
+    cmd[CmdEdit]->setVisible(false);
+    fgData = new zv::grid::Grid(this);
+    fgData->setObjectName(QStringLiteral("fgData"));
+    // Nothing would store a cell changed in place.
+    fgData->setEditable(false);
+    fgData->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fgData->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    mnuContextPopup = new QMenu(this);
+    mnuContextPopup->setObjectName(QStringLiteral("mnuContextPopup"));
+    mnuAddProcedure = menuItem(mnuContextPopup, QStringLiteral("mnuAddProcedure"), QStringLiteral("&Add to Current Visit"));
+    mnuContextPopup->addSeparator();
+    mnuCmd << menuItem(mnuContextPopup, QStringLiteral("mnuCmd(0)"), QStringLiteral("&Add Historical Procedure"))
+           << menuItem(mnuContextPopup, QStringLiteral("mnuCmd(1)"), QStringLiteral("&Edit Historical Procedure"))
+           << menuItem(mnuContextPopup, QStringLiteral("mnuCmd(2)"), QStringLiteral("&Delete Historical Procedure"));
+    mnuCmd[CmdEdit]->setVisible(false);
+    mnuContextPopup->addSeparator();
+    mnuVisitDetail = menuItem(mnuContextPopup, QStringLiteral("mnuVisitDetail"), QStringLiteral("&View Visit Detail"));
+
+    resize(TwipsToPixels(this, 9000), TwipsToPixels(this, 2400));
+    setTabOrder(cboType, cmdAddProcedure);
+    setTabOrder(cmdAddProcedure, cmd[CmdAdd]);
+    setTabOrder(cmd[CmdAdd], cmd[CmdDelete]);
+    setTabOrder(cmd[CmdDelete], fgData);
+
+    using zv::ui::guarded;
+    for (int i = 0; i < 3; ++i) {
+        connect(cmd[i], &QPushButton::clicked, this, guarded([this, i](bool) { cmd_Click(i); }));
+        connect(mnuCmd[i], &QAction::triggered, this, guarded([this, i](bool) { cmd_Click(i); }));
+    }
+    connect(cmdAddProcedure, &QPushButton::clicked, this, guarded([this](bool) { cmdAddProcedure_Click(); }));
+    connect(mnuAddProcedure, &QAction::triggered, this, guarded([this](bool) { cmdAddProcedure_Click(); }));
+    connect(mnuVisitDetail, &QAction::triggered, this, guarded([this](bool) { mnuVisitDetail_Click(); }));
+    connect(cboType, &QComboBox::currentIndexChanged, this, guarded([this](int) { cboType_Click(); }));
+    connect(fgData, &zv::grid::Grid::currentCellChanged, this, guarded([this](int, int) { UpdateControls(); }));
+    connect(fgData, &zv::grid::Grid::afterSort, this, guarded([this](int col, zv::grid::SortOrder order) {
+                m_selection.setUserSort(col, order);
+                UpdateControls();
+            }));
+    auto *rowCommands = new GridRowCommands(fgData, tavProcViewModule);
+    // Enter and a double click run the hidden Edit, which is never enabled.
+    rowCommands->setEdit([this] {
+        if (cmd[CmdEdit]->isEnabled())
+            cmd_Click(CmdEdit);
+    });
+    rowCommands->setContextMenu(mnuContextPopup, [this] { UpdateControls(); }, [this] { return !m_life.isTerminated(); });
+}
+
+tavProcView::~tavProcView()
+{
+    try {
+        Terminate();
+    } catch (...) {
+    }
+}
+
+void tavProcView::Initialize()
+{
+    try {
+        m_life.holdObjects();
+        CheckSecurity(QStringLiteral("TAV DISABLE CPT EDITING"), QStringLiteral("TAVZ VCPT EDIT"));
+        AppIcon->setToolTip(VersionText());
+        m_bAllowAddProcedure = true;
+        SetupGrid();
+    } catch (...) {
+        ReportError(tavProcViewModule, QStringLiteral("UserControl_Initialize"));
+    }
+    m_life.connectContext();
+}
+
+void tavProcView::SetupGrid()
+{
+    try {
+        SetUpGridColumns(*fgData, columns);
+        {
+            const QSignalBlocker quiet(cboType);
+            cboType->clear();
+            for (int i = 0; i < HistoricalTypeCount; ++i)
+                cboType->addItem(HistoricalTypeText(i));
+            cboType->setCurrentIndex(storedTypeIndex());
+        }
+        // Setting the index is a choice of the filter: not shown yet, it only stores it.
+        cboType_Click();
+    } catch (...) {
+        ReportError(tavProcViewModule, QStringLiteral("SetupGrid"));
+    }
+}
+
+void tavProcView::Show()
+{
+    if (m_life.isTerminated())
+        return;
+    try {
+        m_bShown = true;
+        m_events.add(RefreshEvent);
+        PatientCommitted();
+    } catch (...) {
+        ReportError(tavProcViewModule, QStringLiteral("UserControl_Show"));
+    }
+}
+
+void tavProcView::setHideButtons(bool Value)
+{
+    m_bHideButtons = Value;
+    cmd[CmdAdd]->setVisible(!Value);
+    cmd[CmdDelete]->setVisible(!Value);
+    cmdAddProcedure->setVisible(!Value);
+}
+
+void tavProcView::cboType_Click()
+{
+    if (m_life.isTerminated())
+        return;
+    try {
+        if (m_bShown)
+            LoadGrid();
+        SetUserParam(typeParam, QString::number(cboType->currentIndex()));
+    } catch (...) {
+        ReportError(tavProcViewModule, QStringLiteral("cboType_Click"));
+    }
+}
+
+void tavProcView::LoadGrid()
+{
+    if (m_life.isTerminated())
+        return;
+    try {
+        fgData->setRows(1);
+        UpdateControls();
+        const int dfn = HostPatient ? HostPatient->DFN() : 0;
+        if (dfn == 0)
+            return;
+        SetStatus(QStringLiteral("Loading Historical Procedures"));
+        const QString reply = RunRPCText(QStringLiteral("TAVVCPT GET"),
+                                         QStringLiteral("%1^250^^%2").arg(dfn).arg(cboType->currentText()));
+        SetStatus(QString());
+        if (m_life.isTerminated() || reply.isEmpty() || CheckRPCError(reply, QString()))
+            return;
+        const int visit = HostEncounter ? HostEncounter->VisitIEN() : 0;
+        const QString visitText = visit > 0 ? QString::number(visit) : QString();
+        {
+            const GridRedrawPause pause(*fgData);
+            for (const HistoricalServiceRecord &record : HistoricalServiceRecord::fromReply(reply)) {
+                const int row = fgData->addRow(record.columns);
+                fgData->setRowData(row, record.key());
+                const bool active = !visitText.isEmpty() && record.columns[ColVisitIen] == visitText;
+                fgData->setCellForeColor(row, -1, active ? activeVisitColor : QColor(Qt::black));
+            }
+            fgData->autoSize(ColVisitDate, ColModifier2);
+            if (fgData->rows() > 1)
+                fgData->sort(ColVisitDate, zv::grid::SortOrder::GenericDescending);
+            fgData->setRow(-1);
+        }
+        UpdateControls();
+    } catch (...) {
+        ReportError(tavProcViewModule, QStringLiteral("LoadGrid"));
+    }
+}
+
+QString tavProcView::cell(int Col) const
+{
+    const int row = fgData->row();
+    return row > 0 ? fgData->textMatrix(row, Col) : QString();
+}
+
+QString tavProcView::currentKey() const
+{
+    const int row = fgData->row();
+    return row > 0 ? fgData->rowData(row).toString() : QString();
+}
+
+bool tavProcView::findAgain(const QString &Key)
+{
+    if (m_life.isTerminated() || Key.isEmpty())
+        return false;
+    const int row = fgData->findRowData(Key);
+    if (row <= 0 || fgData->isRowHidden(row)) {
+        fgData->setRow(-1);
+        return false;
+    }
+    if (fgData->row() != row)
+        fgData->setRow(row);
+    return true;
+}
+
+void tavProcView::UpdateControls()
+{
+    if (m_life.isTerminated())
+        return;
+    const bool patient = HostPatient && HostPatient->DFN() > 0;
+    const bool add = patient && CanEdit(true);
+    bool remove = false;
+    bool toVisit = false;
+    bool detail = false;
+    if (fgData->row() > 0) {
+        remove = add && cell(ColLocked) != QLatin1String("1");
+        detail = !cell(ColVisitIen).isEmpty();
+        // The host is asked last, and only about a row that may go onto the visit.
+        toVisit = patient && !cell(ColCptIen).isEmpty() && CanEdit(true) && HostEncounter && HostEncounter->Prepare(12);
+    }
+    if (m_life.isTerminated())
+        return;
+    cmd[CmdAdd]->setEnabled(add);
+    cmd[CmdDelete]->setEnabled(remove);
+    cmdAddProcedure->setEnabled(toVisit);
+    mnuCmd[CmdAdd]->setEnabled(add);
+    mnuCmd[CmdDelete]->setEnabled(remove);
+    mnuAddProcedure->setEnabled(toVisit);
+    mnuVisitDetail->setEnabled(detail);
+}
+
+void tavProcView::PatientCommitted()
+{
+    if (m_life.isTerminated() || !m_bShown)
+        return;
+    try {
+        m_patientNames.follow(HostPatient ? HostPatient->DFN() : 0);
+        LoadGrid();
+    } catch (...) {
+        ReportError(tavProcViewModule, QStringLiteral("ILYS_PatientEvents_Committed"));
+    }
+}
+
+void tavProcView::EncounterCommitted()
+{
+    // The rows keep their colours until the next load.
+    if (!m_life.isTerminated())
+        UpdateControls();
+}
+
+void tavProcView::EventCallback(const QString &EventType, const QString &)
+{
+    if (m_life.isTerminated())
+        return;
+    try {
+        // Any name of the patient's prefix counts, not only the four registered.
+        if (m_patientNames.hasPrefix(EventType) || IsRefreshEvent(EventType))
+            RefreshGrid();
+    } catch (...) {
+        ReportError(tavProcViewModule, QStringLiteral("ILYS_SessionEvents_EventCallback"));
+    }
+}
+
+void tavProcView::RefreshGrid()
+{
+    m_selection.save(*fgData);
+    LoadGrid();
+    if (m_life.isTerminated())
+        return;
+    m_selection.restore(*fgData);
+    UpdateControls();
+}
+
+void tavProcView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    try {
+        layoutControls();
+    } catch (...) {
+    }
+}
+
+void tavProcView::layoutControls()
+{
+    if (height() <= 0)
+        return;
+    const auto px = [this](int twips) { return TwipsToPixels(this, twips); };
+    AppIcon->setGeometry(px(30), px(30), px(480), px(480));
+    lbl->move(px(600), px(105));
+    lbl->adjustSize();
+    const int comboLeft = qMax(px(2640), lbl->geometry().right() + px(120));
+    cboType->setGeometry(comboLeft, px(90), px(2145), qMax(cboType->sizeHint().height(), px(315)));
+    const int buttonHeight = px(360);
+    cmdAddProcedure->setGeometry(cboType->geometry().right() + px(225), px(90),
+                                 qMax(px(1545), cmdAddProcedure->sizeHint().width()), buttonHeight);
+    const int buttonWidth = px(675);
+    const int deleteLeft = width() - px(60) - buttonWidth;
+    cmd[CmdDelete]->setGeometry(deleteLeft, px(90), buttonWidth, buttonHeight);
+    cmd[CmdAdd]->setGeometry(deleteLeft - px(30) - buttonWidth, px(90), buttonWidth, buttonHeight);
+    // The grid keeps to the bottom edge, under the header strip.
+    const int gridHeight = qMax(0, height() - (px(30) + px(480) + px(20)));
+    fgData->setGeometry(0, height() - gridHeight, width(), gridHeight);
+}
+
+void tavProcView::Terminate()
+{
+    if (!m_life.markTerminated())
+        return;
+    // Every name this control registered goes, so the session holds nothing of a control
+    // that is gone; only the forms it opened close.
+    m_events.removeAll();
+    try {
+        m_patientNames.follow(0);
+    } catch (...) {
+    }
+    m_life.disconnectContext();
+    m_forms.closeAll();
+    m_life.releaseObjects();
+}
+
+} // namespace KepTavProceduresViewer

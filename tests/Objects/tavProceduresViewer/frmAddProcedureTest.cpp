@@ -1,0 +1,394 @@
+#include "ProcViewFixture.h"
+
+#include "Objects/shared/forms/entry/HostedDate.h"
+#include "Objects/tavProceduresViewer/frmAddProcedure.h"
+#include "platform/ui/MessageFlags.h"
+#include "platform/ui/Prompts.h"
+#include "testkit/FakeClock.h"
+#include "testkit/UserInput.h"
+#include "testkit/host/ProcedureAnswers.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <functional>
+
+namespace ui = zv::ui;
+using KepTavProceduresViewer::frmAddProcedure;
+using zv::testkit::FakeCall;
+using zv::testkit::FakeReply;
+
+namespace {
+
+class AddHistoricalService : public ProcViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProcViewFixture::SetUp();
+        procedures.cptLookups.insert(QStringLiteral("KNEE"), {QStringLiteral("ARTHROCENTESIS^20610^20610^ARTHROCENTESIS MAJOR JOINT")});
+        procedures.cptLookups.insert(QStringLiteral("CHEST"), {QStringLiteral("CHEST X-RAY^71020^71020^RADIOLOGIC EXAM CHEST")});
+        visit.on(QStringLiteral("TAVUTL DICLKUP"), [](const FakeCall &call) {
+            return zv::testkit::VisitFixture::argumentText(call.params).startsWith(QLatin1String("4^"))
+                       ? FakeReply::list({QStringLiteral("61^^CLINIC ANNEX")})
+                       : FakeReply::list({});
+        });
+    }
+
+    // Runs the form modally with the script on it, as the control does; the form is closed
+    // afterwards when the script left it open.
+    void run(const std::function<void(frmAddProcedure &)> &script, int prcView = 1)
+    {
+        frmAddProcedure form;
+        form.m_iPrcView = prcView;
+        prompts.onForm(QStringLiteral("frmAddProcedure"), [&](QDialog &d) {
+            script(form);
+            if (d.isVisible())
+                d.reject();
+        });
+        ui::runModal(form);
+        ok = form.m_bOK;
+        prcViewOut = form.m_iPrcView;
+    }
+
+public:
+    FakeDateControl &date() { return *dates.made.back(); }
+    static void pick(frmAddProcedure &form, const char *text)
+    {
+        const QList<QListWidgetItem *> found = form.lstItems->findItems(QString::fromLatin1(text), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << text;
+        form.lstItems->setCurrentItem(found.first());
+    }
+    // A date and a typed place, the least a save needs.
+    void visitOf(frmAddProcedure &form, const char *day = "02/01/2024", const char *place = "St Mary")
+    {
+        date().enter(QString::fromLatin1(day));
+        form.txtLocation->setText(QString::fromLatin1(place));
+    }
+protected:
+    static void chooseFirst(QDialog &dialog) { dialog.findChild<QPushButton *>(QStringLiteral("cmdSelect"))->click(); }
+    QStringList sent() const { return visit.argumentsOf(QStringLiteral("TAVVCPT SET")); }
+
+    zv::testkit::ProcedureAnswers procedures{visit};
+    bool ok = false;
+    int prcViewOut = -1;
+};
+
+} // namespace
+
+TEST_F(AddHistoricalService, ActivationLoadsTheSuperBillsAndTheFirstOnesItems)
+{
+    visit.userParams.insert(QStringLiteral("Caption-Facility"), QStringLiteral("&Clinic"));
+    bills.coded.insert(QStringLiteral("85025"), QStringLiteral("8001"));
+    run([&](frmAddProcedure &form) {
+        EXPECT_EQ(form.windowTitle(), "Add Historical Service");
+        EXPECT_EQ(form.opt[0]->text(), "&Clinic");
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVCPTPR GETCATS")), QStringList{"^^^^^1"});
+        ASSERT_EQ(form.cboCat->count(), 2);
+        EXPECT_EQ(form.cboCat->currentText(), "GENERAL CLINIC");
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVCPTPR GETITEMS")), QStringList{"5^^456"});
+        QStringList texts;
+        for (int i = 0; i < form.lstItems->count(); ++i)
+            texts << form.lstItems->item(i)->text() + (form.lstItems->item(i)->checkState() == Qt::Checked ? "+" : "");
+        EXPECT_EQ(texts, (QStringList{"Cbc+", "Chest 2 Views", "Office Visit Est"}));
+        EXPECT_EQ(form.lstItems->currentItem(), nullptr);
+
+        // Another super-bill brings its own items.
+        form.cboCat->setCurrentIndex(1);
+        EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVCPTPR GETITEMS")), "6^^456");
+        ASSERT_EQ(form.lstItems->count(), 1);
+        EXPECT_EQ(form.lstItems->item(0)->text(), "Flu Vaccine");
+    });
+}
+
+TEST_F(AddHistoricalService, ClickingAnItemUnticksEveryOther)
+{
+    bills.coded.insert(QStringLiteral("85025"), QStringLiteral("8001"));
+    run([&](frmAddProcedure &form) {
+        pick(form, "Office Visit Est");
+        form.lstItems->currentItem()->setCheckState(Qt::Checked);
+        for (int i = 0; i < form.lstItems->count(); ++i)
+            EXPECT_EQ(form.lstItems->item(i)->checkState() == Qt::Checked, form.lstItems->item(i) == form.lstItems->currentItem());
+    });
+}
+
+TEST_F(AddHistoricalService, APickListItemIsStoredWithTheDateAndPlaceOfTheVisit)
+{
+    const struct
+    {
+        const char *name;
+        const char *item;
+        bool lookedUp; // the facility chosen by its lookup
+        const char *sent;
+        int prcView;
+    } rows[] = {
+        {"typed place", "Chest 2 Views", false, "456^71020^42^3240201^1^^^9^^^Chest 2 Views^^^St Marys^1^1", 3},
+        {"facility", "Cbc", true, "456^85025^42^3240201^1^^^9^^^Cbc^^61^^1^1", 4},
+        {"office visit", "Office Visit Est", false, "456^99213^42^3240201^1^^^9^^^Office Visit Est^^^St Marys^1^1", 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.clearLog();
+        if (row.lookedUp)
+            prompts.onForm(QStringLiteral("frmLookup"), chooseFirst);
+        run([&](frmAddProcedure &form) {
+            visitOf(form, "02/01/2024", "St Mary^s");
+            if (row.lookedUp) {
+                form.txtLocation->clear();
+                form.cmdLocation->click();
+                EXPECT_EQ(form.locationIen(), "61");
+            }
+            pick(form, row.item);
+            form.cmdOK->click();
+            EXPECT_FALSE(form.isVisible());
+        });
+        EXPECT_EQ(sent(), QStringList{QString::fromLatin1(row.sent)});
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(prcViewOut, row.prcView);
+    }
+}
+
+TEST_F(AddHistoricalService, TheSaveChecksComeInOrderAndLeaveTheFormOpen)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(AddHistoricalService &, frmAddProcedure &)> fill;
+        const char *box;
+    } rows[] = {
+        {"nothing", [](AddHistoricalService &, frmAddProcedure &) {}, "You must first enter the location and date of the historical visit."},
+        {"no date",
+         [](AddHistoricalService &, frmAddProcedure &f) { f.txtLocation->setText(QStringLiteral("Home")); },
+         "You must first enter the location and date of the historical visit."},
+        {"no place", [](AddHistoricalService &t, frmAddProcedure &) { t.date().enter(QStringLiteral("02/01/2024")); },
+         "You must first enter the location and date of the historical visit."},
+        {"no item", [](AddHistoricalService &t, frmAddProcedure &f) { t.visitOf(f); }, "You must first select a pick list item to add."},
+        {"ticked by the server, never clicked",
+         [](AddHistoricalService &t, frmAddProcedure &f) {
+             t.visitOf(f);
+             f.lstItems->item(0)->setCheckState(Qt::Checked);
+         },
+         "You must first select a pick list item to add."},
+        {"no narrative",
+         [](AddHistoricalService &t, frmAddProcedure &f) {
+             t.visitOf(f);
+             f.SSTab1->setCurrentIndex(frmAddProcedure::ProcedureTab);
+         },
+         "You must first enter the procedure narrative to add."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.box));
+        run([&](frmAddProcedure &form) {
+            row.fill(*this, form);
+            form.cmdOK->click();
+            EXPECT_TRUE(form.isVisible());
+        });
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(sent().isEmpty());
+    }
+}
+
+TEST_F(AddHistoricalService, ANarrativeAloneIsTheUncodedServiceAndALongOneIsCutOnlyWhenTheUserSays)
+{
+    const QString eighty = QString(80, QLatin1Char('n'));
+    const struct
+    {
+        const char *name;
+        QString narrative;
+        int answer; // to the truncation question; 0 when none is asked
+        QString piece11; // "" when nothing is sent
+    } rows[] = {
+        {"80", eighty, 0, eighty},
+        {"81, cut", eighty + QLatin1Char('x'), ui::IDYES, eighty},
+        {"81, kept", eighty + QLatin1Char('x'), ui::IDNO, QString()},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.clearLog();
+        if (row.answer)
+            prompts.answer(row.answer, QStringLiteral("Narrative is longer than the allowable field length of 80 characters.\r\n\r\n"
+                                                      "Do want to truncate the narrative to 80 characters?"),
+                           QStringLiteral("Narrative Too Long"));
+        run([&](frmAddProcedure &form) {
+            visitOf(form);
+            form.SSTab1->setCurrentIndex(frmAddProcedure::ProcedureTab);
+            form.txtNarrative->setPlainText(row.narrative);
+            form.AutoAddProcedure();
+            EXPECT_EQ(form.isVisible(), row.piece11.isEmpty());
+            if (row.piece11.isEmpty())
+                EXPECT_EQ(form.txtNarrative->toPlainText(), row.narrative);
+        });
+        if (row.piece11.isEmpty()) {
+            EXPECT_TRUE(sent().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(sent().size(), 1);
+        const QStringList pieces = sent().first().split(QLatin1Char('^'));
+        EXPECT_EQ(pieces.size(), 16);
+        EXPECT_EQ(pieces[1], ""); // the server's uncoded service
+        EXPECT_EQ(pieces[10], row.piece11);
+        // The caller's filter stays without a procedure number.
+        EXPECT_EQ(prcViewOut, 1);
+    }
+}
+
+TEST_F(AddHistoricalService, ARefusedOrFailedSaveKeepsTheFormAndItsEntries)
+{
+    const struct
+    {
+        const char *name;
+        FakeReply reply;
+        const char *box;
+    } rows[] = {
+        {"refused", FakeReply::text(QStringLiteral("-1^Location not found")), "Location not found"},
+        {"no reply", FakeReply::failure(QStringLiteral("Connection lost")), "Error in remote procedure call: TAVVCPT SET"},
+        {"a reply of a bare -1", FakeReply::text(QStringLiteral("-1")), ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.on(QStringLiteral("TAVVCPT SET"), [&](const FakeCall &) { return row.reply; });
+        if (*row.box)
+            prompts.answer(ui::IDOK, QString::fromLatin1(row.box));
+        run([&](frmAddProcedure &form) {
+            visitOf(form);
+            pick(form, "Cbc");
+            form.cmdOK->click();
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_FALSE(form.m_bOK);
+            EXPECT_EQ(form.txtLocation->text(), "St Mary");
+            EXPECT_EQ(date().Value(), "02/01/2024");
+            EXPECT_EQ(form.lstItems->currentItem()->text(), "Cbc");
+        });
+        EXPECT_FALSE(ok);
+    }
+}
+
+TEST_F(AddHistoricalService, TheDateMustLieInThePastAndNotBeforeTheBirth)
+{
+    const struct
+    {
+        const char *entered;
+        const char *box; // "" when accepted
+    } rows[] = {
+        {"03/01/2024", "The date must be in the past."},               // the server's day
+        {"03/02/2024", "The date must be in the past."},
+        {"02/29/2024", ""},                                             // yesterday
+        {"06/14/1960", "The date cannot be before the patient's birth date."},
+        {"06/15/1960", ""},                                             // the birth date itself
+    };
+    run([&](frmAddProcedure &form) {
+        EXPECT_EQ(date().askReferenceDate(), zv::TDateTime(session().ServerNow()));
+        for (const auto &row : rows) {
+            SCOPED_TRACE(row.entered);
+            if (*row.box)
+                prompts.answer(ui::IDOK, QString::fromLatin1(row.box));
+            date().enter(QString::fromLatin1(row.entered));
+            EXPECT_EQ(form.pvDat->value(), *row.box ? QString() : QString::fromLatin1(row.entered));
+        }
+    });
+}
+
+TEST_F(AddHistoricalService, TheOtherPlaceKeepsTheLookedUpTextWithoutItsNumber)
+{
+    prompts.onForm(QStringLiteral("frmLookup"), chooseFirst);
+    run([&](frmAddProcedure &form) {
+        visitOf(form, "02/01/2024", "");
+        form.cmdLocation->click();
+        const QString name = form.txtLocation->text();
+        EXPECT_FALSE(name.isEmpty());
+        form.opt[1]->click();
+        EXPECT_EQ(form.locationIen(), "");
+        EXPECT_FALSE(form.cmdLocation->isVisibleTo(&form));
+        EXPECT_EQ(form.txtLocation->text(), name);
+        pick(form, "Cbc");
+        form.cmdOK->click();
+        EXPECT_EQ(sent().value(0).split(QLatin1Char('^')).mid(12, 2), (QStringList{"", name}));
+    });
+}
+
+TEST_F(AddHistoricalService, TheProcedureLookupFillsTheBoxAndAnEmptyNarrative)
+{
+    prompts.onForm(QStringLiteral("frmLookupProcedure"), chooseFirst);
+    prompts.onForm(QStringLiteral("frmLookupProcedure"), chooseFirst);
+    run([&](frmAddProcedure &form) {
+        form.SSTab1->setCurrentIndex(frmAddProcedure::ProcedureTab);
+        form.txtCPT->setText(QStringLiteral("knee"));
+        form.cmdCPT->click();
+        EXPECT_EQ(form.cptIen(), "20610");
+        EXPECT_EQ(form.m_sCPT, form.txtCPT->text());
+        EXPECT_FALSE(form.txtNarrative->toPlainText().isEmpty());
+        EXPECT_TRUE(form.cmdOK->isDefault());
+        // A narrative of the user's stays.
+        form.txtNarrative->setPlainText(QStringLiteral("left knee"));
+        form.txtCPT->setText(QStringLiteral("chest"));
+        EXPECT_EQ(form.cptIen(), "");
+        form.cmdCPT->click();
+        EXPECT_EQ(form.cptIen(), "71020");
+        EXPECT_EQ(form.txtNarrative->toPlainText(), "left knee");
+        visitOf(form);
+        form.cmdOK->click();
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(prcViewOut, 3);
+    EXPECT_EQ(sent().value(0).section(QLatin1Char('^'), 1, 1), "71020");
+}
+
+TEST_F(AddHistoricalService, CaretsAndLineBreaksNeverReachTheSave)
+{
+    run([&](frmAddProcedure &form) {
+        visitOf(form);
+        form.SSTab1->setCurrentIndex(frmAddProcedure::ProcedureTab);
+        form.txtNarrative->setPlainText(QStringLiteral("pasted^ text\r\nwith lines"));
+        form.txtLocation->setText(QStringLiteral("Outside^\nPlace"));
+        form.cmdOK->click();
+    });
+    ASSERT_EQ(sent().size(), 1);
+    const QStringList pieces = sent().first().split(QLatin1Char('^'));
+    ASSERT_EQ(pieces.size(), 16);
+    EXPECT_FALSE(pieces[10].contains(QLatin1Char('\n')) || pieces[10].contains(QLatin1Char('\r')));
+    EXPECT_TRUE(pieces[10].startsWith(QStringLiteral("pasted text")));
+    EXPECT_FALSE(pieces[13].contains(QLatin1Char('\n')));
+}
+
+// The user types the procedure and clicks Save with the mouse: the save looks the text up
+// first, and the form lives through a server event and a timer tick behind that lookup.
+TEST_F(AddHistoricalService, TypedTextIsLookedUpBySaveWhileTheWorldMovesOn)
+{
+    zv::testkit::FakeClock clock;
+    makeControl();
+    const int before = loads();
+    prompts.onForm(QStringLiteral("frmLookupProcedure"), chooseFirst).during([&] {
+        session().fireServerEvent(QStringLiteral("TKC.42.CPT"));
+        clock.advance(1000);
+    });
+    prompts.onForm(QStringLiteral("frmAddProcedure"), [&](QDialog &d) {
+        auto &form = static_cast<frmAddProcedure &>(d);
+        form.SSTab1->setCurrentIndex(frmAddProcedure::ProcedureTab);
+        visitOf(form);
+        zv::testkit::typeInto(form.txtCPT, QStringLiteral("chest"));
+        zv::testkit::clickWithMouse(form.cmdOK);
+        EXPECT_FALSE(form.isVisible());
+    });
+    control->cmd_Click(tavProcView::CmdAdd);
+    EXPECT_EQ(sent().value(0).section(QLatin1Char('^'), 1, 1), "71020");
+    EXPECT_EQ(control->cboType->currentIndex(), 3);
+    EXPECT_GE(loads(), before + 2); // the event behind the lookup, and the new filter
+}
+
+TEST_F(AddHistoricalService, ALookupCancelledBySaveStopsItWithTheFocusInTheBox)
+{
+    prompts.onForm(QStringLiteral("frmLookupProcedure"), [](QDialog &d) { d.reject(); });
+    run([&](frmAddProcedure &form) {
+        form.SSTab1->setCurrentIndex(frmAddProcedure::ProcedureTab);
+        visitOf(form);
+        zv::testkit::typeInto(form.txtCPT, QStringLiteral("knee"));
+        zv::testkit::clickWithMouse(form.cmdOK);
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.focusWidget(), form.txtCPT);
+    });
+    EXPECT_TRUE(sent().isEmpty());
+}

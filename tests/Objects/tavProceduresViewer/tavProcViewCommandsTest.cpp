@@ -1,0 +1,188 @@
+#include "ProcViewFixture.h"
+
+#include "Objects/tavProceduresViewer/frmAddProcedure.h"
+#include "platform/ui/MessageFlags.h"
+#include "testkit/WaitFor.h"
+
+#include <QListWidget>
+#include <QTabWidget>
+
+namespace ui = zv::ui;
+using KepTavProceduresViewer::frmAddProcedure;
+
+namespace {
+
+class ProcViewCommands : public ProcViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProcViewFixture::SetUp();
+        server.services = {
+            service("7001", "05/02/2023", "99213", "OFFICE VISIT EST", "", "301"),
+            service("7002", "11/20/2023", "71020", "CHEST X-RAY", "chest 2 VIEWS", "302", {{19, "V CPT"}}),
+            service("7003", "01/09/2022", "45.23", "COLONOSCOPY", "", "303", {{19, "V ICD PROCEDURE"}}),
+        };
+        makeControl();
+    }
+    int sets() const { return visit.countOf(QStringLiteral("TAVVCPT SET")); }
+};
+
+} // namespace
+
+TEST_F(ProcViewCommands, AddToCurrentVisitCopiesTheEntryOrSaysWhyNot)
+{
+    const struct
+    {
+        const char *name;
+        const char *row; // "" for none
+        bool ready;      // Prepare(44)
+        const char *box; // the text of the one box shown, "" for none
+        const char *sent; // the SET argument, "" for none
+    } rows[] = {
+        {"no row", "", true, "You must first select the procedure that you wish to add to the current visit.", ""},
+        {"ICD procedure", "7003", true, "ICD procedures cannot be added to the visit services.", ""},
+        {"no active visit", "7001", false, "Cannot add the procedure because an active visit has not been selected.", ""},
+        {"by its name", "7001", true, "", "456^99213^42^^^^^9^^^Office Visit Est^"},
+        {"by its narrative", "7002", true, "", "456^71020^42^^^^^9^^^chest 2 VIEWS^"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.clearLog();
+        host.encounter()->setPrepareResult(44, row.ready);
+        if (*row.row)
+            select(row.row);
+        else
+            control->fgData->setRow(-1);
+        if (*row.box)
+            prompts.answer(ui::IDOK, QString::fromUtf8(row.box));
+        control->cmdAddProcedure_Click();
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVCPT SET")),
+                  *row.sent ? QStringList{QString::fromUtf8(row.sent)} : QStringList{});
+    }
+    // Nothing is reloaded here: the server's event does that.
+    EXPECT_EQ(loads(), 0);
+}
+
+TEST_F(ProcViewCommands, AddToCurrentVisitShowsTheServersRefusal)
+{
+    visit.onText(QStringLiteral("TAVVCPT SET"), QStringLiteral("-2^Visit is checked out"));
+    prompts.answer(ui::IDOK, QStringLiteral("Visit is checked out"));
+    select("7001");
+    control->cmdAddProcedure_Click();
+    EXPECT_EQ(sets(), 1);
+}
+
+TEST_F(ProcViewCommands, AnEntryGoneWhileTheHostPreparesTheVisitIsNotAdded)
+{
+    select("7001");
+    // The host's question is a door: the list reloads behind it without the entry.
+    server.services.removeFirst();
+    host.encounter()->duringPrepare([this] { control->RefreshGrid(); }, 44);
+    control->cmdAddProcedure_Click();
+    EXPECT_EQ(sets(), 0);
+}
+
+TEST_F(ProcViewCommands, DeleteAsksThenSendsTheEntryAndItsFile)
+{
+    select("7003");
+    prompts.answer(ui::IDNO, QStringLiteral("Are you sure you want to delete the procedure entry?"), QStringLiteral("Delete Entry?"));
+    control->cmd_Click(tavProcView::CmdDelete);
+    EXPECT_TRUE(visit.deletedEntries.isEmpty());
+
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the procedure entry?"));
+    control->cmd[tavProcView::CmdDelete]->click();
+    EXPECT_EQ(visit.deletedEntries, QStringList{"TAVVCPT^7003^V ICD PROCEDURE"});
+    // The list waits for the server's event.
+    EXPECT_EQ(loads(), 1);
+
+    server.deleteReply = QStringLiteral("-4^Entry is locked");
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure"));
+    prompts.answer(ui::IDOK, QStringLiteral("Entry is locked"));
+    control->cmd_Click(tavProcView::CmdDelete);
+    EXPECT_EQ(visit.deletedEntries.size(), 2);
+}
+
+TEST_F(ProcViewCommands, AnEntryReloadedAwayDuringTheQuestionIsNotDeleted)
+{
+    select("7002");
+    server.services.removeAt(1);
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure")).during([this] {
+        session().fireServerEvent(QStringLiteral("TKC.42.CPT"));
+    });
+    control->cmd_Click(tavProcView::CmdDelete);
+    EXPECT_EQ(loads(), 2);
+    EXPECT_TRUE(visit.deletedEntries.isEmpty());
+
+    // A reload that keeps the entry finds it wherever it went.
+    select("7001");
+    server.services.prepend(service("7009", "02/02/2024", "85025", "CBC", "", "309"));
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure")).during([this] {
+        session().fireServerEvent(QStringLiteral("REFRESH"));
+    });
+    control->cmd_Click(tavProcView::CmdDelete);
+    EXPECT_EQ(visit.deletedEntries, QStringList{"TAVVCPT^7001^V CPT"});
+}
+
+TEST_F(ProcViewCommands, WithoutRightsEveryCommandSaysSoAndDoesNothing)
+{
+    visit.securityReply = QStringLiteral("0|0|0|0^0~");
+    makeControl();
+    select("7001");
+    for (int index : {0, 1, 2}) {
+        SCOPED_TRACE(index);
+        prompts.answer(ui::IDOK, QString(), QStringLiteral("Insufficient Permissions"));
+        control->cmd_Click(index);
+    }
+    prompts.answer(ui::IDOK, QString(), QStringLiteral("Insufficient Permissions"));
+    control->cmdAddProcedure_Click();
+    EXPECT_EQ(sets(), 0);
+    EXPECT_TRUE(visit.deletedEntries.isEmpty());
+}
+
+TEST_F(ProcViewCommands, ASavedServiceMovesTheFilterToItsType)
+{
+    control->cboType->setCurrentIndex(1);
+    const int before = loads();
+    prompts.onForm(QStringLiteral("frmAddProcedure"), [](QDialog &d) {
+        auto &form = static_cast<frmAddProcedure &>(d);
+        EXPECT_EQ(form.m_iPrcView, 1);
+        EXPECT_EQ(form.SSTab1->currentIndex(), frmAddProcedure::PickListTab);
+        form.m_bOK = true;
+        form.m_iPrcView = 3;
+        form.accept();
+    });
+    control->cmd[tavProcView::CmdAdd]->click();
+    EXPECT_EQ(control->cboType->currentIndex(), 3);
+    EXPECT_EQ(loads(), before + 1);
+    EXPECT_EQ(visit.savedParams.last(), "CptHistory-cboType^3");
+    EXPECT_EQ(control->findChildren<frmAddProcedure *>().size(), 0);
+
+    // Cancelled: the filter stays.
+    prompts.onForm(QStringLiteral("frmAddProcedure"), [](QDialog &d) {
+        static_cast<frmAddProcedure &>(d).m_iPrcView = 6;
+        d.reject();
+    });
+    control->cmd_Click(tavProcView::CmdAdd);
+    EXPECT_EQ(control->cboType->currentIndex(), 3);
+}
+
+TEST_F(ProcViewCommands, TerminateClosesTheFormItOpenedAndNoOther)
+{
+    QDialog other;
+    other.setObjectName(QStringLiteral("otherForm"));
+    other.show();
+    prompts.onForm(QStringLiteral("frmAddProcedure"), [this](QDialog &) { control->Terminate(); });
+    control->cmd_Click(tavProcView::CmdAdd);
+    EXPECT_TRUE(other.isVisible());
+    EXPECT_EQ(control->openForms(), 0);
+    EXPECT_TRUE(session().registeredEvents(control->sessionSink()).isEmpty());
+}
+
+TEST_F(ProcViewCommands, VisitDetailShowsTheRowsVisit)
+{
+    visit.onText(QStringLiteral("TAVUTL GETRPT"), QStringLiteral("Visit 302 report"));
+    select("7002");
+    control->mnuVisitDetail->trigger();
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVUTL GETRPT")), QStringList{"302"});
+}

@@ -1,0 +1,110 @@
+// The historical services control as its user meets it in zvDemoHost on the demo server: made
+// by ProgID, the patient's past services loaded, one recorded through its form, one copied
+// onto the open visit and one deleted, from the keyboard, and the server's event coming back
+// over the broker.
+
+#include "DemoScenario.h"
+
+#include "platform/grid/Grid.h"
+#include "platform/ui/MessageFlags.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+const QString historyControl = QStringLiteral("KepTavProceduresViewer.tavProcView");
+constexpr int ColCode = 1, ColDescription = 2, ColFacility = 3;
+
+class HistoricalServicesScenario : public DemoScenario
+{
+protected:
+    static int rowOf(const zv::grid::Grid *grid, const QString &code)
+    {
+        return std::max(0, grid->findRow(code, ColCode));
+    }
+    static QStringList codes(const zv::grid::Grid *grid)
+    {
+        QStringList out;
+        for (int r = 1; r < grid->rows(); ++r)
+            out << grid->textMatrix(r, ColCode);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(HistoricalServicesScenario, PastServicesAreRecordedCopiedAndDeletedAndThePatientsEventReloadsThem)
+{
+    ASSERT_TRUE(show(historyControl));
+    auto *grid = find<zv::grid::Grid>(QStringLiteral("fgData"));
+    auto *type = find<QComboBox>(QStringLiteral("cboType"));
+    auto *add = find<QPushButton>(QStringLiteral("cmd(0)"));
+    ASSERT_TRUE(grid && type && add);
+    EXPECT_EQ(type->currentText(), QStringLiteral("Surgical"));
+    EXPECT_EQ(codes(grid), QStringList{QStringLiteral("11042")});
+    EXPECT_TRUE(server.isSubscribed(uid(), QStringLiteral("TKC.7.CPT")));
+    EXPECT_TRUE(server.isSubscribed(uid(), QStringLiteral("TKC.7.DEN")));
+
+    // The filter from the keyboard: "All" lists the open visit's services beside the past ones.
+    type->setFocus();
+    QTest::keyClick(type, Qt::Key_End);
+    EXPECT_EQ(type->currentText(), QStringLiteral("All"));
+    EXPECT_EQ(grid->rows() - 1, 8);
+    EXPECT_EQ(grid->textMatrix(1, 0), QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"))); // newest first
+
+    // Record a glucose test done elsewhere, picked from the super-bill, with a typed place.
+    const QString day = QDate::currentDate().addDays(-20).toString(QStringLiteral("MM/dd/yyyy"));
+    prompts.onForm(QStringLiteral("frmAddProcedure"), [&](QDialog &form) {
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Add Historical Service"));
+        auto *tabs = form.findChild<QTabWidget *>(QStringLiteral("SSTab1"));
+        auto *items = form.findChild<QListWidget *>(QStringLiteral("lstItems"));
+        ASSERT_TRUE(tabs && items);
+        EXPECT_EQ(tabs->currentIndex(), 0);
+        items->setFocus();
+        QTest::keyClick(items, Qt::Key_Home);
+        QTest::keyClick(items, Qt::Key_Down);
+        ASSERT_TRUE(items->currentItem());
+        EXPECT_EQ(items->currentItem()->text(), QStringLiteral("Fingerstick Glucose"));
+        auto *date = form.findChild<QLineEdit *>(QStringLiteral("txtDate"));
+        ASSERT_TRUE(date);
+        date->setFocus();
+        QTest::keyClicks(date, day);
+        auto *place = form.findChild<QLineEdit *>(QStringLiteral("txtLocation"));
+        place->setFocus();
+        QTest::keyClicks(place, QStringLiteral("Outside Lab^"));
+        QTest::keyClick(form.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::Key_Space);
+    });
+    QTest::keyClick(add, Qt::Key_Space);
+    ASSERT_EQ(demo.historicalServices().records().size(), 5);
+    EXPECT_TRUE(demo.historicalServices().records().last().contains(QStringLiteral("^OUTSIDE LAB^82962^")));
+    // The filter moves to the saved service's type.
+    EXPECT_EQ(type->currentText(), QStringLiteral("Laboratory"));
+    ASSERT_TRUE(pollUntil([&] { return grid->rows() - 1 == 3; }));
+    const int outside = grid->findRow(QStringLiteral("Outside Lab"), ColFacility);
+    ASSERT_GT(outside, 0);
+    EXPECT_EQ(grid->textMatrix(outside, ColDescription), QStringLiteral("Fingerstick Glucose"));
+
+    // Copy the new one onto the open visit; the visit's services learn of it by their event.
+    const int before = demo.services().services(456).size();
+    grid->setRow(grid->findRow(QStringLiteral("Outside Lab"), ColFacility));
+    const QString copied = grid->textMatrix(grid->row(), ColDescription);
+    QTest::keyClick(find<QPushButton>(QStringLiteral("cmdAddProcedure")), Qt::Key_Space);
+    ASSERT_EQ(demo.services().services(456).size(), before + 1);
+    EXPECT_EQ(demo.services().services(456).last().narrative, copied);
+    ASSERT_TRUE(pollUntil([&] { return grid->rows() - 1 == 4; })) << "the patient's event reloads";
+
+    // Delete the test done elsewhere, after the question.
+    const int film = grid->findRow(QStringLiteral("Outside Lab"), ColFacility);
+    ASSERT_GT(film, 0);
+    grid->setRow(film);
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Are you sure you want to delete the procedure entry?"));
+    QTest::keyClick(find<QPushButton>(QStringLiteral("cmd(2)")), Qt::Key_Space);
+    EXPECT_EQ(demo.historicalServices().records().size(), 4);
+    ASSERT_TRUE(pollUntil([&] { return grid->rows() - 1 == 3; }));
+}
