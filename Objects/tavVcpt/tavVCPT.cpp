@@ -272,9 +272,11 @@ void tavVCPT::LoadGrid()
                 fgData->setCellForeColor(row, -1, QColor(0, 0, 255));
             }
             fgData->setWordWrap(true);
-            fgData->fitRowHeights(ColCode, ColCptName);
-            // A date cannot wrap: its column takes the date's width.
+            // Neither the principal flag nor a date wraps: their columns take the width of
+            // their texts and titles, the sort mark included.
+            fgData->autoSize(ColPrim, ColPrim);
             fgData->autoSize(ColVisitDate, ColVisitDate);
+            fgData->fitRowHeights(ColCode, ColCptName);
             fgData->sort(ColPrim, zv::grid::SortOrder::GenericDescending);
             fgData->setRow(-1);
         }

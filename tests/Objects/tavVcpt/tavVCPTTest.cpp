@@ -4,6 +4,7 @@
 #include "testkit/WaitFor.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -61,6 +62,9 @@ TEST_F(VisitServices, ShowLoadsTheVisitsServicesWithThePrincipalOneFirst)
     const QString date = grid.displayText(office, tavVCPT::ColVisitDate);
     EXPECT_FALSE(date.isEmpty());
     EXPECT_GT(grid.columnWidth(tavVCPT::ColVisitDate), grid.fontMetrics().horizontalAdvance(date));
+    // So does the title of the principal flag beside its sort mark.
+    const QFontMetrics titles(grid.horizontalHeader()->font());
+    EXPECT_GT(grid.columnWidth(tavVCPT::ColPrim), titles.horizontalAdvance(grid.header(tavVCPT::ColPrim)) + 16);
     EXPECT_EQ(grid.colAlignment(tavVCPT::ColCode), Qt::AlignCenter);
     EXPECT_TRUE(grid.isHeaderSort());
     EXPECT_FALSE(grid.isEditable());
