@@ -117,7 +117,7 @@ TEST_F(WebDav, UploadsMakeTheMissingFoldersFirst)
     TWebDavClient c(share.url(QStringLiteral("/share/a/b/c/img.jpg")), LoopbackShare::user(), LoopbackShare::password());
     ASSERT_TRUE(c.PutResource("new image")) << qPrintable(c.ResponseText());
     EXPECT_EQ(share.file(QStringLiteral("/share/a/b/c/img.jpg")), QByteArray("new image"));
-    ASSERT_TRUE(zv::testkit::waitFor([&] { return share.accessLog().join(QLatin1Char('\n')).contains(QLatin1String("PUT ")); }));
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return share.accessLog().join(QLatin1Char('\n')).contains(QLatin1String("PUT /share/a/b/c/img.jpg HTTP/1.1\" 201")); }));
     QStringList made;
     for (const QString &r : requests(share.accessLog())) {
         if (!r.endsWith(QLatin1String(" -")))
