@@ -1,0 +1,380 @@
+#include "imaging/forms/TfrmImageViewer.h"
+
+#include "common/host/ILYS_PatientEvents.h"
+#include "common/host/ILYS_Session.h"
+#include "common/host/ILYS_User.h"
+#include "common/mstrings/MFunctions.h"
+#include "common/session/zvInit.h"
+#include "common/utility/Utility.h"
+#include "imaging/frames/ImageRecordText.h"
+#include "imaging/frames/ShellOpener.h"
+#include "imaging/frames/TfraImageFrame.h"
+#include "imaging/graphics/GraphicUtils.h"
+#include "imaging/graphics/TzvGraphicScrollBox.h"
+#include "imaging/server/zvrImaging.h"
+#include "imaging/server/zvuImaging.h"
+#include "imaging/webdav/TWebDavThread.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompts.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace zvImaging70 {
+
+namespace {
+
+QList<QPointer<TfrmImageViewer>> &openViewers()
+{
+    static QList<QPointer<TfrmImageViewer>> list;
+    list.removeAll(nullptr);
+    return list;
+}
+
+// Tells the window of the host's patient changes; a notice for a window already gone is dropped.
+class ViewerPatientSink : public zv::ILYS_PatientEvents
+{
+public:
+    explicit ViewerPatientSink(TfrmImageViewer *viewer) : m_viewer(viewer) {}
+    QString Pending(bool) override { return {}; }
+    void Committed() override
+    {
+        if (TfrmImageViewer *viewer = m_viewer.data())
+            zv::ui::guard([viewer] { viewer->PatientCommitted(); });
+    }
+    void Canceled() override {}
+
+private:
+    QPointer<TfrmImageViewer> m_viewer;
+};
+
+QString lastPart(const QString &path)
+{
+    QString text = path;
+    text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return text.section(QLatin1Char('/'), -1);
+}
+
+} // namespace
+
+TfrmImageViewer::TfrmImageViewer()
+    : QWidget(nullptr, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmImageViewer"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Image Viewer"));
+    setMinimumSize(300, 400);
+
+    pnlInfo = new QFrame(this);
+    pnlInfo->setObjectName(QStringLiteral("pnlInfo"));
+    pnlInfo->setFixedHeight(41);
+    QFont bold = pnlInfo->font();
+    bold.setBold(true);
+    bold.setPixelSize(13);
+    pnlInfo->setFont(bold);
+    lblInfo = new QLabel(QStringLiteral("Image Type - Image Date\nCaptured on Date"), pnlInfo);
+    lblInfo->setObjectName(QStringLiteral("lblInfo"));
+    lblInfo->setTextFormat(Qt::PlainText);
+    lblInfo->setAlignment(Qt::AlignCenter);
+    btnReport = new QToolButton(pnlInfo);
+    btnReport->setObjectName(QStringLiteral("btnReport"));
+    btnReport->setFixedSize(41, 41);
+    btnReport->setToolTip(QStringLiteral("Show associated document"));
+    btnReport->setText(QStringLiteral("Note"));
+    btnReport->hide();
+    auto *info = new QHBoxLayout(pnlInfo);
+    info->setContentsMargins(4, 0, 0, 0);
+    info->addWidget(lblInfo, 1);
+    info->addWidget(btnReport, 0, Qt::AlignTop);
+
+    imgFrame = new TfraImageFrame(this);
+    imgFrame->setObjectName(QStringLiteral("imgFrame"));
+
+    pnlButtons = new QFrame(this);
+    pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
+    pnlButtons->setFixedHeight(41);
+    actOpenExternal = new QAction(QStringLiteral("Open in External Viewer..."), this);
+    actOpenExternal->setObjectName(QStringLiteral("actOpenExternal"));
+    btnOpen = new QPushButton(actOpenExternal->text(), pnlButtons);
+    btnOpen->setObjectName(QStringLiteral("btnOpen"));
+    btnClose = new QPushButton(QStringLiteral("&Close"), pnlButtons);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    auto *buttons = new QHBoxLayout(pnlButtons);
+    buttons->setContentsMargins(4, 4, 4, 4);
+    buttons->addWidget(btnOpen);
+    buttons->addStretch(1);
+    buttons->addWidget(btnClose);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(pnlInfo);
+    layout->addWidget(imgFrame, 1);
+    layout->addWidget(pnlButtons);
+    setTabOrder(imgFrame->Viewer, btnOpen);
+    setTabOrder(btnOpen, btnClose);
+
+    connect(btnOpen, &QPushButton::clicked, actOpenExternal, &QAction::trigger);
+    connect(actOpenExternal, &QAction::changed, btnOpen, [this] {
+        btnOpen->setEnabled(actOpenExternal->isEnabled());
+        btnOpen->setVisible(actOpenExternal->isVisible());
+    });
+    connect(actOpenExternal, &QAction::triggered, this, zv::ui::guarded(this, &TfrmImageViewer::actOpenExternalExecute));
+    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(btnReport, &QToolButton::clicked, this, zv::ui::guarded(this, &TfrmImageViewer::btnReportClick));
+    connect(imgFrame->Viewer, &TzvGraphicScrollBox::Loaded, this, zv::ui::guarded(this, &TfrmImageViewer::imgFrameViewerLoaded));
+
+    m_patientSink = std::make_shared<ViewerPatientSink>(this);
+    zv::zvSession()->RegisterContextSink(m_patientSink);
+}
+
+TfrmImageViewer::~TfrmImageViewer()
+{
+    if (m_download) {
+        m_download->Abort();
+        m_download = nullptr;
+    }
+    if (m_patientSink) {
+        zv::ui::guard([this] { zv::zvSession()->UnregisterContextSink(m_patientSink); });
+        m_patientSink.reset();
+    }
+    // A file left by a box that never closed goes with its folder.
+    if (!m_externalFile.isEmpty())
+        QFile::remove(m_externalFile);
+}
+
+TfrmImageViewer *TfrmImageViewer::Execute(const QString &ImageRecord, bool FitToPicture)
+{
+    const QString number = zv::Piece(ImageRecord, u'^', 2);
+    for (const QPointer<TfrmImageViewer> &open : openViewers()) {
+        if (open && open->m_imageNumber == number) {
+            if (open->isMinimized())
+                open->showNormal();
+            open->show();
+            open->raise();
+            open->activateWindow();
+            return open;
+        }
+    }
+    auto *viewer = new TfrmImageViewer;
+    openViewers().append(viewer);
+    viewer->start(ImageRecord, FitToPicture);
+    return viewer;
+}
+
+void TfrmImageViewer::start(const QString &ImageRecord, bool FitToPicture)
+{
+    m_fitToPicture = FitToPicture;
+    actOpenExternal->setVisible(zv::zvUser()->HasKey(QStringLiteral("QUNTMAGSAV")));
+    actOpenExternalUpdate();
+    setWindowTitle(zv::Piece(ImageRecord, u'^', 5));
+    lblInfo->setText(GroupDisplayName(zv::Piece(ImageRecord, u'^', 8)) + QStringLiteral(" - ") + zv::Piece(ImageRecord, u'^', 9)
+                     + QLatin1Char('\n') + QStringLiteral("Captured: ") + FMDateTimeText(zv::Piece(ImageRecord, u'^', 24)));
+    m_documentReference = zv::Piece(ImageRecord, u'^', 25);
+    m_imageNumber = zv::Piece(ImageRecord, u'^', 2);
+    btnReport->setVisible(zv::Piece(m_documentReference, u';', 1) == QLatin1String("8925"));
+    m_imagePath = zv::Piece(ImageRecord, u'^', 3);
+
+    zv::ui::showModeless(*this);
+    imgFrame->PreLoad();
+    QPointer<TfrmImageViewer> self(this);
+    m_download = new TWebDavThread(ImageRecord, false, [self](TWebDavThread *sender) {
+        if (self)
+            zv::ui::guard([&] { self->DataDone(sender); });
+    });
+    LogViewImage(m_imageNumber);
+}
+
+QRect TfrmImageViewer::Placement(const QRect &WorkArea)
+{
+    const QRect area = WorkArea.adjusted(50, 50, -50, -50);
+    const int height = area.height();
+    const int width = int(std::nearbyint(height * 17.0 / 22.0));
+    return QRect(area.left() + (area.width() - width) / 2, area.top(), width, height);
+}
+
+QSize TfrmImageViewer::FittedSize(QSize Window, QSize ViewerClient, QSize Picture, int MinWidth, QSize Monitor)
+{
+    const int maxWidth = Monitor.width() * 2 / 3;
+    const int maxHeight = Monitor.height() * 2 / 3;
+    const int width = Window.width() - ViewerClient.width() + Picture.width() + 2;
+    const int height = Window.height() - ViewerClient.height() + Picture.height() + 2;
+    return QSize(std::clamp(width, std::min(MinWidth, maxWidth), maxWidth), std::clamp(height, std::min(100, maxHeight), maxHeight));
+}
+
+void TfrmImageViewer::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (QScreen *s = screen(); s && !event->spontaneous())
+        setGeometry(Placement(s->availableGeometry()));
+}
+
+void TfrmImageViewer::DataDone(TWebDavThread *Sender)
+{
+    if (Sender != m_download)
+        return;
+    m_download = nullptr;
+    if (Sender->Success()) {
+        m_imageData = Sender->GetBuffer();
+        actOpenExternalUpdate();
+        QBuffer buffer;
+        buffer.setData(m_imageData);
+        buffer.open(QIODevice::ReadOnly);
+        if (!imgFrame->Load(buffer))
+            report(QStringLiteral("Unknown or unsupported image type."));
+    } else {
+        report(Sender->Message());
+    }
+}
+
+void TfrmImageViewer::report(const QString &Reason)
+{
+    if (ask([&] { zv::ShowError(QStringLiteral("An error occured while loading this image.\r\n\r\n") + Reason); }))
+        close();
+}
+
+void TfrmImageViewer::imgFrameViewerLoaded()
+{
+    if (!m_fitToPicture)
+        return;
+    m_fitToPicture = false;
+    TzvGraphicScrollBox *viewer = imgFrame->Viewer;
+    viewer->SetScale(1);
+    const QSize picture(viewer->GetViewWidth(), viewer->GetViewHeight());
+    const QRect monitor = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QSize fitted =
+        FittedSize(size(), viewer->viewport()->size(), picture, imgFrame->ToolBar->sizeHint().width(), monitor.size());
+    setGeometry(QRect(monitor.left() + (monitor.width() - fitted.width()) / 2,
+                      monitor.top() + (monitor.height() - fitted.height()) / 2, fitted.width(), fitted.height()));
+    viewer->SetScale(1);
+    imgFrame->UpdateImage();
+}
+
+void TfrmImageViewer::actOpenExternalUpdate()
+{
+    actOpenExternal->setEnabled(!m_imageData.isEmpty());
+}
+
+void TfrmImageViewer::actOpenExternalExecute()
+{
+    actOpenExternalUpdate();
+    if (!actOpenExternal->isEnabled() || !m_externalFile.isEmpty())
+        return;
+    // A folder of this window's own (0700) and a file made afresh (0600): the picture is the
+    // patient's, and a name chosen by another user cannot be made to point elsewhere.
+    if (!m_externalFolder) {
+        m_externalFolder = std::make_unique<QTemporaryDir>(QDir(zv::GetTmpDir()).filePath(QStringLiteral("qunimage-XXXXXX")));
+        if (!m_externalFolder->isValid()) {
+            m_externalFolder.reset();
+            zv::ShowError(QStringLiteral("The image could not be written for the external viewer."));
+            return;
+        }
+    }
+    QString base = QFileInfo(lastPart(m_imagePath)).completeBaseName();
+    if (base.isEmpty() || base.startsWith(QLatin1Char('.')))
+        base = QStringLiteral("image");
+    const QString extension = ExtensionOfMimeType(IdentifyMimeType(m_imageData));
+    const QString path = m_externalFolder->filePath(extension.isEmpty() ? base : base + QLatin1Char('.') + extension);
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(m_imageData) != m_imageData.size()) {
+        file.remove();
+        zv::ShowError(QStringLiteral("The image could not be written for the external viewer."));
+        return;
+    }
+    file.close();
+    m_externalFile = path;
+    ShellOpen(QUrl::fromLocalFile(path));
+    const bool open = ask([] {
+        zv::ShowInfo(QStringLiteral("When done viewing, click \"OK\" to delete temporary file from file system."));
+    });
+    QFile::remove(path);
+    if (!open)
+        return;
+    m_externalFile.clear();
+    if (m_closeWanted)
+        close();
+}
+
+void TfrmImageViewer::btnReportClick()
+{
+    SelectDocument(zv::Piece(m_documentReference, u';', 2));
+}
+
+void TfrmImageViewer::PatientCommitted()
+{
+    // After the host's call has returned, and after any box of this window is answered.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+template <class F>
+bool TfrmImageViewer::ask(F question)
+{
+    QPointer<TfrmImageViewer> self(this);
+    ++m_questions;
+    question();
+    if (!self)
+        return false;
+    --m_questions;
+    return true;
+}
+
+void TfrmImageViewer::closeEvent(QCloseEvent *event)
+{
+    // A window never goes while one of its own boxes is open; it closes once it is answered.
+    if (m_questions > 0) {
+        m_closeWanted = true;
+        event->ignore();
+        return;
+    }
+    if (m_download) {
+        m_download->Abort();
+        m_download = nullptr;
+    }
+    openViewers().removeAll(this);
+    QWidget::closeEvent(event);
+}
+
+QList<TfrmImageViewer *> TfrmImageViewer::OpenViewers()
+{
+    QList<TfrmImageViewer *> out;
+    for (const QPointer<TfrmImageViewer> &v : openViewers())
+        out << v.data();
+    return out;
+}
+
+void TfrmImageViewer::CloseViewer(const QString &Image)
+{
+    for (const QPointer<TfrmImageViewer> &v : openViewers()) {
+        if (v && v->m_imageNumber == Image)
+            v->close();
+    }
+}
+
+void TfrmImageViewer::CloseAll()
+{
+    const QList<QPointer<TfrmImageViewer>> all = openViewers();
+    for (const QPointer<TfrmImageViewer> &v : all) {
+        if (v)
+            v->close();
+    }
+}
+
+} // namespace zvImaging70

@@ -1,0 +1,137 @@
+#include "imaging/forms/TfrmImaging.h"
+
+#include "common/mstrings/MFunctions.h"
+#include "common/utility/Utility.h"
+#include "imaging/frames/TfraThumbnails.h"
+#include "imaging/server/zvrImaging.h"
+#include "imaging/server/zvuImaging.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompts.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace zvImaging70 {
+
+namespace {
+
+QList<QPointer<TfrmImaging>> &openLists()
+{
+    static QList<QPointer<TfrmImaging>> list;
+    list.removeAll(nullptr);
+    return list;
+}
+
+QString documentOf(const QString &record)
+{
+    const QString reference = zv::Piece(record, u'^', 25);
+    return zv::Piece(reference, u';', 1) == QLatin1String("8925") ? zv::Piece(reference, u';', 2) : QString();
+}
+
+} // namespace
+
+TfrmImaging::TfrmImaging(const QString &GroupKey, const QString &Caption)
+    : QWidget(nullptr, Qt::Window)
+    , m_groupKey(GroupKey)
+{
+    setObjectName(QStringLiteral("frmImaging"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(Caption);
+    resize(640, 480);
+    ThumbnailsFrame = new TfraThumbnails(this);
+    ThumbnailsFrame->setObjectName(QStringLiteral("ThumbnailsFrame"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(ThumbnailsFrame);
+
+    QMenu *menu = ThumbnailsFrame->popThumbnails;
+    menu->addSeparator();
+    mnuShowDocument = menu->addAction(QStringLiteral("Show Associated Document"));
+    mnuShowDocument->setObjectName(QStringLiteral("mnuShowDocument"));
+    menu->addSeparator();
+    mnuRefresh = menu->addAction(QStringLiteral("Refresh List"));
+    mnuRefresh->setObjectName(QStringLiteral("mnuRefresh"));
+    mnuRefresh->setShortcut(QKeySequence(Qt::Key_F5));
+    mnuRefresh->setShortcutContext(Qt::WindowShortcut);
+    addAction(mnuRefresh); // F5 works while the menu is closed
+    connect(ThumbnailsFrame, &TfraThumbnails::PopupAboutToShow, this,
+            zv::ui::guarded(this, &TfrmImaging::ThumbnailsFramePopupMenu1Popup));
+    connect(mnuShowDocument, &QAction::triggered, this, zv::ui::guarded(this, &TfrmImaging::mnuShowDocumentClick));
+    connect(mnuRefresh, &QAction::triggered, this, zv::ui::guarded(this, &TfrmImaging::RefreshList));
+}
+
+TfrmImaging::~TfrmImaging()
+{
+    openLists().removeAll(this);
+}
+
+TfrmImaging *TfrmImaging::Execute(const QString &GroupKey, const QString &Caption)
+{
+    for (const QPointer<TfrmImaging> &open : openLists()) {
+        if (open && open->m_groupKey == GroupKey) {
+            if (open->isMinimized())
+                open->showNormal();
+            open->show();
+            open->raise();
+            open->activateWindow();
+            return open;
+        }
+    }
+    QPointer<TfrmImaging> window = new TfrmImaging(GroupKey, Caption);
+    openLists().append(window);
+    window->RefreshList();
+    if (window && window->ThumbnailsFrame->TileCount() > 0)
+        zv::ui::showModeless(*window);
+    return window;
+}
+
+void TfrmImaging::RefreshList()
+{
+    if (!m_groupKey.isEmpty() && m_groupKey != QLatin1String("0"))
+        GetGroupImages(m_reply, m_groupKey);
+    else
+        GetPatientImages(m_reply);
+    ThumbnailsFrame->SetGrouped(true);
+    ThumbnailsFrame->LoadImages(m_reply);
+    m_reply.clear();
+    if (ThumbnailsFrame->TileCount() == 0) {
+        QPointer<TfrmImaging> self(this);
+        if (!isVisible())
+            zv::ShowInfo(QStringLiteral("There are no images to display."));
+        if (self)
+            close();
+    }
+}
+
+void TfrmImaging::ThumbnailsFramePopupMenu1Popup()
+{
+    mnuShowDocument->setEnabled(!documentOf(ThumbnailsFrame->GetCurrentItem()).isEmpty());
+}
+
+void TfrmImaging::mnuShowDocumentClick()
+{
+    const QString document = documentOf(ThumbnailsFrame->GetCurrentItem());
+    if (!document.isEmpty())
+        SelectDocument(document);
+}
+
+QList<TfrmImaging *> TfrmImaging::OpenLists()
+{
+    QList<TfrmImaging *> out;
+    for (const QPointer<TfrmImaging> &w : openLists())
+        out << w.data();
+    return out;
+}
+
+void TfrmImaging::CloseAllGroups()
+{
+    const QList<QPointer<TfrmImaging>> all = openLists();
+    for (const QPointer<TfrmImaging> &w : all) {
+        if (w)
+            w->close();
+    }
+}
+
+} // namespace zvImaging70

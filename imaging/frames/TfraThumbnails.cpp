@@ -1,0 +1,423 @@
+#include "imaging/frames/TfraThumbnails.h"
+
+#include "common/mstrings/MFunctions.h"
+#include "common/utility/Utility.h"
+#include "controls/listviews/TzvListGroup.h"
+#include "imaging/forms/TfrmImageViewer.h"
+#include "imaging/forms/TfrmImaging.h"
+#include "imaging/frames/ImageRecordText.h"
+#include "imaging/frames/ImagingResources.h"
+#include "imaging/frames/ShellOpener.h"
+#include "imaging/graphics/GraphicUtils.h"
+#include "imaging/graphics/TGraphicWrapper.h"
+#include "imaging/server/zvrImaging.h"
+#include "imaging/server/zvuImaging.h"
+#include "imaging/webdav/TWebDavThread.h"
+#include "platform/ui/Guard.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QContextMenuEvent>
+#include <QDebug>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTreeWidgetItem>
+#include <QVBoxLayout>
+
+#include <atomic>
+
+namespace zvImaging70 {
+
+namespace {
+
+quint64 nextSerial()
+{
+    static std::atomic<quint64> serial{0};
+    return ++serial;
+}
+
+bool userHasKey(const QString &key)
+{
+    try {
+        return UserHasKey(key);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// The extension of a path with its dot; empty when it has none.
+QString extensionOf(const QString &path)
+{
+    QString name = path;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    name = name.section(QLatin1Char('/'), -1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+} // namespace
+
+TStringObj::TStringObj(const QString &Record)
+    : record(Record)
+    , serial(nextSerial())
+{
+}
+
+TStringObj::~TStringObj()
+{
+    if (download)
+        download->Abort();
+}
+
+TfraThumbnails::TfraThumbnails(QWidget *parent)
+    : QWidget(parent)
+{
+    StartupGDIPlus();
+    setObjectName(QStringLiteral("fraThumbnails"));
+    m_placeholder = PlaceholderPicture();
+    m_objectPicture = ObjectLinkPicture();
+
+    lgThumbnails = new zv::TzvListGroup(this);
+    lgThumbnails->setObjectName(QStringLiteral("lgThumbnails"));
+    lgThumbnails->setHeaderLabels({QStringLiteral("Description"), QStringLiteral("Date/Time"), QStringLiteral("Type/Count"),
+                                   QStringLiteral("Capture")});
+    lgThumbnails->setColumnWidth(0, 200);
+    lgThumbnails->setColumnWidth(1, 100);
+    lgThumbnails->setRootIsDecorated(false);
+    lgThumbnails->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lgThumbnails->setIconSize(QSize(ThumbnailSize, ThumbnailSize));
+    lgThumbnails->setMouseTracking(true);
+    lgThumbnails->viewport()->setCursor(Qt::PointingHandCursor);
+    lgThumbnails->installEventFilter(this);
+    lgThumbnails->viewport()->installEventFilter(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(lgThumbnails);
+
+    actOpen = new QAction(QStringLiteral("Open Image"), this);
+    actOpen->setObjectName(QStringLiteral("actOpen"));
+    actDelete = new QAction(QStringLiteral("Delete Image"), this);
+    actDelete->setObjectName(QStringLiteral("actDelete"));
+    popThumbnails = new QMenu(this);
+    popThumbnails->setObjectName(QStringLiteral("popThumbnails"));
+    QAction *open = popThumbnails->addAction(actOpen->text());
+    open->setObjectName(QStringLiteral("mnuImageOpen"));
+    QFont bold = open->font();
+    bold.setBold(true); // the default item
+    open->setFont(bold);
+    QAction *remove = popThumbnails->addAction(actDelete->text());
+    remove->setObjectName(QStringLiteral("mnuImageDelete"));
+    connect(open, &QAction::triggered, actOpen, &QAction::trigger);
+    connect(remove, &QAction::triggered, actDelete, &QAction::trigger);
+    connect(actOpen, &QAction::changed, open, [open, this] {
+        open->setEnabled(actOpen->isEnabled());
+        open->setText(actOpen->text());
+    });
+    connect(actDelete, &QAction::changed, remove, [remove, this] {
+        remove->setEnabled(actDelete->isEnabled());
+        remove->setVisible(actDelete->isVisible());
+    });
+    connect(popThumbnails, &QMenu::aboutToShow, this, [this] {
+        actOpenUpdate();
+        actDeleteUpdate();
+        Q_EMIT PopupAboutToShow();
+    });
+    connect(actOpen, &QAction::triggered, this, zv::ui::guarded(this, &TfraThumbnails::actOpenExecute));
+    connect(actDelete, &QAction::triggered, this, zv::ui::guarded(this, &TfraThumbnails::actDeleteExecute));
+    connect(lgThumbnails, &QTreeWidget::itemSelectionChanged, this, [this] {
+        actOpenUpdate();
+        actDeleteUpdate();
+    });
+
+    m_deleteVisible = userHasKey(QStringLiteral("MAG DELETE"));
+    actDelete->setVisible(m_deleteVisible);
+    actOpenUpdate();
+    actDeleteUpdate();
+}
+
+TfraThumbnails::~TfraThumbnails()
+{
+    Clear();
+    ShutdownGDIPlus();
+}
+
+void TfraThumbnails::Clear()
+{
+    m_pending.clear();
+    lgThumbnails->clear();
+    m_data.clear(); // each abandons its download
+    m_imageList.clear();
+    m_groupNames.clear();
+    actOpenUpdate();
+    actDeleteUpdate();
+}
+
+void TfraThumbnails::LoadImages(const QStringList &Lines)
+{
+    Clear();
+    lgThumbnails->SetTileView();
+    lgThumbnails->SetTileLines(4);
+    lgThumbnails->RemoveAllGroups();
+    lgThumbnails->setUpdatesEnabled(false);
+    for (qsizetype i = 1; i < Lines.size(); ++i)
+        AddImage(Lines.at(i));
+    lgThumbnails->setUpdatesEnabled(true);
+}
+
+bool TfraThumbnails::IsGroupImage(const QString &Record)
+{
+    // A piece that is no number counts 1: an ordinary image.
+    bool ok = false;
+    const int count = zv::Piece(Record, u'^', 15).trimmed().toInt(&ok);
+    return ok && count > 1;
+}
+
+void TfraThumbnails::AddImage(const QString &Record)
+{
+    auto *item = new QTreeWidgetItem(lgThumbnails);
+    m_data.push_back(std::make_unique<TStringObj>(Record));
+    TStringObj *data = m_data.back().get();
+    const bool group = IsGroupImage(Record);
+    if (zv::Piece(Record, u'^', 7) != QLatin1String("64")) {
+        setPicture(item, m_placeholder, group);
+        QPointer<TfraThumbnails> self(this);
+        data->download = new TWebDavThread(Record, true, [self](TWebDavThread *sender) {
+            if (self)
+                zv::ui::guard([&] { self->DownloadComplete(sender); });
+        });
+    } else {
+        setPicture(item, m_objectPicture, false);
+    }
+    item->setText(0, zv::Piece(Record, u'^', 5));
+    item->setText(1, FMDateTimeText(zv::Piece(Record, u'^', 6)));
+    if (group)
+        item->setText(2, zv::Piece(Record, u'^', 15).trimmed() + QStringLiteral(" images in group"));
+    else
+        item->setText(2, QStringLiteral("Image Type: ") + extensionOf(zv::Piece(Record, u'^', 3)));
+    bool ok = false;
+    const QString captured = FMDateTimeText(zv::Piece(Record, u'^', 24), &ok);
+    item->setText(3, QStringLiteral("Captured: ") + (ok ? captured : zv::Piece(Record, u'^', 24)));
+
+    const QString groupName = GroupDisplayName(zv::Piece(Record, u'^', 8));
+    int groupId = int(m_groupNames.indexOf(groupName));
+    if (groupId < 0) {
+        groupId = int(m_groupNames.size());
+        m_groupNames << groupName;
+        lgThumbnails->AddGroup(groupId, groupName);
+    }
+    lgThumbnails->SetGroup(item, groupId);
+    lgThumbnails->SetTileColumns(item, {1, 2, 3});
+}
+
+void TfraThumbnails::setPicture(QTreeWidgetItem *item, const QImage &picture, bool stacked)
+{
+    const int index = lgThumbnails->indexOfTopLevelItem(item);
+    MakeThumbnail(m_imageList, index, picture, stacked);
+    item->setIcon(0, QIcon(QPixmap::fromImage(m_imageList.at(index))));
+}
+
+TStringObj *TfraThumbnails::dataOf(QTreeWidgetItem *item) const
+{
+    const int index = item ? lgThumbnails->indexOfTopLevelItem(item) : -1;
+    return index >= 0 && size_t(index) < m_data.size() ? m_data[size_t(index)].get() : nullptr;
+}
+
+int TfraThumbnails::TileCount() const
+{
+    return lgThumbnails->topLevelItemCount();
+}
+
+QTreeWidgetItem *TfraThumbnails::Tile(int Index) const
+{
+    return lgThumbnails->topLevelItem(Index);
+}
+
+const TStringObj *TfraThumbnails::TileData(QTreeWidgetItem *Item) const
+{
+    return dataOf(Item);
+}
+
+QTreeWidgetItem *TfraThumbnails::FindItem(const void *Object) const
+{
+    for (size_t i = 0; i < m_data.size(); ++i) {
+        if (m_data[i].get() == Object || (m_data[i]->download && m_data[i]->download == Object))
+            return lgThumbnails->topLevelItem(int(i));
+    }
+    return nullptr;
+}
+
+void TfraThumbnails::DownloadComplete(TWebDavThread *Sender)
+{
+    QTreeWidgetItem *item = FindItem(Sender);
+    if (!item)
+        return;
+    TStringObj *data = dataOf(item);
+    data->download = nullptr;
+    if (Sender->Success() && makeThumbnail(data, Sender->GetBuffer()))
+        return;
+    makeThumbnail(data, ImageBrokenData());
+}
+
+bool TfraThumbnails::makeThumbnail(TStringObj *data, const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    IGraphicPtr graphic;
+    try {
+        graphic = TGraphicWrapper::Create(buffer);
+    } catch (const std::exception &) {
+        return false;
+    }
+    graphic->SetTag(qintptr(data->serial));
+    m_pending.append(graphic);
+    QPointer<TfraThumbnails> self(this);
+    graphic->ThumbnailNeeded(ThumbnailSize, [self](IGraphic *sender) {
+        if (self)
+            zv::ui::guard([&] { self->OnThumbnailMade(sender); });
+    });
+    return true;
+}
+
+void TfraThumbnails::OnThumbnailMade(IGraphic *Sender)
+{
+    IGraphicPtr graphic;
+    for (qsizetype i = 0; i < m_pending.size(); ++i) {
+        if (m_pending.at(i).get() == Sender) {
+            graphic = m_pending.takeAt(i);
+            break;
+        }
+    }
+    if (!graphic)
+        return;
+    for (size_t i = 0; i < m_data.size(); ++i) {
+        if (qintptr(m_data[i]->serial) != graphic->GetTag())
+            continue;
+        QTreeWidgetItem *item = lgThumbnails->topLevelItem(int(i));
+        const QImage thumbnail = graphic->GetThumbnail();
+        if (thumbnail.isNull()) {
+            qDebug() << "imaging: no thumbnail for" << zv::Piece(m_data[i]->record, u'^', 2);
+            return;
+        }
+        setPicture(item, thumbnail, IsGroupImage(m_data[i]->record));
+        Q_EMIT ThumbnailReady(item);
+        return;
+    }
+}
+
+QString TfraThumbnails::GetCurrentItem() const
+{
+    const QList<QTreeWidgetItem *> selected = lgThumbnails->selectedItems();
+    const TStringObj *data = selected.isEmpty() ? nullptr : dataOf(selected.first());
+    return data ? data->record : QString();
+}
+
+bool TfraThumbnails::GetGrouped() const
+{
+    return lgThumbnails->ShowGroups();
+}
+
+void TfraThumbnails::SetGrouped(bool Grouped)
+{
+    lgThumbnails->SetShowGroups(Grouped);
+}
+
+void TfraThumbnails::SetReadOnly(bool ReadOnly)
+{
+    m_readOnly = ReadOnly;
+    actDeleteUpdate();
+}
+
+void TfraThumbnails::actOpenUpdate()
+{
+    const QString record = GetCurrentItem();
+    actOpen->setEnabled(!record.isEmpty());
+    actOpen->setText(actOpen->isEnabled() && IsGroupImage(record) ? QStringLiteral("Open Image Group")
+                                                                   : QStringLiteral("Open Image"));
+}
+
+void TfraThumbnails::actDeleteUpdate()
+{
+    actDelete->setEnabled(actDelete->isVisible() && !m_readOnly && !GetCurrentItem().isEmpty());
+}
+
+void TfraThumbnails::actOpenExecute()
+{
+    actOpenUpdate();
+    if (!actOpen->isEnabled())
+        return;
+    const QString record = GetCurrentItem();
+    if (zv::Piece(record, u'^', 7) == QLatin1String("64"))
+        OpenObjectAddress(GetImageURL(zv::Piece(record, u'^', 2)));
+    else if (IsGroupImage(record))
+        TfrmImaging::Execute(zv::Piece(record, u'^', 2), zv::Piece(record, u'^', 5));
+    else
+        TfrmImageViewer::Execute(record, true);
+}
+
+void TfraThumbnails::actDeleteExecute()
+{
+    actDeleteUpdate();
+    if (!actDelete->isEnabled())
+        return;
+    // The question is a door: the list may be loaded again, or the frame go, meanwhile; the
+    // record asked about is the one deleted.
+    const QString record = GetCurrentItem();
+    QPointer<TfraThumbnails> self(this);
+    const bool yes = zv::Confirm(QStringLiteral("Are you sure you want to delete \"") + zv::Piece(record, u'^', 5)
+                                     + QStringLiteral("\"?"),
+                                 QStringLiteral("Confirm"));
+    if (!yes || !self)
+        return;
+    QString error;
+    if (DeleteImage(zv::Piece(record, u'^', 2), error))
+        ImagesChanged(QString());
+    else
+        zv::ShowError(QStringLiteral("An error occurred while attempting to delete the image: \r\n\r\n") + error);
+}
+
+void TfraThumbnails::contextMenuEvent(QContextMenuEvent *event)
+{
+    actOpenUpdate();
+    actDeleteUpdate();
+    popThumbnails->popup(event->globalPos());
+}
+
+bool TfraThumbnails::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lgThumbnails->viewport()) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                QTreeWidgetItem *item = lgThumbnails->itemAt(mouse->position().toPoint());
+                if (item)
+                    lgThumbnails->setCurrentItem(item);
+                else
+                    lgThumbnails->clearSelection();
+                QMetaObject::invokeMethod(actOpen, &QAction::trigger, Qt::QueuedConnection);
+            }
+        } else if (event->type() == QEvent::ContextMenu) {
+            auto *menu = static_cast<QContextMenuEvent *>(event);
+            if (QTreeWidgetItem *item = lgThumbnails->itemAt(menu->pos()))
+                lgThumbnails->setCurrentItem(item);
+            contextMenuEvent(menu);
+            return true;
+        }
+    } else if (watched == lgThumbnails && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            zv::ui::guard([this] { actOpen->trigger(); });
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete) {
+            zv::ui::guard([this] { actDelete->trigger(); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace zvImaging70

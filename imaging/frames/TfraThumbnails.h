@@ -1,0 +1,110 @@
+#pragma once
+
+#include "imaging/graphics/IGraphic.h"
+
+#include <QImage>
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+class QAction;
+class QMenu;
+class QTreeWidgetItem;
+
+namespace zv {
+class TzvListGroup;
+}
+
+namespace zvImaging70 {
+
+class TWebDavThread;
+
+// The data of one tile: its image record and its preview download, which it abandons when it
+// goes.
+class ZV_IMAGING_EXPORT TStringObj
+{
+public:
+    explicit TStringObj(const QString &Record);
+    ~TStringObj();
+    TStringObj(const TStringObj &) = delete;
+    TStringObj &operator=(const TStringObj &) = delete;
+
+    QString record;
+    TWebDavThread *download = nullptr; // frees itself after its handler or after Abort
+    const quint64 serial; // the tag of the graphic making its thumbnail
+};
+
+// Image records as tiles under the display names of their classes: a 64-pixel preview
+// (downloaded in the background and reduced by the graphic's own worker), the description,
+// the image date, the type or group size, and the capture date. A tile opens the image in the
+// viewer, a group in a window of its own, or deletes the image.
+class ZV_IMAGING_EXPORT TfraThumbnails : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int ThumbnailSize = 64;
+
+    explicit TfraThumbnails(QWidget *parent = nullptr);
+    ~TfraThumbnails() override;
+
+    // Replaces the tiles by the records of Lines; line 0 is the reply's header.
+    void LoadImages(const QStringList &Lines);
+    void AddImage(const QString &Record);
+    void Clear();
+    // The selected tile's record; empty when none is selected.
+    QString GetCurrentItem() const;
+    static bool IsGroupImage(const QString &Record);
+    int TileCount() const;
+    QTreeWidgetItem *Tile(int Index) const;
+    const TStringObj *TileData(QTreeWidgetItem *Item) const;
+    // The tile whose data or whose data's download is Object.
+    QTreeWidgetItem *FindItem(const void *Object) const;
+    const QList<QImage> &ImageList() const { return m_imageList; }
+    int PendingGraphics() const { return int(m_pending.size()); }
+
+    bool GetGrouped() const;
+    void SetGrouped(bool Grouped);
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool ReadOnly);
+
+    zv::TzvListGroup *lgThumbnails = nullptr;
+    QAction *actOpen = nullptr;
+    QAction *actDelete = nullptr;
+    QMenu *popThumbnails = nullptr;
+
+Q_SIGNALS:
+    // A tile's preview picture is in place.
+    void ThumbnailReady(QTreeWidgetItem *Item);
+    // The popup menu is about to show (its owner may add to it).
+    void PopupAboutToShow();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void DownloadComplete(TWebDavThread *Sender);
+    void OnThumbnailMade(IGraphic *Sender);
+    // The wrapper of the bytes asked for its thumbnail; false when they hold no picture.
+    bool makeThumbnail(TStringObj *data, const QByteArray &bytes);
+    void setPicture(QTreeWidgetItem *item, const QImage &picture, bool stacked);
+    void actOpenUpdate();
+    void actOpenExecute();
+    void actDeleteUpdate();
+    void actDeleteExecute();
+    TStringObj *dataOf(QTreeWidgetItem *item) const;
+
+    QStringList m_groupNames;
+    QList<IGraphicPtr> m_pending;
+    QList<QImage> m_imageList;
+    std::vector<std::unique_ptr<TStringObj>> m_data; // by tile index
+    bool m_readOnly = false;
+    bool m_deleteVisible = false;
+    QImage m_placeholder;
+    QImage m_objectPicture;
+};
+
+} // namespace zvImaging70

@@ -1,0 +1,198 @@
+#include "imaging/forms/TfrmImageViewer.h"
+
+#include "imaging/frames/TfraImageFrame.h"
+#include "imaging/graphics/TzvGraphicScrollBox.h"
+#include "tests/imaging/ImagingShare.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace zvImaging70;
+
+namespace {
+
+class ImageViewer : public ImagingShare
+{
+protected:
+    // Waits until the viewer's picture has loaded and its worker is idle.
+    static bool loaded(TfrmImageViewer *viewer)
+    {
+        return zv::testkit::waitFor([&] {
+            const IGraphicPtr &g = viewer->imgFrame->Graphic();
+            return !viewer->IsDownloading() && g && g->GetLoaded() && !g->GetBusy() && !viewer->imgFrame->Viewer->GetBusy();
+        });
+    }
+};
+
+} // namespace
+
+TEST(ImageViewerPlace, PlacementFollowsTheWorkArea)
+{
+    const struct
+    {
+        QRect work;
+        QRect placed;
+    } rows[] = {
+        {{0, 0, 1600, 1000}, {452, 50, 695, 900}},
+        {{0, 0, 1280, 800}, {369, 50, 541, 700}},
+        {{1920, 40, 1920, 1040}, {2517, 90, 726, 940}}, // a second monitor under a top panel
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.work.height());
+        EXPECT_EQ(TfrmImageViewer::Placement(row.work), row.placed);
+    }
+    // Fitted to a 400 x 300 picture with 60 pixels of frame around a 500 x 500 viewer.
+    const QSize window(560, 620), client(500, 500), monitor(1920, 1080);
+    EXPECT_EQ(TfrmImageViewer::FittedSize(window, client, {400, 300}, 300, monitor), QSize(462, 422));
+    EXPECT_EQ(TfrmImageViewer::FittedSize(window, client, {400, 10}, 300, monitor), QSize(462, 132));
+    EXPECT_EQ(TfrmImageViewer::FittedSize(window, client, {100, 100}, 300, monitor), QSize(300, 222));
+    EXPECT_EQ(TfrmImageViewer::FittedSize(window, client, {4000, 3000}, 300, monitor), QSize(1280, 720));
+    EXPECT_EQ(TfrmImageViewer::FittedSize(window, {500, 610}, {400, 0}, 300, monitor), QSize(462, 100));
+}
+
+TEST_F(ImageViewer, OneWindowPerImageWithItsHeading)
+{
+    put(QStringLiteral("scan.png"), samples::png(400, 300));
+    const QString scan = record(QStringLiteral("77"), QStringLiteral("scan.png"),
+                                {{5, QStringLiteral("Chest scan")}, {9, QStringLiteral("CHEST")}});
+    TfrmImageViewer *viewer = TfrmImageViewer::Execute(scan, true);
+    ASSERT_TRUE(loaded(viewer));
+    EXPECT_EQ(viewer->windowTitle(), QStringLiteral("Chest scan"));
+    EXPECT_TRUE(viewer->lblInfo->text().startsWith(QStringLiteral("General - CHEST\nCaptured: ")));
+    EXPECT_FALSE(viewer->btnReport->isVisible());
+    EXPECT_FALSE(viewer->btnOpen->isVisible()); // no QUNTMAGSAV
+    EXPECT_EQ(imaging.viewLog, QStringList({"IMG^42^77"}));
+    EXPECT_DOUBLE_EQ(viewer->imgFrame->Viewer->Scale(), 1);
+    EXPECT_EQ(viewer->imgFrame->Viewer->GetViewWidth(), 400);
+
+    viewer->showMinimized();
+    EXPECT_EQ(TfrmImageViewer::Execute(scan, true), viewer);
+    EXPECT_FALSE(viewer->isMinimized());
+    EXPECT_EQ(imaging.viewLog.size(), 1);
+    EXPECT_FALSE(viewer->IsDownloading());
+    EXPECT_EQ(TfrmImageViewer::OpenViewers().size(), 1);
+}
+
+TEST_F(ImageViewer, RotatesZoomsAndPagesThroughTiffsAndDocuments)
+{
+    put(QStringLiteral("five.tif"), samples::tiff(5, 300, 200));
+    put(QStringLiteral("doc.pdf"), samples::pdf({{612, 792, {}}, {792, 612, QStringLiteral("90")}}));
+    TfrmImageViewer *tiff = TfrmImageViewer::Execute(record(QStringLiteral("1"), QStringLiteral("five.tif")), true);
+    ASSERT_TRUE(loaded(tiff));
+    TfraImageFrame *frame = tiff->imgFrame;
+    frame->UpdateActions();
+    EXPECT_TRUE(frame->actNext->isVisible());
+    samples::settleAfter(frame->Graphic(), [&] { frame->actNext->trigger(); });
+    EXPECT_EQ(frame->Viewer->GetActiveFrame(), 2);
+    samples::settleAfter(frame->Graphic(), [&] { frame->actRotateRight->trigger(); });
+    EXPECT_EQ(QSize(frame->Graphic()->GetWidth(), frame->Graphic()->GetHeight()), QSize(200, 301));
+    frame->actZoomIn->trigger();
+    EXPECT_DOUBLE_EQ(frame->Viewer->Scale(), 2);
+
+    TfrmImageViewer *pdf = TfrmImageViewer::Execute(record(QStringLiteral("2"), QStringLiteral("doc.pdf")), true);
+    ASSERT_NE(pdf, tiff);
+    ASSERT_TRUE(loaded(pdf));
+    EXPECT_EQ(pdf->imgFrame->Graphic()->GetMimeType(), QStringLiteral("application/pdf"));
+    EXPECT_EQ(pdf->imgFrame->Graphic()->GetFrameCount(), 2);
+    samples::settleAfter(pdf->imgFrame->Graphic(), [&] { pdf->imgFrame->PageClick(2); });
+    // The second page's own /Rotate 90 turns it upright.
+    EXPECT_EQ(QSize(pdf->imgFrame->Graphic()->GetWidth(), pdf->imgFrame->Graphic()->GetHeight()), QSize(612, 792));
+}
+
+TEST_F(ImageViewer, TheNoteButtonAsksTheHostForTheNote)
+{
+    put(QStringLiteral("n.png"), samples::png(100, 100));
+    TfrmImageViewer *viewer = TfrmImageViewer::Execute(
+        record(QStringLiteral("5"), QStringLiteral("n.png"), {{25, QStringLiteral("8925;123")}, {8, QStringLiteral("NOTE")}}), true);
+    ASSERT_TRUE(loaded(viewer));
+    EXPECT_TRUE(viewer->btnReport->isVisible());
+    EXPECT_TRUE(viewer->lblInfo->text().startsWith(QStringLiteral("Progress Note - ")));
+    QTest::mouseClick(viewer->btnReport, Qt::LeftButton);
+    ASSERT_EQ(host.session()->firedEvents().size(), 1);
+    EXPECT_EQ(host.session()->firedEvents().first(), std::make_pair(QStringLiteral("EXTNOTE"), QStringLiteral("0^-123")));
+}
+
+TEST_F(ImageViewer, FailuresSayWhatAndCloseTheWindow)
+{
+    share.putFile(QStringLiteral("/share/odd.bin"), "no picture in here");
+    const struct
+    {
+        const char *name;
+        const char *file;
+        const char *reason;
+    } rows[] = {
+        {"missing", "missing.png", "404"},
+        {"unreadable", "odd.bin", "Unknown or unsupported image type."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        prompts.answer(zv::ui::IDOK, QStringLiteral("An error occured while loading this image.\r\n\r\n"));
+        QPointer<TfrmImageViewer> viewer = TfrmImageViewer::Execute(record(QStringLiteral("9"), QString::fromLatin1(row.file)), true);
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return !viewer || !viewer->isVisible(); }));
+        EXPECT_TRUE(prompts.messages().last().contains(QString::fromLatin1(row.reason))) << qPrintable(prompts.messages().last());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(TfrmImageViewer::OpenViewers().isEmpty());
+    }
+}
+
+TEST_F(ImageViewer, APatientChangeBehindTheErrorBoxClosesTheViewerOnceAfterIt)
+{
+    int closes = 0;
+    prompts.answer(zv::ui::IDOK, QStringLiteral("An error occured while loading this image.")).during([&] {
+        host.patient()->fireCommitted();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(TfrmImageViewer::OpenViewers().size(), 1); // not while its box is open
+    });
+    QPointer<TfrmImageViewer> viewer = TfrmImageViewer::Execute(record(QStringLiteral("9"), QStringLiteral("missing.png")), true);
+    QObject::connect(viewer.data(), &QObject::destroyed, [&] { ++closes; });
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return !viewer; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closes, 1);
+}
+
+TEST_F(ImageViewer, APatientChangeClosesTheViewersOnly)
+{
+    put(QStringLiteral("a.png"), samples::png(100, 100));
+    imaging.patientImages = {record(QStringLiteral("1"), QStringLiteral("a.png"))};
+    TfrmImageViewer *viewer = TfrmImageViewer::Execute(record(QStringLiteral("1"), QStringLiteral("a.png")), true);
+    TfrmImaging *list = TfrmImaging::Execute(QString(), QStringLiteral("Patient images"));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(loaded(viewer));
+    host.patient()->fireCommitted();
+    ASSERT_TRUE(zv::testkit::waitFor([] { return TfrmImageViewer::OpenViewers().isEmpty(); }));
+    EXPECT_EQ(TfrmImaging::OpenLists(), QList<TfrmImaging *>({list}));
+}
+
+TEST_F(ImageViewer, TheExternalViewerGetsAPrivateFileDeletedAfterOK)
+{
+    host.user()->setKey(QStringLiteral("QUNTMAGSAV"), true);
+    put(QStringLiteral("2024/ECHO.DAT"), samples::jpeg(120, 90));
+    TfrmImageViewer *viewer = TfrmImageViewer::Execute(record(QStringLiteral("3"), QStringLiteral("2024/ECHO.DAT")), true);
+    ASSERT_TRUE(loaded(viewer));
+    ASSERT_TRUE(viewer->btnOpen->isVisible());
+    ASSERT_TRUE(viewer->btnOpen->isEnabled());
+    QString file;
+    prompts.answer(zv::ui::IDOK, QStringLiteral("When done viewing, click \"OK\" to delete temporary file from file system."))
+        .during([&] {
+            file = viewer->ExternalFile();
+            const QFileInfo info(file);
+            EXPECT_TRUE(info.exists());
+            EXPECT_EQ(info.fileName(), QStringLiteral("ECHO.jpg")); // named by what it holds
+            // Owner, group and other bits (the "user" ones only repeat the owner's here).
+            const QFileDevice::Permissions modes(0x7077);
+            EXPECT_EQ(info.permissions() & modes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            const QFileInfo folder(info.absolutePath());
+            EXPECT_EQ(folder.permissions() & modes, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            host.patient()->fireCommitted(); // the window waits for the box
+        });
+    QPointer<TfrmImageViewer> guard(viewer);
+    QTest::mouseClick(viewer->btnOpen, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first(), QUrl::fromLocalFile(file));
+    EXPECT_FALSE(QFileInfo::exists(file));
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return !guard; }));
+}

@@ -1,0 +1,224 @@
+#include "imaging/forms/TfrmCaptureComplete.h"
+#include "imaging/forms/TfrmImaging.h"
+
+#include "controls/listviews/TzvListGroup.h"
+#include "imaging/frames/TfraThumbnails.h"
+#include "tests/imaging/ImagingShare.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidgetItem>
+
+using namespace zvImaging70;
+
+namespace {
+
+class PatientImages : public ImagingShare
+{
+protected:
+    // Waits until every tile's preview is in and no download runs.
+    static bool settled(TfrmImaging *window)
+    {
+        TfraThumbnails *frame = window->ThumbnailsFrame;
+        return zv::testkit::waitFor(
+            [&] {
+                for (int i = 0; i < frame->TileCount(); ++i) {
+                    if (frame->TileData(frame->Tile(i))->download)
+                        return false;
+                }
+                return frame->PendingGraphics() == 0;
+            },
+            20000);
+    }
+    // F5 as the user presses it, in the active window.
+    static void refresh(TfrmImaging *window)
+    {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window->ThumbnailsFrame->lgThumbnails, Qt::Key_F5);
+    }
+    static QStringList texts(QTreeWidgetItem *item)
+    {
+        return {item->text(0), item->text(2)};
+    }
+};
+
+} // namespace
+
+TEST_F(PatientImages, TilesGroupedByClassWithTheirPreviews)
+{
+    put(QStringLiteral("consent.jpg"), samples::jpeg(800, 600), samples::jpeg(96, 72));
+    put(QStringLiteral("note.png"), samples::png(300, 300), samples::png(40, 40));
+    imaging.patientImages = {
+        record(QStringLiteral("1"), QStringLiteral("consent.jpg"), {{5, QStringLiteral("Consent")}}),
+        record(QStringLiteral("2"), QStringLiteral("note.png"), {{5, QStringLiteral("Wound")}, {8, QStringLiteral("NOTE")}}),
+        record(QStringLiteral("3"), QStringLiteral("series"),
+               {{5, QStringLiteral("Series")}, {8, QStringLiteral("NOTE")}, {15, QStringLiteral("3")}}),
+        record(QStringLiteral("4"), QStringLiteral("x"),
+               {{5, QStringLiteral("Odd count")}, {15, QStringLiteral("two")}, {3, QStringLiteral("\\\\share\\x.tif")}}),
+        record(QStringLiteral("5"), QStringLiteral("pacs"), {{5, QStringLiteral("PACS study")}, {7, QStringLiteral("64")}}),
+    };
+    int ready = 0;
+    TfrmImaging *window = TfrmImaging::Execute(QString(), QStringLiteral("Patient Images"));
+    ASSERT_TRUE(window);
+    QObject::connect(window->ThumbnailsFrame, &TfraThumbnails::ThumbnailReady, [&] { ++ready; });
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Patient Images"));
+    TfraThumbnails *frame = window->ThumbnailsFrame;
+    ASSERT_EQ(frame->TileCount(), 5);
+    EXPECT_EQ(frame->lgThumbnails->GroupIds().size(), 2);
+    EXPECT_EQ(frame->lgThumbnails->GroupHeader(0), QStringLiteral("General"));
+    EXPECT_EQ(frame->lgThumbnails->GroupHeader(1), QStringLiteral("Progress Note"));
+    EXPECT_EQ(frame->lgThumbnails->GetGroup(frame->Tile(1)), 1);
+    EXPECT_EQ(texts(frame->Tile(0)), QStringList({"Consent", "Image Type: .jpg"}));
+    EXPECT_EQ(texts(frame->Tile(2)), QStringList({"Series", "3 images in group"}));
+    EXPECT_EQ(texts(frame->Tile(3)), QStringList({"Odd count", "Image Type: .tif"})); // no number counts 1
+    EXPECT_TRUE(frame->Tile(0)->text(3).startsWith(QStringLiteral("Captured: ")));
+    EXPECT_FALSE(frame->TileData(frame->Tile(4))->download); // an object is never downloaded
+
+    ASSERT_TRUE(settled(window));
+    EXPECT_EQ(ready, 4); // the object keeps its own picture; failed previews show the broken one
+    // Each preview came with the digest credentials of location 1.
+    for (const QString &line : share.accessLog()) {
+        if (line.contains(QStringLiteral(" 200 ")))
+            EXPECT_TRUE(line.contains(QStringLiteral("Digest"))) << qPrintable(line);
+    }
+
+    frame->lgThumbnails->setCurrentItem(frame->Tile(2));
+    frame->popThumbnails->popup(QPoint(0, 0));
+    EXPECT_EQ(frame->actOpen->text(), QStringLiteral("Open Image Group"));
+    frame->popThumbnails->hide();
+    frame->lgThumbnails->setCurrentItem(frame->Tile(3));
+    EXPECT_EQ(frame->actOpen->text(), QStringLiteral("Open Image"));
+}
+
+TEST_F(PatientImages, OpeningATileOpensItsViewerGroupOrAddress)
+{
+    put(QStringLiteral("a.png"), samples::png(120, 80));
+    imaging.patientImages = {
+        record(QStringLiteral("1"), QStringLiteral("a.png")),
+        record(QStringLiteral("3"), QStringLiteral("series"), {{5, QStringLiteral("Series")}, {15, QStringLiteral("2")}}),
+        record(QStringLiteral("5"), QStringLiteral("pacs"), {{7, QStringLiteral("64")}}),
+    };
+    imaging.groupImages.insert(QStringLiteral("3"), {record(QStringLiteral("31"), QStringLiteral("a.png")),
+                                                    record(QStringLiteral("32"), QStringLiteral("a.png"))});
+    imaging.urls.insert(QStringLiteral("5"), QStringLiteral("http://pacs.example/5"));
+    TfrmImaging *window = TfrmImaging::Execute(QString(), QStringLiteral("Patient Images"));
+    TfraThumbnails *frame = window->ThumbnailsFrame;
+    QWidget *view = frame->lgThumbnails->viewport();
+    const auto click = [&](int tile) {
+        QTest::mouseClick(view, Qt::LeftButton, {}, frame->lgThumbnails->visualItemRect(frame->Tile(tile)).center());
+        QCoreApplication::processEvents();
+    };
+    click(0);
+    ASSERT_EQ(TfrmImageViewer::OpenViewers().size(), 1);
+    EXPECT_EQ(TfrmImageViewer::OpenViewers().first()->ImageNumber(), QStringLiteral("1"));
+    click(1);
+    ASSERT_EQ(TfrmImaging::OpenLists().size(), 2);
+    TfrmImaging *group = TfrmImaging::OpenLists().last();
+    EXPECT_EQ(group->GroupKey(), QStringLiteral("3"));
+    EXPECT_EQ(group->windowTitle(), QStringLiteral("Series"));
+    EXPECT_EQ(group->ThumbnailsFrame->TileCount(), 2);
+    click(2);
+    EXPECT_EQ(opened, QList<QUrl>({QUrl(QStringLiteral("http://pacs.example/5"))}));
+    // Beside the tiles nothing opens.
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(view->width() - 2, view->height() - 2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(TfrmImageViewer::OpenViewers().size(), 1);
+    EXPECT_EQ(TfrmImaging::Execute(QStringLiteral("3"), QStringLiteral("Series")), group); // shown unchanged
+    EXPECT_EQ(visit.countOf(QStringLiteral("QUNTMAG GROUP IMAGES")), 1);
+    ASSERT_TRUE(settled(window));
+    ASSERT_TRUE(settled(group));
+}
+
+TEST_F(PatientImages, RefreshAmidSlowDownloadsBringsNoLatePicture)
+{
+    for (int i = 0; i < 3; ++i)
+        share.putFile(QStringLiteral("/slow/%1.abs").arg(i), QByteArray(40 * 1024, 'x'));
+    for (int i = 0; i < 3; ++i) {
+        QHash<int, QString> pieces{{2, QString::number(i)}, {4, share.url(QStringLiteral("/slow/%1.abs").arg(i))},
+                                   {5, QStringLiteral("slow")}, {27, QStringLiteral("1")}};
+        imaging.patientImages << zv::testkit::ImagingAnswers::record(pieces);
+    }
+    TfrmImaging *window = TfrmImaging::Execute(QString(), QStringLiteral("Patient Images"));
+    TfraThumbnails *frame = window->ThumbnailsFrame;
+    QStringList readyFor;
+    QObject::connect(frame, &TfraThumbnails::ThumbnailReady, [&](QTreeWidgetItem *item) { readyFor << item->text(0); });
+    ASSERT_GE(TWebDavThread::RunningDownloads() + TWebDavThread::QueuedDownloads(), 1);
+
+    put(QStringLiteral("fast.png"), samples::png(60, 60));
+    imaging.patientImages = {record(QStringLiteral("9"), QStringLiteral("fast.png"), {{5, QStringLiteral("fast")}})};
+    refresh(window);
+    ASSERT_EQ(frame->TileCount(), 1);
+    ASSERT_TRUE(settled(window));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(readyFor, QStringList({"fast"}));
+    EXPECT_EQ(frame->TileCount(), 1);
+}
+
+TEST_F(PatientImages, DeleteFromATileAsksAndTellsTheHost)
+{
+    imaging.userKeys = {QStringLiteral("MAG DELETE")};
+    imaging.patientImages = {record(QStringLiteral("1"), QStringLiteral("pacs"), {{5, QStringLiteral("Old scan")}, {7, QStringLiteral("64")}})};
+    TfrmImaging *window = TfrmImaging::Execute(QString(), QStringLiteral("Patient Images"));
+    TfraThumbnails *frame = window->ThumbnailsFrame;
+    frame->lgThumbnails->setCurrentItem(frame->Tile(0));
+    frame->lgThumbnails->setFocus();
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Are you sure you want to delete \"Old scan\"?"), QStringLiteral("Confirm"))
+        .during([&] {
+            // Behind the box the list is loaded again and the patient changes.
+            refresh(window);
+            host.patient()->fireCommitted();
+        });
+    QTest::keyClick(frame->lgThumbnails, Qt::Key_Delete);
+    EXPECT_EQ(visit.countOf(QStringLiteral("QUNTMAG PAT IMAGES")), 2);
+    EXPECT_EQ(imaging.deletedImages, QStringList({"1"}));
+    ASSERT_EQ(host.session()->firedEvents().size(), 1);
+    EXPECT_EQ(host.session()->firedEvents().first().first, QStringLiteral("QUNTMAG.CHANGED."));
+    EXPECT_EQ(frame->TileCount(), 1); // stays until the list is loaded again
+    EXPECT_EQ(TfrmImaging::OpenLists().size(), 1);
+
+    frame->SetReadOnly(true);
+    frame->lgThumbnails->setCurrentItem(frame->Tile(0));
+    EXPECT_FALSE(frame->actDelete->isEnabled());
+}
+
+TEST_F(PatientImages, TheAssociatedNoteAndAnEmptyList)
+{
+    imaging.patientImages = {record(QStringLiteral("1"), QStringLiteral("p"), {{7, QStringLiteral("64")}, {25, QStringLiteral("8925;456")}}),
+                             record(QStringLiteral("2"), QStringLiteral("p"), {{7, QStringLiteral("64")}})};
+    TfrmImaging *window = TfrmImaging::Execute(QStringLiteral("0"), QStringLiteral("Patient Images"));
+    TfraThumbnails *frame = window->ThumbnailsFrame;
+    const auto documentEnabled = [&](int tile) {
+        frame->lgThumbnails->setCurrentItem(frame->Tile(tile));
+        Q_EMIT frame->PopupAboutToShow();
+        return window->mnuShowDocument->isEnabled();
+    };
+    EXPECT_FALSE(documentEnabled(1));
+    EXPECT_TRUE(documentEnabled(0));
+    window->mnuShowDocument->trigger();
+    ASSERT_EQ(host.session()->firedEvents().size(), 1);
+    EXPECT_EQ(host.session()->firedEvents().first(), std::make_pair(QStringLiteral("EXTNOTE"), QStringLiteral("0^-456")));
+
+    prompts.answer(zv::ui::IDOK, QStringLiteral("There are no images to display."));
+    QPointer<TfrmImaging> empty = TfrmImaging::Execute(QStringLiteral("77"), QStringLiteral("Empty group"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(empty);
+    EXPECT_EQ(TfrmImaging::OpenLists().size(), 1);
+}
+
+TEST_F(PatientImages, CaptureCompleteAsksForMore)
+{
+    prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &d) {
+        EXPECT_EQ(d.findChild<QLabel *>(QStringLiteral("lblTitle"))->text(), QStringLiteral("Image Saved."));
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("btnMore")), Qt::LeftButton);
+    });
+    EXPECT_TRUE(TfrmCaptureComplete::Execute(QStringLiteral("Image Saved.")));
+    prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &d) { d.reject(); });
+    EXPECT_FALSE(TfrmCaptureComplete::Execute(QStringLiteral("Image Group Saved.")));
+    EXPECT_EQ(TfrmCaptureComplete().lblTitle->text(), QStringLiteral("Image sucessfully imported."));
+}

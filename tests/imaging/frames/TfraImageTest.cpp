@@ -1,0 +1,166 @@
+#include "imaging/frames/TfraImage.h"
+
+#include "imaging/graphics/TzvGraphicScrollBox.h"
+#include "tests/imaging/ImagingShare.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+
+using namespace zvImaging70;
+
+namespace {
+
+class SingleImage : public ImagingShare
+{
+protected:
+    void TearDown() override
+    {
+        frame.reset();
+        ImagingShare::TearDown();
+    }
+
+    TfraImage &make()
+    {
+        frame = std::make_unique<TfraImage>();
+        frame->resize(332, 155);
+        frame->show();
+        return *frame;
+    }
+    // Waits until the frame's download has ended and its picture has loaded.
+    bool shown()
+    {
+        return zv::testkit::waitFor([&] {
+            const IGraphicPtr &g = frame->Viewer->Image();
+            return !frame->IsDownloading() && g && g->GetLoaded() && !g->GetBusy();
+        });
+    }
+
+    std::unique_ptr<TfraImage> frame;
+};
+
+} // namespace
+
+TEST_F(SingleImage, ShowsTheAbstractFittedOrTheBrokenPicture)
+{
+    put(QStringLiteral("photo.jpg"), samples::jpeg(800, 600), samples::jpeg(96, 72));
+    TfraImage &f = make();
+    f.SetImageData(record(QStringLiteral("77"), QStringLiteral("photo.jpg"), {{8, QStringLiteral("PHOTO ID")}}));
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(f.Viewer->Image()->GetWidth(), 96);
+    EXPECT_EQ(f.Viewer->ZoomMode(), TZoomMode::zmBestFit);
+    // The share asked for the digest credentials of the abstract's location.
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return share.accessLog().size() >= 2; }));
+    EXPECT_TRUE(share.accessLog().last().contains(QStringLiteral("GET /share/photo.jpg.abs HTTP/1.1\" 200 \"Digest ")))
+        << qPrintable(share.accessLog().last());
+
+    f.SetImageData(record(QStringLiteral("78"), QStringLiteral("missing.jpg")));
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(QSize(f.Viewer->Image()->GetWidth(), f.Viewer->Image()->GetHeight()), QSize(96, 96)); // IMAGEBROKEN
+    EXPECT_TRUE(f.actOpen->isEnabled());
+}
+
+TEST_F(SingleImage, ANewRecordAbandonsTheOldDownload)
+{
+    share.putFile(QStringLiteral("/slow/big.abs"), QByteArray(40 * 1024, 'x'));
+    put(QStringLiteral("b.jpg"), samples::jpeg(300, 200), samples::png(50, 40));
+    TfraImage &f = make();
+    f.SetImageData(zv::testkit::ImagingAnswers::record(
+        {{2, QStringLiteral("1")}, {4, share.url(QStringLiteral("/slow/big.abs"))}, {27, QStringLiteral("1")}}));
+    ASSERT_TRUE(f.IsDownloading());
+    f.SetImageData(record(QStringLiteral("2"), QStringLiteral("b.jpg")));
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(f.Viewer->Image()->GetWidth(), 50);
+    const IGraphicPtr shownGraphic = f.Viewer->Image();
+    ASSERT_TRUE(zv::testkit::waitFor([] { return TWebDavThread::RunningDownloads() == 0; }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.Viewer->Image(), shownGraphic); // no late picture
+}
+
+TEST_F(SingleImage, AnObjectOpensThroughItsWebAddressOnly)
+{
+    TfraImage &f = make();
+    const QString object = record(QStringLiteral("90"), QStringLiteral("none"), {{7, QStringLiteral("64")}});
+    f.SetImageData(object);
+    EXPECT_FALSE(f.IsDownloading());
+    EXPECT_FALSE(f.Viewer->Image());
+    imaging.urls.insert(QStringLiteral("90"), QStringLiteral("https://pacs.example/view?id=90"));
+    f.actOpen->trigger();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first(), QUrl(QStringLiteral("https://pacs.example/view?id=90")));
+
+    const struct
+    {
+        const char *name;
+        const char *address;
+    } refused[] = {{"a file", "file:///etc/passwd"}, {"a program", "/usr/bin/xterm"}, {"nothing", ""},
+                   {"another scheme", "ftp://pacs.example/90"}};
+    for (const auto &row : refused) {
+        SCOPED_TRACE(row.name);
+        imaging.urls.insert(QStringLiteral("90"), QString::fromLatin1(row.address));
+        prompts.answer(zv::ui::IDOK, QStringLiteral("no web address"));
+        f.actOpen->trigger();
+        EXPECT_EQ(opened.size(), 1);
+    }
+}
+
+TEST_F(SingleImage, WithoutImagingTheFrameSaysSoAndOffersNothing)
+{
+    imaging.enabled = false;
+    put(QStringLiteral("p.jpg"), samples::jpeg(100, 80));
+    TfraImage &f = make();
+    EXPECT_EQ(f.Viewer->Caption(), QStringLiteral("Imaging not Available"));
+    f.SetImageData(record(QStringLiteral("77"), QStringLiteral("p.jpg")));
+    EXPECT_FALSE(f.IsDownloading());
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10), f.mapToGlobal(QPoint(10, 10)));
+    QCoreApplication::sendEvent(&f, &menu);
+    EXPECT_FALSE(f.popImage->isVisible());
+}
+
+TEST_F(SingleImage, DeleteAsksThenTellsTheHost)
+{
+    TfraImage &withoutKey = make();
+    EXPECT_FALSE(withoutKey.actDelete->isVisible());
+
+    ResetImagingCaches();
+    imaging.userKeys = {QStringLiteral("MAG DELETE")};
+    TfraImage &f = make();
+    ASSERT_TRUE(f.actDelete->isVisible());
+    put(QStringLiteral("p.jpg"), samples::jpeg(100, 80));
+    const QString photo = record(QStringLiteral("77"), QStringLiteral("p.jpg"), {{5, QStringLiteral("Front")}, {8, QStringLiteral("PHOTO ID")}});
+    f.SetImageData(photo);
+    ASSERT_TRUE(shown());
+
+    prompts.answer(zv::ui::IDNO, QStringLiteral("Are you sure you want to delete \"Front\"?"), QStringLiteral("Confirm"));
+    f.setFocus();
+    QTest::keyClick(&f, Qt::Key_Delete);
+    EXPECT_TRUE(imaging.deletedImages.isEmpty());
+
+    prompts.answer(zv::ui::IDYES, QStringLiteral("\"Front\""));
+    f.actDelete->trigger();
+    EXPECT_EQ(imaging.deletedImages, QStringList({"77"}));
+    ASSERT_EQ(host.session()->firedEvents().size(), 1);
+    EXPECT_EQ(host.session()->firedEvents().first().first, QStringLiteral("QUNTMAG.CHANGED.PHOTOID"));
+    EXPECT_EQ(f.ImageData(), photo); // the listener reloads it
+
+    imaging.deleteReply = QStringLiteral("0^The image is locked");
+    prompts.answer(zv::ui::IDYES, QStringLiteral("\"Front\""));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("An error occurred while attempting to delete the image: \r\n\r\nThe image is locked"));
+    f.actDelete->trigger();
+    EXPECT_EQ(host.session()->firedEvents().size(), 1);
+}
+
+TEST_F(SingleImage, ARecordReplacedBehindTheQuestionIsNotDeleted)
+{
+    imaging.userKeys = {QStringLiteral("MAG DELETE")};
+    TfraImage &f = make();
+    f.SetImageData(record(QStringLiteral("77"), QStringLiteral("none"), {{7, QStringLiteral("64")}}));
+    prompts.answer(zv::ui::IDYES, QStringLiteral("delete")).during([&] {
+        // The patient changed while the box was open: the tile shows another photo now.
+        host.patient()->fireCommitted();
+        f.SetImageData(record(QStringLiteral("88"), QStringLiteral("none"), {{7, QStringLiteral("64")}}));
+    });
+    f.actDelete->trigger();
+    EXPECT_TRUE(imaging.deletedImages.isEmpty());
+    EXPECT_TRUE(host.session()->firedEvents().isEmpty());
+}
