@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <algorithm>
 #include <utility>
 
 namespace KepTavVCPT {
@@ -58,6 +59,21 @@ QPushButton *commandButton(QWidget *parent, int index, const char *caption)
     b->setEnabled(false);
     b->setAutoDefault(false);
     return b;
+}
+
+// Widens a column whose texts wrap to its longest word, so that no word is cut.
+void fitLongestWord(zv::grid::Grid &grid, int col)
+{
+    const QFontMetrics fm(grid.font());
+    int widest = 0;
+    for (int row = 1; row < grid.rows(); ++row) {
+        for (const QString &word : grid.displayText(row, col).split(u' ', Qt::SkipEmptyParts))
+            widest = std::max(widest, fm.horizontalAdvance(word));
+    }
+    const int margin = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1) + 4;
+    const int twips = grid.pixelsToTwips(widest + margin);
+    if (widest > 0 && twips > grid.colWidth(col))
+        grid.setColWidth(col, twips);
 }
 
 QAction *menuItem(QMenu *menu, const QString &name, const char *caption)
@@ -276,6 +292,8 @@ void tavVCPT::LoadGrid()
             // their texts and titles, the sort mark included.
             fgData->autoSize(ColPrim, ColPrim);
             fgData->autoSize(ColVisitDate, ColVisitDate);
+            for (int col = ColCode; col <= ColCptName; ++col)
+                fitLongestWord(*fgData, col);
             fgData->fitRowHeights(ColCode, ColCptName);
             fgData->sort(ColPrim, zv::grid::SortOrder::GenericDescending);
             fgData->setRow(-1);

@@ -62,7 +62,14 @@ TEST_F(VisitServices, ShowLoadsTheVisitsServicesWithThePrincipalOneFirst)
     const QString date = grid.displayText(office, tavVCPT::ColVisitDate);
     EXPECT_FALSE(date.isEmpty());
     EXPECT_GT(grid.columnWidth(tavVCPT::ColVisitDate), grid.fontMetrics().horizontalAdvance(date));
-    // So does the title of the principal flag beside its sort mark.
+    // The wrapped columns cut no word.
+    for (int c = tavVCPT::ColCode; c <= tavVCPT::ColCptName; ++c) {
+        for (int r = 1; r < grid.rows(); ++r) {
+            for (const QString &word : grid.displayText(r, c).split(u' ', Qt::SkipEmptyParts))
+                EXPECT_GT(grid.columnWidth(c), grid.fontMetrics().horizontalAdvance(word)) << word.toStdString();
+        }
+    }
+    // The principal flag's title shows whole beside its sort mark.
     const QFontMetrics titles(grid.horizontalHeader()->font());
     EXPECT_GT(grid.columnWidth(tavVCPT::ColPrim), titles.horizontalAdvance(grid.header(tavVCPT::ColPrim)) + 16);
     EXPECT_EQ(grid.colAlignment(tavVCPT::ColCode), Qt::AlignCenter);
