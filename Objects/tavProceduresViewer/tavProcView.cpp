@@ -262,24 +262,9 @@ QString tavProcView::cell(int Col) const
     return row > 0 ? fgData->textMatrix(row, Col) : QString();
 }
 
-QString tavProcView::currentKey() const
-{
-    const int row = fgData->row();
-    return row > 0 ? fgData->rowData(row).toString() : QString();
-}
-
 bool tavProcView::findAgain(const QString &Key)
 {
-    if (m_life.isTerminated() || Key.isEmpty())
-        return false;
-    const int row = fgData->findRowData(Key);
-    if (row <= 0 || fgData->isRowHidden(row)) {
-        fgData->setRow(-1);
-        return false;
-    }
-    if (fgData->row() != row)
-        fgData->setRow(row);
-    return true;
+    return !m_life.isTerminated() && FindRowAgain(*fgData, Key) > 0;
 }
 
 void tavProcView::UpdateControls()

@@ -91,8 +91,6 @@ private:
     void cboType_Click();
     void layoutControls();
     QString cell(int Col) const;
-    // The current row's key, "" when no data row is current.
-    QString currentKey() const;
     // Makes the row of Key current again after a question; false (nothing current) when it went.
     bool findAgain(const QString &Key);
 

@@ -62,7 +62,7 @@ void tavProcView::DeleteHistorical()
 {
     if (!CanEdit(false))
         return;
-    const QString key = currentKey();
+    const QString key = CurrentRowKey(*fgData);
     if (key.isEmpty())
         return;
     if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the procedure entry?"), QStringLiteral("Delete Entry?")))
@@ -83,7 +83,7 @@ void tavProcView::cmdAddProcedure_Click()
     try {
         if (!CanEdit(false))
             return;
-        const QString key = currentKey();
+        const QString key = CurrentRowKey(*fgData);
         if (key.isEmpty() || !findAgain(key)) {
             WarningBox(QStringLiteral("You must first select the procedure that you wish to add to the current visit."),
                        QStringLiteral("Select Procedure"));

@@ -41,4 +41,22 @@ void GridSelection::setUserSort(int Col, zv::grid::SortOrder Order)
     m_sortOrder = int(Order);
 }
 
+QString CurrentRowKey(const zv::grid::Grid &Grid)
+{
+    const int row = Grid.row();
+    return row > 0 ? Grid.rowData(row).toString() : QString();
+}
+
+int FindRowAgain(zv::grid::Grid &Grid, const QString &Key)
+{
+    const int row = Key.isEmpty() ? -1 : Grid.findRowData(Key, 1);
+    if (row <= 0 || Grid.isRowHidden(row)) {
+        Grid.setRow(-1);
+        return 0;
+    }
+    if (Grid.row() != row)
+        Grid.setRow(row);
+    return row;
+}
+
 } // namespace modShared

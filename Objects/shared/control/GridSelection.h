@@ -37,4 +37,10 @@ private:
     int m_sortOrder = 0; // a zv::grid::SortOrder, 0 while the user has not sorted
 };
 
+// The key (row data) of the current data row, "" when none is current.
+QString CurrentRowKey(const zv::grid::Grid &Grid);
+// After a question: makes the shown row of Key current again and gives it; 0, with no row
+// current, when the entry went meanwhile (or is hidden).
+int FindRowAgain(zv::grid::Grid &Grid, const QString &Key);
+
 } // namespace modShared

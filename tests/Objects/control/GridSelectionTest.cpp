@@ -102,3 +102,20 @@ TEST_F(GridSelectionTest, AKeptEntryOutlivesAReloadThatLostTheCurrentRowOnce)
     selection.save(grid);
     EXPECT_EQ(selection.selectedKey(), QStringLiteral("C"));
 }
+
+TEST_F(GridSelectionTest, AnEntryIsFoundAgainByItsKeyAfterAQuestionOrNothingIsCurrent)
+{
+    grid.setRow(2);
+    EXPECT_EQ(modShared::CurrentRowKey(grid), "A");
+    // The list reloaded behind the question, the entry moved.
+    fill(grid, {"C", "B", "A"});
+    EXPECT_EQ(modShared::FindRowAgain(grid, QStringLiteral("A")), 3);
+    EXPECT_EQ(grid.row(), 3);
+    // Hidden or gone: nothing is current.
+    grid.setRowHidden(3, true);
+    EXPECT_EQ(modShared::FindRowAgain(grid, QStringLiteral("A")), 0);
+    EXPECT_EQ(grid.row(), -1);
+    EXPECT_EQ(modShared::FindRowAgain(grid, QStringLiteral("Z")), 0);
+    EXPECT_EQ(modShared::FindRowAgain(grid, QString()), 0);
+    EXPECT_EQ(modShared::CurrentRowKey(grid), "");
+}
