@@ -292,7 +292,8 @@ void DemoHealthFactorModule::install(LoopbackBrokerServer &server)
             f.visitDate = demo::visit.when().date();
         f.level = args[3];
         f.user = args[4];
-        f.comment = args[6];
+        // "@" deletes the comment, as FileMan reads it.
+        f.comment = args[6] == QLatin1String("@") ? QString() : args[6];
         if (!entry) {
             f.ien = ++st.lastFactor;
             st.factors.insert(f.ien, f);

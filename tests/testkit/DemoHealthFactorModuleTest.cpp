@@ -79,6 +79,9 @@ TEST_F(DemoHealthFactorModuleTest, AFactorIsStoredChangedAndDeletedAndARefusalSt
     one = records("TAVVHF GET", "7^1^" + ien);
     EXPECT_EQ(DemoModuleCalls::pieceOf(one[0], 2), "NOT READY");
     EXPECT_EQ(DemoModuleCalls::pieceOf(one[0], 9), "NOT TODAY");
+    // "@" clears the comment.
+    EXPECT_EQ(text("TAVVHF SET", "303^" + ien + "^456^^9^^@"), ien);
+    EXPECT_EQ(DemoModuleCalls::pieceOf(records("TAVVHF GET", "7^1^" + ien)[0], 9), "");
     EXPECT_EQ(text("TAVVHF DEL", ien), "1");
     EXPECT_EQ(records("TAVVHF GET", "7").size(), 3);
 
@@ -88,7 +91,7 @@ TEST_F(DemoHealthFactorModuleTest, AFactorIsStoredChangedAndDeletedAndARefusalSt
     EXPECT_GT(text("TAVVHF SETREF", "MAMMOGRAM^7101^7^" + refusedToday() + "^NOT THIS YEAR").toInt(), 0);
     EXPECT_GT(text("TAVVHF SETREF", "MEASUREMENTS^701^7^" + refusedToday() + "^").toInt(), 0);
     EXPECT_EQ(factors.refusals().size(), 2);
-    EXPECT_EQ(events(), 5);
+    EXPECT_EQ(events(), 6);
 }
 
 TEST_F(DemoHealthFactorModuleTest, WhatTheServerRefusesIsAnErrorReplyAndStoresNothing)

@@ -261,12 +261,42 @@ void frmAddHF::Form_Activate()
     }
     if (m_bLoaded)
         return;
+    if (m_bHealthFactorsOnly)
+        showHealthFactorsOnly();
     repaint();
     LoadHF();
+    selectNamedType();
     zv::ui::guard([this] { datRefused->setDate(zv::ui::clock().today()); });
     m_bLoaded = true;
     if (SSTab1->currentIndex() == HealthFactorPage)
         fgHF->setFocus();
+}
+
+void frmAddHF::showHealthFactorsOnly()
+{
+    if (windowTitle().isEmpty())
+        setWindowTitle(QStringLiteral("Add Health Factor"));
+    if (!m_sVHFien.isEmpty())
+        cmdOK->setText(QStringLiteral("&Save"));
+    SSTab1->setTabVisible(RefusalPage, false);
+    SSTab1->tabBar()->hide();
+    cmdDelete->hide();
+}
+
+void frmAddHF::selectNamedType()
+{
+    if (m_sHFType.isEmpty())
+        return;
+    for (int row = 1; row < fgHF->rows(); ++row) {
+        const QString name = fgHF->textMatrix(row, ColItems);
+        if (!name.isEmpty() && EqualsNoCase(name, m_sHFType)) {
+            fgHF->expandTo(row);
+            fgHF->setRow(row);
+            if (!fgHF->isRowVisible(row))
+                fgHF->showRow(row);
+            return;
+        }
+    }
 }
 
 void frmAddHF::LoadHF()
@@ -616,8 +646,11 @@ void frmAddHF::saveHealthFactor()
         ErrorBox(QStringLiteral("A user must be specified."), QStringLiteral("No User"));
         return;
     }
+    QString comment = withoutBreaksAndCarets(txtComment->toPlainText());
+    if (comment.isEmpty() && m_bHealthFactorsOnly)
+        comment = QStringLiteral("@");
     const QString argument = fgHF->textMatrix(row, ColIen) + caret + m_sVHFien + caret + m_sVisit + caret + levelCode + caret
-        + m_sUser + caret + caret + withoutBreaksAndCarets(txtComment->toPlainText());
+        + m_sUser + caret + caret + comment;
     const RpcReply reply = RunRPCReply(QStringLiteral("TAVVHF SET"), argument);
     // A failed call stored nothing: its box has been shown and the entries stay.
     if (reply.failed || CheckRPCError(reply.text, QString()))

@@ -1,0 +1,334 @@
+#include "../SharedFixture.h"
+#include "../forms/FakeDateControl.h"
+
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/entry/frmAddHF.h"
+#include "Objects/tavHealthFactors/HealthFactorClassIds.h"
+#include "Objects/tavHealthFactors/_tavHF.h"
+#include "Objects/tavHealthFactors/tavHF.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComponentLibrary.h"
+#include "platform/com/OleControl.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/MessageFlags.h"
+#include "testkit/FakeClock.h"
+#include "testkit/WaitFor.h"
+#include "testkit/host/VisitFixture.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+namespace ui = zv::ui;
+using KepTavHealthFactors::tavHF;
+using modShared::frmAddHF;
+using zv::testkit::FakeCall;
+using zv::testkit::FakeReply;
+
+namespace {
+
+// Patient 42 at visit 456 with user 9, three health factors and the factor types answered,
+// and a control made on demand.
+class HealthFactors : public SharedFixture
+{
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale::c());
+        host.patient()->setDFN(42);
+        host.encounter()->setVisitIEN(456);
+        host.user()->setHandle(9);
+        SharedFixture::SetUp();
+        visit.onList(QStringLiteral("TAVVHF GETTYPES"),
+                     {QStringLiteral("TOBACCO^^^C^4"), QStringLiteral("CURRENT SMOKER^TOBACCO^^F^401"),
+                      QStringLiteral("NEVER USED TOBACCO^TOBACCO^^F^403"), QStringLiteral("ALCOHOL^^^C^5"),
+                      QStringLiteral("NO ALCOHOL USE^ALCOHOL^^F^501")});
+        visit.on(QStringLiteral("TAVVHF GET"), [this](const FakeCall &) { return FakeReply::list(factors); });
+        visit.on(QStringLiteral("TAVVHF DEL"), [this](const FakeCall &call) {
+            deleted << zv::testkit::VisitFixture::argumentText(call.params);
+            return FakeReply::text(deleteReply);
+        });
+    }
+
+    void TearDown() override
+    {
+        if (control)
+            control->Terminate();
+        control.reset();
+        SharedFixture::TearDown();
+    }
+
+    tavHF &makeControl(bool show = true)
+    {
+        control = std::make_unique<tavHF>();
+        control->Initialize();
+        if (show)
+            control->Show();
+        return *control;
+    }
+    int loads() const { return visit.countOf(QStringLiteral("TAVVHF GET")); }
+    QStringList keys() const
+    {
+        QStringList out;
+        for (int row = 1; row < control->fgData->rows(); ++row)
+            out << control->fgData->textMatrix(row, tavHF::ColVhfIen);
+        return out;
+    }
+    int rowOf(const char *vhf) const { return control->fgData->findRow(QString::fromLatin1(vhf), tavHF::ColVhfIen); }
+    void select(const char *vhf) { control->fgData->setRow(rowOf(vhf)); }
+    // Enabled: Add, Edit, Delete, Visit Detail.
+    QString enabling() const
+    {
+        QString out;
+        for (QPushButton *b : control->cmd)
+            out += b->isEnabled() ? u'1' : u'0';
+        out += control->mnuVisitDetail->isEnabled() ? u'1' : u'0';
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(control->mnuCmd[i]->isEnabled(), control->cmd[i]->isEnabled()) << i;
+        return out;
+    }
+
+    FakeDateClass dates; // the form's refusal page holds a date box
+    zv::testkit::VisitFixture visit{session()};
+    QStringList factors{
+        QStringLiteral("TOBACCO^CURRENT SMOKER^05/02/2023^^^301^4001^401^one pack a day^"),
+        QStringLiteral("ALCOHOL^NO ALCOHOL USE^11/20/2023^^^456^4002^501^^"),
+        QStringLiteral("TOBACCO^NEVER USED TOBACCO^01/09/2022^^^302^4003^403^^1"),
+    };
+    QStringList deleted;
+    QString deleteReply = QStringLiteral("1");
+    std::unique_ptr<tavHF> control;
+};
+
+} // namespace
+
+TEST_F(HealthFactors, ShowRegistersThePatientsNameAndLoadsNewestFirstWithTheActiveVisitBlue)
+{
+    makeControl();
+    EXPECT_EQ(session().registeredEvents(control->sessionSink()), (QStringList{"REFRESH", "TKC.42.HF"}));
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVHF GET")), QStringList{"42"});
+    EXPECT_EQ(keys(), (QStringList{"4002", "4001", "4003"}));
+    zv::grid::Grid &grid = *control->fgData;
+    EXPECT_EQ(grid.textMatrix(rowOf("4001"), tavHF::ColHealthFactor), "Current Smoker");
+    EXPECT_EQ(grid.textMatrix(rowOf("4001"), tavHF::ColCategory), "Tobacco");
+    EXPECT_EQ(grid.cellForeColor(rowOf("4002"), tavHF::ColComment), QColor(0, 0, 255));
+    EXPECT_EQ(grid.cellForeColor(rowOf("4001"), tavHF::ColComment), QColor(Qt::black));
+    for (int c = 0; c < tavHF::ColumnCount; ++c) {
+        const bool shown = c == tavHF::ColVisitDate || c == tavHF::ColHealthFactor || c == tavHF::ColCategory || c == tavHF::ColComment;
+        EXPECT_EQ(grid.colHidden(c), !shown) << c;
+    }
+    EXPECT_EQ(grid.row(), -1);
+    EXPECT_EQ(enabling(), "1000");
+    EXPECT_EQ(control->minimumWidth(), modShared::TwipsToPixels(control.get(), 4100));
+}
+
+TEST_F(HealthFactors, WithoutAPatientItRegistersThePatientZeroNameAndLoadsNothing)
+{
+    host.patient()->setDFN(0);
+    makeControl();
+    EXPECT_EQ(session().registeredEvents(control->sessionSink()), (QStringList{"REFRESH", "TKC.0.HF"}));
+    EXPECT_EQ(loads(), 0);
+    EXPECT_EQ(enabling(), "0000");
+    host.patient()->setDFN(43);
+    host.patient()->fireCommitted();
+    EXPECT_EQ(session().registeredEvents(control->sessionSink()), (QStringList{"REFRESH", "TKC.43.HF"}));
+    EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVVHF GET")), "43");
+}
+
+TEST_F(HealthFactors, OnlyItsExactNameOrRefreshInAnyCaseReloads)
+{
+    makeControl();
+    const struct
+    {
+        const char *event;
+        bool reloads;
+    } rows[] = {
+        {"TKC.42.HF", true},     {"tkc.42.hf", false},  {"TKC.42.HF.X", false}, {"TKC.42.CPT", false},
+        {"REFRESH", true},       {"refresh", true},     {"Refresh.All", true},  {"TKC.421.HF", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.event);
+        const int before = loads();
+        control->EventCallback(QString::fromLatin1(row.event), QString());
+        EXPECT_EQ(loads() - before, row.reloads ? 1 : 0);
+    }
+}
+
+TEST_F(HealthFactors, AnEventReloadKeepsTheSelectionAndTheUsersSortAndAnEncounterChangeRecolours)
+{
+    makeControl();
+    zv::grid::Grid &grid = *control->fgData;
+    grid.sort(tavHF::ColHealthFactor, zv::grid::SortOrder::GenericAscending);
+    Q_EMIT grid.afterSort(tavHF::ColHealthFactor, zv::grid::SortOrder::GenericAscending);
+    select("4003");
+    factors << QStringLiteral("ALCOHOL^CURRENT ALCOHOL USE^02/01/2024^^^303^4004^502^^");
+    session().fireServerEvent(QStringLiteral("TKC.42.HF"));
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return loads() == 2; }));
+    EXPECT_EQ(keys(), (QStringList{"4004", "4001", "4003", "4002"}));
+    EXPECT_EQ(grid.row(), rowOf("4003"));
+
+    // The active visit changes: its rows turn blue at once, without a reload.
+    host.encounter()->setVisitIEN(301);
+    host.encounter()->setPrepareResult(12, false);
+    host.encounter()->fireCommitted();
+    EXPECT_EQ(loads(), 2);
+    EXPECT_EQ(grid.cellForeColor(rowOf("4001"), 0), QColor(0, 0, 255));
+    EXPECT_EQ(grid.cellForeColor(rowOf("4002"), 0), QColor(Qt::black));
+    // No active visit ready: no Add, but the unlocked row may still be changed.
+    select("4001");
+    EXPECT_EQ(enabling(), "0111");
+    select("4003"); // locked
+    EXPECT_EQ(enabling(), "0001");
+}
+
+TEST_F(HealthFactors, EditPassesTheEntryToTheFormAndItsSaveComesBackByTheEvent)
+{
+    makeControl();
+    select("4001");
+    prompts.onForm(QStringLiteral("frmAddHF"), [](QDialog &d) {
+        auto &form = static_cast<frmAddHF &>(d);
+        EXPECT_EQ(form.windowTitle(), "Edit Health Factor");
+        EXPECT_EQ(form.m_sVisit, "301");
+        EXPECT_EQ(form.m_sVHFien, "4001");
+        EXPECT_EQ(form.m_sHFType, "Current Smoker");
+        EXPECT_EQ(form.m_sUser, "");
+        EXPECT_EQ(form.txtComment->toPlainText(), "one pack a day");
+        EXPECT_EQ(form.cmdOK->text(), "&Save");
+        ASSERT_GT(form.fgHF->row(), 0);
+        EXPECT_EQ(form.fgHF->textMatrix(form.fgHF->row(), frmAddHF::ColIen), "401");
+        form.txtComment->clear();
+        form.cmdOK->click();
+        EXPECT_FALSE(form.isVisible());
+    });
+    QTest::keyClick(control->fgData, Qt::Key_Return);
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVHF SET")), QStringList{"401^4001^301^^9^^@"});
+    EXPECT_EQ(loads(), 1);
+    session().fireServerEvent(QStringLiteral("TKC.42.HF"));
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return loads() == 2; }));
+    EXPECT_EQ(control->fgData->row(), rowOf("4001"));
+
+    // A locked row is not opened by Enter or a double click.
+    select("4003");
+    QTest::keyClick(control->fgData, Qt::Key_Return);
+    control->mnuCmd_Click(tavHF::CmdEdit);
+}
+
+TEST_F(HealthFactors, AddSavesOnTheActiveVisitAndACategoryRowIsRefused)
+{
+    makeControl();
+    prompts.answer(ui::IDOK, QStringLiteral("You must first select the health factor that you wish to add for this patient."),
+                   QStringLiteral("Health Factor not Selected"));
+    prompts.onForm(QStringLiteral("frmAddHF"), [](QDialog &d) {
+        auto &form = static_cast<frmAddHF &>(d);
+        EXPECT_EQ(form.windowTitle(), "Add Health Factor");
+        EXPECT_EQ(form.cmdOK->text(), "&Add");
+        const int category = form.fgHF->findRow(u"ALCOHOL", frmAddHF::ColCategory);
+        form.fgHF->setRow(category);
+        form.cmdOK->click();
+        EXPECT_TRUE(form.isVisible());
+        const int factor = form.fgHF->findRow(u"501", frmAddHF::ColIen);
+        form.fgHF->expandTo(factor);
+        form.fgHF->setRow(factor);
+        form.txtComment->setPlainText(QStringLiteral("none^ since 2019\r\n"));
+        form.cmdOK->click();
+    });
+    control->cmd[tavHF::CmdAdd]->click();
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVHF SET")), QStringList{"501^^456^^9^^none since 2019"});
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVHF GETTYPES")), QStringList{"1"});
+    EXPECT_EQ(loads(), 1);
+}
+
+TEST_F(HealthFactors, DeleteAsksFindsTheEntryAgainAndShowsARefusal)
+{
+    makeControl();
+    select("4001");
+    prompts.answer(ui::IDNO, QStringLiteral("Are you sure you wish to delete the health factor?"), QStringLiteral("Delete Health Factor?"));
+    control->cmd[tavHF::CmdDelete]->click();
+    EXPECT_TRUE(deleted.isEmpty());
+
+    // The list reloads behind the question, the entry moved: it is still the one deleted.
+    factors.prepend(QStringLiteral("ALCOHOL^CURRENT ALCOHOL USE^02/01/2024^^^303^4004^502^^"));
+    zv::testkit::FakeClock clock;
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure")).during([&] {
+        session().fireServerEvent(QStringLiteral("REFRESH"));
+        clock.advance(1000);
+    });
+    control->cmd[tavHF::CmdDelete]->click();
+    EXPECT_EQ(deleted, QStringList{"4001"});
+
+    // Gone behind the question: nothing is deleted.
+    select("4002");
+    factors.removeAt(2);
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure")).during([&] { session().fireServerEvent(QStringLiteral("TKC.42.HF")); });
+    control->cmd[tavHF::CmdDelete]->click();
+    EXPECT_EQ(deleted.size(), 1);
+
+    deleteReply = QStringLiteral("-2^Entry is on a closed visit");
+    select("4004");
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure"));
+    prompts.answer(ui::IDOK, QStringLiteral("Entry is on a closed visit"));
+    control->mnuCmd[tavHF::CmdDelete]->trigger();
+    EXPECT_EQ(deleted.size(), 2);
+}
+
+TEST_F(HealthFactors, WithoutRightsTheCommandsStayOffWithoutAWord)
+{
+    visit.securityReply = QStringLiteral("0|0|1|0^0~"); // view only
+    makeControl();
+    select("4001");
+    EXPECT_EQ(enabling(), "0001");
+    for (int i = 0; i < 3; ++i)
+        control->mnuCmd_Click(i);
+    EXPECT_TRUE(deleted.isEmpty());
+}
+
+TEST_F(HealthFactors, HiddenButtonsLeaveTheMenuAndTerminateClosesOnlyItsForm)
+{
+    makeControl();
+    control->setHideButtons(true);
+    for (QPushButton *b : control->cmd)
+        EXPECT_FALSE(b->isVisibleTo(control.get()));
+    EXPECT_TRUE(control->mnuCmd[tavHF::CmdAdd]->isEnabled());
+
+    QDialog other;
+    other.show();
+    prompts.onForm(QStringLiteral("frmAddHF"), [this](QDialog &) { control->Terminate(); });
+    control->mnuCmd_Click(tavHF::CmdAdd);
+    EXPECT_TRUE(other.isVisible());
+    EXPECT_EQ(control->openForms(), 0);
+    EXPECT_TRUE(session().registeredEvents(control->sessionSink()).isEmpty());
+    control->EventCallback(QStringLiteral("REFRESH"), QString());
+    EXPECT_EQ(loads(), 1);
+}
+
+TEST_F(HealthFactors, TheHostCreatesTheControlByItsClassName)
+{
+    static std::shared_ptr<zv::com::ComponentLibrary> library =
+        zv::com::ComponentLibrary::load(QStringLiteral(ZV_KEPTAVHEALTHFACTORS_FILE));
+    for (const zv::com::LibraryClass &c : library->classes())
+        zv::com::ClassRegistry::instance().registerClass(c.clsid, c.progId, c.factory);
+    QWidget window;
+    zv::com::OleControlSite site;
+    QWidget *widget = site.create(KepTavHealthFactors::ids::tavHFProgId(), &window);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->objectName(), "tavHF");
+    EXPECT_TRUE(widget->findChild<QLabel *>(QStringLiteral("AppIcon"))->toolTip().endsWith("  tav Health Factors"));
+    EXPECT_EQ(loads(), 0);
+    site.show();
+    EXPECT_EQ(session().registeredEvents(), (QStringList{"REFRESH", "TKC.42.HF"}));
+    auto *grid = widget->findChild<zv::grid::Grid *>(QStringLiteral("fgData"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->rows(), 4);
+    auto properties = site.as<KepTavHealthFactors::_tavHF>();
+    ASSERT_TRUE(properties);
+    properties->SetHideButtons(true);
+    EXPECT_TRUE(properties->HideButtons());
+    site.terminate();
+    EXPECT_TRUE(session().registeredEvents().isEmpty());
+}
