@@ -14,7 +14,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QSaveFile>
+#include <QMetaProperty>
+#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -1755,7 +1758,80 @@ bool Grid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
     Q_EMIT beforeEdit(gridRow(index.row()), index.column(), &cancel);
     if (cancel)
         return false;
-    return QTableView::edit(index, trigger, event);
+    const bool opened = QTableView::edit(index, trigger, event);
+    if (opened)
+        m_editIndex = index;
+    return opened;
+}
+
+bool Grid::editCell(int row, int col)
+{
+    if (!isDataRow(row) || col < 0 || col >= cols() || !m_redraw)
+        return false;
+    const QModelIndex index = m_model->index(modelRow(row), col);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    return edit(index, AllEditTriggers, nullptr);
+}
+
+void Grid::commitData(QWidget *editor)
+{
+    // A question the check puts takes the focus from the editor, which commits again: that
+    // one waits for the check's answer.
+    if (m_validating)
+        return;
+    const QModelIndex index = m_editIndex;
+    if (editor && index.isValid()) {
+        const QMetaProperty user = editor->metaObject()->userProperty();
+        const QString text = user.isValid() ? user.read(editor).toString() : QString();
+        bool cancel = false;
+        QPointer<QWidget> alive(editor);
+        m_validating = editor;
+        Q_EMIT validateEdit(gridRow(index.row()), index.column(), text, &cancel);
+        m_validating = nullptr;
+        if (!alive || !m_editIndex.isValid())
+            return;
+        if (cancel) {
+            m_refusedEditor = editor;
+            return;
+        }
+    }
+    QTableView::commitData(editor);
+}
+
+void Grid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (editor && editor == m_validating)
+        return;
+    if (editor && editor == m_refusedEditor) {
+        // The text was refused: the editor stays, and so does the current cell; a mouse press
+        // that took the focus from it goes nowhere.
+        m_refusedEditor = nullptr;
+        m_holdEdit = true;
+        QTimer::singleShot(0, editor, [this, editor] {
+            m_holdEdit = false;
+            editor->setFocus();
+        });
+        return;
+    }
+    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
+        const QModelIndex next = moveCursor(hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious,
+                                            Qt::NoModifier);
+        if (next.isValid() && !allowMove(next))
+            hint = QAbstractItemDelegate::NoHint;
+    }
+    m_editIndex = QPersistentModelIndex();
+    QTableView::closeEditor(editor, hint);
+}
+
+bool Grid::allowMove(const QModelIndex &target)
+{
+    const QModelIndex current = currentIndex();
+    if (!target.isValid() || target == current)
+        return true;
+    bool cancel = false;
+    Q_EMIT beforeRowColChange(current.isValid() ? gridRow(current.row()) : -1, current.isValid() ? current.column() : 0,
+                              gridRow(target.row()), target.column(), &cancel);
+    return !cancel;
 }
 
 void Grid::onCurrentChanged(const QModelIndex &current)
@@ -1769,6 +1845,13 @@ void Grid::mousePressEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
+    // A press that would leave a refused edit, or that the owner keeps from moving, goes nowhere,
+    // and its release neither.
+    m_swallowRelease = m_holdEdit || (event->button() == Qt::LeftButton && index.isValid() && !allowMove(index));
+    if (m_swallowRelease) {
+        event->accept();
+        return;
+    }
     if (event->button() == Qt::LeftButton && index.isValid() && index.column() == m_outlineCol
         && m_model->rows[size_t(index.row())].node && pos.x() - visualRect(index).left() < 16) {
         toggleNode(gridRow(index.row()));
@@ -1780,6 +1863,10 @@ void Grid::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
+    if (std::exchange(m_swallowRelease, false)) {
+        event->accept();
+        return;
+    }
     QTableView::mouseReleaseEvent(event);
     const int r = index.isValid() ? gridRow(index.row()) : -1;
     const int c = index.isValid() ? index.column() : -1;
@@ -1813,9 +1900,42 @@ void Grid::keyPressEvent(QKeyEvent *event)
     const QModelIndex current = currentIndex();
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && current.isValid()
         && m_model->checkState(current.row(), current.column()) != CheckState::None) {
-        toggleCheck(gridRow(current.row()), current.column());
+        const int row = gridRow(current.row());
+        toggleCheck(row, current.column());
         event->accept();
+        if (m_spaceClicks)
+            Q_EMIT cellClicked(row, current.column());
         return;
+    }
+    CursorAction action = MoveNext;
+    bool moves = true;
+    switch (event->key()) {
+    case Qt::Key_Up: action = MoveUp; break;
+    case Qt::Key_Down: action = MoveDown; break;
+    case Qt::Key_Left: action = MoveLeft; break;
+    case Qt::Key_Right: action = MoveRight; break;
+    case Qt::Key_PageUp: action = MovePageUp; break;
+    case Qt::Key_PageDown: action = MovePageDown; break;
+    case Qt::Key_Home: action = MoveHome; break;
+    case Qt::Key_End: action = MoveEnd; break;
+    case Qt::Key_Tab: action = MoveNext; moves = tabKeyNavigation(); break;
+    case Qt::Key_Backtab: action = MovePrevious; moves = tabKeyNavigation(); break;
+    default: moves = false; break;
+    }
+    if (moves && current.isValid()) {
+        // A key the editor passed on: its text is checked before the move is asked for.
+        if (QWidget *editor = state() == EditingState ? indexWidget(m_editIndex) : nullptr) {
+            commitData(editor);
+            if (std::exchange(m_refusedEditor, nullptr) == editor) {
+                event->accept();
+                return;
+            }
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+        if (!allowMove(moveCursor(action, event->modifiers()))) {
+            event->accept();
+            return;
+        }
     }
     QTableView::keyPressEvent(event);
 }

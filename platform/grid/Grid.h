@@ -215,6 +215,11 @@ public:
     void setCellChecked(int row, int col, CheckState state);
     bool isEditable() const;
     void setEditable(bool on); // text cells edit in place; check cells toggle by click or Space
+    // Space on a check cell, having toggled it, reports cellClicked as a mouse click does.
+    void setSpaceClicksChecks(bool on) { m_spaceClicks = on; }
+    // Opens the cell for editing from code (beforeEdit is still asked); false when refused.
+    bool editCell(int row, int col);
+    bool isEditing() const { return state() == EditingState; }
 
     // --- tab-delimited text with the title row ---
     QString saveToText() const;
@@ -239,9 +244,17 @@ Q_SIGNALS:
     // Raised before a cell is edited or a check cell changes; setting *cancel refuses it.
     void beforeEdit(int row, int col, bool *cancel);
     void afterEdit(int row, int col);
+    // Raised before an in-place edit's text is stored; setting *cancel keeps the editor open
+    // with the text. Escape stores nothing and asks nothing.
+    void validateEdit(int row, int col, const QString &text, bool *cancel);
+    // Raised before the user moves the current cell (mouse, arrow keys, Tab, and leaving an
+    // editor by Tab); setting *cancel keeps it. Moves made from code raise nothing.
+    void beforeRowColChange(int oldRow, int oldCol, int newRow, int newCol, bool *cancel);
 
 protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void commitData(QWidget *editor) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -256,6 +269,8 @@ private:
     void onHeaderClicked(int section);
     void onCurrentChanged(const QModelIndex &current);
     void toggleCheck(int row, int col);
+    // beforeRowColChange for a move to target; true when it may go ahead.
+    bool allowMove(const QModelIndex &target);
     void applyColumns();
     void applyRows();
     void applyPendingSelection();
@@ -269,6 +284,12 @@ private:
     bool m_headerSort = false;
     bool m_editable = false;
     bool m_multi = false;
+    bool m_spaceClicks = false;
+    QPersistentModelIndex m_editIndex; // the cell of the open editor
+    QWidget *m_refusedEditor = nullptr; // its text refused: the editor stays open
+    bool m_holdEdit = false;        // until the refused editor has the focus back
+    QWidget *m_validating = nullptr; // the editor whose text validateEdit is checking
+    bool m_swallowRelease = false;  // the press went nowhere
     int m_outlineCol = 0;
     int m_mouseRow = -1;
     int m_mouseCol = -1;

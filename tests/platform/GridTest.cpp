@@ -632,3 +632,100 @@ TEST(GridCompare, ReadsTheDateFormsCellsCarry)
     EXPECT_FALSE(parseNumber(u"1,5"));
     EXPECT_EQ(parseNumber(u"-.5").value_or(0), -0.5);
 }
+
+TEST_F(GridFixture, AValidatedEditStaysOpenWhenRefusedAndEscapeAsksNothing)
+{
+    grid->setCols(2);
+    grid->addRow({"a", "old"});
+    grid->addRow({"b", ""});
+    grid->setEditable(true);
+    grid->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+    QStringList asked;
+    QObject::connect(grid.get(), &Grid::validateEdit, grid.get(), [&](int row, int col, const QString &text, bool *cancel) {
+        asked << QStringLiteral("%1,%2 %3").arg(row).arg(col).arg(text);
+        *cancel = text == QLatin1String("bad");
+    });
+
+    // Opened from code; a refused text keeps the editor and the cell's old text.
+    ASSERT_TRUE(grid->editCell(1, 1));
+    auto *editor = grid->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("bad"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, QStringList{"1,1 bad"});
+    EXPECT_TRUE(grid->isEditing());
+    EXPECT_EQ(grid->textMatrix(1, 1), "old");
+
+    // The arrow key the editor passes on checks the text before the move.
+    QTest::keyClick(editor, Qt::Key_Down);
+    EXPECT_EQ(grid->row(), 1);
+    EXPECT_TRUE(grid->isEditing());
+
+    editor->setText(QStringLiteral("good"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(zv::testkit::waitFor([&] { return grid->textMatrix(1, 1) == "good"; }));
+    EXPECT_FALSE(grid->isEditing());
+
+    // Escape leaves without asking.
+    ASSERT_TRUE(grid->editCell(2, 1));
+    editor = grid->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("bad"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_TRUE(zv::testkit::waitFor([&] { return !grid->isEditing(); }));
+    EXPECT_EQ(asked.size(), 3);
+    EXPECT_EQ(grid->textMatrix(2, 1), "");
+
+    // A refused cell from code stays closed.
+    QObject::connect(grid.get(), &Grid::beforeEdit, grid.get(), [](int, int col, bool *cancel) { *cancel = col == 0; });
+    EXPECT_FALSE(grid->editCell(1, 0));
+    EXPECT_FALSE(grid->editCell(9, 1));
+}
+
+TEST_F(GridFixture, TheUsersMovesAreAskedForFirstAndCanBeKept)
+{
+    fillColumn({"a", "b", "c"});
+    grid->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+    grid->setRow(1);
+    bool keep = true;
+    QStringList asked;
+    QObject::connect(grid.get(), &Grid::beforeRowColChange, grid.get(),
+                     [&](int oldRow, int oldCol, int newRow, int newCol, bool *cancel) {
+                         asked << QStringLiteral("%1,%2>%3,%4").arg(oldRow).arg(oldCol).arg(newRow).arg(newCol);
+                         *cancel = keep;
+                     });
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(3, 1));
+    QTest::keyClick(grid.get(), Qt::Key_Down);
+    EXPECT_EQ(grid->row(), 1);
+    EXPECT_EQ(asked, (QStringList{"1,0>3,1", "1,0>2,0"}));
+
+    keep = false;
+    QTest::keyClick(grid.get(), Qt::Key_Down);
+    EXPECT_EQ(grid->row(), 2);
+    grid->setRow(3); // from code: nothing asked
+    EXPECT_EQ(asked.size(), 3);
+}
+
+TEST_F(GridFixture, SpaceOnACheckCellReportsAClickWhereAsked)
+{
+    grid->setCols(2);
+    grid->addRow({"", "a"});
+    grid->setCellChecked(1, 0, CheckState::Unchecked);
+    grid->setEditable(true);
+    grid->show();
+    QSignalSpy clicks(grid.get(), &Grid::cellClicked);
+    grid->setRow(1);
+    grid->setCol(0);
+    QTest::keyClick(grid.get(), Qt::Key_Space);
+    EXPECT_EQ(grid->cellChecked(1, 0), CheckState::Checked);
+    EXPECT_EQ(clicks.count(), 0);
+
+    grid->setSpaceClicksChecks(true);
+    QTest::keyClick(grid.get(), Qt::Key_Space);
+    EXPECT_EQ(grid->cellChecked(1, 0), CheckState::Unchecked) << "toggled before the click is reported";
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks[0][0].toInt(), 1);
+}
