@@ -100,8 +100,10 @@ QString AddVisitPOV(const QString &IcdIEN, const QString &Narrative, const QStri
         if (!providerFailed && RPCErrorCode(provider) == 1098) {
             const QString question = GetPiece(provider, caret, 2) + QStringLiteral("\r\n")
                 + QStringLiteral("Are you the primary provider for this visit?");
+            // The diagnosis is stored either way: No keeps the provider, and the caller still
+            // gets the new entry.
             if (!ConfirmBox(question, QStringLiteral("Change Primary Provider?")))
-                return QString();
+                return save.text;
             provider = SetVisitProvider(HostUser->Handle(), true, true, &providerFailed);
         }
         if (providerFailed) {

@@ -9,8 +9,8 @@ namespace modTKC {
 // message: the call's own error box has been shown) and sets *failed.
 QString SetVisitProvider(int ProviderIEN, bool Primary, bool Force, bool *failed = nullptr);
 // Stores a diagnosis on the active visit and makes the user its primary provider. Gives the
-// save reply, an error reply, "" when the user declines to become primary provider, or "-1"
-// when there is no active visit or a call failed (*failed then says which).
+// save reply (also when the user declines to become primary provider), an error reply, or
+// "-1" when there is no active visit or a call failed (*failed then says which).
 QString AddVisitPOV(const QString &IcdIEN, const QString &Narrative, const QString &Extra, bool *failed = nullptr);
 
 // Stores a service on the active visit as a new entry by the signed-on user ("TAVVCPT SET",

@@ -61,8 +61,9 @@ TEST_F(VisitData, AnotherPrimaryProviderAsksTheUser)
     EXPECT_EQ(add(), QStringLiteral("501"));
     EXPECT_EQ(session().callsOf(prv).size(), 2);
 
+    // No keeps the provider; the diagnosis is stored all the same and its entry comes back.
     prompts.answer(ui::IDNO, QStringLiteral("Are you the primary provider"));
-    EXPECT_EQ(add(), QString());
+    EXPECT_EQ(add(), QStringLiteral("501"));
     EXPECT_EQ(session().callsOf(prv).size(), 3);
 }
 
