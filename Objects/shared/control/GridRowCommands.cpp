@@ -5,6 +5,7 @@
 #include "platform/ui/Guard.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 
@@ -37,7 +38,13 @@ void GridRowCommands::mouseReleased(Qt::MouseButton Button, int Row)
     if (Button != Qt::RightButton || !m_menu || (m_allowed && !m_allowed()))
         return;
     try {
-        m_grid->setRow(Row > 0 ? Row : -1);
+        // In a grid of several selected rows, a held Shift, Ctrl or Alt adds the row instead.
+        const bool adds = m_grid->selectionMode() == QAbstractItemView::ExtendedSelection
+                          && (QGuiApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+        if (!adds)
+            m_grid->setRow(Row > 0 ? Row : -1);
+        else if (Row > 0)
+            m_grid->setRowSelected(Row, true);
         if (m_update)
             m_update();
         m_menu->popup(QCursor::pos());

@@ -16,7 +16,8 @@ namespace modShared {
 
 // How a control's grid runs its row commands: Enter and a double click edit, Delete (where the
 // control offers it) deletes, and the right button makes the row under it current (none off
-// the rows), updates the commands and opens the context menu at the pointer. Each runs through
+// the rows; in a grid of several selected rows, with Shift, Ctrl or Alt held, adds it to the
+// selection), updates the commands and opens the context menu at the pointer. Each runs through
 // the guard; it lives as a child of the grid.
 class GridRowCommands : public QObject
 {

@@ -95,3 +95,30 @@ TEST_F(GridRowCommandsTest, NoMenuWhileTheControlSaysNo)
     EXPECT_EQ(updates, 1);
     EXPECT_TRUE(menu.isVisible());
 }
+
+TEST_F(GridRowCommandsTest, InAGridOfSeveralRowsAHeldModifierAddsTheRowUnderTheRightButton)
+{
+    grid.setMultiSelect(true);
+    grid.resize(300, 200);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    commands->setContextMenu(&menu, [] {});
+    const auto pointOf = [this](int row) {
+        for (int y = 0; y < grid.viewport()->height(); ++y) {
+            if (grid.rowAt(QPoint(5, y)) == row)
+                return QPoint(5, y + 2);
+        }
+        return QPoint();
+    };
+    grid.setRow(1);
+    for (Qt::KeyboardModifier held : {Qt::ControlModifier, Qt::ShiftModifier, Qt::AltModifier}) {
+        SCOPED_TRACE(int(held));
+        grid.setRow(1);
+        QTest::mouseClick(grid.viewport(), Qt::RightButton, held, pointOf(3));
+        EXPECT_EQ(grid.selectedRows(), (QList<int>{1, 3}));
+        menu.hide();
+    }
+    // Without one the row under the button is the only one.
+    QTest::mouseClick(grid.viewport(), Qt::RightButton, Qt::NoModifier, pointOf(2));
+    EXPECT_EQ(grid.selectedRows(), QList<int>{2});
+}
