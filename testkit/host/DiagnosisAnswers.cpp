@@ -27,6 +27,7 @@ DiagnosisAnswers::DiagnosisAnswers(VisitFixture &visit)
         }
         return FakeReply::text(QString());
     });
+    m_visit.on(QStringLiteral("TAVVPOV RECENT"), [this](const FakeCall &) { return FakeReply::list(recent); });
     for (const char *name : {"TAVVPOV CHRTREVW", "TAVVPOV TELEPHON", "TAVVPOV CHECK"})
         m_visit.on(QString::fromLatin1(name), one(QStringLiteral("1")));
     m_visit.on(QStringLiteral("TAVVPOV GETCODE"),

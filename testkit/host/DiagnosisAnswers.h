@@ -12,6 +12,7 @@ namespace zv::testkit {
 //   "TAVVPOV GET"       diagnoses (the visit's), or the one whose piece 1 follows the "^"
 //   "TAVVPOV CHRTREVW", "TAVVPOV TELEPHON", "TAVVPOV CHECK"  "1"
 //   "TAVVPOV GETCODE"   codes[ICD IEN] ("code^description"); "TAVVPOV GETICD" icds[code]
+//   "TAVVPOV RECENT"    recent (the patient's earlier diagnoses), whatever the argument
 //   "TAVVPOV DEL"       logs "TAVVPOV^<entry>" in the fixture's deletedEntries, answers "1"
 //   "TAVICDLK ICDLKUP"  lookups[search text] (piece 1 of the argument)
 //   "TAVVPRV SETVPRV"   "1", or error 1098 while primaryTaken and the call is not forced
@@ -29,6 +30,7 @@ public:
     static QString record(const QHash<int, QString> &pieces);
 
     QStringList diagnoses;
+    QStringList recent;
     QHash<QString, QString> codes;
     QHash<QString, QString> icds;
     QHash<QString, QStringList> lookups;

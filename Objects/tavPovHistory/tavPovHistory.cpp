@@ -1,0 +1,364 @@
+#include "Objects/tavPovHistory/tavPovHistory.h"
+
+#include "Objects/shared/control/GridColumn.h"
+#include "Objects/shared/control/GridRedrawPause.h"
+#include "Objects/shared/control/GridRowCommands.h"
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/modShared.h"
+#include "Objects/shared/modTKC.h"
+#include "Objects/shared/modTKCDiagnoses.h"
+#include "Objects/shared/records/RecentPovRecord.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Guard.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+
+namespace KepTavPovHistory {
+
+using namespace modShared;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const GridColumn columns[] = {
+    {.title = u"Visit Date"_s, .width = 1000, .date = true},
+    {.title = u"POV Narrative"_s, .width = 2000},
+    {.title = u"ICD"_s, .width = 700, .alignment = Qt::AlignLeft | Qt::AlignVCenter},
+    {.title = u"ICD Name"_s, .width = 2000},
+    {.title = u"Facility"_s, .width = 1000},
+    {.title = u"POV IEN"_s, .hidden = true},
+    {.title = u"Visit IEN"_s, .hidden = true},
+    {.title = u"ICD IEN"_s, .hidden = true},
+    {.title = u"Onset Date"_s, .hidden = true},
+};
+static_assert(std::size(columns) == tavPovHistory::ColumnCount);
+
+int patientDfn()
+{
+    return HostPatient ? HostPatient->DFN() : 0;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const char *caption)
+{
+    auto *b = new QPushButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setEnabled(false);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+tavPovHistory::tavPovHistory(QWidget *parent)
+    : QWidget(parent)
+    , m_sessionSink(std::make_shared<SessionSink<tavPovHistory>>(this))
+    , m_events(m_sessionSink)
+    , m_patientEvent(m_events, QStringLiteral("TKC."), {QStringLiteral("POV")}, ContextEventNames::NamesForZero)
+{
+    setObjectName(QStringLiteral("tavPovHistory"));
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSizeF(8.25);
+    setFont(tahoma);
+
+    AppIcon = new QLabel(this);
+    AppIcon->setObjectName(QStringLiteral("AppIcon"));
+    AppIcon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(TwipsToPixels(this, 480)));
+    lblTitle = new QLabel(QStringLiteral("Historical Diagnosis"), this);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    QFont bold(QStringLiteral("MS Sans Serif"));
+    bold.setPointSizeF(9.75);
+    bold.setBold(true);
+    lblTitle->setFont(bold);
+    cmdAddPL = button(this, "cmdAddPL", "Add to PL");
+    cmdAddPov = button(this, "cmdAddPov", "&Set as Today's POV");
+    cmdAddPov->setToolTip(QStringLiteral("Add POV to Current Visit"));
+    fgData = new zv::grid::Grid(this);
+    fgData->setObjectName(QStringLiteral("fgData"));
+    fgData->setEditable(false);
+    fgData->verticalHeader()->setDefaultSectionSize(fgData->fontMetrics().height() + 6);
+
+    mnuContextPopup = new QMenu(this);
+    mnuContextPopup->setObjectName(QStringLiteral("mnuContextPopup"));
+    const auto entry = [this](int index, const char *caption) {
+        QAction *a = mnuContextPopup->addAction(QString::fromLatin1(caption));
+        a->setObjectName(QStringLiteral("mnuHistPov(%1)").arg(index));
+        a->setEnabled(false);
+        mnuHistPov.insert(index, a);
+    };
+    entry(SetAsCurrentPov, "&Set as Current POV");
+    entry(AddToProblemList, "Add to &Problem List");
+    QAction *separator = mnuContextPopup->addSeparator();
+    separator->setObjectName(QStringLiteral("mnuHistPov(4)"));
+    mnuHistPov.insert(4, separator);
+    entry(ViewVisitDetail, "&View Visit Detail");
+
+    // Their places at design time; a control too small keeps them there.
+    cmdAddPov->setGeometry(TwipsToPixels(this, 5730), TwipsToPixels(this, 90), TwipsToPixels(this, 1575),
+                           TwipsToPixels(this, 390));
+    cmdAddPL->setGeometry(TwipsToPixels(this, 4755), TwipsToPixels(this, 90), TwipsToPixels(this, 930),
+                          TwipsToPixels(this, 390));
+    setMinimumSize(TwipsToPixels(this, 3000), TwipsToPixels(this, 900));
+    resize(TwipsToPixels(this, 7395), TwipsToPixels(this, 2610));
+    setTabOrder(cmdAddPL, cmdAddPov);
+    setTabOrder(cmdAddPov, fgData);
+
+    using zv::ui::guarded;
+    for (const int index : {int(SetAsCurrentPov), int(AddToProblemList), int(ViewVisitDetail)})
+        connect(mnuHistPov[index], &QAction::triggered, this, guarded([this, index](bool) { mnuHistPov_Click(index); }));
+    connect(cmdAddPov, &QPushButton::clicked, this, guarded([this](bool) { mnuHistPov_Click(SetAsCurrentPov); }));
+    connect(cmdAddPL, &QPushButton::clicked, this, guarded([this](bool) { mnuHistPov_Click(AddToProblemList); }));
+    connect(fgData, &zv::grid::Grid::currentCellChanged, this, guarded([this](int, int) { UpdateControls(); }));
+    connect(fgData, &zv::grid::Grid::afterSort, this, guarded([this](int col, zv::grid::SortOrder order) {
+                m_selection.setUserSort(col, order);
+                UpdateControls();
+            }));
+    auto *rowCommands = new GridRowCommands(fgData, tavPovHistoryModule);
+    rowCommands->setContextMenu(mnuContextPopup, [this] { UpdateControls(); });
+}
+
+tavPovHistory::~tavPovHistory()
+{
+    Terminate();
+}
+
+void tavPovHistory::Initialize()
+{
+    try {
+        m_life.holdObjects();
+        AppIcon->setToolTip(VersionText());
+        CheckSecurity(QStringLiteral("TAV DISABLE POV EDITING"), QStringLiteral("TAVZ VPOV EDIT"));
+        m_bCanSetPov = CanEdit(true);
+        // The shared access state stays as this second check leaves it.
+        CheckSecurity(QStringLiteral("TAV DISABLE PROB LIST EDITING"), QStringLiteral("TAVZ PROBLEM LIST EDIT"));
+        m_bCanAddProblem = CanEdit(true);
+        m_sMaxEntries = GetFrameworkParam(QStringLiteral("TAV POV HIST MAX ENTRIES"), QStringLiteral("100"));
+        SetupGrid();
+    } catch (...) {
+        ReportError(tavPovHistoryModule, QStringLiteral("UserControl_Initialize"));
+    }
+    m_life.connectContext();
+}
+
+void tavPovHistory::SetupGrid()
+{
+    GridRedrawPause pause(*fgData);
+    SetUpGridColumns(*fgData, columns);
+    fgData->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fgData->setMultiSelect(true);
+}
+
+void tavPovHistory::Show()
+{
+    if (m_life.isTerminated())
+        return;
+    m_bShown = true;
+    PatientCommitted();
+    try {
+        m_events.add(RefreshEvent);
+    } catch (...) {
+        ReportError(tavPovHistoryModule, QStringLiteral("UserControl_Show"));
+    }
+}
+
+void tavPovHistory::PatientCommitted()
+{
+    if (!m_bShown || m_life.isTerminated())
+        return;
+    // A command running meanwhile stops at its next row: those rows were another patient's.
+    ++m_patientChanges;
+    try {
+        m_patientEvent.follow(patientDfn());
+        LoadPOV(false);
+    } catch (...) {
+        ReportError(tavPovHistoryModule, QStringLiteral("ILYS_PatientEvents_Committed"));
+    }
+}
+
+void tavPovHistory::EncounterCommitted()
+{
+    if (!m_life.isTerminated())
+        UpdateControls();
+}
+
+void tavPovHistory::EventCallback(const QString &EventType, const QString &)
+{
+    if (m_life.isTerminated())
+        return;
+    try {
+        if (EventType == m_patientEvent.name() || IsRefreshEvent(EventType))
+            RefreshGrid();
+    } catch (...) {
+        ReportError(tavPovHistoryModule, QStringLiteral("ILYS_SessionEvents_EventCallback"));
+    }
+}
+
+void tavPovHistory::LoadPOV(bool)
+{
+    try {
+        m_bRefreshPending = false;
+        fgData->setRows(1);
+        UpdateControls();
+        const int dfn = patientDfn();
+        if (dfn == 0)
+            return;
+        SetStatus(QStringLiteral("Loading Historical POV Data"));
+        const QString maximum = m_sMaxEntries.isEmpty() ? QStringLiteral("100") : m_sMaxEntries;
+        const QString reply = RunRPCText(QStringLiteral("TAVVPOV RECENT"), QString::number(dfn) + u'^' + maximum);
+        LoadGrid(reply);
+        SetStatus(QString());
+    } catch (...) {
+        ReportError(tavPovHistoryModule, QStringLiteral("LoadPOV"));
+    }
+}
+
+void tavPovHistory::LoadGrid(const QString &Reply)
+{
+    try {
+        fgData->setRows(1);
+        UpdateControls();
+        if (Reply.isEmpty() || CheckRPCError(Reply, QString()))
+            return;
+        const QString visit = QString::number(HostEncounter ? HostEncounter->VisitIEN() : 0);
+        {
+            GridRedrawPause pause(*fgData);
+            for (const RecentPovRecord &r : RecentPovRecord::fromReply(Reply)) {
+                if (r.visitIen == visit)
+                    continue;
+                QStringList cells(ColumnCount);
+                cells[ColVisitDate] = r.visitDate;
+                cells[ColNarrative] = r.narrative;
+                cells[ColIcd] = r.icdCode;
+                cells[ColIcdName] = ProperCase(r.icdName);
+                cells[ColFacility] = ProperCase(r.facility);
+                cells[ColPovIen] = r.povIen;
+                cells[ColVisitIen] = r.visitIen;
+                cells[ColIcdIen] = r.icdIen;
+                cells[ColOnset] = r.onsetDate;
+                fgData->setRowData(fgData->addRow(cells), r.povIen);
+            }
+            fgData->setWordWrap(true);
+            fgData->fitRowHeights(ColVisitDate, ColIcdName);
+            fgData->setRow(0);
+        }
+        UpdateControls();
+    } catch (...) {
+        ReportError(tavPovHistoryModule, QStringLiteral("LoadGrid"));
+    }
+}
+
+void tavPovHistory::UpdateControls()
+{
+    const bool current = fgData->row() > 0;
+    const bool prepared = HostEncounter && HostEncounter->Prepare(12);
+    mnuHistPov[SetAsCurrentPov]->setEnabled(current && m_bCanSetPov && prepared);
+    mnuHistPov[AddToProblemList]->setEnabled(current && m_bCanAddProblem);
+    mnuHistPov[ViewVisitDetail]->setEnabled(current);
+    cmdAddPov->setEnabled(mnuHistPov[SetAsCurrentPov]->isEnabled());
+    cmdAddPL->setEnabled(mnuHistPov[AddToProblemList]->isEnabled());
+}
+
+void tavPovHistory::RefreshGrid()
+{
+    if (m_bBusy) {
+        m_bRefreshPending = true;
+        return;
+    }
+    m_selection.save(*fgData);
+    LoadPOV(true);
+    m_selection.restore(*fgData);
+    UpdateControls();
+}
+
+void tavPovHistory::mnuHistPov_Click(int Index)
+{
+    if (m_bBusy || m_life.isTerminated())
+        return;
+    m_bBusy = true;
+    QPointer<tavPovHistory> self(this);
+    try {
+        // Each row's cells are read before the first question: a reload behind a question
+        // rebuilds the grid.
+        struct Row
+        {
+            QString icdIen, narrative, onset, visitIen;
+        };
+        QList<Row> rows;
+        for (const int row : fgData->selectedRows()) {
+            if (row > 0)
+                rows << Row{fgData->textMatrix(row, ColIcdIen), fgData->textMatrix(row, ColNarrative),
+                            fgData->textMatrix(row, ColOnset), fgData->textMatrix(row, ColVisitIen)};
+        }
+        const int patient = m_patientChanges;
+        for (const Row &row : std::as_const(rows)) {
+            QString result;
+            if (Index == SetAsCurrentPov)
+                result = modTKC::AddVisitPOV(row.icdIen, row.narrative, row.onset);
+            else if (Index == AddToProblemList)
+                result = modTKC::AddProblem(row.icdIen, row.narrative, row.onset);
+            else if (Index == ViewVisitDetail)
+                VisitDetail(row.visitIen);
+            if (!self || m_life.isTerminated())
+                return;
+            if (Index == ViewVisitDetail)
+                break;
+            CheckRPCError(result, QString());
+            if (!self || m_life.isTerminated())
+                return;
+            if (m_patientChanges != patient)
+                break;
+        }
+    } catch (...) {
+        if (!self)
+            return;
+        ReportError(tavPovHistoryModule, QStringLiteral("mnuHistPov_Click"));
+    }
+    if (self)
+        EndCommand();
+}
+
+void tavPovHistory::EndCommand()
+{
+    m_bBusy = false;
+    if (m_bRefreshPending && !m_life.isTerminated())
+        RefreshGrid();
+}
+
+void tavPovHistory::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutControls();
+}
+
+void tavPovHistory::layoutControls()
+{
+    const auto px = [this](int twips) { return TwipsToPixels(this, twips); };
+    AppIcon->setGeometry(px(30), px(30), px(480), px(480));
+    lblTitle->move(px(600), px(30));
+    lblTitle->adjustSize();
+    if (height() > px(1500) && width() > px(4530)) {
+        const int povLeft = width() - px(60) - px(1575);
+        cmdAddPov->setGeometry(povLeft, px(90), px(1575), px(390));
+        cmdAddPL->setGeometry(povLeft - px(930), px(90), px(930), px(390));
+    }
+    const int gridTop = px(30) + px(480) + px(20);
+    fgData->setGeometry(0, gridTop, width(), std::max(0, height() - gridTop));
+}
+
+void tavPovHistory::Terminate()
+{
+    if (!m_life.markTerminated())
+        return;
+    m_bShown = false;
+    // Every name this control registered goes, so the session holds nothing of it.
+    m_events.removeAll();
+    m_life.disconnectContext();
+    m_life.releaseObjects();
+}
+
+} // namespace KepTavPovHistory

@@ -1,0 +1,130 @@
+#include "PovHistoryFixture.h"
+
+#include "platform/ui/MessageFlags.h"
+#include "testkit/host/FakePrint.h"
+
+using KepTavPovHistory::tavPovHistory;
+using namespace zv;
+using testkit::FakeCall;
+using testkit::FakeReply;
+
+namespace {
+
+const QString primaryQuestion = QStringLiteral("Are you the primary provider for this visit?");
+
+} // namespace
+
+TEST_F(PovHistoryFixture, SetAsCurrentPovStoresEachSelectedRowAndOneRowsErrorDoesNotStopTheNext)
+{
+    // The server refuses the second diagnosis.
+    visit.on(QStringLiteral("TAVVPOV SET"), [this, next = visit.handler(QStringLiteral("TAVVPOV SET"))](const FakeCall &call) {
+        if (testkit::VisitFixture::argumentText(call.params).contains(QStringLiteral("`88")))
+            return FakeReply::text(QStringLiteral("-3^Code 401.9 is inactive"));
+        return next(call);
+    });
+    makeControl();
+    select({"61", "62", "64"});
+    prompts.answer(ui::IDOK, QStringLiteral("Code 401.9 is inactive"), QStringLiteral("Error"));
+    control->cmdAddPov->click();
+
+    const QStringList saves = visit.argumentsOf(QStringLiteral("TAVVPOV SET"));
+    ASSERT_EQ(saves.size(), 3);
+    EXPECT_EQ(saves[0], "^123^`77^7^Diabetes^^^^^^^^^03/14/2019^0");
+    EXPECT_TRUE(saves[2].startsWith(QStringLiteral("^123^`99^7^Hay fever^")));
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPRV SETVPRV")), 2) << "no provider step for the refused one";
+    EXPECT_FALSE(control->isBusy());
+}
+
+TEST_F(PovHistoryFixture, EventsUnderTheProviderQuestionGiveOneReloadAfterKeepingSortAndRow)
+{
+    server.primaryTaken = true;
+    makeControl();
+    control->fgData->sort(tavPovHistory::ColIcdName, grid::SortOrder::GenericDescending);
+    Q_EMIT control->fgData->afterSort(tavPovHistory::ColIcdName, grid::SortOrder::GenericDescending);
+    control->fgData->setRow(rowOf("61"));
+    control->fgData->setRowSelected(rowOf("64"), true);
+    ASSERT_EQ(control->fgData->selectedRows().size(), 2);
+    const int current = control->fgData->row();
+    for (int i = 0; i < 2; ++i) {
+        prompts.answer(ui::IDNO, primaryQuestion, QStringLiteral("Change Primary Provider?")).during([this] {
+            session().fireServerEvent(QStringLiteral("TKC.7.POV"));
+            session().fireServerEvent(QStringLiteral("REFRESH"));
+        });
+    }
+    server.recent.prepend(recent("70", "12/01/2026", "003.0", "SALMONELLA ENTERITIS", "Salmonella", "304", "5"));
+    control->mnuHistPov[tavPovHistory::SetAsCurrentPov]->trigger();
+
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV SET")), 2);
+    EXPECT_EQ(loads(), 2) << "four events, one reload once the command ended";
+    EXPECT_EQ(keys(), (QStringList{"70", "62", "61", "64"}));
+    EXPECT_EQ(control->fgData->row(), rowOf("61"));
+    EXPECT_NE(control->fgData->row(), current);
+}
+
+TEST_F(PovHistoryFixture, APatientChangeBehindAQuestionReloadsAtOnceAndEndsTheCommand)
+{
+    server.primaryTaken = true;
+    makeControl();
+    select({"61", "62", "64"});
+    prompts.answer(ui::IDNO, primaryQuestion).during([this] {
+        host.patient()->setDFN(8);
+        host.patient()->fireCommitted();
+        EXPECT_EQ(loads(), 2);
+        EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVVPOV RECENT")), "8^100");
+    });
+    control->cmdAddPov->click();
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV SET")), 1) << "the other rows were the last patient's";
+    EXPECT_EQ(loads(), 2);
+    EXPECT_FALSE(control->isBusy());
+}
+
+TEST_F(PovHistoryFixture, TheControlGoneBehindAQuestionEndsTheCommandQuietly)
+{
+    server.primaryTaken = true;
+    makeControl();
+    select({"61", "62"});
+    prompts.answer(ui::IDNO, primaryQuestion).during([this] { control.reset(); });
+    tavPovHistory *raw = control.get();
+    raw->mnuHistPov_Click(tavPovHistory::SetAsCurrentPov);
+    EXPECT_FALSE(control);
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV SET")), 1);
+}
+
+TEST_F(PovHistoryFixture, WithoutAnActiveVisitEachRowSaysSoOnce)
+{
+    host.encounter()->setPrepareResult(44, false);
+    makeControl();
+    select({"61", "62"});
+    for (int i = 0; i < 2; ++i)
+        prompts.answer(ui::IDOK, QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
+    control->mnuHistPov_Click(tavPovHistory::SetAsCurrentPov);
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV SET")), 0);
+}
+
+TEST_F(PovHistoryFixture, AddToProblemListSendsEachRowWithItsOnsetOrTheServersDate)
+{
+    makeControl();
+    select({"61", "62"});
+    control->cmdAddPL->click();
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVPROB SET")),
+              (QStringList{"77^Diabetes^500^03/14/2019^^A^7^^", "88^High blood pressure^500^12/15/2026^^A^7^^"}));
+
+    server.problemReply = QStringLiteral("-2^Already on the problem list");
+    prompts.answer(ui::IDOK, QStringLiteral("Already on the problem list"))
+        .answer(ui::IDOK, QStringLiteral("Already on the problem list"));
+    control->mnuHistPov[tavPovHistory::AddToProblemList]->trigger();
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVPROB SET")), 4);
+}
+
+TEST_F(PovHistoryFixture, ViewVisitDetailShowsOneReportForTheFirstSelectedRow)
+{
+    visit.on(QStringLiteral("TAVUTL GETRPT"), [](const FakeCall &call) {
+        return FakeReply::text(QStringLiteral("Visit ") + testkit::VisitFixture::argumentText(call.params));
+    });
+    makeControl();
+    select({"62", "64"});
+    control->mnuHistPov[tavPovHistory::ViewVisitDetail]->trigger();
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVUTL GETRPT")), QStringList{"302"});
+    ASSERT_EQ(host.print()->reports().size(), 1);
+    EXPECT_EQ(host.print()->reports()[0].title, "Visit Detail");
+}
