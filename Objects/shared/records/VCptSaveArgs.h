@@ -7,9 +7,10 @@ namespace modShared {
 // The argument of "TAVVCPT SET": one CPT procedure of a visit.
 struct VCptSaveArgs
 {
-    // Full adds the duplicate flag in piece 17 (pieces 13 to 16 stay empty); Historical
-    // ends at piece 16 and carries the date and place of a service given elsewhere.
-    enum Length { Basic = 12, Historical = 16, Full = 17 };
+    // Level stops after the narrative (an E&M level); Full adds the duplicate flag in piece 17
+    // (pieces 13 to 16 stay empty); Historical ends at piece 16 and carries the date and place
+    // of a service given elsewhere.
+    enum Length { Level = 11, Basic = 12, Historical = 16, Full = 17 };
 
     QString visitIen;     // 1
     QString cptIen;       // 2: empty stores the uncoded CPT

@@ -22,7 +22,7 @@ void superBillItem(VCptSaveArgs &a)
 
 } // namespace
 
-TEST(VCptSaveArgs, BuildsTwelvePiecesOrSeventeenWithTheDuplicateFlag)
+TEST(VCptSaveArgs, BuildsTheLengthsEachCallerSends)
 {
     const struct
     {
@@ -64,6 +64,16 @@ TEST(VCptSaveArgs, BuildsTwelvePiecesOrSeventeenWithTheDuplicateFlag)
              a.historical = true;
          },
          VCptSaveArgs::Historical, "0^71020^7^3261101^1^^^101^^^Chest x-ray^^^St. Marys  clinic^1^1"},
+        {"E&M minutes",
+         [](VCptSaveArgs &a) {
+             a.visitIen = QStringLiteral("5001");
+             a.cptIen = QStringLiteral("99292");
+             a.dfn = QStringLiteral("7");
+             a.quantity = QStringLiteral("2");
+             a.visitEntry = QStringLiteral("502");
+             a.narrative = QStringLiteral("120 MINUTES");
+         },
+         VCptSaveArgs::Level, "5001^99292^7^^2^^^^^502^120 MINUTES"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

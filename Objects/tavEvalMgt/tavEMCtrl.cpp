@@ -1,0 +1,862 @@
+#include "Objects/tavEvalMgt/tavEMCtrl.h"
+
+#include "Objects/shared/control/GridRedrawPause.h"
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/modShared.h"
+#include "Objects/shared/records/VCptSaveArgs.h"
+#include "Objects/tavEvalMgt/EMCodeTable.h"
+#include "Objects/tavEvalMgt/EMServiceRecord.h"
+#include "Objects/tavEvalMgt/frmLongName.h"
+#include "common/host/IJEX.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Guard.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QStyle>
+#include <QTimer>
+
+namespace KepTavEM {
+
+using namespace modShared;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString criticalCare = u"Critical Care"_s;
+const QString minutesCaption = u"Physician (minutes)"_s;
+const QString minutesSuffix = u" MINUTES"_s;
+
+int patientDfn()
+{
+    return HostPatient ? HostPatient->DFN() : 0;
+}
+
+int visitIen()
+{
+    return HostEncounter ? HostEncounter->VisitIEN() : 0;
+}
+
+QString piece(const QString &Text, int N)
+{
+    return GetPiece(Text, u"^"_s, N);
+}
+
+// An answer that stored nothing: a failed call, a refusal ("") or an error reply.
+bool storeFailed(const QString &Reply)
+{
+    return Reply.isEmpty() || RPCErrorCode(Reply) != 0;
+}
+
+// The office-visit and consultation levels a new exclusive level replaces.
+bool isReplacedLevel(int Code)
+{
+    return (Code > 99200 && Code < 99216) || (Code > 99240 && Code < 99246) || (Code > 99270 && Code < 99276);
+}
+
+// Minutes as typed: a whole or decimal number, nothing after it.
+std::optional<double> readMinutes(const QString &Text)
+{
+    static const QRegularExpression number(u"^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)\\s*$"_s);
+    if (!number.match(Text).hasMatch())
+        return std::nullopt;
+    return Text.trimmed().toDouble();
+}
+
+QLabel *label(QWidget *parent, const char *name, const char *caption)
+{
+    auto *l = new QLabel(QString::fromLatin1(caption), parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+} // namespace
+
+tavEMCtrl::tavEMCtrl(QWidget *parent)
+    : QWidget(parent)
+    , m_sessionSink(std::make_shared<SessionSink<tavEMCtrl>>(this))
+    , m_events(m_sessionSink)
+{
+    setObjectName(QStringLiteral("tavEMCtrl"));
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSizeF(8.25);
+    setFont(tahoma);
+    QFont sans(QStringLiteral("MS Sans Serif"));
+    sans.setPointSizeF(8.25);
+
+    AppIcon = label(this, "AppIcon", "");
+    AppIcon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(TwipsToPixels(this, 480)));
+    Label1 = label(this, "Label1", "Evaluation and Management");
+    QFont bold(QStringLiteral("MS Sans Serif"));
+    bold.setPointSizeF(9.75);
+    bold.setBold(true);
+    Label1->setFont(bold);
+    lbl0 = label(this, "lbl(0)", "&Type of Service");
+    lblLevel = label(this, "lblLevel", "&Level of Service");
+    for (QLabel *l : {lbl0, lblLevel})
+        l->setFont(sans);
+    opt << new QRadioButton(QStringLiteral("&New Patient"), this) << new QRadioButton(QStringLiteral("&Established"), this);
+    for (int i = 0; i < 2; ++i) {
+        opt[i]->setObjectName(QStringLiteral("opt(%1)").arg(i));
+        opt[i]->setFont(sans);
+    }
+    opt[0]->setChecked(true);
+    SSSplitter1 = new QSplitter(Qt::Horizontal, this);
+    SSSplitter1->setObjectName(QStringLiteral("SSSplitter1"));
+    SSSplitter1->setChildrenCollapsible(false);
+    lstType = new QListWidget(SSSplitter1);
+    lstType->setObjectName(QStringLiteral("lstType"));
+    lstType->setFont(sans);
+    fgData = new zv::grid::Grid(SSSplitter1);
+    fgData->setObjectName(QStringLiteral("fgData"));
+    fgData->setSpaceClicksChecks(true);
+    fgData->verticalHeader()->setDefaultSectionSize(fgData->fontMetrics().height() + 6);
+    SSSplitter1->addWidget(lstType);
+    SSSplitter1->addWidget(fgData);
+    SSSplitter1->setSizes({TwipsToPixels(this, 2537), TwipsToPixels(this, 6808)});
+    lbl0->setBuddy(lstType);
+    lblLevel->setBuddy(fgData);
+
+    mnuContextPopup = new QMenu(this);
+    mnuContextPopup->setObjectName(QStringLiteral("mnuContextPopup"));
+    mnuMenu0 = mnuContextPopup->addAction(QStringLiteral("&View CPT Long Name"));
+    mnuMenu0->setObjectName(QStringLiteral("mnuMenu(0)"));
+
+    setMinimumSize(TwipsToPixels(this, 4000), TwipsToPixels(this, 2000));
+    resize(TwipsToPixels(this, 9465), TwipsToPixels(this, 4860));
+    setTabOrder(opt[0], opt[1]);
+    setTabOrder(opt[1], lstType);
+    setTabOrder(lstType, fgData);
+
+    using zv::ui::guarded;
+    connect(lstType, &QListWidget::currentRowChanged, this, guarded([this](int) { lstType_Click(); }));
+    for (QRadioButton *o : opt)
+        connect(o, &QRadioButton::clicked, this, guarded([this](bool) { lstType_Click(); }));
+    connect(fgData, &zv::grid::Grid::beforeEdit, this, [this](int, int Col, bool *Cancel) {
+        *Cancel = !(Col == ColCheck || (Col == ColTime && tableKind() == Minutes));
+    });
+    connect(fgData, &zv::grid::Grid::afterEdit, this, [this](int Row, int Col) {
+        if (Col == ColCheck)
+            m_toggledRow = Row;
+    });
+    connect(fgData, &zv::grid::Grid::cellClicked, this, guarded([this](int, int) { fgData_Click(); }));
+    connect(fgData, &zv::grid::Grid::validateEdit, this, [this](int Row, int Col, const QString &Text, bool *Cancel) {
+        try {
+            ApplyCareMinutes(Row, Col, Text, Cancel);
+        } catch (...) {
+        }
+    });
+    connect(fgData, &zv::grid::Grid::beforeRowColChange, this,
+            guarded([this](int OldRow, int OldCol, int NewRow, int NewCol, bool *Cancel) {
+                fgData_BeforeRowColChange(OldRow, OldCol, NewRow, NewCol, Cancel);
+            }));
+    connect(fgData, &zv::grid::Grid::mouseReleased, this,
+            guarded([this](Qt::MouseButton Button, int Row, int) { fgData_MouseUp(Button, Row); }));
+    connect(mnuMenu0, &QAction::triggered, this, guarded([this](bool) { mnuMenu_Click(0); }));
+    connect(SSSplitter1, &QSplitter::splitterMoved, this, [this](int, int) { layoutControls(); });
+}
+
+tavEMCtrl::~tavEMCtrl()
+{
+    Terminate();
+}
+
+void tavEMCtrl::Initialize()
+{
+    try {
+        m_life.holdObjects();
+        CheckSecurity(QStringLiteral("TAV DISABLE E&M EDITING"), QStringLiteral("TAVZ VCPT EDIT"));
+        AppIcon->setToolTip(VersionText());
+        const QString keys = HostUser ? HostUser->HasKeys(QStringLiteral("@TAV E&M SUPPRESS HOSP CODES^@TAV E&M SUPPRESS ER CODES"))
+                                      : QString();
+        m_bSuppressHosp = piece(keys, 1) == QLatin1String("1");
+        m_bSuppressER = piece(keys, 2) == QLatin1String("1");
+        SetupGrid();
+        m_events.add(QStringLiteral("NOTIFY.VEM"));
+    } catch (...) {
+        ReportError(tavEvalMgtModule, QStringLiteral("UserControl_Initialize"));
+    }
+    m_life.connectContext();
+}
+
+void tavEMCtrl::SetupGrid()
+{
+    GridRedrawPause pause(*fgData);
+    fgData->clear();
+    fgData->setCols(ColumnCount);
+    fgData->setRows(1);
+    fgData->setFixedRows(1);
+    fgData->setFixedCols(0);
+    fgData->setHeaders({QString(), u"History and Exam"_s, u"Complexity"_s, u"Approx. Time"_s, u"CPT Codes"_s, u"VCPT ien"_s});
+    const int widths[] = {300, 1000, 1000, 1000, 700};
+    for (int c = 0; c < 5; ++c)
+        fgData->setColWidth(c, widths[c]);
+    fgData->setColAlignment(ColCode, Qt::AlignLeft | Qt::AlignVCenter);
+    fgData->setColHidden(ColVcptIen, true);
+    fgData->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fgData->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void tavEMCtrl::Show()
+{
+    if (m_life.isTerminated())
+        return;
+    m_bShown = true;
+    try {
+        EncounterCommitted();
+        m_events.add(RefreshEvent);
+    } catch (...) {
+        ReportError(tavEvalMgtModule, QStringLiteral("UserControl_Show"));
+    }
+}
+
+void tavEMCtrl::EncounterCommitted()
+{
+    if (m_bShown && !m_life.isTerminated())
+        LoadServices();
+}
+
+void tavEMCtrl::EventCallback(const QString &EventType, const QString &EventStub)
+{
+    if (m_life.isTerminated())
+        return;
+    try {
+        if (IsRefreshEvent(EventType)) {
+            LoadServices();
+        } else if (EventType == QLatin1String("NOTIFY.VEM")) {
+            bool ok = false;
+            const int visit = piece(GetPiece(EventStub, QStringLiteral("VSIT="), 2), 1).toInt(&ok);
+            if (ok && HostEncounter) {
+                try {
+                    HostEncounter->SetVisitIEN(visit);
+                } catch (...) {
+                }
+            }
+            ActivateInHost();
+        }
+    } catch (...) {
+    }
+}
+
+void tavEMCtrl::ActivateInHost()
+{
+    try {
+        if (HostJEX)
+            HostJEX->ActivateControl(this);
+    } catch (...) {
+    }
+}
+
+void tavEMCtrl::LoadServices()
+{
+    try {
+        const bool enabled = HostEncounter && HostEncounter->Prepare(12) && CanEdit(true);
+        if (m_life.isTerminated())
+            return;
+        fgData->setEnabled(enabled);
+        for (QRadioButton *o : opt)
+            o->setEnabled(enabled);
+        ++m_builds;
+        fgData->setRows(1);
+        {
+            const QSignalBlocker quiet(lstType);
+            lstType->clear();
+        }
+        const int dfn = patientDfn();
+        if (dfn == 0)
+            return;
+        QPointer<tavEMCtrl> self(this);
+        const int build = m_builds;
+        const QString first = RunRPC(QStringLiteral("TAVUTL FIRVIS"), QString::number(dfn));
+        if (!self || build != m_builds)
+            return;
+        opt[first == QLatin1String("1") ? 0 : 1]->setChecked(true);
+        const int visit = visitIen();
+        const QString clinic = visit >= 1 ? RunRPC(QStringLiteral("TAVUTL VCLN"), QString::number(visit)) : QString();
+        if (!self || build != m_builds)
+            return;
+        const bool inpatient = HostEncounter && HostEncounter->Inpatient();
+        {
+            const QSignalBlocker quiet(lstType);
+            lstType->addItems(EMServiceTypes(inpatient, clinic, m_bSuppressHosp, m_bSuppressER));
+        }
+        if (lstType->count() > 0)
+            lstType->setCurrentRow(0);
+    } catch (...) {
+        ReportError(tavEvalMgtModule, QStringLiteral("LoadServices"));
+    }
+}
+
+tavEMCtrl::TableKind tavEMCtrl::tableKind() const
+{
+    const QString first = fgData->header(ColDescription);
+    for (const char *exclusive : {"Preventive Medicine", "Consultation", "History and Exam"}) {
+        if (EqualsNoCase(first, QString::fromLatin1(exclusive)))
+            return Exclusive;
+    }
+    return fgData->header(ColTime) == minutesCaption ? Minutes : Open;
+}
+
+QString tavEMCtrl::cell(int Row, int Col) const
+{
+    return fgData->textMatrix(Row, Col);
+}
+
+bool tavEMCtrl::isChecked(int Row) const
+{
+    return fgData->cellChecked(Row, ColCheck) == zv::grid::CheckState::Checked;
+}
+
+void tavEMCtrl::setChecked(int Row, bool Checked)
+{
+    fgData->setCellChecked(Row, ColCheck, Checked ? zv::grid::CheckState::Checked : zv::grid::CheckState::Unchecked);
+}
+
+void tavEMCtrl::lstType_Click()
+{
+    try {
+        ++m_builds;
+        const QPointer<tavEMCtrl> self(this);
+        const int build = m_builds;
+        const QString type = lstType->currentItem() ? lstType->currentItem()->text() : QString();
+        {
+            GridRedrawPause pause(*fgData);
+            fgData->setHeader(ColDescription, u"History and Exam"_s);
+            fgData->setHeader(ColTime, u"Approx. Time"_s);
+            fgData->fitRowHeights(ColDescription, ColCode);
+            fgData->setColWidth(ColComplexity, 1000);
+            fgData->setColWidth(ColTime, 1000);
+            fgData->setColWidth(ColCode, 700);
+            fgData->setColAlignment(ColTime, {});
+            fgData->setColAlignment(ColCode, Qt::AlignLeft | Qt::AlignVCenter);
+            fgData->setWordWrap(false);
+            const double age = HostPatient ? HostPatient->Age() : 0;
+            if (const std::optional<EMTable> table = FindEMTable(type, opt[1]->isChecked(), age)) {
+                fgData->setHeader(ColDescription, table->caption);
+                if (!table->timeCaption.isEmpty())
+                    fgData->setHeader(ColTime, table->timeCaption);
+                for (QRadioButton *o : opt)
+                    o->setVisible(table->showsOptions);
+                for (const int c : table->hidden)
+                    fgData->setColWidth(c, 0);
+                const bool minutes = type == OtherErServices;
+                if (minutes) {
+                    fgData->setColWidth(ColTime, 1400);
+                    fgData->setColWidth(ColCode, 1700);
+                    const int rest = fgData->pixelsToTwips(fgData->viewport()->width()) - 300 - 1400 - 1700;
+                    fgData->setColWidth(ColDescription, std::max(rest, 1000));
+                    fgData->setColAlignment(ColTime, Qt::AlignCenter);
+                    fgData->setColAlignment(ColCode, Qt::AlignCenter);
+                    fgData->setWordWrap(true);
+                }
+                fgData->setRows(int(table->levels.size()) + 1);
+                fgData->setEditable(true);
+                for (int r = 1; r <= table->levels.size(); ++r) {
+                    const EMLevel &level = table->levels[r - 1];
+                    fgData->setCellChecked(r, ColCheck, zv::grid::CheckState::Unchecked);
+                    fgData->setTextMatrix(r, ColDescription, level.description);
+                    fgData->setTextMatrix(r, ColComplexity, level.complexity);
+                    fgData->setTextMatrix(r, ColTime, level.time);
+                    fgData->setTextMatrix(r, ColCode, level.code);
+                }
+                if (minutes) {
+                    fgData->fitRowHeights(ColDescription, ColDescription);
+                    fgData->autoSize(ColDescription, ColDescription);
+                } else {
+                    fgData->autoSize(table->fitFirst, table->fitLast);
+                }
+                fgData->setRow(0);
+            }
+            for (int r = 1; r < fgData->rows(); ++r)
+                fgData->setTextMatrix(r, ColVcptIen, QString());
+        }
+        for (const char *never : {"Confirmatory Consult", "Observation Inpatient Care", "Follow-up Inpatient Consult",
+                                  "Subsequent Hospital Care"}) {
+            if (EqualsNoCase(type, QString::fromLatin1(never))) {
+                fgData->autoSize(ColDescription, ColComplexity);
+                return;
+            }
+        }
+        const int visit = visitIen();
+        if (visit == 0)
+            return;
+        const QString reply = RunRPCText(QStringLiteral("TAVVCPT GET"),
+                                         QStringLiteral("%1^^%2^MEDICAL").arg(patientDfn()).arg(visit));
+        if (!self || build != m_builds)
+            return;
+        GridRedrawPause pause(*fgData);
+        for (const EMServiceRecord &record : EMServiceRecord::fromReply(reply)) {
+            // A record without a code (a short line) matches no level.
+            if (record.code.isEmpty())
+                continue;
+            for (int r = 1; r < fgData->rows(); ++r) {
+                const QString description = cell(r, ColDescription);
+                const bool care = description == criticalCare;
+                const bool transport = description.contains(u"Interfacility Transport"_s);
+                const QString firstCode = care ? u"99291"_s : u"99289"_s;
+                const QString addCode = care ? u"99292"_s : u"99290"_s;
+                if (cell(r, ColCode) == record.code) {
+                    setChecked(r, true);
+                    fgData->setTextMatrix(r, ColVcptIen, record.vcptIen);
+                    fgData->setRow(r);
+                } else if ((care || transport) && (record.code == firstCode || record.code == addCode)) {
+                    const qsizetype cut = record.narrative.indexOf(minutesSuffix);
+                    fgData->setTextMatrix(r, ColTime, cut < 0 ? record.narrative : record.narrative.left(cut));
+                    setChecked(r, true);
+                    fgData->setRow(r);
+                    const QString old = cell(r, ColVcptIen);
+                    if (record.code == firstCode) {
+                        if (!cell(r, ColCode).startsWith(firstCode))
+                            fgData->setTextMatrix(r, ColCode, firstCode);
+                        fgData->setTextMatrix(r, ColVcptIen, record.vcptIen + u'^' + piece(old, 2));
+                    } else {
+                        fgData->setTextMatrix(r, ColCode, firstCode + u", "_s + addCode + u" x "_s + record.quantity);
+                        fgData->setTextMatrix(r, ColVcptIen, piece(old, 1) + u'^' + record.vcptIen);
+                    }
+                }
+            }
+        }
+    } catch (...) {
+        ReportError(tavEvalMgtModule, QStringLiteral("lstType_Click"));
+    }
+}
+
+void tavEMCtrl::fgData_MouseUp(Qt::MouseButton Button, int Row)
+{
+    m_bRightClick = Button == Qt::RightButton;
+    if (!m_bRightClick)
+        return;
+    // No left click follows a right release in this grid: nothing is left to skip.
+    m_bRightClick = false;
+    try {
+        fgData->setRow(Row > 0 ? Row : -1);
+        mnuContextPopup->popup(QCursor::pos());
+    } catch (...) {
+        ReportError(tavEvalMgtModule, QStringLiteral("fgData_MouseUp"));
+    }
+}
+
+void tavEMCtrl::fgData_Click()
+{
+    const int r = fgData->row();
+    const bool toggled = r > 0 && std::exchange(m_toggledRow, -1) == r;
+    m_toggledRow = -1;
+    if (std::exchange(m_bRightClick, false))
+        return;
+    const QPointer<tavEMCtrl> self(this);
+    const int build = m_builds;
+    const auto stale = [&] { return !self || m_life.isTerminated() || build != m_builds; };
+    // A click that is refused leaves the box as it was.
+    const auto putBack = [&] {
+        if (toggled)
+            setChecked(r, !isChecked(r));
+    };
+    try {
+        if (r < 1)
+            return;
+        if (!CanEdit(false)) {
+            if (!stale())
+                putBack();
+            return;
+        }
+        if (stale())
+            return;
+        const TableKind kind = tableKind();
+        if (kind == Minutes && !isChecked(r) && !cell(r, ColVcptIen).isEmpty()) {
+            const bool remove = ConfirmBox(QStringLiteral("Do you wish to delete this record?"), QStringLiteral("Delete Record?"));
+            if (stale())
+                return;
+            if (!remove) {
+                setChecked(r, true);
+                if (cell(r, ColTime).isEmpty())
+                    openMinutes(r);
+                return;
+            }
+            const bool removed = deleteRowEntries(r);
+            if (stale())
+                return;
+            setChecked(r, !removed);
+            if (removed) {
+                for (const int c : {int(ColVcptIen), int(ColCode), int(ColTime)})
+                    fgData->setTextMatrix(r, c, QString());
+            }
+            fgData->setRow(0);
+            return;
+        }
+        if (kind != Minutes && !cell(r, ColVcptIen).isEmpty() && !isChecked(r)) {
+            const bool removed = deleteRowEntries(r);
+            if (stale())
+                return;
+            setChecked(r, !removed);
+            fgData->setRow(0);
+            return;
+        }
+        const bool prepared = HostEncounter && HostEncounter->Prepare(44);
+        if (stale())
+            return;
+        if (!prepared) {
+            ErrorBox(QStringLiteral("Cannot add the E&M code because an active visit has not been selected."),
+                     QStringLiteral("Active Visit Not Selected"));
+            if (!stale())
+                putBack();
+            return;
+        }
+        if (kind == Minutes) {
+            // A box just checked opens its minutes as a click on the row does.
+            if (!isChecked(r) || (toggled && cell(r, ColVcptIen).isEmpty() && cell(r, ColTime).isEmpty())) {
+                setChecked(r, true);
+                openMinutes(r);
+            }
+            return;
+        }
+        if (isChecked(r) && !cell(r, ColVcptIen).isEmpty()) {
+            const bool removed = deleteRowEntries(r);
+            if (stale())
+                return;
+            setChecked(r, !removed);
+            fgData->setRow(0);
+            return;
+        }
+        if (kind == Exclusive) {
+            storeExclusive(r);
+            return;
+        }
+        setChecked(r, true);
+        const QString reply = AddEM(cell(r, ColCode), QString(), QString(), QString());
+        if (stale())
+            return;
+        if (storeFailed(reply)) {
+            setChecked(r, false);
+            fgData->setRow(0);
+        } else {
+            fgData->setTextMatrix(r, ColVcptIen, reply);
+        }
+    } catch (...) {
+        if (self)
+            ReportError(tavEvalMgtModule, QStringLiteral("fgData_Click"));
+    }
+}
+
+void tavEMCtrl::storeExclusive(int Row)
+{
+    const QPointer<tavEMCtrl> self(this);
+    const int build = m_builds;
+    const auto stale = [&] { return !self || m_life.isTerminated() || build != m_builds; };
+    // The new level is stored first: the level it replaces goes only once it is on the visit.
+    setChecked(Row, true);
+    const QString reply = AddEM(cell(Row, ColCode), QString(), QString(), QString());
+    if (stale())
+        return;
+    if (storeFailed(reply)) {
+        setChecked(Row, false);
+        fgData->setTextMatrix(Row, ColVcptIen, QString());
+        return;
+    }
+    fgData->setTextMatrix(Row, ColVcptIen, reply);
+    for (int i = 1; i < fgData->rows(); ++i) {
+        if (i == Row || !isChecked(i))
+            continue;
+        const bool removed = deleteRowEntries(i);
+        if (stale())
+            return;
+        if (removed)
+            setChecked(i, false);
+    }
+    removeReplacedLevels(Row);
+    if (!stale())
+        fgData->setRow(Row);
+}
+
+void tavEMCtrl::removeReplacedLevels(int Row)
+{
+    const QPointer<tavEMCtrl> self(this);
+    const int build = m_builds;
+    const QString reply = RunRPCText(QStringLiteral("TAVVCPT GET"),
+                                     QStringLiteral("%1^^%2^MEDICAL").arg(patientDfn()).arg(visitIen()));
+    if (!self || build != m_builds)
+        return;
+    const QString kept = cell(Row, ColCode);
+    for (const EMServiceRecord &record : EMServiceRecord::fromReply(reply)) {
+        bool numeric = false;
+        const int code = record.code.toInt(&numeric);
+        if (!numeric || record.code == kept || !isReplacedLevel(code))
+            continue;
+        const bool removed = removeEntry(record.vcptIen);
+        if (!self || build != m_builds)
+            return;
+        if (!removed)
+            continue;
+        for (int r = 1; r < fgData->rows(); ++r) {
+            if (cell(r, ColCode) == record.code) {
+                setChecked(r, false);
+                fgData->setTextMatrix(r, ColVcptIen, QString());
+            }
+        }
+    }
+}
+
+bool tavEMCtrl::deleteRowEntries(int Row)
+{
+    const QPointer<tavEMCtrl> self(this);
+    const int build = m_builds;
+    const QString entries = cell(Row, ColVcptIen);
+    if (!entries.contains(u'^')) {
+        const bool removed = removeEntry(entries);
+        if (removed && self && build == m_builds)
+            fgData->setTextMatrix(Row, ColVcptIen, QString());
+        return removed;
+    }
+    const QString first = piece(entries, 1);
+    const QString second = piece(entries, 2);
+    const bool firstRemoved = removeEntry(first);
+    if (!self || build != m_builds)
+        return false;
+    const bool secondRemoved = removeEntry(second);
+    if (!self || build != m_builds)
+        return false;
+    // What the server still holds stays listed.
+    const bool both = firstRemoved && secondRemoved;
+    fgData->setTextMatrix(Row, ColVcptIen,
+                          both ? QString() : (firstRemoved ? QString() : first) + u'^' + (secondRemoved ? QString() : second));
+    return both;
+}
+
+bool tavEMCtrl::removeEntry(const QString &IEN)
+{
+    if (IEN.isEmpty() || IEN.toInt() < 1)
+        return true;
+    return !storeFailed(DeleteEM(IEN));
+}
+
+void tavEMCtrl::openMinutes(int Row)
+{
+    fgData->setRow(Row);
+    fgData->setCol(ColTime);
+    fgData->editCell(Row, ColTime);
+}
+
+void tavEMCtrl::fgData_BeforeRowColChange(int OldRow, int OldCol, int NewRow, int NewCol, bool *Cancel)
+{
+    Q_UNUSED(NewCol);
+    if (OldRow < 1 || OldRow >= fgData->rows() || OldCol != ColTime || tableKind() != Minutes || !isChecked(OldRow)
+        || !cell(OldRow, ColTime).isEmpty())
+        return;
+    const QPointer<tavEMCtrl> self(this);
+    const int build = m_builds;
+    const auto stale = [&] { return !self || m_life.isTerminated() || build != m_builds; };
+    try {
+        const bool stored = !cell(OldRow, ColVcptIen).isEmpty();
+        const bool leave = ConfirmBox(QStringLiteral("Entry of the provider's time is required.\r\nDo you wish to ")
+                                          + (stored ? QStringLiteral("delete the record") : QStringLiteral("Cancel the Entry"))
+                                          + QLatin1Char('?'),
+                                      QStringLiteral("Time Required"));
+        *Cancel = true;
+        if (stale())
+            return;
+        if (!leave) {
+            QTimer::singleShot(0, this, [this, OldRow, build] {
+                if (build == m_builds)
+                    openMinutes(OldRow);
+            });
+            return;
+        }
+        if (stored) {
+            const bool removed = deleteRowEntries(OldRow);
+            if (stale() || !removed)
+                return;
+            for (const int c : {int(ColVcptIen), int(ColCode), int(ColTime)})
+                fgData->setTextMatrix(OldRow, c, QString());
+        }
+        setChecked(OldRow, false);
+        // The grid's own move is cancelled: the control makes it, into the new row's minutes.
+        if (NewRow > 0 && NewRow != OldRow && NewRow < fgData->rows()) {
+            setChecked(NewRow, true);
+            QTimer::singleShot(0, this, [this, NewRow, build] {
+                if (build == m_builds)
+                    openMinutes(NewRow);
+            });
+        } else {
+            fgData->setRow(0);
+        }
+    } catch (...) {
+        if (self)
+            ReportError(tavEvalMgtModule, QStringLiteral("fgData_BeforeRowColChange"));
+    }
+}
+
+void tavEMCtrl::ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Cancel)
+{
+    if (Col != ColTime || tableKind() != Minutes || Row < 1)
+        return;
+    const QPointer<tavEMCtrl> self(this);
+    const int build = m_builds;
+    const auto stale = [&] { return !self || m_life.isTerminated() || build != m_builds; };
+    if (!CanEdit(false) || stale())
+        return;
+    if (Text.trimmed().isEmpty())
+        return;
+    // A text that is not a positive number of minutes as a whole is refused and stays open.
+    const std::optional<double> minutes = readMinutes(Text);
+    if (!minutes || *minutes <= 0) {
+        *Cancel = true;
+        return;
+    }
+    const QString before = cell(Row, ColCode);
+    QString codes = CareCodeText(*minutes, before);
+    if (cell(Row, ColDescription) != criticalCare)
+        codes.replace(u"99291"_s, u"99289"_s).replace(u"99292"_s, u"99290"_s);
+    fgData->setTextMatrix(Row, ColCode, codes);
+    const QString narrative = Text.trimmed() + minutesSuffix;
+
+    if (codes.startsWith(u"99291"_s) || codes.startsWith(u"99289"_s)) {
+        const QString entries = cell(Row, ColVcptIen);
+        const QString reply = AddEM(codes.left(5), piece(entries, 1), u"1"_s, narrative);
+        if (stale())
+            return;
+        if (storeFailed(reply)) {
+            // Nothing new is stored: the row shows what it held, and the minutes stay open.
+            fgData->setTextMatrix(Row, ColCode, before);
+            *Cancel = true;
+            return;
+        }
+        // A new entry fills the empty first side; a stored one was changed in place.
+        if (piece(entries, 1).isEmpty())
+            fgData->setTextMatrix(Row, ColVcptIen, entries.contains(u'^') ? reply + u'^' + piece(entries, 2) : reply);
+    } else {
+        const QString entries = cell(Row, ColVcptIen);
+        if (!piece(entries, 1).isEmpty()) {
+            const bool removed = removeEntry(piece(entries, 1));
+            if (stale())
+                return;
+            // With no add-on entry the column is empty, not a bare "^".
+            if (removed)
+                fgData->setTextMatrix(Row, ColVcptIen, piece(entries, 2).isEmpty() ? QString() : u'^' + piece(entries, 2));
+        }
+    }
+
+    const qsizetype comma = codes.indexOf(u", "_s);
+    const QString additional = comma < 0 ? QString() : codes.mid(comma + 2);
+    const QString entries = cell(Row, ColVcptIen);
+    if (additional.startsWith(u"99292"_s) || additional.startsWith(u"99290"_s)) {
+        const qsizetype times = codes.indexOf(u" x "_s);
+        const QString quantity = times < 0 ? QString() : codes.mid(times + 3);
+        const QString reply = AddEM(additional.left(5), piece(entries, 2), quantity, narrative);
+        if (stale())
+            return;
+        if (storeFailed(reply)) {
+            // Only the first code is on the visit.
+            fgData->setTextMatrix(Row, ColCode, codes.left(5));
+            *Cancel = true;
+            return;
+        }
+        if (piece(entries, 2).isEmpty())
+            fgData->setTextMatrix(Row, ColVcptIen, piece(entries, 1) + u'^' + reply);
+    } else if (!piece(entries, 2).isEmpty()) {
+        const bool removed = removeEntry(piece(entries, 2));
+        if (stale())
+            return;
+        if (removed)
+            fgData->setTextMatrix(Row, ColVcptIen, piece(entries, 1));
+    }
+    fgData->autoSize(ColDescription, ColCode);
+}
+
+QString tavEMCtrl::AddEM(const QString &Code, const QString &IEN, const QString &Quantity, const QString &Narrative)
+{
+    try {
+        if (!CanEdit(false))
+            return {};
+        if (Code.isEmpty()) {
+            ErrorBox(QStringLiteral("You must first enter the procedure narrative to add."), QStringLiteral("Missing Narrative"));
+            return {};
+        }
+        VCptSaveArgs args;
+        args.visitIen = QString::number(visitIen());
+        args.cptIen = Code;
+        args.dfn = QString::number(patientDfn());
+        args.quantity = Quantity;
+        args.visitEntry = IEN;
+        args.narrative = Narrative;
+        const QString reply = RunRPC(QStringLiteral("TAVVCPT SET"), args.text(VCptSaveArgs::Level));
+        CheckRPCError(reply, QString());
+        return reply;
+    } catch (...) {
+        ReportError(tavEvalMgtModule, QStringLiteral("AddEM"));
+        return {};
+    }
+}
+
+QString tavEMCtrl::DeleteEM(const QString &IEN)
+{
+    try {
+        if (IEN.isEmpty())
+            return {};
+        if (!CanEdit(false))
+            return {};
+        if (IEN.toInt() < 1)
+            return QStringLiteral("-1");
+        const QString reply = RunRPC(QStringLiteral("TAVVCPT DEL"), IEN);
+        CheckRPCError(reply, QString());
+        return reply;
+    } catch (...) {
+        ReportError(tavEvalMgtModule, QStringLiteral("DeleteEM"));
+        return {};
+    }
+}
+
+void tavEMCtrl::mnuMenu_Click(int Index)
+{
+    if (Index != 0)
+        return;
+    const int r = fgData->row();
+    if (r <= 0)
+        return;
+    frmLongName form(this);
+    form.m_sCptIen = piece(cell(r, ColCode), 1);
+    m_forms.run(form);
+}
+
+void tavEMCtrl::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    try {
+        layoutControls();
+    } catch (...) {
+    }
+}
+
+void tavEMCtrl::layoutControls()
+{
+    const auto px = [this](int twips) { return TwipsToPixels(this, twips); };
+    AppIcon->setGeometry(px(30), px(30), px(480), px(480));
+    Label1->setGeometry(px(600), px(30), px(3105), px(255));
+    lbl0->setGeometry(px(105), px(525), px(1800), px(195));
+    const int top = px(735);
+    SSSplitter1->setGeometry(px(15), top, std::max(0, width() - px(15) - px(30)), std::max(0, height() - top - px(30)));
+    lblLevel->setGeometry(SSSplitter1->x() + fgData->x(), px(525), px(5130), px(195));
+    const int right = SSSplitter1->x() + SSSplitter1->width();
+    opt[1]->setGeometry(right - px(1155) - px(90), px(285), px(1155), px(210));
+    opt[0]->setGeometry(opt[1]->x() - px(1215) - px(90), px(285), px(1215), px(210));
+}
+
+void tavEMCtrl::Terminate()
+{
+    if (!m_life.markTerminated())
+        return;
+    m_bShown = false;
+    // Every name goes, "NOTIFY.VEM" with "REFRESH"; only this control's own forms close.
+    m_events.removeAll();
+    m_life.disconnectContext();
+    m_forms.closeAll();
+    m_life.releaseObjects();
+}
+
+} // namespace KepTavEM

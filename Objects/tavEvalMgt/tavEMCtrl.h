@@ -1,0 +1,115 @@
+#pragma once
+
+#include "Objects/shared/control/ControlLifecycle.h"
+#include "Objects/shared/control/EventRegistrations.h"
+#include "Objects/shared/control/OpenForms.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QRadioButton;
+class QSplitter;
+
+namespace zv::grid {
+class Grid;
+}
+
+namespace KepTavEM {
+
+// The source name the control gives its error reports.
+inline const QString tavEvalMgtModule = QStringLiteral("tavEvalMgt");
+
+// The evaluation and management control: the types of service that fit the visit, the levels
+// of the chosen type with the one stored on the visit checked, and the storing of a level
+// (or of critical-care minutes) when the user checks its row.
+class tavEMCtrl : public QWidget
+{
+    Q_OBJECT
+public:
+    enum Column { ColCheck, ColDescription, ColComplexity, ColTime, ColCode, ColVcptIen, ColumnCount };
+    enum TableKind { Exclusive, Minutes, Open };
+
+    explicit tavEMCtrl(QWidget *parent = nullptr);
+    ~tavEMCtrl() override;
+
+    void Initialize();
+    void Show();
+    void Terminate();
+
+    bool RequireSelection() const { return m_bRequireSelection; }
+    void setRequireSelection(bool Value) { m_bRequireSelection = Value; }
+
+    // The host's notices, through the sinks.
+    void PatientCommitted() {}
+    void EncounterCommitted();
+    void EventCallback(const QString &EventType, const QString &EventStub);
+
+    void LoadServices();
+    // Builds the selected type's table and checks the levels stored on the visit.
+    void lstType_Click();
+    void fgData_Click();
+    void mnuMenu_Click(int Index);
+
+    // Store and remove one visit CPT entry: the reply, "" when refused or when the call failed.
+    QString AddEM(const QString &Code, const QString &IEN, const QString &Quantity, const QString &Narrative);
+    QString DeleteEM(const QString &IEN);
+
+    TableKind tableKind() const;
+    int openForms() const { return int(m_forms.count()); }
+
+    QLabel *AppIcon = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *lbl0 = nullptr; // "lbl(0)"
+    QLabel *lblLevel = nullptr;
+    QList<QRadioButton *> opt; // "opt(0)" New Patient, "opt(1)" Established
+    QSplitter *SSSplitter1 = nullptr;
+    QListWidget *lstType = nullptr;
+    zv::grid::Grid *fgData = nullptr;
+    QMenu *mnuContextPopup = nullptr;
+    QAction *mnuMenu0 = nullptr; // "mnuMenu(0)"
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void SetupGrid();
+    void ActivateInHost();
+    void fgData_BeforeRowColChange(int OldRow, int OldCol, int NewRow, int NewCol, bool *Cancel);
+    void ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Cancel);
+    void fgData_MouseUp(Qt::MouseButton Button, int Row);
+    void checkStoredRows();
+    void storeExclusive(int Row);
+    void removeReplacedLevels(int Row);
+    // Removes the row's entries (both of a minutes row); true when none is left on the server.
+    // The column keeps the IEN of an entry the server did not remove.
+    bool deleteRowEntries(int Row);
+    bool removeEntry(const QString &IEN);
+    void setChecked(int Row, bool Checked);
+    bool isChecked(int Row) const;
+    QString cell(int Row, int Col) const;
+    void openMinutes(int Row);
+    void layoutControls();
+
+    bool m_bRequireSelection = false;
+    bool m_bSuppressHosp = false;
+    bool m_bSuppressER = false;
+    bool m_bShown = false;
+    bool m_bRightClick = false;
+    int m_lMouseDownY = 0;
+    int m_toggledRow = -1; // the row whose box the grid toggled for the click being handled
+    int m_builds = 0;      // counts table builds, so a handler sees one made behind its question
+
+    modShared::ControlLifecycle<tavEMCtrl> m_life{this};
+    std::shared_ptr<modShared::SessionSink<tavEMCtrl>> m_sessionSink;
+    modShared::EventRegistrations m_events;
+    modShared::OpenForms m_forms{modShared::OpenForms::LastOpenedFirst};
+};
+
+} // namespace KepTavEM

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "../SharedFixture.h"
+
+#include "Objects/tavEvalMgt/tavEMCtrl.h"
+#include "platform/grid/Grid.h"
+#include "testkit/WaitFor.h"
+#include "testkit/host/ServiceAnswers.h"
+#include "testkit/host/VisitFixture.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QRadioButton>
+#include <QTest>
+
+#include <memory>
+
+// Patient 7, 50 years old, at outpatient visit 456 of an ordinary clinic, with user 9 (provider
+// and edit key held); an established patient; the visit's services answered by name, every
+// new entry numbered from 5001; a control made on demand.
+class EMFixture : public SharedFixture
+{
+protected:
+    using Column = KepTavEM::tavEMCtrl::Column;
+
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale::c());
+        host.patient()->setDFN(7);
+        host.patient()->setAge(50);
+        host.encounter()->setVisitIEN(456);
+        host.user()->setHandle(9);
+        SharedFixture::SetUp();
+        visit.onText(QStringLiteral("TAVUTL FIRVIS"), QStringLiteral("0"));
+        visit.onText(QStringLiteral("TAVUTL VCLN"), QStringLiteral("12"));
+    }
+
+    void TearDown() override
+    {
+        if (control)
+            control->Terminate();
+        control.reset();
+        SharedFixture::TearDown();
+    }
+
+    KepTavEM::tavEMCtrl &makeControl(bool show = true)
+    {
+        control = std::make_unique<KepTavEM::tavEMCtrl>();
+        control->Initialize();
+        control->resize(800, 400);
+        if (show)
+            control->Show();
+        return *control;
+    }
+
+    zv::grid::Grid &grid() const { return *control->fgData; }
+    QStringList types() const
+    {
+        QStringList out;
+        for (int i = 0; i < control->lstType->count(); ++i)
+            out << control->lstType->item(i)->text();
+        return out;
+    }
+    void chooseType(const QString &type)
+    {
+        const auto found = control->lstType->findItems(type, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << type.toStdString();
+        control->lstType->setCurrentItem(found[0]);
+    }
+    // A service record of the visit: code, V CPT IEN, narrative, quantity.
+    static QString service(const char *code, const char *ien, const char *narrative = "", const char *quantity = "")
+    {
+        return zv::testkit::ServiceAnswers::record({{4, QString::fromLatin1(code)},
+                                                    {6, QString::fromLatin1(narrative)},
+                                                    {11, QString::fromLatin1(ien)},
+                                                    {14, QString::fromLatin1(quantity)}});
+    }
+    // The check marks of the rows, "1" or "0" each, top to bottom.
+    QString checks() const
+    {
+        QString out;
+        for (int r = 1; r < grid().rows(); ++r)
+            out += grid().cellChecked(r, 0) == zv::grid::CheckState::Checked ? u'1' : u'0';
+        return out;
+    }
+    QString cell(int row, int col) const { return grid().textMatrix(row, col); }
+    // Space on a row's box: the grid toggles it, then the click runs.
+    void space(int row)
+    {
+        grid().setRow(row);
+        grid().setCol(0);
+        QTest::keyClick(&grid(), Qt::Key_Space);
+    }
+    // A click on a row's text, which toggles nothing.
+    void clickText(int row)
+    {
+        grid().setRow(row);
+        grid().setCol(1);
+        Q_EMIT grid().cellClicked(row, 1);
+    }
+    // The open cell's editor (a closed one may linger until the event loop deletes it).
+    QLineEdit *editor() const
+    {
+        return grid().isEditing() ? qobject_cast<QLineEdit *>(grid().indexWidget(grid().currentIndex())) : nullptr;
+    }
+    // Types the minutes into the open cell and leaves it by Enter; false when it stayed open.
+    bool typeMinutes(const QString &text)
+    {
+        QLineEdit *e = editor();
+        if (!e)
+            return false;
+        e->setText(text);
+        QTest::keyClick(e, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        return !grid().isEditing();
+    }
+    QStringList saves() const { return visit.argumentsOf(QStringLiteral("TAVVCPT SET")); }
+    QStringList deletes() const { return visit.argumentsOf(QStringLiteral("TAVVCPT DEL")); }
+
+    zv::testkit::VisitFixture visit{session()};
+    zv::testkit::ServiceAnswers server{visit};
+    std::unique_ptr<KepTavEM::tavEMCtrl> control;
+};

@@ -1,0 +1,259 @@
+#include "EMFixture.h"
+
+#include "platform/ui/MessageFlags.h"
+#include "testkit/FakeClock.h"
+
+using KepTavEM::tavEMCtrl;
+using namespace zv;
+using testkit::FakeCall;
+using testkit::FakeReply;
+
+namespace {
+
+QString level(const char *code, const char *ien = "", const char *quantity = "", const char *narrative = "")
+{
+    return QStringLiteral("456^%1^7^^%2^^^^^%3^%4")
+        .arg(QString::fromLatin1(code), QString::fromLatin1(quantity), QString::fromLatin1(ien), QString::fromLatin1(narrative));
+}
+
+} // namespace
+
+TEST_F(EMFixture, AnExclusiveLevelIsStoredBeforeTheOneItReplacesGoes)
+{
+    makeControl();
+    ASSERT_EQ(grid().header(1), "History and Exam");
+    space(3);
+    EXPECT_EQ(checks(), "00100");
+    EXPECT_EQ(saves(), QStringList{level("99213")});
+    EXPECT_EQ(cell(3, Column::ColVcptIen), "5001");
+    EXPECT_EQ(grid().row(), 3);
+
+    visit.clearLog();
+    space(2);
+    EXPECT_EQ(checks(), "01000");
+    EXPECT_EQ(visit.calledNames().filter(QStringLiteral("TAVVCPT")),
+              (QStringList{"TAVVCPT SET", "TAVVCPT DEL", "TAVVCPT GET"}));
+    EXPECT_EQ(deletes(), QStringList{"5001"});
+    EXPECT_EQ(cell(3, Column::ColVcptIen), "");
+
+    // A click on the stored row's text removes it at once.
+    clickText(2);
+    EXPECT_EQ(checks(), "00000");
+    EXPECT_EQ(deletes(), (QStringList{"5001", "5002"}));
+    EXPECT_LE(grid().row(), 0);
+}
+
+TEST_F(EMFixture, StoringALevelRemovesTheVisitsOtherOfficeAndConsultationLevels)
+{
+    server.services = {service("99203", "601"), service("99283", "602"), service("99232", "603"), service("99245", "604"),
+                       service("ABCDE", "605"), service("99213", "606"), service("99272", "607")};
+    // What the server removes it lists no more.
+    visit.on(QStringLiteral("TAVVCPT DEL"), [this, next = visit.handler(QStringLiteral("TAVVCPT DEL"))](const FakeCall &call) {
+        const QString ien = testkit::VisitFixture::argumentText(call.params);
+        server.services.removeIf([&](const QString &line) { return line.section(u'^', 10, 10) == ien; });
+        return next(call);
+    });
+    makeControl();
+    ASSERT_EQ(checks(), "00100") << "99213 is on the visit";
+    clickText(4);
+    EXPECT_EQ(saves(), QStringList{level("99214")});
+    EXPECT_EQ(deletes(), (QStringList{"606", "601", "604", "607"})) << "the replaced row first, then the clean-up";
+    EXPECT_EQ(checks(), "00010");
+}
+
+TEST_F(EMFixture, AFailedStoreUnchecksItsRowAndRemovesNothing)
+{
+    server.services = {service("99212", "601")};
+    makeControl();
+    ASSERT_EQ(checks(), "01000");
+    const int gets = visit.countOf(QStringLiteral("TAVVCPT GET"));
+    visit.onText(QStringLiteral("TAVVCPT SET"), QStringLiteral("-2^The visit is locked"));
+    prompts.answer(ui::IDOK, QStringLiteral("The visit is locked"));
+    space(3);
+    EXPECT_EQ(checks(), "01000");
+    EXPECT_EQ(cell(3, Column::ColVcptIen), "");
+    EXPECT_TRUE(deletes().isEmpty());
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVCPT GET")), gets);
+
+    prompts.answer(ui::IDOK, QStringLiteral("gone"));
+    visit.onFailure(QStringLiteral("TAVVCPT SET"), QStringLiteral("gone"));
+    space(4);
+    EXPECT_EQ(checks(), "01000") << "a failed call is no store";
+}
+
+TEST_F(EMFixture, OpenTableRowsStandAloneAndAFailedRemovalKeepsTheRow)
+{
+    makeControl();
+    chooseType(QStringLiteral("Newborn Care"));
+    space(1);
+    space(3);
+    EXPECT_EQ(checks(), "101000");
+    EXPECT_EQ(saves(), (QStringList{level("99431"), level("99433")}));
+    EXPECT_TRUE(deletes().isEmpty());
+
+    server.deleteReply = QStringLiteral("-1^Entry is locked");
+    prompts.answer(ui::IDOK, QStringLiteral("Entry is locked"));
+    space(1);
+    EXPECT_EQ(checks(), "101000");
+    EXPECT_EQ(cell(1, Column::ColVcptIen), "5001");
+
+    server.deleteReply = QStringLiteral("1");
+    space(1);
+    EXPECT_EQ(checks(), "001000");
+    EXPECT_EQ(cell(1, Column::ColVcptIen), "");
+
+    // A store the server refuses leaves the row unchecked.
+    visit.onText(QStringLiteral("TAVVCPT SET"), QStringLiteral("-1^No"));
+    prompts.answer(ui::IDOK, QStringLiteral("No"));
+    clickText(2);
+    EXPECT_EQ(checks(), "001000");
+}
+
+TEST_F(EMFixture, AClickRefusedForWantOfAnActiveVisitPutsTheBoxBack)
+{
+    makeControl();
+    host.encounter()->setPrepareResult(44, false);
+    prompts.answer(ui::IDOK, QStringLiteral("Cannot add the E&M code because an active visit has not been selected."),
+                   QStringLiteral("Active Visit Not Selected"));
+    space(2);
+    EXPECT_EQ(checks(), "00000");
+    EXPECT_TRUE(saves().isEmpty());
+}
+
+TEST_F(EMFixture, CriticalCareMinutesStoreTheirCodesAndFollowEachChange)
+{
+    makeControl();
+    chooseType(QStringLiteral("Other ER Services"));
+    space(1);
+    ASSERT_TRUE(editor()) << "a checked minutes row opens its minutes";
+    ASSERT_TRUE(typeMinutes(QStringLiteral("120")));
+    EXPECT_EQ(saves(), (QStringList{level("99291", "", "1", "120 MINUTES"), level("99292", "", "2", "120 MINUTES")}));
+    EXPECT_EQ(cell(1, Column::ColCode), "99291, 99292 x 2");
+    EXPECT_EQ(cell(1, Column::ColVcptIen), "5001^5002");
+    EXPECT_EQ(cell(1, Column::ColTime), "120");
+
+    // 50: the first entry changes in place, the add-on goes.
+    ASSERT_TRUE(grid().editCell(1, 3));
+    ASSERT_TRUE(typeMinutes(QStringLiteral("50")));
+    EXPECT_EQ(saves().last(), level("99291", "5001", "1", "50 MINUTES"));
+    EXPECT_EQ(deletes(), QStringList{"5002"});
+    EXPECT_EQ(cell(1, Column::ColVcptIen), "5001");
+    EXPECT_EQ(cell(1, Column::ColCode), "99291");
+
+    // Texts that are no positive number of minutes keep the cell open and store nothing.
+    ASSERT_TRUE(grid().editCell(1, 3));
+    const qsizetype stored = saves().size();
+    for (const char *bad : {"abc", "12abc", "0", "-5"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(typeMinutes(QString::fromLatin1(bad)));
+    }
+    EXPECT_EQ(saves().size(), stored);
+
+    // 20 removes the entry; the row stays checked with its minutes.
+    ASSERT_TRUE(typeMinutes(QStringLiteral("20")));
+    EXPECT_EQ(deletes(), (QStringList{"5002", "5001"}));
+    EXPECT_EQ(cell(1, Column::ColVcptIen), "");
+    EXPECT_EQ(cell(1, Column::ColCode), "");
+    EXPECT_EQ(checks(), "10");
+
+    // 500 on a row without codes stores nothing.
+    space(2);
+    ASSERT_TRUE(typeMinutes(QStringLiteral("500")));
+    EXPECT_EQ(saves().size(), stored);
+    ASSERT_TRUE(grid().editCell(2, 3));
+    ASSERT_TRUE(typeMinutes(QStringLiteral("75")));
+    EXPECT_EQ(saves().mid(stored), (QStringList{level("99289", "", "1", "75 MINUTES"), level("99290", "", "1", "75 MINUTES")}));
+    EXPECT_EQ(cell(2, Column::ColCode), "99289, 99290 x 1");
+}
+
+TEST_F(EMFixture, ANewEntryFillsTheEmptySideOfAStoredMinutesRow)
+{
+    server.services = {service("99292", "502", "90 MINUTES", "1")};
+    makeControl();
+    chooseType(QStringLiteral("Other ER Services"));
+    ASSERT_EQ(cell(1, Column::ColVcptIen), "^502");
+    ASSERT_TRUE(grid().editCell(1, 3));
+    ASSERT_TRUE(typeMinutes(QStringLiteral("95")));
+    EXPECT_EQ(saves(), (QStringList{level("99291", "", "1", "95 MINUTES"), level("99292", "502", "1", "95 MINUTES")}));
+    EXPECT_EQ(cell(1, Column::ColVcptIen), "5001^502");
+}
+
+TEST_F(EMFixture, AStoredMinutesRowIsRemovedOnlyAfterTheQuestion)
+{
+    server.services = {service("99291", "501", "45 MINUTES")};
+    makeControl();
+    chooseType(QStringLiteral("Other ER Services"));
+    ASSERT_EQ(checks(), "10");
+
+    prompts.answer(ui::IDNO, QStringLiteral("Do you wish to delete this record?"), QStringLiteral("Delete Record?"));
+    space(1);
+    EXPECT_EQ(checks(), "10");
+    EXPECT_TRUE(deletes().isEmpty());
+
+    prompts.answer(ui::IDYES, QStringLiteral("Do you wish to delete this record?"));
+    space(1);
+    EXPECT_EQ(checks(), "00");
+    EXPECT_EQ(deletes(), QStringList{"501"});
+    EXPECT_EQ(cell(1, Column::ColTime), "");
+    EXPECT_EQ(cell(1, Column::ColCode), "");
+    EXPECT_EQ(cell(1, Column::ColVcptIen), "");
+}
+
+TEST_F(EMFixture, LeavingEmptyMinutesAsksForTheTimeFirst)
+{
+    makeControl();
+    chooseType(QStringLiteral("Other ER Services"));
+    space(1);
+    ASSERT_TRUE(editor());
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    ASSERT_TRUE(testkit::waitFor([&] { return !grid().isEditing(); }));
+
+    // No: the cell stays and opens again.
+    prompts.answer(ui::IDNO, QStringLiteral("Entry of the provider's time is required.\r\nDo you wish to Cancel the Entry?"),
+                   QStringLiteral("Time Required"));
+    QTest::keyClick(&grid(), Qt::Key_Down);
+    ASSERT_TRUE(testkit::waitFor([&] { return editor() != nullptr; }));
+    EXPECT_EQ(grid().row(), 1);
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    ASSERT_TRUE(testkit::waitFor([&] { return !grid().isEditing(); }));
+
+    // Yes: the row goes unchecked and the next one takes its minutes.
+    prompts.answer(ui::IDYES, QStringLiteral("Do you wish to Cancel the Entry?"));
+    QTest::keyClick(&grid(), Qt::Key_Down);
+    ASSERT_TRUE(testkit::waitFor([&] { return editor() != nullptr; }));
+    EXPECT_EQ(checks(), "01");
+    EXPECT_EQ(grid().row(), 2);
+    EXPECT_TRUE(saves().isEmpty());
+}
+
+TEST_F(EMFixture, AReloadBehindAQuestionEndsTheClickQuietly)
+{
+    testkit::FakeClock clock{QDateTime(QDate(2026, 12, 15), QTime(10, 30))};
+    server.services = {service("99291", "501", "45 MINUTES")};
+    makeControl();
+    chooseType(QStringLiteral("Other ER Services"));
+    prompts.answer(ui::IDYES, QStringLiteral("Do you wish to delete this record?")).during([&] {
+        session().fireServerEvent(QStringLiteral("REFRESH"));
+        clock.advance(1000);
+    });
+    space(1);
+    EXPECT_TRUE(deletes().isEmpty()) << "the rows it asked about are gone";
+    EXPECT_EQ(types().value(0), "Office Visit");
+    EXPECT_EQ(checks(), "00000");
+
+    // The same behind the time question.
+    chooseType(QStringLiteral("Other ER Services"));
+    grid().setRow(2);
+    space(2);
+    ASSERT_TRUE(editor());
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    ASSERT_TRUE(testkit::waitFor([&] { return !grid().isEditing(); }));
+    prompts.answer(ui::IDYES, QStringLiteral("Do you wish to Cancel the Entry?")).during([&] {
+        session().fireServerEvent(QStringLiteral("REFRESH"));
+        clock.advance(1000);
+    });
+    QTest::keyClick(&grid(), Qt::Key_Up);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(types().value(0), "Office Visit");
+    EXPECT_FALSE(grid().isEditing());
+}
