@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenu>
 
 namespace modShared {
@@ -24,6 +25,7 @@ GridRowCommands::GridRowCommands(zv::grid::Grid *Grid, const QString &Module)
     connect(Grid, &zv::grid::Grid::mouseReleased, this,
             guarded([this](Qt::MouseButton button, int row, int) { mouseReleased(button, row); }));
     Grid->installEventFilter(this);
+    Grid->viewport()->installEventFilter(this);
 }
 
 void GridRowCommands::setContextMenu(QMenu *Menu, std::function<void()> Update, std::function<bool()> Allowed)
@@ -41,10 +43,15 @@ void GridRowCommands::mouseReleased(Qt::MouseButton Button, int Row)
         // In a grid of several selected rows, a held Shift, Ctrl or Alt adds the row instead.
         const bool adds = m_grid->selectionMode() == QAbstractItemView::ExtendedSelection
                           && (QGuiApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
-        if (!adds)
+        if (!adds) {
             m_grid->setRow(Row > 0 ? Row : -1);
-        else if (Row > 0)
-            m_grid->setRowSelected(Row, true);
+        } else {
+            // The view's own press may have replaced the selection (Alt does): it comes back.
+            for (const int kept : std::as_const(m_pressSelection))
+                m_grid->setRowSelected(kept, true);
+            if (Row > 0)
+                m_grid->setRowSelected(Row, true);
+        }
         if (m_update)
             m_update();
         m_menu->popup(QCursor::pos());
@@ -55,6 +62,9 @@ void GridRowCommands::mouseReleased(Qt::MouseButton Button, int Row)
 
 bool GridRowCommands::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
+        m_pressSelection = m_grid->selectedRows();
     if (watched == m_grid && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_edit) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -44,6 +45,7 @@ private:
     QPointer<QMenu> m_menu;
     std::function<void()> m_update;
     std::function<bool()> m_allowed;
+    QList<int> m_pressSelection; // the rows selected when the right button went down
 };
 
 } // namespace modShared
