@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <mutex>
 
 namespace zv::testkit {
@@ -61,6 +62,15 @@ QString povName(const PovName (&table)[N], const QString &key)
     }
     return {};
 }
+
+// The patient's earlier visits, closed, with the diagnoses they received.
+struct PastVisit
+{
+    int ien;
+    int daysAgo;
+    const char *facility;
+};
+const PastVisit pastVisits[] = {{401, 35, "DEMO CLINIC"}, {402, 120, "DEMO CLINIC"}, {403, 400, "NORTH HILLS HEALTH CENTER"}};
 
 } // namespace
 
@@ -169,7 +179,8 @@ QString readPovEntry(const QStringList &a, PovEntry &e)
         return QStringLiteral("The injury cause is not an injury cause code.");
     if (!a.value(10).isEmpty() && povName(placeNames, a.value(10)).isEmpty())
         return QStringLiteral("The place of injury is not valid.");
-    if (a.value(11) != QLatin1String("P") && a.value(11) != QLatin1String("S"))
+    // An empty priority (a diagnosis copied from elsewhere) is a secondary one.
+    if (!a.value(11).isEmpty() && a.value(11) != QLatin1String("P") && a.value(11) != QLatin1String("S"))
         return QStringLiteral("The priority must be P or S.");
     QDate dates[2];
     for (int i = 0; i < 2; ++i) {
@@ -252,6 +263,29 @@ DemoDiagnosisModule::DemoDiagnosisModule()
     flu.narrative = QStringLiteral("SEASONAL FLU VACCINE");
     s.add(flu);
     s.providers[visit][demo::user.duz] = QLatin1Char('P');
+
+    // Their entries are numbered apart, so the open visit's numbering stays as it was.
+    struct Past
+    {
+        int ien, visit, icd;
+        const char *narrative;
+        QDate onset;
+    };
+    const Past past[] = {{901, 401, 6, "UPPER RESPIRATORY INFECTION", {}},
+                         {902, 401, 13, "PERSISTENT DRY COUGH", {}},
+                         {903, 402, 3, "MIXED HYPERLIPIDEMIA", QDate(2018, 6, 1)},
+                         {904, 403, 5, "SMOKES 1 PPD", QDate(1990, 1, 1)},
+                         {905, 403, 2, "ELEVATED BLOOD PRESSURE", QDate(2015, 9, 1)}};
+    for (const Past &p : past) {
+        PovEntry e;
+        e.ien = p.ien;
+        e.visit = p.visit;
+        e.icd = p.icd;
+        e.narrative = QString::fromLatin1(p.narrative);
+        e.onset = p.onset;
+        e.primary = p.ien != 902;
+        s.entries.insert(e.ien, e);
+    }
 }
 
 QList<DemoDiagnosisModule::Diagnosis> DemoDiagnosisModule::diagnoses(int visit) const
@@ -291,6 +325,50 @@ void DemoDiagnosisModule::install(LoopbackBrokerServer &server)
         for (const PovEntry &e : st.entries) {
             if (e.visit == visit && (piece(arg, 2).isEmpty() || QString::number(e.ien) == piece(arg, 2)))
                 out << st.record(e);
+        }
+        return lines(out);
+    });
+    // The patient's diagnoses of every visit, newest visit first, up to the maximum asked for:
+    // "date^^facility^code^name^narrative^entry^visit^ICD entry^^onset".
+    handle("TAVVPOV RECENT", [](State &st, const QString &arg, const RpcContext &) {
+        const QStringList a = arg.split(caret);
+        if (a.size() != 2)
+            return errorReply(QStringLiteral("The history takes the patient and the maximum count."));
+        if (ienOf(a.value(0)) != demo::patient.dfn)
+            return errorReply(QStringLiteral("The patient was not found."));
+        static const QRegularExpression count(QStringLiteral("^[1-9][0-9]{0,4}$"));
+        if (!count.match(a.value(1)).hasMatch())
+            return errorReply(QStringLiteral("The maximum count is not valid."));
+        const auto visitDate = [](int visit) {
+            for (const PastVisit &p : pastVisits) {
+                if (p.ien == visit)
+                    return QDate::currentDate().addDays(-p.daysAgo);
+            }
+            return QDate::currentDate();
+        };
+        const auto facility = [](int visit) {
+            for (const PastVisit &p : pastVisits) {
+                if (p.ien == visit)
+                    return QString::fromLatin1(p.facility);
+            }
+            return demo::visit.locationName;
+        };
+        QList<const PovEntry *> all;
+        for (const PovEntry &e : st.entries)
+            all << &e;
+        std::stable_sort(all.begin(), all.end(), [&](const PovEntry *x, const PovEntry *y) {
+            return visitDate(x->visit) > visitDate(y->visit);
+        });
+        QStringList out;
+        for (const PovEntry *e : std::as_const(all)) {
+            if (out.size() >= a.value(1).toInt())
+                break;
+            const demo::IcdCode *icd = demo::icdByIen(e->icd);
+            out << QStringList{demo::dateText(visitDate(e->visit)), QString(), facility(e->visit),
+                               icd ? icd->code : QString(), icd ? icd->name : QString(), e->narrative,
+                               QString::number(e->ien), QString::number(e->visit), QString::number(e->icd), QString(),
+                               demo::dateText(e->onset)}
+                       .join(caret);
         }
         return lines(out);
     });

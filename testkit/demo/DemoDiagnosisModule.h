@@ -10,7 +10,8 @@
 namespace zv::testkit {
 
 // The visit diagnoses of the demo server: "TAVVPOV" (GET, SET, DEL, CHRTREVW, TELEPHON,
-// CHECK, GETCODE, GETICD), the ICD lookups "TAVICDLK ICDLKUP" and "TAVUTL ICDLEX", and the
+// CHECK, GETCODE, GETICD, and RECENT: the patient's diagnoses of every visit, three earlier
+// visits among them), the ICD lookups "TAVICDLK ICDLKUP" and "TAVUTL ICDLEX", and the
 // visit's providers ("TAVVPRV PRIPRV", "TAVVPRV SETVPRV"). The open demo visit starts with
 // three diagnoses and the demo user as its primary provider. A stored or removed diagnosis
 // posts "VISIT.<visit>.POV" and "TKC.<DFN>.POV" (data "DFN^visit^VPOV IEN^ICD IEN"); a

@@ -316,18 +316,32 @@ void DemoServiceModule::install(LoopbackBrokerServer &server)
         if (!a.value(0).isEmpty() && ienOf(a.value(0)) != demo::patient.dfn)
             return errorReply(QStringLiteral("The patient does not match the visit."));
         const bool surgical = a.value(3) == QLatin1String("SURGICAL");
+        // "MEDICAL" (the E&M control's) lists the CPT entries of the medical and E&M codes.
+        const bool medical = a.value(3) == QLatin1String("MEDICAL");
+        const auto isMedical = [](const ServiceEntry &e) {
+            const demo::CptCode *c = e.kind == Kind::Cpt ? demo::cptByIen(e.code) : nullptr;
+            return c && (c->codeSet == QLatin1String("MEDICAL") || c->codeSet == QLatin1String("E&M"));
+        };
         const int limit = ienOf(a.value(1)) ? ienOf(a.value(1)) : 100;
         QStringList out;
         for (const ServiceEntry &e : st.entries) {
-            if (e.visit == visit && (!surgical || e.kind == Kind::Cpt) && out.size() < limit)
+            if (e.visit == visit && (!surgical || e.kind == Kind::Cpt) && (!medical || isMedical(e)) && out.size() < limit)
                 out << st.record(e, surgical);
         }
         return lines(out);
     });
     handle("TAVVCPT SET", [](State &st, const QString &arg, const RpcContext &call) {
-        const QStringList a = arg.split(caret);
-        if (a.size() < 12 || a.size() > 17)
-            return errorReply(QStringLiteral("A procedure takes 12 to 17 pieces."));
+        QStringList a = arg.split(caret);
+        // An E&M level sends 11 pieces, without provider or principal flag: the user provides
+        // it, as a secondary procedure.
+        if (a.size() == 11) {
+            if (a.value(7).isEmpty())
+                a[7] = QString::number(demo::user.duz);
+            if (a.value(8).isEmpty())
+                a[8] = QStringLiteral("N");
+        } else if (a.size() < 12 || a.size() > 17) {
+            return errorReply(QStringLiteral("A procedure takes 11 to 17 pieces."));
+        }
         const int visit = ienOf(a.value(0));
         if (const QString error = demo::openVisitError(a.value(0), a.value(2)); !error.isEmpty())
             return errorReply(error);
@@ -441,6 +455,18 @@ void DemoServiceModule::install(LoopbackBrokerServer &server)
         e.code = tc->ien;
         e.provider = demo::user.duz;
         return st.save(e, call);
+    });
+    // The E&M control's questions: whether this is the patient's first visit (the demo patient
+    // has earlier ones), and the clinic code of the visit's clinic (an ordinary clinic).
+    handle("TAVUTL FIRVIS", [](State &, const QString &arg, const RpcContext &) {
+        if (ienOf(arg) != demo::patient.dfn)
+            return errorReply(QStringLiteral("The patient was not found."));
+        return RpcReply::text(QStringLiteral("0"));
+    });
+    handle("TAVUTL VCLN", [](State &, const QString &arg, const RpcContext &) {
+        if (ienOf(arg) != demo::visit.ien)
+            return errorReply(QStringLiteral("The visit was not found."));
+        return RpcReply::text(QStringLiteral("12"));
     });
     handle("TAVVCPT DEL", [](State &st, const QString &arg, const RpcContext &call) {
         const QStringList a = arg.split(caret);

@@ -13,7 +13,9 @@ class DemoDiagnosisModule;
 class SiteModule;
 
 // The visit services of the demo server: CPT procedures ("TAVVCPT" GET, SET, DEL, CPTLKUP,
-// IMMCK), ICD procedures ("TAVVPRC SET") and transaction codes ("TAVVTC" SET, CMLKUP, GETTC),
+// IMMCK; an E&M level's 11-piece SET, and GET "^MEDICAL" of the medical and E&M codes), the
+// E&M control's "TAVUTL FIRVIS" (an established patient) and "TAVUTL VCLN" (an ordinary
+// clinic), ICD procedures ("TAVVPRC SET") and transaction codes ("TAVVTC" SET, CMLKUP, GETTC),
 // the general lookups of CPT modifiers and ICD procedures, and the deletes of their visit
 // files through "TAVUTL VFDEL". The open demo visit starts with three CPT codes (a vaccine
 // among them) and a transaction code. A service may be linked only to one of the visit's

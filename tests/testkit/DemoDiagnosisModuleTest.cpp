@@ -117,7 +117,7 @@ TEST_F(DemoDiagnosisModuleTest, RefusesWhatARealServerRefusesAndPostsNothing)
         {"no narrative", "TAVVPOV SET", newDiagnosis("`1", "")},
         {"an unknown modifier", "TAVVPOV SET", "^456^`1^7^NARRATIVE^^Q^^^^^S^@^@^"},
         {"a diagnosis as the injury cause", "TAVVPOV SET", "^456^`1^7^NARRATIVE^^^^^1^^S^@^@^"},
-        {"no priority", "TAVVPOV SET", newDiagnosis("`1", "NARRATIVE", "")},
+        {"an unknown priority", "TAVVPOV SET", newDiagnosis("`1", "NARRATIVE", "X")},
         {"an onset date that is no date", "TAVVPOV SET", "^456^`1^7^NARRATIVE^^^^^^^S^@^13/45/2024^"},
         {"an onset date in the future", "TAVVPOV SET", "^456^`1^7^NARRATIVE^^^^^^^S^@^12/31/2999^"},
         {"a change of an unknown entry", "TAVVPOV SET", "99" + newDiagnosis("`1", "NARRATIVE")},
@@ -191,4 +191,25 @@ TEST_F(DemoDiagnosisModuleTest, AChartReviewWithoutADiagnosisGetsOneAndTheVisitF
 
     // Another visit file is not this module's.
     EXPECT_EQ(calls.call("TAVUTL VFDEL", {{1, QByteArray(), "9000010.18^1"}}).code, 1);
+}
+
+TEST_F(DemoDiagnosisModuleTest, TheHistoryListsEveryVisitsDiagnosesNewestVisitFirst)
+{
+    const auto all = records("TAVVPOV RECENT", "7^100");
+    ASSERT_EQ(all.size(), 8) << "the open visit's three and five of three earlier visits";
+    EXPECT_EQ(pov(all[0], 8), "456");
+    EXPECT_EQ(pov(all[3], 8), "401");
+    EXPECT_EQ(pov(all[3], 4), "465.9");
+    EXPECT_EQ(pov(all[3], 7), "901");
+    EXPECT_EQ(pov(all[7], 3), "NORTH HILLS HEALTH CENTER");
+    EXPECT_EQ(records("TAVVPOV RECENT", "7^2").size(), 2);
+    for (const char *bad : {"8^100", "7^0", "7^x", "7"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_TRUE(text("TAVVPOV RECENT", bad).startsWith("-1^"));
+    }
+
+    // A diagnosis copied from the history comes without a priority: a secondary one.
+    const QByteArray ien = text("TAVVPOV SET", "^456^`13^7^PERSISTENT DRY COUGH^^^^^^^^^^0");
+    ASSERT_FALSE(ien.startsWith("-"));
+    EXPECT_EQ(pov(records("TAVVPOV GET", "456^" + ien).value(0), 16), "SECONDARY");
 }

@@ -142,7 +142,7 @@ TEST_F(DemoServiceModuleTest, RefusesWhatARealServerRefusesAndPostsNothing)
         QByteArray argument;
     };
     const Refused refused[] = {
-        {"eleven pieces", "TAVVCPT SET", "456^99213^7^^1^^^9^N^^NARRATIVE"},
+        {"ten pieces", "TAVVCPT SET", "456^99213^7^^1^^^9^N^"},
         {"eighteen pieces", "TAVVCPT SET", newCpt("99213") + "^^^^^1^"},
         {"another visit", "TAVVCPT SET", "457^99213^7^^1^^^9^N^^NARRATIVE^"},
         {"another patient", "TAVVCPT SET", "456^99213^8^^1^^^9^N^^NARRATIVE^"},
@@ -183,7 +183,8 @@ TEST_F(DemoServiceModuleTest, LooksUpCodesByCodeSetAndTellsAVaccine)
     ASSERT_EQ(office.size(), 1);
     EXPECT_EQ(office[0], "OFFICE O/P EST LOW 20 MIN^99213^99213^OFFICE OR OTHER OUTPATIENT VISIT FOR AN ESTABLISHED PATIENT, "
                          "LOW LEVEL");
-    EXPECT_EQ(records("TAVVCPT CPTLKUP", "OUTPATIENT ESTABLISHED^1^3240105^1^1^1^0^1^1^1^1").size(), 2);
+    // The five established-patient office levels, 99211 to 99215.
+    EXPECT_EQ(records("TAVVCPT CPTLKUP", "OUTPATIENT ESTABLISHED^1^3240105^1^1^1^0^1^1^1^1").size(), 5);
     EXPECT_TRUE(text("TAVVCPT CPTLKUP", "99213^0^3240105").startsWith("-1^"));
 
     EXPECT_EQ(text("TAVVCPT IMMCK", "90658"), "1^INFLUENZA");
@@ -204,4 +205,20 @@ TEST_F(DemoServiceModuleTest, LooksUpCodesByCodeSetAndTellsAVaccine)
               QList<QByteArray>{"1^86.22^86.22^EXCISIONAL DEBRIDEMENT OF WOUND"});
     EXPECT_EQ(calls.call("XANQMRPC GETPAR", {{1, QByteArray(), "TAV ENABLE CHARGEMASTER ENTRY"}}).data, "1");
     EXPECT_EQ(calls.call("XANQMRPC GETPAR", {{1, QByteArray(), "TAV ENABLE ICD PROCEDURE ENTRY"}}).data, "1");
+}
+
+TEST_F(DemoServiceModuleTest, AnEAndMLevelIsStoredInElevenPiecesAndListedAsMedical)
+{
+    const QByteArray ien = text("TAVVCPT SET", "456^99291^7^^1^^^^^^90 MINUTES");
+    ASSERT_FALSE(ien.startsWith("-")) << ien.constData();
+    const auto medical = records("TAVVCPT GET", "7^^456^MEDICAL");
+    ASSERT_FALSE(medical.isEmpty());
+    EXPECT_EQ(svc(medical.last(), 4), "99291");
+    EXPECT_EQ(svc(medical.last(), 6), "90 MINUTES");
+    EXPECT_EQ(svc(medical.last(), 11), ien);
+    for (const auto &line : medical)
+        EXPECT_NE(svc(line, 4), "TC100") << "no transaction code among the medical services";
+    EXPECT_EQ(text("TAVUTL FIRVIS", "7"), "0");
+    EXPECT_EQ(text("TAVUTL VCLN", "456"), "12");
+    EXPECT_TRUE(text("TAVUTL VCLN", "999").startsWith("-1^"));
 }
