@@ -335,7 +335,7 @@ void tavEMCtrl::lstType_Click()
             fgData->setColWidth(ColComplexity, 1000);
             fgData->setColWidth(ColTime, 1000);
             fgData->setColWidth(ColCode, 700);
-            fgData->setColAlignment(ColTime, {});
+            fgData->setColAlignment(ColTime, Qt::AlignLeft | Qt::AlignVCenter);
             fgData->setColAlignment(ColCode, Qt::AlignLeft | Qt::AlignVCenter);
             fgData->setWordWrap(false);
             const double age = HostPatient ? HostPatient->Age() : 0;
@@ -349,9 +349,9 @@ void tavEMCtrl::lstType_Click()
                     fgData->setColWidth(c, 0);
                 const bool minutes = type == OtherErServices;
                 if (minutes) {
-                    fgData->setColWidth(ColTime, 1400);
+                    fgData->setColWidth(ColTime, 1900);
                     fgData->setColWidth(ColCode, 1700);
-                    const int rest = fgData->pixelsToTwips(fgData->viewport()->width()) - 300 - 1400 - 1700;
+                    const int rest = fgData->pixelsToTwips(fgData->viewport()->width()) - 300 - 1900 - 1700;
                     fgData->setColWidth(ColDescription, std::max(rest, 1000));
                     fgData->setColAlignment(ColTime, Qt::AlignCenter);
                     fgData->setColAlignment(ColCode, Qt::AlignCenter);
@@ -766,7 +766,9 @@ void tavEMCtrl::ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Ca
         if (removed)
             fgData->setTextMatrix(Row, ColVcptIen, piece(entries, 1));
     }
-    fgData->autoSize(ColDescription, ColCode);
+    // Column 2 stays hidden in this table.
+    fgData->autoSize(ColDescription, ColDescription);
+    fgData->autoSize(ColTime, ColCode);
 }
 
 QString tavEMCtrl::AddEM(const QString &Code, const QString &IEN, const QString &Quantity, const QString &Narrative)
@@ -837,14 +839,17 @@ void tavEMCtrl::layoutControls()
 {
     const auto px = [this](int twips) { return TwipsToPixels(this, twips); };
     AppIcon->setGeometry(px(30), px(30), px(480), px(480));
-    Label1->setGeometry(px(600), px(30), px(3105), px(255));
+    Label1->setGeometry(px(600), px(30), std::max(px(3105), Label1->sizeHint().width()), px(255));
     lbl0->setGeometry(px(105), px(525), px(1800), px(195));
     const int top = px(735);
     SSSplitter1->setGeometry(px(15), top, std::max(0, width() - px(15) - px(30)), std::max(0, height() - top - px(30)));
     lblLevel->setGeometry(SSSplitter1->x() + fgData->x(), px(525), px(5130), px(195));
     const int right = SSSplitter1->x() + SSSplitter1->width();
-    opt[1]->setGeometry(right - px(1155) - px(90), px(285), px(1155), px(210));
-    opt[0]->setGeometry(opt[1]->x() - px(1215) - px(90), px(285), px(1215), px(210));
+    // Never narrower than their captions need in the font at hand.
+    const int established = std::max(px(1155), opt[1]->sizeHint().width());
+    const int newPatient = std::max(px(1215), opt[0]->sizeHint().width());
+    opt[1]->setGeometry(right - established - px(90), px(285), established, px(210));
+    opt[0]->setGeometry(opt[1]->x() - newPatient - px(90), px(285), newPatient, px(210));
 }
 
 void tavEMCtrl::Terminate()

@@ -242,6 +242,9 @@ void tavPovHistory::LoadGrid(const QString &Reply)
                 cells[ColOnset] = r.onsetDate;
                 fgData->setRowData(fgData->addRow(cells), r.povIen);
             }
+            // The dates and facility names show whole; the texts wrap.
+            fgData->autoSize(ColVisitDate, ColVisitDate);
+            fgData->autoSize(ColFacility, ColFacility);
             fgData->setWordWrap(true);
             fgData->fitRowHeights(ColVisitDate, ColIcdName);
             fgData->setRow(0);
