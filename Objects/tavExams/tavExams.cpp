@@ -1,0 +1,414 @@
+#include "Objects/tavExams/tavExams.h"
+
+#include "Objects/shared/control/GridColumn.h"
+#include "Objects/shared/control/GridRedrawPause.h"
+#include "Objects/shared/control/GridRowCommands.h"
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/modShared.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Guard.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStyle>
+
+namespace KepTavExams {
+
+using namespace modShared;
+
+namespace {
+
+constexpr Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+const QColor activeVisitColor(0, 0, 255);
+constexpr int MinWidth = 4100, MinHeight = 600;
+
+const GridColumn columns[tavExams::ColumnCount] = {
+    {QStringLiteral("Visit Date"), 1000, left, false, true},
+    {QStringLiteral("Exams"), 5000},
+    {QStringLiteral("Result")},
+    {QStringLiteral("Comments")},
+    {QStringLiteral("Provider")},
+    {QStringLiteral("Location")},
+    {QStringLiteral("VExam IEN"), 0, {}, true},
+    {QStringLiteral("VisitIEN"), 0, {}, true},
+    {QStringLiteral("Exam IEN"), 0, {}, true},
+    {QStringLiteral("Loc IEN"), 0, {}, true},
+    {QStringLiteral("Prv IEN"), 0, {}, true},
+    {QStringLiteral("V Cat"), 0, {}, true},
+    {QStringLiteral("Locked"), 0, {}, true},
+};
+
+QPushButton *commandButton(QWidget *parent, int index, const QString &caption, QStyle::StandardPixmap icon)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QStringLiteral("cmd(%1)").arg(index));
+    if (icon != QStyle::SP_CustomBase)
+        b->setIcon(parent->style()->standardIcon(icon));
+    b->setEnabled(false);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+tavExams::tavExams(QWidget *parent)
+    : QWidget(parent)
+    , m_sessionSink(std::make_shared<SessionSink<tavExams>>(this))
+    , m_examNames(m_events, QStringLiteral("TKC."), {QStringLiteral("XAM")}, ContextEventNames::NamesForZero)
+    , m_refusalNames(m_events, QStringLiteral("REFUSAL."), {QStringLiteral("EXAM")}, ContextEventNames::NamesForZero)
+{
+    setObjectName(QStringLiteral("tavExams"));
+
+    AppIcon = new QLabel(this);
+    AppIcon->setObjectName(QStringLiteral("AppIcon"));
+    AppIcon->setScaledContents(true);
+    AppIcon->setPixmap(style()->standardIcon(QStyle::SP_DialogYesButton).pixmap(TwipsToPixels(this, 480)));
+    lbl2 = new QLabel(QStringLiteral("Exams"), this);
+    lbl2->setObjectName(QStringLiteral("lbl(2)"));
+    QFont bold = font();
+    bold.setPointSizeF(9.75);
+    bold.setBold(true);
+    lbl2->setFont(bold);
+    cmd << commandButton(this, 0, QStringLiteral("&Add"), QStyle::SP_FileDialogNewFolder)
+        << commandButton(this, 1, QStringLiteral("&Edit"), QStyle::SP_FileDialogDetailedView)
+        << commandButton(this, 2, QStringLiteral("&Delete"), QStyle::SP_CustomBase);
+    fgData = new zv::grid::Grid(this);
+    fgData->setObjectName(QStringLiteral("fgData"));
+    fgData->setEditable(false);
+    fgData->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fgData->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    mnuContextPopup = new QMenu(this);
+    mnuContextPopup->setObjectName(QStringLiteral("mnuContextPopup"));
+    const char *const captions[] = {"&Add Patient Exam", "&Edit Patient Exam", "&Delete Patient Exam"};
+    for (int i = 0; i < 3; ++i) {
+        QAction *a = mnuContextPopup->addAction(QString::fromLatin1(captions[i]));
+        a->setObjectName(QStringLiteral("mnuCmd(%1)").arg(i));
+        a->setEnabled(false);
+        mnuCmd << a;
+    }
+    mnuContextPopup->addSeparator();
+    mnuVisitDetail = mnuContextPopup->addAction(QStringLiteral("Display &Visit Detail"));
+    mnuVisitDetail->setObjectName(QStringLiteral("mnuVisitDetail"));
+    mnuVisitDetail->setEnabled(false);
+
+    setMinimumSize(TwipsToPixels(this, MinWidth), TwipsToPixels(this, MinHeight));
+    resize(TwipsToPixels(this, 6780), TwipsToPixels(this, 1470));
+    setTabOrder(cmd[0], cmd[1]);
+    setTabOrder(cmd[1], cmd[2]);
+    setTabOrder(cmd[2], fgData);
+
+    using zv::ui::guarded;
+    for (int i = 0; i < 3; ++i) {
+        connect(cmd[i], &QPushButton::clicked, this, guarded([this, i](bool) { mnuCmd_Click(i); }));
+        connect(mnuCmd[i], &QAction::triggered, this, guarded([this, i](bool) { mnuCmd_Click(i); }));
+    }
+    connect(mnuVisitDetail, &QAction::triggered, this, guarded([this](bool) { mnuVisitDetail_Click(); }));
+    connect(fgData, &zv::grid::Grid::currentCellChanged, this, guarded([this](int, int) { UpdateControls(); }));
+    connect(fgData, &zv::grid::Grid::afterSort, this, guarded([this](int col, zv::grid::SortOrder order) {
+                m_selection.setUserSort(col, order);
+                UpdateControls();
+            }));
+    auto *rowCommands = new GridRowCommands(fgData, tavExamsModule);
+    rowCommands->setEdit([this] {
+        if (mnuCmd[CmdEdit]->isEnabled())
+            mnuCmd_Click(CmdEdit);
+    });
+    rowCommands->setContextMenu(mnuContextPopup, [this] { UpdateControls(); }, [this] { return !m_life.isTerminated(); });
+}
+
+tavExams::~tavExams()
+{
+    try {
+        Terminate();
+    } catch (...) {
+    }
+}
+
+void tavExams::Initialize()
+{
+    // Every step guarded: a failing first call must not leave the host with an exception
+    // from the control's creation.
+    try {
+        m_life.holdObjects();
+        CheckSecurity(QStringLiteral("TAV DISABLE EXAM EDITING"), QString());
+        AppIcon->setToolTip(VersionText());
+        SetupGrid();
+    } catch (...) {
+        ReportError(tavExamsModule, QStringLiteral("UserControl_Initialize"));
+    }
+    m_life.connectContext();
+}
+
+void tavExams::SetupGrid()
+{
+    try {
+        SetUpGridColumns(*fgData, columns);
+    } catch (...) {
+        ReportError(tavExamsModule, QStringLiteral("SetupGrid"));
+    }
+}
+
+void tavExams::Show()
+{
+    if (m_life.isTerminated())
+        return;
+    try {
+        m_bShown = true;
+        m_events.add(RefreshEvent);
+        PatientCommitted();
+    } catch (...) {
+        ReportError(tavExamsModule, QStringLiteral("UserControl_Show"));
+    }
+}
+
+void tavExams::setHideButtons(bool Value)
+{
+    m_bHideButtons = Value;
+    for (QPushButton *b : cmd)
+        b->setVisible(!Value);
+}
+
+void tavExams::PatientCommitted()
+{
+    if (m_life.isTerminated() || !m_bShown)
+        return;
+    try {
+        const int dfn = HostPatient ? HostPatient->DFN() : 0;
+        m_examNames.follow(dfn);
+        m_refusalNames.follow(dfn);
+        LoadExams();
+    } catch (...) {
+        ReportError(tavExamsModule, QStringLiteral("ILYS_PatientEvents_Committed"));
+    }
+}
+
+// Only the colours change: the list and the commands stay as they are.
+void tavExams::EncounterCommitted()
+{
+    if (!m_life.isTerminated() && m_bShown)
+        HighlightVisitRows();
+}
+
+void tavExams::EventCallback(const QString &EventType, const QString &)
+{
+    if (m_life.isTerminated())
+        return;
+    try {
+        // The patient's two names exactly, letter case too; "REFRESH" in any case.
+        if (m_examNames.isName(EventType) || m_refusalNames.isName(EventType) || IsRefreshEvent(EventType))
+            RefreshGrid();
+    } catch (...) {
+        ReportError(tavExamsModule, QStringLiteral("ILYS_SessionEvents_EventCallback"));
+    }
+}
+
+void tavExams::LoadExams()
+{
+    if (m_life.isTerminated())
+        return;
+    try {
+        fgData->setRows(1);
+        UpdateControls();
+        const int dfn = HostPatient ? HostPatient->DFN() : 0;
+        if (dfn == 0)
+            return;
+        SetStatus(QStringLiteral("Loading Exam Data"));
+        const QString reply = RunRPCText(QStringLiteral("TAVVEXAM GET"), QString::number(dfn));
+        SetStatus(QString());
+        if (m_life.isTerminated() || reply.isEmpty() || CheckRPCError(reply, QString()))
+            return;
+        {
+            const GridRedrawPause pause(*fgData);
+            // A line of another kind still takes a row, left blank and without a key.
+            for (const ExamRecord &record : ExamRecord::fromReply(reply)) {
+                const int row = fgData->addRow(record.columns);
+                fgData->setRowData(row, record.key());
+            }
+            fgData->autoSize(ColVisitDate, ColLocation);
+            // Newest first, exams and refusals together.
+            if (fgData->rows() > 1)
+                fgData->sort(ColVisitDate, zv::grid::SortOrder::GenericDescending);
+            fgData->setRow(-1);
+        }
+        UpdateControls();
+        HighlightVisitRows();
+    } catch (...) {
+        ReportError(tavExamsModule, QStringLiteral("LoadExams"));
+    }
+}
+
+void tavExams::HighlightVisitRows()
+{
+    const int visit = HostEncounter ? HostEncounter->VisitIEN() : 0;
+    const QString visitText = visit > 0 ? QString::number(visit) : QString();
+    // A refusal has no visit, so it is never blue.
+    for (int row = 1; row < fgData->rows(); ++row) {
+        const bool active = !visitText.isEmpty() && IsExamKey(fgData->rowData(row).toString())
+                            && fgData->textMatrix(row, ColVisitIen) == visitText;
+        fgData->setCellForeColor(row, -1, active ? activeVisitColor : QColor(Qt::black));
+    }
+}
+
+QString tavExams::cell(int Col) const
+{
+    const int row = fgData->row();
+    return row > 0 ? fgData->textMatrix(row, Col) : QString();
+}
+
+bool tavExams::findAgain(const QString &Key)
+{
+    return !m_life.isTerminated() && FindRowAgain(*fgData, Key) > 0;
+}
+
+void tavExams::UpdateControls()
+{
+    if (m_life.isTerminated())
+        return;
+    const bool patient = HostPatient && HostPatient->DFN() > 0;
+    const bool add = patient && CanEdit(true);
+    if (m_life.isTerminated())
+        return;
+    // A blank row (a line of another kind) has no key: nothing to change or show.
+    const QString key = CurrentRowKey(*fgData);
+    const bool edit = add && !key.isEmpty() && cell(ColLocked) != QLatin1String("1");
+    cmd[CmdAdd]->setEnabled(add);
+    cmd[CmdEdit]->setEnabled(edit);
+    cmd[CmdDelete]->setEnabled(edit);
+    for (int i = 0; i < 3; ++i)
+        mnuCmd[i]->setEnabled(cmd[i]->isEnabled());
+    mnuVisitDetail->setEnabled(IsExamKey(key));
+}
+
+void tavExams::RefreshGrid()
+{
+    m_selection.save(*fgData);
+    LoadExams();
+    if (m_life.isTerminated())
+        return;
+    m_selection.restore(*fgData);
+    UpdateControls();
+}
+
+void tavExams::mnuCmd_Click(int Index)
+{
+    if (m_life.isTerminated())
+        return;
+    try {
+        // The enabled commands are the guard: nothing asks for rights again.
+        if (Index < 0 || Index > 2 || !mnuCmd[Index]->isEnabled())
+            return;
+        if (Index == CmdAdd)
+            Add();
+        else if (Index == CmdEdit)
+            Edit();
+        else
+            Delete();
+    } catch (...) {
+        ReportError(tavExamsModule, QStringLiteral("mnuCmd_Click"));
+    }
+}
+
+void tavExams::Add()
+{
+}
+
+void tavExams::Edit()
+{
+}
+
+void tavExams::Delete()
+{
+    const QString key = CurrentRowKey(*fgData);
+    if (key.isEmpty())
+        return;
+    const bool refusal = IsRefusalKey(key);
+    const QString id = key.mid(2);
+    const QString examName = cell(ColExam);
+    if (!refusal) {
+        // Only the examiner or the visit's primary provider may delete an exam.
+        const QString handle = HostUser ? QString::number(HostUser->Handle()) : QString();
+        const QString examiner = cell(ColPrvIen);
+        const QString examinerName = cell(ColProvider);
+        const QString primary = RunRPC(QStringLiteral("TAVVEXAM PRIPRV"), id);
+        if (m_life.isTerminated())
+            return;
+        const QString primaryIen = GetPiece(primary, QStringLiteral("^"), 1);
+        if (!(examiner == handle || examiner.isEmpty() || (!primaryIen.isEmpty() && primaryIen == handle))) {
+            WarningBox(QStringLiteral("To delete the exam, you must either be the person that entered it or be designated "
+                                      "as the primary provider for the visit.\r\nPrimary Provider: ")
+                           + GetPiece(primary, QStringLiteral("^"), 2) + QStringLiteral("\r\nExaminer: ") + examinerName,
+                       QStringLiteral("Cannot Delete Exam"));
+            return;
+        }
+    }
+    if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the ") + examName + QLatin1Char(' ')
+                        + (refusal ? QStringLiteral("refusal?") : QStringLiteral("exam?")),
+                    QStringLiteral("Remove Patient Exam?")))
+        return;
+    // The list may have reloaded behind the question: the entry is found again by its key.
+    if (!findAgain(key))
+        return;
+    const RpcReply reply =
+        RunRPCReply(QStringLiteral("TAVVEXAM DEL"), id + QLatin1Char('^') + (refusal ? QStringLiteral("R") : QString()));
+    if (!reply.failed)
+        CheckRPCError(reply.text, QString());
+}
+
+void tavExams::mnuVisitDetail_Click()
+{
+    try {
+        const QString visit = cell(ColVisitIen);
+        if (!visit.isEmpty())
+            VisitDetail(visit);
+    } catch (...) {
+        ReportError(tavExamsModule, QStringLiteral("mnuVisitDetail_Click"));
+    }
+}
+
+void tavExams::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    try {
+        layoutControls();
+    } catch (...) {
+    }
+}
+
+void tavExams::layoutControls()
+{
+    if (height() <= 0)
+        return;
+    const auto px = [this](int twips) { return TwipsToPixels(this, twips); };
+    AppIcon->setGeometry(px(30), px(30), px(480), px(480));
+    lbl2->move(px(600), px(30));
+    lbl2->adjustSize();
+    const int buttonWidth = px(675), buttonHeight = px(345);
+    const int left2 = width() - px(60) - buttonWidth;
+    const int left1 = left2 - px(30) - buttonWidth;
+    const int left0 = left1 - px(30) - buttonWidth;
+    cmd[CmdDelete]->setGeometry(left2, px(90), buttonWidth, buttonHeight);
+    cmd[CmdEdit]->setGeometry(left1, px(90), buttonWidth, buttonHeight);
+    cmd[CmdAdd]->setGeometry(left0, px(90), buttonWidth, buttonHeight);
+    const int gridHeight = qMax(0, height() - (px(30) + px(480) + px(20)));
+    fgData->setGeometry(0, height() - gridHeight, width(), gridHeight);
+}
+
+void tavExams::Terminate()
+{
+    if (!m_life.markTerminated())
+        return;
+    // Every name this control registered goes (a sink must not outlive its control), and
+    // only the forms it opened close.
+    m_events.removeAll();
+    m_life.disconnectContext();
+    m_forms.closeAll();
+    m_life.releaseObjects();
+}
+
+} // namespace KepTavExams

@@ -1,0 +1,351 @@
+#include "../SharedFixture.h"
+
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/tavExams/ExamsClassIds.h"
+#include "Objects/tavExams/_tavExams.h"
+#include "Objects/tavExams/tavExams.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComponentLibrary.h"
+#include "platform/com/OleControl.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/MessageFlags.h"
+#include "testkit/FakeClock.h"
+#include "testkit/WaitFor.h"
+#include "testkit/host/VisitFixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+namespace ui = zv::ui;
+using KepTavExams::tavExams;
+using zv::testkit::FakeCall;
+using zv::testkit::FakeReply;
+
+namespace {
+
+// Patient 42 at visit 456 with user 9: exams of the user, of another examiner, of nobody, a
+// locked one, a refusal and a line of another kind; a control made on demand.
+class Exams : public SharedFixture
+{
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale::c());
+        host.patient()->setDFN(42);
+        host.encounter()->setVisitIEN(456);
+        host.user()->setHandle(9);
+        SharedFixture::SetUp();
+        visit.on(QStringLiteral("TAVVEXAM GET"), [this](const FakeCall &) { return FakeReply::list(exams); });
+        visit.on(QStringLiteral("TAVVEXAM PRIPRV"), [this](const FakeCall &) { return FakeReply::text(primary); });
+        visit.on(QStringLiteral("TAVVEXAM DEL"), [this](const FakeCall &call) {
+            deleted << zv::testkit::VisitFixture::argumentText(call.params);
+            return FakeReply::text(deleteReply);
+        });
+    }
+
+    void TearDown() override
+    {
+        if (control)
+            control->Terminate();
+        control.reset();
+        SharedFixture::TearDown();
+    }
+
+    tavExams &makeControl(bool show = true)
+    {
+        control = std::make_unique<tavExams>();
+        control->Initialize();
+        if (show)
+            control->Show();
+        return *control;
+    }
+    int loads() const { return visit.countOf(QStringLiteral("TAVVEXAM GET")); }
+    QStringList keys() const
+    {
+        QStringList out;
+        for (int row = 1; row < control->fgData->rows(); ++row)
+            out << control->fgData->rowData(row).toString();
+        return out;
+    }
+    int rowOf(const QString &key) const
+    {
+        for (int row = 1; row < control->fgData->rows(); ++row)
+            if (control->fgData->rowData(row).toString() == key)
+                return row;
+        return -1;
+    }
+    void select(const char *key) { control->fgData->setRow(rowOf(QString::fromLatin1(key))); }
+    // Enabled: Add, Edit, Delete, Visit Detail.
+    QString enabling() const
+    {
+        QString out;
+        for (QPushButton *b : control->cmd)
+            out += b->isEnabled() ? u'1' : u'0';
+        out += control->mnuVisitDetail->isEnabled() ? u'1' : u'0';
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(control->mnuCmd[i]->isEnabled(), control->cmd[i]->isEnabled()) << i;
+        return out;
+    }
+
+    zv::testkit::VisitFixture visit{session()};
+    QStringList exams{
+        QStringLiteral("E^DEPRESSION SCREENING^05/02/2023^NEGATIVE^calm^SMITH,ANN^CLINIC A^9^11^21^7001^456^A^"),
+        QStringLiteral("E^VISION^11/20/2023^NORMAL/NEGATIVE^^JONES,BOB^CLINIC B^12^11^23^7002^301^A^"),
+        QStringLiteral("E^HEARING^01/09/2022^ABNORMAL^^^CLINIC A^^11^24^7003^302^E^"),
+        QStringLiteral("E^HEIGHT^03/03/2021^NORMAL/NEGATIVE^^SMITH,ANN^CLINIC A^9^11^25^7004^303^A^1"),
+        QStringLiteral("R^8001^^^22^ALCOHOL SCREENING^12^JONES,BOB^02/01/2024^^REFUSED SERVICE^no time"),
+        QStringLiteral("X^04/04/2024^something else"),
+    };
+    QString primary = QStringLiteral("12^JONES,BOB");
+    QStringList deleted;
+    QString deleteReply = QStringLiteral("1");
+    std::unique_ptr<tavExams> control;
+};
+
+} // namespace
+
+TEST_F(Exams, ShowRegistersBothNamesAndLoadsExamsAndRefusalsNewestFirst)
+{
+    makeControl();
+    EXPECT_EQ(session().registeredEvents(control->sessionSink()),
+              (QStringList{"REFRESH", "TKC.42.XAM", "REFUSAL.42.EXAM"}));
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVEXAM GET")), QStringList{"42"});
+    EXPECT_EQ(keys(), (QStringList{"R^8001", "E^7002", "E^7001", "E^7003", "E^7004", ""}));
+    zv::grid::Grid &grid = *control->fgData;
+    EXPECT_EQ(grid.textMatrix(rowOf("R^8001"), tavExams::ColResult), "REFUSED SERVICE");
+    EXPECT_EQ(grid.textMatrix(rowOf("R^8001"), tavExams::ColVisitIen), "");
+    EXPECT_EQ(grid.textMatrix(rowOf(""), tavExams::ColExam), "");
+    EXPECT_EQ(grid.cellForeColor(rowOf("E^7001"), tavExams::ColExam), QColor(0, 0, 255));
+    EXPECT_EQ(grid.cellForeColor(rowOf("E^7002"), tavExams::ColExam), QColor(Qt::black));
+    for (int c = 0; c < tavExams::ColumnCount; ++c)
+        EXPECT_EQ(grid.colHidden(c), c > tavExams::ColLocation) << c;
+    EXPECT_EQ(grid.row(), -1);
+    EXPECT_EQ(enabling(), "1000");
+    EXPECT_EQ(control->minimumWidth(), modShared::TwipsToPixels(control.get(), 4100));
+    EXPECT_EQ(control->minimumHeight(), modShared::TwipsToPixels(control.get(), 600));
+}
+
+TEST_F(Exams, WithoutAPatientItRegistersThePatientZeroNamesAndLoadsNothing)
+{
+    host.patient()->setDFN(0);
+    makeControl();
+    EXPECT_EQ(session().registeredEvents(control->sessionSink()), (QStringList{"REFRESH", "TKC.0.XAM", "REFUSAL.0.EXAM"}));
+    EXPECT_EQ(loads(), 0);
+    EXPECT_EQ(enabling(), "0000");
+    host.patient()->setDFN(43);
+    host.patient()->fireCommitted();
+    EXPECT_EQ(session().registeredEvents(control->sessionSink()),
+              (QStringList{"REFRESH", "TKC.43.XAM", "REFUSAL.43.EXAM"}));
+    EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVVEXAM GET")), "43");
+
+    // An empty reply and an error reply leave the header row only; the error is shown.
+    exams.clear();
+    control->EventCallback(QStringLiteral("REFRESH"), QString());
+    EXPECT_EQ(control->fgData->rows(), 1);
+    visit.on(QStringLiteral("TAVVEXAM GET"), [](const FakeCall &) { return FakeReply::text(QStringLiteral("-1^No such patient")); });
+    prompts.answer(ui::IDOK, QStringLiteral("No such patient"));
+    control->EventCallback(QStringLiteral("REFRESH"), QString());
+    EXPECT_EQ(control->fgData->rows(), 1);
+}
+
+TEST_F(Exams, OnlyItsExactNamesOrRefreshInAnyCaseReload)
+{
+    makeControl();
+    const struct
+    {
+        const char *event;
+        bool reloads;
+    } rows[] = {
+        {"TKC.42.XAM", true},       {"REFUSAL.42.EXAM", true}, {"tkc.42.xam", false},   {"refusal.42.exam", false},
+        {"TKC.42.HF", false},       {"TKC.42.XAM.1", false},   {"REFUSAL.421.EXAM", false}, {"REFRESH", true},
+        {"refresh", true},          {"Refresh.Exams", true},   {"XREFRESH", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.event);
+        const int before = loads();
+        control->EventCallback(QString::fromLatin1(row.event), QString());
+        EXPECT_EQ(loads() - before, row.reloads ? 1 : 0);
+    }
+}
+
+TEST_F(Exams, AnEventReloadKeepsTheSelectionAndTheUsersSortAndAnEncounterChangeOnlyRecolours)
+{
+    makeControl();
+    zv::grid::Grid &grid = *control->fgData;
+    grid.sort(tavExams::ColExam, zv::grid::SortOrder::GenericAscending);
+    Q_EMIT grid.afterSort(tavExams::ColExam, zv::grid::SortOrder::GenericAscending);
+    select("E^7003");
+    exams.prepend(QStringLiteral("E^BLOOD PRESSURE^06/06/2024^NORMAL/NEGATIVE^^SMITH,ANN^CLINIC A^9^11^26^7005^456^A^"));
+    session().fireServerEvent(QStringLiteral("REFUSAL.42.EXAM"));
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return loads() == 2; }));
+    EXPECT_EQ(keys(), (QStringList{"", "R^8001", "E^7005", "E^7001", "E^7003", "E^7004", "E^7002"}));
+    EXPECT_EQ(grid.row(), rowOf("E^7003"));
+
+    // A show or a patient change loads in the default order again.
+    control->Show();
+    EXPECT_EQ(keys().first(), "E^7005");
+
+    // The active visit changes: its exams turn blue without a reload; a refusal never does.
+    select("E^7002");
+    const QString before = enabling();
+    host.encounter()->setVisitIEN(301);
+    host.encounter()->fireCommitted();
+    EXPECT_EQ(loads(), 3);
+    EXPECT_EQ(grid.cellForeColor(rowOf("E^7002"), 0), QColor(0, 0, 255));
+    EXPECT_EQ(grid.cellForeColor(rowOf("E^7001"), 0), QColor(Qt::black));
+    EXPECT_EQ(grid.cellForeColor(rowOf("R^8001"), 0), QColor(Qt::black));
+    EXPECT_EQ(enabling(), before);
+}
+
+TEST_F(Exams, CommandsFollowTheRowKindTheLockAndTheRights)
+{
+    makeControl();
+    const struct
+    {
+        const char *key;
+        const char *enabled; // Add, Edit, Delete, Visit Detail
+    } rows[] = {
+        {"E^7001", "1111"}, {"E^7004", "1001"}, {"R^8001", "1110"}, {"", "1000"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.key);
+        select(row.key);
+        EXPECT_EQ(enabling(), row.enabled);
+    }
+    // A right click below the rows leaves no row current.
+    control->fgData->setRow(-1);
+    EXPECT_EQ(enabling(), "1000");
+}
+
+TEST_F(Exams, WithoutRightsTheCommandsStayOffWithoutAWord)
+{
+    visit.securityReply = QStringLiteral("0|0|1|0^0~"); // view only
+    makeControl();
+    select("E^7001");
+    EXPECT_EQ(enabling(), "0001");
+    for (int i = 0; i < 3; ++i)
+        control->mnuCmd_Click(i);
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVEXAM PRIPRV")), 0);
+    EXPECT_TRUE(deleted.isEmpty());
+}
+
+TEST_F(Exams, DeleteFollowsTheOwnershipRuleAndARefusalGoesByItsKind)
+{
+    makeControl();
+    const struct
+    {
+        const char *key;
+        const char *primary;
+        bool asksPrimary;
+        const char *question; // "" when refused before the question
+        const char *sent;     // "" when nothing is deleted
+    } rows[] = {
+        {"E^7001", "12^JONES,BOB", true, "Are you sure you want to delete the DEPRESSION SCREENING exam?", "7001^"},
+        {"E^7003", "12^JONES,BOB", true, "Are you sure you want to delete the HEARING exam?", "7003^"},
+        {"E^7002", "9^SMITH,ANN", true, "Are you sure you want to delete the VISION exam?", "7002^"},
+        {"E^7002", "12^JONES,BOB", true, "", ""},
+        {"E^7002", "", true, "", ""},
+        {"R^8001", "9^SMITH,ANN", false, "Are you sure you want to delete the ALCOHOL SCREENING refusal?", "8001^R"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.key + std::string(" ") + row.primary);
+        primary = QString::fromLatin1(row.primary);
+        deleted.clear();
+        const int asked = visit.countOf(QStringLiteral("TAVVEXAM PRIPRV"));
+        select(row.key);
+        if (*row.question)
+            prompts.answer(ui::IDYES, QString::fromLatin1(row.question), QStringLiteral("Remove Patient Exam?"));
+        else
+            prompts.answer(ui::IDOK,
+                           QStringLiteral("To delete the exam, you must either be the person that entered it or be "
+                                          "designated as the primary provider for the visit.\r\nPrimary Provider: ")
+                               + QString::fromLatin1(row.primary).section(u'^', 1, 1) + QStringLiteral("\r\nExaminer: JONES,BOB"),
+                           QStringLiteral("Cannot Delete Exam"));
+        control->cmd[tavExams::CmdDelete]->click();
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVEXAM PRIPRV")) - asked, row.asksPrimary ? 1 : 0);
+        if (row.asksPrimary) {
+            EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVVEXAM PRIPRV")), QString::fromLatin1(row.key).mid(2));
+        }
+        EXPECT_EQ(deleted, *row.sent ? QStringList{QString::fromLatin1(row.sent)} : QStringList());
+    }
+    EXPECT_EQ(loads(), 1); // the server's event reloads, not the command
+}
+
+TEST_F(Exams, DeleteFindsTheEntryAgainBehindItsQuestionAndShowsAnErrorReply)
+{
+    makeControl();
+    select("E^7001");
+    prompts.answer(ui::IDNO, QStringLiteral("Are you sure"));
+    control->cmd[tavExams::CmdDelete]->click();
+    EXPECT_TRUE(deleted.isEmpty());
+
+    // The list reloads behind the question and the entry moves: it is still the one deleted.
+    exams.prepend(QStringLiteral("E^BLOOD PRESSURE^06/06/2024^NORMAL/NEGATIVE^^SMITH,ANN^CLINIC A^9^11^26^7005^456^A^"));
+    zv::testkit::FakeClock clock;
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure")).during([&] {
+        session().fireServerEvent(QStringLiteral("TKC.42.XAM"));
+        clock.advance(1000);
+    });
+    control->cmd[tavExams::CmdDelete]->click();
+    EXPECT_EQ(deleted, QStringList{"7001^"});
+
+    // Gone behind the question: nothing is deleted.
+    select("R^8001");
+    exams.removeAt(5);
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure")).during([&] {
+        session().fireServerEvent(QStringLiteral("REFUSAL.42.EXAM"));
+    });
+    control->cmd[tavExams::CmdDelete]->click();
+    EXPECT_EQ(deleted.size(), 1);
+
+    deleteReply = QStringLiteral("-2^Entry is on a closed visit");
+    select("E^7005");
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure"));
+    prompts.answer(ui::IDOK, QStringLiteral("Entry is on a closed visit"));
+    control->mnuCmd[tavExams::CmdDelete]->trigger();
+    EXPECT_EQ(deleted.size(), 2);
+}
+
+TEST_F(Exams, HiddenButtonsLeaveTheMenuAndTerminateWithdrawsItsNames)
+{
+    makeControl();
+    control->setHideButtons(true);
+    for (QPushButton *b : control->cmd)
+        EXPECT_FALSE(b->isVisibleTo(control.get()));
+    EXPECT_TRUE(control->mnuCmd[tavExams::CmdAdd]->isEnabled());
+    control->Terminate();
+    EXPECT_TRUE(session().registeredEvents(control->sessionSink()).isEmpty());
+    control->EventCallback(QStringLiteral("REFRESH"), QString());
+    EXPECT_EQ(loads(), 1);
+}
+
+TEST_F(Exams, TheHostCreatesTheControlByItsClassName)
+{
+    static std::shared_ptr<zv::com::ComponentLibrary> library =
+        zv::com::ComponentLibrary::load(QStringLiteral(ZV_KEPTAVEXAMS_FILE));
+    for (const zv::com::LibraryClass &c : library->classes())
+        zv::com::ClassRegistry::instance().registerClass(c.clsid, c.progId, c.factory);
+    QWidget window;
+    zv::com::OleControlSite site;
+    QWidget *widget = site.create(KepTavExams::ids::tavExamsProgId(), &window);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->objectName(), "tavExams");
+    EXPECT_TRUE(widget->findChild<QLabel *>(QStringLiteral("AppIcon"))->toolTip().endsWith("  tav Exams"));
+    EXPECT_EQ(loads(), 0);
+    site.show();
+    EXPECT_EQ(session().registeredEvents(), (QStringList{"REFRESH", "TKC.42.XAM", "REFUSAL.42.EXAM"}));
+    auto *grid = widget->findChild<zv::grid::Grid *>(QStringLiteral("fgData"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->rows(), 7);
+    auto properties = site.as<KepTavExams::_tavExams>();
+    ASSERT_TRUE(properties);
+    properties->SetHideButtons(true);
+    EXPECT_TRUE(properties->HideButtons());
+    site.terminate();
+    EXPECT_TRUE(session().registeredEvents().isEmpty());
+}
