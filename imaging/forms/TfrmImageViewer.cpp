@@ -6,6 +6,7 @@
 #include "common/mstrings/MFunctions.h"
 #include "common/session/zvInit.h"
 #include "common/utility/Utility.h"
+#include "imaging/forms/OpenWindows.h"
 #include "imaging/frames/ImageRecordText.h"
 #include "imaging/frames/ShellOpener.h"
 #include "imaging/frames/TfraImageFrame.h"
@@ -40,10 +41,9 @@ namespace zvImaging70 {
 
 namespace {
 
-QList<QPointer<TfrmImageViewer>> &openViewers()
+OpenWindows<TfrmImageViewer> &openViewers()
 {
-    static QList<QPointer<TfrmImageViewer>> list;
-    list.removeAll(nullptr);
+    static OpenWindows<TfrmImageViewer> list;
     return list;
 }
 
@@ -162,18 +162,12 @@ TfrmImageViewer::~TfrmImageViewer()
 TfrmImageViewer *TfrmImageViewer::Execute(const QString &ImageRecord, bool FitToPicture)
 {
     const QString number = zv::Piece(ImageRecord, u'^', 2);
-    for (const QPointer<TfrmImageViewer> &open : openViewers()) {
-        if (open && open->m_imageNumber == number) {
-            if (open->isMinimized())
-                open->showNormal();
-            open->show();
-            open->raise();
-            open->activateWindow();
-            return open;
-        }
+    if (TfrmImageViewer *open = openViewers().find([&](const TfrmImageViewer &v) { return v.m_imageNumber == number; })) {
+        BringForward(*open);
+        return open;
     }
     auto *viewer = new TfrmImageViewer;
-    openViewers().append(viewer);
+    openViewers().add(viewer);
     viewer->start(ImageRecord, FitToPicture);
     return viewer;
 }
@@ -348,33 +342,23 @@ void TfrmImageViewer::closeEvent(QCloseEvent *event)
         m_download->Abort();
         m_download = nullptr;
     }
-    openViewers().removeAll(this);
+    openViewers().remove(this);
     QWidget::closeEvent(event);
 }
 
 QList<TfrmImageViewer *> TfrmImageViewer::OpenViewers()
 {
-    QList<TfrmImageViewer *> out;
-    for (const QPointer<TfrmImageViewer> &v : openViewers())
-        out << v.data();
-    return out;
+    return openViewers().all();
 }
 
 void TfrmImageViewer::CloseViewer(const QString &Image)
 {
-    for (const QPointer<TfrmImageViewer> &v : openViewers()) {
-        if (v && v->m_imageNumber == Image)
-            v->close();
-    }
+    openViewers().closeIf([&](const TfrmImageViewer &v) { return v.m_imageNumber == Image; });
 }
 
 void TfrmImageViewer::CloseAll()
 {
-    const QList<QPointer<TfrmImageViewer>> all = openViewers();
-    for (const QPointer<TfrmImageViewer> &v : all) {
-        if (v)
-            v->close();
-    }
+    openViewers().closeIf([](const TfrmImageViewer &) { return true; });
 }
 
 } // namespace zvImaging70

@@ -2,6 +2,7 @@
 
 #include "common/mstrings/MFunctions.h"
 #include "common/utility/Utility.h"
+#include "imaging/forms/OpenWindows.h"
 #include "imaging/frames/TfraThumbnails.h"
 #include "imaging/server/zvrImaging.h"
 #include "imaging/server/zvuImaging.h"
@@ -17,10 +18,9 @@ namespace zvImaging70 {
 
 namespace {
 
-QList<QPointer<TfrmImaging>> &openLists()
+OpenWindows<TfrmImaging> &openLists()
 {
-    static QList<QPointer<TfrmImaging>> list;
-    list.removeAll(nullptr);
+    static OpenWindows<TfrmImaging> list;
     return list;
 }
 
@@ -64,23 +64,17 @@ TfrmImaging::TfrmImaging(const QString &GroupKey, const QString &Caption)
 
 TfrmImaging::~TfrmImaging()
 {
-    openLists().removeAll(this);
+    openLists().remove(this);
 }
 
 TfrmImaging *TfrmImaging::Execute(const QString &GroupKey, const QString &Caption)
 {
-    for (const QPointer<TfrmImaging> &open : openLists()) {
-        if (open && open->m_groupKey == GroupKey) {
-            if (open->isMinimized())
-                open->showNormal();
-            open->show();
-            open->raise();
-            open->activateWindow();
-            return open;
-        }
+    if (TfrmImaging *open = openLists().find([&](const TfrmImaging &w) { return w.m_groupKey == GroupKey; })) {
+        BringForward(*open);
+        return open;
     }
     QPointer<TfrmImaging> window = new TfrmImaging(GroupKey, Caption);
-    openLists().append(window);
+    openLists().add(window);
     window->RefreshList();
     if (window && window->ThumbnailsFrame->TileCount() > 0)
         zv::ui::showModeless(*window);
@@ -119,19 +113,12 @@ void TfrmImaging::mnuShowDocumentClick()
 
 QList<TfrmImaging *> TfrmImaging::OpenLists()
 {
-    QList<TfrmImaging *> out;
-    for (const QPointer<TfrmImaging> &w : openLists())
-        out << w.data();
-    return out;
+    return openLists().all();
 }
 
 void TfrmImaging::CloseAllGroups()
 {
-    const QList<QPointer<TfrmImaging>> all = openLists();
-    for (const QPointer<TfrmImaging> &w : all) {
-        if (w)
-            w->close();
-    }
+    openLists().closeIf([](const TfrmImaging &) { return true; });
 }
 
 } // namespace zvImaging70
