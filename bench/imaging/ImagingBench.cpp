@@ -1,0 +1,139 @@
+// A scanned page (2480 x 3508 JPEG, A4 at 300 dpi) through the graphic wrapper, each beside
+// its baseline in the same run: from the bytes to the first display buffer against one
+// QImageReader::read, and painting the view at 25% and 400% against one drawImage of the
+// same rectangle from a buffer at that scale. The wrapper should stay within 1.3 times its
+// baseline to the first buffer and within 1.5 times when painting.
+
+#include "imaging/graphics/GraphicUtils.h"
+#include "imaging/graphics/TGraphicWrapper.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kWidth = 2480;
+constexpr int kHeight = 3508;
+const QSize kSurface(800, 600);
+
+const QByteArray &scan()
+{
+    static const QByteArray bytes = [] {
+        QImage page(kWidth, kHeight, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter p(&page);
+        p.setPen(Qt::black);
+        for (int y = 100; y < kHeight - 100; y += 60)
+            p.drawLine(150, y, kWidth - 150 - (y % 700), y);
+        p.end();
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QImageWriter(&out, "jpeg").write(page);
+        return out.data();
+    }();
+    return bytes;
+}
+
+zvImaging70::IGraphicPtr graphicOf(const QByteArray &bytes)
+{
+    QBuffer in;
+    in.setData(bytes);
+    in.open(QIODevice::ReadOnly);
+    return zvImaging70::TGraphicWrapper::Create(in);
+}
+
+// Turns the event loop until the worker has delivered its last result.
+void settle(const zvImaging70::IGraphicPtr &g)
+{
+    while (g->GetBusy() || !g->GetLoaded())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void BM_ReaderRead(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QBuffer in;
+        in.setData(scan());
+        in.open(QIODevice::ReadOnly);
+        QImageReader reader(&in, "jpeg");
+        benchmark::DoNotOptimize(reader.read());
+    }
+}
+BENCHMARK(BM_ReaderRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WrapperToFirstBuffer(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const zvImaging70::IGraphicPtr g = graphicOf(scan());
+        settle(g);
+        benchmark::DoNotOptimize(g->GetViewWidth());
+    }
+}
+BENCHMARK(BM_WrapperToFirstBuffer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The part of the view a surface of kSurface shows at the middle of the page.
+QRect shown(double scale)
+{
+    const QSize view(int(kWidth * scale), int(kHeight * scale));
+    return QRect(QPoint(std::max(0, (view.width() - kSurface.width()) / 2), std::max(0, (view.height() - kSurface.height()) / 2)),
+                 kSurface);
+}
+
+void BM_DrawImageAt(benchmark::State &state)
+{
+    const double scale = state.range(0) / 100.0;
+    QImage decoded = QImage::fromData(scan());
+    const QImage buffer = scale < 1 ? decoded.scaled(int(kWidth * scale), int(kHeight * scale), Qt::IgnoreAspectRatio,
+                                                      Qt::SmoothTransformation)
+                                    : decoded;
+    QImage surface(kSurface, QImage::Format_ARGB32_Premultiplied);
+    const QRect view = shown(scale);
+    for (auto _ : state) {
+        QPainter p(&surface);
+        p.scale(scale < 1 ? 1 : scale, scale < 1 ? 1 : scale);
+        const qreal k = scale < 1 ? 1 : scale;
+        const QRectF source(view.x() / k, view.y() / k, kSurface.width() / k, kSurface.height() / k);
+        p.drawImage(QRectF(QPointF(0, 0), source.size()), buffer, source);
+    }
+}
+BENCHMARK(BM_DrawImageAt)->Arg(25)->Arg(400)->Unit(benchmark::kMicrosecond);
+
+void BM_WrapperRenderAt(benchmark::State &state)
+{
+    const double scale = state.range(0) / 100.0;
+    const zvImaging70::IGraphicPtr g = graphicOf(scan());
+    settle(g);
+    g->SetScale(scale);
+    settle(g);
+    QImage surface(kSurface, QImage::Format_ARGB32_Premultiplied);
+    const QRect view = shown(scale);
+    for (auto _ : state) {
+        QPainter p(&surface);
+        g->Render(p, view);
+    }
+}
+BENCHMARK(BM_WrapperRenderAt)->Arg(25)->Arg(400)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    zvImaging70::StartupGDIPlus();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    zvImaging70::ShutdownGDIPlus();
+    return 0;
+}
