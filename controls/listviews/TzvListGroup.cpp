@@ -109,6 +109,15 @@ TzvListGroup::TzvListGroup(QWidget *parent)
     });
 }
 
+TzvListGroup::~TzvListGroup()
+{
+    // The model, header and scroll bar go in the base destructors and signal as they go: the
+    // layout they would reach is this part's, gone by then.
+    disconnect(model(), nullptr, this, nullptr);
+    disconnect(header(), nullptr, this, nullptr);
+    disconnect(verticalScrollBar(), nullptr, this, nullptr);
+}
+
 void TzvListGroup::AddGroup(int groupId, const QString &header)
 {
     for (const Group &g : std::as_const(m_groups)) {

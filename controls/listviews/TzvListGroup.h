@@ -25,6 +25,7 @@ public:
     static constexpr int NoGroup = -1;
 
     explicit TzvListGroup(QWidget *parent = nullptr);
+    ~TzvListGroup() override;
 
     // A group goes before the groups already there; an id already there is left as it is.
     void AddGroup(int groupId, const QString &header);

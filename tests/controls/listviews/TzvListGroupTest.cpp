@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 using namespace zv;
 
@@ -306,7 +307,8 @@ TEST(TzvListGroup, MouseAndArrowKeysFindTheTilesWhereTheyAreDrawn)
     };
     list.setFocus();
     for (const Step &s : steps) {
-        SCOPED_TRACE(QTest::toString(s.key));
+        const std::unique_ptr<char[]> keyName(QTest::toString(s.key)); // the caller's to free
+        SCOPED_TRACE(keyName.get());
         list.setCurrentItem(tiles[s.from]);
         QTest::keyClick(&list, s.key);
         EXPECT_EQ(list.currentItem(), tiles[s.to]);
