@@ -5,10 +5,12 @@
 #include "Objects/shared/control/GridRowCommands.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/modShared.h"
+#include "Objects/tavExams/frmAddExam.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
 
 #include <QAction>
+#include <QDate>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -316,10 +318,42 @@ void tavExams::mnuCmd_Click(int Index)
 
 void tavExams::Add()
 {
+    QPointer<frmAddExam> form = new frmAddExam(this);
+    const auto unload = qScopeGuard([&form] { delete form.data(); });
+    if (HostUser)
+        form->setProvider(HostUser->Name(), QString::number(HostUser->Handle()));
+    // Asked before the category: it may set up the visit that category belongs to.
+    const bool ready = HostEncounter && HostEncounter->Prepare(12);
+    if (m_life.isTerminated() || !form)
+        return;
+    const bool historical = !ready || (HostEncounter && HostEncounter->VisitCategory() == QLatin1String("E"));
+    form->m_eEventType = historical ? EventHistorical : EventCurrent;
+    m_forms.run(*form);
 }
 
 void tavExams::Edit()
 {
+    const QString key = CurrentRowKey(*fgData);
+    if (key.isEmpty())
+        return;
+    QPointer<frmAddExam> form = new frmAddExam(this);
+    const auto unload = qScopeGuard([&form] { delete form.data(); });
+    const QString date = cell(ColVisitDate);
+    if (QDate::fromString(date.section(QLatin1Char(' '), 0, 0), QStringLiteral("MM/dd/yyyy")).isValid())
+        form->zvDatEvent->setValue(date);
+    form->m_eEventType = IsRefusalKey(key) ? EventRefusal
+                         : cell(ColVCat) == QLatin1String("E") ? EventHistorical
+                                                               : EventCurrent;
+    form->setLocation(cell(ColLocation), cell(ColLocIen));
+    form->m_sVisitIEN = cell(ColVisitIen);
+    form->m_sVExamIEN = cell(ColVExamIen);
+    form->setExam(cell(ColExam), cell(ColExamIen));
+    form->setProvider(cell(ColProvider), cell(ColPrvIen));
+    form->m_sResult = cell(ColResult);
+    form->txtComment->setPlainText(cell(ColComment));
+    // The entry stays current through the reload its save brings.
+    m_selection.keep(key);
+    m_forms.run(*form);
 }
 
 void tavExams::Delete()

@@ -6,9 +6,7 @@ namespace zvVaccination {
 
 QString RefusalSaveArgs::text() const
 {
-    return modShared::JoinArgumentPieces({refusalIen, QStringLiteral("IMMUNIZATION"), immIen, dfn, eventDate, {}, provider,
-                                          QStringLiteral("R")},
-                                         8);
+    return modShared::JoinArgumentPieces({refusalIen, type, immIen, dfn, eventDate, comment, provider, reason}, 8);
 }
 
 } // namespace zvVaccination

@@ -1,8 +1,12 @@
 #include "../SharedFixture.h"
+#include "../forms/FakeDateControl.h"
 
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/tavExams/ExamsClassIds.h"
+#include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/tavExams/_tavExams.h"
+#include "Objects/tavExams/frmAddExam.h"
+#include "Objects/tavExams/frmExamLookup.h"
 #include "Objects/tavExams/tavExams.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComponentLibrary.h"
@@ -14,7 +18,10 @@
 #include "testkit/host/VisitFixture.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QTest>
@@ -92,6 +99,7 @@ protected:
         return out;
     }
 
+    FakeDateClass dates; // the exam form holds a date box
     zv::testkit::VisitFixture visit{session()};
     QStringList exams{
         QStringLiteral("E^DEPRESSION SCREENING^05/02/2023^NEGATIVE^calm^SMITH,ANN^CLINIC A^9^11^21^7001^456^A^"),
@@ -200,6 +208,82 @@ TEST_F(Exams, AnEventReloadKeepsTheSelectionAndTheUsersSortAndAnEncounterChangeO
     EXPECT_EQ(grid.cellForeColor(rowOf("E^7001"), 0), QColor(Qt::black));
     EXPECT_EQ(grid.cellForeColor(rowOf("R^8001"), 0), QColor(Qt::black));
     EXPECT_EQ(enabling(), before);
+}
+
+TEST_F(Exams, EditFillsTheExamFormFromTheRowAndItsSaveComesBackByTheEvent)
+{
+    makeControl();
+    visit.on(QStringLiteral("TAVVEXAM SET"), [](const FakeCall &) { return FakeReply::text(QStringLiteral("1")); });
+    select("E^7003");
+    prompts.onForm(QStringLiteral("frmAddExam"), [](QDialog &d) {
+        auto &form = static_cast<KepTavExams::frmAddExam &>(d);
+        EXPECT_EQ(form.m_eEventType, KepTavExams::EventHistorical);
+        EXPECT_EQ(form.m_sVExamIEN, "7003");
+        EXPECT_EQ(form.m_sVisitIEN, "302");
+        EXPECT_EQ(form.m_sResult, "ABNORMAL");
+        EXPECT_EQ(form.txtExam->text(), "HEARING");
+        EXPECT_EQ(form.examIen(), "24");
+        EXPECT_EQ(form.providerIen(), "");
+        EXPECT_EQ(form.txtLocation->text(), "CLINIC A");
+        EXPECT_EQ(form.locationIen(), "11");
+        EXPECT_EQ(form.zvDatEvent->value(), "01/09/2022");
+        EXPECT_EQ(form.cboResult->currentText(), "ABNORMAL");
+        form.txtComment->setPlainText(QStringLiteral("left ear"));
+        form.cmdOK->click();
+    });
+    QTest::keyClick(control->fgData, Qt::Key_Return);
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVEXAM SET")), QStringList{"7003^24^302^^ABNORMAL^left ear^3220109^11^CLINIC A^1^42"});
+    EXPECT_EQ(loads(), 1);
+    EXPECT_EQ(control->openForms(), 0);
+    session().fireServerEvent(QStringLiteral("TKC.42.XAM"));
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return loads() == 2; }));
+    EXPECT_EQ(control->fgData->row(), rowOf("E^7003"));
+
+    // A refusal opens as a refusal, whatever its visit; a locked row does not open.
+    select("R^8001");
+    prompts.onForm(QStringLiteral("frmAddExam"), [](QDialog &d) {
+        auto &form = static_cast<KepTavExams::frmAddExam &>(d);
+        EXPECT_EQ(form.m_eEventType, KepTavExams::EventRefusal);
+        EXPECT_EQ(form.m_sVExamIEN, "8001");
+        EXPECT_EQ(form.zvDatEvent->value(), "02/01/2024");
+        form.cmdCancel->click();
+    });
+    control->mnuCmd[tavExams::CmdEdit]->trigger();
+    select("E^7004");
+    QTest::keyClick(control->fgData, Qt::Key_Return);
+}
+
+TEST_F(Exams, AddOpensOnHistoricalWithoutAReadyVisitAndAsTheUser)
+{
+    host.user()->setName(QStringLiteral("SMITH,ANN"));
+    visit.onList(QStringLiteral("TAVVEXAM GETTYPES"), {QStringLiteral("23^VISION^VI")});
+    makeControl();
+    const struct
+    {
+        bool ready;
+        const char *category;
+        int type;
+    } rows[] = {{true, "A", KepTavExams::EventCurrent}, {false, "A", KepTavExams::EventHistorical}, {true, "E", KepTavExams::EventHistorical}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.category + std::string(row.ready ? " ready" : ""));
+        host.encounter()->setPrepareResult(12, row.ready);
+        host.encounter()->setVisitCategory(QString::fromLatin1(row.category));
+        int type = -1;
+        QString provider;
+        // The form closes as soon as it shows: its opening selection is cancelled.
+        prompts.onForm(QStringLiteral("frmAddExam"), [](QDialog &d) { EXPECT_FALSE(d.isVisible()); }).optional();
+        prompts.onForm(QStringLiteral("frmExamLookup"), [&](QDialog &d) {
+            auto &form = *static_cast<KepTavExams::frmAddExam *>(d.parentWidget());
+            type = form.m_eEventType;
+            provider = form.txtProvider->text() + u'/' + form.providerIen();
+            static_cast<KepTavExams::frmExamLookup &>(d).cmdCancel->click();
+        });
+        control->cmd[tavExams::CmdAdd]->click();
+        EXPECT_EQ(type, row.type);
+        EXPECT_EQ(provider, "SMITH,ANN/9");
+        EXPECT_EQ(control->openForms(), 0);
+    }
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVEXAM SET")), 0);
 }
 
 TEST_F(Exams, CommandsFollowTheRowKindTheLockAndTheRights)

@@ -1,0 +1,455 @@
+#include "Objects/tavExams/frmAddExam.h"
+
+#include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/entry/EntryChecks.h"
+#include "Objects/shared/forms/entry/EntryWidgets.h"
+#include "Objects/shared/forms/entry/HistoricalEventFrame.h"
+#include "Objects/shared/forms/entry/HostedDate.h"
+#include "Objects/shared/forms/entry/PrintableText.h"
+#include "Objects/shared/forms/lookups/GeneralLookupBox.h"
+#include "Objects/shared/forms/lookups/LookupBoxFocus.h"
+#include "Objects/shared/forms/lookups/PendingLookup.h"
+#include "Objects/shared/modShared.h"
+#include "Objects/tavExams/frmExamLookup.h"
+#include "Objects/vaccination/RefusalSaveArgs.h"
+#include "platform/com/OleDate.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompts.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace KepTavExams {
+
+using namespace modShared;
+
+namespace {
+
+const QString frmAddExamModule = QStringLiteral("frmAddExam");
+constexpr int CommentLimit = 245;
+constexpr int ShortHeight = 2900, HistoricalHeight = 4635;
+
+QHBoxLayout *boxWithButton(QLineEdit *box, QPushButton *button)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(2);
+    row->addWidget(box, 1);
+    row->addWidget(button);
+    return row;
+}
+
+QString withoutLineBreaks(QString Text)
+{
+    Text.remove(QLatin1Char('\r'));
+    Text.remove(QLatin1Char('\n'));
+    return Text;
+}
+
+} // namespace
+
+QStringList ResultList(int EventType, const QString &ExamName)
+{
+    QStringList out{QString()};
+    if (EventType == EventRefusal)
+        return out << QStringLiteral("UNABLE TO SCREEN") << QStringLiteral("REFUSED SERVICE");
+    if (zv::text::asciiCompareNoCase(ExamName, u"DEPRESSION SCREENING") == 0
+        || zv::text::asciiCompareNoCase(ExamName, u"ALCOHOL SCREENING") == 0)
+        return out << QStringLiteral("POSITIVE") << QStringLiteral("NEGATIVE");
+    if (ExamName.contains(QLatin1String("PARTNER VIOLENCE")))
+        return out << QStringLiteral("NEGATIVE") << QStringLiteral("PAST") << QStringLiteral("PRESENT");
+    return out << QStringLiteral("ABNORMAL") << QStringLiteral("NORMAL/NEGATIVE");
+}
+
+frmAddExam::frmAddExam(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmAddExam"));
+    setWindowTitle(QStringLiteral("Document an Exam"));
+
+    txtExam = new QLineEdit(this);
+    txtExam->setObjectName(QStringLiteral("txtExam"));
+    guardArgumentText(txtExam);
+    cmdExam = ellipsisButton(QStringLiteral("cmdExam"), QStringLiteral("Display Exams to Select"), this);
+    lblResult = new QLabel(QStringLiteral("Result"), this);
+    lblResult->setObjectName(QStringLiteral("lblResult"));
+    cboResult = new QComboBox(this);
+    cboResult->setObjectName(QStringLiteral("cboResult"));
+    lblResult->setBuddy(cboResult);
+    txtComment = new QPlainTextEdit(this);
+    txtComment->setObjectName(QStringLiteral("txtComment"));
+    txtComment->setFixedHeight(TwipsToPixels(this, 500));
+    // Line breaks stay until the check: a comment is measured with them.
+    keepPrintable(txtComment, LineBreaksOnEntry::Kept);
+    txtProvider = new QLineEdit(this);
+    txtProvider->setObjectName(QStringLiteral("txtProvider"));
+    cmdProvider = ellipsisButton(QStringLiteral("cmdProvider"), QStringLiteral("Display Providers to Select"), this);
+    m_provider = new GeneralLookupBox(txtProvider, cmdProvider, GeneralLookupBox::ProviderMode);
+    // The exam's record is this form's; text typed over it names it only while it reads as on entry.
+    m_exam = new PendingLookup(
+        txtExam, cmdExam, [this] { return !txtExam->isModified() || txtExam->text() == m_sName ? m_examIen : QString(); },
+        [this] { GeneralLookupBox::resolve(txtExam, m_sName, m_examIen, [this] { cmdExam_Click(); }); });
+
+    fraType = new QGroupBox(this);
+    fraType->setObjectName(QStringLiteral("fraType"));
+    fraType->setToolTip(QStringLiteral("Select the type of exam event you wish to record."));
+    auto *types = new QVBoxLayout(fraType);
+    const char *const typeCaptions[] = {"Current", "Historical", "Refusal"};
+    for (int i = 0; i < 3; ++i) {
+        auto *o = new QRadioButton(QString::fromLatin1(typeCaptions[i]), fraType);
+        o->setObjectName(QStringLiteral("optType(%1)").arg(i));
+        optType << o;
+        types->addWidget(o);
+    }
+    optType[0]->setChecked(true);
+    cmdOK = newButton(this, "cmdOK", QStringLiteral("&Add"));
+    cmdOK->setDefault(true);
+    cmdCancel = newButton(this, "cmdCancel", QStringLiteral("&Cancel"));
+
+    m_historical = new HistoricalEventFrame(HistoricalEventFrame::OtherPlace::HidesLookup, this);
+    fraHistorical = m_historical;
+    zvDatEvent = m_historical->pvDatEvent;
+    txtLocation = m_historical->txtLocation;
+    cmdLocation = m_historical->cmdLocation;
+    opt = m_historical->opt;
+    guardArgumentText(txtLocation);
+    fraHistorical->hide();
+
+    auto *entry = new QGridLayout;
+    entry->addWidget(buddyLabel(QStringLiteral("&Exam"), txtExam, this), 0, 0);
+    entry->addLayout(boxWithButton(txtExam, cmdExam), 0, 1);
+    entry->addWidget(lblResult, 1, 0);
+    entry->addWidget(cboResult, 1, 1);
+    entry->addWidget(buddyLabel(QStringLiteral("Comment"), txtComment, this), 2, 0, Qt::AlignTop);
+    entry->addWidget(txtComment, 2, 1);
+    entry->addWidget(buddyLabel(QStringLiteral("&Provider"), txtProvider, this), 3, 0);
+    entry->addLayout(boxWithButton(txtProvider, cmdProvider), 3, 1);
+    entry->addWidget(fraHistorical, 4, 0, 1, 2);
+    entry->setRowStretch(5, 1);
+    entry->setColumnStretch(1, 1);
+    auto *side = new QVBoxLayout;
+    side->addWidget(fraType);
+    side->addWidget(cmdOK);
+    side->addWidget(cmdCancel);
+    side->addStretch(1);
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(entry, 1);
+    layout->addLayout(side);
+    setFixedSize(TwipsToPixels(this, 7020), TwipsToPixels(this, ShortHeight));
+
+    QWidget *const order[] = {txtExam, cmdExam, cboResult, txtComment, txtProvider, cmdProvider, optType[0], optType[1],
+                              optType[2], zvDatEvent, txtLocation, cmdLocation, opt[0], opt[1], cmdOK, cmdCancel};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    using zv::ui::guarded;
+    connect(cmdExam, &QPushButton::clicked, this, guarded([this](bool) { cmdExam_Click(); }));
+    connect(cmdProvider, &QPushButton::clicked, this, guarded([this](bool) { cmdProvider_Click(); }));
+    connect(cmdLocation, &QPushButton::clicked, this, guarded([this](bool) { cmdLocation_Click(); }));
+    connect(txtExam, &QLineEdit::textEdited, this, [this] { cmdExam->setDefault(true); });
+    for (int i = 0; i < 3; ++i) {
+        connect(optType[i], &QRadioButton::toggled, this, guarded([this, i](bool on) {
+                    if (!on || !m_bActivated)
+                        return;
+                    m_eEventType = i;
+                    ApplyEventType();
+                }));
+    }
+    connect(cmdOK, &QPushButton::clicked, this, guarded([this](bool) { cmdOk_Click(); }));
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    for (QWidget *w : {static_cast<QWidget *>(txtExam), static_cast<QWidget *>(txtProvider),
+                       static_cast<QWidget *>(txtLocation), static_cast<QWidget *>(txtComment)})
+        w->installEventFilter(this);
+
+    // The date control is made now: an edit writes its date before the form shows.
+    zv::ui::guard([this] {
+        zvDatEvent->create(true);
+        zvDatEvent->setOnReferenceDate([](zv::TDateTime &RefDate) {
+            if (HostSession)
+                RefDate = zv::TDateTime(HostSession->ServerNow());
+        });
+        zvDatEvent->setOnNewDateEntered([this] { zv::ui::guard([this] { zvDatEvent_NewDateEntered(); }); });
+    });
+}
+
+void frmAddExam::setExam(const QString &Text, const QString &Ien)
+{
+    txtExam->setText(Text);
+    m_examIen = Ien;
+}
+
+void frmAddExam::setProvider(const QString &Text, const QString &Ien)
+{
+    m_provider->set(Text, Ien);
+}
+
+void frmAddExam::setLocation(const QString &Text, const QString &Ien)
+{
+    m_historical->location()->set(Text, Ien);
+}
+
+QString frmAddExam::providerIen() const
+{
+    return m_provider->tag();
+}
+
+QString frmAddExam::locationIen() const
+{
+    return m_historical->location()->tag();
+}
+
+void frmAddExam::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_bActivated)
+        zv::ui::guard([this] { Form_Activate(); });
+}
+
+void frmAddExam::Form_Activate()
+{
+    try {
+        const bool editing = !m_sVExamIEN.isEmpty();
+        if (editing) {
+            cmdOK->setText(QStringLiteral("&Save"));
+            fraHistorical->setEnabled(false);
+        }
+        m_historical->applyFacilityCaption();
+        m_lastProvider = txtProvider->text();
+        m_lastLocation = txtLocation->text();
+        cboResult->setFocus();
+        cmdOK->setDefault(true);
+        const int type = qBound(0, m_eEventType, 2);
+        m_eEventType = type;
+        optType[type]->setChecked(true);
+        for (int i = 0; i < 3; ++i)
+            optType[i]->setEnabled(!editing || i == type);
+        if (!editing && HostEncounter) {
+            if (HostEncounter->Prepare(12)) {
+                if (HostEncounter->VisitCategory() == QLatin1String("E")) {
+                    optType[EventCurrent]->setEnabled(false);
+                    optType[EventRefusal]->setEnabled(false);
+                    // Not yet accepted: leaving the box looks the facility's name up.
+                    if (HostSite)
+                        setLocation(HostSite->FacilityName(), QString::number(HostSite->FacilityIEN()));
+                    zvDatEvent->setDate(zv::com::fromOleDate(HostEncounter->VisitDate()).date());
+                }
+            } else {
+                optType[EventCurrent]->setEnabled(false);
+            }
+        }
+        m_bActivated = true;
+        ApplyEventType();
+        if (m_examIen.isEmpty()) {
+            cmdExam_Click();
+            if (m_examIen.isEmpty())
+                reject();
+        }
+    } catch (...) {
+        ReportError(frmAddExamModule, QStringLiteral("Form_Activate"));
+    }
+}
+
+void frmAddExam::ApplyEventType()
+{
+    const bool historical = m_eEventType == EventHistorical;
+    fraHistorical->setVisible(historical);
+    lblResult->setText(m_eEventType == EventRefusal ? QStringLiteral("Reason") : QStringLiteral("Result"));
+    setFixedSize(width(), TwipsToPixels(this, historical ? HistoricalHeight : ShortHeight));
+    cboResult->clear();
+    cboResult->addItems(ResultList(m_eEventType, txtExam->text()));
+    cboResult->setCurrentIndex(m_sResult.isEmpty() ? -1 : cboResult->findText(m_sResult, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+void frmAddExam::cmdExam_Click()
+{
+    QPointer<frmExamLookup> selector = new frmExamLookup(this);
+    if (!txtExam->text().isEmpty())
+        selector->m_sLookupVal = txtExam->text();
+    zv::ui::runModal(*selector);
+    if (!selector)
+        return;
+    if (!selector->m_sRecId.isEmpty()) {
+        setExam(selector->m_sRecName, selector->m_sRecId);
+        m_sName = selector->m_sRecName;
+    }
+    delete selector.data();
+    ApplyEventType();
+}
+
+void frmAddExam::cmdProvider_Click()
+{
+    try {
+        if (m_provider->lookup(this) && !m_provider->tag().isEmpty())
+            m_lastProvider = txtProvider->text();
+    } catch (...) {
+        ReportError(frmAddExamModule, QStringLiteral("cmdProvider_Click"));
+    }
+}
+
+void frmAddExam::cmdLocation_Click()
+{
+    try {
+        GeneralLookupBox *location = m_historical->location();
+        if (location->lookup(this)) {
+            if (!location->tag().isEmpty())
+                m_lastLocation = txtLocation->text();
+            else
+                location->set(m_lastLocation, QString());
+        }
+    } catch (...) {
+        ReportError(frmAddExamModule, QStringLiteral("cmdLocation_Click"));
+    }
+}
+
+void frmAddExam::zvDatEvent_NewDateEntered()
+{
+    try {
+        const QString value = zvDatEvent->value();
+        if (!value.contains(QLatin1Char('/')))
+            return;
+        const QDate entered = QDate::fromString(value.section(QLatin1Char(' '), 0, 0).trimmed(), QStringLiteral("MM/dd/yyyy"));
+        const QDate birth = HostPatient ? zv::com::fromOleDate(HostPatient->DOB()).date() : QDate();
+        if (entered.isValid() && birth.isValid() && entered < birth) {
+            ErrorBox(QStringLiteral("The date cannot be before the patient's birth date."), QStringLiteral("Invalid Before DOB"));
+            zvDatEvent->setValue(QString());
+        }
+    } catch (...) {
+        ReportError(frmAddExamModule, QStringLiteral("zvDatEvent_NewDateEntered"));
+    }
+}
+
+bool frmAddExam::checkComment(bool Quiet)
+{
+    // Measured with its line breaks, which go afterwards whatever the outcome.
+    const QString text = txtComment->toPlainText();
+    const bool ok = checkCommentLength(text, CommentLimit, Quiet);
+    const QString clean = withoutLineBreaks(text);
+    if (clean != text)
+        txtComment->setPlainText(clean);
+    return ok;
+}
+
+bool frmAddExam::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && movesFocusWithinForm(event)) {
+        if (type == QEvent::FocusIn) {
+            if (watched == txtExam) {
+                txtExam->selectAll();
+                cmdExam->setDefault(true);
+                m_sName = txtExam->text();
+            } else if (watched == txtProvider) {
+                m_provider->enter();
+            } else if (watched == txtLocation) {
+                txtLocation->selectAll();
+                if (cmdLocation->isVisibleTo(this))
+                    cmdLocation->setDefault(true);
+            }
+            return QDialog::eventFilter(watched, event);
+        }
+        const bool toCancel = QApplication::focusWidget() == cmdCancel;
+        if (watched == txtComment) {
+            bool ok = true;
+            zv::ui::guard([&] { ok = toCancel || checkComment(); });
+            if (!ok)
+                refuseLeaving(txtComment);
+        } else if (watched == txtProvider) {
+            // Typed text is no choice: the box shows again the provider the save sends.
+            if (txtProvider->text() != m_lastProvider && !m_provider->leavesForOwnButton(event))
+                m_provider->set(m_lastProvider, m_provider->tag());
+        } else if (!toCancel && watched == txtExam) {
+            if (!m_exam->leavesForOwnButton(event))
+                m_exam->lookupAfterLeaving();
+        } else if (!toCancel && watched == txtLocation && cmdLocation->isVisibleTo(this)
+                   && txtLocation->text() != m_lastLocation && !m_historical->location()->leavesForOwnButton(event)) {
+            // Once the focus change is over: the lookup is a modal form.
+            QTimer::singleShot(0, this, zv::ui::guarded([this] {
+                                   if (isVisible() && txtLocation->text() != m_lastLocation)
+                                       cmdLocation_Click();
+                               }));
+        }
+        if (watched != txtComment)
+            cmdOK->setDefault(true);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QString frmAddExam::VExamSaveArgs() const
+{
+    const QString comment = txtComment->toPlainText();
+    return JoinArgumentPieces({m_sVExamIEN, m_examIen, m_sVisitIEN, m_provider->tag(), cboResult->currentText(),
+                               comment.isEmpty() ? QStringLiteral("@") : comment, m_historical->eventDateFM(),
+                               m_historical->location()->tag(), txtLocation->text(),
+                               m_eEventType == EventHistorical ? QStringLiteral("1") : QStringLiteral("0"),
+                               QString::number(HostPatient ? HostPatient->DFN() : 0)},
+                              11);
+}
+
+QString frmAddExam::RefusalArgs() const
+{
+    zvVaccination::RefusalSaveArgs a;
+    a.refusalIen = m_sVExamIEN;
+    a.type = QStringLiteral("EXAM");
+    a.immIen = m_examIen;
+    a.dfn = QString::number(HostPatient ? HostPatient->DFN() : 0);
+    a.eventDate = m_sVExamIEN.isEmpty() ? QStringLiteral("T") : QString();
+    const QString comment = txtComment->toPlainText();
+    a.comment = comment.isEmpty() ? QStringLiteral("@") : comment;
+    a.provider = m_provider->tag();
+    a.reason = cboResult->currentText();
+    return a.text();
+}
+
+void frmAddExam::cmdOk_Click()
+{
+    try {
+        if (!settleLookupBoxes(this))
+            return;
+        // Enter or Alt+A in the comment leaves nothing, so it is checked here.
+        if (!checkComment()) {
+            txtComment->setFocus();
+            return;
+        }
+        if (m_examIen.isEmpty()) {
+            WarningBox(QStringLiteral("You must select an exam."), QStringLiteral("Exam not Selected"));
+            txtExam->setFocus();
+            return;
+        }
+        if (m_eEventType == EventHistorical && (txtLocation->text().isEmpty() || !zvDatEvent->value().contains(QLatin1Char('/')))) {
+            WarningBox(QStringLiteral("You must select a location and the date of the historical exam event."),
+                       QStringLiteral("Location or Date Missing"));
+            return;
+        }
+        if (m_eEventType == EventCurrent && m_sVisitIEN.isEmpty()) {
+            if (!HostEncounter || !HostEncounter->Prepare(44)) {
+                ErrorBox(QStringLiteral("Unable to establish a visit context to store this exam."), QStringLiteral("Exam not Stored"));
+                return;
+            }
+            m_sVisitIEN = QString::number(HostEncounter->VisitIEN());
+        }
+        const RpcReply reply = m_eEventType == EventRefusal ? RunRPCReply(QStringLiteral("TAVREF SET"), RefusalArgs())
+                                                            : RunRPCReply(QStringLiteral("TAVVEXAM SET"), VExamSaveArgs());
+        // Without a reply nothing is known to be stored: the form stays with the entries.
+        if (reply.failed || CheckRPCError(reply.text, QString()))
+            return;
+        m_bSaved = true;
+        accept();
+    } catch (...) {
+        ReportError(frmAddExamModule, QStringLiteral("cmdOk_Click"));
+    }
+}
+
+} // namespace KepTavExams

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace modShared {
+class GeneralLookupBox;
+class HistoricalEventFrame;
+class HostedDate;
+class PendingLookup;
+} // namespace modShared
+
+namespace KepTavExams {
+
+enum ExamEventType { EventCurrent = 0, EventHistorical = 1, EventRefusal = 2 };
+
+// The results (or, for a refusal, the reasons) offered for an exam, after the empty entry.
+QStringList ResultList(int EventType, const QString &ExamName);
+
+// "Document an Exam": one exam on the active visit or of the past, or an exam the patient
+// refused, recorded or changed on the server.
+class frmAddExam : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmAddExam(QWidget *parent = nullptr);
+
+    int m_eEventType = EventCurrent;
+    QString m_sVExamIEN; // the exam or refusal being changed; "" for a new entry
+    QString m_sVisitIEN;
+    QString m_sResult;
+    QString m_sName; // the exam text as the exam box was entered
+    bool m_bSaved = false; // a save was sent and not refused
+
+    // The boxes' texts with the records they name.
+    void setExam(const QString &Text, const QString &Ien);
+    void setProvider(const QString &Text, const QString &Ien);
+    void setLocation(const QString &Text, const QString &Ien);
+    QString examIen() const { return m_examIen; }
+    QString providerIen() const;
+    QString locationIen() const;
+
+    // The save arguments of an exam ("TAVVEXAM SET", 11 pieces) and of a refusal ("TAVREF SET").
+    QString VExamSaveArgs() const;
+    QString RefusalArgs() const;
+
+    QLineEdit *txtExam = nullptr;
+    QPushButton *cmdExam = nullptr;
+    QLabel *lblResult = nullptr;
+    QComboBox *cboResult = nullptr;
+    QPlainTextEdit *txtComment = nullptr;
+    QLineEdit *txtProvider = nullptr;
+    QPushButton *cmdProvider = nullptr;
+    QGroupBox *fraType = nullptr;
+    QList<QRadioButton *> optType; // "optType(0)" Current, "optType(1)" Historical, "optType(2)" Refusal
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QGroupBox *fraHistorical = nullptr;
+    modShared::HostedDate *zvDatEvent = nullptr;
+    QLineEdit *txtLocation = nullptr;
+    QPushButton *cmdLocation = nullptr;
+    QList<QRadioButton *> opt; // "opt(0)" Facility, "opt(1)" Other
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Form_Activate();
+    void ApplyEventType();
+    void cmdExam_Click();
+    void cmdProvider_Click();
+    void cmdLocation_Click();
+    void zvDatEvent_NewDateEntered();
+    // The comment's length rule; the line breaks go afterwards, passed or not.
+    bool checkComment(bool Quiet = false);
+    void cmdOk_Click();
+
+    QString m_examIen;
+    modShared::PendingLookup *m_exam = nullptr;
+    modShared::GeneralLookupBox *m_provider = nullptr;
+    modShared::HistoricalEventFrame *m_historical = nullptr;
+    QString m_lastProvider; // the provider text last accepted
+    QString m_lastLocation; // the location text last accepted
+    bool m_bActivated = false;
+};
+
+} // namespace KepTavExams

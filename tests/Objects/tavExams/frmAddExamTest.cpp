@@ -1,0 +1,321 @@
+#include "../SharedFixture.h"
+#include "../forms/FakeDateControl.h"
+
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/tavExams/frmAddExam.h"
+#include "Objects/tavExams/frmExamLookup.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/MessageFlags.h"
+#include "platform/ui/Prompts.h"
+#include "testkit/WaitFor.h"
+#include "testkit/host/VisitFixture.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <functional>
+
+namespace ui = zv::ui;
+using KepTavExams::frmAddExam;
+using KepTavExams::frmExamLookup;
+using KepTavExams::ResultList;
+using zv::testkit::FakeCall;
+using zv::testkit::FakeReply;
+
+TEST(ResultList, FollowsTheEventTypeAndTheExamName)
+{
+    const QStringList positive{"", "POSITIVE", "NEGATIVE"}, violence{"", "NEGATIVE", "PAST", "PRESENT"},
+        other{"", "ABNORMAL", "NORMAL/NEGATIVE"}, refusal{"", "UNABLE TO SCREEN", "REFUSED SERVICE"};
+    const struct
+    {
+        int type;
+        const char *exam;
+        const QStringList &list;
+    } rows[] = {
+        {0, "DEPRESSION SCREENING", positive}, {1, "alcohol screening", positive},  {0, "DEPRESSION SCREENING 2", other},
+        {0, "INTIMATE PARTNER VIOLENCE SCREEN", violence}, {1, "intimate partner violence", other},
+        {0, "VISION", other},                  {0, "", other},                     {2, "DEPRESSION SCREENING", refusal},
+        {2, "", refusal},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(ResultList(row.type, QString::fromLatin1(row.exam)), row.list) << row.type << " " << row.exam;
+}
+
+namespace {
+
+// Patient 42 at visit 456 with user 9, three exam types; each form runs modally with a script.
+class AddExam : public SharedFixture
+{
+protected:
+    void SetUp() override
+    {
+        host.patient()->setDFN(42);
+        host.encounter()->setVisitIEN(456);
+        host.user()->setHandle(9);
+        host.user()->setName(QStringLiteral("SMITH,ANN"));
+        SharedFixture::SetUp();
+        visit.onList(QStringLiteral("TAVVEXAM GETTYPES"),
+                     {QStringLiteral("21^DEPRESSION SCREENING^DS"), QStringLiteral("23^VISION^VI"),
+                      QStringLiteral("22^ALCOHOL SCREENING^AS")});
+        for (const char *name : {"TAVVEXAM SET", "TAVREF SET"})
+            visit.on(QString::fromLatin1(name), [this](const FakeCall &) { return FakeReply::text(saveReply); });
+    }
+
+    // Runs a new form as the control prepares it, with the script on it once it shows.
+    void run(frmAddExam &form, const std::function<void(frmAddExam &)> &script)
+    {
+        prompts.onForm(QStringLiteral("frmAddExam"), [&](QDialog &d) {
+            script(form);
+            if (d.isVisible())
+                d.reject();
+        });
+        ui::runModal(form);
+    }
+    // The exam selection the form opens with picks Name.
+    void choose(const char *name)
+    {
+        prompts.onForm(QStringLiteral("frmExamLookup"), [name](QDialog &d) {
+            auto &lookup = static_cast<frmExamLookup &>(d);
+            lookup.fgExams->setRow(lookup.fgExams->findRow(QString::fromLatin1(name), frmExamLookup::ColExams));
+            lookup.cmdOK->click();
+        });
+    }
+    static QStringList results(const frmAddExam &form)
+    {
+        QStringList out;
+        for (int i = 0; i < form.cboResult->count(); ++i)
+            out << form.cboResult->itemText(i);
+        return out;
+    }
+    QStringList examSaves() const { return visit.argumentsOf(QStringLiteral("TAVVEXAM SET")); }
+    QStringList refusalSaves() const { return visit.argumentsOf(QStringLiteral("TAVREF SET")); }
+    FakeDateControl &date() { return *dates.made.back(); }
+
+    FakeDateClass dates;
+    zv::testkit::VisitFixture visit{session()};
+    QString saveReply = QStringLiteral("1");
+};
+
+} // namespace
+
+TEST_F(AddExam, ANewCurrentExamOpensOnTheSelectionAndSavesOnTheActiveVisit)
+{
+    frmAddExam form;
+    form.setProvider(QStringLiteral("SMITH,ANN"), QStringLiteral("9"));
+    choose("ALCOHOL SCREENING");
+    run(form, [&](frmAddExam &f) {
+        EXPECT_EQ(f.txtExam->text(), "ALCOHOL SCREENING");
+        EXPECT_EQ(f.examIen(), "22");
+        EXPECT_EQ(f.cmdOK->text(), "&Add");
+        EXPECT_EQ(f.lblResult->text(), "Result");
+        EXPECT_FALSE(f.fraHistorical->isVisibleTo(&f));
+        EXPECT_EQ(results(f), (QStringList{"", "POSITIVE", "NEGATIVE"}));
+        EXPECT_EQ(f.cboResult->currentIndex(), -1);
+        f.cboResult->setCurrentIndex(2);
+        // "^" pasted or typed never reaches the argument.
+        f.txtComment->setFocus();
+        QTest::keyClicks(f.txtComment, QStringLiteral("no^ concerns"));
+        QTest::mouseClick(f.cmdOK, Qt::LeftButton);
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_TRUE(form.m_bSaved);
+    EXPECT_EQ(examSaves(), QStringList{"^22^456^9^NEGATIVE^no concerns^^^^0^42"});
+}
+
+TEST_F(AddExam, CancellingTheOpeningSelectionClosesTheForm)
+{
+    frmAddExam form;
+    prompts.onForm(QStringLiteral("frmExamLookup"), [](QDialog &d) { static_cast<frmExamLookup &>(d).cmdCancel->click(); });
+    prompts.onForm(QStringLiteral("frmAddExam"), [](QDialog &d) { EXPECT_FALSE(d.isVisible()); }).optional();
+    ui::runModal(form);
+    EXPECT_FALSE(form.m_bSaved);
+    EXPECT_TRUE(examSaves().isEmpty());
+}
+
+TEST_F(AddExam, ARefusalSendsTForANewOneAndNothingWhenEdited)
+{
+    frmAddExam fresh;
+    fresh.m_eEventType = KepTavExams::EventRefusal;
+    fresh.setProvider(QStringLiteral("SMITH,ANN"), QStringLiteral("9"));
+    choose("DEPRESSION SCREENING");
+    run(fresh, [](frmAddExam &f) {
+        EXPECT_EQ(f.lblResult->text(), "Reason");
+        EXPECT_EQ(f.height(), modShared::TwipsToPixels(&f, 2900));
+        f.cboResult->setCurrentIndex(f.cboResult->findText(QStringLiteral("REFUSED SERVICE")));
+        f.cmdOK->click();
+    });
+
+    frmAddExam edit;
+    edit.m_eEventType = KepTavExams::EventRefusal;
+    edit.m_sVExamIEN = QStringLiteral("8001");
+    edit.m_sResult = QStringLiteral("UNABLE TO SCREEN");
+    edit.setExam(QStringLiteral("ALCOHOL SCREENING"), QStringLiteral("22"));
+    edit.setProvider(QStringLiteral("JONES,BOB"), QStringLiteral("12"));
+    edit.txtComment->setPlainText(QStringLiteral("asleep"));
+    run(edit, [](frmAddExam &f) {
+        EXPECT_EQ(f.cmdOK->text(), "&Save");
+        EXPECT_FALSE(f.optType[0]->isEnabled());
+        EXPECT_FALSE(f.optType[1]->isEnabled());
+        EXPECT_TRUE(f.optType[2]->isEnabled());
+        EXPECT_EQ(f.cboResult->currentText(), "UNABLE TO SCREEN");
+        f.cmdOK->click();
+    });
+    EXPECT_EQ(refusalSaves(), (QStringList{"^EXAM^21^42^T^@^9^REFUSED SERVICE", "8001^EXAM^22^42^^asleep^12^UNABLE TO SCREEN"}));
+}
+
+TEST_F(AddExam, AFailedOrRefusedSaveKeepsTheFormOpenWithItsEntries)
+{
+    frmAddExam form;
+    form.m_sVExamIEN = QStringLiteral("7001");
+    form.m_sVisitIEN = QStringLiteral("456");
+    form.m_sResult = QStringLiteral("NEGATIVE");
+    form.setExam(QStringLiteral("DEPRESSION SCREENING"), QStringLiteral("21"));
+    form.setProvider(QStringLiteral("SMITH,ANN"), QStringLiteral("9"));
+    saveReply = QStringLiteral("-1^Visit is locked");
+    prompts.answer(ui::IDOK, QStringLiteral("Visit is locked"));
+    prompts.answer(ui::IDOK, QStringLiteral("Connection lost"));
+    run(form, [&](frmAddExam &f) {
+        f.cmdOK->click();
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.cboResult->currentText(), "NEGATIVE");
+        visit.on(QStringLiteral("TAVVEXAM SET"), [](const FakeCall &) { return FakeReply::failure(QStringLiteral("Connection lost")); });
+        f.cmdOK->click();
+        EXPECT_TRUE(f.isVisible());
+    });
+    EXPECT_FALSE(form.m_bSaved);
+    EXPECT_EQ(examSaves().size(), 2);
+}
+
+TEST_F(AddExam, HistoricalNeedsDateAndPlaceAndNoReadyVisitLeavesOutCurrent)
+{
+    host.encounter()->setPrepareResult(12, false);
+    frmAddExam form;
+    form.m_eEventType = KepTavExams::EventHistorical;
+    form.setProvider(QStringLiteral("SMITH,ANN"), QStringLiteral("9"));
+    choose("VISION");
+    prompts.answer(ui::IDOK, QStringLiteral("You must select a location and the date of the historical exam event."),
+                   QStringLiteral("Location or Date Missing"));
+    run(form, [&](frmAddExam &f) {
+        EXPECT_FALSE(f.optType[0]->isEnabled());
+        EXPECT_TRUE(f.optType[2]->isEnabled());
+        EXPECT_TRUE(f.fraHistorical->isVisibleTo(&f));
+        EXPECT_EQ(f.height(), modShared::TwipsToPixels(&f, 4635));
+        f.cmdOK->click();
+        EXPECT_TRUE(f.isVisible());
+        date().enter(QStringLiteral("02/01/2024"));
+        f.opt[1]->click();
+        EXPECT_FALSE(f.cmdLocation->isVisibleTo(&f));
+        f.txtLocation->setText(QStringLiteral("St ^Mary"));
+        f.cmdOK->click();
+    });
+    EXPECT_EQ(examSaves(), QStringList{"^23^^9^^@^3240201^^St Mary^1^42"});
+}
+
+TEST_F(AddExam, CommentsAreCheckedOnLeavingWithTheirLineBreaksCounted)
+{
+    const struct
+    {
+        QString comment;
+        const char *refusal; // "" when accepted
+        const char *sent;
+    } rows[] = {
+        {QString(), "", "@"},
+        {QStringLiteral("x"), "Comment must be longer than 1 character.", ""},
+        {QString(245, u'a'), "", nullptr},
+        {QString(246, u'a'), "Comment cannot be longer than 245 characters.", ""},
+        {QString(245, u'a') + QStringLiteral("\r\n"), "Comment cannot be longer than 245 characters.", ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.comment.size());
+        frmAddExam form;
+        form.m_sVExamIEN = QStringLiteral("7002");
+        form.m_sVisitIEN = QStringLiteral("301");
+        form.setExam(QStringLiteral("VISION"), QStringLiteral("23"));
+        form.setProvider(QStringLiteral("SMITH,ANN"), QStringLiteral("9"));
+        const qsizetype before = examSaves().size();
+        if (*row.refusal)
+            prompts.answer(ui::IDOK, QString::fromLatin1(row.refusal));
+        run(form, [&](frmAddExam &f) {
+            f.txtComment->setFocus();
+            f.txtComment->setPlainText(row.comment);
+            f.txtProvider->setFocus(); // leaving runs the check
+            if (*row.refusal) {
+                EXPECT_TRUE(zv::testkit::waitFor([&] { return f.txtComment->hasFocus(); }));
+            }
+            EXPECT_FALSE(f.txtComment->toPlainText().contains(u'\n'));
+            if (!*row.refusal)
+                f.cmdOK->click();
+        });
+        EXPECT_EQ(examSaves().size() - before, *row.refusal ? 0 : 1);
+        if (!*row.refusal) {
+            EXPECT_EQ(examSaves().last().section(u'^', 5, 5), row.sent ? QString::fromLatin1(row.sent) : QString(245, u'a'));
+        }
+    }
+}
+
+TEST_F(AddExam, AProviderNameTypedAndLeftGoesBackToTheOneTheSaveSends)
+{
+    frmAddExam form;
+    form.m_sVExamIEN = QStringLiteral("7002");
+    form.m_sVisitIEN = QStringLiteral("301");
+    form.setExam(QStringLiteral("VISION"), QStringLiteral("23"));
+    form.setProvider(QStringLiteral("JONES,BOB"), QStringLiteral("12"));
+    run(form, [&](frmAddExam &f) {
+        f.txtProvider->setFocus();
+        f.txtProvider->selectAll();
+        QTest::keyClicks(f.txtProvider, QStringLiteral("WHO,EVER"));
+        QTest::keyClick(f.txtProvider, Qt::Key_Tab);
+        EXPECT_EQ(f.txtProvider->text(), "JONES,BOB");
+        EXPECT_EQ(f.providerIen(), "12");
+        f.cmdOK->click();
+    });
+    EXPECT_EQ(examSaves(), QStringList{"7002^23^301^12^^@^^^^0^42"});
+}
+
+TEST_F(AddExam, TheSelectionFindsTypedTextCaseBlindAndEnterCancelsUntilAClick)
+{
+    frmExamLookup lookup;
+    lookup.m_sLookupVal = QStringLiteral("depr");
+    prompts.onForm(QStringLiteral("frmExamLookup"), [](QDialog &d) {
+        auto &f = static_cast<frmExamLookup &>(d);
+        EXPECT_EQ(f.fgExams->rows(), 4);
+        EXPECT_EQ(f.fgExams->textMatrix(1, frmExamLookup::ColExams), "ALCOHOL SCREENING");
+        ASSERT_GT(f.fgExams->row(), 0);
+        EXPECT_EQ(f.fgExams->textMatrix(f.fgExams->row(), frmExamLookup::ColExams), "DEPRESSION SCREENING");
+        EXPECT_TRUE(f.cmdCancel->isDefault());
+        QTest::keyClick(&f, Qt::Key_Return);
+    });
+    ui::runModal(lookup);
+    EXPECT_EQ(lookup.m_sRecId, "");
+
+    frmExamLookup none;
+    none.m_sLookupVal = QStringLiteral("zzz");
+    prompts.answer(ui::IDOK, QStringLiteral("You must select an exam."), QStringLiteral("Exam not Selected"));
+    prompts.onForm(QStringLiteral("frmExamLookup"), [](QDialog &d) {
+        auto &f = static_cast<frmExamLookup &>(d);
+        EXPECT_EQ(f.fgExams->row(), -1);
+        f.cmdOK->click();
+        EXPECT_TRUE(f.isVisible());
+        const int row = f.fgExams->findRow(u"VISION", frmExamLookup::ColExams);
+        f.fgExams->setRow(row);
+        Q_EMIT f.fgExams->cellDoubleClicked(row, frmExamLookup::ColExams);
+    });
+    ui::runModal(none);
+    EXPECT_EQ(none.m_sRecId, "23");
+    EXPECT_EQ(none.m_sRecName, "VISION");
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVEXAM GETTYPES")), (QStringList{"", ""}));
+}
+
+TEST_F(AddExam, AnErrorReplyOfTheTypesIsShownNotOffered)
+{
+    visit.on(QStringLiteral("TAVVEXAM GETTYPES"), [](const FakeCall &) { return FakeReply::text(QStringLiteral("-1^x")); });
+    prompts.answer(ui::IDOK, QStringLiteral("x"));
+    frmExamLookup lookup;
+    EXPECT_EQ(lookup.fgExams->rows(), 1);
+}
