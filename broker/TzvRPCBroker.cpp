@@ -254,6 +254,9 @@ bool TzvRPCBroker::DoConnect(bool reconnection)
         } else if (OnConnect) {
             OnConnect(this);
         }
+        // The poller's first cycle polls at once, but only when the socket is free: held
+        // here, that first look would find the broker busy and wait out a whole interval.
+        lock.unlock();
         createPoller();
     } catch (...) {
         DoDisconnect(true);
