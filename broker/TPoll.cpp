@@ -107,7 +107,8 @@ void TPoll::run()
             if (shared->terminated)
                 return;
         }
-        if (m_active.load()) {
+        const bool looked = m_active.load();
+        if (looked) {
             try {
                 pollOnce();
                 UpdateActive();
@@ -134,10 +135,12 @@ void TPoll::run()
                 // and events keep coming.
                 reportOnce(currentExceptionText());
             }
-            ++m_cycles;
         }
         std::unique_lock lock(shared->mutex);
         const qint64 due = ui::deadlineAfter(ui::clock().monotonicMs(), m_interval.load());
+        // Counted once the pause is set, so time moved on after the count ends this pause.
+        if (looked)
+            ++m_cycles;
         // The pause runs on the clock in force: short real waits until its time has come.
         while (!shared->terminated && !shared->wake) {
             const qint64 remaining = due - ui::clock().monotonicMs();

@@ -32,7 +32,8 @@ public:
     qint64 Interval() const { return m_interval.load(); }
     // Ends the current wait between cycles early.
     void Wake();
-    // Cycles run so far (for callers that wait for the poller to have looked).
+    // Cycles run so far (for callers that wait for the poller to have looked). A cycle counts
+    // once the pause after it is set, so time moved on from then on ends that pause.
     int Cycles() const { return m_cycles.load(); }
 
 private:

@@ -83,6 +83,11 @@ protected:
     {
         TPoll *poll = broker->Poller();
         ASSERT_NE(poll, nullptr);
+        // A new poller's first cycle runs at once and may still be on its way: it is not the
+        // next one, and time moved on before its pause is set would be spent on nothing.
+        ASSERT_TRUE(testkit::waitFor([&] { return broker->Poller() != poll || poll->Cycles() >= 1; }));
+        if (broker->Poller() != poll)
+            return;
         const int before = poll->Cycles();
         clock.advance(poll->Interval());
         // A cycle that ends the poller (a lost connection, a handler that disconnects) counts.

@@ -222,7 +222,7 @@ TEST_F(TPollTest, ThreeTimeoutsInARowCountAsALostConnection)
 
 TEST_F(TPollTest, LostConnectionFoundByThePollerReconnectsAndSubscribesAgain)
 {
-    connectBroker();
+    connectAndSettle();
     ASSERT_TRUE(broker->SetEventSubscription(QStringLiteral("REGISTRY"), true));
     testkit::ScriptedPrompts prompts;
     prompts.answer(ui::IDYES, kReconnect);
