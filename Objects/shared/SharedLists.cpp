@@ -90,4 +90,19 @@ qint16 ListItemFromPoint(QAbstractItemView *List, int X, int Y)
     return qint16(nearest);
 }
 
+void ListTooltipFromPoint(QAbstractItemView *List, float X, float Y)
+{
+    QWidget *client = List->viewport();
+    const QPoint onList(twipsToPixels(int(std::nearbyint(X)), List->logicalDpiX()),
+                        twipsToPixels(int(std::nearbyint(Y)), List->logicalDpiY()));
+    const QPoint point = client->mapFrom(List, onList);
+    // Only an entry the point lies on: the nearest one would name a line the mouse is not on.
+    const QModelIndex hit = client->rect().contains(point) ? List->indexAt(point) : QModelIndex();
+    if (!hit.isValid()) {
+        List->setToolTip(QString());
+        return;
+    }
+    List->setToolTip(hit.data(Qt::DisplayRole).toString().replace(QLatin1Char('\t'), QStringLiteral(" - ")));
+}
+
 } // namespace modShared

@@ -17,5 +17,9 @@ qint16 SelectComboByItemData(QComboBox *Combo, const QString &Value);
 // The row of the entry nearest to (X, Y), given in twips from the list's top left; -1 when
 // the point is outside the list's client area or the list is empty.
 qint16 ListItemFromPoint(QAbstractItemView *List, int X, int Y);
+// Sets the list's tooltip to the text of the entry under (X, Y), in twips from the list's top
+// left, its tabs shown as " - "; "" off the entries (below the last one too) and over an
+// empty list, so a long line can be read in full where the mouse rests.
+void ListTooltipFromPoint(QAbstractItemView *List, float X, float Y);
 
 } // namespace modShared

@@ -147,6 +147,27 @@ bool EqualsNoCase(const QString &A, const QString &B)
     return QString::compare(A, B, Qt::CaseInsensitive) == 0;
 }
 
+QString ProperCaseJoined(const QString &Text)
+{
+    QString out = Text;
+    bool wordStart = true;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const char16_t u = out.at(i).unicode();
+        if (u == ' ' || u == '\t' || u == '\n' || u == '\v' || u == '\f' || u == '\r' || u == 0) {
+            wordStart = true;
+            continue;
+        }
+        // ASCII only: the texts come from the server's 8-bit set.
+        if (wordStart && u >= 'a' && u <= 'z')
+            out[i] = QChar(u - 32);
+        else if (!wordStart && u >= 'A' && u <= 'Z')
+            out[i] = QChar(u + 32);
+        // A join character starts a word as a blank would, without one being added.
+        wordStart = u == ',' || u == '-' || u == ';' || u == ':' || u == '.';
+    }
+    return out;
+}
+
 bool EndsWith(const QString &Text, const QString &Suffix, bool MatchCase)
 {
     if (Suffix.isEmpty())

@@ -45,6 +45,11 @@ QString FMDateToText(const QString &Value, bool WithTime);
 // no date is reported ("modShared", "DateToFMDate") and gives "".
 QString DateToFMDate(const QString &DateText, bool WithTime);
 
+// Proper case of a server text, also after the join characters "," "-" ";" ":" and "."
+// ("SMITH-JONES,MARY" gives "Smith-Jones,Mary"); only white space and NUL start a word
+// otherwise, and the spacing stays as it was.
+QString ProperCaseJoined(const QString &Text);
+
 // Occurrences of Delimiter plus one, counted left to right without overlap; 0 for an empty
 // Text or Delimiter. Raises zv::Error when the count does not fit.
 qint16 CountPieces(const QString &Text, const QString &Delimiter);

@@ -92,3 +92,35 @@ TEST(ListItemFromPoint, GivesTheNearestEntryInsideTheClientAreaOnly)
     empty.show();
     EXPECT_EQ(ListItemFromPoint(&empty, 200, 200), -1);
 }
+
+TEST(ListTooltipFromPoint, NamesTheLineUnderThePointWithItsTabsJoined)
+{
+    QListWidget list;
+    list.addItems({QStringLiteral("A\tB\tC"), QStringLiteral("second")});
+    list.resize(200, 300);
+    list.show();
+    const int dpiX = list.logicalDpiX();
+    const int dpiY = list.logicalDpiY();
+    auto twips = [&](QPoint viewportPoint) {
+        const QPoint onList = list.viewport()->mapTo(&list, viewportPoint);
+        return QPointF(onList.x() * 1440.0 / dpiX, onList.y() * 1440.0 / dpiY);
+    };
+    const QPointF first = twips(list.visualItemRect(list.item(0)).center());
+    ListTooltipFromPoint(&list, float(first.x()), float(first.y()));
+    EXPECT_EQ(list.toolTip(), QStringLiteral("A - B - C"));
+    const QPointF second = twips(list.visualItemRect(list.item(1)).center());
+    ListTooltipFromPoint(&list, float(second.x()), float(second.y()));
+    EXPECT_EQ(list.toolTip(), QStringLiteral("second"));
+    // Below the last line the tooltip goes, though the nearest line is still found there.
+    const QPointF below = twips(QPoint(10, list.viewport()->height() - 5));
+    EXPECT_EQ(ListItemFromPoint(&list, int(below.x()), int(below.y())), 1);
+    ListTooltipFromPoint(&list, float(below.x()), float(below.y()));
+    EXPECT_EQ(list.toolTip(), QString());
+
+    QListWidget empty;
+    empty.resize(100, 100);
+    empty.show();
+    empty.setToolTip(QStringLiteral("old"));
+    ListTooltipFromPoint(&empty, 200, 200);
+    EXPECT_EQ(empty.toolTip(), QString());
+}

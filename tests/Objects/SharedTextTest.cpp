@@ -236,3 +236,23 @@ TEST(TextTests, EndsWithComparesTheLastCharacters)
     EXPECT_FALSE(EndsWith(QStringLiteral("NOS"), QStringLiteral(" NOS"), false)); // longer than the text
     EXPECT_FALSE(EndsWith(QString(), QStringLiteral("A"), false));
 }
+
+TEST(ProperCaseJoined, CapitalisesAfterBlanksAndJoinCharactersKeepingTheSpacing)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"POSITIVE", "Positive"},
+        {"NO TAKE", "No Take"},
+        {"SMITH-JONES,MARY", "Smith-Jones,Mary"},
+        {"smith-jones reaction", "Smith-Jones Reaction"},
+        {"A, B", "A, B"},
+        {"", ""},
+        {"NEG (0MM)", "Neg (0mm)"},
+        {"A;B:C.D", "A;B:C.D"},
+        {"x\ty\r\nz", "X\tY\r\nZ"},
+        {"A--B", "A--B"},
+    };
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(ProperCaseJoined(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
+    // Only white space and the join characters start a word: a slash does not.
+    EXPECT_EQ(ProperCaseJoined(QStringLiteral("WOUND/DRESSING")), QStringLiteral("Wound/dressing"));
+}

@@ -59,7 +59,7 @@ bool GeneralLookupBox::lookup(QWidget *Parent)
     }
     QPointer<GeneralLookupBox> self(this);
     frmLookup dialog(Parent);
-    if (!dialog.RunQuery(m_mode, edit()->text(), false, QStringLiteral("*")) || !self)
+    if (!dialog.RunQuery(m_mode, edit()->text(), false, m_screen) || !self)
         return false;
     if (!dialog.m_sRecId.isEmpty()) {
         set(dialog.m_sName, dialog.m_sRecId);

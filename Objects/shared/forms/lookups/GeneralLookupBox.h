@@ -41,6 +41,8 @@ public:
     // The focus enters: the text is selected and remembered, and "..." becomes the default
     // button while it is shown and enabled.
     void enter();
+    // The lookup's screen: "*" (the default) keeps the mode's own, any other text replaces it.
+    void setScreen(const QString &Screen) { m_screen = Screen; }
     // The "..." steps: a tag goes, taking its text along when that is unchanged; then the
     // lookup runs on the text. A chosen record fills text and tag, none empties both. False
     // when the user cancelled the lookup, which leaves the box as the first step made it.
@@ -58,6 +60,7 @@ public:
 private:
     QPointer<QPushButton> m_button;
     int m_mode;
+    QString m_screen = QStringLiteral("*");
     QString m_tag;
     QString m_remembered;
     std::function<void()> m_leaveLookup;

@@ -139,3 +139,13 @@ TEST_F(ProviderBox, TheTextTakesNoCaretAndOnlyAFollowingTagIsDroppedByAnEdit)
     edit->setText(QStringLiteral("JONES"));
     EXPECT_TRUE(box->tag().isEmpty());
 }
+
+TEST_F(ProviderBox, AScreenOfItsOwnReplacesTheModesScreen)
+{
+    box->setScreen(QStringLiteral("I $D(~QOMGR(Y)),$$ACTPRV(Y)"));
+    edit->setText(QStringLiteral("smith"));
+    reply("TAVUTL DICLKUP", QStringLiteral("200^SMITH^^^250^^I $D(~QOMGR(Y)),$$ACTPRV(Y)^^.01"), {QStringLiteral("4^^SMITH,CASE")});
+    prompts.onForm(QStringLiteral("frmLookup"), [](QDialog &dialog) { click(dialog, "cmdSelect"); });
+    EXPECT_TRUE(box->lookup(&form));
+    EXPECT_EQ(box->tag(), QStringLiteral("4"));
+}
