@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace KepTavImmunization {
+
+// One record of "TAVVIMM GET": its kind (piece 1: "I" vaccination, "R" refusal, "C"
+// contraindication, "F" forecast) and its "^" pieces. A short record reads as empty pieces.
+struct ImmunizationRecord
+{
+    QString kind;
+    QStringList pieces;
+
+    // Piece N, from 1; "" beyond the record's end.
+    QString piece(int N) const { return pieces.value(N - 1); }
+    // Sub-piece K (from 1) of piece N at "~".
+    QString sub(int N, int K) const;
+
+    // The records of a reply: every record ends with CR LF, and what follows the last is not read.
+    static QList<ImmunizationRecord> fromReply(const QString &Reply);
+};
+
+} // namespace KepTavImmunization

@@ -1,0 +1,342 @@
+#include "Objects/tavImmunization/frmCase.h"
+
+#include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/entry/EntryWidgets.h"
+#include "Objects/shared/forms/entry/HostedDate.h"
+#include "Objects/shared/forms/lookups/GeneralLookupBox.h"
+#include "Objects/shared/forms/lookups/LookupBoxFocus.h"
+#include "Objects/shared/forms/lookups/PendingLookup.h"
+#include "Objects/shared/modShared.h"
+#include "common/components/_tavZvDat.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/Guard.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace KepTavImmunization {
+
+using namespace modShared;
+
+namespace {
+
+const QString frmCaseModule = QStringLiteral("frmCase");
+// The system colours the option handler uses, as the date control stores them.
+const QString ButtonFaceBackColor = QStringLiteral("-2147483633");
+
+QComboBox *listCombo(QWidget *parent, const char *name)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(QString::fromLatin1(name));
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    return combo;
+}
+
+// The entry chosen from the list; typed text that is no entry counts as none.
+int chosenIndex(const QComboBox *combo)
+{
+    const int index = combo->currentIndex();
+    return index >= 0 && combo->itemText(index) == combo->currentText() ? index : -1;
+}
+
+} // namespace
+
+frmCase::frmCase(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmCase"));
+    setWindowTitle(QStringLiteral("Edit Patient Case Data"));
+    for (int i = 0; i <= 10; ++i)
+        lbl << nullptr;
+
+    txtPrv = new QLineEdit(this);
+    txtPrv->setObjectName(QStringLiteral("txtPrv"));
+    cmdPrv = ellipsisButton(QStringLiteral("cmdPrv"), QStringLiteral("Display Providers to Select"), this);
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPointSizeF(8.25);
+    arial.setBold(true);
+    cmdPrv->setFont(arial);
+    txtParent = new QLineEdit(this);
+    txtParent->setObjectName(QStringLiteral("txtParent"));
+    txtOther = new QLineEdit(this);
+    txtOther->setObjectName(QStringLiteral("txtOther"));
+    opt << new QRadioButton(QStringLiteral("&Active"), this) << new QRadioButton(QStringLiteral("I&nactive"), this);
+    for (int i = 0; i < 2; ++i)
+        opt[i]->setObjectName(QStringLiteral("opt(%1)").arg(i));
+    fraInactive = new QGroupBox(this);
+    fraInactive->setObjectName(QStringLiteral("fraInactive"));
+    datInactive = new HostedDate(QStringLiteral("datInactive"), fraInactive);
+    cboReason = listCombo(fraInactive, "cboReason");
+    cboReason->addItems({QStringLiteral("Moved Elsewhere"), QStringLiteral("Treatment Elsewhere"), QStringLiteral("Deceased"),
+                         QStringLiteral("Previously Inactivated"), QStringLiteral("Never Activated"),
+                         QStringLiteral("Ineligible, non-Ben")});
+    txtMoved = new QLineEdit(fraInactive);
+    txtMoved->setObjectName(QStringLiteral("txtMoved"));
+    cboInflu = listCombo(this, "cboInflu");
+    const char *const risks[] = {"Normal", "Influenza", "Pneumococcal", "Both, Influ & Pneumo", "Disregard Risk Factors"};
+    for (int i = 0; i < 5; ++i)
+        cboInflu->addItem(QString::fromLatin1(risks[i]), i);
+    cboMother = listCombo(this, "cboMother");
+    cboMother->addItems({QStringLiteral("Positive"), QStringLiteral("Negative"), QStringLiteral("Unknown")});
+    for (QComboBox *combo : {cboReason, cboInflu, cboMother})
+        combo->setCurrentIndex(-1);
+    // The free texts travel as "^" pieces.
+    for (QLineEdit *box : {txtParent, txtOther, txtMoved})
+        guardArgumentText(box);
+
+    cmdOk = newButton(this, QStringLiteral("cmdOk"), QStringLiteral("&OK"), QStringLiteral("Add Case Data"));
+    cmdCancel = newButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"), QStringLiteral("Cancel and Reset Data"));
+    cmdOk->setDefault(true);
+
+    const auto label = [this](int index, const char *caption, QWidget *buddy, QWidget *parent) {
+        QLabel *l = buddyLabel(QString::fromLatin1(caption), buddy, parent);
+        l->setObjectName(QStringLiteral("lbl(%1)").arg(index));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        lbl[index] = l;
+        return l;
+    };
+    auto *fields = new QGridLayout;
+    fields->addWidget(label(10, "Case &Manager", txtPrv, this), 0, 0);
+    auto *manager = new QHBoxLayout;
+    manager->addWidget(txtPrv, 1);
+    manager->addWidget(cmdPrv);
+    fields->addLayout(manager, 0, 1);
+    fields->addWidget(label(0, "&Parent/Guardian", txtParent, this), 1, 0);
+    fields->addWidget(txtParent, 1, 1);
+    fields->addWidget(label(1, "Other &Info", txtOther, this), 2, 0);
+    fields->addWidget(txtOther, 2, 1);
+    fields->addWidget(label(7, "&Register", opt[0], this), 3, 0);
+    auto *register_ = new QHBoxLayout;
+    register_->addWidget(opt[0]);
+    register_->addWidget(opt[1]);
+    register_->addStretch();
+    fields->addLayout(register_, 3, 1);
+    auto *inactive = new QGridLayout(fraInactive);
+    inactive->addWidget(label(2, "Inactive &Date", datInactive, fraInactive), 0, 0);
+    inactive->addWidget(datInactive, 0, 1);
+    inactive->addWidget(label(3, "Inactive &Reason", cboReason, fraInactive), 1, 0);
+    inactive->addWidget(cboReason, 1, 1);
+    inactive->addWidget(label(4, "Moved &To/Tx Elsewhere", txtMoved, fraInactive), 2, 0);
+    inactive->addWidget(txtMoved, 2, 1);
+    inactive->setColumnStretch(1, 1);
+    fields->addWidget(fraInactive, 4, 0, 1, 2);
+    fields->addWidget(label(5, "&Forecast Influ/Pneumo", cboInflu, this), 5, 0);
+    fields->addWidget(cboInflu, 5, 1);
+    fields->addWidget(label(6, "Mother's &HBsAG Status", cboMother, this), 6, 0);
+    fields->addWidget(cboMother, 6, 1);
+    fields->setColumnMinimumWidth(1, 240);
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(cmdOk);
+    buttons->addWidget(cmdCancel);
+    buttons->addStretch();
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(fields, 1);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrder(txtPrv, cmdPrv);
+    setTabOrder(cmdPrv, txtParent);
+    setTabOrder(txtParent, txtOther);
+    setTabOrder(txtOther, opt[0]);
+    setTabOrder(opt[0], opt[1]);
+    setTabOrder(opt[1], datInactive);
+    setTabOrder(datInactive, cboReason);
+    setTabOrder(cboReason, txtMoved);
+    setTabOrder(txtMoved, cboInflu);
+    setTabOrder(cboInflu, cboMother);
+    setTabOrder(cboMother, cmdOk);
+    setTabOrder(cmdOk, cmdCancel);
+
+    m_manager = new GeneralLookupBox(txtPrv, cmdPrv, GeneralLookupBox::ProviderMode);
+    // Only active providers on the case manager list.
+    m_manager->setScreen(QStringLiteral("I $D(~QOMGR(Y)),$$ACTPRV(Y)"));
+    m_manager->setLeaveLookup([this] { cmdPrv_Click(); });
+    txtPrv->installEventFilter(this);
+
+    for (int i = 0; i < 2; ++i)
+        connect(opt[i], &QRadioButton::clicked, this, zv::ui::guarded([this, i](bool) { opt_Click(i); }));
+    connect(cmdPrv, &QPushButton::clicked, this, zv::ui::guarded([this](bool) { cmdPrv_Click(); }));
+    connect(cmdOk, &QPushButton::clicked, this, zv::ui::guarded([this](bool) { cmdOk_Click(); }));
+    connect(cmdCancel, &QPushButton::clicked, this, zv::ui::guarded([this](bool) { reject(); }));
+
+    // Loading: the date control, then "Active" with its fields cleared and grey.
+    try {
+        datInactive->create(false);
+        datInactive->control()->SetExactOnly(true);
+    } catch (...) {
+        ReportError(frmCaseModule, QStringLiteral("Form_Load"));
+    }
+    opt[0]->setChecked(true);
+    opt_Click(0);
+}
+
+frmCase::~frmCase() = default;
+
+QString frmCase::managerTag() const
+{
+    return m_manager->tag();
+}
+
+void frmCase::opt_Click(int Index)
+{
+    const bool inactive = Index == 1;
+    fraInactive->setEnabled(inactive);
+    if (datInactive->isCreated())
+        datInactive->control()->SetEnabled(inactive);
+    QPalette::ColorRole back = QPalette::Base;
+    QColor labelColor;
+    if (inactive) {
+        datInactive->setDate(zv::ui::clock().today());
+        cboReason->setFocus();
+        labelColor = palette().color(QPalette::ButtonText);
+    } else {
+        datInactive->setValue(QString());
+        cboReason->setCurrentIndex(-1);
+        txtMoved->clear();
+        back = QPalette::Button;
+        labelColor = palette().color(QPalette::Disabled, QPalette::WindowText);
+    }
+    if (datInactive->isCreated())
+        datInactive->control()->SetBackColor(inactive ? QString::fromLatin1(HostedDate::WindowBackColor) : ButtonFaceBackColor);
+    for (QWidget *w : std::initializer_list<QWidget *>{cboReason, txtMoved}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, palette().color(back));
+        w->setPalette(p);
+    }
+    for (int i : {2, 3, 4}) {
+        QPalette p = lbl[i]->palette();
+        p.setColor(QPalette::WindowText, labelColor);
+        lbl[i]->setPalette(p);
+    }
+}
+
+bool frmCase::event(QEvent *event)
+{
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::WindowActivate)
+        zv::ui::guard([this] { Form_Activate(); });
+    return handled;
+}
+
+void frmCase::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    zv::ui::guard([this] { Form_Activate(); });
+}
+
+void frmCase::Form_Activate()
+{
+    if (m_loaded || m_activating)
+        return;
+    m_activating = true;
+    try {
+        const int dfn = HostPatient ? HostPatient->DFN() : 0;
+        const RpcReply reply = RunRPCTextReply(QStringLiteral("TAVVIMM GETCASE"), QString::number(dfn));
+        // Without the stored data, OK would store blanks over it: only Cancel is left.
+        if (reply.failed || CheckRPCError(reply.text, QString())) {
+            cmdOk->setEnabled(false);
+        } else if (!reply.text.isEmpty()) {
+            // A short reply reads its missing lines as empty.
+            const QStringList lines = reply.text.split(QStringLiteral("\r\n"));
+            const auto line = [&lines](int n) { return lines.value(n - 1); };
+            txtParent->setText(line(4));
+            txtOther->setText(line(11));
+            const auto inactiveDate = DateTextKey(line(1));
+            if (!line(1).isEmpty() && inactiveDate) {
+                opt[1]->setChecked(true);
+                opt_Click(1);
+                datInactive->setDate(QDate::fromJulianDay(*inactiveDate / 86400));
+                txtMoved->setText(line(9));
+                cboReason->setCurrentIndex(cboReason->findText(line(15), Qt::MatchExactly | Qt::MatchCaseSensitive));
+            }
+            m_manager->set(line(5), line(6));
+            cboInflu->setCurrentIndex(cboInflu->findText(line(13), Qt::MatchExactly | Qt::MatchCaseSensitive));
+            cboMother->setCurrentIndex(-1);
+            for (int i = 0; i < cboMother->count(); ++i) {
+                if (EqualsNoCase(cboMother->itemText(i), line(7))) {
+                    cboMother->setCurrentIndex(i);
+                    break;
+                }
+            }
+        }
+        m_loaded = true;
+    } catch (...) {
+        ReportError(frmCaseModule, QStringLiteral("Form_Activate"));
+    }
+    m_activating = false;
+}
+
+QString frmCase::registryArgument() const
+{
+    const int dfn = HostPatient ? HostPatient->DFN() : 0;
+    const int reason = chosenIndex(cboReason);
+    const int risk = chosenIndex(cboInflu);
+    const int mother = chosenIndex(cboMother);
+    const QStringList pieces{
+        QString::number(dfn),
+        m_manager->tag(),
+        txtParent->text(),
+        txtOther->text(),
+        opt[0]->isChecked() ? QStringLiteral("1") : QString(),
+        datInactive->value(),
+        reason < 0 ? QString() : cboReason->itemText(reason).left(1).toLower(),
+        txtMoved->text(),
+        risk < 0 ? QString() : QString::number(cboInflu->itemData(risk).toInt()),
+        mother < 0 ? QString() : cboMother->itemText(mother).left(1).toUpper(),
+    };
+    // Every piece is cleaned: no text can shift the pieces that follow it.
+    return JoinArgumentPieces(pieces, 10);
+}
+
+void frmCase::cmdOk_Click()
+{
+    try {
+        if (!settleLookupBoxes(this))
+            return;
+        const RpcReply reply = RunRPCReply(QStringLiteral("TAVVIMM SETREG"), registryArgument());
+        // A failed call stored nothing: the dialog stays open with the entries.
+        if (reply.failed || CheckRPCError(reply.text, QString()))
+            return;
+        accept();
+    } catch (...) {
+        ReportError(frmCaseModule, QStringLiteral("cmdOK_Click"));
+    }
+}
+
+void frmCase::cmdPrv_Click()
+{
+    try {
+        m_manager->lookup(this);
+    } catch (...) {
+        ReportError(frmCaseModule, QStringLiteral("cmdPrv_Click"));
+    }
+}
+
+bool frmCase::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtPrv && movesFocusWithinForm(event)) {
+        if (event->type() == QEvent::FocusIn) {
+            m_manager->enter();
+        } else if (event->type() == QEvent::FocusOut) {
+            if (QApplication::focusWidget() != cmdCancel && !m_manager->leavesForOwnButton(event))
+                m_manager->lookupAfterLeaving();
+            cmdPrv->setDefault(false);
+            cmdOk->setDefault(true);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace KepTavImmunization

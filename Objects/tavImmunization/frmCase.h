@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace modShared {
+class GeneralLookupBox;
+class HostedDate;
+} // namespace modShared
+
+namespace KepTavImmunization {
+
+// "Edit Patient Case Data": the patient's immunization registry data, read with "TAVVIMM
+// GETCASE" at the first activation and stored with "TAVVIMM SETREG" by OK.
+class frmCase : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmCase(QWidget *parent = nullptr);
+    ~frmCase() override;
+
+    // The "TAVVIMM SETREG" argument the dialog stands for.
+    QString registryArgument() const;
+    QString managerTag() const;
+    bool isLoaded() const { return m_loaded; }
+
+    QList<QLabel *> lbl; // "lbl(0)" .. "lbl(10)"
+    QLineEdit *txtPrv = nullptr;
+    QPushButton *cmdPrv = nullptr;
+    QLineEdit *txtParent = nullptr;
+    QLineEdit *txtOther = nullptr;
+    QList<QRadioButton *> opt; // "opt(0)" Active, "opt(1)" Inactive
+    QGroupBox *fraInactive = nullptr;
+    modShared::HostedDate *datInactive = nullptr;
+    QComboBox *cboReason = nullptr;
+    QLineEdit *txtMoved = nullptr;
+    QComboBox *cboInflu = nullptr;
+    QComboBox *cboMother = nullptr;
+    QPushButton *cmdOk = nullptr;
+    QPushButton *cmdCancel = nullptr;
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void opt_Click(int Index);
+    void Form_Activate();
+    void cmdOk_Click();
+    void cmdPrv_Click();
+
+    modShared::GeneralLookupBox *m_manager = nullptr;
+    bool m_loaded = false;
+    bool m_activating = false;
+};
+
+} // namespace KepTavImmunization

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace zv::grid {
+class Grid;
+}
+namespace modShared {
+class LookupBox;
+}
+
+namespace KepTavImmunization {
+
+// "Enter Patient Contraindication": a vaccine and one reason, which the caller stores. The
+// reasons are fetched when the form is first activated, and again at each activation until a
+// fetch succeeds.
+class frmContra : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmContra(QWidget *parent = nullptr);
+
+    // The chosen vaccine's IEN ("" when none).
+    QString vaccineTag() const;
+    // The IEN of the reason in the grid's current row; "" when no row is current (Cancel).
+    QString chosenReason() const;
+    bool isLoaded() const { return m_loaded; }
+
+    QLabel *Label1 = nullptr;
+    QLineEdit *txtImm = nullptr;
+    QPushButton *cmdImm = nullptr;
+    zv::grid::Grid *fg = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+
+public Q_SLOTS:
+    // Esc and the title-bar close are Cancel.
+    void reject() override;
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Form_Activate();
+    void cmdImm_Click();
+    void cmdOK_Click();
+
+    modShared::LookupBox *m_imm = nullptr;
+    bool m_loaded = false;
+    bool m_activating = false;
+    bool m_askedWhileActive = false;
+    bool m_fromButton = false;
+};
+
+} // namespace KepTavImmunization

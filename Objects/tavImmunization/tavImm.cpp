@@ -1,0 +1,690 @@
+#include "Objects/tavImmunization/tavImm.h"
+
+#include "Objects/shared/control/GridColumn.h"
+#include "Objects/shared/control/GridRedrawPause.h"
+#include "Objects/shared/control/GridRowCommands.h"
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/modShared.h"
+#include "Objects/tavImmunization/ImmunizationRecord.h"
+#include "platform/grid/Grid.h"
+#include "platform/com/OleDate.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Timer.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace KepTavImmunization {
+
+using namespace modShared;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const GridColumn columns[] = {
+    {.title = u"Vaccine"_s},
+    {.title = u"Visit Date"_s, .alignment = Qt::AlignCenter, .date = true},
+    {.title = u"Age@Visit"_s, .alignment = Qt::AlignCenter},
+    {.title = u"Location"_s},
+    {.title = u"Reaction"_s},
+    {.title = u"Volume"_s, .alignment = Qt::AlignCenter},
+    {.title = u"Inj. Site"_s},
+    {.title = u"Lot"_s},
+    {.title = u"VIS Date"_s, .alignment = Qt::AlignCenter},
+    {.title = u"Administered By"_s},
+    {.title = u"Group"_s, .hidden = true},
+    {.title = u"IMM IEN"_s, .hidden = true},
+    {.title = u"VIMM IEN"_s, .hidden = true},
+    {.title = u"Provider IEN"_s, .hidden = true},
+    {.title = u"Visit IEN"_s, .hidden = true},
+    {.title = u"Visit Cat"_s, .hidden = true},
+    {.title = u"Full Imm Name"_s, .hidden = true},
+    {.title = u"LocIEN"_s, .hidden = true},
+    {.title = u"Locked"_s, .hidden = true},
+    {.title = u"Dose Override"_s, .hidden = true},
+};
+static_assert(std::size(columns) == tavImm::ColumnCount);
+
+QPushButton *button(QWidget *parent, const QString &name, const char *caption, const char *tip)
+{
+    auto *b = new QPushButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(name);
+    b->setToolTip(QString::fromLatin1(tip));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QGroupBox *frame(QWidget *parent, const char *name, const char *caption)
+{
+    auto *f = new QGroupBox(QString::fromLatin1(caption), parent);
+    f->setObjectName(QString::fromLatin1(name));
+    QFont bold = f->font();
+    bold.setBold(true);
+    f->setFont(bold);
+    return f;
+}
+
+// The children of a bold frame keep the control's own font.
+void plainFont(QWidget *widget, const QFont &font)
+{
+    widget->setFont(font);
+}
+
+QAction *menuEntry(QMenu *menu, const QString &name, const char *caption)
+{
+    QAction *a = menu->addAction(QString::fromLatin1(caption));
+    a->setObjectName(name);
+    return a;
+}
+
+} // namespace
+
+tavImm::tavImm(QWidget *parent)
+    : QWidget(parent)
+    , m_sessionSink(std::make_shared<SessionSink<tavImm>>(this))
+    , m_events(m_sessionSink)
+    , m_patientEvents(m_events, QStringLiteral("TKC."), {QStringLiteral("IMM")})
+    , m_refusalEvents(m_events, QStringLiteral("REFUSAL."), {QStringLiteral("IMMUNIZATION")})
+    , m_contraEvents(m_events, QStringLiteral("CONTRAINDICATION."), {QStringLiteral("IMMUNIZATION")})
+{
+    setObjectName(QStringLiteral("tavImm"));
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSizeF(8.25);
+    setFont(tahoma);
+
+    AppIcon = new QLabel(this);
+    AppIcon->setObjectName(QStringLiteral("AppIcon"));
+    AppIcon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(TwipsToPixels(this, 480)));
+    lblWebRef = new QLabel(QStringLiteral("Immunization Record"), this);
+    lblWebRef->setObjectName(QStringLiteral("lblWebRef"));
+    QFont title(QStringLiteral("MS Sans Serif"));
+    title.setPointSizeF(9.75);
+    title.setBold(true);
+    lblWebRef->setFont(title);
+    cmdWebRef = new QToolButton(this);
+    cmdWebRef->setObjectName(QStringLiteral("cmdWebRef"));
+    cmdWebRef->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
+    cmdWebRef->setToolTip(QStringLiteral("Search Web Reference Sites"));
+
+    fraForecast = frame(this, "fraForecast", "&Forecast");
+    lstForecast = new QListWidget(fraForecast);
+    lstForecast->setObjectName(QStringLiteral("lstForecast"));
+    fraContra = frame(this, "fraContra", "&Contraindications");
+    cmdContra << button(fraContra, QStringLiteral("cmdContra(0)"), "&Add", "Add Contraindication Record")
+              << button(fraContra, QStringLiteral("cmdContra(2)"), "&Delete", "Delete Contraindication Record");
+    cmdContra[1]->setEnabled(false);
+    lstContra = new QListWidget(fraContra);
+    lstContra->setObjectName(QStringLiteral("lstContra"));
+    fraImm = frame(this, "fraImm", "&Vaccinations");
+    cmdVac << button(fraImm, QStringLiteral("cmdVac(0)"), "Print &Record", "Display Official Immunization Record")
+           << button(fraImm, QStringLiteral("cmdVac(1)"), "Due &Letter", "Display Patient's Immunization Due Letter")
+           << button(fraImm, QStringLiteral("cmdVac(2)"), "&Profile", "Display the Quarvel forecast profile for the patient.")
+           << button(fraImm, QStringLiteral("cmdVac(3)"), "&Case Data", "Edit the Immunization Registry data for the patient.");
+    for (int i = 0; i < 3; ++i)
+        cmdVac[i]->setEnabled(false);
+    cmdVac[3]->hide();
+    cmd << button(fraImm, QStringLiteral("cmd(0)"), "&Add", "Add Immunization Record")
+        << button(fraImm, QStringLiteral("cmd(1)"), "&Edit", "Edit Immunization Record")
+        << button(fraImm, QStringLiteral("cmd(2)"), "&Delete", "Delete Immunization Record");
+    for (QPushButton *b : cmd)
+        b->setEnabled(false);
+    fgData = new zv::grid::Grid(fraImm);
+    fgData->setObjectName(QStringLiteral("fgData"));
+    fgData->setEditable(false);
+    fgData->setMouseTracking(true);
+    fgData->verticalHeader()->setDefaultSectionSize(fgData->fontMetrics().height() + 6);
+    for (QWidget *w : std::initializer_list<QWidget *>{lstForecast, lstContra, fgData, cmdVac[0], cmdVac[1], cmdVac[2],
+                                                       cmdVac[3], cmd[0], cmd[1], cmd[2], cmdContra[0], cmdContra[1]})
+        plainFont(w, tahoma);
+    for (QListWidget *list : {lstForecast, lstContra}) {
+        list->setMouseTracking(true);
+        list->viewport()->installEventFilter(this);
+        list->setTextElideMode(Qt::ElideRight);
+    }
+
+    mnuImmPopup = new QMenu(this);
+    mnuImmPopup->setObjectName(QStringLiteral("mnuImmPopup"));
+    mnuImmPopup->setTitle(QStringLiteral("Immunization Popup"));
+    const char *const commandCaptions[] = {"&Add Vaccination", "&Edit Vaccination", "&Delete Vaccination"};
+    for (int i = 0; i < 3; ++i)
+        mnuCmd << menuEntry(mnuImmPopup, QStringLiteral("mnuCmd(%1)").arg(i), commandCaptions[i]);
+    mnuImmPopup->addSeparator();
+    const char *const reportCaptions[] = {"Print &Official Record", "Print Due &Letter", "Print &Profile", "&Case Data"};
+    for (int i = 0; i < 4; ++i)
+        mnuVac << menuEntry(mnuImmPopup, QStringLiteral("mnuVac(%1)").arg(i), reportCaptions[i]);
+    mnuVac[3]->setVisible(false);
+    mnuImmPopup->addSeparator();
+    mnuVisitDetail = menuEntry(mnuImmPopup, QStringLiteral("mnuVisitDetail"), "&Display Visit Detail");
+    mnuImmPopup->addSeparator();
+    mnuWebRef = menuEntry(mnuImmPopup, QStringLiteral("mnuWebRef"), "&Web References");
+    mnuContraPopup = new QMenu(this);
+    mnuContraPopup->setObjectName(QStringLiteral("mnuContraPopup"));
+    mnuContraPopup->setTitle(QStringLiteral("Contraindication Popup"));
+    mnuContra << menuEntry(mnuContraPopup, QStringLiteral("mnuContra(0)"), "&Add Contraindication")
+              << menuEntry(mnuContraPopup, QStringLiteral("mnuContra(2)"), "&Delete Contraindication");
+    for (QAction *a : mnuCmd + mnuVac.mid(0, 3) + mnuContra)
+        a->setEnabled(false);
+
+    m_forecastRetry = new zv::ui::Timer(this);
+    m_forecastRetry->setSingleShot(true);
+    m_forecastRetry->setInterval(ForecastRetryMs);
+    connect(m_forecastRetry, &zv::ui::Timer::timeout, this, zv::ui::guarded([this] {
+                if (!m_life.isTerminated())
+                    LoadForecast();
+            }));
+
+    setMinimumSize(TwipsToPixels(this, 6000), TwipsToPixels(this, 3000));
+    resize(TwipsToPixels(this, 8715), TwipsToPixels(this, 5460));
+    setTabOrder(cmdWebRef, lstForecast);
+    setTabOrder(lstForecast, cmdContra[0]);
+    setTabOrder(cmdContra[0], cmdContra[1]);
+    setTabOrder(cmdContra[1], lstContra);
+    setTabOrder(lstContra, cmdVac[0]);
+    setTabOrder(cmdVac[0], cmdVac[1]);
+    setTabOrder(cmdVac[1], cmdVac[2]);
+    setTabOrder(cmdVac[2], cmdVac[3]);
+    setTabOrder(cmdVac[3], cmd[0]);
+    setTabOrder(cmd[0], cmd[1]);
+    setTabOrder(cmd[1], cmd[2]);
+    setTabOrder(cmd[2], fgData);
+
+    using zv::ui::guarded;
+    // A failure that escapes a button's command is dropped; the menu entry reports it.
+    const auto quietly = [](const std::function<void()> &f) {
+        try {
+            f();
+        } catch (...) {
+        }
+    };
+    for (int i = 0; i < 3; ++i) {
+        connect(cmd[i], &QPushButton::clicked, this, [this, i, quietly](bool) { quietly([&] { mnuCmd_Click(i); }); });
+        connect(mnuCmd[i], &QAction::triggered, this, guarded([this, i](bool) { mnuCmd_Click(i); }));
+    }
+    for (int i = 0; i < 4; ++i) {
+        connect(cmdVac[i], &QPushButton::clicked, this, [this, i, quietly](bool) { quietly([&] { mnuVac_Click(i); }); });
+        connect(mnuVac[i], &QAction::triggered, this, guarded([this, i](bool) { mnuVac_Click(i); }));
+    }
+    for (int i = 0; i < 2; ++i) {
+        const int index = i * 2;
+        connect(cmdContra[i], &QPushButton::clicked, this,
+                [this, index, quietly](bool) { quietly([&] { mnuContra_Click(index); }); });
+        connect(mnuContra[i], &QAction::triggered, this, guarded([this, index](bool) { mnuContra_Click(index); }));
+    }
+    connect(cmdWebRef, &QToolButton::clicked, this, guarded([this](bool) { mnuWebRef_Click(); }));
+    connect(mnuWebRef, &QAction::triggered, this, guarded([this](bool) { mnuWebRef_Click(); }));
+    connect(mnuVisitDetail, &QAction::triggered, this, guarded([this](bool) { mnuVisitDetail_Click(); }));
+    connect(lstContra, &QListWidget::itemSelectionChanged, this, guarded([this] { UpdateControls(); }));
+    connect(fgData, &zv::grid::Grid::currentCellChanged, this, guarded([this](int, int) { UpdateControls(); }));
+    connect(fgData, &zv::grid::Grid::afterSort, this, guarded([this](int col, zv::grid::SortOrder order) {
+                m_selection.setUserSort(col, order);
+                UpdateControls();
+            }));
+    connect(fgData, &zv::grid::Grid::mouseMoved, this, [this](int row, int col) {
+        try {
+            fgData_MouseMove(row, col);
+        } catch (...) {
+        }
+    });
+    auto *rowCommands = new GridRowCommands(fgData, tavImmModule);
+    rowCommands->setEdit([this] { fgData_DblClick(); });
+    rowCommands->setContextMenu(mnuImmPopup, [this] { UpdateControls(); });
+    lstContra->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lstContra, &QWidget::customContextMenuRequested, this, guarded([this](const QPoint &at) {
+                UpdateControls();
+                mnuContraPopup->popup(lstContra->viewport()->mapToGlobal(at));
+            }));
+}
+
+tavImm::~tavImm()
+{
+    Terminate();
+}
+
+void tavImm::Initialize()
+{
+    try {
+        m_life.holdObjects();
+        CheckSecurity(QStringLiteral("TAV DISABLE IMM EDITING"), QStringLiteral("QOZ EDIT PATIENTS"));
+        AppIcon->setToolTip(VersionText());
+        SetupGrid();
+    } catch (...) {
+        ReportError(tavImmModule, QStringLiteral("UserControl_Initialize"));
+    }
+    m_life.connectContext();
+}
+
+void tavImm::SetupGrid()
+{
+    try {
+        SetUpGridColumns(*fgData, columns);
+        fgData->setSelectionBehavior(QAbstractItemView::SelectRows);
+        fgData->setSelectionMode(QAbstractItemView::SingleSelection);
+    } catch (...) {
+        ReportError(tavImmModule, QStringLiteral("SetupGrid"));
+    }
+}
+
+bool tavImm::LookupActiveLotsOnly() const
+{
+    return GetUserParam(QStringLiteral("Imm-LookupOpt"), QString()) == QLatin1String("1");
+}
+
+void tavImm::setLookupActiveLotsOnly(bool Value)
+{
+    try {
+        SetUserParam(QStringLiteral("Imm-LookupOpt"), Value ? QStringLiteral("1") : QStringLiteral("0"));
+    } catch (...) {
+    }
+}
+
+void tavImm::setHideButtons(bool Value)
+{
+    m_bHideButtons = Value;
+    for (QPushButton *b : cmdContra + cmd + cmdVac.mid(0, 3))
+        b->setVisible(!Value);
+    cmdVac[3]->setVisible(m_bIsManager && !Value);
+    layoutControls();
+}
+
+int tavImm::dfn() const
+{
+    return HostPatient ? HostPatient->DFN() : 0;
+}
+
+void tavImm::Show()
+{
+    if (m_life.isTerminated())
+        return;
+    try {
+        m_bShown = true;
+        m_bIsManager = HostUser && HostUser->HasKey(QStringLiteral("QOZ MANAGER"));
+        PatientCommitted();
+        // Once is enough: a later showing finds it registered.
+        m_events.add(RefreshEvent);
+    } catch (...) {
+        ReportError(tavImmModule, QStringLiteral("UserControl_Show"));
+    }
+}
+
+void tavImm::PatientCommitted()
+{
+    if (m_life.isTerminated())
+        return;
+    try {
+        AbortForecast();
+        if (!m_bShown)
+            return;
+        const int patient = dfn();
+        m_patientEvents.follow(patient);
+        m_refusalEvents.follow(patient);
+        m_contraEvents.follow(patient);
+        if (patient != 0) {
+            const QString reply = RunRPC(QStringLiteral("TAVVIMM SETREG"), QString::number(patient));
+            CheckRPCError(reply, QString());
+        }
+        if (m_life.isTerminated())
+            return;
+        LoadGrid();
+    } catch (...) {
+        ReportError(tavImmModule, QStringLiteral("ILYS_PatientEvents_Committed"));
+    }
+}
+
+void tavImm::EncounterCommitted()
+{
+    if (m_bShown && !m_life.isTerminated())
+        HighlightVisitRows();
+}
+
+void tavImm::EventCallback(const QString &EventType, const QString &)
+{
+    if (m_life.isTerminated())
+        return;
+    if (m_patientEvents.isName(EventType) || m_refusalEvents.isName(EventType) || m_contraEvents.isName(EventType)
+        || IsRefreshEvent(EventType))
+        ReloadGrid();
+}
+
+void tavImm::LoadGrid()
+{
+    try {
+        AbortForecast();
+        lstContra->clear();
+        lstForecast->clear();
+        fgData->setRows(1);
+        UpdateControls();
+        const int patient = dfn();
+        if (patient == 0)
+            return;
+        SetStatus(QStringLiteral("Loading Immunizations"));
+        const QString reply = RunRPCText(QStringLiteral("TAVVIMM GET"), QString::number(patient));
+        SetStatus(QString());
+        if (m_life.isTerminated() || reply.isEmpty() || CheckRPCError(reply, QString()))
+            return;
+        {
+            GridRedrawPause pause(*fgData);
+            for (const ImmunizationRecord &r : ImmunizationRecord::fromReply(reply)) {
+                if (r.kind == QLatin1String("C")) {
+                    bool ok = false;
+                    const int entry = r.piece(2).trimmed().toInt(&ok);
+                    if (!ok)
+                        throw std::runtime_error("Type mismatch: a contraindication's entry number is no number.");
+                    auto *item = new QListWidgetItem(QStringList{r.piece(3), r.piece(4), r.piece(5)}.join(QLatin1Char('\t')));
+                    item->setData(Qt::UserRole, entry);
+                    lstContra->addItem(item);
+                } else if (r.kind == QLatin1String("F")) {
+                    ShowForecast(r, false);
+                } else if (r.kind == QLatin1String("R")) {
+                    addRefusalRow(r);
+                } else if (r.kind == QLatin1String("I")) {
+                    addVaccinationRow(r);
+                }
+            }
+            fgData->autoSize(ColVaccine, ColAdminBy);
+            fgData->setRow(0);
+            fgData->setCol(0);
+        }
+        UpdateControls();
+        HighlightVisitRows();
+    } catch (...) {
+        ReportError(tavImmModule, QStringLiteral("LoadGrid"));
+    }
+}
+
+void tavImm::addVaccinationRow(const ImmunizationRecord &r)
+{
+    QStringList cells(ColumnCount);
+    cells[ColVaccine] = r.piece(2);
+    cells[ColVisitDate] = r.piece(3);
+    cells[ColAge] = r.piece(11);
+    cells[ColLocation] = r.piece(5);
+    cells[ColReaction] = r.piece(9);
+    cells[ColVolume] = r.piece(15);
+    cells[ColInjSite] = r.sub(14, 2);
+    cells[ColLot] = r.piece(8);
+    cells[ColVisDate] = FMDateToText(r.piece(10), false);
+    cells[ColAdminBy] = r.sub(13, 2);
+    cells[ColGroup] = r.piece(6);
+    cells[ColImmIen] = r.piece(7);
+    cells[ColVimmIen] = r.piece(4);
+    cells[ColProviderIen] = r.sub(13, 1);
+    cells[ColVisitIen] = r.piece(16);
+    cells[ColVisitCat] = r.piece(17);
+    cells[ColFullName] = r.piece(18);
+    cells[ColLocIen] = r.sub(19, 1);
+    cells[ColLocked] = r.piece(20);
+    cells[ColOverride] = r.piece(22);
+    if (cells[ColLocation].isEmpty())
+        cells[ColLocation] = r.sub(19, 2);
+    const int row = fgData->addRow(cells);
+    fgData->setRowData(row, QStringLiteral("I^") + r.piece(16) + QLatin1Char('^') + r.piece(7));
+}
+
+void tavImm::addRefusalRow(const ImmunizationRecord &r)
+{
+    QStringList cells(ColumnCount);
+    cells[ColVaccine] = r.piece(6);
+    cells[ColVisitDate] = r.piece(9);
+    cells[ColLocation] = r.piece(12);
+    cells[ColReaction] = r.piece(11);
+    cells[ColAdminBy] = r.piece(8);
+    cells[ColImmIen] = r.piece(5);
+    cells[ColVimmIen] = r.piece(2);
+    cells[ColProviderIen] = r.piece(7);
+    cells[ColLocked] = r.piece(10);
+    const int row = fgData->addRow(cells);
+    fgData->setRowData(row, QStringLiteral("R^") + r.piece(2));
+}
+
+void tavImm::ReloadGrid()
+{
+    m_selection.save(*fgData);
+    LoadGrid();
+    m_selection.restore(*fgData);
+    UpdateControls();
+}
+
+QString tavImm::cell(int Col) const
+{
+    const int row = fgData->row();
+    return row > 0 ? fgData->textMatrix(row, Col) : QString();
+}
+
+bool tavImm::IsRefusalRow() const
+{
+    return cell(ColVisitIen).isEmpty();
+}
+
+void tavImm::UpdateControls()
+{
+    const bool canAdd = dfn() > 0 && CanEdit(true);
+    cmd[0]->setEnabled(canAdd);
+    const bool rowEditable = canAdd && fgData->row() > 0 && cell(ColLocked) != QLatin1String("1");
+    cmd[1]->setEnabled(rowEditable);
+    cmd[2]->setEnabled(rowEditable);
+    for (int i = 0; i < 3; ++i)
+        cmdVac[i]->setEnabled(true);
+    cmdVac[3]->setVisible(m_bIsManager && !m_bHideButtons);
+    cmdContra[0]->setEnabled(canAdd);
+    cmdContra[1]->setEnabled(canAdd && !lstContra->selectedItems().isEmpty());
+    for (int i = 0; i < 3; ++i) {
+        mnuCmd[i]->setEnabled(cmd[i]->isEnabled());
+        mnuVac[i]->setEnabled(cmdVac[i]->isEnabled());
+    }
+    mnuVac[3]->setVisible(m_bIsManager);
+    mnuContra[0]->setEnabled(cmdContra[0]->isEnabled());
+    mnuContra[1]->setEnabled(cmdContra[1]->isEnabled());
+    layoutControls();
+}
+
+void tavImm::HighlightVisitRows()
+{
+    const QString visit = QString::number(HostEncounter ? HostEncounter->VisitIEN() : 0);
+    // A refusal has no visit: it is the visit's when its date falls on the visit's day. With
+    // no visit, or a date that cannot be read, it is not.
+    const double visitDate = HostEncounter ? HostEncounter->VisitDate() : -1;
+    const bool hasVisit = HostEncounter && HostEncounter->VisitIEN() > 0 && visitDate > 0;
+    const qint64 visitDay = hasVisit ? zv::com::fromOleDate(visitDate).date().toJulianDay() : 0;
+    for (int row = 1; row < fgData->rows(); ++row) {
+        const QString visitIen = fgData->textMatrix(row, ColVisitIen);
+        bool active = false;
+        if (!visitIen.isEmpty()) {
+            active = visitIen == visit;
+        } else if (hasVisit) {
+            const auto key = DateTextKey(fgData->textMatrix(row, ColVisitDate));
+            active = key && *key / 86400 == visitDay;
+        }
+        fgData->setCellForeColor(row, -1, active ? QColor(0, 0, 255) : QColor(0, 0, 0));
+    }
+}
+
+void tavImm::AbortForecast()
+{
+    m_forecastRetry->stop();
+    if (m_forecastHandle == 0)
+        return;
+    const zv::RpcHandle handle = std::exchange(m_forecastHandle, 0);
+    try {
+        if (HostSession)
+            HostSession->RPCAbort(handle);
+    } catch (...) {
+    }
+}
+
+bool tavImm::isForecastRetryPending() const
+{
+    return m_forecastRetry->isActive();
+}
+
+void tavImm::LoadForecast()
+{
+    AbortForecast();
+    if (!HostSession || m_life.isTerminated())
+        return;
+    m_forecastHandle = HostSession->RPCAsync(QStringLiteral("TAVVIMM GET"), QString::number(dfn()) + QStringLiteral("^F"),
+                                             m_sessionSink, true);
+}
+
+void tavImm::ShowForecast(const ImmunizationRecord &Record, bool FromReply)
+{
+    if (Record.kind != QLatin1String("F"))
+        return;
+    QString line = Record.piece(2);
+    if (!Record.piece(3).isEmpty())
+        line += QLatin1Char('\t') + Record.piece(3);
+    if (line.contains(QLatin1String("#212"))) {
+        // The server is still working the forecast out. The first load asks at once; a reply
+        // that still holds it waits a little, rather than asking the server without pause.
+        if (FromReply)
+            m_forecastRetry->start();
+        else
+            LoadForecast();
+        line = QStringLiteral("Retrieving...");
+    }
+    lstForecast->addItem(line);
+}
+
+void tavImm::RPCCallback(zv::RpcHandle Handle, const QString &Data)
+{
+    if (m_life.isTerminated() || Handle == 0 || Handle != m_forecastHandle)
+        return;
+    m_forecastHandle = 0;
+    lstForecast->clear();
+    for (const ImmunizationRecord &r : ImmunizationRecord::fromReply(Data))
+        ShowForecast(r, true);
+}
+
+void tavImm::RPCCallbackError(zv::RpcHandle Handle, int, const QString &)
+{
+    if (!m_life.isTerminated() && Handle != 0 && Handle == m_forecastHandle)
+        m_forecastHandle = 0;
+}
+
+void tavImm::fgData_DblClick()
+{
+    if (mnuCmd[1]->isEnabled())
+        mnuCmd_Click(1);
+}
+
+void tavImm::fgData_MouseMove(int Row, int Col)
+{
+    if (Row < 0 || Col < 0)
+        return; // outside the cells: left as it is
+    if (Row == 0 || Col != ColVaccine) {
+        fgData->setToolTip(QString());
+        m_tipRow = m_tipCol = -1;
+        return;
+    }
+    if (Row == m_tipRow && Col == m_tipCol)
+        return;
+    m_tipRow = Row;
+    m_tipCol = Col;
+    fgData->setToolTip(fgData->textMatrix(Row, ColFullName));
+}
+
+bool tavImm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseMove) {
+        for (QListWidget *list : {lstForecast, lstContra}) {
+            if (watched != list->viewport())
+                continue;
+            const QPoint onList = list->viewport()->mapTo(list, static_cast<QMouseEvent *>(event)->position().toPoint());
+            ListTooltipFromPoint(list, float(onList.x() * 1440.0 / list->logicalDpiX()),
+                                 float(onList.y() * 1440.0 / list->logicalDpiY()));
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void tavImm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutControls();
+}
+
+void tavImm::layoutControls()
+{
+    const auto px = [this](double twips) { return TwipsToPixels(this, int(std::nearbyint(twips))); };
+    const int W = width();
+    const int H = height();
+    if (H <= 0)
+        return;
+    const int frameTop = px(540), frameHeight = px(1095), buttonHeight = px(345), buttonTop = px(240);
+    AppIcon->setGeometry(px(30), px(30), px(480), px(480));
+    lblWebRef->move(px(600), px(150));
+    lblWebRef->adjustSize();
+    cmdWebRef->setGeometry(lblWebRef->geometry().right() + px(60), px(60), px(405), px(360));
+
+    const int M = W / 2;
+    const int forecastLeft = px(30);
+    fraForecast->setGeometry(forecastLeft, frameTop, std::max(0, M - forecastLeft - px(480)), frameHeight);
+    // The contraindication frame starts a little left of the middle, halves to even.
+    const int contraLeft = int(std::nearbyint(M - px(262.5)));
+    fraContra->setGeometry(contraLeft, frameTop, std::max(0, W - px(60) - contraLeft), frameHeight);
+    const int contraButtonWidth = px(735);
+    const int deleteLeft = fraContra->width() - contraButtonWidth - px(40);
+    cmdContra[1]->setGeometry(deleteLeft, buttonTop, contraButtonWidth, buttonHeight);
+    cmdContra[0]->setGeometry(deleteLeft - contraButtonWidth - px(5), buttonTop, contraButtonWidth, buttonHeight);
+    const int contraListTop = buttonTop + buttonHeight + px(20);
+    lstContra->setGeometry(px(30), contraListTop, std::max(0, fraContra->width() - px(60)),
+                           std::max(0, fraContra->height() - contraListTop - px(60)));
+    lstForecast->setGeometry(px(30), px(230), std::max(0, fraForecast->width() - px(60)),
+                             std::max(0, fraForecast->height() - px(290)));
+
+    const int immTop = frameTop + frameHeight;
+    fraImm->setGeometry(0, immTop, W, std::max(0, H - immTop));
+    const int commandWidth = px(735);
+    const int deleteImm = W - px(60) - commandWidth;
+    cmd[2]->setGeometry(deleteImm, buttonTop, commandWidth, buttonHeight);
+    cmd[1]->setGeometry(deleteImm - commandWidth - px(5), buttonTop, commandWidth, buttonHeight);
+    cmd[0]->setGeometry(deleteImm - 2 * (commandWidth + px(5)), buttonTop, commandWidth, buttonHeight);
+    const int reportWidths[] = {1215, 1095, 855, 1095};
+    int left = px(60);
+    for (int i = 0; i < 4; ++i) {
+        cmdVac[i]->setGeometry(left, buttonTop, px(reportWidths[i]), buttonHeight);
+        left += px(reportWidths[i]) + px(5);
+        if (m_bHideButtons)
+            continue;
+        const bool fits = cmdVac[i]->geometry().right() < cmd[0]->x();
+        cmdVac[i]->setVisible(fits && (i < 3 || m_bIsManager));
+    }
+    const int gridTop = buttonTop + buttonHeight + px(60);
+    fgData->setGeometry(px(30), gridTop, std::max(0, W - px(60)), std::max(0, fraImm->height() - gridTop - px(60)));
+}
+
+void tavImm::Terminate()
+{
+    if (!m_life.markTerminated())
+        return;
+    m_bShown = false;
+    // The forecast is abandoned and its retry stopped: no reply or tick reaches a control that ended.
+    m_forecastRetry->stop();
+    if (m_forecastHandle != 0) {
+        const zv::RpcHandle handle = std::exchange(m_forecastHandle, 0);
+        try {
+            if (HostSession)
+                HostSession->RPCAbort(handle);
+        } catch (...) {
+        }
+    }
+    // Every name this control registered goes, "REFRESH" too.
+    m_events.removeAll();
+    m_life.disconnectContext();
+    // Only this control's own forms close; another control's stay with it.
+    m_forms.closeAll();
+    m_life.releaseObjects();
+}
+
+} // namespace KepTavImmunization

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "Objects/shared/control/ContextEventNames.h"
+#include "Objects/shared/control/ControlLifecycle.h"
+#include "Objects/shared/control/EventRegistrations.h"
+#include "Objects/shared/control/GridSelection.h"
+#include "Objects/shared/control/OpenForms.h"
+#include "common/host/ILYS_Session.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace zv::grid {
+class Grid;
+}
+namespace zv::ui {
+class Timer;
+}
+
+namespace KepTavImmunization {
+
+struct ImmunizationRecord;
+
+// The source name the control and its commands give their error reports.
+inline const QString tavImmModule = QStringLiteral("tavImm");
+
+// The immunization record control: the patient's forecast, contraindications, and a grid of
+// vaccinations and refusals (the active visit's in blue), with the commands on them.
+class tavImm : public QWidget
+{
+    Q_OBJECT
+public:
+    // The grid's columns; those from "Group" on are hidden.
+    enum Column {
+        ColVaccine, ColVisitDate, ColAge, ColLocation, ColReaction, ColVolume, ColInjSite, ColLot, ColVisDate,
+        ColAdminBy, ColGroup, ColImmIen, ColVimmIen, ColProviderIen, ColVisitIen, ColVisitCat, ColFullName,
+        ColLocIen, ColLocked, ColOverride, ColumnCount
+    };
+    // How long a forecast that is still being worked out waits before it is asked for again.
+    static constexpr int ForecastRetryMs = 3000;
+
+    explicit tavImm(QWidget *parent = nullptr);
+    ~tavImm() override;
+
+    // The container's calls: once at creation, at every showing, when the host lets it go.
+    void Initialize();
+    void Show();
+    void Terminate();
+
+    bool HideButtons() const { return m_bHideButtons; }
+    void setHideButtons(bool Value);
+    bool UseTKCPlus() const { return m_bUseTKCPlus; }
+    void setUseTKCPlus(bool Value) { m_bUseTKCPlus = Value; }
+    bool LookupActiveLotsOnly() const;
+    void setLookupActiveLotsOnly(bool Value);
+
+    // The host's notices, through the sinks.
+    void PatientCommitted();
+    void EncounterCommitted();
+    void EventCallback(const QString &EventType, const QString &EventStub);
+    void RPCCallback(zv::RpcHandle Handle, const QString &Data);
+    void RPCCallbackError(zv::RpcHandle Handle, int ErrorCode, const QString &ErrorText);
+
+    void LoadGrid();
+    // Reloads keeping the user's header sort and selected row.
+    void ReloadGrid();
+    void UpdateControls();
+    void HighlightVisitRows();
+    void AbortForecast();
+    bool IsRefusalRow() const;
+
+    // The commands (tavImmCommands.cpp): 0 Add, 1 Edit, 2 Delete; 0 record, 1 due letter,
+    // 2 profile, 3 case data; contraindications 0 Add, 2 Delete.
+    void mnuCmd_Click(int Index);
+    void mnuVac_Click(int Index);
+    void mnuContra_Click(int Index);
+    void mnuVisitDetail_Click();
+    void mnuWebRef_Click();
+
+    QStringList eventNames() const { return m_patientEvents.names(); }
+    bool isManager() const { return m_bIsManager; }
+    zv::RpcHandle forecastHandle() const { return m_forecastHandle; }
+    bool isForecastRetryPending() const;
+    const std::shared_ptr<modShared::SessionSink<tavImm>> &sessionSink() const { return m_sessionSink; }
+
+    QLabel *AppIcon = nullptr;
+    QLabel *lblWebRef = nullptr;
+    QToolButton *cmdWebRef = nullptr;
+    QGroupBox *fraForecast = nullptr;
+    QListWidget *lstForecast = nullptr;
+    QGroupBox *fraContra = nullptr;
+    QList<QPushButton *> cmdContra; // "cmdContra(0)" Add, [1] "cmdContra(2)" Delete
+    QListWidget *lstContra = nullptr;
+    QGroupBox *fraImm = nullptr;
+    QList<QPushButton *> cmdVac; // "cmdVac(0)" .. "cmdVac(3)"
+    QList<QPushButton *> cmd;    // "cmd(0)" Add, "cmd(1)" Edit, "cmd(2)" Delete
+    zv::grid::Grid *fgData = nullptr;
+    QMenu *mnuImmPopup = nullptr;
+    QList<QAction *> mnuCmd;
+    QList<QAction *> mnuVac;
+    QAction *mnuVisitDetail = nullptr;
+    QAction *mnuWebRef = nullptr;
+    QMenu *mnuContraPopup = nullptr;
+    QList<QAction *> mnuContra; // "mnuContra(0)" Add, [1] "mnuContra(2)" Delete
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void SetupGrid();
+    void LoadForecast();
+    void ShowForecast(const ImmunizationRecord &Record, bool FromReply);
+    void addVaccinationRow(const ImmunizationRecord &Record);
+    void addRefusalRow(const ImmunizationRecord &Record);
+    void fgData_DblClick();
+    void fgData_MouseMove(int Row, int Col);
+    void layoutControls();
+    QString cell(int Col) const;
+    int dfn() const;
+
+    // Commands (tavImmCommands.cpp).
+    void AddVaccination();
+    void EditVaccination();
+    void DeleteVaccination();
+    void AddContraindication();
+    void DeleteContraindication();
+    void ShowCaseData();
+
+    bool m_bHideButtons = false;
+    bool m_bUseTKCPlus = false;
+    bool m_bShown = false;
+    bool m_bIsManager = false;
+    zv::RpcHandle m_forecastHandle = 0;
+    zv::ui::Timer *m_forecastRetry = nullptr;
+    modShared::GridSelection m_selection;
+    int m_tipRow = -1;
+    int m_tipCol = -1;
+
+    modShared::ControlLifecycle<tavImm> m_life{this};
+    std::shared_ptr<modShared::SessionSink<tavImm>> m_sessionSink;
+    modShared::EventRegistrations m_events;
+    // "TKC.<DFN>.IMM", "REFUSAL.<DFN>.IMMUNIZATION", "CONTRAINDICATION.<DFN>.IMMUNIZATION".
+    modShared::ContextEventNames m_patientEvents;
+    modShared::ContextEventNames m_refusalEvents;
+    modShared::ContextEventNames m_contraEvents;
+    modShared::OpenForms m_forms{modShared::OpenForms::LastOpenedFirst};
+};
+
+} // namespace KepTavImmunization

@@ -1,0 +1,267 @@
+// The commands of the immunization record control: vaccinations and refusals, the reports,
+// the case data, contraindications, the visit detail and the web references.
+
+#include "Objects/tavImmunization/tavImm.h"
+
+#include "Objects/shared/modShared.h"
+#include "Objects/shared/forms/web/frmBrowser.h"
+#include "Objects/shared/forms/web/frmWebSearch.h"
+#include "Objects/tavImmunization/frmCase.h"
+#include "Objects/tavImmunization/frmContra.h"
+#include "Objects/vaccination/frmVaccination.h"
+#include "common/mstrings/Delimiters.h"
+#include "platform/com/OleDate.h"
+#include "platform/grid/Grid.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+
+namespace KepTavImmunization {
+
+using namespace modShared;
+using zvVaccination::frmVaccination;
+
+namespace {
+
+using zv::caret;
+
+// Link type of the web reference forms for a vaccine.
+constexpr int ImmunizationLink = 6;
+
+} // namespace
+
+void tavImm::mnuCmd_Click(int Index)
+{
+    try {
+        switch (Index) {
+        case 0:
+            AddVaccination();
+            break;
+        case 1:
+            EditVaccination();
+            break;
+        case 2:
+            DeleteVaccination();
+            break;
+        default:
+            break;
+        }
+    } catch (...) {
+        ReportError(tavImmModule, QStringLiteral("mnuCmd_Click"));
+    }
+}
+
+void tavImm::AddVaccination()
+{
+    QPointer<frmVaccination> form = new frmVaccination(frmVaccination::FormVariant::Current, this);
+    form->m_sImmIEN.clear();
+    form->m_sImmName.clear();
+    form->m_sVIMMIEN.clear();
+    // The form runs itself; the list of this control's forms holds it meanwhile.
+    if (!m_forms.whileOpen(*form, [&] { form->Execute(); }))
+        return;
+    delete form.data();
+}
+
+void tavImm::EditVaccination()
+{
+    if (!CanEdit(false))
+        return;
+    if (fgData->row() < 1) {
+        WarningBox(QStringLiteral("You must first select the vaccination that you wish to edit."),
+                   QStringLiteral("Specify Item to Edit"));
+        return;
+    }
+    QPointer<frmVaccination> form = new frmVaccination(frmVaccination::FormVariant::Current, this);
+    // A provider who may edit without the control's key sees the override but cannot change it.
+    if (!HasEditKey)
+        form->cboOverride->setEnabled(false);
+    form->m_sImmIEN = cell(ColImmIen);
+    form->m_sImmName = cell(ColVaccine);
+    form->m_sVIMMIEN = cell(ColVimmIen);
+    form->m_sEventDate = cell(ColVisitDate);
+    form->m_sLocName = cell(ColLocation);
+    form->m_sLocIEN = cell(ColLocIen);
+    form->m_sVisitCat = cell(ColVisitCat);
+    form->m_sReaction = cell(ColReaction);
+    form->m_sVolume = cell(ColVolume);
+    form->m_sInjSite = cell(ColInjSite);
+    form->m_sLot = cell(ColLot);
+    form->m_sVISDt = cell(ColVisDate);
+    form->m_sProvName = cell(ColAdminBy);
+    form->m_sProvIEN = cell(ColProviderIen);
+    form->m_sVisitIEN = cell(ColVisitIen);
+    form->m_sOverride = cell(ColOverride);
+    if (!m_forms.whileOpen(*form, [&] { form->Execute(); }))
+        return;
+    delete form.data();
+}
+
+void tavImm::DeleteVaccination()
+{
+    if (fgData->row() < 1)
+        return;
+    const QString key = fgData->rowData(fgData->row()).toString();
+    const QString entry = cell(ColVimmIen);
+    const bool refusal = IsRefusalRow();
+    const QString provider = cell(ColProviderIen);
+    const QString administeredBy = cell(ColAdminBy);
+    const QString vaccine = cell(ColVaccine);
+    const QString reply = RunRPC(QStringLiteral("TAVVIMM PRIPRV"), entry);
+    const QString user = QString::number(HostUser ? HostUser->Handle() : 0);
+    if (!provider.isEmpty() && provider != user && GetPiece(reply, caret, 1) != user) {
+        ErrorBox(QStringLiteral("To delete this vaccination, you must either be the person that entered it or be designated "
+                                "as the primary provider for the visit.\r\nPrimary Provider: ")
+                     + GetPiece(reply, caret, 2) + QStringLiteral("\r\nAdministered by: ") + administeredBy,
+                 QStringLiteral("Cannot Delete Vaccination"));
+        return;
+    }
+    const QString noun = refusal ? QStringLiteral("Refusal") : QStringLiteral("Vaccination");
+    QPointer<tavImm> self(this);
+    if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the ") + vaccine + QLatin1Char(' ') + noun + QLatin1Char('?'),
+                    QStringLiteral("Remove ") + noun + QLatin1Char('?')))
+        return;
+    // The row confirmed, found again by its key: gone meanwhile, nothing is deleted.
+    if (!self || m_life.isTerminated() || fgData->findRowData(key, 1) <= 0)
+        return;
+    const QString deleted = RunRPC(refusal ? QStringLiteral("TAVREF DEL") : QStringLiteral("TAVVIMM DEL"), entry);
+    CheckRPCError(deleted, QString());
+}
+
+void tavImm::mnuVac_Click(int Index)
+{
+    try {
+        const QString patient = QString::number(dfn());
+        switch (Index) {
+        case 0:
+        case 1: {
+            const QString report =
+                RunRPCText(QStringLiteral("TAVVIMM PRINT"), patient + (Index == 0 ? QStringLiteral("^2") : QStringLiteral("^1")));
+            if (!report.isEmpty())
+                ShowReport(report, Index == 0 ? QStringLiteral("Print Record") : QStringLiteral("Due Letter"));
+            break;
+        }
+        case 2: {
+            const QString profile = Translate(RunRPCText(QStringLiteral("TAVVIMM PROFILE"), patient),
+                                              QString(QChar(30)) + QChar(31), QString());
+            if (profile.isEmpty() || CheckRPCError(profile, QString()))
+                return;
+            ShowReport(profile, QStringLiteral("Immunization Profile"));
+            break;
+        }
+        case 3:
+            ShowCaseData();
+            break;
+        default:
+            break;
+        }
+    } catch (...) {
+        ReportError(tavImmModule, QStringLiteral("mnuVac_Click"));
+    }
+}
+
+void tavImm::ShowCaseData()
+{
+    QPointer<frmCase> form = new frmCase(this);
+    if (m_forms.run(*form) < 0)
+        return;
+    delete form.data();
+}
+
+void tavImm::mnuContra_Click(int Index)
+{
+    try {
+        if (!CanEdit(false))
+            return;
+        if (Index == 0)
+            AddContraindication();
+        else if (Index == 2)
+            DeleteContraindication();
+    } catch (...) {
+        ReportError(tavImmModule, QStringLiteral("mnuContra_Click"));
+    }
+}
+
+void tavImm::AddContraindication()
+{
+    QPointer<frmContra> form = new frmContra(this);
+    if (m_forms.run(*form) < 0)
+        return;
+    const QString vaccine = form->vaccineTag();
+    const QString reason = form->chosenReason();
+    delete form.data();
+    if (!HostEncounter)
+        return;
+    QString visitDate;
+    if (HostEncounter->Prepare(8)) {
+        if (m_life.isTerminated())
+            return;
+        const QDate day = zv::com::fromOleDate(HostEncounter->VisitDate()).date();
+        visitDate = DateToFMDate(day.toString(QStringLiteral("MM/dd/yyyy")), false);
+    }
+    if (m_life.isTerminated() || reason.isEmpty() || vaccine.isEmpty())
+        return;
+    const QString reply = RunRPC(QStringLiteral("TAVVIMM SETCONT"), QString::number(dfn()) + caret + vaccine + caret + reason
+                                                                        + caret + visitDate);
+    CheckRPCError(reply, QString());
+}
+
+void tavImm::DeleteContraindication()
+{
+    const QList<QListWidgetItem *> selected = lstContra->selectedItems();
+    if (selected.isEmpty()) {
+        WarningBox(QStringLiteral("You must first select the contraindication that you wist to delete."),
+                   QStringLiteral("Specify Item to Delete"));
+        return;
+    }
+    const QStringList parts = selected.first()->text().split(QLatin1Char('\t'));
+    const int entry = selected.first()->data(Qt::UserRole).toInt();
+    QPointer<tavImm> self(this);
+    if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the contraindication of ") + parts.value(2)
+                        + QStringLiteral(" with ") + parts.value(1) + QStringLiteral(" for this Patient?"),
+                    QStringLiteral("Remove Contraindication?")))
+        return;
+    if (!self || m_life.isTerminated())
+        return;
+    const QString reply = RunRPC(QStringLiteral("TAVVIMM DELCONT"), QString::number(entry));
+    CheckRPCError(reply, QString());
+}
+
+void tavImm::mnuVisitDetail_Click()
+{
+    try {
+        if (fgData->row() < 1)
+            return;
+        VisitDetail(cell(ColVisitIen));
+    } catch (...) {
+        ReportError(tavImmModule, QStringLiteral("mnuVisitDetail_Click"));
+    }
+}
+
+void tavImm::mnuWebRef_Click()
+{
+    try {
+        if (fgData->row() < 1) {
+            QPointer<frmWebSearch> search = new frmWebSearch(this);
+            search->txtSearch->clear();
+            if (m_forms.run(*search) >= 0)
+                delete search.data();
+            return;
+        }
+        const QString name = cell(ColFullName);
+        QPointer<frmBrowser> browser = new frmBrowser(this);
+        browser->SearchText = name;
+        browser->ItemName = name;
+        browser->ItemIEN = cell(ColImmIen);
+        browser->LinkType = ImmunizationLink;
+        browser->setTitle(QStringLiteral("Reference Link for: ") + name);
+        if (m_forms.run(*browser) >= 0)
+            delete browser.data();
+    } catch (...) {
+        // Web references fail quietly.
+    }
+}
+
+} // namespace KepTavImmunization

@@ -1,0 +1,143 @@
+#include "ImmFixture.h"
+
+#include "Objects/tavImmunization/frmContra.h"
+#include "platform/ui/Prompts.h"
+#include "testkit/UserInput.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+using namespace zv;
+using KepTavImmunization::frmContra;
+using testkit::FakeReply;
+
+class ContraindicationForm : public ImmFixture
+{
+protected:
+    void SetUp() override
+    {
+        ImmFixture::SetUp();
+        imm.reasons = {QStringLiteral("4^FEVER OVER 105"), QStringLiteral("3^ALLERGY TO EGG PROTEIN"), QStringLiteral("9^"),
+                       QStringLiteral("5^PREVIOUS REACTION-SEVERE")};
+        visit.dicLookups.insert(QStringLiteral("9999999.14^FLU^^^^^.07'=1^^.01;1.14"), {QStringLiteral("7^FLU^FLU^INFLUENZA")});
+    }
+    // Runs the form modally; Script fills it.
+    void run(frmContra &form, std::function<void(frmContra &)> script)
+    {
+        prompts.onForm(QStringLiteral("frmContra"), [script](QDialog &dialog) { script(static_cast<frmContra &>(dialog)); });
+        ui::runModal(form);
+    }
+    static QStringList reasons(const frmContra &form)
+    {
+        QStringList out;
+        for (int row = 1; row < form.fg->rows(); ++row)
+            out << form.fg->textMatrix(row, 0) + QLatin1Char('^') + form.fg->textMatrix(row, 1);
+        return out;
+    }
+};
+
+TEST_F(ContraindicationForm, ReasonsLoadInProperCaseSortedWithNoneChosen)
+{
+    frmContra form;
+    run(form, [&](frmContra &f) {
+        EXPECT_TRUE(f.isLoaded());
+        EXPECT_EQ(reasons(f), (QStringList{"3^Allergy To Egg Protein", "4^Fever Over 105", "5^Previous Reaction-severe"}));
+        EXPECT_TRUE(f.fg->colHidden(0));
+        EXPECT_EQ(f.fg->header(1), QStringLiteral("Contraindication Reason"));
+        EXPECT_EQ(f.fg->row(), -1);
+        EXPECT_TRUE(f.cmdImm->isDefault());
+        f.reject();
+    });
+    EXPECT_EQ(form.chosenReason(), QString());
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVIMM GETCONT")), QStringList{""});
+}
+
+TEST_F(ContraindicationForm, AFailedFetchIsAskedAgainAtTheNextActivation)
+{
+    visit.onFailure(QStringLiteral("TAVVIMM GETCONT"), QStringLiteral("link down"));
+    prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: TAVVIMM GETCONT"));
+    frmContra form;
+    run(form, [&](frmContra &f) {
+        EXPECT_FALSE(f.isLoaded());
+        EXPECT_EQ(f.fg->rows(), 1);
+        // The fetch works again; the next activation (a lookup closing over it) loads.
+        visit.onList(QStringLiteral("TAVVIMM GETCONT"), {QStringLiteral("3^EGG")});
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&f, &deactivate);
+        QCoreApplication::sendEvent(&f, &activate);
+        EXPECT_TRUE(f.isLoaded());
+        EXPECT_EQ(reasons(f), QStringList{"3^Egg"});
+        // Loaded, later activations ask nothing.
+        QCoreApplication::sendEvent(&f, &deactivate);
+        QCoreApplication::sendEvent(&f, &activate);
+        f.reject();
+    });
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM GETCONT")), 2);
+}
+
+TEST_F(ContraindicationForm, AddNeedsAVaccineAndAReasonAndLooksTypedTextUpFirst)
+{
+    frmContra form;
+    run(form, [&](frmContra &f) {
+        // Nothing chosen: the vaccine is asked for first. A server event and a tick come
+        // while the box is open.
+        prompts.answer(ui::IDOK, QStringLiteral("You must first select the vaccine related to the contraindication."),
+                       QStringLiteral("Specify Vaccine"))
+            .during([&] {
+                session().fireServerEvent(QStringLiteral("TKC.7.IMM"));
+                clock.advance(3000);
+            });
+        click(f, "cmdOK");
+        // Typed text, never left, is looked up when Add is clicked: its single match is taken.
+        testkit::typeInto(f.txtImm, QStringLiteral("flu"));
+        prompts.answer(ui::IDOK, QStringLiteral("You must first select the contraindication that you wish to add."),
+                       QStringLiteral("Specify Item to Add"));
+        testkit::clickWithMouse(f.cmdOK);
+        EXPECT_EQ(f.vaccineTag(), QStringLiteral("7"));
+        EXPECT_EQ(f.txtImm->text(), QStringLiteral("FLU"));
+        f.fg->setRow(f.fg->findRow(QStringLiteral("4"), 0));
+        click(f, "cmdOK");
+    });
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.chosenReason(), QStringLiteral("4"));
+    EXPECT_EQ(form.vaccineTag(), QStringLiteral("7"));
+}
+
+TEST_F(ContraindicationForm, CancelAndTheCloseBoxLeaveNoReason)
+{
+    for (const char *how : {"cmdCancel", "close box", "Esc"}) {
+        SCOPED_TRACE(how);
+        frmContra form;
+        run(form, [&](frmContra &f) {
+            f.fg->setRow(1);
+            if (QByteArray(how) == "cmdCancel")
+                click(f, "cmdCancel");
+            else if (QByteArray(how) == "Esc")
+                QTest::keyClick(&f, Qt::Key_Escape);
+            else
+                f.close();
+        });
+        EXPECT_EQ(form.chosenReason(), QString());
+    }
+}
+
+TEST_F(ContraindicationForm, AVaccineLookupCancelledAfterLeavingTheBoxEmptiesIt)
+{
+    visit.dicLookups.insert(QStringLiteral("9999999.14^XYZ^^^^^.07'=1^^.01;1.14"), {});
+    frmContra form;
+    run(form, [&](frmContra &f) {
+        testkit::typeInto(f.txtImm, QStringLiteral("xyz"));
+        prompts.onForm(QStringLiteral("frmLookupImm"), [](QDialog &lookup) { click(lookup, "cmdCancel"); });
+        f.fg->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(testkit::waitFor([&] { return f.txtImm->text().isEmpty(); }));
+        EXPECT_EQ(f.txtImm->text(), QString());
+        EXPECT_EQ(f.vaccineTag(), QString());
+        // "..." cancelled keeps the typed text.
+        f.txtImm->setText(QStringLiteral("xyz"));
+        prompts.onForm(QStringLiteral("frmLookupImm"), [](QDialog &lookup) { click(lookup, "cmdCancel"); });
+        click(f, "cmdImm");
+        EXPECT_EQ(f.txtImm->text(), QStringLiteral("xyz"));
+        click(f, "cmdCancel");
+    });
+}

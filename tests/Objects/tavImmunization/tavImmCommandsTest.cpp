@@ -1,0 +1,234 @@
+#include "ImmFixture.h"
+
+#include "Objects/tavImmunization/frmContra.h"
+#include "Objects/vaccination/frmVaccination.h"
+#include "testkit/WaitFor.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+using namespace zv;
+using testkit::FakeReply;
+
+class ImmunizationCommands : public ImmFixture
+{
+protected:
+    // The frmContra script: a vaccine found by its single match, then the reason row of IEN
+    // Reason made current and Add clicked.
+    void chooseContraindication(const char *reason)
+    {
+        imm.reasons = {QStringLiteral("3^EGG ALLERGY"), QStringLiteral("4^FEVER")};
+        visit.dicLookups.insert(QStringLiteral("9999999.14^FLU^^^^^.07'=1^^.01;1.14"), {QStringLiteral("7^FLU^FLU^INFLUENZA")});
+        prompts.onForm(QStringLiteral("frmContra"), [reason](QDialog &form) {
+            auto &contra = static_cast<KepTavImmunization::frmContra &>(form);
+            contra.txtImm->setText(QStringLiteral("FLU"));
+            contra.txtImm->setModified(true);
+            contra.fg->setRow(contra.fg->findRow(QString::fromLatin1(reason), 0));
+            click(form, "cmdOK");
+        });
+    }
+};
+
+TEST_F(ImmunizationCommands, DeletingFollowsTheOwnershipRuleForBothKinds)
+{
+    imm.primaryProvider = QStringLiteral("30^DR X");
+    struct Case
+    {
+        const char *name;
+        int user;
+        const char *provider; // the row's provider IEN
+        bool refusal;
+        bool allowed;
+    } cases[] = {
+        {"no provider", 12, "", false, true},
+        {"the user's own", 12, "12", false, true},
+        {"another's", 12, "40", false, false},
+        {"the visit's primary provider", 30, "40", false, true},
+        {"another's refusal", 12, "40", true, false},
+        {"a refusal, primary provider", 30, "40", true, true},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        host.user()->setHandle(row.user);
+        imm.records = {row.refusal ? refusal({{2, "601"}, {6, "TDAP"}, {7, QString::fromLatin1(row.provider)}, {8, "DR B"}})
+                                   : vaccination({{2, "FLU"}, {4, "501"}, {7, "7"},
+                                                  {13, QString::fromLatin1(row.provider) + QStringLiteral("~DR B")},
+                                                  {16, "123"}})};
+        tavImm &c = makeControl();
+        c.fgData->setRow(1);
+        visit.deletedEntries.clear();
+        const QString noun = row.refusal ? QStringLiteral("Refusal") : QStringLiteral("Vaccination");
+        if (row.allowed) {
+            prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the ") + (row.refusal ? "TDAP " : "FLU ") + noun + "?",
+                           QStringLiteral("Remove ") + noun + "?");
+        } else {
+            prompts.answer(ui::IDOK,
+                           QStringLiteral("To delete this vaccination, you must either be the person that entered it or be "
+                                          "designated as the primary provider for the visit.\r\nPrimary Provider: DR X\r\n"
+                                          "Administered by: DR B"),
+                           QStringLiteral("Cannot Delete Vaccination"));
+        }
+        c.mnuCmd_Click(2);
+        EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVVIMM PRIPRV")), row.refusal ? "601" : "501");
+        const QStringList expected{row.refusal ? QStringLiteral("TAVREF^601") : QStringLiteral("TAVVIMM^501")};
+        EXPECT_EQ(visit.deletedEntries, row.allowed ? expected : QStringList());
+        control->Terminate();
+        control.reset();
+    }
+}
+
+TEST_F(ImmunizationCommands, ARowThatGoesWhileTheQuestionIsOpenIsNotDeleted)
+{
+    tavImm &c = makeControl();
+    c.fgData->setRow(rowOf("I^123^7"));
+    // Behind the question the server reloads the list, the row now gone, and the clock ticks.
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure")).during([&] {
+        imm.records.removeFirst();
+        session().fireServerEvent(QStringLiteral("TKC.7.IMM"));
+        clock.advance(tavImm::ForecastRetryMs);
+    });
+    c.mnuCmd_Click(2);
+    EXPECT_EQ(keys(), (QStringList{"I^99^9", "R^601"}));
+    EXPECT_TRUE(visit.deletedEntries.isEmpty());
+
+    // One that survives a reload behind the question is deleted, found by its key.
+    imm.primaryProvider = QStringLiteral("12^DEMO,USER");
+    c.fgData->setRow(rowOf("R^601"));
+    prompts.answer(ui::IDYES, QStringLiteral("TDAP Refusal?")).during([&] { session().fireServerEvent(QStringLiteral("REFRESH")); });
+    c.mnuCmd_Click(2);
+    EXPECT_EQ(visit.deletedEntries, QStringList{"TAVREF^601"});
+}
+
+TEST_F(ImmunizationCommands, EditCopiesTheRowIntoTheVaccinationForm)
+{
+    tavImm &c = makeControl();
+    c.fgData->setRow(rowOf("I^123^7"));
+    QStringList seen;
+    bool overrideEnabled = true;
+    prompts.onForm(QStringLiteral("frmVaccination"), [&](QDialog &form) {
+        auto &f = static_cast<zvVaccination::frmVaccination &>(form);
+        seen = {f.m_sImmIEN, f.m_sImmName, f.m_sVIMMIEN, f.m_sEventDate, f.m_sLocName, f.m_sLocIEN, f.m_sVisitCat,
+                f.m_sReaction, f.m_sVolume, f.m_sInjSite, f.m_sLot, f.m_sVISDt, f.m_sProvName, f.m_sProvIEN, f.m_sVisitIEN,
+                f.m_sOverride};
+        overrideEnabled = f.cboOverride->isEnabled();
+        click(form, "cmdCancel");
+    });
+    c.mnuCmd_Click(1);
+    EXPECT_EQ(seen, (QStringList{"7", "FLU", "501", "01/15/2024", "CLINIC", "5", "A", "", "0.5", "Left Deltoid IM", "L11",
+                                 "08/06/2023", "DR A", "12", "123", "0"}));
+    EXPECT_TRUE(overrideEnabled);
+
+    // Without the control's own key the dose override is shown but cannot change.
+    control->Terminate();
+    visit.securityReply = QStringLiteral("1|0|0|0^0~");
+    tavImm &d = makeControl();
+    d.fgData->setRow(rowOf("I^123^7"));
+    prompts.onForm(QStringLiteral("frmVaccination"), [&](QDialog &form) {
+        overrideEnabled = static_cast<zvVaccination::frmVaccination &>(form).cboOverride->isEnabled();
+        click(form, "cmdCancel");
+    });
+    d.mnuCmd_Click(1);
+    EXPECT_FALSE(overrideEnabled);
+
+    // No row: a warning, no form.
+    d.fgData->setRow(-1);
+    prompts.answer(ui::IDOK, QStringLiteral("You must first select the vaccination that you wish to edit."),
+                   QStringLiteral("Specify Item to Edit"));
+    d.mnuCmd_Click(1);
+}
+
+TEST_F(ImmunizationCommands, AddContraindicationStoresTheVaccineTheReasonAndTheVisitDay)
+{
+    tavImm &c = makeControl();
+    chooseContraindication("3");
+    c.mnuContra_Click(0);
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVIMM SETCONT")), QStringList{"7^7^3^3240115"});
+
+    // Without an encounter the host can prepare, the fourth piece is empty.
+    host.encounter()->setPrepareResult(8, false);
+    chooseContraindication("4");
+    c.mnuContra_Click(0);
+    EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVVIMM SETCONT")), QStringLiteral("7^7^4^"));
+
+    // Cancel, or the close box, sends nothing.
+    imm.reasons = {QStringLiteral("3^EGG ALLERGY")};
+    prompts.onForm(QStringLiteral("frmContra"), [](QDialog &form) {
+        auto &contra = static_cast<KepTavImmunization::frmContra &>(form);
+        contra.fg->setRow(1);
+        form.close();
+    });
+    c.mnuContra_Click(0);
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SETCONT")), 2);
+}
+
+TEST_F(ImmunizationCommands, DeleteContraindicationAsksByItsTextsAndSendsItsEntry)
+{
+    tavImm &c = makeControl();
+    prompts.answer(ui::IDOK, QStringLiteral("You must first select the contraindication that you wist to delete."),
+                   QStringLiteral("Specify Item to Delete"));
+    c.mnuContra_Click(2);
+    c.lstContra->item(0)->setSelected(true);
+    prompts.answer(ui::IDNO, QStringLiteral("Are you sure you want to delete the contraindication of INFLUENZA with EGG ALLERGY for "
+                                            "this Patient?"),
+                   QStringLiteral("Remove Contraindication?"));
+    c.mnuContra_Click(2);
+    EXPECT_TRUE(visit.deletedEntries.isEmpty());
+    prompts.answer(ui::IDYES, QStringLiteral("contraindication of INFLUENZA"));
+    c.mnuContra_Click(2);
+    EXPECT_EQ(visit.deletedEntries, QStringList{"TAVVIMM DELCONT^31"});
+}
+
+TEST_F(ImmunizationCommands, ReportsShowWhatTheServerSends)
+{
+    tavImm &c = makeControl();
+    imm.reports.insert(QStringLiteral("7^2"), QStringLiteral("OFFICIAL\r\n"));
+    imm.reports.insert(QStringLiteral("7^1"), QStringLiteral("LETTER"));
+    imm.profile = QStringLiteral("PRO") + QChar(30) + QStringLiteral("FI") + QChar(31) + QStringLiteral("LE");
+    c.mnuVac_Click(0);
+    c.mnuVac_Click(1);
+    c.mnuVac_Click(2);
+    const QList<testkit::FakeReport> &reports = host.print()->reports();
+    ASSERT_EQ(reports.size(), 3);
+    EXPECT_EQ(reports[0].text, QStringLiteral("OFFICIAL\r\n"));
+    EXPECT_EQ(reports[0].title, QStringLiteral("Print Record"));
+    EXPECT_EQ(reports[1].title, QStringLiteral("Due Letter"));
+    EXPECT_EQ(reports[2].text, QStringLiteral("PROFILE"));
+    EXPECT_EQ(reports[2].title, QStringLiteral("Immunization Profile"));
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVIMM PROFILE")), QStringList{"7"});
+
+    // Empty reports show nothing; a profile error reply shows its message.
+    imm.reports.clear();
+    imm.profile = QStringLiteral("-1^No profile");
+    prompts.answer(ui::IDOK, QStringLiteral("No profile"), QStringLiteral("Error"));
+    c.mnuVac_Click(0);
+    c.mnuVac_Click(2);
+    EXPECT_EQ(host.print()->reports().size(), 3);
+}
+
+TEST_F(ImmunizationCommands, VisitDetailAndWebReferencesUseTheRow)
+{
+    tavImm &c = makeControl();
+    c.fgData->setRow(rowOf("I^123^7"));
+    c.mnuVisitDetail_Click();
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVUTL GETRPT")), QStringList{"123"});
+    // A refusal has no visit: nothing is asked.
+    c.fgData->setRow(rowOf("R^601"));
+    c.mnuVisitDetail_Click();
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVUTL GETRPT")), 1);
+
+    c.fgData->setRow(rowOf("I^123^7"));
+    prompts.onForm(QStringLiteral("frmBrowser"), [](QDialog &form) { form.reject(); });
+    c.mnuWebRef_Click();
+    EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVWEB GET")), QStringLiteral("6^7"));
+    c.fgData->setRow(-1);
+    prompts.onForm(QStringLiteral("frmWebSearch"), [](QDialog &form) { form.reject(); });
+    c.mnuWebRef_Click();
+}
+
+TEST_F(ImmunizationCommands, AddOpensTheVaccinationFormEmpty)
+{
+    tavImm &c = makeControl();
+        prompts.onForm(QStringLiteral("frmLookupImm"), [](QDialog &form) { click(form, "cmdCancel"); }).optional();
+    c.mnuCmd_Click(0);
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), 0);
+}
