@@ -1,0 +1,836 @@
+#include "Objects/tavSkinTest/frmSkinTest.h"
+
+#include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/entry/EntryWidgets.h"
+#include "Objects/shared/forms/entry/HostedDate.h"
+#include "Objects/shared/forms/lookups/LookupBoxFocus.h"
+#include "Objects/shared/forms/lookups/PendingLookup.h"
+#include "Objects/shared/forms/lookups/frmLookup.h"
+#include "Objects/shared/modShared.h"
+#include "Objects/tavSkinTest/UpDown.h"
+#include "Objects/vaccination/EventDate.h"
+#include "common/components/_tavZvDat.h"
+#include "common/mstrings/Delimiters.h"
+#include "platform/com/OleDate.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompts.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace KepTavSkinTest {
+
+using namespace modShared;
+
+namespace {
+
+const QString frmSkinTestModule = QStringLiteral("frmSkinTest");
+constexpr int SkinTestMode = 1;
+constexpr int LocationMode = 14;
+const QString rangeMessage = QStringLiteral("The reading must be between 0 and 14 millimeters.");
+const QString negativeMessage = QStringLiteral("If the result is negative, the reading must be less than 15 mm.");
+
+QGroupBox *container(QWidget *parent, const char *name)
+{
+    auto *box = new QGroupBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setFlat(true);
+    return box;
+}
+
+QString userName()
+{
+    return HostUser ? HostUser->Name() : QString();
+}
+
+QString userIen()
+{
+    return HostUser ? QString::number(HostUser->Handle()) : QString();
+}
+
+// A reading as the platform reads a number: blanks around it allowed, "." the decimal point.
+bool readNumber(const QString &text, double &value)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*-?(\\d+\\.?\\d*|\\.\\d+)\\s*$"));
+    if (!number.match(text).hasMatch())
+        return false;
+    value = text.trimmed().toDouble();
+    return std::isfinite(value);
+}
+
+} // namespace
+
+frmSkinTest::frmSkinTest(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmSkinTest"));
+    setWindowTitle(QStringLiteral("Add Skin Test"));
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPointSizeF(8.25);
+    arial.setBold(true);
+
+    txtTest = new QLineEdit(this);
+    txtTest->setObjectName(QStringLiteral("txtTest"));
+    txtTest->setReadOnly(true);
+    lblTest = buddyLabel(QStringLiteral("&Skin Test"), txtTest, this);
+    lblTest->setObjectName(QStringLiteral("lblTest"));
+    cmdTest = ellipsisButton(QStringLiteral("cmdTest"), QStringLiteral("Display skin tests to select"), this);
+
+    fraSkinTest = container(this, "fraSkinTest");
+    txtPrv = new QLineEdit(fraSkinTest);
+    txtPrv->setObjectName(QStringLiteral("txtPrv"));
+    lblAdminBy = buddyLabel(QStringLiteral("&Administered By"), txtPrv, fraSkinTest);
+    lblAdminBy->setObjectName(QStringLiteral("lblAdminBy"));
+    lblAdminBy->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cmdPrv = ellipsisButton(QStringLiteral("cmdPrv"), QStringLiteral("Display Providers to Select"), fraSkinTest);
+    cboResults = new QComboBox(fraSkinTest);
+    cboResults->setObjectName(QStringLiteral("cboResults"));
+    lblResults = buddyLabel(QStringLiteral("R&esults"), cboResults, fraSkinTest);
+    lblResults->setObjectName(QStringLiteral("lblResults"));
+
+    cmdAdd = newButton(this, QStringLiteral("cmdAdd"), QStringLiteral("&Save"), QStringLiteral("Add skin test"));
+    cmdAdd->setEnabled(false);
+    cmdCancel = newButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"), QStringLiteral("Cancel adding skin test"));
+
+    fraType = container(this, "fraType");
+    fraType->setToolTip(QStringLiteral("Select the type of exam event you wish to record."));
+    auto *typeLayout = new QVBoxLayout(fraType);
+    const char *const types[] = {"Current", "Historical", "Refusal"};
+    for (int i = 0; i < 3; ++i) {
+        auto *b = new QRadioButton(QString::fromLatin1(types[i]), fraType);
+        b->setObjectName(QStringLiteral("optType(%1)").arg(i));
+        typeLayout->addWidget(b);
+        optType << b;
+    }
+
+    fraHistorical = container(this, "fraHistorical");
+    zvDatEvent = new HostedDate(QStringLiteral("zvDatEvent"), fraHistorical);
+    lblEventDate = buddyLabel(QStringLiteral("E&vent Date"), zvDatEvent, fraHistorical);
+    lblEventDate->setObjectName(QStringLiteral("lblEventDate"));
+    fraLocation = container(fraHistorical, "fraLocation");
+    txtLocation = new QLineEdit(fraLocation);
+    txtLocation->setObjectName(QStringLiteral("txtLocation"));
+    lblLocation = buddyLabel(QStringLiteral("&Location"), txtLocation, fraLocation);
+    lblLocation->setObjectName(QStringLiteral("lblLocation"));
+    cmdLocation = ellipsisButton(QStringLiteral("cmdLocation"), QStringLiteral("Display Locations to Select"), fraLocation);
+    opt << new QRadioButton(QStringLiteral("&Facility"), fraLocation) << new QRadioButton(QStringLiteral("&Other"), fraLocation);
+    for (int i = 0; i < 2; ++i)
+        opt[i]->setObjectName(QStringLiteral("opt(%1)").arg(i));
+    opt[0]->setChecked(true);
+    auto *locationLayout = new QGridLayout(fraLocation);
+    locationLayout->setContentsMargins(0, 0, 0, 0);
+    locationLayout->addWidget(lblLocation, 0, 0);
+    locationLayout->addWidget(txtLocation, 0, 1);
+    locationLayout->addWidget(cmdLocation, 0, 2);
+    auto *optRow = new QHBoxLayout;
+    optRow->addWidget(opt[0]);
+    optRow->addWidget(opt[1]);
+    optRow->addStretch();
+    locationLayout->addLayout(optRow, 1, 1, 1, 2);
+    auto *historicalLayout = new QGridLayout(fraHistorical);
+    historicalLayout->setContentsMargins(0, 0, 0, 0);
+    historicalLayout->addWidget(lblEventDate, 0, 0);
+    historicalLayout->addWidget(zvDatEvent, 0, 1);
+    historicalLayout->setColumnStretch(2, 1);
+    historicalLayout->addWidget(fraLocation, 1, 0, 1, 3);
+    fraHistorical->hide();
+
+    fraCurrent = container(this, "fraCurrent");
+    fraReading = container(fraCurrent, "fraReading");
+    txtNumRead = new QLineEdit(fraReading);
+    txtNumRead->setObjectName(QStringLiteral("txtNumRead"));
+    // Digits, "-" and "." only, typed or pasted; the reading rules judge the rest.
+    txtNumRead->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.\\-]*")), txtNumRead));
+    txtNumRead->setMaximumWidth(txtNumRead->fontMetrics().horizontalAdvance(QStringLiteral("000000")));
+    lblReading = buddyLabel(QStringLiteral("&Reading"), txtNumRead, fraReading);
+    lblReading->setObjectName(QStringLiteral("lblReading"));
+    udNumRead = new UpDown(QStringLiteral("udNumRead"), 0, 40, fraReading);
+    lblMM = new QLabel(QStringLiteral("(mm)"), fraReading);
+    lblMM->setObjectName(QStringLiteral("lblMM"));
+    auto *readingLayout = new QHBoxLayout(fraReading);
+    readingLayout->setContentsMargins(0, 0, 0, 0);
+    readingLayout->setSpacing(0);
+    readingLayout->addWidget(lblReading);
+    readingLayout->addSpacing(6);
+    readingLayout->addWidget(txtNumRead);
+    readingLayout->addWidget(udNumRead);
+    readingLayout->addSpacing(4);
+    readingLayout->addWidget(lblMM);
+    readingLayout->addStretch();
+    zvDatRead = new HostedDate(QStringLiteral("zvDatRead"), fraCurrent);
+    lblDateRead = buddyLabel(QStringLiteral("&Date Read"), zvDatRead, fraCurrent);
+    lblDateRead->setObjectName(QStringLiteral("lblDateRead"));
+    txtReader = new QLineEdit(fraCurrent);
+    txtReader->setObjectName(QStringLiteral("txtReader"));
+    lblReadingProv = buddyLabel(QStringLiteral("Reading &Provider"), txtReader, fraCurrent);
+    lblReadingProv->setObjectName(QStringLiteral("lblReadingProv"));
+    cmdReader = ellipsisButton(QStringLiteral("cmdReader"), QStringLiteral("Display Providers to Select"), fraCurrent);
+    auto *currentLayout = new QGridLayout(fraCurrent);
+    currentLayout->setContentsMargins(0, 0, 0, 0);
+    currentLayout->addWidget(fraReading, 0, 0, 1, 2);
+    currentLayout->addWidget(lblDateRead, 0, 2);
+    currentLayout->addWidget(zvDatRead, 0, 3, 1, 2);
+    currentLayout->addWidget(lblReadingProv, 1, 0);
+    currentLayout->addWidget(txtReader, 1, 1, 1, 3);
+    currentLayout->addWidget(cmdReader, 1, 4);
+    fraCurrent->hide();
+
+    for (QPushButton *b : {cmdTest, cmdPrv, cmdLocation, cmdReader})
+        b->setFont(arial);
+    // Free text of an outside location travels as a "^" piece.
+    for (QLineEdit *box : {txtPrv, txtReader, txtLocation})
+        guardArgumentText(box);
+
+    auto *skinLayout = new QGridLayout(fraSkinTest);
+    skinLayout->setContentsMargins(0, 0, 0, 0);
+    skinLayout->addWidget(lblAdminBy, 0, 0);
+    skinLayout->addWidget(txtPrv, 0, 1);
+    skinLayout->addWidget(cmdPrv, 0, 2);
+    skinLayout->addWidget(lblResults, 1, 0);
+    skinLayout->addWidget(cboResults, 1, 1, 1, 2);
+    skinLayout->setColumnStretch(1, 1);
+
+    auto *left = new QGridLayout;
+    left->addWidget(lblTest, 0, 0);
+    left->addWidget(txtTest, 0, 1);
+    left->addWidget(cmdTest, 0, 2);
+    auto *rule = new QFrame(this);
+    rule->setFrameShape(QFrame::HLine);
+    left->addWidget(rule, 1, 0, 1, 3);
+    left->addWidget(fraSkinTest, 2, 0, 1, 3);
+    left->addWidget(fraCurrent, 3, 0, 1, 3);
+    left->addWidget(fraHistorical, 4, 0, 1, 3);
+    left->setColumnMinimumWidth(1, 240);
+    left->setRowStretch(5, 1);
+    auto *right = new QVBoxLayout;
+    right->addWidget(cmdAdd);
+    right->addWidget(cmdCancel);
+    right->addWidget(fraType);
+    right->addStretch();
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::VLine);
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(left, 1);
+    layout->addWidget(divider);
+    layout->addLayout(right);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrder(txtTest, cmdTest);
+    setTabOrder(cmdTest, txtPrv);
+    setTabOrder(txtPrv, cmdPrv);
+    setTabOrder(cmdPrv, cboResults);
+    setTabOrder(cboResults, txtNumRead);
+    setTabOrder(txtNumRead, zvDatRead);
+    setTabOrder(zvDatRead, txtReader);
+    setTabOrder(txtReader, cmdReader);
+    setTabOrder(cmdReader, zvDatEvent);
+    setTabOrder(zvDatEvent, txtLocation);
+    setTabOrder(txtLocation, cmdLocation);
+    setTabOrder(cmdLocation, opt[0]);
+    setTabOrder(opt[1], cmdAdd);
+    setTabOrder(cmdAdd, cmdCancel);
+    setTabOrder(cmdCancel, optType[0]);
+
+    for (QWidget *w : std::initializer_list<QWidget *>{txtPrv, txtReader, txtLocation, txtNumRead, cboResults})
+        w->installEventFilter(this);
+    // For a save: a changed name is looked up as on leaving; a cancelled lookup brings the last
+    // choice back. An "Other" location is its text.
+    new PendingLookup(
+        txtPrv, cmdPrv, [this] { return txtPrv->text() == m_prvRemembered ? m_sProvIEN : QString(); },
+        [this] {
+            if (txtPrv->text() != m_prvRemembered)
+                cmdPrv_Click();
+        });
+    new PendingLookup(
+        txtReader, cmdReader, [this] { return txtReader->text() == m_readerRemembered ? m_sReaderIEN : QString(); },
+        [this] {
+            if (txtReader->text() != m_readerRemembered)
+                cmdReader_Click();
+        });
+    new PendingLookup(
+        txtLocation, cmdLocation,
+        [this] {
+            if (cmdLocation->isHidden())
+                return txtLocation->text();
+            return txtLocation->text() == m_locRemembered ? m_sLocIEN : QString();
+        },
+        [this] {
+            if (txtLocation->text() != m_locRemembered && !cmdLocation->isHidden())
+                cmdLocation_Click();
+        });
+
+    using zv::ui::guarded;
+    for (int i = 0; i < 3; ++i) {
+        connect(optType[i], &QRadioButton::toggled, this, guarded([this, i](bool on) {
+                    if (on)
+                        optType_Click(i);
+                }));
+    }
+    for (int i = 0; i < 2; ++i)
+        connect(opt[i], &QRadioButton::clicked, this, guarded([this, i](bool) { opt_Click(i); }));
+    connect(cmdTest, &QPushButton::clicked, this, guarded([this](bool) { cmdTest_Click(); }));
+    connect(cmdPrv, &QPushButton::clicked, this, guarded([this](bool) { cmdPrv_Click(); }));
+    connect(cmdReader, &QPushButton::clicked, this, guarded([this](bool) { cmdReader_Click(); }));
+    connect(cmdLocation, &QPushButton::clicked, this, guarded([this](bool) { cmdLocation_Click(); }));
+    connect(cmdAdd, &QPushButton::clicked, this, guarded([this](bool) { cmdAdd_Click(); }));
+    connect(cmdCancel, &QPushButton::clicked, this, guarded([this](bool) { reject(); }));
+    connect(cboResults, &QComboBox::currentIndexChanged, this, guarded([this](int) { cboResults_Click(); }));
+    connect(txtNumRead, &QLineEdit::textChanged, this, guarded([this](const QString &) { txtNumRead_Change(); }));
+    connect(udNumRead, &UpDown::valueChanged, this, guarded([this](int) { udNumRead_Change(); }));
+    connect(txtLocation, &QLineEdit::textChanged, this, guarded([this](const QString &) { UpdateSave(); }));
+}
+
+frmSkinTest::~frmSkinTest() = default;
+
+void frmSkinTest::createDates()
+{
+    const auto serverDay = [](zv::TDateTime &RefDate) {
+        if (HostSession)
+            RefDate = zv::TDateTime(HostSession->ServerNow());
+    };
+    if (!zvDatEvent->isCreated()) {
+        zvDatEvent->create(true);
+        zvDatEvent->control()->SetExactOnly(false);
+        zvDatEvent->setOnNewDateEntered([this] { zvDatEvent_NewDateEntered(); });
+        zvDatEvent->setOnReferenceDate(serverDay);
+        // A month and year, or a year alone, is no full date the control announces: leaving
+        // the box runs the Save rule too.
+        zvDatEvent->setOnLeft([this](QWidget *) { UpdateSave(); });
+    }
+    if (!zvDatRead->isCreated()) {
+        zvDatRead->create(true);
+        zvDatRead->setOnNewDateEntered([this] {
+            if (!m_settingUp)
+                UpdateSave();
+        });
+        zvDatRead->setOnReferenceDate(serverDay);
+        zvDatRead->setOnLeft([this](QWidget *) { UpdateSave(); });
+    }
+}
+
+void frmSkinTest::Execute()
+{
+    QPointer<frmSkinTest> self(this);
+    try {
+        m_settingUp = true;
+        createDates();
+        opt[0]->setText(GetUserParam(QStringLiteral("Caption-Facility"), QStringLiteral("&Facility")));
+        udNumRead->setValue(0);
+        if (!m_sVFileIEN.isEmpty()) {
+            int type = Current;
+            if (m_sVisitIEN.isEmpty()) {
+                zvDatEvent->setValue(m_sVisitDate);
+                type = Refusal;
+            } else if (m_sVisitCat == QLatin1String("E")) {
+                zvDatEvent->setValue(m_sDateRead);
+                type = Historical;
+            } else {
+                zvDatRead->setValue(DateTextKey(m_sDateRead) ? m_sDateRead : QString());
+            }
+            for (int i = 0; i < 3; ++i)
+                optType[i]->setEnabled(i == type);
+            selectType(type);
+            fraHistorical->setEnabled(false);
+            if (!m_sReading.isEmpty()) {
+                double reading = 0;
+                if (readNumber(m_sReading, reading))
+                    udNumRead->setValue(int(std::floor(reading)));
+            }
+        } else {
+            m_sTestIEN.clear();
+            m_sResults.clear();
+            m_settingUp = false;
+            if (!cmdTest_Click() || !self || m_sTestIEN.isEmpty())
+                return;
+            m_settingUp = true;
+            zvDatEvent->setValue(QString());
+            m_sLocName.clear();
+            m_sLocIEN.clear();
+            m_sReaderName.clear();
+            m_sReaderIEN.clear();
+            m_sProvName = userName();
+            m_sProvIEN = userIen();
+            if (!HostEncounter)
+                throw std::runtime_error("There is no encounter to record the skin test on.");
+            const bool ready = HostEncounter->Prepare(12);
+            if (!self)
+                return;
+            if (!ready) {
+                m_sVisitIEN.clear();
+                optType[Current]->setEnabled(false);
+                selectType(Historical);
+            } else if (HostEncounter->VisitCategory() == QLatin1String("E")) {
+                m_sVisitIEN = QString::number(HostEncounter->VisitIEN());
+                optType[Current]->setEnabled(false);
+                optType[Refusal]->setEnabled(false);
+                selectType(Historical);
+                zvDatEvent->setDate(zv::com::fromOleDate(HostEncounter->VisitDate()).date());
+                m_sLocName = HostSite ? HostSite->FacilityName() : QString();
+                m_sLocIEN = HostSite ? QString::number(HostSite->FacilityIEN()) : QString();
+            } else {
+                m_sVisitIEN = QString::number(HostEncounter->VisitIEN());
+                selectType(Current);
+            }
+        }
+        txtTest->setText(m_sTestName);
+        m_testRemembered = m_sTestName;
+        txtLocation->setText(m_sLocName);
+        m_locRemembered = m_sLocName;
+        (m_sLocIEN.isEmpty() ? opt[1] : opt[0])->setChecked(true);
+        cmdLocation->setVisible(!m_sLocIEN.isEmpty());
+        txtReader->setText(m_sReaderName);
+        m_readerRemembered = m_sReaderName;
+        txtPrv->setText(m_sProvName);
+        m_prvRemembered = m_sProvName;
+        m_settingUp = false;
+        UpdateSave();
+    } catch (...) {
+        m_settingUp = false;
+        if (self)
+            ReportError(frmSkinTestModule, QStringLiteral("Execute"));
+        return;
+    }
+    m_shown = true;
+    zv::ui::runModal(*this);
+    if (!self)
+        return;
+    m_shown = false;
+    hide();
+}
+
+void frmSkinTest::keyPressEvent(QKeyEvent *event)
+{
+    // Esc is not bound to Cancel here: a slip of the key would lose the entries.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+frmSkinTest::EventType frmSkinTest::GetEventType() const
+{
+    for (int i = 0; i < 3; ++i) {
+        if (optType[i]->isChecked())
+            return EventType(i);
+    }
+    return NoType;
+}
+
+void frmSkinTest::selectType(int Index)
+{
+    if (optType[Index]->isChecked())
+        optType_Click(Index);
+    else
+        optType[Index]->setChecked(true);
+}
+
+void frmSkinTest::optType_Click(int Index)
+{
+    const QString prefix = m_sVFileIEN.isEmpty() ? QStringLiteral("Add ") : QStringLiteral("Edit ");
+    fraCurrent->setVisible(Index == Current);
+    fraHistorical->setVisible(Index != Current);
+    fraLocation->setVisible(Index == Historical);
+    lblAdminBy->setText(Index == Current ? QStringLiteral("&Administered By") : QStringLiteral("&Documented By"));
+    const char *const captions[] = {"Skin Test", "Historical Skin Test", "Skin Test Refusal"};
+    setWindowTitle(prefix + QString::fromLatin1(captions[Index]));
+    LoadResults();
+}
+
+void frmSkinTest::LoadResults()
+{
+    const QSignalBlocker block(cboResults);
+    cboResults->clear();
+    switch (GetEventType()) {
+    case Current:
+        for (const char *r : {"PENDING", "POSITIVE", "NEGATIVE", "DOUBTFUL", "NO TAKE"})
+            AddResult(QString::fromLatin1(r));
+        break;
+    case Historical:
+        for (const char *r : {"", "POSITIVE", "NEGATIVE", "DOUBTFUL", "NO TAKE"})
+            AddResult(QString::fromLatin1(r));
+        break;
+    case Refusal:
+        AddResult(QStringLiteral("REFUSED"));
+        break;
+    case NoType:
+        break;
+    }
+    if (cboResults->currentIndex() < 0 && cboResults->count() > 0)
+        cboResults->setCurrentIndex(0);
+    cboResults_Click();
+}
+
+void frmSkinTest::AddResult(const QString &Result)
+{
+    cboResults->addItem(Result);
+    if (EqualsNoCase(Result, m_sResults))
+        cboResults->setCurrentIndex(cboResults->count() - 1);
+    else if (cboResults->count() == 1)
+        cboResults->setCurrentIndex(-1);
+}
+
+QString frmSkinTest::result() const
+{
+    return cboResults->currentText();
+}
+
+void frmSkinTest::cboResults_Click()
+{
+    const QString r = result();
+    fraReading->setVisible(r != QLatin1String("NO TAKE"));
+    fraCurrent->setVisible(GetEventType() == Current && r != QLatin1String("PENDING"));
+    if (!fraReading->isHidden() && zvDatRead->value().isEmpty() && GetEventType() == Current && r != QLatin1String("PENDING"))
+        zvDatRead->setDate(zv::ui::clock().today());
+    UpdateSave();
+}
+
+void frmSkinTest::cboResults_LostFocus()
+{
+    if (result() == QLatin1String("NEGATIVE") && udNumRead->value() > 14) {
+        ErrorBox(negativeMessage, QStringLiteral("Invalid Result"));
+        txtNumRead->setFocus();
+    }
+    UpdateSave();
+}
+
+void frmSkinTest::txtNumRead_Change()
+{
+    if (m_inReading)
+        return;
+    m_inReading = true;
+    const auto done = qScopeGuard([this] { m_inReading = false; });
+    const QString text = txtNumRead->text();
+    double number = 0;
+    if (!text.isEmpty() && !readNumber(text, number)) {
+        ErrorBox(rangeMessage, QStringLiteral("Invalid Reading - [") + text + QLatin1Char(']'));
+        number = 0;
+    }
+    // Whole millimetres, halves to even, within the up-down's range.
+    int value = int(std::clamp(std::nearbyint(std::clamp(number, -1e6, 1e6)), double(udNumRead->minimum()),
+                               double(udNumRead->maximum())));
+    if (result() == QLatin1String("NEGATIVE") && value > 14) {
+        ErrorBox(negativeMessage, QStringLiteral("Invalid Reading"));
+        value = 14;
+    }
+    const QString shown = QString::number(value);
+    if (txtNumRead->text() != shown)
+        txtNumRead->setText(shown);
+    {
+        const QSignalBlocker block(udNumRead);
+        udNumRead->setValue(value);
+    }
+    readingDefaults();
+    UpdateSave();
+}
+
+void frmSkinTest::udNumRead_Change()
+{
+    txtNumRead->setText(QString::number(udNumRead->value()));
+    // An unchanged text runs no change: the rules run all the same.
+    if (!m_inReading && txtNumRead->text() == QString::number(udNumRead->value()))
+        readingDefaults();
+    UpdateSave();
+}
+
+void frmSkinTest::readingDefaults()
+{
+    if (m_settingUp && m_sVFileIEN.isEmpty())
+        return;
+    if (zvDatRead->value().isEmpty())
+        zvDatRead->setDate(zv::ui::clock().today());
+    // Set-up fills the reader from the entry after the reading.
+    if (!m_settingUp && txtReader->text().isEmpty()) {
+        m_sReaderName = userName();
+        m_sReaderIEN = userIen();
+        txtReader->setText(m_sReaderName);
+        m_readerRemembered = m_sReaderName;
+    }
+}
+
+bool frmSkinTest::txtNumRead_Validate()
+{
+    double number = 0;
+    if (!readNumber(txtNumRead->text(), number)) {
+        ErrorBox(rangeMessage, QStringLiteral("Invalid Reading"));
+        udNumRead->setValue(0);
+        return false;
+    }
+    if (result() == QLatin1String("NEGATIVE") && udNumRead->value() > 14) {
+        ErrorBox(negativeMessage, QStringLiteral("Invalid Reading"));
+        udNumRead->setValue(14);
+        return false;
+    }
+    readingDefaults();
+    UpdateSave();
+    return true;
+}
+
+bool frmSkinTest::EnableSave() const
+{
+    if (m_sTestIEN.isEmpty())
+        return false;
+    const QString r = result();
+    const EventType type = GetEventType();
+    const bool historicalFilled = !txtLocation->text().isEmpty() && !zvDatEvent->value().isEmpty();
+    if (r == QLatin1String("REFUSED"))
+        return !zvDatEvent->value().isEmpty();
+    if (r == QLatin1String("PENDING"))
+        return true;
+    if (r == QLatin1String("POSITIVE") || r == QLatin1String("NEGATIVE") || r == QLatin1String("DOUBTFUL")) {
+        if (type == Current)
+            return !txtReader->text().isEmpty() && !txtNumRead->text().isEmpty() && !zvDatRead->value().isEmpty();
+        return type == Historical && historicalFilled;
+    }
+    if (r == QLatin1String("NO TAKE")) {
+        if (type == Current)
+            return !txtReader->text().isEmpty() && !zvDatRead->value().isEmpty();
+        return type == Historical && historicalFilled;
+    }
+    return false;
+}
+
+void frmSkinTest::UpdateSave()
+{
+    const bool on = EnableSave();
+    cmdAdd->setEnabled(on);
+    cmdAdd->setDefault(on);
+}
+
+bool frmSkinTest::lookup(int Mode, const QString &Search, QString &Name, QString &Ien, QLineEdit *Box, QString &Remembered)
+{
+    QPointer<frmSkinTest> self(this);
+    frmLookup dialog(this);
+    const bool ran = dialog.RunQuery(Mode, Search, false, QStringLiteral("*"));
+    if (!self)
+        return false;
+    const bool chosen = ran && !dialog.m_sRecId.isEmpty();
+    if (chosen) {
+        Name = dialog.m_sName;
+        Ien = dialog.m_sRecId;
+    }
+    Box->setText(Name);
+    Box->setModified(false);
+    Remembered = Name;
+    return chosen;
+}
+
+bool frmSkinTest::cmdTest_Click()
+{
+    try {
+        const bool chosen = lookup(SkinTestMode, QString(), m_sTestName, m_sTestIEN, txtTest, m_testRemembered);
+        UpdateSave();
+        return chosen;
+    } catch (...) {
+        ReportError(frmSkinTestModule, QStringLiteral("cmdTest_Click"));
+        return false;
+    }
+}
+
+void frmSkinTest::cmdPrv_Click()
+{
+    try {
+        lookup(ProviderMode, txtPrv->text(), m_sProvName, m_sProvIEN, txtPrv, m_prvRemembered);
+        UpdateSave();
+    } catch (...) {
+        ReportError(frmSkinTestModule, QStringLiteral("cmdPrv_Click"));
+    }
+}
+
+void frmSkinTest::cmdReader_Click()
+{
+    try {
+        lookup(ProviderMode, txtReader->text(), m_sReaderName, m_sReaderIEN, txtReader, m_readerRemembered);
+        UpdateSave();
+    } catch (...) {
+        ReportError(frmSkinTestModule, QStringLiteral("cmdReader_Click"));
+    }
+}
+
+void frmSkinTest::cmdLocation_Click()
+{
+    try {
+        lookup(LocationMode, txtLocation->text(), m_sLocName, m_sLocIEN, txtLocation, m_locRemembered);
+        UpdateSave();
+    } catch (...) {
+        ReportError(frmSkinTestModule, QStringLiteral("cmdLocation_Click"));
+    }
+}
+
+void frmSkinTest::opt_Click(int Index)
+{
+    if (Index == 1) {
+        // An outside location is free text.
+        m_sLocIEN.clear();
+        cmdLocation->hide();
+    } else {
+        cmdLocation->show();
+    }
+    UpdateSave();
+}
+
+void frmSkinTest::zvDatEvent_NewDateEntered()
+{
+    if (m_settingUp)
+        return;
+    try {
+        const QString text = zvDatEvent->value();
+        // Only a date the user entered, and only one with a month, is held against the birth.
+        if (m_shown && text.contains(QLatin1Char('/')) && HostPatient && HostPatient->DOB() > 0) {
+            const QDate born = zv::com::fromOleDate(HostPatient->DOB()).date();
+            const QDate last = zvVaccination::EventDateLastDay(text);
+            if (last.isValid() && last < born) {
+                ErrorBox(QStringLiteral("The date cannot be before the patient's birth date."), QStringLiteral("Invalid Before DOB"));
+                zvDatEvent->setValue(QString());
+            }
+        }
+    } catch (...) {
+        ReportError(frmSkinTestModule, QStringLiteral("zvDatEvent_NewDateEntered"));
+    }
+    UpdateSave();
+}
+
+bool frmSkinTest::eventFilter(QObject *watched, QEvent *event)
+{
+    if (movesFocusWithinForm(event)) {
+        const bool in = event->type() == QEvent::FocusIn;
+        const bool toCancel = !in && QApplication::focusWidget() == cmdCancel;
+        struct Box
+        {
+            QLineEdit *edit;
+            QPushButton *button;
+            QString *remembered;
+        };
+        const Box boxes[] = {{txtPrv, cmdPrv, &m_prvRemembered},
+                             {txtReader, cmdReader, &m_readerRemembered},
+                             {txtLocation, cmdLocation, &m_locRemembered}};
+        for (const Box &b : boxes) {
+            if (watched != b.edit)
+                continue;
+            if (in) {
+                b.edit->selectAll();
+                if (!b.button->isHidden())
+                    b.button->setDefault(true);
+                *b.remembered = b.edit->text();
+            } else if (!toCancel) {
+                auto *pending = b.edit->findChild<PendingLookup *>(QString(), Qt::FindDirectChildrenOnly);
+                const bool ownButton = pending && pending->leavesForOwnButton(event);
+                if (b.edit->text() != *b.remembered && !(b.edit == txtLocation && cmdLocation->isHidden()) && !ownButton
+                    && pending)
+                    pending->lookupAfterLeaving();
+                UpdateSave();
+            }
+        }
+        if (watched == txtNumRead && !in && !toCancel) {
+            if (!txtNumRead_Validate())
+                QTimer::singleShot(0, txtNumRead, [box = QPointer<QLineEdit>(txtNumRead)] {
+                    if (box)
+                        box->setFocus();
+                });
+        }
+        if (watched == cboResults && !in && !toCancel)
+            cboResults_LostFocus();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmSkinTest::cmdAdd_Click()
+{
+    try {
+        if (!settleLookupBoxes(this)) {
+                return;
+        }
+        const EventType type = GetEventType();
+        const int dfn = HostPatient ? HostPatient->DFN() : 0;
+        RpcReply reply;
+        if (type == Current || type == Historical) {
+            if (type == Current && m_sVisitIEN.toInt() == 0) {
+                QPointer<frmSkinTest> self(this);
+                const bool ready = HostEncounter && HostEncounter->Prepare(40);
+                if (!self)
+                    return;
+                if (!ready) {
+                    ErrorBox(QStringLiteral("The skin test was not saved because an active visit has not been selected."),
+                             QStringLiteral("Active Visit Not Selected"));
+                    return;
+                }
+                m_sVisitIEN = QString::number(HostEncounter->VisitIEN());
+            }
+            const QString r = result();
+            QString code = QStringLiteral("@");
+            if (r == QLatin1String("POSITIVE"))
+                code = QStringLiteral("P");
+            else if (r == QLatin1String("NEGATIVE"))
+                code = QStringLiteral("N");
+            else if (r == QLatin1String("DOUBTFUL"))
+                code = QStringLiteral("D");
+            m_inReading = true; // the emptyings stay as they are
+            if (r == QLatin1String("NO TAKE")) {
+                code = QStringLiteral("O");
+                txtNumRead->clear();
+            } else if (code == QLatin1String("@")) {
+                zvDatRead->setValue(QString());
+                txtNumRead->clear();
+                txtReader->clear();
+                m_sReaderName.clear();
+                m_sReaderIEN.clear();
+                m_readerRemembered.clear();
+            }
+            m_inReading = false;
+            const bool historical = type == Historical;
+            QString reading = txtNumRead->text();
+            if (reading.isEmpty())
+                reading = historical ? QStringLiteral("0") : QStringLiteral("@");
+            const QString locationTag = cmdLocation->isHidden() ? QString() : m_sLocIEN;
+            // A partial event date travels as the FileMan date of its month or year.
+            const QString day = zvVaccination::EventDateToFMDate(historical ? zvDatEvent->value() : zvDatRead->value());
+            const QStringList pieces{m_sVisitIEN,
+                                     historical ? QStringLiteral("1") : QStringLiteral("0"),
+                                     QString::number(dfn),
+                                     m_sTestIEN,
+                                     m_sVFileIEN,
+                                     zvDatEvent->value(),
+                                     locationTag,
+                                     locationTag.isEmpty() ? txtLocation->text() : QString(),
+                                     code,
+                                     reading,
+                                     day,
+                                     txtReader->text().isEmpty() ? QString() : m_sReaderIEN,
+                                     m_sProvIEN};
+            reply = RunRPCReply(QStringLiteral("TAVVSK SET"), JoinArgumentPieces(pieces, 13));
+        } else if (type == Refusal) {
+            const QStringList pieces{m_sVFileIEN,       QStringLiteral("SKIN TEST"), m_sTestIEN, QString::number(dfn),
+                                     zvDatEvent->value(), QString(),                 m_sProvIEN, QStringLiteral("R")};
+            reply = RunRPCReply(QStringLiteral("TAVREF SET"), JoinArgumentPieces(pieces, 8));
+        } else {
+            return;
+        }
+        // A failed call saved nothing, as an error reply did: the entries stay for another try.
+        if (reply.failed || CheckRPCError(reply.text, QStringLiteral("Cannot Save Record")))
+            return;
+        accept();
+    } catch (...) {
+        ReportError(frmSkinTestModule, QStringLiteral("cmdAdd_Click"));
+    }
+}
+
+} // namespace KepTavSkinTest

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace modShared {
+class HostedDate;
+class PendingLookup;
+} // namespace modShared
+
+namespace KepTavSkinTest {
+
+class UpDown;
+
+// "Add Skin Test": one current, historical or refused skin test of the patient, set up from
+// the public fields by Execute, saved by the form itself.
+class frmSkinTest : public QDialog
+{
+    Q_OBJECT
+public:
+    enum EventType { NoType = -1, Current = 0, Historical = 1, Refusal = 2 };
+
+    explicit frmSkinTest(QWidget *parent = nullptr);
+    ~frmSkinTest() override;
+
+    // Sets the form up, shows it modally and hides it again; nothing is read back.
+    void Execute();
+    EventType GetEventType() const;
+    // Whether Save may run, by the event's type and result.
+    bool EnableSave() const;
+
+    QString m_sVFileIEN;
+    QString m_sVisitIEN;
+    QString m_sTestName;
+    QString m_sTestIEN;
+    QString m_sResults;
+    QString m_sReading;
+    QString m_sDateRead;
+    QString m_sProvName;
+    QString m_sProvIEN;
+    QString m_sReaderName;
+    QString m_sReaderIEN;
+    QString m_sVisitDate;
+    QString m_sVisitCat;
+    QString m_sLocName;
+    QString m_sLocIEN;
+    QString m_sOtherLocation;
+
+    QLabel *lblTest = nullptr;
+    QLineEdit *txtTest = nullptr;
+    QPushButton *cmdTest = nullptr;
+    QGroupBox *fraSkinTest = nullptr;
+    QLabel *lblAdminBy = nullptr;
+    QLineEdit *txtPrv = nullptr;
+    QPushButton *cmdPrv = nullptr;
+    QLabel *lblResults = nullptr;
+    QComboBox *cboResults = nullptr;
+    QPushButton *cmdAdd = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QGroupBox *fraType = nullptr;
+    QList<QRadioButton *> optType; // "optType(0)" Current, (1) Historical, (2) Refusal
+    QGroupBox *fraHistorical = nullptr;
+    QLabel *lblEventDate = nullptr;
+    modShared::HostedDate *zvDatEvent = nullptr;
+    QGroupBox *fraLocation = nullptr;
+    QLabel *lblLocation = nullptr;
+    QLineEdit *txtLocation = nullptr;
+    QPushButton *cmdLocation = nullptr;
+    QList<QRadioButton *> opt; // "opt(0)" Facility, "opt(1)" Other
+    QGroupBox *fraCurrent = nullptr;
+    QGroupBox *fraReading = nullptr;
+    QLabel *lblReading = nullptr;
+    QLineEdit *txtNumRead = nullptr;
+    UpDown *udNumRead = nullptr;
+    QLabel *lblMM = nullptr;
+    QLabel *lblDateRead = nullptr;
+    modShared::HostedDate *zvDatRead = nullptr;
+    QLabel *lblReadingProv = nullptr;
+    QLineEdit *txtReader = nullptr;
+    QPushButton *cmdReader = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void createDates();
+    void selectType(int Index);
+    void optType_Click(int Index);
+    void LoadResults();
+    void AddResult(const QString &Result);
+    void cboResults_Click();
+    void cboResults_LostFocus();
+    void txtNumRead_Change();
+    void udNumRead_Change();
+    bool txtNumRead_Validate();
+    void readingDefaults();
+    void UpdateSave();
+    QString result() const;
+    bool cmdTest_Click();
+    void cmdPrv_Click();
+    void cmdReader_Click();
+    void cmdLocation_Click();
+    void opt_Click(int Index);
+    void zvDatEvent_NewDateEntered();
+    void cmdAdd_Click();
+    // Runs the general lookup of Mode on Search; a chosen record fills Name and Ien. The box
+    // then shows the pair, so a cancelled lookup brings the last choice back.
+    bool lookup(int Mode, const QString &Search, QString &Name, QString &Ien, QLineEdit *Box, QString &Remembered);
+
+    bool m_settingUp = false;
+    bool m_shown = false;
+    bool m_inReading = false;
+    QString m_prvRemembered;
+    QString m_readerRemembered;
+    QString m_locRemembered;
+    QString m_testRemembered;
+};
+
+} // namespace KepTavSkinTest

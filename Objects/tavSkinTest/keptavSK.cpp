@@ -1,0 +1,519 @@
+#include "Objects/tavSkinTest/keptavSK.h"
+
+#include "Objects/shared/control/GridColumn.h"
+#include "Objects/shared/control/GridRedrawPause.h"
+#include "Objects/shared/control/GridRowCommands.h"
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/modShared.h"
+#include "Objects/tavSkinTest/SkinTestRecord.h"
+#include "Objects/tavSkinTest/frmSkinTest.h"
+#include "common/mstrings/Delimiters.h"
+#include "platform/com/OleDate.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Guard.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+
+namespace KepTavSkinTest {
+
+using namespace modShared;
+using namespace Qt::StringLiterals;
+using zv::caret;
+
+namespace {
+
+const GridColumn columns[] = {
+    {.title = u"Visit Date"_s, .alignment = Qt::AlignLeft | Qt::AlignVCenter, .date = true},
+    {.title = u"Skin Test"_s},
+    {.title = u"Location"_s},
+    {.title = u"Age@Visit"_s, .alignment = Qt::AlignCenter},
+    {.title = u"Result"_s},
+    {.title = u"Reading"_s, .alignment = Qt::AlignCenter},
+    {.title = u"Read Date"_s, .alignment = Qt::AlignCenter},
+    {.title = u"Reading Provider"_s},
+    {.title = u"Administered By"_s},
+    {.title = u"Test IEN"_s, .hidden = true},
+    {.title = u"VFile IEN"_s, .hidden = true},
+    {.title = u"Administered By IEN"_s, .hidden = true},
+    {.title = u"Reader IEN"_s, .hidden = true},
+    {.title = u"Visit IEN"_s, .hidden = true},
+    {.title = u"Visit Cat"_s, .hidden = true},
+    {.title = u"Location IEN"_s, .hidden = true},
+    {.title = u"Visit Locked/Refusal IEN"_s, .hidden = true},
+    {.title = u"Other Location"_s},
+    {.title = QString(), .hidden = true},
+    {.title = u"Refusal Comment"_s},
+};
+static_assert(std::size(columns) == keptavSK::ColumnCount);
+
+QPushButton *button(QWidget *parent, const QString &name, const char *caption, const char *tip = nullptr)
+{
+    auto *b = new QPushButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(name);
+    if (tip)
+        b->setToolTip(QString::fromLatin1(tip));
+    b->setAutoDefault(false);
+    b->setEnabled(false);
+    return b;
+}
+
+} // namespace
+
+keptavSK::keptavSK(QWidget *parent)
+    : QWidget(parent)
+    , m_sessionSink(std::make_shared<SessionSink<keptavSK>>(this))
+    , m_events(m_sessionSink)
+    , m_skinTestEvents(m_events, QStringLiteral("TKC."), {QStringLiteral("SK")})
+    , m_refusalEvents(m_events, QStringLiteral("REFUSAL."), {QStringLiteral("SKIN TEST")})
+{
+    setObjectName(QStringLiteral("keptavSK"));
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSizeF(8.25);
+    setFont(tahoma);
+
+    AppIcon = new QLabel(this);
+    AppIcon->setObjectName(QStringLiteral("AppIcon"));
+    AppIcon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(TwipsToPixels(this, 480)));
+    lbl0 = new QLabel(QStringLiteral("Skin Test History"), this);
+    lbl0->setObjectName(QStringLiteral("lbl(0)"));
+    QFont bold(QStringLiteral("MS Sans Serif"));
+    bold.setPointSizeF(9.75);
+    bold.setBold(true);
+    lbl0->setFont(bold);
+    cmdPrintRecord = button(this, QStringLiteral("cmdPrintRecord"), "&Print Record");
+    cmd << button(this, QStringLiteral("cmd(0)"), "&Add") << button(this, QStringLiteral("cmd(1)"), "&Edit")
+        << button(this, QStringLiteral("cmd(2)"), "&Delete");
+    fgData = new zv::grid::Grid(this);
+    fgData->setObjectName(QStringLiteral("fgData"));
+    fgData->setEditable(false);
+    fgData->verticalHeader()->setDefaultSectionSize(fgData->fontMetrics().height() + 6);
+
+    mnuContextPopup = new QMenu(this);
+    mnuContextPopup->setObjectName(QStringLiteral("mnuContextPopup"));
+    const char *const captions[] = {"&Add Skin Test", "&Edit Skin Test", "&Delete Skin Test"};
+    for (int i = 0; i < 3; ++i) {
+        QAction *a = mnuContextPopup->addAction(QString::fromLatin1(captions[i]));
+        a->setObjectName(QStringLiteral("mnuCmd(%1)").arg(i));
+        a->setEnabled(false);
+        mnuCmd << a;
+    }
+    mnuContextPopup->addSeparator()->setObjectName(QStringLiteral("mnuLine"));
+    mnuVisitDetail = mnuContextPopup->addAction(QStringLiteral("Display &Visit Detail"));
+    mnuVisitDetail->setObjectName(QStringLiteral("mnuVisitDetail"));
+    mnuVisitDetail->setEnabled(false);
+
+    setMinimumSize(TwipsToPixels(this, 4500), TwipsToPixels(this, 900));
+    resize(TwipsToPixels(this, 8640), TwipsToPixels(this, 1560));
+    setTabOrder(cmdPrintRecord, cmd[0]);
+    setTabOrder(cmd[0], cmd[1]);
+    setTabOrder(cmd[1], cmd[2]);
+    setTabOrder(cmd[2], fgData);
+
+    using zv::ui::guarded;
+    for (int i = 0; i < 3; ++i) {
+        // A failure that escapes a button's command is dropped; the menu entry reports it.
+        connect(cmd[i], &QPushButton::clicked, this, [this, i](bool) {
+            try {
+                mnuCmd_Click(i);
+            } catch (...) {
+            }
+        });
+        connect(mnuCmd[i], &QAction::triggered, this, guarded([this, i](bool) { mnuCmd_Click(i); }));
+    }
+    connect(cmdPrintRecord, &QPushButton::clicked, this, guarded([this](bool) { cmdPrintRecord_Click(); }));
+    connect(mnuVisitDetail, &QAction::triggered, this, guarded([this](bool) { mnuVisitDetail_Click(); }));
+    connect(fgData, &zv::grid::Grid::currentCellChanged, this, guarded([this](int, int) { UpdateControls(); }));
+    connect(fgData, &zv::grid::Grid::afterSort, this, guarded([this](int col, zv::grid::SortOrder order) {
+                m_selection.setUserSort(col, order);
+                UpdateControls();
+            }));
+    auto *rowCommands = new GridRowCommands(fgData, tavSkinTestModule);
+    rowCommands->setEdit([this] {
+        if (mnuCmd[1]->isEnabled())
+            mnuCmd_Click(1);
+    });
+    rowCommands->setDelete([this] {
+        if (cmd[2]->isEnabled())
+            mnuCmd_Click(2);
+    });
+    rowCommands->setContextMenu(mnuContextPopup, [this] { UpdateControls(); });
+}
+
+keptavSK::~keptavSK()
+{
+    Terminate();
+}
+
+void keptavSK::Initialize()
+{
+    try {
+        m_life.holdObjects();
+        CheckSecurity(QStringLiteral("TAV DISABLE SK EDITING"), QString());
+        AppIcon->setToolTip(VersionText());
+        SetupGrid();
+    } catch (...) {
+        ReportError(tavSkinTestModule, QStringLiteral("UserControl_Initialize"));
+    }
+    m_life.connectContext();
+}
+
+void keptavSK::SetupGrid()
+{
+    try {
+        SetUpGridColumns(*fgData, columns);
+        fgData->setSelectionBehavior(QAbstractItemView::SelectRows);
+        fgData->setSelectionMode(QAbstractItemView::SingleSelection);
+        fgData->horizontalHeader()->setSectionsMovable(true);
+    } catch (...) {
+        ReportError(tavSkinTestModule, QStringLiteral("SetupGrid"));
+    }
+}
+
+void keptavSK::setHideButtons(bool Value)
+{
+    m_bHideButtons = Value;
+    for (QPushButton *b : cmd)
+        b->setVisible(!Value);
+    cmdPrintRecord->setVisible(!Value);
+}
+
+int keptavSK::dfn() const
+{
+    return HostPatient ? HostPatient->DFN() : 0;
+}
+
+QStringList keptavSK::eventNames() const
+{
+    return m_skinTestEvents.names() + m_refusalEvents.names();
+}
+
+void keptavSK::Show()
+{
+    if (m_life.isTerminated())
+        return;
+    try {
+        m_bShown = true;
+        PatientCommitted();
+        m_events.add(RefreshEvent);
+    } catch (...) {
+        ReportError(tavSkinTestModule, QStringLiteral("UserControl_Show"));
+    }
+}
+
+void keptavSK::PatientCommitted()
+{
+    if (!m_bShown || m_life.isTerminated())
+        return;
+    try {
+        const int patient = dfn();
+        m_skinTestEvents.follow(patient > 0 ? patient : 0);
+        m_refusalEvents.follow(patient > 0 ? patient : 0);
+        LoadGrid();
+    } catch (...) {
+        ReportError(tavSkinTestModule, QStringLiteral("ILYS_PatientEvents_Committed"));
+    }
+}
+
+void keptavSK::EncounterCommitted()
+{
+    if (m_bShown && !m_life.isTerminated())
+        HighlightVisitRows();
+}
+
+void keptavSK::EventCallback(const QString &EventType, const QString &)
+{
+    if (m_life.isTerminated())
+        return;
+    if (m_skinTestEvents.isName(EventType) || m_refusalEvents.isName(EventType) || IsRefreshEvent(EventType))
+        ReloadGrid();
+}
+
+void keptavSK::LoadGrid()
+{
+    try {
+        fgData->setRows(1);
+        UpdateControls();
+        const int patient = dfn();
+        if (patient <= 0)
+            return;
+        SetStatus(QStringLiteral("Loading Skin Tests"));
+        const QString reply = RunRPCText(QStringLiteral("TAVVSK GET"), QString::number(patient));
+        SetStatus(QString());
+        if (m_life.isTerminated() || reply.isEmpty() || CheckRPCError(reply, QString()))
+            return;
+        {
+            GridRedrawPause pause(*fgData);
+            fgData->setColHidden(ColComment, true);
+            for (const SkinTestRecord &r : SkinTestRecord::fromReply(reply)) {
+                if (r.kind == QLatin1String("S"))
+                    addSkinTestRow(r);
+                else if (r.kind == QLatin1String("R"))
+                    addRefusalRow(r);
+            }
+            fgData->autoSize(ColVisitDate, ColAdminBy);
+            fgData->setRow(0);
+            // The newest visit first; tests of one day by name.
+            fgData->setColSort(ColVisitDate, zv::grid::SortOrder::GenericDescending);
+            fgData->setColSort(ColTest, zv::grid::SortOrder::GenericAscending);
+            if (fgData->rows() > 1)
+                fgData->sort(ColVisitDate, ColTest, zv::grid::SortOrder::UseColSort);
+        }
+        UpdateControls();
+        HighlightVisitRows();
+    } catch (...) {
+        ReportError(tavSkinTestModule, QStringLiteral("LoadGrid"));
+    }
+}
+
+void keptavSK::addSkinTestRow(const SkinTestRecord &r)
+{
+    QStringList cells(ColumnCount);
+    cells[ColVisitDate] = r.piece(2);
+    cells[ColVFileIen] = r.piece(3);
+    cells[ColOtherLocation] = r.piece(4);
+    cells[ColResult] = ProperCaseJoined(r.piece(5));
+    cells[ColReading] = r.piece(6);
+    cells[ColReadDate] = r.piece(7);
+    if (cells[ColResult].isEmpty()) {
+        cells[ColResult] = QStringLiteral("Pending");
+        cells[ColReadDate].clear();
+    }
+    cells[ColTest] = r.piece(8);
+    cells[ColTestIen] = r.piece(9);
+    cells[ColAge] = r.piece(10);
+    cells[ColAdminByIen] = r.sub(11, 1);
+    cells[ColAdminBy] = r.sub(11, 2);
+    cells[ColReaderIen] = r.sub(12, 1);
+    cells[ColReader] = r.sub(12, 2);
+    cells[ColVisitIen] = r.piece(13);
+    cells[ColVisitCat] = r.piece(14);
+    cells[ColLocked] = r.piece(16);
+    if (cells[ColReading] == QLatin1String("0") && cells[ColVisitCat] == QLatin1String("E"))
+        cells[ColReading].clear();
+    if (!cells[ColOtherLocation].isEmpty()) {
+        cells[ColLocationIen].clear();
+        cells[ColLocation] = cells[ColOtherLocation];
+    } else {
+        cells[ColLocationIen] = r.sub(15, 1);
+        cells[ColLocation] = r.sub(15, 2);
+    }
+    const int row = fgData->addRow(cells);
+    fgData->setRowData(row, QStringLiteral("S^") + r.piece(13) + caret + r.piece(9));
+}
+
+void keptavSK::addRefusalRow(const SkinTestRecord &r)
+{
+    QStringList cells(ColumnCount);
+    cells[ColVisitDate] = r.piece(9);
+    cells[ColResult] = ProperCaseJoined(r.piece(11));
+    cells[ColTest] = r.piece(6);
+    cells[ColTestIen] = r.piece(5);
+    cells[ColRefusalIen] = r.piece(2);
+    cells[ColComment] = r.piece(12);
+    cells[ColLocked] = r.piece(10);
+    cells[ColAdminByIen] = r.piece(7);
+    cells[ColAdminBy] = r.piece(8);
+    const int row = fgData->addRow(cells);
+    fgData->setRowData(row, QStringLiteral("R^") + r.piece(2));
+    fgData->setColHidden(ColComment, false);
+}
+
+void keptavSK::ReloadGrid()
+{
+    m_selection.save(*fgData);
+    LoadGrid();
+    m_selection.restore(*fgData);
+    UpdateControls();
+}
+
+QString keptavSK::cell(int Col) const
+{
+    const int row = fgData->row();
+    return row > 0 ? fgData->textMatrix(row, Col) : QString();
+}
+
+void keptavSK::UpdateControls()
+{
+    const bool patient = dfn() > 0;
+    cmd[0]->setEnabled(patient && CanEdit(true));
+    const bool row = fgData->row() > 0;
+    const bool locked = cell(ColLocked) == QLatin1String("1");
+    cmd[1]->setEnabled(row && (!locked || EqualsNoCase(cell(ColResult), QStringLiteral("Pending"))));
+    cmd[2]->setEnabled(row && !locked);
+    cmdPrintRecord->setEnabled(patient);
+    mnuVisitDetail->setEnabled(row && !cell(ColVisitIen).isEmpty());
+    for (int i = 0; i < 3; ++i)
+        mnuCmd[i]->setEnabled(cmd[i]->isEnabled());
+}
+
+void keptavSK::HighlightVisitRows()
+{
+    const QString visit = QString::number(HostEncounter ? HostEncounter->VisitIEN() : 0);
+    // A refusal has no visit: it is the visit's when its date falls on the visit's day.
+    const double visitDate = HostEncounter ? HostEncounter->VisitDate() : -1;
+    const bool hasVisit = HostEncounter && HostEncounter->VisitIEN() > 0 && visitDate > 0;
+    const qint64 visitDay = hasVisit ? zv::com::fromOleDate(visitDate).date().toJulianDay() : 0;
+    for (int row = 1; row < fgData->rows(); ++row) {
+        const QString visitIen = fgData->textMatrix(row, ColVisitIen);
+        bool active = false;
+        if (!visitIen.isEmpty()) {
+            active = visitIen == visit;
+        } else if (hasVisit) {
+            const auto key = DateTextKey(fgData->textMatrix(row, ColVisitDate));
+            active = key && *key / 86400 == visitDay;
+        }
+        fgData->setCellForeColor(row, -1, active ? QColor(0, 0, 255) : QColor(0, 0, 0));
+    }
+}
+
+void keptavSK::mnuCmd_Click(int Index)
+{
+    try {
+        if (!CanEdit(false))
+            return;
+        if (Index == 0)
+            Add();
+        else if (Index == 1)
+            Edit();
+        else if (Index == 2)
+            Delete();
+    } catch (...) {
+        ReportError(tavSkinTestModule, QStringLiteral("mnuCmd_Click"));
+    }
+}
+
+void keptavSK::Add()
+{
+    QPointer<frmSkinTest> form = new frmSkinTest(this);
+    form->m_sVFileIEN.clear();
+    if (!m_forms.whileOpen(*form, [&] { form->Execute(); }))
+        return;
+    delete form.data();
+}
+
+void keptavSK::Edit()
+{
+    if (fgData->row() <= 0)
+        return;
+    QPointer<frmSkinTest> form = new frmSkinTest(this);
+    form->m_sVisitDate = cell(ColVisitDate);
+    form->m_sResults = cell(ColResult);
+    form->m_sReading = cell(ColReading);
+    form->m_sDateRead = cell(ColReadDate);
+    form->m_sReaderName = cell(ColReader);
+    form->m_sProvName = cell(ColAdminBy);
+    form->m_sTestIEN = cell(ColTestIen);
+    form->m_sTestName = cell(ColTest);
+    form->m_sProvIEN = cell(ColAdminByIen);
+    form->m_sReaderIEN = cell(ColReaderIen);
+    form->m_sVisitIEN = cell(ColVisitIen);
+    form->m_sVFileIEN = form->m_sVisitIEN.isEmpty() ? cell(ColRefusalIen) : cell(ColVFileIen);
+    form->m_sVisitCat = cell(ColVisitCat);
+    form->m_sLocName = cell(ColLocation);
+    form->m_sLocIEN = cell(ColLocationIen);
+    form->m_sOtherLocation = cell(ColOtherLocation);
+    if (!m_forms.whileOpen(*form, [&] { form->Execute(); }))
+        return;
+    delete form.data();
+}
+
+void keptavSK::Delete()
+{
+    if (fgData->row() <= 0)
+        return;
+    const QString key = fgData->rowData(fgData->row()).toString();
+    const QString refusal = cell(ColRefusalIen);
+    const QString vfile = cell(ColVFileIen);
+    const QString test = cell(ColTest);
+    if (refusal.isEmpty()) {
+        const QString reply = RunRPC(QStringLiteral("TAVVPRV PRIPRV"), cell(ColVisitIen));
+        const QString user = QString::number(HostUser ? HostUser->Handle() : 0);
+        const QString administeredBy = cell(ColAdminByIen);
+        if (!administeredBy.isEmpty() && administeredBy != user && GetPiece(reply, caret, 1) != user) {
+            ErrorBox(QStringLiteral("To delete the skin test, you must either be the person that entered it or be designated as "
+                                    "the primary provider for the visit.\r\n\r\nPrimary Provider: ")
+                         + GetPiece(reply, caret, 2) + QStringLiteral("\r\nAdministered By: ") + cell(ColAdminBy),
+                     QStringLiteral("Cannot Delete"));
+            return;
+        }
+    }
+    QPointer<keptavSK> self(this);
+    if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the ") + test + QStringLiteral(" skin test?"),
+                    QStringLiteral("Remove Skin Test?")))
+        return;
+    // The entry confirmed, found again by its key: gone meanwhile, nothing is deleted.
+    if (!self || m_life.isTerminated() || fgData->findRowData(key, 1) <= 0)
+        return;
+    const QString reply = RunRPC(QStringLiteral("TAVVSK DEL"), vfile + caret + refusal);
+    if (CheckRPCError(reply, QStringLiteral("Unable to Delete")))
+        SetStatus(QString());
+}
+
+void keptavSK::cmdPrintRecord_Click()
+{
+    try {
+        const QString report = RunRPCText(QStringLiteral("TAVVIMM PRINT"), QString::number(dfn()) + QStringLiteral("^2"));
+        if (!report.isEmpty())
+            ShowReport(report, QStringLiteral("Print Record"));
+    } catch (...) {
+        ReportError(tavSkinTestModule, QStringLiteral("cmdPrintRecord_Click"));
+    }
+}
+
+void keptavSK::mnuVisitDetail_Click()
+{
+    try {
+        if (fgData->row() > 0)
+            VisitDetail(cell(ColVisitIen));
+    } catch (...) {
+        ReportError(tavSkinTestModule, QStringLiteral("mnuVisitDetail_Click"));
+    }
+}
+
+void keptavSK::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutControls();
+}
+
+void keptavSK::layoutControls()
+{
+    const auto px = [this](int twips) { return TwipsToPixels(this, twips); };
+    const int width = this->width();
+    const int height = this->height();
+    if (height <= 0)
+        return;
+    AppIcon->setGeometry(px(30), px(30), px(480), px(480));
+    lbl0->move(px(600), px(30));
+    lbl0->adjustSize();
+    cmdPrintRecord->setGeometry(px(2520), px(80), px(1035), px(360));
+    const int buttonWidth = px(675), buttonHeight = px(360);
+    const int left2 = width - buttonWidth - px(60);
+    const int left1 = left2 - buttonWidth - px(30);
+    const int left0 = left1 - buttonWidth - px(30);
+    cmd[2]->setGeometry(left2, px(80), buttonWidth, buttonHeight);
+    cmd[1]->setGeometry(left1, px(80), buttonWidth, buttonHeight);
+    cmd[0]->setGeometry(left0, px(80), buttonWidth, buttonHeight);
+    const int gridTop = px(30) + px(480) + px(20);
+    fgData->setGeometry(0, gridTop, width, std::max(0, height - gridTop));
+}
+
+void keptavSK::Terminate()
+{
+    if (!m_life.markTerminated())
+        return;
+    m_bShown = false;
+    // Every name this control registered goes, "REFRESH" too.
+    m_events.removeAll();
+    m_life.disconnectContext();
+    m_forms.closeAll();
+    m_life.releaseObjects();
+}
+
+} // namespace KepTavSkinTest

@@ -1,0 +1,346 @@
+#include "SkinFixture.h"
+
+#include "Objects/shared/forms/entry/HostedDate.h"
+#include "Objects/tavSkinTest/UpDown.h"
+#include "Objects/tavSkinTest/frmSkinTest.h"
+#include "testkit/UserInput.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace zv;
+using KepTavSkinTest::frmSkinTest;
+using KepTavSkinTest::UpDown;
+
+class SkinTestForm : public SkinFixture
+{
+protected:
+    void SetUp() override
+    {
+        SkinFixture::SetUp();
+        // The general lookup's files: skin tests, providers, locations.
+        visit.on(QStringLiteral("TAVUTL DICLKUP"), [](const testkit::FakeCall &call) {
+            const QString file = testkit::VisitFixture::argumentText(call.params).section(QLatin1Char('^'), 0, 0);
+            if (file == QLatin1String("9999999.28"))
+                return testkit::FakeReply::list({QStringLiteral("3^^PPD"), QStringLiteral("4^^TINE")});
+            if (file == QLatin1String("200"))
+                return testkit::FakeReply::list({QStringLiteral("41^^DR READER")});
+            return testkit::FakeReply::list({QStringLiteral("9^^OTHER HOSPITAL")});
+        });
+    }
+    // The skin test lookup of an add picks its first row (PPD), or is cancelled.
+    void pickTest(bool pick = true)
+    {
+        prompts.onForm(QStringLiteral("frmLookup"), [pick](QDialog &lookup) {
+            auto *grid = lookup.findChild<grid::Grid *>(QStringLiteral("fgLookup"));
+            if (pick && grid && grid->rows() > 1)
+                grid->setRow(1);
+            click(lookup, pick ? "cmdSelect" : "cmdCancel");
+        });
+    }
+    // Runs Execute with the form's script.
+    void execute(frmSkinTest &form, std::function<void(frmSkinTest &)> script)
+    {
+        prompts.onForm(QStringLiteral("frmSkinTest"), [script](QDialog &dialog) { script(static_cast<frmSkinTest &>(dialog)); });
+        form.Execute();
+    }
+    static QString enabledTypes(const frmSkinTest &f)
+    {
+        QString out;
+        for (QRadioButton *b : f.optType)
+            out += b->isEnabled() ? (b->isChecked() ? u'*' : u'1') : u'0';
+        return out;
+    }
+    static QStringList results(const frmSkinTest &f)
+    {
+        QStringList out;
+        for (int i = 0; i < f.cboResults->count(); ++i)
+            out << f.cboResults->itemText(i);
+        return out;
+    }
+    static void selectResult(frmSkinTest &f, const char *text) { f.cboResults->setCurrentIndex(f.cboResults->findText(QString::fromLatin1(text))); }
+    QString saved(const char *rpc = "TAVVSK SET") const { return visit.lastArgument(QString::fromLatin1(rpc)); }
+    // A frmSkinTest of an entry, as the control fills it for an edit.
+    static void editOf(frmSkinTest &f, const char *vfile, const char *visit, const char *category, const char *result,
+                       const char *reading = "", const char *read = "")
+    {
+        f.m_sVFileIEN = QString::fromLatin1(vfile);
+        f.m_sVisitIEN = QString::fromLatin1(visit);
+        f.m_sVisitCat = QString::fromLatin1(category);
+        f.m_sResults = QString::fromLatin1(result);
+        f.m_sReading = QString::fromLatin1(reading);
+        f.m_sDateRead = QString::fromLatin1(read);
+        f.m_sVisitDate = QStringLiteral("01/10/2024");
+        f.m_sTestIEN = QStringLiteral("3");
+        f.m_sTestName = QStringLiteral("PPD");
+        f.m_sProvName = QStringLiteral("DR X");
+        f.m_sProvIEN = QStringLiteral("30");
+    }
+};
+
+TEST_F(SkinTestForm, AddingAtTheVisitSavesAPendingTest)
+{
+    frmSkinTest form;
+    pickTest();
+    execute(form, [&](frmSkinTest &f) {
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Add Skin Test"));
+        EXPECT_EQ(enabledTypes(f), QStringLiteral("*11"));
+        EXPECT_EQ(results(f), (QStringList{"PENDING", "POSITIVE", "NEGATIVE", "DOUBTFUL", "NO TAKE"}));
+        EXPECT_EQ(f.cboResults->currentText(), QStringLiteral("PENDING"));
+        EXPECT_TRUE(f.fraCurrent->isHidden());
+        EXPECT_TRUE(f.fraHistorical->isHidden());
+        EXPECT_EQ(f.txtTest->text(), QStringLiteral("PPD"));
+        EXPECT_EQ(f.txtPrv->text(), QStringLiteral("DEMO,USER"));
+        EXPECT_EQ(f.lblAdminBy->text(), QStringLiteral("&Administered By"));
+        EXPECT_TRUE(f.cmdAdd->isEnabled());
+        EXPECT_TRUE(f.cmdAdd->isDefault());
+        testkit::clickWithMouse(f.cmdAdd);
+    });
+    EXPECT_EQ(host.encounter()->prepareCalls(), QList<int>{12});
+    EXPECT_EQ(saved(), QStringLiteral("123^0^7^3^^^^^@^@^^^12"));
+}
+
+TEST_F(SkinTestForm, ACancelledTestLookupShowsNoForm)
+{
+    frmSkinTest form;
+    pickTest(false);
+    form.Execute();
+    EXPECT_TRUE(host.encounter()->prepareCalls().isEmpty());
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVSK SET")), 0);
+}
+
+TEST_F(SkinTestForm, WithoutAVisitTheEventIsHistoricalAndNeedsItsResultPlaceAndDate)
+{
+    host.encounter()->setPrepareResult(12, false);
+    frmSkinTest form;
+    pickTest();
+    execute(form, [&](frmSkinTest &f) {
+        EXPECT_EQ(enabledTypes(f), QStringLiteral("0*1"));
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Add Historical Skin Test"));
+        EXPECT_EQ(f.lblAdminBy->text(), QStringLiteral("&Documented By"));
+        EXPECT_EQ(results(f), (QStringList{"", "POSITIVE", "NEGATIVE", "DOUBTFUL", "NO TAKE"}));
+        EXPECT_FALSE(f.cmdAdd->isEnabled());
+        EXPECT_TRUE(f.opt[1]->isChecked());
+        // An outside place: typed and pasted "^", CR and LF never reach the argument.
+        QApplication::clipboard()->setText(QStringLiteral("^SCHOOL\r\nNURSE^"));
+        f.txtLocation->setFocus();
+        f.txtLocation->paste();
+        QTest::keyClicks(f.txtLocation, QStringLiteral("^"));
+        selectResult(f, "POSITIVE");
+        EXPECT_FALSE(f.cmdAdd->isEnabled());
+        // A partial date: its month as piece 11.
+        f.zvDatEvent->setValue(QStringLiteral("05/2023"));
+        ASSERT_TRUE(testkit::activate(&f));
+        f.zvDatEvent->setFocus();
+        f.txtPrv->setFocus();
+        EXPECT_TRUE(f.cmdAdd->isEnabled());
+        click(f, "cmdAdd");
+    });
+    const QStringList pieces = saved().split(QLatin1Char('^'));
+    ASSERT_EQ(pieces.size(), 13);
+    EXPECT_EQ(pieces[0], QString());
+    EXPECT_EQ(pieces[1], QStringLiteral("1"));
+    EXPECT_EQ(pieces[5], QStringLiteral("05/2023"));
+    EXPECT_EQ(pieces[6], QString());
+    EXPECT_EQ(pieces[7], QStringLiteral("SCHOOL  NURSE"));
+    EXPECT_EQ(pieces[8], QStringLiteral("P"));
+    EXPECT_EQ(pieces[9], QStringLiteral("0"));
+    EXPECT_EQ(pieces[10], QStringLiteral("3230500"));
+}
+
+TEST_F(SkinTestForm, AHistoricalVisitGivesItsDateAndTheFacility)
+{
+    host.encounter()->setVisitCategory(QStringLiteral("E"));
+    host.encounter()->setVisitDate(com::toOleDate(QDateTime(QDate(2020, 6, 1), QTime(8, 0))));
+    frmSkinTest form;
+    pickTest();
+    execute(form, [&](frmSkinTest &f) {
+        EXPECT_EQ(enabledTypes(f), QStringLiteral("0*0"));
+        EXPECT_EQ(f.zvDatEvent->value(), QStringLiteral("06/01/2020"));
+        EXPECT_EQ(f.txtLocation->text(), QStringLiteral("DEMO HOSPITAL"));
+        EXPECT_TRUE(f.opt[0]->isChecked());
+        selectResult(f, "NO TAKE");
+        EXPECT_TRUE(f.fraReading->isHidden());
+        click(f, "cmdAdd");
+    });
+    EXPECT_EQ(saved(), QStringLiteral("123^1^7^3^^06/01/2020^500^^O^0^3200601^^12"));
+}
+
+TEST_F(SkinTestForm, TheReadingIsAWholeNumberWithinItsRange)
+{
+    struct Case
+    {
+        const char *result;
+        const char *entered; // typed over the box's text, or set whole (with a ".")
+        const char *box;     // the message part, "" none
+        const char *title;
+        const char *shown;
+    } cases[] = {
+        {"POSITIVE", "-", "The reading must be between 0 and 14 millimeters.", "Invalid Reading - [-]", "0"},
+        {"POSITIVE", "55", "", "", "40"},
+        {"NEGATIVE", "15", "If the result is negative, the reading must be less than 15 mm.", "Invalid Reading", "14"},
+        {"POSITIVE", "2.5", "", "", "2"},
+        {"POSITIVE", "3.5", "", "", "4"},
+        {"DOUBTFUL", "7", "", "", "7"},
+    };
+    frmSkinTest form;
+    pickTest();
+    execute(form, [&](frmSkinTest &f) {
+        for (const Case &row : cases) {
+            SCOPED_TRACE(row.entered);
+            selectResult(f, row.result);
+            if (*row.box)
+                prompts.answer(ui::IDOK, QString::fromLatin1(row.box), QString::fromLatin1(row.title))
+                    .during([&] { clock.advance(1000); });
+            if (QByteArray(row.entered).contains('.')) {
+                f.txtNumRead->setText(QString::fromLatin1(row.entered));
+            } else {
+                f.txtNumRead->selectAll();
+                QTest::keyClicks(f.txtNumRead, QString::fromLatin1(row.entered));
+            }
+            EXPECT_EQ(f.txtNumRead->text(), QString::fromLatin1(row.shown));
+            EXPECT_EQ(f.udNumRead->value(), QString::fromLatin1(row.shown).toInt());
+        }
+        // The first reading filled the date read and the reader.
+        EXPECT_EQ(f.zvDatRead->value(), QStringLiteral("01/15/2024"));
+        EXPECT_EQ(f.txtReader->text(), QStringLiteral("DEMO,USER"));
+        // The up-down writes its value into the box.
+        f.udNumRead->up->click();
+        EXPECT_EQ(f.txtNumRead->text(), QStringLiteral("8"));
+        click(f, "cmdAdd");
+    });
+    EXPECT_EQ(saved(), QStringLiteral("123^0^7^3^^^^^D^8^3240115^12^12"));
+}
+
+TEST_F(SkinTestForm, SaveFollowsTheTypeAndTheResult)
+{
+    frmSkinTest form;
+    pickTest();
+    execute(form, [&](frmSkinTest &f) {
+        struct Case
+        {
+            const char *result;
+            const char *reader;
+            const char *reading;
+            bool on;
+        } cases[] = {
+            {"PENDING", "", "", true},       {"POSITIVE", "", "5", false}, {"POSITIVE", "DR READER", "5", true},
+            {"NO TAKE", "DR READER", "", true}, {"NO TAKE", "", "", false},
+        };
+        for (const Case &row : cases) {
+            SCOPED_TRACE(row.result);
+            selectResult(f, row.result);
+            const QSignalBlocker block(f.txtNumRead);
+            f.txtNumRead->setText(QString::fromLatin1(row.reading));
+            f.txtReader->setText(QString::fromLatin1(row.reader));
+            EXPECT_EQ(f.EnableSave(), row.on);
+        }
+        // A refusal needs only its date.
+        f.optType[2]->setChecked(true);
+        EXPECT_EQ(results(f), QStringList{"REFUSED"});
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Add Skin Test Refusal"));
+        EXPECT_FALSE(f.EnableSave());
+        f.zvDatEvent->setValue(QStringLiteral("01/14/2024"));
+        EXPECT_TRUE(f.EnableSave());
+        click(f, "cmdAdd");
+    });
+    EXPECT_EQ(saved("TAVREF SET"), QStringLiteral("^SKIN TEST^3^7^01/14/2024^^12^R"));
+}
+
+TEST_F(SkinTestForm, OnlyADateTheUserEntersIsHeldAgainstTheBirthDate)
+{
+    frmSkinTest form;
+    editOf(form, "81", "", "", "REFUSED");
+    form.m_sVisitDate = QStringLiteral("01/01/1970");
+    execute(form, [&](frmSkinTest &f) {
+        // Set-up's date stands.
+        EXPECT_EQ(f.zvDatEvent->value(), QStringLiteral("01/01/1970"));
+        EXPECT_EQ(enabledTypes(f), QStringLiteral("00*"));
+        EXPECT_FALSE(f.fraHistorical->isEnabled());
+        f.fraHistorical->setEnabled(true);
+        // A server event and a tick come while the box is open.
+        prompts.answer(ui::IDOK, QStringLiteral("The date cannot be before the patient's birth date."), QStringLiteral("Invalid Before DOB"))
+            .during([&] {
+                session().fireServerEvent(QStringLiteral("TKC.7.SK"));
+                clock.advance(3000);
+            });
+        f.zvDatEvent->setValue(QStringLiteral("02/01/1980"));
+        EXPECT_EQ(f.zvDatEvent->value(), QString());
+        // A month that holds the birth, and a year alone, are not refused.
+        f.zvDatEvent->setValue(QStringLiteral("03/1980"));
+        EXPECT_EQ(f.zvDatEvent->value(), QStringLiteral("03/1980"));
+        f.zvDatEvent->setValue(QStringLiteral("1979"));
+        EXPECT_EQ(f.zvDatEvent->value(), QStringLiteral("1979"));
+        ASSERT_TRUE(testkit::activate(&f));
+        f.zvDatEvent->setFocus();
+        f.txtPrv->setFocus();
+        click(f, "cmdAdd");
+    });
+    EXPECT_EQ(saved("TAVREF SET"), QStringLiteral("81^SKIN TEST^3^7^1979^^30^R"));
+}
+
+TEST_F(SkinTestForm, EditingKeepsTheTypeAndReadsTheEntry)
+{
+    frmSkinTest form;
+    editOf(form, "72", "99", "A", "Negative", "4.7", "06/03/2023");
+    form.m_sReaderName = QStringLiteral("DR READER");
+    form.m_sReaderIEN = QStringLiteral("41");
+    execute(form, [&](frmSkinTest &f) {
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Edit Skin Test"));
+        EXPECT_EQ(enabledTypes(f), QStringLiteral("*00"));
+        EXPECT_EQ(f.cboResults->currentText(), QStringLiteral("NEGATIVE"));
+        EXPECT_EQ(f.txtNumRead->text(), QStringLiteral("4"));
+        EXPECT_EQ(f.zvDatRead->value(), QStringLiteral("06/03/2023"));
+        EXPECT_TRUE(f.cmdAdd->isEnabled());
+        click(f, "cmdAdd");
+    });
+    EXPECT_EQ(saved(), QStringLiteral("99^0^7^3^72^^^^N^4^3230603^41^30"));
+}
+
+TEST_F(SkinTestForm, AFailedOrRefusedSaveKeepsTheFormOpenAndEscDoesNothing)
+{
+    frmSkinTest form;
+    pickTest();
+    execute(form, [&](frmSkinTest &f) {
+        QTest::keyClick(&f, Qt::Key_Escape);
+        EXPECT_TRUE(f.isVisible());
+        visit.onFailure(QStringLiteral("TAVVSK SET"), QStringLiteral("link down"));
+        prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: TAVVSK SET"));
+        click(f, "cmdAdd");
+        EXPECT_TRUE(f.isVisible());
+        visit.onText(QStringLiteral("TAVVSK SET"), QStringLiteral("-1^Visit is locked"));
+        prompts.answer(ui::IDOK, QStringLiteral("Visit is locked"), QStringLiteral("Cannot Save Record"));
+        click(f, "cmdAdd");
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_TRUE(f.cmdAdd->isEnabled());
+        click(f, "cmdCancel");
+    });
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVSK SET")), 2);
+}
+
+TEST_F(SkinTestForm, ACurrentEventWithoutAVisitAsksForOne)
+{
+    frmSkinTest form;
+    editOf(form, "72", "", "A", "PENDING");
+    form.m_sVisitIEN.clear();
+    form.m_sVFileIEN.clear();
+    pickTest();
+    host.encounter()->setPrepareResult(40, false);
+    execute(form, [&](frmSkinTest &f) {
+        // The host prepared a visit at set-up, but the entry names none: Save asks for one.
+        f.m_sVisitIEN.clear();
+        prompts.answer(ui::IDOK, QStringLiteral("active visit has not been selected"), QStringLiteral("Active Visit Not Selected"));
+        click(f, "cmdAdd");
+        EXPECT_TRUE(f.isVisible());
+        host.encounter()->setPrepareResult(40, true);
+        click(f, "cmdAdd");
+    });
+    EXPECT_EQ(host.encounter()->prepareCalls(), (QList<int>{12, 40, 40}));
+    EXPECT_EQ(saved().section(QLatin1Char('^'), 0, 0), QStringLiteral("123"));
+}

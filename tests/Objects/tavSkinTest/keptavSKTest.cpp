@@ -1,0 +1,263 @@
+#include "SkinFixture.h"
+
+#include "Objects/tavSkinTest/SkinTestClassIds.h"
+#include "Objects/tavSkinTest/_keptavSK.h"
+#include "Objects/tavSkinTest/frmSkinTest.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComponentLibrary.h"
+#include "platform/com/OleControl.h"
+#include "testkit/WaitFor.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+using namespace zv;
+using testkit::FakeReply;
+
+namespace {
+
+void registerSkinTestControl()
+{
+    static std::shared_ptr<com::ComponentLibrary> library = com::ComponentLibrary::load(QStringLiteral(ZV_KEPTAVSKINTEST_FILE));
+    for (const com::LibraryClass &c : library->classes())
+        com::ClassRegistry::instance().registerClass(c.clsid, c.progId, c.factory);
+}
+
+} // namespace
+
+class SkinTestControl : public SkinFixture
+{
+};
+
+TEST_F(SkinTestControl, TheHostCreatesItByItsClassNameAndShowLoadsThePatient)
+{
+    registerSkinTestControl();
+    QWidget window;
+    com::OleControlSite site;
+    QWidget *widget = site.create(KepTavSkinTest::ids::keptavSKProgId(), &window);
+    ASSERT_NE(widget, nullptr);
+    auto properties = site.as<KepTavSkinTest::_keptavSK>();
+    ASSERT_TRUE(properties);
+    EXPECT_EQ(loads(), 0);
+    site.show();
+    EXPECT_EQ(session().registeredEvents(), (QStringList{"TKC.7.SK", "REFUSAL.7.SKIN TEST", "REFRESH"}));
+    auto *grid = widget->findChild<grid::Grid *>(QStringLiteral("fgData"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->rows(), 5);
+    properties->SetHideButtons(true);
+    EXPECT_TRUE(properties->HideButtons());
+    EXPECT_FALSE(widget->findChild<QPushButton *>(QStringLiteral("cmdPrintRecord"))->isVisibleTo(widget));
+    site.terminate();
+    EXPECT_TRUE(session().registeredEvents().isEmpty());
+}
+
+TEST_F(SkinTestControl, LoadShowsNewestFirstWithPendingOutsideAndHistoricalRules)
+{
+    keptavSK &c = makeControl();
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVSK GET")), QStringList{"7"});
+    EXPECT_EQ(keys(), (QStringList{"S^123^3", "R^81", "S^99^3", "S^98^4"}));
+    EXPECT_EQ(c.fgData->row(), -1);
+    const int pending = rowOf("S^123^3");
+    EXPECT_EQ(c.fgData->textMatrix(pending, keptavSK::ColResult), QStringLiteral("Pending"));
+    EXPECT_EQ(c.fgData->textMatrix(pending, keptavSK::ColReadDate), QString());
+    EXPECT_EQ(c.fgData->textMatrix(pending, keptavSK::ColLocation), QStringLiteral("CLINIC"));
+    EXPECT_EQ(c.fgData->textMatrix(pending, keptavSK::ColLocationIen), QStringLiteral("5"));
+    const int read = rowOf("S^99^3");
+    EXPECT_EQ(c.fgData->textMatrix(read, keptavSK::ColResult), QStringLiteral("Negative"));
+    EXPECT_EQ(c.fgData->textMatrix(read, keptavSK::ColReading), QStringLiteral("4"));
+    EXPECT_EQ(c.fgData->textMatrix(read, keptavSK::ColReader), QStringLiteral("DR READER"));
+    EXPECT_EQ(c.fgData->textMatrix(read, keptavSK::ColReaderIen), QStringLiteral("41"));
+    // A historical entry's "0" reading shows empty; its outside place is its location.
+    const int historical = rowOf("S^98^4");
+    EXPECT_EQ(c.fgData->textMatrix(historical, keptavSK::ColReading), QString());
+    EXPECT_EQ(c.fgData->textMatrix(historical, keptavSK::ColLocation), QStringLiteral("SCHOOL CLINIC"));
+    EXPECT_EQ(c.fgData->textMatrix(historical, keptavSK::ColOtherLocation), QStringLiteral("SCHOOL CLINIC"));
+    EXPECT_EQ(c.fgData->textMatrix(historical, keptavSK::ColLocationIen), QString());
+    const int refusal = rowOf("R^81");
+    EXPECT_EQ(c.fgData->textMatrix(refusal, keptavSK::ColResult), QStringLiteral("Refused"));
+    EXPECT_EQ(c.fgData->textMatrix(refusal, keptavSK::ColRefusalIen), QStringLiteral("81"));
+    EXPECT_EQ(c.fgData->textMatrix(refusal, keptavSK::ColComment), QStringLiteral("Patient declined"));
+    EXPECT_FALSE(c.fgData->colHidden(keptavSK::ColComment));
+    EXPECT_FALSE(c.fgData->colHidden(keptavSK::ColOtherLocation));
+    for (int col = keptavSK::ColTestIen; col <= keptavSK::ColLocked; ++col)
+        EXPECT_TRUE(c.fgData->colHidden(col)) << col;
+    EXPECT_TRUE(c.fgData->colHidden(keptavSK::ColRefusalIen));
+    // The visit's rows are blue: its skin test and the refusal of its day.
+    EXPECT_EQ(c.fgData->cellForeColor(pending, 0), QColor(0, 0, 255));
+    EXPECT_EQ(c.fgData->cellForeColor(refusal, 0), QColor(0, 0, 255));
+    EXPECT_EQ(c.fgData->cellForeColor(read, 0), QColor(0, 0, 0));
+
+    // Skin tests only: no comment column.
+    imm.skinTests.removeLast();
+    c.LoadGrid();
+    EXPECT_TRUE(c.fgData->colHidden(keptavSK::ColComment));
+}
+
+TEST_F(SkinTestControl, BadRepliesLoadWhatTheyCan)
+{
+    session().reply(QStringLiteral("TAVVSK GET"), com::Variant(QStringLiteral("7")),
+                    FakeReply::text("S^01/02/2024^70\r\nX^ignored\r\nR^82\r\nS^01/03/2024^LAST"));
+    keptavSK &c = makeControl();
+    EXPECT_EQ(keys(), (QStringList{"S^^", "R^82"}));
+    EXPECT_EQ(c.fgData->textMatrix(rowOf("S^^"), keptavSK::ColResult), QStringLiteral("Pending"));
+    session().reply(QStringLiteral("TAVVSK GET"), com::Variant(QStringLiteral("7")), FakeReply::text("-1^Locked out"));
+    prompts.answer(ui::IDOK, QStringLiteral("Locked out"), QStringLiteral("Error"));
+    c.LoadGrid();
+    EXPECT_EQ(c.fgData->rows(), 1);
+}
+
+TEST_F(SkinTestControl, EnablingFollowsTheRowItsLockAndThePatient)
+{
+    keptavSK &c = makeControl();
+    struct Case
+    {
+        const char *name;
+        const char *key;
+        const char *expected; // Add, Edit, Delete, Print, Visit Detail
+    } cases[] = {
+        {"no row", "", "10010"},
+        {"a locked pending test: editable, not deletable", "S^123^3", "11011"},
+        {"an open test", "S^99^3", "11111"},
+        {"a refusal", "R^81", "11110"},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        c.fgData->setRow(*row.key ? rowOf(row.key) : -1);
+        EXPECT_EQ(enabling(), QString::fromLatin1(row.expected));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(c.mnuCmd[i]->isEnabled(), c.cmd[i]->isEnabled());
+    }
+    host.patient()->setDFN(0);
+    host.patient()->fireCommitted();
+    EXPECT_EQ(enabling(), QStringLiteral("00000"));
+    EXPECT_TRUE(c.eventNames().isEmpty());
+    EXPECT_EQ(session().registeredEvents(c.sessionSink()), QStringList{"REFRESH"});
+}
+
+TEST_F(SkinTestControl, ServerEventsReloadKeepingSortAndSelection)
+{
+    keptavSK &c = makeControl();
+    c.fgData->sort(keptavSK::ColTest, grid::SortOrder::GenericDescending);
+    Q_EMIT c.fgData->afterSort(keptavSK::ColTest, grid::SortOrder::GenericDescending);
+    c.fgData->setRow(rowOf("S^99^3"));
+    const QStringList sorted = keys();
+    ASSERT_EQ(sorted.first(), QStringLiteral("S^98^4"));
+    const std::pair<const char *, bool> cases[] = {{"TKC.7.SK", true},          {"REFUSAL.7.SKIN TEST", true},
+                                                   {"refresh", true},           {"REFRESH_ALL", true},
+                                                   {"TKC.8.SK", false},         {"REFUSAL.7.SKIN", false}};
+    for (const auto &[event, reloads] : cases) {
+        SCOPED_TRACE(event);
+        const int before = loads();
+        c.sessionSink()->EventCallback(QString::fromLatin1(event), QString());
+        EXPECT_EQ(loads() - before, reloads ? 1 : 0);
+        EXPECT_EQ(keys(), sorted);
+        EXPECT_EQ(c.fgData->rowData(c.fgData->row()).toString(), QStringLiteral("S^99^3"));
+    }
+    // The entry gone: no row selected after the reload.
+    imm.skinTests.removeAt(1);
+    c.sessionSink()->EventCallback(QStringLiteral("TKC.7.SK"), QString());
+    EXPECT_EQ(c.fgData->row(), -1);
+}
+
+TEST_F(SkinTestControl, DeletingFollowsTheOwnershipRuleAndARefusalSkipsIt)
+{
+    diagnosisServer.primaryProvider = QStringLiteral("30^DR X");
+    struct Case
+    {
+        const char *name;
+        int user;
+        const char *key;
+        bool allowed;
+        const char *sent;
+    } cases[] = {
+        {"another's test", 12, "S^99^3", false, ""},
+        {"the primary provider", 30, "S^99^3", true, "72^"},
+        {"the user's own", 40, "S^99^3", true, "72^"},
+        {"no administering provider", 12, "S^98^4", true, "73^"},
+        {"a refusal", 12, "R^81", true, "^81"},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        host.user()->setHandle(row.user);
+        keptavSK &c = makeControl();
+        c.fgData->setRow(rowOf(row.key));
+        if (row.allowed)
+            prompts.answer(ui::IDYES, QStringLiteral("skin test?"), QStringLiteral("Remove Skin Test?"));
+        else
+            prompts.answer(ui::IDOK,
+                           QStringLiteral("To delete the skin test, you must either be the person that entered it or be "
+                                          "designated as the primary provider for the visit.\r\n\r\nPrimary Provider: DR X\r\n"
+                                          "Administered By: DR B"),
+                           QStringLiteral("Cannot Delete"));
+        visit.clearLog();
+        c.mnuCmd_Click(2);
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVSK DEL")),
+                  *row.sent ? QStringList{QString::fromLatin1(row.sent)} : QStringList());
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPRV PRIPRV")), QByteArray(row.key).startsWith("R") ? 0 : 1);
+        control->Terminate();
+        control.reset();
+    }
+}
+
+TEST_F(SkinTestControl, AnEntryGoneWhileTheQuestionIsOpenIsNotDeleted)
+{
+    keptavSK &c = makeControl();
+    c.fgData->setRow(rowOf("R^81"));
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the PPD skin test?")).during([&] {
+        imm.skinTests.removeLast();
+        session().fireServerEvent(QStringLiteral("REFUSAL.7.SKIN TEST"));
+        clock.advance(1000);
+    });
+    c.mnuCmd_Click(2);
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVSK DEL")), 0);
+    EXPECT_EQ(rowOf("R^81"), -1);
+}
+
+TEST_F(SkinTestControl, EditHandsTheRowToTheFormAndARefusalItsOwnEntry)
+{
+    keptavSK &c = makeControl();
+    QStringList seen;
+    prompts.onForm(QStringLiteral("frmSkinTest"), [&](QDialog &form) {
+        auto &f = static_cast<KepTavSkinTest::frmSkinTest &>(form);
+        seen = {f.m_sVFileIEN, f.m_sVisitIEN, f.m_sTestIEN, f.m_sTestName, f.m_sResults, f.m_sReading, f.m_sReaderIEN,
+                f.m_sProvIEN, f.m_sLocName, f.m_sLocIEN, f.m_sVisitCat};
+        click(form, "cmdCancel");
+    });
+    c.fgData->setRow(rowOf("S^99^3"));
+    c.mnuCmd_Click(1);
+    EXPECT_EQ(seen, (QStringList{"72", "99", "3", "PPD", "Negative", "4", "41", "40", "CLINIC", "5", "A"}));
+    prompts.onForm(QStringLiteral("frmSkinTest"), [&](QDialog &form) {
+        auto &f = static_cast<KepTavSkinTest::frmSkinTest &>(form);
+        seen = {f.m_sVFileIEN, f.m_sVisitIEN, f.m_sVisitDate};
+        click(form, "cmdCancel");
+    });
+    c.fgData->setRow(rowOf("R^81"));
+    c.mnuCmd_Click(1);
+    EXPECT_EQ(seen, (QStringList{"81", "", "01/15/2024"}));
+}
+
+TEST_F(SkinTestControl, PrintRecordAndVisitDetail)
+{
+    imm.reports.insert(QStringLiteral("7^2"), QStringLiteral("RECORD"));
+    keptavSK &c = makeControl();
+    c.cmdPrintRecord_Click();
+    ASSERT_EQ(host.print()->reports().size(), 1);
+    EXPECT_EQ(host.print()->reports()[0].title, QStringLiteral("Print Record"));
+    c.fgData->setRow(rowOf("S^99^3"));
+    c.mnuVisitDetail_Click();
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVUTL GETRPT")), QStringList{"99"});
+}
+
+TEST_F(SkinTestControl, TerminateUnregistersEverythingAndLaterEventsDoNothing)
+{
+    keptavSK &c = makeControl();
+    QDialog other;
+    other.show();
+    c.Terminate();
+    EXPECT_TRUE(session().registeredEvents().isEmpty());
+    EXPECT_TRUE(other.isVisible());
+    const int before = loads();
+    c.sessionSink()->EventCallback(QStringLiteral("TKC.7.SK"), QString());
+    host.patient()->fireCommitted();
+    EXPECT_EQ(loads(), before);
+}
