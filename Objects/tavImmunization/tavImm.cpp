@@ -76,10 +76,12 @@ QGroupBox *frame(QWidget *parent, const char *name, const char *caption)
     return f;
 }
 
-// The children of a bold frame keep the control's own font.
+// The children of a bold frame keep the control's own font, not bold.
 void plainFont(QWidget *widget, const QFont &font)
 {
-    widget->setFont(font);
+    QFont plain = font;
+    plain.setBold(false);
+    widget->setFont(plain);
 }
 
 QAction *menuEntry(QMenu *menu, const QString &name, const char *caption)
