@@ -40,7 +40,7 @@ struct Vaccination
 struct Refusal
 {
     int ien = 0;
-    int vaccine = 0;
+    int vaccine = 0; // the vaccine, or the skin test of a skin test refusal
     QDate date;
     int provider = 0;
 };
@@ -48,16 +48,86 @@ struct Refusal
 struct SkinTest
 {
     int ien = 0;
-    int visit = 0;
+    int visit = 0; // 0 for a historical event
     int test = 0;
     int provider = 0;
+    QString result; // "P", "N", "D", "O"; empty while pending
+    QString reading;
+    QDate readDate;
+    int reader = 0;
+    QString eventDate; // a historical event's date as entered ("05/2019" may be partial)
+    int location = 0;
+    QString outside; // an outside location's text
 };
 
 struct Contraindication
 {
+    int ien = 0;
     int vaccine = 0;
     int reason = 0;
+    QString day; // FileMan day of the visit it was entered at, or empty
 };
+
+// The patient's immunization registry case data, as "TAVVIMM SETREG" stores it.
+struct CaseData
+{
+    QString manager;
+    QString parent;
+    QString other;
+    bool active = true;
+    QString inactiveDate;
+    QString reason; // "m", "t", "d", "p", "n", "i"
+    QString moved;
+    QString risk;   // "0" to "4"
+    QString mother; // "P", "N", "U"
+};
+
+// A historical event is kept on a historical visit of its own, as the server keeps it.
+int historicalVisit(int entry)
+{
+    return 9000 + entry;
+}
+
+QString skinResultText(const QString &code)
+{
+    if (code == QLatin1String("P"))
+        return QStringLiteral("POSITIVE");
+    if (code == QLatin1String("N"))
+        return QStringLiteral("NEGATIVE");
+    if (code == QLatin1String("D"))
+        return QStringLiteral("DOUBTFUL");
+    if (code == QLatin1String("O"))
+        return QStringLiteral("NO TAKE");
+    return {};
+}
+
+QString ageAt(QDate day)
+{
+    int years = day.year() - demo::patient.dob.year();
+    if (QDate(day.year(), demo::patient.dob.month(), demo::patient.dob.day()) > day)
+        --years;
+    return QString::number(years);
+}
+
+// A date as the forms send it: a full date, or a month and year, or a year alone.
+bool readEventDate(const QString &text, QDate &first)
+{
+    static const QRegularExpression partial(QStringLiteral("^(?:(\\d{1,2})/)?(\\d{4})$"));
+    const QRegularExpressionMatch m = partial.match(text.trimmed());
+    if (m.hasMatch()) {
+        first = QDate(m.captured(2).toInt(), m.captured(1).isEmpty() ? 1 : m.captured(1).toInt(), 1);
+        return first.isValid();
+    }
+    first = demo::readDate(text);
+    return first.isValid();
+}
+
+const QStringList caseReasons{QStringLiteral("Moved Elsewhere"), QStringLiteral("Treatment Elsewhere"), QStringLiteral("Deceased"),
+                              QStringLiteral("Previously Inactivated"), QStringLiteral("Never Activated"),
+                              QStringLiteral("Ineligible, non-Ben")};
+const QStringList caseRisks{QStringLiteral("Normal"), QStringLiteral("Influenza"), QStringLiteral("Pneumococcal"),
+                            QStringLiteral("Both, Influ & Pneumo"), QStringLiteral("Disregard Risk Factors")};
+const QStringList caseMothers{QStringLiteral("Positive"), QStringLiteral("Negative"), QStringLiteral("Unknown")};
 
 QString reasonName(int reason)
 {
@@ -95,6 +165,14 @@ QString readPastDate(const QString &text, const QString &what, QDate &date)
     return {};
 }
 
+void postSkinTest(const RpcContext &call, bool refusal)
+{
+    const QString dfn = QString::number(demo::patient.dfn);
+    call.server.postEvent(refusal ? QStringLiteral("REFUSAL.") + dfn + QStringLiteral(".SKIN TEST")
+                                  : QStringLiteral("TKC.") + dfn + QStringLiteral(".SK"),
+                          QString());
+}
+
 void postVaccination(const RpcContext &call, const QString &kind)
 {
     const QString dfn = QString::number(demo::patient.dfn);
@@ -110,8 +188,12 @@ struct DemoVaccinationModule::State
     mutable std::mutex mutex;
     QMap<int, Vaccination> vaccinations;
     QMap<int, Refusal> refusals;
+    QMap<int, Refusal> skinRefusals;
     QList<Contraindication> contraindications;
     QMap<int, SkinTest> skinTests;
+    CaseData caseData;
+    // The forecast is worked out in the background: until it was asked for so, it reads #212.
+    bool forecastReady = false;
     int last = 0;
 };
 
@@ -128,6 +210,34 @@ DemoVaccinationModule::DemoVaccinationModule()
     flu.site = QStringLiteral("Left Deltoid IM");
     flu.volume = QStringLiteral("0.5");
     m_state->vaccinations.insert(flu.ien, flu);
+
+    // The patient's history, numbered apart from what the forms add.
+    Vaccination td;
+    td.ien = 101;
+    td.vaccine = 4;
+    td.historical = true;
+    td.provider = demo::user.duz;
+    td.locationText = QStringLiteral("COUNTY HEALTH DEPT");
+    td.eventDate = QDate(2015, 5, 20);
+    m_state->vaccinations.insert(td.ien, td);
+
+    m_state->contraindications << Contraindication{201, 4, 3, QString()};
+
+    SkinTest read;
+    read.ien = 301;
+    read.test = 1;
+    read.provider = 10;
+    read.result = QStringLiteral("N");
+    read.reading = QStringLiteral("3");
+    read.readDate = QDate(2019, 9, 12);
+    read.reader = 10;
+    read.eventDate = QStringLiteral("09/10/2019");
+    read.outside = QStringLiteral("EMPLOYEE HEALTH");
+    m_state->skinTests.insert(read.ien, read);
+
+    m_state->caseData.parent = QStringLiteral("DEMO,PARENT");
+    m_state->caseData.risk = QStringLiteral("1");
+    m_state->caseData.mother = QStringLiteral("U");
 }
 
 QList<DemoVaccinationModule::Immunization> DemoVaccinationModule::immunizations(int visit) const
@@ -265,34 +375,66 @@ void DemoVaccinationModule::install(LoopbackBrokerServer &server)
         postVaccination(call, QStringLiteral("TKC"));
         return RpcReply::text(QStringLiteral("1"));
     });
+    // A contraindication: the patient, the vaccine, the reason and, from the immunization
+    // control, the visit's FileMan day (empty without a visit).
     handle("TAVVIMM SETCONT", [](State &st, const QString &arg, const RpcContext &call) {
         const QStringList a = arg.split(caret);
-        if (a.size() != 3 || ienOf(a.value(0)) != demo::patient.dfn)
-            return errorReply(QStringLiteral("A contraindication takes the patient, the vaccine and the reason."));
+        if ((a.size() != 3 && a.size() != 4) || ienOf(a.value(0)) != demo::patient.dfn)
+            return errorReply(QStringLiteral("A contraindication takes the patient, the vaccine, the reason and the visit date."));
         const demo::Vaccine *v = demo::vaccineByIen(ienOf(a.value(1)));
         if (!v)
             return errorReply(QStringLiteral("The vaccine was not found."));
         if (reasonName(ienOf(a.value(2))).isEmpty())
             return errorReply(QStringLiteral("The contraindication reason is not valid."));
-        st.contraindications << Contraindication{v->ien, ienOf(a.value(2))};
+        static const QRegularExpression day(QStringLiteral("^(\\d{7})?$"));
+        if (!day.match(a.value(3)).hasMatch())
+            return errorReply(QStringLiteral("The visit date must be a FileMan date."));
+        st.contraindications << Contraindication{++st.last, v->ien, ienOf(a.value(2)), a.value(3)};
         postVaccination(call, QStringLiteral("CONTRAINDICATION"));
         return RpcReply::text(QStringLiteral("1"));
+    });
+    handle("TAVVIMM DELCONT", [](State &st, const QString &arg, const RpcContext &call) {
+        const int entry = ienOf(arg);
+        for (qsizetype i = 0; i < st.contraindications.size(); ++i) {
+            if (st.contraindications[i].ien == entry && entry) {
+                st.contraindications.removeAt(i);
+                postVaccination(call, QStringLiteral("CONTRAINDICATION"));
+                return RpcReply::text(QStringLiteral("1"));
+            }
+        }
+        return errorReply(QStringLiteral("The contraindication was not found."));
+    });
+    handle("TAVVIMM GETCONT", [](State &, const QString &arg, const RpcContext &) {
+        if (!arg.isEmpty())
+            return errorReply(QStringLiteral("The reasons take no argument."));
+        QStringList out;
+        for (int reason : {1, 3, 4, 5, 10})
+            out << QString::number(reason) + caret + reasonName(reason);
+        return lines(out);
     });
     handle("TAVREF SET", [](State &st, const QString &arg, const RpcContext &call) {
         const QStringList a = arg.split(caret);
         if (a.size() != 8)
             return errorReply(QStringLiteral("A refusal takes eight pieces."));
-        if (a.value(1) != QLatin1String("IMMUNIZATION"))
-            return errorReply(QStringLiteral("This server keeps immunization refusals only."));
-        const demo::Vaccine *v = demo::vaccineByIen(ienOf(a.value(2)));
-        if (!v)
-            return errorReply(QStringLiteral("The vaccine was not found."));
+        const bool skin = a.value(1) == QLatin1String("SKIN TEST");
+        if (a.value(1) != QLatin1String("IMMUNIZATION") && !skin)
+            return errorReply(QStringLiteral("This server keeps immunization and skin test refusals only."));
+        int refused = 0;
+        if (skin) {
+            if (demo::codedByIen(demo::skinTests(), ienOf(a.value(2))))
+                refused = ienOf(a.value(2));
+        } else if (const demo::Vaccine *v = demo::vaccineByIen(ienOf(a.value(2)))) {
+            refused = v->ien;
+        }
+        if (!refused)
+            return errorReply(skin ? QStringLiteral("The skin test was not found.") : QStringLiteral("The vaccine was not found."));
         if (ienOf(a.value(3)) != demo::patient.dfn)
             return errorReply(QStringLiteral("The patient was not found."));
+        QMap<int, Refusal> &kept = skin ? st.skinRefusals : st.refusals;
         Refusal r;
         if (!a.value(0).isEmpty()) {
-            const auto it = st.refusals.constFind(ienOf(a.value(0)));
-            if (it == st.refusals.cend())
+            const auto it = kept.constFind(ienOf(a.value(0)));
+            if (it == kept.cend())
                 return errorReply(QStringLiteral("The refusal was not found."));
             r = *it;
         }
@@ -305,37 +447,313 @@ void DemoVaccinationModule::install(LoopbackBrokerServer &server)
             return errorReply(QStringLiteral("The provider was not found."));
         if (a.value(7) != QLatin1String("R"))
             return errorReply(QStringLiteral("The refusal's last piece must be R."));
-        r.vaccine = v->ien;
+        r.vaccine = refused;
         r.provider = ienOf(a.value(6));
         if (!r.ien)
             r.ien = ++st.last;
-        st.refusals.insert(r.ien, r);
-        postVaccination(call, QStringLiteral("REFUSAL"));
+        kept.insert(r.ien, r);
+        if (skin)
+            postSkinTest(call, true);
+        else
+            postVaccination(call, QStringLiteral("REFUSAL"));
         return RpcReply::text(QString::number(r.ien));
     });
+    handle("TAVREF DEL", [](State &st, const QString &arg, const RpcContext &call) {
+        const int entry = ienOf(arg);
+        if (entry && st.refusals.remove(entry)) {
+            postVaccination(call, QStringLiteral("REFUSAL"));
+            return RpcReply::text(QStringLiteral("1"));
+        }
+        if (entry && st.skinRefusals.remove(entry)) {
+            postSkinTest(call, true);
+            return RpcReply::text(QStringLiteral("1"));
+        }
+        return errorReply(QStringLiteral("The refusal was not found."));
+    });
 
-    // A skin test placed at the visit: 1 visit, 3 DFN, 4 the skin test, 13 the provider; the
-    // reading comes later.
+    // A skin test: 1 visit, 2 "1" historical ("0" or, from the super-bill, "" current),
+    // 3 DFN, 4 the skin test, 5 the entry changed, 6 the event date, 7 the location, 8 an
+    // outside location, 9 the result code, 10 the reading, 11 the day read (or of the event),
+    // 12 the reader, 13 the provider.
     handle("TAVVSK SET", [](State &st, const QString &arg, const RpcContext &call) {
         const QStringList a = arg.split(caret);
         if (a.size() != 13)
             return errorReply(QStringLiteral("A skin test takes 13 pieces."));
-        if (const QString error = demo::openVisitError(a.value(0), a.value(2)); !error.isEmpty())
-            return errorReply(error);
+        const bool historical = a.value(1) == QLatin1String("1");
+        if (!historical && !a.value(1).isEmpty() && a.value(1) != QLatin1String("0"))
+            return errorReply(QStringLiteral("The skin test must be current (0) or historical (1)."));
+        if (ienOf(a.value(2)) != demo::patient.dfn)
+            return errorReply(QStringLiteral("The patient was not found."));
         if (!demo::codedByIen(demo::skinTests(), ienOf(a.value(3))))
             return errorReply(QStringLiteral("The skin test was not found."));
-        if (demo::providerName(ienOf(a.value(12))).isEmpty())
+        SkinTest t;
+        if (!a.value(4).isEmpty()) {
+            const auto it = st.skinTests.constFind(ienOf(a.value(4)));
+            if (it == st.skinTests.cend() || (it->visit == 0) != historical)
+                return errorReply(QStringLiteral("The skin test was not found."));
+            t = *it;
+        }
+        if (historical) {
+            QDate day;
+            if (!readEventDate(a.value(5), day))
+                return errorReply(QStringLiteral("A historical skin test needs its event date."));
+            if (day > QDate::currentDate())
+                return errorReply(QStringLiteral("The event date cannot be in the future."));
+            if (ienOf(a.value(6)) == 0 && a.value(7).trimmed().isEmpty())
+                return errorReply(QStringLiteral("A historical skin test needs its location."));
+            t.visit = 0;
+            t.eventDate = a.value(5);
+            t.location = ienOf(a.value(6));
+            t.outside = t.location ? QString() : a.value(7).trimmed();
+        } else {
+            const int visit = ienOf(a.value(0));
+            if (a.value(4).isEmpty() || visit != t.visit) {
+                if (const QString error = demo::openVisitError(a.value(0), a.value(2)); !error.isEmpty())
+                    return errorReply(error);
+            }
+            t.visit = visit;
+        }
+        static const QStringList codes{QString(), QStringLiteral("@"), QStringLiteral("P"), QStringLiteral("N"),
+                                       QStringLiteral("D"), QStringLiteral("O")};
+        if (!codes.contains(a.value(8)))
+            return errorReply(QStringLiteral("The result is not valid."));
+        const QString reading = a.value(9);
+        static const QRegularExpression number(QStringLiteral("^\\d{1,2}$"));
+        if (!reading.isEmpty() && reading != QLatin1String("@") && (!number.match(reading).hasMatch() || reading.toInt() > 40))
+            return errorReply(QStringLiteral("The reading must be a number of millimetres from 0 to 40."));
+        if (a.value(8) == QLatin1String("N") && reading.toInt() > 14)
+            return errorReply(QStringLiteral("A negative reading must be less than 15 mm."));
+        const bool read = !a.value(8).isEmpty() && a.value(8) != QLatin1String("@");
+        if (read && !historical && (a.value(10).isEmpty() || demo::providerName(ienOf(a.value(11))).isEmpty()))
+            return errorReply(QStringLiteral("A read skin test needs the day read and its reader."));
+        if (!a.value(12).isEmpty() && demo::providerName(ienOf(a.value(12))).isEmpty())
             return errorReply(QStringLiteral("The provider was not found."));
-        const SkinTest t{++st.last, ienOf(a.value(0)), ienOf(a.value(3)), ienOf(a.value(12))};
+        t.test = ienOf(a.value(3));
+        t.provider = ienOf(a.value(12));
+        t.result = read ? a.value(8) : QString();
+        t.reading = read && reading != QLatin1String("@") ? reading : QString();
+        t.readDate = read && !historical ? demo::readDate(a.value(10)) : QDate();
+        t.reader = read && !historical ? ienOf(a.value(11)) : 0;
+        if (!t.ien)
+            t.ien = ++st.last;
         st.skinTests.insert(t.ien, t);
-        call.server.postEvent(QStringLiteral("TKC.%1.SK").arg(demo::patient.dfn), QString());
+        postSkinTest(call, false);
         return RpcReply::text(QString::number(t.ien));
     });
+    // The entry ("<entry>", or "<entry>^" from the skin test control) or "^<refusal>".
     handle("TAVVSK DEL", [](State &st, const QString &arg, const RpcContext &call) {
-        if (!st.skinTests.remove(ienOf(arg)))
+        const int entry = ienOf(piece(arg, 1));
+        if (entry) {
+            if (!st.skinTests.remove(entry))
+                return errorReply(QStringLiteral("The skin test was not found."));
+            postSkinTest(call, false);
+            return RpcReply::text(QStringLiteral("1"));
+        }
+        if (!st.skinRefusals.remove(ienOf(piece(arg, 2))))
             return errorReply(QStringLiteral("The skin test was not found."));
-        call.server.postEvent(QStringLiteral("TKC.%1.SK").arg(demo::patient.dfn), QString());
+        postSkinTest(call, true);
         return RpcReply::text(QStringLiteral("1"));
+    });
+    handle("TAVVSK GET", [](State &st, const QString &arg, const RpcContext &) {
+        if (ienOf(arg) != demo::patient.dfn)
+            return errorReply(QStringLiteral("The patient was not found."));
+        QStringList out;
+        for (const SkinTest &t : std::as_const(st.skinTests)) {
+            const demo::Coded *test = demo::codedByIen(demo::skinTests(), t.test);
+            const bool historical = t.visit == 0;
+            QDate day = demo::visit.when().date();
+            if (historical)
+                readEventDate(t.eventDate, day);
+            const QString location = historical ? (t.location == demo::site.facilityIen ? demo::site.facilityName : QString())
+                                                : demo::visit.locationName;
+            const int locationIen = historical ? t.location : demo::visit.locationIen;
+            out << QStringList{QStringLiteral("S"),
+                               historical ? t.eventDate : demo::dateText(day),
+                               QString::number(t.ien),
+                               t.outside,
+                               skinResultText(t.result),
+                               t.reading,
+                               demo::dateText(t.readDate),
+                               test ? test->name : QString(),
+                               QString::number(t.test),
+                               ageAt(day),
+                               t.provider ? QString::number(t.provider) + QLatin1Char('~') + demo::providerName(t.provider) : QString(),
+                               t.reader ? QString::number(t.reader) + QLatin1Char('~') + demo::providerName(t.reader) : QString(),
+                               QString::number(historical ? historicalVisit(t.ien) : t.visit),
+                               historical ? QStringLiteral("E") : demo::visit.category,
+                               locationIen ? QString::number(locationIen) + QLatin1Char('~') + location : QString(),
+                               QString()}
+                       .join(caret);
+        }
+        for (const Refusal &r : std::as_const(st.skinRefusals)) {
+            const demo::Coded *test = demo::codedByIen(demo::skinTests(), r.vaccine);
+            out << QStringList{QStringLiteral("R"), QString::number(r.ien), QString(), QString(), QString::number(r.vaccine),
+                               test ? test->name : QString(), QString::number(r.provider), demo::providerName(r.provider),
+                               demo::dateText(r.date), QString(), QStringLiteral("REFUSED"), QString()}
+                       .join(caret);
+        }
+        return lines(out);
+    });
+
+    // The patient's vaccinations, refusals, contraindications and forecast; "<DFN>^F" the
+    // forecast alone, as the immunization control asks for it in the background.
+    handle("TAVVIMM GET", [](State &st, const QString &arg, const RpcContext &) {
+        if (ienOf(piece(arg, 1)) != demo::patient.dfn || (!piece(arg, 2).isEmpty() && piece(arg, 2) != QLatin1String("F")))
+            return errorReply(QStringLiteral("The patient was not found."));
+        const bool forecastOnly = piece(arg, 2) == QLatin1String("F");
+        if (forecastOnly)
+            st.forecastReady = true;
+        QStringList out;
+        if (!forecastOnly) {
+            for (const Vaccination &v : std::as_const(st.vaccinations)) {
+                const demo::Vaccine *vaccine = demo::vaccineByIen(v.vaccine);
+                const QDate day = v.historical ? v.eventDate : demo::visit.when().date();
+                QString lot;
+                for (const demo::Lot &l : vaccine ? vaccine->lots : QList<demo::Lot>()) {
+                    if (QString::number(l.ien) == v.lot)
+                        lot = l.number;
+                }
+                const demo::Coded *reaction = demo::codedByIen(demo::reactions(), ienOf(v.reaction));
+                const QString location = v.historical ? v.locationText : demo::visit.locationName;
+                const int locationIen = v.historical ? v.location : demo::visit.locationIen;
+                out << QStringList{QStringLiteral("I"),
+                                   vaccine ? vaccine->name : QString(),
+                                   demo::dateText(day),
+                                   QString::number(v.ien),
+                                   location,
+                                   vaccine ? vaccine->name : QString(),
+                                   QString::number(v.vaccine),
+                                   lot,
+                                   reaction ? reaction->name : QString(),
+                                   v.informationSheet.isValid() ? demo::fileManDay(v.informationSheet) : QString(),
+                                   ageAt(day),
+                                   QString(),
+                                   QString::number(v.provider) + QLatin1Char('~') + demo::providerName(v.provider),
+                                   QLatin1Char('~') + v.site,
+                                   v.volume,
+                                   QString::number(v.historical ? historicalVisit(v.ien) : v.visit),
+                                   v.historical ? QStringLiteral("E") : demo::visit.category,
+                                   vaccine ? vaccine->longName : QString(),
+                                   (locationIen ? QString::number(locationIen) : QString()) + QLatin1Char('~') + location,
+                                   QString(),
+                                   QString(),
+                                   v.doseOverride}
+                           .join(caret);
+            }
+            for (const Refusal &r : std::as_const(st.refusals)) {
+                const demo::Vaccine *vaccine = demo::vaccineByIen(r.vaccine);
+                out << QStringList{QStringLiteral("R"), QString::number(r.ien), QString(), QString(), QString::number(r.vaccine),
+                                   vaccine ? vaccine->name : QString(), QString::number(r.provider),
+                                   demo::providerName(r.provider), demo::dateText(r.date), QString(), QStringLiteral("REFUSED"),
+                                   demo::visit.locationName}
+                           .join(caret);
+            }
+            for (const Contraindication &c : std::as_const(st.contraindications)) {
+                const demo::Vaccine *vaccine = demo::vaccineByIen(c.vaccine);
+                out << QStringList{QStringLiteral("C"), QString::number(c.ien), demo::dateText(demo::readDate(c.day)),
+                                   reasonName(c.reason), vaccine ? vaccine->name : QString()}
+                           .join(caret);
+            }
+        }
+        if (!st.forecastReady) {
+            out << QStringLiteral("F^The forecast is being calculated (#212)^");
+        } else {
+            out << QStringLiteral("F^PNEUMOCOCCAL PPSV23^DUE NOW");
+            bool flu = false;
+            for (const Vaccination &v : std::as_const(st.vaccinations))
+                flu = flu || (v.vaccine == 1 && !v.historical);
+            out << (flu ? QStringLiteral("F^INFLUENZA^DUE NEXT SEASON") : QStringLiteral("F^INFLUENZA^DUE NOW"));
+        }
+        return lines(out);
+    });
+    handle("TAVVIMM PRIPRV", [](State &st, const QString &arg, const RpcContext &) {
+        const int entry = ienOf(arg);
+        if (!entry || (!st.vaccinations.contains(entry) && !st.refusals.contains(entry)))
+            return errorReply(QStringLiteral("The vaccination was not found."));
+        return RpcReply::text(QString::number(demo::user.duz) + caret + demo::user.name);
+    });
+    handle("TAVVIMM PRINT", [](State &st, const QString &arg, const RpcContext &) {
+        if (ienOf(piece(arg, 1)) != demo::patient.dfn)
+            return errorReply(QStringLiteral("The patient was not found."));
+        QStringList out;
+        if (piece(arg, 2) == QLatin1String("1")) {
+            out << QStringLiteral("Dear ") + demo::patient.name + QLatin1Char(',') << QString()
+                << QStringLiteral("Our records show that you are due for: PNEUMOCOCCAL PPSV23.");
+        } else if (piece(arg, 2) == QLatin1String("2")) {
+            out << QStringLiteral("OFFICIAL IMMUNIZATION RECORD: ") + demo::patient.name << QString();
+            for (const Vaccination &v : std::as_const(st.vaccinations)) {
+                const demo::Vaccine *vaccine = demo::vaccineByIen(v.vaccine);
+                out << demo::dateText(v.historical ? v.eventDate : demo::visit.when().date()) + QStringLiteral("  ")
+                           + (vaccine ? vaccine->longName : QString());
+            }
+        } else {
+            return errorReply(QStringLiteral("The report is 1 (due letter) or 2 (official record)."));
+        }
+        return lines(out);
+    });
+    handle("TAVVIMM PROFILE", [](State &, const QString &arg, const RpcContext &) {
+        if (ienOf(arg) != demo::patient.dfn)
+            return errorReply(QStringLiteral("The patient was not found."));
+        // The forecaster's own separators come along; the control removes them.
+        return RpcReply::text(QStringLiteral("FORECAST PROFILE") + QChar(30) + QStringLiteral("\r\nINFLUENZA: DUE") + QChar(31)
+                              + QStringLiteral("\r\n"));
+    });
+    // The DFN alone registers the patient; ten pieces store the case data.
+    handle("TAVVIMM SETREG", [](State &st, const QString &arg, const RpcContext &) {
+        const QStringList a = arg.split(caret);
+        if (ienOf(a.value(0)) != demo::patient.dfn)
+            return errorReply(QStringLiteral("The patient was not found."));
+        if (a.size() == 1)
+            return RpcReply::text(QStringLiteral("1"));
+        if (a.size() != 10)
+            return errorReply(QStringLiteral("The case data takes ten pieces."));
+        if (!a.value(1).isEmpty() && demo::providerName(ienOf(a.value(1))).isEmpty())
+            return errorReply(QStringLiteral("The case manager was not found."));
+        static const QStringList reasons{QString(), QStringLiteral("m"), QStringLiteral("t"), QStringLiteral("d"),
+                                         QStringLiteral("p"), QStringLiteral("n"), QStringLiteral("i")};
+        static const QStringList risks{QString(), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                                       QStringLiteral("3"), QStringLiteral("4")};
+        static const QStringList mothers{QString(), QStringLiteral("P"), QStringLiteral("N"), QStringLiteral("U")};
+        if ((a.value(4) != QLatin1String("1") && !a.value(4).isEmpty()) || !reasons.contains(a.value(6))
+            || !risks.contains(a.value(8)) || !mothers.contains(a.value(9)))
+            return errorReply(QStringLiteral("The case data has a code that is not valid."));
+        QDate inactive;
+        if (const QString error = readPastDate(a.value(5), QStringLiteral("The inactive date"), inactive); !error.isEmpty())
+            return errorReply(error);
+        CaseData c;
+        c.manager = a.value(1);
+        c.parent = a.value(2);
+        c.other = a.value(3);
+        c.active = a.value(4) == QLatin1String("1");
+        c.inactiveDate = c.active ? QString() : demo::dateText(inactive);
+        c.reason = c.active ? QString() : a.value(6);
+        c.moved = c.active ? QString() : a.value(7);
+        c.risk = a.value(8);
+        c.mother = a.value(9);
+        st.caseData = c;
+        return RpcReply::text(QStringLiteral("1"));
+    });
+    handle("TAVVIMM GETCASE", [](State &st, const QString &arg, const RpcContext &) {
+        if (ienOf(arg) != demo::patient.dfn)
+            return errorReply(QStringLiteral("The patient was not found."));
+        const CaseData &c = st.caseData;
+        QStringList out(15);
+        out[0] = c.inactiveDate;
+        out[3] = c.parent;
+        out[4] = demo::providerName(ienOf(c.manager));
+        out[5] = c.manager;
+        for (const QString &m : caseMothers) {
+            if (m.startsWith(c.mother) && !c.mother.isEmpty())
+                out[6] = m.toUpper();
+        }
+        out[8] = c.moved;
+        out[10] = c.other;
+        out[12] = c.risk.isEmpty() ? QString() : caseRisks.value(c.risk.toInt());
+        for (const QString &r : caseReasons) {
+            if (!c.reason.isEmpty() && r.startsWith(c.reason.toUpper()))
+                out[14] = r;
+        }
+        return lines(out);
     });
 
     demo::FileTable vaccines{QStringLiteral("9999999.14"), {}, {}};

@@ -9,12 +9,16 @@
 
 namespace zv::testkit {
 
-// The vaccination form's part of the demo server: "TAVVIMM" LOADIMM, LOT, SET, DEL and
-// SETCONT, refusals ("TAVREF SET"), the skin tests the super-bill stores ("TAVVSK" SET and
-// DEL), and the general lookups of vaccines, reactions and skin tests. It keeps the patient's immunizations, refusals and contraindications apart from
-// the super-bill so that the immunization control's module can take it over. The open visit
-// starts with the influenza vaccination its services show. A change posts "TKC.<DFN>.IMM",
-// "REFUSAL.<DFN>.IMMUNIZATION", "CONTRAINDICATION.<DFN>.IMMUNIZATION" or "TKC.<DFN>.SK".
+// The immunization part of the demo server: the vaccination form's "TAVVIMM" LOADIMM, LOT,
+// SET, DEL and SETCONT, the immunization record's GET (with the forecast the server works out
+// in the background, "#212" until it was asked for so), PRIPRV, PRINT, PROFILE, SETREG,
+// GETCASE, GETCONT and DELCONT, refusals of vaccines and skin tests ("TAVREF" SET and DEL),
+// the skin tests of the super-bill and the skin test history ("TAVVSK" GET, SET and DEL), and
+// the general lookups of vaccines, reactions and skin tests. The open visit starts with the
+// influenza vaccination its services show; the patient also has a historical Td, a
+// contraindication and an earlier skin test read elsewhere. A change posts
+// "TKC.<DFN>.IMM", "REFUSAL.<DFN>.IMMUNIZATION", "CONTRAINDICATION.<DFN>.IMMUNIZATION",
+// "TKC.<DFN>.SK" or "REFUSAL.<DFN>.SKIN TEST".
 class DemoVaccinationModule : public BrokerHandlerModule
 {
 public:

@@ -112,7 +112,16 @@ TEST_F(DemoVaccinationModuleTest, RefusesWhatARealServerRefusesAndPostsNothing)
         {"dose override 5", "TAVVIMM SET", "456^0^7^2^^9^^^^21^^^5^^"},
         {"a change of an unknown one", "TAVVIMM SET", "456^0^7^2^99^9^^^^21^^^^^"},
         {"a refusal in seven pieces", "TAVREF SET", "^IMMUNIZATION^1^7^01/05/2024^^9"},
-        {"a refusal of a skin test", "TAVREF SET", "^SKIN TEST^1^7^01/05/2024^^9^R"},
+        {"a refusal of an unknown skin test", "TAVREF SET", "^SKIN TEST^9^7^01/05/2024^^9^R"},
+        {"a refusal of another kind", "TAVREF SET", "^EXAM^1^7^01/05/2024^^9^R"},
+        {"a skin test read without its reader", "TAVVSK SET", "456^0^7^1^^^^^P^5^3240105^^9"},
+        {"a negative reading of 15", "TAVVSK SET", "456^0^7^1^^^^^N^15^3240105^9^9"},
+        {"a historical skin test without its place", "TAVVSK SET", "^1^7^1^^05/2019^^^P^0^3190500^^9"},
+        {"case data in nine pieces", "TAVVIMM SETREG", "7^^^^1^^^^"},
+        {"case data with reason x", "TAVVIMM SETREG", "7^^^^^01/05/2024^x^^^"},
+        {"a contraindication on a day that is none", "TAVVIMM SETCONT", "7^1^1^TODAY"},
+        {"deleting an unknown contraindication", "TAVVIMM DELCONT", "99"},
+        {"another patient's record", "TAVVIMM GET", "8"},
         {"a refusal without its date", "TAVREF SET", "^IMMUNIZATION^1^7^^^9^R"},
         {"a refusal not ended by R", "TAVREF SET", "^IMMUNIZATION^1^7^01/05/2024^^9^X"},
         {"contraindication reason 2", "TAVVIMM SETCONT", "7^1^2"},
@@ -128,6 +137,48 @@ TEST_F(DemoVaccinationModuleTest, RefusesWhatARealServerRefusesAndPostsNothing)
     }
     EXPECT_EQ(events(), 0);
     EXPECT_EQ(vaccinations.immunizations(456).size(), 1);
+}
+
+TEST_F(DemoVaccinationModuleTest, TheRecordItsForecastAndTheSkinTestsComeAsTheControlsReadThem)
+{
+    // The forecast is being worked out until it is asked for in the background.
+    QList<QByteArray> record = records("TAVVIMM GET", "7");
+    EXPECT_TRUE(record.contains("F^The forecast is being calculated (#212)^"));
+    EXPECT_TRUE(record.contains("C^201^^FEVER^TD (ADULT)"));
+    EXPECT_EQ(records("TAVVIMM GET", "7^F").value(0), "F^PNEUMOCOCCAL PPSV23^DUE NOW");
+    record = records("TAVVIMM GET", "7");
+    EXPECT_FALSE(record.contains("F^The forecast is being calculated (#212)^"));
+    ASSERT_GE(record.size(), 2);
+    EXPECT_TRUE(record[0].startsWith("I^INFLUENZA^")) << record[0].constData();
+    EXPECT_EQ(record[1].split('^').value(15), "9101"); // the historical Td on a visit of its own
+    EXPECT_EQ(record[1].split('^').value(16), "E");
+
+    // A contraindication at the visit, and deleted again.
+    EXPECT_EQ(text("TAVVIMM SETCONT", "7^2^1^3240105"), "1");
+    EXPECT_EQ(text("TAVVIMM DELCONT", "201"), "1");
+    EXPECT_EQ(events(), 2);
+
+    // A skin test refusal posts its event by the name with the blank.
+    server.subscribe(QStringLiteral("0"), QStringLiteral("REFUSAL.7.SKIN TEST"));
+    const QByteArray refusal = text("TAVREF SET", "^SKIN TEST^1^7^01/05/2024^^9^R");
+    EXPECT_EQ(events(), 3);
+    const QList<QByteArray> skin = records("TAVVSK GET", "7");
+    ASSERT_EQ(skin.size(), 2);
+    EXPECT_EQ(skin[0], "S^09/10/2019^301^EMPLOYEE HEALTH^NEGATIVE^3^09/12/2019^PPD^1^58^10~SMITH,JANE^10~SMITH,JANE^9301^E^^");
+    EXPECT_EQ(skin[1], "R^" + refusal + "^^^1^PPD^9^DEMO,USER^01/05/2024^^REFUSED^");
+    EXPECT_EQ(text("TAVVSK DEL", "^" + refusal), "1");
+    EXPECT_EQ(events(), 4);
+
+    // The case data is stored and read back line by line.
+    EXPECT_EQ(text("TAVVIMM SETREG", "7"), "1");
+    EXPECT_EQ(text("TAVVIMM SETREG", "7^10^MOM^NOTE^^01/05/2024^d^^3^P"), "1");
+    const QList<QByteArray> lines = records("TAVVIMM GETCASE", "7");
+    ASSERT_EQ(lines.size(), 15);
+    EXPECT_EQ(lines[0], "01/05/2024");
+    EXPECT_EQ(lines[4], "SMITH,JANE");
+    EXPECT_EQ(lines[6], "POSITIVE");
+    EXPECT_EQ(lines[12], "Both, Influ & Pneumo");
+    EXPECT_EQ(lines[14], "Deceased");
 }
 
 TEST_F(DemoVaccinationModuleTest, TheVaccineSelectionScreensActiveVaccinesAndThoseWithLots)
