@@ -3,6 +3,7 @@
 
 #include "Objects/tavImmunization/tavImm.h"
 
+#include "Objects/shared/control/GridSelection.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/web/frmBrowser.h"
 #include "Objects/shared/forms/web/frmWebSearch.h"
@@ -124,7 +125,7 @@ void tavImm::DeleteVaccination()
                     QStringLiteral("Remove ") + noun + QLatin1Char('?')))
         return;
     // The row confirmed, found again by its key: gone meanwhile, nothing is deleted.
-    if (!self || m_life.isTerminated() || fgData->findRowData(key, 1) <= 0)
+    if (!self || m_life.isTerminated() || FindRowAgain(*fgData, key) <= 0)
         return;
     const QString deleted = RunRPC(refusal ? QStringLiteral("TAVREF DEL") : QStringLiteral("TAVVIMM DEL"), entry);
     CheckRPCError(deleted, QString());
@@ -224,6 +225,12 @@ void tavImm::DeleteContraindication()
                     QStringLiteral("Remove Contraindication?")))
         return;
     if (!self || m_life.isTerminated())
+        return;
+    // The list may have reloaded behind the question: the line is found again by its entry.
+    bool listed = false;
+    for (int i = 0; i < lstContra->count() && !listed; ++i)
+        listed = lstContra->item(i)->data(Qt::UserRole).toInt() == entry;
+    if (!listed)
         return;
     const QString reply = RunRPC(QStringLiteral("TAVVIMM DELCONT"), QString::number(entry));
     CheckRPCError(reply, QString());

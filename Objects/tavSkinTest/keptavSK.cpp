@@ -448,7 +448,7 @@ void keptavSK::Delete()
                     QStringLiteral("Remove Skin Test?")))
         return;
     // The entry confirmed, found again by its key: gone meanwhile, nothing is deleted.
-    if (!self || m_life.isTerminated() || fgData->findRowData(key, 1) <= 0)
+    if (!self || m_life.isTerminated() || FindRowAgain(*fgData, key) <= 0)
         return;
     const QString reply = RunRPC(QStringLiteral("TAVVSK DEL"), vfile + caret + refusal);
     if (CheckRPCError(reply, QStringLiteral("Unable to Delete")))

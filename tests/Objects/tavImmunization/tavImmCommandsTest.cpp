@@ -176,6 +176,17 @@ TEST_F(ImmunizationCommands, DeleteContraindicationAsksByItsTextsAndSendsItsEntr
     prompts.answer(ui::IDYES, QStringLiteral("contraindication of INFLUENZA"));
     c.mnuContra_Click(2);
     EXPECT_EQ(visit.deletedEntries, QStringList{"TAVVIMM DELCONT^31"});
+
+    // Gone from the list behind the question (another workstation deleted it): nothing is sent.
+    visit.deletedEntries.clear();
+    c.lstContra->item(0)->setSelected(true);
+    prompts.answer(ui::IDYES, QStringLiteral("contraindication of INFLUENZA")).during([&] {
+        imm.records.removeAll(QStringLiteral("C^31^01/10/2024^EGG ALLERGY^INFLUENZA"));
+        session().fireServerEvent(QStringLiteral("CONTRAINDICATION.7.IMMUNIZATION"));
+    });
+    c.mnuContra_Click(2);
+    EXPECT_TRUE(visit.deletedEntries.isEmpty());
+    EXPECT_EQ(c.lstContra->count(), 0);
 }
 
 TEST_F(ImmunizationCommands, ReportsShowWhatTheServerSends)
