@@ -17,6 +17,7 @@
 #include "platform/ui/Clock.h"
 #include "platform/ui/Guard.h"
 
+#include <QApplication>
 #include <QRegularExpression>
 
 namespace zvDemoHost {
@@ -366,6 +367,14 @@ void DemoSession::FireEvent(const QString &Name, const QString &Data)
 {
     if (Name == QLatin1String("STATUS") && m_status)
         m_status(Data);
+    // A notification is also an event for the sinks registered for its name (an image
+    // capture tells the photo tile), delivered from the event loop as a server's would be.
+    QMetaObject::invokeMethod(
+        qApp, [this, alive = std::weak_ptr<zv::com::IUnknown>(weak_from_this()), Name, Data] {
+            if (alive.lock())
+                onEvent(Name, Data);
+        },
+        Qt::QueuedConnection);
 }
 
 double DemoSession::ServerNow()

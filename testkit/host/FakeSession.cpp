@@ -319,6 +319,8 @@ void FakeSession::FireEvent(const QString &Name, const QString &Data)
     m_fired.append({Name, Data});
     if (Name == QLatin1String("STATUS"))
         m_status = Data;
+    // The host hands a notification to the sinks registered for its name, as a server event.
+    fireServerEvent(Name, Data);
 }
 
 bool FakeSession::ConnectSession(const QString &Param)

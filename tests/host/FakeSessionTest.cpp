@@ -232,6 +232,21 @@ TEST_F(FakeSessionTest, ServerEventsReachMatchingRegistrationsOnce)
     EXPECT_EQ(session->registrationCount(), 1);
 }
 
+TEST_F(FakeSessionTest, HandsANotificationToTheSinksRegisteredForItsName)
+{
+    auto other = std::make_shared<RecordingSink>();
+    session->RegisterEvent(QStringLiteral("QUNTMAG.CHANGED"), sink);
+    session->RegisterEvent(QStringLiteral("QUNTMAG.CHANGED.NOTE"), other);
+
+    session->FireEvent(QStringLiteral("QUNTMAG.CHANGED.PHOTOID"), QStringLiteral("7"));
+    EXPECT_TRUE(sink->events.isEmpty()) << "delivered inside the call";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(sink->events.size(), 1);
+    EXPECT_EQ(sink->events[0], std::make_pair(QStringLiteral("QUNTMAG.CHANGED.PHOTOID"), QStringLiteral("7")));
+    EXPECT_TRUE(other->events.isEmpty());
+    EXPECT_EQ(session->firedEvents().size(), 1);
+}
+
 TEST_F(FakeSessionTest, KeepsPropertiesNotificationsAndState)
 {
     EXPECT_TRUE(session->GetProperty(QStringLiteral("TAVParam_PovLookup_Opt")).isNull());

@@ -1,0 +1,53 @@
+#include "components/zvActiveForms/TzvButtonFormX.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace zvActiveForms {
+
+TzvButtonFormX::TzvButtonFormX(QWidget *parent)
+    : TzvBaseFormX(parent)
+{
+    pnlButton = new QFrame(this);
+    pnlButton->setObjectName(QStringLiteral("pnlButton"));
+    pnlButton->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    pnlButton->setLineWidth(2);
+    m_caption = new QLabel(pnlButton);
+    m_caption->setObjectName(QStringLiteral("pnlButtonCaption"));
+    m_caption->setTextFormat(Qt::PlainText);
+    m_caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_panelLayout = new QVBoxLayout(pnlButton);
+    m_panelLayout->setContentsMargins(3, 3, 3, 3);
+    m_panelLayout->setSpacing(0);
+    m_panelLayout->addWidget(m_caption, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pnlButton);
+    routeClicks(pnlButton);
+    routeClicks(m_caption);
+}
+
+TzvButtonFormX::~TzvButtonFormX() = default;
+
+QString TzvButtonFormX::Caption() const
+{
+    return m_caption->text();
+}
+
+void TzvButtonFormX::setCaption(const QString &text)
+{
+    m_caption->setText(text);
+}
+
+void TzvButtonFormX::setCaptionAlignment(Qt::Alignment vertical)
+{
+    m_caption->setAlignment(Qt::AlignHCenter | (vertical & Qt::AlignVertical_Mask));
+}
+
+Qt::Alignment TzvButtonFormX::captionAlignment() const
+{
+    return m_caption->alignment() & Qt::AlignVertical_Mask;
+}
+
+} // namespace zvActiveForms

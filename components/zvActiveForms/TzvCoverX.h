@@ -1,0 +1,60 @@
+#pragma once
+
+#include "common/host/ILYS_SessionEvents.h"
+#include "components/zvActiveForms/TzvListViewX.h"
+
+#include <memory>
+
+namespace zv {
+class ILYS_PatientEvents;
+}
+
+namespace zvActiveForms {
+
+// A cover-sheet view of the host's current patient. It loads its list with StartLoad on a
+// patient commit, on RefreshList and on UpdateDisplay; only the reply of the latest load is
+// listed, an older one is dropped. The selected row's detail comes from LoadDetail.
+class TzvCoverX : public TzvListViewX
+{
+    Q_OBJECT
+public:
+    explicit TzvCoverX(QWidget *parent = nullptr);
+    ~TzvCoverX() override;
+
+    void Initialize() override;
+    void RefreshList() override;
+    // Loads the list again.
+    virtual void UpdateDisplay();
+
+    QString DetailTitle() const { return m_detailTitle; }
+    void setDetailTitle(const QString &title);
+
+    // What the host's listeners deliver.
+    void PatientCommitted();
+    void RPCCallback(zv::RpcHandle Handle, const QString &Data);
+    void RPCCallbackError(zv::RpcHandle Handle, int ErrorCode, const QString &ErrorText);
+
+    // The sink the view gives the session for its calls and events.
+    std::shared_ptr<zv::ILYS_SessionEvents> sessionSink() const { return m_sessionSink; }
+    // The handle of the load under way; 0 when none.
+    zv::RpcHandle loadingHandle() const { return m_loading; }
+
+protected:
+    // Starts the list call with sessionSink() and returns its handle.
+    virtual zv::RpcHandle StartLoad() = 0;
+    // Fills DetailView with the detail of row Index.
+    virtual void LoadDetail(int Index) = 0;
+    void ShowDetail(int Index) override;
+    void DestroyEvent() override;
+
+private:
+    void release();
+
+    QString m_detailTitle;
+    zv::RpcHandle m_loading = 0;
+    std::shared_ptr<zv::ILYS_PatientEvents> m_patientSink;
+    std::shared_ptr<zv::ILYS_SessionEvents> m_sessionSink;
+    bool m_contextRegistered = false;
+};
+
+} // namespace zvActiveForms

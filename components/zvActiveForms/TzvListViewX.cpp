@@ -1,0 +1,237 @@
+#include "components/zvActiveForms/TzvListViewX.h"
+
+#include "components/zvActiveForms/FormGuard.h"
+#include "components/zvActiveForms/ShownDate.h"
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace zvActiveForms {
+
+namespace {
+
+constexpr int LineRole = Qt::UserRole;
+
+// A row that sorts a column of shown dates by date, everything else by text without case.
+class ListRow : public QTreeWidgetItem
+{
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        const auto &right = static_cast<const ListRow &>(other);
+        const QString &a = key(column);
+        const QString &b = right.key(column);
+        return a < b;
+    }
+
+private:
+    // Dates ("D" + yyyymmddhhnn) sort before texts ("T" + lower case); made once per cell.
+    const QString &key(int column) const
+    {
+        if (column >= int(m_keys.size()))
+            m_keys.resize(column + 1);
+        QString &k = m_keys[column];
+        if (k.isNull()) {
+            const QString shown = text(column);
+            const QString date = ShownDateKey(shown);
+            k = date.isEmpty() ? QLatin1Char('T') + shown.toLower() : QLatin1Char('D') + date;
+        }
+        return k;
+    }
+
+    mutable std::vector<QString> m_keys;
+};
+
+} // namespace
+
+TzvListViewX::TzvListViewX(QWidget *parent)
+    : TzvBaseFormX(parent)
+{
+    pnlCaptionBar = new QLabel(this);
+    pnlCaptionBar->setObjectName(QStringLiteral("pnlCaptionBar"));
+    pnlCaptionBar->setTextFormat(Qt::PlainText);
+    QFont bold = pnlCaptionBar->font();
+    bold.setBold(true);
+    pnlCaptionBar->setFont(bold);
+
+    Splitter = new QSplitter(Qt::Vertical, this);
+    Splitter->setObjectName(QStringLiteral("Splitter"));
+    lvItems = new QTreeWidget(Splitter);
+    lvItems->setObjectName(QStringLiteral("lvItems"));
+    lvItems->setRootIsDecorated(false);
+    lvItems->setUniformRowHeights(true);
+    lvItems->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvItems->setAllColumnsShowFocus(true);
+    gboxCaptionFrame = new QGroupBox(Splitter);
+    gboxCaptionFrame->setObjectName(QStringLiteral("gboxCaptionFrame"));
+    DetailView = new QPlainTextEdit(gboxCaptionFrame);
+    DetailView->setObjectName(QStringLiteral("DetailView"));
+    DetailView->setReadOnly(true);
+    DetailView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont fixed(QStringLiteral("Monospace"));
+    fixed.setStyleHint(QFont::TypeWriter);
+    DetailView->setFont(fixed);
+    auto *detailLayout = new QVBoxLayout(gboxCaptionFrame);
+    detailLayout->setContentsMargins(2, 2, 2, 2);
+    detailLayout->addWidget(DetailView);
+    Splitter->setStretchFactor(0, 3);
+    Splitter->setStretchFactor(1, 2);
+
+    pnlStatus = new QLabel(this);
+    pnlStatus->setObjectName(QStringLiteral("pnlStatus"));
+    pnlStatus->setTextFormat(Qt::PlainText);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(pnlCaptionBar);
+    layout->addWidget(Splitter, 1);
+    layout->addWidget(pnlStatus);
+
+    lvItems->header()->setSectionsClickable(true);
+    connect(lvItems->header(), &QHeaderView::sectionClicked, this, [this](int section) {
+        // A click on the sorted column turns its order; another column sorts ascending.
+        const int current = qAbs(m_sortColumn) - 1;
+        m_sortColumn = section == current ? -m_sortColumn : section + 1;
+        applySort();
+    });
+    connect(lvItems, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+        ShowErrors([&] { ShowDetail(item ? lvItems->indexOfTopLevelItem(item) : -1); });
+    });
+}
+
+TzvListViewX::~TzvListViewX() = default;
+
+void TzvListViewX::SetUp(const QString &Caption, const QString &HelpFile, const QStringList &Columns, int SortColumn)
+{
+    pnlCaptionBar->setText(Caption);
+    setWindowTitle(Caption);
+    setHelpFile(HelpFile);
+    lvItems->setColumnCount(int(Columns.size()));
+    lvItems->setHeaderLabels(Columns);
+    m_sortColumn = qAbs(SortColumn) <= Columns.size() ? SortColumn : 0;
+    applySort();
+}
+
+void TzvListViewX::AdjustView()
+{
+    for (int c = 0; c < lvItems->columnCount(); ++c)
+        lvItems->resizeColumnToContents(c);
+}
+
+QString TzvListViewX::Layout() const
+{
+    QStringList splitter;
+    for (int size : Splitter->sizes())
+        splitter << QString::number(size);
+    QStringList widths;
+    for (int c = 0; c < lvItems->columnCount(); ++c)
+        widths << QString::number(lvItems->columnWidth(c));
+    return QStringLiteral("splitter=%1;columns=%2;sort=%3")
+        .arg(splitter.join(QLatin1Char(',')), widths.join(QLatin1Char(',')))
+        .arg(m_sortColumn);
+}
+
+void TzvListViewX::setViewLayout(const QString &text)
+{
+    QList<int> sizes;
+    QList<int> widths;
+    int sort = m_sortColumn;
+    auto numbers = [](const QString &value, QList<int> &out) {
+        for (const QString &part : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const int n = part.toInt(&ok);
+            if (!ok || n < 0)
+                return false;
+            out << n;
+        }
+        return true;
+    };
+    for (const QString &entry : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString name = entry.section(QLatin1Char('='), 0, 0).trimmed();
+        const QString value = entry.section(QLatin1Char('='), 1);
+        bool ok = true;
+        if (name == QLatin1String("splitter"))
+            ok = numbers(value, sizes);
+        else if (name == QLatin1String("columns"))
+            ok = numbers(value, widths);
+        else if (name == QLatin1String("sort"))
+            sort = value.toInt(&ok);
+        if (!ok)
+            return;
+    }
+    if (sizes.size() == 2)
+        Splitter->setSizes(sizes);
+    for (int c = 0; c < qMin(int(widths.size()), lvItems->columnCount()); ++c)
+        lvItems->setColumnWidth(c, widths[c]);
+    if (qAbs(sort) <= lvItems->columnCount() && sort != m_sortColumn) {
+        m_sortColumn = sort;
+        applySort();
+    }
+}
+
+void TzvListViewX::EventCallback(const QString &, const QString &) {}
+
+void TzvListViewX::FillList(const QStringList &Lines)
+{
+    ClearList();
+    QList<QTreeWidgetItem *> rows;
+    rows.reserve(Lines.size());
+    const int columns = lvItems->columnCount();
+    for (const QString &line : Lines) {
+        const QString text = FormatItem(line);
+        if (text.isEmpty())
+            continue;
+        auto *row = new ListRow;
+        const QStringList pieces = text.split(QLatin1Char('^'));
+        for (int c = 0; c < columns; ++c)
+            row->setText(c, pieces.value(c));
+        row->setData(0, LineRole, line);
+        rows << row;
+    }
+    lvItems->addTopLevelItems(rows);
+    applySort();
+}
+
+void TzvListViewX::ClearList()
+{
+    const QSignalBlocker block(lvItems);
+    lvItems->clear();
+    DetailView->clear();
+}
+
+QString TzvListViewX::ItemLine(int Index) const
+{
+    const QTreeWidgetItem *row = lvItems->topLevelItem(Index);
+    return row ? row->data(0, LineRole).toString() : QString();
+}
+
+void TzvListViewX::SetStatus(const QString &text)
+{
+    pnlStatus->setText(text);
+}
+
+void TzvListViewX::applySort()
+{
+    if (m_sortColumn == 0) {
+        lvItems->header()->setSortIndicatorShown(false);
+        return;
+    }
+    const int column = qAbs(m_sortColumn) - 1;
+    const Qt::SortOrder order = m_sortColumn > 0 ? Qt::AscendingOrder : Qt::DescendingOrder;
+    lvItems->header()->setSortIndicatorShown(true);
+    lvItems->header()->setSortIndicator(column, order);
+    lvItems->sortItems(column, order);
+}
+
+} // namespace zvActiveForms

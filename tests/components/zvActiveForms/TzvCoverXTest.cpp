@@ -1,0 +1,221 @@
+#include "common/mstrings/MFunctions.h"
+#include "common/session/zvInit.h"
+#include "components/zvActiveForms/TzvCoverX.h"
+#include "testkit/LocaleGuard.h"
+#include "testkit/ScriptedPrompts.h"
+#include "testkit/WaitFor.h"
+#include "testkit/host/FakeHost.h"
+#include "testkit/host/VisitFixture.h"
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace zv;
+using testkit::FakeReply;
+
+namespace {
+
+// A view as the cover views are made: the list call "TEST LIST" (DFN), rows of pieces 2-3
+// for lines with a piece 1, the detail "TEST DETAIL" (DFN, id).
+class TestView : public zvActiveForms::TzvCoverX
+{
+public:
+    int sortColumn = 1;
+
+    void Initialize() override
+    {
+        SetUp(QStringLiteral("Tests"), QStringLiteral("Tests.chm"), {QStringLiteral("Name"), QStringLiteral("Date")},
+              sortColumn);
+        setDetailTitle(QStringLiteral("Test Detail"));
+        TzvCoverX::Initialize();
+    }
+
+protected:
+    RpcHandle StartLoad() override
+    {
+        return CallRPCAsync(QStringLiteral("TEST LIST"), {zvPatient()->DFN()}, sessionSink());
+    }
+    QString FormatItem(const QString &Line) override
+    {
+        return Piece(Line, u'^', 1).isEmpty() ? QString() : Piece(Line, u'^', 2, 3);
+    }
+    void LoadDetail(int Index) override
+    {
+        QStringList lines;
+        CallRPCList(QStringLiteral("TEST DETAIL"), {zvPatient()->DFN(), Piece(ItemLine(Index), u'^', 1)}, &lines);
+        DetailView->setPlainText(lines.join(QLatin1Char('\n')));
+    }
+};
+
+class TzvCoverXTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ReleaseAll();
+        host.patient()->setDFN(7);
+        server.on(QStringLiteral("TEST LIST"), [this](const testkit::FakeCall &call) {
+            return FakeReply::list(lists.value(testkit::VisitFixture::argumentText(call.params)));
+        });
+        server.on(QStringLiteral("TEST DETAIL"), [](const testkit::FakeCall &call) {
+            return FakeReply::list({QStringLiteral("detail of ") + testkit::VisitFixture::argumentText(call.params)});
+        });
+    }
+    void TearDown() override
+    {
+        delete view.data();
+        ReleaseAll();
+    }
+
+    TestView &make(int sortColumn = 1)
+    {
+        view = new TestView;
+        view->sortColumn = sortColumn;
+        view->Initialize();
+        return *view;
+    }
+    QStringList shown(int column = 0) const
+    {
+        QStringList out;
+        for (int i = 0; i < view->lvItems->topLevelItemCount(); ++i)
+            out << view->lvItems->topLevelItem(i)->text(column);
+        return out;
+    }
+    bool loaded() const { return view->loadingHandle() == 0; }
+
+    testkit::LocaleGuard locale{QLocale(QLocale::English, QLocale::UnitedStates)};
+    testkit::FakeHost host;
+    testkit::VisitFixture server{*host.session()};
+    QHash<QString, QStringList> lists{
+        {QStringLiteral("7"),
+         {QStringLiteral("1^beta^05-Jan-2004"), QStringLiteral("^hidden^01-Jan-2004"),
+          QStringLiteral("2^Alpha^28-Feb-2003"), QStringLiteral("3^gamma^10-Mar-2004 08:15")}},
+        {QStringLiteral("8"), {QStringLiteral("9^other patient^01-Jan-2000")}},
+    };
+    QPointer<TestView> view;
+};
+
+} // namespace
+
+TEST_F(TzvCoverXTest, ListsTheLinesWithARowTextSortedAsSetUp)
+{
+    const struct
+    {
+        const char *name;
+        int sort;
+        QStringList names;
+    } rows[] = {
+        {"text ascending, without case", 1, {"Alpha", "beta", "gamma"}},
+        {"text descending", -1, {"gamma", "beta", "Alpha"}},
+        {"dates by date, not by text", 2, {"Alpha", "beta", "gamma"}},
+        {"dates descending", -2, {"gamma", "beta", "Alpha"}},
+        {"the reply's order", 0, {"beta", "Alpha", "gamma"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        delete view.data();
+        make(row.sort);
+        ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+        EXPECT_EQ(shown(), row.names);
+        EXPECT_EQ(view->SortColumn(), row.sort);
+    }
+}
+
+TEST_F(TzvCoverXTest, LoadsTheDetailOfTheSelectedRowByItsKeptLineAfterASort)
+{
+    make(-2);
+    ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+    EXPECT_EQ(view->gboxCaptionFrame->title(), QStringLiteral("Test Detail"));
+    // A click on the name column's header sorts by name: the rows move, their lines with them.
+    Q_EMIT view->lvItems->header()->sectionClicked(0);
+    ASSERT_EQ(shown(), (QStringList{"Alpha", "beta", "gamma"}));
+    view->lvItems->setCurrentItem(view->lvItems->topLevelItem(0));
+    EXPECT_EQ(view->ItemLine(0), QStringLiteral("2^Alpha^28-Feb-2003"));
+    EXPECT_EQ(server.lastArgument(QStringLiteral("TEST DETAIL")), QStringLiteral("7^2"));
+    EXPECT_EQ(view->DetailView->toPlainText(), QStringLiteral("detail of 7^2"));
+}
+
+TEST_F(TzvCoverXTest, APatientCommitReloadsAndAReplyForAnEarlierLoadIsDropped)
+{
+    make();
+    ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+    host.session()->setHoldAsyncReplies(true);
+    view->RefreshList();
+    const RpcHandle first = view->loadingHandle();
+    ASSERT_NE(first, 0);
+
+    // The patient changes while the first reply is held: it belongs to patient 7.
+    host.patient()->setDFN(8);
+    host.patient()->fireCommitted();
+    EXPECT_NE(view->loadingHandle(), first);
+    EXPECT_TRUE(host.session()->abortedHandles().contains(first));
+    host.session()->setDeliverRepliesAfterAbort(true);
+    host.session()->releaseAsyncReplies();
+    ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(), QStringList{"other patient"});
+    EXPECT_EQ(server.argumentsOf(QStringLiteral("TEST LIST")), (QStringList{"7", "7", "8"}));
+}
+
+TEST_F(TzvCoverXTest, AFailedLoadShowsItsTextAndAnEmptyOneSaysSo)
+{
+    server.onFailure(QStringLiteral("TEST LIST"), QStringLiteral("The server is down"));
+    make();
+    ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+    EXPECT_EQ(view->pnlStatus->text(), QStringLiteral("The server is down"));
+    EXPECT_EQ(view->lvItems->topLevelItemCount(), 0);
+
+    server.onList(QStringLiteral("TEST LIST"), {});
+    view->RefreshList();
+    ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+    EXPECT_EQ(view->pnlStatus->text(), QStringLiteral("No data found."));
+}
+
+TEST_F(TzvCoverXTest, AFailedDetailIsShownAndTheViewStaysUsable)
+{
+    make();
+    ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+    server.onFailure(QStringLiteral("TEST DETAIL"), QStringLiteral("No detail today"));
+    testkit::ScriptedPrompts prompts;
+    prompts.answer(ui::IDOK, QStringLiteral("No detail today"));
+    view->lvItems->setCurrentItem(view->lvItems->topLevelItem(1));
+    EXPECT_TRUE(view->DetailView->toPlainText().isEmpty());
+}
+
+TEST_F(TzvCoverXTest, ADestroyedViewLetsGoOfThePatientAndAbortsItsLoad)
+{
+    make();
+    ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+    EXPECT_EQ(host.patient()->sinkCount(), 1);
+    host.session()->setHoldAsyncReplies(true);
+    view->RefreshList();
+    const RpcHandle pending = view->loadingHandle();
+    delete view.data();
+    EXPECT_EQ(host.patient()->sinkCount(), 0);
+    EXPECT_TRUE(host.session()->abortedHandles().contains(pending));
+    host.session()->setDeliverRepliesAfterAbort(true);
+    host.session()->releaseAsyncReplies();
+    QCoreApplication::processEvents(); // the late reply finds no view and is dropped
+}
+
+TEST_F(TzvCoverXTest, TheLayoutTextComesBackAndABadOneChangesNothing)
+{
+    make();
+    ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+    view->setViewLayout(QStringLiteral("splitter=120,80;columns=150,90;sort=-2"));
+    EXPECT_EQ(view->SortColumn(), -2);
+    EXPECT_EQ(view->lvItems->columnWidth(0), 150);
+    EXPECT_EQ(shown(), (QStringList{"gamma", "beta", "Alpha"}));
+    const QString layout = view->Layout();
+    EXPECT_TRUE(layout.contains(QStringLiteral("columns=150,90;sort=-2"))) << layout.toStdString();
+
+    view->setViewLayout(QStringLiteral("splitter=x;columns=10,10;sort=1"));
+    EXPECT_EQ(view->SortColumn(), -2);
+    EXPECT_EQ(view->lvItems->columnWidth(0), 150);
+}
