@@ -1,5 +1,6 @@
 #include "testkit/broker/LoopbackBrokerServer.h"
 
+#include "broker/SecretRpcs.h"
 #include "common/utility/Utility.h"
 #include "platform/text/WireCodec.h"
 #include "testkit/broker/BrokerEventModule.h"
@@ -142,7 +143,7 @@ struct LoopbackBrokerServer::Private
     RequestGate gate;
     SessionHook sessionHook;
     std::map<QString, EventSink> sinks;
-    QStringList redacted{QStringLiteral("XANNBRPC AUTH"), QStringLiteral("XANNBRPC CVC")};
+    QStringList redacted = secretrpcs::secretParameterRpcs();
     ConnectReply connectReply;
     CallbackHook callbackHook;
     QString callbackSource;
