@@ -13,6 +13,7 @@ PACKAGES=(
   qt6-webengine-dev libqt6webenginecore6-bin
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev zlib1g-dev libjpeg-dev
+  dbus-daemon
   qt6-pdf-dev qt6-image-formats-plugins libtiff-dev libqpdf-dev
   lighttpd lighttpd-mod-webdav lighttpd-mod-openssl openssl
 )

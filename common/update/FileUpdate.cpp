@@ -238,12 +238,19 @@ QStringList SplitCommandLine(const QString &commandLine)
     return QProcess::splitCommand(commandLine);
 }
 
-bool RunImage(const QString &commandLine, int timeoutMs, const QString &folder, ShowState)
+bool RunImage(const QString &commandLine, int timeoutMs, const QString &folder, ShowState show)
 {
     QStringList args = SplitCommandLine(commandLine);
     if (args.isEmpty())
         return false;
     const QString program = args.takeFirst();
+    return RunImage(program, args, timeoutMs, folder, show);
+}
+
+bool RunImage(const QString &program, const QStringList &args, int timeoutMs, const QString &folder, ShowState)
+{
+    if (program.isEmpty())
+        return false;
     const QString dir = folder.isEmpty() ? QDir::currentPath() : folder;
     if (timeoutMs == 0)
         return QProcess::startDetached(program, args, dir);

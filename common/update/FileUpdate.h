@@ -49,6 +49,9 @@ ZV_COMMON_EXPORT QStringList SplitCommandLine(const QString &commandLine);
 enum class ShowState { Normal, MinimisedNoActivate };
 ZV_COMMON_EXPORT bool RunImage(const QString &commandLine, int timeoutMs, const QString &folder = {},
                                ShowState show = ShowState::Normal);
+// The same with the program and its arguments apart, each passed as it stands.
+ZV_COMMON_EXPORT bool RunImage(const QString &program, const QStringList &arguments, int timeoutMs,
+                               const QString &folder = {}, ShowState show = ShowState::Normal);
 
 // Registration by kind; false instead of raising.
 ZV_COMMON_EXPORT bool RegisterObject(const QString &fileName, bool unregister);

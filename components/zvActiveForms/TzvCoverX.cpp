@@ -87,6 +87,23 @@ void TzvCoverX::RPCCallbackError(zv::RpcHandle Handle, int ErrorCode, const QStr
     SetStatus(ErrorText);
 }
 
+int TzvCoverX::DFN()
+{
+    return zv::zvPatient()->DFN();
+}
+
+QString TzvCoverX::DateOf(const QString &FMDate)
+{
+    return zv::DefaultDateFormat(QStringView(FMDate));
+}
+
+void TzvCoverX::LoadDetailLines(const QString &RPC, const zv::TaggedValueList &Args)
+{
+    QStringList lines;
+    zv::CallRPCList(RPC, Args, &lines);
+    DetailView->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
 void TzvCoverX::ShowDetail(int Index)
 {
     DetailView->clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/host/ILYS_SessionEvents.h"
+#include "common/mstrings/TaggedValue.h"
 #include "components/zvActiveForms/TzvListViewX.h"
 
 #include <memory>
@@ -40,6 +41,13 @@ public:
     zv::RpcHandle loadingHandle() const { return m_loading; }
 
 protected:
+    // The host's current patient.
+    static int DFN();
+    // A FileMan date as the views show it; empty when the text is no date.
+    static QString DateOf(const QString &FMDate);
+    // Replaces the detail memo's lines with the reply of a detail call.
+    void LoadDetailLines(const QString &RPC, const zv::TaggedValueList &Args);
+
     // Starts the list call with sessionSink() and returns its handle.
     virtual zv::RpcHandle StartLoad() = 0;
     // Fills DetailView with the detail of row Index.

@@ -35,6 +35,11 @@ void registerDateService()
     registerLibrary(QStringLiteral(ZV_ZVDATE_FILE));
 }
 
+void registerComponentFile(const QString &path)
+{
+    registerLibrary(path);
+}
+
 void revokeDateService()
 {
     com::ClassRegistry::instance().revokeClass(dateids::zvDatesClass());

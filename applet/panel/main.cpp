@@ -1,0 +1,49 @@
+// The control panel: shows the applets of the applet library beside the program (or the one
+// named by -applet=PATH) and opens them; -open opens the first at once, with any further
+// arguments as its parameter text. A second start brings the running panel forward.
+
+#include "applet/panel/AppletPanel.h"
+#include "common/utility/SingleInst.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("zvAppletPanel"));
+    QApplication::setOrganizationName(QStringLiteral("Halvorn"));
+    if (zv::PreviousInstance(QStringLiteral("zvAppletPanel"), true))
+        return 0;
+
+    QString library = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("zvManagerApplet.so"));
+    bool openNow = false;
+    QStringList parameters;
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    for (const QString &argument : arguments) {
+        if (argument.startsWith(QStringLiteral("-applet=")))
+            library = argument.mid(8);
+        else if (argument == QLatin1String("-open"))
+            openNow = true;
+        else if (openNow)
+            parameters << argument;
+    }
+    zvAppletPanel::AppletPanel panel;
+    if (!panel.load(library)) {
+        std::fprintf(stderr, "zvAppletPanel: %s\n", qPrintable(panel.errorString()));
+        return 1;
+    }
+    panel.show();
+    if (openNow) {
+        QTimer::singleShot(0, &panel, [&] {
+            if (parameters.isEmpty())
+                panel.open(0);
+            else
+                panel.startWithParameters(0, parameters.join(QLatin1Char(' ')));
+        });
+    }
+    return app.exec();
+}

@@ -1,0 +1,102 @@
+// 10,000 visit lines into the visits view as its load fills it (each line formatted, its
+// date shown, the rows sorted by date, newest first), beside a plain loop filling a
+// QTreeWidget with the same lines' pieces. The goal is the first within twice the second.
+
+#include "common/components/FrameworkClassIds.h"
+#include "common/components/IzvCoverX.h"
+#include "common/session/zvInit.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/OleControl.h"
+#include "testkit/controls/DateControlLibraries.h"
+#include "testkit/host/FakeHost.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTreeWidget>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kLines = 10000;
+
+const QStringList &visitLines()
+{
+    static const QStringList lines = [] {
+        QStringList out;
+        for (int i = 0; i < kLines; ++i) {
+            out << QStringLiteral("V%1^CLINIC %2^3%3%4%5.%6^%7")
+                       .arg(i)
+                       .arg(i % 40)
+                       .arg(20 + i % 6)
+                       .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                       .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                       .arg(8 + i % 9, 2, 10, QLatin1Char('0'))
+                       .arg(QLatin1String(i % 3 ? "CHECKED OUT" : "FUTURE"));
+        }
+        return out;
+    }();
+    return lines;
+}
+
+void BM_VisitsViewLoad(benchmark::State &state)
+{
+    zv::ReleaseAll();
+    zv::testkit::FakeHost host;
+    host.patient()->setDFN(7);
+    host.session()->setFallback([](const zv::testkit::FakeCall &) { return zv::testkit::FakeReply::list(visitLines()); });
+    zv::testkit::registerComponentFile(QStringLiteral(ZV_JOVVISITS_FILE));
+    auto view = zv::com::ClassRegistry::instance().create<zv::com::IOleControl>(zv::frameworkids::visitsProgId());
+    QWidget window;
+    QWidget *widget = view->controlWidget(&window);
+    auto *status = widget->findChild<QLabel *>(QStringLiteral("pnlStatus"));
+    auto *list = widget->findChild<QTreeWidget *>(QStringLiteral("lvItems"));
+    auto loaded = [&] {
+        while (status->text() == QLatin1String("Loading..."))
+            QCoreApplication::processEvents();
+    };
+    loaded();
+    for (auto _ : state) {
+        zv::com::requireInterface<zv::IzvCoverX>(view)->RefreshList();
+        loaded();
+        benchmark::DoNotOptimize(list->topLevelItemCount());
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+    view->controlTerminate();
+    view.reset();
+    zv::ReleaseAll();
+}
+BENCHMARK(BM_VisitsViewLoad)->Unit(benchmark::kMillisecond);
+
+void BM_PlainTreeWidgetFill(benchmark::State &state)
+{
+    QTreeWidget tree;
+    tree.setColumnCount(3);
+    for (auto _ : state) {
+        tree.clear();
+        for (const QString &line : visitLines()) {
+            const QStringList pieces = line.split(QLatin1Char('^'));
+            auto *item = new QTreeWidgetItem(&tree);
+            item->setText(0, pieces.value(1));
+            item->setText(1, pieces.value(2));
+            item->setText(2, pieces.value(3));
+        }
+        benchmark::DoNotOptimize(tree.topLevelItemCount());
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_PlainTreeWidgetFill)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

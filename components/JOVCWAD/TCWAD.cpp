@@ -1,0 +1,145 @@
+#include "components/JOVCWAD/TCWAD.h"
+
+#include "Objects/shared/control/ControlSinks.h"
+#include "common/session/zvInit.h"
+#include "common/session/zvPrinter.h"
+#include "components/JOVCWAD/TfrmCWAD.h"
+#include "components/zvActiveForms/FormGuard.h"
+#include "platform/ui/Prompts.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace JOVCWAD {
+
+TCWAD::TCWAD()
+    : m_patientSink(std::make_shared<modShared::PatientSink<TCWAD>>(this))
+    , m_sessionSink(std::make_shared<modShared::SessionSink<TCWAD>>(this))
+{
+    pnlButton->setToolTip(QStringLiteral("Click to display patient postings."));
+    setCaption(QStringLiteral("No Postings"));
+    lblPostings = new QLabel(pnlButton);
+    lblPostings->setObjectName(QStringLiteral("lblPostings"));
+    lblPostings->setTextFormat(Qt::PlainText);
+    lblPostings->setAlignment(Qt::AlignCenter);
+    QFont bold = lblPostings->font();
+    bold.setBold(true);
+    lblPostings->setFont(bold);
+    QPalette maroon = lblPostings->palette();
+    maroon.setColor(QPalette::WindowText, QColor(128, 0, 0));
+    lblPostings->setPalette(maroon);
+    lblPostings->setAttribute(Qt::WA_TranslucentBackground);
+    panelLayout()->addWidget(lblPostings, 1);
+    routeClicks(lblPostings);
+    resize(100, 40);
+}
+
+TCWAD::~TCWAD()
+{
+    release();
+}
+
+void TCWAD::Initialize()
+{
+    TzvButtonFormX::Initialize();
+    zv::zvSession()->RegisterContextSink(m_patientSink);
+    m_registered = true;
+    RefreshPostings(false);
+    zv::zvSession()->RegisterEvent(QStringLiteral("REFRESH"), m_sessionSink);
+}
+
+void TCWAD::setPopupFlags(bool value)
+{
+    m_popupFlags = value;
+    if (value && m_flagWindow == 0)
+        RefreshPostings(false);
+}
+
+void TCWAD::PatientCommitted()
+{
+    RefreshPostings(false);
+}
+
+void TCWAD::EventCallback(const QString &, const QString &)
+{
+    RefreshPostings(true);
+}
+
+void TCWAD::ClickEvent()
+{
+    TzvButtonFormX::ClickEvent();
+    TfrmCWAD form;
+    form.AllowPrint = m_allowPrint;
+    if (!zvActiveForms::ShowErrors([&] { form.FormCreate(); }))
+        return;
+    zv::ui::runModal(form);
+}
+
+void TCWAD::DestroyEvent()
+{
+    TzvButtonFormX::DestroyEvent();
+    release();
+}
+
+void TCWAD::RefreshPostings(bool FromEvent)
+{
+    closeFlagWindow();
+    const int dfn = zv::zvPatient()->DFN();
+    setEnabled(dfn > 0);
+    const QString letters = dfn > 0 ? zv::CallRPCStr(QStringLiteral("JOVOCACV CWAD"), {dfn}) : QString();
+    lblPostings->setText(letters);
+    lblPostings->setVisible(!letters.isEmpty());
+    if (!letters.isEmpty()) {
+        setCaption(QStringLiteral("Postings"));
+        setCaptionAlignment(Qt::AlignTop);
+    } else {
+        setCaption(QStringLiteral("No Postings"));
+        setCaptionAlignment(Qt::AlignVCenter);
+    }
+    if (!FromEvent && m_popupFlags && letters.contains(QLatin1Char('F'))) {
+        QStringList flags;
+        zv::CallRPCList(QStringLiteral("JOVOCACV PRF"), {dfn}, &flags);
+        if (!flags.isEmpty())
+            m_flagWindow = zv::zvPrinter::ModelessReportBox(flags, QStringLiteral("Record Flags"), m_allowPrint,
+                                                            QStringLiteral("@PATIENT"), QStringLiteral("@PATIENT"));
+    }
+    if (!m_eventName.isEmpty()) {
+        zv::zvSession()->UnregisterEvent(m_eventName, m_sessionSink);
+        m_eventName.clear();
+    }
+    if (dfn > 0) {
+        const QString name = QStringLiteral("GMRA.%1").arg(dfn);
+        zv::zvSession()->RegisterEvent(name, m_sessionSink);
+        m_eventName = name;
+    }
+}
+
+void TCWAD::closeFlagWindow()
+{
+    if (const int window = std::exchange(m_flagWindow, 0))
+        zv::zvPrinter::zvPrintService()->CloseReportBox(window);
+}
+
+void TCWAD::release()
+{
+    // Each step on its own: the host may be going too.
+    try {
+        closeFlagWindow();
+    } catch (...) {
+    }
+    try {
+        zv::zvSession()->UnregisterEvent(QStringLiteral("REFRESH"), m_sessionSink);
+        if (!m_eventName.isEmpty())
+            zv::zvSession()->UnregisterEvent(std::exchange(m_eventName, QString()), m_sessionSink);
+    } catch (...) {
+    }
+    if (std::exchange(m_registered, false)) {
+        try {
+            zv::zvSession()->UnregisterContextSink(m_patientSink);
+        } catch (...) {
+        }
+    }
+}
+
+} // namespace JOVCWAD

@@ -1,0 +1,17 @@
+// The crisis alerts view library: one control class, a new control for every request.
+
+#include "common/components/FrameworkClassIds.h"
+#include "common/components/IzvCoverX.h"
+#include "components/JOVCrises/TCrises.h"
+#include "components/zvActiveForms/FormObject.h"
+#include "platform/com/ClassFactory.h"
+#include "platform/com/ComponentLibrary.h"
+
+ZV_COM_LIBRARY_ENTRY
+{
+    using Object = zvActiveForms::CoverObject<JOVCrises::TCrises, zv::IzvCoverX>;
+    classes.addClass(zv::frameworkids::crisesClass(), zv::frameworkids::crisesProgId(), QStringLiteral("Crises Control"),
+                     zv::com::makeClassFactory<Object>());
+}
+
+ZV_COM_CAN_UNLOAD_ENTRY

@@ -1,0 +1,279 @@
+#include "common/components/FrameworkClassIds.h"
+#include "common/components/IzvCoverX.h"
+#include "common/session/zvInit.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/OleControl.h"
+#include "testkit/LocaleGuard.h"
+#include "testkit/WaitFor.h"
+#include "testkit/controls/DateControlLibraries.h"
+#include "testkit/host/FakeHost.h"
+#include "testkit/host/FrameworkAnswers.h"
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace zv;
+
+namespace {
+
+QString library(const char *name)
+{
+    return QStringLiteral(ZV_COMPONENT_DIR "/") + QString::fromLatin1(name) + QStringLiteral(".so");
+}
+
+// One view of the host's cover sheet, made by its ProgID and placed on a window.
+class CoverViewsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ReleaseAll();
+        for (const char *name : {"JOVAlerts", "JOVMedList", "JOVVisits", "JOVCrises", "JOVReminders", "JOVLabOrders",
+                                 "JOVConsultOrders"})
+            testkit::registerComponentFile(library(name));
+        host.patient()->setDFN(7);
+        host.encounter()->setLocationIEN(23);
+    }
+    void TearDown() override
+    {
+        close();
+        ReleaseAll();
+    }
+
+    QWidget &open(const QString &progId)
+    {
+        close();
+        control = com::ClassRegistry::instance().create<com::IOleControl>(progId);
+        window = new QWidget;
+        QWidget *view = control->controlWidget(window);
+        view->resize(400, 300);
+        window->show();
+        return *view;
+    }
+    void close()
+    {
+        if (control)
+            control->controlTerminate();
+        control.reset();
+        delete window.data();
+    }
+    QTreeWidget &list() const { return *window->findChild<QTreeWidget *>(QStringLiteral("lvItems")); }
+    bool loaded() const { return window->findChild<QLabel *>(QStringLiteral("pnlStatus"))->text() != QStringLiteral("Loading..."); }
+    QStringList rows() const
+    {
+        QStringList out;
+        for (int i = 0; i < list().topLevelItemCount(); ++i) {
+            QStringList cells;
+            for (int c = 0; c < list().columnCount(); ++c)
+                cells << list().topLevelItem(i)->text(c);
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    QStringList headers() const
+    {
+        QStringList out;
+        for (int c = 0; c < list().columnCount(); ++c)
+            out << list().headerItem()->text(c);
+        return out;
+    }
+    // Selects row i as a click does; the detail memo's text afterwards.
+    QString select(int i)
+    {
+        // Whatever the focus chose before is forgotten, with its calls.
+        list().setCurrentItem(nullptr);
+        server.clearLog();
+        const QRect r = list().visualItemRect(list().topLevelItem(i));
+        QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, r.center());
+        return window->findChild<QPlainTextEdit *>(QStringLiteral("DetailView"))->toPlainText();
+    }
+
+    testkit::LocaleGuard locale{QLocale(QLocale::English, QLocale::UnitedStates)};
+    testkit::FakeHost host;
+    testkit::VisitFixture server{*host.session()};
+    testkit::FrameworkAnswers answers{server};
+    std::shared_ptr<com::IOleControl> control;
+    QPointer<QWidget> window;
+};
+
+} // namespace
+
+TEST_F(CoverViewsTest, EachViewListsItsRowsAndLoadsTheDetailOfTheSelectedOne)
+{
+    const struct
+    {
+        QString progId;
+        const char *space;
+        QString caption;
+        QStringList columns;
+        QString detailTitle;
+        QStringList lines;
+        QStringList rows;
+        QString listArguments;
+        QString detailArguments; // of the first row shown
+    } views[] = {
+        {frameworkids::alertsProgId(), "JOVOXQCV", "Alerts", {"Alert"}, "Alert Detail",
+         {"11^Abnormal lab result", "^no id, not listed", "12^Consult resulted"},
+         {"Abnormal lab result", "Consult resulted"}, "7", "7^11"},
+        {frameworkids::visitsProgId(), "JOVOENCV", "Appointments/Visits", {"Appointment/Visit", "Date", "Status"},
+         "Appointment/Visit Detail",
+         {"V1^GENERAL CLINIC^3040105.093^CHECKED OUT", "V2^LAB^3040210^FUTURE", "^NO ID^3031201^NO ACTION"},
+         {"LAB|10-Feb-2004|FUTURE", "GENERAL CLINIC|05-Jan-2004 09:30|CHECKED OUT", "NO ID|01-Dec-2003|NO ACTION"},
+         "7", "7^V2"},
+        {frameworkids::crisesProgId(), "JOVOCACV", "Crisis Alerts", {"Crisis Alert", "Date"}, "Crisis Detail",
+         {"501^C^Crisis note^^3040105", "^W^not listed^^3040106"}, {"Crisis note|05-Jan-2004"}, "7", "501"},
+        {frameworkids::remindersProgId(), "JOVORMCV", "Reminders", {"Reminder", "Date"}, "Reminder Detail",
+         {"R1^Flu shot^DUE NOW", "R2^Colon screen^3040301"}, {"Colon screen|01-Mar-2004", "Flu shot|DUE NOW"},
+         "7^23", "7^R2"},
+        {frameworkids::labOrdersProgId(), "JOVOLRCV", "Lab Orders", {"Lab Order", "Status", "Date"},
+         "Lab Order Detail", {"L1^GLUCOSE^3040105^PENDING", "^CBC^3040105^ACTIVE"},
+         {"GLUCOSE|PENDING|05-Jan-2004"}, "7", "7^L1^L1"},
+        {frameworkids::consultOrdersProgId(), "JOVOCNCV", "Consult Orders", {"Service", "Date", "Status"},
+         "Consult Order Detail", {"C1^CARDIOLOGY^3040105^PENDING", "C2^NEUROLOGY^3031202^COMPLETE"},
+         {"CARDIOLOGY|3040105|PENDING", "NEUROLOGY|3031202|COMPLETE"}, "7", "7^C1"},
+        {frameworkids::medListProgId(), "JOVORXCV", "Medications", {"Medication", "Status", "Issue Date"},
+         "Medication Detail",
+         {"M1;O^METFORMIN 500MG^^^^^^^ACTIVE^^^^^^3040105", "M2;I^INSULIN^^^^^^^EXPIRED^^^^^^3040210"},
+         {"INSULIN|EXPIRED|10-Feb-2004", "METFORMIN 500MG|ACTIVE|05-Jan-2004"}, "7", "7^M2;I"},
+    };
+    for (const auto &view : views) {
+        SCOPED_TRACE(view.progId.toStdString());
+        const QString space = QString::fromLatin1(view.space);
+        answers.lists[space] = view.lines;
+        server.clearLog();
+        QWidget &widget = open(view.progId);
+        ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+        EXPECT_EQ(widget.findChild<QLabel *>(QStringLiteral("pnlCaptionBar"))->text(), view.caption);
+        EXPECT_EQ(headers(), view.columns);
+        EXPECT_EQ(widget.findChild<QGroupBox *>(QStringLiteral("gboxCaptionFrame"))->title(), view.detailTitle);
+        EXPECT_EQ(com::requireInterface<IzvCoverX>(control)->DetailTitle(), view.detailTitle);
+        EXPECT_EQ(server.argumentsOf(space + QStringLiteral(" LIST")), QStringList{view.listArguments});
+        EXPECT_EQ(rows(), view.rows);
+        const QString detail = select(0);
+        const QString detailRpc = space == QLatin1String("JOVOCACV") ? QStringLiteral("TIU GET RECORD TEXT")
+                                                                     : space + QStringLiteral(" DETAIL");
+        EXPECT_EQ(server.argumentsOf(detailRpc), QStringList{view.detailArguments});
+        EXPECT_FALSE(detail.isEmpty());
+    }
+}
+
+TEST_F(CoverViewsTest, ARowWithoutAnIdLoadsNoDetail)
+{
+    for (const char *space : {"JOVOENCV", "JOVORMCV", "JOVOCNCV"}) {
+        SCOPED_TRACE(space);
+        answers.lists[QString::fromLatin1(space)] = {QStringLiteral("^NO ID^3040105^X")};
+    }
+    for (const QString &progId : {frameworkids::visitsProgId(), frameworkids::remindersProgId(),
+                                  frameworkids::consultOrdersProgId()}) {
+        SCOPED_TRACE(progId.toStdString());
+        open(progId);
+        ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+        ASSERT_EQ(list().topLevelItemCount(), 1);
+        EXPECT_TRUE(select(0).isEmpty());
+        for (const QString &name : server.calledNames())
+            EXPECT_FALSE(name.endsWith(QStringLiteral(" DETAIL"))) << name.toStdString();
+    }
+}
+
+TEST_F(CoverViewsTest, ACrisisDetailFollowsItsTypeLetter)
+{
+    answers.lists[QStringLiteral("JOVOCACV")] = {
+        QStringLiteral("1^A^Adverse reaction^^3040101"), QStringLiteral("2^F^Record flag^^3040102"),
+        QStringLiteral("3^W^Warning^^3040103"), QStringLiteral("4^D^Directive^^3040104"),
+        QStringLiteral("5^^No letter^^3040105")};
+    open(frameworkids::crisesProgId());
+    ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+    const struct
+    {
+        int row;
+        const char *rpc;
+        const char *arguments;
+    } rows[] = {{0, "JOVOCACV DETAIL", "7"},       // Adverse reaction
+                {1, "TIU GET RECORD TEXT", "4"},   // Directive
+                {2, "TIU GET RECORD TEXT", "5"},   // No letter
+                {3, "JOVOCACV PRF", "7^2"},        // Record flag
+                {4, "TIU GET RECORD TEXT", "3"}};  // Warning
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.row);
+        select(row.row);
+        EXPECT_EQ(server.calledNames(), QStringList{QString::fromLatin1(row.rpc)});
+        EXPECT_EQ(server.lastArgument(QString::fromLatin1(row.rpc)), QString::fromLatin1(row.arguments));
+    }
+}
+
+TEST_F(CoverViewsTest, TheMedicationGroupsFilterByStatusAndOrderType)
+{
+    answers.lists[QStringLiteral("JOVORXCV")] = {
+        QStringLiteral("1;O^OUT ACTIVE^^^^^^^ACTIVE^^^^^^3040105"),
+        QStringLiteral("2;I^IN ACTIVE^^^^^^^active (on hold)^^^^^^3040104"),
+        QStringLiteral("3;E^E PENDING^^^^^^^PENDING^^^^^^3040103"),
+        QStringLiteral("4^NO TYPE^^^^^^^ACTIVE^^^^^^3040102"),
+        QStringLiteral("5;X^OTHER TYPE^^^^^^^ACTIVE^^^^^^3040101")};
+    QWidget &widget = open(frameworkids::medListProgId());
+    ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+    const struct
+    {
+        int status, inOut;
+        QStringList names;
+    } rows[] = {
+        {0, 0, {"OUT ACTIVE", "IN ACTIVE", "E PENDING"}},
+        {0, 1, {"OUT ACTIVE", "E PENDING"}},
+        {0, 2, {"IN ACTIVE"}},
+        {1, 0, {"OUT ACTIVE", "IN ACTIVE"}},
+        {1, 1, {"OUT ACTIVE"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(row.status).arg(row.inOut).toStdString());
+        const int calls = server.countOf(QStringLiteral("JOVORXCV LIST"));
+        QTest::mouseClick(widget.findChild<QRadioButton *>(QStringLiteral("rgrpStatus(%1)").arg(row.status)), Qt::LeftButton);
+        QTest::mouseClick(widget.findChild<QRadioButton *>(QStringLiteral("rgrpInOut(%1)").arg(row.inOut)), Qt::LeftButton);
+        ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+        EXPECT_GT(server.countOf(QStringLiteral("JOVORXCV LIST")), calls) << "a click reloads";
+        QStringList names;
+        for (int i = 0; i < list().topLevelItemCount(); ++i)
+            names << list().topLevelItem(i)->text(0);
+        EXPECT_EQ(names, row.names);
+    }
+}
+
+TEST_F(CoverViewsTest, TheVisitsFollowThePatientsVisitEvent)
+{
+    answers.lists[QStringLiteral("JOVOENCV")] = {QStringLiteral("V1^CLINIC^3040105^DONE")};
+    open(frameworkids::visitsProgId());
+    ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+    EXPECT_EQ(host.session()->registeredEvents(), QStringList{QStringLiteral("TKC.7.VST")});
+
+    host.patient()->setDFN(8);
+    host.patient()->fireCommitted();
+    ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+    EXPECT_EQ(host.session()->registeredEvents(), QStringList{QStringLiteral("TKC.8.VST")});
+
+    answers.lists[QStringLiteral("JOVOENCV")] << QStringLiteral("V2^LAB^3040106^DONE");
+    host.session()->fireServerEvent(QStringLiteral("TKC.8.VST"));
+    ASSERT_TRUE(testkit::waitFor([&] { return list().topLevelItemCount() == 2; }));
+    EXPECT_EQ(server.argumentsOf(QStringLiteral("JOVOENCV LIST")), (QStringList{"7", "8", "8"}));
+
+    close();
+    EXPECT_TRUE(host.session()->registeredEvents().isEmpty());
+    EXPECT_EQ(host.patient()->sinkCount(), 0);
+}
+
+TEST_F(CoverViewsTest, TheRemindersReloadForANewEncounter)
+{
+    open(frameworkids::remindersProgId());
+    ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+    host.encounter()->setLocationIEN(31);
+    host.encounter()->fireCommitted();
+    ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+    EXPECT_EQ(server.argumentsOf(QStringLiteral("JOVORMCV LIST")), (QStringList{"7^23", "7^31"}));
+    close();
+    EXPECT_EQ(host.encounter()->sinkCount(), 0);
+}
