@@ -3,6 +3,8 @@
 #include "broker/TzvRPCBroker.h"
 #include "broker/signon/SignOn.h"
 #include "common/host/HostClassIds.h"
+#include "common/host/ILYS_Context.h"
+#include "common/host/ILYS_User.h"
 #include "host/DemoEncounter.h"
 #include "host/DemoPatient.h"
 #include "host/DemoPrint.h"
@@ -120,8 +122,10 @@ bool DemoHost::signOn()
     m_cancelled = false;
     SignOnCancelWatch watch;
     try {
-        if (m_broker->ConnectBroker() && m_broker->Connected())
+        if (m_broker->ConnectBroker() && m_broker->Connected()) {
+            startUserContext();
             return true;
+        }
     } catch (const zv::Error &e) {
         m_error = e.message();
     } catch (const std::exception &e) {
@@ -133,6 +137,22 @@ bool DemoHost::signOn()
     else if (m_error.isEmpty())
         m_error = QStringLiteral("The sign-on to the server did not succeed.");
     return false;
+}
+
+void DemoHost::startUserContext()
+{
+    // The signed-on user becomes the current user, as the workstation host does at sign-on,
+    // so every control's Handle is the demo user's number.
+    try {
+        auto user = zv::com::ClassRegistry::instance().create<zv::ILYS_User>(zv::hostids::userProgId());
+        auto context = zv::com::requireInterface<zv::ILYS_Context>(user);
+        context->LoadDefault();
+        context->EndChange(true);
+        m_user = user;
+    } catch (...) {
+        m_user = std::make_shared<DemoUser>();
+    }
+    m_session->setContext({m_patient, m_encounter, m_user, m_site, m_print});
 }
 
 bool DemoHost::signOnWithRetry()

@@ -5,8 +5,9 @@
 #include <memory>
 
 namespace zv {
+class ILYS_User;
 class TzvRPCBroker;
-}
+} // namespace zv
 
 namespace zvDemoHost {
 
@@ -45,12 +46,17 @@ public:
     const std::shared_ptr<DemoSession> &session() const { return m_session; }
     const std::shared_ptr<DemoPatient> &patient() const { return m_patient; }
     const std::shared_ptr<DemoPrint> &print() const { return m_print; }
+    // The session's user: the user context object "LYS_User.User" once signed on (the
+    // demo's own stand-in when the class cannot be made).
+    const std::shared_ptr<zv::ILYS_User> &user() const { return m_user; }
 
 private:
+    void startUserContext();
+
     std::shared_ptr<zv::TzvRPCBroker> m_broker;
     std::shared_ptr<DemoPatient> m_patient;
     std::shared_ptr<DemoEncounter> m_encounter;
-    std::shared_ptr<DemoUser> m_user;
+    std::shared_ptr<zv::ILYS_User> m_user;
     std::shared_ptr<DemoSite> m_site;
     std::shared_ptr<DemoPrint> m_print;
     std::shared_ptr<DemoSession> m_session;

@@ -38,14 +38,13 @@ int main(int argc, char **argv)
     demo.setServer(host, port, access, verify);
     access.clear();
     verify.clear();
-    // Closing the sign-on form is the user's choice to stop, not a failure.
-    if (!demo.signOnWithRetry())
-        return demo.cancelled() ? 0 : 1;
-
     const zvDemoHost::RegisteredComponents components =
         zvDemoHost::registerComponentLibraries(zvDemoHost::componentFolders());
     for (const QString &problem : components.problems)
         std::fprintf(stderr, "zvDemoHost: %s\n", qPrintable(problem));
+    // Closing the sign-on form is the user's choice to stop, not a failure.
+    if (!demo.signOnWithRetry())
+        return demo.cancelled() ? 0 : 1;
 
     zvDemoHost::DemoHostWindow window(demo);
     window.setControlChoices(QStringList{progId} + components.progIds);

@@ -12,6 +12,7 @@
 #include "testkit/broker/TemplateModule.h"
 #include "testkit/demo/DemoDiagnosisModule.h"
 #include "testkit/demo/DemoEducationModule.h"
+#include "testkit/demo/DemoFrameworkModule.h"
 #include "testkit/demo/DemoHistoricalServiceModule.h"
 #include "testkit/demo/DemoServiceModule.h"
 #include "testkit/demo/DemoSuperBillModule.h"
@@ -53,6 +54,7 @@ public:
     DemoProblemModule &problems() { return m_problems; }
     DemoHealthFactorModule &healthFactors() { return m_healthFactors; }
     SessionModule &sessions() { return m_sessions; }
+    DemoFrameworkModule &framework() { return m_framework; }
     ShutdownModule &shutdown() { return m_shutdown; }
 
 private:
@@ -75,6 +77,7 @@ private:
     DemoHealthFactorModule m_healthFactors;
     DemoProblemModule m_problems{m_site};
     SessionModule m_sessions{m_signon};
+    DemoFrameworkModule m_framework;
     ShutdownModule m_shutdown{m_signon};
     DateParserModule m_dates;
 };

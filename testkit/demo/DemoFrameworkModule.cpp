@@ -1,0 +1,224 @@
+#include "testkit/demo/DemoFrameworkModule.h"
+
+#include "common/cipher/zvHash.h"
+#include "testkit/demo/DemoRecords.h"
+#include "testkit/demo/DemoSupport.h"
+
+#include <QHash>
+
+#include <mutex>
+
+namespace zv::testkit {
+
+using demo::lines;
+using demo::piece;
+
+struct DemoFrameworkModule::State
+{
+    std::mutex mutex;
+    LoopbackBrokerServer *server = nullptr;
+    QStringList keys; // the demo user is a provider without keys
+    // The view lists of the demo patient, by RPC namespace, and each entry's detail by id.
+    QHash<QString, QStringList> lists;
+    QHash<QString, QStringList> details;
+    QStringList flags;
+    QString letters = QStringLiteral("CWF");
+    QStringList inquiry;
+};
+
+namespace {
+
+const QString kFrameworkDfn = QString::number(demo::patient.dfn);
+
+QString demoUserLine()
+{
+    return QStringLiteral("%1^%2^3^1^1^2^0^900;900;15^11^PRIMARY CARE").arg(demo::user.duz).arg(demo::user.name);
+}
+
+bool isWholeNumber(const QString &text)
+{
+    bool ok = false;
+    text.toLongLong(&ok);
+    return ok;
+}
+
+// The server's answer to a call whose arguments do not fit the procedure.
+RpcReply refusedArguments(const RpcContext &call)
+{
+    return RpcReply::error(1, QStringLiteral("The arguments of %1 are not valid.").arg(call.request.rpcName()));
+}
+
+int parameterCount(const RpcContext &call)
+{
+    return int(call.request.params.size());
+}
+
+} // namespace
+
+DemoFrameworkModule::DemoFrameworkModule()
+    : m_state(std::make_shared<State>())
+{
+    State &s = *m_state;
+    s.lists = {
+        {QStringLiteral("JOVOXQCV"), {QStringLiteral("A1^Abnormal glucose result (180 mg/dL)"),
+                                      QStringLiteral("A2^Flu vaccine due")}},
+        {QStringLiteral("JOVORXCV"), {QStringLiteral("RX1;O^METFORMIN 500MG TAB^^^^^^^ACTIVE^^^^^^3251002"),
+                                      QStringLiteral("RX2;O^LISINOPRIL 10MG TAB^^^^^^^ACTIVE^^^^^^3250815"),
+                                      QStringLiteral("RX3;I^INSULIN REGULAR^^^^^^^DISCONTINUED^^^^^^3240110")}},
+        {QStringLiteral("JOVOENCV"), {QStringLiteral("V456^DEMO CLINIC^3251216.093^CHECKED IN"),
+                                      QStringLiteral("V455^LABORATORY^3251120.08^CHECKED OUT"),
+                                      QStringLiteral("V460^DEMO CLINIC^3260115.1^FUTURE")}},
+        {QStringLiteral("JOVOCACV"), {QStringLiteral("TIU1^C^Crisis note: fall risk^^3251101"),
+                                      QStringLiteral("TIU2^W^Warning: violent behavior^^3250901"),
+                                      QStringLiteral("PRF1^F^High risk for suicide^^3251005"),
+                                      QStringLiteral("ADR^A^Adverse reactions^^3240301")}},
+        {QStringLiteral("JOVORMCV"), {QStringLiteral("RM1^Diabetic eye exam^DUE NOW"),
+                                      QStringLiteral("RM2^Influenza immunization^3251001"),
+                                      QStringLiteral("RM3^Colorectal screening^3270501")}},
+        {QStringLiteral("JOVOLRCV"), {QStringLiteral("LR1^HEMOGLOBIN A1C^3251216.1^PENDING"),
+                                      QStringLiteral("LR2^LIPID PANEL^3251120.08^COMPLETE")}},
+        {QStringLiteral("JOVOCNCV"), {QStringLiteral("CN1^OPHTHALMOLOGY^3251210^PENDING"),
+                                      QStringLiteral("CN2^NUTRITION^3251105^COMPLETE")}},
+        {QStringLiteral("JOVOARCV"), {QStringLiteral("31^PENICILLIN^SEVERE^HIVES, WHEEZING"),
+                                      QStringLiteral("32^SULFA DRUGS^MODERATE^RASH")}},
+    };
+    for (auto it = s.lists.cbegin(); it != s.lists.cend(); ++it) {
+        for (const QString &line : it.value()) {
+            const QString id = piece(line, 1).section(QLatin1Char(';'), 0, 0);
+            s.details.insert(it.key() + QLatin1Char('^') + piece(line, 1),
+                             {piece(line, 2), QString(), QStringLiteral("Detail of entry %1 for %2.").arg(id, demo::patient.name)});
+        }
+    }
+    s.details.insert(QStringLiteral("JOVOCACV^ADR"), {QStringLiteral("Adverse reactions of ") + demo::patient.name,
+                                                      QStringLiteral("PENICILLIN (SEVERE): HIVES, WHEEZING"),
+                                                      QStringLiteral("SULFA DRUGS (MODERATE): RASH")});
+    s.details.insert(QStringLiteral("TIU^TIU1"), {QStringLiteral("CRISIS NOTE"), QStringLiteral("Patient fell twice this year.")});
+    s.details.insert(QStringLiteral("TIU^TIU2"), {QStringLiteral("WARNING"), QStringLiteral("Staff escort for visits.")});
+    s.details.insert(QStringLiteral("PRF^PRF1"), {QStringLiteral("HIGH RISK FOR SUICIDE"), QStringLiteral("Assigned 05-Oct-2025")});
+    s.flags = {QStringLiteral("Record flags of ") + demo::patient.name, QStringLiteral("HIGH RISK FOR SUICIDE (assigned 05-Oct-2025)")};
+    s.inquiry = {QStringLiteral("Name: ") + demo::patient.name, QStringLiteral("SSN: ") + demo::patient.ssn,
+                 QStringLiteral("Date of birth: ") + demo::patient.dob.toString(QStringLiteral("MM/dd/yyyy")),
+                 QStringLiteral("Primary care: ") + demo::user.name};
+}
+
+DemoFrameworkModule::~DemoFrameworkModule() = default;
+
+QString DemoFrameworkModule::signatureCode()
+{
+    return QStringLiteral("DEMOSIG1");
+}
+
+void DemoFrameworkModule::addVisit(const QString &line)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->lists[QStringLiteral("JOVOENCV")] << line;
+    m_state->details.insert(QStringLiteral("JOVOENCV^") + piece(line, 1), {piece(line, 2)});
+    if (m_state->server)
+        m_state->server->postEvent(QStringLiteral("TKC.%1.VST").arg(kFrameworkDfn), QString());
+}
+
+void DemoFrameworkModule::addAllergy(const QString &line)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->lists[QStringLiteral("JOVOARCV")] << line;
+    m_state->details.insert(QStringLiteral("JOVOARCV^") + piece(line, 1), {piece(line, 2)});
+    if (m_state->server)
+        m_state->server->postEvent(QStringLiteral("GMRA.%1").arg(kFrameworkDfn), QString());
+}
+
+void DemoFrameworkModule::install(LoopbackBrokerServer &server)
+{
+    const std::shared_ptr<State> s = m_state;
+    {
+        std::lock_guard lock(s->mutex);
+        s->server = &server;
+    }
+    auto serve = [&server, s](const QString &rpc, std::function<RpcReply(State &, const RpcContext &)> f) {
+        server.setHandler(rpc, [s, f](const RpcContext &call) {
+            std::lock_guard lock(s->mutex);
+            return f(*s, call);
+        });
+    };
+    auto text = [](const RpcContext &call, int n) { return call.request.paramText(n); };
+    // A patient argument: the demo patient has data, another patient none; no number fails.
+    auto patientOk = [text](const RpcContext &call) { return isWholeNumber(text(call, 1)); };
+    auto isDemoPatient = [text](const RpcContext &call) { return text(call, 1).toInt() == demo::patient.dfn; };
+
+    serve(QStringLiteral("JOVOUSCX USERINFO"), [text](State &, const RpcContext &call) {
+        if (parameterCount(call) != 1 || !isWholeNumber(text(call, 1)))
+            return refusedArguments(call);
+        const int handle = text(call, 1).toInt();
+        return RpcReply::text(handle == 0 || handle == demo::user.duz ? demoUserLine() : QString());
+    });
+    serve(QStringLiteral("JOVOUSCX HASKEYS"), [text](State &st, const RpcContext &call) {
+        if (parameterCount(call) != 1 || text(call, 1).isEmpty())
+            return refusedArguments(call);
+        QStringList answers;
+        for (const QString &key : text(call, 1).split(QLatin1Char('^')))
+            answers << (st.keys.contains(key.toUpper()) ? QStringLiteral("1") : QStringLiteral("0"));
+        return RpcReply::text(answers.join(QLatin1Char('^')));
+    });
+    serve(QStringLiteral("JOVOUSCX VALIDSIG"), [text](State &, const RpcContext &call) {
+        // The code arrives enciphered; a plain one is refused like a wrong one.
+        if (parameterCount(call) != 1)
+            return refusedArguments(call);
+        const std::optional<QString> code = tryDecrypt(text(call, 1));
+        return RpcReply::text(code && *code == signatureCode() ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+
+    const QStringList spaces{QStringLiteral("JOVOXQCV"), QStringLiteral("JOVORXCV"), QStringLiteral("JOVOENCV"),
+                             QStringLiteral("JOVOCACV"), QStringLiteral("JOVORMCV"), QStringLiteral("JOVOLRCV"),
+                             QStringLiteral("JOVOCNCV"), QStringLiteral("JOVOARCV")};
+    for (const QString &space : spaces) {
+        // The reminders are listed for the encounter's location too.
+        const int listArguments = space == QLatin1String("JOVORMCV") ? 2 : 1;
+        serve(space + QStringLiteral(" LIST"), [=](State &st, const RpcContext &call) {
+            if (parameterCount(call) != listArguments || !patientOk(call)
+                || (listArguments == 2 && !isWholeNumber(text(call, 2))))
+                return refusedArguments(call);
+            return lines(isDemoPatient(call) ? st.lists.value(space) : QStringList());
+        });
+        // Lab orders name the order twice; the adverse reactions' detail is the patient's.
+        const int detailArguments = space == QLatin1String("JOVOLRCV") ? 3 : space == QLatin1String("JOVOCACV") ? 1 : 2;
+        serve(space + QStringLiteral(" DETAIL"), [=](State &st, const RpcContext &call) {
+            if (parameterCount(call) != detailArguments || !patientOk(call)
+                || (detailArguments == 3 && text(call, 2) != text(call, 3)))
+                return refusedArguments(call);
+            if (space == QLatin1String("JOVOARCV") && !isWholeNumber(text(call, 2)))
+                return refusedArguments(call);
+            const QString id = detailArguments == 1 ? QStringLiteral("ADR") : text(call, 2);
+            if (!isDemoPatient(call) || !st.details.contains(space + QLatin1Char('^') + id))
+                return RpcReply::error(1, QStringLiteral("No such entry: ") + id);
+            return lines(st.details.value(space + QLatin1Char('^') + id));
+        });
+    }
+    serve(QStringLiteral("JOVOCACV CWAD"), [=](State &st, const RpcContext &call) {
+        if (parameterCount(call) != 1 || !patientOk(call))
+            return refusedArguments(call);
+        return RpcReply::text(isDemoPatient(call) ? st.letters : QString());
+    });
+    serve(QStringLiteral("JOVOCACV PRF"), [=](State &st, const RpcContext &call) {
+        if (parameterCount(call) < 1 || parameterCount(call) > 2 || !patientOk(call))
+            return refusedArguments(call);
+        if (!isDemoPatient(call))
+            return lines({});
+        if (parameterCount(call) == 1)
+            return lines(st.flags);
+        return lines(st.details.value(QStringLiteral("PRF^") + text(call, 2)));
+    });
+    serve(QStringLiteral("TIU GET RECORD TEXT"), [=](State &st, const RpcContext &call) {
+        if (parameterCount(call) != 1 || text(call, 1).isEmpty())
+            return refusedArguments(call);
+        const QString key = QStringLiteral("TIU^") + text(call, 1);
+        if (!st.details.contains(key))
+            return RpcReply::error(1, QStringLiteral("No such document: ") + text(call, 1));
+        return lines(st.details.value(key));
+    });
+    serve(QStringLiteral("JOVOPTCX PTINQ"), [=](State &st, const RpcContext &call) {
+        if (parameterCount(call) != 1 || !patientOk(call))
+            return refusedArguments(call);
+        return lines(isDemoPatient(call) ? st.inquiry : QStringList{QStringLiteral("No such patient.")});
+    });
+}
+
+} // namespace zv::testkit

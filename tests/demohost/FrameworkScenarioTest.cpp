@@ -1,0 +1,168 @@
+#include "DemoScenario.h"
+
+#include "common/components/FrameworkClassIds.h"
+#include "common/components/ICWAD.h"
+#include "common/components/ILauncher.h"
+#include "common/components/IPtDetail.h"
+#include "common/host/HostClassIds.h"
+#include "controls/lists/TzvListBox.h"
+#include "testkit/demo/DemoFrameworkModule.h"
+#include "testkit/demo/DemoRecords.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+using FrameworkScenario = DemoScenario;
+
+QString status(const QWidget *control)
+{
+    const auto *label = control->findChild<QLabel *>(QStringLiteral("pnlStatus"));
+    return label ? label->text() : QString();
+}
+
+void clickRow(QTreeWidget *list, int row)
+{
+    list->setCurrentItem(nullptr);
+    const QRect r = list->visualItemRect(list->topLevelItem(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+void clickItem(zv::TzvListBox &list, int index)
+{
+    const int y = (index - list.TopIndex()) * list.ItemHeight() + list.ItemHeight() / 2;
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(10, y));
+}
+
+} // namespace
+
+TEST_F(FrameworkScenario, TheSessionsUserIsTheSignedOnUsersObject)
+{
+    EXPECT_EQ(host->user()->Handle(), zv::testkit::demo::user.duz);
+    EXPECT_EQ(host->user()->Name(), zv::testkit::demo::user.name);
+    EXPECT_EQ(argumentsOf(QStringLiteral("JOVOUSCX USERINFO")), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(zv::zvUser()->Handle(), zv::testkit::demo::user.duz);
+}
+
+TEST_F(FrameworkScenario, EachViewListsTheDemoPatientsEntriesAndShowsADetail)
+{
+    for (const QString &progId : {zv::frameworkids::alertsProgId(), zv::frameworkids::medListProgId(),
+                                  zv::frameworkids::visitsProgId(), zv::frameworkids::crisesProgId(),
+                                  zv::frameworkids::remindersProgId(), zv::frameworkids::labOrdersProgId(),
+                                  zv::frameworkids::consultOrdersProgId()}) {
+        SCOPED_TRACE(progId.toStdString());
+        QWidget *control = open(progId);
+        ASSERT_TRUE(control);
+        auto *list = child<QTreeWidget>(control, "lvItems");
+        ASSERT_TRUE(pollUntil([&] { return status(control) != QLatin1String("Loading..."); }));
+        ASSERT_GT(list->topLevelItemCount(), 0) << status(control).toStdString();
+        clickRow(list, 0);
+        EXPECT_FALSE(child<QPlainTextEdit>(control, "DetailView")->toPlainText().isEmpty());
+    }
+    EXPECT_EQ(window->controlCount(), 7);
+}
+
+TEST_F(FrameworkScenario, TheVisitsReloadWhenTheServerPostsTheirEvent)
+{
+    QWidget *control = open(zv::frameworkids::visitsProgId());
+    ASSERT_TRUE(control);
+    auto *list = child<QTreeWidget>(control, "lvItems");
+    ASSERT_TRUE(pollUntil([&] { return status(control) != QLatin1String("Loading..."); }));
+    const int before = list->topLevelItemCount();
+    demo.framework().addVisit(QStringLiteral("V470^EYE CLINIC^3260202.14^FUTURE"));
+    ASSERT_TRUE(pollUntil([&] { return list->topLevelItemCount() == before + 1; }));
+    EXPECT_EQ(calls(QStringLiteral("JOVOENCV LIST")), 2);
+}
+
+TEST_F(FrameworkScenario, ThePostingsTileShowsItsLettersAndItsDialog)
+{
+    QWidget *control = open(zv::frameworkids::cwadProgId());
+    ASSERT_TRUE(control);
+    EXPECT_EQ(child<QLabel>(control, "lblPostings")->text(), QStringLiteral("CWF"));
+    prompts.onForm(QStringLiteral("DemoReportWindow"), [](QDialog &report) { report.reject(); });
+    prompts.onForm(QStringLiteral("DemoReportWindow"), [](QDialog &report) { report.reject(); });
+    prompts.onForm(QStringLiteral("frmCWAD"), [](QDialog &form) {
+        auto *allergies = form.findChild<zv::TzvListBox *>(QStringLiteral("lstAllergies"));
+        auto *notes = form.findChild<zv::TzvListBox *>(QStringLiteral("lstNotes"));
+        ASSERT_EQ(allergies->Count(), 2);
+        ASSERT_EQ(notes->Count(), 4);
+        clickItem(*allergies, 0);
+        clickItem(*notes, 0);
+        form.reject();
+    });
+    QTest::mouseClick(child<QLabel>(control, "lblPostings"), Qt::LeftButton);
+    EXPECT_EQ(argumentsOf(QStringLiteral("JOVOARCV DETAIL")), QStringList{QStringLiteral("7|31")});
+    EXPECT_EQ(argumentsOf(QStringLiteral("TIU GET RECORD TEXT")), QStringList{QStringLiteral("TIU1")});
+
+    // A new allergy: the server's event refreshes the tile.
+    const int before = calls(QStringLiteral("JOVOCACV CWAD"));
+    demo.framework().addAllergy(QStringLiteral("33^LATEX^MILD^ITCHING"));
+    ASSERT_TRUE(pollUntil([&] { return calls(QStringLiteral("JOVOCACV CWAD")) > before; }));
+}
+
+TEST_F(FrameworkScenario, TheDetailButtonShowsThePatientsReport)
+{
+    QWidget *control = open(zv::frameworkids::ptDetailProgId());
+    ASSERT_TRUE(control);
+    auto *button = child<QToolButton>(control, "Button");
+    ASSERT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(argumentsOf(QStringLiteral("JOVOPTCX PTINQ")), QStringList{QStringLiteral("7")});
+    const QWidget *report = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("DemoReportWindow") && w->isVisible())
+            report = w;
+    }
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(report->findChild<QPlainTextEdit *>(QStringLiteral("txtReport"))->toPlainText().contains(zv::testkit::demo::patient.name));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(calls(QStringLiteral("JOVOPTCX PTINQ")), 1) << "the open report comes forward";
+}
+
+TEST_F(FrameworkScenario, TheLauncherStartsItsProgramWithThePatientsName)
+{
+    QTemporaryDir dir;
+    const QString record = dir.filePath(QStringLiteral("record.txt"));
+    qputenv("ZV_LAUNCH_RECORD", record.toLocal8Bit());
+    QWidget *control = open(zv::frameworkids::launcherProgId());
+    ASSERT_TRUE(control);
+    auto launcher = window->site().as<zv::ILauncher>();
+    ASSERT_TRUE(launcher);
+    launcher->SetExeName(QStringLiteral(ZV_LAUNCH_RECORDER));
+    launcher->SetCommandLine(QStringLiteral("--pt @PATIENT"));
+    QTest::mouseClick(child<QToolButton>(control, "Button"), Qt::LeftButton);
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return QFile::exists(record); }, 10000));
+    QFile file(record);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.value(0), QStringLiteral("--pt"));
+    EXPECT_FALSE(lines.value(1).isEmpty());
+    qunsetenv("ZV_LAUNCH_RECORD");
+}
+
+TEST_F(FrameworkScenario, TheSignatureCodeGoesEncipheredAndNoLogHoldsIt)
+{
+    const QString code = zv::testkit::DemoFrameworkModule::signatureCode();
+    const QString enciphered = host->user()->ESigValidate(code);
+    ASSERT_FALSE(enciphered.isEmpty());
+    EXPECT_EQ(host->user()->ESigValidate(QStringLiteral("WRONG1")), QString());
+    int checks = 0;
+    for (const zv::testkit::LoggedRequest &logged : server.requests()) {
+        if (logged.request.rpcName() != QLatin1String("JOVOUSCX VALIDSIG"))
+            continue;
+        ++checks;
+        EXPECT_TRUE(logged.frame.isEmpty());
+        for (const zv::testkit::RpcParameter &p : logged.request.params) {
+            const QString text = logged.request.paramText(p.index);
+            EXPECT_FALSE(text.contains(code) || text.contains(enciphered)) << text.toStdString();
+        }
+    }
+    EXPECT_EQ(checks, 2);
+}
