@@ -12,7 +12,7 @@
 #include "Objects/shared/forms/lookups/PendingLookup.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/tavExams/frmExamLookup.h"
-#include "Objects/vaccination/RefusalSaveArgs.h"
+#include "Objects/shared/records/RefusalSaveArgs.h"
 #include "platform/com/OleDate.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/ui/Guard.h"
@@ -400,14 +400,15 @@ QString frmAddExam::VExamSaveArgs() const
 
 QString frmAddExam::RefusalArgs() const
 {
-    zvVaccination::RefusalSaveArgs a;
+    modShared::RefusalSaveArgs a;
     a.refusalIen = m_sVExamIEN;
-    a.type = QStringLiteral("EXAM");
-    a.immIen = m_examIen;
+    a.typeName = QStringLiteral("EXAM");
+    a.itemIen = m_examIen;
     a.dfn = QString::number(HostPatient ? HostPatient->DFN() : 0);
-    a.eventDate = m_sVExamIEN.isEmpty() ? QStringLiteral("T") : QString();
+    a.refusedDate = m_sVExamIEN.isEmpty() ? QStringLiteral("T") : QString();
     const QString comment = txtComment->toPlainText();
     a.comment = comment.isEmpty() ? QStringLiteral("@") : comment;
+    // The exam form always sends eight pieces, an empty reason included.
     a.provider = m_provider->tag();
     a.reason = cboResult->currentText();
     return a.text();

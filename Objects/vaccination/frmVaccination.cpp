@@ -13,11 +13,11 @@
 #include "Objects/shared/forms/lookups/PendingLookup.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/shared/forms/lookups/frmLookupImm.h"
+#include "Objects/shared/records/RefusalSaveArgs.h"
 #include "Objects/shared/records/VaccineDefaults.h"
 #include "Objects/shared/records/VaccineLotRecord.h"
 #include "Objects/vaccination/Contraindication.h"
 #include "Objects/vaccination/EventDate.h"
-#include "Objects/vaccination/RefusalSaveArgs.h"
 #include "Objects/vaccination/VImmSaveArgs.h"
 #include "Objects/vaccination/VolumeText.h"
 #include "common/components/_tavZvDat.h"
@@ -865,12 +865,14 @@ void frmVaccination::cmdAdd_Click()
         QString reply;
         bool failed = false;
         if (type == 2) {
-            RefusalSaveArgs args;
+            modShared::RefusalSaveArgs args;
             args.refusalIen = m_sVIMMIEN;
-            args.immIen = m_sImmIEN;
+            args.typeName = QStringLiteral("IMMUNIZATION");
+            args.itemIen = m_sImmIEN;
             args.dfn = dfnText();
-            args.eventDate = zvDatEvent->value();
+            args.refusedDate = zvDatEvent->value();
             args.provider = m_prvTag;
+            args.reason = QStringLiteral("R");
             reply = RunRPC(QStringLiteral("TAVREF SET"), zv::com::Variant(args.text()), &failed);
         } else {
             VImmSaveArgs args;
