@@ -4,12 +4,12 @@
 
 namespace modShared {
 
-QString RefusalSaveArgs::text() const {
-  const int count = reason ? 8 : provider ? 7 : 6;
-  return JoinArgumentPieces({refusalIen, typeName, itemIen, dfn, refusedDate,
-                             comment, provider.value_or(QString()),
-                             reason.value_or(QString())},
-                            count);
+QString RefusalSaveArgs::text() const
+{
+    const int count = reason ? 8 : provider ? 7 : 6;
+    return JoinArgumentPieces(
+        {refusalIen, typeName, itemIen, dfn, refusedDate, comment, provider.value_or(QString()), reason.value_or(QString())},
+        count);
 }
 
 } // namespace modShared
