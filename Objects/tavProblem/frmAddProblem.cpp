@@ -10,7 +10,7 @@
 #include "Objects/tavProblem/EntryBoxes.h"
 #include "Objects/shared/control/OpenForms.h"
 #include "Objects/tavProblem/ProblemSaveArgs.h"
-#include "Objects/tavProblem/UpDown.h"
+#include "Objects/shared/forms/entry/UpDown.h"
 #include "Objects/tavProblem/frmAddNote.h"
 #include "common/components/_tavZvDat.h"
 #include "common/mstrings/Delimiters.h"

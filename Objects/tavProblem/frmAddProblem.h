@@ -19,11 +19,10 @@ class HostedDate;
 class LookupBox;
 class frmLookupPov;
 class OpenForms;
+class UpDown;
 } // namespace modShared
 
 namespace KepTavProblem {
-
-class UpDown;
 
 // "Problem Maintenance": adds a problem to the patient's list or changes one, with its notes.
 // The caller fills the fields and controls, shows it modally, then reads m_bOK and
@@ -60,7 +59,7 @@ public:
     QLabel *lblFacility = nullptr;
     QLineEdit *txtProbNum = nullptr;
     QLineEdit *txtPriority = nullptr;
-    UpDown *udPriority = nullptr;
+    modShared::UpDown *udPriority = nullptr;
     QLineEdit *txtIcd = nullptr;
     QPushButton *cmdIcd = nullptr;
     QLabel *lblNoICD = nullptr;

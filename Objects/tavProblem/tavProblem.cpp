@@ -6,7 +6,7 @@
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/records/ProblemRecord.h"
 #include "Objects/tavProblem/ProblemRecord.h"
-#include "Objects/tavProblem/UpDown.h"
+#include "Objects/shared/forms/entry/UpDown.h"
 #include "Objects/tavProblem/frmAddProblem.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"

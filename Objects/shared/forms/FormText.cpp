@@ -4,13 +4,13 @@
 
 namespace modShared {
 
-QString ProperCase(const QString &Text)
+QString ProperCase(const QString &Text, QStringView Separators)
 {
     QString out = Text;
     bool wordStart = true;
     for (qsizetype i = 0; i < out.size(); ++i) {
         const QChar c = out.at(i);
-        if (c.isSpace()) {
+        if (c.isSpace() || Separators.contains(c)) {
             wordStart = true;
             continue;
         }

@@ -8,9 +8,9 @@ class QWidget;
 // Small text and layout helpers of the shared lookup and pick-list forms.
 namespace modShared {
 
-// The first letter of every word upper case, the rest lower case; only white space starts
-// a new word (a hyphen does not).
-QString ProperCase(const QString &Text);
+// The first letter of every word upper case, the rest lower case; white space starts a new
+// word, and so does each character of Separators (a hyphen does not unless listed).
+QString ProperCase(const QString &Text, QStringView Separators = {});
 // The records of a list reply: the reply cut at CR LF, without the text after the last CR LF
 // (a list reply ends every record with CR LF).
 QStringList ReplyRecords(const QString &Reply);

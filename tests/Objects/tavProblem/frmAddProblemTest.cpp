@@ -2,7 +2,7 @@
 
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/lookups/frmLookupPov.h"
-#include "Objects/tavProblem/UpDown.h"
+#include "Objects/shared/forms/entry/UpDown.h"
 #include "Objects/tavProblem/frmAddProblem.h"
 #include "testkit/UserInput.h"
 

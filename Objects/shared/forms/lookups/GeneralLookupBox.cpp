@@ -52,7 +52,7 @@ void GeneralLookupBox::enter()
 
 bool GeneralLookupBox::lookup(QWidget *Parent)
 {
-    if (!m_tag.isEmpty()) {
+    if (m_clearsFirst && !m_tag.isEmpty()) {
         if (edit()->text() == m_remembered)
             edit()->clear();
         m_tag.clear();

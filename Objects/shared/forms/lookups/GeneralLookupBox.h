@@ -28,6 +28,12 @@ public:
     GeneralLookupBox(QLineEdit *Edit, QPushButton *Button, int Mode);
 
     QPushButton *button() const;
+    int mode() const { return m_mode; }
+    // The lookup mode the next search uses (a box whose form changes what it names).
+    void setMode(int Mode) { m_mode = Mode; }
+    // Off: "..." searches the text as it stands, the tag kept until a record is chosen, so a
+    // cancelled search leaves the box as it was.
+    void setClearsFirst(bool On) { m_clearsFirst = On; }
     QString tag() const { return m_tag; }
     void setTag(const QString &Tag) { m_tag = Tag; }
     // The text, then the tag; the text is remembered as the one the tag stands for.
@@ -43,8 +49,8 @@ public:
     void enter();
     // The lookup's screen: "*" (the default) keeps the mode's own, any other text replaces it.
     void setScreen(const QString &Screen) { m_screen = Screen; }
-    // The "..." steps: a tag goes, taking its text along when that is unchanged; then the
-    // lookup runs on the text. A chosen record fills text and tag, none empties both. False
+    // The "..." steps: a tag goes, taking its text along when that is unchanged (unless the
+    // box does not clear first); then the lookup runs on the text. A chosen record fills text and tag, none empties both. False
     // when the user cancelled the lookup, which leaves the box as the first step made it.
     bool lookup(QWidget *Parent);
     // The form's "..." handler, for a box that looks up its text when the focus leaves it (a
@@ -65,6 +71,7 @@ private:
     QString m_remembered;
     std::function<void()> m_leaveLookup;
     bool m_tagFollowsText = false;
+    bool m_clearsFirst = true;
 };
 
 } // namespace modShared

@@ -149,3 +149,17 @@ TEST_F(ProviderBox, AScreenOfItsOwnReplacesTheModesScreen)
     EXPECT_TRUE(box->lookup(&form));
     EXPECT_EQ(box->tag(), QStringLiteral("4"));
 }
+
+TEST_F(ProviderBox, ABoxThatDoesNotClearFirstSearchesItsTextAndACancelKeepsItsTag)
+{
+    box->setClearsFirst(false);
+    box->setMode(GeneralLookupBox::ProviderMode);
+    box->set(QStringLiteral("SMITH,ANN"), QStringLiteral("1"));
+    answer(QStringLiteral("SMITH,ANN"), {}, "cmdCancel");
+    EXPECT_FALSE(box->lookup(&form));
+    EXPECT_EQ(edit->text(), QStringLiteral("SMITH,ANN"));
+    EXPECT_EQ(box->tag(), QStringLiteral("1"));
+    answer(QStringLiteral("SMITH,ANN"), {QStringLiteral("3^^SMITH,ANNA")}, "cmdSelect");
+    EXPECT_TRUE(box->lookup(&form));
+    EXPECT_EQ(box->tag(), QStringLiteral("3"));
+}

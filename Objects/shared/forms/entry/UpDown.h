@@ -4,7 +4,7 @@
 
 class QToolButton;
 
-namespace KepTavProblem {
+namespace modShared {
 
 // An up-down control without a buddy box: two arrow buttons stepping a whole number within
 // its range (Up and Down keys too); its owner shows the value where it wants.
@@ -32,4 +32,4 @@ private:
     QToolButton *m_down = nullptr;
 };
 
-} // namespace KepTavProblem
+} // namespace modShared

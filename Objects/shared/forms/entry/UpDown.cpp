@@ -1,10 +1,10 @@
-#include "Objects/tavProblem/UpDown.h"
+#include "Objects/shared/forms/entry/UpDown.h"
 
 #include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace KepTavProblem {
+namespace modShared {
 
 UpDown::UpDown(int Min, int Max, QWidget *parent)
     : QWidget(parent)
@@ -53,4 +53,4 @@ void UpDown::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
 }
 
-} // namespace KepTavProblem
+} // namespace modShared
