@@ -1,5 +1,6 @@
 #include "testkit/host/FakeUser.h"
 
+#include "platform/com/ComError.h"
 #include "platform/text/AsciiCase.h"
 
 namespace zv::testkit {
@@ -43,6 +44,8 @@ QString FakeUser::ESigValidate(const QString &ESig)
 
 QString FakeUser::HasKeys(const QString &KeyNames)
 {
+    if (m_hasKeysFails)
+        throw com::ComError(QStringLiteral("HasKeys failed"));
     QStringList answers;
     for (const QString &name : KeyNames.split(QLatin1Char('^'))) {
         m_keyQueries << name;

@@ -45,6 +45,9 @@ public:
     // The code the user "types" at the prompt and the enciphered text a valid code gives.
     void setESig(const QString &typedCode, const QString &validCode, const QString &enciphered);
 
+    // HasKeys raises a com::ComError, as a user object whose call fails does.
+    void setHasKeysFails(bool fails) { m_hasKeysFails = fails; }
+
     const QStringList &keyQueries() const { return m_keyQueries; }
 
 private:
@@ -62,6 +65,7 @@ private:
     QString m_serviceName;
     QHash<QString, QString> m_keys;
     QStringList m_keyQueries;
+    bool m_hasKeysFails = false;
     QString m_typedCode;
     QString m_validCode;
     QString m_enciphered;

@@ -1,0 +1,157 @@
+// The commands of the personal health control: the rights of each kind of record, opening a
+// record's form, and deleting a record.
+
+#include "Objects/tavRepHist/keptavRepHistCtrl.h"
+
+#include "Objects/shared/modShared.h"
+#include "Objects/tavRepHist/frmRefusal.h"
+#include "Objects/tavRepHist/frmRepHist.h"
+#include "platform/grid/Grid.h"
+
+#include <QPointer>
+#include <QPushButton>
+
+#include <memory>
+
+namespace KEPtavRepHist {
+
+using namespace modShared;
+
+bool keptavRepHistCtrl::CanEditType(int Type, bool Quiet) const
+{
+    if (dfn() == 0)
+        return false;
+    bool held = false;
+    switch (Type) {
+    case ReproductiveHistory:
+        return CanEdit(Quiet);
+    case Refusal:
+        return true;
+    case InfantFeeding:
+    case BirthMeasurements:
+        held = m_rights.pediatric;
+        break;
+    case FunctionalStatus:
+        held = m_rights.elder;
+        break;
+    case AsthmaStatus:
+        held = m_rights.asthma;
+        break;
+    case TreatmentContract:
+        held = m_rights.txContract;
+        break;
+    case EmergencyVisit:
+        held = m_rights.emergency;
+        break;
+    default:
+        return false;
+    }
+    if (held || HasProviderKey)
+        return true;
+    ShowDenied(deniedMessage(Type), Quiet);
+    return false;
+}
+
+void keptavRepHistCtrl::ShowDenied(const QString &Message, bool Quiet) const
+{
+    if (!Quiet)
+        ErrorBox(Message, QStringLiteral("Insufficient Permissions"));
+}
+
+void keptavRepHistCtrl::mnuCmd_Click(int Index)
+{
+    switch (Index) {
+    case 0:
+        if (cmd[0]->isEnabled())
+            EditRecord(cboType->currentData().toInt());
+        break;
+    case 1:
+        if (fgData->row() > 0)
+            EditRecord(cell(ColType).toInt(), cell(ColKey), cell(ColVisit));
+        break;
+    case 2:
+        if (fgData->row() > 0)
+            DelRec(cell(ColType).toInt(), cell(ColKey), cell(ColName));
+        break;
+    default:
+        break;
+    }
+}
+
+void keptavRepHistCtrl::EditRecord(int Type, const QString &Key, const QString &Visit)
+{
+    if (!CanEditType(Type, false))
+        return;
+    const RecordTypeInfo *info = recordType(Type);
+    if (!info)
+        return;
+    QString visit = Visit;
+    if (visit.isEmpty() && info->needsVisit) {
+        QPointer<keptavRepHistCtrl> self(this);
+        const bool ready = HostEncounter && HostEncounter->Prepare(44);
+        if (!self || m_life.isTerminated())
+            return;
+        if (!ready) {
+            WarningBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
+            return;
+        }
+        visit = QString::number(HostEncounter->VisitIEN());
+    }
+    std::unique_ptr<QDialog> form;
+    switch (Type) {
+    case ReproductiveHistory:
+        form = std::make_unique<frmRepHist>(this);
+        break;
+    case Refusal: {
+        auto refusal = std::make_unique<frmRefusal>(this);
+        refusal->m_sRefusalIen = Key;
+        form = std::move(refusal);
+        break;
+    }
+    default:
+        break;
+    }
+    if (!form)
+        return;
+    // The grid follows the server's event; the form goes when it closes, unless the control
+    // ended meanwhile and took it along.
+    QPointer<QDialog> open(form.get());
+    if (m_forms.run(*form) < 0 && !open)
+        form.release();
+}
+
+void keptavRepHistCtrl::DelRec(int Type, const QString &Key, const QString &DisplayName)
+{
+    try {
+        if (!CanEditType(Type, false))
+            return;
+        const RecordTypeInfo *info = recordType(Type);
+        if (!info || Key.isEmpty())
+            return;
+        QPointer<keptavRepHistCtrl> self(this);
+        const auto gone = [&] { return !self || m_life.isTerminated(); };
+        if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the selected ") + DisplayName + QStringLiteral(" record?"),
+                        QStringLiteral("Remove Record?"))
+            || gone())
+            return;
+        if (Type == AsthmaStatus) {
+            const bool inactivate = ConfirmBox(QStringLiteral("Do you wish to inactivate this patient from the asthma registry?"),
+                                               QStringLiteral("Inactivate Patient?"));
+            if (gone())
+                return;
+            if (inactivate) {
+                const RpcReply reply = RunRPCReply(QStringLiteral("TAVVAST SETREG"), QString::number(dfn()) + QStringLiteral("^I"));
+                // A registry left as it was keeps its record: the deletion waits for another try.
+                if (reply.failed || CheckRPCError(reply.text, QString()))
+                    return;
+            }
+        }
+        const RpcReply deleted = RunRPCReply(info->nameSpace + QStringLiteral(" DEL"), Key);
+        if (!deleted.failed)
+            CheckRPCError(deleted.text, QString());
+    } catch (...) {
+        ReportError(tavRepHistModule, QStringLiteral("DelRec"));
+    }
+}
+
+} // namespace KEPtavRepHist

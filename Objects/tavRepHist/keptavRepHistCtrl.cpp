@@ -1,0 +1,437 @@
+#include "Objects/tavRepHist/keptavRepHistCtrl.h"
+
+#include "Objects/shared/control/GridRedrawPause.h"
+#include "Objects/shared/control/GridRowCommands.h"
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/modShared.h"
+#include "Objects/tavRepHist/PersonalHealthRow.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Guard.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPalette>
+#include <QPushButton>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace KEPtavRepHist {
+
+using namespace modShared;
+
+namespace {
+
+const QString prompt = QStringLiteral(" To add, select a form...");
+
+QPushButton *commandButton(QWidget *parent, int index, const char *caption, const char *tip)
+{
+    auto *b = new QPushButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(QStringLiteral("cmd(%1)").arg(index));
+    b->setToolTip(QString::fromLatin1(tip));
+    b->setEnabled(false);
+    b->setAutoDefault(false);
+    return b;
+}
+
+// Runs a step whose failure only its own routine would notice.
+template <class F>
+void quietly(F &&f)
+{
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+keptavRepHistCtrl::keptavRepHistCtrl(QWidget *parent)
+    : QWidget(parent)
+    , m_sessionSink(std::make_shared<SessionSink<keptavRepHistCtrl>>(this))
+    , m_events(m_sessionSink)
+{
+    setObjectName(QStringLiteral("keptavRepHistCtrl"));
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSizeF(8.25);
+    setFont(tahoma);
+
+    AppIcon = new QLabel(this);
+    AppIcon->setObjectName(QStringLiteral("AppIcon"));
+    AppIcon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(TwipsToPixels(this, 480)));
+    lblTitle = new QLabel(QStringLiteral("Personal Health"), this);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    QFont bold(QStringLiteral("MS Sans Serif"));
+    bold.setPointSizeF(9.75);
+    bold.setBold(true);
+    lblTitle->setFont(bold);
+    cboType = new QComboBox(this);
+    cboType->setObjectName(QStringLiteral("cboType"));
+    cboType->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cmd << commandButton(this, 0, "&Add", "Add Record") << commandButton(this, 1, "&Edit", "Edit Record")
+        << commandButton(this, 2, "&Delete", "Delete Record");
+    fgData = new zv::grid::Grid(this);
+    fgData->setObjectName(QStringLiteral("fgData"));
+    fgData->setEditable(false);
+    fgData->setMouseTracking(true);
+    fgData->setWordWrap(true);
+    // The grid has no title row: its first row stays empty and out of sight.
+    fgData->horizontalHeader()->hide();
+
+    mnuContextPopup = new QMenu(this);
+    mnuContextPopup->setObjectName(QStringLiteral("mnuContextPopup"));
+    const char *const captions[] = {"&Add", "&Edit", "&Delete"};
+    for (int i = 0; i < 3; ++i) {
+        QAction *a = mnuContextPopup->addAction(QString::fromLatin1(captions[i]));
+        a->setObjectName(QStringLiteral("mnuCmd(%1)").arg(i));
+        a->setEnabled(false);
+        mnuCmd << a;
+    }
+    mnuContextPopup->addSeparator();
+    mnuVisitDetail = mnuContextPopup->addAction(QStringLiteral("&Display Visit Detail"));
+    mnuVisitDetail->setObjectName(QStringLiteral("mnuVisitDetail"));
+    mnuVisitDetail->setEnabled(false);
+
+    setMinimumSize(TwipsToPixels(this, 4800), TwipsToPixels(this, 1200));
+    resize(TwipsToPixels(this, 8400), TwipsToPixels(this, 3000));
+    setTabOrder(cboType, cmd[0]);
+    setTabOrder(cmd[0], cmd[1]);
+    setTabOrder(cmd[1], cmd[2]);
+    setTabOrder(cmd[2], fgData);
+
+    using zv::ui::guarded;
+    for (int i = 0; i < 3; ++i) {
+        connect(cmd[i], &QPushButton::clicked, this, guarded([this, i](bool) { mnuCmd_Click(i); }));
+        connect(mnuCmd[i], &QAction::triggered, this, guarded([this, i](bool) { mnuCmd_Click(i); }));
+    }
+    connect(mnuVisitDetail, &QAction::triggered, this, guarded([this](bool) { mnuVisitDetail_Click(); }));
+    connect(cboType, &QComboBox::activated, this, guarded([this](int) { UpdateControls(); }));
+    connect(cboType, &QComboBox::currentIndexChanged, this, guarded([this](int) { UpdateControls(); }));
+    connect(fgData, &zv::grid::Grid::currentCellChanged, this, guarded([this](int, int) { UpdateControls(); }));
+    connect(fgData, &zv::grid::Grid::afterSort, this, guarded([this](int, zv::grid::SortOrder) { UpdateControls(); }));
+    auto *rowCommands = new GridRowCommands(fgData, tavRepHistModule);
+    rowCommands->setEdit([this] {
+        if (cmd[1]->isEnabled())
+            mnuCmd_Click(1);
+    });
+    rowCommands->setContextMenu(mnuContextPopup, [this] { UpdateControls(); });
+}
+
+keptavRepHistCtrl::~keptavRepHistCtrl()
+{
+    Terminate();
+}
+
+int keptavRepHistCtrl::dfn() const
+{
+    return HostPatient ? HostPatient->DFN() : 0;
+}
+
+void keptavRepHistCtrl::Initialize()
+{
+    try {
+        m_life.holdObjects();
+        // Before the check: the tip carries a security message only from an earlier check.
+        AppIcon->setToolTip(VersionText());
+        CheckSecurity(QStringLiteral("TAV DISABLE REP HIST EDITING"), QStringLiteral("TAVZ REP HIST EDIT"));
+        SetupGrid();
+    } catch (...) {
+        ReportError(tavRepHistModule, QStringLiteral("UserControl_Initialize"));
+    }
+    // A HasKeys that fails grants nothing.
+    try {
+        m_rights = TypeRights::fromReply(HostUser ? HostUser->HasKeys(TypeRights::keyNames()) : QString());
+    } catch (...) {
+        m_rights = TypeRights();
+    }
+    m_life.connectContext();
+}
+
+void keptavRepHistCtrl::SetupGrid()
+{
+    fgData->clear();
+    fgData->setCols(ColumnCount);
+    fgData->setRows(1);
+    fgData->setFixedRows(1);
+    fgData->setFixedCols(1);
+    fgData->setColWidth(ColName, 1600);
+    fgData->setColAlignment(ColName, Qt::AlignRight | Qt::AlignTop);
+    fgData->setColAlignment(ColText, Qt::AlignLeft | Qt::AlignTop);
+    for (int col : {ColKey, ColVisit, ColLock, ColType})
+        fgData->setColHidden(col, true);
+    fgData->horizontalHeader()->setStretchLastSection(true);
+    fgData->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fgData->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void keptavRepHistCtrl::Show()
+{
+    if (m_life.isTerminated())
+        return;
+    m_bShown = true;
+    PatientCommitted();
+    EncounterCommitted();
+    try {
+        // Registered once: a later showing finds it registered.
+        m_events.add(QStringLiteral("REFRESH"));
+    } catch (...) {
+        ReportError(tavRepHistModule, QStringLiteral("UserControl_Show"));
+    }
+}
+
+void keptavRepHistCtrl::PatientCommitted()
+{
+    if (!m_bShown || m_life.isTerminated())
+        return;
+    try {
+        if (!m_patientEventName.isEmpty()) {
+            m_events.remove(m_patientEventName);
+            m_events.remove(m_refusalEventName);
+        }
+        const int patient = dfn();
+        if (patient == 0) {
+            m_patientEventName.clear();
+            m_refusalEventName.clear();
+            ClearPatientControls();
+            return;
+        }
+        m_patientEventName = QStringLiteral("TKC.") + QString::number(patient);
+        m_refusalEventName = QStringLiteral("REFUSAL.") + QString::number(patient);
+        m_events.add(m_patientEventName);
+        m_events.add(m_refusalEventName);
+        LoadRecordTypes();
+        LoadGrid();
+    } catch (...) {
+        ReportError(tavRepHistModule, QStringLiteral("ILYS_PatientEvents_Committed"));
+    }
+}
+
+void keptavRepHistCtrl::EncounterCommitted()
+{
+    if (!m_bShown || m_life.isTerminated())
+        return;
+    UpdateControls();
+    HighlightVisitRows();
+}
+
+void keptavRepHistCtrl::EventCallback(const QString &EventType, const QString &)
+{
+    if (m_life.isTerminated())
+        return;
+    // The server's names compare case-sensitively here; the patient's bare name is no change.
+    const auto under = [&](const QString &name) {
+        return !name.isEmpty() && EventType.startsWith(name + QLatin1Char('.'));
+    };
+    if (under(m_refusalEventName) || under(m_patientEventName) || EventType.startsWith(QLatin1String("REFRESH")))
+        RefreshGrid();
+}
+
+void keptavRepHistCtrl::loadKind(int Type, const QString &Rpc, const QString &Argument, bool Single, int Dfn)
+{
+    const QString reply = Single ? RunRPC(Rpc, Argument) : RunRPCText(Rpc, Argument);
+    if (reply.isEmpty() || CheckRPCError(reply, QString()))
+        return;
+    QList<PersonalHealthRow> rows;
+    if (Single)
+        rows << PersonalHealthRow::fromLine(Type, QStringView(reply).left(reply.indexOf(QStringLiteral("\r\n"))), Dfn);
+    else
+        rows = PersonalHealthRow::fromReply(Type, reply, Dfn);
+    const RecordTypeInfo *info = recordType(Type);
+    for (const PersonalHealthRow &r : rows) {
+        QStringList cells(ColumnCount);
+        cells[ColName] = info ? info->gridName : QString();
+        cells[ColText] = r.text;
+        cells[ColKey] = r.recordKey;
+        cells[ColVisit] = r.visit;
+        cells[ColLock] = r.lock;
+        cells[ColType] = QString::number(Type);
+        const int row = fgData->addRow(cells);
+        fgData->setRowData(row, r.rowKey);
+    }
+}
+
+void keptavRepHistCtrl::LoadGrid()
+{
+    const int patient = dfn();
+    if (patient == 0) {
+        ClearPatientControls();
+        return;
+    }
+    SetStatus(QStringLiteral("Loading Personal Health Data"));
+    try {
+        fgData->clear();
+        fgData->setRows(1);
+        GridRedrawPause pause(*fgData);
+        fgData->setColHidden(ColName, false);
+        const QString dfnText = QString::number(patient);
+        const QString sex = HostPatient->Sex();
+        const double age = HostPatient->Age();
+        if (sex == QLatin1String("F"))
+            loadKind(ReproductiveHistory, QStringLiteral("TAVREP GET"), dfnText + QStringLiteral("^^1"), true, patient);
+        if (age < 7) {
+            loadKind(BirthMeasurements, QStringLiteral("TAVBMSR GET"), dfnText, true, patient);
+            loadKind(InfantFeeding, QStringLiteral("TAVVIF GET"), dfnText, false, patient);
+        }
+        loadKind(FunctionalStatus, QStringLiteral("TAVVELD GET"), dfnText, false, patient);
+        loadKind(AsthmaStatus, QStringLiteral("TAVVAST GET"), dfnText, false, patient);
+        loadKind(TreatmentContract, QStringLiteral("TAVVTXC GET"), dfnText, false, patient);
+        loadKind(Refusal, QStringLiteral("TAVREF GET"), dfnText, false, patient);
+        fgData->setColMerge(ColName, true);
+        if (fgData->rows() > 1) {
+            fgData->setColBold(ColName, true);
+            fgData->setColForeColor(ColName, QApplication::palette().color(QPalette::Highlight));
+            // Case-sensitive and stable: a kind's rows keep the server's order.
+            fgData->sort(ColName, zv::grid::SortOrder::StringAscending);
+        }
+        fgData->fitRowHeights(ColName, ColText);
+    } catch (...) {
+        ReportError(tavRepHistModule, QStringLiteral("LoadGrid"));
+    }
+    // The status and the commands come back however the load ended.
+    quietly([] { SetStatus(QString()); });
+    fgData->setRow(-1);
+    UpdateControls();
+    HighlightVisitRows();
+}
+
+void keptavRepHistCtrl::RefreshGrid()
+{
+    m_selection.save(*fgData);
+    LoadGrid();
+    m_selection.restore(*fgData);
+    UpdateControls();
+}
+
+void keptavRepHistCtrl::ClearPatientControls()
+{
+    try {
+        fgData->clear();
+        fgData->setRows(2);
+        fgData->setColHidden(ColName, true);
+        fgData->setTextMatrix(1, ColText, QStringLiteral("Patient Not Selected"));
+        fgData->setRow(-1);
+        UpdateControls();
+    } catch (...) {
+        ReportError(tavRepHistModule, QStringLiteral("ClearPatientControls"));
+    }
+}
+
+QString keptavRepHistCtrl::cell(int Col) const
+{
+    const int row = fgData->row();
+    return row > 0 ? fgData->textMatrix(row, Col) : QString();
+}
+
+void keptavRepHistCtrl::UpdateControls()
+{
+    const int kind = cboType->currentIndex() >= 0 ? cboType->currentData().toInt() : 0;
+    // The readiness test is asked at every evaluation, whatever the kind.
+    const bool ready = HostEncounter && HostEncounter->Prepare(12);
+    const bool withoutVisit = kind == ReproductiveHistory || kind == BirthMeasurements || kind == Refusal;
+    cmd[0]->setEnabled(CanEditType(kind, true) && (withoutVisit || ready));
+    bool editable = false;
+    bool visitDetail = false;
+    if (fgData->row() > 0) {
+        editable = cell(ColLock) != QLatin1String("1") && CanEditType(cell(ColType).toInt(), true);
+        visitDetail = !cell(ColVisit).isEmpty();
+    }
+    cmd[1]->setEnabled(editable);
+    cmd[2]->setEnabled(editable);
+    mnuVisitDetail->setEnabled(visitDetail);
+    for (int i = 0; i < 3; ++i)
+        mnuCmd[i]->setEnabled(cmd[i]->isEnabled());
+}
+
+void keptavRepHistCtrl::HighlightVisitRows()
+{
+    const QString visit = QString::number(HostEncounter ? HostEncounter->VisitIEN() : 0);
+    for (int row = 1; row < fgData->rows(); ++row) {
+        const bool current = fgData->textMatrix(row, ColVisit) == visit;
+        fgData->setCellForeColor(row, ColText, current ? QColor(0, 0, 255) : QColor(0, 0, 0));
+    }
+}
+
+void keptavRepHistCtrl::LoadRecordTypes()
+{
+    cboType->blockSignals(true);
+    cboType->clear();
+    const QString sex = HostPatient ? HostPatient->Sex() : QString();
+    const double age = HostPatient ? HostPatient->Age() : 0;
+    for (int type : offeredTypes(sex, age)) {
+        if (const RecordTypeInfo *info = recordType(type))
+            AddRecordType(type, info->listName);
+    }
+    AddRecordType(NoRecordType, prompt);
+    cboType->blockSignals(false);
+    cboType->setCurrentIndex(cboType->findData(NoRecordType));
+    UpdateControls();
+}
+
+void keptavRepHistCtrl::AddRecordType(int Type, const QString &Name)
+{
+    if (dfn() == 0 || (Type != NoRecordType && !CanEditType(Type, true)))
+        return;
+    // The list keeps its entries sorted, as a sorted list box does: the prompt stands first.
+    int at = 0;
+    while (at < cboType->count() && QString::compare(cboType->itemText(at), Name, Qt::CaseInsensitive) < 0)
+        ++at;
+    cboType->insertItem(at, Name, Type);
+}
+
+void keptavRepHistCtrl::mnuVisitDetail_Click()
+{
+    try {
+        const QString visit = cell(ColVisit);
+        if (!visit.isEmpty())
+            VisitDetail(visit);
+    } catch (...) {
+        ReportError(tavRepHistModule, QStringLiteral("mnuVisitDetail_Click"));
+    }
+}
+
+void keptavRepHistCtrl::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    quietly([this] { layoutControls(); });
+}
+
+void keptavRepHistCtrl::layoutControls()
+{
+    if (height() <= 0)
+        return;
+    const auto px = [this](int twips) { return TwipsToPixels(this, twips); };
+    AppIcon->setGeometry(px(30), px(30), px(480), px(480));
+    lblTitle->move(px(600), px(30));
+    lblTitle->adjustSize();
+    const int buttonWidth = px(675), buttonHeight = px(360);
+    const int left2 = width() - buttonWidth - px(60);
+    const int left1 = left2 - buttonWidth - px(30);
+    const int left0 = left1 - buttonWidth - px(30);
+    cmd[2]->setGeometry(left2, px(80), buttonWidth, buttonHeight);
+    cmd[1]->setGeometry(left1, px(80), buttonWidth, buttonHeight);
+    cmd[0]->setGeometry(left0, px(80), buttonWidth, buttonHeight);
+    const int comboWidth = std::max(cboType->sizeHint().width(), px(2400));
+    cboType->setGeometry(left0 - px(50) - comboWidth, px(80), comboWidth, buttonHeight);
+    const int gridTop = px(30) + px(480) + px(20);
+    fgData->setGeometry(0, gridTop, width(), std::max(0, height() - gridTop));
+    quietly([this] { fgData->fitRowHeights(ColName, ColText); });
+}
+
+void keptavRepHistCtrl::Terminate()
+{
+    if (!m_life.markTerminated())
+        return;
+    m_bShown = false;
+    // Every name this control registered goes, so the session holds nothing of it.
+    m_events.removeAll();
+    m_life.disconnectContext();
+    // Only this control's own forms close; another control's stay with it.
+    m_forms.closeAll();
+    m_life.releaseObjects();
+}
+
+} // namespace KEPtavRepHist

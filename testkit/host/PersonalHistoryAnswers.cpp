@@ -1,0 +1,53 @@
+#include "testkit/host/PersonalHistoryAnswers.h"
+
+namespace zv::testkit {
+
+PersonalHistoryAnswers::PersonalHistoryAnswers(VisitFixture &visit)
+    : m_visit(visit)
+{
+    const auto text = [](const QString &value) { return FakeReply::text(value); };
+    m_visit.on(QStringLiteral("TAVREP GET"), [this, text](const FakeCall &) { return text(reproductive); });
+    m_visit.on(QStringLiteral("TAVBMSR GET"), [this, text](const FakeCall &) { return text(birthMeasurements); });
+    m_visit.on(QStringLiteral("TAVVIF GET"), [this](const FakeCall &) { return FakeReply::list(infantFeeding); });
+    m_visit.on(QStringLiteral("TAVVELD GET"), [this](const FakeCall &) { return FakeReply::list(functionalStatus); });
+    m_visit.on(QStringLiteral("TAVVAST GET"), [this](const FakeCall &) { return FakeReply::list(asthma); });
+    m_visit.on(QStringLiteral("TAVVTXC GET"), [this](const FakeCall &) { return FakeReply::list(contracts); });
+    m_visit.on(QStringLiteral("TAVREF GET"), [this](const FakeCall &call) {
+        const QString ien = VisitFixture::argumentText(call.params).section(QLatin1Char('^'), 1, 1);
+        if (ien.isEmpty())
+            return FakeReply::list(refusals);
+        for (const QString &r : std::as_const(refusals)) {
+            if (r.section(QLatin1Char('^'), 1, 1) == ien)
+                return FakeReply::list({r});
+        }
+        return FakeReply::text(QString());
+    });
+    m_visit.on(QStringLiteral("TAVREF REFLIST"), [this, text](const FakeCall &call) {
+        return text(refusalItems.value(VisitFixture::argumentText(call.params)));
+    });
+    m_visit.on(QStringLiteral("TAVREP SET"), [this, text](const FakeCall &) { return text(setReply); });
+    for (const char *file : {"TAVREP", "TAVBMSR", "TAVVIF", "TAVVELD", "TAVVAST", "TAVVTXC", "TAVREF"}) {
+        m_visit.on(QString::fromLatin1(file) + QStringLiteral(" DEL"), [this, text](const FakeCall &call) {
+            m_visit.deletedEntries << call.name.section(QLatin1Char(' '), 0, 0) + QLatin1Char('^')
+                    + VisitFixture::argumentText(call.params);
+            return text(deleteReply);
+        });
+    }
+    m_visit.on(QStringLiteral("TAVVAST SETREG"), [this, text](const FakeCall &call) {
+        m_visit.deletedEntries << QStringLiteral("TAVVAST SETREG^") + VisitFixture::argumentText(call.params);
+        return text(registryReply);
+    });
+    m_visit.on(QStringLiteral("TAVUTL GETRPT"), [this, text](const FakeCall &) { return text(visitReport); });
+}
+
+QString PersonalHistoryAnswers::record(const QHash<int, QString> &pieces, int count)
+{
+    QStringList out(count);
+    for (auto it = pieces.cbegin(); it != pieces.cend(); ++it) {
+        if (it.key() >= 1 && it.key() <= count)
+            out[it.key() - 1] = it.value();
+    }
+    return out.join(QLatin1Char('^'));
+}
+
+} // namespace zv::testkit

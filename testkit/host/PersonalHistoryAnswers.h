@@ -1,0 +1,49 @@
+#pragma once
+
+#include "testkit/host/VisitFixture.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace zv::testkit {
+
+// The patient's personal health records, added to a visit fixture's answers:
+//   "TAVREP GET"      reproductive ("<DFN>^^1" for the grid, "<DFN>" for the form alike)
+//   "TAVBMSR GET"     birthMeasurements; "TAVVIF", "TAVVELD", "TAVVAST", "TAVVTXC" GET: their lists
+//   "TAVREF GET"      refusals by "<DFN>", the one whose piece 2 is <IEN> by "<DFN>^<IEN>"
+//   "TAVREF REFLIST"  refusalItems[type name] ("" when unknown)
+//   "TAVREP SET"      setReply
+//   " DEL" of each kind, "TAVVAST SETREG": log "<name>^<argument>" in the fixture's
+//                     deletedEntries (SETREG as "TAVVAST SETREG^<argument>"), answer deleteReply
+//                     and registryReply
+//   "TAVUTL GETRPT"   visitReport
+// A kind's answer may be replaced through the fixture (visit.onText, onFailure) as any other.
+class PersonalHistoryAnswers
+{
+public:
+    explicit PersonalHistoryAnswers(VisitFixture &visit);
+
+    // A record line from its pieces by number, Count pieces long.
+    static QString record(const QHash<int, QString> &pieces, int count);
+
+    QString reproductive;
+    QString birthMeasurements;
+    QStringList infantFeeding;
+    QStringList functionalStatus;
+    QStringList asthma;
+    QStringList contracts;
+    QStringList refusals;
+    QHash<QString, QString> refusalItems{{QStringLiteral("Mammogram"), QStringLiteral("71")},
+                                         {QStringLiteral("EKG"), QStringLiteral("72")},
+                                         {QStringLiteral("PAP Smear"), QStringLiteral("73")}};
+    QString setReply = QStringLiteral("1");
+    QString deleteReply = QStringLiteral("1");
+    QString registryReply = QStringLiteral("1");
+    QString visitReport = QStringLiteral("VISIT DETAIL");
+
+private:
+    VisitFixture &m_visit;
+};
+
+} // namespace zv::testkit

@@ -1,0 +1,234 @@
+#include "RepHistFixture.h"
+
+#include "Objects/tavRepHist/frmRefusal.h"
+#include "testkit/WaitFor.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+using namespace zv;
+using testkit::FakeReply;
+
+class PersonalHealthCommands : public RepHistFixture
+{
+protected:
+    const QString denial = QStringLiteral("Editing not permitted, you do not hold either the PROVIDER key or the %1 key.");
+};
+
+TEST_F(PersonalHealthCommands, RightsComeFromTheProviderKeyTheKindsKeyOrThePermissionCheck)
+{
+    const struct
+    {
+        const char *name;
+        const char *security; // the CHKSEC reply
+        const char *key;      // a kind's key held, or none
+        const char *editable; // types 1 to 8
+    } rows[] = {
+        {"provider with the edit key", "1|0|0|1^0~", "", "11111111"},
+        {"no provider key, no kind key", "0|0|0|1^0~", "", "10000010"},
+        {"the pediatric key", "0|0|0|1^0~", "TAVZ PEDIATRIC EDIT", "11100010"},
+        {"the elder key", "0|0|0|1^0~", "TAVZ ELDER CASE EDIT", "10010010"},
+        {"the asthma key", "0|0|0|1^0~", "TAVZ ASTHMA EDIT", "10001010"},
+        {"the contract key", "0|0|0|1^0~", "TAVZ TX CONTRACT EDIT", "10000110"},
+        {"the emergency key", "0|0|0|1^0~", "TAVZ ER EDIT", "10000011"},
+        {"view only: reproductive history alone is closed", "1|0|1|1^0~", "", "01111111"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        resetState();
+        modShared::InitObjects(true);
+        visit.securityReply = QString::fromLatin1(row.security);
+        for (const char *k : {"TAVZ PEDIATRIC EDIT", "TAVZ ELDER CASE EDIT", "TAVZ ASTHMA EDIT", "TAVZ TX CONTRACT EDIT", "TAVZ ER EDIT"})
+            host.user()->setKey(QString::fromLatin1(k), QLatin1String(k) == QLatin1String(row.key));
+        Ctrl &c = makeControl();
+        QString editable;
+        for (int type = 1; type <= 8; ++type)
+            editable += c.CanEditType(type, true) ? u'1' : u'0';
+        EXPECT_EQ(editable, QString::fromLatin1(row.editable));
+        EXPECT_FALSE(c.CanEditType(9, true));
+        c.Terminate();
+    }
+}
+
+TEST_F(PersonalHealthCommands, ADeniedKindNamesTheKeyItWasTestedWith)
+{
+    visit.securityReply = QStringLiteral("0|0|0|1^0~");
+    Ctrl &c = makeControl();
+    const struct
+    {
+        int type;
+        const char *key;
+    } rows[] = {{2, "TAVZ PEDIATRIC EDIT"}, {3, "TAVZ PEDIATRIC EDIT"}, {4, "TAVZ ELDER CASE EDIT"},
+                {5, "TAVZ ASTHMA EDIT"},    {6, "TAVZ TX CONTRACT EDIT"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.type);
+        prompts.answer(ui::IDOK, denial.arg(QLatin1String(row.key)), QStringLiteral("Insufficient Permissions"));
+        c.EditRecord(row.type);
+    }
+    EXPECT_EQ(calls("TAVREP SET"), 0);
+    // A patient cleared: nothing may be edited, and nobody is told.
+    host.patient()->setDFN(0);
+    EXPECT_FALSE(c.CanEditType(7, false));
+}
+
+TEST_F(PersonalHealthCommands, AFailedHasKeysGrantsNoKindRight)
+{
+    for (const char *k : {"TAVZ PEDIATRIC EDIT", "TAVZ ELDER CASE EDIT", "TAVZ ASTHMA EDIT", "TAVZ TX CONTRACT EDIT", "VUDZMENU"})
+        host.user()->setKey(QString::fromLatin1(k), true);
+    host.user()->setHasKeysFails(true);
+    Ctrl &c = makeControl();
+    const KEPtavRepHist::TypeRights &r = c.rights();
+    EXPECT_FALSE(r.elder || r.pediatric || r.emergency || r.asthma || r.txContract || r.registry);
+}
+
+TEST_F(PersonalHealthCommands, KindsTiedToAVisitAskForOneWhenTheRecordHasNone)
+{
+    Ctrl &c = makeControl();
+    host.encounter()->setPrepareResult(44, false);
+    for (int type : {2, 4, 5, 6}) {
+        SCOPED_TRACE(type);
+        prompts.answer(ui::IDOK, QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
+        c.EditRecord(type);
+    }
+    EXPECT_EQ(host.encounter()->prepareCalls().count(44), 4);
+    // A record with its own visit keeps it: nobody is asked.
+    c.EditRecord(5, QStringLiteral("51"), QStringLiteral("88"));
+    EXPECT_EQ(host.encounter()->prepareCalls().count(44), 4);
+}
+
+TEST_F(PersonalHealthCommands, AnAsthmaRecordIsDeletedOnlyWhenTheRegistryLetItGo)
+{
+    fillEveryKind();
+    Ctrl &c = makeControl();
+    const struct
+    {
+        const char *name;
+        int inactivate; // the answer to the registry question
+        const char *registry; // "" answers, "fail" fails the call, else the reply
+        QStringList logged;
+    } rows[] = {
+        {"No keeps the registry", ui::IDNO, "1", {"TAVVAST^51"}},
+        {"Yes inactivates first", ui::IDYES, "1", {"TAVVAST SETREG^42^I", "TAVVAST^51"}},
+        {"a refused inactivation keeps the record", ui::IDYES, "-1^Registry locked", {"TAVVAST SETREG^42^I"}},
+        {"a failed inactivation keeps the record", ui::IDYES, "fail", {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.deletedEntries.clear();
+        if (QLatin1String(row.registry) == QLatin1String("fail")) {
+            visit.onFailure(QStringLiteral("TAVVAST SETREG"), QStringLiteral("link down"));
+            prompts.answer(ui::IDOK, QStringLiteral("TAVVAST SETREG"));
+        } else {
+            server.registryReply = QString::fromLatin1(row.registry);
+            if (server.registryReply.startsWith(u'-'))
+                prompts.answer(ui::IDOK, QStringLiteral("Registry locked"));
+        }
+        prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the selected Asthma Status record?"),
+                       QStringLiteral("Remove Record?"));
+        prompts.answer(row.inactivate, QStringLiteral("Do you wish to inactivate this patient from the asthma registry?"),
+                       QStringLiteral("Inactivate Patient?"));
+        c.fgData->setRow(rowOf("AS^51"));
+        c.cmd[2]->click();
+        EXPECT_EQ(visit.deletedEntries, row.logged);
+    }
+    EXPECT_EQ(calls("TAVVAST SETREG"), 3);
+}
+
+TEST_F(PersonalHealthCommands, DeletesUseTheKindsNamespaceAndNoMeansNothing)
+{
+    fillEveryKind();
+    Ctrl &c = makeControl();
+    prompts.answer(ui::IDNO, QStringLiteral("selected Tx Contract record?"));
+    c.fgData->setRow(rowOf("TXC^61"));
+    c.cmd[2]->click();
+    EXPECT_TRUE(visit.deletedEntries.isEmpty());
+    for (const char *key : {"TXC^61", "REPR", "REF^71", "FS^41"}) {
+        SCOPED_TRACE(key);
+        prompts.answer(ui::IDYES, QStringLiteral("Are you sure"));
+        c.fgData->setRow(rowOf(key));
+        c.mnuCmd[2]->trigger();
+    }
+    EXPECT_EQ(visit.deletedEntries, (QStringList{"TAVVTXC^61", "TAVREP^42", "TAVREF^71", "TAVVELD^41"}));
+    EXPECT_EQ(calls("TAVVTXC GET"), 1); // the server's event reloads, not the delete
+}
+
+TEST_F(PersonalHealthCommands, ADeleteConfirmedAfterTheControlEndedSendsNothing)
+{
+    fillEveryKind();
+    Ctrl &c = makeControl();
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure")).during([&] { c.Terminate(); });
+    c.fgData->setRow(rowOf("TXC^61"));
+    c.cmd[2]->click();
+    EXPECT_TRUE(visit.deletedEntries.isEmpty());
+}
+
+TEST_F(PersonalHealthCommands, ARefusalAddedComesBackOnItsEventWithTheSelectionKept)
+{
+    fillEveryKind();
+    Ctrl &c = makeControl();
+    c.fgData->setRow(rowOf("TXC^61"));
+    chooseType(QStringLiteral("Refusal"));
+    ASSERT_TRUE(c.cmd[0]->isEnabled());
+    prompts.onForm(QStringLiteral("frmRefusal"), [&](QDialog &dialog) {
+        auto &form = static_cast<KEPtavRepHist::frmRefusal &>(dialog);
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Enter Refusal"));
+        const auto mammogram = form.lstRefusals->findItems(QStringLiteral("Mammogram"), Qt::MatchExactly);
+        ASSERT_EQ(mammogram.size(), 1);
+        form.lstRefusals->setCurrentItem(mammogram.front());
+        mammogram.front()->setCheckState(Qt::Checked);
+        EXPECT_EQ(form.txtItem->text(), QStringLiteral("MAMMOGRAM"));
+        QTest::mouseClick(form.cmdOK, Qt::LeftButton);
+    });
+    c.cmd[0]->click();
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVREF REFLIST")), QStringList{"Mammogram"});
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVREF SET")), QStringList{"^MAMMOGRAM^71^42^12/15/2026^"});
+    EXPECT_EQ(calls("TAVREF GET"), 1);
+
+    server.refusals << zv::testkit::PersonalHistoryAnswers::record({{2, "80"}, {4, "MAMMOGRAM"}, {6, "MAMMOGRAM"}}, 12);
+    session().fireServerEvent(QStringLiteral("REFUSAL.42.X"));
+    ASSERT_TRUE(testkit::waitFor([&] { return calls("TAVREF GET") == 2; }));
+    EXPECT_EQ(rowKeys().count(QStringLiteral("REF^80")), 1);
+    EXPECT_EQ(c.fgData->row(), rowOf("TXC^61"));
+}
+
+TEST_F(PersonalHealthCommands, EditOpensTheRowsRefusalAndADoubleClickDoesTheSame)
+{
+    fillEveryKind();
+    Ctrl &c = makeControl();
+    int opened = 0;
+    const auto check = [&](QDialog &dialog) {
+        auto &form = static_cast<KEPtavRepHist::frmRefusal &>(dialog);
+        ++opened;
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Edit Refusal"));
+        EXPECT_EQ(form.m_sRefusalIen, QStringLiteral("71"));
+        dialog.reject();
+    };
+    prompts.onForm(QStringLiteral("frmRefusal"), check);
+    c.fgData->setRow(rowOf("REF^71"));
+    c.cmd[1]->click();
+    prompts.onForm(QStringLiteral("frmRefusal"), check);
+    QTest::keyClick(c.fgData, Qt::Key_Return);
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVREF GET")).mid(1), (QStringList{"42^71", "42^71"}));
+    EXPECT_EQ(calls("TAVREF SET"), 0);
+}
+
+TEST_F(PersonalHealthCommands, TheRecordAskedAboutIsTheOneDeletedWhateverReloadsBehindTheQuestions)
+{
+    fillEveryKind();
+    Ctrl &c = makeControl();
+    c.fgData->setRow(rowOf("AS^51"));
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure")).during([&] {
+        server.asthma.removeFirst(); // the server's list changed meanwhile
+        session().fireServerEvent(QStringLiteral("TKC.42.VAST"));
+        clock.advance(1000);
+    });
+    prompts.answer(ui::IDNO, QStringLiteral("asthma registry")).during([&] {
+        session().fireServerEvent(QStringLiteral("REFRESH"));
+        clock.advance(1000);
+    });
+    c.cmd[2]->click();
+    EXPECT_EQ(calls("TAVVAST GET"), 3);
+    EXPECT_EQ(visit.deletedEntries, QStringList{"TAVVAST^51"});
+}

@@ -1,0 +1,284 @@
+#include "RepHistFixture.h"
+
+#include "Objects/tavRepHist/RepHistClassIds.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComponentLibrary.h"
+#include "platform/com/OleControl.h"
+#include "testkit/WaitFor.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QTest>
+
+using namespace zv;
+using testkit::FakeReply;
+
+namespace {
+
+// The built library, its class registered by name as the host finds it.
+void registerPersonalHealthControl()
+{
+    static std::shared_ptr<com::ComponentLibrary> library = com::ComponentLibrary::load(QStringLiteral(ZV_KEPTAVREPHIST_FILE));
+    for (const com::LibraryClass &c : library->classes())
+        com::ClassRegistry::instance().registerClass(c.clsid, c.progId, c.factory);
+}
+
+// The kinds in the order the grid shows them, each once.
+QStringList groups(const QStringList &names)
+{
+    QStringList out;
+    for (const QString &name : names) {
+        if (out.isEmpty() || out.back() != name)
+            out << name;
+    }
+    return out;
+}
+
+} // namespace
+
+class PersonalHealthControl : public RepHistFixture
+{
+};
+
+// The library has its own copy of the shared services: everything is seen through the host.
+TEST_F(PersonalHealthControl, TheHostCreatesItByClassNameAndAGirlsRecordsLoadGroupedByKind)
+{
+    registerPersonalHealthControl();
+    host.patient()->setAge(6.5);
+    fillEveryKind();
+    visit.onText(QStringLiteral("TAVVELD GET"), QStringLiteral("-1^Functional status is locked"));
+    prompts.answer(ui::IDOK, QStringLiteral("Functional status is locked"));
+    QWidget window;
+    com::OleControlSite site;
+    QWidget *widget = site.create(KEPtavRepHist::ids::keptavRepHistCtrlProgId(), &window);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVUTL CHKSEC")),
+              QStringList{"PROVIDER|TAVZ CAC|TAVZ VIEW ONLY|TAVZ REP HIST EDIT^TAV DISABLE REP HIST EDITING"});
+    EXPECT_EQ(host.user()->keyQueries(),
+              (QStringList{"TAVZ ELDER CASE EDIT", "TAVZ PEDIATRIC EDIT", "TAVZ ER EDIT", "TAVZ ASTHMA EDIT",
+                           "TAVZ TX CONTRACT EDIT", "VUDZMENU"}));
+    EXPECT_TRUE(session().registeredEvents().isEmpty());
+    EXPECT_TRUE(widget->findChild<QLabel *>(QStringLiteral("AppIcon"))->toolTip().endsWith(KEPtavRepHist::ids::description()));
+
+    site.show();
+    EXPECT_EQ(session().registeredEvents(), (QStringList{"TKC.42", "REFUSAL.42", "REFRESH"}));
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVREP GET")), QStringList{"42^^1"});
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVUTL CHKSEC")), 1);
+    auto *grid = widget->findChild<grid::Grid *>(QStringLiteral("fgData"));
+    ASSERT_NE(grid, nullptr);
+    QStringList shown;
+    for (int row = 1; row < grid->rows(); ++row)
+        shown << grid->textMatrix(row, 0);
+    EXPECT_EQ(groups(shown), (QStringList{"Asthma Status", "Birth Measurements", "Infant Feeding", "Refusal",
+                                          "Reproductive", "Tx Contract"}));
+    EXPECT_EQ(shown.count(QStringLiteral("Asthma Status")), 2);
+    // A kind's rows keep the server's order, and its name shows once beside them.
+    EXPECT_EQ(grid->rowData(1).toString(), QStringLiteral("AS^51"));
+    EXPECT_EQ(grid->rowData(2).toString(), QStringLiteral("AS^52"));
+    EXPECT_TRUE(grid->colMerge(0));
+    EXPECT_FALSE(grid->colHidden(0));
+    for (int col = 2; col < 6; ++col)
+        EXPECT_TRUE(grid->colHidden(col)) << col;
+    EXPECT_EQ(grid->row(), -1);
+    EXPECT_EQ(session().statusText(), QString());
+
+    site.terminate();
+    EXPECT_TRUE(session().registeredEvents().isEmpty());
+}
+
+TEST_F(PersonalHealthControl, RowsCarryTheirKeysAndTheCurrentVisitsRowsAreBlue)
+{
+    fillEveryKind();
+    Ctrl &c = makeControl();
+    EXPECT_EQ(rowKeys(), (QStringList{"AS^51", "AS^52", "FS^41", "REF^71", "REPR", "TXC^61"}));
+    const int mild = rowOf("AS^51");
+    EXPECT_EQ(rowTexts(mild), (QStringList{"Asthma Status", "03/14/2005: Severity=Mild; PEF=350", "51", "88", "", "5"}));
+    EXPECT_EQ(rowTexts(rowOf("REPR")),
+              (QStringList{"Reproductive", "G2P2LC2SA0TA0; LMP=03/01/2024; Contraceptive Method=Oral Contraceptives", "42",
+                           "", "", "1"}));
+    EXPECT_EQ(c.fgData->cellForeColor(rowOf("AS^52"), Ctrl::ColText), QColor(0, 0, 255));
+    EXPECT_EQ(c.fgData->cellForeColor(mild, Ctrl::ColText), QColor(0, 0, 0));
+
+    host.encounter()->setVisitIEN(88);
+    host.encounter()->fireCommitted();
+    EXPECT_EQ(c.fgData->cellForeColor(mild, Ctrl::ColText), QColor(0, 0, 255));
+    EXPECT_EQ(calls("TAVVAST GET"), 1); // an encounter change reloads nothing
+}
+
+TEST_F(PersonalHealthControl, AMansRecordsLeaveOutReproductiveHistoryAndTheChildsKinds)
+{
+    fillEveryKind();
+    host.patient()->setSex(QStringLiteral("M"));
+    host.patient()->setAge(7);
+    makeControl();
+    EXPECT_EQ(calls("TAVREP GET") + calls("TAVBMSR GET") + calls("TAVVIF GET"), 0);
+    EXPECT_EQ(groups(names()), (QStringList{"Asthma Status", "Functional Status", "Refusal", "Tx Contract"}));
+}
+
+TEST_F(PersonalHealthControl, AFailedOrRefusedKindAddsNoRowAndTheOthersLoad)
+{
+    fillEveryKind();
+    visit.onFailure(QStringLiteral("TAVVAST GET"), QStringLiteral("link down"));
+    visit.onText(QStringLiteral("TAVREP GET"), QStringLiteral("-3^No reproductive record access"));
+    prompts.answer(ui::IDOK, QStringLiteral("TAVVAST GET"));
+    prompts.answer(ui::IDOK, QStringLiteral("No reproductive record access"));
+    makeControl();
+    EXPECT_EQ(groups(names()), (QStringList{"Functional Status", "Refusal", "Tx Contract"}));
+    EXPECT_EQ(session().statusText(), QString());
+    EXPECT_EQ(enabling(), QStringLiteral("0000"));
+}
+
+TEST_F(PersonalHealthControl, NoPatientShowsPatientNotSelectedWithEveryCommandOff)
+{
+    fillEveryKind();
+    Ctrl &c = makeControl();
+    ASSERT_EQ(session().registeredEvents(c.sessionSink()), (QStringList{"TKC.42", "REFUSAL.42", "REFRESH"}));
+    host.patient()->setDFN(0);
+    host.patient()->fireCommitted();
+    EXPECT_EQ(c.fgData->rows(), 2);
+    EXPECT_EQ(c.fgData->textMatrix(1, Ctrl::ColText), QStringLiteral("Patient Not Selected"));
+    EXPECT_TRUE(c.fgData->colHidden(Ctrl::ColName));
+    EXPECT_EQ(session().registeredEvents(c.sessionSink()), QStringList{"REFRESH"});
+    chooseType(QStringLiteral("Refusal"));
+    c.fgData->setRow(1);
+    EXPECT_EQ(enabling(), QStringLiteral("0000"));
+    EXPECT_TRUE(c.patientEventName().isEmpty());
+
+    host.patient()->setDFN(43);
+    host.patient()->fireCommitted();
+    EXPECT_EQ(session().registeredEvents(c.sessionSink()), (QStringList{"REFRESH", "TKC.43", "REFUSAL.43"}));
+    EXPECT_FALSE(c.fgData->colHidden(Ctrl::ColName));
+}
+
+TEST_F(PersonalHealthControl, ServerEventsReloadUnderThePatientsNamesOrRefreshCaseSensitively)
+{
+    fillEveryKind();
+    Ctrl &c = makeControl();
+    const struct
+    {
+        const char *event;
+        bool reloads;
+    } rows[] = {
+        {"TKC.42.PED", true},       {"REFUSAL.42.MAMMOGRAM", true}, {"REFRESH", true}, {"REFRESHxyz", true},
+        {"TKC.42", false},          {"tkc.42.x", false},            {"REFUSAL.42", false}, {"TKC.421.X", false},
+        {"refresh", false},         {"TKC.43.PED", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.event);
+        const int before = calls("TAVREF GET");
+        c.EventCallback(QString::fromLatin1(row.event), QString());
+        EXPECT_EQ(calls("TAVREF GET") - before, row.reloads ? 1 : 0);
+    }
+}
+
+TEST_F(PersonalHealthControl, AReloadSelectsTheSameRecordAgainOrNoneWhenItWent)
+{
+    fillEveryKind();
+    Ctrl &c = makeControl();
+    c.fgData->setRow(rowOf("TXC^61"));
+    server.asthma.removeFirst();
+    session().fireServerEvent(QStringLiteral("TKC.42.VAST"));
+    ASSERT_TRUE(testkit::waitFor([&] { return calls("TAVVAST GET") == 2; }));
+    EXPECT_EQ(c.fgData->row(), rowOf("TXC^61"));
+    EXPECT_EQ(enabling().left(3), QStringLiteral("011"));
+
+    server.contracts.clear();
+    c.RefreshGrid();
+    EXPECT_EQ(c.fgData->row(), -1);
+    EXPECT_EQ(enabling().left(3), QStringLiteral("000"));
+}
+
+TEST_F(PersonalHealthControl, ShowingAgainRegistersRefreshOnceAndTerminateClosesOnlyItsOwnForms)
+{
+    Ctrl &c = makeControl();
+    c.Show();
+    EXPECT_EQ(session().registeredEvents(c.sessionSink()), (QStringList{"REFRESH", "TKC.42", "REFUSAL.42"}));
+
+    QDialog other; // another control's form
+    bool otherOpen = false;
+    chooseType(QStringLiteral("Refusal"));
+    prompts.onForm(QStringLiteral("frmRefusal"), [&](QDialog &form) {
+        other.show();
+        c.Terminate();
+        otherOpen = other.isVisible();
+        EXPECT_FALSE(form.isVisible());
+    });
+    c.cmd[0]->click();
+    EXPECT_TRUE(otherOpen);
+    EXPECT_TRUE(session().registeredEvents().isEmpty());
+    EXPECT_EQ(c.openForms().count(), 0);
+}
+
+TEST_F(PersonalHealthControl, CommandsFollowTheChosenKindTheRowAndTheVisit)
+{
+    fillEveryKind();
+    Ctrl &c = makeControl();
+    EXPECT_EQ(c.cboType->itemText(0), QStringLiteral(" To add, select a form..."));
+    QStringList offered;
+    for (int i = 0; i < c.cboType->count(); ++i)
+        offered << c.cboType->itemText(i);
+    EXPECT_EQ(offered, (QStringList{" To add, select a form...", "Asthma Status", "Functional Status", "Refusal",
+                                    "Reproductive History", "Treatment Contract"}));
+    EXPECT_EQ(enabling(), QStringLiteral("0000"));
+    const struct
+    {
+        const char *name;
+        const char *type;
+        const char *row;
+        bool ready;
+        const char *expected;
+    } rows[] = {
+        {"asthma with a visit ready", "Asthma Status", "AS^51", true, "1111"},
+        {"asthma without a visit", "Asthma Status", "AS^51", false, "0111"},
+        {"a refusal needs no visit", "Refusal", "REF^71", false, "1110"},
+        {"reproductive history needs no visit", "Reproductive History", "REPR", false, "1110"},
+        {"a locked visit's row", "Functional Status", "AS^52", true, "1001"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.encounter()->setPrepareResult(12, row.ready);
+        chooseType(QString::fromLatin1(row.type));
+        c.fgData->setRow(rowOf(row.row));
+        c.UpdateControls();
+        EXPECT_EQ(enabling(), QString::fromLatin1(row.expected));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(c.mnuCmd[i]->isEnabled(), c.cmd[i]->isEnabled());
+    }
+    // Every evaluation asks the readiness test, whatever the kind.
+    const qsizetype asked = host.encounter()->prepareCalls().count(12);
+    c.UpdateControls();
+    EXPECT_EQ(host.encounter()->prepareCalls().count(12), asked + 1);
+}
+
+TEST_F(PersonalHealthControl, VisitDetailShowsTheRowsVisitReport)
+{
+    fillEveryKind();
+    Ctrl &c = makeControl();
+    c.fgData->setRow(rowOf("REF^71"));
+    EXPECT_FALSE(c.mnuVisitDetail->isEnabled());
+    c.fgData->setRow(rowOf("TXC^61"));
+    ASSERT_TRUE(c.mnuVisitDetail->isEnabled());
+    c.mnuVisitDetail->trigger();
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVUTL GETRPT")), QStringList{"77"});
+    ASSERT_EQ(host.print()->reports().size(), 1);
+    EXPECT_EQ(host.print()->reports().front().title, QStringLiteral("Visit Detail"));
+    EXPECT_EQ(host.print()->reports().front().width, 80);
+}
+
+TEST_F(PersonalHealthControl, AGridThatThrowsWhileLoadingStillGivesBackTheStatusAndCommands)
+{
+    fillEveryKind();
+    Ctrl &c = makeControl();
+    visit.on(QStringLiteral("TAVVTXC GET"), [](const testkit::FakeCall &) -> testkit::FakeReply {
+        throw std::runtime_error("broken reply");
+    });
+    prompts.answerAnyWith(ui::IDOK);
+    c.fgData->setRow(rowOf("AS^51"));
+    c.LoadGrid();
+    EXPECT_EQ(session().statusText(), QString());
+    EXPECT_TRUE(c.fgData->redraw());
+    EXPECT_EQ(c.fgData->row(), -1);
+}
