@@ -7,7 +7,8 @@
 
 namespace zvDemoHost {
 
-// The demo user: a provider without keys; the demo takes no electronic signature.
+// The demo user: a provider holding the demo data's keys; the demo takes no electronic
+// signature.
 class DemoUser : public zv::ILYS_User
 {
 public:
@@ -25,9 +26,12 @@ public:
     QString ESigValidate(const QString &) override { return {}; }
     QString HasKeys(const QString &KeyNames) override
     {
-        return QStringList(KeyNames.count(QLatin1Char('^')) + 1, QStringLiteral("0")).join(QLatin1Char('^'));
+        QStringList answers;
+        for (const QString &key : KeyNames.split(QLatin1Char('^')))
+            answers << (zv::testkit::demo::user.holds(key) ? QStringLiteral("1") : QStringLiteral("0"));
+        return answers.join(QLatin1Char('^'));
     }
-    bool HasKey(const QString &) override { return false; }
+    bool HasKey(const QString &KeyName) override { return zv::testkit::demo::user.holds(KeyName); }
     int CountDown() override { return 0; }
     int TimeOut2() override { return 0; }
 };

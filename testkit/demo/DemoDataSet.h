@@ -18,6 +18,7 @@
 #include "testkit/demo/DemoSuperBillModule.h"
 #include "testkit/demo/DemoVaccinationModule.h"
 #include "testkit/demo/DemoHealthFactorModule.h"
+#include "testkit/demo/DemoPersonalHistoryModule.h"
 #include "testkit/demo/DemoProblemModule.h"
 
 #include <QString>
@@ -53,6 +54,7 @@ public:
     DemoVaccinationModule &vaccinations() { return m_vaccinations; }
     DemoProblemModule &problems() { return m_problems; }
     DemoHealthFactorModule &healthFactors() { return m_healthFactors; }
+    DemoPersonalHistoryModule &personalHistory() { return m_personalHistory; }
     SessionModule &sessions() { return m_sessions; }
     DemoFrameworkModule &framework() { return m_framework; }
     ShutdownModule &shutdown() { return m_shutdown; }
@@ -76,6 +78,7 @@ private:
     DemoSuperBillModule m_superBills{m_diagnoses, m_services, m_vaccinations, m_education};
     DemoHealthFactorModule m_healthFactors;
     DemoProblemModule m_problems{m_site};
+    DemoPersonalHistoryModule m_personalHistory; // after the vaccinations: it serves refusals they do not
     SessionModule m_sessions{m_signon};
     DemoFrameworkModule m_framework;
     ShutdownModule m_shutdown{m_signon};

@@ -3,6 +3,7 @@
 #include "common/mstrings/Delimiters.h"
 #include "testkit/demo/DemoCodes.h"
 #include "testkit/demo/DemoRecords.h"
+#include "testkit/demo/DemoRefusalItems.h"
 #include "testkit/demo/DemoSupport.h"
 
 #include <QDate>
@@ -63,63 +64,8 @@ const QHash<QString, QString> levels{{QString(), QString()},
                                      {QStringLiteral("MO"), QStringLiteral("MODERATE")},
                                      {QStringLiteral("H"), QStringLiteral("HEAVY/SEVERE")}};
 
-// The refusal types as sent, each with the file its items come from.
-const QHash<QString, QString> refusalTypeFiles{
-    {QStringLiteral("EKG"), QStringLiteral("9999999.68")},      {QStringLiteral("EXAM"), QStringLiteral("9999999.15")},
-    {QStringLiteral("IMMUNIZATION"), QStringLiteral("9999999.14")}, {QStringLiteral("LAB"), QStringLiteral("60")},
-    {QStringLiteral("MAMMOGRAM"), QStringLiteral("71")},        {QStringLiteral("MEASUREMENTS"), QStringLiteral("9999999.07")},
-    {QStringLiteral("MEDICATION/DRUG"), QStringLiteral("50")},  {QStringLiteral("PAP SMEAR"), QStringLiteral("60")},
-    {QStringLiteral("RADIOLOGY EXAM"), QStringLiteral("71")},   {QStringLiteral("SKIN TEST"), QStringLiteral("9999999.28")},
-};
-
 // The item the server keeps for the types that have one.
 const QHash<QString, QString> fixedItems{{QStringLiteral("MAMMOGRAM"), QStringLiteral("7101")}};
-
-// The files of the refusal items this module serves to the file lookup; vaccines, exams and
-// skin tests are the coding files' own.
-demo::FileTable namedFile(const char *number, const QList<std::pair<int, const char *>> &names)
-{
-    demo::FileTable file{QString::fromLatin1(number), {}, {}};
-    for (const auto &[ien, name] : names)
-        file.entries.append({ien, {{QStringLiteral(".01"), QString::fromLatin1(name)}}});
-    return file;
-}
-
-const QList<demo::FileTable> &refusalFiles()
-{
-    static const QList<demo::FileTable> files = [] {
-        QList<demo::FileTable> out{
-            namedFile("9999999.68", {{6801, "EKG 12 LEAD"}, {6802, "EKG RHYTHM STRIP"}, {6803, "SPIROMETRY"}}),
-            namedFile("60", {{6001, "HEMOGLOBIN A1C"}, {6002, "LIPID PANEL"}, {6003, "PAP SMEAR"}, {6004, "GLUCOSE"}}),
-            namedFile("71", {{7101, "MAMMOGRAM BILATERAL"}, {7102, "CHEST 2 VIEWS"}, {7103, "ANKLE 3 VIEWS"}}),
-            namedFile("50", {{5001, "METFORMIN 500MG TAB"}, {5002, "LISINOPRIL 10MG TAB"}, {5003, "ASPIRIN 81MG TAB"}}),
-        };
-        demo::FileTable measurements{QStringLiteral("9999999.07"), {}, {}};
-        for (const auto &[ien, code, name] : {std::tuple{701, "BP", "BLOOD PRESSURE"}, std::tuple{702, "WT", "WEIGHT"},
-                                               std::tuple{703, "HT", "HEIGHT"}})
-            measurements.entries.append(
-                {ien, {{QStringLiteral(".01"), QString::fromLatin1(code)}, {QStringLiteral(".02"), QString::fromLatin1(name)}}});
-        out << measurements;
-        return out;
-    }();
-    return files;
-}
-
-bool hasItem(const QString &file, const QString &ien)
-{
-    const int number = demo::ienOf(ien);
-    if (file == QLatin1String("9999999.14"))
-        return demo::vaccineByIen(number) != nullptr;
-    if (file == QLatin1String("9999999.15"))
-        return demo::codedByIen(demo::exams(), number) != nullptr;
-    if (file == QLatin1String("9999999.28"))
-        return demo::codedByIen(demo::skinTests(), number) != nullptr;
-    for (const demo::FileTable &table : refusalFiles()) {
-        if (table.number == file)
-            return table.find(number) != nullptr;
-    }
-    return false;
-}
 
 struct VisitFactor
 {
@@ -223,7 +169,7 @@ void DemoHealthFactorModule::install(LoopbackBrokerServer &server)
         call.server.postEvent(QStringLiteral("TKC.%1.HF").arg(dfn), QString());
     };
     const QString patient = QString::number(demo::patient.dfn);
-    demo::serveFiles(server, refusalFiles());
+    demo::serveFiles(server, demo::refusalItemFiles());
 
     handle("TAVVHF GETTYPES", [](State &, const QStringList &args, const RpcContext &) {
         if (args.size() != 1 || (args[0] != QLatin1String("1") && args[0] != QLatin1String("2")))
@@ -314,10 +260,10 @@ void DemoHealthFactorModule::install(LoopbackBrokerServer &server)
         // type ^ item ^ DFN ^ date refused ^ comment
         if (args.size() != 5)
             return demo::errorReply(QStringLiteral("A refusal takes five pieces."));
-        const QString file = refusalTypeFiles.value(args[0]);
+        const QString file = demo::refusalItemFile(args[0]);
         if (file.isEmpty())
             return demo::errorReply(QStringLiteral("Unknown refusal type: ") + args[0]);
-        if (!hasItem(file, args[1]))
+        if (demo::refusalItemName(file, demo::ienOf(args[1])).isEmpty())
             return demo::errorReply(QStringLiteral("Unknown item for the refusal type ") + args[0] + QLatin1Char('.'));
         if (args[2] != patient)
             return demo::errorReply(QStringLiteral("Unknown patient."));

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 // The one patient, open visit, user and site of the demo data set. The demo server keeps the
@@ -33,6 +34,11 @@ struct User
 {
     int duz = 9; // the demo user signs on with the codes of DemoDataSet
     QString name = QStringLiteral("DEMO,USER");
+    // The security keys the user holds, as the user object's HasKeys answers them.
+    QStringList keys{QStringLiteral("TAVZ ELDER CASE EDIT"), QStringLiteral("TAVZ ASTHMA EDIT"),
+                     QStringLiteral("TAVZ TX CONTRACT EDIT"), QStringLiteral("VUDZMENU")};
+
+    bool holds(const QString &key) const { return keys.contains(key, Qt::CaseInsensitive); }
 };
 
 struct Site
