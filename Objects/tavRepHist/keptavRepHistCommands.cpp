@@ -4,6 +4,7 @@
 #include "Objects/tavRepHist/keptavRepHistCtrl.h"
 
 #include "Objects/shared/modShared.h"
+#include "Objects/tavRepHist/frmInf.h"
 #include "Objects/tavRepHist/frmRefusal.h"
 #include "Objects/tavRepHist/frmRepHist.h"
 #include "platform/grid/Grid.h"
@@ -102,6 +103,13 @@ void keptavRepHistCtrl::EditRecord(int Type, const QString &Key, const QString &
     case ReproductiveHistory:
         form = std::make_unique<frmRepHist>(this);
         break;
+    case InfantFeeding: {
+        auto feeding = std::make_unique<frmInf>(this);
+        feeding->m_sIEN = Key;
+        feeding->m_sVisit = visit;
+        form = std::move(feeding);
+        break;
+    }
     case Refusal: {
         auto refusal = std::make_unique<frmRefusal>(this);
         refusal->m_sRefusalIen = Key;

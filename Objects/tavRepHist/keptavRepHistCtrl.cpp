@@ -163,7 +163,6 @@ void keptavRepHistCtrl::SetupGrid()
     fgData->setColAlignment(ColText, Qt::AlignLeft | Qt::AlignTop);
     for (int col : {ColKey, ColVisit, ColLock, ColType})
         fgData->setColHidden(col, true);
-    fgData->horizontalHeader()->setStretchLastSection(true);
     fgData->setSelectionBehavior(QAbstractItemView::SelectRows);
     fgData->setSelectionMode(QAbstractItemView::SingleSelection);
 }
@@ -287,12 +286,12 @@ void keptavRepHistCtrl::LoadGrid()
             // Case-sensitive and stable: a kind's rows keep the server's order.
             fgData->sort(ColName, zv::grid::SortOrder::StringAscending);
         }
-        fgData->fitRowHeights(ColName, ColText);
     } catch (...) {
         ReportError(tavRepHistModule, QStringLiteral("LoadGrid"));
     }
     // The status and the commands come back however the load ended.
     quietly([] { SetStatus(QString()); });
+    fitText();
     fgData->setRow(-1);
     UpdateControls();
     HighlightVisitRows();
@@ -418,7 +417,19 @@ void keptavRepHistCtrl::layoutControls()
     cboType->setGeometry(left0 - px(50) - comboWidth, px(80), comboWidth, buttonHeight);
     const int gridTop = px(30) + px(480) + px(20);
     fgData->setGeometry(0, gridTop, width(), std::max(0, height() - gridTop));
-    quietly([this] { fgData->fitRowHeights(ColName, ColText); });
+    fitText();
+}
+
+void keptavRepHistCtrl::fitText()
+{
+    // The text takes the width beside the names, and each row the height of its wrapped text.
+    quietly([this] {
+        const int beside = fgData->width() - 2 * fgData->frameWidth() - fgData->columnWidth(ColName)
+            - fgData->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        if (beside > 0)
+            fgData->setColWidth(ColText, fgData->pixelsToTwips(beside));
+        fgData->fitRowHeights(ColName, ColText);
+    });
 }
 
 void keptavRepHistCtrl::Terminate()

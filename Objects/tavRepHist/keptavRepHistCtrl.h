@@ -92,6 +92,7 @@ private:
     void ShowDenied(const QString &Message, bool Quiet) const;
     void loadKind(int Type, const QString &Rpc, const QString &Argument, bool Single, int Dfn);
     void layoutControls();
+    void fitText();
     QString cell(int Col) const;
     int dfn() const;
 

@@ -97,7 +97,8 @@ DemoPersonalHistoryModule::DemoPersonalHistoryModule()
     s.reproductive = QStringLiteral("G3P3LC3SA0TA0^^Menopause^") + demo::dateText(QDate(2012, 6, 1)) + QStringLiteral("^^");
     s.birthMeasurements = QStringLiteral("7^8^3.4^^^^^^^1^^^^DEMO,MOTHER");
     s.lists[QStringLiteral("TAVVIF")].insert(
-        901, QStringList{QStringLiteral("901"), QStringLiteral("1"), datedAtVisit(QDate(1961, 9, 14), 400), QStringLiteral("BREAST")}.join(caret));
+        901, QStringList{QStringLiteral("901"), QStringLiteral("1"), datedAtVisit(QDate(1961, 9, 14), 400),
+                         QStringLiteral("Exclusive Breastfeeding|1")}.join(caret));
     s.lists[QStringLiteral("TAVVELD")].insert(
         902, QStringList{QStringLiteral("902"), QStringLiteral("1"), datedAtVisit(today.addMonths(-3), earlier),
                          QStringLiteral("INDEPENDENT"), QStringLiteral("INDEPENDENT"), QStringLiteral("NEEDS HELP")}
@@ -224,6 +225,11 @@ void DemoPersonalHistoryModule::install(LoopbackBrokerServer &server)
         const QString nameSpace = it.key();
         const QString kind = it.value();
         handle(nameSpace + QStringLiteral(" GET"), [isPatient, nameSpace](State &st, const QString &arg, const RpcContext &) {
+            // "^<IEN>" reads the one record a form edits.
+            if (arg.startsWith(QLatin1Char('^'))) {
+                const QString record = st.lists.value(nameSpace).value(ienOf(arg.mid(1)));
+                return record.isEmpty() ? errorReply(QStringLiteral("The record was not found.")) : lines({record});
+            }
             if (!isPatient(arg))
                 return errorReply(QStringLiteral("Unknown patient."));
             return lines(st.lists.value(nameSpace).values());
@@ -236,6 +242,34 @@ void DemoPersonalHistoryModule::install(LoopbackBrokerServer &server)
             return RpcReply::text(QStringLiteral("1"));
         });
     }
+    handle(QStringLiteral("TAVVIF SET"), [post](State &st, const QString &arg, const RpcContext &call) {
+        static const char *const choices[] = {"Exclusive Breastfeeding", "Mostly Breastfeeding", "1/2 Breast & 1/2 Formula",
+                                              "Mostly Formula", "Formula Only"};
+        const QStringList a = arg.split(caret);
+        if (a.size() != 3)
+            return errorReply(QStringLiteral("An infant feeding record takes three pieces."));
+        const int code = a[2].toInt();
+        if (code < 1 || code > 5 || a[2] != QString::number(code))
+            return errorReply(QStringLiteral("The feeding choice is 1 to 5."));
+        QMap<int, QString> &records = st.lists[QStringLiteral("TAVVIF")];
+        int ien = ienOf(a[0]);
+        QString when;
+        if (!a[0].isEmpty()) {
+            if (!records.contains(ien))
+                return errorReply(QStringLiteral("The record was not found."));
+            when = records.value(ien).section(caret, 2, 2);
+        } else {
+            if (!demo::isOpenVisit(ienOf(a[1])))
+                return errorReply(QStringLiteral("The visit is not open for this patient."));
+            ien = ++st.lastEntry;
+            when = datedAtVisit(QDate::currentDate(), ienOf(a[1]));
+        }
+        records.insert(ien, QStringList{QString::number(ien), QStringLiteral("0"), when,
+                                        QString::fromLatin1(choices[code - 1]) + QLatin1Char('|') + a[2]}
+                                .join(caret));
+        post(call, QStringLiteral("TKC."), QStringLiteral("VIF"));
+        return RpcReply::text(QString::number(ien));
+    });
     handle(QStringLiteral("TAVVAST SETREG"), [patient, post](State &st, const QString &arg, const RpcContext &call) {
         const QStringList a = arg.split(caret);
         if (a.value(0) != patient)

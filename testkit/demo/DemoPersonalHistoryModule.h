@@ -10,8 +10,8 @@ namespace zv::testkit {
 
 // The personal health records of the demo server: reproductive history ("TAVREP" GET, SET,
 // DEL), birth measurements ("TAVBMSR" GET, DEL), infant feeding, functional status, asthma
-// and treatment contracts ("TAVVIF", "TAVVELD", "TAVVAST", "TAVVTXC" GET, DEL; "TAVVAST
-// SETREG"), and the refusals of the personal health form ("TAVREF" GET, DEL, REFLIST and the
+// and treatment contracts ("TAVVIF", "TAVVELD", "TAVVAST", "TAVVTXC" GET by DFN or "^<IEN>", DEL;
+// "TAVVIF SET", "TAVVAST SETREG"), and the refusals of the personal health form ("TAVREF" GET, DEL, REFLIST and the
 // six-piece SET; the vaccination form's refusals go on to the module installed before), with
 // a record of each kind for the demo patient. Each call checks its argument as the server does;
 // a stored or deleted record posts "TKC." + DFN + "." + its kind, a refusal "REFUSAL." + DFN +

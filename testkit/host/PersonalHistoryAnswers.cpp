@@ -8,7 +8,17 @@ PersonalHistoryAnswers::PersonalHistoryAnswers(VisitFixture &visit)
     const auto text = [](const QString &value) { return FakeReply::text(value); };
     m_visit.on(QStringLiteral("TAVREP GET"), [this, text](const FakeCall &) { return text(reproductive); });
     m_visit.on(QStringLiteral("TAVBMSR GET"), [this, text](const FakeCall &) { return text(birthMeasurements); });
-    m_visit.on(QStringLiteral("TAVVIF GET"), [this](const FakeCall &) { return FakeReply::list(infantFeeding); });
+    m_visit.on(QStringLiteral("TAVVIF GET"), [this](const FakeCall &call) {
+        // "^<IEN>" reads one record, the DFN the patient's list.
+        const QString argument = VisitFixture::argumentText(call.params);
+        if (!argument.startsWith(QLatin1Char('^')))
+            return FakeReply::list(infantFeeding);
+        for (const QString &r : std::as_const(infantFeeding)) {
+            if (r.section(QLatin1Char('^'), 0, 0) == argument.mid(1))
+                return FakeReply::list({r});
+        }
+        return FakeReply::text(QString());
+    });
     m_visit.on(QStringLiteral("TAVVELD GET"), [this](const FakeCall &) { return FakeReply::list(functionalStatus); });
     m_visit.on(QStringLiteral("TAVVAST GET"), [this](const FakeCall &) { return FakeReply::list(asthma); });
     m_visit.on(QStringLiteral("TAVVTXC GET"), [this](const FakeCall &) { return FakeReply::list(contracts); });
@@ -25,7 +35,8 @@ PersonalHistoryAnswers::PersonalHistoryAnswers(VisitFixture &visit)
     m_visit.on(QStringLiteral("TAVREF REFLIST"), [this, text](const FakeCall &call) {
         return text(refusalItems.value(VisitFixture::argumentText(call.params)));
     });
-    m_visit.on(QStringLiteral("TAVREP SET"), [this, text](const FakeCall &) { return text(setReply); });
+    for (const char *set : {"TAVREP SET", "TAVVIF SET"})
+        m_visit.on(QString::fromLatin1(set), [this, text](const FakeCall &) { return text(setReply); });
     for (const char *file : {"TAVREP", "TAVBMSR", "TAVVIF", "TAVVELD", "TAVVAST", "TAVVTXC", "TAVREF"}) {
         m_visit.on(QString::fromLatin1(file) + QStringLiteral(" DEL"), [this, text](const FakeCall &call) {
             m_visit.deletedEntries << call.name.section(QLatin1Char(' '), 0, 0) + QLatin1Char('^')

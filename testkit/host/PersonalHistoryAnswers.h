@@ -13,7 +13,8 @@ namespace zv::testkit {
 //   "TAVBMSR GET"     birthMeasurements; "TAVVIF", "TAVVELD", "TAVVAST", "TAVVTXC" GET: their lists
 //   "TAVREF GET"      refusals by "<DFN>", the one whose piece 2 is <IEN> by "<DFN>^<IEN>"
 //   "TAVREF REFLIST"  refusalItems[type name] ("" when unknown)
-//   "TAVREP SET"      setReply
+//   "TAVVIF GET"      also the one infant feeding record whose piece 1 follows a leading "^"
+//   "TAVREP SET", "TAVVIF SET"  setReply
 //   " DEL" of each kind, "TAVVAST SETREG": log "<name>^<argument>" in the fixture's
 //                     deletedEntries (SETREG as "TAVVAST SETREG^<argument>"), answer deleteReply
 //                     and registryReply

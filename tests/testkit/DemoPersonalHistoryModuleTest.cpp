@@ -127,3 +127,17 @@ TEST_F(DemoPersonalHistoryModuleTest, WrongArgumentsAreRefusedAsTheServerRefuses
     }
     EXPECT_EQ(events(), 0);
 }
+
+TEST_F(DemoPersonalHistoryModuleTest, AnInfantFeedingChoiceIsStoredOnTheOpenVisitAndReadAlone)
+{
+    EXPECT_EQ(DemoModuleCalls::pieceOf(records("TAVVIF GET", "^901").value(0), 4), "Exclusive Breastfeeding|1");
+    const QByteArray added = text("TAVVIF SET", "^456^4");
+    ASSERT_FALSE(added.startsWith('-'));
+    EXPECT_EQ(DemoModuleCalls::pieceOf(records("TAVVIF GET", "^" + added).value(0), 4), "Mostly Formula|4");
+    EXPECT_EQ(text("TAVVIF SET", "901^400^5"), "901");
+    EXPECT_EQ(DemoModuleCalls::pieceOf(records("TAVVIF GET", "^901").value(0), 4), "Formula Only|5");
+    EXPECT_EQ(events(), 2);
+    for (const char *wrong : {"^455^4", "^456^6", "^456^x", "999^456^1", "^456"})
+        EXPECT_TRUE(text("TAVVIF SET", wrong).startsWith('-')) << wrong;
+    EXPECT_TRUE(text("TAVVIF GET", "^1").startsWith('-'));
+}

@@ -1,0 +1,164 @@
+#include "Objects/tavRepHist/frmInf.h"
+
+#include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/forms/entry/EntryWidgets.h"
+#include "Objects/shared/records/RecordReply.h"
+#include "platform/ui/Guard.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScopedValueRollback>
+#include <QVBoxLayout>
+
+namespace KEPtavRepHist {
+
+using namespace modShared;
+
+namespace {
+
+const QString infModule = QStringLiteral("frmInf");
+
+const struct
+{
+    const char *text;
+    int code;
+} feedingChoices[] = {
+    {"Exclusive Breastfeeding", 1}, {"Mostly Breastfeeding", 2}, {"1/2 Breast & 1/2 Formula", 3},
+    {"Mostly Formula", 4},          {"Formula Only", 5},
+};
+
+// One line of a list reply, its choice read afterwards.
+struct FeedingLine
+{
+    QString choice;
+    static FeedingLine fromLine(QStringView Line) { return {RecordPieces(Line)[4]}; }
+};
+
+} // namespace
+
+frmInf::frmInf(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmInf"));
+    setWindowTitle(QStringLiteral("Infant Feeding Choice"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+
+    lstINF = new QListWidget(this);
+    lstINF->setObjectName(QStringLiteral("lstINF"));
+    for (const auto &c : feedingChoices) {
+        auto *item = new QListWidgetItem(QString::fromLatin1(c.text), lstINF);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        item->setData(Qt::UserRole, c.code);
+    }
+    lstINF->setFixedHeight(lstINF->sizeHintForRow(0) * 5 + 2 * lstINF->frameWidth() + 4);
+    cmdAdd = newButton(this, QStringLiteral("cmdAdd"), QStringLiteral("&OK"), QStringLiteral("Add data"));
+    cmdCancel = newButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"), QStringLiteral("Cancel adding data"));
+    cmdAdd->setDefault(true);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdAdd);
+    buttons->addWidget(cmdCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(lstINF);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    setTabOrder(lstINF, cmdAdd);
+    setTabOrder(cmdAdd, cmdCancel);
+
+    using zv::ui::guarded;
+    connect(lstINF, &QListWidget::itemChanged, this, guarded([this](QListWidgetItem *item) { lstINF_ItemCheck(item); }));
+    connect(cmdAdd, &QPushButton::clicked, this, guarded([this](bool) { cmdAdd_Click(); }));
+    // Escape rejects the dialog, as Cancel does.
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+int frmInf::StoredCode(const QString &Choice)
+{
+    static const QRegularExpression leading(QStringLiteral("^\\d+"));
+    const QRegularExpressionMatch m = leading.match(Choice.section(QLatin1Char('|'), 1, 1));
+    return m.hasMatch() ? m.captured(0).toInt() : 0;
+}
+
+void frmInf::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_bActivated) {
+        m_bActivated = true;
+        zv::ui::guard([this] { Form_Activate(); });
+    }
+}
+
+void frmInf::Form_Activate()
+{
+    QCoreApplication::processEvents();
+    if (!m_sIEN.isEmpty())
+        LoadIF();
+    else
+        setWindowTitle(QStringLiteral("Add Infant Feeding Record"));
+    lstINF->setFocus(Qt::OtherFocusReason);
+}
+
+void frmInf::LoadIF()
+{
+    try {
+        const QString reply = RunRPCText(QStringLiteral("TAVVIF GET"), QLatin1Char('^') + m_sIEN);
+        if (reply.isEmpty() || CheckRPCError(reply, QString()))
+            return;
+        for (const FeedingLine &line : ReadReplyRecords<FeedingLine>(reply)) {
+            const int code = StoredCode(line.choice);
+            for (int i = 0; code != 0 && i < lstINF->count(); ++i) {
+                QListWidgetItem *item = lstINF->item(i);
+                if (item->data(Qt::UserRole).toInt() == code) {
+                    lstINF->setCurrentItem(item);
+                    item->setCheckState(Qt::Checked);
+                }
+            }
+        }
+    } catch (...) {
+        ReportError(infModule, QStringLiteral("LoadIF"));
+    }
+}
+
+void frmInf::lstINF_ItemCheck(QListWidgetItem *Item)
+{
+    if (m_checking || !Item || Item->checkState() != Qt::Checked)
+        return;
+    const QScopedValueRollback<bool> checking(m_checking, true);
+    for (int i = 0; i < lstINF->count(); ++i) {
+        if (lstINF->item(i) != Item)
+            lstINF->item(i)->setCheckState(Qt::Unchecked);
+    }
+}
+
+void frmInf::cmdAdd_Click()
+{
+    try {
+        QListWidgetItem *chosen = nullptr;
+        for (int i = 0; i < lstINF->count() && !chosen; ++i) {
+            if (lstINF->item(i)->checkState() == Qt::Checked)
+                chosen = lstINF->item(i);
+        }
+        if (!chosen) {
+            WarningBox(QStringLiteral("You must select the infant feeding option, before the record can be saved."),
+                       QStringLiteral("Type Missing"));
+            return;
+        }
+        const QString argument = QStringList{m_sIEN, m_sVisit, QString::number(chosen->data(Qt::UserRole).toInt())}
+                                     .join(QLatin1Char('^'));
+        const RpcReply reply = RunRPCReply(QStringLiteral("TAVVIF SET"), argument);
+        // Not stored: the choice stays for another try or Cancel.
+        if (reply.failed || CheckRPCError(reply.text, QString()))
+            return;
+        accept();
+    } catch (...) {
+        ReportError(infModule, QStringLiteral("cmdAdd_Click"));
+    }
+}
+
+} // namespace KEPtavRepHist

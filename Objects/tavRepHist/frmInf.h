@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+
+namespace KEPtavRepHist {
+
+// "Infant Feeding Choice": how an infant is fed, one of five choices from exclusive
+// breastfeeding to formula only.
+class frmInf : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmInf(QWidget *parent = nullptr);
+
+    // The code a stored choice ("<text>|<code>") reads, 0 for none.
+    static int StoredCode(const QString &Choice);
+
+    QString m_sIEN;   // in: the record to change, "" to add one
+    QString m_sVisit; // in: the visit sent with the record
+
+    QListWidget *lstINF = nullptr;
+    QPushButton *cmdAdd = nullptr;
+    QPushButton *cmdCancel = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void Form_Activate();
+    void LoadIF();
+    void lstINF_ItemCheck(QListWidgetItem *Item);
+    void cmdAdd_Click();
+
+    bool m_bActivated = false;
+    bool m_checking = false;
+};
+
+} // namespace KEPtavRepHist
