@@ -43,7 +43,7 @@ BUILD_DIR=${ZV_BUILD_DIR:-build}
 first=""
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   first=1
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 jobs=()
 [ -n "${ZV_JOBS:-}" ] && jobs=(-j "$ZV_JOBS")
