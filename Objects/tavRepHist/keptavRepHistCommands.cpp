@@ -4,9 +4,12 @@
 #include "Objects/tavRepHist/keptavRepHistCtrl.h"
 
 #include "Objects/shared/modShared.h"
+#include "Objects/tavRepHist/frmElder.h"
+#include "Objects/tavRepHist/frmElderView.h"
 #include "Objects/tavRepHist/frmInf.h"
 #include "Objects/tavRepHist/frmRefusal.h"
 #include "Objects/tavRepHist/frmRepHist.h"
+#include "Objects/tavRepHist/frmTxc.h"
 #include "platform/grid/Grid.h"
 
 #include <QPointer>
@@ -108,6 +111,28 @@ void keptavRepHistCtrl::EditRecord(int Type, const QString &Key, const QString &
         feeding->m_sIEN = Key;
         feeding->m_sVisit = visit;
         form = std::move(feeding);
+        break;
+    }
+    case FunctionalStatus:
+        if (Key.isEmpty()) {
+            auto elder = std::make_unique<frmElder>(this);
+            elder->m_sVisit = visit;
+            elder->m_sIEN = Key;
+            form = std::move(elder);
+        } else {
+            auto view = std::make_unique<frmElderView>(this);
+            // The kind's own key alone: the view tests the provider key itself.
+            view->m_bElder = m_rights.elder;
+            view->m_sVisit = visit;
+            view->m_sIEN = Key;
+            form = std::move(view);
+        }
+        break;
+    case TreatmentContract: {
+        auto contract = std::make_unique<frmTxc>(this);
+        contract->m_sVisit = visit;
+        contract->m_sIEN = Key;
+        form = std::move(contract);
         break;
     }
     case Refusal: {

@@ -10,11 +10,13 @@ namespace zv::testkit {
 
 // The patient's personal health records, added to a visit fixture's answers:
 //   "TAVREP GET"      reproductive ("<DFN>^^1" for the grid, "<DFN>" for the form alike)
-//   "TAVBMSR GET"     birthMeasurements; "TAVVIF", "TAVVELD", "TAVVAST", "TAVVTXC" GET: their lists
+//   "TAVBMSR GET"     birthMeasurements
+//   "TAVVIF", "TAVVELD", "TAVVAST", "TAVVTXC", "TAVVER" GET: their lists by the DFN, the one
+//                     record whose piece 1 follows a leading "^" ("" when none is)
+//   "TAVVAST GETREG"  registryStatus; "TAVVAST GETNOTE" registryNote, one line a record
 //   "TAVREF GET"      refusals by "<DFN>", the one whose piece 2 is <IEN> by "<DFN>^<IEN>"
 //   "TAVREF REFLIST"  refusalItems[type name] ("" when unknown)
-//   "TAVVIF GET"      also the one infant feeding record whose piece 1 follows a leading "^"
-//   "TAVREP SET", "TAVVIF SET"  setReply
+//   " SET" of each kind but refusals  setReply
 //   " DEL" of each kind, "TAVVAST SETREG": log "<name>^<argument>" in the fixture's
 //                     deletedEntries (SETREG as "TAVVAST SETREG^<argument>"), answer deleteReply
 //                     and registryReply
@@ -35,6 +37,9 @@ public:
     QStringList asthma;
     QStringList contracts;
     QStringList refusals;
+    QStringList emergencyVisits;
+    QString registryStatus;
+    QStringList registryNote;
     QHash<QString, QString> refusalItems{{QStringLiteral("Mammogram"), QStringLiteral("71")},
                                          {QStringLiteral("EKG"), QStringLiteral("72")},
                                          {QStringLiteral("PAP Smear"), QStringLiteral("73")}};

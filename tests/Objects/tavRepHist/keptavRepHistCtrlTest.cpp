@@ -6,6 +6,7 @@
 #include "platform/com/OleControl.h"
 #include "testkit/WaitFor.h"
 
+#include <QDialog>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>

@@ -1,0 +1,80 @@
+#include "Objects/tavRepHist/FormParts.h"
+
+#include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/lookups/GeneralLookupBox.h"
+#include "Objects/shared/forms/lookups/LookupBoxFocus.h"
+#include "platform/grid/Grid.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPalette>
+
+namespace KEPtavRepHist {
+
+using namespace modShared;
+
+QComboBox *choiceList(QWidget *Parent, const QString &Name, const QStringList &Choices)
+{
+    auto *list = new QComboBox(Parent);
+    list->setObjectName(Name);
+    list->addItems(Choices);
+    list->setCurrentIndex(-1);
+    return list;
+}
+
+bool chooseEntry(QComboBox *List, const QString &Text)
+{
+    if (Text.isEmpty())
+        return false;
+    for (int i = 0; i < List->count(); ++i) {
+        if (EqualsNoCase(List->itemText(i), Text)) {
+            List->setCurrentIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+QList<QStringList> ReplyLines(const QString &Reply, int MinUpper)
+{
+    QList<QStringList> lines;
+    if (RPCErrorCode(Reply) != 0)
+        return lines;
+    qsizetype start = 0;
+    for (qsizetype end = Reply.indexOf(QStringLiteral("\r\n")); end >= 0; end = Reply.indexOf(QStringLiteral("\r\n"), start)) {
+        // An empty line is a record of empty pieces, as SplitMin pads it.
+        lines << SplitMin(Reply.mid(start, end - start), QStringLiteral("^"), MinUpper);
+        start = end + 2;
+    }
+    return lines;
+}
+
+void styleLabelGrid(zv::grid::Grid &Grid)
+{
+    Grid.setColAlignment(0, Qt::AlignRight | Qt::AlignTop);
+    Grid.setColAlignment(1, Qt::AlignLeft | Qt::AlignTop);
+    Grid.setColBold(0, true);
+    Grid.setColForeColor(0, QApplication::palette().color(QPalette::Highlight));
+    Grid.autoSize(0, 1);
+    Grid.fitRowHeights(0, 1);
+}
+
+bool followLookupFocus(GeneralLookupBox *Box, QObject *Watched, QEvent *Event, const QWidget *Cancel)
+{
+    if (!Box || Watched != Box->edit())
+        return false;
+    const QEvent::Type type = Event->type();
+    if ((type != QEvent::FocusIn && type != QEvent::FocusOut) || !movesFocusWithinForm(Event))
+        return false;
+    if (type == QEvent::FocusIn) {
+        Box->enter();
+    } else if (QApplication::focusWidget() != Cancel && !Box->leavesForOwnButton(Event)) {
+        Box->lookupAfterLeaving();
+    }
+    return true;
+}
+
+} // namespace KEPtavRepHist

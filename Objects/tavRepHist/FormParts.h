@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QEvent;
+class QObject;
+class QWidget;
+
+namespace modShared {
+class GeneralLookupBox;
+}
+
+namespace zv::grid {
+class Grid;
+}
+
+// What the personal health forms share beyond the shared data-entry services.
+namespace KEPtavRepHist {
+
+// A drop-down list of fixed choices that starts with none chosen.
+QComboBox *choiceList(QWidget *Parent, const QString &Name, const QStringList &Choices);
+// Chooses the first entry equal to Text ignoring case; false, the list left as it was, when
+// none is (an empty Text chooses nothing either).
+bool chooseEntry(QComboBox *List, const QString &Text);
+
+// The records of a list reply, each cut at "^" into at least MinUpper + 1 pieces (index 0 is
+// piece 1); an error reply holds none.
+QList<QStringList> ReplyLines(const QString &Reply, int MinUpper);
+
+// A two-column grid of names and values: the names right-aligned, bold and in the highlight
+// colour, both columns as wide as their texts, each row as high as its wrapped value.
+void styleLabelGrid(zv::grid::Grid &Grid);
+
+// The focus rules of a lookup box: entering selects and remembers the text and makes "..."
+// the default; leaving, unless for Cancel or a press on its own "...", looks up a changed text
+// once the focus change is over. True when the event was the box's.
+bool followLookupFocus(modShared::GeneralLookupBox *Box, QObject *Watched, QEvent *Event, const QWidget *Cancel);
+
+} // namespace KEPtavRepHist

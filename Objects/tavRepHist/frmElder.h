@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+class QComboBox;
+class QPushButton;
+
+namespace KEPtavRepHist {
+
+// "Update Functional Status Record": a patient's independence in fourteen activities of daily
+// living, entered or changed.
+class frmElder : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmElder(QWidget *parent = nullptr);
+
+    QString m_sIEN;   // in: the record to change, "" to enter one
+    QString m_sVisit; // in: the visit sent with the record
+
+    QList<QComboBox *> cbo; // "cbo(0)" to "cbo(13)"
+    QPushButton *cmdAdd = nullptr;
+    QPushButton *cmdCancel = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void Form_Activate();
+    void LoadEld();
+    void cmdAdd_Click();
+
+    bool m_bActivated = false;
+};
+
+} // namespace KEPtavRepHist

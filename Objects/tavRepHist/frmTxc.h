@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace modShared {
+class GeneralLookupBox;
+class HostedDate;
+} // namespace modShared
+
+namespace KEPtavRepHist {
+
+// "Update Treatment Contract": a pain or mental health contract initiated with the patient
+// on a day within the last year, by a provider.
+class frmTxc : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmTxc(QWidget *parent = nullptr);
+    ~frmTxc() override;
+
+    QString m_sIEN;   // in: the contract to change, "" to add one
+    QString m_sVisit; // in: the visit sent with the record
+
+    QGroupBox *fraTypes = nullptr;
+    QList<QRadioButton *> opt; // "opt(0)" Pain, "opt(1)" Mental Health
+    modShared::HostedDate *datInit = nullptr;
+    QLineEdit *txtPrv = nullptr;
+    QPushButton *cmdPrv = nullptr;
+    QPushButton *cmdAdd = nullptr;
+    QPushButton *cmdCancel = nullptr;
+
+    modShared::GeneralLookupBox *providerBox() const { return m_provider; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Form_Activate();
+    void LoadTXC();
+    void datInit_NewDateEntered();
+    void cmdPrv_Click();
+    void cmdAdd_Click();
+
+    modShared::GeneralLookupBox *m_provider = nullptr;
+    bool m_bActivated = false;
+    bool m_bLoaded = false;
+};
+
+} // namespace KEPtavRepHist
