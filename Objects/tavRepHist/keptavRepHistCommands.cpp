@@ -4,6 +4,7 @@
 #include "Objects/tavRepHist/keptavRepHistCtrl.h"
 
 #include "Objects/shared/modShared.h"
+#include "Objects/tavRepHist/frmAsthma.h"
 #include "Objects/tavRepHist/frmElder.h"
 #include "Objects/tavRepHist/frmElderView.h"
 #include "Objects/tavRepHist/frmInf.h"
@@ -128,6 +129,15 @@ void keptavRepHistCtrl::EditRecord(int Type, const QString &Key, const QString &
             form = std::move(view);
         }
         break;
+    case AsthmaStatus: {
+        auto asthma = std::make_unique<frmAsthma>(this);
+        // Without the registry key the form ends above its registry part.
+        asthma->m_bRegKey = m_rights.registry;
+        asthma->m_sVisit = visit;
+        asthma->m_sIEN = Key;
+        form = std::move(asthma);
+        break;
+    }
     case TreatmentContract: {
         auto contract = std::make_unique<frmTxc>(this);
         contract->m_sVisit = visit;

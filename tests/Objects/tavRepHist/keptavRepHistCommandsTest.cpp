@@ -3,6 +3,7 @@
 #include "Objects/tavRepHist/frmRefusal.h"
 #include "testkit/WaitFor.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -93,6 +94,7 @@ TEST_F(PersonalHealthCommands, KindsTiedToAVisitAskForOneWhenTheRecordHasNone)
     }
     EXPECT_EQ(host.encounter()->prepareCalls().count(44), 4);
     // A record with its own visit keeps it: nobody is asked.
+    prompts.onForm(QStringLiteral("frmAsthma"), [](QDialog &form) { form.reject(); });
     c.EditRecord(5, QStringLiteral("51"), QStringLiteral("88"));
     EXPECT_EQ(host.encounter()->prepareCalls().count(44), 4);
 }

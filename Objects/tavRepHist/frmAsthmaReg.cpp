@@ -1,0 +1,239 @@
+#include "Objects/tavRepHist/frmAsthmaReg.h"
+
+#include "Objects/shared/SharedObjects.h"
+#include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/SharedState.h"
+#include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/entry/EntryWidgets.h"
+#include "Objects/shared/forms/entry/HostedDate.h"
+#include "Objects/shared/forms/lookups/GeneralLookupBox.h"
+#include "Objects/tavRepHist/FormDates.h"
+#include "Objects/tavRepHist/FormParts.h"
+#include "platform/ui/Guard.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace KEPtavRepHist {
+
+using namespace modShared;
+
+namespace {
+
+// The registry form reports under the asthma form's name.
+const QString registryModule = QStringLiteral("frmAsthma");
+
+// A stored registry date ("<date>|..."), FileMan or external; "" when it does not read.
+QString storedDate(const QString &Piece)
+{
+    const QString date = Piece.section(QLatin1Char('|'), 0, 0);
+    if (date.isEmpty())
+        return {};
+    const QString external = FMDateToText(date, false);
+    const std::optional<QDate> day = DateOfText(external.isEmpty() ? date : external);
+    return day ? HostedDate::DateText(*day) : QString();
+}
+
+} // namespace
+
+frmAsthmaReg::frmAsthmaReg(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAsthmaReg"));
+    setWindowTitle(QStringLiteral("Update Asthma Registry"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+
+    for (int i = 0; i < 3; ++i)
+        dat << new HostedDate(QStringLiteral("dat(%1)").arg(i), this);
+    // The calculated date due goes back as it came, unseen.
+    dat[1]->hide();
+    txtPrv = new QLineEdit(this);
+    txtPrv->setObjectName(QStringLiteral("txtPrv"));
+    txtPrv->installEventFilter(this);
+    cmdPrv = ellipsisButton(QStringLiteral("cmdPrv"), QString(), this);
+    m_manager = new GeneralLookupBox(txtPrv, cmdPrv, GeneralLookupBox::ProviderMode);
+    // The search takes the text as it stands; a cancelled one changes nothing.
+    m_manager->setClearsFirst(false);
+    m_manager->setLeaveLookup([this] { cmdPrv_Click(); });
+    txtComments = new QPlainTextEdit(this);
+    txtComments->setObjectName(QStringLiteral("txtComments"));
+    txtComments->setTabChangesFocus(true);
+    txtComments->installEventFilter(this);
+    cmdAdd = newButton(this, QStringLiteral("cmdAdd"), QStringLiteral("&OK"), QStringLiteral("Add data"));
+    cmdCancel = newButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"), QStringLiteral("Cancel adding data"));
+    cmdAdd->setDefault(true);
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->hide();
+    cmdActivate = newButton(this, QStringLiteral("cmdActivate"), QStringLiteral("&Activate"));
+    cmdActivate->hide();
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(buddyLabel(QStringLiteral("Last Asthma &Visit"), dat[0], this), 0, 0, Qt::AlignRight);
+    grid->addWidget(dat[0], 0, 1);
+    grid->addWidget(buddyLabel(QStringLiteral("&Next Appt"), dat[2], this), 1, 0, Qt::AlignRight);
+    grid->addWidget(dat[2], 1, 1);
+    grid->addWidget(buddyLabel(QStringLiteral("Case &Manager"), txtPrv, this), 2, 0, Qt::AlignRight);
+    auto *manager = new QHBoxLayout;
+    manager->setSpacing(2);
+    manager->addWidget(txtPrv, 1);
+    manager->addWidget(cmdPrv);
+    grid->addLayout(manager, 2, 1);
+    grid->addWidget(buddyLabel(QStringLiteral("&Comments"), txtComments, this), 3, 0, Qt::AlignRight | Qt::AlignTop);
+    grid->addWidget(txtComments, 3, 1);
+    auto *line = new QFrame(this);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(cmdAdd);
+    buttons->addWidget(cmdCancel);
+    buttons->addStretch(1);
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(grid, 1);
+    layout->addWidget(line);
+    layout->addLayout(buttons);
+    resize(TwipsToPixels(this, 6600), TwipsToPixels(this, 3300));
+
+    setTabOrder(dat[0], dat[2]);
+    setTabOrder(dat[2], txtPrv);
+    setTabOrder(txtPrv, cmdPrv);
+    setTabOrder(cmdPrv, txtComments);
+    setTabOrder(txtComments, cmdAdd);
+    setTabOrder(cmdAdd, cmdCancel);
+
+    using zv::ui::guarded;
+    connect(cmdPrv, &QPushButton::clicked, this, guarded([this](bool) { cmdPrv_Click(); }));
+    connect(cmdAdd, &QPushButton::clicked, this, guarded([this](bool) { cmdAdd_Click(); }));
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+frmAsthmaReg::~frmAsthmaReg() = default;
+
+void frmAsthmaReg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_bActivated) {
+        m_bActivated = true;
+        zv::ui::guard([this] { Form_Activate(); });
+    }
+}
+
+void frmAsthmaReg::Form_Activate()
+{
+    QCoreApplication::processEvents();
+    try {
+        for (int i = 0; i < dat.size(); ++i) {
+            if (!dat[i]->isCreated())
+                dat[i]->create(false);
+            dat[i]->setOnNewDateEntered([this, i] { dat_NewDateEntered(i); });
+        }
+    } catch (...) {
+        ReportError(registryModule, QStringLiteral("Form_Activate"));
+    }
+    LoadReg();
+    m_bLoaded = true;
+    dat[0]->setFocus(Qt::OtherFocusReason);
+}
+
+void frmAsthmaReg::LoadReg()
+{
+    try {
+        const QString dfn = QString::number(HostPatient ? HostPatient->DFN() : 0);
+        const QString status = RunRPC(QStringLiteral("TAVVAST GETREG"), dfn);
+        if (!status.isEmpty() && !CheckRPCError(status, QString())) {
+            const QStringList pieces = SplitMin(status.section(QStringLiteral("\r\n"), 0, 0), QStringLiteral("^"), 6);
+            // A date that does not read stays empty; the rest still loads.
+            for (int i = 0; i < 3; ++i)
+                dat[i]->setValue(storedDate(pieces[2 + i]));
+            const QString name = ProperCase(pieces[5].section(QLatin1Char('|'), 0, 0).replace(QLatin1Char(','), QStringLiteral(", ")));
+            // The manager's record number, when the status carries one, keeps the manager at a save.
+            const QString key = pieces[5].section(QLatin1Char('|'), 1, 1).trimmed();
+            bool number = false;
+            const qlonglong ien = key.toLongLong(&number);
+            m_manager->set(name, number && ien > 0 ? key : QString());
+        }
+        const QString note = RunRPCText(QStringLiteral("TAVVAST GETNOTE"), dfn);
+        if (!note.isEmpty() && CheckRPCError(note, QString())) {
+            txtComments->clear();
+            return;
+        }
+        QString oneLine = note;
+        if (oneLine.endsWith(QStringLiteral("\r\n")))
+            oneLine.chop(2);
+        txtComments->setPlainText(oneLine.replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    } catch (...) {
+        ReportError(registryModule, QStringLiteral("LoadReg"));
+    }
+}
+
+void frmAsthmaReg::dat_NewDateEntered(int Index)
+{
+    try {
+        if (!m_bLoaded)
+            return;
+        const QString value = dat[Index]->value();
+        if (!value.isEmpty() && !DateOfText(value))
+            ErrorBox(QStringLiteral("Not a valid date format"), QStringLiteral("Invalid Date"));
+    } catch (...) {
+        ReportError(registryModule, QStringLiteral("dat_NewDateEntered"));
+    }
+}
+
+void frmAsthmaReg::cmdPrv_Click()
+{
+    try {
+        m_manager->lookup(this);
+    } catch (...) {
+        ReportError(registryModule, QStringLiteral("cmdPrv_Click"));
+    }
+}
+
+bool frmAsthmaReg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtComments && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+            int code = key->key();
+            zv::ui::guard([&] { HandleEditKeys(code, 2, txtComments); });
+            if (code == 0)
+                return true;
+        }
+    }
+    followLookupFocus(m_manager, watched, event, cmdCancel);
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmAsthmaReg::cmdAdd_Click()
+{
+    try {
+        if (!settleLookupBoxes(this))
+            return;
+        const QString dfn = QString::number(HostPatient ? HostPatient->DFN() : 0);
+        // The comments keep their line breaks (the server stores them as lines); a "^" would
+        // start another piece.
+        const QString comments = txtComments->toPlainText().replace(QLatin1Char('^'), QLatin1Char(' '));
+        const QString argument = QStringList{dfn, QStringLiteral("A"), dat[0]->value(), dat[1]->value(), dat[2]->value(),
+                                             m_manager->tag(), comments}
+                                     .join(QLatin1Char('^'));
+        const RpcReply reply = RunRPCReply(QStringLiteral("TAVVAST SETREG"), argument);
+        // Not stored: the entries stay for another try or Cancel.
+        if (reply.failed || CheckRPCError(reply.text, QString()))
+            return;
+        accept();
+    } catch (...) {
+        ReportError(registryModule, QStringLiteral("cmdAdd_Click"));
+    }
+}
+
+} // namespace KEPtavRepHist

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace modShared {
+class GeneralLookupBox;
+class HostedDate;
+} // namespace modShared
+
+namespace KEPtavRepHist {
+
+// "Update Asthma Registry": the patient's last asthma visit, next appointment, case manager
+// and comments in the asthma registry; saving keeps the patient active.
+class frmAsthmaReg : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmAsthmaReg(QWidget *parent = nullptr);
+    ~frmAsthmaReg() override;
+
+    // Not read: the form works on the host's patient.
+    QString m_sIEN;
+    QString m_sVisit;
+    bool m_bRegKey = false;
+
+    QList<modShared::HostedDate *> dat; // "dat(0)" last visit, "dat(1)" (hidden) due, "dat(2)" next
+    QLineEdit *txtPrv = nullptr;
+    QPushButton *cmdPrv = nullptr;
+    QPlainTextEdit *txtComments = nullptr;
+    QPushButton *cmdAdd = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QLabel *lblStatus = nullptr;       // never shown
+    QPushButton *cmdActivate = nullptr; // never shown
+
+    modShared::GeneralLookupBox *managerBox() const { return m_manager; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Form_Activate();
+    void LoadReg();
+    void dat_NewDateEntered(int Index);
+    void cmdPrv_Click();
+    void cmdAdd_Click();
+
+    modShared::GeneralLookupBox *m_manager = nullptr;
+    bool m_bActivated = false;
+    bool m_bLoaded = false;
+};
+
+} // namespace KEPtavRepHist
