@@ -12,10 +12,15 @@ namespace zv {
 
 QString FormatFMDateTime(const QString &format, TFMDate value)
 {
+    return FormatFMDateTime(format, value, QLocale());
+}
+
+QString FormatFMDateTime(const QString &format, TFMDate value, const QLocale &locale)
+{
     const TDateTime dateTime = FMDateToDate(value);
     if (dateTime == NULLDATE)
         return {};
-    return FormatDateTime(format, dateTime);
+    return FormatDateTime(format, dateTime, locale);
 }
 
 TDateTime SessionNow()

@@ -3,6 +3,7 @@
 #include "common/dates/DateFunctions.h"
 #include "controls/zvControlsExport.h"
 
+#include <QLocale>
 #include <QString>
 
 #include <cmath>
@@ -17,6 +18,7 @@ inline const QString DateBoxMeasureText = QStringLiteral("BEFHILMSTVWXZfgjmpqtyk
 // The FileMan date written with a picture format (FormatDateTime); empty when it is no date
 // (0, impossible, or imprecise with month or day 0).
 ZV_CONTROLS_EXPORT QString FormatFMDateTime(const QString &format, TFMDate value);
+ZV_CONTROLS_EXPORT QString FormatFMDateTime(const QString &format, TFMDate value, const QLocale &locale);
 
 // The server's date and time while the shared session is connected, else the workstation's
 // clock; the session layer's error when there is no session at all.

@@ -60,12 +60,16 @@ QString twoDigits(int n)
 
 QString FormatDateTime(QStringView format, TDateTime value)
 {
+    return FormatDateTime(format, value, QLocale());
+}
+
+QString FormatDateTime(QStringView format, TDateTime value, const QLocale &locale)
+{
     const QDateTime dateTime = value.toQDateTime();
     if (!dateTime.isValid())
         return {};
     const QDate date = dateTime.date();
     const QTime time = dateTime.time();
-    const QLocale locale;
     const bool twelveHour = hasAmPm(format);
 
     QString out;

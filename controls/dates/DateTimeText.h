@@ -3,6 +3,7 @@
 #include "common/dates/DateFunctions.h"
 #include "controls/zvControlsExport.h"
 
+#include <QLocale>
 #include <QString>
 #include <QStringView>
 #include <QTime>
@@ -14,6 +15,8 @@ namespace zv {
 // an hour), yy yyyy, h hh, n nn, s ss, z zzz, am/pm and a/p, text in quotes; letters in any
 // case, anything else copied. Names follow the locale. Empty for NULLDATE.
 ZV_CONTROLS_EXPORT QString FormatDateTime(QStringView format, TDateTime value);
+// The same with the names of locale: QLocale::c() for text the server reads ("Jan", "Mon").
+ZV_CONTROLS_EXPORT QString FormatDateTime(QStringView format, TDateTime value, const QLocale &locale);
 
 // The date part of a picture format: everything before its first time specifier, without
 // the blanks and separators that led up to it. "dd-mmm-yyyy hh:nn" gives "dd-mmm-yyyy"; a

@@ -36,6 +36,18 @@ TEST(DateTimeText, FormatsPictureFormats)
     EXPECT_EQ(FormatDateTime(u"dd-mmm-yyyy", NULLDATE), QString());
 }
 
+TEST(DateTimeText, NamesComeFromTheGivenLocale)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    // Text for the server keeps English names whatever the workstation's language.
+    const QString server = FormatDateTime(u"mmm dd,yyyy dddd", at(2024, 3, 5), QLocale::c());
+    const QString shown = FormatDateTime(u"mmmm", at(2024, 3, 5));
+    QLocale::setDefault(saved);
+    EXPECT_EQ(server, QStringLiteral("Mar 05,2024 Tuesday"));
+    EXPECT_EQ(shown, QStringLiteral("M\u00e4rz"));
+}
+
 TEST(DateTimeText, DatePartStopsBeforeTheTime)
 {
     const struct
