@@ -93,6 +93,46 @@ ImagingAnswers::ImagingAnswers(VisitFixture &visit)
     });
     m_visit.on(QStringLiteral("MAGGRPT"),
                [this, argument](const FakeCall &call) { return FakeReply::list(reports.value(argument(call))); });
+    m_visit.on(QStringLiteral("MAGGLISTPROC"), [this](const FakeCall &) { return FakeReply::list(procedureTypes); });
+    m_visit.on(QStringLiteral("MAGGPATPROC"), [this, argument](const FakeCall &call) {
+        const QString code = argument(call).section(QLatin1Char('^'), 0, 0);
+        return FakeReply::list(QStringList{QStringLiteral("Procedures")} + procedures.value(code));
+    });
+    m_visit.on(QStringLiteral("MAGG MED NEW"), [this, argument](const FakeCall &call) {
+        stubs << argument(call);
+        return FakeReply::text(stubReply);
+    });
+    m_visit.on(QStringLiteral("MAGG DTTM"), [this, argument](const FakeCall &call) {
+        const QString text = argument(call).toUpper();
+        if (dateTimes.contains(text))
+            return FakeReply::text(QStringLiteral("1^") + dateTimes.value(text));
+        return FakeReply::text(QStringLiteral("0^") + dateTimeError);
+    });
+    m_visit.on(QStringLiteral("TIU DOCUMENTS BY CONTEXT"), [this, argument](const FakeCall &call) {
+        const QString asked = argument(call);
+        noteQueries << asked;
+        const QStringList pieces = asked.split(QLatin1Char('^'));
+        const QString context = pieces.value(1);
+        const QString author = pieces.value(5);
+        const qsizetype limit = pieces.value(6).toLongLong();
+        QStringList lines;
+        for (const QString &line : notes) {
+            if (lines.size() >= limit)
+                break;
+            if (context == QLatin1String("4") && line.section(QLatin1Char('^'), 4, 4).section(QLatin1Char(';'), 0, 0) != author)
+                continue;
+            lines << line;
+        }
+        return FakeReply::list(lines);
+    });
+    m_visit.on(QStringLiteral("TIU GET RECORD TEXT"),
+               [this, argument](const FakeCall &call) { return FakeReply::list(noteTexts.value(argument(call))); });
+    m_visit.on(QStringLiteral("MAG3 LOOKUP ANY"), [this, argument](const FakeCall &call) {
+        const QString asked = argument(call);
+        if (lookups.contains(asked))
+            return FakeReply::list(lookups.value(asked));
+        return FakeReply::list({QStringLiteral("0^") + lookupMiss});
+    });
 }
 
 QString ImagingAnswers::record(const QHash<int, QString> &pieces)

@@ -23,6 +23,14 @@ namespace zv::testkit {
 //   "MAG3 LOGACTION"         logs the argument in viewLog
 //   "QUNTMAG GET URL"        urls[image]
 //   "QUNTMAG CHART TIU NOTE" documentImages[document]; "MAGGRPT" reports[argument]
+//   "MAGGLISTPROC"           procedureTypes
+//   "MAGGPATPROC"            a header line, then procedures[code] ("code^DFN" asked)
+//   "MAGG MED NEW"           stubReply; each argument logged in stubs
+//   "MAGG DTTM"              "1^" and dateTimes[upper-case text], or "0^" and dateTimeError
+//   "TIU DOCUMENTS BY CONTEXT" the first <limit> of notes; context 4 keeps the author's
+//                            (";"-piece 1 of piece 5); each argument logged in noteQueries
+//   "TIU GET RECORD TEXT"    noteTexts[note]
+//   "MAG3 LOOKUP ANY"        lookups["file^50^TEXT"], or one line "0^" and lookupMiss
 class ImagingAnswers
 {
 public:
@@ -46,6 +54,17 @@ public:
     QHash<QString, QString> urls;
     QHash<QString, QStringList> documentImages;
     QHash<QString, QStringList> reports;
+    QStringList procedureTypes;
+    QHash<QString, QStringList> procedures;
+    QString stubReply = QStringLiteral("7001^Procedure created");
+    QStringList stubs;
+    QHash<QString, QString> dateTimes;
+    QString dateTimeError = QStringLiteral("Invalid date/time");
+    QStringList notes;
+    QStringList noteQueries;
+    QHash<QString, QStringList> noteTexts;
+    QHash<QString, QStringList> lookups;
+    QString lookupMiss = QStringLiteral("No matches found");
 
 private:
     VisitFixture &m_visit;

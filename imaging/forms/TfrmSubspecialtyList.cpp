@@ -1,0 +1,272 @@
+#include "imaging/forms/TfrmSubspecialtyList.h"
+
+#include "common/mstrings/MFunctions.h"
+#include "common/session/zvInit.h"
+#include "common/utility/Utility.h"
+#include "controls/lists/TzvListBox.h"
+#include "imaging/server/zvrImaging.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+
+namespace zvImaging70 {
+
+using zv::Piece;
+
+namespace {
+
+// "T" stands for today only as the relative token ("T", "T+3", "T-1@10:00"); the server's
+// date-time check wants "N" there. A T inside a word ("OCT 5,2024") stays.
+QString withNowToken(const QString &upper)
+{
+    if (upper.startsWith(QLatin1Char('T'))
+        && (upper.size() == 1 || QStringLiteral("+-@").contains(upper.at(1))))
+        return QLatin1Char('N') + upper.mid(1);
+    return upper;
+}
+
+} // namespace
+
+TfrmSubspecialtyList::TfrmSubspecialtyList(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmSubspecialtyList"));
+    setWindowTitle(QStringLiteral("Medicine Procedure/Subspecialty List"));
+
+    lblProc = new QLabel(QStringLiteral("Procedure / Subspecialty"), this);
+    lblProc->setObjectName(QStringLiteral("lblProc"));
+    lbProc = new zv::TzvListBox(this);
+    lbProc->setObjectName(QStringLiteral("lbProc"));
+    lbProc->SetPieces(QStringLiteral("1"));
+    lblProc->setBuddy(lbProc);
+
+    rbUseExisting = new QRadioButton(QStringLiteral("Use Existing Procedure/Subspecialty Date/Time"), this);
+    rbUseExisting->setObjectName(QStringLiteral("rbUseExisting"));
+    rbUseExisting->setChecked(true);
+    lbExisting = new zv::TzvListBox(this);
+    lbExisting->setObjectName(QStringLiteral("lbExisting"));
+    lbExisting->SetPieces(QStringLiteral("1,2,3"));
+    lbExisting->SetTabPositions(QStringLiteral("24,37"));
+
+    rbCreateNew = new QRadioButton(QStringLiteral("Create New Procedure for Selected Subspecialty"), this);
+    rbCreateNew->setObjectName(QStringLiteral("rbCreateNew"));
+    edtDateTime = new QLineEdit(this);
+    edtDateTime->setObjectName(QStringLiteral("edtDateTime"));
+    // The text goes into a "^"-joined argument of the new procedure.
+    edtDateTime->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\^\\r\\n]*")), edtDateTime));
+    edtDateTime->setEnabled(false);
+    edtDateTime->installEventFilter(this);
+    cbCreateNow = new QCheckBox(QStringLiteral("Create NEW procedure now.\nDon't wait until image is saved."), this);
+    cbCreateNow->setObjectName(QStringLiteral("cbCreateNow"));
+    cbCreateNow->setEnabled(false);
+
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    btnOK->setEnabled(false);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(lblProc, 0, 0);
+    layout->addWidget(lbProc, 1, 0, 4, 1);
+    layout->addWidget(rbUseExisting, 0, 1);
+    layout->addWidget(lbExisting, 1, 1);
+    layout->addWidget(rbCreateNew, 2, 1);
+    auto *custom = new QHBoxLayout;
+    custom->addWidget(edtDateTime);
+    custom->addWidget(cbCreateNow, 0, Qt::AlignTop);
+    layout->addLayout(custom, 3, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons, 5, 0, 1, 2);
+    lbProc->setMinimumSize(200, 220);
+    lbExisting->setMinimumSize(360, 150);
+    edtDateTime->setMinimumWidth(160);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrder(lbProc, rbUseExisting);
+    setTabOrder(rbUseExisting, lbExisting);
+    setTabOrder(lbExisting, rbCreateNew);
+    setTabOrder(rbCreateNew, edtDateTime);
+    setTabOrder(edtDateTime, cbCreateNow);
+    setTabOrder(cbCreateNow, btnOK);
+    setTabOrder(btnOK, btnCancel);
+
+    lbProc->SetOnChange(zv::ui::guarded([this](zv::TzvListBox *) { lbProcChange(); }));
+    lbExisting->SetOnChange([this](zv::TzvListBox *) { updateOK(); });
+    lbExisting->SetOnDblClick(zv::ui::guarded([this](zv::TzvListBox *) {
+        if (btnOK->isEnabled())
+            btnOKClick();
+    }));
+    connect(rbCreateNew, &QRadioButton::clicked, this, zv::ui::guarded([this](bool) { rbCreateNewClick(true); }));
+    connect(rbUseExisting, &QRadioButton::clicked, this, zv::ui::guarded([this](bool) { rbUseExistingClick(); }));
+    connect(btnOK, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrmSubspecialtyList::btnOKClick));
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool TfrmSubspecialtyList::Execute(QString &Data)
+{
+    Data.clear();
+    TfrmSubspecialtyList dialog;
+    dialog.Load();
+    if (zv::ui::runModal(dialog) != QDialog::Accepted)
+        return false;
+    Data = dialog.GetDataString();
+    return true;
+}
+
+void TfrmSubspecialtyList::Load()
+{
+    QStringList types;
+    ListProcedureTypes(types);
+    lbProc->SetItems(types);
+    if (lbProc->Count() > 0)
+        lbProc->SetItemIndex(0);
+    updateOK();
+}
+
+QString TfrmSubspecialtyList::typeLine() const
+{
+    const int index = lbProc->ItemIndex();
+    return index < 0 ? QString() : lbProc->Strings(index);
+}
+
+void TfrmSubspecialtyList::lbProcChange()
+{
+    const QString type = typeLine();
+    if (type.isEmpty()) {
+        lbExisting->Clear();
+        updateOK();
+        return;
+    }
+    QStringList lines;
+    ListProcedures(lines, Piece(type, u'^', 4));
+    lbExisting->SetItems(lines);
+    if (lbExisting->Count() > 0) {
+        rbUseExisting->setEnabled(true);
+        lbExisting->SetItemIndex(0);
+    } else {
+        rbCreateNew->setChecked(true);
+        rbCreateNewClick(false);
+        rbUseExisting->setEnabled(false);
+    }
+    updateOK();
+}
+
+void TfrmSubspecialtyList::rbCreateNewClick(bool Clicked)
+{
+    lbExisting->setEnabled(false);
+    edtDateTime->setEnabled(true);
+    if (edtDateTime->text().isEmpty())
+        edtDateTime->setText(QStringLiteral("N"));
+    cbCreateNow->setEnabled(true);
+    if (Clicked)
+        edtDateTime->setFocus();
+    updateOK();
+}
+
+void TfrmSubspecialtyList::rbUseExistingClick()
+{
+    lbExisting->setEnabled(true);
+    edtDateTime->setEnabled(false);
+    cbCreateNow->setEnabled(false);
+    updateOK();
+}
+
+// OK needs a subspecialty, and a procedure of it unless a new one is made.
+void TfrmSubspecialtyList::updateOK()
+{
+    const bool typed = lbProc->ItemIndex() >= 0;
+    btnOK->setEnabled(typed && (rbCreateNew->isChecked() || lbExisting->ItemIndex() >= 0));
+}
+
+bool TfrmSubspecialtyList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edtDateTime && event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        QWidget *next = QApplication::focusWidget();
+        // OK checks the box itself and Cancel needs no check: one question per click. A box
+        // of this dialog or another window taking the focus is no leaving.
+        const bool leaves = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+            || reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason;
+        if (leaves && next != btnOK && next != btnCancel && isVisible())
+            zv::ui::guard([this] { ValidateCustomTime(); });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TfrmSubspecialtyList::ValidateCustomTime()
+{
+    if (!rbCreateNew->isChecked())
+        return true;
+    const QString text = withNowToken(zv::text::asciiUpper(edtDateTime->text()));
+    edtDateTime->setText(text);
+    QString out;
+    if (!ValidateDateTime(text, out)) {
+        // A refusal without the server's reason still says why the dialog stays.
+        zv::ShowError(out.isEmpty() ? QStringLiteral("Invalid date/time: ") + text : out);
+        edtDateTime->setFocus();
+        return false;
+    }
+    const QStringList parts = out.split(QLatin1Char(':'));
+    if (parts.size() > 1)
+        out = parts.at(0) + QLatin1Char(':') + parts.at(1);
+    edtDateTime->setText(out);
+    return true;
+}
+
+void TfrmSubspecialtyList::btnOKClick()
+{
+    if (!btnOK->isEnabled() || !ValidateCustomTime())
+        return;
+    if (rbCreateNew->isChecked() && cbCreateNow->isChecked()) {
+        const QString type = typeLine();
+        const QString code = Piece(type, u'^', 4);
+        QString reply;
+        MakeProcedureStub(edtDateTime->text(), code, reply);
+        // Only a record number is a made procedure; an empty reply made nothing.
+        bool numbered = false;
+        const qint64 record = Piece(reply, u'^', 1).trimmed().toLongLong(&numbered);
+        if (!numbered || record <= 0) {
+            zv::ShowError(QStringLiteral("New procedure stub not created : ") + Piece(reply, u'^', 2));
+            return;
+        }
+        const QString line = QStringList{edtDateTime->text(), code, QString::number(zv::zvPatient()->DFN()),
+                                         Piece(reply, u'^', 1), Piece(type, u'^', 1)}
+                                 .join(QLatin1Char('^'));
+        lbExisting->SetItemIndex(lbExisting->Add(line));
+        rbUseExisting->setEnabled(true);
+        rbUseExisting->setChecked(true);
+        rbUseExistingClick();
+    }
+    accept();
+}
+
+QString TfrmSubspecialtyList::GetDataString() const
+{
+    if (rbUseExisting->isChecked()) {
+        const int index = lbExisting->ItemIndex();
+        return index < 0 ? QString() : lbExisting->Strings(index);
+    }
+    const QString type = typeLine();
+    return edtDateTime->text() + QLatin1Char('^') + Piece(type, u'^', 4) + QLatin1Char('^')
+        + QString::number(zv::zvPatient()->DFN()) + QStringLiteral("^^") + Piece(type, u'^', 1);
+}
+
+} // namespace zvImaging70

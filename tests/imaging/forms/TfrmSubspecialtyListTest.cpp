@@ -1,0 +1,235 @@
+#include "imaging/forms/TfrmSubspecialtyList.h"
+
+#include "controls/lists/TzvListBox.h"
+#include "testkit/FakeClock.h"
+#include "testkit/UserInput.h"
+#include "tests/imaging/ImagingHost.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace zvImaging70;
+using zv::testkit::clickWithMouse;
+using zv::testkit::typeInto;
+
+namespace {
+
+class SubspecialtyList : public ImagingHost
+{
+protected:
+    void SetUp() override
+    {
+        ImagingHost::SetUp();
+        imaging.procedureTypes = {QStringLiteral("CARDIOLOGY^^^CARD"), QStringLiteral("ENDOSCOPY^^^GI")};
+        imaging.procedures.insert(QStringLiteral("CARD"),
+                                  {QStringLiteral("JAN 05, 2024@10:30^CARD^42^311^CARDIOLOGY"),
+                                   QStringLiteral("FEB 01, 2024@08:00^CARD^42^312^CARDIOLOGY")});
+        imaging.dateTimes.insert(QStringLiteral("N"), QStringLiteral("Jan 15, 2024@09:00:12"));
+    }
+
+    // Runs the dialog with script playing the user; the procedure line it gave back.
+    QString run(std::function<void(TfrmSubspecialtyList &)> script, bool *ok = nullptr)
+    {
+        prompts.onForm(QStringLiteral("frmSubspecialtyList"),
+                       [script](QDialog &dialog) { script(static_cast<TfrmSubspecialtyList &>(dialog)); });
+        QString data;
+        const bool accepted = TfrmSubspecialtyList::Execute(data);
+        if (ok)
+            *ok = accepted;
+        return data;
+    }
+};
+
+} // namespace
+
+TEST_F(SubspecialtyList, AnExistingProcedureComesBackAsTheServerSentIt)
+{
+    bool ok = false;
+    const QString data = run(
+        [](TfrmSubspecialtyList &form) {
+            EXPECT_EQ(form.windowTitle(), QStringLiteral("Medicine Procedure/Subspecialty List"));
+            ASSERT_EQ(form.lbProc->Count(), 2);
+            EXPECT_EQ(form.lbProc->ItemIndex(), 0);
+            EXPECT_EQ(form.lbProc->GetDisplayText(0), QStringLiteral("CARDIOLOGY"));
+            EXPECT_TRUE(form.rbUseExisting->isChecked());
+            EXPECT_TRUE(form.lbExisting->isEnabled());
+            EXPECT_FALSE(form.edtDateTime->isEnabled());
+            EXPECT_FALSE(form.cbCreateNow->isEnabled());
+            ASSERT_EQ(form.lbExisting->Count(), 2);
+            EXPECT_EQ(form.lbExisting->ItemIndex(), 0);
+            EXPECT_EQ(form.lbExisting->TabPositions(), QStringLiteral("24,37"));
+            form.lbExisting->SetItemIndex(1);
+            clickWithMouse(form.btnOK);
+        },
+        &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(data, QStringLiteral("FEB 01, 2024@08:00^CARD^42^312^CARDIOLOGY"));
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("MAGGPATPROC")), QStringList{QStringLiteral("CARD^42")});
+    EXPECT_EQ(visit.countOf(QStringLiteral("MAGG DTTM")), 0); // an existing procedure needs no date check
+}
+
+TEST_F(SubspecialtyList, ASubspecialtyWithoutProceduresOffersANewOneAtNow)
+{
+    const QString data = run([](TfrmSubspecialtyList &form) {
+        form.lbProc->SetItemIndex(1);
+        EXPECT_TRUE(form.rbCreateNew->isChecked());
+        EXPECT_FALSE(form.rbUseExisting->isEnabled());
+        EXPECT_FALSE(form.lbExisting->isEnabled());
+        EXPECT_TRUE(form.edtDateTime->isEnabled());
+        EXPECT_TRUE(form.cbCreateNow->isEnabled());
+        EXPECT_EQ(form.edtDateTime->text(), QStringLiteral("N"));
+        EXPECT_TRUE(form.btnOK->isEnabled());
+        clickWithMouse(form.btnOK);
+        // The seconds of the server's answer are not shown.
+        EXPECT_EQ(form.edtDateTime->text(), QStringLiteral("Jan 15, 2024@09:00"));
+    });
+    EXPECT_EQ(data, QStringLiteral("Jan 15, 2024@09:00^GI^42^^ENDOSCOPY"));
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("MAGG DTTM")), QStringList{QStringLiteral("N")});
+    EXPECT_EQ(visit.countOf(QStringLiteral("MAGG MED NEW")), 0);
+}
+
+TEST_F(SubspecialtyList, TodayIsSentAsNowOnlyAsTheRelativeToken)
+{
+    const struct
+    {
+        const char *typed;
+        const char *sent;
+    } rows[] = {
+        {"t", "N"},
+        {"T+3", "N+3"},
+        {"t-1@10:00", "N-1@10:00"},
+        {"T@8AM", "N@8AM"},
+        {"oct 5,2024", "OCT 5,2024"},
+        {"TODAY", "TODAY"},
+        {"10/5/2024@t", "10/5/2024@T"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.typed);
+        const QString sent = QString::fromLatin1(row.sent);
+        imaging.dateTimes.insert(sent, QStringLiteral("Oct 05, 2024@10:00"));
+        visit.clearLog();
+        run([&](TfrmSubspecialtyList &form) {
+            form.lbProc->SetItemIndex(1);
+            typeInto(form.edtDateTime, QString::fromLatin1(row.typed));
+            clickWithMouse(form.btnOK);
+        });
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("MAGG DTTM")), QStringList{sent});
+    }
+}
+
+TEST_F(SubspecialtyList, AWrongDateKeepsTheDialogWithTheServersReason)
+{
+    zv::testkit::FakeClock clock;
+    imaging.dateTimeError = QStringLiteral("Date/time is in the future");
+    imaging.dateTimes.insert(QStringLiteral("N-1"), QStringLiteral("Jan 14, 2024@09:00"));
+    // The question is a door: a server event and a clock tick arrive while it is open.
+    prompts.answer(zv::ui::IDOK, QStringLiteral("Date/time is in the future")).during([&] {
+        host.session()->fireServerEvent(QStringLiteral("QUNTMAG.CHANGED.MED"));
+        clock.advance(1000);
+    });
+    prompts.answer(zv::ui::IDOK, QStringLiteral("Date/time is in the future"));
+    const QString data = run([&](TfrmSubspecialtyList &form) {
+        form.lbProc->SetItemIndex(1);
+        typeInto(form.edtDateTime, QStringLiteral("N+400"));
+        // Leaving the box by Tab asks the server at once; the focus comes back.
+        QTest::keyClick(form.edtDateTime, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), form.edtDateTime);
+        clickWithMouse(form.btnOK); // asks again: one box per click
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.result(), 0);
+        typeInto(form.edtDateTime, QStringLiteral("n-1"));
+        clickWithMouse(form.btnOK);
+    });
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("MAGG DTTM")),
+              QStringList({QStringLiteral("N+400"), QStringLiteral("N+400"), QStringLiteral("N-1")}));
+    EXPECT_EQ(data, QStringLiteral("Jan 14, 2024@09:00^GI^42^^ENDOSCOPY"));
+}
+
+TEST_F(SubspecialtyList, ANewProcedureMadeNowComesBackWithItsRecord)
+{
+    const QString data = run([](TfrmSubspecialtyList &form) {
+        form.rbCreateNew->click();
+        EXPECT_FALSE(form.lbExisting->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), form.edtDateTime);
+        form.cbCreateNow->setChecked(true);
+        clickWithMouse(form.btnOK);
+    });
+    EXPECT_EQ(data, QStringLiteral("Jan 15, 2024@09:00^CARD^42^7001^CARDIOLOGY"));
+    EXPECT_EQ(imaging.stubs, QStringList{QStringLiteral("Jan 15, 2024@09:00^CARD^42^")});
+}
+
+TEST_F(SubspecialtyList, AProcedureNotMadeKeepsTheDialogOpen)
+{
+    const struct
+    {
+        const char *name;
+        const char *reply;
+        const char *message;
+    } rows[] = {
+        {"refused", "0^Procedure type is inactive", "New procedure stub not created : Procedure type is inactive"},
+        {"no record number", "", "New procedure stub not created : "},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        imaging.stubReply = QString::fromLatin1(row.reply);
+        imaging.stubs.clear();
+        prompts.answer(zv::ui::IDOK, QString::fromLatin1(row.message));
+        bool ok = true;
+        const QString data = run(
+            [](TfrmSubspecialtyList &form) {
+                form.lbProc->SetItemIndex(1);
+                form.cbCreateNow->setChecked(true);
+                clickWithMouse(form.btnOK);
+                EXPECT_TRUE(form.isVisible());
+                EXPECT_TRUE(form.rbCreateNew->isChecked());
+                EXPECT_EQ(form.lbExisting->Count(), 0);
+                form.btnCancel->click();
+            },
+            &ok);
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(data.isEmpty());
+        EXPECT_EQ(imaging.stubs.size(), 1);
+        EXPECT_EQ(prompts.messages().last(), QString::fromLatin1(row.message));
+    }
+}
+
+TEST_F(SubspecialtyList, OKWaitsForASubspecialtyAndAProcedure)
+{
+    imaging.procedureTypes.clear();
+    bool ok = true;
+    run(
+        [](TfrmSubspecialtyList &form) {
+            EXPECT_FALSE(form.btnOK->isEnabled());
+            QTest::keyClick(&form, Qt::Key_Return); // the default button does nothing while disabled
+            EXPECT_TRUE(form.isVisible());
+            form.reject(); // the title bar's close
+        },
+        &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(visit.countOf(QStringLiteral("MAGGPATPROC")), 0);
+
+    imaging.procedureTypes = {QStringLiteral("CARDIOLOGY^^^CARD")};
+    run([](TfrmSubspecialtyList &form) {
+        form.lbExisting->SetItemIndex(-1);
+        EXPECT_FALSE(form.btnOK->isEnabled());
+        form.lbExisting->SetItemIndex(0);
+        EXPECT_TRUE(form.btnOK->isEnabled());
+        form.btnCancel->click();
+    });
+}
+
+TEST_F(SubspecialtyList, TheDateBoxRefusesCarets)
+{
+    run([](TfrmSubspecialtyList &form) {
+        form.lbProc->SetItemIndex(1);
+        typeInto(form.edtDateTime, QStringLiteral("T^1"));
+        EXPECT_EQ(form.edtDateTime->text(), QStringLiteral("T1"));
+        form.edtDateTime->clear();
+        form.edtDateTime->insert(QStringLiteral("N^\r\nX")); // as a paste arrives
+        EXPECT_FALSE(form.edtDateTime->text().contains(QLatin1Char('^')));
+        form.reject();
+    });
+}
