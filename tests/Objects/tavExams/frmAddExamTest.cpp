@@ -4,6 +4,7 @@
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/tavExams/frmAddExam.h"
 #include "Objects/tavExams/frmExamLookup.h"
+#include "platform/com/OleDate.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageFlags.h"
 #include "platform/ui/Prompts.h"
@@ -11,6 +12,7 @@
 #include "testkit/host/VisitFixture.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -318,4 +320,37 @@ TEST_F(AddExam, AnErrorReplyOfTheTypesIsShownNotOffered)
     prompts.answer(ui::IDOK, QStringLiteral("x"));
     frmExamLookup lookup;
     EXPECT_EQ(lookup.fgExams->rows(), 1);
+}
+
+TEST_F(AddExam, AnEventDateBeforeTheBirthIsRefusedAndRelativeDatesCountFromTheServer)
+{
+    host.patient()->setDOB(zv::com::toOleDate(QDateTime(QDate(1961, 3, 14), QTime())));
+    const QDateTime serverNow(QDate(2024, 6, 1), QTime(10, 30));
+    session().setServerNow(zv::com::toOleDate(serverNow));
+    frmAddExam form;
+    form.m_eEventType = KepTavExams::EventHistorical;
+    form.setProvider(QStringLiteral("SMITH,ANN"), QStringLiteral("9"));
+    choose("VISION");
+    const struct
+    {
+        const char *entered;
+        const char *kept; // what the date holds afterwards
+    } rows[] = {
+        {"03/13/1961", ""},            // a day before the birth
+        {"03/14/1961", "03/14/1961"},  // the birth day itself
+        {"05/31/2024", "05/31/2024"},
+        {"1961", "1961"},              // no "/": not compared
+    };
+    run(form, [&](frmAddExam &) {
+        EXPECT_EQ(zv::com::fromOleDate(date().askReferenceDate().value()), serverNow);
+        for (const auto &row : rows) {
+            SCOPED_TRACE(row.entered);
+            if (!*row.kept)
+                prompts.answer(ui::IDOK, QStringLiteral("The date cannot be before the patient's birth date."),
+                               QStringLiteral("Invalid Before DOB"));
+            date().enter(QString::fromLatin1(row.entered));
+            EXPECT_EQ(date().Value(), QString::fromLatin1(row.kept));
+        }
+    });
+    EXPECT_TRUE(examSaves().isEmpty());
 }

@@ -14,6 +14,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageFlags.h"
 #include "testkit/FakeClock.h"
+#include "testkit/UserInput.h"
 #include "testkit/WaitFor.h"
 #include "testkit/host/VisitFixture.h"
 
@@ -432,4 +433,68 @@ TEST_F(Exams, TheHostCreatesTheControlByItsClassName)
     EXPECT_TRUE(properties->HideButtons());
     site.terminate();
     EXPECT_TRUE(session().registeredEvents().isEmpty());
+}
+
+// The user types the exam and the place and clicks Add with the mouse: the save looks both up
+// first, and the form lives through the list's reload by a server event and a timer tick
+// behind each of those lookups.
+TEST_F(Exams, TypedExamAndPlaceAreLookedUpBySaveWhileTheListReloadsBehind)
+{
+    zv::testkit::FakeClock clock;
+    visit.onList(QStringLiteral("TAVVEXAM GETTYPES"), {QStringLiteral("23^VISION^VI"), QStringLiteral("22^ALCOHOL SCREENING^AS")});
+    visit.on(QStringLiteral("TAVUTL DICLKUP"), [](const FakeCall &call) {
+        return zv::testkit::VisitFixture::argumentText(call.params).startsWith(QLatin1String("4^"))
+                   ? FakeReply::list({QStringLiteral("11^^CLINIC A")})
+                   : FakeReply::list({});
+    });
+    visit.on(QStringLiteral("TAVVEXAM SET"), [](const FakeCall &) { return FakeReply::text(QStringLiteral("7010")); });
+    host.encounter()->setPrepareResult(12, false); // no ready visit: a historical exam
+    makeControl();
+    const auto behind = [&] {
+        session().fireServerEvent(QStringLiteral("TKC.42.XAM"));
+        clock.advance(1000);
+    };
+    const auto pick = [](const char *exam) {
+        return [exam](QDialog &d) {
+            auto &lookup = static_cast<KepTavExams::frmExamLookup &>(d);
+            lookup.fgExams->setRow(lookup.fgExams->findRow(QString::fromLatin1(exam), KepTavExams::frmExamLookup::ColExams));
+            lookup.cmdOK->click();
+        };
+    };
+    prompts.onForm(QStringLiteral("frmExamLookup"), pick("VISION"));
+    QString lookedFor;
+    prompts.onForm(QStringLiteral("frmExamLookup"), [&](QDialog &d) {
+        lookedFor = static_cast<KepTavExams::frmExamLookup &>(d).m_sLookupVal;
+        pick("ALCOHOL SCREENING")(d);
+    }).during(behind);
+    prompts.onForm(QStringLiteral("frmLookup"), [](QDialog &d) { d.findChild<QPushButton *>(QStringLiteral("cmdSelect"))->click(); })
+        .during(behind);
+    prompts.onForm(QStringLiteral("frmAddExam"), [&](QDialog &d) {
+        auto &form = static_cast<KepTavExams::frmAddExam &>(d);
+        EXPECT_EQ(form.m_eEventType, KepTavExams::EventHistorical);
+        dates.made.back()->enter(QStringLiteral("02/01/2024"));
+        zv::testkit::typeInto(form.txtLocation, QStringLiteral("clin"));
+        zv::testkit::typeInto(form.txtExam, QStringLiteral("alc"));
+        zv::testkit::clickWithMouse(form.cmdOK);
+        EXPECT_FALSE(form.isVisible());
+    });
+    control->cmd[tavExams::CmdAdd]->click();
+    EXPECT_EQ(lookedFor, "alc");
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVEXAM SET")), QStringList{"^22^^9^^@^3240201^11^CLINIC A^1^42"});
+    EXPECT_GE(loads(), 3); // a reload behind each lookup
+    EXPECT_EQ(control->openForms(), 0);
+}
+
+TEST_F(Exams, VisitDetailShowsTheExamsVisitAndARefusalHasNone)
+{
+    visit.onText(QStringLiteral("TAVUTL GETRPT"), QStringLiteral("VISIT 301\r\n"));
+    makeControl();
+    select("E^7002");
+    ASSERT_TRUE(control->mnuVisitDetail->isEnabled());
+    control->mnuVisitDetail->trigger();
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVUTL GETRPT")), QStringList{"301"});
+    select("R^8001");
+    EXPECT_FALSE(control->mnuVisitDetail->isEnabled());
+    control->mnuVisitDetail_Click();
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVUTL GETRPT")), 1);
 }
