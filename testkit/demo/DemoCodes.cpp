@@ -163,7 +163,12 @@ const QList<Coded> &reactions()
 
 const QList<Coded> &exams()
 {
-    static const QList<Coded> list{{1, {}, QStringLiteral("DIABETIC FOOT EXAM")}, {2, {}, QStringLiteral("DIABETIC EYE EXAM")}};
+    static const QList<Coded> list{{1, QStringLiteral("06"), QStringLiteral("DIABETIC FOOT EXAM")},
+                                   {2, QStringLiteral("03"), QStringLiteral("DIABETIC EYE EXAM")},
+                                   {3, QStringLiteral("36"), QStringLiteral("DEPRESSION SCREENING")},
+                                   {4, QStringLiteral("35"), QStringLiteral("ALCOHOL SCREENING")},
+                                   {5, QStringLiteral("34"), QStringLiteral("INTIMATE PARTNER VIOLENCE")},
+                                   {6, QStringLiteral("17"), QStringLiteral("HEARING")}};
     return list;
 }
 

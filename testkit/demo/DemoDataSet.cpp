@@ -189,6 +189,7 @@ void DemoDataSet::install(LoopbackBrokerServer &server)
     server.installModule(m_healthFactors);
     server.installModule(m_problems);
     server.installModule(m_personalHistory);
+    server.installModule(m_exams);
     server.installModule(m_sessions);
     server.installModule(m_framework);
     server.installModule(m_shutdown);

@@ -12,6 +12,7 @@
 #include "testkit/broker/TemplateModule.h"
 #include "testkit/demo/DemoDiagnosisModule.h"
 #include "testkit/demo/DemoEducationModule.h"
+#include "testkit/demo/DemoExamModule.h"
 #include "testkit/demo/DemoFrameworkModule.h"
 #include "testkit/demo/DemoHistoricalServiceModule.h"
 #include "testkit/demo/DemoServiceModule.h"
@@ -55,6 +56,7 @@ public:
     DemoProblemModule &problems() { return m_problems; }
     DemoHealthFactorModule &healthFactors() { return m_healthFactors; }
     DemoPersonalHistoryModule &personalHistory() { return m_personalHistory; }
+    DemoExamModule &exams() { return m_exams; }
     SessionModule &sessions() { return m_sessions; }
     DemoFrameworkModule &framework() { return m_framework; }
     ShutdownModule &shutdown() { return m_shutdown; }
@@ -79,6 +81,7 @@ private:
     DemoHealthFactorModule m_healthFactors;
     DemoProblemModule m_problems{m_site};
     DemoPersonalHistoryModule m_personalHistory; // after the vaccinations: it serves refusals they do not
+    DemoExamModule m_exams; // after the personal history: it serves the exam form's refusals
     SessionModule m_sessions{m_signon};
     DemoFrameworkModule m_framework;
     ShutdownModule m_shutdown{m_signon};
