@@ -8,6 +8,7 @@
 #include "Objects/tavRepHist/frmElder.h"
 #include "Objects/tavRepHist/frmElderView.h"
 #include "Objects/tavRepHist/frmInf.h"
+#include "Objects/tavRepHist/frmPediatric.h"
 #include "Objects/tavRepHist/frmRefusal.h"
 #include "Objects/tavRepHist/frmRepHist.h"
 #include "Objects/tavRepHist/frmTxc.h"
@@ -114,6 +115,9 @@ void keptavRepHistCtrl::EditRecord(int Type, const QString &Key, const QString &
         form = std::move(feeding);
         break;
     }
+    case BirthMeasurements:
+        form = std::make_unique<frmPediatric>(this);
+        break;
     case FunctionalStatus:
         if (Key.isEmpty()) {
             auto elder = std::make_unique<frmElder>(this);
