@@ -67,7 +67,15 @@ QString piece(const QString &text, int n)
 } // namespace
 
 frmManageCPT::frmManageCPT(QWidget *parent)
-    : QDialog(parent)
+    : PickListManager({.routine = routine,
+                       .module = frmManageCPTModule,
+                       .catsSuffix = QStringLiteral("^2"),
+                       .cloneList = 1,
+                       .rowTitle = QStringLiteral("Select Entry"),
+                       .noListError = QStringLiteral("No super-bill is selected."),
+                       .reloadAfterRefusedReset = true,
+                       .exitKeepsQuery = false},
+                      parent)
 {
     setObjectName(QStringLiteral("frmManageCPT"));
     setWindowTitle(QStringLiteral("Manage Super-Bills"));
@@ -111,18 +119,18 @@ frmManageCPT::frmManageCPT(QWidget *parent)
 
     fraAssoc = new QGroupBox(QStringLiteral("Associations"), splitter);
     fraAssoc->setObjectName(QStringLiteral("fraAssoc"));
-    m_queryPanel = new AsyncQueryPanel({.frame = "fraAsync",
+    auto *panel = new AsyncQueryPanel({.frame = "fraAsync",
                                         .label = "lbl(0)",
                                         .caption = "Active Query:",
                                         .progressBar = "ProgressBar1",
                                         .cancelButton = "cmdCancel"},
                                        cmdQuery, fraAssoc);
-    m_queryPanel->layout()->setContentsMargins(0, 0, 0, 0);
-    fraAsync = m_queryPanel;
-    lblQuery = m_queryPanel->label();
-    ProgressBar1 = m_queryPanel->progressBar();
-    cmdCancel = m_queryPanel->cancelButton();
-    tmrQuery = m_queryPanel->timer();
+    panel->layout()->setContentsMargins(0, 0, 0, 0);
+    fraAsync = panel;
+    lblQuery = panel->label();
+    ProgressBar1 = panel->progressBar();
+    cmdCancel = panel->cancelButton();
+    tmrQuery = panel->timer();
     fgAssoc = new zv::grid::Grid(fraAssoc);
     fgAssoc->setObjectName(QStringLiteral("fgAssoc"));
     fgAssoc->setEditable(false);
@@ -167,25 +175,21 @@ frmManageCPT::frmManageCPT(QWidget *parent)
     }
 
     using zv::ui::guarded;
-    connect(cboCategory, &QComboBox::currentIndexChanged, this, guarded([this](int) {
-                if (!m_bSuppressEvents)
-                    catChosen();
-            }));
-    connect(cmdEditCat, &QPushButton::clicked, this, guarded([this](bool) { cmdEditCat_Click(); }));
     connect(cmdAdd, &QPushButton::clicked, this, guarded([this](bool) { cmdAdd_Click(); }));
     connect(cmdRename, &QPushButton::clicked, this, guarded([this](bool) { cmdRename_Click(); }));
-    connect(cmdDelete, &QPushButton::clicked, this, guarded([this](bool) { cmdDelete_Click(); }));
-    connect(cmdTKC, &QPushButton::clicked, this, guarded([this](bool) { cmdTKC_Click(); }));
     connect(cmdQuery, &QPushButton::clicked, this, guarded([this](bool) { cmdQuery_Click(); }));
-    connect(cmdFreq, &QPushButton::clicked, this, guarded([this](bool) { cmdFreq_Click(); }));
     connect(cmdImport, &QPushButton::clicked, this, guarded([this](bool) { cmdImport_Click(); }));
     connect(cmdExport, &QPushButton::clicked, this, guarded([this](bool) { cmdExport_Click(); }));
     connect(cmdExit, &QPushButton::clicked, this, &frmManageCPT::reject);
-    connect(m_queryPanel, &AsyncQueryPanel::targetDue, this, guarded([this](int target) {
-                // Only while the query's super-bill is still the one to show.
-                if (target == m_iDefaultCat)
-                    LoadCats();
-            }));
+    attach({.cats = cboCategory,
+            .items = fgItems,
+            .queryPanel = panel,
+            .recordCol = ColCptIen,
+            .itemCol = ColItemIen,
+            .editCat = cmdEditCat,
+            .remove = cmdDelete,
+            .copy = cmdTKC,
+            .freq = cmdFreq});
     connect(fgItems, &zv::grid::Grid::currentCellChanged, this, guarded([this](int, int) {
                 if (!m_bSuppressEvents)
                     LoadAssoc();
@@ -202,72 +206,25 @@ frmManageCPT::frmManageCPT(QWidget *parent)
             m_lTipY = 0;
         }
     });
-    fgItems->installEventFilter(this);
     fgItems->viewport()->installEventFilter(this);
-}
-
-frmManageCPT::~frmManageCPT()
-{
-    m_queryPanel->letRunOn();
 }
 
 frmFilter2 *frmManageCPT::runningQuery() const
 {
-    return static_cast<frmFilter2 *>(m_queryPanel->query());
+    return static_cast<frmFilter2 *>(PickListManager::runningQuery());
 }
 
-void frmManageCPT::done(int result)
+void frmManageCPT::firstCategoryDeclined()
 {
-    // Closing ends what this window started, its own dialogs still open with it, but not a
-    // query the server runs: that one still announces its end.
-    m_queryPanel->letRunOn();
-    for (QDialog *child : findChildren<QDialog *>()) {
-        if (child->isVisible())
-            child->reject();
-    }
-    QDialog::done(result);
-}
-
-void frmManageCPT::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_bActivated) {
-        m_bActivated = true;
-        Form_Activate();
-    }
+    // Closing from inside the first showing waits for the modal run to begin.
+    QMetaObject::invokeMethod(this, &frmManageCPT::reject, Qt::QueuedConnection);
 }
 
 bool frmManageCPT::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == fgItems && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
-        zv::ui::guard([this] { cmdDelete_Click(); });
-        return true;
-    }
     if (watched == fgItems->viewport() && event->type() == QEvent::MouseButtonPress)
         m_lTipY = fgItems->pixelsToTwips(int(static_cast<QMouseEvent *>(event)->position().y()));
-    return QDialog::eventFilter(watched, event);
-}
-
-void frmManageCPT::Form_Activate()
-{
-    try {
-        repaint();
-        SetupGrid();
-        LoadCats();
-    } catch (...) {
-        ReportError(frmManageCPTModule, QStringLiteral("Form_Activate"));
-    }
-}
-
-int frmManageCPT::currentCat() const
-{
-    return cboCategory->currentIndex() < 0 ? 0 : cboCategory->currentData().toInt();
-}
-
-int frmManageCPT::currentRow() const
-{
-    return pickLists::CurrentItemRow(fgItems);
+    return PickListManager::eventFilter(watched, event);
 }
 
 void frmManageCPT::SetupGrid()
@@ -325,62 +282,6 @@ void frmManageCPT::setupAssocGrid()
     fgAssoc->horizontalHeader()->setSectionResizeMode(ColRecord, QHeaderView::Stretch);
 }
 
-void frmManageCPT::LoadCats()
-{
-    try {
-        m_bSuppressEvents = true;
-        cboCategory->clear();
-        m_bSuppressEvents = false;
-        const QString argument = pickLists::EditableArgument() + QStringLiteral("^2");
-        RpcReply reply = RunRPCTextReply(routine + QStringLiteral(" GETCATS"), argument);
-        // A failed call has told its failure; offering to add a super-bill would misstate it.
-        while (reply.ok() && reply.text.isEmpty()) {
-            if (!ConfirmBox(QStringLiteral("You do not have edit access to any categories. Do you wish to add a new category?"),
-                            QStringLiteral("Add Category?"))) {
-                // Closing from inside the first showing waits for the modal run to begin.
-                QMetaObject::invokeMethod(this, &frmManageCPT::reject, Qt::QueuedConnection);
-                return;
-            }
-            frmAddCategory form(this);
-            form.m_sRpcRoutine = routine;
-            zv::ui::runModal(form);
-            m_iDefaultCat = form.m_lCat;
-            reply = RunRPCTextReply(routine + QStringLiteral(" GETCATS"), argument);
-        }
-        if (reply.text.isEmpty() || CheckRPCError(reply.text, QString())) {
-            LoadPx();
-            return;
-        }
-        int current = -1;
-        m_bSuppressEvents = true;
-        for (const QString &record : ReplyRecords(reply.text)) {
-            const int ien = int(NumericValue(piece(record, 2)));
-            cboCategory->addItem(ProperCase(piece(record, 1)), ien);
-            if (ien == m_iDefaultCat)
-                current = cboCategory->count() - 1;
-        }
-        if (current < 0 && cboCategory->count() > 0)
-            current = 0;
-        cboCategory->setCurrentIndex(current);
-        m_bSuppressEvents = false;
-        catChosen();
-    } catch (...) {
-        m_bSuppressEvents = false;
-        ReportError(frmManageCPTModule, QStringLiteral("LoadCats"));
-    }
-}
-
-void frmManageCPT::catChosen()
-{
-    // Failures here are of no interest to the user: the grids simply stay as they are.
-    try {
-        LoadPx();
-        if (isVisible())
-            fgItems->setFocus();
-    } catch (...) {
-    }
-}
-
 void frmManageCPT::LoadPx()
 {
     try {
@@ -391,9 +292,7 @@ void frmManageCPT::LoadPx()
         if (cboCategory->currentIndex() < 0) {
             if (cboCategory->count() == 0)
                 return;
-            m_bSuppressEvents = true;
-            cboCategory->setCurrentIndex(0);
-            m_bSuppressEvents = false;
+            setCatQuietly(0);
         }
         const QString reply = RunRPCText(routine + QStringLiteral(" GETITEMS"), QString::number(currentCat()));
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
@@ -463,19 +362,13 @@ void frmManageCPT::fgItems_Click()
     }
 }
 
-void frmManageCPT::selectItem(const QString &ItemIen)
-{
-    pickLists::SelectItem(fgItems, ItemIen, ColItemIen);
-}
-
 void frmManageCPT::cmdAdd_Click()
 {
     try {
         frmLookupProcedure lookup(this);
         if (!lookup.RunQuery(QString(), false) || lookup.m_sRecId.isEmpty())
             return;
-        if (cboCategory->currentIndex() < 0)
-            throw zv::Error(QStringLiteral("No super-bill is selected."));
+        requireCat();
         const int existing = fgItems->findRow(lookup.m_sRecId, ColCptIen);
         if (existing > 0) {
             fgItems->selectNone();
@@ -494,16 +387,6 @@ void frmManageCPT::cmdAdd_Click()
         selectItem(piece(reply.text, 1).trimmed());
     } catch (...) {
         ReportError(frmManageCPTModule, QStringLiteral("cmdAdd_Click"));
-    }
-}
-
-void frmManageCPT::cmdDelete_Click()
-{
-    try {
-        if (pickLists::DeleteSelectedItems(fgItems, routine, currentCat(), ColCptIen, ColItemIen))
-            LoadPx();
-    } catch (...) {
-        ReportError(frmManageCPTModule, QStringLiteral("cmdDelete_Click"));
     }
 }
 
@@ -535,70 +418,9 @@ void frmManageCPT::cmdRename_Click()
     }
 }
 
-void frmManageCPT::cmdFreq_Click()
-{
-    try {
-        if (!pickLists::ConfirmFrequencyReset())
-            return;
-        if (cboCategory->currentIndex() < 0)
-            throw zv::Error(QStringLiteral("No super-bill is selected."));
-        const QString reply = RunRPC(routine + QStringLiteral(" SETFREQ"), QString::number(currentCat()) + QStringLiteral("^^^0"));
-        CheckRPCError(reply, QString());
-        LoadPx();
-    } catch (...) {
-        ReportError(frmManageCPTModule, QStringLiteral("cmdFreq_Click"));
-    }
-}
-
-void frmManageCPT::cmdTKC_Click()
-{
-    try {
-        if (cboCategory->currentIndex() < 0)
-            return;
-        const int cat = currentCat();
-        frmClone clone(this);
-        if (clone.Execute(1, cat) == cat)
-            LoadPx();
-    } catch (...) {
-        ReportError(frmManageCPTModule, QStringLiteral("cmdTKC_Click"));
-    }
-}
-
-void frmManageCPT::cmdEditCat_Click()
-{
-    m_iDefaultCat = currentCat();
-    {
-        frmCategories categories(this);
-        categories.m_lCat = m_iDefaultCat;
-        categories.m_sRpcRoutine = routine;
-        zv::ui::runModal(categories);
-        if (categories.m_lCat > 0)
-            m_iDefaultCat = categories.m_lCat;
-    }
-    LoadCats();
-}
-
 void frmManageCPT::cmdQuery_Click()
 {
-    try {
-        if (cboCategory->currentIndex() < 0)
-            throw zv::Error(QStringLiteral("No super-bill is selected."));
-        frmFilter2 *filter = m_queryPanel->hold<frmFilter2>(this, currentCat());
-        if (!m_queryPanel->runHeld())
-            return;
-        if (filter->m_bCloned && filter->cboTo->currentIndex() == cboCategory->currentIndex())
-            LoadPx();
-        if (!filter->m_bAsync) {
-            m_queryPanel->release();
-            return;
-        }
-        m_iDefaultCat = filter->m_iTo;
-        m_queryPanel->start(filter->m_iTo);
-        LoadCats();
-    } catch (...) {
-        m_queryPanel->release();
-        ReportError(frmManageCPTModule, QStringLiteral("cmdQuery_Click"));
-    }
+    runQuery([this] { return queryPanel()->hold<frmFilter2>(this, currentCat()); }, QStringLiteral("cmdQuery_Click"));
 }
 
 void frmManageCPT::cmdExport_Click()

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "Objects/shared/forms/picklists/PickListManager.h"
+
 #include <QString>
 
 class QComboBox;
@@ -18,10 +19,6 @@ namespace zv::ui {
 class Timer;
 }
 
-namespace modShared {
-class AsyncQueryPanel;
-}
-
 namespace KepTavItems {
 
 class frmFilter2;
@@ -30,7 +27,7 @@ class frmFilter2;
 // the current item; items are added, edited, deleted, copied, filled by a query, their
 // frequencies reset, and super-bills written to and read from exchange files. Every change is
 // one call, after which the items are loaded again.
-class frmManageCPT : public QDialog
+class frmManageCPT : public modShared::PickListManager
 {
     Q_OBJECT
 public:
@@ -40,13 +37,9 @@ public:
     static constexpr int FileColumns = 11;
 
     explicit frmManageCPT(QWidget *parent = nullptr);
-    ~frmManageCPT() override;
 
-    int m_iDefaultCat = 0; // the super-bill to show first; follows the one made current by edits
-
-    void LoadCats();
     void LoadPx();
-    int currentCat() const;
+    void LoadItems() override { LoadPx(); }
     // The running background query's form, null when none runs.
     frmFilter2 *runningQuery() const;
 
@@ -74,36 +67,23 @@ public:
     QPushButton *cmdCancel = nullptr;
     zv::ui::Timer *tmrQuery = nullptr;
 
-public Q_SLOTS:
-    void done(int result) override;
-
 protected:
-    void showEvent(QShowEvent *event) override;
+    void SetupGrid() override;
+    // Without a super-bill there is nothing to manage: the window closes.
+    void firstCategoryDeclined() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void Form_Activate();
-    void SetupGrid();
     void setupAssocGrid();
-    void catChosen();
     void LoadAssoc();
-    void selectItem(const QString &ItemIen);
-    int currentRow() const;
     void fgItems_Click();
     void cmdAdd_Click();
-    void cmdDelete_Click();
     void cmdRename_Click();
-    void cmdFreq_Click();
-    void cmdTKC_Click();
-    void cmdEditCat_Click();
     void cmdQuery_Click();
     void cmdExport_Click();
     void cmdImport_Click();
 
-    modShared::AsyncQueryPanel *m_queryPanel = nullptr; // fraAsync
     int m_lTipY = 0;
-    bool m_bActivated = false;
-    bool m_bSuppressEvents = false;
 };
 
 } // namespace KepTavItems

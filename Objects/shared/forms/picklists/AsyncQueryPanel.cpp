@@ -113,11 +113,14 @@ void AsyncQueryPanel::tick()
 
 void AsyncQueryPanel::end()
 {
+    const bool running = m_timer->isActive() || m_query;
     hide();
     m_timer->stop();
     m_timer->setInterval(0);
     m_queryButton->setEnabled(true);
     letGo();
+    if (running)
+        Q_EMIT ended();
 }
 
 void AsyncQueryPanel::letGo()

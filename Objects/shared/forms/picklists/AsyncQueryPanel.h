@@ -77,6 +77,8 @@ public:
 Q_SIGNALS:
     // The target list is due to be shown again: every Steps ticks, and when the run has ended.
     void targetDue(int target);
+    // The run no longer goes on here: it ended, was cancelled, or was let run on.
+    void ended();
 
 private:
     void setQuery(std::unique_ptr<frmFilter> query, int target);

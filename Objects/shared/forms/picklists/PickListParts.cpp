@@ -42,12 +42,13 @@ void SelectItem(zv::grid::Grid *Items, const QString &ItemIen, int ItemCol)
         Items->showRow(row);
 }
 
-bool DeleteSelectedItems(zv::grid::Grid *Items, const QString &Routine, int Cat, int RecordCol, int ItemCol)
+bool DeleteSelectedItems(zv::grid::Grid *Items, const QString &Routine, int Cat, int RecordCol, int ItemCol,
+                         const QString &RowTitle)
 {
     const int current = CurrentItemRow(Items);
     if (current < 0) {
         WarningBox(QStringLiteral("You must first select the pick list entry that you wish to delete."),
-                   QStringLiteral("Select Entry"));
+                   RowTitle);
         return false;
     }
     if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the selected entries?"), QStringLiteral("Delete Entries?")))

@@ -27,8 +27,9 @@ void SelectItem(zv::grid::Grid *Items, const QString &ItemIen, int ItemCol);
 // Delete: once the user agrees, one Routine + " SETITEM" call per selected row (the current
 // row when none is selected) with pick list Cat and the row's RecordCol and ItemCol; the first
 // refusal or failed call ends it. False when nothing was sent: no item row is current (the
-// user is told to choose one) or the user declined.
-bool DeleteSelectedItems(zv::grid::Grid *Items, const QString &Routine, int Cat, int RecordCol, int ItemCol);
+// user is told to choose one, in a warning titled RowTitle) or the user declined.
+bool DeleteSelectedItems(zv::grid::Grid *Items, const QString &Routine, int Cat, int RecordCol, int ItemCol,
+                         const QString &RowTitle = QStringLiteral("Select Entry"));
 
 // Zero Freq.: true when the user agrees to set every item's frequency in the pick list to zero.
 bool ConfirmFrequencyReset();

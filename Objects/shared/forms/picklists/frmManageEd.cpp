@@ -47,7 +47,15 @@ QString firstPiece(const QString &reply)
 } // namespace
 
 frmManageEd::frmManageEd(QWidget *parent)
-    : QDialog(parent)
+    : PickListManager({.routine = routine,
+                       .module = frmManageEdModule,
+                       .catsSuffix = QString(),
+                       .cloneList = 0,
+                       .rowTitle = QStringLiteral("Select Entry"),
+                       .noListError = QString(),
+                       .reloadAfterRefusedReset = false,
+                       .exitKeepsQuery = false},
+                      parent)
 {
     setObjectName(QStringLiteral("frmManageEd"));
     setWindowTitle(QStringLiteral("Manage Education Quick Picks"));
@@ -79,18 +87,18 @@ frmManageEd::frmManageEd(QWidget *parent)
     cmdImport = newButton(fraItems, "cmdImport", "&Import", "Import Items from a Saved Pick List");
     cmdExport = newButton(fraItems, "cmdExport", "&Export", "Save the Pick List Items to a File");
 
-    m_queryPanel = new AsyncQueryPanel({.frame = "fraQuery",
+    auto *panel = new AsyncQueryPanel({.frame = "fraQuery",
                                         .label = "lblQuery",
                                         .caption = "Active Query",
                                         .progressBar = "prgQuery",
                                         .cancelButton = "cmdCancelQuery"},
                                        cmdQuery, this);
-    m_queryPanel->setFrameShape(QFrame::StyledPanel);
-    fraQuery = m_queryPanel;
-    lblQuery = m_queryPanel->label();
-    prgQuery = m_queryPanel->progressBar();
-    cmdCancelQuery = m_queryPanel->cancelButton();
-    tmrQuery = m_queryPanel->timer();
+    panel->setFrameShape(QFrame::StyledPanel);
+    fraQuery = panel;
+    lblQuery = panel->label();
+    prgQuery = panel->progressBar();
+    cmdCancelQuery = panel->cancelButton();
+    tmrQuery = panel->timer();
 
     auto *top = new QHBoxLayout;
     top->addWidget(lblCat);
@@ -119,136 +127,20 @@ frmManageEd::frmManageEd(QWidget *parent)
     }
 
     using zv::ui::guarded;
-    connect(cboCat, &QComboBox::currentIndexChanged, this, guarded([this](int) {
-                if (!m_bSuppressEvents)
-                    catChosen();
-            }));
-    connect(cmdEditCat, &QPushButton::clicked, this, guarded([this](bool) { cmdEditCat_Click(); }));
     connect(cmdAdd, &QPushButton::clicked, this, guarded([this](bool) { cmdAdd_Click(); }));
     connect(cmdRename, &QPushButton::clicked, this, guarded([this](bool) { cmdRename_Click(); }));
-    connect(cmdDelete, &QPushButton::clicked, this, guarded([this](bool) { cmdDelete_Click(); }));
-    connect(cmdTKC, &QPushButton::clicked, this, guarded([this](bool) { cmdTKC_Click(); }));
     connect(cmdQuery, &QPushButton::clicked, this, guarded([this](bool) { cmdQuery_Click(); }));
-    connect(cmdFreq, &QPushButton::clicked, this, guarded([this](bool) { cmdFreq_Click(); }));
     connect(cmdImport, &QPushButton::clicked, this, guarded([this](bool) { cmdImport_Click(); }));
     connect(cmdExport, &QPushButton::clicked, this, guarded([this](bool) { cmdExport_Click(); }));
-    connect(m_queryPanel, &AsyncQueryPanel::targetDue, this, guarded([this](int target) {
-                // Only while the query's list is still the one to show.
-                if (target == m_iDefaultCat)
-                    LoadCats();
-            }));
-    fgItems->installEventFilter(this);
-}
-
-frmManageEd::~frmManageEd()
-{
-    m_queryPanel->letRunOn();
-}
-
-frmFilter *frmManageEd::runningQuery() const
-{
-    return m_queryPanel->query();
-}
-
-void frmManageEd::done(int result)
-{
-    // A query the server runs goes on and still announces its end; only Cancel abandons it.
-    m_queryPanel->letRunOn();
-    QDialog::done(result);
-}
-
-void frmManageEd::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_bActivated) {
-        m_bActivated = true;
-        Form_Activate();
-    }
-}
-
-bool frmManageEd::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == fgItems && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
-        zv::ui::guard([this] { cmdDelete_Click(); });
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void frmManageEd::Form_Activate()
-{
-    try {
-        repaint();
-        SetupGrid();
-        LoadCats();
-    } catch (...) {
-        ReportError(frmManageEdModule, QStringLiteral("Form_Activate"));
-    }
-}
-
-int frmManageEd::currentCat() const
-{
-    return cboCat->currentIndex() < 0 ? 0 : cboCat->currentData().toInt();
-}
-
-int frmManageEd::currentRow() const
-{
-    return pickLists::CurrentItemRow(fgItems);
-}
-
-void frmManageEd::LoadCats()
-{
-    try {
-        m_bSuppressEvents = true;
-        cboCat->clear();
-        m_bSuppressEvents = false;
-        RpcReply reply = RunRPCTextReply(routine + QStringLiteral(" GETCATS"), pickLists::EditableArgument());
-        // A failed call has told its failure; asking to add a category would misstate it.
-        while (reply.ok() && reply.text.isEmpty()) {
-            if (!ConfirmBox(QStringLiteral("You do not have edit access to any categories. Do you wish to add a new category?"),
-                            QStringLiteral("Add Category?"))) {
-                LoadGrid();
-                return;
-            }
-            frmAddCategory form(this);
-            form.m_sRpcRoutine = routine;
-            zv::ui::runModal(form);
-            m_iDefaultCat = form.m_lCat;
-            reply = RunRPCTextReply(routine + QStringLiteral(" GETCATS"), pickLists::EditableArgument());
-        }
-        if (reply.text.isEmpty() || CheckRPCError(reply.text, QString())) {
-            LoadGrid();
-            return;
-        }
-        int current = -1;
-        m_bSuppressEvents = true;
-        for (const QString &record : ReplyRecords(reply.text)) {
-            const int ien = ToLongDefault(GetPiece(record, caret, 2), 0);
-            cboCat->addItem(ProperCase(GetPiece(record, caret, 1)), ien);
-            if (current < 0 && ien == m_iDefaultCat)
-                current = cboCat->count() - 1;
-        }
-        if (current < 0 && cboCat->count() > 0)
-            current = 0;
-        cboCat->setCurrentIndex(current);
-        m_bSuppressEvents = false;
-        catChosen();
-    } catch (...) {
-        m_bSuppressEvents = false;
-        ReportError(frmManageEdModule, QStringLiteral("LoadCats"));
-    }
-}
-
-void frmManageEd::catChosen()
-{
-    // Failures here are of no interest to the user: the grid simply stays as it is.
-    try {
-        LoadGrid();
-        if (isVisible())
-            fgItems->setFocus();
-    } catch (...) {
-    }
+    attach({.cats = cboCat,
+            .items = fgItems,
+            .queryPanel = panel,
+            .recordCol = ColEdtIen,
+            .itemCol = ColItemIen,
+            .editCat = cmdEditCat,
+            .remove = cmdDelete,
+            .copy = cmdTKC,
+            .freq = cmdFreq});
 }
 
 void frmManageEd::SetupGrid()
@@ -280,9 +172,7 @@ void frmManageEd::LoadGrid()
         if (cboCat->currentIndex() < 0) {
             if (cboCat->count() == 0)
                 return;
-            m_bSuppressEvents = true;
-            cboCat->setCurrentIndex(0);
-            m_bSuppressEvents = false;
+            setCatQuietly(0);
         }
         const QString reply = RunRPCText(routine + QStringLiteral(" GETITEMS"), QString::number(currentCat()));
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
@@ -305,11 +195,6 @@ void frmManageEd::LoadGrid()
     }
 }
 
-void frmManageEd::selectItem(const QString &ItemIen)
-{
-    pickLists::SelectItem(fgItems, ItemIen, ColItemIen);
-}
-
 void frmManageEd::cmdAdd_Click()
 {
     try {
@@ -327,16 +212,6 @@ void frmManageEd::cmdAdd_Click()
         selectItem(firstPiece(reply.text));
     } catch (...) {
         ReportError(frmManageEdModule, QStringLiteral("cmdAdd_Click"));
-    }
-}
-
-void frmManageEd::cmdDelete_Click()
-{
-    try {
-        if (pickLists::DeleteSelectedItems(fgItems, routine, currentCat(), ColEdtIen, ColItemIen))
-            LoadGrid();
-    } catch (...) {
-        ReportError(frmManageEdModule, QStringLiteral("cmdDelete_Click"));
     }
 }
 
@@ -362,72 +237,13 @@ void frmManageEd::cmdRename_Click()
     }
 }
 
-void frmManageEd::cmdFreq_Click()
-{
-    try {
-        if (!pickLists::ConfirmFrequencyReset())
-            return;
-        const RpcReply reply = RunRPCReply(routine + QStringLiteral(" SETFREQ"), QString::number(currentCat()) + QStringLiteral("^^^0"));
-        if (reply.failed || CheckRPCError(reply.text, QString()))
-            return;
-        LoadGrid();
-    } catch (...) {
-        ReportError(frmManageEdModule, QStringLiteral("cmdFreq_Click"));
-    }
-}
-
-void frmManageEd::cmdTKC_Click()
-{
-    try {
-        const int cat = currentCat();
-        if (cboCat->currentIndex() < 0)
-            return;
-        frmClone clone(this);
-        if (clone.Execute(0, cat) == cat) {
-            repaint();
-            LoadGrid();
-        }
-    } catch (...) {
-        ReportError(frmManageEdModule, QStringLiteral("cmdTKC_Click"));
-    }
-}
-
-void frmManageEd::cmdEditCat_Click()
-{
-    m_iDefaultCat = currentCat();
-    frmCategories categories(this);
-    categories.m_lCat = m_iDefaultCat;
-    categories.m_sRpcRoutine = routine;
-    zv::ui::runModal(categories);
-    if (categories.m_lCat > 0)
-        m_iDefaultCat = categories.m_lCat;
-    LoadCats();
-}
-
 void frmManageEd::cmdQuery_Click()
 {
-    try {
-        frmFilter *filter = m_queryPanel->hold<frmFilter>(this, currentCat());
+    runQuery([this] {
+        frmFilter *filter = queryPanel()->hold<frmFilter>(this, currentCat());
         filter->m_sRpcRoutine = routine;
-        if (!m_queryPanel->runHeld())
-            return;
-        if (filter->m_bAsync) {
-            m_iDefaultCat = filter->m_iTo;
-            m_queryPanel->start(filter->m_iTo);
-            LoadCats();
-            return;
-        }
-        const bool ended = filter->m_bCloned;
-        const int target = filter->m_iTo;
-        m_queryPanel->release();
-        if (ended && target == currentCat()) {
-            repaint();
-            LoadGrid();
-        }
-    } catch (...) {
-        m_queryPanel->release();
-        ReportError(frmManageEdModule, QStringLiteral("cmdQuery_Click"));
-    }
+        return filter;
+    }, QStringLiteral("cmdQuery_Click"));
 }
 
 void frmManageEd::cmdExport_Click()

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "Objects/shared/forms/picklists/PickListManager.h"
+
 #include <QString>
 
 class QComboBox;
@@ -19,12 +20,9 @@ class Timer;
 
 namespace modShared {
 
-class AsyncQueryPanel;
-class frmFilter;
-
 // "Manage Education Quick Picks": the items of the education pick lists the user manages,
 // with add, delete, rename, copy, a background query, frequency reset, and exchange files.
-class frmManageEd : public QDialog
+class frmManageEd : public PickListManager
 {
     Q_OBJECT
 public:
@@ -32,17 +30,11 @@ public:
     enum Column { ColFreq, ColTopic, ColEdtIen, ColItemIen, ColMnemonic, ColumnCount };
 
     explicit frmManageEd(QWidget *parent = nullptr);
-    ~frmManageEd() override;
 
-    int m_iDefaultCat = 0; // the pick list to show first; follows the list made current by edits
     bool m_bRequireCACKey = false;
 
-    void LoadCats();
     void LoadGrid();
-    // The current pick list's IEN, 0 for none.
-    int currentCat() const;
-    // The running background query's form, null when none runs.
-    frmFilter *runningQuery() const;
+    void LoadItems() override { LoadGrid(); }
 
     QLabel *lblCat = nullptr;
     QComboBox *cboCat = nullptr;
@@ -63,32 +55,15 @@ public:
     QPushButton *cmdCancelQuery = nullptr;
     zv::ui::Timer *tmrQuery = nullptr;
 
-public Q_SLOTS:
-    void done(int result) override;
-
 protected:
-    void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void SetupGrid() override;
 
 private:
-    void Form_Activate();
-    void SetupGrid();
-    void catChosen();
-    void selectItem(const QString &ItemIen);
-    int currentRow() const;
     void cmdAdd_Click();
-    void cmdDelete_Click();
     void cmdRename_Click();
-    void cmdFreq_Click();
-    void cmdTKC_Click();
-    void cmdEditCat_Click();
     void cmdQuery_Click();
     void cmdExport_Click();
     void cmdImport_Click();
-
-    AsyncQueryPanel *m_queryPanel = nullptr; // fraQuery
-    bool m_bActivated = false;
-    bool m_bSuppressEvents = false;
 };
 
 } // namespace modShared

@@ -1,0 +1,302 @@
+#include "Objects/shared/forms/picklists/PickListManager.h"
+
+#include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/picklists/AsyncQueryPanel.h"
+#include "Objects/shared/forms/picklists/PickListParts.h"
+#include "Objects/shared/forms/picklists/frmAddCategory.h"
+#include "Objects/shared/forms/picklists/frmCategories.h"
+#include "Objects/shared/forms/picklists/frmClone.h"
+#include "Objects/shared/forms/picklists/frmFilter.h"
+#include "common/mstrings/Delimiters.h"
+#include "platform/Error.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompts.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace modShared {
+
+PickListManager::PickListManager(Kind kind, QWidget *parent)
+    : QDialog(parent)
+    , m_kind(std::move(kind))
+{
+}
+
+PickListManager::~PickListManager()
+{
+    if (!m_parts.queryPanel)
+        return;
+    disconnect(m_parts.queryPanel, nullptr, this, nullptr);
+    if (m_kind.exitKeepsQuery)
+        m_parts.queryPanel->cancel();
+    else
+        m_parts.queryPanel->letRunOn();
+}
+
+void PickListManager::attach(const Parts &parts)
+{
+    m_parts = parts;
+    using zv::ui::guarded;
+    connect(m_parts.cats, &QComboBox::currentIndexChanged, this, guarded([this](int) {
+                if (!m_bSuppressEvents)
+                    catChosen();
+            }));
+    connect(m_parts.queryPanel, &AsyncQueryPanel::targetDue, this, guarded([this](int target) {
+                // Only while the query's list is still the one to show.
+                if (target == m_iDefaultCat)
+                    LoadCats();
+            }));
+    connect(m_parts.queryPanel, &AsyncQueryPanel::ended, this, &PickListManager::queryEnded);
+    connect(m_parts.editCat, &QPushButton::clicked, this, guarded([this](bool) { cmdEditCat_Click(); }));
+    connect(m_parts.remove, &QPushButton::clicked, this, guarded([this](bool) { cmdDelete_Click(); }));
+    connect(m_parts.copy, &QPushButton::clicked, this, guarded([this](bool) { cmdTKC_Click(); }));
+    connect(m_parts.freq, &QPushButton::clicked, this, guarded([this](bool) { cmdFreq_Click(); }));
+    m_parts.items->installEventFilter(this);
+}
+
+frmFilter *PickListManager::runningQuery() const
+{
+    return m_parts.queryPanel->query();
+}
+
+void PickListManager::done(int result)
+{
+    // Closing ends what this window started, its own dialogs still open with it. A query the
+    // server runs goes on and still announces its end, unless this manager aborts it on closing.
+    if (!m_kind.exitKeepsQuery)
+        m_parts.queryPanel->letRunOn();
+    else if (m_bClosing)
+        m_parts.queryPanel->cancel();
+    m_bClosing = false;
+    for (QDialog *child : findChildren<QDialog *>()) {
+        if (child->isVisible() && child != m_parts.queryPanel->query())
+            child->reject();
+    }
+    QDialog::done(result);
+}
+
+void PickListManager::closeEvent(QCloseEvent *event)
+{
+    m_bClosing = true;
+    QDialog::closeEvent(event);
+    m_bClosing = false;
+}
+
+void PickListManager::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_bActivated) {
+        m_bActivated = true;
+        Form_Activate();
+    }
+}
+
+bool PickListManager::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_parts.items && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+        zv::ui::guard([this] { cmdDelete_Click(); });
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void PickListManager::reportError(const QString &Procedure) const
+{
+    ReportError(m_kind.module, Procedure);
+}
+
+void PickListManager::Form_Activate()
+{
+    try {
+        repaint();
+        SetupGrid();
+        LoadCats();
+    } catch (...) {
+        reportError(QStringLiteral("Form_Activate"));
+    }
+}
+
+int PickListManager::currentCat() const
+{
+    return m_parts.cats->currentIndex() < 0 ? 0 : m_parts.cats->currentData().toInt();
+}
+
+int PickListManager::currentRow() const
+{
+    return pickLists::CurrentItemRow(m_parts.items);
+}
+
+void PickListManager::selectItem(const QString &ItemIen)
+{
+    pickLists::SelectItem(m_parts.items, ItemIen, m_parts.itemCol);
+}
+
+void PickListManager::setCatQuietly(int Index)
+{
+    m_bSuppressEvents = true;
+    m_parts.cats->setCurrentIndex(Index);
+    m_bSuppressEvents = false;
+}
+
+bool PickListManager::requireCat()
+{
+    if (m_parts.cats->currentIndex() >= 0)
+        return true;
+    if (!m_kind.noListError.isEmpty())
+        throw zv::Error(m_kind.noListError);
+    return false;
+}
+
+void PickListManager::firstCategoryDeclined()
+{
+    LoadItems();
+}
+
+void PickListManager::LoadCats()
+{
+    try {
+        m_bSuppressEvents = true;
+        m_parts.cats->clear();
+        m_bSuppressEvents = false;
+        const QString getCats = m_kind.routine + QStringLiteral(" GETCATS");
+        const QString argument = pickLists::EditableArgument() + m_kind.catsSuffix;
+        RpcReply reply = RunRPCTextReply(getCats, argument);
+        // A failed call has told its failure; asking to add a category would misstate it.
+        while (reply.ok() && reply.text.isEmpty()) {
+            if (!ConfirmBox(QStringLiteral("You do not have edit access to any categories. Do you wish to add a new category?"),
+                            QStringLiteral("Add Category?"))) {
+                firstCategoryDeclined();
+                return;
+            }
+            {
+                frmAddCategory form(this);
+                form.m_sRpcRoutine = m_kind.routine;
+                zv::ui::runModal(form);
+                m_iDefaultCat = form.m_lCat;
+            }
+            reply = RunRPCTextReply(getCats, argument);
+        }
+        if (reply.text.isEmpty() || CheckRPCError(reply.text, QString())) {
+            LoadItems();
+            return;
+        }
+        int current = -1;
+        m_bSuppressEvents = true;
+        for (const QString &record : ReplyRecords(reply.text)) {
+            const int ien = ToLongDefault(GetPiece(record, zv::caret, 2), 0);
+            m_parts.cats->addItem(ProperCase(GetPiece(record, zv::caret, 1)), ien);
+            if (current < 0 && ien == m_iDefaultCat)
+                current = m_parts.cats->count() - 1;
+        }
+        if (current < 0 && m_parts.cats->count() > 0)
+            current = 0;
+        m_parts.cats->setCurrentIndex(current);
+        m_bSuppressEvents = false;
+        catChosen();
+    } catch (...) {
+        m_bSuppressEvents = false;
+        reportError(QStringLiteral("LoadCats"));
+    }
+}
+
+void PickListManager::catChosen()
+{
+    // Failures here are of no interest to the user: the grid simply stays as it is.
+    try {
+        LoadItems();
+        if (isVisible())
+            m_parts.items->setFocus();
+    } catch (...) {
+    }
+}
+
+void PickListManager::cmdDelete_Click()
+{
+    try {
+        if (pickLists::DeleteSelectedItems(m_parts.items, m_kind.routine, currentCat(), m_parts.recordCol,
+                                           m_parts.itemCol, m_kind.rowTitle))
+            LoadItems();
+    } catch (...) {
+        reportError(QStringLiteral("cmdDelete_Click"));
+    }
+}
+
+void PickListManager::cmdFreq_Click()
+{
+    try {
+        if (!pickLists::ConfirmFrequencyReset() || !requireCat())
+            return;
+        const RpcReply reply = RunRPCReply(m_kind.routine + QStringLiteral(" SETFREQ"),
+                                           QString::number(currentCat()) + QStringLiteral("^^^0"));
+        const bool refused = reply.failed || CheckRPCError(reply.text, QString());
+        if (!refused || m_kind.reloadAfterRefusedReset)
+            LoadItems();
+    } catch (...) {
+        reportError(QStringLiteral("cmdFreq_Click"));
+    }
+}
+
+void PickListManager::cmdTKC_Click()
+{
+    try {
+        if (m_parts.cats->currentIndex() < 0)
+            return;
+        const int cat = currentCat();
+        frmClone clone(this);
+        if (clone.Execute(m_kind.cloneList, cat) == cat) {
+            repaint();
+            LoadItems();
+        }
+    } catch (...) {
+        reportError(QStringLiteral("cmdTKC_Click"));
+    }
+}
+
+void PickListManager::cmdEditCat_Click()
+{
+    m_iDefaultCat = currentCat();
+    {
+        frmCategories categories(this);
+        categories.m_lCat = m_iDefaultCat;
+        categories.m_sRpcRoutine = m_kind.routine;
+        zv::ui::runModal(categories);
+        if (categories.m_lCat > 0)
+            m_iDefaultCat = categories.m_lCat;
+    }
+    LoadCats();
+}
+
+void PickListManager::runQuery(const std::function<frmFilter *()> &Hold, const QString &Procedure)
+{
+    try {
+        if (!requireCat())
+            return;
+        frmFilter *Filter = Hold();
+        AsyncQueryPanel *panel = m_parts.queryPanel;
+        if (!panel->runHeld())
+            return;
+        // The two lists show the same pick lists in the same order.
+        if (Filter->m_bCloned && Filter->cboTo->currentIndex() == m_parts.cats->currentIndex()) {
+            repaint();
+            LoadItems();
+        }
+        if (!Filter->m_bAsync) {
+            panel->release();
+            return;
+        }
+        m_iDefaultCat = Filter->m_iTo;
+        panel->start(Filter->m_iTo);
+        LoadCats();
+    } catch (...) {
+        m_parts.queryPanel->release();
+        reportError(Procedure);
+    }
+}
+
+} // namespace modShared
