@@ -32,15 +32,6 @@ bool imagingEnabled()
     }
 }
 
-bool userHasKey(const QString &key)
-{
-    try {
-        return UserHasKey(key);
-    } catch (const std::exception &) {
-        return false;
-    }
-}
-
 } // namespace
 
 TfraImage::TfraImage(QWidget *parent)
@@ -82,7 +73,7 @@ TfraImage::TfraImage(QWidget *parent)
 
     m_imagingEnabled = imagingEnabled();
     if (m_imagingEnabled) {
-        m_deleteVisible = userHasKey(QStringLiteral("MAG DELETE"));
+        m_deleteVisible = UserHasKeyOrRefused(QStringLiteral("MAG DELETE"));
     } else {
         Viewer->SetCaption(QStringLiteral("Imaging not Available"));
     }

@@ -39,15 +39,6 @@ quint64 nextSerial()
     return ++serial;
 }
 
-bool userHasKey(const QString &key)
-{
-    try {
-        return UserHasKey(key);
-    } catch (const std::exception &) {
-        return false;
-    }
-}
-
 // The extension of a path with its dot; empty when it has none.
 QString extensionOf(const QString &path)
 {
@@ -132,7 +123,7 @@ TfraThumbnails::TfraThumbnails(QWidget *parent)
         actDeleteUpdate();
     });
 
-    m_deleteVisible = userHasKey(QStringLiteral("MAG DELETE"));
+    m_deleteVisible = UserHasKeyOrRefused(QStringLiteral("MAG DELETE"));
     actDelete->setVisible(m_deleteVisible);
     actOpenUpdate();
     actDeleteUpdate();

@@ -173,6 +173,15 @@ bool UserHasKey(const QString &Key)
     return false;
 }
 
+bool UserHasKeyOrRefused(const QString &Key)
+{
+    try {
+        return UserHasKey(Key);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 const QStringList &GetDescCats()
 {
     Caches &c = caches();

@@ -17,6 +17,8 @@ ZV_IMAGING_EXPORT void ResetImagingCaches();
 ZV_IMAGING_EXPORT bool ImagingEnabled();
 // Names compare without case; False for every key while imaging is disabled.
 ZV_IMAGING_EXPORT bool UserHasKey(const QString &Key);
+// UserHasKey for a control's enabling: a failed check refuses (False) instead of raising.
+ZV_IMAGING_EXPORT bool UserHasKeyOrRefused(const QString &Key);
 ZV_IMAGING_EXPORT const QStringList &GetDescCats();
 // "identifier^name" of the categories of the class.
 ZV_IMAGING_EXPORT void GetCategoriesByClass(const QString &Class, QStringList &List);
