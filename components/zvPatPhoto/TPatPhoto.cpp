@@ -1,0 +1,172 @@
+#include "components/zvPatPhoto/TPatPhoto.h"
+
+#include "Objects/shared/control/ControlSinks.h"
+#include "common/session/zvInit.h"
+#include "components/zvActiveForms/FormGuard.h"
+#include "components/zvPatPhoto/PhotoCapture.h"
+#include "imaging/frames/TfraImage.h"
+#include "imaging/graphics/TzvGraphicScrollBox.h"
+#include "imaging/server/zvrImaging.h"
+#include "imaging/server/zvuImaging.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace zvPatPhoto {
+
+namespace {
+
+const QString photoChangedEvent = QStringLiteral("QUNTMAG.CHANGED.PHOTOID");
+const QString noPhoto = QStringLiteral("No Photo Available");
+
+int currentPatient()
+{
+    return zv::zvPatient()->DFN();
+}
+
+} // namespace
+
+TPatPhoto::TPatPhoto()
+    : m_patientSink(std::make_shared<modShared::PatientSink<TPatPhoto>>(this))
+    , m_sessionSink(std::make_shared<modShared::SessionSink<TPatPhoto>>(this))
+{
+    setObjectName(QStringLiteral("TPatPhoto"));
+    pnlButton->setLineWidth(1);
+    fraImage = new zvImaging70::TfraImage(pnlButton);
+    // The panel's own caption stays empty: the photo takes the room.
+    panelLayout()->addWidget(fraImage, 100);
+    lblCaption = new QLabel(pnlButton);
+    lblCaption->setObjectName(QStringLiteral("lblCaption"));
+    lblCaption->setTextFormat(Qt::PlainText);
+    lblCaption->setAlignment(Qt::AlignCenter);
+    lblCaption->setWordWrap(true);
+    lblCaption->setMinimumHeight(13);
+    lblCaption->hide();
+    panelLayout()->addWidget(lblCaption);
+    routeClicks(fraImage->Viewer->viewport());
+
+    mnuImageAdd = fraImage->popImage->addAction(QStringLiteral("Add Image"));
+    mnuImageAdd->setObjectName(QStringLiteral("mnuImageAdd"));
+    connect(mnuImageAdd, &QAction::triggered, this,
+            [this] { zvActiveForms::ShowErrors([this] { mnuImageAddClick(); }); });
+    resize(162, 184);
+}
+
+TPatPhoto::~TPatPhoto()
+{
+    release();
+}
+
+void TPatPhoto::Initialize()
+{
+    TzvButtonFormX::Initialize();
+    mnuImageAdd->setVisible(zvImaging70::UserCanCapture(QStringLiteral("PHOTOID")));
+    zv::zvSession()->RegisterContextSink(m_patientSink);
+    zv::zvSession()->RegisterEvent(photoChangedEvent, m_sessionSink);
+    m_registered = true;
+    PatientChanged();
+}
+
+void TPatPhoto::setCaptionTemplate(const QString &Value)
+{
+    m_captionTemplate = Value;
+    m_reload = true;
+    update();
+}
+
+void TPatPhoto::EventCallback(const QString &, const QString &)
+{
+    PatientChanged();
+}
+
+void TPatPhoto::PatientChanged()
+{
+    if (isTerminated())
+        return;
+    m_reload = true;
+    mnuImageAdd->setEnabled(currentPatient() > 0);
+    update();
+}
+
+void TPatPhoto::PaintEvent()
+{
+    TzvButtonFormX::PaintEvent();
+    // A paint never waits on the server: the load runs once the paint is over, once however
+    // many paints come before it.
+    if (!m_reload || m_loadQueued)
+        return;
+    m_loadQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_loadQueued = false;
+        if (m_reload && !isTerminated())
+            zvActiveForms::ShowErrors([this] { LoadPhoto(); });
+    });
+}
+
+void TPatPhoto::LoadPhoto()
+{
+    m_reload = false;
+    fraImage->Clear();
+    // The frame's own "Imaging not Available" stays; the tile's note is for one patient.
+    if (fraImage->Viewer->Caption() == noPhoto)
+        fraImage->Viewer->SetCaption(QString());
+    QString caption;
+    const int dfn = currentPatient();
+    if (dfn > 0 && zvImaging70::ImagingEnabled()) {
+        caption = zv::zvSession()->ExpandMacros(m_captionTemplate);
+        const QString photo = zvImaging70::GetPatientPhotoDetails(dfn);
+        fraImage->Viewer->SetCaption(photo.isEmpty() ? noPhoto : QString());
+        if (!photo.isEmpty())
+            fraImage->SetImageData(photo);
+    }
+    lblCaption->setText(caption);
+    lblCaption->setVisible(!caption.isEmpty());
+}
+
+void TPatPhoto::ClickEvent()
+{
+    TzvButtonFormX::ClickEvent();
+    zv::zvPatient()->SelectPatient();
+}
+
+void TPatPhoto::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The tile's menu is the frame's, wherever on the tile it is asked for.
+    QCoreApplication::sendEvent(fraImage, event);
+}
+
+void TPatPhoto::mnuImageAddClick()
+{
+    if (!mnuImageAdd->isVisible() || !mnuImageAdd->isEnabled())
+        return;
+    OpenPhotoCapture();
+}
+
+void TPatPhoto::DestroyEvent()
+{
+    TzvButtonFormX::DestroyEvent();
+    release();
+}
+
+void TPatPhoto::release()
+{
+    if (!std::exchange(m_registered, false))
+        return;
+    // Each step on its own: the host may be going too.
+    try {
+        zv::zvSession()->UnregisterEvent(photoChangedEvent, m_sessionSink);
+    } catch (...) {
+    }
+    try {
+        zv::zvSession()->UnregisterContextSink(m_patientSink);
+    } catch (...) {
+    }
+}
+
+} // namespace zvPatPhoto

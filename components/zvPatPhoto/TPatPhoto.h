@@ -1,0 +1,71 @@
+#pragma once
+
+#include "components/zvActiveForms/TzvButtonFormX.h"
+
+#include <QString>
+
+#include <memory>
+
+class QAction;
+class QLabel;
+
+namespace zv {
+class ILYS_PatientEvents;
+class ILYS_SessionEvents;
+} // namespace zv
+
+namespace zvImaging70 {
+class TfraImage;
+}
+
+namespace zvPatPhoto {
+
+// The patient photo tile: the current patient's identification photo from the imaging
+// server, with a caption (host macros expanded) under it. A click selects another patient;
+// the frame's menu gains "Add Image", the capture window on its patient-photo page. The photo
+// loads again after a patient change, a changed-photo event or a new caption, once, when the
+// tile is next painted.
+class TPatPhoto : public zvActiveForms::TzvButtonFormX
+{
+    Q_OBJECT
+public:
+    TPatPhoto();
+    ~TPatPhoto() override;
+
+    void Initialize() override;
+
+    // The caption template (the Caption property), as set; the label shows it expanded.
+    QString CaptionTemplate() const { return m_captionTemplate; }
+    void setCaptionTemplate(const QString &Value);
+    // A load is due at the next paint.
+    bool reloadPending() const { return m_reload; }
+
+    // What the host's listeners deliver.
+    void PatientCommitted() { PatientChanged(); }
+    void EventCallback(const QString &EventType, const QString &EventStub);
+
+    zvImaging70::TfraImage *fraImage = nullptr;
+    QLabel *lblCaption = nullptr;
+    QAction *mnuImageAdd = nullptr;
+
+protected:
+    void ClickEvent() override;
+    void PaintEvent() override;
+    void DestroyEvent() override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void PatientChanged();
+    void LoadPhoto();
+    void mnuImageAddClick();
+    void release();
+
+    QString m_captionTemplate;
+    bool m_reload = false;
+    bool m_loadQueued = false;
+    bool m_registered = false;
+    std::shared_ptr<zv::ILYS_PatientEvents> m_patientSink;
+    std::shared_ptr<zv::ILYS_SessionEvents> m_sessionSink;
+};
+
+} // namespace zvPatPhoto

@@ -1,0 +1,193 @@
+#include "common/components/FrameworkClassIds.h"
+#include "common/components/IzvButtonFormX.h"
+#include "imaging/frames/TfraImage.h"
+#include "imaging/graphics/TzvGraphicScrollBox.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/OleControl.h"
+#include "platform/ui/MessageFlags.h"
+#include "testkit/WaitFor.h"
+#include "testkit/controls/DateControlLibraries.h"
+#include "tests/imaging/ImagingShare.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+
+#include <cstring>
+
+using namespace zv;
+
+namespace {
+
+const QString photoEvent = QStringLiteral("QUNTMAG.CHANGED.PHOTOID");
+
+// The photo tile as the host makes it, by its ProgID, on a window, over the fake host's
+// imaging server with a real share holding the patient's photo.
+class PatPhotoTest : public ImagingShare
+{
+protected:
+    void SetUp() override
+    {
+        ImagingShare::SetUp();
+        testkit::registerComponentFile(QStringLiteral(ZV_ZVPATPHOTO_FILE));
+        imaging.userKeys = {QStringLiteral("MAGCAP PHOTOID")};
+        put(QStringLiteral("photo.jpg"), zvImaging70::samples::jpeg(300, 400));
+        imaging.photo = record(QStringLiteral("77"), QStringLiteral("photo.jpg"), {{8, QStringLiteral("PHOTO ID")}});
+        host.session()->setMacroExpander([](const QString &text) {
+            return QString(text).replace(QStringLiteral("@PAT.NAME"), QStringLiteral("DOE,JANE"));
+        });
+    }
+    void TearDown() override
+    {
+        if (tile)
+            com::requireInterface<com::IOleControl>(tile)->controlTerminate();
+        tile.reset();
+        delete window.data();
+        ImagingShare::TearDown();
+    }
+
+    QWidget &open()
+    {
+        tile = com::ClassRegistry::instance().create<IzvButtonFormX>(frameworkids::patPhotoProgId());
+        window = new QWidget;
+        window->resize(200, 220);
+        QWidget *w = com::requireInterface<com::IOleControl>(tile)->controlWidget(window);
+        window->show();
+        return *w;
+    }
+    zvImaging70::TfraImage &frame() const { return *window->findChild<zvImaging70::TfraImage *>(QStringLiteral("fraImage")); }
+    QLabel &caption() const { return *window->findChild<QLabel *>(QStringLiteral("lblCaption")); }
+    QAction &addImage() const { return *window->findChild<QAction *>(QStringLiteral("mnuImageAdd")); }
+    int photoCalls() const { return visit.countOf(QStringLiteral("QUNTMAG PAT PHOTOS")); }
+    // Paints the tile and lets its queued load run.
+    void paint()
+    {
+        window->repaint();
+        QCoreApplication::processEvents();
+    }
+
+    std::shared_ptr<IzvButtonFormX> tile;
+    QPointer<QWidget> window;
+};
+
+} // namespace
+
+TEST_F(PatPhotoTest, APaintQueuesOneLoadThatShowsThePhotoAndTheExpandedCaption)
+{
+    open();
+    // Made and shown, nothing asked yet: the load waits for the paint to be over.
+    EXPECT_EQ(photoCalls(), 0);
+    ASSERT_TRUE(testkit::waitFor([&] { return photoCalls() == 1; }));
+    for (int i = 0; i < 3; ++i)
+        paint();
+    EXPECT_EQ(photoCalls(), 1);
+    ASSERT_TRUE(testkit::waitFor([&] { return frame().Viewer->Image() != nullptr; }, 10000));
+    EXPECT_EQ(frame().Viewer->Caption(), QString());
+    EXPECT_FALSE(caption().isVisible());
+
+    // A caption with a macro: set, it loads again at the next paint, expanded by the host.
+    tile->SetCaption(QStringLiteral("@PAT.NAME"));
+    EXPECT_EQ(tile->Caption(), QStringLiteral("@PAT.NAME"));
+    ASSERT_TRUE(testkit::waitFor([&] { return photoCalls() == 2; }));
+    EXPECT_TRUE(caption().isVisible());
+    EXPECT_EQ(caption().text(), QStringLiteral("DOE,JANE"));
+}
+
+TEST_F(PatPhotoTest, WithoutPatientImagingOrPhotoTheFrameStaysEmptyAndTheCaptionHides)
+{
+    const struct
+    {
+        const char *name;
+        int dfn;
+        bool enabled;
+        bool photo;
+        const char *caption; // the template
+        int calls;           // photo lookups
+        const char *viewer;  // the viewer's text
+        bool captionShown;
+        const char *addImage; // shown, and enabled
+    } rows[] = {
+        {"no patient", 0, true, true, "@PAT.NAME", 0, "", false, "shown"},
+        {"imaging off", 42, false, true, "@PAT.NAME", 0, "Imaging not Available", false, "hidden"},
+        {"no photo", 42, true, false, "@PAT.NAME", 1, "No Photo Available", true, "enabled"},
+        {"caption expands to nothing", 42, true, true, "@EMPTY", 1, "", false, "enabled"},
+    };
+    const QString photo = imaging.photo;
+    host.session()->setMacroExpander([](const QString &text) {
+        return text == QLatin1String("@EMPTY") ? QString() : QStringLiteral("DOE,JANE");
+    });
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        zvImaging70::ResetImagingCaches();
+        visit.clearLog();
+        host.patient()->setDFN(row.dfn);
+        imaging.enabled = row.enabled;
+        imaging.photo = row.photo ? photo : QString();
+        open();
+        tile->SetCaption(QString::fromLatin1(row.caption));
+        paint();
+        ASSERT_TRUE(testkit::waitFor([&] { return !frame().IsDownloading(); }, 10000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(photoCalls(), row.calls);
+        EXPECT_EQ(frame().Viewer->Caption(), QString::fromLatin1(row.viewer));
+        EXPECT_EQ(caption().isVisible(), row.captionShown);
+        // The capture key counts only while imaging is on.
+        EXPECT_EQ(addImage().isVisible(), std::strcmp(row.addImage, "hidden") != 0);
+        EXPECT_EQ(addImage().isEnabled(), std::strcmp(row.addImage, "enabled") == 0);
+        com::requireInterface<com::IOleControl>(tile)->controlTerminate();
+        tile.reset();
+        delete window.data();
+    }
+}
+
+TEST_F(PatPhotoTest, APatientChangeOrAChangedPhotoLoadsOnceAndTheListenersGoAtTerminate)
+{
+    open();
+    ASSERT_TRUE(testkit::waitFor([&] { return photoCalls() == 1; }));
+    EXPECT_EQ(host.session()->registeredEvents(), QStringList{photoEvent});
+
+    host.patient()->setDFN(43);
+    host.patient()->fireCommitted();
+    host.session()->fireServerEvent(photoEvent);
+    ASSERT_TRUE(testkit::waitFor([&] { return photoCalls() == 2; }));
+    paint();
+    EXPECT_EQ(photoCalls(), 2); // both notices before one paint: one load
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("QUNTMAG PAT PHOTOS")).last(), QStringLiteral("43"));
+
+    host.session()->fireServerEvent(photoEvent);
+    ASSERT_TRUE(testkit::waitFor([&] { return photoCalls() == 3; }));
+
+    com::requireInterface<com::IOleControl>(tile)->controlTerminate();
+    EXPECT_TRUE(host.session()->registeredEvents().isEmpty());
+    host.session()->fireServerEvent(photoEvent);
+    host.patient()->fireCommitted();
+    paint();
+    EXPECT_EQ(photoCalls(), 3);
+}
+
+TEST_F(PatPhotoTest, AClickSelectsAPatientAndAddImageNeedsTheCaptureKey)
+{
+    open();
+    ASSERT_TRUE(testkit::waitFor([&] { return photoCalls() == 1; }));
+    QTest::mouseClick(frame().Viewer->viewport(), Qt::LeftButton);
+    EXPECT_EQ(host.patient()->selectPatientCount(), 1);
+
+    // The frame's menu carries the item; the capture window is not part of this build yet.
+    EXPECT_TRUE(frame().popImage->actions().contains(&addImage()));
+    EXPECT_TRUE(addImage().isVisible());
+    prompts.answer(ui::IDOK, QStringLiteral("Image capture is not available"), QStringLiteral("Add Image"));
+    addImage().trigger();
+    EXPECT_TRUE(prompts.unused().isEmpty());
+
+    // Without the key the item never shows, nor runs.
+    com::requireInterface<com::IOleControl>(tile)->controlTerminate();
+    tile.reset();
+    delete window.data();
+    zvImaging70::ResetImagingCaches();
+    imaging.userKeys.clear();
+    open();
+    EXPECT_FALSE(addImage().isVisible());
+    addImage().trigger();
+}
