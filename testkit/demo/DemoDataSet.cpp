@@ -35,6 +35,9 @@ DemoDataSet::DemoDataSet()
     m_site.defineTemplate({QStringLiteral("XANQM SITE PARAMETERS"), QStringLiteral("SYS"),
                            {QStringLiteral("XANQM SITE NAME"), QStringLiteral("XANQM DEFAULT SOURCE"),
                             QStringLiteral("XANQM SESSION TIMEOUT"), QStringLiteral("XANQM ALLOW BROADCAST")}});
+    m_site.defineParameter({QStringLiteral("QUNTMAG IMAGING ENABLED"), QLatin1Char('Y'), QString(),
+                            QStringLiteral("Imaging enabled"), QStringLiteral("Whether the imaging functions are available.")});
+    m_site.setValue(QStringLiteral("QUNTMAG IMAGING ENABLED"), QStringLiteral("SYS"), QStringLiteral("1"));
     m_site.setValue(QStringLiteral("XANQM SITE NAME"), QStringLiteral("SYS"), QStringLiteral("Demo Clinic"));
     m_site.setValue(QStringLiteral("XANQM SESSION TIMEOUT"), QStringLiteral("SYS"), QStringLiteral("900"));
     m_site.setValue(QStringLiteral("XANQM ALLOW BROADCAST"), QStringLiteral("SYS"), QStringLiteral("1"));
@@ -192,6 +195,7 @@ void DemoDataSet::install(LoopbackBrokerServer &server)
     server.installModule(m_exams);
     server.installModule(m_sessions);
     server.installModule(m_framework);
+    server.installModule(m_imaging);
     server.installModule(m_shutdown);
     server.installModule(m_dates);
 }

@@ -19,6 +19,7 @@
 #include "testkit/demo/DemoSuperBillModule.h"
 #include "testkit/demo/DemoVaccinationModule.h"
 #include "testkit/demo/DemoHealthFactorModule.h"
+#include "testkit/demo/DemoImagingModule.h"
 #include "testkit/demo/DemoPersonalHistoryModule.h"
 #include "testkit/demo/DemoProblemModule.h"
 
@@ -84,6 +85,7 @@ private:
     DemoExamModule m_exams; // after the personal history: it serves the exam form's refusals
     SessionModule m_sessions{m_signon};
     DemoFrameworkModule m_framework;
+    DemoImagingModule m_imaging;
     ShutdownModule m_shutdown{m_signon};
     DateParserModule m_dates;
 };

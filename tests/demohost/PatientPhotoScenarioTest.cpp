@@ -1,0 +1,48 @@
+// The patient photo tile as its user meets it in zvDemoHost on the demo server: made by ProgID,
+// the demo patient's photo looked up once it is painted ("No Photo Available": the demo keeps no
+// image share), looked up again when the imaging server announces a changed photo, and its Add
+// Image item offered to the demo user, who may capture photos.
+
+#include "DemoScenario.h"
+
+#include "common/components/FrameworkClassIds.h"
+#include "imaging/frames/TfraImage.h"
+#include "imaging/graphics/TzvGraphicScrollBox.h"
+#include "platform/ui/MessageFlags.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+
+namespace {
+
+using PatientPhotoScenario = DemoScenario;
+
+} // namespace
+
+TEST_F(PatientPhotoScenario, ThePhotoIsLookedUpOnceShownAndAgainWhenTheImagingServerChangesIt)
+{
+    QWidget *control = open(zv::frameworkids::patPhotoProgId());
+    ASSERT_TRUE(control);
+    auto *frame = child<zvImaging70::TfraImage>(control, "fraImage");
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return calls(QStringLiteral("QUNTMAG PAT PHOTOS")) == 1; }));
+    EXPECT_EQ(argumentsOf(QStringLiteral("QUNTMAG PAT PHOTOS")), QStringList{QStringLiteral("7")});
+    EXPECT_EQ(frame->Viewer->Caption(), QStringLiteral("No Photo Available"));
+    EXPECT_FALSE(child<QLabel>(control, "lblCaption")->isVisible());
+    EXPECT_TRUE(server.isSubscribed(uid(), QStringLiteral("QUNTMAG.CHANGED.PHOTOID")));
+
+    // A capture elsewhere: the imaging server's event brings one lookup more.
+    server.postEvent(QStringLiteral("QUNTMAG.CHANGED.PHOTOID"), QString());
+    ASSERT_TRUE(pollUntil([&] { return calls(QStringLiteral("QUNTMAG PAT PHOTOS")) == 2; })) << "the photo event reloads";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls(QStringLiteral("QUNTMAG PAT PHOTOS")), 2);
+
+    // The demo user holds the capture key: Add Image is on the frame's menu.
+    auto *add = child<QAction>(control, "mnuImageAdd");
+    ASSERT_TRUE(add);
+    EXPECT_TRUE(frame->popImage->actions().contains(add));
+    EXPECT_TRUE(add->isVisible() && add->isEnabled());
+    prompts.answer(zv::ui::IDOK, QStringLiteral("Image capture is not available"));
+    add->trigger();
+}
