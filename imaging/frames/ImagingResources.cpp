@@ -29,4 +29,14 @@ QImage ObjectLinkPicture()
     return QImage::fromData(resource("OBJECTLINK.png"));
 }
 
+QByteArray SilhouetteBData()
+{
+    return resource("SILHOUETTEB.jpg");
+}
+
+QByteArray SilhouetteXData()
+{
+    return resource("SILHOUETTEX.jpg");
+}
+
 } // namespace zvImaging70

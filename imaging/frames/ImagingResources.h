@@ -13,5 +13,9 @@ ZV_IMAGING_EXPORT QByteArray ImageBrokenData();
 // Shown while a preview is on its way, and for objects opened through their address.
 ZV_IMAGING_EXPORT QImage PlaceholderPicture();
 ZV_IMAGING_EXPORT QImage ObjectLinkPicture();
+// The patient photo's JPEGs: "SILHOUETTEB" while the stored photo is on its way,
+// "SILHOUETTEX" when it could not be had.
+ZV_IMAGING_EXPORT QByteArray SilhouetteBData();
+ZV_IMAGING_EXPORT QByteArray SilhouetteXData();
 
 } // namespace zvImaging70

@@ -1,0 +1,77 @@
+#include "imaging/frames/ThumbnailCache.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPointer>
+
+namespace zvImaging70 {
+
+namespace {
+
+QString keyOf(const QFileInfo &info)
+{
+    return info.absoluteFilePath() + QLatin1Char('|') + QString::number(info.size()) + QLatin1Char('|')
+        + QString::number(info.lastModified().toMSecsSinceEpoch());
+}
+
+} // namespace
+
+ThumbnailCache::ThumbnailCache(QSize Bound, QObject *parent)
+    : QObject(parent)
+    , m_bound(Bound)
+    , m_images(2000)
+{
+    m_pool.setMaxThreadCount(qBound(1, QThread::idealThreadCount(), 4));
+}
+
+ThumbnailCache::~ThumbnailCache()
+{
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+QImage ThumbnailCache::Thumbnail(const QString &Path)
+{
+    const QFileInfo info(Path);
+    if (!info.isFile())
+        return {};
+    const QString key = keyOf(info);
+    if (const QImage *image = m_images.object(key))
+        return *image;
+    if (m_pending.contains(key))
+        return {};
+    m_pending.insert(key);
+    const QPointer<ThumbnailCache> self(this);
+    const QSize bound = m_bound;
+    m_pool.start([this, self, key, path = info.absoluteFilePath(), bound] {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        const QSize size = reader.size();
+        if (size.isValid() && (size.width() > bound.width() || size.height() > bound.height()))
+            reader.setScaledSize(size.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        QImage image = reader.read();
+        if (!image.isNull() && (image.width() > bound.width() || image.height() > bound.height()))
+            image = image.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        ++m_loads;
+        // The pool is drained before the cache goes, so this is alive here; the delivery
+        // is dropped by Qt when it has gone meanwhile.
+        QMetaObject::invokeMethod(
+            this, [self, key, path, image] {
+                if (self)
+                    self->deliver(key, path, image);
+            },
+            Qt::QueuedConnection);
+    });
+    return {};
+}
+
+void ThumbnailCache::deliver(const QString &Key, const QString &Path, const QImage &Image)
+{
+    m_pending.remove(Key);
+    // A file that cannot be read keeps an empty entry, so it is not read again and again.
+    m_images.insert(Key, new QImage(Image));
+    Q_EMIT ThumbnailReady(Path);
+}
+
+} // namespace zvImaging70

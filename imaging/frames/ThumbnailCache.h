@@ -1,0 +1,48 @@
+#pragma once
+
+#include "imaging/zvImagingExport.h"
+
+#include <QCache>
+#include <QImage>
+#include <QObject>
+#include <QSet>
+#include <QSize>
+#include <QString>
+#include <QThreadPool>
+
+#include <atomic>
+
+namespace zvImaging70 {
+
+// Small pictures of image files, read scaled (QImageReader::setScaledSize, so a large scan
+// is never decoded whole) by a thread pool and kept per file, its size and modification
+// time, so a changed file is read again.
+class ZV_IMAGING_EXPORT ThumbnailCache : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ThumbnailCache(QSize Bound = QSize(100, 100), QObject *parent = nullptr);
+    ~ThumbnailCache() override;
+
+    // The picture when it is in; otherwise a null image, and the file is read in the
+    // background (ThumbnailReady follows, also for a file that cannot be read).
+    QImage Thumbnail(const QString &Path);
+    QSize Bound() const { return m_bound; }
+    // How many files were read (each read once while its entry is kept).
+    int Loads() const { return m_loads.load(); }
+
+Q_SIGNALS:
+    void ThumbnailReady(const QString &Path);
+
+private:
+    void deliver(const QString &Key, const QString &Path, const QImage &Image);
+
+    QSize m_bound;
+    QThreadPool m_pool;
+    QCache<QString, QImage> m_images;
+    QSet<QString> m_pending;
+    std::atomic<int> m_loads{0};
+};
+
+} // namespace zvImaging70
