@@ -59,14 +59,14 @@ std::optional<QDateTime> readDate(const QString &input)
     if (text.isEmpty())
         return std::nullopt;
     static const char *const formats[] = {
-        "M/d/yyyy", "M/d/yyyy H:mm", "M/d/yyyy H:mm:ss", "M/d/yy", "M/d/yy H:mm",
+        "M/d/yyyy", "M/d/yyyy H:mm", "M/d/yyyy H:mm:ss", "M/d/yyyy h:mm AP", "M/d/yyyy h:mm:ss AP", "M/d/yy", "M/d/yy H:mm",
         "MMM d, yyyy", "MMM d,yyyy", "MMM d, yyyy H:mm", "MMM d,yyyy H:mm", "MMM d, yyyy H:mm:ss",
         "d-MMM-yyyy", "d-MMM-yyyy H:mm", "MMM yyyy", "yyyy-MM-dd", "yyyy-MM-dd H:mm",
     };
     const QLocale c = QLocale::c();
     for (const char *f : formats) {
         const QString fmt = QLatin1String(f);
-        if (fmt.contains(QLatin1Char('H'))) {
+        if (fmt.contains(QLatin1Char('H')) || fmt.contains(QLatin1Char('h'))) {
             const QDateTime dt = c.toDateTime(text, fmt);
             if (dt.isValid())
                 return dt;

@@ -123,6 +123,11 @@ TEST(DateToFMDate, DatesAndTimesInTheirShortestForm)
         {"12/31/1999 23:59:59", true, "2991231.235959"},
         {"08/15/2020 09:05", true, "3200815.0905"}, // the hour's leading zero stays
         {"08/15/2020 00:00", true, "3200815"},
+        {"01/15/2024 2:30 PM", true, "3240115.143"}, // as the date box writes a time
+        {"01/15/2024 12:05 AM", true, "3240115.0005"},
+        {"01/15/2024 12:00 PM", true, "3240115.12"},
+        {"01/15/2024 9:05 am", true, "3240115.0905"},
+        {"01/15/2024 2:30 PM", false, "3240115"},
         {"01/01/1701", false, "10101"},
         {"01/01/1700", false, ""}, // the year must lie after 1700
         {"", true, ""},

@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QStringList>
 
@@ -18,7 +19,8 @@
 
 // A stand-in for the date entry control, registered under its ProgID in the test process:
 // it keeps its properties, accepts only empty texts and MM/DD/YYYY dates (as the control
-// would, after normalising), and fires its events when the test says so.
+// would, after normalising; with "h:mm AM" after them unless it takes dates only), and fires
+// its events when the test says so.
 class FakeDateControl : public zv::com::IOleControl, public zv::_tavZvDat, public zv::com::IConnectionPointContainer
 {
 public:
@@ -47,7 +49,8 @@ public:
     {
         writes << v;
         const QString text = v == QLatin1String("0") ? QString() : v;
-        if (!text.isEmpty() && !QDate::fromString(text, QStringLiteral("MM/dd/yyyy")).isValid()) {
+        const bool dateTime = !m_dateOnly && QLocale::c().toDateTime(text, QStringLiteral("MM/dd/yyyy h:mm AP")).isValid();
+        if (!text.isEmpty() && !dateTime && !QDate::fromString(text, QStringLiteral("MM/dd/yyyy")).isValid()) {
             refused << v;
             return;
         }

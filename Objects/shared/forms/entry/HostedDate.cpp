@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QPointer>
 
 namespace modShared {
@@ -123,6 +124,17 @@ void HostedDate::setDate(QDate Date)
 QString HostedDate::DateText(QDate Date)
 {
     return Date.isValid() ? Date.toString(QStringLiteral("MM/dd/yyyy")) : QString();
+}
+
+void HostedDate::setDateTime(const QDateTime &Value)
+{
+    setValue(DateTimeText(Value));
+}
+
+QString HostedDate::DateTimeText(const QDateTime &Value)
+{
+    // The C locale's AM and PM, whatever the user's.
+    return Value.isValid() ? QLocale::c().toString(Value, QStringLiteral("MM/dd/yyyy h:mm AP")) : QString();
 }
 
 } // namespace modShared

@@ -5,6 +5,7 @@
 #include "platform/com/OleControl.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QWidget>
 
@@ -42,6 +43,9 @@ public:
     void setValue(const QString &Text);
     void setDate(QDate Date);
     static QString DateText(QDate Date);
+    // A date with its time, as the control shows one: MM/DD/YYYY h:mm AM/PM.
+    void setDateTime(const QDateTime &Value);
+    static QString DateTimeText(const QDateTime &Value);
 
     // The control's events.
     void setOnNewDateEntered(std::function<void()> Handler) { m_onNewDate = std::move(Handler); }
