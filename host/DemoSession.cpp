@@ -75,7 +75,7 @@ QString literal(const zv::com::Variant &value)
 }
 
 // A list parameter: each element is "subscript" SOH "value"; a bare value goes under its
-// position.
+// position, and one with an empty subscript is the list's own (root) value.
 void setList(zv::TParamItem &item, const zv::com::SafeArray &array)
 {
     for (qint32 i = array.lowerBound(), n = 1; i <= array.upperBound(); ++i, ++n) {
@@ -83,6 +83,10 @@ void setList(zv::TParamItem &item, const zv::com::SafeArray &array)
         const qsizetype split = element.indexOf(soh);
         QString subscript = split < 0 ? QString::number(n) : element.left(split);
         const QString value = split < 0 ? element : element.mid(split + 1);
+        if (subscript.isEmpty()) {
+            item.SetLiteral(value);
+            continue;
+        }
         if (!subscript.startsWith(QLatin1Char('"')))
             subscript = zv::BuildSubscript(subscript.split(QLatin1Char(',')));
         item.SetValueAt(subscript, value);
