@@ -1,7 +1,7 @@
 #include "testkit/host/ImagingAnswers.h"
 
-#include "common/cipher/zvHash.h"
 #include "platform/com/SafeArray.h"
+#include "testkit/EncipheredPiece.h"
 
 namespace zv::testkit {
 
@@ -10,16 +10,6 @@ namespace {
 QString header(int count)
 {
     return QString::number(count) + QStringLiteral("^Images");
-}
-
-// The password as the server keeps it in a "^"-delimited line: enciphered with alphabets that
-// turn none of its characters into a "^".
-QString enciphered(const QString &password)
-{
-    QString text = Encrypt(password);
-    for (int tries = 0; tries < 1000 && text.contains(QLatin1Char('^')); ++tries)
-        text = Encrypt(password);
-    return text;
 }
 
 QStringList withHeader(const QStringList &lines)
@@ -49,7 +39,7 @@ ImagingAnswers::ImagingAnswers(VisitFixture &visit)
             QStringList pieces = line.split(QLatin1Char('^'));
             while (pieces.size() < 6)
                 pieces << QString();
-            pieces[5] = enciphered(pieces.at(5));
+            pieces[5] = encipheredPiece(pieces.at(5));
             lines << pieces.join(QLatin1Char('^'));
         }
         return FakeReply::list(lines);

@@ -103,6 +103,12 @@ LoopbackShare::LoopbackShare()
     start();
 }
 
+LoopbackShare::LoopbackShare(const QString &sharePassword)
+    : m_password(sharePassword)
+{
+    start();
+}
+
 LoopbackShare::~LoopbackShare()
 {
     if (m_process && m_process->state() != QProcess::NotRunning) {
@@ -143,7 +149,7 @@ bool LoopbackShare::start()
         QDir().mkpath(root + QLatin1Char('/') + QString::fromLatin1(folder));
     writeFile(root + QStringLiteral("/status/500"), "printf 'Status: 500 Internal Server Error\\r\\n\\r\\nfailed'\n");
     // user:realm:MD5(user:realm:password); lighttpd checks basic passwords against it too.
-    const QByteArray digest = QCryptographicHash::hash((user() + QStringLiteral(":zv:") + password()).toUtf8(),
+    const QByteArray digest = QCryptographicHash::hash((user() + QStringLiteral(":zv:") + m_password).toUtf8(),
                                                        QCryptographicHash::Md5)
                                   .toHex();
     writeFile(m_dir.filePath(QStringLiteral("users")), user().toUtf8() + ":zv:" + digest + "\n");

@@ -28,6 +28,8 @@ public:
     static constexpr int kbytesPerSecond = 4;
 
     LoopbackShare();
+    // A share whose digest user has this password in place of password().
+    explicit LoopbackShare(const QString &sharePassword);
     ~LoopbackShare();
     LoopbackShare(const LoopbackShare &) = delete;
     LoopbackShare &operator=(const LoopbackShare &) = delete;
@@ -45,6 +47,7 @@ public:
     QString caFile() const;
     static QString user() { return QStringLiteral("imaging"); }
     static QString password() { return QStringLiteral("s3cret-share"); }
+    const QString &sharePassword() const { return m_password; }
 
     // The files below the document root ("/share/a/b.jpg" and the like).
     void putFile(const QString &path, const QByteArray &data);
@@ -61,6 +64,7 @@ private:
     bool waitUntilAnswering(int port);
 
     QTemporaryDir m_dir;
+    QString m_password = password();
     std::unique_ptr<QProcess> m_process;
     int m_port = 0;
     int m_tlsPort = 0;
