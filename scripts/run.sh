@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds what it runs, starts the demo server on a free loopback port and opens the management
-# utility against it; the server stops when the utility exits.
+# Builds what it runs, starts the demo server on a free loopback port (with the demo images'
+# WebDAV share beside it: lighttpd on loopback, stopped with the server) and opens the
+# management utility against it; the server stops when the utility exits.
 #   bash scripts/run.sh [OPTION...]     the management utility (builds only zvManager,
 #                                       zvDemoServer and what they link; the tests and
 #                                       benchmarks are left to scripts/test.sh); each OPTION

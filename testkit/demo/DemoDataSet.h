@@ -58,6 +58,7 @@ public:
     DemoHealthFactorModule &healthFactors() { return m_healthFactors; }
     DemoPersonalHistoryModule &personalHistory() { return m_personalHistory; }
     DemoExamModule &exams() { return m_exams; }
+    DemoImagingModule &imaging() { return m_imaging; }
     SessionModule &sessions() { return m_sessions; }
     DemoFrameworkModule &framework() { return m_framework; }
     ShutdownModule &shutdown() { return m_shutdown; }
