@@ -4,6 +4,8 @@
 #include "host/DemoPatient.h"
 #include "host/DemoPrint.h"
 #include "host/DemoSession.h"
+#include "imaging/forms/TfrmImageViewer.h"
+#include "imaging/forms/TfrmImaging.h"
 #include "platform/Error.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/Guard.h"
@@ -78,6 +80,9 @@ DemoHostWindow::DemoHostWindow(DemoHost &host, QWidget *parent)
     mnuControl = menuBar()->addMenu(QStringLiteral("&Control"));
     mnuControl->setObjectName(QStringLiteral("mnuControl"));
     m_choicesEnd = mnuControl->addSeparator();
+    mnuPatientImages = mnuControl->addAction(QStringLiteral("Patient &Images..."));
+    mnuPatientImages->setObjectName(QStringLiteral("mnuPatientImages"));
+    mnuControl->addSeparator();
     mnuNextControl = mnuControl->addAction(QStringLiteral("&Next Control"));
     mnuNextControl->setObjectName(QStringLiteral("mnuNextControl"));
     mnuNextControl->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)});
@@ -93,6 +98,7 @@ DemoHostWindow::DemoHostWindow(DemoHost &host, QWidget *parent)
         action->setShortcutContext(Qt::WindowShortcut);
     resize(1040, 560);
 
+    connect(mnuPatientImages, &QAction::triggered, this, zv::ui::guarded([this](bool) { openPatientImages(); }));
     connect(mnuNextControl, &QAction::triggered, this, zv::ui::guarded([this](bool) { stepControl(1); }));
     connect(mnuPreviousControl, &QAction::triggered, this, zv::ui::guarded([this](bool) { stepControl(-1); }));
     connect(mnuCloseControl, &QAction::triggered, this, zv::ui::guarded([this](bool) { closeControl(tabControls->currentIndex()); }));
@@ -276,8 +282,17 @@ void DemoHostWindow::updateCommands()
         statusBar()->clearMessage();
 }
 
+void DemoHostWindow::openPatientImages()
+{
+    // An empty key: the patient's own list, not a group's.
+    zvImaging70::TfrmImaging::Execute(QString(), QStringLiteral("Patient Images"));
+}
+
 void DemoHostWindow::terminateAll()
 {
+    // The image windows call the server through the host's session: they go before it.
+    zvImaging70::TfrmImageViewer::CloseAll();
+    zvImaging70::TfrmImaging::CloseAllGroups();
     // The last opened goes first, as a host unloads its forms.
     while (!m_hosted.empty()) {
         std::unique_ptr<zv::com::OleControlSite> site = std::move(m_hosted.back().site);

@@ -48,6 +48,8 @@ public:
     QLabel *lblContext = nullptr;
     QTabWidget *tabControls = nullptr;
     QMenu *mnuControl = nullptr;
+    // Opens the patient's images window (the imaging windows are the host's to open).
+    QAction *mnuPatientImages = nullptr;
     QAction *mnuNextControl = nullptr;
     QAction *mnuPreviousControl = nullptr;
     QAction *mnuCloseControl = nullptr;
@@ -67,6 +69,7 @@ private:
     void stepControl(int Step);
     void updateCommands();
     void terminateAll();
+    void openPatientImages();
     Hosted *hostedOn(QWidget *page);
 
     DemoHost &m_host; // not owned; outlives the window

@@ -21,6 +21,18 @@
 #include <functional>
 #include <memory>
 
+// Hears the events of the names it is registered for over the host's session, as a control
+// does: the server's and the host's own notifications.
+class EventEar : public zv::ILYS_SessionEvents
+{
+public:
+    void RPCCallback(zv::RpcHandle, const QString &) override {}
+    void RPCCallbackError(zv::RpcHandle, int, const QString &) override {}
+    void EventCallback(const QString &EventType, const QString &) override { heard << EventType; }
+
+    QStringList heard;
+};
+
 // A control's scenario in the demo host: the demo data set on a loopback server, the demo
 // host signed on to it with the demo codes, the built component libraries registered, and a
 // host window that shows the controls by their ProgIDs, each in a tab of its own.

@@ -26,17 +26,6 @@ namespace {
 const QString educationControl = QStringLiteral("KepTavPatientEd.tavPatEd");
 constexpr int colEducationTopic = 1;
 
-// Hears the server's events for one name over the host's session, as a control does.
-class EventEar : public zv::ILYS_SessionEvents
-{
-public:
-    void RPCCallback(zv::RpcHandle, const QString &) override {}
-    void RPCCallbackError(zv::RpcHandle, int, const QString &) override {}
-    void EventCallback(const QString &EventType, const QString &) override { heard << EventType; }
-
-    QStringList heard;
-};
-
 class EducationScenarioTest : public DemoScenario
 {
 protected:
