@@ -18,8 +18,21 @@ namespace zv::testkit {
 //   "QUNTMAG PAT IMAGES"     a header line, then patientImages
 //   "QUNTMAG GROUP IMAGES"   a header line, then groupImages[group]
 //   "MAGGDESCCAT"            a header line, then categories
-//   "MAGGADDIMAGE"           addImageReply; each call's list lines in addedImages
+//   "MAGGADDIMAGE"           the first of addImageReplies (taken off), addImageReply once
+//                            they are used up; each call's list lines in addedImages
 //   "MAGG IMAGE DELETE"      deleteReply, the image logged in deletedImages
+//   "MAG4 POST PROCESSING"   logs the image in postProcessed
+//   "MAGGPROCIMAGE", "MAG3 TIU IMAGE", "MAGGLAB FILE"
+//                            linkReply; each call logged in links as "name|argument"
+//   "MAGGLAB MICRO", "MAGGLAB STAIN"  objectives, stains
+//   "MAGGLISTPROC"           procedureTypes
+//   "MAGGPATPROC"            a header line, then procedures[type] (the argument's piece 1)
+//   "MAGG MED NEW"           newProcedureReply, the argument logged in newProcedures
+//   "MAGG DTTM"              dates[text], "0^Invalid date" for a text it does not hold
+//   "TIU DOCUMENTS BY CONTEXT"  notes
+//   "TIU GET RECORD TEXT"    noteTexts[document]
+//   "XANQMRPC STRTODAT"      typedDates[text], "-1" for a text it does not hold (the date boxes)
+//   "MAG3 LOOKUP ANY"        lookups[the argument's piece 3], the argument logged in lookupsAsked
 //   "MAG3 LOGACTION"         logs the argument in viewLog
 //   "QUNTMAG GET URL"        urls[image]
 //   "QUNTMAG CHART TIU NOTE" documentImages[document]; "MAGGRPT" reports[argument]
@@ -48,8 +61,24 @@ public:
     QStringList categories;
     QString addImageReply = QStringLiteral("5001^/images/2024/^QUN5001.JPG");
     QList<QStringList> addedImages;
+    QStringList addImageReplies;
     QString deleteReply = QStringLiteral("1");
     QStringList deletedImages;
+    QStringList postProcessed;
+    QString linkReply = QStringLiteral("1^OK");
+    QStringList links;
+    QStringList objectives;
+    QStringList stains;
+    QStringList procedureTypes;
+    QHash<QString, QStringList> procedures;
+    QString newProcedureReply = QStringLiteral("1^Procedure stub made");
+    QStringList newProcedures;
+    QHash<QString, QString> dates;
+    QStringList notes;
+    QHash<QString, QStringList> noteTexts;
+    QHash<QString, QString> typedDates;
+    QHash<QString, QStringList> lookups;
+    QStringList lookupsAsked;
     QStringList viewLog;
     QHash<QString, QString> urls;
     QHash<QString, QStringList> documentImages;
