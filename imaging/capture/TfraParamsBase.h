@@ -1,0 +1,151 @@
+#pragma once
+
+#include "imaging/capture/TImageItem.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QFormLayout;
+class QIODevice;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QPushButton;
+
+namespace zvImaging70 {
+
+// Where a parameter frame reports the progress of its save (the capture window).
+class ICaptureProgress
+{
+public:
+    virtual ~ICaptureProgress() = default;
+    virtual void StartProgress() = 0;
+    virtual void UpdateProgress(const QString &Message, int Position, int Maximum) = 0;
+    virtual void EndProgress() = 0;
+};
+
+// The images chosen for import on one capture page, their thumbnails and descriptions, and
+// the import: image records made on the server, files uploaded to the image share, the change
+// announced. A specialty adds its fields and the call that makes one image record.
+class ZV_IMAGING_EXPORT TfraParamsBase : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MaxDescription = 60;
+    using TItemChangedEvent = std::function<void(QObject *Sender, TImageItem *Item)>;
+
+    explicit TfraParamsBase(QWidget *parent = nullptr);
+    ~TfraParamsBase() override;
+
+    // The specialty's choices.
+    virtual bool AllowGroup() const { return true; }
+    virtual QString DefaultDescription(int Index) const;
+    // Called once the new item is added and selected; false drops it again.
+    virtual bool DoImageAdded(TImageItem &Item);
+    virtual QString GetCategory() const { return {}; }
+    virtual std::unique_ptr<TImageItem> ImageItemClass(const QString &Description, const QString &FileName,
+                                                       QIODevice &Stream) const;
+    // Makes one image record; Group is empty for a single image.
+    virtual bool ImportImage(const QString &Group, TImageItem &Item, QString &ImageIEN, QString &Path,
+                             QString &FileName, QString &ErrorText) = 0;
+    virtual void DoItemChanged(TImageItem *Item);
+    virtual void FileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item);
+    virtual void Clear();
+    virtual void Initialize(const QString &Context);
+
+    void AddImage(const QString &Path);
+    void AddGraphic(const QString &FileName, const QString &Description, QIODevice &Stream);
+    void ClearItems();
+    TImageItem *GetCurrentItem() const;
+    int ItemCount() const { return int(m_items.size()); }
+    TImageItem *Item(int Index) const { return m_items.at(size_t(Index)).get(); }
+    bool AllDataLoaded() const;
+    void ResyncItems();
+    bool UploadImage(TImageItem &Item, const QString &ImageIEN, const QString &Path, const QString &FileName,
+                     QString &ErrorText);
+    // Any error is ignored.
+    static void DeleteFile(const QString &Path);
+    // The viewer changed the picture (a rotation): the set is modified.
+    void DataChanged();
+
+    bool Modified() const { return m_modified; }
+    void SetModified(bool Modified);
+    // A save runs (its questions may be open).
+    bool Saving() const { return m_saving > 0; }
+    void SetProgress(ICaptureProgress *Progress) { m_progress = Progress; }
+
+    // The action list's update: every action's enabling, and the save button's.
+    void UpdateActions();
+    void actCommitExecute();
+    void actRemoveExecute();
+
+    // "name.ABS" for "name.jpg"; ".ABS" appended to a name without an extension.
+    static QString AbstractFileName(const QString &FileName);
+    // The state of "Delete files after successful import" that the next frame starts with.
+    static bool DeleteFilesAfterImport();
+    static void SetDeleteFilesAfterImport(bool Delete);
+
+    QString SpecialtyName;
+    TItemChangedEvent OnItemChanged;
+
+    QLabel *lblHeader = nullptr;
+    QLabel *lblDescription = nullptr;
+    QLineEdit *edtDescription = nullptr;
+    QPushButton *btnCommit = nullptr;
+    QLabel *lblStudyImages = nullptr;
+    QListWidget *lvThumbs = nullptr;
+    QCheckBox *chkDeleteFiles = nullptr;
+    QMenu *popThumbs = nullptr;
+    QAction *actCommit = nullptr;
+    QAction *actRemove = nullptr;
+
+Q_SIGNALS:
+    // A save ended (saved or not), after its last question.
+    void SaveFinished();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    virtual bool actCommitUpdate() const;
+    virtual bool actRemoveUpdate() const;
+    virtual void CommitExecute();
+    virtual void RemoveExecute();
+    // The fields of a specialty go here, between the description and the save button.
+    QFormLayout *Fields() const { return m_fields; }
+    // Selects the row (or none for -1) and runs the selection handling for it.
+    void SelectRow(int Row);
+    // The base's save, the import protocol.
+    void SaveItems();
+    int CurrentRow() const;
+    bool Destroying() const { return m_destroying; }
+
+    bool Updating = false;
+
+private:
+    void lvThumbsSelectItem();
+    void edtDescriptionChange();
+    void lvThumbsEdited(QListWidgetItem *Entry);
+    void ThumbnailReady(TImageItem *Sender);
+    void setThumbnail(int Row, const QImage &Picture);
+    void deleteRow(int Row);
+    int rowOf(const TImageItem *Item) const;
+
+    std::vector<std::unique_ptr<TImageItem>> m_items; // by row of lvThumbs
+    QFormLayout *m_fields = nullptr;
+    ICaptureProgress *m_progress = nullptr; // the owner's, outlives the frame
+    bool m_modified = false;
+    int m_saving = 0;
+    bool m_destroying = false;
+    bool m_editingCaption = false;
+};
+
+} // namespace zvImaging70

@@ -1,0 +1,294 @@
+#include "imaging/capture/TfraParamsPhoto.h"
+
+#include "common/mstrings/MFunctions.h"
+#include "common/session/zvInit.h"
+#include "common/utility/Utility.h"
+#include "controls/dates/DateRoutines.h"
+#include "controls/dates/TzvDateBox.h"
+#include "imaging/frames/ImagingResources.h"
+#include "imaging/server/zvrImaging.h"
+#include "imaging/webdav/TWebDavThread.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/ui/Guard.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QEvent>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace zvImaging70 {
+
+using zv::Piece;
+
+namespace {
+
+// Dates written for the server and into descriptions: English month names in every locale.
+QString dateText(zv::TFMDate date)
+{
+    return zv::FormatFMDateTime(QStringLiteral("mmm d,yyyy"), date, QLocale::c());
+}
+
+QString fmDateText(zv::TFMDate date)
+{
+    return date > 0 ? zv::FMDateToFMDateStr(date) : QString();
+}
+
+void noted(const QString &image)
+{
+    QString error;
+    if (!DeleteImage(image, error))
+        qWarning().noquote() << "imaging: the stored photo" << image << "could not be deleted:" << error;
+}
+
+} // namespace
+
+TfraParamsPhoto::TfraParamsPhoto(QWidget *parent)
+    : TfraParamsBase(parent)
+{
+    setObjectName(QStringLiteral("fraParamsPhoto"));
+    lblDate = new QLabel(QStringLiteral("Date &Taken:"), this);
+    lblDate->setObjectName(QStringLiteral("lblDate"));
+    edtDate = new zv::TzvDateBox(this);
+    edtDate->setObjectName(QStringLiteral("edtDate"));
+    edtDate->SetDateOnly(true);
+    edtDate->SetRequireTime(false);
+    edtDate->setEnabled(false);
+    lblDate->setBuddy(edtDate);
+    Fields()->addRow(lblDate, edtDate);
+    lblStudyImages->setText(QStringLiteral("Patient Photo"));
+    edtDate->installEventFilter(this);
+    setPhotoDetails(QString());
+}
+
+TfraParamsPhoto::~TfraParamsPhoto()
+{
+    m_closing = true;
+    AbortRequest();
+}
+
+QString TfraParamsPhoto::DefaultDescription(int) const
+{
+    return QStringLiteral("Patient Photo - ") + dateText(zv::ServerFMToday());
+}
+
+bool TfraParamsPhoto::DoImageAdded(TImageItem &Item)
+{
+    AbortRequest();
+    auto &photo = static_cast<TPhotoImageItem &>(Item);
+    const zv::TFMDate today = zv::ServerFMToday();
+    photo.FMDate = fmDateText(today);
+    photo.DateText = dateText(today);
+    return true;
+}
+
+std::unique_ptr<TImageItem> TfraParamsPhoto::ImageItemClass(const QString &Description, const QString &FileName,
+                                                            QIODevice &Stream) const
+{
+    return std::make_unique<TPhotoImageItem>(Description, FileName, Stream);
+}
+
+bool TfraParamsPhoto::ImportImage(const QString &, TImageItem &Item, QString &ImageIEN, QString &Path,
+                                  QString &FileName, QString &ErrorText)
+{
+    QString reply;
+    const QString ext = Item.Graphic ? Item.Graphic->GetDefaultExtension() : QString();
+    if (!ImportPatientPhotoID(ext, Item.DateText, Item.Description, Item.LongDescription, reply)) {
+        ErrorText = QStringLiteral("An error occurred while filing patient photo\r\n\r\n") + reply;
+        return false;
+    }
+    ImageIEN = Piece(reply, u'^', 1);
+    Path = Piece(reply, u'^', 2);
+    FileName = Piece(reply, u'^', 3);
+    ErrorText.clear();
+    return true;
+}
+
+void TfraParamsPhoto::DoItemChanged(TImageItem *Item)
+{
+    TfraParamsBase::DoItemChanged(Item);
+    if (Item) {
+        edtDate->setEnabled(true);
+        bool ok = false;
+        const double date = static_cast<TPhotoImageItem *>(Item)->FMDate.toDouble(&ok);
+        edtDate->SetFMDateTime(ok ? date : 0);
+    } else {
+        edtDate->setEnabled(false);
+        edtDate->SetFMDateTime(0);
+        edtDate->clear();
+    }
+    m_dateShown = edtDate->text();
+}
+
+void TfraParamsPhoto::Clear()
+{
+    TfraParamsBase::Clear();
+    AbortRequest();
+    m_failedItem = nullptr;
+    if (m_closing || Destroying())
+        return;
+    setPhotoDetails(GetPatientPhotoDetails(zv::zvPatient()->DFN()));
+    if (!m_photoDetails.isEmpty())
+        LoadPhoto();
+}
+
+void TfraParamsPhoto::Initialize(const QString &Context)
+{
+    TfraParamsBase::Initialize(Context);
+    Clear();
+}
+
+void TfraParamsPhoto::LoadPhoto()
+{
+    QBuffer stream;
+    stream.setData(SilhouetteBData());
+    stream.open(QIODevice::ReadOnly);
+    AddGraphic(QStringLiteral("patient photo.jpg"), Piece(m_photoDetails, u'^', 5), stream);
+    if (ItemCount() == 0)
+        return;
+    auto *item = static_cast<TPhotoImageItem *>(Item(ItemCount() - 1));
+    item->FileName = QStringLiteral("Patient Photo");
+    item->ProcedureName = Piece(m_photoDetails, u'^', 8);
+    item->DateText = Piece(m_photoDetails, u'^', 9);
+    item->FMDate = Piece(m_photoDetails, u'^', 6);
+    item->FromServer = true;
+    m_download = new TWebDavThread(m_photoDetails, false, [this](TWebDavThread *Sender) {
+        zv::ui::guard([&] { DownloadComplete(Sender); });
+    });
+    SelectRow(ItemCount() - 1);
+    UpdateActions();
+}
+
+void TfraParamsPhoto::DownloadComplete(TWebDavThread *Sender)
+{
+    if (Sender != m_download)
+        return;
+    const bool success = Sender->Success();
+    const QByteArray bytes = success ? Sender->GetBuffer() : QByteArray();
+    m_download = nullptr;
+    if (ItemCount() == 0)
+        return;
+    TImageItem *item = Item(0);
+    bool shown = false;
+    if (success) {
+        QBuffer stream;
+        stream.setData(bytes);
+        stream.open(QIODevice::ReadOnly);
+        try {
+            item->CreateGraphic(item->FileName, stream);
+            shown = true;
+        } catch (const std::exception &) {
+        }
+    }
+    if (!shown) {
+        QBuffer stream;
+        stream.setData(SilhouetteXData());
+        stream.open(QIODevice::ReadOnly);
+        item->CreateGraphic(item->FileName, stream);
+        m_failedItem = item;
+    }
+    SelectRow(0);
+    UpdateActions();
+}
+
+void TfraParamsPhoto::AbortRequest()
+{
+    if (!m_download)
+        return;
+    m_download->Abort();
+    m_download = nullptr;
+}
+
+void TfraParamsPhoto::edtDateExit()
+{
+    m_dateShown = edtDate->text();
+    if (ItemCount() == 0)
+        return;
+    auto *item = static_cast<TPhotoImageItem *>(Item(0));
+    const zv::TFMDate date = edtDate->FMDateTime();
+    item->FMDate = fmDateText(date);
+    item->DateText = dateText(date);
+    // A text the server cannot read stays, so the save's message can quote it.
+    if (date > 0)
+        edtDate->SetFMDateTime(date);
+    m_dateShown = edtDate->text();
+    if (zv::text::asciiStartsWithNoCase(item->Description, u"Patient Photo -")) {
+        item->Description = QStringLiteral("Patient Photo - ") + item->DateText;
+        if (GetCurrentItem() == item) {
+            Updating = true;
+            edtDescription->setText(item->Description);
+            Updating = false;
+        }
+        ResyncItems();
+    }
+    SetModified(true);
+}
+
+bool TfraParamsPhoto::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edtDate && event->type() == QEvent::FocusOut && edtDate->isEnabled() && edtDate->text() != m_dateShown)
+        zv::ui::guard([this] { edtDateExit(); });
+    return TfraParamsBase::eventFilter(watched, event);
+}
+
+bool TfraParamsPhoto::actCommitUpdate() const
+{
+    if (m_download || (m_failedItem && ItemCount() > 0 && Item(0) == m_failedItem))
+        return false;
+    return TfraParamsBase::actCommitUpdate();
+}
+
+void TfraParamsPhoto::CommitExecute()
+{
+    // A date typed and Save clicked at once: the typed date is the one filed.
+    if (edtDate->isEnabled() && edtDate->text() != m_dateShown)
+        edtDateExit();
+    if (!edtDate->IsValid()) {
+        zv::ShowError(QLatin1Char('"') + edtDate->text() + QStringLiteral("\" is not a valid date."));
+        edtDate->setFocus();
+        return;
+    }
+    AbortRequest();
+    if (!m_photoDetails.isEmpty())
+        deleteStoredPhoto();
+    if (ItemCount() > 0) {
+        SaveItems();
+    } else {
+        Clear();
+        zv::ShowInfo(QStringLiteral("Patient Photo Removed."));
+    }
+}
+
+void TfraParamsPhoto::RemoveExecute()
+{
+    if (m_photoDetails.isEmpty()) {
+        TfraParamsBase::RemoveExecute();
+        return;
+    }
+    const QString asked = m_photoDetails;
+    if (!zv::Confirm(QStringLiteral("Are you sure you want to remove the patient Photo ID?"), QStringLiteral("Confirm")))
+        return;
+    // Behind the question the frame may have been cleared and reloaded: delete the photo asked about.
+    noted(Piece(asked, u'^', 2));
+    if (m_photoDetails == asked)
+        setPhotoDetails(QString());
+    Clear();
+    zv::ShowInfo(QStringLiteral("Patient Photo Removed."));
+}
+
+void TfraParamsPhoto::deleteStoredPhoto()
+{
+    noted(Piece(m_photoDetails, u'^', 2));
+    setPhotoDetails(QString());
+}
+
+void TfraParamsPhoto::setPhotoDetails(const QString &Details)
+{
+    m_photoDetails = Details;
+    actCommit->setText(Details.isEmpty() ? QStringLiteral("Save Patient Photo") : QStringLiteral("Update Patient Photo"));
+    UpdateActions();
+}
+
+} // namespace zvImaging70

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "imaging/capture/TfraParamsBase.h"
+
+namespace zv {
+class TzvDateBox;
+}
+
+namespace zvImaging70 {
+
+class TWebDavThread;
+
+// The "Patient Photo" page: the patient's one stored identification photo, shown as soon as
+// the frame loads, replaced by a local picture or re-dated, filed as a new photo record, or
+// removed.
+class ZV_IMAGING_EXPORT TfraParamsPhoto : public TfraParamsBase
+{
+    Q_OBJECT
+
+public:
+    explicit TfraParamsPhoto(QWidget *parent = nullptr);
+    ~TfraParamsPhoto() override;
+
+    bool AllowGroup() const override { return false; }
+    QString DefaultDescription(int Index) const override;
+    bool DoImageAdded(TImageItem &Item) override;
+    std::unique_ptr<TImageItem> ImageItemClass(const QString &Description, const QString &FileName,
+                                               QIODevice &Stream) const override;
+    bool ImportImage(const QString &Group, TImageItem &Item, QString &ImageIEN, QString &Path, QString &FileName,
+                     QString &ErrorText) override;
+    void DoItemChanged(TImageItem *Item) override;
+    // Empties the frame, then shows the patient's stored photo again (fetched anew).
+    void Clear() override;
+    void Initialize(const QString &Context) override;
+
+    void LoadPhoto();
+    void AbortRequest();
+    void edtDateExit();
+    const QString &PhotoDetails() const { return m_photoDetails; }
+    bool Downloading() const { return m_download != nullptr; }
+
+    QLabel *lblDate = nullptr;
+    zv::TzvDateBox *edtDate = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool actCommitUpdate() const override;
+    void CommitExecute() override;
+    void RemoveExecute() override;
+
+private:
+    void DownloadComplete(TWebDavThread *Sender);
+    void setPhotoDetails(const QString &Details);
+    void deleteStoredPhoto();
+
+    QString m_photoDetails;
+    TWebDavThread *m_download = nullptr; // frees itself after its handler or after Abort
+    // The item whose picture is the stand-in of a photo that could not be fetched: never filed.
+    const TImageItem *m_failedItem = nullptr;
+    QString m_dateShown; // the date box's text as last applied
+    bool m_closing = false;
+};
+
+} // namespace zvImaging70

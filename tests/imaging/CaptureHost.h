@@ -1,0 +1,126 @@
+#pragma once
+
+#include "common/dates/DateFunctions.h"
+#include "imaging/capture/TfraParamsBase.h"
+#include "testkit/TestFiles.h"
+#include "tests/imaging/ImagingShare.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+// The capture pages' tests: the imaging server and share, a server day of 5 January 2024
+// 10:30, image files in a temporary folder, and new image records filed under /share/2024/.
+class CaptureHost : public ImagingShare
+{
+protected:
+    void SetUp() override
+    {
+        ImagingShare::SetUp();
+        previousDeleteFiles = zvImaging70::TfraParamsBase::DeleteFilesAfterImport();
+        zvImaging70::TfraParamsBase::SetDeleteFilesAfterImport(false);
+        host.session()->setServerNow(zv::TDateTime::fromDate(QDate(2024, 1, 5), QTime(10, 30)).value());
+        imaging.addImageReply = recordReply(QStringLiteral("5001"), QStringLiteral("QUN5001.JPG"));
+        imaging.typedDates = {{QStringLiteral("T"), QStringLiteral("3240105")},
+                              {QStringLiteral("1/7/2024"), QStringLiteral("3240107")},
+                              {QStringLiteral("05-Jan-2024"), QStringLiteral("3240105")},
+                              {QStringLiteral("02-Jan-2024"), QStringLiteral("3240102")},
+                              {QStringLiteral("07-Jan-2024"), QStringLiteral("3240107")}};
+    }
+    void TearDown() override
+    {
+        zvImaging70::TfraParamsBase::SetDeleteFilesAfterImport(previousDeleteFiles);
+        ImagingShare::TearDown();
+    }
+
+    // "ien^folder^file" of a new record in /share/2024/ (or another folder of the share).
+    QString recordReply(const QString &ien, const QString &file, const QString &folder = QStringLiteral("/share/2024/")) const
+    {
+        return ien + QLatin1Char('^') + share.url(folder) + QLatin1Char('^') + file;
+    }
+    // A picture file in the test folder.
+    QString imageFile(const QString &name, int w = 320, int h = 240)
+    {
+        const QString path = dir.filePath(name);
+        zv::testkit::writeFile(path, name.endsWith(QLatin1String(".png")) ? zvImaging70::samples::png(w, h)
+                                                                            : zvImaging70::samples::jpeg(w, h));
+        return path;
+    }
+    // Waits until the frame's save is possible (thumbnails and abstracts made).
+    static bool saveEnabled(zvImaging70::TfraParamsBase &frame)
+    {
+        return zv::testkit::waitFor([&] { return frame.btnCommit->isEnabled(); }, 20000);
+    }
+    static bool allDataLoaded(zvImaging70::TfraParamsBase &frame)
+    {
+        return zv::testkit::waitFor([&] { return frame.AllDataLoaded(); }, 20000);
+    }
+    // The lines of every "MAGGADDIMAGE" list, each without its leading ".X" entry.
+    QStringList addImageCalls() const
+    {
+        QStringList out;
+        for (const QStringList &lines : imaging.addedImages)
+            out << lines.join(QLatin1Char('|'));
+        return out;
+    }
+    QStringList firedNames() const
+    {
+        QStringList out;
+        for (const auto &[name, data] : host.session()->firedEvents())
+            out << name;
+        return out;
+    }
+
+    // What a frame reports to its window while it saves.
+    struct ProgressLog : zvImaging70::ICaptureProgress
+    {
+        void StartProgress() override { steps << QStringLiteral("start"); }
+        void UpdateProgress(const QString &Message, int Position, int Maximum) override
+        {
+            steps << QStringLiteral("%1 %2/%3").arg(Message).arg(Position).arg(Maximum);
+        }
+        void EndProgress() override { steps << QStringLiteral("end"); }
+        QStringList steps;
+    };
+
+    QTemporaryDir dir;
+    bool previousDeleteFiles = true;
+};
+
+namespace capture {
+
+inline const QChar soh(1);
+
+// One entry of a "MAGGADDIMAGE" list as it travels.
+inline QString entry(const QString &subscript, const QString &value)
+{
+    return QLatin1Char('"') + subscript + QLatin1Char('"') + soh + value;
+}
+
+// The entries every new image record starts with, for patient 42 and user 9.
+inline QStringList common(const QString &proc, const QString &date, const QString &desc)
+{
+    return {soh + QStringLiteral(".X"),
+            entry(QStringLiteral("magDFN"), QStringLiteral("5^42")),
+            entry(QStringLiteral("DATETIME"), QStringLiteral("7^NOW")),
+            entry(QStringLiteral("DATETIMEPROC"), QStringLiteral("15^") + date),
+            entry(QStringLiteral("PROC"), QStringLiteral("6^") + proc),
+            entry(QStringLiteral("DESC"), QStringLiteral("10^") + desc),
+            entry(QStringLiteral("DUZ"), QStringLiteral("8^9"))};
+}
+
+// The entries of one image's record (after the specialty's own).
+inline QStringList single(const QString &ext, const QString &group = {})
+{
+    QStringList out;
+    if (!group.isEmpty())
+        out << entry(QStringLiteral("GROUP"), QStringLiteral("14^") + group);
+    return out << entry(QStringLiteral("OBJTYPE"), QStringLiteral("3^1"))
+               << entry(QStringLiteral("FileExt"), QStringLiteral("EXT^") + ext)
+               << entry(QStringLiteral("NETLOCABS"), QStringLiteral("ABS^STUFFONLY"));
+}
+
+} // namespace capture

@@ -1,0 +1,441 @@
+#include "imaging/capture/TfraParamsBase.h"
+
+#include "imaging/server/zvrImaging.h"
+#include "tests/imaging/CaptureHost.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+
+using namespace zvImaging70;
+using namespace capture;
+
+namespace {
+
+// The base frame with a plain specialty: progress note images filed with their description.
+class NoteFrame : public TfraParamsBase
+{
+public:
+    using TfraParamsBase::TfraParamsBase;
+
+    bool ImportImage(const QString &Group, TImageItem &Item, QString &ImageIEN, QString &Path, QString &FileName,
+                     QString &ErrorText) override
+    {
+        QString reply;
+        if (!ImportNoteImage(Group, Item.Graphic->GetDefaultExtension(), Item.DateText, Item.Description,
+                             Item.LongDescription, reply)) {
+            ErrorText = QStringLiteral("An error occurred while filing ") + Item.Description + QStringLiteral("\r\n\r\n") + reply;
+            return false;
+        }
+        ImageIEN = reply.section(QLatin1Char('^'), 0, 0);
+        Path = reply.section(QLatin1Char('^'), 1, 1);
+        FileName = reply.section(QLatin1Char('^'), 2, 2);
+        return true;
+    }
+    void FileSpecialtyPointers(const QString &ImageIEN, TImageItem &) override { pointers << ImageIEN; }
+
+    QStringList pointers;
+};
+
+class ParamsBase : public CaptureHost
+{
+protected:
+    void SetUp() override
+    {
+        CaptureHost::SetUp();
+        window = std::make_unique<QWidget>();
+        window->resize(420, 600);
+        frame = new NoteFrame(window.get());
+        frame->SpecialtyName = QStringLiteral("TIU");
+        frame->SetProgress(&progress);
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        CaptureHost::TearDown();
+    }
+    // Adds the files and waits until the set can be saved.
+    void addReady(const QStringList &paths)
+    {
+        for (const QString &path : paths)
+            frame->AddImage(path);
+        ASSERT_TRUE(saveEnabled(*frame));
+    }
+    // Turns the picture and waits until its new data and abstract are made.
+    static void rotate(const IGraphicPtr &graphic)
+    {
+        graphic->RotateRight();
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return !graphic->GetAbstractData().isEmpty() && !graphic->GetBusy(); }, 10000));
+        ASSERT_TRUE(graphic->GetImageAltered());
+    }
+    static QStringList captions(const TfraParamsBase &f)
+    {
+        QStringList out;
+        for (int i = 0; i < f.lvThumbs->count(); ++i)
+            out << f.lvThumbs->item(i)->text();
+        return out;
+    }
+    // "PUT /share/2024/QUN5001.JPG 201 Digest" and the like, once count requests are logged.
+    QStringList puts(int count)
+    {
+        EXPECT_TRUE(zv::testkit::waitFor([&] { return requests().size() >= count; }, 10000));
+        return requests();
+    }
+    QStringList requests() const
+    {
+        QStringList out;
+        for (const QString &line : share.accessLog()) {
+            if (line.contains(QLatin1String("\"PUT ")) && !line.contains(QLatin1String("\" 401 ")))
+                out << line.section(QLatin1Char('"'), 1, 1).section(QLatin1Char(' '), 1, 1);
+        }
+        return out;
+    }
+
+    std::unique_ptr<QWidget> window;
+    NoteFrame *frame = nullptr;
+    ProgressLog progress;
+};
+
+} // namespace
+
+TEST_F(ParamsBase, AFileBecomesAnItemAndTheSaveWaitsForItsData)
+{
+    EXPECT_FALSE(frame->Modified());
+    EXPECT_FALSE(frame->edtDescription->isEnabled());
+    TImageItem *changed = nullptr;
+    int changes = 0;
+    frame->OnItemChanged = [&](QObject *, TImageItem *item) {
+        changed = item;
+        ++changes;
+    };
+    frame->AddImage(imageFile(QStringLiteral("scan.jpg")));
+    ASSERT_EQ(frame->ItemCount(), 1);
+    EXPECT_TRUE(frame->Modified());
+    EXPECT_EQ(frame->GetCurrentItem(), frame->Item(0));
+    EXPECT_EQ(changed, frame->Item(0));
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(frame->Item(0)->Description, QStringLiteral("group image #1"));
+    EXPECT_EQ(frame->Item(0)->FileName, dir.filePath(QStringLiteral("scan.jpg")));
+    EXPECT_EQ(frame->edtDescription->text(), QStringLiteral("group image #1"));
+    EXPECT_TRUE(frame->edtDescription->isEnabled());
+    ASSERT_TRUE(saveEnabled(*frame)); // once the thumbnail and the abstract exist
+    EXPECT_TRUE(frame->Item(0)->GetDataReady());
+    EXPECT_FALSE(frame->lvThumbs->item(0)->icon().isNull());
+
+    frame->AddImage(imageFile(QStringLiteral("second.png")));
+    EXPECT_EQ(captions(*frame), QStringList({"group image #1", "group image #2"}));
+    EXPECT_EQ(frame->GetCurrentItem(), frame->Item(1));
+}
+
+TEST_F(ParamsBase, TheSameFileTwiceOrThroughALinkGivesOneItem)
+{
+    const QString path = imageFile(QStringLiteral("scan.jpg"));
+    ASSERT_TRUE(QFile::link(path, dir.filePath(QStringLiteral("link.jpg"))));
+    frame->AddImage(path);
+    for (const QString &again : {path, dir.filePath(QStringLiteral("link.jpg")), dir.path() + QStringLiteral("/./scan.jpg")}) {
+        SCOPED_TRACE(again.toStdString());
+        prompts.answer(zv::ui::IDOK, QStringLiteral("This file has already been selected for import."));
+        frame->AddImage(again);
+        EXPECT_EQ(frame->ItemCount(), 1);
+    }
+}
+
+TEST_F(ParamsBase, AnUnsupportedFileIsRefusedAndChangesNothing)
+{
+    const QString path = dir.filePath(QStringLiteral("notes.txt"));
+    zv::testkit::writeFile(path, "not a picture");
+    prompts.answer(zv::ui::IDOK, QStringLiteral("Unable to add image: Unsupported image type"));
+    frame->AddImage(path);
+    EXPECT_EQ(frame->ItemCount(), 0);
+    EXPECT_FALSE(frame->Modified());
+    prompts.answer(zv::ui::IDOK, QStringLiteral("Unable to add image"));
+    frame->AddImage(dir.filePath(QStringLiteral("missing.jpg")));
+    EXPECT_EQ(frame->ItemCount(), 0);
+    EXPECT_FALSE(frame->actCommit->isEnabled());
+}
+
+TEST_F(ParamsBase, CaptionsAndDescriptionsStayPlainAndShort)
+{
+    addReady({imageFile(QStringLiteral("a.jpg")), imageFile(QStringLiteral("b.jpg"))});
+    const struct
+    {
+        const char *name;
+        QString typed;
+        QString kept;
+    } rows[] = {
+        {"blanks give the position's default", QStringLiteral("   "), QStringLiteral("group image #2")},
+        {"61 characters are cut to 60", QString(61, QLatin1Char('x')), QString(60, QLatin1Char('x'))},
+        {"a caret is dropped", QStringLiteral("Left^knee"), QStringLiteral("Leftknee")},
+        {"trimmed", QStringLiteral("  Wound  "), QStringLiteral("Wound")},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        frame->lvThumbs->item(1)->setText(row.typed); // the in-place editor's commit
+        EXPECT_EQ(frame->Item(1)->Description, row.kept);
+        EXPECT_EQ(frame->lvThumbs->item(1)->text(), row.kept);
+    }
+
+    // The description box: a pasted caret never arrives; the caption follows the box.
+    QApplication::clipboard()->setText(QStringLiteral("Chest^film"));
+    frame->edtDescription->setFocus();
+    frame->edtDescription->selectAll();
+    frame->edtDescription->paste();
+    EXPECT_EQ(frame->edtDescription->text(), QStringLiteral("Chestfilm"));
+    EXPECT_EQ(frame->Item(1)->Description, QStringLiteral("Chestfilm"));
+    EXPECT_EQ(frame->lvThumbs->item(1)->text(), QStringLiteral("Chestfilm"));
+    QTest::keyClicks(frame->edtDescription, QString(70, QLatin1Char('y')));
+    EXPECT_EQ(frame->Item(1)->Description.size(), TfraParamsBase::MaxDescription);
+    frame->edtDescription->clear(); // an emptied box gives the position's default
+    EXPECT_EQ(frame->Item(1)->Description, QStringLiteral("group image #2"));
+    EXPECT_EQ(frame->Item(0)->Description, QStringLiteral("group image #1"));
+}
+
+TEST_F(ParamsBase, RemovingAnImageAsksAndKeepsTheSetModified)
+{
+    addReady({imageFile(QStringLiteral("a.jpg")), imageFile(QStringLiteral("b.jpg"))});
+    frame->lvThumbs->setFocus();
+    prompts.answer(zv::ui::IDNO, QStringLiteral("Remove \"group image #2\"?"), QStringLiteral("Confirm"));
+    QTest::keyClick(frame->lvThumbs, Qt::Key_Delete);
+    EXPECT_EQ(frame->ItemCount(), 2);
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Remove \"group image #2\"?"));
+    frame->actRemove->trigger();
+    EXPECT_EQ(frame->ItemCount(), 1);
+    EXPECT_EQ(frame->GetCurrentItem(), nullptr);
+    EXPECT_FALSE(frame->actRemove->isEnabled());
+    EXPECT_TRUE(frame->Modified());
+}
+
+TEST_F(ParamsBase, ASingleImageIsFiledUploadedAndAnnounced)
+{
+    const QString path = imageFile(QStringLiteral("scan.jpg"));
+    addReady({path});
+    frame->Item(0)->DateText = QStringLiteral("Jan 05,2024");
+    frame->chkDeleteFiles->setChecked(true);
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Are you certain you want to delete the files after attaching?"));
+    prompts.onForm(QStringLiteral("frmCaptureComplete"), [&](QDialog &dialog) {
+        EXPECT_TRUE(share.exists(QStringLiteral("/share/2024/QUN5001.ABS")));
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnMore")), Qt::LeftButton);
+    });
+    QTest::mouseClick(frame->btnCommit, Qt::LeftButton);
+
+    ASSERT_EQ(imaging.addedImages.size(), 1);
+    EXPECT_EQ(imaging.addedImages.at(0), common(QStringLiteral("NOTE"), QStringLiteral("Jan 05,2024"), QStringLiteral("group image #1"))
+                                             + single(QStringLiteral("JPEG")));
+    EXPECT_EQ(frame->pointers, QStringList({"5001"}));
+    EXPECT_EQ(puts(2), QStringList({"/share/2024/QUN5001.JPG", "/share/2024/QUN5001.ABS"}));
+    for (const QString &line : share.accessLog()) {
+        if (line.contains(QLatin1String("\"PUT ")) && line.contains(QLatin1String(" 201 ")))
+            EXPECT_TRUE(line.contains(QLatin1String("Digest"))) << line.toStdString();
+    }
+    EXPECT_EQ(share.file(QStringLiteral("/share/2024/QUN5001.JPG")), samples::jpeg(320, 240));
+    EXPECT_EQ(imaging.postProcessed, QStringList({"5001"}));
+    EXPECT_EQ(firedNames(), QStringList({"QUNTMAG.CHANGED.TIU"}));
+    EXPECT_EQ(progress.steps, QStringList({"start", "Creating Image Record 0/85", "Filing Specialty Pointers... 20/85",
+                                           "Uploading Image... 25/85", "Deleting file... 75/85", "Done! 85/85", "end"}));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(frame->ItemCount(), 0); // "Import More Images": an empty frame, the window open
+    EXPECT_FALSE(frame->Modified());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(imaging.deletedImages.isEmpty());
+}
+
+TEST_F(ParamsBase, DoneClosesTheWindow)
+{
+    addReady({imageFile(QStringLiteral("scan.jpg"))});
+    prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) {
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnDone")), Qt::LeftButton);
+    });
+    frame->actCommit->trigger();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(frame->ItemCount(), 0);
+}
+
+TEST_F(ParamsBase, AFailedStepOfASingleImageKeepsTheItems)
+{
+    struct Row
+    {
+        const char *name;
+        QString reply;   // of the new record
+        QString error;   // the box shown
+        int deleted;     // records deleted afterwards
+    } rows[] = {
+        {"the record is refused", QStringLiteral("0^No share"), QStringLiteral("An error occurred while filing group image #1\r\n\r\nNo share"), 0},
+        {"the upload is refused", recordReply(QStringLiteral("5002"), QStringLiteral("X.JPG"), QStringLiteral("/readonly/")),
+         QStringLiteral("Unable to upload \"group image #1\" image to server"), 1},
+    };
+    addReady({imageFile(QStringLiteral("scan.jpg"))});
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        imaging.addImageReply = row.reply;
+        imaging.deletedImages.clear();
+        progress.steps.clear();
+        prompts.answer(zv::ui::IDOK, row.error);
+        frame->actCommit->trigger();
+        EXPECT_EQ(frame->ItemCount(), 1);
+        EXPECT_TRUE(frame->Modified());
+        EXPECT_EQ(int(imaging.deletedImages.size()), row.deleted);
+        EXPECT_EQ(progress.steps.last(), QStringLiteral("end"));
+        EXPECT_TRUE(imaging.postProcessed.isEmpty());
+        EXPECT_TRUE(host.session()->firedEvents().isEmpty());
+    }
+    EXPECT_EQ(imaging.deletedImages, QStringList({"5002"}));
+}
+
+TEST_F(ParamsBase, AGroupFilesItsImagesInListOrder)
+{
+    for (const bool deleting : {false, true}) {
+        SCOPED_TRACE(deleting ? "deleting" : "keeping");
+        const QStringList paths{imageFile(QStringLiteral("a.jpg")), imageFile(QStringLiteral("b.png"))};
+        addReady(paths);
+        imaging.addedImages.clear();
+        progress.steps.clear();
+        frame->pointers.clear();
+        imaging.addImageReplies = {QStringLiteral("7000^^"), recordReply(QStringLiteral("7001"), QStringLiteral("A.JPG")),
+                                   recordReply(QStringLiteral("7002"), QStringLiteral("B.PNG"))};
+        frame->chkDeleteFiles->setChecked(deleting);
+        if (deleting)
+            prompts.answer(zv::ui::IDYES, QStringLiteral("Are you certain"));
+        prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) {
+            EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("lblTitle"))->text(), QStringLiteral("Image Group Saved."));
+            dialog.accept();
+        });
+        frame->actCommit->trigger();
+
+        ASSERT_EQ(imaging.addedImages.size(), 3);
+        EXPECT_TRUE(imaging.addedImages.at(0).contains(entry(QStringLiteral("OBJTYPE"), QStringLiteral("3^11"))));
+        const QStringList first = single(QStringLiteral("JPEG"), QStringLiteral("7000"));
+        const QStringList second = single(QStringLiteral("PNG"), QStringLiteral("7000"));
+        EXPECT_EQ(imaging.addedImages.at(1).mid(imaging.addedImages.at(1).size() - first.size()), first);
+        EXPECT_EQ(imaging.addedImages.at(2).mid(imaging.addedImages.at(2).size() - second.size()), second);
+        EXPECT_EQ(frame->pointers, QStringList({"7000"}));
+        const int max = deleting ? 165 : 155;
+        QStringList expected{"start",
+                             QStringLiteral("Creating Image Group... 0/155"),
+                             QStringLiteral("Filing Specialty Pointers... 10/155"),
+                             QStringLiteral("Creating Image Record for \"group image #1\"... 15/155"),
+                             QStringLiteral("Uploading \"group image #1\"... 35/155"),
+                             QStringLiteral("Creating Image Record for \"group image #2\"... 85/155"),
+                             QStringLiteral("Uploading \"group image #2\"... 105/155")};
+        if (deleting) {
+            for (QString &step : expected)
+                step.replace(QStringLiteral("/155"), QStringLiteral("/165"));
+            expected << QStringLiteral("Deleting files... 155/165");
+        }
+        expected << QStringLiteral("Done! %1/%1").arg(max) << QStringLiteral("end");
+        EXPECT_EQ(progress.steps, expected);
+        EXPECT_EQ(imaging.postProcessed.mid(imaging.postProcessed.size() - 2), QStringList({"7001", "7002"}));
+        EXPECT_EQ(QFile::exists(paths.at(0)), !deleting);
+        EXPECT_EQ(frame->ItemCount(), 0);
+    }
+}
+
+TEST_F(ParamsBase, AFailedUploadInAGroupDeletesItsRecordAndTheGroup)
+{
+    const QStringList paths{imageFile(QStringLiteral("a.jpg")), imageFile(QStringLiteral("b.jpg")), imageFile(QStringLiteral("c.jpg"))};
+    addReady(paths);
+    frame->chkDeleteFiles->setChecked(true);
+    imaging.addImageReplies = {QStringLiteral("7000^^"), recordReply(QStringLiteral("7001"), QStringLiteral("A.JPG")),
+                               recordReply(QStringLiteral("7002"), QStringLiteral("B.JPG"), QStringLiteral("/readonly/")),
+                               recordReply(QStringLiteral("7003"), QStringLiteral("C.JPG"))};
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Are you certain"));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("Save Image Group Failed - Unable to upload \"group image #2\" image to server"));
+    frame->actCommit->trigger();
+    EXPECT_EQ(imaging.addedImages.size(), 3); // the third image is never filed
+    EXPECT_EQ(imaging.deletedImages, QStringList({"7002", "7000"}));
+    EXPECT_EQ(frame->ItemCount(), 3);
+    EXPECT_TRUE(frame->Modified());
+    EXPECT_TRUE(window->isVisible());
+    for (const QString &path : paths)
+        EXPECT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(host.session()->firedEvents().isEmpty());
+
+    imaging.addImageReplies = {QStringLiteral("0^Group refused^by the server")};
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Are you certain"));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("Save Image Group Failed: \r\n\r\nGroup refused^by the server"));
+    frame->actCommit->trigger();
+    EXPECT_EQ(frame->ItemCount(), 3);
+}
+
+TEST_F(ParamsBase, TheQuestionsBeforeASaveCanStopIt)
+{
+    addReady({imageFile(QStringLiteral("a.jpg"))});
+    frame->chkDeleteFiles->setChecked(true);
+    prompts.answer(zv::ui::IDCANCEL, QStringLiteral("Are you certain"));
+    frame->actCommit->trigger();
+    EXPECT_TRUE(frame->chkDeleteFiles->isChecked());
+    EXPECT_TRUE(imaging.addedImages.isEmpty());
+
+    rotate(frame->Item(0)->Graphic);
+    ASSERT_TRUE(saveEnabled(*frame));
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Are you certain"));
+    prompts.answer(zv::ui::IDNO, QStringLiteral("You have modified the images from their original sources."));
+    frame->actCommit->trigger();
+    EXPECT_TRUE(imaging.addedImages.isEmpty());
+    EXPECT_EQ(frame->ItemCount(), 1);
+
+    prompts.answer(zv::ui::IDNO, QStringLiteral("Are you certain")); // No: keep the files, save anyway
+    prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+    frame->actCommit->trigger();
+    EXPECT_FALSE(frame->chkDeleteFiles->isChecked());
+    EXPECT_EQ(imaging.addedImages.size(), 1);
+}
+
+TEST_F(ParamsBase, TheDeleteChoiceCarriesToTheNextFrame)
+{
+    frame->chkDeleteFiles->setChecked(true);
+    delete frame;
+    NoteFrame next(window.get());
+    EXPECT_TRUE(next.chkDeleteFiles->isChecked());
+    next.chkDeleteFiles->setChecked(false);
+    frame = nullptr;
+}
+
+TEST_F(ParamsBase, AbstractNamesReplaceOnlyTheFileExtension)
+{
+    EXPECT_EQ(TfraParamsBase::AbstractFileName(QStringLiteral("QUN5001.JPG")), QStringLiteral("QUN5001.ABS"));
+    EXPECT_EQ(TfraParamsBase::AbstractFileName(QStringLiteral("QUN5001")), QStringLiteral("QUN5001.ABS"));
+    EXPECT_EQ(TfraParamsBase::AbstractFileName(QStringLiteral("a.b/QUN5001")), QStringLiteral("a.b/QUN5001.ABS"));
+    EXPECT_EQ(TfraParamsBase::AbstractFileName(QStringLiteral("a.b\\c.tar.gz")), QStringLiteral("a.b\\c.tar.ABS"));
+}
+
+TEST_F(ParamsBase, AViewerEditMarksTheSetModified)
+{
+    addReady({imageFile(QStringLiteral("a.jpg"))});
+    frame->SetModified(false);
+    frame->DataChanged();
+    EXPECT_FALSE(frame->Modified()); // nothing altered yet
+    rotate(frame->Item(0)->Graphic);
+    frame->DataChanged();
+    EXPECT_TRUE(frame->Modified());
+}
+
+TEST_F(ParamsBase, EventsAndTicksBehindEachQuestionOfTheSaveLeaveItWhole)
+{
+    addReady({imageFile(QStringLiteral("a.jpg")), imageFile(QStringLiteral("b.jpg"))});
+    frame->chkDeleteFiles->setChecked(true);
+    int clicks = 0;
+    const auto behind = [&] {
+        host.session()->fireServerEvent(QStringLiteral("QUNTMAG.CHANGED.TIU"));
+        QTest::mouseClick(frame->btnCommit, Qt::LeftButton); // a second save may not start
+        ++clicks;
+    };
+    imaging.addImageReplies = {QStringLiteral("7000^^"), recordReply(QStringLiteral("7001"), QStringLiteral("A.JPG")),
+                               recordReply(QStringLiteral("7002"), QStringLiteral("B.JPG"), QStringLiteral("/readonly/"))};
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Are you certain")).during(behind);
+    prompts.answer(zv::ui::IDOK, QStringLiteral("Save Image Group Failed - ")).during(behind);
+    frame->actCommit->trigger();
+    EXPECT_EQ(frame->ItemCount(), 2);
+
+    imaging.addImageReplies = {QStringLiteral("7100^^")};
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Are you certain"));
+    prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); }).during(behind);
+    frame->actCommit->trigger();
+    EXPECT_EQ(clicks, 3);
+    EXPECT_EQ(imaging.addedImages.size(), 6); // two saves of a group of two, nothing more
+    EXPECT_EQ(frame->ItemCount(), 0);
+}

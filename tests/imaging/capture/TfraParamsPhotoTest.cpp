@@ -1,0 +1,261 @@
+#include "imaging/capture/TfraParamsPhoto.h"
+
+#include "common/mstrings/MFunctions.h"
+#include "controls/dates/TzvDateBox.h"
+#include "imaging/frames/ImagingResources.h"
+#include "tests/imaging/CaptureHost.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QTest>
+
+using namespace zvImaging70;
+using namespace capture;
+
+namespace {
+
+class ParamsPhoto : public CaptureHost
+{
+protected:
+    void SetUp() override
+    {
+        CaptureHost::SetUp();
+        put(QStringLiteral("photo.jpg"), samples::jpeg(200, 260));
+        stored = record(QStringLiteral("77"), QStringLiteral("photo.jpg"),
+                        {{5, QStringLiteral("Patient Photo - Jan 2,2024")}, {6, QStringLiteral("3240102")},
+                         {8, QStringLiteral("PHOTO ID")}, {9, QStringLiteral("Jan 2,2024")}});
+        imaging.addImageReply = recordReply(QStringLiteral("5100"), QStringLiteral("QUN5100.JPG"));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        CaptureHost::TearDown();
+    }
+    // The frame as its page opens it.
+    TfraParamsPhoto &open()
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(420, 600);
+        frame = new TfraParamsPhoto(window.get());
+        frame->SpecialtyName = QStringLiteral("PHOTOID");
+        frame->Initialize(QString());
+        window->show();
+        return *frame;
+    }
+    bool downloaded() const
+    {
+        return zv::testkit::waitFor([&] { return !frame->Downloading() && frame->AllDataLoaded(); }, 20000);
+    }
+    // Types into the date box and leaves it.
+    void typeDate(const QString &text)
+    {
+        frame->edtDate->setFocus();
+        frame->edtDate->selectAll();
+        QTest::keyClicks(frame->edtDate, text);
+        frame->edtDescription->setFocus();
+    }
+    static void importMore(QDialog &dialog) { dialog.accept(); }
+
+    QString stored;
+    std::unique_ptr<QWidget> window;
+    TfraParamsPhoto *frame = nullptr;
+};
+
+} // namespace
+
+TEST_F(ParamsPhoto, APatientWithoutAPhotoGetsAnEmptyPage)
+{
+    TfraParamsPhoto &f = open();
+    EXPECT_EQ(f.ItemCount(), 0);
+    EXPECT_EQ(f.btnCommit->text(), QStringLiteral("Save Patient Photo"));
+    EXPECT_FALSE(f.btnCommit->isEnabled());
+    EXPECT_FALSE(f.edtDate->isEnabled());
+    EXPECT_EQ(f.lblStudyImages->text(), QStringLiteral("Patient Photo"));
+    EXPECT_EQ(visit.lastArgument(QStringLiteral("QUNTMAG PAT PHOTOS")), QStringLiteral("42"));
+}
+
+TEST_F(ParamsPhoto, TheStoredPhotoShowsTheSilhouetteThenItself)
+{
+    imaging.photo = stored;
+    TfraParamsPhoto &f = open();
+    ASSERT_EQ(f.ItemCount(), 1);
+    const auto *item = static_cast<TPhotoImageItem *>(f.Item(0));
+    EXPECT_EQ(item->Description, QStringLiteral("Patient Photo - Jan 2,2024"));
+    EXPECT_EQ(item->FileName, QStringLiteral("Patient Photo"));
+    EXPECT_EQ(item->ProcedureName, QStringLiteral("PHOTO ID"));
+    EXPECT_EQ(item->DateText, QStringLiteral("Jan 2,2024"));
+    EXPECT_EQ(item->FMDate, QStringLiteral("3240102"));
+    EXPECT_TRUE(item->FromServer);
+    EXPECT_TRUE(f.Downloading());
+    EXPECT_EQ(item->Graphic->GetImageData(), SilhouetteBData());
+    EXPECT_EQ(f.btnCommit->text(), QStringLiteral("Update Patient Photo"));
+    ASSERT_TRUE(downloaded());
+    EXPECT_EQ(f.Item(0)->Graphic->GetImageData(), samples::jpeg(200, 260));
+    EXPECT_FALSE(f.Modified());
+    EXPECT_FALSE(f.btnCommit->isEnabled()); // nothing changed yet
+    EXPECT_TRUE(f.edtDate->isEnabled());
+    EXPECT_EQ(f.edtDate->FMDateTime(), 3240102);
+}
+
+TEST_F(ParamsPhoto, ADateChangeRefilesTheSameBytesUnderANewRecord)
+{
+    imaging.photo = stored;
+    TfraParamsPhoto &f = open();
+    ASSERT_TRUE(downloaded());
+    visit.clearLog();
+    typeDate(QStringLiteral("1/7/2024"));
+    EXPECT_TRUE(f.Modified());
+    EXPECT_EQ(f.Item(0)->DateText, QStringLiteral("Jan 7,2024"));
+    EXPECT_EQ(f.Item(0)->Description, QStringLiteral("Patient Photo - Jan 7,2024"));
+    EXPECT_EQ(f.edtDescription->text(), QStringLiteral("Patient Photo - Jan 7,2024"));
+    ASSERT_TRUE(saveEnabled(f));
+
+    prompts.onForm(QStringLiteral("frmCaptureComplete"), [&](QDialog &dialog) {
+        imaging.photo = record(QStringLiteral("5100"), QStringLiteral("photo.jpg"), {{5, QStringLiteral("Patient Photo - Jan 7,2024")}});
+        importMore(dialog);
+    });
+    QTest::mouseClick(f.btnCommit, Qt::LeftButton);
+
+    QStringList order = visit.calledNames().filter(QRegularExpression(QStringLiteral("^(MAGG IMAGE DELETE|MAGGADDIMAGE)$")));
+    EXPECT_EQ(order, QStringList({"MAGG IMAGE DELETE", "MAGGADDIMAGE"})); // the server keeps one current photo
+    EXPECT_EQ(imaging.deletedImages, QStringList({"77"}));
+    ASSERT_EQ(imaging.addedImages.size(), 1);
+    EXPECT_EQ(imaging.addedImages.at(0), common(QStringLiteral("PHOTO ID"), QStringLiteral("Jan 7,2024"),
+                                                QStringLiteral("Patient Photo - Jan 7,2024"))
+                                             + single(QStringLiteral("JPEG")));
+    EXPECT_EQ(share.file(QStringLiteral("/share/2024/QUN5100.JPG")), samples::jpeg(200, 260));
+    EXPECT_TRUE(share.exists(QStringLiteral("/share/2024/QUN5100.ABS")));
+    EXPECT_EQ(firedNames(), QStringList({"QUNTMAG.CHANGED.PHOTOID"}));
+    // The page shows what the server now holds.
+    ASSERT_EQ(f.ItemCount(), 1);
+    EXPECT_EQ(f.Item(0)->Description, QStringLiteral("Patient Photo - Jan 7,2024"));
+    EXPECT_EQ(f.btnCommit->text(), QStringLiteral("Update Patient Photo"));
+    EXPECT_FALSE(f.Modified());
+}
+
+TEST_F(ParamsPhoto, OnlyADefaultDescriptionFollowsTheDate)
+{
+    const struct
+    {
+        const char *description;
+        const char *after;
+    } rows[] = {
+        {"Patient Photo - Jan 2,2024", "Patient Photo - Jan 7,2024"},
+        {"PATIENT PHOTO -old", "Patient Photo - Jan 7,2024"},
+        {"Front view", "Front view"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.description);
+        imaging.photo = stored;
+        zv::SetPiece(imaging.photo, u"^", QString::fromLatin1(row.description), 5);
+        open();
+        ASSERT_TRUE(downloaded());
+        typeDate(QStringLiteral("1/7/2024"));
+        EXPECT_EQ(frame->Item(0)->Description, QString::fromLatin1(row.after));
+        EXPECT_EQ(frame->lvThumbs->item(0)->text(), QString::fromLatin1(row.after));
+    }
+}
+
+TEST_F(ParamsPhoto, AFailedDownloadShowsTheCrossedSilhouetteAndIsNeverFiled)
+{
+    imaging.photo = record(QStringLiteral("78"), QStringLiteral("gone.jpg"), {{5, QStringLiteral("Patient Photo - Jan 2,2024")}});
+    TfraParamsPhoto &f = open();
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return !f.Downloading(); }, 20000));
+    EXPECT_EQ(f.Item(0)->Graphic->GetImageData(), SilhouetteXData());
+    ASSERT_TRUE(allDataLoaded(f));
+    typeDate(QStringLiteral("1/7/2024"));
+    EXPECT_TRUE(f.Modified());
+    EXPECT_FALSE(f.btnCommit->isEnabled()); // the stand-in is no photo of the patient
+    f.actCommitExecute();
+    EXPECT_TRUE(imaging.addedImages.isEmpty());
+    EXPECT_TRUE(imaging.deletedImages.isEmpty());
+
+    // A local picture in its place can be saved.
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to replace the existing image?"), QStringLiteral("Confirm"));
+    f.AddImage(imageFile(QStringLiteral("new.jpg")));
+    ASSERT_TRUE(saveEnabled(f));
+}
+
+TEST_F(ParamsPhoto, ALocalPictureReplacesTheStoredOneWithTodaysDate)
+{
+    imaging.photo = stored;
+    TfraParamsPhoto &f = open();
+    ASSERT_TRUE(downloaded());
+    const QString path = imageFile(QStringLiteral("new.jpg"), 120, 160);
+    prompts.answer(zv::ui::IDNO, QStringLiteral("Do you wish to replace the existing image?"));
+    f.AddImage(path);
+    EXPECT_TRUE(f.Item(0)->FromServer);
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to replace the existing image?"));
+    f.AddImage(path);
+    ASSERT_EQ(f.ItemCount(), 1);
+    const auto *item = static_cast<TPhotoImageItem *>(f.Item(0));
+    EXPECT_FALSE(item->FromServer);
+    EXPECT_EQ(item->Description, QStringLiteral("Patient Photo - Jan 5,2024"));
+    EXPECT_EQ(item->FMDate, QStringLiteral("3240105"));
+    EXPECT_EQ(item->DateText, QStringLiteral("Jan 5,2024"));
+    EXPECT_EQ(f.btnCommit->text(), QStringLiteral("Update Patient Photo"));
+    ASSERT_TRUE(saveEnabled(f));
+}
+
+TEST_F(ParamsPhoto, AnInvalidDateStopsTheSave)
+{
+    imaging.photo = stored;
+    TfraParamsPhoto &f = open();
+    ASSERT_TRUE(downloaded());
+    typeDate(QStringLiteral("13/45/2024"));
+    ASSERT_TRUE(saveEnabled(f));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("\"13/45/2024\" is not a valid date."));
+    f.actCommitExecute();
+    EXPECT_TRUE(imaging.deletedImages.isEmpty());
+    EXPECT_TRUE(imaging.addedImages.isEmpty());
+    EXPECT_EQ(f.PhotoDetails(), stored);
+}
+
+TEST_F(ParamsPhoto, ATypedDateAndAClickOnSaveFileTheTypedDate)
+{
+    imaging.photo = stored;
+    TfraParamsPhoto &f = open();
+    ASSERT_TRUE(downloaded());
+    typeDate(QStringLiteral("T")); // today: Save becomes possible
+    ASSERT_TRUE(saveEnabled(f));
+    f.edtDate->setFocus();
+    f.edtDate->selectAll();
+    QTest::keyClicks(f.edtDate, QStringLiteral("1/7/2024"));
+    prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+    QTest::mouseClick(f.btnCommit, Qt::LeftButton); // the focus may stay in the box
+    ASSERT_EQ(imaging.addedImages.size(), 1);
+    EXPECT_TRUE(imaging.addedImages.at(0).contains(entry(QStringLiteral("DATETIMEPROC"), QStringLiteral("15^Jan 7,2024"))));
+}
+
+TEST_F(ParamsPhoto, RemovingTheStoredPhotoAsksDeletesAndReloads)
+{
+    imaging.photo = stored;
+    TfraParamsPhoto &f = open();
+    ASSERT_TRUE(downloaded());
+    prompts.answer(zv::ui::IDNO, QStringLiteral("Are you sure you want to remove the patient Photo ID?"), QStringLiteral("Confirm"));
+    f.actRemoveExecute();
+    EXPECT_TRUE(imaging.deletedImages.isEmpty());
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Are you sure you want to remove the patient Photo ID?"))
+        .during([&] { imaging.photo.clear(); });
+    prompts.answer(zv::ui::IDOK, QStringLiteral("Patient Photo Removed."));
+    f.actRemoveExecute();
+    EXPECT_EQ(imaging.deletedImages, QStringList({"77"}));
+    EXPECT_EQ(f.ItemCount(), 0);
+    EXPECT_EQ(f.btnCommit->text(), QStringLiteral("Save Patient Photo"));
+    EXPECT_TRUE(host.session()->firedEvents().isEmpty()); // removing sends no notification
+}
+
+TEST_F(ParamsPhoto, AFailedDeleteOfTheStoredPhotoIsLoggedAndTheSaveGoesOn)
+{
+    imaging.photo = stored;
+    imaging.deleteReply = QStringLiteral("0^Locked");
+    TfraParamsPhoto &f = open();
+    ASSERT_TRUE(downloaded());
+    typeDate(QStringLiteral("1/7/2024"));
+    ASSERT_TRUE(saveEnabled(f));
+    prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+    f.actCommitExecute();
+    EXPECT_EQ(imaging.deletedImages, QStringList({"77"}));
+    EXPECT_EQ(imaging.addedImages.size(), 1);
+}
