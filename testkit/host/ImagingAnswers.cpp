@@ -91,28 +91,9 @@ ImagingAnswers::ImagingAnswers(VisitFixture &visit)
     }
     m_visit.on(QStringLiteral("MAGGLAB MICRO"), [this](const FakeCall &) { return FakeReply::list(objectives); });
     m_visit.on(QStringLiteral("MAGGLAB STAIN"), [this](const FakeCall &) { return FakeReply::list(stains); });
-    m_visit.on(QStringLiteral("MAGGLISTPROC"), [this](const FakeCall &) { return FakeReply::list(procedureTypes); });
-    m_visit.on(QStringLiteral("MAGGPATPROC"), [this, argument](const FakeCall &call) {
-        return FakeReply::list(withHeader(procedures.value(argument(call).section(QLatin1Char('^'), 0, 0))));
-    });
-    m_visit.on(QStringLiteral("MAGG MED NEW"), [this, argument](const FakeCall &call) {
-        newProcedures << argument(call);
-        return FakeReply::text(newProcedureReply);
-    });
-    m_visit.on(QStringLiteral("MAGG DTTM"), [this, argument](const FakeCall &call) {
-        return FakeReply::text(dates.value(argument(call), QStringLiteral("0^Invalid date")));
-    });
-    m_visit.on(QStringLiteral("TIU DOCUMENTS BY CONTEXT"), [this](const FakeCall &) { return FakeReply::list(notes); });
-    m_visit.on(QStringLiteral("TIU GET RECORD TEXT"),
-               [this, argument](const FakeCall &call) { return FakeReply::list(noteTexts.value(argument(call))); });
     m_visit.on(QStringLiteral("XANQMRPC STRTODAT"), [this](const FakeCall &call) {
         const QString text = call.params.isArray() ? call.params.array()->at(0).toString() : call.params.toString();
         return FakeReply::text(typedDates.value(text, QStringLiteral("-1")));
-    });
-    m_visit.on(QStringLiteral("MAG3 LOOKUP ANY"), [this, argument](const FakeCall &call) {
-        const QString asked = argument(call);
-        lookupsAsked << asked;
-        return FakeReply::list(lookups.value(asked.section(QLatin1Char('^'), 2, 2)));
     });
     m_visit.on(QStringLiteral("MAGG IMAGE DELETE"), [this, argument](const FakeCall &call) {
         deletedImages << argument(call);

@@ -25,14 +25,7 @@ namespace zv::testkit {
 //   "MAGGPROCIMAGE", "MAG3 TIU IMAGE", "MAGGLAB FILE"
 //                            linkReply; each call logged in links as "name|argument"
 //   "MAGGLAB MICRO", "MAGGLAB STAIN"  objectives, stains
-//   "MAGGLISTPROC"           procedureTypes
-//   "MAGGPATPROC"            a header line, then procedures[type] (the argument's piece 1)
-//   "MAGG MED NEW"           newProcedureReply, the argument logged in newProcedures
-//   "MAGG DTTM"              dates[text], "0^Invalid date" for a text it does not hold
-//   "TIU DOCUMENTS BY CONTEXT"  notes
-//   "TIU GET RECORD TEXT"    noteTexts[document]
 //   "XANQMRPC STRTODAT"      typedDates[text], "-1" for a text it does not hold (the date boxes)
-//   "MAG3 LOOKUP ANY"        lookups[the argument's piece 3], the argument logged in lookupsAsked
 //   "MAG3 LOGACTION"         logs the argument in viewLog
 //   "QUNTMAG GET URL"        urls[image]
 //   "QUNTMAG CHART TIU NOTE" documentImages[document]; "MAGGRPT" reports[argument]
@@ -69,16 +62,7 @@ public:
     QStringList links;
     QStringList objectives;
     QStringList stains;
-    QStringList procedureTypes;
-    QHash<QString, QStringList> procedures;
-    QString newProcedureReply = QStringLiteral("1^Procedure stub made");
-    QStringList newProcedures;
-    QHash<QString, QString> dates;
-    QStringList notes;
-    QHash<QString, QStringList> noteTexts;
     QHash<QString, QString> typedDates;
-    QHash<QString, QStringList> lookups;
-    QStringList lookupsAsked;
     QStringList viewLog;
     QHash<QString, QString> urls;
     QHash<QString, QStringList> documentImages;
