@@ -17,7 +17,13 @@ struct DemoFrameworkModule::State
 {
     std::mutex mutex;
     LoopbackBrokerServer *server = nullptr;
-    QStringList keys; // the demo user is a provider without keys
+    // The demo user's keys, as the demo host's own user object answers them.
+    QStringList keys = [] {
+        QStringList upper;
+        for (const QString &key : demo::user.keys)
+            upper << key.toUpper();
+        return upper;
+    }();
     // The view lists of the demo patient, by RPC namespace, and each entry's detail by id.
     QHash<QString, QStringList> lists;
     QHash<QString, QStringList> details;

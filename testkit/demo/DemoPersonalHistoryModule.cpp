@@ -41,7 +41,78 @@ struct PersonalRefusal
 const QHash<QString, QString> personalListKinds{{QStringLiteral("TAVVIF"), QStringLiteral("VIF")},
                                         {QStringLiteral("TAVVELD"), QStringLiteral("VELD")},
                                         {QStringLiteral("TAVVAST"), QStringLiteral("VAST")},
-                                        {QStringLiteral("TAVVTXC"), QStringLiteral("VTXC")}};
+                                        {QStringLiteral("TAVVTXC"), QStringLiteral("VTXC")},
+                                        {QStringLiteral("TAVVER"), QStringLiteral("VER")}};
+
+// The people and places the forms look up: providers (file 200, served with the education
+// data) by DUZ, vendors, and the patients a child's mother is chosen from.
+const QHash<int, QString> knownProviders{{9, QStringLiteral("DEMO,USER")}, {10, QStringLiteral("SMITH,JANE")}};
+const QHash<int, QString> knownVendors{{301, QStringLiteral("MERCY HOSPITAL")}, {302, QStringLiteral("CITY AMBULANCE SERVICE")}};
+const QHash<int, QString> knownMothers{{8, QStringLiteral("DEMO,MOTHER")}, {11, QStringLiteral("DEMO,GUARDIAN")}};
+
+const QStringList functionalLevels{QStringLiteral("INDEPENDENT"), QStringLiteral("NEEDS HELP"), QStringLiteral("TOTALLY DEPENDENT")};
+const QStringList statusChanges{QStringLiteral("SAME"), QStringLiteral("IMPROVEMENT"), QStringLiteral("DECLINE")};
+const QStringList severities{QStringLiteral("MILD INTERMITTENT"), QStringLiteral("MILD PERSISTENT"),
+                             QStringLiteral("MODERATE PERSISTENT"), QStringLiteral("SEVERE PERSISTENT")};
+
+// A coded piece as the server answers it: the shown text and the code.
+QString coded(const QHash<QString, QString> &texts, const QString &code)
+{
+    return code.isEmpty() ? QString() : texts.value(code) + QLatin1Char('|') + code;
+}
+
+const QHash<QString, QString> urgencyTexts{{QStringLiteral("E"), QStringLiteral("EMERGENT")}, {QStringLiteral("U"), QStringLiteral("URGENT")},
+                                           {QStringLiteral("N"), QStringLiteral("NON-EMERGENT")}};
+const QHash<QString, QString> arrivalTexts{{QStringLiteral("A"), QStringLiteral("AMBULANCE")}, {QStringLiteral("P"), QStringLiteral("POLICE")},
+                                           {QStringLiteral("POV"), QStringLiteral("POV")}, {QStringLiteral("T"), QStringLiteral("TAXI")},
+                                           {QStringLiteral("W"), QStringLiteral("WALKED")}, {QStringLiteral("R"), QStringLiteral("AIR")},
+                                           {QStringLiteral("O"), QStringLiteral("OTHER")}};
+const QHash<QString, QString> enteredTexts{{QStringLiteral("A"), QStringLiteral("AMBULATORY")}, {QStringLiteral("W"), QStringLiteral("WHEEL CHAIR")},
+                                           {QStringLiteral("S"), QStringLiteral("STRETCHER")}, {QStringLiteral("C"), QStringLiteral("CARRIED")}};
+const QHash<QString, QString> notifiedTexts{{QStringLiteral("R"), QStringLiteral("RELATIVE")}, {QStringLiteral("P"), QStringLiteral("POLICE")},
+                                            {QStringLiteral("C"), QStringLiteral("CORONER")}};
+const QHash<QString, QString> dispositionTexts{
+    {QStringLiteral("D"), QStringLiteral("DISCHARGED")}, {QStringLiteral("A"), QStringLiteral("ADMITTED")},
+    {QStringLiteral("T"), QStringLiteral("TRANSFERRED")}, {QStringLiteral("1"), QStringLiteral("AMA")},
+    {QStringLiteral("M"), QStringLiteral("MEDIVAC TRANSFER")}, {QStringLiteral("L"), QStringLiteral("LIFEGUARD")},
+    {QStringLiteral("E"), QStringLiteral("DIED")}, {QStringLiteral("O"), QStringLiteral("OTHER")}};
+
+// "mm/dd/yyyy" as the forms' date boxes write a day; empty stays empty (an invalid date).
+std::optional<QDate> formDay(const QString &text)
+{
+    if (text.isEmpty())
+        return QDate();
+    const QDate date = QDate::fromString(text, QStringLiteral("MM/dd/yyyy"));
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+// A FileMan date with an optional time ("3240115.143") as "mm/dd/yyyy@hh:mm"; nullopt when it
+// is none, "" for empty.
+std::optional<QString> fileManStamp(const QString &text)
+{
+    if (text.isEmpty())
+        return QString();
+    static const QRegularExpression fm(QStringLiteral("^(\\d{7})(?:\\.(\\d{1,6}))?$"));
+    const QRegularExpressionMatch m = fm.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const int day = m.captured(1).toInt();
+    const QDate date(day / 10000 + 1700, day / 100 % 100, day % 100);
+    const QString hhmmss = m.captured(2).leftJustified(6, QLatin1Char('0'));
+    const QTime time(hhmmss.left(2).toInt(), hhmmss.mid(2, 2).toInt(), hhmmss.mid(4, 2).toInt());
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return date.toString(QStringLiteral("MM/dd/yyyy")) + QLatin1Char('@') + time.toString(QStringLiteral("hh:mm"));
+}
+
+// A number from the birth measurement boxes: digits with at most one ".".
+std::optional<double> plainNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)$"));
+    if (!number.match(text).hasMatch())
+        return std::nullopt;
+    return text.toDouble();
+}
 
 // The fixed item of the types that have one, by their listed name.
 const QHash<QString, int> listedFixedItems{{QStringLiteral("Mammogram"), 7101}, {QStringLiteral("EKG"), 6801},
@@ -84,6 +155,11 @@ struct DemoPersonalHistoryModule::State
     QMap<QString, QMap<int, QString>> lists; // namespace -> IEN -> record
     QMap<int, PersonalRefusal> refusals;
     bool registryActive = true;
+    QString registryLastVisit; // FileMan days
+    QString registryDue;
+    QString registryNext;
+    int registryManager = 10;
+    QStringList registryNote{QStringLiteral("Uses the inhaler daily."), QStringLiteral("Review the spacer technique.")};
     int lastEntry = 900;
 };
 
@@ -104,14 +180,16 @@ DemoPersonalHistoryModule::DemoPersonalHistoryModule()
                          QStringLiteral("INDEPENDENT"), QStringLiteral("INDEPENDENT"), QStringLiteral("NEEDS HELP")}
                  .join(caret));
     s.lists[QStringLiteral("TAVVAST")].insert(
-        903, QStringList{QStringLiteral("903"), QStringLiteral("0"), datedAtVisit(today, open), QStringLiteral("MILD"), QStringLiteral("82"),
-                         QString(), QStringLiteral("350"), QStringLiteral("NO"), QString(), QString(), QStringLiteral("YES")}
+        903, QStringList{QStringLiteral("903"), QStringLiteral("0"), datedAtVisit(today, open), QStringLiteral("MILD INTERMITTENT|1"), QStringLiteral("82"),
+                         QString(), QStringLiteral("350"), QStringLiteral("NO|N"), QString(), QString(), QStringLiteral("YES|Y")}
                  .join(caret));
     s.lists[QStringLiteral("TAVVTXC")].insert(
         904, QStringList{QStringLiteral("904"), QStringLiteral("1"), datedAtVisit(today.addMonths(-3), earlier),
-                         QStringLiteral("PAIN MANAGEMENT"), demo::dateText(today.addMonths(-3)),
+                         QStringLiteral("PAIN|P"), demo::dateText(today.addMonths(-3)),
                          demo::user.name + QLatin1Char('|') + QString::number(demo::user.duz)}
                  .join(caret));
+    s.registryLastVisit = demo::fileManDay(today.addMonths(-2));
+    s.registryDue = demo::fileManDay(today.addMonths(4));
     s.refusals.insert(905, {905, QStringLiteral("MAMMOGRAM"), 7101, QStringLiteral("MAMMOGRAM BILATERAL"), today.addMonths(-1),
                             QStringLiteral("Not this year")});
 }
@@ -276,9 +354,224 @@ void DemoPersonalHistoryModule::install(LoopbackBrokerServer &server)
             return errorReply(QStringLiteral("Unknown patient."));
         if (a.size() < 2 || (a[1] != QLatin1String("A") && a[1] != QLatin1String("I")))
             return errorReply(QStringLiteral("The registry status is A or I."));
+        // The registry form's details: three days, the case manager, the comments as lines.
+        if (a.size() == 7) {
+            if (a[1] != QLatin1String("A"))
+                return errorReply(QStringLiteral("The registry details keep the patient active."));
+            QString days[3];
+            for (int i = 0; i < 3; ++i) {
+                const std::optional<QDate> day = formDay(a[2 + i]);
+                if (!day)
+                    return errorReply(QStringLiteral("Not a date: ") + a[2 + i]);
+                days[i] = day->isValid() ? demo::fileManDay(*day) : QString();
+            }
+            if (!a[5].isEmpty() && !knownProviders.contains(ienOf(a[5])))
+                return errorReply(QStringLiteral("Unknown case manager: ") + a[5]);
+            st.registryLastVisit = days[0];
+            st.registryDue = days[1];
+            st.registryNext = days[2];
+            st.registryManager = ienOf(a[5]);
+            st.registryNote = a[6].isEmpty() ? QStringList() : QString(a[6]).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+        } else if (a.size() != 2) {
+            return errorReply(QStringLiteral("The registry takes two or seven pieces."));
+        }
         st.registryActive = a[1] == QLatin1String("A");
         post(call, QStringLiteral("TKC."), QStringLiteral("VAST"));
         return RpcReply::text(QStringLiteral("1"));
+    });
+
+    // A record's visit date: the stored one of a record changed, the open visit's for a new one.
+    const auto dated = [](State &st, const QString &nameSpace, const QString &ien, const QString &visit,
+                          QString *when) -> std::optional<RpcReply> {
+        if (!ien.isEmpty()) {
+            if (!st.lists.value(nameSpace).contains(ienOf(ien)))
+                return errorReply(QStringLiteral("The record was not found."));
+            *when = st.lists.value(nameSpace).value(ienOf(ien)).section(caret, 2, 2);
+            return std::nullopt;
+        }
+        if (!demo::isOpenVisit(ienOf(visit)))
+            return errorReply(QStringLiteral("The visit is not open for this patient."));
+        *when = datedAtVisit(QDate::currentDate(), ienOf(visit));
+        return std::nullopt;
+    };
+    const auto store = [post](State &st, const QString &nameSpace, const QString &kind, const QString &ien,
+                              QStringList record, const RpcContext &call) {
+        const int entry = ien.isEmpty() ? ++st.lastEntry : ienOf(ien);
+        record.prepend(QStringLiteral("0"));
+        record.prepend(QString::number(entry));
+        st.lists[nameSpace].insert(entry, record.join(caret));
+        post(call, QStringLiteral("TKC."), kind);
+        return RpcReply::text(QString::number(entry));
+    };
+
+    handle(QStringLiteral("TAVVELD SET"), [dated, store](State &st, const QString &arg, const RpcContext &call) {
+        const QStringList a = arg.split(caret);
+        if (a.size() != 16)
+            return errorReply(QStringLiteral("A functional status record takes sixteen pieces."));
+        QStringList record;
+        for (int i = 2; i < 16; ++i) {
+            const QString value = a[i].toUpper();
+            const QStringList &allowed = i < 14 ? functionalLevels : i == 14 ? statusChanges : QStringList{"YES", "NO"};
+            if (!value.isEmpty() && !allowed.contains(value))
+                return errorReply(QStringLiteral("Not a functional status level: ") + a[i]);
+            record << value;
+        }
+        QString when;
+        if (const auto refused = dated(st, QStringLiteral("TAVVELD"), a[0], a[1], &when))
+            return *refused;
+        record.prepend(when);
+        return store(st, QStringLiteral("TAVVELD"), QStringLiteral("VELD"), a[0], record, call);
+    });
+    handle(QStringLiteral("TAVVAST SET"), [dated, store](State &st, const QString &arg, const RpcContext &call) {
+        const QStringList a = arg.split(caret);
+        if (a.size() != 10)
+            return errorReply(QStringLiteral("An asthma record takes ten pieces."));
+        if (!a[2].isEmpty() && (a[2].size() != 1 || a[2] < QLatin1String("1") || a[2] > QLatin1String("4")))
+            return errorReply(QStringLiteral("The severity is 1 to 4."));
+        QStringList record{a[2].isEmpty() ? QString() : severities[a[2].toInt() - 1] + QLatin1Char('|') + a[2]};
+        for (int i = 3; i < 6; ++i) {
+            const int low = i == 5 ? 100 : 0;
+            const int high = i == 5 ? 700 : 150;
+            bool whole = false;
+            const int value = a[i].toInt(&whole);
+            if (!a[i].isEmpty() && (!whole || a[i] != QString::number(value) || value < low || value > high))
+                return errorReply(QStringLiteral("A lung function value is out of range: ") + a[i]);
+            record << a[i];
+        }
+        for (int i = 6; i < 10; ++i) {
+            if (!a[i].isEmpty() && a[i] != QLatin1String("Yes") && a[i] != QLatin1String("No"))
+                return errorReply(QStringLiteral("A trigger or plan is Yes or No: ") + a[i]);
+            record << (a[i].isEmpty() ? QString() : a[i].toUpper() + QLatin1Char('|') + a[i].left(1));
+        }
+        QString when;
+        if (const auto refused = dated(st, QStringLiteral("TAVVAST"), a[0], a[1], &when))
+            return *refused;
+        record.prepend(when);
+        return store(st, QStringLiteral("TAVVAST"), QStringLiteral("VAST"), a[0], record, call);
+    });
+    handle(QStringLiteral("TAVVTXC SET"), [dated, store](State &st, const QString &arg, const RpcContext &call) {
+        const QStringList a = arg.split(caret);
+        if (a.size() != 5)
+            return errorReply(QStringLiteral("A treatment contract takes five pieces."));
+        if (a[2] != QLatin1String("P") && a[2] != QLatin1String("M"))
+            return errorReply(QStringLiteral("The contract type is P or M."));
+        const std::optional<QDate> day = formDay(a[3]);
+        const QDate today = QDate::currentDate();
+        if (!day || !day->isValid() || *day > today || *day < today.addDays(-365))
+            return errorReply(QStringLiteral("The date initiated must lie within the last year: ") + a[3]);
+        if (!knownProviders.contains(ienOf(a[4])))
+            return errorReply(QStringLiteral("Unknown provider: ") + a[4]);
+        QString when;
+        if (const auto refused = dated(st, QStringLiteral("TAVVTXC"), a[0], a[1], &when))
+            return *refused;
+        return store(st, QStringLiteral("TAVVTXC"), QStringLiteral("VTXC"), a[0],
+                     {when, (a[2] == QLatin1String("P") ? QStringLiteral("PAIN|P") : QStringLiteral("MENTAL HEALTH|M")),
+                      demo::dateText(*day), knownProviders.value(ienOf(a[4])) + QLatin1Char('|') + a[4]},
+                     call);
+    });
+    handle(QStringLiteral("TAVVER SET"), [dated, store](State &st, const QString &arg, const RpcContext &call) {
+        const QStringList a = arg.split(caret);
+        if (a.size() != 13 && a.size() != 14)
+            return errorReply(QStringLiteral("An emergency visit takes thirteen or fourteen pieces."));
+        const struct
+        {
+            int piece;
+            const QHash<QString, QString> &texts;
+        } codes[] = {{2, urgencyTexts}, {3, enteredTexts}, {4, arrivalTexts}, {6, notifiedTexts}, {8, dispositionTexts}};
+        for (const auto &c : codes) {
+            if (!a[c.piece].isEmpty() && !c.texts.contains(a[c.piece]))
+                return errorReply(QStringLiteral("Unknown code: ") + a[c.piece]);
+        }
+        const std::optional<QString> departed = fileManStamp(a[10]);
+        const std::optional<QString> left = fileManStamp(a[11]);
+        if (!departed || !left)
+            return errorReply(QStringLiteral("A departure is a FileMan date with its time."));
+        if (a[12].size() > 50)
+            return errorReply(QStringLiteral("The condition takes at most 50 characters."));
+        QString place;
+        if (a.size() == 14) {
+            const QString kind = a[13].left(5);
+            const int id = ienOf(a[13].mid(5));
+            if (kind == QLatin1String("VEN.`") && knownVendors.contains(id))
+                place = knownVendors.value(id) + QLatin1Char('|') + QString::number(id) + QStringLiteral(";EWDTVNDR(");
+            else if (kind == QLatin1String("LOC.`") && id == demo::visit.locationIen)
+                place = demo::visit.locationName + QLatin1Char('|') + QString::number(id) + QStringLiteral(";EWDTLOC(");
+            else
+                return errorReply(QStringLiteral("Unknown place of transfer: ") + a[13]);
+        }
+        QString when;
+        if (const auto refused = dated(st, QStringLiteral("TAVVER"), a[0], a[1], &when))
+            return *refused;
+        return store(st, QStringLiteral("TAVVER"), QStringLiteral("VER"), a[0],
+                     {when, coded(urgencyTexts, a[2]), coded(arrivalTexts, a[4]), a[5], coded(enteredTexts, a[3]), a[7],
+                      coded(notifiedTexts, a[6]), coded(dispositionTexts, a[8]), a[9], *departed, *left, a[12], place},
+                     call);
+    });
+    handle(QStringLiteral("TAVBMSR SET"), [isPatient, post](State &st, const QString &arg, const RpcContext &call) {
+        const QStringList a = arg.split(caret);
+        if (a.size() != 7)
+            return errorReply(QStringLiteral("Birth measurements take seven pieces."));
+        if (!isPatient(a[0]))
+            return errorReply(QStringLiteral("Unknown patient."));
+        // The weight in every unit, from whichever was sent.
+        QString pounds, ounces, kilograms, grams;
+        const QString weight = a[1];
+        if (!weight.isEmpty()) {
+            double total = 0; // grams
+            if (weight.endsWith(QLatin1Char('K')) || weight.endsWith(QLatin1Char('G'))) {
+                const std::optional<double> n = plainNumber(weight.chopped(1));
+                if (!n)
+                    return errorReply(QStringLiteral("Not a birth weight: ") + weight);
+                total = weight.endsWith(QLatin1Char('K')) ? *n * 1000 : *n;
+            } else {
+                const QStringList parts = weight.contains(QLatin1Char(' ')) ? weight.split(QLatin1Char(' '), Qt::SkipEmptyParts)
+                                                                             : weight.split(QLatin1Char('-'));
+                const std::optional<double> lb = plainNumber(parts.value(0));
+                const std::optional<double> oz = plainNumber(parts.value(1));
+                if (parts.size() != 2 || !lb || !oz || *oz >= 16)
+                    return errorReply(QStringLiteral("Not a birth weight: ") + weight);
+                total = (*lb * 16 + *oz) * 28.349523125;
+            }
+            if (total <= 907 || total >= 10000)
+                return errorReply(QStringLiteral("The birth weight is out of range: ") + weight);
+            const double allOunces = total / 28.349523125;
+            pounds = QString::number(int(allOunces / 16));
+            ounces = QString::number(int(allOunces) % 16);
+            kilograms = QString::number(total / 1000, 'f', 3);
+            grams = QString::number(qRound(total));
+        }
+        bool whole = false;
+        const int order = a[2].toInt(&whole);
+        if (!a[2].isEmpty() && (!whole || order < 1 || order > 25))
+            return errorReply(QStringLiteral("The birth order is 1 to 25."));
+        static const QRegularExpression age(QStringLiteral("^\\d+(\\.\\d+)?[DWMY]$"));
+        for (int i = 3; i < 6; ++i) {
+            if (!a[i].isEmpty() && !age.match(a[i]).hasMatch())
+                return errorReply(QStringLiteral("Not an age: ") + a[i]);
+        }
+        if (!a[6].isEmpty() && !knownMothers.contains(ienOf(a[6])))
+            return errorReply(QStringLiteral("Unknown mother or guardian: ") + a[6]);
+        const QString mother = a[6].isEmpty() ? QString() : knownMothers.value(ienOf(a[6])) + QLatin1Char('|') + a[6];
+        st.birthMeasurements = QStringList{pounds, ounces, kilograms, grams, QString(), QString(), QString(), QString(),
+                                           QString(), a[2], a[3], a[4], a[5], mother}
+                                   .join(caret);
+        post(call, QStringLiteral("TKC."), QStringLiteral("BMSR"));
+        return RpcReply::text(QStringLiteral("1"));
+    });
+    handle(QStringLiteral("TAVVAST GETREG"), [isPatient](State &st, const QString &arg, const RpcContext &) {
+        if (!isPatient(arg))
+            return errorReply(QStringLiteral("Unknown patient."));
+        const QString manager = st.registryManager ? knownProviders.value(st.registryManager) + QLatin1Char('|')
+                + QString::number(st.registryManager)
+                                                   : QString();
+        return RpcReply::text(QStringList{arg, st.registryActive ? QStringLiteral("ACTIVE|A") : QStringLiteral("INACTIVE|I"),
+                                          st.registryLastVisit, st.registryDue, st.registryNext, manager}
+                                  .join(caret));
+    });
+    handle(QStringLiteral("TAVVAST GETNOTE"), [isPatient](State &st, const QString &arg, const RpcContext &) {
+        if (!isPatient(arg))
+            return errorReply(QStringLiteral("Unknown patient."));
+        return lines(st.registryNote);
     });
 
     // --- refusals ---
@@ -298,6 +591,15 @@ void DemoPersonalHistoryModule::install(LoopbackBrokerServer &server)
             return errorReply(QStringLiteral("The refusal type has no fixed item: ") + arg);
         return RpcReply::text(QString::number(listedFixedItems.value(arg)));
     });
+    // Vendors and the patients a mother is chosen from, for the general lookup.
+    const auto named = [](const char *number, const QHash<int, QString> &names) {
+        demo::FileTable file{QString::fromLatin1(number), {}, {}};
+        for (auto it = names.cbegin(); it != names.cend(); ++it)
+            file.entries << demo::FileEntry{it.key(), {{QStringLiteral(".01"), it.value()}}};
+        return file;
+    };
+    demo::serveFiles(server, {named("9999999.11", knownVendors), named("2", knownMothers)});
+
     // The vaccination form's refusals (eight pieces, IMMUNIZATION) belong to its module.
     demo::chainHandler(server, QStringLiteral("TAVREF SET"), [s, patient, post](const RpcContext &call) -> std::optional<RpcReply> {
         const QString arg = call.request.paramText(1);

@@ -9,11 +9,13 @@
 namespace zv::testkit {
 
 // The personal health records of the demo server: reproductive history ("TAVREP" GET, SET,
-// DEL), birth measurements ("TAVBMSR" GET, DEL), infant feeding, functional status, asthma
-// and treatment contracts ("TAVVIF", "TAVVELD", "TAVVAST", "TAVVTXC" GET by DFN or "^<IEN>", DEL;
-// "TAVVIF SET", "TAVVAST SETREG"), and the refusals of the personal health form ("TAVREF" GET, DEL, REFLIST and the
+// DEL), birth measurements ("TAVBMSR" GET, SET, DEL), infant feeding, functional status,
+// asthma, treatment contracts and emergency visits ("TAVVIF", "TAVVELD", "TAVVAST", "TAVVTXC",
+// "TAVVER" GET by DFN or "^<IEN>", SET, DEL), the asthma registry ("TAVVAST" GETREG, GETNOTE
+// and SETREG, short or with the registry form's details), the vendors and mothers the forms
+// look up, and the refusals of the personal health form ("TAVREF" GET, DEL, REFLIST and the
 // six-piece SET; the vaccination form's refusals go on to the module installed before), with
-// a record of each kind for the demo patient. Each call checks its argument as the server does;
+// a record of each kind but emergency visits for the demo patient. Each call checks its argument as the server does;
 // a stored or deleted record posts "TKC." + DFN + "." + its kind, a refusal "REFUSAL." + DFN +
 // "." + its type.
 class DemoPersonalHistoryModule : public BrokerHandlerModule

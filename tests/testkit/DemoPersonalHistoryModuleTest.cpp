@@ -141,3 +141,102 @@ TEST_F(DemoPersonalHistoryModuleTest, AnInfantFeedingChoiceIsStoredOnTheOpenVisi
         EXPECT_TRUE(text("TAVVIF SET", wrong).startsWith('-')) << wrong;
     EXPECT_TRUE(text("TAVVIF GET", "^1").startsWith('-'));
 }
+
+TEST_F(DemoPersonalHistoryModuleTest, TheVisitKindsAreStoredOnTheOpenVisitWithTheirEvents)
+{
+    const struct
+    {
+        const char *set;
+        const char *get;
+        QByteArray argument;
+        int piece;
+        const char *stored;
+    } rows[] = {
+        {"TAVVELD SET", "TAVVELD GET", "^456^Independent^^^^^^Needs Help^^^^^^Decline^Yes", 10, "NEEDS HELP"},
+        {"TAVVAST SET", "TAVVAST GET", "^456^2^80^^350^Yes^^No^Yes", 4, "MILD PERSISTENT|2"},
+        {"TAVVTXC SET", "TAVVTXC GET", "^456^M^" + today() + "^10", 6, "SMITH,JANE|10"},
+        {"TAVVER SET", "TAVVER GET", "^456^U^A^O^Bike^R^Wife^T^^3240115.143^^Fair^VEN.`301", 15, "MERCY HOSPITAL|301;EWDTVNDR("},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.set);
+        const QByteArray added = text(row.set, row.argument);
+        ASSERT_FALSE(added.startsWith('-')) << added.constData();
+        const QByteArray record = records(row.get, "^" + added).value(0);
+        EXPECT_EQ(DemoModuleCalls::pieceOf(record, row.piece), row.stored);
+        EXPECT_TRUE(DemoModuleCalls::pieceOf(record, 3).endsWith("|456"));
+        // Changed again under its own number.
+        EXPECT_EQ(text(row.set, added + row.argument), added);
+    }
+    EXPECT_EQ(DemoModuleCalls::pieceOf(records("TAVVER GET", "^" + text("TAVVER SET", "^456" + QByteArray(11, '^'))).value(0), 12), "");
+    EXPECT_EQ(events(), 9);
+}
+
+TEST_F(DemoPersonalHistoryModuleTest, BirthMeasurementsAreStoredInEveryUnit)
+{
+    const struct
+    {
+        QByteArray weight;
+        const char *pounds;
+        const char *grams;
+    } rows[] = {{"7 2", "7^2^3.232^3232", "3232"}, {"3.2K", "7^0^3.200^3200", "3200"}, {"908G", "2^0^0.908^908", "908"}, {"", "^^^", ""}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.weight.constData());
+        EXPECT_EQ(text("TAVBMSR SET", "7^" + row.weight + "^2^3M^^1Y^8"), "1");
+        const QByteArray stored = text("TAVBMSR GET", "7");
+        EXPECT_TRUE(stored.startsWith(row.pounds)) << stored.constData();
+        EXPECT_EQ(DemoModuleCalls::pieceOf(stored, 14), "DEMO,MOTHER|8");
+    }
+    EXPECT_EQ(events(), 4);
+}
+
+TEST_F(DemoPersonalHistoryModuleTest, TheRegistryFormStoresItsDetailsAndNoteLines)
+{
+    EXPECT_EQ(DemoModuleCalls::pieceOf(text("TAVVAST GETREG", "7"), 2), "ACTIVE|A");
+    EXPECT_EQ(records("TAVVAST GETNOTE", "7").size(), 2);
+    EXPECT_EQ(text("TAVVAST SETREG", "7^A^01/02/2026^^" + today() + "^9^First line\r\nSecond"), "1");
+    const QByteArray status = text("TAVVAST GETREG", "7");
+    EXPECT_EQ(DemoModuleCalls::pieceOf(status, 3), "3260102");
+    EXPECT_EQ(DemoModuleCalls::pieceOf(status, 4), "");
+    EXPECT_EQ(DemoModuleCalls::pieceOf(status, 6), "DEMO,USER|9");
+    EXPECT_EQ(records("TAVVAST GETNOTE", "7"), (QList<QByteArray>{"First line", "Second"}));
+    EXPECT_EQ(text("TAVVAST SETREG", "7^I"), "1");
+    EXPECT_EQ(DemoModuleCalls::pieceOf(text("TAVVAST GETREG", "7"), 2), "INACTIVE|I");
+    EXPECT_EQ(events(), 2);
+}
+
+TEST_F(DemoPersonalHistoryModuleTest, TheNewFormsWrongArgumentsAreRefused)
+{
+    const struct
+    {
+        const char *name;
+        const char *rpc;
+        QByteArray argument;
+    } rows[] = {
+        {"a level", "TAVVELD SET", "^456^Sometimes^^^^^^^^^^^^^"},
+        {"fifteen pieces", "TAVVELD SET", "^456^^^^^^^^^^^^^"},
+        {"a closed visit", "TAVVELD SET", "^455^^^^^^^^^^^^^^"},
+        {"a severity", "TAVVAST SET", "^456^5^^^^^^^"},
+        {"a lung value", "TAVVAST SET", "^456^^151^^^^^^"},
+        {"a fraction", "TAVVAST SET", "^456^^^^350.5^^^^"},
+        {"a trigger", "TAVVAST SET", "^456^^^^^YES^^^"},
+        {"a contract type", "TAVVTXC SET", "^456^X^" + today() + "^9"},
+        {"an old contract", "TAVVTXC SET", "^456^P^01/01/2000^9"},
+        {"a contract provider", "TAVVTXC SET", "^456^P^" + today() + "^77"},
+        {"an urgency", "TAVVER SET", "^456^Q^^^^^^^^^^"},
+        {"a departure", "TAVVER SET", "^456^^^^^^^^^01/15/2024^^"},
+        {"a place", "TAVVER SET", "^456^^^^^^^T^^^^^VEN.`999"},
+        {"a weight", "TAVBMSR SET", "7^7^^^^^"},
+        {"a light weight", "TAVBMSR SET", "7^900G^^^^^"},
+        {"an order", "TAVBMSR SET", "7^^26^^^^"},
+        {"an age", "TAVBMSR SET", "7^^^3X^^^"},
+        {"a mother", "TAVBMSR SET", "7^^^^^^99"},
+        {"a registry date", "TAVVAST SETREG", "7^A^2026-01-02^^^^"},
+        {"a case manager", "TAVVAST SETREG", "7^A^^^^77^"},
+        {"inactive details", "TAVVAST SETREG", "7^I^^^^^"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(text(row.rpc, row.argument).startsWith('-'));
+    }
+    EXPECT_EQ(events(), 0);
+}
