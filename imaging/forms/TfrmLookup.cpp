@@ -105,9 +105,12 @@ void TfrmLookup::LookupText(const QString &Text)
     else
         lines.removeFirst(); // the header
     lbResults->SetItems(lines);
-    lbResults->SetItemIndex(matches ? 0 : -1);
-    if (matches)
+    if (matches) {
+        lbResults->SetFocusIndex(0); // the caret with it, for the arrow keys
         lbResults->setFocus();
+    } else {
+        lbResults->SetItemIndex(-1);
+    }
     updateOK();
 }
 

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,6 +60,7 @@ TfrmSubspecialtyList::TfrmSubspecialtyList(QWidget *parent)
     lbExisting->setObjectName(QStringLiteral("lbExisting"));
     lbExisting->SetPieces(QStringLiteral("1,2,3"));
     lbExisting->SetTabPositions(QStringLiteral("24,37"));
+    lbExisting->installEventFilter(this);
 
     rbCreateNew = new QRadioButton(QStringLiteral("Create New Procedure for Selected Subspecialty"), this);
     rbCreateNew->setObjectName(QStringLiteral("rbCreateNew"));
@@ -69,6 +71,7 @@ TfrmSubspecialtyList::TfrmSubspecialtyList(QWidget *parent)
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\^\\r\\n]*")), edtDateTime));
     edtDateTime->setEnabled(false);
     edtDateTime->installEventFilter(this);
+    lbProc->installEventFilter(this);
     cbCreateNow = new QCheckBox(QStringLiteral("Create NEW procedure now.\nDon't wait until image is saved."), this);
     cbCreateNow->setObjectName(QStringLiteral("cbCreateNow"));
     cbCreateNow->setEnabled(false);
@@ -136,8 +139,9 @@ void TfrmSubspecialtyList::Load()
     QStringList types;
     ListProcedureTypes(types);
     lbProc->SetItems(types);
+    // The caret moves with the choice, so the arrow keys go on from it.
     if (lbProc->Count() > 0)
-        lbProc->SetItemIndex(0);
+        lbProc->SetFocusIndex(0);
     updateOK();
 }
 
@@ -160,7 +164,7 @@ void TfrmSubspecialtyList::lbProcChange()
     lbExisting->SetItems(lines);
     if (lbExisting->Count() > 0) {
         rbUseExisting->setEnabled(true);
-        lbExisting->SetItemIndex(0);
+        lbExisting->SetFocusIndex(0);
     } else {
         rbCreateNew->setChecked(true);
         rbCreateNewClick(false);
@@ -198,6 +202,14 @@ void TfrmSubspecialtyList::updateOK()
 
 bool TfrmSubspecialtyList::eventFilter(QObject *watched, QEvent *event)
 {
+    // The lists keep Enter for themselves; here it is the dialog's OK, as in any dialog.
+    if ((watched == lbProc || watched == lbExisting) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            zv::ui::guard([this] { btnOKClick(); });
+            return true;
+        }
+    }
     if (watched == edtDateTime && event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         QWidget *next = QApplication::focusWidget();
@@ -250,7 +262,7 @@ void TfrmSubspecialtyList::btnOKClick()
         const QString line = QStringList{edtDateTime->text(), code, QString::number(zv::zvPatient()->DFN()),
                                          Piece(reply, u'^', 1), Piece(type, u'^', 1)}
                                  .join(QLatin1Char('^'));
-        lbExisting->SetItemIndex(lbExisting->Add(line));
+        lbExisting->SetFocusIndex(lbExisting->Add(line));
         rbUseExisting->setEnabled(true);
         rbUseExisting->setChecked(true);
         rbUseExistingClick();

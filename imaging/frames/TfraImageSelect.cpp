@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QIcon>
 #include <QPixmap>
 #include <QStorageInfo>
 #include <QStyle>
@@ -54,8 +55,9 @@ public:
     {
         if (m_on && Role == Qt::DecorationRole && Index.column() == 0 && !isDir(Index)) {
             const QImage image = m_thumbs->Thumbnail(filePath(Index));
+            // An icon, so each view draws it at its own icon size.
             if (!image.isNull())
-                return QPixmap::fromImage(image);
+                return QIcon(QPixmap::fromImage(image));
         }
         return QFileSystemModel::data(Index, Role);
     }
@@ -170,6 +172,7 @@ TfraImageSelect::TfraImageSelect(QWidget *parent)
     ShellDetails->setSelectionModel(ShellList->selectionModel());
     ShellDetails->setRootIsDecorated(false);
     ShellDetails->setItemsExpandable(false);
+    ShellDetails->setUniformRowHeights(true);
     ShellDetails->setSortingEnabled(true);
     ShellDetails->sortByColumn(0, Qt::AscendingOrder);
     ShellDetails->header()->resizeSection(0, 200);

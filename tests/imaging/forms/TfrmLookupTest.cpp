@@ -54,8 +54,11 @@ TEST_F(Lookup, AnInitialTextIsSearchedAndItsFirstMatchChosen)
         EXPECT_EQ(shown(form), QStringList({QStringLiteral("SMITH,JOHN"), QStringLiteral("SMITHERS,ANN")}));
         EXPECT_EQ(form.lbResults->ItemIndex(), 0);
         EXPECT_TRUE(form.btnOK->isEnabled());
-        form.lbResults->SetItemIndex(1);
-        clickWithMouse(form.btnOK);
+        // Keyboard only: the arrow goes on from the match chosen, Enter takes it.
+        zv::testkit::activate(form.lbResults);
+        form.lbResults->setFocus();
+        QTest::keyClick(form.lbResults, Qt::Key_Down);
+        QTest::keyClick(form.lbResults, Qt::Key_Return);
     }, result);
     EXPECT_TRUE(ok);
     EXPECT_EQ(result, QStringLiteral("78;SMITHERS,ANN"));

@@ -157,8 +157,11 @@ TEST_F(SelectNote, AnAuthorChosenListsTheirNotes)
 {
     zv::testkit::FakeClock clock;
     imaging.lookups.insert(QStringLiteral("200^50^SMI"), {QStringLiteral("1^match"), QStringLiteral("SMITH,JOHN^77")});
-    // Behind the lookup's door a server event and a clock tick arrive; the note dialog stays.
+    // Behind the lookup's door a patient change, a server event and a clock tick arrive; the
+    // note dialog stays as it was.
     prompts.onForm(QStringLiteral("frmLookup"), [](QDialog &dialog) { dialog.reject(); }).during([&] {
+        host.patient()->firePending();
+        host.patient()->fireCommitted();
         host.session()->fireServerEvent(QStringLiteral("QUNTMAG.CHANGED.NOTE"));
         clock.advance(5000);
     });

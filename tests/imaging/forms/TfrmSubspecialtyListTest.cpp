@@ -61,8 +61,10 @@ TEST_F(SubspecialtyList, AnExistingProcedureComesBackAsTheServerSentIt)
             ASSERT_EQ(form.lbExisting->Count(), 2);
             EXPECT_EQ(form.lbExisting->ItemIndex(), 0);
             EXPECT_EQ(form.lbExisting->TabPositions(), QStringLiteral("24,37"));
-            form.lbExisting->SetItemIndex(1);
-            clickWithMouse(form.btnOK);
+            zv::testkit::activate(form.lbExisting);
+            form.lbExisting->setFocus();
+            QTest::keyClick(form.lbExisting, Qt::Key_Down);
+            QTest::keyClick(form.lbExisting, Qt::Key_Return); // the dialog's OK, as in any list
         },
         &ok);
     EXPECT_TRUE(ok);
@@ -125,8 +127,11 @@ TEST_F(SubspecialtyList, AWrongDateKeepsTheDialogWithTheServersReason)
     zv::testkit::FakeClock clock;
     imaging.dateTimeError = QStringLiteral("Date/time is in the future");
     imaging.dateTimes.insert(QStringLiteral("N-1"), QStringLiteral("Jan 14, 2024@09:00"));
-    // The question is a door: a server event and a clock tick arrive while it is open.
+    // The question is a door: a patient change, a server event and a clock tick arrive while
+    // it is open; the dialog and what was typed are still there afterwards.
     prompts.answer(zv::ui::IDOK, QStringLiteral("Date/time is in the future")).during([&] {
+        host.patient()->firePending();
+        host.patient()->fireCommitted();
         host.session()->fireServerEvent(QStringLiteral("QUNTMAG.CHANGED.MED"));
         clock.advance(1000);
     });
@@ -137,6 +142,7 @@ TEST_F(SubspecialtyList, AWrongDateKeepsTheDialogWithTheServersReason)
         // Leaving the box by Tab asks the server at once; the focus comes back.
         QTest::keyClick(form.edtDateTime, Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), form.edtDateTime);
+        EXPECT_EQ(form.edtDateTime->text(), QStringLiteral("N+400"));
         clickWithMouse(form.btnOK); // asks again: one box per click
         EXPECT_TRUE(form.isVisible());
         EXPECT_EQ(form.result(), 0);
@@ -232,4 +238,22 @@ TEST_F(SubspecialtyList, TheDateBoxRefusesCarets)
         EXPECT_FALSE(form.edtDateTime->text().contains(QLatin1Char('^')));
         form.reject();
     });
+}
+
+TEST_F(SubspecialtyList, AFailedCallKeepsTheDialogAndWhatWasTyped)
+{
+    visit.onFailure(QStringLiteral("MAGG DTTM"), QStringLiteral("The server connection was lost"));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("The server connection was lost"));
+    bool ok = true;
+    run(
+        [](TfrmSubspecialtyList &form) {
+            form.lbProc->SetItemIndex(1);
+            typeInto(form.edtDateTime, QStringLiteral("T+1"));
+            clickWithMouse(form.btnOK);
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(form.edtDateTime->text(), QStringLiteral("N+1"));
+            form.btnCancel->click();
+        },
+        &ok);
+    EXPECT_FALSE(ok);
 }

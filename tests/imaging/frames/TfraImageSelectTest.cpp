@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -257,9 +258,13 @@ TEST_F(ImageSelect, ThumbnailsAreReadScaledOnceAndKept)
     const QModelIndex pic = model->index(root + QStringLiteral("/pic.png"));
     const auto decoration = [&] { return model->data(pic, Qt::DecorationRole); };
     decoration();
-    ASSERT_TRUE(waitFor([&] { return decoration().canConvert<QPixmap>() && decoration().value<QPixmap>().width() == 100; }));
-    EXPECT_EQ(decoration().value<QPixmap>().size(), QSize(100, 50));
+    const auto picture = [&] { return decoration().value<QIcon>().availableSizes().value(0); };
+    ASSERT_TRUE(waitFor([&] { return picture().width() == 100; }));
+    EXPECT_EQ(picture(), QSize(100, 50));
     const int loads = frame.Thumbs()->Loads();
+    // The details keep rows of text height once the thumbnails are off.
+    frame.mnuDetails->trigger();
+    EXPECT_LT(frame.ShellDetails->visualRect(pic).height(), 40);
     frame.mnuList->trigger();
     frame.mnuThumbnails->trigger();
     decoration();
