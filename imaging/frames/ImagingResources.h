@@ -13,8 +13,8 @@ ZV_IMAGING_EXPORT QByteArray ImageBrokenData();
 // Shown while a preview is on its way, and for objects opened through their address.
 ZV_IMAGING_EXPORT QImage PlaceholderPicture();
 ZV_IMAGING_EXPORT QImage ObjectLinkPicture();
-// The patient photo's JPEGs: "SILHOUETTEB" while the stored photo is on its way,
-// "SILHOUETTEX" when it could not be had.
+// The patient photo's stand-ins (JPEG): "SILHOUETTEB" while the stored photo is fetched,
+// "SILHOUETTEX" when fetching it failed.
 ZV_IMAGING_EXPORT QByteArray SilhouetteBData();
 ZV_IMAGING_EXPORT QByteArray SilhouetteXData();
 

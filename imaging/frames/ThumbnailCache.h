@@ -31,6 +31,8 @@ public:
     QSize Bound() const { return m_bound; }
     // How many files were read (each read once while its entry is kept).
     int Loads() const { return m_loads.load(); }
+    // Files being read.
+    int Pending() const { return int(m_pending.size()); }
 
 Q_SIGNALS:
     void ThumbnailReady(const QString &Path);

@@ -261,6 +261,8 @@ TEST_F(ImageSelect, ThumbnailsAreReadScaledOnceAndKept)
     const auto picture = [&] { return decoration().value<QIcon>().availableSizes().value(0); };
     ASSERT_TRUE(waitFor([&] { return picture().width() == 100; }));
     EXPECT_EQ(picture(), QSize(100, 50));
+    // The other files shown are read meanwhile; count once they are in.
+    ASSERT_TRUE(waitFor([&] { return frame.Thumbs()->Pending() == 0; }));
     const int loads = frame.Thumbs()->Loads();
     // The details keep rows of text height once the thumbnails are off.
     frame.mnuDetails->trigger();
@@ -269,6 +271,7 @@ TEST_F(ImageSelect, ThumbnailsAreReadScaledOnceAndKept)
     frame.mnuThumbnails->trigger();
     decoration();
     QCoreApplication::processEvents();
+    EXPECT_EQ(frame.Thumbs()->Pending(), 0);
     EXPECT_EQ(frame.Thumbs()->Loads(), loads); // kept, not read again
     // A file that changes is read again.
     write(QStringLiteral("pic.png"), samples::png(50, 80));
