@@ -107,6 +107,12 @@ void frmElderView::LoadGrid()
         }
         styleLabelGrid(*fg);
         fg->setRedraw(true);
+        // The record shows whole, without scrolling.
+        int height = 2 * fg->frameWidth();
+        for (int row = 0; row < fg->rows(); ++row)
+            height += fg->rowHeight(row);
+        fg->setMinimumHeight(std::max(fg->minimumHeight(), height));
+        adjustSize();
     } catch (...) {
         fg->setRedraw(true);
         ReportError(elderViewModule, QStringLiteral("LoadGrid"));
