@@ -5,6 +5,7 @@
 // baseline to the first buffer and within 1.5 times when painting.
 
 #include "imaging/graphics/GraphicUtils.h"
+#include "imaging/graphics/TGraphicLink.h"
 #include "imaging/graphics/TGraphicWrapper.h"
 
 #include <QApplication>
@@ -111,8 +112,16 @@ void BM_WrapperRenderAt(benchmark::State &state)
     const double scale = state.range(0) / 100.0;
     const zvImaging70::IGraphicPtr g = graphicOf(scan());
     settle(g);
+    // The worker prepares the buffer of a smaller view after the change: wait for its busy
+    // spell (none comes for a larger view, which draws the page as it is).
+    const std::unique_ptr<zvImaging70::TGraphicLink> link = g->GetLink();
+    int busyChanges = 0;
+    link->OnBusyChanged = [&busyChanges](zvImaging70::IGraphic *) { ++busyChanges; };
     g->SetScale(scale);
-    settle(g);
+    QElapsedTimer waited;
+    waited.start();
+    while ((scale < 1 && busyChanges < 2 && waited.elapsed() < 10000) || g->GetBusy())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QImage surface(kSurface, QImage::Format_ARGB32_Premultiplied);
     const QRect view = shown(scale);
     for (auto _ : state) {

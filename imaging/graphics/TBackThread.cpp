@@ -460,26 +460,34 @@ void TBackThread::Render(QPainter &Graphics, const QRect &Rect)
     const qreal sy = qreal(ViewHeight()) / buffer.height();
     if (sx <= 0 || sy <= 0)
         return;
-    Graphics.save();
-    Graphics.translate(-Rect.x(), -Rect.y());
-    Graphics.scale(sx, sy);
-    QRectF clip;
+    QRectF surface;
     if (Graphics.hasClipping()) {
-        clip = Graphics.clipBoundingRect();
+        surface = Graphics.clipBoundingRect();
     } else {
         const QPaintDevice *device = Graphics.device();
-        clip = Graphics.transform().inverted().mapRect(QRectF(0, 0, device->width(), device->height()));
+        surface = Graphics.transform().inverted().mapRect(QRectF(0, 0, device->width(), device->height()));
     }
+    // The surface in buffer pixels.
+    const QRectF clip((surface.x() + Rect.x()) / sx, (surface.y() + Rect.y()) / sy, surface.width() / sx,
+                      surface.height() / sy);
     // A view smaller than the surface comes out centred in it.
     const int x = buffer.width() < clip.width() ? int(clip.width() - buffer.width()) / 2 : 0;
     const int y = buffer.height() < clip.height() ? int(clip.height() - buffer.height()) / 2 : 0;
-    // Only the part of the buffer that reaches the surface is drawn.
+    // Only the part of the buffer that reaches the surface is drawn, straight to its place at
+    // view size: a buffer made at the view's size is copied as it is, a smaller one scaled.
     const QRect source = clip.translated(-x, -y).toAlignedRect().adjusted(-1, -1, 1, 1) & buffer.rect();
-    if (!source.isEmpty()) {
-        if (sx < 1 || sy < 1)
-            Graphics.setRenderHint(QPainter::SmoothPixmapTransform);
-        Graphics.drawImage(QRectF(source.translated(x, y)), buffer, QRectF(source));
+    if (source.isEmpty())
+        return;
+    const QRectF target((source.x() + x) * sx - Rect.x(), (source.y() + y) * sy - Rect.y(), source.width() * sx,
+                        source.height() * sy);
+    if (sx == 1 && sy == 1) {
+        Graphics.drawImage(target.topLeft(), buffer, source);
+        return;
     }
+    Graphics.save();
+    if (sx < 1 || sy < 1)
+        Graphics.setRenderHint(QPainter::SmoothPixmapTransform);
+    Graphics.drawImage(target, buffer, QRectF(source));
     Graphics.restore();
 }
 

@@ -126,8 +126,24 @@ void TGPImageThread::LoadFrame(int Page)
 
 void TGPImageThread::CreateTheBuffer(int Page)
 {
-    // The page at full resolution; Render scales it, so zooming needs no new buffer.
-    SetNewBuffer(Frame(Page));
+    // A view smaller than the page gets the page reduced to its size once, so painting copies
+    // the visible rectangle as it is; a larger view draws the full page scaled.
+    const QImage &frame = Frame(Page);
+    const QSize view(ViewWidth(), ViewHeight());
+    if (view.width() > 0 && view.height() > 0 && (view.width() < frame.width() || view.height() < frame.height()))
+        SetNewBuffer(frame.scaled(view, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    else
+        SetNewBuffer(frame);
+}
+
+void TGPImageThread::ViewSizeChanged()
+{
+    // A reduced buffer is made again at the new size; a full one serves every larger view.
+    const QSize page(Width(), Height());
+    const QSize view(ViewWidth(), ViewHeight());
+    if (view.width() < page.width() || view.height() < page.height() || DisplayBufferSize() != page)
+        BufferNeeded(ActivePage());
+    TBackThread::ViewSizeChanged();
 }
 
 void TGPImageThread::CreateTheThumbnail(int Size, const TWorkerEvent &Callback)

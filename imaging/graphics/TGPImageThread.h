@@ -7,8 +7,9 @@
 
 namespace zvImaging70 {
 
-// The worker of a raster image: decoded once, its pages held at full resolution and scaled
-// while drawing; rotation re-encodes the whole file in its own format.
+// The worker of a raster image: decoded once, its pages held at full resolution, the page
+// shown reduced to the view when the view is smaller and scaled while drawing when it is
+// larger; rotation re-encodes the whole file in its own format.
 class ZV_IMAGING_EXPORT TGPImageThread : public TBackThread
 {
 public:
@@ -28,6 +29,7 @@ protected:
     void LoadFrame(int Page) override;
     void LoadImage() override;
     void RotateThePage(int Page, int Angle) override;
+    void ViewSizeChanged() override;
 
 private:
     // The frames of the data, or an error naming why they cannot be decoded.

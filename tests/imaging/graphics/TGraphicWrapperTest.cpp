@@ -7,7 +7,9 @@
 #include "platform/Error.h"
 #include "tests/imaging/ImagingSamples.h"
 
+#include <QBuffer>
 #include <QImageReader>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -251,4 +253,55 @@ TEST_F(GraphicWrapper, DocumentBuffersAreCapped)
     const QSize tall = CappedBufferSize({4000, 40000}, 4096 * 4096);
     EXPECT_LE(qint64(tall.width()) * tall.height(), 4096 * 4096);
     EXPECT_NEAR(double(tall.height()) / tall.width(), 10.0, 0.01);
+}
+
+TEST_F(GraphicWrapper, PaintsTheVisibleRectangleAtTheViewSizeWhenZoomedOutAndIn)
+{
+    // Red left half, blue right half, a green corner.
+    QImage page(400, 200, QImage::Format_RGB32);
+    page.fill(Qt::red);
+    {
+        QPainter p(&page);
+        p.fillRect(200, 0, 200, 200, Qt::blue);
+        p.fillRect(0, 0, 20, 20, Qt::green);
+    }
+    QByteArray png;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    page.save(&out, "png");
+    const IGraphicPtr g = samples::graphicOf(png);
+    ASSERT_TRUE(samples::settled(g));
+    const struct
+    {
+        const char *name;
+        double scale;
+        QRect shown; // in view pixels
+        QList<std::pair<QPoint, QRgb>> expected;
+    } rows[] = {
+        {"a quarter, whole", 0.25, QRect(0, 0, 100, 50), {{{2, 2}, qRgb(0, 255, 0)}, {{30, 30}, qRgb(255, 0, 0)}, {{80, 30}, qRgb(0, 0, 255)}}},
+        {"half, scrolled", 0.5, QRect(50, 20, 100, 50), {{{10, 10}, qRgb(255, 0, 0)}, {{45, 10}, qRgb(255, 0, 0)}, {{55, 10}, qRgb(0, 0, 255)}}},
+        {"four times, scrolled", 4, QRect(700, 300, 200, 100), {{{10, 50}, qRgb(255, 0, 0)}, {{95, 50}, qRgb(255, 0, 0)}, {{105, 50}, qRgb(0, 0, 255)}}},
+        {"four times, the corner", 4, QRect(0, 0, 200, 100), {{{70, 70}, qRgb(0, 255, 0)}, {{90, 90}, qRgb(255, 0, 0)}}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        g->SetScale(row.scale);
+        QImage surface(row.shown.size(), QImage::Format_RGB32);
+        const auto painted = [&] {
+            surface.fill(Qt::black);
+            QPainter p(&surface);
+            g->Render(p, row.shown);
+            p.end();
+            for (const auto &[point, colour] : row.expected) {
+                if (surface.pixel(point) != colour)
+                    return false;
+            }
+            return true;
+        };
+        // The buffer for the new view comes from the worker a moment later; both paint alike.
+        EXPECT_TRUE(zv::testkit::waitFor(painted));
+        EXPECT_TRUE(samples::settled(g));
+        for (const auto &[point, colour] : row.expected)
+            EXPECT_EQ(surface.pixel(point), colour) << point.x() << "," << point.y();
+    }
 }
