@@ -1,0 +1,150 @@
+// 300 tiles of the thumbnails frame, each preview fetched from a real share (digest
+// authentication) and reduced to its tile, against one libcurl handle fetching and scaling the
+// same 300 abstracts in a loop, in the same run. The frame's download pool and workers should
+// be faster than the single handle.
+
+#include "common/session/zvInit.h"
+#include "imaging/frames/TfraThumbnails.h"
+#include "imaging/graphics/GraphicUtils.h"
+#include "imaging/server/zvrImaging.h"
+#include "testkit/host/FakeHost.h"
+#include "testkit/host/ImagingAnswers.h"
+#include "testkit/host/VisitFixture.h"
+#include "testkit/webdav/LoopbackShare.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kTiles = 300;
+
+QByteArray abstractJpeg(int seed)
+{
+    QImage image(120, 90, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(seed * 7 % 360, 120, 220));
+    QPainter(&image).fillRect(10 + seed % 50, 10, 40, 40, Qt::darkBlue);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QImageWriter(&out, "jpeg").write(image);
+    return out.data();
+}
+
+// The share with 300 abstracts, and a host whose imaging server lists them.
+struct Setting
+{
+    zv::testkit::LoopbackShare share;
+    zv::testkit::FakeHost host;
+    zv::testkit::VisitFixture visit{*host.session()};
+    zv::testkit::ImagingAnswers imaging{visit};
+    QStringList records;
+    QStringList urls;
+
+    Setting()
+    {
+        imaging.shares = {QStringLiteral("1^share^^^") + zv::testkit::LoopbackShare::user() + QLatin1Char('^')
+                          + zv::testkit::LoopbackShare::password()};
+        for (int i = 1; i <= kTiles; ++i) {
+            const QString path = QStringLiteral("/share/bench/%1.abs").arg(i);
+            share.putFile(path, abstractJpeg(i));
+            urls << share.url(path);
+            records << zv::testkit::ImagingAnswers::record({{2, QString::number(i)},
+                                                           {3, share.url(QStringLiteral("/share/bench/%1.jpg").arg(i))},
+                                                           {4, urls.last()},
+                                                           {5, QStringLiteral("Image %1").arg(i)},
+                                                           {6, QStringLiteral("3240115.1030")},
+                                                           {7, QStringLiteral("1")},
+                                                           {8, QStringLiteral("ADMIN")},
+                                                           {27, QStringLiteral("1")}});
+        }
+    }
+};
+
+// Made in main, after the application and before the benchmarks, and gone before them.
+std::unique_ptr<Setting> g_setting;
+
+Setting &setting()
+{
+    return *g_setting;
+}
+
+bool previewsIn(zvImaging70::TfraThumbnails &frame)
+{
+    for (int i = 0; i < frame.TileCount(); ++i) {
+        if (frame.TileData(frame.Tile(i))->download)
+            return false;
+    }
+    return frame.PendingGraphics() == 0;
+}
+
+void BM_ThumbnailsFrame(benchmark::State &state)
+{
+    Setting &s = setting();
+    for (auto _ : state) {
+        zvImaging70::TfraThumbnails frame;
+        frame.LoadImages(QStringList{QStringLiteral("300^Images")} + s.records);
+        while (!previewsIn(frame))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    state.counters["tiles"] = kTiles;
+}
+BENCHMARK(BM_ThumbnailsFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+size_t collect(char *data, size_t size, size_t count, void *out)
+{
+    static_cast<QByteArray *>(out)->append(data, qsizetype(size * count));
+    return size * count;
+}
+
+void BM_OneCurlHandle(benchmark::State &state)
+{
+    Setting &s = setting();
+    const QByteArray user = zv::testkit::LoopbackShare::user().toUtf8();
+    const QByteArray password = zv::testkit::LoopbackShare::password().toUtf8();
+    for (auto _ : state) {
+        CURL *curl = curl_easy_init();
+        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_DIGEST);
+        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+        for (const QString &url : std::as_const(s.urls)) {
+            QByteArray body;
+            const QByteArray address = url.toUtf8();
+            curl_easy_setopt(curl, CURLOPT_URL, address.constData());
+            curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+            curl_easy_perform(curl);
+            const QImage tile = QImage::fromData(body).scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            benchmark::DoNotOptimize(tile.width());
+        }
+        curl_easy_cleanup(curl);
+    }
+}
+BENCHMARK(BM_OneCurlHandle)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    zvImaging70::StartupGDIPlus();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    g_setting = std::make_unique<Setting>();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_setting.reset();
+    zv::ReleaseAll();
+    zvImaging70::ResetImagingCaches();
+    zvImaging70::ShutdownGDIPlus();
+    return 0;
+}
