@@ -2,6 +2,8 @@
 
 #include "imaging/frames/TfraImageFrame.h"
 #include "imaging/graphics/TzvGraphicScrollBox.h"
+#include "imaging/graphics/MainThreadQueue.h"
+#include "platform/ui/Clock.h"
 #include "tests/imaging/ImagingShare.h"
 
 #include <QAction>
@@ -195,4 +197,51 @@ TEST_F(ImageViewer, TheExternalViewerGetsAPrivateFileDeletedAfterOK)
     EXPECT_EQ(opened.first(), QUrl::fromLocalFile(file));
     EXPECT_FALSE(QFileInfo::exists(file));
     ASSERT_TRUE(zv::testkit::waitFor([&] { return !guard; }));
+}
+
+// Behind each box of the viewer the patient changes and the call queue ticks late while another
+// picture's worker waits on it: the waiting call runs under the box, and the viewer closes
+// once, after the box.
+TEST_F(ImageViewer, UnderEachBoxTheQueueTicksAndThePatientChangeClosesTheViewerOnceAfterIt)
+{
+    host.user()->setKey(QStringLiteral("QUNTMAGSAV"), true);
+    put(QStringLiteral("shown.png"), samples::png(120, 90));
+    const struct
+    {
+        const char *name;
+        const char *file;
+        const char *box;
+        bool external;
+    } rows[] = {
+        {"the error box", "missing.png", "An error occured while loading this image.", false},
+        {"the external viewer's OK box", "shown.png", "When done viewing, click \"OK\"", true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const IGraphicPtr other = samples::graphicOf(samples::png(64, 48));
+        ASSERT_TRUE(samples::settled(other));
+        int closes = 0;
+        bool turnedUnderTheBox = false;
+        prompts.answer(zv::ui::IDOK, QString::fromLatin1(row.box)).during([&] {
+            other->RotateRight();
+            host.patient()->fireCommitted();
+            const std::shared_ptr<MainThreadQueue> queue = MainThreadQueue::instance();
+            turnedUnderTheBox = zv::testkit::waitFor([&] {
+                // A late tick, as a busy main thread gives it: it still runs a call.
+                queue->MainThreadTimerProc(zv::ui::clock().monotonicMs() - 10 * MainThreadQueue::TimerPeriodMs);
+                return other->GetWidth() == 48 && !other->GetBusy();
+            });
+            EXPECT_EQ(TfrmImageViewer::OpenViewers().size(), 1); // not while its box is open
+        });
+        QPointer<TfrmImageViewer> viewer = TfrmImageViewer::Execute(record(QStringLiteral("9"), QString::fromLatin1(row.file)), true);
+        QObject::connect(viewer.data(), &QObject::destroyed, [&] { ++closes; });
+        if (row.external) {
+            ASSERT_TRUE(loaded(viewer));
+            QTest::mouseClick(viewer->btnOpen, Qt::LeftButton);
+        }
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return !viewer; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(closes, 1);
+        EXPECT_TRUE(turnedUnderTheBox);
+    }
 }

@@ -3,6 +3,8 @@
 
 #include "controls/listviews/TzvListGroup.h"
 #include "imaging/frames/TfraThumbnails.h"
+#include "imaging/graphics/MainThreadQueue.h"
+#include "platform/ui/Clock.h"
 #include "tests/imaging/ImagingShare.h"
 
 #include <QAction>
@@ -221,4 +223,38 @@ TEST_F(PatientImages, CaptureCompleteAsksForMore)
     prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &d) { d.reject(); });
     EXPECT_FALSE(TfrmCaptureComplete::Execute(QStringLiteral("Image Group Saved.")));
     EXPECT_EQ(TfrmCaptureComplete().lblTitle->text(), QStringLiteral("Image sucessfully imported."));
+}
+
+TEST_F(PatientImages, UnderTheDeleteQuestionTheQueueTicksAndThePatientChangeClosesTheViewerOnce)
+{
+    imaging.userKeys = {QStringLiteral("MAG DELETE")};
+    put(QStringLiteral("kept.png"), samples::png(200, 150), samples::png(40, 30));
+    imaging.patientImages = {record(QStringLiteral("1"), QStringLiteral("kept.png"), {{5, QStringLiteral("Kept scan")}})};
+    TfrmImaging *window = TfrmImaging::Execute(QString(), QStringLiteral("Patient Images"));
+    ASSERT_TRUE(settled(window));
+    TfraThumbnails *frame = window->ThumbnailsFrame;
+    QPointer<TfrmImageViewer> viewer = TfrmImageViewer::Execute(imaging.patientImages.first(), true);
+    int closes = 0;
+    QObject::connect(viewer.data(), &QObject::destroyed, [&] { ++closes; });
+    const IGraphicPtr other = samples::graphicOf(samples::png(64, 48));
+    ASSERT_TRUE(samples::settled(other));
+    frame->lgThumbnails->setCurrentItem(frame->Tile(0));
+    bool turnedUnderTheBox = false;
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Are you sure you want to delete \"Kept scan\"?"), QStringLiteral("Confirm"))
+        .during([&] {
+            other->RotateRight();
+            host.patient()->fireCommitted();
+            const std::shared_ptr<MainThreadQueue> queue = MainThreadQueue::instance();
+            turnedUnderTheBox = zv::testkit::waitFor([&] {
+                queue->MainThreadTimerProc(zv::ui::clock().monotonicMs() - 10 * MainThreadQueue::TimerPeriodMs);
+                return other->GetWidth() == 48 && !other->GetBusy();
+            });
+        });
+    QTest::keyClick(frame->lgThumbnails, Qt::Key_Delete);
+    EXPECT_TRUE(turnedUnderTheBox);
+    EXPECT_EQ(imaging.deletedImages, QStringList({"1"}));
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return !viewer; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(TfrmImaging::OpenLists(), QList<TfrmImaging *>({window})); // a patient change closes viewers only
 }
