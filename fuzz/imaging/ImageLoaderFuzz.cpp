@@ -1,0 +1,88 @@
+// Feeds arbitrary bytes to the graphic wrapper as an image file from the share: the type is
+// sniffed, a worker decodes it (raster formats, multi-page TIFF, PDF), and the first buffer,
+// a thumbnail, a page change and a paint follow. Whatever the bytes, the worker ends loaded
+// or with a load error, never hangs or crashes, and leaves no worker behind.
+
+#include "imaging/graphics/GraphicUtils.h"
+#include "imaging/graphics/TBackThread.h"
+#include "imaging/graphics/TGraphicLink.h"
+#include "imaging/graphics/TGraphicWrapper.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+// Turns the event loop until cond holds; false after the bound.
+template <class Cond>
+bool settle(Cond cond, int ms = 20000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!cond()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+} // namespace
+
+// Qt's font and image-plugin caches live until the process ends.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig\nleak:libfreetype\nleak:libQt6Gui\nleak:libQt6Pdf\nleak:libQt6Core\n";
+}
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(*argc, *argv);
+    zvImaging70::StartupGDIPlus();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QString type = zvImaging70::IdentifyMimeType(bytes);
+    QBuffer stream;
+    stream.setData(bytes);
+    stream.open(QIODevice::ReadOnly);
+    {
+        zvImaging70::IGraphicPtr graphic;
+        try {
+            graphic = zvImaging70::TGraphicWrapper::Create(stream);
+        } catch (const std::exception &) {
+            // Data of no known type is refused at once, as the frames expect.
+        }
+        if (graphic) {
+            bool failed = false;
+            std::unique_ptr<zvImaging70::TGraphicLink> link = graphic->GetLink();
+            link->OnLoadError = [&failed](zvImaging70::IGraphic *) { failed = true; };
+            if (!settle([&] { return failed || (graphic->GetLoaded() && !graphic->GetBusy()); }))
+                abort();
+            if (!failed) {
+                graphic->SetViewSize(97, 61);
+                bool thumbnail = false;
+                graphic->ThumbnailNeeded(64, [&thumbnail](zvImaging70::IGraphic *) { thumbnail = true; });
+                if (graphic->GetFrameCount() > 1)
+                    graphic->SetActiveFrame(2);
+                if (!settle([&] { return failed || (thumbnail && !graphic->GetBusy()); }))
+                    abort();
+                QImage surface(120, 80, QImage::Format_ARGB32_Premultiplied);
+                QPainter painter(&surface);
+                graphic->Render(painter, QRect(0, 0, 120, 80));
+            }
+        }
+    }
+    if (!settle([] { return zvImaging70::LiveWorkerCount() == 0; }))
+        abort();
+    return 0;
+}
