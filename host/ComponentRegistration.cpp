@@ -22,11 +22,15 @@ RegisteredComponents registerComponentLibraries(const QStringList &Folders)
             if (file.fileName().startsWith(QLatin1String("lib")) || seen.contains(path))
                 continue;
             seen << path;
+            if (zv::com::ComponentLibrary::isPlainLibrary(path))
+                continue;
             try {
                 const auto library = zv::com::ComponentLibrary::load(path);
                 for (const zv::com::LibraryClass &c : library->classes()) {
                     zv::com::ClassRegistry::instance().registerClass(c.clsid, c.progId, c.factory);
                     result.progIds << c.progId;
+                    if (c.kind == zv::com::ClassKind::Control)
+                        result.controls << c.progId;
                 }
             } catch (const zv::Error &e) {
                 result.problems << file.fileName() + QStringLiteral(": ") + e.message();

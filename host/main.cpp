@@ -1,7 +1,7 @@
 // zvDemoHost: a small workstation host for trying controls against the demo server.
 // Usage: zvDemoHost [-host=ADDRESS] [-port=PORT] [-server=SPEC] [ProgID]
-// (default ProgID "KepTavPatientEd.tavPatEd", opened first; the Control menu opens the others
-// found beside the program; SPEC as for zvManager's -server).
+// (default ProgID "KepTavPatientEd.tavPatEd", opened first; the Control menu opens the other
+// controls found beside the program; SPEC as for zvManager's -server).
 
 #include "broker/signon/ServerSpec.h"
 #include "common/utility/Utility.h"
@@ -47,7 +47,7 @@ int main(int argc, char **argv)
         return demo.cancelled() ? 0 : 1;
 
     zvDemoHost::DemoHostWindow window(demo);
-    window.setControlChoices(QStringList{progId} + components.progIds);
+    window.setControlChoices(QStringList{progId} + components.controls);
     window.show();
     if (!window.showControl(progId))
         std::fprintf(stderr, "zvDemoHost: %s\n", qPrintable(window.errorString()));

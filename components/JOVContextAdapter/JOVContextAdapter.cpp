@@ -9,7 +9,7 @@ ZV_COM_LIBRARY_ENTRY
 {
     classes.addClass(zv::frameworkids::contextAdapterClass(), zv::frameworkids::contextAdapterProgId(),
                      QStringLiteral("Context Adapter Object"),
-                     zv::com::makeClassFactory<JOVContextAdapter::TContextAdapter>());
+                     zv::com::makeClassFactory<JOVContextAdapter::TContextAdapter>(), zv::com::ClassKind::Object);
 }
 
 ZV_COM_CAN_UNLOAD_ENTRY

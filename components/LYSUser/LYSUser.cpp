@@ -8,7 +8,7 @@
 ZV_COM_LIBRARY_ENTRY
 {
     classes.addClass(zv::hostids::userClass(), zv::hostids::userProgId(), QStringLiteral("User Object"),
-                     zv::com::makeClassFactory<LYSUser::TUser>());
+                     zv::com::makeClassFactory<LYSUser::TUser>(), zv::com::ClassKind::Object);
 }
 
 ZV_COM_CAN_UNLOAD_ENTRY

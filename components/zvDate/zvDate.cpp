@@ -8,5 +8,5 @@
 ZV_COM_LIBRARY_ENTRY
 {
     classes.addClass(zv::dateids::zvDatesClass(), zv::dateids::zvDatesProgId(), QStringLiteral("zvDates Object"),
-                     zv::com::makeClassFactory<zvDate::zvDates>());
+                     zv::com::makeClassFactory<zvDate::zvDates>(), zv::com::ClassKind::Object);
 }

@@ -6,9 +6,15 @@
 namespace zv::com {
 
 void ClassCollector::addClass(const QUuid &clsid, const QString &progId, const QString &description,
-                              std::shared_ptr<IClassFactory> factory)
+                              std::shared_ptr<IClassFactory> factory, ClassKind kind)
 {
-    m_classes.append(LibraryClass{clsid, progId, description, std::move(factory)});
+    m_classes.append(LibraryClass{clsid, progId, description, std::move(factory), kind});
+}
+
+bool ComponentLibrary::isPlainLibrary(const QString &fileName)
+{
+    QLibrary library(QFileInfo(fileName).absoluteFilePath());
+    return library.load() && !library.resolve(componentEntryPoint);
 }
 
 std::shared_ptr<ComponentLibrary> ComponentLibrary::load(const QString &fileName)

@@ -11,6 +11,10 @@
 
 namespace zv::com {
 
+// What a class's objects are to a host: a control it can place on a window, or an object
+// without a window of its own (a user context, a service).
+enum class ClassKind { Control, Object };
+
 // One class a component library serves.
 struct LibraryClass
 {
@@ -18,6 +22,7 @@ struct LibraryClass
     QString progId;
     QString description;
     std::shared_ptr<IClassFactory> factory;
+    ClassKind kind = ClassKind::Control;
 };
 
 // Handed to a library's entry point, which adds each of its classes.
@@ -25,7 +30,7 @@ class ZV_PLATFORM_EXPORT ClassCollector
 {
 public:
     void addClass(const QUuid &clsid, const QString &progId, const QString &description,
-                  std::shared_ptr<IClassFactory> factory);
+                  std::shared_ptr<IClassFactory> factory, ClassKind kind = ClassKind::Control);
     const QList<LibraryClass> &classes() const { return m_classes; }
 
 private:
@@ -47,6 +52,9 @@ class ZV_PLATFORM_EXPORT ComponentLibrary
 public:
     // Raises ComError when the file cannot be loaded or exports no entry point.
     static std::shared_ptr<ComponentLibrary> load(const QString &fileName);
+    // A shared library that loads but exports no entry point: some other program's library,
+    // no component library. False for a file that cannot be loaded (load says why).
+    static bool isPlainLibrary(const QString &fileName);
 
     const QString &fileName() const { return m_fileName; }
     const QList<LibraryClass> &classes() const { return m_classes; }

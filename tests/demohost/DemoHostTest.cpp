@@ -28,6 +28,8 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -416,4 +418,37 @@ TEST_F(DemoHostSignOnTest, AServerThatCannotBeReachedIsAskedAboutUntilTheUserSto
     EXPECT_FALSE(host->cancelled());
     EXPECT_FALSE(host->errorString().isEmpty());
     EXPECT_EQ(prompts.messages().size(), 2);
+}
+
+TEST_F(DemoHostTest, OnlyComponentLibrariesRegisterAndOnlyControlsAreOffered)
+{
+    // Another program's library passes quietly; a component library that cannot load is named.
+    QTemporaryDir folder;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZV_PLAIN_MODULE), folder.filePath(QStringLiteral("zvManagerApplet.so"))));
+    QFile broken(folder.filePath(QStringLiteral("KepTavBroken.so")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a shared library");
+    broken.close();
+    const zvDemoHost::RegisteredComponents strays = zvDemoHost::registerComponentLibraries({folder.path()});
+    ASSERT_EQ(strays.problems.size(), 1) << strays.problems.join(u'\n').toStdString();
+    EXPECT_TRUE(strays.problems[0].startsWith(QStringLiteral("KepTavBroken.so: ")));
+    EXPECT_TRUE(strays.progIds.isEmpty());
+
+    const zvDemoHost::RegisteredComponents built = zvDemoHost::registerComponentLibraries({QStringLiteral(ZV_COMPONENT_DIR)});
+    EXPECT_TRUE(built.problems.isEmpty()) << built.problems.join(u'\n').toStdString();
+    const struct
+    {
+        const char *progId;
+        bool control;
+    } classes[] = {
+        {"KepTavExams.tavExams", true},     {"zvPatPhoto.PatPhoto", true},
+        {"JOVCWAD.CWAD", true},             {"tavZvDate.tavZvDat", true},
+        {"LYS_User.User", false},           {"JOVContextAdapter.ContextAdapter", false},
+        {"zvDate.zvDates", false},
+    };
+    for (const auto &c : classes) {
+        SCOPED_TRACE(c.progId);
+        EXPECT_TRUE(built.progIds.contains(QString::fromLatin1(c.progId)));
+        EXPECT_EQ(built.controls.contains(QString::fromLatin1(c.progId)), c.control);
+    }
 }
