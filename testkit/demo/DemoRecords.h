@@ -36,7 +36,8 @@ struct User
     QString name = QStringLiteral("DEMO,USER");
     // The security keys the user holds, as the user object's HasKeys answers them.
     QStringList keys{QStringLiteral("TAVZ ELDER CASE EDIT"), QStringLiteral("TAVZ ASTHMA EDIT"),
-                     QStringLiteral("TAVZ TX CONTRACT EDIT"), QStringLiteral("VUDZMENU")};
+                     QStringLiteral("TAVZ TX CONTRACT EDIT"), QStringLiteral("VUDZMENU"),
+                     QStringLiteral("QOZ MANAGER")};
 
     bool holds(const QString &key) const { return keys.contains(key, Qt::CaseInsensitive); }
 };

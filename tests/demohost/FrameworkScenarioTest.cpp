@@ -51,6 +51,23 @@ TEST_F(FrameworkScenario, TheSessionsUserIsTheSignedOnUsersObject)
     EXPECT_EQ(zv::zvUser()->Handle(), zv::testkit::demo::user.duz);
 }
 
+TEST_F(FrameworkScenario, TheUsersKeysAreTheDemoUsersForOneNameAsForSeveral)
+{
+    const struct
+    {
+        const char *key;
+        bool held;
+    } keys[] = {{"QOZ MANAGER", true}, {"tavz asthma edit", true}, {"XANQ ADMIN", false}, {"QOZ", false}};
+    QStringList names, answers;
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.key);
+        EXPECT_EQ(host->user()->HasKey(QString::fromLatin1(k.key)), k.held);
+        names << QString::fromLatin1(k.key);
+        answers << (k.held ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    EXPECT_EQ(host->user()->HasKeys(names.join(u'^')), answers.join(u'^'));
+}
+
 TEST_F(FrameworkScenario, EachViewListsTheDemoPatientsEntriesAndShowsADetail)
 {
     for (const QString &progId : {zv::frameworkids::alertsProgId(), zv::frameworkids::medListProgId(),

@@ -162,8 +162,12 @@ TEST_F(ImmunizationScenarioTest, TheCaseDataIsReadAndStored)
         QTest::keyClick(child<QPushButton>(&form, "cmdOk"), Qt::Key_Space);
         EXPECT_FALSE(form.isVisible());
     });
+    // The demo user holds the registry manager's key: the button and the menu item show.
+    EXPECT_TRUE(child<QPushButton>(control, "cmdVac(3)")->isVisible());
+    EXPECT_EQ(argumentsOf(QStringLiteral("JOVOUSCX HASKEYS")), QStringList{QStringLiteral("QOZ MANAGER")});
     auto *caseData = child<QAction>(control, "mnuVac(3)");
     ASSERT_TRUE(caseData);
+    EXPECT_TRUE(caseData->isVisible());
     caseData->trigger();
     EXPECT_EQ(argumentsOf(QStringLiteral("TAVVIMM SETREG")).value(1), QStringLiteral("7^^DEMO,PARENT^Prefers mornings^1^^^^1^U"));
 }
