@@ -54,6 +54,45 @@ void cleanOnChange(Edit *edit)
 
 } // namespace
 
+namespace {
+
+bool printable(QChar c)
+{
+    return c.unicode() >= 32 && c.unicode() <= 126 && c != QLatin1Char('^');
+}
+
+} // namespace
+
+QString PrintableArgumentText(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (printable(c))
+            out.append(c);
+    }
+    return out;
+}
+
+PrintableArgumentValidator::PrintableArgumentValidator(QObject *parent)
+    : QValidator(parent)
+{
+}
+
+QValidator::State PrintableArgumentValidator::validate(QString &input, int &pos) const
+{
+    QString out;
+    int newPos = pos;
+    for (qsizetype i = 0; i < input.size(); ++i) {
+        if (printable(input.at(i)))
+            out.append(input.at(i));
+        else if (i < pos)
+            --newPos;
+    }
+    input = out;
+    pos = newPos;
+    return Acceptable;
+}
+
 QString SanitizeArgumentText(const QString &text)
 {
     int pos = 0;

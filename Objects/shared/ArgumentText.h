@@ -29,6 +29,17 @@ public:
     void fixup(QString &input) const override;
 };
 
+// Names the server keeps as plain 7-bit text: only " " to "~", and no "^", typed or pasted.
+QString PrintableArgumentText(const QString &text);
+class PrintableArgumentValidator : public QValidator
+{
+    Q_OBJECT
+public:
+    explicit PrintableArgumentValidator(QObject *parent = nullptr);
+
+    State validate(QString &input, int &pos) const override;
+};
+
 // Installs the validator on a line box; multi-line boxes are cleaned on every change, their
 // line breaks removed.
 void guardArgumentText(QLineEdit *edit);

@@ -90,14 +90,29 @@ qint16 ListItemFromPoint(QAbstractItemView *List, int X, int Y)
     return qint16(nearest);
 }
 
-void ListTooltipFromPoint(QAbstractItemView *List, float X, float Y)
+namespace {
+
+QModelIndex entryAtPoint(QAbstractItemView *List, float X, float Y)
 {
     QWidget *client = List->viewport();
     const QPoint onList(twipsToPixels(int(std::nearbyint(X)), List->logicalDpiX()),
                         twipsToPixels(int(std::nearbyint(Y)), List->logicalDpiY()));
     const QPoint point = client->mapFrom(List, onList);
+    return client->rect().contains(point) ? List->indexAt(point) : QModelIndex();
+}
+
+} // namespace
+
+qint16 ListEntryAtPoint(QAbstractItemView *List, float X, float Y)
+{
+    const QModelIndex hit = entryAtPoint(List, X, Y);
+    return hit.isValid() ? qint16(hit.row()) : qint16(-1);
+}
+
+void ListTooltipFromPoint(QAbstractItemView *List, float X, float Y)
+{
     // Only an entry the point lies on: the nearest one would name a line the mouse is not on.
-    const QModelIndex hit = client->rect().contains(point) ? List->indexAt(point) : QModelIndex();
+    const QModelIndex hit = entryAtPoint(List, X, Y);
     if (!hit.isValid()) {
         List->setToolTip(QString());
         return;

@@ -22,7 +22,6 @@
 #include "platform/ui/Prompts.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -453,17 +452,9 @@ void frmManageCPT::cmdExport_Click()
             lines << cells;
         }
 
-        // Replacing a file is asked below, the same way in every environment.
-        QString fileName = pickLists::ChooseExchangeFile(this, zv::ui::FileRequest::Save,
-                                                         QStringLiteral("Export SuperBill"), exchangeFilter,
-                                                         exchangeSuffix, false);
+        const QString fileName = pickLists::ChooseExportFile(this, QStringLiteral("Export SuperBill"), exchangeFilter,
+                                                             exchangeSuffix);
         if (fileName.isEmpty())
-            return;
-        if (QFileInfo(fileName).suffix().isEmpty())
-            fileName += QStringLiteral(".") + exchangeSuffix;
-        if (QFileInfo::exists(fileName)
-            && !ConfirmBox(fileName + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
-                           QStringLiteral("Replace File?")))
             return;
         QString error;
         if (!SuperBillFile::Write(fileName, lines, &error)) {

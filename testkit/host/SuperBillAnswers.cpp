@@ -7,11 +7,6 @@
 namespace zv::testkit {
 namespace {
 
-const QString prefix = QStringLiteral("TAVCPTPR ");
-const QStringList actions{"GETCATS", "GETITEMS", "SETFREQ",  "GETASSOC", "VSTASSOC", "GETLNAME",
-                          "SETNAME", "SETASSOC", "DELASSOC", "SETACHK",  "SETITEM",  "SETCAT",
-                          "SETMGR",  "OTHCATS",  "CLONE",    "CLONEOTH", "QUERY"};
-
 QString records(const QStringList &lines)
 {
     QString out;
@@ -27,14 +22,43 @@ void setPiece(QString &text, int n, const QString &value)
 
 } // namespace
 
-SuperBillAnswers::SuperBillAnswers() = default;
+SuperBillAnswers::Layout SuperBillAnswers::superBills()
+{
+    return {.routine = QStringLiteral("TAVCPTPR"),
+            .actions = {"GETCATS", "GETITEMS", "SETFREQ", "GETASSOC", "VSTASSOC", "GETLNAME", "SETNAME", "SETASSOC",
+                        "DELASSOC", "SETACHK", "SETITEM", "SETCAT", "SETMGR", "OTHCATS", "CLONE", "CLONEOTH", "QUERY"},
+            .itemPiece = 9,
+            .codeCall = QStringLiteral("TAVVCPT SET"),
+            .codePiece = 2,
+            .removeCall = QStringLiteral("TAVUTL VFDEL"),
+            .removePiece = 2,
+            .removeLogName = QString()};
+}
+
+SuperBillAnswers::Layout SuperBillAnswers::icdPickLists()
+{
+    return {.routine = QStringLiteral("TAVICDPR"),
+            .actions = {"GETCATS", "GETITEMS", "SETFREQ", "SETITEM", "SETNAME", "GETLNAME", "SETCAT", "GETMGRS",
+                        "SETMGR", "OTHCATS", "CLONE", "CLONEOTH", "QUERY"},
+            .itemPiece = 8,
+            .codeCall = QStringLiteral("TAVVPOV SET"),
+            .codePiece = 3,
+            .removeCall = QStringLiteral("TAVVPOV DEL"),
+            .removePiece = 1,
+            .removeLogName = QStringLiteral("TAVVPOV")};
+}
+
+SuperBillAnswers::SuperBillAnswers(Layout layout)
+    : m_layout(std::move(layout))
+{
+}
 
 void SuperBillAnswers::install(VisitFixture &visit)
 {
     m_visit = &visit;
-    QStringList names{QStringLiteral("TAVVCPT SET"), QStringLiteral("TAVUTL VFDEL")};
-    for (const QString &action : actions)
-        names << prefix + action;
+    QStringList names{m_layout.codeCall, m_layout.removeCall};
+    for (const QString &action : m_layout.actions)
+        names << m_layout.routine + QLatin1Char(' ') + action;
     for (const QString &name : names)
         visit.on(name, [this](const FakeCall &call) { return answer(call); });
 }
@@ -51,9 +75,10 @@ QString SuperBillAnswers::argumentText(const com::Variant &params)
 
 bool SuperBillAnswers::handles(const QString &name) const
 {
-    if (name == QLatin1String("TAVVCPT SET") || name == QLatin1String("TAVUTL VFDEL"))
+    if (name == m_layout.codeCall || name == m_layout.removeCall)
         return true;
-    return name.startsWith(prefix) && actions.contains(name.mid(prefix.size()));
+    const QString prefix = m_layout.routine + QLatin1Char(' ');
+    return name.startsWith(prefix) && m_layout.actions.contains(name.mid(prefix.size()));
 }
 
 SuperBillAnswers::Bill *SuperBillAnswers::bill(const QString &ien)
@@ -78,22 +103,26 @@ QString SuperBillAnswers::items(const Bill &b) const
 FakeReply SuperBillAnswers::answer(const FakeCall &call)
 {
     const QString argument = argumentText(call.params);
+    const QString prefix = m_layout.routine + QLatin1Char(' ');
     const QString action = call.name.startsWith(prefix) ? call.name.mid(prefix.size()) : call.name;
     log << action + QLatin1Char(' ') + argument;
     if (const auto refusal = refusals.constFind(call.name + QLatin1Char('^') + argument); refusal != refusals.constEnd())
         return FakeReply::text(*refusal);
 
-    if (call.name == QLatin1String("TAVVCPT SET")) {
-        if (m_visit && !m_visit->cptDuplicateEntry.isEmpty())
+    if (call.name == m_layout.codeCall) {
+        if (m_visit && !m_visit->cptDuplicateEntry.isEmpty() && call.name == QLatin1String("TAVVCPT SET"))
             return FakeReply::text(QStringLiteral("-1068^The procedure is already on this visit^") + m_visit->cptDuplicateEntry);
         const QString entry = QString::number(m_visit ? m_visit->nextEntry++ : nextEntry++);
-        coded.insert(piece(argument, 2), entry);
+        QString code = piece(argument, m_layout.codePiece);
+        if (code.startsWith(QLatin1Char('`')))
+            code.remove(0, 1);
+        coded.insert(code, entry);
         return FakeReply::text(entry);
     }
-    if (call.name == QLatin1String("TAVUTL VFDEL")) {
+    if (call.name == m_layout.removeCall) {
+        const QString entry = piece(argument, m_layout.removePiece);
         if (m_visit)
-            m_visit->deletedEntries << argument;
-        const QString entry = piece(argument, 2);
+            m_visit->deletedEntries << (m_layout.removeLogName.isEmpty() ? argument : m_layout.removeLogName + QLatin1Char('^') + entry);
         for (auto it = coded.begin(); it != coded.end(); ++it) {
             if (it.value() == entry) {
                 coded.erase(it);
@@ -143,13 +172,15 @@ FakeReply SuperBillAnswers::answer(const FakeCall &call)
         if (!b)
             return FakeReply::text(QStringLiteral("-1^No such super-bill"));
         if (piece(argument, 4) == QLatin1String("1")) {
-            b->items.removeIf([&](const QString &record) { return piece(record, 9) == piece(argument, 8); });
+            b->items.removeIf([&](const QString &record) { return piece(record, m_layout.itemPiece) == piece(argument, 8); });
             return FakeReply::text(QStringLiteral("1"));
         }
         const QString item = QString::number(nextEntry++);
-        b->items << piece(argument, 2) + QLatin1Char('^') + piece(argument, 5) + QStringLiteral("^^") + piece(argument, 3)
-                + QLatin1Char('^') + (piece(argument, 6).isEmpty() ? QStringLiteral("0") : piece(argument, 6))
-                + QStringLiteral("^^^^") + item + QStringLiteral("^^");
+        QString record = piece(argument, 2) + QLatin1Char('^') + piece(argument, 5) + QStringLiteral("^^") + piece(argument, 3)
+            + QLatin1Char('^') + (piece(argument, 6).isEmpty() ? QStringLiteral("0") : piece(argument, 6));
+        setPiece(record, m_layout.itemPiece + 2, QString()); // the empty pieces after it, as the server sends them
+        setPiece(record, m_layout.itemPiece, item);
+        b->items << record;
         return FakeReply::text(item);
     }
     if (action == QLatin1String("SETCAT")) {
@@ -159,7 +190,7 @@ FakeReply SuperBillAnswers::answer(const FakeCall &call)
         bills << b;
         return FakeReply::text(QString::number(b.ien));
     }
-    if (action == QLatin1String("OTHCATS"))
+    if (action == QLatin1String("OTHCATS") || action == QLatin1String("GETMGRS"))
         return FakeReply::text(QString());
     // SETNAME, SETASSOC, DELASSOC, SETACHK, SETMGR, CLONE, CLONEOTH, QUERY: stored as logged.
     return FakeReply::text(QStringLiteral("1"));

@@ -13,14 +13,32 @@ namespace zv::testkit {
 
 class VisitFixture;
 
-// The super-bill side of the clinical server ("TAVCPTPR " + GETCATS, GETITEMS, SETFREQ,
-// GETASSOC, VSTASSOC, GETLNAME, SETNAME, SETASSOC, DELASSOC, SETACHK, SETITEM, SETCAT, SETMGR,
-// OTHCATS, CLONE, CLONEOTH, QUERY), kept as a small data set a test fills and reads back.
-// An item is coded on the visit once "TAVVCPT SET" stored its CPT, until "TAVUTL VFDEL"
-// removes that entry; GETITEMS then reports the entry in piece 6.
+// The pick-list side of the clinical server, kept as a small data set a test fills and reads
+// back: by default the super-bills ("TAVCPTPR " + GETCATS, GETITEMS, SETFREQ, GETASSOC,
+// VSTASSOC, GETLNAME, SETNAME, SETASSOC, DELASSOC, SETACHK, SETITEM, SETCAT, SETMGR, OTHCATS,
+// CLONE, CLONEOTH, QUERY), with icdPickLists() the ICD pick lists ("TAVICDPR " + GETCATS,
+// GETITEMS, SETFREQ, SETITEM, SETNAME, GETLNAME, SETCAT, GETMGRS, SETMGR, OTHCATS, CLONE,
+// CLONEOTH, QUERY). An item is coded on the visit once the layout's coding call stored its
+// code ("TAVVCPT SET", "TAVVPOV SET"), until its removal ("TAVUTL VFDEL", "TAVVPOV DEL") takes
+// that entry away; GETITEMS then reports the entry in piece 6.
 class SuperBillAnswers
 {
 public:
+    // What tells one family of pick lists from the other.
+    struct Layout
+    {
+        QString routine;       // "TAVCPTPR"
+        QStringList actions;   // the routine's calls answered
+        int itemPiece = 9;     // the piece of an item record holding the item's IEN
+        QString codeCall;      // stores a code on the visit
+        int codePiece = 2;     // the piece of its argument naming the code ("`" before it dropped)
+        QString removeCall;    // removes a coded entry from the visit
+        int removePiece = 2;   // the piece of its argument naming the entry
+        QString removeLogName; // what deletedEntries logs before "^" and the entry ("" logs the argument)
+    };
+    static Layout superBills();
+    static Layout icdPickLists();
+
     struct Bill
     {
         int ien = 0;
@@ -30,26 +48,27 @@ public:
         QStringList items;    // GETITEMS records, piece 6 filled in when answering
     };
 
-    SuperBillAnswers();
+    explicit SuperBillAnswers(Layout layout = superBills());
 
-    // Takes over the procedures above in the fixture's table, and "TAVVCPT SET" and "TAVUTL
-    // VFDEL" as the fixture answers them (entries from its nextEntry, deletions in its
+    // Takes over the procedures above in the fixture's table, and the layout's coding and
+    // removal calls as the fixture answers them (entries from its nextEntry, deletions in its
     // deletedEntries) while following what they code and remove.
     void install(VisitFixture &visit);
-    // The procedures above, plus "TAVVCPT SET" and "TAVUTL VFDEL" of the visit.
+    // The procedures above, plus the layout's coding and removal calls.
     bool handles(const QString &name) const;
     FakeReply answer(const FakeCall &call);
 
     QList<Bill> bills;
     QHash<QString, QStringList> associations;      // "bill^item" -> GETASSOC records
     QHash<QString, QStringList> visitAssociations; // "bill^item^visit" -> VSTASSOC lines
-    QHash<QString, QString> longNames;             // GETLNAME by CPT ien
-    QHash<QString, QString> coded;                 // CPT ien -> visit procedure entry
+    QHash<QString, QString> longNames;             // GETLNAME by code ien
+    QHash<QString, QString> coded;                 // code ien -> visit entry
     QHash<QString, QString> refusals;              // "name^argument" -> error reply to give
     int nextEntry = 7001;                          // what SETITEM and SETCAT answer next (and TAVVCPT SET without a fixture)
     QStringList log;                               // "GETITEMS 5^6^900^" and so on
 
 private:
+    Layout m_layout;
     VisitFixture *m_visit = nullptr;
 
     Bill *bill(const QString &ien);

@@ -230,10 +230,13 @@ void PickListManager::cmdDelete_Click()
 void PickListManager::cmdFreq_Click()
 {
     try {
-        if (!pickLists::ConfirmFrequencyReset() || !requireCat())
+        // The list asked about: a reload behind the question may show another one.
+        const int cat = currentCat();
+        const bool hasCat = m_parts.cats->currentIndex() >= 0;
+        if (!pickLists::ConfirmFrequencyReset() || (!hasCat && !requireCat()))
             return;
         const RpcReply reply = RunRPCReply(m_kind.routine + QStringLiteral(" SETFREQ"),
-                                           QString::number(currentCat()) + QStringLiteral("^^^0"));
+                                           QString::number(cat) + QStringLiteral("^^^0"));
         const bool refused = reply.failed || CheckRPCError(reply.text, QString());
         if (!refused || m_kind.reloadAfterRefusedReset)
             LoadItems();

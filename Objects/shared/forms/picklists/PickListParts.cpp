@@ -4,6 +4,7 @@
 #include "Objects/shared/SharedState.h"
 #include "platform/grid/Grid.h"
 
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace modShared::pickLists {
@@ -51,16 +52,19 @@ bool DeleteSelectedItems(zv::grid::Grid *Items, const QString &Routine, int Cat,
                    RowTitle);
         return false;
     }
-    if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the selected entries?"), QStringLiteral("Delete Entries?")))
-        return false;
+    // Read before the question: a reload behind it rebuilds the grid.
     QList<int> rows = Items->selectedRows();
     if (rows.isEmpty())
         rows << current;
+    QList<std::pair<QString, QString>> keys;
+    for (int row : std::as_const(rows))
+        keys << std::pair{Items->textMatrix(row, RecordCol), Items->textMatrix(row, ItemCol)};
+    if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the selected entries?"), QStringLiteral("Delete Entries?")))
+        return false;
     const QString cat = QString::number(Cat);
-    for (int row : rows) {
+    for (const auto &[record, item] : std::as_const(keys)) {
         const RpcReply reply = RunRPCReply(Routine + QStringLiteral(" SETITEM"),
-                                           cat + QLatin1Char('^') + Items->textMatrix(row, RecordCol)
-                                               + QStringLiteral("^^1^^^^") + Items->textMatrix(row, ItemCol));
+                                           cat + QLatin1Char('^') + record + QStringLiteral("^^1^^^^") + item);
         // The first refusal or failed call ends the deleting; the rest stay.
         if (reply.failed || CheckRPCError(reply.text, QString()))
             break;
@@ -89,6 +93,20 @@ QString ChooseExchangeFile(QWidget *Parent, zv::ui::FileRequest::Mode Mode, cons
     request.parent = Parent;
     const QStringList files = zv::ui::prompts().chooseFiles(request);
     return files.isEmpty() ? QString() : files.first();
+}
+
+QString ChooseExportFile(QWidget *Parent, const QString &Caption, const QString &Filter, const QString &Suffix)
+{
+    // Replacing a file is asked here, the same way in every environment.
+    QString fileName = ChooseExchangeFile(Parent, zv::ui::FileRequest::Save, Caption, Filter, Suffix, false);
+    if (fileName.isEmpty())
+        return fileName;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QLatin1Char('.') + Suffix;
+    if (QFileInfo::exists(fileName)
+        && !ConfirmBox(fileName + QStringLiteral(" already exists.\r\nDo you want to replace it?"), QStringLiteral("Replace File?")))
+        return QString();
+    return fileName;
 }
 
 } // namespace modShared::pickLists

@@ -39,4 +39,8 @@ bool ConfirmFrequencyReset();
 QString ChooseExchangeFile(QWidget *Parent, zv::ui::FileRequest::Mode Mode, const QString &Caption,
                            const QString &Filter, const QString &Suffix, bool ConfirmOverwrite);
 
+// The exchange file to export to: Suffix added to a name without one, and an existing file
+// replaced only when the user agrees; "" when the user cancelled or declined.
+QString ChooseExportFile(QWidget *Parent, const QString &Caption, const QString &Filter, const QString &Suffix);
+
 } // namespace modShared::pickLists

@@ -1,5 +1,6 @@
 #include "Objects/shared/forms/picklists/frmRename.h"
 
+#include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/SharedRpc.h"
 
 #include <QFormLayout>
@@ -8,51 +9,9 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
-#include <QValidator>
 #include <QVBoxLayout>
 
 namespace modShared {
-namespace {
-
-bool allowed(QChar c)
-{
-    return c.unicode() >= 32 && c.unicode() <= 126 && c != QLatin1Char('^');
-}
-
-QString printableOnly(const QString &text)
-{
-    QString out;
-    for (const QChar c : text) {
-        if (allowed(c))
-            out.append(c);
-    }
-    return out;
-}
-
-// The name travels inside a "^" argument: only the characters 32 to 126 except "^", typed
-// or pasted.
-class PrintableValidator : public QValidator
-{
-public:
-    using QValidator::QValidator;
-
-    State validate(QString &input, int &pos) const override
-    {
-        QString out;
-        int newPos = pos;
-        for (qsizetype i = 0; i < input.size(); ++i) {
-            if (allowed(input.at(i)))
-                out.append(input.at(i));
-            else if (i < pos)
-                --newPos;
-        }
-        input = out;
-        pos = newPos;
-        return Acceptable;
-    }
-};
-
-} // namespace
 
 frmRename::frmRename(QWidget *parent)
     : QDialog(parent)
@@ -69,7 +28,7 @@ frmRename::frmRename(QWidget *parent)
     lblItem->setPalette(palette);
     txtName = new QLineEdit(this);
     txtName->setObjectName(QStringLiteral("txtName"));
-    txtName->setValidator(new PrintableValidator(txtName));
+    txtName->setValidator(new PrintableArgumentValidator(txtName));
     cmdOK = new QPushButton(QStringLiteral("&OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);
@@ -114,7 +73,7 @@ void frmRename::cmdOK_Click()
 {
     try {
         // The owner may have filled the box with a name that carries characters typing cannot.
-        const QString name = printableOnly(txtName->text());
+        const QString name = PrintableArgumentText(txtName->text());
         const RpcReply reply = RunRPCReply(QStringLiteral("TAVEDTPR SETNAME"),
                                            m_sCat + QLatin1Char('^') + m_sItemIen + QLatin1Char('^') + name);
         // A failed call renamed nothing: stay open for another try, as after an error reply.

@@ -1,0 +1,412 @@
+#include "Objects/tavIcdPickList/frmManageICD.h"
+
+#include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/SharedState.h"
+#include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/entry/EntryWidgets.h"
+#include "Objects/shared/forms/lookups/DiagnosisLookup.h"
+#include "Objects/shared/forms/lookups/frmLookupPov.h"
+#include "Objects/shared/forms/picklists/AsyncQueryPanel.h"
+#include "Objects/shared/forms/picklists/PickListExportFile.h"
+#include "Objects/shared/forms/picklists/PickListParts.h"
+#include "Objects/shared/forms/picklists/frmAddCategory.h"
+#include "Objects/shared/forms/picklists/frmFilter.h"
+#include "Objects/tavIcdPickList/frmRename.h"
+#include "common/mstrings/Delimiters.h"
+#include "platform/com/OleDate.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompts.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace KepTavIcdPickList {
+namespace {
+
+using namespace modShared;
+using zv::caret;
+
+const QString frmManageICDModule = QStringLiteral("frmManageICD");
+const QString routine = QStringLiteral("TAVICDPR");
+const QString exchangeFilter = QStringLiteral("ICD Pick Lists (*.zgi)");
+const QString exchangeSuffix = QStringLiteral("zgi");
+constexpr int NarrativeLimit = 240;
+constexpr int ImportCells = 3; // frequency, narrative, ICD code
+
+QString piece(const QString &text, int n)
+{
+    return GetPiece(text, caret, n);
+}
+
+// The server's date, as the lookup checks codes against it: the date part of its date and time.
+QString serverDate()
+{
+    if (!HostSession)
+        return QString();
+    return zv::com::fromOleDate(HostSession->ServerNow()).date().toString(QStringLiteral("MM/dd/yyyy"));
+}
+
+} // namespace
+
+frmManageICD::frmManageICD(QWidget *parent)
+    : PickListManager({.routine = routine,
+                       .module = frmManageICDModule,
+                       .catsSuffix = QString(),
+                       .cloneList = 2,
+                       .rowTitle = QStringLiteral("Click on Desired Row"),
+                       .noListError = QString(),
+                       .reloadAfterRefusedReset = true,
+                       .exitKeepsQuery = true},
+                      parent)
+{
+    setObjectName(QStringLiteral("frmManageICD"));
+    setWindowTitle(QStringLiteral("Manage ICD Quick Picks"));
+    setWindowFlags(windowFlags() & ~(Qt::WindowContextHelpButtonHint | Qt::WindowMinMaxButtonsHint));
+    setSizeGripEnabled(true);
+
+    lblCat = new QLabel(QStringLiteral("ICD &Pick Lists"), this);
+    lblCat->setObjectName(QStringLiteral("lbl(1)"));
+    lblCat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cboCategory = new QComboBox(this);
+    cboCategory->setObjectName(QStringLiteral("cboCategory"));
+    cboCategory->setEditable(false);
+    lblCat->setBuddy(cboCategory);
+    cmdEditCat = newButton(this, "cmdEditCat", "&Edit Pick Lists", "Add or Edit ICD Pick Lists");
+
+    fraItems = new QGroupBox(QStringLiteral("ICD Pick List Items"), this);
+    fraItems->setObjectName(QStringLiteral("fraItems"));
+    fgDx = new zv::grid::Grid(fraItems);
+    fgDx->setObjectName(QStringLiteral("fgDx"));
+    fgDx->setEditable(false);
+    fgDx->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fgDx->setMultiSelect(true);
+    fgDx->setWordWrap(true);
+    fgDx->horizontalHeader()->setStretchLastSection(false);
+    fraButtons = new QFrame(fraItems);
+    fraButtons->setObjectName(QStringLiteral("fraButtons"));
+    fraButtons->setFrameShape(QFrame::NoFrame);
+    cmdAdd = newButton(fraButtons, "cmdAdd", "&Add", "Add new Item to the ICD Pick List");
+    cmdRename = newButton(fraButtons, "cmdRename", "&Rename", "Rename Item in the ICD Pick List");
+    cmdDelete = newButton(fraButtons, "cmdDelete", "&Delete", "Delete Item in the ICD Pick List");
+    cmdTKC = newButton(fraButtons, "cmdTKC", "C&opy", "Copy Items from another ICD Pick List or TKC+ Category");
+    cmdQuery = newButton(fraButtons, "cmdQuery", "&Query", "Run query to populate Items ");
+    cmdFreq = newButton(fraButtons, "cmdFreq", "&Zero Freq.", "Reset the Frequency Values to Zero");
+    cmdImport = newButton(fraButtons, "cmdImport", "&Import", "Import Items from a Saved ICD Pick List");
+    cmdExport = newButton(fraButtons, "cmdExport", "&Export", "Save the ICD Pick List Items to a File");
+    cmdExit = newButton(fraButtons, "cmdExit", "E&xit", "");
+
+    // Hidden until a query runs: the items take the whole height meanwhile.
+    auto *panel = new AsyncQueryPanel({.frame = "fraAsync",
+                                       .label = "lbl(0)",
+                                       .caption = "Active Query",
+                                       .progressBar = "ProgressBar1",
+                                       .cancelButton = "cmdCancel"},
+                                      cmdQuery, this);
+    fraAsync = panel;
+    lblQuery = panel->label();
+    ProgressBar1 = panel->progressBar();
+    cmdCancel = panel->cancelButton();
+    tmrQuery = panel->timer();
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(lblCat);
+    top->addWidget(cboCategory, 1);
+    top->addWidget(cmdEditCat);
+    auto *buttons = new QVBoxLayout(fraButtons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    for (QPushButton *b : {cmdAdd, cmdRename, cmdDelete, cmdTKC, cmdQuery, cmdFreq, cmdImport, cmdExport, cmdExit}) {
+        b->setFixedWidth(TwipsToPixels(this, 1005));
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    auto *items = new QHBoxLayout(fraItems);
+    items->addWidget(fgDx, 1);
+    items->addWidget(fraButtons);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(fraItems, 1);
+    layout->addWidget(fraAsync);
+    resize(TwipsToPixels(this, 8160), TwipsToPixels(this, 5220));
+    setMinimumSize(TwipsToPixels(this, 4000), TwipsToPixels(this, 3000));
+
+    setTabOrder(cboCategory, cmdEditCat);
+    setTabOrder(cmdEditCat, fgDx);
+    QWidget *previous = fgDx;
+    for (QPushButton *b : {cmdAdd, cmdRename, cmdDelete, cmdTKC, cmdQuery, cmdFreq, cmdImport, cmdExport, cmdExit, cmdCancel}) {
+        setTabOrder(previous, b);
+        previous = b;
+    }
+
+    using zv::ui::guarded;
+    connect(cmdAdd, &QPushButton::clicked, this, guarded([this](bool) { cmdAdd_Click(); }));
+    connect(cmdRename, &QPushButton::clicked, this, guarded([this](bool) { cmdRename_Click(); }));
+    connect(cmdQuery, &QPushButton::clicked, this, guarded([this](bool) { cmdQuery_Click(); }));
+    connect(cmdImport, &QPushButton::clicked, this, guarded([this](bool) { cmdImport_Click(); }));
+    connect(cmdExport, &QPushButton::clicked, this, guarded([this](bool) { cmdExport_Click(); }));
+    connect(cmdExit, &QPushButton::clicked, this, &frmManageICD::reject);
+    connect(fgDx, &zv::grid::Grid::cellDoubleClicked, this, guarded([this](int row, int) {
+                if (fgDx->isDataRow(row))
+                    cmdRename_Click();
+            }));
+    attach({.cats = cboCategory,
+            .items = fgDx,
+            .queryPanel = panel,
+            .recordCol = ColIcdIen,
+            .itemCol = ColItemIen,
+            .editCat = cmdEditCat,
+            .remove = cmdDelete,
+            .copy = cmdTKC,
+            .freq = cmdFreq});
+}
+
+void frmManageICD::SetupGrid()
+{
+    try {
+        fgDx->setRedraw(false);
+        fgDx->clear();
+        fgDx->setFixedRows(1);
+        fgDx->setFixedCols(0);
+        fgDx->setCols(ColumnCount);
+        fgDx->setRows(1);
+        fgDx->setHeaders({QStringLiteral("Freq"), QStringLiteral("Provider Narrative"), QStringLiteral("ICD"),
+                          QStringLiteral("ICD Name"), QStringLiteral("ICD Ien"), QStringLiteral("ITEM Ien")});
+        fgDx->setColWidth(ColFreq, 600);
+        fgDx->setColWidth(ColNarrative, 3000);
+        fgDx->setColWidth(ColIcd, 700);
+        fgDx->setColWidth(ColIcdName, 2000);
+        fgDx->setColAlignment(ColFreq, Qt::AlignLeft | Qt::AlignVCenter);
+        fgDx->setColAlignment(ColNarrative, Qt::AlignLeft | Qt::AlignVCenter);
+        fgDx->setColAlignment(ColIcd, Qt::AlignCenter);
+        fgDx->setColHidden(ColIcdIen, true);
+        fgDx->setColHidden(ColItemIen, true);
+        fgDx->setHeaderSort(true);
+        fgDx->setRedraw(true);
+    } catch (...) {
+        fgDx->setRedraw(true);
+        reportError(QStringLiteral("SetupGrid"));
+    }
+}
+
+void frmManageICD::LoadGrid()
+{
+    try {
+        SetupGrid();
+        if (cboCategory->currentIndex() < 0) {
+            if (cboCategory->count() == 0)
+                return;
+            setCatQuietly(0);
+        }
+        const QString reply = RunRPCText(routine + QStringLiteral(" GETITEMS"), QString::number(currentCat()));
+        if (reply.isEmpty() || CheckRPCError(reply, QString()))
+            return;
+        fgDx->setRedraw(false);
+        for (const QString &record : ReplyRecords(reply)) {
+            fgDx->addRow({piece(record, 5), piece(record, 4), piece(record, 2), piece(record, 3), piece(record, 1),
+                          piece(record, 8)});
+        }
+        fgDx->fitRowHeights(ColNarrative, ColIcdName);
+        fgDx->sort(ColNarrative, zv::grid::SortOrder::GenericAscending);
+        fgDx->setRedraw(true);
+        if (fgDx->rows() > 1)
+            fgDx->setRow(1);
+    } catch (...) {
+        m_bSuppressEvents = false;
+        fgDx->setRedraw(true);
+        reportError(QStringLiteral("LoadGrid"));
+    }
+}
+
+void frmManageICD::cmdAdd_Click()
+{
+    std::unique_ptr<frmLookupPov> lookup;
+    try {
+        QPointer<frmManageICD> self(this);
+        // The list asked about: the lookup and the question let reloads in behind them.
+        const bool hasCat = cboCategory->currentIndex() >= 0;
+        const int cat = currentCat();
+        lookup = std::make_unique<frmLookupPov>(this);
+        prepareDiagnosisLookup(*lookup, QString(), serverDate(), DiagnosisSearch::AsUserChose, InjuryCodes::Refused);
+        lookup->setProperty("Tag", QString());
+        lookup->RunQuery();
+        if (lookup->m_sRecId.isEmpty())
+            zv::ui::runModal(*lookup);
+        if (!self)
+            return;
+        const QString icd = lookup->m_sRecId;
+        const QString narrative = SanitizeArgumentText(lookup->m_sNarrative).left(NarrativeLimit);
+        lookup.reset();
+        // Without a pick list there is nothing to add to.
+        if (icd.isEmpty() || !hasCat)
+            return;
+        const int existing = fgDx->findRow(icd, ColIcdIen);
+        if (existing > 0) {
+            fgDx->selectNone();
+            fgDx->setRow(existing);
+            if (!fgDx->isRowVisible(existing))
+                fgDx->showRow(existing);
+            if (!ConfirmBox(QStringLiteral("ICD code already exists in the pick list. Do you wish to add it again?"),
+                            QStringLiteral("Add Duplicate ICD Entry"))
+                || !self)
+                return;
+        }
+        const RpcReply reply = RunRPCReply(routine + QStringLiteral(" SETITEM"), QString::number(cat) + caret + icd
+                                               + caret + narrative + QStringLiteral("^^^^1"));
+        if (!self || reply.failed || CheckRPCError(reply.text, QString()))
+            return;
+        LoadGrid();
+        selectItem(reply.text.trimmed());
+    } catch (...) {
+        lookup.reset();
+        reportError(QStringLiteral("cmdAdd_Click"));
+    }
+}
+
+void frmManageICD::cmdRename_Click()
+{
+    try {
+        const int row = currentRow();
+        if (row < 0) {
+            WarningBox(QStringLiteral("You must first select the pick list entry that you wish to rename."),
+                       QStringLiteral("Click on Desired Row"));
+            return;
+        }
+        frmRename rename(this);
+        rename.txtName->setText(fgDx->textMatrix(row, ColNarrative));
+        rename.lblICDCode->setText(fgDx->textMatrix(row, ColIcd));
+        rename.lblICDName->setText(fgDx->textMatrix(row, ColIcdName));
+        rename.m_sItemIen = fgDx->textMatrix(row, ColItemIen);
+        rename.m_sIcdIen = fgDx->textMatrix(row, ColIcdIen);
+        rename.m_sCat = QString::number(currentCat());
+        QPointer<frmManageICD> self(this);
+        zv::ui::runModal(rename);
+        if (!self)
+            return;
+        LoadGrid();
+        selectItem(rename.m_sItemIen);
+    } catch (...) {
+        reportError(QStringLiteral("cmdRename_Click"));
+    }
+}
+
+void frmManageICD::cmdQuery_Click()
+{
+    runQuery([this] { return queryPanel()->hold<frmFilter>(this, currentCat()); }, QStringLiteral("cmdQuery_Click"));
+}
+
+void frmManageICD::cmdExport_Click()
+{
+    try {
+        if (currentRow() < 0) {
+            WarningBox(QStringLiteral("You must first select the pick list entry that you wish to export."),
+                       QStringLiteral("Click on Desired Row"));
+            return;
+        }
+        const QString fileName = pickLists::ChooseExportFile(this, QStringLiteral("Export ICD Pick List"), exchangeFilter,
+                                                             exchangeSuffix);
+        if (fileName.isEmpty())
+            return;
+        QList<QStringList> lines;
+        for (int r = 0; r < fgDx->rows(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < ColumnCount; ++c)
+                cells << fgDx->textMatrix(r, c);
+            lines << cells;
+        }
+        QString error;
+        if (!PickListExportFile::Write(fileName, lines, &error)) {
+            ReportError(frmManageICDModule, QStringLiteral("cmdExport_Click"), fileName + QStringLiteral(": ") + error);
+            return;
+        }
+        InfoBox(QStringLiteral("ICD pick list was saved to the file named: ") + fileName,
+                QStringLiteral("ICD Pick List Exported"));
+    } catch (...) {
+        reportError(QStringLiteral("cmdExport_Click"));
+    }
+}
+
+bool frmManageICD::CheckImportLines(const QList<QStringList> &Lines, QString *Error)
+{
+    // Line 1 holds the column titles and is never read.
+    for (qsizetype i = 1; i < Lines.size(); ++i) {
+        if (Lines[i].size() < ImportCells) {
+            if (Error)
+                *Error = QStringLiteral("line %1 holds %2 of the %3 cells an item needs").arg(i + 1).arg(Lines[i].size()).arg(ImportCells);
+            return false;
+        }
+    }
+    return true;
+}
+
+void frmManageICD::cmdImport_Click()
+{
+    try {
+        const QString fileName = pickLists::ChooseExchangeFile(this, zv::ui::FileRequest::Open,
+                                                               QStringLiteral("Import ICD Pick List"), exchangeFilter,
+                                                               exchangeSuffix, true);
+        if (fileName.isEmpty())
+            return;
+        // Read and checked before anything is made on the server: a file that cannot be read,
+        // or holds no items, adds no pick list.
+        QList<QStringList> lines;
+        QString error;
+        if (!PickListExportFile::Read(fileName, lines, &error) || !CheckImportLines(lines, &error)) {
+            ReportError(frmManageICDModule, QStringLiteral("cmdImport_Click"), fileName + QStringLiteral(": ") + error);
+            return;
+        }
+
+        QPointer<frmManageICD> self(this);
+        int cat = 0;
+        {
+            frmAddCategory category(this);
+            category.m_sRpcRoutine = routine;
+            category.setCategory(PickListExportFile::ProposedName(fileName, QStringLiteral(".zgi")), QString());
+            category.ShowCategoryFieldsOnly();
+            zv::ui::runModal(category);
+            if (!self)
+                return;
+            cat = category.m_lCat;
+        }
+        if (cat <= 0)
+            return;
+        m_iDefaultCat = cat;
+        LoadCats();
+
+        // Into the pick list just made, even if the list of pick lists did not come back with it.
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QStringList &cells = lines[i];
+            const auto cell = [&cells](int c) { return SanitizeArgumentText(cells.value(c)); };
+            const RpcReply reply = RunRPCReply(routine + QStringLiteral(" SETITEM"), QString::number(cat) + QStringLiteral("^^")
+                                                   + cell(1) + QStringLiteral("^^") + cell(2) + caret + cell(0));
+            if (!self)
+                return;
+            // Without the server the other lines cannot fare better.
+            if (reply.failed)
+                break;
+            if (CheckRPCError(reply.text, QString())
+                && (!ConfirmBox(QStringLiteral("Do you wish to continue importing?"), QStringLiteral("Continue?")) || !self))
+                break;
+        }
+        if (!self)
+            return;
+        LoadGrid();
+        InfoBox(QStringLiteral("The ICD pick list items in file '") + fileName + QStringLiteral("' were imported."),
+                QStringLiteral("Items Imported"));
+    } catch (...) {
+        reportError(QStringLiteral("cmdImport_Click"));
+    }
+}
+
+} // namespace KepTavIcdPickList

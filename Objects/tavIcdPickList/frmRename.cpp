@@ -1,0 +1,127 @@
+#include "Objects/tavIcdPickList/frmRename.h"
+
+#include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/forms/FormText.h"
+#include "platform/ui/Guard.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace KepTavIcdPickList {
+namespace {
+
+const QString frmRenameModule = QStringLiteral("frmRename");
+
+QLabel *valueLabel(QWidget *parent, const char *name)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 192));
+    label->setPalette(palette);
+    return label;
+}
+
+QLabel *caption(QWidget *parent, int index, const char *text)
+{
+    auto *label = new QLabel(QString::fromLatin1(text), parent);
+    label->setObjectName(QStringLiteral("lbl(%1)").arg(index));
+    return label;
+}
+
+} // namespace
+
+frmRename::frmRename(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmRename"));
+    setWindowTitle(QStringLiteral("Rename Item"));
+    setWindowFlags(windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
+
+    txtName = new QLineEdit(this);
+    txtName->setObjectName(QStringLiteral("txtName"));
+    // The name travels inside a "^" argument: typed or pasted, only " " to "~" but "^".
+    txtName->setValidator(new modShared::PrintableArgumentValidator(txtName));
+    lblICDCode = valueLabel(this, "lblICDCode");
+    lblICDName = valueLabel(this, "lblICDName");
+    lblLong = valueLabel(this, "lblLong");
+    lblLong->setWordWrap(true);
+    lblLong->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblLong->setMinimumHeight(modShared::TwipsToPixels(this, 1000));
+    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+
+    auto *fields = new QGridLayout;
+    QLabel *name = caption(this, 1, "Quick Pick &Name");
+    name->setBuddy(txtName);
+    fields->addWidget(name, 0, 0);
+    fields->addWidget(txtName, 0, 1);
+    fields->addWidget(caption(this, 2, "ICD Code"), 1, 0);
+    fields->addWidget(lblICDCode, 1, 1);
+    fields->addWidget(caption(this, 3, "ICD Name"), 2, 0);
+    fields->addWidget(lblICDName, 2, 1);
+    fields->addWidget(caption(this, 0, "ICD Description"), 3, 0, Qt::AlignTop);
+    fields->addWidget(lblLong, 3, 1);
+    fields->setColumnStretch(1, 1);
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    buttons->addStretch(1);
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(fields, 1);
+    layout->addLayout(buttons);
+    resize(modShared::TwipsToPixels(this, 7440), modShared::TwipsToPixels(this, 3045));
+    setTabOrder(txtName, cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+
+    using zv::ui::guarded;
+    connect(cmdOK, &QPushButton::clicked, this, guarded([this](bool) { cmdOK_Click(); }));
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frmRename::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    Form_Activate();
+}
+
+void frmRename::Form_Activate()
+{
+    try {
+        repaint();
+        const QString reply = modShared::RunRPC(QStringLiteral("TAVICDPR GETLNAME"), m_sIcdIen);
+        if (modShared::CheckRPCError(reply, QString()))
+            return;
+        lblLong->setText(modShared::ProperCase(reply));
+    } catch (...) {
+        modShared::ReportError(frmRenameModule, QStringLiteral("Form_Activate"));
+    }
+}
+
+void frmRename::cmdOK_Click()
+{
+    try {
+        // The owner may have filled the box with a narrative that carries characters typing cannot.
+        const QString name = modShared::PrintableArgumentText(txtName->text());
+        const modShared::RpcReply reply = modShared::RunRPCReply(
+            QStringLiteral("TAVICDPR SETNAME"), m_sCat + QLatin1Char('^') + m_sItemIen + QLatin1Char('^') + name);
+        // A failed call renamed nothing: the dialog stays open for another try, as after a refusal.
+        if (reply.failed || modShared::CheckRPCError(reply.text, QString()))
+            return;
+        done(QDialog::Accepted);
+    } catch (...) {
+        modShared::ReportError(frmRenameModule, QStringLiteral("cmdOK_Click"));
+    }
+}
+
+} // namespace KepTavIcdPickList

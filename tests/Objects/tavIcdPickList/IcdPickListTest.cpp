@@ -1,0 +1,341 @@
+#include "IcdPickListFixture.h"
+
+#include "Objects/tavIcdPickList/IcdItemRecord.h"
+#include "Objects/tavIcdPickList/IcdPickListClassIds.h"
+#include "Objects/tavIcdPickList/UpDown.h"
+#include "Objects/tavIcdPickList/_IcdPickList.h"
+#include "Objects/tavIcdPickList/frmManageICD.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComponentLibrary.h"
+#include "platform/com/OleControl.h"
+#include "platform/ui/MessageFlags.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+
+using KepTavIcdPickList::IcdPickList;
+using namespace zv;
+using testkit::FakeCall;
+using testkit::FakeReply;
+
+namespace {
+
+void registerPickListControl()
+{
+    static std::shared_ptr<com::ComponentLibrary> library =
+        com::ComponentLibrary::load(QStringLiteral(ZV_KEPTAVICDPICKLIST_FILE));
+    for (const com::LibraryClass &c : library->classes())
+        com::ClassRegistry::instance().registerClass(c.clsid, c.progId, c.factory);
+}
+
+const QString removeQuestion = QStringLiteral("Are you sure you want to delete the purpose of visit?");
+
+} // namespace
+
+TEST_F(IcdPickListFixture, TheHostCreatesItByClassNameAndItShowsTheVisitsPickLists)
+{
+    registerPickListControl();
+    QWidget window;
+    com::OleControlSite site;
+    QWidget *widget = site.create(KepTavIcdPickList::ids::IcdPickListProgId(), &window);
+    ASSERT_NE(widget, nullptr);
+    auto object = site.as<KepTavIcdPickList::_IcdPickList>();
+    ASSERT_TRUE(object);
+    EXPECT_FALSE(object->RequireCACKey());
+    EXPECT_TRUE(session().registeredEvents().isEmpty()) << "nothing before the first showing";
+
+    site.show();
+    EXPECT_EQ(session().registeredEvents(), (QStringList{"VISIT.123.POV", "TKC.7.VST", "REFRESH"}));
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVICDPR GETCATS")), QStringList{"^44^9^^"});
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVICDPR GETITEMS")), QStringList{"5^^123^"});
+    auto *cats = widget->findChild<QListWidget *>(QStringLiteral("lstCat"));
+    auto *items = widget->findChild<QListWidget *>(QStringLiteral("lstItems"));
+    ASSERT_TRUE(cats && items);
+    ASSERT_EQ(cats->count(), 2);
+    EXPECT_EQ(cats->item(0)->text(), "Asthma");
+    EXPECT_EQ(cats->item(1)->text(), "Well Child");
+    EXPECT_EQ(cats->currentRow(), 0);
+    // Sorted by text; an item without a narrative shows its code's name; checked while coded.
+    ASSERT_EQ(items->count(), 3);
+    EXPECT_EQ(items->item(0)->text(), "Asthma");
+    EXPECT_EQ(items->item(1)->text(), "COUGH");
+    EXPECT_EQ(items->item(2)->text(), "Hay fever");
+    EXPECT_EQ(items->item(1)->checkState(), Qt::Checked);
+    EXPECT_EQ(items->item(0)->checkState(), Qt::Unchecked);
+
+    site.terminate();
+    EXPECT_TRUE(session().registeredEvents().isEmpty()) << "every name goes at Terminate";
+}
+
+TEST_F(IcdPickListFixture, ACheckStoresTheDiagnosisCountsAUseAndRefreshesTheItems)
+{
+    makeControl();
+    const int loads = itemLoads();
+    toggle(QStringLiteral("Asthma"));
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPOV SET")), QStringList{"^123^`501^7^Asthma^^^^^^^^^^0"});
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVICDPR SETFREQ")), QStringList{"5^501^1"});
+    EXPECT_EQ(itemLoads(), loads + 1) << "one refresh of every item";
+    EXPECT_EQ(checks(), "110");
+    const QString stored = lists.coded.value(QStringLiteral("501"));
+    EXPECT_FALSE(stored.isEmpty());
+    EXPECT_EQ(modShared::GetPiece(control->GetItemRecord(0), QStringLiteral("^"), 6), stored);
+    EXPECT_FALSE(control->isBusy());
+}
+
+TEST_F(IcdPickListFixture, ClearingAskedNoKeepsTheDiagnosisAndYesRemovesIt)
+{
+    makeControl();
+    prompts.answer(ui::IDNO, removeQuestion, QStringLiteral("Remove POV?"));
+    toggle(QStringLiteral("COUGH"));
+    EXPECT_EQ(checks(), "010") << "checked again";
+    EXPECT_TRUE(visit.deletedEntries.isEmpty());
+    EXPECT_TRUE(visit.argumentsOf(QStringLiteral("TAVICDPR SETFREQ")).isEmpty());
+
+    prompts.answer(ui::IDYES, removeQuestion, QStringLiteral("Remove POV?"));
+    toggle(QStringLiteral("COUGH"));
+    EXPECT_EQ(visit.deletedEntries, QStringList{"TAVVPOV^9001"});
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVICDPR SETFREQ")), QStringList{"5^502^-1"});
+    EXPECT_EQ(checks(), "000");
+    EXPECT_EQ(modShared::GetPiece(control->GetItemRecord(1), QStringLiteral("^"), 6), "");
+}
+
+TEST_F(IcdPickListFixture, TheVisitsEventRefreshesTheItemsOfItsCodeOrEveryItem)
+{
+    // Two items of one code: both follow the event.
+    lists.bills[0].items << item("493.90", "501", "ASTHMA NOS", "Wheezing", "0", "704", "");
+    makeControl();
+    ASSERT_EQ(checks(), "0100");
+    lists.coded.insert(QStringLiteral("501"), QStringLiteral("9101"));
+    lists.coded.insert(QStringLiteral("503"), QStringLiteral("9103"));
+    lists.coded.remove(QStringLiteral("502"));
+    session().fireServerEvent(QStringLiteral("VISIT.123.POV"), QStringLiteral("123^^^501^x"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(texts(), (QStringList{"Asthma", "COUGH", "Hay fever", "Wheezing"}));
+    EXPECT_EQ(checks(), "1101") << "only code 501's items";
+
+    session().fireServerEvent(QStringLiteral("VISIT.123.POV"), QStringLiteral("123^^^"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(checks(), "1011") << "a full load: COUGH too";
+    session().fireServerEvent(QStringLiteral("VISIT.999.POV"), QStringLiteral("999^^^503"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVICDPR GETITEMS")).size(), 3) << "another visit's event changes nothing";
+}
+
+TEST_F(IcdPickListFixture, DisplayOptionsAndColumnsComeFromTheUsersParameters)
+{
+    struct Case
+    {
+        const char *name;
+        QString option, cols;
+        int columns;
+        QStringList texts;
+    } const cases[] = {
+        {"defaults", QString(), QString(), 2, {"Asthma", "COUGH", "Hay fever"}},
+        {"code", QStringLiteral("0"), QStringLiteral("0"), 1, {"477.9 - Hay fever", "493.90 - Asthma", "786.2 - COUGH"}},
+        {"rank", QStringLiteral("2"), QStringLiteral("12"), 9, {"1: COUGH", "2: Hay fever", "3: Asthma"}},
+        {"none", QStringLiteral("9"), QStringLiteral("abc"), 1, {"Asthma", "COUGH", "Hay fever"}},
+        {"three", QStringLiteral("x"), QStringLiteral("3"), 3, {"Asthma", "COUGH", "Hay fever"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *name : {"IcdPL-DispOpt", "IcdPL-Cols"})
+            session().SetProperty(modShared::UserParamKey(QString::fromLatin1(name)), com::Variant()); // read afresh
+        visit.userParams.insert(QStringLiteral("IcdPL-DispOpt"), c.option);
+        visit.userParams.insert(QStringLiteral("IcdPL-Cols"), c.cols);
+        makeControl();
+        EXPECT_EQ(control->columns(), c.columns);
+        EXPECT_EQ(control->txNumCols->text(), QString::number(c.columns));
+        EXPECT_EQ(texts(), c.texts);
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVICDPR GETITEMS")).last(),
+                  c.option == QLatin1String("2") ? QStringLiteral("5^^123^1") : QStringLiteral("5^^123^"));
+        control->Terminate();
+        control.reset();
+        visit.clearLog();
+    }
+}
+
+TEST_F(IcdPickListFixture, OptionClicksStoreTheLastOneAndDescriptionShowsOneColumn)
+{
+    makeControl();
+    visit.savedParams.clear();
+    control->chk[IcdPickList::OptCode]->click();
+    control->chk[IcdPickList::OptRank]->click();
+    EXPECT_EQ(texts(), (QStringList{"1: 786.2 - COUGH", "2: 477.9 - Hay fever", "3: 493.90 - Asthma"}));
+    control->chk[IcdPickList::OptRank]->click();
+    control->chk[IcdPickList::OptDescription]->click();
+    EXPECT_EQ(visit.savedParams,
+              (QStringList{"IcdPL-DispOpt^0", "IcdPL-DispOpt^2", "IcdPL-DispOpt^9", "IcdPL-DispOpt^9"}));
+    EXPECT_EQ(control->columns(), 1);
+    EXPECT_EQ(texts(), (QStringList{"477.9 - Allergic rhinitis, cause unspecified", "493.90 - Asthma, unspecified",
+                                    "786.2 - Cough"}));
+    EXPECT_EQ(entry(QStringLiteral("786.2 - Cough"))->checkState(), Qt::Checked);
+
+    // The arrows store the count; a load with the description does not.
+    control->chk[IcdPickList::OptDescription]->click();
+    QTest::keyClick(control->udNumCols, Qt::Key_Up);
+    EXPECT_EQ(control->columns(), 3);
+    EXPECT_TRUE(visit.savedParams.contains(QStringLiteral("IcdPL-Cols^3")));
+}
+
+TEST_F(IcdPickListFixture, WithoutAnEncounterReadyBothListsStayEmpty)
+{
+    host.encounter()->setPrepareResult(12, false);
+    makeControl();
+    EXPECT_EQ(control->lstCat->count(), 0);
+    EXPECT_EQ(control->lstItems->count(), 0);
+    for (const QString &name : visit.calledNames())
+        EXPECT_FALSE(name.startsWith(QStringLiteral("TAVICDPR "))) << name.toStdString();
+}
+
+TEST_F(IcdPickListFixture, WithoutAnActiveVisitACheckOrAClearIsUndone)
+{
+    makeControl();
+    host.encounter()->setPrepareResult(44, false);
+    for (int i = 0; i < 2; ++i)
+        prompts.answer(ui::IDOK, QStringLiteral("Cannot add the item because an active visit has not been selected."),
+                       QStringLiteral("Active Visit Not Selected"));
+    toggle(QStringLiteral("Asthma"));
+    toggle(QStringLiteral("COUGH"));
+    EXPECT_EQ(checks(), "010");
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV SET")), 0);
+    EXPECT_TRUE(visit.deletedEntries.isEmpty());
+}
+
+TEST_F(IcdPickListFixture, ARefusedCheckIsPutBackAndLoadingAsksNothing)
+{
+    visit.securityReply = QStringLiteral("0|0|0|0^0~"); // no edit permission
+    makeControl(); // its load sets a checked box, and asks nothing
+    EXPECT_EQ(checks(), "010");
+    prompts.answer(ui::IDOK, QString(), QStringLiteral("Insufficient Permissions"));
+    toggle(QStringLiteral("Asthma"));
+    EXPECT_EQ(checks(), "010");
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV SET")), 0);
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVICDPR SETFREQ")), 0);
+}
+
+TEST_F(IcdPickListFixture, EventsBehindTheQuestionsOfACheckWaitForItsEnd)
+{
+    server.primaryTaken = true;
+    makeControl();
+    const int loads = itemLoads();
+    prompts.answer(ui::IDNO, QStringLiteral("Are you the primary provider for this visit?"), QStringLiteral("Change Primary Provider?"))
+        .during([this] {
+            session().fireServerEvent(QStringLiteral("VISIT.123.POV"), QStringLiteral("123^^^502"));
+            session().fireServerEvent(QStringLiteral("REFRESH"));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(checks(), "110") << "nothing reloads while the check is stored";
+        });
+    toggle(QStringLiteral("Asthma"));
+    EXPECT_EQ(itemLoads(), loads + 1) << "the full load asked for runs once, after";
+    EXPECT_EQ(checks(), "110");
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVICDPR SETFREQ")), QStringList{"5^501^1"});
+
+    // A patient change behind "Remove POV?": the lists follow the new patient once the clear ended.
+    prompts.answer(ui::IDYES, removeQuestion).during([this] {
+        host.patient()->setDFN(8);
+        host.patient()->fireCommitted();
+    });
+    toggle(QStringLiteral("COUGH"));
+    EXPECT_EQ(session().registeredEvents(), (QStringList{"VISIT.123.POV", "REFRESH", "TKC.8.VST"}));
+    EXPECT_FALSE(control->isBusy());
+}
+
+TEST_F(IcdPickListFixture, SpaceOnTheCurrentEntryChecksItLikeAClick)
+{
+    makeControl();
+    control->show();
+    control->lstItems->setFocus();
+    control->lstItems->setCurrentRow(0);
+    QTest::keyClick(control->lstItems, Qt::Key_Space);
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV SET")), 1);
+    EXPECT_EQ(checks(), "110");
+}
+
+TEST_F(IcdPickListFixture, RepliesOutOfShapeStoreNothingWrong)
+{
+    // A reload whose record names no ICD number, a short record, and a last record without CR LF.
+    makeControl();
+    visit.onText(QStringLiteral("TAVICDPR GETITEMS"),
+                 QStringLiteral("abc^493.90^ASTHMA NOS^Asthma^0^9999^^701^\r\n502^786.2\r\n503^477.9^^Hay fever^0^9103^^703"));
+    control->LoadDx(-1);
+    // The first names no ICD number, the second no item, the last ends without CR LF: none is read.
+    EXPECT_EQ(checks(), "010");
+    EXPECT_EQ(texts(), (QStringList{"Asthma", "COUGH", "Hay fever"}));
+    control->LoadDx(0);
+    EXPECT_EQ(texts(), (QStringList{"", "Asthma"}));
+    EXPECT_EQ(checks(), "01");
+
+    const QList<KepTavIcdPickList::IcdItemRecord> records =
+        KepTavIcdPickList::IcdItemRecord::fromReply(QStringLiteral("1^A\r\n2\r\n3^C"));
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[1].icdIen, "2");
+    EXPECT_EQ(records[1].itemIen, "");
+    EXPECT_TRUE(KepTavIcdPickList::IcdItemRecord::fromReply(QStringLiteral("-1^No such list\r\n")).isEmpty());
+}
+
+TEST_F(IcdPickListFixture, TheManagerNeedsTheKeyOnlyWhenAskedAndReselectsTheList)
+{
+    makeControl();
+    control->lstCat->setCurrentRow(1);
+    control->setRequireCACKey(true);
+    prompts.answer(ui::IDOK, QStringLiteral("You do not have the 'TAVZ CAC' security key, thus you cannot edit the pick lists."),
+                   QStringLiteral("Insufficient Permissions"));
+    control->cmd->click();
+
+    control->setRequireCACKey(false);
+    prompts.onForm(QStringLiteral("frmManageICD"), [](QDialog &manager) {
+        EXPECT_EQ(static_cast<KepTavIcdPickList::frmManageICD &>(manager).m_iDefaultCat, 6);
+        manager.findChild<QPushButton *>(QStringLiteral("cmdExit"))->click();
+    });
+    control->cmd->click();
+    EXPECT_EQ(control->lstCat->currentRow(), 1) << "the list chosen before";
+    EXPECT_EQ(control->manager(), nullptr) << "released after closing";
+}
+
+TEST_F(IcdPickListFixture, ShowAllListsEveryPickList)
+{
+    makeControl();
+    control->chkShowAll->click();
+    EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVICDPR GETCATS")), "^44^9^^1");
+    EXPECT_EQ(control->lstCat->count(), 3);
+    EXPECT_EQ(control->lstCat->currentRow(), 0);
+}
+
+TEST_F(IcdPickListFixture, TheItemTipIsTheDescriptionUnderThePointerAndNoneBelowTheLast)
+{
+    makeControl();
+    control->show();
+    QListWidget *items = control->lstItems;
+    const QRect first = items->visualItemRect(items->item(0));
+    QMouseEvent over(QEvent::MouseMove, first.center(), items->viewport()->mapToGlobal(first.center()), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(items->viewport(), &over);
+    EXPECT_EQ(items->toolTip(), "Asthma, unspecified");
+    const QRect last = items->visualItemRect(items->item(items->count() - 1));
+    const QPoint below(last.center().x(), last.bottom() + 3);
+    ASSERT_TRUE(items->viewport()->rect().contains(below));
+    QMouseEvent under(QEvent::MouseMove, below, items->viewport()->mapToGlobal(below), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(items->viewport(), &under);
+    EXPECT_EQ(items->toolTip(), "");
+}
+
+TEST_F(IcdPickListFixture, TerminateClosesOnlyTheFormsItOpened)
+{
+    makeControl();
+    QDialog unrelated;
+    unrelated.show();
+    bool closed = false;
+    prompts.onForm(QStringLiteral("frmManageICD"), [&](QDialog &manager) {
+        QPointer<QDialog> window(&manager);
+        control->Terminate();
+        closed = !window || !window->isVisible();
+    });
+    control->cmd->click();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(unrelated.isVisible());
+    EXPECT_TRUE(session().registeredEvents().isEmpty());
+}

@@ -1,0 +1,496 @@
+#include "IcdPickListFixture.h"
+#include "../forms/FakeDateControl.h"
+
+#include "Objects/shared/forms/lookups/frmLookupPov.h"
+#include "Objects/shared/forms/picklists/PickListExportFile.h"
+#include "Objects/shared/forms/picklists/frmAddCategory.h"
+#include "Objects/shared/forms/picklists/frmFilter.h"
+#include "Objects/tavIcdPickList/frmManageICD.h"
+#include "Objects/tavIcdPickList/frmRename.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/MessageFlags.h"
+#include "platform/ui/Timer.h"
+#include "testkit/FakeClock.h"
+#include "testkit/WaitFor.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using KepTavIcdPickList::frmManageICD;
+using namespace zv;
+using testkit::FakeCall;
+using testkit::FakeReply;
+
+namespace {
+
+void click(QWidget &form, const char *name)
+{
+    auto *button = form.findChild<QPushButton *>(QString::fromLatin1(name));
+    ASSERT_NE(button, nullptr) << name;
+    button->click();
+}
+
+QStringList column(grid::Grid &grid, int col)
+{
+    QStringList out;
+    for (int r = 1; r < grid.rows(); ++r)
+        out << grid.textMatrix(r, col);
+    return out;
+}
+
+void writeFile(const QString &name, const QByteArray &bytes)
+{
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+const QString noListsQuestion =
+    QStringLiteral("You do not have edit access to any categories. Do you wish to add a new category?");
+
+} // namespace
+
+// The manager on the ICD pick-list server of the fixture, run as the control runs it.
+class IcdManager : public IcdPickListFixture
+{
+protected:
+    void run(frmManageICD &form, std::function<void(QDialog &)> script)
+    {
+        prompts.onForm(QStringLiteral("frmManageICD"), std::move(script));
+        ui::runModal(form);
+    }
+    // The lookup chooses ICD Ien with Narrative.
+    void choose(const QString &Ien, const QString &Narrative)
+    {
+        prompts.onForm(QStringLiteral("frmLookupPov"), [Ien, Narrative](QDialog &lookup) {
+            auto &pov = static_cast<modShared::frmLookupPov &>(lookup);
+            pov.m_sRecId = Ien;
+            pov.m_sNarrative = Narrative;
+            lookup.done(QDialog::Accepted);
+        });
+    }
+    QStringList setItems() const { return visit.argumentsOf(QStringLiteral("TAVICDPR SETITEM")); }
+
+    FakeDateClass dates; // the query form's date boxes
+};
+
+TEST_F(IcdManager, OpensOnTheDefaultListWithItsItemsByNarrative)
+{
+    frmManageICD form;
+    form.m_iDefaultCat = 6;
+    run(form, [&](QDialog &dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Manage ICD Quick Picks");
+        EXPECT_EQ(form.cboCategory->currentText(), "Well Child");
+        EXPECT_EQ(form.cboCategory->count(), 3) << "every list the user may edit";
+        form.cboCategory->setCurrentIndex(0);
+        grid::Grid &grid = *form.fgDx;
+        QStringList header;
+        for (int c = 0; c < grid.cols(); ++c)
+            header << grid.textMatrix(0, c);
+        EXPECT_EQ(header, (QStringList{"Freq", "Provider Narrative", "ICD", "ICD Name", "ICD Ien", "ITEM Ien"}));
+        EXPECT_EQ(column(grid, frmManageICD::ColNarrative), (QStringList{"", "Asthma", "Hay fever"}));
+        EXPECT_EQ(column(grid, frmManageICD::ColItemIen), (QStringList{"702", "701", "703"}));
+        for (int c = 0; c < grid.cols(); ++c)
+            EXPECT_EQ(grid.colHidden(c), c >= frmManageICD::ColIcdIen) << c;
+        EXPECT_EQ(grid.row(), 1);
+        EXPECT_FALSE(form.fraAsync->isVisible()) << "the query panel waits for a query";
+        EXPECT_EQ(form.cmdQuery->toolTip(), "Run query to populate Items ");
+        dialog.close();
+    });
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVICDPR GETCATS")), QStringList{"^^^9^0"});
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVICDPR GETITEMS")), (QStringList{"6", "5"}));
+}
+
+TEST_F(IcdManager, WithoutAnEditableListItOffersToAddOne)
+{
+    for (auto &bill : lists.bills)
+        bill.editable = false;
+    prompts.answer(ui::IDNO, noListsQuestion, QStringLiteral("Add Category?"));
+    frmManageICD form;
+    run(form, [&](QDialog &dialog) {
+        EXPECT_TRUE(dialog.isVisible()) << "No leaves the window open, empty";
+        EXPECT_EQ(form.cboCategory->count(), 0);
+        EXPECT_EQ(form.fgDx->rows(), 1);
+        // Yes and Cancel ask again; Yes and a name make the list.
+        prompts.answer(ui::IDYES, noListsQuestion);
+        prompts.onForm(QStringLiteral("frmAddCategory"), [](QDialog &add) { click(add, "cmdCancel"); });
+        prompts.answer(ui::IDYES, noListsQuestion);
+        prompts.onForm(QStringLiteral("frmAddCategory"), [](QDialog &add) {
+            static_cast<modShared::frmAddCategory &>(add).txtCat->setText(QStringLiteral("Mine"));
+            click(add, "cmdOK");
+        });
+        form.LoadCats();
+        EXPECT_EQ(form.cboCategory->currentText(), "Mine");
+        EXPECT_EQ(form.m_iDefaultCat, form.currentCat());
+        dialog.close();
+    });
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVICDPR SETCAT")).size(), 1);
+}
+
+TEST_F(IcdManager, AddAsksBeforeADuplicateAndSendsACleanNarrative)
+{
+    const QString narrative = QStringLiteral("Cough^night\r\n") + QString(300, QLatin1Char('x'));
+    const QString sent = QStringLiteral("Coughnight  ") + QString(228, QLatin1Char('x'));
+    choose(QStringLiteral("502"), narrative);
+    prompts.answer(ui::IDNO, QStringLiteral("ICD code already exists in the pick list. Do you wish to add it again?"),
+                   QStringLiteral("Add Duplicate ICD Entry"));
+    choose(QStringLiteral("502"), narrative);
+    prompts.answer(ui::IDYES, QStringLiteral("ICD code already exists"));
+    prompts.onForm(QStringLiteral("frmLookupPov"), [](QDialog &lookup) { lookup.reject(); });
+    frmManageICD form;
+    form.m_iDefaultCat = 5;
+    run(form, [&](QDialog &dialog) {
+        click(dialog, "cmdAdd"); // No: the existing row is made current
+        EXPECT_EQ(form.fgDx->textMatrix(form.fgDx->row(), frmManageICD::ColIcdIen), "502");
+        EXPECT_TRUE(setItems().isEmpty());
+        click(dialog, "cmdAdd"); // Yes
+        EXPECT_EQ(form.fgDx->rows(), 5);
+        EXPECT_EQ(form.fgDx->textMatrix(form.fgDx->row(), frmManageICD::ColNarrative), sent);
+        click(dialog, "cmdAdd"); // cancelled
+        dialog.close();
+    });
+    EXPECT_EQ(setItems(), QStringList{QStringLiteral("5^502^") + sent + QStringLiteral("^^^^1")});
+}
+
+TEST_F(IcdManager, DeletingThreeRowsStopsAtTheFirstErrorAndReloads)
+{
+    lists.refusals.insert(QStringLiteral("TAVICDPR SETITEM^5^501^^1^^^^701"), QStringLiteral("-1^Item is in use"));
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the selected entries?"), QStringLiteral("Delete Entries?"));
+    prompts.answer(ui::IDOK, QStringLiteral("Item is in use"), QStringLiteral("Error"));
+    frmManageICD form;
+    form.m_iDefaultCat = 5;
+    run(form, [&](QDialog &dialog) {
+        for (int r = 1; r <= 3; ++r)
+            form.fgDx->setRowSelected(r, true);
+        const int loads = itemLoads();
+        QTest::keyClick(form.fgDx, Qt::Key_Delete);
+        EXPECT_EQ(itemLoads(), loads + 1);
+        EXPECT_EQ(column(*form.fgDx, frmManageICD::ColItemIen), (QStringList{"701", "703"}));
+        dialog.close();
+    });
+    EXPECT_EQ(setItems(), (QStringList{"5^502^^1^^^^702", "5^501^^1^^^^701"}));
+}
+
+TEST_F(IcdManager, AnEmptyListWarnsOnTheRowCommands)
+{
+    frmManageICD form;
+    form.m_iDefaultCat = 8;
+    for (const char *verb : {"delete", "rename", "export"})
+        prompts.answer(ui::IDOK, QStringLiteral("You must first select the pick list entry that you wish to %1.").arg(QLatin1String(verb)),
+                       QStringLiteral("Click on Desired Row"));
+    run(form, [&](QDialog &dialog) {
+        EXPECT_EQ(form.fgDx->rows(), 1);
+        click(dialog, "cmdDelete");
+        click(dialog, "cmdRename");
+        click(dialog, "cmdExport");
+        dialog.close();
+    });
+}
+
+TEST_F(IcdManager, RenameShowsTheCodeAndSendsAPrintableName)
+{
+    lists.longNames.insert(QStringLiteral("501"), QStringLiteral("ASTHMA, UNSPECIFIED TYPE"));
+    lists.refusals.insert(QStringLiteral("TAVICDPR SETNAME^5^701^"), QStringLiteral("-1^A name is required"));
+    frmManageICD form;
+    form.m_iDefaultCat = 5;
+    run(form, [&](QDialog &dialog) {
+        form.fgDx->setRow(form.fgDx->findRow(QStringLiteral("701"), frmManageICD::ColItemIen));
+        prompts.onForm(QStringLiteral("frmRename"), [&](QDialog &dialogRename) {
+            auto &rename = static_cast<KepTavIcdPickList::frmRename &>(dialogRename);
+            EXPECT_EQ(rename.txtName->text(), "Asthma");
+            EXPECT_EQ(rename.lblICDCode->text(), "493.90");
+            EXPECT_EQ(rename.lblICDName->text(), "ASTHMA NOS");
+            EXPECT_EQ(rename.lblLong->text(), "Asthma, Unspecified Type");
+            EXPECT_EQ(rename.m_sIcdIen, "501");
+            EXPECT_EQ(rename.m_sCat, "5");
+            // An empty name goes as it is; the refusal keeps the dialog open.
+            rename.txtName->clear();
+            prompts.answer(ui::IDOK, QStringLiteral("A name is required"), QStringLiteral("Error"));
+            click(rename, "cmdOK");
+            EXPECT_TRUE(rename.isVisible());
+            // Pasted: "^", line breaks and characters beyond "~" do not arrive.
+            rename.txtName->setFocus();
+            QApplication::clipboard()->setText(QStringLiteral("Night^time\r\nasthma\u00e9"));
+            rename.txtName->paste();
+            EXPECT_EQ(rename.txtName->text(), "Nighttimeasthma");
+            click(rename, "cmdOK");
+        });
+        click(dialog, "cmdRename");
+        EXPECT_EQ(form.fgDx->textMatrix(form.fgDx->row(), frmManageICD::ColItemIen), "701") << "the item stays current";
+        dialog.close();
+    });
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVICDPR SETNAME")), (QStringList{"5^701^", "5^701^Nighttimeasthma"}));
+}
+
+TEST_F(IcdManager, ZeroFreqReloadsAfterARefusalToo)
+{
+    lists.refusals.insert(QStringLiteral("TAVICDPR SETFREQ^5^^^0"), QStringLiteral("-1^Not allowed"));
+    prompts.answer(ui::IDYES, QStringLiteral("Do you want to reset the frequency values to zero"), QStringLiteral("Reset Frequency Values"));
+    prompts.answer(ui::IDOK, QStringLiteral("Not allowed"), QStringLiteral("Error"));
+    frmManageICD form;
+    form.m_iDefaultCat = 5;
+    run(form, [&](QDialog &dialog) {
+        const int loads = itemLoads();
+        click(dialog, "cmdFreq");
+        EXPECT_EQ(itemLoads(), loads + 1);
+        dialog.close();
+    });
+}
+
+TEST_F(IcdManager, WithoutAListAddZeroFreqAndQueryStopQuietly)
+{
+    for (auto &bill : lists.bills)
+        bill.editable = false;
+    prompts.answer(ui::IDNO, noListsQuestion);
+    choose(QStringLiteral("502"), QStringLiteral("Cough"));
+    prompts.answer(ui::IDYES, QStringLiteral("Do you want to reset the frequency values to zero"));
+    frmManageICD form;
+    run(form, [&](QDialog &dialog) {
+        click(dialog, "cmdAdd");
+        click(dialog, "cmdFreq");
+        click(dialog, "cmdQuery");
+        dialog.close();
+    });
+    EXPECT_TRUE(setItems().isEmpty());
+    EXPECT_TRUE(visit.argumentsOf(QStringLiteral("TAVICDPR SETFREQ")).isEmpty());
+}
+
+TEST_F(IcdManager, ExportAndImportCarryTheListThroughAZgiFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("My List.zgi"));
+    prompts.onFile({dir.filePath(QStringLiteral("My List"))}); // the extension is added
+    prompts.answer(ui::IDOK, QStringLiteral("ICD pick list was saved to the file named: ") + file,
+                   QStringLiteral("ICD Pick List Exported"));
+    frmManageICD form;
+    form.m_iDefaultCat = 5;
+    run(form, [&](QDialog &dialog) {
+        click(dialog, "cmdExport");
+        // A second export to the same file asks before replacing it.
+        prompts.onFile({file});
+        prompts.answer(ui::IDNO, QStringLiteral("already exists"), QStringLiteral("Replace File?"));
+        click(dialog, "cmdExport");
+
+        prompts.onFile({file});
+        prompts.onForm(QStringLiteral("frmAddCategory"), [](QDialog &add) {
+            EXPECT_EQ(static_cast<modShared::frmAddCategory &>(add).txtCat->text(), "My List");
+            click(add, "cmdOK");
+        });
+        prompts.answer(ui::IDOK, QStringLiteral("The ICD pick list items in file '") + file + QStringLiteral("' were imported."),
+                       QStringLiteral("Items Imported"));
+        click(dialog, "cmdImport");
+        EXPECT_EQ(form.cboCategory->currentText(), "My List");
+        EXPECT_EQ(column(*form.fgDx, frmManageICD::ColNarrative), (QStringList{"", "Asthma", "Hay fever"}));
+        dialog.close();
+    });
+    QList<QStringList> lines;
+    ASSERT_TRUE(modShared::PickListExportFile::Read(file, lines, nullptr));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], (QStringList{"Freq", "Provider Narrative", "ICD", "ICD Name", "ICD Ien", "ITEM Ien"}));
+    EXPECT_EQ(lines[2], (QStringList{"0", "Asthma", "493.90", "ASTHMA NOS", "501", "701"}));
+    const QString cat = QString::number(lists.bills.last().ien);
+    EXPECT_EQ(setItems(), (QStringList{cat + "^^^^786.2^0", cat + "^^Asthma^^493.90^0", cat + "^^Hay fever^^477.9^0"}));
+}
+
+TEST_F(IcdManager, ImportProposesTheFileNameAndChecksTheFileFirst)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char *file;
+        const char *proposed;
+    } const cases[] = {
+        {"my list.zgi", "My List"},
+        {"X.ZGI", "X.zgi"},
+        {"a.zgi.zgi", "A"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = dir.filePath(QString::fromLatin1(c.file));
+        writeFile(file, "Freq\tProvider Narrative\tICD\n");
+        prompts.onFile({file});
+        prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &add) {
+            EXPECT_EQ(static_cast<modShared::frmAddCategory &>(add).txtCat->text(), QString::fromLatin1(c.proposed));
+            click(add, "cmdCancel");
+        });
+    }
+    // Too few cells on a line, and no file at all: no pick list is made.
+    const QString shortFile = dir.filePath(QStringLiteral("short.zgi"));
+    writeFile(shortFile, "Freq\tNarrative\tICD\n3\tFlu shot\n");
+    prompts.onFile({shortFile});
+    prompts.answer(ui::IDOK, QStringLiteral("Error in module frmManageICD at cmdImport_Click"), QStringLiteral("System Error"));
+    prompts.onFile({});
+    frmManageICD form;
+    form.m_iDefaultCat = 5;
+    run(form, [&](QDialog &dialog) {
+        for (int i = 0; i < 5; ++i)
+            click(dialog, "cmdImport");
+        dialog.close();
+    });
+    EXPECT_TRUE(visit.argumentsOf(QStringLiteral("TAVICDPR SETCAT")).isEmpty());
+    EXPECT_TRUE(setItems().isEmpty());
+}
+
+TEST_F(IcdManager, AnImportRowRefusedAsksWhetherToGoOn)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("flu.zgi"));
+    writeFile(file, "Freq\tNarrative\tICD\r\n3\tFlu^shot\t487.1\r\n0\tBad\t000\r\n5\tNext\t466.0\r\n1\tLast\t465.9\r\n");
+    const int cat = lists.nextEntry;
+    lists.refusals.insert(QStringLiteral("TAVICDPR SETITEM^%1^^Bad^^000^0").arg(cat), QStringLiteral("-1^Unknown ICD code"));
+    lists.refusals.insert(QStringLiteral("TAVICDPR SETITEM^%1^^Next^^466.0^5").arg(cat), QStringLiteral("-1^Inactive code"));
+    prompts.onFile({file});
+    prompts.onForm(QStringLiteral("frmAddCategory"), [](QDialog &add) { click(add, "cmdOK"); });
+    prompts.answer(ui::IDOK, QStringLiteral("Unknown ICD code"), QStringLiteral("Error"));
+    prompts.answer(ui::IDYES, QStringLiteral("Do you wish to continue importing?"), QStringLiteral("Continue?"));
+    prompts.answer(ui::IDOK, QStringLiteral("Inactive code"), QStringLiteral("Error"));
+    prompts.answer(ui::IDNO, QStringLiteral("Do you wish to continue importing?"), QStringLiteral("Continue?"));
+    prompts.answer(ui::IDOK, QStringLiteral("were imported."), QStringLiteral("Items Imported"));
+    frmManageICD form;
+    form.m_iDefaultCat = 5;
+    run(form, [&](QDialog &dialog) {
+        click(dialog, "cmdImport");
+        dialog.close();
+    });
+    const QString c = QString::number(cat);
+    EXPECT_EQ(setItems(), (QStringList{c + "^^Flushot^^487.1^3", c + "^^Bad^^000^0", c + "^^Next^^466.0^5"}));
+}
+
+class IcdManagerQuery : public IcdManager
+{
+protected:
+    void SetUp() override
+    {
+        IcdManager::SetUp();
+        session().setHoldAsyncReplies(true);
+    }
+    // Starts a background query into list 6 by clinic 44.
+    void startQuery(QDialog &dialog)
+    {
+        prompts.onForm(QStringLiteral("frmFilter"), [](QDialog &filter) {
+            auto &f = static_cast<modShared::frmFilter &>(filter);
+            EXPECT_TRUE(f.m_bUseAsync);
+            EXPECT_EQ(f.m_sRpcRoutine, "TAVICDPR");
+            f.cboTo->setCurrentIndex(1);
+            f.setClinic(QStringLiteral("CHEST CLINIC"), QStringLiteral("44"));
+            click(filter, "cmdOK");
+        });
+        click(dialog, "cmdQuery");
+    }
+    int catLoads() const { return visit.countOf(QStringLiteral("TAVICDPR GETCATS")); }
+
+    testkit::FakeClock clock{QDateTime(QDate(2026, 12, 15), QTime(10, 0))};
+};
+
+TEST_F(IcdManagerQuery, ThePanelCountsReloadsTheTargetAtTwentyAndHidesAtTheEnd)
+{
+    frmManageICD form;
+    form.m_iDefaultCat = 5;
+    run(form, [&](QDialog &dialog) {
+        const int height = form.fraItems->height();
+        startQuery(dialog);
+        EXPECT_TRUE(form.fraAsync->isVisible());
+        EXPECT_LT(form.fraItems->height(), height + 1);
+        EXPECT_FALSE(form.cmdQuery->isEnabled());
+        EXPECT_EQ(form.currentCat(), 6);
+        const int loads = catLoads();
+        clock.advance(19000);
+        EXPECT_EQ(form.ProgressBar1->value(), 19);
+        EXPECT_EQ(catLoads(), loads);
+        clock.advance(1000);
+        EXPECT_EQ(form.ProgressBar1->value(), 0);
+        EXPECT_EQ(catLoads(), loads + 1);
+
+        prompts.answer(ui::IDOK, QStringLiteral("query has finished"));
+        session().releaseAsyncReplies();
+        ASSERT_TRUE(testkit::waitFor([&] { return form.runningQuery() && form.runningQuery()->m_bCloned; }));
+        clock.advance(1000);
+        EXPECT_FALSE(form.fraAsync->isVisible());
+        EXPECT_TRUE(form.cmdQuery->isEnabled());
+        EXPECT_EQ(catLoads(), loads + 2);
+        EXPECT_EQ(clock.activeTimers(), 0);
+        dialog.close();
+    });
+}
+
+TEST_F(IcdManagerQuery, CancelAndClosingAbortTheQueryButExitLetsItRunOn)
+{
+    {
+        frmManageICD form;
+        form.m_iDefaultCat = 5;
+        run(form, [&](QDialog &dialog) {
+            startQuery(dialog);
+            const RpcHandle first = form.runningQuery()->pendingHandle();
+            click(dialog, "cmdCancel");
+            EXPECT_EQ(session().abortedHandles(), QList<RpcHandle>{first});
+            EXPECT_FALSE(form.fraAsync->isVisible());
+            startQuery(dialog);
+            dialog.close(); // the title bar
+        });
+        EXPECT_EQ(session().abortedHandles().size(), 2);
+        EXPECT_EQ(form.runningQuery(), nullptr);
+    }
+    frmManageICD form;
+    form.m_iDefaultCat = 5;
+    run(form, [&](QDialog &dialog) {
+        startQuery(dialog);
+        click(dialog, "cmdExit");
+    });
+    EXPECT_EQ(session().abortedHandles().size(), 2) << "Exit only hides the window";
+    ASSERT_NE(form.runningQuery(), nullptr);
+    QPointer<frmManageICD> window(&form);
+    bool ended = false;
+    QObject::connect(&form, &frmManageICD::queryEnded, [&] { ended = true; });
+    prompts.answer(ui::IDOK, QStringLiteral("query has finished"));
+    session().releaseAsyncReplies();
+    ASSERT_TRUE(testkit::waitFor([&] { return form.runningQuery() && form.runningQuery()->m_bCloned; }));
+    clock.advance(1000);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(clock.activeTimers(), 0);
+}
+
+// Each question of the window stays a door: a tick of the query and a server event arrive
+// behind it, and the command still acts on the rows and list it was asked about.
+TEST_F(IcdManagerQuery, QuestionsLetTicksAndEventsInAndHoldTheirRows)
+{
+    frmManageICD form;
+    form.m_iDefaultCat = 5;
+    const auto behind = [this] {
+        clock.advance(20000); // the tick that reloads the query's list
+        session().fireServerEvent(QStringLiteral("REFRESH"));
+        QCoreApplication::processEvents();
+    };
+    run(form, [&](QDialog &dialog) {
+        startQuery(dialog); // into list 6, now on view
+        form.cboCategory->setCurrentIndex(0);
+        form.fgDx->setRow(form.fgDx->findRow(QStringLiteral("703"), frmManageICD::ColItemIen));
+        form.fgDx->setRowSelected(form.fgDx->row(), true);
+        prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the selected entries?")).during(behind);
+        click(dialog, "cmdDelete");
+        EXPECT_EQ(setItems(), QStringList{"5^503^^1^^^^703"}) << "the row asked about, in the list asked about";
+
+        form.cboCategory->setCurrentIndex(0);
+        prompts.answer(ui::IDYES, QStringLiteral("Do you want to reset the frequency values to zero")).during(behind);
+        click(dialog, "cmdFreq");
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVICDPR SETFREQ")), QStringList{"5^^^0"});
+
+        form.cboCategory->setCurrentIndex(0);
+        choose(QStringLiteral("502"), QStringLiteral("Night cough"));
+        prompts.answer(ui::IDYES, QStringLiteral("ICD code already exists")).during(behind);
+        click(dialog, "cmdAdd");
+        EXPECT_EQ(setItems().last(), "5^502^Night cough^^^^1");
+        click(dialog, "cmdCancel");
+        dialog.close();
+    });
+}
