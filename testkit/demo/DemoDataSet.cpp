@@ -189,6 +189,7 @@ void DemoDataSet::install(LoopbackBrokerServer &server)
     server.installModule(m_historicalServices);
     server.installModule(m_vaccinations);
     server.installModule(m_superBills);
+    server.installModule(m_icdPickLists);
     server.installModule(m_healthFactors);
     server.installModule(m_problems);
     server.installModule(m_personalHistory);

@@ -15,6 +15,7 @@
 #include "testkit/demo/DemoExamModule.h"
 #include "testkit/demo/DemoFrameworkModule.h"
 #include "testkit/demo/DemoHistoricalServiceModule.h"
+#include "testkit/demo/DemoIcdPickListModule.h"
 #include "testkit/demo/DemoServiceModule.h"
 #include "testkit/demo/DemoSuperBillModule.h"
 #include "testkit/demo/DemoVaccinationModule.h"
@@ -80,6 +81,7 @@ private:
     DemoHistoricalServiceModule m_historicalServices{m_services};
     DemoVaccinationModule m_vaccinations;
     DemoSuperBillModule m_superBills{m_diagnoses, m_services, m_vaccinations, m_education};
+    DemoIcdPickListModule m_icdPickLists{m_diagnoses};
     DemoHealthFactorModule m_healthFactors;
     DemoProblemModule m_problems{m_site};
     DemoPersonalHistoryModule m_personalHistory; // after the vaccinations: it serves refusals they do not
