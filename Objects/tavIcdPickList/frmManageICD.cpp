@@ -217,6 +217,7 @@ void frmManageICD::LoadGrid()
             fgDx->addRow({piece(record, 5), piece(record, 4), piece(record, 2), piece(record, 3), piece(record, 1),
                           piece(record, 8)});
         }
+        fgDx->autoSize(ColIcd, ColIcd); // a code shows whole
         fgDx->fitRowHeights(ColNarrative, ColIcdName);
         fgDx->sort(ColNarrative, zv::grid::SortOrder::GenericAscending);
         fgDx->setRedraw(true);

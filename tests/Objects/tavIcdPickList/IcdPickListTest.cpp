@@ -124,6 +124,18 @@ TEST_F(IcdPickListFixture, TheVisitsEventRefreshesTheItemsOfItsCodeOrEveryItem)
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVICDPR GETITEMS")).size(), 3) << "another visit's event changes nothing";
 }
 
+TEST_F(IcdPickListFixture, AFailedCodingCallIsNoSaveAndPutsTheCheckBack)
+{
+    makeControl();
+    visit.onFailure(QStringLiteral("TAVVPOV SET"), QStringLiteral("connection lost"));
+    prompts.answer(ui::IDOK, QStringLiteral("TAVVPOV SET"), QStringLiteral("System Error"));
+    toggle(QStringLiteral("Asthma"));
+    EXPECT_EQ(checks(), "010");
+    EXPECT_EQ(control->GetItemRecord(0), lists.bills[0].items[0]) << "no entry written into the record";
+    EXPECT_TRUE(visit.argumentsOf(QStringLiteral("TAVICDPR SETFREQ")).isEmpty());
+    EXPECT_FALSE(control->isBusy());
+}
+
 TEST_F(IcdPickListFixture, DisplayOptionsAndColumnsComeFromTheUsersParameters)
 {
     struct Case
