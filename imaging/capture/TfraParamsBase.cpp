@@ -58,27 +58,25 @@ public:
     }
 };
 
-// Ends a save's bookkeeping however it leaves.
-struct SaveScope
-{
-    explicit SaveScope(TfraParamsBase &frame, int &depth)
-        : frame(frame)
-        , depth(depth)
-    {
-        ++depth;
-    }
-    ~SaveScope()
-    {
-        --depth;
-        frame.UpdateActions();
-        if (depth == 0)
-            Q_EMIT frame.SaveFinished();
-    }
-    TfraParamsBase &frame;
-    int &depth;
-};
-
 } // namespace
+
+TfraParamsBase::BusyScope::BusyScope(TfraParamsBase &Frame)
+    : m_frame(&Frame)
+{
+    ++Frame.m_busy;
+    Frame.UpdateActions();
+}
+
+TfraParamsBase::BusyScope::~BusyScope()
+{
+    TfraParamsBase *frame = m_frame.data();
+    if (!frame)
+        return;
+    --frame->m_busy;
+    frame->UpdateActions();
+    if (frame->m_busy == 0 && !frame->m_destroying)
+        Q_EMIT frame->BecameIdle();
+}
 
 TfraParamsBase::TfraParamsBase(QWidget *parent)
     : QWidget(parent)
@@ -227,6 +225,9 @@ void TfraParamsBase::SetModified(bool Modified)
 
 void TfraParamsBase::AddImage(const QString &Path)
 {
+    if (m_busy > 0 || !isEnabled())
+        return;
+    const BusyScope busy(*this);
     // The same file reached through a link or another spelling is still the same file.
     const QString canonical = QFileInfo(Path).canonicalFilePath();
     for (const auto &item : m_items) {
@@ -388,25 +389,28 @@ void TfraParamsBase::UpdateActions()
 {
     if (m_destroying)
         return;
-    const bool commit = m_saving == 0 && actCommitUpdate();
+    const bool commit = m_busy == 0 && isEnabled() && actCommitUpdate();
     actCommit->setEnabled(commit);
     btnCommit->setEnabled(commit);
     btnCommit->setText(actCommit->text());
-    actRemove->setEnabled(m_saving == 0 && actRemoveUpdate());
+    actRemove->setEnabled(m_busy == 0 && isEnabled() && actRemoveUpdate());
 }
 
 void TfraParamsBase::actCommitExecute()
 {
-    // A click that reaches a running save (through one of its questions) starts nothing.
-    if (m_saving > 0 || !actCommitUpdate())
+    // A click that reaches a running command (through one of its questions) starts nothing;
+    // nor does a page the user may not capture on.
+    if (m_busy > 0 || !isEnabled() || !actCommitUpdate())
         return;
+    const BusyScope busy(*this);
     CommitExecute();
 }
 
 void TfraParamsBase::actRemoveExecute()
 {
-    if (m_saving > 0 || !actRemoveUpdate())
+    if (m_busy > 0 || !isEnabled() || !actRemoveUpdate())
         return;
+    const BusyScope busy(*this);
     RemoveExecute();
 }
 
@@ -434,7 +438,6 @@ void TfraParamsBase::RemoveExecute()
 
 void TfraParamsBase::SaveItems()
 {
-    const SaveScope scope(*this, m_saving);
     bool deleting = chkDeleteFiles->isChecked();
     if (deleting) {
         const int answer = zv::ui::messageBox(
@@ -584,6 +587,7 @@ void TfraParamsBase::SaveItems()
         saved = true;
     }
     Clear();
+    // The window closes once this save has returned (it waits while the frame is busy).
     if (saved && !more) {
         if (QWidget *form = window(); form && form != this)
             form->close();

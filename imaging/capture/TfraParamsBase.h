@@ -2,6 +2,7 @@
 
 #include "imaging/capture/TImageItem.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -79,8 +80,9 @@ public:
 
     bool Modified() const { return m_modified; }
     void SetModified(bool Modified);
-    // A save runs (its questions may be open).
-    bool Saving() const { return m_saving > 0; }
+    // A save, an addition or a removal runs: one of its questions may be open, and the
+    // frame must stay until it ends (BecameIdle).
+    bool Busy() const { return m_busy > 0; }
     void SetProgress(ICaptureProgress *Progress) { m_progress = Progress; }
 
     // The action list's update: every action's enabling, and the save button's.
@@ -109,8 +111,8 @@ public:
     QAction *actRemove = nullptr;
 
 Q_SIGNALS:
-    // A save ended (saved or not), after its last question.
-    void SaveFinished();
+    // The last command under way ended (saved or not), after its last question.
+    void BecameIdle();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -127,6 +129,21 @@ protected:
     void SaveItems();
     int CurrentRow() const;
     bool Destroying() const { return m_destroying; }
+    // Whether the item is still in the list (after a question, say).
+    bool Holds(const TImageItem *Item) const { return rowOf(Item) >= 0; }
+
+    // Marks a command under way for its lifetime.
+    class BusyScope
+    {
+    public:
+        explicit BusyScope(TfraParamsBase &Frame);
+        ~BusyScope();
+        BusyScope(const BusyScope &) = delete;
+        BusyScope &operator=(const BusyScope &) = delete;
+
+    private:
+        QPointer<TfraParamsBase> m_frame;
+    };
 
     bool Updating = false;
 
@@ -143,7 +160,7 @@ private:
     QFormLayout *m_fields = nullptr;
     ICaptureProgress *m_progress = nullptr; // the owner's, outlives the frame
     bool m_modified = false;
-    int m_saving = 0;
+    int m_busy = 0;
     bool m_destroying = false;
     bool m_editingCaption = false;
 };

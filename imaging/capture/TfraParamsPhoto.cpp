@@ -5,6 +5,7 @@
 #include "common/utility/Utility.h"
 #include "controls/dates/DateRoutines.h"
 #include "controls/dates/TzvDateBox.h"
+#include "imaging/capture/CaptureDates.h"
 #include "imaging/frames/ImagingResources.h"
 #include "imaging/server/zvrImaging.h"
 #include "imaging/webdav/TWebDavThread.h"
@@ -25,15 +26,14 @@ using zv::Piece;
 
 namespace {
 
-// Dates written for the server and into descriptions: English month names in every locale.
-QString dateText(zv::TFMDate date)
-{
-    return zv::FormatFMDateTime(QStringLiteral("mmm d,yyyy"), date, QLocale::c());
-}
-
 QString fmDateText(zv::TFMDate date)
 {
     return date > 0 ? zv::FMDateToFMDateStr(date) : QString();
+}
+
+QString dateText(zv::TFMDate date)
+{
+    return CaptureShortDateText(fmDateText(date));
 }
 
 void noted(const QString &image)

@@ -58,7 +58,15 @@ const Specialty *find(const QString &name)
 void RegisterMAGSpecialty(const QString &Name, const QString &Key, TSpecialtyFrameFactory Factory)
 {
     startSpecialties();
-    theRegister().lines.append({Name + QLatin1Char('=') + Key, std::move(Factory)});
+    const QString line = Name + QLatin1Char('=') + Key;
+    // A standard line stands for its frame until the frame registers: the frame fills it in.
+    for (Specialty &s : theRegister().lines) {
+        if (!s.factory && Factory && s.line == line) {
+            s.factory = std::move(Factory);
+            return;
+        }
+    }
+    theRegister().lines.append({line, std::move(Factory)});
 }
 
 QStringList RegisteredSpecialties()

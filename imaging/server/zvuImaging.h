@@ -17,7 +17,8 @@ namespace zvImaging70 {
 // Makes the parameter frame of a capture specialty inside Parent.
 using TSpecialtyFrameFactory = std::function<QWidget *(QWidget *Parent)>;
 
-// Adds a line "name=key" with its frame factory; no check for duplicates.
+// Adds a line "name=key" with its frame factory; no check for duplicates, except that a
+// standard specialty's line without a frame takes the first factory registered for it.
 ZV_IMAGING_EXPORT void RegisterMAGSpecialty(const QString &Name, const QString &Key, TSpecialtyFrameFactory Factory);
 // The register's lines, in order; the standard specialties are registered on first use.
 ZV_IMAGING_EXPORT QStringList RegisteredSpecialties();

@@ -66,6 +66,20 @@ protected:
             out << lines.join(QLatin1Char('|'));
         return out;
     }
+    // The paths the share took by PUT, in order, once count of them are logged.
+    QStringList puts(int count = 2)
+    {
+        const auto requests = [this] {
+            QStringList out;
+            for (const QString &line : share.accessLog()) {
+                if (line.contains(QLatin1String("\"PUT ")) && !line.contains(QLatin1String("\" 401 ")))
+                    out << line.section(QLatin1Char('"'), 1, 1).section(QLatin1Char(' '), 1, 1);
+            }
+            return out;
+        };
+        EXPECT_TRUE(zv::testkit::waitFor([&] { return requests().size() >= count; }, 10000));
+        return requests();
+    }
     QStringList firedNames() const
     {
         QStringList out;

@@ -80,22 +80,6 @@ protected:
             out << f.lvThumbs->item(i)->text();
         return out;
     }
-    // "PUT /share/2024/QUN5001.JPG 201 Digest" and the like, once count requests are logged.
-    QStringList puts(int count)
-    {
-        EXPECT_TRUE(zv::testkit::waitFor([&] { return requests().size() >= count; }, 10000));
-        return requests();
-    }
-    QStringList requests() const
-    {
-        QStringList out;
-        for (const QString &line : share.accessLog()) {
-            if (line.contains(QLatin1String("\"PUT ")) && !line.contains(QLatin1String("\" 401 ")))
-                out << line.section(QLatin1Char('"'), 1, 1).section(QLatin1Char(' '), 1, 1);
-        }
-        return out;
-    }
-
     std::unique_ptr<QWidget> window;
     NoteFrame *frame = nullptr;
     ProgressLog progress;
@@ -227,7 +211,7 @@ TEST_F(ParamsBase, ASingleImageIsFiledUploadedAndAnnounced)
     EXPECT_EQ(imaging.addedImages.at(0), common(QStringLiteral("NOTE"), QStringLiteral("Jan 05,2024"), QStringLiteral("group image #1"))
                                              + single(QStringLiteral("JPEG")));
     EXPECT_EQ(frame->pointers, QStringList({"5001"}));
-    EXPECT_EQ(puts(2), QStringList({"/share/2024/QUN5001.JPG", "/share/2024/QUN5001.ABS"}));
+    EXPECT_EQ(puts(), QStringList({"/share/2024/QUN5001.JPG", "/share/2024/QUN5001.ABS"}));
     for (const QString &line : share.accessLog()) {
         if (line.contains(QLatin1String("\"PUT ")) && line.contains(QLatin1String(" 201 ")))
             EXPECT_TRUE(line.contains(QLatin1String("Digest"))) << line.toStdString();

@@ -2,6 +2,7 @@
 
 #include "tests/imaging/ImagingHost.h"
 
+#include <QLabel>
 #include <QWidget>
 
 using namespace zvImaging70;
@@ -53,6 +54,20 @@ TEST_F(Context, TheRegisterHoldsTheStandardSpecialtiesFirst)
     EXPECT_FALSE(SpecialtyFrame(QStringLiteral("MED")));
     imaging.userKeys = {QStringLiteral("MAGCAP DENTAL")};
     EXPECT_TRUE(UserCanCapture(QStringLiteral("DENTAL")));
+}
+
+TEST_F(Context, AStandardSpecialtyTakesItsFrameWithoutASecondLine)
+{
+    QWidget parent;
+    RegisterMAGSpecialty(QStringLiteral("MED"), QStringLiteral("MAGCAP MED"), [](QWidget *p) { return new QLabel(p); });
+    ASSERT_TRUE(SpecialtyFrame(QStringLiteral("MED")));
+    EXPECT_TRUE(qobject_cast<QLabel *>(SpecialtyFrame(QStringLiteral("MED"))(&parent)));
+    EXPECT_EQ(RegisteredSpecialties().count(QStringLiteral("MED=MAGCAP MED")), 1);
+    // Another key, or the name again, is a line of its own.
+    RegisterMAGSpecialty(QStringLiteral("MED"), QStringLiteral("MAGCAP MED"), [](QWidget *p) { return new QWidget(p); });
+    RegisterMAGSpecialty(QStringLiteral("LAB"), QStringLiteral("MAGCAP PATH"), [](QWidget *p) { return new QWidget(p); });
+    EXPECT_EQ(RegisteredSpecialties().count(QStringLiteral("MED=MAGCAP MED")), 2);
+    EXPECT_FALSE(SpecialtyFrame(QStringLiteral("LAB"))); // the first LAB line still has none
 }
 
 TEST_F(Context, ClassesShowTheirDisplayNames)

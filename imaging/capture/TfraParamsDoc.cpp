@@ -1,0 +1,145 @@
+#include "imaging/capture/TfraParamsDoc.h"
+
+#include "common/mstrings/MFunctions.h"
+#include "imaging/capture/CaptureDates.h"
+#include "imaging/forms/TfrmSelectNote.h"
+#include "imaging/server/zvrImaging.h"
+#include "platform/ui/Guard.h"
+
+#include <QAction>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace zvImaging70 {
+
+using zv::Piece;
+
+TfraParamsDoc::TfraParamsDoc(QWidget *parent)
+    : TfraParamsBase(parent)
+{
+    setObjectName(QStringLiteral("fraParamsDoc"));
+    lblDate = new QLabel(QStringLiteral("Date/Time:"), this);
+    lblDate->setObjectName(QStringLiteral("lblDate"));
+    edtDate = new QLineEdit(this);
+    edtDate->setObjectName(QStringLiteral("edtDate"));
+    edtDate->setReadOnly(true);
+    actSelect = new QAction(QStringLiteral("Select..."), this);
+    actSelect->setObjectName(QStringLiteral("actSelect"));
+    btnSelect = new QPushButton(actSelect->text(), this);
+    btnSelect->setObjectName(QStringLiteral("btnSelect"));
+    Fields()->insertRow(0, lblDate, edtDate);
+    Fields()->addRow(QString(), btnSelect);
+    lblStudyImages->setText(QStringLiteral("Image"));
+    connect(btnSelect, &QPushButton::clicked, this, zv::ui::guarded([this](bool) {
+        const BusyScope busy(*this);
+        SelectParams();
+    }));
+}
+
+QString TfraParamsDoc::DefaultDescription(int) const
+{
+    const QString title = Piece(m_noteData, u'^', 2);
+    return title.isEmpty() ? QStringLiteral("New Image") : title.left(MaxDescription);
+}
+
+void TfraParamsDoc::Initialize(const QString &Context)
+{
+    TfraParamsBase::Initialize(Context);
+    m_noteData = Context;
+    showItem(nullptr);
+    btnSelect->setVisible(Context.isEmpty());
+}
+
+void TfraParamsDoc::applyNote(TNoteImageItem &Item) const
+{
+    Item.NoteData = m_noteData;
+    Item.Description = Piece(m_noteData, u'^', 2).left(MaxDescription);
+    Item.DateText = CaptureDateText(Piece(m_noteData, u'^', 3));
+    Item.ProcedureName = QStringLiteral("NOTE");
+}
+
+bool TfraParamsDoc::SelectParams()
+{
+    QString line;
+    if (!TfrmSelectNote::Execute(line))
+        return false;
+    m_noteData = line;
+    for (int i = 0; i < ItemCount(); ++i)
+        applyNote(*static_cast<TNoteImageItem *>(Item(i)));
+    ResyncItems();
+    if (TImageItem *item = GetCurrentItem()) {
+        Updating = true;
+        edtDescription->setText(item->Description);
+        Updating = false;
+    }
+    showItem(GetCurrentItem());
+    return true;
+}
+
+bool TfraParamsDoc::DoImageAdded(TImageItem &Item)
+{
+    if (m_noteData.isEmpty()) {
+        if (!SelectParams())
+            return false;
+        // Behind the dialog the image may have gone.
+        if (!Holds(&Item))
+            return false;
+    }
+    applyNote(static_cast<TNoteImageItem &>(Item));
+    ResyncItems();
+    return true;
+}
+
+std::unique_ptr<TImageItem> TfraParamsDoc::ImageItemClass(const QString &Description, const QString &FileName,
+                                                          QIODevice &Stream) const
+{
+    return std::make_unique<TNoteImageItem>(Description, FileName, Stream);
+}
+
+bool TfraParamsDoc::ImportImage(const QString &Group, TImageItem &Item, QString &ImageIEN, QString &Path,
+                                QString &FileName, QString &ErrorText)
+{
+    QString reply;
+    const QString ext = Item.Graphic ? Item.Graphic->GetDefaultExtension() : QString();
+    if (!ImportNoteImage(Group, ext, Item.DateText, Item.Description, Item.LongDescription, reply)) {
+        ErrorText = QStringLiteral("An error occurred while filing ") + Item.Description + QStringLiteral("\r\n\r\n") + reply;
+        return false;
+    }
+    ImageIEN = Piece(reply, u'^', 1);
+    Path = Piece(reply, u'^', 2);
+    FileName = Piece(reply, u'^', 3);
+    ErrorText.clear();
+    return true;
+}
+
+void TfraParamsDoc::FileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item)
+{
+    FileTIUPointers(ImageIEN, static_cast<TNoteImageItem &>(Item).NoteData, Item.Description);
+}
+
+void TfraParamsDoc::DoItemChanged(TImageItem *Item)
+{
+    TfraParamsBase::DoItemChanged(Item);
+    showItem(Item);
+}
+
+void TfraParamsDoc::showItem(TImageItem *Item)
+{
+    const bool wasUpdating = Updating;
+    Updating = true;
+    if (Item) {
+        edtDescription->setText(Item->Description);
+        edtDate->setText(Item->DateText);
+    } else if (!m_noteData.isEmpty()) {
+        edtDescription->setText(Piece(m_noteData, u'^', 2));
+        edtDate->setText(CaptureDateText(Piece(m_noteData, u'^', 3)));
+    } else {
+        edtDescription->clear();
+        edtDate->clear();
+    }
+    Updating = wasUpdating;
+}
+
+} // namespace zvImaging70

@@ -1,0 +1,399 @@
+#include "imaging/forms/TfrmImageCapture.h"
+
+#include "common/host/ILYS_PatientEvents.h"
+#include "common/session/zvInit.h"
+#include "common/utility/Utility.h"
+#include "imaging/capture/CaptureSpecialties.h"
+#include "imaging/frames/TfraImageFrame.h"
+#include "imaging/frames/TfraImageSelect.h"
+#include "imaging/graphics/GraphicUtils.h"
+#include "imaging/server/zvrImaging.h"
+#include "imaging/server/zvuImaging.h"
+#include "platform/ui/BusyCursor.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompts.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace zvImaging70 {
+
+namespace {
+
+QPointer<TfrmImageCapture> g_captureWindow;
+
+struct Page
+{
+    const char *caption;
+    const char *specialty;
+};
+
+const Page pages[3] = {
+    {"Patient Photo", "PHOTOID"},
+    {"Document", "TIU"},
+    {"General", "ADMINDOC"},
+};
+
+// The host's patient changes, for as long as the window lives.
+class PatientSink : public zv::ILYS_PatientEvents
+{
+public:
+    explicit PatientSink(TfrmImageCapture *window)
+        : m_window(window)
+    {
+    }
+
+    QString Pending(bool Silent) override
+    {
+        QString veto;
+        if (TfrmImageCapture *window = m_window.data())
+            zv::ui::guard([&] { veto = window->PatientPending(Silent); });
+        return veto;
+    }
+    void Committed() override
+    {
+        if (TfrmImageCapture *window = m_window.data())
+            zv::ui::guard([window] { window->PatientCommitted(); });
+    }
+    void Canceled() override {}
+
+private:
+    QPointer<TfrmImageCapture> m_window;
+};
+
+// Counts a question of the window's own for its lifetime.
+struct Asking
+{
+    explicit Asking(int &depth)
+        : depth(depth)
+    {
+        ++depth;
+    }
+    ~Asking() { --depth; }
+    int &depth;
+};
+
+} // namespace
+
+TfrmImageCapture *TfrmImageCapture::CaptureWindow()
+{
+    return g_captureWindow.data();
+}
+
+void TfrmImageCapture::Execute()
+{
+    Execute(fmAdmin, QString(), {fmPatPhoto, fmDocument, fmAdmin});
+}
+
+void TfrmImageCapture::Execute(TImageFrame Frame, const QString &Context, TImageFrames Pages)
+{
+    if (!g_captureWindow)
+        g_captureWindow = new TfrmImageCapture;
+    TfrmImageCapture *window = g_captureWindow.data();
+    Pages.insert(Frame);
+    const Request request{Frame, Context, Pages};
+    // Behind an open question of this window the page may not change: it does once it closes.
+    if (window->busy()) {
+        window->m_pending = request;
+        return;
+    }
+    window->apply(request);
+}
+
+void TfrmImageCapture::apply(const Request &request)
+{
+    m_settingTab = true;
+    for (int i = 0; i < 3; ++i)
+        pgFrames->setTabVisible(i, request.pages.count(TImageFrame(i)) > 0);
+    pgFrames->setCurrentIndex(request.frame);
+    m_settingTab = false;
+    InitializeFrame(request.frame, request.context);
+    zv::ui::showModeless(*this);
+    show();
+    raise();
+    activateWindow();
+}
+
+TfrmImageCapture::TfrmImageCapture()
+    : QWidget(nullptr, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmImageCapture"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Attach Images or Scanned Documents"));
+    resize(820, 810);
+    StartupGDIPlus();
+    RegisterCaptureSpecialties();
+
+    pgFrames = new QTabBar(this);
+    pgFrames->setObjectName(QStringLiteral("pgFrames"));
+    pgFrames->setFixedHeight(25);
+    pgFrames->setExpanding(false);
+    for (const Page &page : pages)
+        pgFrames->addTab(QString::fromLatin1(page.caption));
+
+    splSplitter = new QSplitter(Qt::Horizontal, this);
+    splSplitter->setObjectName(QStringLiteral("splSplitter"));
+    splSplitter->setChildrenCollapsible(false);
+    splSplitter->setOpaqueResize(true);
+
+    pnlLeft = new QWidget(splSplitter);
+    pnlLeft->setObjectName(QStringLiteral("pnlLeft"));
+    pnlLeft->setMinimumWidth(390);
+    auto *left = new QVBoxLayout(pnlLeft);
+    left->setContentsMargins(0, 0, 0, 0);
+    lblImageFolder = new QLabel(QStringLiteral("  Image Folder"), pnlLeft);
+    lblImageFolder->setObjectName(QStringLiteral("lblImageFolder"));
+    lblImageFolder->setFrameShape(QFrame::StyledPanel);
+    lblImageFolder->setAutoFillBackground(true);
+    lblImageFolder->setBackgroundRole(QPalette::Mid);
+    left->addWidget(lblImageFolder);
+    fraImageSelect = new TfraImageSelect(pnlLeft);
+    fraImageSelect->setObjectName(QStringLiteral("fraImageSelect"));
+    left->addWidget(fraImageSelect, 1);
+
+    pnlViewer = new QWidget(splSplitter);
+    pnlViewer->setObjectName(QStringLiteral("pnlViewer"));
+    auto *right = new QVBoxLayout(pnlViewer);
+    right->setContentsMargins(0, 0, 0, 0);
+    pnlSource = new QLabel(pnlViewer);
+    pnlSource->setObjectName(QStringLiteral("pnlSource"));
+    pnlSource->setTextFormat(Qt::PlainText);
+    pnlSource->setFrameShape(QFrame::StyledPanel);
+    pnlSource->setAutoFillBackground(true);
+    pnlSource->setBackgroundRole(QPalette::Mid);
+    fraImageFrame = new TfraImageFrame(pnlViewer);
+    fraImageFrame->setObjectName(QStringLiteral("fraImageFrame"));
+    right->addWidget(pnlSource);
+    right->addWidget(fraImageFrame, 1);
+    splSplitter->addWidget(pnlLeft);
+    splSplitter->addWidget(pnlViewer);
+    splSplitter->setStretchFactor(1, 1);
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(true);
+    lblStatus = new QLabel(StatusBar);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setTextFormat(Qt::PlainText);
+    ProgressBar = new QProgressBar(StatusBar);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setFixedWidth(180);
+    ProgressBar->setTextVisible(false);
+    ProgressBar->hide();
+    StatusBar->addWidget(lblStatus, 1);
+    StatusBar->addPermanentWidget(ProgressBar);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(pgFrames);
+    layout->addWidget(splSplitter, 1);
+    layout->addWidget(StatusBar);
+
+    // A page is open only to a user holding its capture key (or "CAPTURE KEYS OFF").
+    for (int i = 0; i < 3; ++i)
+        pgFrames->setTabEnabled(i, UserCanCapture(QString::fromLatin1(pages[i].specialty)));
+    FrameItemChanged(nullptr, nullptr);
+
+    fraImageSelect->OnFileSelected = [this](QObject *, const QString &FileName) {
+        zv::ui::guard([&] { ImageFileSelected(FileName); });
+    };
+    connect(pgFrames, &QTabBar::currentChanged, this, zv::ui::guarded(this, &TfrmImageCapture::pgFramesChange));
+
+    m_sink = std::make_shared<PatientSink>(this);
+    zv::zvSession()->RegisterContextSink(m_sink);
+}
+
+TfrmImageCapture::~TfrmImageCapture()
+{
+    if (m_sink) {
+        try {
+            zv::zvSession()->UnregisterContextSink(m_sink);
+        } catch (const std::exception &) {
+        }
+    }
+    if (ParamsFrame)
+        ParamsFrame->OnItemChanged = {};
+    ShutdownGDIPlus();
+}
+
+bool TfrmImageCapture::busy() const
+{
+    return m_asking > 0 || (ParamsFrame && ParamsFrame->Busy());
+}
+
+void TfrmImageCapture::becameIdle()
+{
+    if (busy())
+        return;
+    if (m_closeWanted) {
+        m_closeWanted = false;
+        close();
+        return;
+    }
+    if (m_pending) {
+        const Request request = *m_pending;
+        m_pending.reset();
+        apply(request);
+    }
+}
+
+bool TfrmImageCapture::CanChange(bool Silent)
+{
+    if (!ParamsFrame || !ParamsFrame->Modified())
+        return true;
+    if (Silent)
+        return false;
+    bool yes = false;
+    {
+        const Asking asking(m_asking);
+        yes = zv::Confirm(QStringLiteral("You have not yet saved this image set.\r\n\r\nDo you want to continue without saving?"),
+                          QStringLiteral("Confirm"));
+    }
+    becameIdle();
+    return yes;
+}
+
+void TfrmImageCapture::InitializeFrame(TImageFrame Frame, const QString &Context)
+{
+    pnlLeft->setUpdatesEnabled(false);
+    const auto resume = qScopeGuard([this] { pnlLeft->setUpdatesEnabled(true); });
+    fraImageFrame->SetGraphic({});
+    fraImageFrame->disconnect(this);
+    if (ParamsFrame) {
+        ParamsFrame->OnItemChanged = {};
+        ParamsFrame->disconnect(this);
+        delete ParamsFrame;
+        ParamsFrame = nullptr;
+    }
+    FrameItemChanged(nullptr, nullptr);
+    m_page = Frame;
+    const QString specialty = QString::fromLatin1(pages[Frame].specialty);
+    const TSpecialtyFrameFactory factory = SpecialtyFrame(specialty);
+    if (!factory)
+        return;
+    ParamsFrame = qobject_cast<TfraParamsBase *>(factory(pnlLeft));
+    if (!ParamsFrame)
+        return;
+    auto *left = static_cast<QVBoxLayout *>(pnlLeft->layout());
+    left->insertWidget(0, ParamsFrame);
+    ParamsFrame->SetProgress(this);
+    ParamsFrame->OnItemChanged = [this](QObject *Sender, TImageItem *Item) { FrameItemChanged(Sender, Item); };
+    ParamsFrame->SpecialtyName = specialty;
+    connect(ParamsFrame, &TfraParamsBase::BecameIdle, this, &TfrmImageCapture::becameIdle);
+    // A page the user may not capture on shows, but takes no images.
+    ParamsFrame->setEnabled(pgFrames->isTabEnabled(Frame));
+    ParamsFrame->Initialize(Context);
+    ParamsFrame->UpdateActions();
+    ParamsFrame->show();
+    connect(fraImageFrame, &TfraImageFrame::DataChanged, this, [this] {
+        if (ParamsFrame)
+            ParamsFrame->DataChanged();
+    });
+}
+
+void TfrmImageCapture::FrameItemChanged(QObject *, TImageItem *Item)
+{
+    if (Item) {
+        pnlSource->setText(QStringLiteral("  Image Source: ") + Item->FileName);
+        fraImageFrame->SetGraphic(Item->Graphic);
+    } else {
+        pnlSource->setText(QStringLiteral("  Image Source: No Image Selected"));
+        fraImageFrame->SetGraphic({});
+    }
+}
+
+void TfrmImageCapture::ImageFileSelected(const QString &Path)
+{
+    if (ParamsFrame)
+        ParamsFrame->AddImage(Path);
+}
+
+void TfrmImageCapture::pgFramesChange(int Index)
+{
+    if (m_settingTab || Index < 0 || Index == m_page)
+        return;
+    if (busy() || !CanChange(false)) {
+        m_settingTab = true;
+        pgFrames->setCurrentIndex(m_page);
+        m_settingTab = false;
+        return;
+    }
+    InitializeFrame(TImageFrame(Index), QString());
+}
+
+void TfrmImageCapture::StartProgress()
+{
+    ProgressBar->setValue(0);
+    ProgressBar->show();
+    zv::ui::showBusy(true);
+}
+
+void TfrmImageCapture::UpdateProgress(const QString &Message, int Position, int Maximum)
+{
+    lblStatus->setText(Message);
+    ProgressBar->setMaximum(Maximum);
+    ProgressBar->setValue(Position);
+    // The save holds the event loop: paint now.
+    StatusBar->repaint();
+    ProgressBar->repaint();
+}
+
+void TfrmImageCapture::EndProgress()
+{
+    lblStatus->clear();
+    ProgressBar->hide();
+    zv::ui::showBusy(false);
+}
+
+QString TfrmImageCapture::PatientPending(bool Silent)
+{
+    return CanChange(Silent) ? QString() : QStringLiteral("Image capture in progress.");
+}
+
+void TfrmImageCapture::PatientCommitted()
+{
+    // Never inside the host's call: the window goes once it has returned.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TfrmImageCapture::closeEvent(QCloseEvent *event)
+{
+    if (busy()) {
+        m_closeWanted = true;
+        event->ignore();
+        return;
+    }
+    if (m_sink) {
+        try {
+            zv::zvSession()->UnregisterContextSink(m_sink);
+        } catch (const std::exception &) {
+        }
+        m_sink.reset();
+    }
+    if (g_captureWindow == this)
+        g_captureWindow = nullptr;
+    event->accept();
+}
+
+void TfrmImageCapture::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_splitterPlaced)
+        return;
+    m_splitterPlaced = true;
+    const int third = MulDiv(width(), 1, 3);
+    splSplitter->setSizes({std::max(third, pnlLeft->minimumWidth()), width() - std::max(third, pnlLeft->minimumWidth())});
+    if (QWidget *main = QApplication::activeWindow(); main && main != this)
+        move(main->geometry().center() - rect().center());
+}
+
+} // namespace zvImaging70

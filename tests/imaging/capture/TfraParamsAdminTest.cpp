@@ -1,0 +1,161 @@
+#include "imaging/capture/TfraParamsAdmin.h"
+
+#include "controls/dates/TzvDateBox.h"
+#include "controls/lists/TzvComboBox.h"
+#include "tests/imaging/CaptureHost.h"
+
+#include <QDialog>
+#include <QTest>
+
+using namespace zvImaging70;
+using namespace capture;
+
+namespace {
+
+class ParamsAdmin : public CaptureHost
+{
+protected:
+    void SetUp() override
+    {
+        CaptureHost::SetUp();
+        imaging.categories = {QStringLiteral("Consent^8^ADMIN"), QStringLiteral("Insurance card^9^ADMIN"),
+                              QStringLiteral("Lab slip^4^CLIN")};
+        window = std::make_unique<QWidget>();
+        window->resize(420, 600);
+        frame = new TfraParamsAdmin(window.get());
+        frame->SpecialtyName = QStringLiteral("ADMINDOC");
+        frame->Initialize(QString());
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        CaptureHost::TearDown();
+    }
+    void choose(const QString &category)
+    {
+        // As a choice in the drop-down reports it.
+        frame->cboCategory->SetItemIndex(frame->cboCategory->Items().indexOf(category));
+        frame->cboCategoryChange();
+    }
+    void typeDate(const QString &text)
+    {
+        frame->edtDate->setFocus();
+        frame->edtDate->selectAll();
+        QTest::keyClicks(frame->edtDate, text);
+        frame->edtDescription->setFocus();
+    }
+    TImageItem *addReady(const QString &name)
+    {
+        frame->AddImage(imageFile(name));
+        EXPECT_TRUE(allDataLoaded(*frame));
+        return frame->GetCurrentItem();
+    }
+
+    std::unique_ptr<QWidget> window;
+    TfraParamsAdmin *frame = nullptr;
+};
+
+} // namespace
+
+TEST_F(ParamsAdmin, TheCategoriesAreThoseOfTheClass)
+{
+    EXPECT_EQ(frame->cboCategory->Items(), QStringList({"8^Consent", "9^Insurance card"}));
+    choose(QStringLiteral("9^Insurance card"));
+    EXPECT_EQ(frame->Category(), QStringLiteral("Insurance card^9^ADMIN"));
+    // No image yet: the description box shows the category's name.
+    frame->Initialize(QString());
+    EXPECT_EQ(frame->edtDescription->text(), QStringLiteral("Insurance card"));
+}
+
+TEST_F(ParamsAdmin, ADocumentIsFiledWithItsCategoryAndDate)
+{
+    choose(QStringLiteral("8^Consent"));
+    auto *item = static_cast<TAdminImageItem *>(addReady(QStringLiteral("consent.jpg")));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->Description, QStringLiteral("Consent"));
+    EXPECT_EQ(item->Category, QStringLiteral("Consent^8^ADMIN"));
+    EXPECT_EQ(item->ProcedureName, QStringLiteral("ADMIN"));
+    EXPECT_EQ(item->DateText, QString()); // no date entered yet
+    typeDate(QStringLiteral("1/7/2024"));
+    EXPECT_EQ(item->FMDate, QStringLiteral("3240107"));
+    EXPECT_EQ(item->DateText, QStringLiteral("Jan 7,2024"));
+    EXPECT_EQ(frame->edtDate->text(), QStringLiteral("07-Jan-2024")); // shown as the box shows dates
+    ASSERT_TRUE(saveEnabled(*frame));
+
+    prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+    QTest::mouseClick(frame->btnCommit, Qt::LeftButton);
+    ASSERT_EQ(imaging.addedImages.size(), 1);
+    EXPECT_EQ(imaging.addedImages.at(0), common(QStringLiteral("ADMIN"), QStringLiteral("Jan 7,2024"), QStringLiteral("Consent"))
+                                             + QStringList{entry(QStringLiteral("DESCCAT"), QStringLiteral("100^8"))}
+                                             + single(QStringLiteral("JPEG")));
+    EXPECT_EQ(firedNames(), QStringList({"QUNTMAG.CHANGED.ADMINDOC"}));
+    // The frame's own category and date stay for the next document.
+    EXPECT_EQ(frame->Category(), QStringLiteral("Consent^8^ADMIN"));
+    auto *next = static_cast<TAdminImageItem *>(addReady(QStringLiteral("next.jpg")));
+    EXPECT_EQ(next->DateText, QStringLiteral("Jan 07,2024"));
+}
+
+TEST_F(ParamsAdmin, ACategoryChangeRenamesItInsideTheDescription)
+{
+    const struct
+    {
+        const char *typed;
+        const char *after;
+    } rows[] = {
+        {"Consent", "Insurance card"},
+        {"Consent form, Consent copy", "Insurance card form, Insurance card copy"},
+        {"consent signed", "consent signed"}, // letter case counts
+        {"Signed paper", "Signed paper"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.typed);
+        choose(QStringLiteral("8^Consent"));
+        prompts.answer(zv::ui::IDYES, QStringLiteral("replace the existing image")).optional();
+        TImageItem *item = addReady(QStringLiteral("doc.jpg"));
+        frame->edtDescription->setText(QString::fromLatin1(row.typed));
+        choose(QStringLiteral("9^Insurance card"));
+        EXPECT_EQ(item->Description, QString::fromLatin1(row.after));
+        EXPECT_EQ(frame->edtDescription->text(), QString::fromLatin1(row.after));
+        EXPECT_EQ(frame->lvThumbs->item(0)->text(), QString::fromLatin1(row.after));
+        EXPECT_EQ(static_cast<TAdminImageItem *>(item)->Category, QStringLiteral("Insurance card^9^ADMIN"));
+        frame->ClearItems();
+    }
+}
+
+TEST_F(ParamsAdmin, ASecondFileAsksToReplaceTheFirst)
+{
+    addReady(QStringLiteral("first.jpg"));
+    EXPECT_EQ(frame->Item(0)->Description, QStringLiteral("Document #1"));
+    prompts.answer(zv::ui::IDNO, QStringLiteral("Do you wish to replace the existing image?"));
+    frame->AddImage(imageFile(QStringLiteral("second.jpg")));
+    ASSERT_EQ(frame->ItemCount(), 1);
+    EXPECT_TRUE(frame->Item(0)->FileName.endsWith(QLatin1String("first.jpg")));
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to replace the existing image?"));
+    frame->AddImage(dir.filePath(QStringLiteral("second.jpg")));
+    ASSERT_EQ(frame->ItemCount(), 1);
+    EXPECT_TRUE(frame->Item(0)->FileName.endsWith(QLatin1String("second.jpg")));
+}
+
+TEST_F(ParamsAdmin, AFilingFailureNamesTheDocument)
+{
+    addReady(QStringLiteral("doc.jpg"));
+    ASSERT_TRUE(saveEnabled(*frame));
+    imaging.addImageReply = QStringLiteral("0^Category inactive");
+    prompts.answer(zv::ui::IDOK, QStringLiteral("An error occurred while filing document\r\n\r\nCategory inactive"));
+    frame->actCommitExecute();
+    EXPECT_EQ(frame->ItemCount(), 1);
+    EXPECT_TRUE(frame->Modified());
+}
+
+TEST_F(ParamsAdmin, ATypedDateAndAClickOnSaveFileTheTypedDate)
+{
+    addReady(QStringLiteral("doc.jpg"));
+    ASSERT_TRUE(saveEnabled(*frame));
+    frame->edtDate->setFocus();
+    QTest::keyClicks(frame->edtDate, QStringLiteral("1/7/2024"));
+    prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+    QTest::mouseClick(frame->btnCommit, Qt::LeftButton);
+    ASSERT_EQ(imaging.addedImages.size(), 1);
+    EXPECT_TRUE(imaging.addedImages.at(0).contains(entry(QStringLiteral("DATETIMEPROC"), QStringLiteral("15^Jan 7,2024"))));
+}

@@ -1,0 +1,242 @@
+#include "imaging/forms/TfrmImageCapture.h"
+
+#include "imaging/frames/TfraImageFrame.h"
+#include "imaging/frames/TfraImageSelect.h"
+#include "tests/imaging/CaptureHost.h"
+
+#include <QDialog>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QListView>
+#include <QProgressBar>
+#include <QTabBar>
+#include <QTest>
+
+using namespace zvImaging70;
+using namespace capture;
+
+namespace {
+
+class ImageCapture : public CaptureHost
+{
+protected:
+    void SetUp() override
+    {
+        CaptureHost::SetUp();
+        imaging.userKeys = {QStringLiteral("MAGCAP ADMIN"), QStringLiteral("MAGCAP TIU"), QStringLiteral("MAGCAP PHOTOID")};
+        imaging.categories = {QStringLiteral("Consent^8^ADMIN")};
+    }
+    void TearDown() override
+    {
+        if (TfrmImageCapture *window = TfrmImageCapture::CaptureWindow())
+            delete window;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CaptureHost::TearDown();
+    }
+    static TfrmImageCapture &window()
+    {
+        TfrmImageCapture *w = TfrmImageCapture::CaptureWindow();
+        EXPECT_TRUE(w);
+        return *w;
+    }
+    static QStringList visibleTabs()
+    {
+        QStringList out;
+        for (int i = 0; i < window().pgFrames->count(); ++i) {
+            if (window().pgFrames->isTabVisible(i))
+                out << window().pgFrames->tabText(i);
+        }
+        return out;
+    }
+    // Closed, and freed once its posted close and deletion are through.
+    static bool gone()
+    {
+        return zv::testkit::waitFor([] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return TfrmImageCapture::CaptureWindow() == nullptr;
+        });
+    }
+    // A file added as an unsaved image of the open page.
+    void addUnsaved()
+    {
+        window().ImageFileSelected(imageFile(QStringLiteral("scan.jpg")));
+        ASSERT_TRUE(window().ParamsFrame->Modified());
+    }
+};
+
+} // namespace
+
+TEST_F(ImageCapture, TheDefaultShowsThreePagesWithGeneralActive)
+{
+    TfrmImageCapture::Execute();
+    TfrmImageCapture &w = window();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Attach Images or Scanned Documents"));
+    EXPECT_EQ(visibleTabs(), QStringList({"Patient Photo", "Document", "General"}));
+    EXPECT_EQ(w.pgFrames->currentIndex(), int(fmAdmin));
+    ASSERT_TRUE(w.ParamsFrame);
+    EXPECT_EQ(w.ParamsFrame->objectName(), QStringLiteral("fraParamsAdmin"));
+    EXPECT_EQ(w.ParamsFrame->SpecialtyName, QStringLiteral("ADMINDOC"));
+    EXPECT_EQ(w.pnlSource->text(), QStringLiteral("  Image Source: No Image Selected"));
+    EXPECT_FALSE(w.ProgressBar->isVisible());
+    ASSERT_TRUE(w.fraImageSelect);
+    EXPECT_EQ(host.patient()->sinkCount(), 1);
+}
+
+TEST_F(ImageCapture, ThePhotoTileShowsItsPageAlone)
+{
+    TfrmImageCapture::Execute(fmPatPhoto, QString(), {});
+    EXPECT_EQ(visibleTabs(), QStringList({"Patient Photo"}));
+    EXPECT_EQ(window().pgFrames->currentIndex(), int(fmPatPhoto));
+    EXPECT_EQ(window().ParamsFrame->objectName(), QStringLiteral("fraParamsPhoto"));
+    // Another Execute while open sets up the page asked for, with a fresh frame.
+    TfrmImageCapture::Execute(fmDocument, QStringLiteral("123^Title^3240105.1030"), {fmDocument, fmAdmin});
+    EXPECT_EQ(visibleTabs(), QStringList({"Document", "General"}));
+    EXPECT_EQ(window().ParamsFrame->objectName(), QStringLiteral("fraParamsDoc"));
+    EXPECT_EQ(window().ParamsFrame->edtDescription->text(), QStringLiteral("Title")); // the context's note
+}
+
+TEST_F(ImageCapture, PagesFollowTheCaptureKeys)
+{
+    const struct
+    {
+        const char *name;
+        QStringList keys;
+        QList<bool> enabled;
+    } rows[] = {
+        {"general only", {QStringLiteral("MAGCAP ADMIN")}, {false, false, true}},
+        {"keys off", {QStringLiteral("CAPTURE KEYS OFF")}, {true, true, true}},
+        {"none", {}, {false, false, false}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ResetImagingCaches();
+        imaging.userKeys = row.keys;
+        TfrmImageCapture::Execute();
+        TfrmImageCapture &w = window();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(w.pgFrames->isTabEnabled(i), row.enabled.at(i)) << i;
+        // A page opened without its key takes no image.
+        EXPECT_EQ(w.ParamsFrame->isEnabled(), row.enabled.at(fmAdmin));
+        w.ImageFileSelected(imageFile(QStringLiteral("scan.jpg")));
+        EXPECT_EQ(w.ParamsFrame->ItemCount(), row.enabled.at(fmAdmin) ? 1 : 0);
+        delete &w;
+    }
+}
+
+TEST_F(ImageCapture, AFileChosenInTheFolderPaneIsSavedAndDoneCloses)
+{
+    const QString path = imageFile(QStringLiteral("consent.jpg"));
+    TfrmImageCapture::Execute();
+    TfrmImageCapture &w = window();
+    ASSERT_TRUE(w.fraImageSelect->SetPath(dir.path()));
+    QListView *list = w.fraImageSelect->ShellList;
+    QFileSystemModel *model = w.fraImageSelect->Model();
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return model->rowCount(list->rootIndex()) >= 1; }));
+    const QModelIndex index = model->index(path);
+    list->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+    list->setCurrentIndex(index);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return); // Enter acts as a double click
+    ASSERT_EQ(w.ParamsFrame->ItemCount(), 1);
+    EXPECT_EQ(w.pnlSource->text(), QStringLiteral("  Image Source: ") + path);
+    EXPECT_EQ(w.fraImageFrame->Graphic(), w.ParamsFrame->Item(0)->Graphic);
+    ASSERT_TRUE(saveEnabled(*w.ParamsFrame));
+
+    QStringList during;
+    prompts.onForm(QStringLiteral("frmCaptureComplete"), [&](QDialog &dialog) {
+        during << w.lblStatus->text() << QString::number(w.ProgressBar->maximum());
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnDone")), Qt::LeftButton);
+    });
+    QTest::mouseClick(w.ParamsFrame->btnCommit, Qt::LeftButton);
+    EXPECT_EQ(during, QStringList({"Done!", "75"}));
+    ASSERT_EQ(imaging.addedImages.size(), 1);
+    EXPECT_EQ(imaging.addedImages.at(0), common(QStringLiteral("ADMIN"), QString(), QStringLiteral("Document #1"))
+                                             + single(QStringLiteral("JPEG")));
+    EXPECT_EQ(puts(), QStringList({"/share/2024/QUN5001.JPG", "/share/2024/QUN5001.ABS"}));
+    EXPECT_EQ(imaging.postProcessed, QStringList({"5001"}));
+    EXPECT_EQ(firedNames(), QStringList({"QUNTMAG.CHANGED.ADMINDOC"}));
+    EXPECT_TRUE(QFile::exists(path)); // the delete box was off
+    EXPECT_TRUE(gone());
+    EXPECT_EQ(host.patient()->sinkCount(), 0);
+}
+
+TEST_F(ImageCapture, UnsavedImagesVetoAPatientChange)
+{
+    TfrmImageCapture::Execute();
+    EXPECT_TRUE(host.patient()->firePending(true).isEmpty()); // nothing added yet
+    addUnsaved();
+    EXPECT_EQ(host.patient()->firePending(true), QStringList({"Image capture in progress."}));
+    const QString question = QStringLiteral("You have not yet saved this image set.\r\n\r\nDo you want to continue without saving?");
+    prompts.answer(zv::ui::IDNO, question, QStringLiteral("Confirm"));
+    EXPECT_EQ(host.patient()->firePending(false), QStringList({"Image capture in progress."}));
+    prompts.answer(zv::ui::IDYES, question);
+    EXPECT_TRUE(host.patient()->firePending(false).isEmpty());
+    EXPECT_EQ(window().ParamsFrame->ItemCount(), 1); // asking drops nothing
+
+    host.patient()->fireCommitted();
+    EXPECT_TRUE(TfrmImageCapture::CaptureWindow()); // not inside the host's call
+    EXPECT_TRUE(gone());
+    TfrmImageCapture::Execute();
+    EXPECT_EQ(window().ParamsFrame->ItemCount(), 0);
+    EXPECT_FALSE(window().ParamsFrame->Modified());
+}
+
+TEST_F(ImageCapture, AChangeOfPageWithUnsavedImagesAsks)
+{
+    TfrmImageCapture::Execute();
+    addUnsaved();
+    TfraParamsBase *frame = window().ParamsFrame;
+    prompts.answer(zv::ui::IDNO, QStringLiteral("You have not yet saved this image set."));
+    window().pgFrames->setCurrentIndex(fmDocument);
+    EXPECT_EQ(window().pgFrames->currentIndex(), int(fmAdmin));
+    EXPECT_EQ(window().ParamsFrame, frame);
+    EXPECT_EQ(frame->ItemCount(), 1);
+    prompts.answer(zv::ui::IDYES, QStringLiteral("You have not yet saved this image set."));
+    window().pgFrames->setCurrentIndex(fmPatPhoto);
+    EXPECT_EQ(window().CurrentPage(), fmPatPhoto);
+    EXPECT_EQ(window().ParamsFrame->objectName(), QStringLiteral("fraParamsPhoto"));
+}
+
+TEST_F(ImageCapture, ThePatientChangeBehindEachQuestionWaitsForTheSave)
+{
+    const auto behind = [&] {
+        EXPECT_EQ(host.patient()->firePending(true), QStringList({"Image capture in progress."}));
+        host.patient()->fireCommitted();
+        host.session()->fireServerEvent(QStringLiteral("QUNTMAG.CHANGED.ADMINDOC"));
+        EXPECT_TRUE(TfrmImageCapture::CaptureWindow()); // still there while the box is open
+    };
+    struct Row
+    {
+        const char *name;
+        std::function<void()> script;
+    };
+    const QList<Row> rows{
+        {"the delete question",
+         [&] {
+             window().ParamsFrame->chkDeleteFiles->setChecked(true);
+             prompts.answer(zv::ui::IDCANCEL, QStringLiteral("Are you certain")).during(behind);
+         }},
+        {"an error box",
+         [&] {
+             imaging.addImageReply = QStringLiteral("0^Share offline");
+             prompts.answer(zv::ui::IDOK, QStringLiteral("An error occurred while filing document")).during(behind);
+         }},
+        {"Capture Complete",
+         [&] {
+             prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); }).during(behind);
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        imaging.addImageReply = recordReply(QStringLiteral("5001"), QStringLiteral("QUN5001.JPG"));
+        TfraParamsBase::SetDeleteFilesAfterImport(false);
+        TfrmImageCapture::Execute();
+        addUnsaved();
+        ASSERT_TRUE(saveEnabled(*window().ParamsFrame));
+        row.script();
+        window().ParamsFrame->actCommitExecute();
+        EXPECT_TRUE(gone()); // once the save has returned
+        QFile::remove(dir.filePath(QStringLiteral("scan.jpg")));
+    }
+}
