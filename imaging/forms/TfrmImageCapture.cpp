@@ -198,9 +198,16 @@ TfrmImageCapture::TfrmImageCapture()
     layout->addWidget(splSplitter, 1);
     layout->addWidget(StatusBar);
 
-    // A page is open only to a user holding its capture key (or "CAPTURE KEYS OFF").
-    for (int i = 0; i < 3; ++i)
-        pgFrames->setTabEnabled(i, UserCanCapture(QString::fromLatin1(pages[i].specialty)));
+    // A page is open only to a user holding its capture key (or "CAPTURE KEYS OFF"); a check
+    // the server could not answer opens none.
+    for (int i = 0; i < 3; ++i) {
+        bool allowed = false;
+        try {
+            allowed = UserCanCapture(QString::fromLatin1(pages[i].specialty));
+        } catch (const std::exception &) {
+        }
+        pgFrames->setTabEnabled(i, allowed);
+    }
     FrameItemChanged(nullptr, nullptr);
 
     fraImageSelect->OnFileSelected = [this](QObject *, const QString &FileName) {
@@ -285,13 +292,25 @@ void TfrmImageCapture::InitializeFrame(TImageFrame Frame, const QString &Context
         return;
     auto *left = static_cast<QVBoxLayout *>(pnlLeft->layout());
     left->insertWidget(0, ParamsFrame);
+    // Keyboard order as seen: the tabs, the page's fields, then the folder pane.
+    QList<QWidget *> fields;
+    for (QWidget *w = ParamsFrame->nextInFocusChain(); ParamsFrame->isAncestorOf(w); w = w->nextInFocusChain()) {
+        if (w->focusPolicy() & Qt::TabFocus)
+            fields << w;
+    }
+    QWidget *previous = pgFrames;
+    for (QWidget *w : std::as_const(fields)) {
+        setTabOrder(previous, w);
+        previous = w;
+    }
     ParamsFrame->SetProgress(this);
     ParamsFrame->OnItemChanged = [this](QObject *Sender, TImageItem *Item) { FrameItemChanged(Sender, Item); };
     ParamsFrame->SpecialtyName = specialty;
     connect(ParamsFrame, &TfraParamsBase::BecameIdle, this, &TfrmImageCapture::becameIdle);
     // A page the user may not capture on shows, but takes no images.
     ParamsFrame->setEnabled(pgFrames->isTabEnabled(Frame));
-    ParamsFrame->Initialize(Context);
+    // A page whose lists the server could not give still opens, with the error shown.
+    zv::ui::guard([&] { ParamsFrame->Initialize(Context); });
     ParamsFrame->UpdateActions();
     ParamsFrame->show();
     connect(fraImageFrame, &TfraImageFrame::DataChanged, this, [this] {

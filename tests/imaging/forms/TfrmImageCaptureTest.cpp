@@ -4,6 +4,7 @@
 #include "imaging/frames/TfraImageSelect.h"
 #include "tests/imaging/CaptureHost.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QFileSystemModel>
 #include <QLabel>
@@ -81,6 +82,14 @@ TEST_F(ImageCapture, TheDefaultShowsThreePagesWithGeneralActive)
     EXPECT_FALSE(w.ProgressBar->isVisible());
     ASSERT_TRUE(w.fraImageSelect);
     EXPECT_EQ(host.patient()->sinkCount(), 1);
+    // Tab from the tabs reaches the page's description before the folder pane.
+    QWidget *next = w.pgFrames->nextInFocusChain();
+    while (next != w.ParamsFrame->edtDescription && next != static_cast<QWidget *>(w.fraImageSelect->cboShell) && next != w.pgFrames)
+        next = next->nextInFocusChain();
+    EXPECT_EQ(next, w.ParamsFrame->edtDescription);
+    while (next != w.ParamsFrame->btnCommit && next != static_cast<QWidget *>(w.fraImageSelect->cboShell))
+        next = next->nextInFocusChain();
+    EXPECT_EQ(next, w.ParamsFrame->btnCommit); // the whole page before the folder pane
 }
 
 TEST_F(ImageCapture, ThePhotoTileShowsItsPageAlone)
@@ -239,4 +248,23 @@ TEST_F(ImageCapture, ThePatientChangeBehindEachQuestionWaitsForTheSave)
         EXPECT_TRUE(gone()); // once the save has returned
         QFile::remove(dir.filePath(QStringLiteral("scan.jpg")));
     }
+}
+
+TEST_F(ImageCapture, ALostServerLeavesTheWindowOpenAndTheImagesKept)
+{
+    visit.onFailure(QStringLiteral("MAGGDESCCAT"), QStringLiteral("Connection lost"));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("Connection lost"));
+    TfrmImageCapture::Execute();
+    ASSERT_TRUE(TfrmImageCapture::CaptureWindow());
+    EXPECT_TRUE(window().isVisible());
+    addUnsaved();
+    ASSERT_TRUE(saveEnabled(*window().ParamsFrame));
+    visit.onFailure(QStringLiteral("MAGGADDIMAGE"), QStringLiteral("Connection lost"));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("Connection lost"));
+    QTest::mouseClick(window().ParamsFrame->btnCommit, Qt::LeftButton);
+    EXPECT_EQ(window().ParamsFrame->ItemCount(), 1);
+    EXPECT_TRUE(window().ParamsFrame->Modified());
+    EXPECT_FALSE(window().ProgressBar->isVisible());
+    EXPECT_TRUE(window().ParamsFrame->btnCommit->isEnabled()); // it can be tried again
+    EXPECT_TRUE(host.session()->firedEvents().isEmpty());
 }
