@@ -145,7 +145,11 @@ TEST_F(SelectNote, LimitsAskForThatManyNotes)
         form.btnNoLimit->click();
         EXPECT_TRUE(form.btnNoLimit->isChecked());
         EXPECT_FALSE(form.btnLast100->isChecked());
-        form.btnLast50->click();
+        // From the keyboard alone: the button takes the focus and Space presses it.
+        ASSERT_TRUE(zv::testkit::activate(&form));
+        form.btnLast50->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), form.btnLast50);
+        QTest::keyClick(form.btnLast50, Qt::Key_Space);
         form.btnLast50->click(); // up again: no button down, the limit stays
         EXPECT_FALSE(form.btnLast50->isChecked());
         form.reject();

@@ -18,6 +18,7 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -118,7 +119,11 @@ TEST_F(ImageSelect, BackReturnsThroughTheFoldersVisited)
     frame.SetPath(root + QStringLiteral("/a"));
     EXPECT_FALSE(frame.actBack->isEnabled());
     frame.SetPath(root + QStringLiteral("/b"));
-    frame.actUp->trigger();
+    // Up from the keyboard alone: its button takes the focus and Space presses it.
+    QWidget *up = frame.tbShell->widgetForAction(frame.actUp);
+    up->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), up);
+    QTest::keyClick(up, Qt::Key_Space);
     EXPECT_EQ(frame.GetPath(), root);
     EXPECT_EQ(frame.History, QStringList({root + "/a", root + "/b", root}));
     ASSERT_TRUE(frame.actBack->isEnabled());
