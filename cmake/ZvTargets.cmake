@@ -67,3 +67,35 @@ function(zv_add_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
+
+# zv_precompile_headers(<folder>): gives every compiled target under <folder> the precompiled
+# headers above (the tests' set under tests/ and testkit/). Only with clang: its precompiled
+# headers cache well, while GCC's would turn off the compiler cache for every file. A target
+# with a single source file gains nothing, so it keeps compiling its headers itself.
+function(zv_precompile_headers folder)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    list(LENGTH sources count)
+    if(count LESS 2)
+      continue()
+    endif()
+    # Without the header times in it, a precompiled header the compiler cache hands back stays
+    # valid for a checkout whose headers are the same but were written at another time.
+    target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    if(folder MATCHES "^${PROJECT_SOURCE_DIR}/(tests|testkit)(/|$)")
+      target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/PrecompiledTests.h)
+    else()
+      target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/Precompiled.h)
+    endif()
+  endforeach()
+  get_property(folders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${folders})
+    zv_precompile_headers(${sub})
+  endforeach()
+endfunction()
