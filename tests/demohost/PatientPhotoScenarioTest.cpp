@@ -1,7 +1,7 @@
 // The patient photo tile as its user meets it in zvDemoHost on the demo server: made by ProgID,
-// the demo patient's photo looked up once it is painted ("No Photo Available": the demo keeps no
-// image share), looked up again when the imaging server announces a changed photo, and its Add
-// Image item offered to the demo user, who may capture photos.
+// the demo patient's photo looked up once it is painted ("No Photo Available": the scenario's
+// server runs without the demo image share), looked up again when the imaging server announces a
+// changed photo, and its Add Image item offered to the demo user, who may capture photos.
 
 #include "DemoScenario.h"
 
