@@ -306,7 +306,8 @@ void TfrmImageCapture::InitializeFrame(TImageFrame Frame, const QString &Context
     ParamsFrame->SetProgress(this);
     ParamsFrame->OnItemChanged = [this](QObject *Sender, TImageItem *Item) { FrameItemChanged(Sender, Item); };
     ParamsFrame->SpecialtyName = specialty;
-    connect(ParamsFrame, &TfraParamsBase::BecameIdle, this, &TfrmImageCapture::becameIdle);
+    // Queued: the frame's own command is still returning when it reports.
+    connect(ParamsFrame, &TfraParamsBase::BecameIdle, this, &TfrmImageCapture::becameIdle, Qt::QueuedConnection);
     // A page the user may not capture on shows, but takes no images.
     ParamsFrame->setEnabled(pgFrames->isTabEnabled(Frame));
     // A page whose lists the server could not give still opens, with the error shown.

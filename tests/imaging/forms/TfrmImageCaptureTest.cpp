@@ -268,3 +268,18 @@ TEST_F(ImageCapture, ALostServerLeavesTheWindowOpenAndTheImagesKept)
     EXPECT_TRUE(window().ParamsFrame->btnCommit->isEnabled()); // it can be tried again
     EXPECT_TRUE(host.session()->firedEvents().isEmpty());
 }
+
+TEST_F(ImageCapture, AnotherPageAskedForBehindAQuestionOpensOnceItCloses)
+{
+    TfrmImageCapture::Execute();
+    addUnsaved();
+    ASSERT_TRUE(saveEnabled(*window().ParamsFrame));
+    TfraParamsBase *frame = window().ParamsFrame;
+    prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); }).during([&] {
+        TfrmImageCapture::Execute(fmDocument, QString(), {fmDocument});
+        EXPECT_EQ(window().ParamsFrame, frame); // the saving frame stays
+    });
+    frame->actCommitExecute();
+    EXPECT_TRUE(zv::testkit::waitFor([&] { return window().CurrentPage() == fmDocument; }));
+    EXPECT_EQ(window().ParamsFrame->objectName(), QStringLiteral("fraParamsDoc"));
+}
