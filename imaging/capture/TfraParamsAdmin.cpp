@@ -87,17 +87,10 @@ bool TfraParamsAdmin::ImportImage(const QString &Group, TImageItem &Item, QStrin
 {
     const auto &item = static_cast<TAdminImageItem &>(Item);
     QString reply;
-    const QString ext = Item.Graphic ? Item.Graphic->GetDefaultExtension() : QString();
-    if (!ImportAdminDoc(Group, ext, item.DateText, Piece(item.Category, u'^', 2), item.Description, item.LongDescription,
-                        reply)) {
-        ErrorText = QStringLiteral("An error occurred while filing document\r\n\r\n") + reply;
-        return false;
-    }
-    ImageIEN = Piece(reply, u'^', 1);
-    Path = Piece(reply, u'^', 2);
-    FileName = Piece(reply, u'^', 3);
-    ErrorText.clear();
-    return true;
+    const bool ok = ImportAdminDoc(Group, ExtensionOf(Item), item.DateText, Piece(item.Category, u'^', 2),
+                                   item.Description, item.LongDescription, reply);
+    return ImportResult(ok, reply, QStringLiteral("An error occurred while filing document\r\n\r\n"), ImageIEN, Path,
+                        FileName, ErrorText);
 }
 
 void TfraParamsAdmin::DoItemChanged(TImageItem *Item)

@@ -336,6 +336,25 @@ void TfraParamsBase::ResyncItems()
         lvThumbs->item(i)->setText(Item(i)->Description);
 }
 
+bool TfraParamsBase::ImportResult(bool Ok, const QString &Reply, const QString &FailureText, QString &ImageIEN,
+                                  QString &Path, QString &FileName, QString &ErrorText)
+{
+    if (!Ok) {
+        ErrorText = FailureText + Reply;
+        return false;
+    }
+    ImageIEN = Reply.section(QLatin1Char('^'), 0, 0);
+    Path = Reply.section(QLatin1Char('^'), 1, 1);
+    FileName = Reply.section(QLatin1Char('^'), 2, 2);
+    ErrorText.clear();
+    return true;
+}
+
+QString TfraParamsBase::ExtensionOf(const TImageItem &Item)
+{
+    return Item.Graphic ? Item.Graphic->GetDefaultExtension() : QString();
+}
+
 QString TfraParamsBase::AbstractFileName(const QString &FileName)
 {
     const qsizetype slash = std::max(FileName.lastIndexOf(QLatin1Char('/')), FileName.lastIndexOf(QLatin1Char('\\')));

@@ -129,6 +129,11 @@ protected:
     void SaveItems();
     int CurrentRow() const;
     bool Destroying() const { return m_destroying; }
+    // ImportImage's outputs from a new record's reply (number, folder, file); on failure the
+    // error is FailureText followed by the server's text.
+    static bool ImportResult(bool Ok, const QString &Reply, const QString &FailureText, QString &ImageIEN,
+                             QString &Path, QString &FileName, QString &ErrorText);
+    static QString ExtensionOf(const TImageItem &Item);
     // Whether the item is still in the list (after a question, say).
     bool Holds(const TImageItem *Item) const { return rowOf(Item) >= 0; }
 

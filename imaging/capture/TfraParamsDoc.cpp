@@ -102,16 +102,10 @@ bool TfraParamsDoc::ImportImage(const QString &Group, TImageItem &Item, QString 
                                 QString &FileName, QString &ErrorText)
 {
     QString reply;
-    const QString ext = Item.Graphic ? Item.Graphic->GetDefaultExtension() : QString();
-    if (!ImportNoteImage(Group, ext, Item.DateText, Item.Description, Item.LongDescription, reply)) {
-        ErrorText = QStringLiteral("An error occurred while filing ") + Item.Description + QStringLiteral("\r\n\r\n") + reply;
-        return false;
-    }
-    ImageIEN = Piece(reply, u'^', 1);
-    Path = Piece(reply, u'^', 2);
-    FileName = Piece(reply, u'^', 3);
-    ErrorText.clear();
-    return true;
+    const bool ok = ImportNoteImage(Group, ExtensionOf(Item), Item.DateText, Item.Description, Item.LongDescription,
+                                    reply);
+    const QString failure = QStringLiteral("An error occurred while filing ") + Item.Description + QStringLiteral("\r\n\r\n");
+    return ImportResult(ok, reply, failure, ImageIEN, Path, FileName, ErrorText);
 }
 
 void TfraParamsDoc::FileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item)

@@ -114,17 +114,10 @@ bool TfraParamsLab::ImportImage(const QString &Group, TImageItem &Item, QString 
 {
     const auto &item = static_cast<TLabImageItem &>(Item);
     QString reply;
-    const QString ext = Item.Graphic ? Item.Graphic->GetDefaultExtension() : QString();
-    if (!ImportLabImage(Group, ext, item.DateText, item.SpecimenData, Piece(item.Stain, u'^', 2),
-                        Piece(item.Objective, u'^', 2), item.Description, item.LongDescription, reply)) {
-        ErrorText = QStringLiteral("An error occurred while filing ") + item.Description + QStringLiteral("\r\n\r\n") + reply;
-        return false;
-    }
-    ImageIEN = Piece(reply, u'^', 1);
-    Path = Piece(reply, u'^', 2);
-    FileName = Piece(reply, u'^', 3);
-    ErrorText.clear();
-    return true;
+    const bool ok = ImportLabImage(Group, ExtensionOf(Item), item.DateText, item.SpecimenData, Piece(item.Stain, u'^', 2),
+                                   Piece(item.Objective, u'^', 2), item.Description, item.LongDescription, reply);
+    const QString failure = QStringLiteral("An error occurred while filing ") + item.Description + QStringLiteral("\r\n\r\n");
+    return ImportResult(ok, reply, failure, ImageIEN, Path, FileName, ErrorText);
 }
 
 void TfraParamsLab::FileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item)

@@ -94,16 +94,10 @@ bool TfraParamsPhoto::ImportImage(const QString &, TImageItem &Item, QString &Im
                                   QString &FileName, QString &ErrorText)
 {
     QString reply;
-    const QString ext = Item.Graphic ? Item.Graphic->GetDefaultExtension() : QString();
-    if (!ImportPatientPhotoID(ext, Item.DateText, Item.Description, Item.LongDescription, reply)) {
-        ErrorText = QStringLiteral("An error occurred while filing patient photo\r\n\r\n") + reply;
-        return false;
-    }
-    ImageIEN = Piece(reply, u'^', 1);
-    Path = Piece(reply, u'^', 2);
-    FileName = Piece(reply, u'^', 3);
-    ErrorText.clear();
-    return true;
+    const bool ok = ImportPatientPhotoID(ExtensionOf(Item), Item.DateText, Item.Description, Item.LongDescription,
+                                         reply);
+    return ImportResult(ok, reply, QStringLiteral("An error occurred while filing patient photo\r\n\r\n"), ImageIEN,
+                        Path, FileName, ErrorText);
 }
 
 void TfraParamsPhoto::DoItemChanged(TImageItem *Item)
