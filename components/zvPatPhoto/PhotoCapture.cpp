@@ -1,16 +1,12 @@
 #include "components/zvPatPhoto/PhotoCapture.h"
 
-#include "platform/ui/MessageFlags.h"
-#include "platform/ui/Prompts.h"
+#include "imaging/forms/TfrmImageCapture.h"
 
 namespace zvPatPhoto {
 
-// Until the imaging library has its capture window the user is told so, rather than left
-// with a menu item that does nothing.
 void OpenPhotoCapture()
 {
-    zv::ui::messageBox(QStringLiteral("Image capture is not available on this workstation."), QStringLiteral("Add Image"),
-                       zv::ui::MB_OK | zv::ui::MB_ICONINFORMATION);
+    zvImaging70::TfrmImageCapture::Execute(zvImaging70::fmPatPhoto, QString(), {});
 }
 
 } // namespace zvPatPhoto

@@ -6,6 +6,7 @@
 #include "DemoScenario.h"
 
 #include "common/components/FrameworkClassIds.h"
+#include "imaging/forms/TfrmImageCapture.h"
 #include "imaging/frames/TfraImage.h"
 #include "imaging/graphics/TzvGraphicScrollBox.h"
 #include "platform/ui/MessageFlags.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 
 namespace {
 
@@ -43,6 +45,9 @@ TEST_F(PatientPhotoScenario, ThePhotoIsLookedUpOnceShownAndAgainWhenTheImagingSe
     ASSERT_TRUE(add);
     EXPECT_TRUE(frame->popImage->actions().contains(add));
     EXPECT_TRUE(add->isVisible() && add->isEnabled());
-    prompts.answer(zv::ui::IDOK, QStringLiteral("Image capture is not available"));
     add->trigger();
+    QPointer<zvImaging70::TfrmImageCapture> capture = zvImaging70::TfrmImageCapture::CaptureWindow();
+    ASSERT_TRUE(capture);
+    EXPECT_EQ(capture->CurrentPage(), zvImaging70::fmPatPhoto);
+    delete capture.data();
 }

@@ -1,5 +1,6 @@
 #include "common/components/FrameworkClassIds.h"
 #include "common/components/IzvButtonFormX.h"
+#include "imaging/forms/TfrmImageCapture.h"
 #include "imaging/frames/TfraImage.h"
 #include "imaging/graphics/TzvGraphicScrollBox.h"
 #include "platform/com/ClassRegistry.h"
@@ -174,12 +175,14 @@ TEST_F(PatPhotoTest, AClickSelectsAPatientAndAddImageNeedsTheCaptureKey)
     QTest::mouseClick(frame().Viewer->viewport(), Qt::LeftButton);
     EXPECT_EQ(host.patient()->selectPatientCount(), 1);
 
-    // The frame's menu carries the item; the capture window is not part of this build yet.
+    // The frame's menu carries the item: the capture window on its patient-photo page alone.
     EXPECT_TRUE(frame().popImage->actions().contains(&addImage()));
     EXPECT_TRUE(addImage().isVisible());
-    prompts.answer(ui::IDOK, QStringLiteral("Image capture is not available"), QStringLiteral("Add Image"));
     addImage().trigger();
-    EXPECT_TRUE(prompts.unused().isEmpty());
+    QPointer<zvImaging70::TfrmImageCapture> capture = zvImaging70::TfrmImageCapture::CaptureWindow();
+    ASSERT_TRUE(capture);
+    EXPECT_EQ(capture->CurrentPage(), zvImaging70::fmPatPhoto);
+    delete capture.data();
 
     // Without the key the item never shows, nor runs.
     com::requireInterface<com::IOleControl>(tile)->controlTerminate();
