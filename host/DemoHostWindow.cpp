@@ -4,6 +4,7 @@
 #include "host/DemoPatient.h"
 #include "host/DemoPrint.h"
 #include "host/DemoSession.h"
+#include "imaging/forms/TfrmImageCapture.h"
 #include "imaging/forms/TfrmImageViewer.h"
 #include "imaging/forms/TfrmImaging.h"
 #include "platform/Error.h"
@@ -80,6 +81,8 @@ DemoHostWindow::DemoHostWindow(DemoHost &host, QWidget *parent)
     mnuControl = menuBar()->addMenu(QStringLiteral("&Control"));
     mnuControl->setObjectName(QStringLiteral("mnuControl"));
     m_choicesEnd = mnuControl->addSeparator();
+    mnuAttachImages = mnuControl->addAction(QStringLiteral("&Attach Images..."));
+    mnuAttachImages->setObjectName(QStringLiteral("mnuAttachImages"));
     mnuPatientImages = mnuControl->addAction(QStringLiteral("Patient &Images..."));
     mnuPatientImages->setObjectName(QStringLiteral("mnuPatientImages"));
     mnuControl->addSeparator();
@@ -98,6 +101,7 @@ DemoHostWindow::DemoHostWindow(DemoHost &host, QWidget *parent)
         action->setShortcutContext(Qt::WindowShortcut);
     resize(1040, 560);
 
+    connect(mnuAttachImages, &QAction::triggered, this, zv::ui::guarded([](bool) { zvImaging70::TfrmImageCapture::Execute(); }));
     connect(mnuPatientImages, &QAction::triggered, this, zv::ui::guarded([this](bool) { openPatientImages(); }));
     connect(mnuNextControl, &QAction::triggered, this, zv::ui::guarded([this](bool) { stepControl(1); }));
     connect(mnuPreviousControl, &QAction::triggered, this, zv::ui::guarded([this](bool) { stepControl(-1); }));
@@ -291,6 +295,8 @@ void DemoHostWindow::openPatientImages()
 void DemoHostWindow::terminateAll()
 {
     // The image windows call the server through the host's session: they go before it.
+    // What the capture window holds unsaved stays on disk: the host is closing.
+    delete zvImaging70::TfrmImageCapture::CaptureWindow();
     zvImaging70::TfrmImageViewer::CloseAll();
     zvImaging70::TfrmImaging::CloseAllGroups();
     // The last opened goes first, as a host unloads its forms.

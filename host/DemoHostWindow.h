@@ -48,6 +48,8 @@ public:
     QLabel *lblContext = nullptr;
     QTabWidget *tabControls = nullptr;
     QMenu *mnuControl = nullptr;
+    // Opens the image capture window on its "General" page.
+    QAction *mnuAttachImages = nullptr;
     // Opens the patient's images window (the imaging windows are the host's to open).
     QAction *mnuPatientImages = nullptr;
     QAction *mnuNextControl = nullptr;

@@ -74,6 +74,8 @@ std::optional<QDate> readDate(const QString &text, const Flags &flags, QDate tod
     static const QRegularExpression slashed(QStringLiteral("^(\\d{1,2})([/-])(\\d{1,2})(?:\\2(\\d{2}|\\d{4}))?$"));
     static const QRegularExpression packed(QStringLiteral("^(\\d{2})(\\d{2})(\\d{2})$"));
     static const QRegularExpression named(QStringLiteral("^([A-Z]+)\\.? *(\\d{1,2})(?:(?:, *| +)(\\d{4}))?$"));
+    // Day, month name, year: how the date box shows a date ("07-JAN-2024", "7 JAN 2024").
+    static const QRegularExpression dayFirst(QStringLiteral("^(\\d{1,2})([- ])([A-Z]+)\\.?(?:\\2(\\d{2}|\\d{4}))?$"));
 
     QRegularExpressionMatch m = relative.match(text);
     if (m.hasMatch()) {
@@ -93,6 +95,13 @@ std::optional<QDate> readDate(const QString &text, const Flags &flags, QDate tod
         if (month == 0)
             return std::nullopt;
         return withYear(m.captured(3).toInt(), int(m.captured(3).size()), month, m.captured(2).toInt(), flags, today);
+    }
+    m = dayFirst.match(text);
+    if (m.hasMatch()) {
+        const int month = monthOfName(m.captured(3));
+        if (month == 0)
+            return std::nullopt;
+        return withYear(m.captured(4).toInt(), int(m.captured(4).size()), month, m.captured(1).toInt(), flags, today);
     }
     return std::nullopt;
 }

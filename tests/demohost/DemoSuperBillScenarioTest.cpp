@@ -2,6 +2,7 @@
 
 #include "platform/grid/Grid.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>

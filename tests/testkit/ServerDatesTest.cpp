@@ -44,6 +44,9 @@ TEST(ServerDates, ReadsTheFormsAUserTypes)
         {"jan 5", "PTSX", "3240105"},
         {"January 5, 2023", "PTSX", "3230105"},
         {"Mar 1 2024@noon", "PTSX", "3240301.12"},
+        {"07-Jan-2024", "PTSX", "3240107"}, // as the date box shows a date
+        {"7 JAN 2024", "PTSX", "3240107"},
+        {"16-Dec-2023@09:30", "PTSX", "3231216.093"},
         // times
         {"T@1400", "PTSX", "3240301.14"},
         {"T@2PM", "PTSX", "3240301.14"},

@@ -1,0 +1,234 @@
+// The image capture window as its user meets it in zvDemoHost on the demo server: opened from
+// the Control menu, a general document and then a patient photo picked in the folder pane from
+// a folder of the user's, filed on the demo server and its share, the photo re-dated and
+// removed, and the imaging server's events coming back to the host.
+
+#include "DemoScenario.h"
+
+#include "common/mstrings/MFunctions.h"
+#include "controls/dates/TzvDateBox.h"
+#include "imaging/capture/TfraParamsBase.h"
+#include "imaging/capture/TfraParamsPhoto.h"
+#include "imaging/forms/TfrmImageCapture.h"
+#include "imaging/frames/TfraImageSelect.h"
+#include "imaging/server/zvrImaging.h"
+#include "imaging/server/zvuImaging.h"
+#include "imaging/webdav/TWebDavThread.h"
+#include "testkit/demo/DemoRecords.h"
+#include "testkit/webdav/LoopbackShare.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFileSystemModel>
+#include <QImage>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zvImaging70;
+
+namespace {
+
+class ImageCaptureScenario : public DemoScenario
+{
+protected:
+    void SetUp() override
+    {
+        ResetImagingCaches();
+        deleteFiles = TfraParamsBase::DeleteFilesAfterImport();
+        DemoScenario::SetUp();
+        ASSERT_TRUE(share.isRunning()) << qPrintable(share.errorString());
+        ASSERT_TRUE(folder.isValid());
+        demo.imaging().useShare(share);
+        host->session()->RegisterEvent(QStringLiteral("QUNTMAG.CHANGED"), sink);
+    }
+
+    void TearDown() override
+    {
+        host->session()->UnregisterEvent(QStringLiteral("QUNTMAG.CHANGED"), sink);
+        delete TfrmImageCapture::CaptureWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(zv::testkit::waitFor([] { return TWebDavThread::RunningDownloads() == 0; }, 20000));
+        DemoScenario::TearDown();
+        ResetImagingCaches();
+        TfraParamsBase::SetDeleteFilesAfterImport(deleteFiles);
+    }
+
+    // A picture of the user's own, in the temporary folder.
+    QString picture(const QString &name, int w, int h, Qt::GlobalColor color)
+    {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(color);
+        const QString path = folder.filePath(name);
+        EXPECT_TRUE(image.save(path, "JPG"));
+        return path;
+    }
+
+    // Picks the file in the window's folder pane as a user would: selected, then Enter.
+    static void pick(TfrmImageCapture &w, const QString &path)
+    {
+        ASSERT_TRUE(w.fraImageSelect->SetPath(QFileInfo(path).absolutePath()));
+        QListView *list = w.fraImageSelect->ShellList;
+        QFileSystemModel *model = w.fraImageSelect->Model();
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return model->index(path).isValid() && model->rowCount(list->rootIndex()) >= 1; }));
+        const QModelIndex index = model->index(path);
+        list->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+        list->setCurrentIndex(index);
+        ASSERT_TRUE(activate(list));
+        QTest::keyClick(list, Qt::Key_Return);
+    }
+
+    static bool saveEnabled(TfraParamsBase &frame)
+    {
+        return zv::testkit::waitFor([&] { return frame.btnCommit->isEnabled(); }, 20000);
+    }
+
+    // Clicks Save, the user's files kept; the Capture Complete box answers "Import More
+    // Images", keeping the window.
+    void save(TfraParamsBase &frame)
+    {
+        if (frame.chkDeleteFiles->isVisible() && frame.chkDeleteFiles->isChecked())
+            QTest::mouseClick(frame.chkDeleteFiles, Qt::LeftButton, {}, QPoint(6, frame.chkDeleteFiles->height() / 2));
+        ASSERT_FALSE(frame.chkDeleteFiles->isChecked());
+        prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) {
+            QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnMore")), Qt::LeftButton);
+        });
+        QTest::mouseClick(frame.btnCommit, Qt::LeftButton);
+    }
+
+    // The demo patient's photo records as the server now keeps them.
+    QStringList photos()
+    {
+        QStringList out;
+        for (const QString &record : demo.imaging().patientImages(zv::testkit::demo::patient.dfn)) {
+            if (zv::Piece(record, u'^', 8) == QLatin1String("PHOTO ID"))
+                out << record;
+        }
+        return out;
+    }
+
+    // The bytes the share holds at a record's image address.
+    QByteArray fileOf(const QString &record) const
+    {
+        const QString url = zv::Piece(record, u'^', 3);
+        return share.file(QUrl(url).path());
+    }
+
+    bool heard(const QString &event)
+    {
+        const bool got = pollUntil([&] { return sink->heard.contains(event); });
+        sink->heard.clear();
+        return got;
+    }
+
+    zv::testkit::LoopbackShare share{QStringLiteral("scenario-share-password")};
+    QTemporaryDir folder;
+    bool deleteFiles = true;
+    std::shared_ptr<EventEar> sink = std::make_shared<EventEar>();
+};
+
+} // namespace
+
+TEST_F(ImageCaptureScenario, AttachImagesFilesADocumentThenImportsUpdatesAndRemovesThePhoto)
+{
+    ASSERT_TRUE(window->mnuControl->actions().contains(window->mnuAttachImages));
+    EXPECT_EQ(window->mnuAttachImages->text(), QStringLiteral("&Attach Images..."));
+    window->mnuAttachImages->trigger();
+    TfrmImageCapture *w = TfrmImageCapture::CaptureWindow();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Attach Images or Scanned Documents"));
+    EXPECT_EQ(w->CurrentPage(), fmAdmin);
+    // The demo user holds every capture key.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(w->pgFrames->isTabEnabled(i)) << i;
+
+    // General: a scanned letter from the user's folder.
+    const QString letter = picture(QStringLiteral("letter.jpg"), 400, 560, Qt::white);
+    pick(*w, letter);
+    ASSERT_EQ(w->ParamsFrame->ItemCount(), 1);
+    ASSERT_TRUE(saveEnabled(*w->ParamsFrame));
+    const QStringList before = demo.imaging().patientImages(zv::testkit::demo::patient.dfn);
+    save(*w->ParamsFrame);
+    ASSERT_EQ(demo.imaging().addedImages().size(), 1);
+    QStringList added = demo.imaging().patientImages(zv::testkit::demo::patient.dfn);
+    for (const QString &record : before)
+        added.removeOne(record);
+    ASSERT_EQ(added.size(), 1);
+    const QString filed = added.first();
+    EXPECT_EQ(zv::Piece(filed, u'^', 8), QStringLiteral("ADMIN"));
+    QFile bytes(letter);
+    ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(fileOf(filed) == bytes.readAll()) << qPrintable(filed);
+    EXPECT_TRUE(heard(QStringLiteral("QUNTMAG.CHANGED.ADMINDOC")));
+    EXPECT_EQ(w->ParamsFrame->ItemCount(), 0); // Import More empties the page
+
+    // Patient Photo: the stored photo shows, and a picture of the user's replaces it.
+    const QStringList stored = photos();
+    ASSERT_EQ(stored.size(), 1);
+    w->pgFrames->setCurrentIndex(fmPatPhoto);
+    ASSERT_EQ(w->CurrentPage(), fmPatPhoto);
+    auto *photo = qobject_cast<TfraParamsPhoto *>(w->ParamsFrame);
+    ASSERT_TRUE(photo);
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return !photo->Downloading() && photo->AllDataLoaded(); }, 20000));
+    ASSERT_EQ(photo->ItemCount(), 1);
+    EXPECT_EQ(zv::Piece(photo->PhotoDetails(), u'^', 2), zv::Piece(stored.first(), u'^', 2));
+    EXPECT_EQ(photo->btnCommit->text(), QStringLiteral("Update Patient Photo"));
+
+    const QString portrait = picture(QStringLiteral("portrait.jpg"), 240, 320, Qt::darkCyan);
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to replace the existing image?"), QStringLiteral("Confirm"));
+    pick(*w, portrait);
+    ASSERT_EQ(photo->ItemCount(), 1);
+    ASSERT_TRUE(saveEnabled(*photo));
+    save(*photo);
+    // The stored photo went first, then the new one was filed on the share.
+    EXPECT_EQ(demo.imaging().deletedImages(), QStringList{zv::Piece(stored.first(), u'^', 2)});
+    const QStringList imported = photos();
+    ASSERT_EQ(imported.size(), 1);
+    EXPECT_NE(zv::Piece(imported.first(), u'^', 2), zv::Piece(stored.first(), u'^', 2));
+    QFile portraitBytes(portrait);
+    ASSERT_TRUE(portraitBytes.open(QIODevice::ReadOnly));
+    const QByteArray sent = portraitBytes.readAll();
+    EXPECT_TRUE(fileOf(imported.first()) == sent) << qPrintable(imported.first());
+    EXPECT_TRUE(heard(QStringLiteral("QUNTMAG.CHANGED.PHOTOID")));
+
+    // Update: a new date in the box re-files the same picture under a new record.
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return !photo->Downloading() && photo->AllDataLoaded(); }, 20000));
+    ASSERT_EQ(photo->ItemCount(), 1);
+    ASSERT_TRUE(activate(photo->edtDate));
+    photo->edtDate->setFocus();
+    photo->edtDate->selectAll();
+    QTest::keyClicks(photo->edtDate, QStringLiteral("1/7/2024"));
+    photo->edtDescription->setFocus();
+    EXPECT_TRUE(photo->Modified());
+    ASSERT_TRUE(saveEnabled(*photo));
+    save(*photo);
+    const QStringList updated = photos();
+    ASSERT_EQ(updated.size(), 1);
+    EXPECT_EQ(demo.imaging().deletedImages().last(), zv::Piece(imported.first(), u'^', 2));
+    EXPECT_EQ(zv::Piece(updated.first(), u'^', 6), QStringLiteral("3240107"));
+    EXPECT_TRUE(fileOf(updated.first()) == sent) << qPrintable(updated.first());
+    EXPECT_TRUE(demo.imaging().addedImages().last().contains(QStringLiteral("DATETIMEPROC=15^Jan 7,2024")))
+        << qPrintable(demo.imaging().addedImages().last().join(u'|'));
+    EXPECT_TRUE(heard(QStringLiteral("QUNTMAG.CHANGED.PHOTOID")));
+
+    // Remove: asked, deleted on the server, and the page is empty again.
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return !photo->Downloading() && photo->AllDataLoaded(); }, 20000));
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Are you sure you want to remove the patient Photo ID?"), QStringLiteral("Confirm"));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("Patient Photo Removed."));
+    photo->actRemove->trigger();
+    EXPECT_EQ(demo.imaging().deletedImages().last(), zv::Piece(updated.first(), u'^', 2));
+    EXPECT_TRUE(photos().isEmpty());
+    EXPECT_TRUE(heard(QStringLiteral("QUNTMAG.CHANGED.PHOTOID"))); // the server's, for the deleted record
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return !photo->Downloading(); }, 20000));
+    EXPECT_EQ(photo->ItemCount(), 0);
+    EXPECT_EQ(photo->btnCommit->text(), QStringLiteral("Save Patient Photo"));
+    // The user's own files stay where they were.
+    EXPECT_TRUE(QFile::exists(letter));
+    EXPECT_TRUE(QFile::exists(portrait));
+}
