@@ -68,8 +68,8 @@ function(zv_add_fuzzer name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
 
-# zv_precompile_headers(<folder>): gives every compiled target under <folder> the precompiled
-# headers above (the tests' set under tests/ and testkit/). Only with clang: its precompiled
+# zv_precompile_headers(<folder>): gives every compiled target under <folder> the headers of
+# cmake/Precompiled.h precompiled (cmake/PrecompiledTests.h under tests/ and testkit/). Only with clang: its precompiled
 # headers cache well, while GCC's would turn off the compiler cache for every file. A target
 # with a single source file gains nothing, so it keeps compiling its headers itself.
 function(zv_precompile_headers folder)
