@@ -122,10 +122,17 @@ TfraImageFrame::TfraImageFrame(QWidget *parent)
     actNext = action("actNext", QStringLiteral("Next Page"), QStringLiteral("Next page"), 7);
     actPrior->setShortcuts({QKeySequence(Qt::Key_PageUp), QKeySequence(Qt::Key_Left), QKeySequence(Qt::Key_Up)});
     actNext->setShortcuts({QKeySequence(Qt::Key_PageDown), QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_Down)});
-    for (QAction *a : {actPrior, actNext}) {
+    // The tool bar's buttons take no focus: these keys reach its commands from the keyboard.
+    actZoomIn->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    actZoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    actBestFit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    actActualSize->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
+    actRotateLeft->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    actRotateRight->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    for (QAction *a : actions())
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    for (QAction *a : {actPrior, actNext})
         a->setVisible(false);
-    }
 
     PageScroller = new QScrollArea(pnlMain);
     PageScroller->setObjectName(QStringLiteral("PageScroller"));

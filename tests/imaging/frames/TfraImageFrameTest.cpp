@@ -179,6 +179,41 @@ TEST_F(ImageFrame, RotationTellsTheOwnerTheDataChanged)
     EXPECT_FALSE(frame.actRotateRight->isEnabled());
 }
 
+TEST_F(ImageFrame, EveryToolBarCommandHasAKey)
+{
+    show(samples::png(200, 100));
+    frame.Viewer->setFocus();
+    const struct
+    {
+        const char *name;
+        Qt::Key key;
+        double from;
+        double scale; // 0: best fit
+    } zooms[] = {
+        {"zoom in", Qt::Key_Plus, 1, 2},
+        {"zoom in, unshifted", Qt::Key_Equal, 1, 2},
+        {"zoom out", Qt::Key_Minus, 1, 0.66},
+        {"best fit", Qt::Key_0, 1, 0},
+        {"actual size", Qt::Key_1, 0.5, 1},
+    };
+    for (const auto &row : zooms) {
+        SCOPED_TRACE(row.name);
+        frame.Viewer->SetScale(row.from);
+        frame.UpdateActions();
+        QTest::keyClick(frame.Viewer, row.key, Qt::ControlModifier);
+        if (row.scale == 0) {
+            EXPECT_EQ(frame.Viewer->ZoomMode(), TZoomMode::zmBestFit);
+        } else {
+            EXPECT_EQ(frame.Viewer->ZoomMode(), TZoomMode::zmScale);
+            EXPECT_DOUBLE_EQ(frame.Viewer->Scale(), row.scale);
+        }
+    }
+    samples::settleAfter(graphic, [&] { QTest::keyClick(frame.Viewer, Qt::Key_R, Qt::ControlModifier); });
+    EXPECT_EQ(QSize(graphic->GetWidth(), graphic->GetHeight()), QSize(100, 200));
+    samples::settleAfter(graphic, [&] { QTest::keyClick(frame.Viewer, Qt::Key_L, Qt::ControlModifier); });
+    EXPECT_EQ(QSize(graphic->GetWidth(), graphic->GetHeight()), QSize(200, 100));
+}
+
 TEST_F(ImageFrame, AStreamThatHoldsNoPictureChangesNothing)
 {
     show(samples::png(200, 100));
