@@ -75,7 +75,13 @@ TfrmImaging *TfrmImaging::Execute(const QString &GroupKey, const QString &Captio
     }
     QPointer<TfrmImaging> window = new TfrmImaging(GroupKey, Caption);
     openLists().add(window);
-    window->RefreshList();
+    try {
+        window->RefreshList();
+    } catch (...) {
+        // A list the server did not give leaves no hidden window that the next try would raise.
+        delete window.data();
+        throw;
+    }
     if (window && window->ThumbnailsFrame->TileCount() > 0)
         zv::ui::showModeless(*window);
     return window;

@@ -10,6 +10,7 @@
 #include "imaging/server/zvrImaging.h"
 #include "imaging/server/zvuImaging.h"
 #include "imaging/webdav/TWebDavThread.h"
+#include "platform/ui/MessageFlags.h"
 #include "controls/listviews/TzvListGroup.h"
 #include "testkit/demo/DemoRecords.h"
 #include "testkit/webdav/LoopbackShare.h"
@@ -196,6 +197,25 @@ TEST_F(ImagingScenario, AGroupOpensItsOwnWindowAndTheServerRefusesWhatARealOneWo
     EXPECT_ANY_THROW(zv::CallRPCList(QStringLiteral("QUNTMAG PAT IMAGES"), {QStringLiteral("8")}, &list));
     EXPECT_ANY_THROW(zv::CallRPC(QStringLiteral("MAG3 LOGACTION"), {QStringLiteral("IMG^8^1002")}));
     EXPECT_TRUE(demo.imaging().deletedImages().isEmpty());
+}
+
+TEST_F(ImagingScenario, AListTheServerDidNotGiveIsAskedForAgainAtTheNextTry)
+{
+    const QString rpc = QStringLiteral("QUNTMAG PAT IMAGES");
+    const zv::testkit::RpcHandler list = server.handler(rpc);
+    server.setHandler(rpc, [](const zv::testkit::RpcContext &) {
+        return zv::testkit::RpcReply::error(1, QStringLiteral("The image index is being rebuilt."));
+    });
+    prompts.answer(zv::ui::IDOK, QStringLiteral("The image index is being rebuilt."));
+    window->mnuPatientImages->trigger();
+    EXPECT_TRUE(TfrmImaging::OpenLists().isEmpty()) << "no hidden window for the next try to raise";
+
+    server.setHandler(rpc, list);
+    TfrmImaging *images = openPatientImages();
+    ASSERT_TRUE(images);
+    EXPECT_TRUE(images->isVisible());
+    EXPECT_GT(images->ThumbnailsFrame->TileCount(), 0);
+    EXPECT_EQ(calls(rpc), 2);
 }
 
 TEST_F(ImagingScenario, WhatTheClientFilesIsKeptAndListedWithItsEvent)
