@@ -177,8 +177,19 @@ void DemoSession::setParams(const QString &Name, const zv::com::Variant &Params)
     }
 }
 
+void DemoSession::requireConnection() const
+{
+    // Once the user has declined to reconnect, the broker only knows it has no connection:
+    // say what that means here and what brings the server back.
+    if (!m_broker->Connected())
+        throw zv::com::ComError(QStringLiteral("zvDemoHost is no longer connected to the server (the connection was "
+                                               "lost), so nothing was sent.\r\n\r\nWhat is open stays as it is; "
+                                               "close zvDemoHost and start it again to sign on."));
+}
+
 QString DemoSession::call(const QString &Name, const zv::com::Variant &Params)
 {
+    requireConnection();
     try {
         setParams(Name, Params);
         return m_broker->RemoteCall(0);
@@ -232,6 +243,7 @@ zv::RpcHandle DemoSession::RPCAsync(const QString &Name, const zv::com::Variant 
                                     const std::shared_ptr<zv::ILYS_SessionEvents> &Sink, bool Flag)
 {
     Q_UNUSED(Flag);
+    requireConnection();
     QString reply;
     try {
         setParams(Name, Params);
@@ -292,6 +304,7 @@ void DemoSession::RegisterEvent(const QString &Name, const std::shared_ptr<zv::I
         named = named || r.name == Name;
     }
     if (!named) {
+        requireConnection();
         try {
             m_broker->SetEventSubscription(Name, true);
         } catch (...) {

@@ -83,6 +83,7 @@ private:
     };
 
     QString call(const QString &Name, const zv::com::Variant &Params);
+    void requireConnection() const;
     void setParams(const QString &Name, const zv::com::Variant &Params);
     void onAsync(int Handle, const QString &Data);
     void onAsyncError(int Handle, int Code, const QString &Text);
