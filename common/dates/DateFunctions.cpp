@@ -90,6 +90,30 @@ TFMDate fmDate(qint64 fmDay, qint64 hhmmss)
     return double(fmDay * 1000000 + hhmmss) / 1e6;
 }
 
+// A value of 0-9999 in Width digits (2 or 4), zero-padded.
+void appendDigits(QString &out, int value, int width)
+{
+    for (int scale = width == 4 ? 1000 : 10; scale > 0; scale /= 10)
+        out += QChar(u'0' + (value / scale) % 10);
+}
+
+// The short month name in the user's language. The names are read once per language: a
+// list shows thousands of dates, and each lookup through the system's locale is slow.
+QString shortMonthName(int month)
+{
+    thread_local QLocale cachedLocale = QLocale::c();
+    thread_local QString names[12];
+    thread_local bool filled = false;
+    const QLocale locale;
+    if (!filled || locale != cachedLocale) {
+        for (int m = 1; m <= 12; ++m)
+            names[m - 1] = locale.monthName(m, QLocale::ShortFormat);
+        cachedLocale = locale;
+        filled = true;
+    }
+    return names[month - 1];
+}
+
 } // namespace
 
 TDateTime TDateTime::fromQDateTime(const QDateTime &dateTime)
@@ -220,15 +244,19 @@ QString DefaultDateFormat(TDateTime value)
     bool hasTime = false;
     if (!decode(value, &date, &ms, &hasTime))
         return {};
-    QString out = QStringLiteral("%1-%2-%3")
-                      .arg(date.day(), 2, 10, QLatin1Char('0'))
-                      .arg(QLocale().monthName(date.month(), QLocale::ShortFormat))
-                      .arg(date.year(), 4, 10, QLatin1Char('0'));
+    QString out;
+    out.reserve(17);
+    appendDigits(out, date.day(), 2);
+    out += u'-';
+    out += shortMonthName(date.month());
+    out += u'-';
+    appendDigits(out, date.year(), 4);
     if (hasTime) {
         const int minutes = ms / 60000;
-        out += QStringLiteral(" %1:%2")
-                   .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-                   .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+        out += u' ';
+        appendDigits(out, minutes / 60, 2);
+        out += u':';
+        appendDigits(out, minutes % 60, 2);
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #include "common/dates/DateFunctions.h"
 
 #include "testkit/FakeClock.h"
+#include "testkit/LocaleGuard.h"
 
 #include <QLocale>
 
@@ -202,6 +203,16 @@ TEST(DateFunctions, DefaultDateFormatShowsDayMonthYear)
     EXPECT_EQ(DefaultDateFormat(u"3240115"), u"15-Jan-2024"_s);
     EXPECT_EQ(DefaultDateFormat(u"3240000"), QString());
     EXPECT_EQ(FMFormatDate(u"3241231.24"), u"01-Jan-2025 00:00"_s);
+}
+
+TEST(DateFunctions, DefaultDateFormatFollowsAChangeOfLanguage)
+{
+    const QLocale german(QLocale::German, QLocale::Germany);
+    {
+        const zv::testkit::LocaleGuard guard(german);
+        EXPECT_EQ(DefaultDateFormat(dt(2024, 3, 5)), u"05-"_s + german.monthName(3, QLocale::ShortFormat) + u"-2024"_s);
+    }
+    EXPECT_EQ(DefaultDateFormat(dt(2024, 3, 5)), u"05-Mar-2024"_s);
 }
 
 TEST(DateFunctions, ATimeThatRoundsUpToMidnightIsTheNextDay)
