@@ -1,6 +1,7 @@
 #include "platform/grid/Grid.h"
 
 #include "platform/grid/GridCompare.h"
+#include "platform/grid/SortArrow.h"
 #include "platform/grid/TabText.h"
 #include "platform/text/AsciiCase.h"
 
@@ -479,6 +480,7 @@ Grid::Grid(QWidget *parent) : QTableView(parent), m_model(new GridModel(this))
     setMouseTracking(true);
     verticalHeader()->hide();
     horizontalHeader()->setMinimumSectionSize(0);
+    pointSortArrowUpForAscending(horizontalHeader());
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->viewport()->setMouseTracking(true);

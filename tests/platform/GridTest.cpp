@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QToolTip>
 
+#include "testkit/SortArrow.h"
 #include "testkit/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -272,11 +273,13 @@ TEST_F(GridFixture, HeaderClickSortsTogglesDirectionAndReportsTheOrder)
     ASSERT_EQ(after.count(), 1);
     EXPECT_EQ(after[0][0].toInt(), 0);
     EXPECT_EQ(after[0][1].value<SortOrder>(), SortOrder::GenericAscending);
+    EXPECT_EQ(zv::testkit::shownSortArrow(header), zv::testkit::ShownArrow::Up);
 
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(column(0), QStringList({"c", "b", "a"}));
     EXPECT_EQ(after[1][1].value<SortOrder>(), SortOrder::GenericDescending);
     EXPECT_EQ(header->sortIndicatorSection(), 0);
+    EXPECT_EQ(zv::testkit::shownSortArrow(header), zv::testkit::ShownArrow::Down);
 
     // A slot may replace the proposed order before the sort.
     QObject::connect(grid.get(), &Grid::beforeSort, grid.get(), [](int, SortOrder *order) { *order = SortOrder::StringAscending; });
