@@ -2,6 +2,7 @@
 
 #include "components/zvActiveForms/FormGuard.h"
 #include "components/zvActiveForms/ShownDate.h"
+#include "platform/grid/SortArrow.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -11,6 +12,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 namespace zvActiveForms {
@@ -20,6 +22,7 @@ namespace {
 constexpr int LineRole = Qt::UserRole;
 
 // A row that sorts a column of shown dates by date, everything else by text without case.
+// Each cell's key is made once and kept: a sort compares a row many times.
 class ListRow : public QTreeWidgetItem
 {
 public:
@@ -28,28 +31,48 @@ public:
     bool operator<(const QTreeWidgetItem &other) const override
     {
         const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-        const auto &right = static_cast<const ListRow &>(other);
-        const QString &a = key(column);
-        const QString &b = right.key(column);
-        return a < b;
+        return before(static_cast<const ListRow &>(other), column);
+    }
+
+    // Makes the key of a column now, with the month names read once for the whole list.
+    void prepareKey(int column, const ShownMonths &months) const { key(column, &months); }
+
+    bool before(const ListRow &other, int column) const
+    {
+        const Key &a = key(column);
+        const Key &b = other.key(column);
+        // Dates sort before texts.
+        if ((a.date >= 0) != (b.date >= 0))
+            return a.date >= 0;
+        if (a.date >= 0)
+            return a.date < b.date;
+        return a.text < b.text;
     }
 
 private:
-    // Dates ("D" + yyyymmddhhnn) sort before texts ("T" + lower case); made once per cell.
-    const QString &key(int column) const
+    struct Key
+    {
+        bool made = false;
+        qint64 date = -1; // yyyymmddhhnn, or -1 for a text
+        QString text;     // lower case, for a text
+    };
+
+    const Key &key(int column, const ShownMonths *months = nullptr) const
     {
         if (column >= int(m_keys.size()))
-            m_keys.resize(column + 1);
-        QString &k = m_keys[column];
-        if (k.isNull()) {
+            m_keys.resize(size_t(column) + 1);
+        Key &k = m_keys[size_t(column)];
+        if (!k.made) {
             const QString shown = text(column);
-            const QString date = ShownDateKey(shown);
-            k = date.isEmpty() ? QLatin1Char('T') + shown.toLower() : QLatin1Char('D') + date;
+            k.date = months ? ShownDateKey(shown, *months) : ShownDateKey(shown, ShownMonths());
+            if (k.date < 0)
+                k.text = shown.toLower();
+            k.made = true;
         }
         return k;
     }
 
-    mutable std::vector<QString> m_keys;
+    mutable std::vector<Key> m_keys;
 };
 
 } // namespace
@@ -99,6 +122,7 @@ TzvListViewX::TzvListViewX(QWidget *parent)
     layout->addWidget(pnlStatus);
 
     lvItems->header()->setSectionsClickable(true);
+    zv::grid::pointSortArrowUpForAscending(lvItems->header());
     connect(lvItems->header(), &QHeaderView::sectionClicked, this, [this](int section) {
         // A click on the sorted column turns its order; another column sorts ascending.
         const int current = qAbs(m_sortColumn) - 1;
@@ -199,8 +223,22 @@ void TzvListViewX::FillList(const QStringList &Lines)
         row->setData(0, LineRole, line);
         rows << row;
     }
+    // Sorted before they are listed: the tree then takes them in one insert, without moving
+    // rows it already shows. The order is the one a header click gives (a stable sort).
+    if (m_sortColumn != 0) {
+        const int column = qAbs(m_sortColumn) - 1;
+        const ShownMonths months;
+        for (const QTreeWidgetItem *row : std::as_const(rows))
+            static_cast<const ListRow *>(row)->prepareKey(column, months);
+        const bool descending = m_sortColumn < 0;
+        std::stable_sort(rows.begin(), rows.end(), [column, descending](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
+            const auto *left = static_cast<const ListRow *>(a);
+            const auto *right = static_cast<const ListRow *>(b);
+            return descending ? right->before(*left, column) : left->before(*right, column);
+        });
+    }
     lvItems->addTopLevelItems(rows);
-    applySort();
+    showSortIndicator();
 }
 
 void TzvListViewX::ClearList()
@@ -223,15 +261,25 @@ void TzvListViewX::SetStatus(const QString &text)
 
 void TzvListViewX::applySort()
 {
+    showSortIndicator();
+    if (m_sortColumn == 0)
+        return;
+    const int column = qAbs(m_sortColumn) - 1;
+    const ShownMonths months;
+    for (int i = 0; i < lvItems->topLevelItemCount(); ++i)
+        static_cast<const ListRow *>(lvItems->topLevelItem(i))->prepareKey(column, months);
+    lvItems->sortItems(column, m_sortColumn > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void TzvListViewX::showSortIndicator()
+{
+    QHeaderView *header = lvItems->header();
     if (m_sortColumn == 0) {
-        lvItems->header()->setSortIndicatorShown(false);
+        header->setSortIndicatorShown(false);
         return;
     }
-    const int column = qAbs(m_sortColumn) - 1;
-    const Qt::SortOrder order = m_sortColumn > 0 ? Qt::AscendingOrder : Qt::DescendingOrder;
-    lvItems->header()->setSortIndicatorShown(true);
-    lvItems->header()->setSortIndicator(column, order);
-    lvItems->sortItems(column, order);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(qAbs(m_sortColumn) - 1, m_sortColumn > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 } // namespace zvActiveForms

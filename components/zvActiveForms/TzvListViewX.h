@@ -57,6 +57,7 @@ protected:
 
 private:
     void applySort();
+    void showSortIndicator();
 
     int m_sortColumn = 0;
 };

@@ -3,6 +3,7 @@
 #include "components/zvActiveForms/TzvCoverX.h"
 #include "testkit/LocaleGuard.h"
 #include "testkit/ScriptedPrompts.h"
+#include "testkit/SortArrow.h"
 #include "testkit/WaitFor.h"
 #include "testkit/host/FakeHost.h"
 #include "testkit/host/VisitFixture.h"
@@ -110,12 +111,13 @@ TEST_F(TzvCoverXTest, ListsTheLinesWithARowTextSortedAsSetUp)
         const char *name;
         int sort;
         QStringList names;
+        testkit::ShownArrow arrow; // up while the column sorts ascending
     } rows[] = {
-        {"text ascending, without case", 1, {"Alpha", "beta", "gamma"}},
-        {"text descending", -1, {"gamma", "beta", "Alpha"}},
-        {"dates by date, not by text", 2, {"Alpha", "beta", "gamma"}},
-        {"dates descending", -2, {"gamma", "beta", "Alpha"}},
-        {"the reply's order", 0, {"beta", "Alpha", "gamma"}},
+        {"text ascending, without case", 1, {"Alpha", "beta", "gamma"}, testkit::ShownArrow::Up},
+        {"text descending", -1, {"gamma", "beta", "Alpha"}, testkit::ShownArrow::Down},
+        {"dates by date, not by text", 2, {"Alpha", "beta", "gamma"}, testkit::ShownArrow::Up},
+        {"dates descending: newest first", -2, {"gamma", "beta", "Alpha"}, testkit::ShownArrow::Down},
+        {"the reply's order", 0, {"beta", "Alpha", "gamma"}, testkit::ShownArrow::None},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -124,6 +126,13 @@ TEST_F(TzvCoverXTest, ListsTheLinesWithARowTextSortedAsSetUp)
         ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
         EXPECT_EQ(shown(), row.names);
         EXPECT_EQ(view->SortColumn(), row.sort);
+        view->resize(400, 300);
+        view->show();
+        EXPECT_EQ(view->lvItems->header()->isSortIndicatorShown(), row.sort != 0);
+        if (row.sort != 0) {
+            EXPECT_EQ(view->lvItems->header()->sortIndicatorSection(), qAbs(row.sort) - 1);
+            EXPECT_EQ(testkit::shownSortArrow(view->lvItems->header()), row.arrow);
+        }
     }
 }
 
