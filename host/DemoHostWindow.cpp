@@ -1,5 +1,6 @@
 #include "host/DemoHostWindow.h"
 
+#include "common/host/ILYS_User.h"
 #include "host/DemoHost.h"
 #include "host/DemoPatient.h"
 #include "host/DemoPrint.h"
@@ -85,6 +86,8 @@ DemoHostWindow::DemoHostWindow(DemoHost &host, QWidget *parent)
     mnuAttachImages->setObjectName(QStringLiteral("mnuAttachImages"));
     mnuPatientImages = mnuControl->addAction(QStringLiteral("Patient &Images..."));
     mnuPatientImages->setObjectName(QStringLiteral("mnuPatientImages"));
+    mnuSignature = mnuControl->addAction(QStringLiteral("&Electronic Signature..."));
+    mnuSignature->setObjectName(QStringLiteral("mnuSignature"));
     mnuControl->addSeparator();
     mnuNextControl = mnuControl->addAction(QStringLiteral("&Next Control"));
     mnuNextControl->setObjectName(QStringLiteral("mnuNextControl"));
@@ -103,6 +106,7 @@ DemoHostWindow::DemoHostWindow(DemoHost &host, QWidget *parent)
 
     connect(mnuAttachImages, &QAction::triggered, this, zv::ui::guarded([](bool) { zvImaging70::TfrmImageCapture::Execute(); }));
     connect(mnuPatientImages, &QAction::triggered, this, zv::ui::guarded([this](bool) { openPatientImages(); }));
+    connect(mnuSignature, &QAction::triggered, this, zv::ui::guarded([this](bool) { askSignature(); }));
     connect(mnuNextControl, &QAction::triggered, this, zv::ui::guarded([this](bool) { stepControl(1); }));
     connect(mnuPreviousControl, &QAction::triggered, this, zv::ui::guarded([this](bool) { stepControl(-1); }));
     connect(mnuCloseControl, &QAction::triggered, this, zv::ui::guarded([this](bool) { closeControl(tabControls->currentIndex()); }));
@@ -290,6 +294,15 @@ void DemoHostWindow::openPatientImages()
 {
     // An empty key: the patient's own list, not a group's.
     zvImaging70::TfrmImaging::Execute(QString(), QStringLiteral("Patient Images"));
+}
+
+void DemoHostWindow::askSignature()
+{
+    // The user object's own dialog, with its limit of refused codes.
+    const std::shared_ptr<zv::ILYS_User> user = m_host.user();
+    const bool accepted = user && !user->ESigValidate(QString()).isEmpty();
+    statusBar()->showMessage(accepted ? QStringLiteral("The electronic signature code was accepted.")
+                                      : QStringLiteral("No electronic signature code was accepted."));
 }
 
 void DemoHostWindow::terminateAll()

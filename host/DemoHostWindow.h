@@ -52,6 +52,8 @@ public:
     QAction *mnuAttachImages = nullptr;
     // Opens the patient's images window (the imaging windows are the host's to open).
     QAction *mnuPatientImages = nullptr;
+    // Asks for the user's electronic signature code, as a control signing an entry does.
+    QAction *mnuSignature = nullptr;
     QAction *mnuNextControl = nullptr;
     QAction *mnuPreviousControl = nullptr;
     QAction *mnuCloseControl = nullptr;
@@ -72,6 +74,7 @@ private:
     void updateCommands();
     void terminateAll();
     void openPatientImages();
+    void askSignature();
     Hosted *hostedOn(QWidget *page);
 
     DemoHost &m_host; // not owned; outlives the window

@@ -43,7 +43,8 @@ TEST_F(DemoHostWindowTest, TheControlMenuOffersTheChoicesInOrderAndOpensEachInAT
     // The command line's choice first, as the program passes it, and each ProgID once.
     window->setControlChoices({testControl, educationProgId, testControl, QStringLiteral("No.Such.Control")});
     EXPECT_EQ(menuEntries(), (QStringList{testControl, educationProgId, QStringLiteral("No.Such.Control"),
-                                          QStringLiteral("&Attach Images..."), QStringLiteral("Patient &Images..."), QStringLiteral("&Next Control"),
+                                          QStringLiteral("&Attach Images..."), QStringLiteral("Patient &Images..."),
+                                          QStringLiteral("&Electronic Signature..."), QStringLiteral("&Next Control"),
                                           QStringLiteral("&Previous Control"), QStringLiteral("&Close Control")}));
     EXPECT_FALSE(window->mnuCloseControl->isEnabled());
 

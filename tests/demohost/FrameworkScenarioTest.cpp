@@ -12,7 +12,9 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -182,4 +184,45 @@ TEST_F(FrameworkScenario, TheSignatureCodeGoesEncipheredAndNoLogHoldsIt)
         }
     }
     EXPECT_EQ(checks, 2);
+}
+
+TEST_F(FrameworkScenario, TheSignatureDialogOpensFromTheControlMenuAndAsksTheServer)
+{
+    const QString code = zv::testkit::DemoFrameworkModule::signatureCode();
+    const struct
+    {
+        const char *name;
+        std::function<void(QDialog &)> script;
+        int checks;
+        const char *status;
+    } ways[] = {
+        {"a wrong code, then the right one",
+         [&](QDialog &form) {
+             auto *edit = form.findChild<QLineEdit *>(QStringLiteral("edtESig"));
+             QTest::keyClicks(edit, QStringLiteral("WRONG1"));
+             QTest::keyClick(edit, Qt::Key_Return);
+             ASSERT_TRUE(form.isVisible());
+             EXPECT_TRUE(form.findChild<QLabel *>(QStringLiteral("pnlMessage"))->isVisible());
+             EXPECT_EQ(edit->selectedText(), QStringLiteral("WRONG1")); // typing replaces it
+             QTest::keyClicks(edit, code);
+             QTest::keyClick(edit, Qt::Key_Return);
+             EXPECT_FALSE(form.isVisible());
+         },
+         2, "The electronic signature code was accepted."},
+        {"Escape",
+         [](QDialog &form) {
+             QTest::keyClicks(form.findChild<QLineEdit *>(QStringLiteral("edtESig")), QStringLiteral("DEMO"));
+             QTest::keyClick(&form, Qt::Key_Escape);
+             EXPECT_FALSE(form.isVisible());
+         },
+         0, "No electronic signature code was accepted."},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        const int before = calls(QStringLiteral("JOVOUSCX VALIDSIG"));
+        prompts.onForm(QStringLiteral("frmESig"), way.script);
+        window->mnuSignature->trigger();
+        EXPECT_EQ(calls(QStringLiteral("JOVOUSCX VALIDSIG")) - before, way.checks);
+        EXPECT_EQ(window->statusBar()->currentMessage(), QString::fromLatin1(way.status));
+    }
 }
