@@ -3,6 +3,7 @@
 #include "common/cipher/zvHash.h"
 #include "common/host/ILYS_UserEvents.h"
 #include "common/session/zvInit.h"
+#include "common/utility/Utility.h"
 #include "components/LYSUser/TfrmESig.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/ui/Prompts.h"
@@ -138,13 +139,18 @@ QString TUser::ValidateESig(const QString &Code)
 
 QString TUser::ESig()
 {
-    if (isESigLocked())
-        return {};
-    TfrmESig form([this](const QString &code) { return ValidateESig(code); },
-                  [this] { return !isESigLocked(); });
-    if (zv::ui::runModal(form) != QDialog::Accepted)
-        return {};
-    return form.Result();
+    if (!isESigLocked()) {
+        TfrmESig form([this](const QString &code) { return ValidateESig(code); },
+                      [this] { return !isESigLocked(); });
+        if (zv::ui::runModal(form) == QDialog::Accepted)
+            return form.Result();
+        if (!isESigLocked())
+            return {};
+    }
+    // Said each time: otherwise the prompt would seem to vanish, and then never to open again.
+    zv::ShowError(QStringLiteral("Too many wrong electronic signature codes were entered. The signature prompt "
+                                 "stays closed for the rest of this session: sign on again to sign."));
+    return {};
 }
 
 QString TUser::ESigValidate(const QString &ESig)

@@ -278,10 +278,15 @@ TEST_F(TUserTest, TheThirdRefusedCodeClosesTheFormAndNoCodeIsCheckedAgain)
         EXPECT_FALSE(form.isVisible());
         EXPECT_EQ(form.result(), QDialog::Rejected);
     });
+    // The user is told why the prompt closed, and again when it is asked for later.
+    const QString locked = QStringLiteral("sign on again to sign");
+    prompts.answer(ui::IDOK, locked);
     EXPECT_EQ(user->ESig(), QString());
     EXPECT_EQ(user->ESigValidate(answers.signatureCode), QString());
+    prompts.answer(ui::IDOK, locked);
     EXPECT_EQ(user->ESig(), QString()) << "no form once the tries are used up";
     EXPECT_EQ(validSigArguments().size(), 3);
+    EXPECT_EQ(prompts.messages().size(), 2);
 }
 
 TEST_F(TUserTest, TheTriesComeFromTheMachineSetting)
