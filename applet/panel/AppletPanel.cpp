@@ -1,6 +1,9 @@
 #include "applet/panel/AppletPanel.h"
 
+#include "platform/ui/Prompts.h"
+
 #include <QCloseEvent>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
@@ -66,6 +69,18 @@ bool AppletPanel::load(const QString &fileName)
     if (n > 0)
         lstApplets->setCurrentRow(0);
     return true;
+}
+
+bool AppletPanel::loadOrReport(const QString &fileName)
+{
+    if (load(fileName))
+        return true;
+    zv::ui::messageBox(QStringLiteral("The control panel could not load the applet library %1.\r\n\r\n%2\r\n\r\n"
+                                      "Put zvManagerApplet.so beside zvAppletPanel, or name the library with "
+                                      "-applet=PATH.")
+                           .arg(QDir::toNativeSeparators(fileName), m_error),
+                       windowTitle(), zv::ui::MB_OK | zv::ui::MB_ICONERROR);
+    return false;
 }
 
 void AppletPanel::open(int index)

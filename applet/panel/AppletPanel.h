@@ -23,6 +23,9 @@ public:
     // no applet library or does not start.
     bool load(const QString &fileName);
     QString errorString() const { return m_error; }
+    // load(), telling the user in a box why the panel cannot offer the library (started from
+    // its desktop entry, the panel has no terminal for the reason).
+    bool loadOrReport(const QString &fileName);
 
     int count() const { return int(m_applets.size()); }
     const zvApplet::CplInquiry &applet(int index) const { return m_applets.at(index); }

@@ -32,7 +32,7 @@ int main(int argc, char **argv)
             parameters << argument;
     }
     zvAppletPanel::AppletPanel panel;
-    if (!panel.load(library)) {
+    if (!panel.loadOrReport(library)) {
         std::fprintf(stderr, "zvAppletPanel: %s\n", qPrintable(panel.errorString()));
         return 1;
     }

@@ -151,3 +151,17 @@ TEST_F(AppletPanelTest, AFailedSignOnClosesTheUtilityAndThePanelStaysIdle)
     EXPECT_TRUE(utilityWindows().isEmpty());
     EXPECT_EQ(panel.count(), 1);
 }
+
+TEST(AppletPanelStart, ALibraryThatCannotBeLoadedIsExplainedInABox)
+{
+    testkit::ScriptedPrompts prompts;
+    prompts.answer(ui::IDOK, QStringLiteral("could not load the applet library"), QStringLiteral("Control Panel"));
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("zvManagerApplet.so"));
+    zvAppletPanel::AppletPanel panel;
+    EXPECT_FALSE(panel.loadOrReport(missing));
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages()[0].contains(missing));
+    EXPECT_TRUE(prompts.messages()[0].contains(panel.errorString()));
+    EXPECT_EQ(panel.count(), 0);
+}
