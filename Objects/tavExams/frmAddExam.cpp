@@ -1,6 +1,7 @@
 #include "Objects/tavExams/frmAddExam.h"
 
 #include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/EntryChecks.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
@@ -214,8 +215,13 @@ QString frmAddExam::locationIen() const
 void frmAddExam::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // The opening step asks the host and opens the exam selection, and a cancelled selection
+    // closes the form: after the show, never inside it.
     if (!m_bActivated)
-        zv::ui::guard([this] { Form_Activate(); });
+        runAfterShow(this, [this] {
+            if (!m_bActivated)
+                Form_Activate();
+        });
 }
 
 void frmAddExam::Form_Activate()

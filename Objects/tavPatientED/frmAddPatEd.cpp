@@ -7,6 +7,7 @@
 #include "Objects/shared/forms/entry/EducationTopicItems.h"
 #include "Objects/shared/forms/entry/EntryChecks.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
+#include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/lookups/GeneralLookupBox.h"
 #include "Objects/shared/forms/entry/HistoricalEventFrame.h"
@@ -45,6 +46,7 @@
 #include <QVBoxLayout>
 
 #include <stdexcept>
+#include <utility>
 
 namespace KepTavPatientED {
 
@@ -318,10 +320,13 @@ void frmAddPatEd::setLocation(const QString &Text, const QString &Ien)
 void frmAddPatEd::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!m_bActivated) {
-        m_bActivated = true;
-        zv::ui::guard([this] { Form_Activate(); });
-    }
+    // The opening step asks the host to prepare the visit: after the show, never inside it.
+    if (!m_bActivated)
+        runAfterShow(this, [this] {
+            if (std::exchange(m_bActivated, true))
+                return;
+            Form_Activate();
+        });
 }
 
 void frmAddPatEd::keyPressEvent(QKeyEvent *event)

@@ -11,6 +11,7 @@
 #include "Objects/shared/forms/entry/EducationTopicItems.h"
 #include "Objects/shared/forms/entry/EntryChecks.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
+#include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/lookups/GeneralLookupBox.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
@@ -234,12 +235,15 @@ QString frmAddPatEd2::providerTag() const
 void frmAddPatEd2::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!m_loaded) {
-        m_loaded = true;
-        Form_Load();
-    }
-    if (!m_activated)
-        Form_Activate();
+    // The first step asks the host to prepare the visit: after the show, never inside it.
+    runAfterShow(this, [this] {
+        if (!m_loaded) {
+            m_loaded = true;
+            Form_Load();
+        }
+        if (!m_activated)
+            Form_Activate();
+    });
 }
 
 void frmAddPatEd2::Form_Load()

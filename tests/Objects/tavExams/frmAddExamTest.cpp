@@ -140,6 +140,41 @@ TEST_F(AddExam, CancellingTheOpeningSelectionClosesTheForm)
     EXPECT_TRUE(examSaves().isEmpty());
 }
 
+TEST_F(AddExam, TheOpeningSelectionWaitsUntilTheShowIsOverAndAGoneFormOpensNone)
+{
+    auto lookupsShown = [this] {
+        int n = 0;
+        for (const auto &shown : prompts.shown())
+            n += shown.caption == QLatin1String("frmExamLookup");
+        return n;
+    };
+    // Closed inside its own show the window would be mapped all the same, an empty frame.
+    {
+        frmAddExam form;
+        prompts.onForm(QStringLiteral("frmExamLookup"), [&](QDialog &d) {
+            EXPECT_TRUE(form.isVisible());
+            static_cast<frmExamLookup &>(d).cmdCancel->click();
+        });
+        form.show();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(lookupsShown(), 0);
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return !form.isVisible(); }));
+        EXPECT_EQ(lookupsShown(), 1);
+    }
+    // Gone, or closed again, before its turn: nothing opens.
+    {
+        auto *form = new frmAddExam;
+        form->show();
+        delete form;
+        frmAddExam closed;
+        closed.show();
+        closed.hide();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(lookupsShown(), 1);
+    }
+    EXPECT_TRUE(examSaves().isEmpty());
+}
+
 TEST_F(AddExam, ARefusalSendsTForANewOneAndNothingWhenEdited)
 {
     frmAddExam fresh;

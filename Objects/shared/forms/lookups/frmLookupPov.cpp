@@ -4,6 +4,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/lookups/LookupFormParts.h"
 #include "common/mstrings/Delimiters.h"
@@ -287,14 +288,18 @@ void frmLookupPov::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     m_bCancel = false;
-    repaint();
-    applyUserParams();
-    if (!isVisible())
-        return; // a search at activation may have chosen for the user
-    if (fgLookup->rows() > 1)
-        fgLookup->setFocus();
-    else
-        txtSearch->setFocus();
+    // The user's saved option may search at once, and a search may choose for the user and
+    // close the form or say it found nothing: after the show, never inside it.
+    runAfterShow(this, [this] {
+        repaint();
+        applyUserParams();
+        if (!isVisible())
+            return; // the search chose for the user
+        if (fgLookup->rows() > 1)
+            fgLookup->setFocus();
+        else
+            txtSearch->setFocus();
+    });
 }
 
 void frmLookupPov::resizeEvent(QResizeEvent *event)

@@ -2,6 +2,7 @@
 
 #include "Objects/shared/forms/lookups/frmLookupPov.h"
 #include "testkit/Mnemonics.h"
+#include "testkit/WaitFor.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -88,6 +89,23 @@ TEST_F(DiagnosisLookup, TheSavedIcdOptionSearchesByCodeAndARefusedCodeKeepsTheFo
     EXPECT_EQ(form.m_sRecId, QStringLiteral("57"));
     EXPECT_EQ(form.m_sNarrative, form.m_sName); // a number is never the narrative
     EXPECT_TRUE(saved.contains(QStringLiteral("PovLookup-Opt^1")));
+}
+
+TEST_F(DiagnosisLookup, ASearchOfTheSavedOptionThatChoosesClosesTheFormOnlyOnceItHasShown)
+{
+    // Closed inside its own show the window would be mapped all the same, an empty frame.
+    params.insert(QStringLiteral("PovLookup-Opt"), QStringLiteral("1"));
+    reply("TAVICDLK ICDLKUP", QStringLiteral("401.9^0^12/15/2026^F^1^0"),
+          {QStringLiteral("HTN^88^HYPERTENSION NOS^401.9")});
+    frmLookupPov form;
+    prepare(form, QStringLiteral("401.9"), false);
+    form.m_bAllowAutoRecReturn = true;
+    form.show();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(argumentsOf("TAVICDLK ICDLKUP").isEmpty());
+    ASSERT_TRUE(testkit::waitFor([&] { return !form.isVisible(); }));
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.m_sRecId, QStringLiteral("88"));
 }
 
 TEST_F(DiagnosisLookup, ErrorRepliesAreNoRows)

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace modShared {
+
+// Runs Step from the event loop once Form's show is over, if Form is still there and shown;
+// what Step throws is shown by the guard. A form's opening step that asks the user something
+// (a lookup, the host's Prepare) or may close the form runs so, never inside the show event:
+// the window is mapped only after that event, so a form closed there leaves its empty frame
+// on screen, and one that asks there asks over a window not yet drawn.
+void runAfterShow(QWidget *Form, std::function<void()> Step);
+
+} // namespace modShared
