@@ -7,7 +7,9 @@
 #include "components/zvActiveForms/FormGuard.h"
 #include "platform/ui/Prompts.h"
 
+#include <QFocusEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -32,6 +34,8 @@ TCWAD::TCWAD()
     lblPostings->setAttribute(Qt::WA_TranslucentBackground);
     panelLayout()->addWidget(lblPostings, 1);
     routeClicks(lblPostings);
+    // Reached by Tab and opened by Enter or Space, as a button is; the frame shows the focus.
+    setFocusPolicy(Qt::StrongFocus);
     resize(100, 40);
 }
 
@@ -74,6 +78,37 @@ void TCWAD::ClickEvent()
     if (!zvActiveForms::ShowErrors([&] { form.FormCreate(); }))
         return;
     zv::ui::runModal(form);
+}
+
+void TCWAD::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+            event->accept();
+            if (isEnabled())
+                zvActiveForms::ShowErrors([this] { ClickEvent(); });
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    TzvButtonFormX::keyPressEvent(event);
+}
+
+void TCWAD::focusInEvent(QFocusEvent *event)
+{
+    TzvButtonFormX::focusInEvent(event);
+    pnlButton->setFrameShadow(QFrame::Plain);
+}
+
+void TCWAD::focusOutEvent(QFocusEvent *event)
+{
+    TzvButtonFormX::focusOutEvent(event);
+    pnlButton->setFrameShadow(QFrame::Raised);
 }
 
 void TCWAD::DestroyEvent()

@@ -42,6 +42,9 @@ public:
 protected:
     void ClickEvent() override;
     void DestroyEvent() override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void RefreshPostings(bool FromEvent);

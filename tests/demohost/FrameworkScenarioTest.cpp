@@ -126,6 +126,24 @@ TEST_F(FrameworkScenario, ThePostingsTileShowsItsLettersAndItsDialog)
     ASSERT_TRUE(pollUntil([&] { return calls(QStringLiteral("JOVOCACV CWAD")) > before; }));
 }
 
+TEST_F(FrameworkScenario, ThePostingsTileTakesTheFocusAndOpensByKey)
+{
+    QWidget *control = open(zv::frameworkids::cwadProgId());
+    ASSERT_TRUE(control);
+    const QWidget *focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_TRUE(focus->findChild<QLabel *>(QStringLiteral("lblPostings"))) << "the tile has the focus";
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        SCOPED_TRACE(key);
+        prompts.onForm(QStringLiteral("frmCWAD"), [](QDialog &form) {
+            EXPECT_EQ(form.findChild<zv::TzvListBox *>(QStringLiteral("lstAllergies"))->Count(), 2);
+            QTest::keyClick(&form, Qt::Key_Escape);
+        });
+        press(control, key);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << qPrintable(prompts.unused().join(u'|'));
+    }
+}
+
 TEST_F(FrameworkScenario, TheDetailButtonShowsThePatientsReport)
 {
     QWidget *control = open(zv::frameworkids::ptDetailProgId());
