@@ -1,7 +1,7 @@
 #pragma once
 
-// The Qt and standard headers nearly every file of this project includes, precompiled once per
-// target: parsing them was most of each compile. Only headers that are there anyway belong
+// The Qt and standard headers nearly every file of this project includes, precompiled once for
+// the whole build: parsing them was most of each compile. Only headers that are there anyway belong
 // here; a file still includes what it uses, so it builds without this too.
 
 #include <QtCore/QByteArray>

@@ -68,34 +68,73 @@ function(zv_add_fuzzer name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
 
-# zv_precompile_headers(<folder>): gives every compiled target under <folder> the headers of
-# cmake/Precompiled.h precompiled (cmake/PrecompiledTests.h under tests/ and testkit/). Only with clang: its precompiled
-# headers cache well, while GCC's would turn off the compiler cache for every file. A target
-# with a single source file gains nothing, so it keeps compiling its headers itself.
+# zv_precompile_headers(<folder>): compiles the headers of cmake/Precompiled.h once for the
+# whole build and has every C++ target under <folder> read them from there; test code (tests/,
+# testkit/) shares one of cmake/PrecompiledTests.h, compiled with its options. A header per
+# target was a quarter of a cold build. Only with clang: its precompiled headers go through the
+# compiler cache, GCC's would switch it off. clang takes a shared header only where the options
+# that shape code agree (optimisation, position independence, visibility, the value of each
+# macro both define), so each is compiled by a target of its own with the options and the
+# common Qt (and GoogleTest) usage of the code that reads it; macros a target adds are its
+# own. The fuzz targets, with their sanitizer options, keep a header each.
 function(zv_precompile_headers folder)
+  if(NOT TARGET zvPrecompiled)
+    zv_add_precompiled_header(zvPrecompiled ${PROJECT_SOURCE_DIR}/cmake/Precompiled.h)
+    if(ZV_BUILD_TESTS)
+      zv_add_precompiled_header(zvPrecompiledTests ${PROJECT_SOURCE_DIR}/cmake/PrecompiledTests.h)
+      target_compile_options(zvPrecompiledTests PRIVATE ${ZV_TEST_CODE_OPTIONS})
+      # Qt Test's usage without its per-target test folder macros, which differ by target.
+      target_link_libraries(zvPrecompiledTests PRIVATE GTest::gtest GTest::gmock)
+      target_include_directories(zvPrecompiledTests PRIVATE
+        $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+      target_compile_definitions(zvPrecompiledTests PRIVATE QT_TESTLIB_LIB)
+    endif()
+  endif()
   get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
-    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$"
+       OR target MATCHES "^zvPrecompiled")
+      continue()
+    endif()
+    # A program linking nothing (no Qt) would neither compile with the header (its code is not
+    # position-independent) nor link with it.
+    get_target_property(libraries ${target} LINK_LIBRARIES)
+    if(NOT libraries)
       continue()
     endif()
     get_target_property(sources ${target} SOURCES)
     list(FILTER sources INCLUDE REGEX "\\.cpp$")
-    list(LENGTH sources count)
-    if(count LESS 2)
+    if(NOT sources)
       continue()
     endif()
-    # Without the header times in it, a precompiled header the compiler cache hands back stays
-    # valid for a checkout whose headers are the same but were written at another time.
-    target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
-    if(folder MATCHES "^${PROJECT_SOURCE_DIR}/(tests|testkit)(/|$)")
-      target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/PrecompiledTests.h)
-    else()
+    if(folder MATCHES "^${PROJECT_SOURCE_DIR}/fuzz(/|$)")
+      target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
       target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/Precompiled.h)
+    elseif(folder MATCHES "^${PROJECT_SOURCE_DIR}/(tests|testkit)(/|$)")
+      target_precompile_headers(${target} REUSE_FROM zvPrecompiledTests)
+    else()
+      target_precompile_headers(${target} REUSE_FROM zvPrecompiled)
     endif()
   endforeach()
   get_property(folders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
   foreach(sub ${folders})
     zv_precompile_headers(${sub})
   endforeach()
+endfunction()
+
+# zv_add_precompiled_header(<name> <header>): the target that compiles <header> for others to
+# reuse; its one source file is empty.
+function(zv_add_precompiled_header name header)
+  set(source ${CMAKE_BINARY_DIR}/${name}.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "// Compiles the shared precompiled header; nothing else.\n")
+  endif()
+  add_library(${name} OBJECT ${source})
+  target_link_libraries(${name} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network)
+  # Without the header times in it, a precompiled header the compiler cache hands back stays
+  # valid for a checkout whose headers are the same but were written at another time.
+  target_compile_options(${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  target_precompile_headers(${name} PRIVATE ${header})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
 endfunction()
