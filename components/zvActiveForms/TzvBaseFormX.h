@@ -31,14 +31,14 @@ protected:
 
     // Clicks on child (a panel, a label) reach ClickEvent as clicks on the form.
     void routeClicks(QWidget *child);
+    // A click on the form, as the mouse gives it (a key that stands for one calls it too).
+    void runClick();
 
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void runClick();
-
     QString m_helpFile;
     bool m_initialized = false;
     bool m_terminated = false;

@@ -12,8 +12,10 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -29,6 +31,34 @@ int currentPatient()
 {
     return zv::zvPatient()->DFN();
 }
+
+// The tile's focus frame: a line in the highlight colour round the tile, over its children,
+// leaving the mouse to them.
+class FocusFrame : public QWidget
+{
+public:
+    explicit FocusFrame(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("focusFrame"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QPen pen(palette().color(QPalette::Highlight), 2 * FrameWidth);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.drawRect(QRectF(rect()).adjusted(FrameWidth, FrameWidth, -FrameWidth, -FrameWidth));
+    }
+
+private:
+    static constexpr int FrameWidth = 1; // half the line: the pen is centred on the rectangle
+};
 
 } // namespace
 
@@ -55,6 +85,11 @@ TPatPhoto::TPatPhoto()
     mnuImageAdd->setObjectName(QStringLiteral("mnuImageAdd"));
     connect(mnuImageAdd, &QAction::triggered, this,
             [this] { zvActiveForms::ShowErrors([this] { mnuImageAddClick(); }); });
+    // One stop for the keyboard: the tile, not the frame or its viewer inside it.
+    setFocusPolicy(Qt::StrongFocus);
+    fraImage->setFocusPolicy(Qt::NoFocus);
+    fraImage->Viewer->setFocusPolicy(Qt::NoFocus);
+    m_focusFrame = new FocusFrame(this);
     resize(162, 184);
 }
 
@@ -133,6 +168,39 @@ void TPatPhoto::ClickEvent()
 {
     TzvButtonFormX::ClickEvent();
     zv::zvPatient()->SelectPatient();
+}
+
+void TPatPhoto::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        event->accept();
+        if (!event->isAutoRepeat())
+            runClick();
+        return;
+    }
+    TzvButtonFormX::keyPressEvent(event);
+}
+
+void TPatPhoto::focusInEvent(QFocusEvent *event)
+{
+    TzvButtonFormX::focusInEvent(event);
+    m_focusFrame->setGeometry(rect());
+    m_focusFrame->raise();
+    m_focusFrame->show();
+}
+
+void TPatPhoto::focusOutEvent(QFocusEvent *event)
+{
+    TzvButtonFormX::focusOutEvent(event);
+    m_focusFrame->hide();
+}
+
+void TPatPhoto::resizeEvent(QResizeEvent *event)
+{
+    TzvButtonFormX::resizeEvent(event);
+    m_focusFrame->setGeometry(rect());
 }
 
 void TPatPhoto::contextMenuEvent(QContextMenuEvent *event)

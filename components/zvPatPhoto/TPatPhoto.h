@@ -24,7 +24,8 @@ namespace zvPatPhoto {
 // server, with a caption (host macros expanded) under it. A click selects another patient;
 // the frame's menu gains "Add Image", the capture window on its patient-photo page. The photo
 // loads again after a patient change, a changed-photo event or a new caption, once, when the
-// tile is next painted.
+// tile is next painted. The tile is one stop in the Tab order: Enter or Space there is a click,
+// and a frame in the highlight colour shows the focus.
 class TPatPhoto : public zvActiveForms::TzvButtonFormX
 {
     Q_OBJECT
@@ -53,6 +54,10 @@ protected:
     void PaintEvent() override;
     void DestroyEvent() override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void PatientChanged();
@@ -60,6 +65,7 @@ private:
     void mnuImageAddClick();
     void release();
 
+    QWidget *m_focusFrame = nullptr; // drawn over the photo's edge while the tile has the focus
     QString m_captionTemplate;
     bool m_reload = false;
     bool m_loadQueued = false;

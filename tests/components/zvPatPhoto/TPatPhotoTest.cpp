@@ -6,12 +6,14 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/OleControl.h"
 #include "platform/ui/MessageFlags.h"
+#include "testkit/UserInput.h"
 #include "testkit/WaitFor.h"
 #include "testkit/controls/DateControlLibraries.h"
 #include "tests/imaging/ImagingShare.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
@@ -193,4 +195,49 @@ TEST_F(PatPhotoTest, AClickSelectsAPatientAndAddImageNeedsTheCaptureKey)
     open();
     EXPECT_FALSE(addImage().isVisible());
     addImage().trigger();
+}
+
+TEST_F(PatPhotoTest, TabReachesTheTileItsFrameShowsTheFocusAndEnterOrSpaceSelectsAPatient)
+{
+    QWidget &shown = open();
+    auto *before = new QLineEdit(window);
+    before->move(0, 200);
+    before->show();
+    ASSERT_TRUE(testkit::activate(before));
+    ASSERT_TRUE(testkit::waitFor([&] { return photoCalls() == 1; }));
+    before->setFocus(Qt::TabFocusReason);
+
+    // One Tab stop: the tile itself, never the frame or the viewer inside it.
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &shown);
+    auto *focusFrame = shown.findChild<QWidget *>(QStringLiteral("focusFrame"));
+    ASSERT_TRUE(focusFrame);
+    EXPECT_TRUE(focusFrame->isVisible());
+    const QColor highlight = shown.palette().color(QPalette::Highlight);
+    EXPECT_EQ(shown.grab().toImage().pixelColor(0, shown.height() / 2), highlight);
+    QTest::keyClick(&shown, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), before);
+    EXPECT_FALSE(focusFrame->isVisible());
+    EXPECT_NE(shown.grab().toImage().pixelColor(0, shown.height() / 2), highlight);
+
+    const struct
+    {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int selects;
+    } rows[] = {
+        {"Return", Qt::Key_Return, Qt::NoModifier, 1},
+        {"Enter on the keypad", Qt::Key_Enter, Qt::KeypadModifier, 1},
+        {"Space", Qt::Key_Space, Qt::NoModifier, 1},
+        {"another key", Qt::Key_A, Qt::NoModifier, 0},
+        {"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        shown.setFocus(Qt::TabFocusReason);
+        const int count = host.patient()->selectPatientCount();
+        QTest::keyClick(&shown, row.key, row.modifiers);
+        EXPECT_EQ(host.patient()->selectPatientCount() - count, row.selects);
+    }
 }
