@@ -891,6 +891,10 @@ void TzvListBox::keyPressEvent(QKeyEvent *event)
     event->accept();
     if (event->key() == Qt::Key_Space && m_checkBoxes)
         ui::guard([&] { ToggleCheckBox(ItemIndex()); });
+    // Enter picks the caret's item and then goes on to the window, so in a dialog it also
+    // presses the default button, as it does from any other box.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        event->ignore();
 }
 
 int TzvListBox::textAreaWidth() const

@@ -9,8 +9,10 @@
 #include "platform/Error.h"
 #include "testkit/FakeClock.h"
 
+#include <QDialog>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
@@ -302,6 +304,27 @@ TEST_F(ListBox, OnChangeComesOnlyWhenTheSelectionMoves)
     QTest::keyClick(&box, Qt::Key_Return);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(changes.last(), 0);
+}
+
+TEST_F(ListBox, EnterPicksTheCaretsItemAndPressesTheDialogsDefaultButton)
+{
+    QDialog dialog;
+    auto *box = new TzvListBox(&dialog);
+    box->SetItemTipEnable(false);
+    fill(*box, {QStringLiteral("1^A"), QStringLiteral("2^B")});
+    auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    int clicks = 0;
+    box->SetOnClick([&](TzvListBox *) { ++clicks; });
+    dialog.show();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(box->ItemIndex(), 1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 TEST_F(ListBox, SortedListsKeepCaseBlindOrderAndTheSelection)
