@@ -173,7 +173,9 @@ QRect ThumbnailCellRect(QSize picture)
 
 QImage MakeThumbnailCell(const QImage &Picture, bool Stacked)
 {
-    QImage cell(64, 64, QImage::Format_ARGB32);
+    // Premultiplied: the painter draws on it directly (plain ARGB32 is painted through
+    // conversions, several times slower), and it becomes a pixmap without one.
+    QImage cell(64, 64, QImage::Format_ARGB32_Premultiplied);
     cell.fill(Qt::transparent);
     QPainter p(&cell);
     const QRect target = ThumbnailCellRect(Picture.size());
