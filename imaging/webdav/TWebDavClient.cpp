@@ -2,8 +2,10 @@
 
 #include "common/update/CurlHandle.h"
 #include "imaging/server/zvrImaging.h"
+#include "imaging/webdav/TWebDavConnection.h"
 #include "platform/settings/RegistryStore.h"
 
+#include <QCryptographicHash>
 #include <QUrl>
 
 namespace zvImaging70 {
@@ -102,7 +104,7 @@ TWebDavClient::TWebDavClient(const QString &Address, const QString &UserName, co
 
 TWebDavClient::~TWebDavClient() = default;
 
-bool TWebDavClient::perform(Method method, const QString &address, const QByteArray *body)
+bool TWebDavClient::perform(Method method, const QString &address, const QByteArray *body, TWebDavConnection *connection)
 {
     m_status = 0;
     m_response.clear();
@@ -112,7 +114,23 @@ bool TWebDavClient::perform(Method method, const QString &address, const QByteAr
         m_response = QStringLiteral("Not an http or https address");
         return false;
     }
-    CURL *curl = zv::NewCurlHandle("http,https", ConnectTimeoutMs, StallSeconds);
+    const QByteArray caFile = CertificateFile().toLocal8Bit();
+    const QByteArray user = m_userName.toUtf8();
+    const QByteArray password = m_password.toUtf8();
+    CURL *curl = nullptr;
+    if (connection) {
+        // What a kept handle has learnt (the share's challenge) belongs to one share, user and
+        // CA file; the key is hashed so no second copy of the password is kept.
+        QCryptographicHash key(QCryptographicHash::Sha256);
+        key.addData(scheme.toUtf8() + "://" + url.host().toLower().toUtf8() + ':' + QByteArray::number(url.port(-1)));
+        for (const QByteArray &part : {user, password, caFile}) {
+            key.addData("\n" + QByteArray::number(part.size()) + ':');
+            key.addData(part);
+        }
+        curl = connection->Acquire(key.result(), ConnectTimeoutMs, StallSeconds);
+    } else {
+        curl = zv::NewCurlHandle("http,https", ConnectTimeoutMs, StallSeconds);
+    }
     if (!curl) {
         m_response = QStringLiteral("Unable to start a transfer");
         return false;
@@ -137,11 +155,8 @@ bool TWebDavClient::perform(Method method, const QString &address, const QByteAr
     curl_easy_setopt(curl, CURLOPT_UNRESTRICTED_AUTH, 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    const QByteArray caFile = CertificateFile().toLocal8Bit();
     if (!caFile.isEmpty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
-    const QByteArray user = m_userName.toUtf8();
-    const QByteArray password = m_password.toUtf8();
     if (!m_userName.isEmpty()) {
         // Several schemes allowed: curl asks without credentials first and answers the challenge.
         curl_easy_setopt(curl, CURLOPT_HTTPAUTH, long(CURLAUTH_ANY));
@@ -166,7 +181,19 @@ bool TWebDavClient::perform(Method method, const QString &address, const QByteAr
     }
     const CURLcode rc = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &m_status);
-    curl_easy_cleanup(curl);
+    if (connection) {
+        // A redirect may have taught the handle another host's challenge: start afresh then.
+        // (The count of redirects counts the retry that answers a challenge too.)
+        const char *effective = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
+        const bool moved = !effective || target != effective;
+        // The buffers set above are this call's own.
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
+        connection->Release(rc == CURLE_OK && !moved);
+    } else {
+        curl_easy_cleanup(curl);
+    }
     if (rc != CURLE_OK) {
         // libcurl's texts name no credentials; the address is the caller's own.
         m_response = QString::fromUtf8(*error ? error : curl_easy_strerror(rc));
@@ -176,10 +203,10 @@ bool TWebDavClient::perform(Method method, const QString &address, const QByteAr
     return true;
 }
 
-bool TWebDavClient::GetResource()
+bool TWebDavClient::GetResource(TWebDavConnection *Connection)
 {
     m_buffer.clear();
-    if (!perform(Method::Get, m_address, nullptr)) {
+    if (!perform(Method::Get, m_address, nullptr, Connection)) {
         m_buffer.clear();
         return false;
     }

@@ -9,6 +9,8 @@
 
 namespace zvImaging70 {
 
+class TWebDavConnection;
+
 // One connection to one file address on an image share: download (GET), upload (PUT) and the
 // creation of missing folders (MKCOL), over http or https only. Credentials go only to the
 // share that asks for them (never before its challenge, never in the address, never across a
@@ -28,7 +30,9 @@ public:
     // The address with "/" separators and without any user or password written into it.
     const QString &Address() const { return m_address; }
     // True when the final answer (redirects followed) is below 300; the body is in Buffer.
-    bool GetResource();
+    // With a connection, its kept handle serves the transfer when it belongs to the same share
+    // and user (the connection and the answered challenge are reused).
+    bool GetResource(TWebDavConnection *Connection = nullptr);
     // Creates the missing folders, then uploads Data; true when the answer is below 300.
     bool PutResource(const QByteArray &Data);
     bool EnsurePath();
@@ -48,7 +52,7 @@ public:
 
 private:
     enum class Method { Get, Put, MakeCol };
-    bool perform(Method method, const QString &address, const QByteArray *body);
+    bool perform(Method method, const QString &address, const QByteArray *body, TWebDavConnection *connection = nullptr);
     bool ensureFolder(const QString &base, const QString &folder, bool climb);
 
     QString m_address;

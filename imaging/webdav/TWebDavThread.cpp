@@ -3,6 +3,7 @@
 #include "common/mstrings/MFunctions.h"
 #include "imaging/server/zvrImaging.h"
 #include "imaging/webdav/TWebDavClient.h"
+#include "imaging/webdav/TWebDavConnection.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -19,6 +20,8 @@ namespace zvImaging70 {
 struct TWebDavThread::State
 {
     std::unique_ptr<TWebDavClient> client;
+    TWebDavPrepare prepare; // run on the pool thread
+    QImage prepared;
     TWebDavThread *owner = nullptr; // main thread only
     bool success = false;
     QString message;
@@ -30,12 +33,15 @@ struct TWebDavThread::State
 
 namespace {
 
-constexpr int kExitWaitMs = 5000;
+constexpr int kPoolExitWaitMs = 5000;
 
 } // namespace
 
 // The threads the downloads share: made on demand up to the pool size, each ending when no
-// download waits. Completions go to the main thread as queued calls.
+// download waits. The connections outlive their threads, up to the pool size, so the next
+// list reaches the share on them too. Completions go to the main thread in batches: the first
+// download to finish while none waits for delivery posts one call, which delivers all that
+// have finished by the time it runs, in the order they finished.
 class TWebDavThread::Pool
 {
 public:
@@ -100,76 +106,120 @@ private:
             std::lock_guard lock(p.m_lock);
             p.m_closing = true;
             p.m_queue.clear();
+            p.m_finished.clear();
             for (const auto &state : p.m_active)
                 state->client->Cancel();
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kExitWaitMs);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPoolExitWaitMs);
         while (p.running() > 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::vector<std::unique_ptr<TWebDavConnection>> idle;
+        {
+            std::lock_guard lock(p.m_lock);
+            idle.swap(p.m_idle);
+        }
     }
 
     void work()
     {
+        std::unique_ptr<TWebDavConnection> connection;
         for (;;) {
             std::shared_ptr<TWebDavThread::State> state;
-            QObject *context = nullptr;
             {
                 std::lock_guard lock(m_lock);
                 if (m_queue.empty() || m_closing) {
-                    --m_running;
-                    return;
+                    // Kept for the next downloads unless the pool is full of them or closing.
+                    if (connection && !m_closing && int(m_idle.size()) < m_size)
+                        m_idle.push_back(std::move(connection));
+                    if (!connection) {
+                        --m_running;
+                        return;
+                    }
+                } else {
+                    state = m_queue.front();
+                    m_queue.pop_front();
+                    m_active.push_back(state);
+                    if (!connection && !m_idle.empty()) {
+                        connection = std::move(m_idle.back());
+                        m_idle.pop_back();
+                    }
                 }
-                state = m_queue.front();
-                m_queue.pop_front();
-                m_active.push_back(state);
-                context = m_context;
             }
+            if (!state) {
+                // Closed outside the lock; then the queue is looked at again.
+                connection.reset();
+                continue;
+            }
+            if (!connection)
+                connection = std::make_unique<TWebDavConnection>();
             {
                 std::lock_guard lock(state->lock);
                 state->started = true;
             }
             bool success = false;
             QString message;
+            QImage prepared;
             try {
-                success = state->client->GetResource();
+                success = state->client->GetResource(connection.get());
                 message = state->client->ResponseText();
             } catch (const std::exception &e) {
                 success = false;
                 message = QString::fromLocal8Bit(e.what());
             }
+            if (state->prepare) {
+                try {
+                    prepared = state->prepare(success, success ? state->client->Buffer() : QByteArray());
+                } catch (...) {
+                    prepared = QImage(); // the owner makes its picture the slow way
+                }
+            }
             {
                 std::lock_guard lock(state->lock);
                 state->success = success;
                 state->message = message;
+                state->prepared = prepared;
                 state->done = true;
             }
             state->ended.notify_all();
             {
                 std::lock_guard lock(m_lock);
                 m_active.erase(std::find(m_active.begin(), m_active.end(), state));
-                if (!m_closing && context) {
-                    QMetaObject::invokeMethod(
-                        context,
-                        [state] {
-                            if (state->owner)
-                                state->owner->Complete();
-                        },
-                        Qt::QueuedConnection);
+                if (!m_closing && m_context) {
+                    m_finished.push_back(state);
+                    if (m_finished.size() == 1)
+                        QMetaObject::invokeMethod(m_context, [this] { deliver(); }, Qt::QueuedConnection);
                 }
             }
+        }
+    }
+
+    // Main thread. A handler may abort or make other downloads meanwhile: each finished one is
+    // held here, and reaches only an owner still attached when its turn comes.
+    void deliver()
+    {
+        std::vector<std::shared_ptr<TWebDavThread::State>> batch;
+        {
+            std::lock_guard lock(m_lock);
+            batch.swap(m_finished);
+        }
+        for (const auto &state : batch) {
+            if (state->owner)
+                state->owner->Complete();
         }
     }
 
     std::mutex m_lock;
     std::deque<std::shared_ptr<TWebDavThread::State>> m_queue;
     std::vector<std::shared_ptr<TWebDavThread::State>> m_active;
+    std::vector<std::shared_ptr<TWebDavThread::State>> m_finished;
+    std::vector<std::unique_ptr<TWebDavConnection>> m_idle;
     int m_size = 0;
     int m_running = 0;
     bool m_closing = false;
     QObject *m_context = nullptr;
 };
 
-TWebDavThread::TWebDavThread(const QString &ImageRecord, bool Abstract, TWebDavEvent OnComplete)
+TWebDavThread::TWebDavThread(const QString &ImageRecord, bool Abstract, TWebDavEvent OnComplete, TWebDavPrepare Prepare)
     : m_state(std::make_shared<State>())
     , m_onComplete(std::move(OnComplete))
     , m_freeOnTerminate(bool(m_onComplete))
@@ -180,6 +230,7 @@ TWebDavThread::TWebDavThread(const QString &ImageRecord, bool Abstract, TWebDavE
     const QString credentials = GetUserPass(location);
     m_state->client = std::make_unique<TWebDavClient>(address, zv::Piece(credentials, u'^', 1),
                                                       zv::Piece(credentials, u'^', 2));
+    m_state->prepare = std::move(Prepare);
     m_state->owner = this;
     Pool::instance().add(m_state, QCoreApplication::instance());
 }
@@ -228,6 +279,11 @@ const QString &TWebDavThread::Message() const
 const QByteArray &TWebDavThread::GetBuffer() const
 {
     return m_state->client->Buffer();
+}
+
+const QImage &TWebDavThread::Prepared() const
+{
+    return m_state->prepared;
 }
 
 const QString &TWebDavThread::Address() const

@@ -6,6 +6,11 @@
 #include "testkit/webdav/LoopbackShare.h"
 #include "tests/imaging/ImagingHost.h"
 
+#include <QImage>
+#include <QThread>
+
+#include <mutex>
+
 using namespace zvImaging70;
 using zv::testkit::ImagingAnswers;
 using zv::testkit::LoopbackShare;
@@ -229,4 +234,69 @@ TEST_F(WebDav, ADownloadWithoutAHandlerIsFreedByItsOwner)
     EXPECT_TRUE(download->Success());
     EXPECT_EQ(download->GetBuffer(), QByteArray("owned"));
     download.reset();
+}
+
+TEST_F(WebDav, APoolThreadKeepsItsConnectionAndTheChallengeItAnswered)
+{
+    TWebDavThread::SetPoolSize(1);
+    QStringList got;
+    const auto start = [&](const QString &address) {
+        new TWebDavThread(record(share.url(QStringLiteral("/share/full.jpg")), address), true, [&](TWebDavThread *t) {
+            EXPECT_TRUE(t->Success()) << qPrintable(t->Message());
+            got << QString::fromLatin1(t->GetBuffer());
+        });
+    };
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QStringLiteral("/share/k%1.abs").arg(i);
+        share.putFile(name, QByteArray::number(i));
+        start(share.url(name));
+    }
+    // The same user on another host, which has not challenged this connection yet.
+    share.putFile(QStringLiteral("/share/other.abs"), "other");
+    start(share.url(QStringLiteral("/share/other.abs"), QStringLiteral("127.0.0.2")));
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return got.size() == 4; }, 10000));
+    EXPECT_EQ(got, QStringList({"0", "1", "2", "other"}));
+    ASSERT_TRUE(logged(4));
+    EXPECT_EQ(requests(share.accessLog()), QStringList({"GET /share/k0.abs 401 -", "GET /share/k0.abs 200 Digest",
+                                                        "GET /share/k1.abs 200 Digest", "GET /share/k2.abs 200 Digest"}));
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return share.redirectedAccessLog().size() >= 2; }));
+    EXPECT_EQ(requests(share.redirectedAccessLog()),
+              QStringList({"GET /share/other.abs 401 -", "GET /share/other.abs 200 Digest"}));
+}
+
+TEST_F(WebDav, ThePoolPreparesThePictureOffTheMainThread)
+{
+    share.putFile(QStringLiteral("/share/p.abs"), "12345");
+    struct Seen
+    {
+        bool success = true;
+        qsizetype bytes = -1;
+        bool onMainThread = true;
+    };
+    QList<Seen> seen;
+    std::mutex lock;
+    QStringList done;
+    const auto start = [&](const QString &address) {
+        new TWebDavThread(
+            record(QString(), address), true,
+            [&](TWebDavThread *t) { done << QStringLiteral("%1:%2").arg(t->Success()).arg(t->Prepared().width()); },
+            [&](bool success, const QByteArray &data) {
+                std::lock_guard guard(lock);
+                seen << Seen{success, data.size(), QThread::currentThread() == QCoreApplication::instance()->thread()};
+                return QImage(int(data.size()) + 1, 1, QImage::Format_RGB32);
+            });
+    };
+    TWebDavThread::SetPoolSize(1);
+    start(share.url(QStringLiteral("/share/p.abs")));
+    start(share.url(QStringLiteral("/share/none.abs")));
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return done.size() == 2; }, 10000));
+    EXPECT_EQ(done, QStringList({"1:6", "0:1"})); // a failed download is prepared from no bytes
+    std::lock_guard guard(lock);
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_TRUE(seen.at(0).success);
+    EXPECT_EQ(seen.at(0).bytes, 5);
+    EXPECT_FALSE(seen.at(1).success);
+    EXPECT_EQ(seen.at(1).bytes, 0);
+    EXPECT_FALSE(seen.at(0).onMainThread);
+    EXPECT_FALSE(seen.at(1).onMainThread);
 }
