@@ -9,6 +9,7 @@
 #include "imaging/frames/ImagingResources.h"
 #include "imaging/frames/ShellOpener.h"
 #include "imaging/graphics/GraphicUtils.h"
+#include "imaging/graphics/TGPImageThread.h"
 #include "imaging/graphics/TGraphicWrapper.h"
 #include "imaging/server/zvrImaging.h"
 #include "imaging/server/zvuImaging.h"
@@ -37,6 +38,27 @@ quint64 nextSerial()
 {
     static std::atomic<quint64> serial{0};
     return ++serial;
+}
+
+// The broken picture's thumbnail, made once (on whichever thread first needs it).
+QImage brokenThumbnail()
+{
+    static const QImage thumbnail = ReadThumbnail(ImageBrokenData(), TfraThumbnails::ThumbnailSize);
+    return thumbnail;
+}
+
+// On the download pool: the tile's finished cell of the preview in the bytes, or of the broken
+// picture when the download failed or they hold no picture; null for a document, which a
+// graphic's worker renders.
+QImage previewCell(bool success, const QByteArray &bytes, bool stacked)
+{
+    QImage preview;
+    if (success) {
+        preview = ReadThumbnail(bytes, TfraThumbnails::ThumbnailSize);
+        if (preview.isNull() && IdentifyMimeType(bytes) == QLatin1String("application/pdf"))
+            return {};
+    }
+    return MakeThumbnailCell(preview.isNull() ? brokenThumbnail() : preview, stacked);
 }
 
 // The extension of a path with its dot; empty when it has none.
@@ -70,6 +92,10 @@ TfraThumbnails::TfraThumbnails(QWidget *parent)
     setObjectName(QStringLiteral("fraThumbnails"));
     m_placeholder = PlaceholderPicture();
     m_objectPicture = ObjectLinkPicture();
+    for (int stacked = 0; stacked < 2; ++stacked) {
+        m_placeholderCells[stacked] = MakeThumbnailCell(m_placeholder, stacked);
+        m_placeholderIcons[stacked] = QIcon(QPixmap::fromImage(m_placeholderCells[stacked]));
+    }
 
     lgThumbnails = new zv::TzvListGroup(this);
     lgThumbnails->setObjectName(QStringLiteral("lgThumbnails"));
@@ -169,18 +195,28 @@ bool TfraThumbnails::IsGroupImage(const QString &Record)
 void TfraThumbnails::AddImage(const QString &Record)
 {
     auto *item = new QTreeWidgetItem(lgThumbnails);
+    const int index = lgThumbnails->topLevelItemCount() - 1;
     m_data.push_back(std::make_unique<TStringObj>(Record));
     TStringObj *data = m_data.back().get();
     const bool group = IsGroupImage(Record);
     if (zv::Piece(Record, u'^', 7) != QLatin1String("64")) {
-        setPicture(item, m_placeholder, group);
+        // Every placeholder is the same picture: its cell is shared, not drawn for each tile.
+        const QImage &cell = m_placeholderCells[group ? 1 : 0];
+        if (index < m_imageList.size())
+            m_imageList[index] = cell;
+        else
+            m_imageList.append(cell);
+        item->setIcon(0, m_placeholderIcons[group ? 1 : 0]);
         QPointer<TfraThumbnails> self(this);
-        data->download = new TWebDavThread(Record, true, [self](TWebDavThread *sender) {
-            if (self)
-                zv::ui::guard([&] { self->DownloadComplete(sender); });
-        });
+        data->download = new TWebDavThread(
+            Record, true,
+            [self](TWebDavThread *sender) {
+                if (self)
+                    zv::ui::guard([&] { self->DownloadComplete(sender); });
+            },
+            [group](bool success, const QByteArray &bytes) { return previewCell(success, bytes, group); });
     } else {
-        setPicture(item, m_objectPicture, false);
+        setPicture(index, m_objectPicture, false);
     }
     item->setText(0, zv::Piece(Record, u'^', 5));
     item->setText(1, FMDateTimeText(zv::Piece(Record, u'^', 6)));
@@ -203,11 +239,10 @@ void TfraThumbnails::AddImage(const QString &Record)
     lgThumbnails->SetTileColumns(item, {1, 2, 3});
 }
 
-void TfraThumbnails::setPicture(QTreeWidgetItem *item, const QImage &picture, bool stacked)
+void TfraThumbnails::setPicture(int index, const QImage &picture, bool stacked)
 {
-    const int index = lgThumbnails->indexOfTopLevelItem(item);
     MakeThumbnail(m_imageList, index, picture, stacked);
-    item->setIcon(0, QIcon(QPixmap::fromImage(m_imageList.at(index))));
+    lgThumbnails->topLevelItem(index)->setIcon(0, QIcon(QPixmap::fromImage(m_imageList.at(index))));
 }
 
 TStringObj *TfraThumbnails::dataOf(QTreeWidgetItem *item) const
@@ -233,20 +268,35 @@ const TStringObj *TfraThumbnails::TileData(QTreeWidgetItem *Item) const
 
 QTreeWidgetItem *TfraThumbnails::FindItem(const void *Object) const
 {
+    const int index = indexOf(Object);
+    return index < 0 ? nullptr : lgThumbnails->topLevelItem(index);
+}
+
+int TfraThumbnails::indexOf(const void *object) const
+{
     for (size_t i = 0; i < m_data.size(); ++i) {
-        if (m_data[i].get() == Object || (m_data[i]->download && m_data[i]->download == Object))
-            return lgThumbnails->topLevelItem(int(i));
+        if (m_data[i].get() == object || (m_data[i]->download && m_data[i]->download == object))
+            return int(i);
     }
-    return nullptr;
+    return -1;
 }
 
 void TfraThumbnails::DownloadComplete(TWebDavThread *Sender)
 {
-    QTreeWidgetItem *item = FindItem(Sender);
-    if (!item)
+    const int index = indexOf(Sender);
+    if (index < 0)
         return;
-    TStringObj *data = dataOf(item);
+    TStringObj *data = m_data[size_t(index)].get();
     data->download = nullptr;
+    // The pool has read and reduced the preview (or taken the broken picture) and drawn the
+    // tile's cell already.
+    const QImage &cell = Sender->Prepared();
+    if (!cell.isNull()) {
+        m_imageList[index] = cell;
+        lgThumbnails->topLevelItem(index)->setIcon(0, QIcon(QPixmap::fromImage(cell)));
+        Q_EMIT ThumbnailReady(lgThumbnails->topLevelItem(index));
+        return;
+    }
     if (Sender->Success() && makeThumbnail(data, Sender->GetBuffer()))
         return;
     makeThumbnail(data, ImageBrokenData());
@@ -264,8 +314,20 @@ bool TfraThumbnails::makeThumbnail(TStringObj *data, const QByteArray &bytes)
         return false;
     }
     graphic->SetTag(qintptr(data->serial));
-    m_pending.append(graphic);
     QPointer<TfraThumbnails> self(this);
+    std::unique_ptr<TGraphicLink> link = graphic->GetLink();
+    // Bytes of a known type that cannot be read never make a thumbnail: without this the tile
+    // would wait for ever. Handled after the worker's notification has returned.
+    link->OnLoadError = [self](IGraphic *sender) {
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, sender] {
+                if (self)
+                    zv::ui::guard([&] { self->OnThumbnailFailed(sender); });
+            },
+            Qt::QueuedConnection);
+    };
+    m_pending.push_back({graphic, std::move(link)});
     graphic->ThumbnailNeeded(ThumbnailSize, [self](IGraphic *sender) {
         if (self)
             zv::ui::guard([&] { self->OnThumbnailMade(sender); });
@@ -273,28 +335,48 @@ bool TfraThumbnails::makeThumbnail(TStringObj *data, const QByteArray &bytes)
     return true;
 }
 
-void TfraThumbnails::OnThumbnailMade(IGraphic *Sender)
+IGraphicPtr TfraThumbnails::takePending(IGraphic *graphic)
 {
-    IGraphicPtr graphic;
-    for (qsizetype i = 0; i < m_pending.size(); ++i) {
-        if (m_pending.at(i).get() == Sender) {
-            graphic = m_pending.takeAt(i);
-            break;
+    for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
+        if (it->graphic.get() == graphic) {
+            IGraphicPtr taken = std::move(it->graphic);
+            m_pending.erase(it);
+            return taken;
         }
     }
+    return nullptr;
+}
+
+void TfraThumbnails::OnThumbnailFailed(IGraphic *Sender)
+{
+    // Matched by the pointer while still pending, so a graphic gone meanwhile is never touched.
+    const IGraphicPtr graphic = takePending(Sender);
+    if (!graphic)
+        return;
+    for (size_t i = 0; i < m_data.size(); ++i) {
+        if (qintptr(m_data[i]->serial) == graphic->GetTag()) {
+            setPicture(int(i), brokenThumbnail(), IsGroupImage(m_data[i]->record));
+            Q_EMIT ThumbnailReady(lgThumbnails->topLevelItem(int(i)));
+            return;
+        }
+    }
+}
+
+void TfraThumbnails::OnThumbnailMade(IGraphic *Sender)
+{
+    const IGraphicPtr graphic = takePending(Sender);
     if (!graphic)
         return;
     for (size_t i = 0; i < m_data.size(); ++i) {
         if (qintptr(m_data[i]->serial) != graphic->GetTag())
             continue;
-        QTreeWidgetItem *item = lgThumbnails->topLevelItem(int(i));
         const QImage thumbnail = graphic->GetThumbnail();
         if (thumbnail.isNull()) {
             qDebug() << "imaging: no thumbnail for" << zv::Piece(m_data[i]->record, u'^', 2);
             return;
         }
-        setPicture(item, thumbnail, IsGroupImage(m_data[i]->record));
-        Q_EMIT ThumbnailReady(item);
+        setPicture(int(i), thumbnail, IsGroupImage(m_data[i]->record));
+        Q_EMIT ThumbnailReady(lgThumbnails->topLevelItem(int(i)));
         return;
     }
 }

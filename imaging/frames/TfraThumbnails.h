@@ -1,13 +1,16 @@
 #pragma once
 
 #include "imaging/graphics/IGraphic.h"
+#include "imaging/graphics/TGraphicLink.h"
 
+#include <QIcon>
 #include <QImage>
 #include <QList>
 #include <QStringList>
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -37,9 +40,9 @@ public:
 };
 
 // Image records as tiles under the display names of their classes: a 64-pixel preview
-// (downloaded in the background and reduced by the graphic's own worker), the description,
-// the image date, the type or group size, and the capture date. A tile opens the image in the
-// viewer, a group in a window of its own, or deletes the image.
+// (downloaded and reduced on the download pool; a document by the graphic's own worker), the
+// description, the image date, the type or group size, and the capture date. A tile opens the
+// image in the viewer, a group in a window of its own, or deletes the image.
 class ZV_IMAGING_EXPORT TfraThumbnails : public QWidget
 {
     Q_OBJECT
@@ -86,11 +89,21 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    // A graphic making a tile's thumbnail, and the link that hears when it cannot load.
+    struct Pending
+    {
+        IGraphicPtr graphic;
+        std::unique_ptr<TGraphicLink> link;
+    };
+
     void DownloadComplete(TWebDavThread *Sender);
     void OnThumbnailMade(IGraphic *Sender);
+    void OnThumbnailFailed(IGraphic *Sender);
     // The wrapper of the bytes asked for its thumbnail; false when they hold no picture.
     bool makeThumbnail(TStringObj *data, const QByteArray &bytes);
-    void setPicture(QTreeWidgetItem *item, const QImage &picture, bool stacked);
+    IGraphicPtr takePending(IGraphic *graphic);
+    void setPicture(int index, const QImage &picture, bool stacked);
+    int indexOf(const void *object) const;
     void actOpenUpdate();
     void actOpenExecute();
     void actDeleteUpdate();
@@ -98,13 +111,16 @@ private:
     TStringObj *dataOf(QTreeWidgetItem *item) const;
 
     QStringList m_groupNames;
-    QList<IGraphicPtr> m_pending;
+    std::vector<Pending> m_pending;
     QList<QImage> m_imageList;
     std::vector<std::unique_ptr<TStringObj>> m_data; // by tile index
     bool m_readOnly = false;
     bool m_deleteVisible = false;
     QImage m_placeholder;
     QImage m_objectPicture;
+    // The placeholder's cells and icons (plain and stacked), made once for all tiles.
+    QImage m_placeholderCells[2];
+    QIcon m_placeholderIcons[2];
 };
 
 } // namespace zvImaging70

@@ -47,6 +47,19 @@ QImage ScaleForThumbnail(const QImage &Source, int Size)
     return Source.convertToFormat(QImage::Format_RGB32).scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+QImage ReadThumbnail(const QByteArray &Data, int Size)
+{
+    const QString type = IdentifyMimeType(Data);
+    if (type.isEmpty() || type == QLatin1String("application/pdf"))
+        return {};
+    QBuffer buffer;
+    buffer.setData(Data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, qtFormat(type));
+    reader.setDecideFormatFromContent(false);
+    return ScaleForThumbnail(reader.read(), Size);
+}
+
 TGPImageThread *TGPImageThread::Create(const QByteArray &Data, const QString &MimeType)
 {
     auto *worker = new TGPImageThread(Data, MimeType);

@@ -44,5 +44,9 @@ private:
 
 // The scaled picture a thumbnail request makes: Size on the longer side, never enlarged.
 ZV_IMAGING_EXPORT QImage ScaleForThumbnail(const QImage &Source, int Size);
+// The thumbnail a raster worker would make of Data (its first page), read on the calling
+// thread; null when Data is no raster image of a known type or cannot be decoded. Safe on any
+// thread once the graphics subsystem has started.
+ZV_IMAGING_EXPORT QImage ReadThumbnail(const QByteArray &Data, int Size);
 
 } // namespace zvImaging70

@@ -2,7 +2,10 @@
 #include "imaging/forms/TfrmImaging.h"
 
 #include "controls/listviews/TzvListGroup.h"
+#include "imaging/frames/ImagingResources.h"
 #include "imaging/frames/TfraThumbnails.h"
+#include "imaging/graphics/GraphicUtils.h"
+#include "imaging/graphics/TGPImageThread.h"
 #include "imaging/graphics/MainThreadQueue.h"
 #include "platform/ui/Clock.h"
 #include "tests/imaging/ImagingShare.h"
@@ -95,6 +98,28 @@ TEST_F(PatientImages, TilesGroupedByClassWithTheirPreviews)
     frame->popThumbnails->hide();
     frame->lgThumbnails->setCurrentItem(frame->Tile(3));
     EXPECT_EQ(frame->actOpen->text(), QStringLiteral("Open Image"));
+}
+
+TEST_F(PatientImages, PreviewsThatCannotBeReadShowTheBrokenPicture)
+{
+    put(QStringLiteral("torn.jpg"), samples::jpeg(80, 60), QByteArray("\xFF\xD8\xFF\xE0 torn", 9));
+    put(QStringLiteral("doc.pdf"), samples::pdfPages(1), samples::pdfPages(1)); // reduced by the graphic's worker
+    put(QStringLiteral("torn.pdf"), samples::pdfPages(1), QByteArray("%PDF-1.4 torn"));
+    imaging.patientImages = {record(QStringLiteral("1"), QStringLiteral("torn.jpg")), record(QStringLiteral("2"), QStringLiteral("doc.pdf")),
+                             record(QStringLiteral("3"), QStringLiteral("torn.pdf"))};
+    TfrmImaging *window = TfrmImaging::Execute(QString(), QStringLiteral("Patient Images"));
+    TfraThumbnails *frame = window->ThumbnailsFrame;
+    QStringList ready;
+    QObject::connect(frame, &TfraThumbnails::ThumbnailReady, [&](QTreeWidgetItem *item) { ready << item->text(0); });
+    ASSERT_TRUE(settled(window)); // none waits for ever for a thumbnail its bytes cannot give
+    ready.sort();
+    EXPECT_EQ(ready, QStringList({"Image 1", "Image 2", "Image 3"}));
+    const QImage broken = MakeThumbnailCell(ReadThumbnail(ImageBrokenData(), TfraThumbnails::ThumbnailSize), false);
+    ASSERT_EQ(frame->ImageList().size(), 3);
+    EXPECT_EQ(frame->ImageList().at(0), broken);
+    EXPECT_NE(frame->ImageList().at(1), broken);
+    EXPECT_NE(frame->ImageList().at(1), MakeThumbnailCell(PlaceholderPicture(), false));
+    EXPECT_EQ(frame->ImageList().at(2), broken);
 }
 
 TEST_F(PatientImages, OpeningATileOpensItsViewerGroupOrAddress)
