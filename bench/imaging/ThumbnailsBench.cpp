@@ -1,7 +1,7 @@
 // 300 tiles of the thumbnails frame, each preview fetched from a real share (digest
 // authentication) and reduced to its tile, against one libcurl handle fetching and scaling the
-// same 300 abstracts in a loop, in the same run. The frame's download pool and workers should
-// be faster than the single handle.
+// same 300 abstracts in a loop, in the same run. The frame's download pool (which reads,
+// reduces and draws the previews too) should be faster than the single handle.
 
 #include "common/session/zvInit.h"
 #include "imaging/frames/TfraThumbnails.h"
@@ -91,8 +91,10 @@ void BM_ThumbnailsFrame(benchmark::State &state)
     for (auto _ : state) {
         zvImaging70::TfraThumbnails frame;
         frame.LoadImages(QStringList{QStringLiteral("300^Images")} + s.records);
+        // Waits for the pool's posted completions as the event loop would, instead of spinning
+        // on a core that the share and the pool need.
         while (!previewsIn(frame))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     state.counters["tiles"] = kTiles;
 }
@@ -140,6 +142,13 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     g_setting = std::make_unique<Setting>();
+    {
+        // What the process does once, whichever benchmark comes first: the JPEG plug-in, the
+        // widget style and fonts. No connection to the share is opened here.
+        benchmark::DoNotOptimize(QImage::fromData(abstractJpeg(0)).width());
+        zvImaging70::TfraThumbnails frame;
+        frame.LoadImages({QStringLiteral("0^Images")});
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_setting.reset();
