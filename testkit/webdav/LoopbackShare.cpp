@@ -9,7 +9,6 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 
 namespace zv::testkit {
 
@@ -141,9 +140,6 @@ bool LoopbackShare::start()
         m_error = certs.error;
         return false;
     }
-    m_port = freePort();
-    m_tlsPort = freePort();
-    m_selfSignedPort = freePort();
     const QString root = m_dir.filePath(QStringLiteral("root"));
     for (const char *folder : {"share", "basic", "open", "readonly", "slow", "status"})
         QDir().mkpath(root + QLatin1Char('/') + QString::fromLatin1(folder));
@@ -153,7 +149,28 @@ bool LoopbackShare::start()
                                                        QCryptographicHash::Md5)
                                   .toHex();
     writeFile(m_dir.filePath(QStringLiteral("users")), user().toUtf8() + ":zv:" + digest + "\n");
+    // A free port may be taken by another process before lighttpd binds it: then lighttpd ends,
+    // and the share starts again on other ports.
+    for (int attempt = 1;; ++attempt) {
+        if (launch(lighttpd))
+            return true;
+        if (m_process && m_process->state() != QProcess::NotRunning) {
+            m_process->kill();
+            m_process->waitForFinished(5000);
+        }
+        m_process.reset();
+        if (attempt == 5)
+            return false;
+    }
+}
 
+bool LoopbackShare::launch(const QString &lighttpd)
+{
+    m_port = freePort();
+    m_tlsPort = freePort();
+    m_selfSignedPort = freePort();
+    const QString root = m_dir.filePath(QStringLiteral("root"));
+    Certificates &certs = certificates();
     const QString p = QString::number(m_port);
     QString conf;
     const auto line = [&conf](const QString &text) { conf += text + QLatin1Char('\n'); };
@@ -196,13 +213,16 @@ bool LoopbackShare::start()
         m_error = QStringLiteral("lighttpd did not start: ") + m_process->errorString();
         return false;
     }
-    if (!waitUntilAnswering(m_port) || !waitUntilAnswering(m_tlsPort) || !waitUntilAnswering(m_selfSignedPort)) {
+    // lighttpd binds all its ports before it answers on any: one that answers but ends soon
+    // after found a port of its own taken (what answered there was another process).
+    if (!waitUntilAnswering(m_port) || !waitUntilAnswering(m_tlsPort) || !waitUntilAnswering(m_selfSignedPort)
+        || m_process->waitForFinished(100)) {
         QFile log(m_dir.filePath(QStringLiteral("error.log")));
-        log.open(QIODevice::ReadOnly);
         m_error = QStringLiteral("lighttpd did not answer: ") + QString::fromLocal8Bit(m_process->readAll())
-                  + QString::fromLocal8Bit(log.readAll());
+                  + (log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString());
         return false;
     }
+    m_error.clear();
     return true;
 }
 
@@ -210,13 +230,14 @@ bool LoopbackShare::waitUntilAnswering(int port)
 {
     QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
-        if (m_process->state() != QProcess::Running)
+        // Also learns at once that lighttpd has ended (its port taken), which state() alone
+        // tells only once the event loop has run.
+        if (m_process->state() != QProcess::Running || m_process->waitForFinished(10))
             return false;
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, quint16(port));
         if (probe.waitForConnected(200))
             return true;
-        QThread::msleep(10);
     }
     return false;
 }

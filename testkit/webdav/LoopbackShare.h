@@ -60,6 +60,7 @@ public:
 
 private:
     bool start();
+    bool launch(const QString &lighttpd);
     bool writeCertificates();
     bool waitUntilAnswering(int port);
 
