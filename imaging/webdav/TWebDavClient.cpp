@@ -191,6 +191,13 @@ bool TWebDavClient::perform(Method method, const QString &address, const QByteAr
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
         connection->Release(rc == CURLE_OK && !moved);
+        // A share that restarted refuses what the kept handle learnt from its challenge (an
+        // old nonce) without asking again: answer its challenge once more, afresh.
+        if (connection->WasKept() && rc == CURLE_OK && m_status == 401 && method == Method::Get) {
+            connection->Release(false);
+            m_buffer.clear();
+            return perform(method, address, body, connection);
+        }
     } else {
         curl_easy_cleanup(curl);
     }

@@ -11,7 +11,8 @@ TWebDavConnection::~TWebDavConnection()
 
 CURL *TWebDavConnection::Acquire(const QByteArray &Key, long ConnectTimeoutMs, long StallSeconds)
 {
-    if (m_curl && m_key == Key)
+    m_kept = m_curl && m_key == Key;
+    if (m_kept)
         return m_curl;
     drop();
     m_curl = zv::NewCurlHandle("http,https", ConnectTimeoutMs, StallSeconds);

@@ -24,12 +24,15 @@ public:
     CURL *Acquire(const QByteArray &Key, long ConnectTimeoutMs, long StallSeconds);
     // After the transfer; a handle that may not serve the next one is freed.
     void Release(bool Reusable);
+    // Whether the last Acquire gave the kept handle rather than a fresh one.
+    bool WasKept() const { return m_kept; }
 
 private:
     void drop();
 
     CURL *m_curl = nullptr;
     QByteArray m_key;
+    bool m_kept = false;
 };
 
 } // namespace zvImaging70
