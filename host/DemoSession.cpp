@@ -384,6 +384,12 @@ void DemoSession::FireEvent(const QString &Name, const QString &Data)
 {
     if (Name == QLatin1String("STATUS") && m_status)
         m_status(Data);
+    // A workstation's note window would open the note; this host has none, and says so rather
+    // than leave "Show Associated Document" without an answer.
+    if (Name == QLatin1String("EXTNOTE") && m_status) {
+        const QString note = Data.section(QLatin1Char('^'), 1).remove(QLatin1Char('-'));
+        m_status(QStringLiteral("Note %1 was asked for; zvDemoHost has no note window to show it in.").arg(note));
+    }
     // A notification is also an event for the sinks registered for its name (an image
     // capture tells the photo tile), delivered from the event loop as a server's would be.
     QMetaObject::invokeMethod(

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
+#include <QStatusBar>
 #include <QTest>
 #include <QTreeWidgetItem>
 
@@ -216,6 +217,21 @@ TEST_F(ImagingScenario, AListTheServerDidNotGiveIsAskedForAgainAtTheNextTry)
     EXPECT_TRUE(images->isVisible());
     EXPECT_GT(images->ThumbnailsFrame->TileCount(), 0);
     EXPECT_EQ(calls(rpc), 2);
+}
+
+TEST_F(ImagingScenario, TheAssociatedNoteAskedForIsAnsweredInTheStatusBar)
+{
+    TfrmImaging *images = openPatientImages();
+    ASSERT_TRUE(images);
+    TfraThumbnails *frame = images->ThumbnailsFrame;
+    const int wound = tileOf(frame, QStringLiteral("Wound, left forearm"));
+    ASSERT_GE(wound, 0);
+    frame->lgThumbnails->setCurrentItem(frame->Tile(wound));
+    Q_EMIT frame->PopupAboutToShow();
+    ASSERT_TRUE(images->mnuShowDocument->isEnabled());
+    images->mnuShowDocument->trigger();
+    EXPECT_EQ(window->statusBar()->currentMessage(),
+              QStringLiteral("Note 3301 was asked for; zvDemoHost has no note window to show it in."));
 }
 
 TEST_F(ImagingScenario, WhatTheClientFilesIsKeptAndListedWithItsEvent)
