@@ -143,8 +143,10 @@ int main(int argc, char **argv)
         return 1;
     g_setting = std::make_unique<Setting>();
     {
-        // What the process does once, whichever benchmark comes first: the JPEG plug-in, the
-        // widget style and fonts. No connection to the share is opened here.
+        // What the process does once, whichever benchmark comes first: libcurl's global set-up
+        // (TLS library included), the JPEG plug-in, the widget style and fonts. No connection
+        // to the share is opened here.
+        curl_global_init(CURL_GLOBAL_DEFAULT);
         benchmark::DoNotOptimize(QImage::fromData(abstractJpeg(0)).width());
         zvImaging70::TfraThumbnails frame;
         frame.LoadImages({QStringLiteral("0^Images")});

@@ -92,7 +92,9 @@ QString TWebDavClient::CertificateFile()
 int TWebDavClient::DownloadThreads()
 {
     const zv::settings::RegistryStore store(zv::settings::RegistryRoot::CurrentUser, kSettingsKey);
-    return std::clamp(store.readInteger(QString(), QStringLiteral("DownloadThreads"), 4), 1, 16);
+    // Downloads mostly wait for the share: eight keep it busy while the pool decodes (four
+    // left a list of 300 previews no faster than one handle fetching them in turn).
+    return std::clamp(store.readInteger(QString(), QStringLiteral("DownloadThreads"), 8), 1, 16);
 }
 
 TWebDavClient::TWebDavClient(const QString &Address, const QString &UserName, const QString &Password)

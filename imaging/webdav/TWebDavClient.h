@@ -46,7 +46,7 @@ public:
     void Cancel() { m_cancelled.store(true); }
 
     // "Software\Halvorn\zvImaging": the CA file https shares are checked against (empty: the
-    // system's), and how many downloads run at once.
+    // system's), and how many downloads run at once (8 unless set; 1 to 16).
     static QString CertificateFile();
     static int DownloadThreads();
 

@@ -107,7 +107,7 @@ TEST_F(WebDav, FailedAnswersAreNoImage)
         SCOPED_TRACE(row.name);
         TWebDavClient c(row.url, LoopbackShare::user(), row.password);
         EXPECT_EQ(c.GetResource(), row.ok);
-        EXPECT_EQ(c.StatusCode(), row.status);
+        EXPECT_EQ(c.StatusCode(), row.status) << qPrintable(c.ResponseText());
         if (!row.ok) {
             EXPECT_TRUE(c.Buffer().isEmpty());
         }
