@@ -82,6 +82,12 @@ QString TMedList::FormatItem(const QString &Line)
     return zv::Piece(Line, u'^', 2) + QLatin1Char('^') + status + QLatin1Char('^') + DateOf(zv::Piece(Line, u'^', 15));
 }
 
+QString TMedList::LoadKey()
+{
+    // Rows filtered by other choices are not the ones the groups now ask for.
+    return TzvCoverX::LoadKey() + QStringLiteral("^%1^%2").arg(m_status->checkedId()).arg(m_inOut->checkedId());
+}
+
 zv::RpcHandle TMedList::StartLoad()
 {
     return zv::CallRPCAsync(QStringLiteral("JOVORXCV LIST"), {DFN()}, sessionSink());

@@ -27,6 +27,7 @@ public:
 
 protected:
     QString FormatItem(const QString &Line) override;
+    QString LoadKey() override;
     zv::RpcHandle StartLoad() override;
     void LoadDetail(int Index) override;
 

@@ -40,6 +40,12 @@ QString TReminders::FormatItem(const QString &Line)
     return zv::Piece(Line, u'^', 2) + QLatin1Char('^') + (date.isEmpty() ? due : date);
 }
 
+QString TReminders::LoadKey()
+{
+    // The reminders due depend on the encounter's location too.
+    return TzvCoverX::LoadKey() + QLatin1Char('^') + QString::number(zv::zvEncounter()->LocationIEN());
+}
+
 zv::RpcHandle TReminders::StartLoad()
 {
     return zv::CallRPCAsync(QStringLiteral("JOVORMCV LIST"), {DFN(), zv::zvEncounter()->LocationIEN()},

@@ -2,8 +2,10 @@
 
 #include "Objects/shared/control/ControlSinks.h"
 #include "common/session/zvInit.h"
+#include "platform/Error.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
@@ -31,19 +33,31 @@ void TzvCoverX::Initialize()
 
 void TzvCoverX::RefreshList()
 {
-    if (m_loading) {
-        const zv::RpcHandle old = std::exchange(m_loading, 0);
+    abortLoad();
+    QString key;
+    try {
+        key = LoadKey();
+        // Another patient's or filter's rows must not stand while this one loads.
+        if (key != m_shownKey) {
+            ClearList();
+            m_shownKey.clear();
+        }
+        setLoadFailed(false);
+        SetStatus(QStringLiteral("Loading..."));
+        m_loading = StartLoad();
+        m_loadingKey = key;
+    } catch (...) {
+        // The caller reports the error itself (a box for a click, its error to the host).
+        QString reason;
         try {
-            zv::zvSession()->RPCAbort(old);
+            throw;
+        } catch (const zv::Error &e) {
+            reason = e.message();
+        } catch (const std::exception &e) {
+            reason = QString::fromLocal8Bit(e.what());
         } catch (...) {
         }
-    }
-    ClearList();
-    SetStatus(QStringLiteral("Loading..."));
-    try {
-        m_loading = StartLoad();
-    } catch (...) {
-        SetStatus(QString());
+        loadFailed(key, reason);
         throw;
     }
 }
@@ -74,6 +88,9 @@ void TzvCoverX::RPCCallback(zv::RpcHandle Handle, const QString &Data)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     FillList(lines);
+    m_shownKey = m_loadingKey;
+    AdjustView();
+    setLoadFailed(false);
     SetStatus(lvItems->topLevelItemCount() ? QString() : QStringLiteral("No data found."));
 }
 
@@ -83,8 +100,48 @@ void TzvCoverX::RPCCallbackError(zv::RpcHandle Handle, int ErrorCode, const QStr
     if (Handle == 0 || Handle != m_loading)
         return;
     m_loading = 0;
-    ClearList();
-    SetStatus(ErrorText);
+    loadFailed(m_loadingKey, ErrorText);
+}
+
+QString TzvCoverX::LoadKey()
+{
+    return QString::number(DFN());
+}
+
+void TzvCoverX::loadFailed(const QString &Key, const QString &Reason)
+{
+    // An earlier empty answer may be out of date too: only rows are worth keeping.
+    const bool kept = !Key.isEmpty() && Key == m_shownKey && lvItems->topLevelItemCount() > 0;
+    if (!kept) {
+        ClearList();
+        m_shownKey.clear();
+    }
+    QString reason = Reason.simplified();
+    if (reason.isEmpty())
+        reason = QStringLiteral("no reason was given.");
+    else if (!reason.endsWith(QLatin1Char('.')))
+        reason += QLatin1Char('.');
+    setLoadFailed(true);
+    SetStatus(kept ? QStringLiteral("Loading failed, so the list may be out of date: %1 The rows shown are from the "
+                                    "earlier load. Press F5 to try again.")
+                         .arg(reason)
+                   : QStringLiteral("Loading failed, so nothing is listed; this does not mean there is nothing to "
+                                    "list: %1 Press F5 to try again.")
+                         .arg(reason));
+}
+
+void TzvCoverX::setLoadFailed(bool failed)
+{
+    if (m_loadFailed == failed)
+        return;
+    m_loadFailed = failed;
+    // A failure stands out from the quiet "Loading..." and "No data found.".
+    QFont font = pnlStatus->font();
+    font.setBold(failed);
+    pnlStatus->setFont(font);
+    QPalette palette = pnlStatus->palette();
+    palette.setColor(QPalette::WindowText, failed ? QColor(160, 0, 0) : this->palette().color(QPalette::WindowText));
+    pnlStatus->setPalette(palette);
 }
 
 int TzvCoverX::DFN()
@@ -126,6 +183,11 @@ void TzvCoverX::release()
         } catch (...) {
         }
     }
+    abortLoad();
+}
+
+void TzvCoverX::abortLoad()
+{
     if (const zv::RpcHandle pending = std::exchange(m_loading, 0)) {
         try {
             zv::zvSession()->RPCAbort(pending);

@@ -6,6 +6,7 @@
 
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -113,6 +114,7 @@ TzvListViewX::TzvListViewX(QWidget *parent)
     pnlStatus = new QLabel(this);
     pnlStatus->setObjectName(QStringLiteral("pnlStatus"));
     pnlStatus->setTextFormat(Qt::PlainText);
+    pnlStatus->setWordWrap(true);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -147,8 +149,21 @@ void TzvListViewX::SetUp(const QString &Caption, const QString &HelpFile, const 
     applySort();
 }
 
+void TzvListViewX::keyPressEvent(QKeyEvent *event)
+{
+    // F5 loads the list again, wherever the focus is in the view (the list and the memo leave
+    // it to the form): what a failed load asks the user to do.
+    if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        ShowErrors([this] { RefreshList(); });
+        return;
+    }
+    TzvBaseFormX::keyPressEvent(event);
+}
+
 void TzvListViewX::AdjustView()
 {
+    // Each column as wide as its widest text or its caption, so no entry is cut short.
     for (int c = 0; c < lvItems->columnCount(); ++c)
         lvItems->resizeColumnToContents(c);
 }

@@ -24,8 +24,9 @@ public:
     // The caption, the help file, the columns and the sort: SortColumn counts columns from 1,
     // negative sorts descending, 0 keeps the reply's order. A column of dates sorts by date.
     void SetUp(const QString &Caption, const QString &HelpFile, const QStringList &Columns, int SortColumn);
+    // Loads the list again (F5 in the view).
     virtual void RefreshList() {}
-    // Fits the columns to their contents.
+    // Fits the columns to their contents; a cover view does so after each load.
     virtual void AdjustView();
     // The arrangement as text ("splitter=a,b;columns=w1,w2;sort=n"); one that cannot be read
     // changes nothing.
@@ -54,6 +55,7 @@ protected:
     virtual QString FormatItem(const QString &Line) { return Line; }
     // The selection moved to row Index (-1: none).
     virtual void ShowDetail(int Index) { Q_UNUSED(Index); }
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void applySort();

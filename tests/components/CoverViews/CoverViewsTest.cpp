@@ -2,13 +2,16 @@
 #include "common/components/IzvCoverX.h"
 #include "common/session/zvInit.h"
 #include "platform/com/ClassRegistry.h"
+#include "platform/Error.h"
 #include "platform/com/OleControl.h"
 #include "testkit/LocaleGuard.h"
+#include "testkit/ScriptedPrompts.h"
 #include "testkit/WaitFor.h"
 #include "testkit/controls/DateControlLibraries.h"
 #include "testkit/host/FakeHost.h"
 #include "testkit/host/FrameworkAnswers.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -276,4 +279,113 @@ TEST_F(CoverViewsTest, TheRemindersReloadForANewEncounter)
     EXPECT_EQ(server.argumentsOf(QStringLiteral("JOVORMCV LIST")), (QStringList{"7^23", "7^31"}));
     close();
     EXPECT_EQ(host.encounter()->sinkCount(), 0);
+}
+
+TEST_F(CoverViewsTest, EveryViewKeepsOrClearsItsRowsOnAFailedLoadAndSaysItFailed)
+{
+    const struct
+    {
+        QString progId;
+        const char *space;
+        QString line;
+    } views[] = {
+        {frameworkids::alertsProgId(), "JOVOXQCV", "11^Abnormal lab result"},
+        {frameworkids::medListProgId(), "JOVORXCV", "M1;O^METFORMIN 500MG^^^^^^^ACTIVE^^^^^^3040105"},
+        {frameworkids::visitsProgId(), "JOVOENCV", "V1^GENERAL CLINIC^3040105.093^CHECKED OUT"},
+        {frameworkids::crisesProgId(), "JOVOCACV", "501^C^Crisis note^^3040105"},
+        {frameworkids::remindersProgId(), "JOVORMCV", "R1^Flu shot^DUE NOW"},
+        {frameworkids::labOrdersProgId(), "JOVOLRCV", "L1^GLUCOSE^3040105^PENDING"},
+        {frameworkids::consultOrdersProgId(), "JOVOCNCV", "C1^CARDIOLOGY^3040105^PENDING"},
+    };
+    for (const auto &view : views) {
+        SCOPED_TRACE(view.progId.toStdString());
+        const QString space = QString::fromLatin1(view.space);
+        host.patient()->setDFN(7);
+        answers.lists[space] = {view.line};
+        QWidget &widget = open(view.progId);
+        ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+        ASSERT_EQ(list().topLevelItemCount(), 1);
+        auto status = [&] { return widget.findChild<QLabel *>(QStringLiteral("pnlStatus"))->text(); };
+
+        // The host asks for the list again while the server is gone: its call gets the error,
+        // the patient's rows stay under a status that says they may be out of date.
+        host.session()->failNext(QStringLiteral("RPCAsync"), QStringLiteral("The connection was lost."));
+        EXPECT_THROW(com::requireInterface<IzvCoverX>(control)->RefreshList(), Error);
+        EXPECT_EQ(list().topLevelItemCount(), 1);
+        EXPECT_TRUE(status().contains(QStringLiteral("The connection was lost."))) << status().toStdString();
+        EXPECT_TRUE(status().contains(QStringLiteral("earlier load"))) << status().toStdString();
+
+        // F5 in the list tries again.
+        list().setFocus();
+        QTest::keyClick(&list(), Qt::Key_F5);
+        ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+        EXPECT_EQ(list().topLevelItemCount(), 1);
+        EXPECT_TRUE(status().isEmpty()) << status().toStdString();
+
+        // Another patient whose list fails: patient 7's rows go, the status says why.
+        server.onFailure(space + QStringLiteral(" LIST"), QStringLiteral("M ERROR=<UNDEFINED>"));
+        host.patient()->setDFN(8);
+        host.patient()->fireCommitted();
+        ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+        EXPECT_EQ(list().topLevelItemCount(), 0);
+        EXPECT_TRUE(status().contains(QStringLiteral("nothing is listed"))) << status().toStdString();
+        EXPECT_TRUE(status().contains(QStringLiteral("M ERROR=<UNDEFINED>"))) << status().toStdString();
+    }
+}
+
+TEST_F(CoverViewsTest, AMedicationFilterChosenWhileTheServerIsGoneShowsTheErrorAndListsNothing)
+{
+    answers.lists[QStringLiteral("JOVORXCV")] = {QStringLiteral("1;O^OUT ACTIVE^^^^^^^ACTIVE^^^^^^3040105"),
+                                                 QStringLiteral("2;I^IN EXPIRED^^^^^^^EXPIRED^^^^^^3040104")};
+    QWidget &widget = open(frameworkids::medListProgId());
+    ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+    ASSERT_EQ(list().topLevelItemCount(), 2);
+
+    // The rows under "All" are not the answer to "Active": they go, and the click's error is shown.
+    host.session()->failNext(QStringLiteral("RPCAsync"), QStringLiteral("No longer connected to the server."));
+    testkit::ScriptedPrompts prompts;
+    prompts.answer(ui::IDOK, QStringLiteral("No longer connected to the server."));
+    QTest::mouseClick(widget.findChild<QRadioButton *>(QStringLiteral("rgrpStatus(1)")), Qt::LeftButton);
+    EXPECT_EQ(list().topLevelItemCount(), 0);
+    const QString status = widget.findChild<QLabel *>(QStringLiteral("pnlStatus"))->text();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Loading failed, so nothing is listed"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("No longer connected to the server."))) << status.toStdString();
+
+    // Back on the server, F5 lists what "Active" lets through.
+    QTest::keyClick(&list(), Qt::Key_F5);
+    ASSERT_TRUE(testkit::waitFor([&] { return list().topLevelItemCount() == 1; }));
+    EXPECT_EQ(list().topLevelItem(0)->text(0), QStringLiteral("OUT ACTIVE"));
+}
+
+TEST_F(CoverViewsTest, EachLoadFitsTheColumnsToTheirLongestText)
+{
+    const QString longName = QStringLiteral("METFORMIN HCL 500MG TAB TAKE ONE TABLET BY MOUTH TWICE A DAY WITH MEALS");
+    const QString longer = longName + QStringLiteral(" FOR DIABETES (HOLD IF NOT EATING)");
+    const struct
+    {
+        int dfn;
+        QString name;
+    } loads[] = {{7, longName}, {8, longer}, {9, QStringLiteral("ASPIRIN")}};
+    QWidget &widget = open(frameworkids::medListProgId());
+    ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+    widget.resize(300, 200); // narrower than any long name
+    for (const auto &load : loads) {
+        SCOPED_TRACE(load.name.toStdString());
+        answers.lists[QStringLiteral("JOVORXCV")] = {
+            QStringLiteral("1;O^%1^^^^^^^ACTIVE (ON HOLD PENDING RENEWAL)^^^^^^3040105").arg(load.name)};
+        host.patient()->setDFN(load.dfn);
+        host.patient()->fireCommitted();
+        ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+        ASSERT_EQ(list().topLevelItemCount(), 1);
+        const QFontMetrics metrics(list().font());
+        for (int c = 0; c < list().columnCount(); ++c) {
+            SCOPED_TRACE(c);
+            const QString text = list().topLevelItem(0)->text(c);
+            EXPECT_GT(list().columnWidth(c), metrics.horizontalAdvance(text)) << text.toStdString();
+            EXPECT_GT(list().columnWidth(c), metrics.horizontalAdvance(list().headerItem()->text(c)));
+        }
+        // A short name after a long one gets its column back to size (the next columns move in).
+        if (load.name == QLatin1String("ASPIRIN"))
+            EXPECT_LT(list().columnWidth(0), metrics.horizontalAdvance(longName));
+    }
 }

@@ -1,5 +1,6 @@
 #include "common/mstrings/MFunctions.h"
 #include "common/session/zvInit.h"
+#include "platform/Error.h"
 #include "components/zvActiveForms/TzvCoverX.h"
 #include "testkit/LocaleGuard.h"
 #include "testkit/ScriptedPrompts.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -172,18 +174,83 @@ TEST_F(TzvCoverXTest, APatientCommitReloadsAndAReplyForAnEarlierLoadIsDropped)
     EXPECT_EQ(server.argumentsOf(QStringLiteral("TEST LIST")), (QStringList{"7", "7", "8"}));
 }
 
-TEST_F(TzvCoverXTest, AFailedLoadShowsItsTextAndAnEmptyOneSaysSo)
+TEST_F(TzvCoverXTest, AFailedLoadNeverReadsAsAnEmptyList)
 {
-    server.onFailure(QStringLiteral("TEST LIST"), QStringLiteral("The server is down"));
+    enum class Fault { Reply, Start };
+    const struct
+    {
+        const char *name;
+        int dfn; // the patient of the reload
+        Fault fault;
+        QStringList names; // what stays listed
+        const char *status;
+    } rows[] = {
+        {"the reply fails: this patient's rows stay", 7, Fault::Reply, {"Alpha", "beta", "gamma"}, "from the earlier load"},
+        {"the call is refused (server gone): the rows stay", 7, Fault::Start, {"Alpha", "beta", "gamma"},
+         "from the earlier load"},
+        {"another patient's reply fails: nothing of patient 7 stays", 8, Fault::Reply, {}, "nothing is listed"},
+        {"another patient's call is refused", 8, Fault::Start, {}, "nothing is listed"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        delete view.data();
+        host.patient()->setDFN(7);
+        server.on(QStringLiteral("TEST LIST"), [this](const testkit::FakeCall &call) {
+            return FakeReply::list(lists.value(testkit::VisitFixture::argumentText(call.params)));
+        });
+        make();
+        ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+        ASSERT_EQ(shown().size(), 3);
+
+        host.patient()->setDFN(row.dfn);
+        if (row.fault == Fault::Reply) {
+            server.onFailure(QStringLiteral("TEST LIST"), QStringLiteral("The server is down"));
+            view->RefreshList();
+            ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+        } else {
+            // The caller gets the error to show (a click's box, the host's call).
+            host.session()->failNext(QStringLiteral("RPCAsync"), QStringLiteral("The server is down"));
+            EXPECT_THROW(view->RefreshList(), Error);
+            EXPECT_TRUE(loaded());
+        }
+        EXPECT_EQ(shown(), row.names);
+        EXPECT_TRUE(view->isLoadFailed());
+        const QString status = view->pnlStatus->text();
+        EXPECT_TRUE(status.startsWith(QStringLiteral("Loading failed"))) << status.toStdString();
+        EXPECT_TRUE(status.contains(QStringLiteral("The server is down."))) << status.toStdString();
+        EXPECT_TRUE(status.contains(QString::fromLatin1(row.status))) << status.toStdString();
+        EXPECT_TRUE(status.contains(QStringLiteral("Press F5 to try again."))) << status.toStdString();
+    }
+
+    // F5 tries again; the failure's text goes with the failure.
+    server.on(QStringLiteral("TEST LIST"), [this](const testkit::FakeCall &call) {
+        return FakeReply::list(lists.value(testkit::VisitFixture::argumentText(call.params)));
+    });
+    view->resize(400, 300);
+    view->show();
+    view->lvItems->setFocus();
+    QTest::keyClick(view->lvItems, Qt::Key_F5);
+    ASSERT_TRUE(testkit::waitFor([&] { return loaded() && !shown().isEmpty(); }));
+    EXPECT_EQ(shown(), QStringList{"other patient"});
+    EXPECT_FALSE(view->isLoadFailed());
+    EXPECT_TRUE(view->pnlStatus->text().isEmpty());
+}
+
+TEST_F(TzvCoverXTest, AnEmptyAnswerSaysSoAndAFailureAfterItStillSaysItFailed)
+{
+    server.onList(QStringLiteral("TEST LIST"), {});
     make();
     ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
-    EXPECT_EQ(view->pnlStatus->text(), QStringLiteral("The server is down"));
-    EXPECT_EQ(view->lvItems->topLevelItemCount(), 0);
+    EXPECT_EQ(view->pnlStatus->text(), QStringLiteral("No data found."));
+    EXPECT_FALSE(view->isLoadFailed());
 
-    server.onList(QStringLiteral("TEST LIST"), {});
+    // The earlier "none" is no answer now: the status must not keep saying it.
+    server.onFailure(QStringLiteral("TEST LIST"), QString());
     view->RefreshList();
     ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
-    EXPECT_EQ(view->pnlStatus->text(), QStringLiteral("No data found."));
+    EXPECT_TRUE(view->isLoadFailed());
+    EXPECT_TRUE(view->pnlStatus->text().contains(QStringLiteral("nothing is listed"))) << view->pnlStatus->text().toStdString();
+    EXPECT_TRUE(view->pnlStatus->text().contains(QStringLiteral("no reason was given."))) << view->pnlStatus->text().toStdString();
 }
 
 TEST_F(TzvCoverXTest, AFailedDetailIsShownAndTheViewStaysUsable)
