@@ -1,5 +1,6 @@
 #include "Objects/tavHealthFactors/tavHF.h"
 
+#include "Objects/shared/control/CommandStrip.h"
 #include "Objects/shared/control/GridColumn.h"
 #include "Objects/shared/control/GridRedrawPause.h"
 #include "Objects/shared/control/GridRowCommands.h"
@@ -42,17 +43,6 @@ const GridColumn columns[tavHF::ColumnCount] = {
     {QStringLiteral("Refusal IEN"), 0, {}, true},
 };
 
-QPushButton *commandButton(QWidget *parent, int index, const QString &caption, QStyle::StandardPixmap icon)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QStringLiteral("cmd(%1)").arg(index));
-    if (icon != QStyle::SP_CustomBase)
-        b->setIcon(parent->style()->standardIcon(icon));
-    b->setEnabled(false);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 tavHF::tavHF(QWidget *parent)
@@ -62,38 +52,18 @@ tavHF::tavHF(QWidget *parent)
 {
     setObjectName(QStringLiteral("tavHF"));
 
-    AppIcon = new QLabel(this);
-    AppIcon->setObjectName(QStringLiteral("AppIcon"));
-    AppIcon->setScaledContents(true);
-    AppIcon->setPixmap(style()->standardIcon(QStyle::SP_DialogYesButton).pixmap(TwipsToPixels(this, 480)));
-    lbl0 = new QLabel(QStringLiteral("Health Factors"), this);
-    lbl0->setObjectName(QStringLiteral("lbl(0)"));
-    QFont bold = font();
-    bold.setPointSizeF(9.75);
-    bold.setBold(true);
-    lbl0->setFont(bold);
-    cmd << commandButton(this, 0, QStringLiteral("&Add"), QStyle::SP_FileDialogNewFolder)
-        << commandButton(this, 1, QStringLiteral("&Edit"), QStyle::SP_FileDialogDetailedView)
-        << commandButton(this, 2, QStringLiteral("&Delete"), QStyle::SP_CustomBase);
-    fgData = new zv::grid::Grid(this);
-    fgData->setObjectName(QStringLiteral("fgData"));
-    fgData->setEditable(false);
-    fgData->setSelectionBehavior(QAbstractItemView::SelectRows);
-    fgData->setSelectionMode(QAbstractItemView::SingleSelection);
+    AppIcon = CreateAppIcon(this, QStyle::SP_DialogYesButton, true);
+    lbl0 = CreateTitle(this, QStringLiteral("lbl(0)"), QStringLiteral("Health Factors"), font(), 9.75);
+    cmd = CreateCommandButtons(this, {QStringLiteral("&Add"), QStringLiteral("&Edit"), QStringLiteral("&Delete")});
+    cmd[CmdAdd]->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    cmd[CmdEdit]->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    fgData = CreateDataGrid(this, true);
 
-    mnuContextPopup = new QMenu(this);
-    mnuContextPopup->setObjectName(QStringLiteral("mnuContextPopup"));
-    const char *const captions[] = {"&Add Health Factor", "&Edit Health Factor", "&Delete Health Factor"};
-    for (int i = 0; i < 3; ++i) {
-        QAction *a = mnuContextPopup->addAction(QString::fromLatin1(captions[i]));
-        a->setObjectName(QStringLiteral("mnuCmd(%1)").arg(i));
-        a->setEnabled(false);
-        mnuCmd << a;
-    }
+    mnuContextPopup = CreateContextMenu(this);
+    mnuCmd = AddMenuCommands(mnuContextPopup, {QStringLiteral("&Add Health Factor"), QStringLiteral("&Edit Health Factor"),
+                                               QStringLiteral("&Delete Health Factor")});
     mnuContextPopup->addSeparator();
-    mnuVisitDetail = mnuContextPopup->addAction(QStringLiteral("Display &Visit Detail"));
-    mnuVisitDetail->setObjectName(QStringLiteral("mnuVisitDetail"));
-    mnuVisitDetail->setEnabled(false);
+    mnuVisitDetail = AddMenuCommand(mnuContextPopup, QStringLiteral("mnuVisitDetail"), QStringLiteral("Display &Visit Detail"));
 
     setMinimumSize(TwipsToPixels(this, MinWidth), TwipsToPixels(this, MinHeight));
     resize(TwipsToPixels(this, 7110), TwipsToPixels(this, 1800));
@@ -101,17 +71,9 @@ tavHF::tavHF(QWidget *parent)
     setTabOrder(cmd[1], cmd[2]);
     setTabOrder(cmd[2], fgData);
 
-    using zv::ui::guarded;
-    for (int i = 0; i < 3; ++i) {
-        connect(cmd[i], &QPushButton::clicked, this, guarded([this, i](bool) { mnuCmd_Click(i); }));
-        connect(mnuCmd[i], &QAction::triggered, this, guarded([this, i](bool) { mnuCmd_Click(i); }));
-    }
-    connect(mnuVisitDetail, &QAction::triggered, this, guarded([this](bool) { mnuVisitDetail_Click(); }));
-    connect(fgData, &zv::grid::Grid::currentCellChanged, this, guarded([this](int, int) { UpdateControls(); }));
-    connect(fgData, &zv::grid::Grid::afterSort, this, guarded([this](int col, zv::grid::SortOrder order) {
-                m_selection.setUserSort(col, order);
-                UpdateControls();
-            }));
+    ConnectCommands(this, cmd, mnuCmd, [this](int i) { mnuCmd_Click(i); });
+    connect(mnuVisitDetail, &QAction::triggered, this, zv::ui::guarded([this](bool) { mnuVisitDetail_Click(); }));
+    ConnectGridUpdates(this, fgData, m_selection, [this] { UpdateControls(); });
     auto *rowCommands = new GridRowCommands(fgData, tavHFModule);
     rowCommands->setEdit([this] {
         if (mnuCmd[CmdEdit]->isEnabled())
@@ -130,17 +92,11 @@ tavHF::~tavHF()
 
 void tavHF::Initialize()
 {
-    // Guarded, unlike the control it follows: a failing first call must not leave the host
-    // with an exception from the control's creation.
-    try {
-        m_life.holdObjects();
+    m_life.initialize(tavHFModule, [this] {
         CheckSecurity(QStringLiteral("TAV DISABLE HF EDITING"), QString());
         AppIcon->setToolTip(VersionText());
         SetupGrid();
-    } catch (...) {
-        ReportError(tavHFModule, QStringLiteral("UserControl_Initialize"));
-    }
-    m_life.connectContext();
+    });
 }
 
 void tavHF::SetupGrid()
@@ -371,31 +327,15 @@ void tavHF::layoutControls()
 {
     if (height() <= 0)
         return;
-    const auto px = [this](int twips) { return TwipsToPixels(this, twips); };
-    AppIcon->setGeometry(px(30), px(30), px(480), px(480));
-    lbl0->move(px(600), px(120));
-    lbl0->adjustSize();
-    const int buttonWidth = px(675), buttonHeight = px(345);
-    const int left2 = width() - px(60) - buttonWidth;
-    const int left1 = left2 - px(30) - buttonWidth;
-    const int left0 = left1 - px(30) - buttonWidth;
-    cmd[CmdDelete]->setGeometry(left2, px(90), buttonWidth, buttonHeight);
-    cmd[CmdEdit]->setGeometry(left1, px(90), buttonWidth, buttonHeight);
-    cmd[CmdAdd]->setGeometry(left0, px(90), buttonWidth, buttonHeight);
-    const int gridHeight = qMax(0, height() - (px(30) + px(480) + px(20)));
-    fgData->setGeometry(0, height() - gridHeight, width(), gridHeight);
+    PlaceIconAndTitle(this, AppIcon, lbl0, 120);
+    PlaceCommandButtons(this, {cmd[CmdDelete], cmd[CmdEdit], cmd[CmdAdd]}, 90, 345);
+    PlaceGridUnderStrip(this, fgData);
 }
 
 void tavHF::Terminate()
 {
-    if (!m_life.markTerminated())
-        return;
-    // Every name this control registered goes, and only the forms it opened close.
     // (Following DFN 0 here would register "TKC.0.HF".)
-    m_events.removeAll();
-    m_life.disconnectContext();
-    m_forms.closeAll();
-    m_life.releaseObjects();
+    m_life.terminate(m_events, m_forms);
 }
 
 } // namespace KepTavHealthFactors

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "Objects/shared/control/ControlSinks.h"
+#include "Objects/shared/control/EventRegistrations.h"
+#include "Objects/shared/control/OpenForms.h"
 #include "Objects/shared/SharedObjects.h"
+#include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "platform/com/EventConnection.h"
 
@@ -46,6 +49,36 @@ public:
                 m_encounterEvents.connect(HostEncounter, m_encounterSink);
         } catch (...) {
         }
+    }
+
+    // The control's Initialize: counts it on the host objects and runs its own Steps, every
+    // step guarded so that a failing first call leaves the host no exception from the
+    // control's creation (Module names the control in the report); then listens to the
+    // host's context whatever happened.
+    template <class Steps>
+    void initialize(const QString &Module, Steps &&steps)
+    {
+        try {
+            holdObjects();
+            std::forward<Steps>(steps)();
+        } catch (...) {
+            ReportError(Module, QStringLiteral("UserControl_Initialize"));
+        }
+        connectContext();
+    }
+
+    // The control's Terminate, once: every server event name it registered goes (a sink must
+    // not outlive its control), the listeners go, only the forms it opened close, and the
+    // host objects are let go. False when it had ended already.
+    bool terminate(EventRegistrations &Events, OpenForms &Forms)
+    {
+        if (!markTerminated())
+            return false;
+        Events.removeAll();
+        disconnectContext();
+        Forms.closeAll();
+        releaseObjects();
+        return true;
     }
 
     // Marks the control ended; false when it had ended already.
