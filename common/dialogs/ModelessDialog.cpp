@@ -33,6 +33,18 @@ int smallButtonWidth()
     return QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize) + 2;
 }
 
+// The message's lines without blank lines around them, below one empty line.
+QStringList messageLines(const QString &text)
+{
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    while (!lines.isEmpty() && lines.first().trimmed().isEmpty())
+        lines.removeFirst();
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    lines.prepend(QString());
+    return lines;
+}
+
 } // namespace
 
 TfrmModelessDialog::TfrmModelessDialog(QWidget *owner)
@@ -69,6 +81,17 @@ int TfrmModelessDialog::OpenCount()
 TfrmModelessDialog *TfrmModelessDialog::Execute(const QString &caption, const QString &text, QWidget *owner,
                                                 bool quiet, const QColor &startColor, const QColor &endColor)
 {
+    TfrmModelessDialog *w = Prepare(caption, text, owner, quiet, startColor, endColor);
+    if (!w)
+        return nullptr;
+    ui::showModeless(*w);
+    QCoreApplication::processEvents();
+    return w;
+}
+
+TfrmModelessDialog *TfrmModelessDialog::Prepare(const QString &caption, const QString &text, QWidget *owner,
+                                                bool quiet, const QColor &startColor, const QColor &endColor)
+{
     if (caption.isEmpty() && text.isEmpty())
         return nullptr;
     auto *w = new TfrmModelessDialog(owner);
@@ -82,12 +105,7 @@ TfrmModelessDialog *TfrmModelessDialog::Execute(const QString &caption, const QS
     w->m_start = startColor.isValid() ? startColor : DefaultColor;
     w->m_end = endColor.isValid() ? endColor : DefaultColor2;
 
-    QStringList lines = (text.isEmpty() ? caption : text).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    while (!lines.isEmpty() && lines.first().trimmed().isEmpty())
-        lines.removeFirst();
-    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
-        lines.removeLast();
-    lines.prepend(QString());
+    const QStringList lines = messageLines(text.isEmpty() ? caption : text);
 
     int r = smallButtonWidth();
     if (quiet)
@@ -126,9 +144,24 @@ TfrmModelessDialog *TfrmModelessDialog::Execute(const QString &caption, const QS
     }
     w->move(at);
     g_reference = at;
-    ui::showModeless(*w);
-    QCoreApplication::processEvents();
     return w;
+}
+
+void TfrmModelessDialog::SetMessage(const QString &text)
+{
+    const QStringList lines = messageLines(text);
+    const QFontMetrics fm(pnlMsg->font());
+    int width = this->width();
+    for (const QString &line : lines)
+        width = std::max(width, fm.horizontalAdvance(line) + 10);
+    const int height = std::max(m_minPanelHeight, captionHeight() + 10 + int(lines.size()) * fm.height());
+    m_minPanelHeight = height;
+    pnlMsg->setText(lines.join(QLatin1Char('\n')));
+    if (width > this->width() || height > this->height()) {
+        setMinimumSize(width, height);
+        resize(std::max(width, this->width()), std::max(height, this->height()));
+    }
+    pnlMsg->setGeometry(0, 0, this->width(), std::max(m_minPanelHeight, this->height()));
 }
 
 void TfrmModelessDialog::paintEvent(QPaintEvent *event)

@@ -25,11 +25,18 @@ public:
     static TfrmModelessDialog *Execute(const QString &caption, const QString &text, QWidget *owner = nullptr,
                                        bool quiet = false, const QColor &startColor = QColor(),
                                        const QColor &endColor = QColor());
+    // The same window, built and placed but neither shown nor followed by pending messages:
+    // for a caller that must not run the event loop (the broker while it reconnects).
+    static TfrmModelessDialog *Prepare(const QString &caption, const QString &text, QWidget *owner = nullptr,
+                                       bool quiet = false, const QColor &startColor = QColor(),
+                                       const QColor &endColor = QColor());
 
     explicit TfrmModelessDialog(QWidget *owner = nullptr);
     ~TfrmModelessDialog() override;
 
     static int OpenCount();
+    // Replaces the message (same line rules as Execute); the window grows when a line needs it.
+    void SetMessage(const QString &text);
 
     QLabel *pnlMsg = nullptr;
 
