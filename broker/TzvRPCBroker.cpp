@@ -7,9 +7,11 @@
 #include "common/utility/Utility.h"
 #include "common/dialogs/ModelessDialog.h"
 #include "platform/ui/Clock.h"
+#include "platform/ui/Prompts.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPointer>
 #include <QThread>
 
@@ -25,6 +27,40 @@ bool onMainThread()
 constexpr int kConnectTimeLimitSeconds = 30;
 constexpr int kReconnectAttempts = 21;
 constexpr int kReconnectPauseMs = 3000;
+
+const QString kReconnectingText = QStringLiteral("Attempting to re-establish a connection to the host...");
+
+QString attemptLine(int attempt, int attempts)
+{
+    return QStringLiteral("Attempt %1 of %2...").arg(attempt).arg(attempts);
+}
+
+// Paints the reconnection notice, and the windows under the question box just closed, by
+// synchronous repaints: each sends paint events to that window alone and flushes it to the
+// screen. The event loop does not run while the attempts go on, not even one restricted to
+// window-system events: every loop Qt offers also delivers posted calls, and a posted call's
+// or a timer's request to the broker would find Connecting set and come back in here, nested,
+// once for every retry. Input is not read either, so nothing on the notice can be pressed.
+// A window just shown counts as unmapped until the loop reads its first expose, and Qt drops
+// repaints of it until then: the notice is marked mapped so that it is drawn now (the window
+// system has it by the time a pause ends; its expose, read later, only draws it again).
+void paintNow(TfrmModelessDialog &notice)
+{
+    if (!notice.testAttribute(Qt::WA_Mapped) && notice.windowHandle())
+        notice.setAttribute(Qt::WA_Mapped);
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->testAttribute(Qt::WA_Mapped))
+            window->repaint();
+    }
+}
+
+void showProgress(TfrmModelessDialog *notice, int attempt, int attempts)
+{
+    if (!notice)
+        return;
+    notice->SetMessage(kReconnectingText + QLatin1Char('\n') + attemptLine(attempt, attempts));
+    paintNow(*notice);
+}
 
 // Clears the in-flight mark however the exchange ends.
 class InFlight
@@ -201,7 +237,7 @@ bool TzvRPCBroker::DoConnect(bool reconnection)
     m_connecting = true;
     destroyPoller();
     std::unique_lock lock(m_lock);
-    QPointer<QWidget> notice;
+    QPointer<TfrmModelessDialog> notice;
     auto finish = [&] {
         m_connecting = false;
         if (notice)
@@ -224,12 +260,14 @@ bool TzvRPCBroker::DoConnect(bool reconnection)
             SessionID = 0;
             m_subscribed.clear();
         } else {
-            notice = TfrmModelessDialog::Execute(QStringLiteral("Reconnecting"),
-                                                 QStringLiteral("Attempting to re-establish a connection to the host..."));
+            notice = TfrmModelessDialog::Prepare(QStringLiteral("Reconnecting"),
+                                                 kReconnectingText + QLatin1Char('\n') + attemptLine(1, attempts));
+            ui::showModeless(*notice);
         }
         int old = m_socket.exchange(kNoSocket);
         CloseSocketNow(old);
         for (int attempt = 1;; ++attempt) {
+            showProgress(notice, attempt, attempts);
             try {
                 const BrokerSocket opened = OpenBrokerSocket(Server(), UCI(), Port(), DebugMode, kConnectTimeLimitSeconds);
                 CaseSensitive = opened.caseSensitive;
@@ -258,6 +296,14 @@ bool TzvRPCBroker::DoConnect(bool reconnection)
         // here, that first look would find the broker busy and wait out a whole interval.
         lock.unlock();
         createPoller();
+    } catch (const EBrokerError &e) {
+        DoDisconnect(true);
+        finish();
+        // Only a reconnection the user accepted gets here: its attempts were all made, or the
+        // sign-on after them failed.
+        if (reconnection)
+            ShowError(ReconnectionFailedText(e), QStringLiteral("Connection Lost"));
+        throw;
     } catch (...) {
         DoDisconnect(true);
         finish();
@@ -265,6 +311,16 @@ bool TzvRPCBroker::DoConnect(bool reconnection)
     }
     finish();
     return GetConnected();
+}
+
+QString TzvRPCBroker::ReconnectionFailedText(const EBrokerError &error)
+{
+    return QStringLiteral("The connection to the server was lost and could not be re-established.\r\n\r\n"
+                          "The last request to the server was not completed.\r\n\r\n"
+                          "Check that the server is running and that this computer can reach it over the "
+                          "network, then sign on again.\r\n\r\n"
+                          "Details:  %1 - %2")
+        .arg(error.Action, error.Error);
 }
 
 void TzvRPCBroker::HandlePollError(const EBrokerError &error, bool lost)
@@ -277,7 +333,9 @@ void TzvRPCBroker::HandlePollError(const EBrokerError &error, bool lost)
     try {
         reconnected = DoConnect(true);
     } catch (const EBrokerError &) {
-        reconnected = false;
+        // The attempts were made and failed: reconnection has said so in plain words.
+        DisconnectBroker();
+        return;
     }
     if (!reconnected) {
         ShowError(error.message());

@@ -75,6 +75,10 @@ public:
     // The event names subscribed to, subscribed again after a reconnection.
     QStringList SubscribedEvents() const { return m_subscribed; }
 
+    // What the user is told when the attempts to reconnect, or the sign-on after them, failed;
+    // error (the one callers get) is kept as the details below.
+    static QString ReconnectionFailedText(const EBrokerError &error);
+
     // Main thread: an error the polling thread handed over; lost marks a connection loss.
     void HandlePollError(const EBrokerError &error, bool lost);
 

@@ -1,6 +1,13 @@
 #include "BrokerFixture.h"
 
 #include "broker/BrokerSettings.h"
+#include "common/dialogs/ModelessDialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
 
 // Faults are written with designated initializers; the members left out keep their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -276,10 +283,157 @@ TEST_F(BrokerFaultTest, ReconnectionGivesUpAfterTwentyOneAttempts)
     server->closeAllConnections();
     ASSERT_TRUE(testkit::waitFor([&] { return server->openConnections() == 0; }));
     prompts.answer(ui::IDYES, kReconnect);
+    prompts.answer(ui::IDOK, QStringLiteral("could not be re-established"), QStringLiteral("Connection Lost"));
     const qint64 before = clock.slept();
     EXPECT_THROW(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("x")}), EBrokerError);
     EXPECT_FALSE(broker->Connected());
     EXPECT_GE(clock.slept() - before, 60000); // twenty pauses of 3 seconds
+    server->setRefuseConnections(false);
+}
+
+TEST_F(BrokerFaultTest, FailedReconnectionSaysWhatHappenedAndTheCallerGetsTheSameError)
+{
+    struct Row
+    {
+        const char *name;
+        bool refuse;     // every attempt refused, or the socket opens and sign-on fails
+        int code;
+        const char *action;
+    } rows[] = {
+        {"all attempts refused", true, WSAECONNREFUSED, "Connect"},
+        {"sign-on refused", false, XWB_BadSignOn, "Authentication"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        testkit::FakeClock clock;
+        testkit::ScriptedPrompts prompts;
+        signonResult = true;
+        connectBroker();
+        server->setRefuseConnections(row.refuse);
+        signonResult = row.refuse;
+        server->closeAllConnections();
+        ASSERT_TRUE(testkit::waitFor([&] { return server->openConnections() == 0; }));
+        prompts.answer(ui::IDYES, kReconnect);
+        prompts.answer(ui::IDOK, QStringLiteral("could not be re-established"), QStringLiteral("Connection Lost"));
+        try {
+            broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("x")});
+            ADD_FAILURE() << "the call succeeded";
+        } catch (const EBrokerError &e) {
+            // The caller gets the error as it was raised, in its usual form.
+            EXPECT_EQ(e.Code, row.code);
+            EXPECT_EQ(e.Action, QLatin1String(row.action));
+            EXPECT_EQ(e.message(), BrokerErrorMessage(e.Action, e.Error));
+            // The user was told in plain words, with that error's details below.
+            ASSERT_EQ(prompts.messages().size(), 2);
+            EXPECT_EQ(prompts.messages().at(1), TzvRPCBroker::ReconnectionFailedText(e));
+            EXPECT_TRUE(prompts.messages().at(1).endsWith(e.Error));
+        }
+        EXPECT_FALSE(broker->Connected());
+        server->setRefuseConnections(false);
+    }
+}
+
+TEST(ReconnectionFailedText, SaysWhatHappenedWhatToDoAndKeepsTheDetails)
+{
+    const EBrokerError error(QStringLiteral("Connect"), QStringLiteral("Connection refused"), WSAECONNREFUSED);
+    EXPECT_EQ(TzvRPCBroker::ReconnectionFailedText(error),
+              QStringLiteral("The connection to the server was lost and could not be re-established.\r\n\r\n"
+                             "The last request to the server was not completed.\r\n\r\n"
+                             "Check that the server is running and that this computer can reach it over the "
+                             "network, then sign on again.\r\n\r\n"
+                             "Details:  Connect - Connection refused"));
+}
+
+namespace {
+
+// A fake clock that lets a test look in on every pause between reconnection attempts.
+class PauseWatchingClock : public testkit::FakeClock
+{
+public:
+    std::function<void()> onPause;
+    void sleep(int ms) override
+    {
+        if (ms == 3000 && onPause && QThread::currentThread() == qApp->thread())
+            onPause();
+        FakeClock::sleep(ms);
+    }
+};
+
+TfrmModelessDialog *visibleNotice()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *notice = qobject_cast<TfrmModelessDialog *>(w);
+        if (notice && notice->isVisible())
+            return notice;
+    }
+    return nullptr;
+}
+
+// Counts the paint events a window gets.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(BrokerFaultTest, ReconnectionNoticeShowsEachAttemptAndNothingElseRunsMeanwhile)
+{
+    PauseWatchingClock clock;
+    testkit::ScriptedPrompts prompts;
+    connectBroker();
+    server->setRefuseConnections(true);
+    server->closeAllConnections();
+    ASSERT_TRUE(testkit::waitFor([&] { return server->openConnections() == 0; }));
+    prompts.answer(ui::IDYES, kReconnect);
+    prompts.answer(ui::IDOK, QStringLiteral("could not be re-established"));
+
+    QStringList texts;
+    QList<int> paints;
+    PaintCounter counter;
+    QPointer<TfrmModelessDialog> seen;
+    bool posted = false, timedOut = false;
+    QObject context;
+    clock.onPause = [&] {
+        TfrmModelessDialog *notice = visibleNotice();
+        ASSERT_NE(notice, nullptr);
+        if (!seen) {
+            seen = notice;
+            notice->installEventFilter(&counter);
+            // What a busy program has pending while the attempts run: a posted call and a
+            // timer that is due.
+            QMetaObject::invokeMethod(&context, [&] { posted = true; }, Qt::QueuedConnection);
+            QTimer::singleShot(0, &context, [&] { timedOut = true; });
+        }
+        EXPECT_EQ(notice, seen.data());
+        texts << notice->pnlMsg->text();
+        paints << counter.paints;
+        EXPECT_FALSE(posted);
+        EXPECT_FALSE(timedOut);
+    };
+    EXPECT_THROW(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("x")}), EBrokerError);
+    clock.onPause = nullptr;
+    EXPECT_FALSE(posted);
+    EXPECT_FALSE(timedOut);
+
+    ASSERT_EQ(texts.size(), 20);
+    for (int i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(texts.at(i), QStringLiteral("\nAttempting to re-establish a connection to the host...\nAttempt %1 of 21...")
+                                   .arg(i + 1));
+    }
+    // Painted anew for every attempt, without the event loop.
+    for (int i = 1; i < paints.size(); ++i)
+        EXPECT_GT(paints.at(i), paints.at(i - 1)) << "attempt " << i + 1;
+    // The notice is gone; what was held back runs once the program is back in its loop.
+    EXPECT_EQ(visibleNotice(), nullptr);
+    EXPECT_TRUE(testkit::waitFor([&] { return posted && timedOut; }));
     server->setRefuseConnections(false);
 }
 

@@ -238,6 +238,24 @@ TEST_F(TPollTest, LostConnectionFoundByThePollerReconnectsAndSubscribesAgain)
     EXPECT_EQ(subscribed, 1);
 }
 
+TEST_F(TPollTest, LostConnectionThatCannotBeReopenedIsToldOnceInPlainWords)
+{
+    connectAndSettle();
+    testkit::ScriptedPrompts prompts;
+    prompts.answer(ui::IDYES, kReconnect);
+    prompts.answer(ui::IDOK, QStringLiteral("could not be re-established"), QStringLiteral("Connection Lost"));
+    server->setRefuseConnections(true);
+    server->closeAllConnections();
+    ASSERT_TRUE(testkit::waitFor([&] { return server->openConnections() == 0; }));
+    clock.advance(broker->Poller()->Interval());
+    ASSERT_TRUE(testkit::waitFor([&] { return prompts.messages().size() == 2 && !broker->Connected(); }));
+    // Not the raw error of the lost poll after it: the plain box has its details.
+    EXPECT_TRUE(prompts.messages().at(1).startsWith(QLatin1String("The connection to the server was lost")));
+    EXPECT_TRUE(prompts.messages().at(1).contains(QLatin1String("Details:  Connect - ")));
+    EXPECT_EQ(broker->Poller(), nullptr);
+    server->setRefuseConnections(false);
+}
+
 TEST_F(TPollTest, HandlerThatDisconnectsEndsThePollerCleanly)
 {
     connectBroker();
