@@ -210,6 +210,18 @@ void TfrmSelectServer::onHelp()
     ShowInfo(text, windowTitle());
 }
 
+QString NoServersText()
+{
+    QStringList files;
+    for (const QString &file : BrokerSettingsFiles())
+        files << QStringLiteral("    ") + file;
+    return ErrorText(XWB_M_REJECT)
+        + QStringLiteral(".\r\n\r\nAsk your system administrator to add the server to the [Servers] section "
+                         "of the broker settings file, one line per server (name=address:port:UCI), "
+                         "then start the program again. The file is read from:\r\n")
+        + files.join(QStringLiteral("\r\n"));
+}
+
 int SelectServerDialog(QStringList &entries, QWidget *parent)
 {
     TfrmSelectServer form(ServerEditLevel(), parent);
@@ -225,7 +237,7 @@ bool SelectServer(QString &address, QString &uci, int &port)
     ReadSection(ssServers, entries);
     const int level = ServerEditLevel();
     if (level == 0 && entries.isEmpty())
-        RaiseBrokerError(QStringLiteral("Signon"), ErrorText(XWB_M_REJECT), XWB_M_REJECT);
+        RaiseBrokerError(QStringLiteral("Signon"), NoServersText(), XWB_M_REJECT);
     const int index = level == 0 && entries.size() == 1 ? 0 : SelectServerDialog(entries);
     if (index < 0 || index >= entries.size())
         return false;

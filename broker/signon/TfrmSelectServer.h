@@ -59,6 +59,10 @@ private:
 // entries comes back with a server added in the dialog.
 int SelectServerDialog(QStringList &entries, QWidget *parent = nullptr);
 
+// The error text of an empty servers list: what is missing, then what to do and which
+// settings files the servers are read from.
+QString NoServersText();
+
 // Chooses a server from the Servers list: asks unless the level is 0 and one entry exists.
 // Raises EBrokerError 20001 when the list is empty and ad-hoc servers are not allowed.
 // True when an address was chosen; port is 9000 when the entry gives no number.

@@ -1,6 +1,7 @@
 #include "broker/signon/ServerSpec.h"
 
 #include "SignonFixture.h"
+#include "broker/BrokerSettings.h"
 #include "broker/EBrokerError.h"
 
 using namespace zv;
@@ -68,6 +69,13 @@ TEST_F(ParseServerSpecTest, EmptyListWithoutAdHocServersRaises20001)
     } catch (const EBrokerError &e) {
         EXPECT_EQ(e.Code, XWB_M_REJECT);
         EXPECT_EQ(e.Action, QStringLiteral("Signon"));
-        EXPECT_EQ(e.Error, QStringLiteral("No servers defined for this application"));
+        // The code's text first, then what to do and where the servers are read from.
+        EXPECT_EQ(ErrorText(XWB_M_REJECT), QStringLiteral("No servers defined for this application"));
+        EXPECT_TRUE(e.Error.startsWith(QLatin1String("No servers defined for this application.\r\n\r\n")));
+        EXPECT_TRUE(e.Error.contains(QLatin1String("[Servers] section"))) << e.Error.toStdString();
+        EXPECT_TRUE(e.Error.contains(QLatin1String("name=address:port:UCI")));
+        for (const QString &file : BrokerSettingsFiles())
+            EXPECT_TRUE(e.Error.contains(file)) << file.toStdString();
+        EXPECT_FALSE(BrokerSettingsFiles().isEmpty());
     }
 }
