@@ -17,6 +17,28 @@
 
 namespace modShared::lookupParts {
 
+QLabel *newOptions(QWidget *Parent, const QString &LabelText, const QString &CodeText, QRadioButton *&Lexicon,
+                   QRadioButton *&Code)
+{
+    auto *label = new QLabel(LabelText, Parent);
+    Lexicon = new QRadioButton(QStringLiteral("Le&xicon"), Parent);
+    Lexicon->setObjectName(QStringLiteral("opt(0)"));
+    Lexicon->setChecked(true);
+    label->setBuddy(Lexicon);
+    Code = new QRadioButton(CodeText, Parent);
+    Code->setObjectName(QStringLiteral("opt(1)"));
+    return label;
+}
+
+QLabel *newSearch(QWidget *Parent, QLineEdit *&Search, QPushButton *&Button)
+{
+    auto *label = new QLabel(QStringLiteral("Search &Value"), Parent);
+    Search = newSearchText(Parent);
+    label->setBuddy(Search);
+    Button = newSearchButton(Parent);
+    return label;
+}
+
 QLineEdit *newSearchText(QWidget *Parent)
 {
     auto *edit = new QLineEdit(Parent);
@@ -114,6 +136,12 @@ void beginLoad(zv::grid::Grid *Grid, int Cols)
     Grid->setFixedCols(0);
     Grid->setCols(Cols);
     Grid->setRows(1);
+}
+
+void beginLoad(zv::grid::Grid *Grid, const QStringList &Headers)
+{
+    beginLoad(Grid, int(Headers.size()));
+    Grid->setHeaders(Headers);
 }
 
 void endWrappedLoad(zv::grid::Grid *Grid, int LastCol)

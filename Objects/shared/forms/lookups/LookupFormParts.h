@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -22,6 +23,12 @@ class Grid;
 // Controls and steps the lookup forms have in common.
 namespace modShared::lookupParts {
 
+// The label (LabelText) and the two lookup options: "opt(0)", the lexicon, chosen, the
+// label's buddy, and "opt(1)", the code (CodeText).
+QLabel *newOptions(QWidget *Parent, const QString &LabelText, const QString &CodeText, QRadioButton *&Lexicon,
+                   QRadioButton *&Code);
+// The "Search &Value" label with the search box, its buddy, and the search button.
+QLabel *newSearch(QWidget *Parent, QLineEdit *&Search, QPushButton *&Button);
 // "txtSearch", guarded against texts that would break the query argument.
 QLineEdit *newSearchText(QWidget *Parent);
 // "cmdSearch".
@@ -50,6 +57,8 @@ int chosenRowOrWarn(zv::grid::Grid *Grid);
 
 // Empties the grid for a load: redraw off, one header row, Cols columns.
 void beginLoad(zv::grid::Grid *Grid, int Cols);
+// The same with a column per header, titled.
+void beginLoad(zv::grid::Grid *Grid, const QStringList &Headers);
 // Ends a load of wrapped texts in column 2: fitted, nothing selected, redrawn.
 void endWrappedLoad(zv::grid::Grid *Grid, int LastCol);
 

@@ -151,8 +151,7 @@ bool frmLookupImm::RunQuery(const QString &LookupValue, bool NoAutoReturn)
 void frmLookupImm::LoadGrid(const QStringList &Records)
 {
     try {
-        lookupParts::beginLoad(fgLookup, 3);
-        fgLookup->setHeaders({QString(), QStringLiteral("Immunization"), QStringLiteral("Description")});
+        lookupParts::beginLoad(fgLookup, {QString(), QStringLiteral("Immunization"), QStringLiteral("Description")});
         fgLookup->setColHidden(0, true);
         fgLookup->setColWidth(1, 2000);
         QSet<QString> seen;

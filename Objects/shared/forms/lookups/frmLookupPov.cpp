@@ -42,17 +42,9 @@ frmLookupPov::frmLookupPov(QWidget *parent)
     setObjectName(QStringLiteral("frmLookupPov"));
     setWindowTitle(QStringLiteral("Diagnosis Lookup"));
 
-    auto *lblOption = new QLabel(QStringLiteral("&Lookup Option"), this);
-    optLookup0 = new QRadioButton(QStringLiteral("Le&xicon"), this);
-    optLookup0->setObjectName(QStringLiteral("opt(0)"));
-    optLookup0->setChecked(true);
-    lblOption->setBuddy(optLookup0);
-    optLookup1 = new QRadioButton(QStringLiteral("&ICD"), this);
-    optLookup1->setObjectName(QStringLiteral("opt(1)"));
-    auto *lblSearch = new QLabel(QStringLiteral("Search &Value"), this);
-    txtSearch = lookupParts::newSearchText(this);
-    lblSearch->setBuddy(txtSearch);
-    cmdSearch = lookupParts::newSearchButton(this);
+    QLabel *lblOption = lookupParts::newOptions(this, QStringLiteral("&Lookup Option"), QStringLiteral("&ICD"), optLookup0,
+                                                optLookup1);
+    QLabel *lblSearch = lookupParts::newSearch(this, txtSearch, cmdSearch);
     auto *lblSelect = new QLabel(QStringLiteral("S&elect from one of the following items"), this);
     fgLookup = new zv::grid::Grid(this);
     fgLookup->setObjectName(QStringLiteral("fgLookup"));
@@ -158,8 +150,7 @@ void frmLookupPov::RunQuery()
 void frmLookupPov::LoadGrid(const QStringList &Records)
 {
     try {
-        lookupParts::beginLoad(fgLookup, 4);
-        fgLookup->setHeaders({QStringLiteral("ID"), QStringLiteral("Code"), QStringLiteral("Description"), QString()});
+        lookupParts::beginLoad(fgLookup, {QStringLiteral("ID"), QStringLiteral("Code"), QStringLiteral("Description"), QString()});
         fgLookup->setColHidden(0, true);
         fgLookup->setColHidden(3, true);
         fgLookup->setColWidth(1, 600);

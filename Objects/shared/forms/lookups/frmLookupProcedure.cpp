@@ -45,17 +45,9 @@ frmLookupProcedure::frmLookupProcedure(QWidget *parent)
     setObjectName(QStringLiteral("frmLookupProcedure"));
     setWindowTitle(QStringLiteral("Procedure Lookup"));
 
-    auto *lblOption = new QLabel(QStringLiteral("Loo&kup Option"), this);
-    optLookup0 = new QRadioButton(QStringLiteral("Le&xicon"), this);
-    optLookup0->setObjectName(QStringLiteral("opt(0)"));
-    optLookup0->setChecked(true);
-    lblOption->setBuddy(optLookup0);
-    optLookup1 = new QRadioButton(QStringLiteral("CPT"), this);
-    optLookup1->setObjectName(QStringLiteral("opt(1)"));
-    auto *lblSearch = new QLabel(QStringLiteral("Search &Value"), this);
-    txtSearch = lookupParts::newSearchText(this);
-    lblSearch->setBuddy(txtSearch);
-    cmdSearch = lookupParts::newSearchButton(this);
+    QLabel *lblOption = lookupParts::newOptions(this, QStringLiteral("Loo&kup Option"), QStringLiteral("CPT"), optLookup0,
+                                                optLookup1);
+    QLabel *lblSearch = lookupParts::newSearch(this, txtSearch, cmdSearch);
     auto *lblSets = new QLabel(QStringLiteral("&Included Code Sets"), this);
     auto *sets = new QGridLayout;
     for (int i = 0; i < 8; ++i) {
@@ -151,8 +143,7 @@ bool frmLookupProcedure::RunQuery(const QString &Lookup, bool UseEncounterDate)
 void frmLookupProcedure::LoadGrid(const QStringList &Records)
 {
     try {
-        lookupParts::beginLoad(fgLookup, 3);
-        fgLookup->setHeaders({QStringLiteral("ID"), QStringLiteral("Code"), QStringLiteral("Narrative")});
+        lookupParts::beginLoad(fgLookup, {QStringLiteral("ID"), QStringLiteral("Code"), QStringLiteral("Narrative")});
         fgLookup->setColHidden(0, true);
         fgLookup->setColWidth(1, 600);
         fgLookup->setColWidth(2, 2000);
