@@ -8,6 +8,7 @@
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/lookups/DiagnosisLookup.h"
 #include "Objects/shared/forms/lookups/frmLookupPov.h"
+#include "Objects/shared/forms/lookups/LookupFormParts.h"
 #include "Objects/shared/forms/picklists/AsyncQueryPanel.h"
 #include "Objects/shared/forms/picklists/PickListExportFile.h"
 #include "Objects/shared/forms/picklists/PickListParts.h"
@@ -83,16 +84,11 @@ frmManageICD::frmManageICD(QWidget *parent)
     cboCategory = new QComboBox(this);
     cboCategory->setObjectName(QStringLiteral("cboCategory"));
     cboCategory->setEditable(false);
-    lblCat->setBuddy(cboCategory);
     cmdEditCat = newButton(this, "cmdEditCat", "&Edit Pick Lists", "Add or Edit ICD Pick Lists");
 
     fraItems = new QGroupBox(QStringLiteral("ICD Pick List Items"), this);
     fraItems->setObjectName(QStringLiteral("fraItems"));
-    fgDx = new zv::grid::Grid(fraItems);
-    fgDx->setObjectName(QStringLiteral("fgDx"));
-    fgDx->setEditable(false);
-    fgDx->setSelectionBehavior(QAbstractItemView::SelectRows);
-    fgDx->setMultiSelect(true);
+    fgDx = pickLists::NewItemsGrid(fraItems, QStringLiteral("fgDx"));
     fgDx->setWordWrap(true);
     fgDx->horizontalHeader()->setStretchLastSection(false);
     fraButtons = new QFrame(fraItems);
@@ -121,34 +117,20 @@ frmManageICD::frmManageICD(QWidget *parent)
     cmdCancel = panel->cancelButton();
     tmrQuery = panel->timer();
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(lblCat);
-    top->addWidget(cboCategory, 1);
-    top->addWidget(cmdEditCat);
-    auto *buttons = new QVBoxLayout(fraButtons);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    for (QPushButton *b : {cmdAdd, cmdRename, cmdDelete, cmdTKC, cmdQuery, cmdFreq, cmdImport, cmdExport, cmdExit}) {
-        b->setFixedWidth(TwipsToPixels(this, 1005));
-        buttons->addWidget(b);
-    }
-    buttons->addStretch(1);
+    pickLists::ButtonColumn(fraButtons, {cmdAdd, cmdRename, cmdDelete, cmdTKC, cmdQuery, cmdFreq, cmdImport, cmdExport, cmdExit},
+                            TwipsToPixels(this, 1005));
     auto *items = new QHBoxLayout(fraItems);
     items->addWidget(fgDx, 1);
     items->addWidget(fraButtons);
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
+    layout->addLayout(pickLists::CategoryRow(lblCat, cboCategory, cmdEditCat));
     layout->addWidget(fraItems, 1);
     layout->addWidget(fraAsync);
     resize(TwipsToPixels(this, 8160), TwipsToPixels(this, 5220));
     setMinimumSize(TwipsToPixels(this, 4000), TwipsToPixels(this, 3000));
 
-    setTabOrder(cboCategory, cmdEditCat);
-    setTabOrder(cmdEditCat, fgDx);
-    QWidget *previous = fgDx;
-    for (QPushButton *b : {cmdAdd, cmdRename, cmdDelete, cmdTKC, cmdQuery, cmdFreq, cmdImport, cmdExport, cmdExit, cmdCancel}) {
-        setTabOrder(previous, b);
-        previous = b;
-    }
+    pickLists::ChainTabs({cboCategory, cmdEditCat, fgDx, cmdAdd, cmdRename, cmdDelete, cmdTKC, cmdQuery, cmdFreq, cmdImport,
+                          cmdExport, cmdExit, cmdCancel});
 
     using zv::ui::guarded;
     connect(cmdAdd, &QPushButton::clicked, this, guarded([this](bool) { cmdAdd_Click(); }));
@@ -175,14 +157,8 @@ frmManageICD::frmManageICD(QWidget *parent)
 void frmManageICD::SetupGrid()
 {
     try {
-        fgDx->setRedraw(false);
-        fgDx->clear();
-        fgDx->setFixedRows(1);
-        fgDx->setFixedCols(0);
-        fgDx->setCols(ColumnCount);
-        fgDx->setRows(1);
-        fgDx->setHeaders({QStringLiteral("Freq"), QStringLiteral("Provider Narrative"), QStringLiteral("ICD"),
-                          QStringLiteral("ICD Name"), QStringLiteral("ICD Ien"), QStringLiteral("ITEM Ien")});
+        lookupParts::beginLoad(fgDx, {QStringLiteral("Freq"), QStringLiteral("Provider Narrative"), QStringLiteral("ICD"),
+                                      QStringLiteral("ICD Name"), QStringLiteral("ICD Ien"), QStringLiteral("ITEM Ien")});
         fgDx->setColWidth(ColFreq, 600);
         fgDx->setColWidth(ColNarrative, 3000);
         fgDx->setColWidth(ColIcd, 700);
@@ -204,13 +180,8 @@ void frmManageICD::LoadGrid()
 {
     try {
         SetupGrid();
-        if (cboCategory->currentIndex() < 0) {
-            if (cboCategory->count() == 0)
-                return;
-            setCatQuietly(0);
-        }
-        const QString reply = RunRPCText(routine + QStringLiteral(" GETITEMS"), QString::number(currentCat()));
-        if (reply.isEmpty() || CheckRPCError(reply, QString()))
+        const QString reply = fetchItems();
+        if (reply.isEmpty())
             return;
         fgDx->setRedraw(false);
         for (const QString &record : ReplyRecords(reply)) {
@@ -278,12 +249,9 @@ void frmManageICD::cmdAdd_Click()
 void frmManageICD::cmdRename_Click()
 {
     try {
-        const int row = currentRow();
-        if (row < 0) {
-            WarningBox(QStringLiteral("You must first select the pick list entry that you wish to rename."),
-                       QStringLiteral("Click on Desired Row"));
+        const int row = requireRow(QStringLiteral("rename"));
+        if (row < 0)
             return;
-        }
         frmRename rename(this);
         rename.txtName->setText(fgDx->textMatrix(row, ColNarrative));
         rename.lblICDCode->setText(fgDx->textMatrix(row, ColIcd));
@@ -310,24 +278,14 @@ void frmManageICD::cmdQuery_Click()
 void frmManageICD::cmdExport_Click()
 {
     try {
-        if (currentRow() < 0) {
-            WarningBox(QStringLiteral("You must first select the pick list entry that you wish to export."),
-                       QStringLiteral("Click on Desired Row"));
+        if (requireRow(QStringLiteral("export")) < 0)
             return;
-        }
         const QString fileName = pickLists::ChooseExportFile(this, QStringLiteral("Export ICD Pick List"), exchangeFilter,
                                                              exchangeSuffix);
         if (fileName.isEmpty())
             return;
-        QList<QStringList> lines;
-        for (int r = 0; r < fgDx->rows(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < ColumnCount; ++c)
-                cells << fgDx->textMatrix(r, c);
-            lines << cells;
-        }
         QString error;
-        if (!PickListExportFile::Write(fileName, lines, &error)) {
+        if (!PickListExportFile::Write(fileName, pickLists::GridLines(fgDx, ColumnCount), &error)) {
             ReportError(frmManageICDModule, QStringLiteral("cmdExport_Click"), fileName + QStringLiteral(": ") + error);
             return;
         }

@@ -3,6 +3,7 @@
 #include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/lookups/LookupFormParts.h"
 #include "Objects/shared/forms/picklists/AsyncQueryPanel.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
@@ -87,7 +88,6 @@ frmManageCPT::frmManageCPT(QWidget *parent)
     cboCategory->setObjectName(QStringLiteral("cboCategory"));
     cboCategory->setEditable(false);
     cboCategory->setToolTip(QStringLiteral("Select the SuperBill to Manage"));
-    lblBill->setBuddy(cboCategory);
     cmdEditCat = newButton(this, "cmdEditCat", "Add/Edit &Super-Bill", "Add or Edit a SuperBill");
 
     splitter = new QSplitter(Qt::Vertical, this);
@@ -95,11 +95,7 @@ frmManageCPT::frmManageCPT(QWidget *parent)
     splitter->setChildrenCollapsible(false);
     fraItems = new QGroupBox(QStringLiteral("Super-Bill Items"), splitter);
     fraItems->setObjectName(QStringLiteral("fraItems"));
-    fgItems = new zv::grid::Grid(fraItems);
-    fgItems->setObjectName(QStringLiteral("fgItems"));
-    fgItems->setEditable(false);
-    fgItems->setSelectionBehavior(QAbstractItemView::SelectRows);
-    fgItems->setMultiSelect(true);
+    fgItems = pickLists::NewItemsGrid(fraItems, QStringLiteral("fgItems"));
     fgItems->setWordWrap(true);
     fgItems->setMouseTracking(true);
     fgItems->horizontalHeader()->setStretchLastSection(false);
@@ -137,17 +133,8 @@ frmManageCPT::frmManageCPT(QWidget *parent)
     fgAssoc->setWordWrap(true);
     fgAssoc->horizontalHeader()->setStretchLastSection(false);
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(lblBill);
-    top->addWidget(cboCategory, 1);
-    top->addWidget(cmdEditCat);
-    auto *buttons = new QVBoxLayout(fraButtons);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    for (QPushButton *b : {cmdAdd, cmdRename, cmdDelete, cmdTKC, cmdQuery, cmdFreq, cmdImport, cmdExport, cmdExit}) {
-        b->setFixedWidth(TwipsToPixels(this, 1005));
-        buttons->addWidget(b);
-    }
-    buttons->addStretch(1);
+    pickLists::ButtonColumn(fraButtons, {cmdAdd, cmdRename, cmdDelete, cmdTKC, cmdQuery, cmdFreq, cmdImport, cmdExport, cmdExit},
+                            TwipsToPixels(this, 1005));
     auto *items = new QHBoxLayout(fraItems);
     items->addWidget(fgItems, 1);
     items->addWidget(fraButtons);
@@ -159,19 +146,13 @@ frmManageCPT::frmManageCPT(QWidget *parent)
     splitter->setStretchFactor(0, 7);
     splitter->setStretchFactor(1, 3);
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
+    layout->addLayout(pickLists::CategoryRow(lblBill, cboCategory, cmdEditCat));
     layout->addWidget(splitter, 1);
     resize(TwipsToPixels(this, 9000), TwipsToPixels(this, 7200));
     setMinimumSize(TwipsToPixels(this, 5000), TwipsToPixels(this, 4500));
 
-    setTabOrder(cboCategory, cmdEditCat);
-    setTabOrder(cmdEditCat, fgItems);
-    QWidget *previous = fgItems;
-    for (QWidget *w : std::initializer_list<QWidget *>{cmdAdd, cmdRename, cmdDelete, cmdTKC, cmdQuery, cmdFreq, cmdImport,
-                                                       cmdExport, cmdExit, fgAssoc, cmdCancel}) {
-        setTabOrder(previous, w);
-        previous = w;
-    }
+    pickLists::ChainTabs({cboCategory, cmdEditCat, fgItems, cmdAdd, cmdRename, cmdDelete, cmdTKC, cmdQuery, cmdFreq, cmdImport,
+                          cmdExport, cmdExit, fgAssoc, cmdCancel});
 
     using zv::ui::guarded;
     connect(cmdAdd, &QPushButton::clicked, this, guarded([this](bool) { cmdAdd_Click(); }));
@@ -229,15 +210,9 @@ bool frmManageCPT::eventFilter(QObject *watched, QEvent *event)
 void frmManageCPT::SetupGrid()
 {
     try {
-        fgItems->setRedraw(false);
-        fgItems->clear();
-        fgItems->setFixedRows(1);
-        fgItems->setFixedCols(0);
-        fgItems->setCols(ItemColumns);
-        fgItems->setRows(1);
-        fgItems->setHeaders({QStringLiteral("Freq"), QStringLiteral("Narrative"), QStringLiteral("CPT"),
-                             QStringLiteral("CPT Name"), QStringLiteral("CPT ien"), QStringLiteral("Unit Chrg."),
-                             QStringLiteral("ITEM ien")});
+        lookupParts::beginLoad(fgItems, {QStringLiteral("Freq"), QStringLiteral("Narrative"), QStringLiteral("CPT"),
+                                         QStringLiteral("CPT Name"), QStringLiteral("CPT ien"), QStringLiteral("Unit Chrg."),
+                                         QStringLiteral("ITEM ien")});
         fgItems->setColWidth(ColFreq, 600);
         fgItems->setColWidth(ColNarrative, 4400);
         fgItems->setColWidth(ColCpt, 700);
@@ -258,15 +233,9 @@ void frmManageCPT::SetupGrid()
 
 void frmManageCPT::setupAssocGrid()
 {
-    fgAssoc->setRedraw(false);
-    fgAssoc->clear();
-    fgAssoc->setFixedRows(1);
-    fgAssoc->setFixedCols(0);
-    fgAssoc->setCols(AssocColumns);
-    fgAssoc->setRows(1);
-    fgAssoc->setHeaders({QStringLiteral("Data Type"), QStringLiteral("Data Record"), QStringLiteral("Auto Add"),
-                         QStringLiteral("Default to Add"), QStringLiteral("Prohibit Duplication"),
-                         QStringLiteral("Ask Chrg. Amount"), QStringLiteral("RecordIen"), QStringLiteral("AssocIen")});
+    lookupParts::beginLoad(fgAssoc, {QStringLiteral("Data Type"), QStringLiteral("Data Record"), QStringLiteral("Auto Add"),
+                                     QStringLiteral("Default to Add"), QStringLiteral("Prohibit Duplication"),
+                                     QStringLiteral("Ask Chrg. Amount"), QStringLiteral("RecordIen"), QStringLiteral("AssocIen")});
     fgAssoc->setColWidth(ColType, 1200);
     fgAssoc->setColWidth(ColRecord, 4100);
     for (int c : {ColAuto, ColDefault, ColNoDups, ColAskCharge}) {
@@ -288,13 +257,8 @@ void frmManageCPT::LoadPx()
         fgItems->setRows(1);
         fgAssoc->setRows(1);
         m_bSuppressEvents = false;
-        if (cboCategory->currentIndex() < 0) {
-            if (cboCategory->count() == 0)
-                return;
-            setCatQuietly(0);
-        }
-        const QString reply = RunRPCText(routine + QStringLiteral(" GETITEMS"), QString::number(currentCat()));
-        if (reply.isEmpty() || CheckRPCError(reply, QString()))
+        const QString reply = fetchItems();
+        if (reply.isEmpty())
             return;
         m_bSuppressEvents = true;
         fgItems->setRedraw(false);
@@ -392,12 +356,9 @@ void frmManageCPT::cmdAdd_Click()
 void frmManageCPT::cmdRename_Click()
 {
     try {
-        const int row = currentRow();
-        if (row < 0) {
-            WarningBox(QStringLiteral("You must first select the pick list entry that you wish to edit."),
-                       QStringLiteral("Select Entry"));
+        const int row = requireRow(QStringLiteral("edit"));
+        if (row < 0)
             return;
-        }
         frmEditQuickPick edit(this);
         const QString narrative = fgItems->textMatrix(row, ColNarrative);
         edit.txtName->setText(narrative.isEmpty() ? fgItems->textMatrix(row, ColCptName) : narrative);
@@ -425,11 +386,8 @@ void frmManageCPT::cmdQuery_Click()
 void frmManageCPT::cmdExport_Click()
 {
     try {
-        if (currentRow() < 0) {
-            WarningBox(QStringLiteral("You must first select the pick list entry that you wish to export."),
-                       QStringLiteral("Select Entry"));
+        if (requireRow(QStringLiteral("export")) < 0)
             return;
-        }
         const QString cat = QString::number(currentCat());
         QList<QStringList> lines;
         QStringList header;

@@ -132,6 +132,24 @@ int PickListManager::currentRow() const
     return pickLists::CurrentItemRow(m_parts.items);
 }
 
+int PickListManager::requireRow(const QString &Action) const
+{
+    return pickLists::RequireItemRow(m_parts.items, Action, m_kind.rowTitle);
+}
+
+QString PickListManager::fetchItems()
+{
+    if (m_parts.cats->currentIndex() < 0) {
+        if (m_parts.cats->count() == 0)
+            return QString();
+        setCatQuietly(0);
+    }
+    const QString reply = RunRPCText(m_kind.routine + QStringLiteral(" GETITEMS"), QString::number(currentCat()));
+    if (reply.isEmpty() || CheckRPCError(reply, QString()))
+        return QString();
+    return reply;
+}
+
 void PickListManager::selectItem(const QString &ItemIen)
 {
     pickLists::SelectItem(m_parts.items, ItemIen, m_parts.itemCol);

@@ -88,6 +88,12 @@ protected:
     AsyncQueryPanel *queryPanel() const { return m_parts.queryPanel; }
     // The items grid's current item row, -1 for none.
     int currentRow() const;
+    // The current item row; -1, after telling the user to choose the entry to Action first,
+    // when there is none.
+    int requireRow(const QString &Action) const;
+    // The GETITEMS reply for the pick list on view, the first one made current when none is;
+    // empty when there are no pick lists or the call failed or was refused.
+    QString fetchItems();
     // Makes the row of the item ItemIen current; none when it is gone.
     void selectItem(const QString &ItemIen);
     // Selects entry Index of the pick lists without loading its items.

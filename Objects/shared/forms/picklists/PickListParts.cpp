@@ -4,8 +4,14 @@
 #include "Objects/shared/SharedState.h"
 #include "platform/grid/Grid.h"
 
+#include <QComboBox>
 #include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QStandardPaths>
+#include <QVBoxLayout>
 
 namespace modShared::pickLists {
 
@@ -28,10 +34,73 @@ bool ReadIen(const QString &Text, int &Ien)
     return ok;
 }
 
+zv::grid::Grid *NewItemsGrid(QWidget *Parent, const QString &Name)
+{
+    auto *items = new zv::grid::Grid(Parent);
+    items->setObjectName(Name);
+    items->setEditable(false);
+    items->setSelectionBehavior(QAbstractItemView::SelectRows);
+    items->setMultiSelect(true);
+    return items;
+}
+
+QHBoxLayout *CategoryRow(QLabel *Label, QComboBox *Cats, QPushButton *Edit)
+{
+    Label->setBuddy(Cats);
+    auto *row = new QHBoxLayout;
+    row->addWidget(Label);
+    row->addWidget(Cats, 1);
+    row->addWidget(Edit);
+    return row;
+}
+
+QVBoxLayout *ButtonColumn(QFrame *Frame, std::initializer_list<QPushButton *> Buttons, int Width)
+{
+    auto *column = new QVBoxLayout(Frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    for (QPushButton *b : Buttons) {
+        b->setFixedWidth(Width);
+        column->addWidget(b);
+    }
+    column->addStretch(1);
+    return column;
+}
+
+void ChainTabs(std::initializer_list<QWidget *> Widgets)
+{
+    QWidget *previous = nullptr;
+    for (QWidget *w : Widgets) {
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+QList<QStringList> GridLines(const zv::grid::Grid *Items, int Cols)
+{
+    QList<QStringList> lines;
+    for (int r = 0; r < Items->rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < Cols; ++c)
+            cells << Items->textMatrix(r, c);
+        lines << cells;
+    }
+    return lines;
+}
+
 int CurrentItemRow(const zv::grid::Grid *Items)
 {
     const int row = Items->row();
     return Items->isDataRow(row) ? row : -1;
+}
+
+int RequireItemRow(const zv::grid::Grid *Items, const QString &Action, const QString &RowTitle)
+{
+    const int row = CurrentItemRow(Items);
+    if (row < 0)
+        WarningBox(QStringLiteral("You must first select the pick list entry that you wish to ") + Action + QLatin1Char('.'),
+                   RowTitle);
+    return row;
 }
 
 void SelectItem(zv::grid::Grid *Items, const QString &ItemIen, int ItemCol)
@@ -46,12 +115,9 @@ void SelectItem(zv::grid::Grid *Items, const QString &ItemIen, int ItemCol)
 bool DeleteSelectedItems(zv::grid::Grid *Items, const QString &Routine, int Cat, int RecordCol, int ItemCol,
                          const QString &RowTitle)
 {
-    const int current = CurrentItemRow(Items);
-    if (current < 0) {
-        WarningBox(QStringLiteral("You must first select the pick list entry that you wish to delete."),
-                   RowTitle);
+    const int current = RequireItemRow(Items, QStringLiteral("delete"), RowTitle);
+    if (current < 0)
         return false;
-    }
     // Read before the question: a reload behind it rebuilds the grid.
     QList<int> rows = Items->selectedRows();
     if (rows.isEmpty())

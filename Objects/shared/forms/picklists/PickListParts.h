@@ -2,7 +2,19 @@
 
 #include "platform/ui/Prompts.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+
+class QComboBox;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
 
 namespace zv::grid {
 class Grid;
@@ -19,8 +31,24 @@ QString EditableArgument();
 // A whole number written in decimal (blanks around it allowed); false for anything else.
 bool ReadIen(const QString &Text, int &Ien);
 
+// The managers' layout.
+// A read-only items grid named Name on Parent, selecting whole rows, several at once.
+zv::grid::Grid *NewItemsGrid(QWidget *Parent, const QString &Name);
+// The row above the items: Label (Cats its buddy), Cats taking the room left, then Edit.
+QHBoxLayout *CategoryRow(QLabel *Label, QComboBox *Cats, QPushButton *Edit);
+// The command buttons down Frame, which has no margins of its own, Width pixels wide each.
+QVBoxLayout *ButtonColumn(QFrame *Frame, std::initializer_list<QPushButton *> Buttons, int Width);
+// Tab moves through Widgets in this order.
+void ChainTabs(std::initializer_list<QWidget *> Widgets);
+
+// Every row of Items, the header row first, as the cells of its first Cols columns.
+QList<QStringList> GridLines(const zv::grid::Grid *Items, int Cols);
+
 // The items grid's current row, -1 when no item row is current.
 int CurrentItemRow(const zv::grid::Grid *Items);
+// The current item row; -1, after telling the user to choose the entry to Action first (in a
+// warning titled RowTitle), when there is none.
+int RequireItemRow(const zv::grid::Grid *Items, const QString &Action, const QString &RowTitle);
 // Makes current, and brings into view, the row whose ItemCol holds ItemIen; no row is current
 // when there is none (or ItemIen is empty). The selection is cleared either way.
 void SelectItem(zv::grid::Grid *Items, const QString &ItemIen, int ItemCol);

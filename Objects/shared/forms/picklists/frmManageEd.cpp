@@ -3,6 +3,7 @@
 #include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/lookups/LookupFormParts.h"
 #include "Objects/shared/forms/picklists/AsyncQueryPanel.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
@@ -66,16 +67,11 @@ frmManageEd::frmManageEd(QWidget *parent)
     cboCat = new QComboBox(this);
     cboCat->setObjectName(QStringLiteral("cboCat"));
     cboCat->setEditable(false);
-    lblCat->setBuddy(cboCat);
     cmdEditCat = newButton(this, "cmdEditCat", "&Edit Pick Lists", "Add or Edit Pick Lists");
 
     fraItems = new QGroupBox(QStringLiteral("Education Topic Pick List Items"), this);
     fraItems->setObjectName(QStringLiteral("fraItems"));
-    fgItems = new zv::grid::Grid(fraItems);
-    fgItems->setObjectName(QStringLiteral("fgItems"));
-    fgItems->setEditable(false);
-    fgItems->setSelectionBehavior(QAbstractItemView::SelectRows);
-    fgItems->setMultiSelect(true);
+    fgItems = pickLists::NewItemsGrid(fraItems, QStringLiteral("fgItems"));
     fgItems->verticalHeader()->setDefaultSectionSize(fgItems->fontMetrics().height() + 6);
     fgItems->horizontalHeader()->setStretchLastSection(true);
     cmdAdd = newButton(fraItems, "cmdAdd", "&Add", "Add new Item to the Pick List");
@@ -100,10 +96,6 @@ frmManageEd::frmManageEd(QWidget *parent)
     cmdCancelQuery = panel->cancelButton();
     tmrQuery = panel->timer();
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(lblCat);
-    top->addWidget(cboCat, 1);
-    top->addWidget(cmdEditCat);
     auto *buttons = new QVBoxLayout;
     for (QPushButton *b : {cmdAdd, cmdRename, cmdDelete, cmdTKC, cmdQuery, cmdFreq, cmdImport, cmdExport})
         buttons->addWidget(b);
@@ -112,19 +104,14 @@ frmManageEd::frmManageEd(QWidget *parent)
     items->addWidget(fgItems, 1);
     items->addLayout(buttons);
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
+    layout->addLayout(pickLists::CategoryRow(lblCat, cboCat, cmdEditCat));
     layout->addWidget(fraItems, 1);
     layout->addWidget(fraQuery);
     resize(TwipsToPixels(this, 7800), TwipsToPixels(this, 5600));
     setMinimumSize(TwipsToPixels(this, 4000), TwipsToPixels(this, 3000));
 
-    setTabOrder(cboCat, cmdEditCat);
-    setTabOrder(cmdEditCat, fgItems);
-    QWidget *previous = fgItems;
-    for (QPushButton *b : {cmdAdd, cmdRename, cmdDelete, cmdTKC, cmdQuery, cmdFreq, cmdImport, cmdExport, cmdCancelQuery}) {
-        setTabOrder(previous, b);
-        previous = b;
-    }
+    pickLists::ChainTabs({cboCat, cmdEditCat, fgItems, cmdAdd, cmdRename, cmdDelete, cmdTKC, cmdQuery, cmdFreq, cmdImport,
+                          cmdExport, cmdCancelQuery});
 
     using zv::ui::guarded;
     connect(cmdAdd, &QPushButton::clicked, this, guarded([this](bool) { cmdAdd_Click(); }));
@@ -146,14 +133,8 @@ frmManageEd::frmManageEd(QWidget *parent)
 void frmManageEd::SetupGrid()
 {
     try {
-        fgItems->setRedraw(false);
-        fgItems->clear();
-        fgItems->setFixedRows(1);
-        fgItems->setFixedCols(0);
-        fgItems->setCols(ColumnCount);
-        fgItems->setRows(1);
-        fgItems->setHeaders({QStringLiteral("Freq"), QStringLiteral("Education Topic"), QStringLiteral("EDT ien"),
-                             QStringLiteral("ITEM ien"), QStringLiteral("Mnemonic")});
+        lookupParts::beginLoad(fgItems, {QStringLiteral("Freq"), QStringLiteral("Education Topic"), QStringLiteral("EDT ien"),
+                                         QStringLiteral("ITEM ien"), QStringLiteral("Mnemonic")});
         fgItems->setColWidth(ColFreq, 600);
         fgItems->setColWidth(ColTopic, 3000);
         for (int c : {ColEdtIen, ColItemIen, ColMnemonic})
@@ -169,13 +150,8 @@ void frmManageEd::LoadGrid()
 {
     try {
         SetupGrid();
-        if (cboCat->currentIndex() < 0) {
-            if (cboCat->count() == 0)
-                return;
-            setCatQuietly(0);
-        }
-        const QString reply = RunRPCText(routine + QStringLiteral(" GETITEMS"), QString::number(currentCat()));
-        if (reply.isEmpty() || CheckRPCError(reply, QString()))
+        const QString reply = fetchItems();
+        if (reply.isEmpty())
             return;
         fgItems->setRedraw(false);
         for (const QString &record : ReplyRecords(reply)) {
@@ -218,12 +194,9 @@ void frmManageEd::cmdAdd_Click()
 void frmManageEd::cmdRename_Click()
 {
     try {
-        const int row = currentRow();
-        if (row < 0) {
-            WarningBox(QStringLiteral("You must first select the pick list entry that you wish to rename."),
-                       QStringLiteral("Select Entry"));
+        const int row = requireRow(QStringLiteral("rename"));
+        if (row < 0)
             return;
-        }
         frmRename rename(this);
         rename.txtName->setText(fgItems->textMatrix(row, ColTopic));
         rename.m_sTableIen = fgItems->textMatrix(row, ColEdtIen);
@@ -253,25 +226,15 @@ void frmManageEd::cmdExport_Click()
             WarningBox(QStringLiteral("There is no data to export for this pick list."), QStringLiteral("No Records"));
             return;
         }
-        if (currentRow() < 0) {
-            WarningBox(QStringLiteral("You must first select the pick list entry that you wish to export."),
-                       QStringLiteral("Select Entry"));
+        if (requireRow(QStringLiteral("export")) < 0)
             return;
-        }
         const QString fileName = pickLists::ChooseExchangeFile(this, zv::ui::FileRequest::Save,
                                                                QStringLiteral("Export Pick List"), exchangeFilter,
                                                                exchangeSuffix, true);
         if (fileName.isEmpty())
             return;
-        QList<QStringList> lines;
-        for (int r = 0; r < fgItems->rows(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < ColumnCount; ++c)
-                cells << fgItems->textMatrix(r, c);
-            lines << cells;
-        }
         QString error;
-        if (!PickListExportFile::Write(fileName, lines, &error)) {
+        if (!PickListExportFile::Write(fileName, pickLists::GridLines(fgItems, ColumnCount), &error)) {
             ReportError(frmManageEdModule, QStringLiteral("cmdExport_Click"), fileName + QStringLiteral(": ") + error);
             return;
         }
