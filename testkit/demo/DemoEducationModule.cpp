@@ -8,7 +8,6 @@
 
 #include <QHash>
 #include <QMap>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -108,20 +107,8 @@ struct DemoEducationModule::State
 
     void addEvent(const QStringList &fields) { events.insert(fields.at(13).toInt(), fields); }
 
-    PickList *pickList(const QString &ienText)
-    {
-        const auto it = pickLists.find(demo::ienOf(ienText));
-        return it == pickLists.end() ? nullptr : &*it;
-    }
-
-    PickItem *pickItem(PickList &list, const QString &ienText)
-    {
-        for (PickItem &i : list.items) {
-            if (i.ien == demo::ienOf(ienText))
-                return &i;
-        }
-        return nullptr;
-    }
+    PickList *pickList(const QString &ienText) { return demo::findCategory(pickLists, ienText); }
+    PickItem *pickItem(PickList &list, const QString &ienText) { return demo::findItem(list.items, ienText); }
 
     // Adds the topic to the list unless it holds it; answers the item either way.
     PickItem &addPick(PickList &list, int topicIen, const QString &name)
@@ -431,16 +418,13 @@ void DemoEducationModule::install(LoopbackBrokerServer &server)
         if (a.size() < 6 || a.size() > 8)
             return errorReply(QStringLiteral("An item takes six to eight pieces."));
         if (a.value(3) == QLatin1String("1")) {
-            const qsizetype removed = l->items.removeIf([&](const PickItem &i) {
-                return i.ien == demo::ienOf(a.value(7)) && (a.value(1).isEmpty() || i.topic == demo::ienOf(a.value(1)));
-            });
-            return removed ? RpcReply::text(QStringLiteral("1")) : errorReply(QStringLiteral("The pick list item was not found."));
+            return demo::removeItem(l->items, &PickItem::topic, a) ? RpcReply::text(QStringLiteral("1"))
+                                                                   : errorReply(QStringLiteral("The pick list item was not found."));
         }
         const Topic *t = st.topic(demo::ienOf(a.value(1)));
         if (!t || t->isCategory)
             return errorReply(QStringLiteral("The education topic ") + a.value(1) + QStringLiteral(" was not found."));
-        static const QRegularExpression count(QStringLiteral("^[0-9]{0,6}$"));
-        if (!count.match(a.value(5)).hasMatch())
+        if (!demo::isCount(a.value(5)))
             return errorReply(QStringLiteral("The frequency must be a whole number."));
         if (a.value(2).size() > 240)
             return errorReply(QStringLiteral("The name is longer than 240 characters."));
@@ -510,18 +494,14 @@ void DemoEducationModule::install(LoopbackBrokerServer &server)
         PickList *target = st.pickList(a.value(0));
         if (a.size() != 7 || !target)
             return errorReply(QStringLiteral("The query takes seven pieces and a target pick list."));
-        const int provider = demo::ienOf(a.value(1));
-        const int clinic = demo::ienOf(a.value(2));
-        if (!provider && !clinic)
-            return errorReply(QStringLiteral("The query needs a provider or a clinic."));
-        const QDate from = demo::readDate(a.value(5));
-        const QDate to = demo::readDate(a.value(6));
-        if (!from.isValid() || !to.isValid() || from > to)
-            return errorReply(QStringLiteral("The query needs a From date on or before its To date."));
+        demo::QueryRange range;
+        if (const QString error = demo::readQueryRange(a, range); !error.isEmpty())
+            return errorReply(error);
         const QList<QStringList> found = st.events.values();
         for (const QStringList &e : found) {
             const QDate day = QDate::fromString(e.value(1), QStringLiteral("MM/dd/yyyy"));
-            if (day < from || day > to || (provider && e.value(17) != QString::number(provider)) || (clinic && clinic != 1))
+            if (!range.covers(day) || (range.provider && e.value(17) != QString::number(range.provider))
+                || (range.clinic && range.clinic != 1))
                 continue;
             if (const Topic *t = st.topic(e.value(15).toInt()); t && !t->isCategory)
                 ++st.addPick(*target, t->ien, QString()).frequency;

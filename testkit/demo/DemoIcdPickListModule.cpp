@@ -8,7 +8,6 @@
 #include "testkit/demo/DemoSupport.h"
 
 #include <QMap>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <mutex>
@@ -49,12 +48,6 @@ const QList<TkcCategory> &tkcCategories()
         {2, "PREVENTIVE CARE", {4, 5}},
     };
     return categories;
-}
-
-bool isCount(const QString &text)
-{
-    static const QRegularExpression count(QStringLiteral("^[0-9]{0,6}$"));
-    return count.match(text).hasMatch();
 }
 
 } // namespace
@@ -104,30 +97,14 @@ struct DemoIcdPickListModule::State
         return out;
     }
 
-    IcdList *list(const QString &ienText)
-    {
-        const auto it = lists.find(ienOf(ienText));
-        return it == lists.end() ? nullptr : &*it;
-    }
-
-    IcdItem *item(IcdList &l, const QString &ienText)
-    {
-        for (IcdItem &i : l.items) {
-            if (i.ien == ienOf(ienText))
-                return &i;
-        }
-        return nullptr;
-    }
+    IcdList *list(const QString &ienText) { return demo::findCategory(lists, ienText); }
+    IcdItem *item(IcdList &l, const QString &ienText) { return demo::findItem(l.items, ienText); }
 
     // Adds the code as an item unless the list has it; raises its frequency by count.
     void addOrCount(IcdList &l, int icd, int count)
     {
-        for (IcdItem &i : l.items) {
-            if (i.icd == icd) {
-                i.frequency += count;
-                return;
-            }
-        }
+        if (demo::countItem(l.items, &IcdItem::icd, icd, count))
+            return;
         const demo::IcdCode *c = demo::icdByIen(icd);
         addItem(l, icd, c ? c->shortName : QString(), count);
     }
@@ -196,16 +173,13 @@ void DemoIcdPickListModule::install(LoopbackBrokerServer &server)
             return errorReply(notFound);
         if (a.size() < 6 || a.size() > 8)
             return errorReply(QStringLiteral("An item takes six to eight pieces."));
-        if (a.value(3) == QLatin1String("1")) {
-            const qsizetype removed = l->items.removeIf(
-                [&](const IcdItem &i) { return i.ien == ienOf(a.value(7)) && (a.value(1).isEmpty() || i.icd == ienOf(a.value(1))); });
-            return removed ? RpcReply::text(QStringLiteral("1")) : errorReply(itemNotFound);
-        }
+        if (a.value(3) == QLatin1String("1"))
+            return demo::removeItem(l->items, &IcdItem::icd, a) ? RpcReply::text(QStringLiteral("1")) : errorReply(itemNotFound);
         const demo::IcdCode *c = a.value(1).isEmpty() ? demo::icdByCode(a.value(4).trimmed()) : demo::icdByIen(ienOf(a.value(1)));
         if (!c || !c->active)
             return errorReply(QStringLiteral("The ICD code ") + (a.value(1).isEmpty() ? a.value(4) : a.value(1))
                               + QStringLiteral(" was not found or is inactive."));
-        if (!isCount(a.value(5)))
+        if (!demo::isCount(a.value(5)))
             return errorReply(QStringLiteral("The frequency must be a whole number."));
         if (a.value(2).size() > 240)
             return errorReply(QStringLiteral("The narrative is longer than 240 characters."));
@@ -214,24 +188,8 @@ void DemoIcdPickListModule::install(LoopbackBrokerServer &server)
     // "list^ICD^1" or "list^ICD^-1" when an item is checked or cleared; "list^^^0" resets.
     handle("TAVICDPR SETFREQ", [notFound](State &st, const QStringList &a) {
         IcdList *l = st.list(a.value(0));
-        if (!l)
-            return errorReply(notFound);
-        if (a.size() == 4 && a.value(3) == QLatin1String("0") && a.value(1).isEmpty()) {
-            for (IcdItem &i : l->items)
-                i.frequency = 0;
-            return RpcReply::text(QStringLiteral("1"));
-        }
-        const int step = a.value(2) == QLatin1String("1") ? 1 : a.value(2) == QLatin1String("-1") ? -1 : 0;
-        if (a.size() != 3 || !step)
-            return errorReply(QStringLiteral("The frequency changes by 1 or -1."));
-        bool found = false;
-        for (IcdItem &i : l->items) {
-            if (i.icd == ienOf(a.value(1))) {
-                i.frequency = std::max(0, i.frequency + step);
-                found = true;
-            }
-        }
-        return found ? RpcReply::text(QStringLiteral("1")) : errorReply(QStringLiteral("The ICD code is not on the pick list."));
+        return l ? demo::setFrequency(l->items, &IcdItem::icd, a, QStringLiteral("The ICD code is not on the pick list."))
+                 : errorReply(notFound);
     });
     handle("TAVICDPR SETCAT", [](State &st, const QStringList &a) {
         return demo::saveCategory(st.lists, st.lastList, a, QStringLiteral("ICD pick list"));
@@ -283,16 +241,10 @@ void DemoIcdPickListModule::install(LoopbackBrokerServer &server)
         IcdList *target = st.list(a.value(0));
         if (a.size() != 7 || !target)
             return errorReply(QStringLiteral("The query takes seven pieces and a target ICD pick list."));
-        const int provider = ienOf(a.value(1));
-        const int clinic = ienOf(a.value(2));
-        if (!provider && !clinic)
-            return errorReply(QStringLiteral("The query needs a provider or a clinic."));
-        const QDate from = demo::readDate(a.value(5));
-        const QDate to = demo::readDate(a.value(6));
-        if (!from.isValid() || !to.isValid() || from > to)
-            return errorReply(QStringLiteral("The query needs a From date on or before its To date."));
-        const QDate day = demo::visit.when().date();
-        if (day < from || day > to || (provider && provider != demo::user.duz) || (clinic && clinic != 1))
+        demo::QueryRange range;
+        if (const QString error = demo::readQueryRange(a, range); !error.isEmpty())
+            return errorReply(error);
+        if (!range.coversDemoVisit())
             return RpcReply::text(QStringLiteral("1"));
         for (const DemoDiagnosisModule::Diagnosis &d : st.diagnoses.diagnoses(demo::visit.ien))
             st.addOrCount(*target, d.icdIen, 1);

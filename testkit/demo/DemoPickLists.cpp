@@ -4,6 +4,8 @@
 #include "testkit/demo/DemoRecords.h"
 #include "testkit/demo/DemoSupport.h"
 
+#include <QRegularExpression>
+
 namespace zv::testkit::demo {
 
 namespace {
@@ -19,6 +21,30 @@ QString ienText(int ien)
 }
 
 } // namespace
+
+bool isCount(const QString &text)
+{
+    static const QRegularExpression count(QStringLiteral("^[0-9]{0,6}$"));
+    return count.match(text).hasMatch();
+}
+
+bool QueryRange::coversDemoVisit() const
+{
+    return covers(visit.when().date()) && (!provider || provider == user.duz) && (!clinic || clinic == 1);
+}
+
+QString readQueryRange(const QStringList &a, QueryRange &range)
+{
+    range.provider = ienOf(a.value(1));
+    range.clinic = ienOf(a.value(2));
+    if (!range.provider && !range.clinic)
+        return QStringLiteral("The query needs a provider or a clinic.");
+    range.from = readDate(a.value(5));
+    range.to = readDate(a.value(6));
+    if (!range.from.isValid() || !range.to.isValid() || range.from > range.to)
+        return QStringLiteral("The query needs a From date on or before its To date.");
+    return QString();
+}
 
 const QList<Coded> &clinics()
 {

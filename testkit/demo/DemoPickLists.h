@@ -4,10 +4,13 @@
 #include "testkit/demo/DemoCodes.h"
 #include "testkit/demo/DemoSupport.h"
 
+#include <QDate>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
+#include <algorithm>
 
 // What the pick-list families of the demo server (super-bills, education topic pick lists)
 // share: a category with the location, clinic, provider and discipline it is for, its owner
@@ -54,6 +57,92 @@ bool isCategoryDelete(const QStringList &arguments);
 RpcReply managerRecords(const PickListCategory &category);
 // "SETMGR" with "category^DUZ^1" (add) or "^0" (remove); the owner stays a manager.
 RpcReply setManager(PickListCategory &category, const QStringList &arguments, const QString &noun);
+
+// The items of a family's categories: each has its own "ien" and "frequency" and a code
+// (the member Code names it) that appears on a category once.
+// The category numbered IenText, null when there is none.
+template <class Category>
+Category *findCategory(QMap<int, Category> &categories, const QString &ienText)
+{
+    const auto it = categories.find(ienOf(ienText));
+    return it == categories.end() ? nullptr : &*it;
+}
+
+// The item numbered IenText, null when there is none.
+template <class Item>
+Item *findItem(QList<Item> &items, const QString &ienText)
+{
+    for (Item &i : items) {
+        if (i.ien == ienOf(ienText))
+            return &i;
+    }
+    return nullptr;
+}
+
+// Raises by count the frequency of the item of the code; false when no item has it.
+template <class Item>
+bool countItem(QList<Item> &items, int Item::*code, int value, int count)
+{
+    for (Item &i : items) {
+        if (i.*code == value) {
+            i.frequency += count;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a "SETITEM" frequency is a whole number of up to six digits (empty for none).
+bool isCount(const QString &text);
+
+// A "SETITEM" delete, "category^code^^1^^^^item": the item goes when it has the code, or
+// whatever its code when none is sent. False when no item went.
+template <class Item>
+bool removeItem(QList<Item> &items, int Item::*code, const QStringList &a)
+{
+    return items.removeIf([&](const Item &i) {
+        return i.ien == ienOf(a.value(7)) && (a.value(1).isEmpty() || i.*code == ienOf(a.value(1)));
+    }) > 0;
+}
+
+// "SETFREQ": "category^code^1" or "^-1" when an item is ticked or cleared (never below 0),
+// "category^^^0" resets every item.
+template <class Item>
+RpcReply setFrequency(QList<Item> &items, int Item::*code, const QStringList &a, const QString &notOnList)
+{
+    if (a.size() == 4 && a.value(3) == QLatin1String("0") && a.value(1).isEmpty()) {
+        for (Item &i : items)
+            i.frequency = 0;
+        return RpcReply::text(QStringLiteral("1"));
+    }
+    const int step = a.value(2) == QLatin1String("1") ? 1 : a.value(2) == QLatin1String("-1") ? -1 : 0;
+    if (a.size() != 3 || !step)
+        return errorReply(QStringLiteral("The frequency changes by 1 or -1."));
+    bool found = false;
+    for (Item &i : items) {
+        if (i.*code == ienOf(a.value(1))) {
+            i.frequency = std::max(0, i.frequency + step);
+            found = true;
+        }
+    }
+    return found ? RpcReply::text(QStringLiteral("1")) : errorReply(notOnList);
+}
+
+// What a "QUERY" fills its target from: the visits of the provider or at the clinic (pieces 2
+// and 3, one at least) between the From and To dates (FileMan days, pieces 6 and 7).
+struct QueryRange
+{
+    int provider = 0;
+    int clinic = 0;
+    QDate from;
+    QDate to;
+
+    bool covers(const QDate &day) const { return day >= from && day <= to; }
+    // Whether the demo visit is one of them.
+    bool coversDemoVisit() const;
+};
+// Reads a "QUERY"'s range: empty when it is sound, else the refusal.
+QString readQueryRange(const QStringList &a, QueryRange &range);
 
 // "GETCATS" over a family's categories (each a PickListCategory with its items).
 template <class Category>

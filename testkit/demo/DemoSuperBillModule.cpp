@@ -11,7 +11,6 @@
 #include "testkit/demo/DemoVaccinationModule.h"
 
 #include <QMap>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <mutex>
@@ -296,30 +295,14 @@ struct DemoSuperBillModule::State
         return out;
     }
 
-    Bill *bill(const QString &ienText)
-    {
-        const auto it = bills.find(ienOf(ienText));
-        return it == bills.end() ? nullptr : &*it;
-    }
-
-    BillItem *item(Bill &b, const QString &ienText)
-    {
-        for (BillItem &i : b.items) {
-            if (i.ien == ienOf(ienText))
-                return &i;
-        }
-        return nullptr;
-    }
+    Bill *bill(const QString &ienText) { return demo::findCategory(bills, ienText); }
+    BillItem *item(Bill &b, const QString &ienText) { return demo::findItem(b.items, ienText); }
 
     // Adds the CPT as an item unless the bill has it; raises its frequency by count.
     void addOrCount(Bill &b, int cpt, int count)
     {
-        for (BillItem &i : b.items) {
-            if (i.cpt == cpt) {
-                i.frequency += count;
-                return;
-            }
-        }
+        if (demo::countItem(b.items, &BillItem::cpt, cpt, count))
+            return;
         const demo::CptCode *c = demo::cptByIen(cpt);
         addItem(b, cpt, c ? c->shortName : QString(), count, QString());
     }
@@ -475,9 +458,8 @@ void DemoSuperBillModule::install(LoopbackBrokerServer &server)
         if (a.size() < 6 || a.size() > 8)
             return errorReply(QStringLiteral("An item takes six to eight pieces."));
         if (a.value(3) == QLatin1String("1")) {
-            const qsizetype removed = b->items.removeIf(
-                [&](const BillItem &i) { return i.ien == ienOf(a.value(7)) && (a.value(1).isEmpty() || i.cpt == ienOf(a.value(1))); });
-            return removed ? RpcReply::text(QStringLiteral("1")) : errorReply(QStringLiteral("The super-bill item was not found."));
+            return demo::removeItem(b->items, &BillItem::cpt, a) ? RpcReply::text(QStringLiteral("1"))
+                                                                 : errorReply(QStringLiteral("The super-bill item was not found."));
         }
         const demo::CptCode *c = nullptr;
         if (!a.value(1).isEmpty()) {
@@ -491,8 +473,7 @@ void DemoSuperBillModule::install(LoopbackBrokerServer &server)
         if (!c || c->ien == demo::uncodedCptIen)
             return errorReply(QStringLiteral("The CPT code ") + (a.value(1).isEmpty() ? a.value(4) : a.value(1))
                               + QStringLiteral(" was not found."));
-        static const QRegularExpression count(QStringLiteral("^[0-9]{0,6}$"));
-        if (!count.match(a.value(5)).hasMatch())
+        if (!demo::isCount(a.value(5)))
             return errorReply(QStringLiteral("The frequency must be a whole number."));
         if (a.value(2).size() > 240)
             return errorReply(QStringLiteral("The narrative is longer than 240 characters."));
@@ -501,24 +482,8 @@ void DemoSuperBillModule::install(LoopbackBrokerServer &server)
     // "bill^CPT^1" or "bill^CPT^-1" when an item is ticked or unticked; "bill^^^0" resets.
     handle("TAVCPTPR SETFREQ", [](State &st, const QStringList &a, const RpcContext &) {
         Bill *b = st.bill(a.value(0));
-        if (!b)
-            return errorReply(QStringLiteral("The super-bill was not found."));
-        if (a.size() == 4 && a.value(3) == QLatin1String("0") && a.value(1).isEmpty()) {
-            for (BillItem &i : b->items)
-                i.frequency = 0;
-            return RpcReply::text(QStringLiteral("1"));
-        }
-        const int step = a.value(2) == QLatin1String("1") ? 1 : a.value(2) == QLatin1String("-1") ? -1 : 0;
-        if (a.size() != 3 || !step)
-            return errorReply(QStringLiteral("The frequency changes by 1 or -1."));
-        bool found = false;
-        for (BillItem &i : b->items) {
-            if (i.cpt == ienOf(a.value(1))) {
-                i.frequency = std::max(0, i.frequency + step);
-                found = true;
-            }
-        }
-        return found ? RpcReply::text(QStringLiteral("1")) : errorReply(QStringLiteral("The CPT code is not on the super-bill."));
+        return b ? demo::setFrequency(b->items, &BillItem::cpt, a, QStringLiteral("The CPT code is not on the super-bill."))
+                 : errorReply(QStringLiteral("The super-bill was not found."));
     });
     handle("TAVCPTPR VSTASSOC", [](State &st, const QStringList &a, const RpcContext &) {
         Bill *b = st.bill(a.value(0));
@@ -601,16 +566,10 @@ void DemoSuperBillModule::install(LoopbackBrokerServer &server)
         Bill *target = st.bill(a.value(0));
         if (a.size() != 17 || !target)
             return errorReply(QStringLiteral("The query takes seventeen pieces and a target super-bill."));
-        const int provider = ienOf(a.value(1));
-        const int clinic = ienOf(a.value(2));
-        if (!provider && !clinic)
-            return errorReply(QStringLiteral("The query needs a provider or a clinic."));
-        const QDate from = demo::readDate(a.value(5));
-        const QDate to = demo::readDate(a.value(6));
-        if (!from.isValid() || !to.isValid() || from > to)
-            return errorReply(QStringLiteral("The query needs a From date on or before its To date."));
-        const QDate day = demo::visit.when().date();
-        if (day < from || day > to || (provider && provider != demo::user.duz) || (clinic && clinic != 1))
+        demo::QueryRange range;
+        if (const QString error = demo::readQueryRange(a, range); !error.isEmpty())
+            return errorReply(error);
+        if (!range.coversDemoVisit())
             return RpcReply::text(QStringLiteral("1"));
         static const char *const sets[] = {"MEDICAL", "SURGICAL", "ANESTHESIA", "LABORATORY", "RADIOLOGY", "HCPCS"};
         for (const DemoServiceModule::Service &s : st.services.services(demo::visit.ien)) {
