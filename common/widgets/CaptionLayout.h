@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QFontMetrics>
+#include <QPainter>
 #include <QPoint>
 #include <QRect>
 #include <QString>
+
+#include <cmath>
 
 namespace zv {
 
@@ -24,6 +27,18 @@ inline QPoint alignedCaptionOrigin(const QRect &r, const QFontMetrics &fm, const
     else
         x = r.left() + (r.width() - textWidth) / 2;
     return QPoint(x, r.top() + (r.height() - fm.height()) / 2);
+}
+
+// Parts x 100 / Total, rounded; 0 when there are no parts.
+inline int percentOfParts(int parts, int total)
+{
+    return total == 0 ? 0 : int(std::lround(double(parts) * 100.0 / total));
+}
+
+// Draws a one-line caption whose text box starts at origin, in the painter's pen and font.
+inline void drawCaptionAt(QPainter &painter, const QFontMetrics &fm, const QPoint &origin, const QString &text)
+{
+    painter.drawText(origin.x(), origin.y() + fm.ascent(), text);
 }
 
 } // namespace zv

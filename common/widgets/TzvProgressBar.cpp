@@ -7,7 +7,6 @@
 #include <qdrawutil.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace zv {
 
@@ -120,9 +119,7 @@ void TzvProgressBar::SetPercent(int percent)
 
 void TzvProgressBar::calculatePercent()
 {
-    SetPercent(m_totalParts == 0
-                   ? 0
-                   : int(std::lround(double(m_partsComplete) * 100.0 / m_totalParts)));
+    SetPercent(percentOfParts(m_partsComplete, m_totalParts));
 }
 
 QRect TzvProgressBar::GetCaptionRect() const
@@ -178,7 +175,7 @@ void TzvProgressBar::DrawCaption(QPainter &painter, const QString &text)
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));
     painter.setBackgroundMode(Qt::TransparentMode);
-    painter.drawText(origin.x(), origin.y() + fm.ascent(), text);
+    drawCaptionAt(painter, fm, origin, text);
     painter.restore();
 }
 

@@ -6,7 +6,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
 
 namespace zv {
 
@@ -66,9 +65,7 @@ void TzvProgressPane::SetPercent(int percent)
 
 void TzvProgressPane::CalculatePercent()
 {
-    SetPercent(m_totalParts == 0
-                   ? 0
-                   : int(std::lround(double(m_partsComplete) * 100.0 / m_totalParts)));
+    SetPercent(percentOfParts(m_partsComplete, m_totalParts));
 }
 
 QRect TzvProgressPane::CaptionRect() const
@@ -111,12 +108,12 @@ void TzvProgressPane::DrawCaption(QPainter &painter, const QString &text)
     painter.setClipRect(r);
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(origin.x(), origin.y() + fm.ascent(), text);
+    drawCaptionAt(painter, fm, origin, text);
     const QRect bar = BarRect();
     if (!bar.isEmpty()) {
         painter.fillRect(bar, m_barColor);
         painter.setBackgroundMode(Qt::TransparentMode);
-        painter.drawText(origin.x(), origin.y() + fm.ascent(), text);
+        drawCaptionAt(painter, fm, origin, text);
     }
     painter.restore();
 }
