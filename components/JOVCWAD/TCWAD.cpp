@@ -3,6 +3,7 @@
 #include "Objects/shared/control/ControlSinks.h"
 #include "common/session/zvInit.h"
 #include "common/session/zvPrinter.h"
+#include "platform/Error.h"
 #include "components/JOVCWAD/TfrmCWAD.h"
 #include "components/zvActiveForms/FormGuard.h"
 #include "platform/ui/Prompts.h"
@@ -73,6 +74,9 @@ void TCWAD::EventCallback(const QString &, const QString &)
 void TCWAD::ClickEvent()
 {
     TzvButtonFormX::ClickEvent();
+    // After a failed load the click first looks again; failing again, it opens nothing.
+    if (m_loadFailed)
+        RefreshPostings(false);
     TfrmCWAD form;
     form.AllowPrint = m_allowPrint;
     if (!zvActiveForms::ShowErrors([&] { form.FormCreate(); }))
@@ -120,9 +124,29 @@ void TCWAD::DestroyEvent()
 void TCWAD::RefreshPostings(bool FromEvent)
 {
     closeFlagWindow();
-    const int dfn = zv::zvPatient()->DFN();
-    setEnabled(dfn > 0);
-    const QString letters = dfn > 0 ? zv::CallRPCStr(QStringLiteral("JOVOCACV CWAD"), {dfn}) : QString();
+    int dfn = 0;
+    QString letters;
+    try {
+        dfn = zv::zvPatient()->DFN();
+        setEnabled(dfn > 0);
+        if (dfn > 0)
+            letters = zv::CallRPCStr(QStringLiteral("JOVOCACV CWAD"), {dfn});
+    } catch (...) {
+        // "No Postings" would read as an answer, and the letters may be another patient's.
+        QString reason;
+        try {
+            throw;
+        } catch (const zv::Error &e) {
+            reason = e.message();
+        } catch (const std::exception &e) {
+            reason = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+        }
+        showNotLoaded(reason);
+        throw;
+    }
+    m_loadFailed = false;
+    pnlButton->setToolTip(QStringLiteral("Click to display patient postings."));
     lblPostings->setText(letters);
     lblPostings->setVisible(!letters.isEmpty());
     if (!letters.isEmpty()) {
@@ -148,6 +172,20 @@ void TCWAD::RefreshPostings(bool FromEvent)
         zv::zvSession()->RegisterEvent(name, m_sessionSink);
         m_eventName = name;
     }
+}
+
+void TCWAD::showNotLoaded(const QString &Reason)
+{
+    m_loadFailed = true;
+    lblPostings->clear();
+    lblPostings->hide();
+    setCaption(QStringLiteral("Postings Not Loaded"));
+    setCaptionAlignment(Qt::AlignVCenter);
+    QString reason = Reason.simplified();
+    if (!reason.isEmpty() && !reason.endsWith(QLatin1Char('.')))
+        reason += QLatin1Char('.');
+    pnlButton->setToolTip(QStringLiteral("The patient's postings could not be loaded%1 Click to try again.")
+                              .arg(reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + reason));
 }
 
 void TCWAD::closeFlagWindow()

@@ -32,6 +32,8 @@ public:
     void setPopupFlags(bool value);
     // The open record-flags window; 0 when none.
     int flagWindow() const { return m_flagWindow; }
+    // The last look-up of the postings failed: the tile says so instead of "No Postings".
+    bool isLoadFailed() const { return m_loadFailed; }
 
     // What the host's listeners deliver.
     void PatientCommitted();
@@ -48,11 +50,13 @@ protected:
 
 private:
     void RefreshPostings(bool FromEvent);
+    void showNotLoaded(const QString &Reason);
     void closeFlagWindow();
     void release();
 
     bool m_allowPrint = false;
     bool m_popupFlags = false;
+    bool m_loadFailed = false;
     int m_flagWindow = 0;
     QString m_eventName;
     bool m_registered = false;

@@ -9,6 +9,7 @@
 #include "testkit/FakeClock.h"
 #include "testkit/LocaleGuard.h"
 #include "testkit/ScriptedPrompts.h"
+#include "testkit/WaitFor.h"
 #include "testkit/controls/DateControlLibraries.h"
 #include "testkit/host/FakeHost.h"
 #include "testkit/host/FrameworkAnswers.h"
@@ -282,4 +283,66 @@ TEST_F(TCWADTest, AFailedLookUpBehindAClickIsShownAndOpensNothing)
     prompts.answer(ui::IDOK, QStringLiteral("Allergies unavailable"));
     QTest::mouseClick(&letters(), Qt::LeftButton);
     EXPECT_EQ(host.session()->statusText(), QString());
+}
+
+TEST_F(TCWADTest, AFailedLookUpOfTheLettersNeverReadsAsNoPostings)
+{
+    const struct
+    {
+        const char *name;
+        int dfn;                   // the patient of the failed look-up
+        const char *lettersBefore; // "" reads as "No Postings"
+    } rows[] = {
+        {"another patient: the earlier letters are not theirs", 8, "CW"},
+        {"the patient's event", 7, "CW"},
+        {"after an answer of none", 7, ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        close();
+        host.patient()->setDFN(7);
+        const QString before = QString::fromLatin1(row.lettersBefore);
+        server.on(QStringLiteral("JOVOCACV CWAD"), [before](const testkit::FakeCall &) { return testkit::FakeReply::text(before); });
+        QWidget &w = open();
+        ASSERT_EQ(tile->Caption(), before.isEmpty() ? QStringLiteral("No Postings") : QStringLiteral("Postings"));
+
+        // The failure reaches the user as any failed notice does, and the tile says it.
+        server.onFailure(QStringLiteral("JOVOCACV CWAD"), QStringLiteral("The server is down"));
+        {
+            testkit::ScriptedPrompts prompts;
+            prompts.answer(ui::IDOK, QStringLiteral("The server is down"));
+            host.patient()->setDFN(row.dfn);
+            if (row.dfn != 7)
+                host.patient()->fireCommitted();
+            else
+                host.session()->fireServerEvent(QStringLiteral("GMRA.7"));
+            ASSERT_TRUE(testkit::waitFor([&] { return tile->Caption() == QLatin1String("Postings Not Loaded"); }));
+        }
+        EXPECT_TRUE(letters().text().isEmpty());
+        EXPECT_FALSE(letters().isVisible());
+        EXPECT_TRUE(w.isEnabled()) << "a click tries again";
+        EXPECT_EQ(panel().toolTip(), QStringLiteral("The patient's postings could not be loaded: The server is down. "
+                                                    "Click to try again."));
+
+        // Clicked once the server is back: the letters come first, then the dialog opens.
+        server.on(QStringLiteral("JOVOCACV CWAD"), [](const testkit::FakeCall &) { return testkit::FakeReply::text(QStringLiteral("CWF")); });
+        testkit::ScriptedPrompts prompts;
+        prompts.onForm(QStringLiteral("frmCWAD"), [](QDialog &form) { form.reject(); });
+        QTest::mouseClick(&panel(), Qt::LeftButton);
+        EXPECT_EQ(letters().text(), QStringLiteral("CWF"));
+        EXPECT_EQ(tile->Caption(), QStringLiteral("Postings"));
+        EXPECT_EQ(panel().toolTip(), QStringLiteral("Click to display patient postings."));
+    }
+
+    // A click while the server is still gone shows the error and opens nothing.
+    server.onFailure(QStringLiteral("JOVOCACV CWAD"), QStringLiteral("Still down"));
+    {
+        testkit::ScriptedPrompts prompts;
+        prompts.answer(ui::IDOK, QStringLiteral("Still down"));
+        host.patient()->fireCommitted();
+    }
+    testkit::ScriptedPrompts prompts;
+    prompts.answer(ui::IDOK, QStringLiteral("Still down"));
+    QTest::mouseClick(&panel(), Qt::LeftButton);
+    EXPECT_EQ(tile->Caption(), QStringLiteral("Postings Not Loaded"));
 }
