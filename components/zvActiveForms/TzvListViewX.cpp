@@ -132,7 +132,17 @@ TzvListViewX::TzvListViewX(QWidget *parent)
         applySort();
     });
     connect(lvItems, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
-        ShowErrors([&] { ShowDetail(item ? lvItems->indexOfTopLevelItem(item) : -1); });
+        // Tab into the list makes its first row current: the row whose detail shows is marked.
+        if (item && !item->isSelected()) {
+            lvItems->clearSelection();
+            item->setSelected(true);
+        }
+        showDetailOf(item);
+    });
+    // Enter (or a double click) on a row whose detail failed to load tries again.
+    connect(lvItems, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) {
+        if (item && item == lvItems->currentItem() && !m_detailShown)
+            showDetailOf(item);
     });
 }
 
@@ -147,6 +157,13 @@ void TzvListViewX::SetUp(const QString &Caption, const QString &HelpFile, const 
     lvItems->setHeaderLabels(Columns);
     m_sortColumn = qAbs(SortColumn) <= Columns.size() ? SortColumn : 0;
     applySort();
+}
+
+void TzvListViewX::showDetailOf(QTreeWidgetItem *item)
+{
+    m_detailShown = false;
+    const bool shown = ShowErrors([&] { ShowDetail(item ? lvItems->indexOfTopLevelItem(item) : -1); });
+    m_detailShown = shown && item;
 }
 
 void TzvListViewX::keyPressEvent(QKeyEvent *event)
@@ -261,6 +278,7 @@ void TzvListViewX::ClearList()
     const QSignalBlocker block(lvItems);
     lvItems->clear();
     DetailView->clear();
+    m_detailShown = false;
 }
 
 QString TzvListViewX::ItemLine(int Index) const

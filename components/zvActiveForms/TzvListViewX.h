@@ -9,6 +9,7 @@ class QLabel;
 class QPlainTextEdit;
 class QSplitter;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace zvActiveForms {
 
@@ -60,8 +61,10 @@ protected:
 private:
     void applySort();
     void showSortIndicator();
+    void showDetailOf(QTreeWidgetItem *item);
 
     int m_sortColumn = 0;
+    bool m_detailShown = false; // the current row's detail loaded
 };
 
 } // namespace zvActiveForms

@@ -389,3 +389,75 @@ TEST_F(CoverViewsTest, EachLoadFitsTheColumnsToTheirLongestText)
             EXPECT_LT(list().columnWidth(0), metrics.horizontalAdvance(longName));
     }
 }
+
+TEST_F(CoverViewsTest, TheKeyboardReachesEachListAndShowsTheDetailOfTheRowItMarks)
+{
+    const struct
+    {
+        QString progId;
+        const char *space;
+        QStringList lines; // listed in this order
+        const char *detailArguments[2];
+    } views[] = {
+        {frameworkids::alertsProgId(), "JOVOXQCV", {"11^Abnormal lab result", "12^Consult resulted"}, {"7^11", "7^12"}},
+        {frameworkids::medListProgId(), "JOVORXCV",
+         {"M2;I^INSULIN^^^^^^^ACTIVE^^^^^^3040210", "M1;O^METFORMIN^^^^^^^ACTIVE^^^^^^3040105"}, {"7^M2;I", "7^M1;O"}},
+        {frameworkids::visitsProgId(), "JOVOENCV", {"V2^LAB^3040210^FUTURE", "V1^CLINIC^3040105^DONE"}, {"7^V2", "7^V1"}},
+        {frameworkids::remindersProgId(), "JOVORMCV", {"R1^Colon screen^3040301", "R2^Flu shot^DUE NOW"}, {"7^R1", "7^R2"}},
+        {frameworkids::labOrdersProgId(), "JOVOLRCV", {"L1^CBC^3040105^ACTIVE", "L2^GLUCOSE^3040105^PENDING"},
+         {"7^L1^L1", "7^L2^L2"}},
+        {frameworkids::consultOrdersProgId(), "JOVOCNCV", {"C1^CARDIOLOGY^3040105^PENDING", "C2^NEUROLOGY^3031202^X"},
+         {"7^C1", "7^C2"}},
+    };
+    for (const auto &view : views) {
+        SCOPED_TRACE(view.progId.toStdString());
+        const QString space = QString::fromLatin1(view.space);
+        const QString detailRpc = space + QStringLiteral(" DETAIL");
+        answers.lists[space] = view.lines;
+        QWidget &widget = open(view.progId);
+        ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+        auto *detail = widget.findChild<QPlainTextEdit *>(QStringLiteral("DetailView"));
+        ASSERT_EQ(list().topLevelItemCount(), 2);
+
+        // The first Down in a list with no current row marks the first row, with its detail.
+        list().setFocus();
+        list().setCurrentItem(nullptr);
+        server.clearLog();
+        QTest::keyClick(&list(), Qt::Key_Down);
+        ASSERT_EQ(list().currentItem(), list().topLevelItem(0));
+        EXPECT_TRUE(list().topLevelItem(0)->isSelected());
+        EXPECT_EQ(server.argumentsOf(detailRpc), QStringList{QString::fromLatin1(view.detailArguments[0])});
+        EXPECT_FALSE(detail->toPlainText().isEmpty());
+        QTest::keyClick(&list(), Qt::Key_Down);
+        EXPECT_TRUE(list().topLevelItem(1)->isSelected());
+        EXPECT_EQ(server.lastArgument(detailRpc), QString::fromLatin1(view.detailArguments[1]));
+
+        // Tab into a list makes a row current without marking it (Qt's way): the view marks
+        // the row whose detail it shows.
+        list().setCurrentItem(list().topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+        EXPECT_TRUE(list().topLevelItem(0)->isSelected());
+        EXPECT_FALSE(list().topLevelItem(1)->isSelected());
+        EXPECT_EQ(server.lastArgument(detailRpc), QString::fromLatin1(view.detailArguments[0]));
+        QTest::keyClick(&list(), Qt::Key_Down);
+
+        // Enter on a row whose detail failed loads it again; on one whose detail shows, nothing.
+        server.onFailure(detailRpc, QStringLiteral("Detail unavailable"));
+        {
+            testkit::ScriptedPrompts prompts;
+            prompts.answer(ui::IDOK, QStringLiteral("Detail unavailable"));
+            QTest::keyClick(&list(), Qt::Key_Up);
+        }
+        EXPECT_TRUE(detail->toPlainText().isEmpty());
+        testkit::FrameworkAnswers again{server};
+        again.lists = answers.lists;
+        server.clearLog();
+        QTest::keyClick(&list(), Qt::Key_Return);
+        EXPECT_EQ(server.argumentsOf(detailRpc), QStringList{QString::fromLatin1(view.detailArguments[0])});
+        EXPECT_FALSE(detail->toPlainText().isEmpty());
+        QTest::keyClick(&list(), Qt::Key_Return);
+        EXPECT_EQ(server.countOf(detailRpc), 1);
+
+        QTest::keyClick(&list(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), detail);
+    }
+}
