@@ -27,6 +27,7 @@ bool onMainThread()
 constexpr int kConnectTimeLimitSeconds = 30;
 constexpr int kReconnectAttempts = 21;
 constexpr int kReconnectPauseMs = 3000;
+constexpr int kPaintSliceMs = 250; // the notice is drawn again this often through a pause
 
 const QString kReconnectingText = QStringLiteral("Attempting to re-establish a connection to the host...");
 
@@ -42,15 +43,22 @@ QString attemptLine(int attempt, int attempts)
 // or a timer's request to the broker would find Connecting set and come back in here, nested,
 // once for every retry. Input is not read either, so nothing on the notice can be pressed.
 // A window just shown counts as unmapped until the loop reads its first expose, and Qt drops
-// repaints of it until then: the notice is marked mapped so that it is drawn now (the window
-// system has it by the time a pause ends; its expose, read later, only draws it again).
+// repaints of it until then: the notice is marked mapped so that it is drawn now, and drawn
+// again through the pauses, for the window manager may map it only after the first drawing.
 void paintNow(TfrmModelessDialog &notice)
 {
     if (!notice.testAttribute(Qt::WA_Mapped) && notice.windowHandle())
         notice.setAttribute(Qt::WA_Mapped);
     for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && window->testAttribute(Qt::WA_Mapped))
-            window->repaint();
+        if (!window->isVisible() || !window->testAttribute(Qt::WA_Mapped))
+            continue;
+        // A repaint of the window alone leaves out its opaque children (a list's viewport):
+        // marked dirty, they are drawn by the same synchronous pass.
+        for (QWidget *child : window->findChildren<QWidget *>()) {
+            if (child->isVisible())
+                child->update();
+        }
+        window->repaint();
     }
 }
 
@@ -278,7 +286,11 @@ bool TzvRPCBroker::DoConnect(bool reconnection)
             } catch (const EBrokerError &) {
                 if (attempt >= attempts)
                     throw;
-                ui::clock().sleep(kReconnectPauseMs);
+                for (int waited = 0; waited < kReconnectPauseMs; waited += kPaintSliceMs) {
+                    ui::clock().sleep(kPaintSliceMs);
+                    if (notice)
+                        paintNow(*notice);
+                }
             }
         }
         m_connecting = false;

@@ -346,14 +346,15 @@ TEST(ReconnectionFailedText, SaysWhatHappenedWhatToDoAndKeepsTheDetails)
 
 namespace {
 
-// A fake clock that lets a test look in on every pause between reconnection attempts.
+// A fake clock that lets a test look in on the main thread's waits between reconnection
+// attempts.
 class PauseWatchingClock : public testkit::FakeClock
 {
 public:
     std::function<void()> onPause;
     void sleep(int ms) override
     {
-        if (ms == 3000 && onPause && QThread::currentThread() == qApp->thread())
+        if (onPause && QThread::currentThread() == qApp->thread())
             onPause();
         FakeClock::sleep(ms);
     }
@@ -417,20 +418,29 @@ TEST_F(BrokerFaultTest, ReconnectionNoticeShowsEachAttemptAndNothingElseRunsMean
         EXPECT_FALSE(posted);
         EXPECT_FALSE(timedOut);
     };
+    const qint64 before = clock.slept();
     EXPECT_THROW(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("x")}), EBrokerError);
     clock.onPause = nullptr;
     EXPECT_FALSE(posted);
     EXPECT_FALSE(timedOut);
+    // Twenty pauses of 3 seconds, drawn in slices: the slices add up to the same time.
+    EXPECT_GE(clock.slept() - before, 60000);
+    EXPECT_LT(clock.slept() - before, 63000);
 
-    ASSERT_EQ(texts.size(), 20);
-    for (int i = 0; i < texts.size(); ++i) {
-        SCOPED_TRACE(i + 1);
-        EXPECT_EQ(texts.at(i), QStringLiteral("\nAttempting to re-establish a connection to the host...\nAttempt %1 of 21...")
-                                   .arg(i + 1));
+    QStringList attempts; // the texts of the waits, each once
+    for (const QString &t : texts) {
+        if (attempts.isEmpty() || attempts.last() != t)
+            attempts << t;
     }
-    // Painted anew for every attempt, without the event loop.
+    ASSERT_EQ(attempts.size(), 20);
+    for (int i = 0; i < attempts.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(attempts.at(i),
+                  QStringLiteral("\nAttempting to re-establish a connection to the host...\nAttempt %1 of 21...").arg(i + 1));
+    }
+    // Painted again and again through the pauses, without the event loop.
     for (int i = 1; i < paints.size(); ++i)
-        EXPECT_GT(paints.at(i), paints.at(i - 1)) << "attempt " << i + 1;
+        EXPECT_GT(paints.at(i), paints.at(i - 1)) << "wait " << i + 1;
     // The notice is gone; what was held back runs once the program is back in its loop.
     EXPECT_EQ(visibleNotice(), nullptr);
     EXPECT_TRUE(testkit::waitFor([&] { return posted && timedOut; }));
