@@ -1,29 +1,18 @@
 #pragma once
 
+#include "Objects/shared/control/HostedControl.h"
 #include "Objects/tavPovHistory/_tavPovHistory.h"
-#include "platform/com/OleControl.h"
-
-#include <QPointer>
+#include "Objects/tavPovHistory/tavPovHistory.h"
 
 namespace KepTavPovHistory {
 
-class tavPovHistory;
-
 // The diagnosis history control as its host sees it: its window. Making the object
 // initialises the control; the window goes to the host's form on request.
-class tavPovHistoryObject : public _tavPovHistory, public zv::com::IOleControl
+class tavPovHistoryObject : public _tavPovHistory, public modShared::HostedControl<tavPovHistory>
 {
 public:
-    tavPovHistoryObject();
-    ~tavPovHistoryObject() override;
-
-    QWidget *controlWidget(QWidget *parent) override;
+    // Shown only while its window lasts.
     void controlShow() override;
-    void controlTerminate() override;
-
-private:
-    QPointer<tavPovHistory> m_control;
-    bool m_placed = false;
 };
 
 } // namespace KepTavPovHistory

@@ -1,29 +1,18 @@
 #pragma once
 
+#include "Objects/shared/control/HostedControl.h"
 #include "Objects/tavRepHist/_keptavRepHistCtrl.h"
-#include "platform/com/OleControl.h"
-
-#include <QPointer>
+#include "Objects/tavRepHist/keptavRepHistCtrl.h"
 
 namespace KEPtavRepHist {
 
-class keptavRepHistCtrl;
-
 // The personal health control as its host sees it: its window. Making the object
 // initialises the control; the window goes to the host's form on request.
-class keptavRepHistObject : public _keptavRepHistCtrl, public zv::com::IOleControl
+class keptavRepHistObject : public _keptavRepHistCtrl, public modShared::HostedControl<keptavRepHistCtrl>
 {
 public:
-    keptavRepHistObject();
-    ~keptavRepHistObject() override;
-
-    QWidget *controlWidget(QWidget *parent) override;
+    // Shown only while its window lasts.
     void controlShow() override;
-    void controlTerminate() override;
-
-private:
-    QPointer<keptavRepHistCtrl> m_control;
-    bool m_placed = false;
 };
 
 } // namespace KEPtavRepHist
