@@ -2,6 +2,7 @@
 
 #include "Objects/shared/control/GridColumn.h"
 #include "Objects/shared/control/GridRedrawPause.h"
+#include "Objects/shared/control/CommandStrip.h"
 #include "Objects/shared/control/GridRowCommands.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/modShared.h"
@@ -106,15 +107,9 @@ tavImm::tavImm(QWidget *parent)
     tahoma.setPointSizeF(8.25);
     setFont(tahoma);
 
-    AppIcon = new QLabel(this);
-    AppIcon->setObjectName(QStringLiteral("AppIcon"));
-    AppIcon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(TwipsToPixels(this, 480)));
-    lblWebRef = new QLabel(QStringLiteral("Immunization Record"), this);
-    lblWebRef->setObjectName(QStringLiteral("lblWebRef"));
-    QFont title(QStringLiteral("MS Sans Serif"));
-    title.setPointSizeF(9.75);
-    title.setBold(true);
-    lblWebRef->setFont(title);
+    AppIcon = CreateAppIcon(this, QStyle::SP_FileDialogInfoView, false);
+    lblWebRef = CreateTitle(this, QStringLiteral("lblWebRef"), QStringLiteral("Immunization Record"),
+                            QFont(QStringLiteral("MS Sans Serif")), 9.75);
     cmdWebRef = new QToolButton(this);
     cmdWebRef->setObjectName(QStringLiteral("cmdWebRef"));
     cmdWebRef->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
@@ -202,37 +197,17 @@ tavImm::tavImm(QWidget *parent)
     setTabOrder(cmd[1], cmd[2]);
     setTabOrder(cmd[2], fgData);
 
+    // A button's failure is reported as its menu entry's is.
+    ConnectCommands(this, cmd, mnuCmd, [this](int i) { mnuCmd_Click(i); });
+    ConnectCommands(this, cmdVac, mnuVac, [this](int i) { mnuVac_Click(i); });
+    // The contraindication commands keep their indices 0 and 2.
+    ConnectCommands(this, cmdContra, mnuContra, [this](int i) { mnuContra_Click(i * 2); });
     using zv::ui::guarded;
-    // A failure that escapes a button's command is dropped; the menu entry reports it.
-    const auto quietly = [](const std::function<void()> &f) {
-        try {
-            f();
-        } catch (...) {
-        }
-    };
-    for (int i = 0; i < 3; ++i) {
-        connect(cmd[i], &QPushButton::clicked, this, [this, i, quietly](bool) { quietly([&] { mnuCmd_Click(i); }); });
-        connect(mnuCmd[i], &QAction::triggered, this, guarded([this, i](bool) { mnuCmd_Click(i); }));
-    }
-    for (int i = 0; i < 4; ++i) {
-        connect(cmdVac[i], &QPushButton::clicked, this, [this, i, quietly](bool) { quietly([&] { mnuVac_Click(i); }); });
-        connect(mnuVac[i], &QAction::triggered, this, guarded([this, i](bool) { mnuVac_Click(i); }));
-    }
-    for (int i = 0; i < 2; ++i) {
-        const int index = i * 2;
-        connect(cmdContra[i], &QPushButton::clicked, this,
-                [this, index, quietly](bool) { quietly([&] { mnuContra_Click(index); }); });
-        connect(mnuContra[i], &QAction::triggered, this, guarded([this, index](bool) { mnuContra_Click(index); }));
-    }
     connect(cmdWebRef, &QToolButton::clicked, this, guarded([this](bool) { mnuWebRef_Click(); }));
     connect(mnuWebRef, &QAction::triggered, this, guarded([this](bool) { mnuWebRef_Click(); }));
     connect(mnuVisitDetail, &QAction::triggered, this, guarded([this](bool) { mnuVisitDetail_Click(); }));
     connect(lstContra, &QListWidget::itemSelectionChanged, this, guarded([this] { UpdateControls(); }));
-    connect(fgData, &zv::grid::Grid::currentCellChanged, this, guarded([this](int, int) { UpdateControls(); }));
-    connect(fgData, &zv::grid::Grid::afterSort, this, guarded([this](int col, zv::grid::SortOrder order) {
-                m_selection.setUserSort(col, order);
-                UpdateControls();
-            }));
+    ConnectGridUpdates(this, fgData, m_selection, [this] { UpdateControls(); });
     connect(fgData, &zv::grid::Grid::mouseMoved, this, [this](int row, int col) {
         try {
             fgData_MouseMove(row, col);
@@ -256,15 +231,11 @@ tavImm::~tavImm()
 
 void tavImm::Initialize()
 {
-    try {
-        m_life.holdObjects();
+    m_life.initialize(tavImmModule, [this] {
         CheckSecurity(QStringLiteral("TAV DISABLE IMM EDITING"), QStringLiteral("QOZ EDIT PATIENTS"));
         AppIcon->setToolTip(VersionText());
         SetupGrid();
-    } catch (...) {
-        ReportError(tavImmModule, QStringLiteral("UserControl_Initialize"));
-    }
-    m_life.connectContext();
+    });
 }
 
 void tavImm::SetupGrid()
@@ -624,9 +595,7 @@ void tavImm::layoutControls()
     if (H <= 0)
         return;
     const int frameTop = px(540), frameHeight = px(1095), buttonHeight = px(345), buttonTop = px(240);
-    AppIcon->setGeometry(px(30), px(30), px(480), px(480));
-    lblWebRef->move(px(600), px(150));
-    lblWebRef->adjustSize();
+    PlaceIconAndTitle(this, AppIcon, lblWebRef, 150);
     cmdWebRef->setGeometry(lblWebRef->geometry().right() + px(60), px(60), px(405), px(360));
 
     const int M = W / 2;

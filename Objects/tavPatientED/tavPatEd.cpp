@@ -1,5 +1,6 @@
 #include "Objects/tavPatientED/tavPatEd.h"
 
+#include "Objects/shared/control/CommandStrip.h"
 #include "Objects/shared/control/GridColumn.h"
 #include "Objects/shared/control/GridRedrawPause.h"
 #include "Objects/shared/control/GridRowCommands.h"
@@ -67,16 +68,6 @@ qint16 leadingWholeNumber(const QString &text)
     return value < -32768 || value > 32767 ? 0 : qint16(value);
 }
 
-QPushButton *commandButton(QWidget *parent, int index, const char *caption, const char *tip)
-{
-    auto *b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QStringLiteral("cmd(%1)").arg(index));
-    b->setToolTip(QString::fromLatin1(tip));
-    b->setEnabled(false);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 tavPatEd::tavPatEd(QWidget *parent)
@@ -90,50 +81,28 @@ tavPatEd::tavPatEd(QWidget *parent)
     tahoma.setPointSizeF(8.25);
     setFont(tahoma);
 
-    AppIcon = new QLabel(this);
-    AppIcon->setObjectName(QStringLiteral("AppIcon"));
-    AppIcon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(TwipsToPixels(this, 480)));
-    lbl1 = new QLabel(QStringLiteral("Education"), this);
-    lbl1->setObjectName(QStringLiteral("lbl(1)"));
-    QFont bold(QStringLiteral("MS Sans Serif"));
-    bold.setPointSizeF(9.75);
-    bold.setBold(true);
-    lbl1->setFont(bold);
+    AppIcon = CreateAppIcon(this, QStyle::SP_FileDialogInfoView, false);
+    lbl1 = CreateTitle(this, QStringLiteral("lbl(1)"), QStringLiteral("Education"), QFont(QStringLiteral("MS Sans Serif")), 9.75);
     cmdWebRef = new QToolButton(this);
     cmdWebRef->setObjectName(QStringLiteral("cmdWebRef"));
     cmdWebRef->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
     cmdWebRef->setToolTip(QStringLiteral("Search Web Reference Sites"));
-    cmdStandard = new QPushButton(QStringLiteral("&Show Standard"), this);
-    cmdStandard->setObjectName(QStringLiteral("cmdStandard"));
-    cmdStandard->setToolTip(QStringLiteral("Display Outcome and Standard for a Patient Education Record"));
-    cmdStandard->setEnabled(false);
-    cmdStandard->setAutoDefault(false);
-    cmd << commandButton(this, 0, "&Add", "Add Patient Education Record")
-        << commandButton(this, 1, "&Edit", "Edit Patient Education Record")
-        << commandButton(this, 2, "&Delete", "Delete Patient Education Record");
-    fgData = new zv::grid::Grid(this);
-    fgData->setObjectName(QStringLiteral("fgData"));
-    fgData->setEditable(false);
+    cmdStandard = CreateCommandButton(this, QStringLiteral("cmdStandard"), QStringLiteral("&Show Standard"),
+                                      QStringLiteral("Display Outcome and Standard for a Patient Education Record"));
+    cmd = CreateCommandButtons(this, {QStringLiteral("&Add"), QStringLiteral("&Edit"), QStringLiteral("&Delete")},
+                               {QStringLiteral("Add Patient Education Record"), QStringLiteral("Edit Patient Education Record"),
+                                QStringLiteral("Delete Patient Education Record")});
+    fgData = CreateDataGrid(this, false);
     fgData->setMouseTracking(true);
     fgData->verticalHeader()->setDefaultSectionSize(fgData->fontMetrics().height() + 6);
 
-    mnuContextPopup = new QMenu(this);
-    mnuContextPopup->setObjectName(QStringLiteral("mnuContextPopup"));
-    const char *const menuCaptions[] = {"&Add Patient Education", "&Edit Patient Education", "&Delete Patient Education"};
-    for (int i = 0; i < 3; ++i) {
-        QAction *a = mnuContextPopup->addAction(QString::fromLatin1(menuCaptions[i]));
-        a->setObjectName(QStringLiteral("mnuCmd(%1)").arg(i));
-        a->setEnabled(false);
-        mnuCmd << a;
-    }
+    mnuContextPopup = CreateContextMenu(this);
+    mnuCmd = AddMenuCommands(mnuContextPopup, {QStringLiteral("&Add Patient Education"), QStringLiteral("&Edit Patient Education"),
+                                               QStringLiteral("&Delete Patient Education")});
     mnuContextPopup->addSeparator();
-    mnuVisitDetail = mnuContextPopup->addAction(QStringLiteral("Display &Visit Detail"));
-    mnuVisitDetail->setObjectName(QStringLiteral("mnuVisitDetail"));
-    mnuVisitDetail->setEnabled(false);
+    mnuVisitDetail = AddMenuCommand(mnuContextPopup, QStringLiteral("mnuVisitDetail"), QStringLiteral("Display &Visit Detail"));
     mnuContextPopup->addSeparator();
-    mnuStandard = mnuContextPopup->addAction(QStringLiteral("&Show Standard"));
-    mnuStandard->setObjectName(QStringLiteral("mnuStandard"));
-    mnuStandard->setEnabled(false);
+    mnuStandard = AddMenuCommand(mnuContextPopup, QStringLiteral("mnuStandard"), QStringLiteral("&Show Standard"));
     mnuWebRef = mnuContextPopup->addAction(QStringLiteral("Web &References"));
     mnuWebRef->setObjectName(QStringLiteral("mnuWebRef"));
 
@@ -145,27 +114,15 @@ tavPatEd::tavPatEd(QWidget *parent)
     setTabOrder(cmd[1], cmd[2]);
     setTabOrder(cmd[2], fgData);
 
+    // A button's failure is reported as its menu entry's is.
+    ConnectCommands(this, cmd, mnuCmd, [this](int i) { mnuCmd_Click(i); });
     using zv::ui::guarded;
-    for (int i = 0; i < 3; ++i) {
-        // A failure that escapes a button's command is dropped; the menu entry reports it.
-        connect(cmd[i], &QPushButton::clicked, this, [this, i](bool) {
-            try {
-                mnuCmd_Click(i);
-            } catch (...) {
-            }
-        });
-        connect(mnuCmd[i], &QAction::triggered, this, guarded([this, i](bool) { mnuCmd_Click(i); }));
-    }
     connect(cmdStandard, &QPushButton::clicked, this, guarded([this](bool) { mnuStandard_Click(); }));
     connect(mnuStandard, &QAction::triggered, this, guarded([this](bool) { mnuStandard_Click(); }));
     connect(cmdWebRef, &QToolButton::clicked, this, guarded([this](bool) { mnuWebRef_Click(); }));
     connect(mnuWebRef, &QAction::triggered, this, guarded([this](bool) { mnuWebRef_Click(); }));
     connect(mnuVisitDetail, &QAction::triggered, this, guarded([this](bool) { mnuVisitDetail_Click(); }));
-    connect(fgData, &zv::grid::Grid::currentCellChanged, this, guarded([this](int, int) { UpdateControls(); }));
-    connect(fgData, &zv::grid::Grid::afterSort, this, guarded([this](int col, zv::grid::SortOrder order) {
-                m_selection.setUserSort(col, order);
-                UpdateControls();
-            }));
+    ConnectGridUpdates(this, fgData, m_selection, [this] { UpdateControls(); });
     connect(fgData, &zv::grid::Grid::mouseMoved, this, [this](int row, int col) {
         try {
             fgData_MouseMove(row, col);
@@ -188,17 +145,13 @@ tavPatEd::~tavPatEd()
 
 void tavPatEd::Initialize()
 {
-    try {
-        m_life.holdObjects();
+    m_life.initialize(tavPatEdModule, [this] {
         CheckSecurity(QStringLiteral("TAV DISABLE PAT EDU EDITING"), QString());
         AppIcon->setToolTip(VersionText());
         SetupData();
         m_bRequireCACKey = false;
         m_iLastLookupOpt = leadingWholeNumber(GetUserParam(QStringLiteral("VPatED-LookupOpt"), QString()));
-    } catch (...) {
-        ReportError(tavPatEdModule, QStringLiteral("UserControl_Initialize"));
-    }
-    m_life.connectContext();
+    });
 }
 
 void tavPatEd::SetupData()
@@ -389,24 +342,14 @@ void tavPatEd::resizeEvent(QResizeEvent *event)
 
 void tavPatEd::layoutControls()
 {
+    // The control is never smaller than its minimum size, 4100 by 600.
     const auto px = [this](int twips) { return TwipsToPixels(this, twips); };
-    const int width = std::max(this->width(), px(4100));
-    const int height = std::max(this->height(), px(600));
-    AppIcon->setGeometry(px(30), px(30), px(480), px(480));
-    lbl1->move(px(600), px(30));
-    lbl1->adjustSize();
+    PlaceIconAndTitle(this, AppIcon, lbl1, 30);
     cmdWebRef->setGeometry(px(1800), px(80), px(405), px(360));
     cmdStandard->setGeometry(px(2340), px(80), px(1245), px(360));
-    const int buttonWidth = px(675), buttonHeight = px(360);
-    const int left2 = width - buttonWidth - px(60);
-    const int left1 = left2 - buttonWidth - px(30);
-    const int left0 = left1 - buttonWidth - px(30);
-    cmd[2]->setGeometry(left2, px(80), buttonWidth, buttonHeight);
-    cmd[1]->setGeometry(left1, px(80), buttonWidth, buttonHeight);
-    cmd[0]->setGeometry(left0, px(80), buttonWidth, buttonHeight);
-    cmdStandard->setVisible(cmdStandard->geometry().right() < left0 && !m_bHideButtons);
-    const int gridTop = px(30) + px(480) + px(20);
-    fgData->setGeometry(0, gridTop, width, std::max(0, height - gridTop));
+    PlaceCommandButtons(this, {cmd[2], cmd[1], cmd[0]}, 80, 360);
+    cmdStandard->setVisible(cmdStandard->geometry().right() < cmd[0]->x() && !m_bHideButtons);
+    PlaceGridUnderStrip(this, fgData);
 }
 
 void tavPatEd::Terminate()

@@ -1,6 +1,7 @@
 #include "Objects/tavPovHistory/tavPovHistory.h"
 
 #include "Objects/shared/control/GridColumn.h"
+#include "Objects/shared/control/CommandStrip.h"
 #include "Objects/shared/control/GridRedrawPause.h"
 #include "Objects/shared/control/GridRowCommands.h"
 #include "Objects/shared/forms/FormText.h"
@@ -44,15 +45,6 @@ int patientDfn()
     return HostPatient ? HostPatient->DFN() : 0;
 }
 
-QPushButton *button(QWidget *parent, const char *name, const char *caption)
-{
-    auto *b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setEnabled(false);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 tavPovHistory::tavPovHistory(QWidget *parent)
@@ -66,30 +58,19 @@ tavPovHistory::tavPovHistory(QWidget *parent)
     tahoma.setPointSizeF(8.25);
     setFont(tahoma);
 
-    AppIcon = new QLabel(this);
-    AppIcon->setObjectName(QStringLiteral("AppIcon"));
-    AppIcon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(TwipsToPixels(this, 480)));
-    lblTitle = new QLabel(QStringLiteral("Historical Diagnosis"), this);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    QFont bold(QStringLiteral("MS Sans Serif"));
-    bold.setPointSizeF(9.75);
-    bold.setBold(true);
-    lblTitle->setFont(bold);
-    cmdAddPL = button(this, "cmdAddPL", "Add to PL");
-    cmdAddPov = button(this, "cmdAddPov", "&Set as Today's POV");
-    cmdAddPov->setToolTip(QStringLiteral("Add POV to Current Visit"));
-    fgData = new zv::grid::Grid(this);
-    fgData->setObjectName(QStringLiteral("fgData"));
-    fgData->setEditable(false);
+    AppIcon = CreateAppIcon(this, QStyle::SP_FileDialogDetailedView, false);
+    lblTitle = CreateTitle(this, QStringLiteral("lblTitle"), QStringLiteral("Historical Diagnosis"),
+                           QFont(QStringLiteral("MS Sans Serif")), 9.75);
+    cmdAddPL = CreateCommandButton(this, QStringLiteral("cmdAddPL"), QStringLiteral("Add to PL"));
+    cmdAddPov = CreateCommandButton(this, QStringLiteral("cmdAddPov"), QStringLiteral("&Set as Today's POV"),
+                                    QStringLiteral("Add POV to Current Visit"));
+    fgData = CreateDataGrid(this, false);
     fgData->verticalHeader()->setDefaultSectionSize(fgData->fontMetrics().height() + 6);
 
-    mnuContextPopup = new QMenu(this);
-    mnuContextPopup->setObjectName(QStringLiteral("mnuContextPopup"));
+    mnuContextPopup = CreateContextMenu(this);
     const auto entry = [this](int index, const char *caption) {
-        QAction *a = mnuContextPopup->addAction(QString::fromLatin1(caption));
-        a->setObjectName(QStringLiteral("mnuHistPov(%1)").arg(index));
-        a->setEnabled(false);
-        mnuHistPov.insert(index, a);
+        mnuHistPov.insert(index, AddMenuCommand(mnuContextPopup, QStringLiteral("mnuHistPov(%1)").arg(index),
+                                                QString::fromLatin1(caption)));
     };
     entry(SetAsCurrentPov, "&Set as Current POV");
     entry(AddToProblemList, "Add to &Problem List");
@@ -113,11 +94,7 @@ tavPovHistory::tavPovHistory(QWidget *parent)
         connect(mnuHistPov[index], &QAction::triggered, this, guarded([this, index](bool) { mnuHistPov_Click(index); }));
     connect(cmdAddPov, &QPushButton::clicked, this, guarded([this](bool) { mnuHistPov_Click(SetAsCurrentPov); }));
     connect(cmdAddPL, &QPushButton::clicked, this, guarded([this](bool) { mnuHistPov_Click(AddToProblemList); }));
-    connect(fgData, &zv::grid::Grid::currentCellChanged, this, guarded([this](int, int) { UpdateControls(); }));
-    connect(fgData, &zv::grid::Grid::afterSort, this, guarded([this](int col, zv::grid::SortOrder order) {
-                m_selection.setUserSort(col, order);
-                UpdateControls();
-            }));
+    ConnectGridUpdates(this, fgData, m_selection, [this] { UpdateControls(); });
     auto *rowCommands = new GridRowCommands(fgData, tavPovHistoryModule);
     rowCommands->setContextMenu(mnuContextPopup, [this] { UpdateControls(); });
 }
@@ -129,8 +106,7 @@ tavPovHistory::~tavPovHistory()
 
 void tavPovHistory::Initialize()
 {
-    try {
-        m_life.holdObjects();
+    m_life.initialize(tavPovHistoryModule, [this] {
         AppIcon->setToolTip(VersionText());
         CheckSecurity(QStringLiteral("TAV DISABLE POV EDITING"), QStringLiteral("TAVZ VPOV EDIT"));
         m_bCanSetPov = CanEdit(true);
@@ -139,10 +115,7 @@ void tavPovHistory::Initialize()
         m_bCanAddProblem = CanEdit(true);
         m_sMaxEntries = GetFrameworkParam(QStringLiteral("TAV POV HIST MAX ENTRIES"), QStringLiteral("100"));
         SetupGrid();
-    } catch (...) {
-        ReportError(tavPovHistoryModule, QStringLiteral("UserControl_Initialize"));
-    }
-    m_life.connectContext();
+    });
 }
 
 void tavPovHistory::SetupGrid()
@@ -341,16 +314,13 @@ void tavPovHistory::resizeEvent(QResizeEvent *event)
 void tavPovHistory::layoutControls()
 {
     const auto px = [this](int twips) { return TwipsToPixels(this, twips); };
-    AppIcon->setGeometry(px(30), px(30), px(480), px(480));
-    lblTitle->move(px(600), px(30));
-    lblTitle->adjustSize();
+    PlaceIconAndTitle(this, AppIcon, lblTitle, 30);
     if (height() > px(1500) && width() > px(4530)) {
         const int povLeft = width() - px(60) - px(1575);
         cmdAddPov->setGeometry(povLeft, px(90), px(1575), px(390));
         cmdAddPL->setGeometry(povLeft - px(930), px(90), px(930), px(390));
     }
-    const int gridTop = px(30) + px(480) + px(20);
-    fgData->setGeometry(0, gridTop, width(), std::max(0, height() - gridTop));
+    PlaceGridUnderStrip(this, fgData);
 }
 
 void tavPovHistory::Terminate()

@@ -1,5 +1,6 @@
 #include "Objects/tavProceduresViewer/tavProcView.h"
 
+#include "Objects/shared/control/CommandStrip.h"
 #include "Objects/shared/control/GridColumn.h"
 #include "Objects/shared/control/GridRedrawPause.h"
 #include "Objects/shared/control/GridRowCommands.h"
@@ -45,23 +46,6 @@ const GridColumn columns[tavProcView::ColumnCount] = {
     {QStringLiteral("Locked"), 0, {}, true},
 };
 
-QPushButton *commandButton(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setEnabled(false);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QAction *menuItem(QMenu *menu, const QString &name, const QString &caption)
-{
-    QAction *a = menu->addAction(caption);
-    a->setObjectName(name);
-    a->setEnabled(false);
-    return a;
-}
-
 // The stored filter index; anything the filter cannot take counts as its first entry.
 int storedTypeIndex()
 {
@@ -80,41 +64,24 @@ tavProcView::tavProcView(QWidget *parent)
 {
     setObjectName(QStringLiteral("tavProcView"));
 
-    AppIcon = new QLabel(this);
-    AppIcon->setObjectName(QStringLiteral("AppIcon"));
-    AppIcon->setScaledContents(true);
-    AppIcon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(TwipsToPixels(this, 480)));
-    lbl = new QLabel(QStringLiteral("Historical &Services"), this);
-    lbl->setObjectName(QStringLiteral("lbl"));
-    QFont bold = font();
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    bold.setBold(true);
-    lbl->setFont(bold);
+    AppIcon = CreateAppIcon(this, QStyle::SP_FileDialogDetailedView, true);
+    lbl = CreateTitle(this, QStringLiteral("lbl"), QStringLiteral("Historical &Services"), font(), font().pointSizeF() * 1.2);
     cboType = new QComboBox(this);
     cboType->setObjectName(QStringLiteral("cboType"));
     lbl->setBuddy(cboType);
-    cmdAddProcedure = commandButton(this, QStringLiteral("cmdAddProcedure"), QStringLiteral("Add to &Current Visit"));
-    cmd << commandButton(this, QStringLiteral("cmd(0)"), QStringLiteral("Add"))
-        << commandButton(this, QStringLiteral("cmd(1)"), QStringLiteral("Edit"))
-        << commandButton(this, QStringLiteral("cmd(2)"), QStringLiteral("&Delete"));
+    cmdAddProcedure = CreateCommandButton(this, QStringLiteral("cmdAddProcedure"), QStringLiteral("Add to &Current Visit"));
+    cmd = CreateCommandButtons(this, {QStringLiteral("Add"), QStringLiteral("Edit"), QStringLiteral("&Delete")});
     cmd[CmdEdit]->setVisible(false);
-    fgData = new zv::grid::Grid(this);
-    fgData->setObjectName(QStringLiteral("fgData"));
-    // Nothing would store a cell changed in place.
-    fgData->setEditable(false);
-    fgData->setSelectionBehavior(QAbstractItemView::SelectRows);
-    fgData->setSelectionMode(QAbstractItemView::SingleSelection);
+    fgData = CreateDataGrid(this, true);
 
-    mnuContextPopup = new QMenu(this);
-    mnuContextPopup->setObjectName(QStringLiteral("mnuContextPopup"));
-    mnuAddProcedure = menuItem(mnuContextPopup, QStringLiteral("mnuAddProcedure"), QStringLiteral("&Add to Current Visit"));
+    mnuContextPopup = CreateContextMenu(this);
+    mnuAddProcedure = AddMenuCommand(mnuContextPopup, QStringLiteral("mnuAddProcedure"), QStringLiteral("&Add to Current Visit"));
     mnuContextPopup->addSeparator();
-    mnuCmd << menuItem(mnuContextPopup, QStringLiteral("mnuCmd(0)"), QStringLiteral("&Add Historical Procedure"))
-           << menuItem(mnuContextPopup, QStringLiteral("mnuCmd(1)"), QStringLiteral("&Edit Historical Procedure"))
-           << menuItem(mnuContextPopup, QStringLiteral("mnuCmd(2)"), QStringLiteral("&Delete Historical Procedure"));
+    mnuCmd = AddMenuCommands(mnuContextPopup, {QStringLiteral("&Add Historical Procedure"), QStringLiteral("&Edit Historical Procedure"),
+                                               QStringLiteral("&Delete Historical Procedure")});
     mnuCmd[CmdEdit]->setVisible(false);
     mnuContextPopup->addSeparator();
-    mnuVisitDetail = menuItem(mnuContextPopup, QStringLiteral("mnuVisitDetail"), QStringLiteral("&View Visit Detail"));
+    mnuVisitDetail = AddMenuCommand(mnuContextPopup, QStringLiteral("mnuVisitDetail"), QStringLiteral("&View Visit Detail"));
 
     resize(TwipsToPixels(this, 9000), TwipsToPixels(this, 2400));
     setTabOrder(cboType, cmdAddProcedure);
@@ -122,20 +89,13 @@ tavProcView::tavProcView(QWidget *parent)
     setTabOrder(cmd[CmdAdd], cmd[CmdDelete]);
     setTabOrder(cmd[CmdDelete], fgData);
 
+    ConnectCommands(this, cmd, mnuCmd, [this](int i) { cmd_Click(i); });
     using zv::ui::guarded;
-    for (int i = 0; i < 3; ++i) {
-        connect(cmd[i], &QPushButton::clicked, this, guarded([this, i](bool) { cmd_Click(i); }));
-        connect(mnuCmd[i], &QAction::triggered, this, guarded([this, i](bool) { cmd_Click(i); }));
-    }
     connect(cmdAddProcedure, &QPushButton::clicked, this, guarded([this](bool) { cmdAddProcedure_Click(); }));
     connect(mnuAddProcedure, &QAction::triggered, this, guarded([this](bool) { cmdAddProcedure_Click(); }));
     connect(mnuVisitDetail, &QAction::triggered, this, guarded([this](bool) { mnuVisitDetail_Click(); }));
     connect(cboType, &QComboBox::currentIndexChanged, this, guarded([this](int) { cboType_Click(); }));
-    connect(fgData, &zv::grid::Grid::currentCellChanged, this, guarded([this](int, int) { UpdateControls(); }));
-    connect(fgData, &zv::grid::Grid::afterSort, this, guarded([this](int col, zv::grid::SortOrder order) {
-                m_selection.setUserSort(col, order);
-                UpdateControls();
-            }));
+    ConnectGridUpdates(this, fgData, m_selection, [this] { UpdateControls(); });
     auto *rowCommands = new GridRowCommands(fgData, tavProcViewModule);
     // Enter and a double click run the hidden Edit, which is never enabled.
     rowCommands->setEdit([this] {
@@ -155,16 +115,12 @@ tavProcView::~tavProcView()
 
 void tavProcView::Initialize()
 {
-    try {
-        m_life.holdObjects();
+    m_life.initialize(tavProcViewModule, [this] {
         CheckSecurity(QStringLiteral("TAV DISABLE CPT EDITING"), QStringLiteral("TAVZ VCPT EDIT"));
         AppIcon->setToolTip(VersionText());
         m_bAllowAddProcedure = true;
         SetupGrid();
-    } catch (...) {
-        ReportError(tavProcViewModule, QStringLiteral("UserControl_Initialize"));
-    }
-    m_life.connectContext();
+    });
 }
 
 void tavProcView::SetupGrid()
@@ -349,37 +305,25 @@ void tavProcView::layoutControls()
     if (height() <= 0)
         return;
     const auto px = [this](int twips) { return TwipsToPixels(this, twips); };
-    AppIcon->setGeometry(px(30), px(30), px(480), px(480));
-    lbl->move(px(600), px(105));
-    lbl->adjustSize();
+    PlaceIconAndTitle(this, AppIcon, lbl, 105);
     const int comboLeft = qMax(px(2640), lbl->geometry().right() + px(120));
     cboType->setGeometry(comboLeft, px(90), px(2145), qMax(cboType->sizeHint().height(), px(315)));
     const int buttonHeight = px(360);
     cmdAddProcedure->setGeometry(cboType->geometry().right() + px(225), px(90),
                                  qMax(px(1545), cmdAddProcedure->sizeHint().width()), buttonHeight);
-    const int buttonWidth = px(675);
-    const int deleteLeft = width() - px(60) - buttonWidth;
-    cmd[CmdDelete]->setGeometry(deleteLeft, px(90), buttonWidth, buttonHeight);
-    cmd[CmdAdd]->setGeometry(deleteLeft - px(30) - buttonWidth, px(90), buttonWidth, buttonHeight);
-    // The grid keeps to the bottom edge, under the header strip.
-    const int gridHeight = qMax(0, height() - (px(30) + px(480) + px(20)));
-    fgData->setGeometry(0, height() - gridHeight, width(), gridHeight);
+    PlaceCommandButtons(this, {cmd[CmdDelete], cmd[CmdAdd]}, 90, 360);
+    PlaceGridUnderStrip(this, fgData);
 }
 
 void tavProcView::Terminate()
 {
-    if (!m_life.markTerminated())
+    if (!m_life.terminate(m_events, m_forms))
         return;
-    // Every name this control registered goes, so the session holds nothing of a control
-    // that is gone; only the forms it opened close.
-    m_events.removeAll();
+    // The names went with the rest: the prefix goes too.
     try {
         m_patientNames.follow(0);
     } catch (...) {
     }
-    m_life.disconnectContext();
-    m_forms.closeAll();
-    m_life.releaseObjects();
 }
 
 } // namespace KepTavProceduresViewer

@@ -1,5 +1,6 @@
 #include "Objects/tavRepHist/keptavRepHistCtrl.h"
 
+#include "Objects/shared/control/CommandStrip.h"
 #include "Objects/shared/control/GridRedrawPause.h"
 #include "Objects/shared/control/GridRowCommands.h"
 #include "Objects/shared/forms/FormText.h"
@@ -28,16 +29,6 @@ namespace {
 
 const QString prompt = QStringLiteral(" To add, select a form...");
 
-QPushButton *commandButton(QWidget *parent, int index, const char *caption, const char *tip)
-{
-    auto *b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QStringLiteral("cmd(%1)").arg(index));
-    b->setToolTip(QString::fromLatin1(tip));
-    b->setEnabled(false);
-    b->setAutoDefault(false);
-    return b;
-}
-
 // Runs a step whose failure only its own routine would notice.
 template <class F>
 void quietly(F &&f)
@@ -60,41 +51,23 @@ keptavRepHistCtrl::keptavRepHistCtrl(QWidget *parent)
     tahoma.setPointSizeF(8.25);
     setFont(tahoma);
 
-    AppIcon = new QLabel(this);
-    AppIcon->setObjectName(QStringLiteral("AppIcon"));
-    AppIcon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(TwipsToPixels(this, 480)));
-    lblTitle = new QLabel(QStringLiteral("Personal Health"), this);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    QFont bold(QStringLiteral("MS Sans Serif"));
-    bold.setPointSizeF(9.75);
-    bold.setBold(true);
-    lblTitle->setFont(bold);
+    AppIcon = CreateAppIcon(this, QStyle::SP_FileDialogDetailedView, false);
+    lblTitle = CreateTitle(this, QStringLiteral("lblTitle"), QStringLiteral("Personal Health"), QFont(QStringLiteral("MS Sans Serif")), 9.75);
     cboType = new QComboBox(this);
     cboType->setObjectName(QStringLiteral("cboType"));
     cboType->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    cmd << commandButton(this, 0, "&Add", "Add Record") << commandButton(this, 1, "&Edit", "Edit Record")
-        << commandButton(this, 2, "&Delete", "Delete Record");
-    fgData = new zv::grid::Grid(this);
-    fgData->setObjectName(QStringLiteral("fgData"));
-    fgData->setEditable(false);
+    cmd = CreateCommandButtons(this, {QStringLiteral("&Add"), QStringLiteral("&Edit"), QStringLiteral("&Delete")},
+                               {QStringLiteral("Add Record"), QStringLiteral("Edit Record"), QStringLiteral("Delete Record")});
+    fgData = CreateDataGrid(this, false);
     fgData->setMouseTracking(true);
     fgData->setWordWrap(true);
     // The grid has no title row: its first row stays empty and out of sight.
     fgData->horizontalHeader()->hide();
 
-    mnuContextPopup = new QMenu(this);
-    mnuContextPopup->setObjectName(QStringLiteral("mnuContextPopup"));
-    const char *const captions[] = {"&Add", "&Edit", "&Delete"};
-    for (int i = 0; i < 3; ++i) {
-        QAction *a = mnuContextPopup->addAction(QString::fromLatin1(captions[i]));
-        a->setObjectName(QStringLiteral("mnuCmd(%1)").arg(i));
-        a->setEnabled(false);
-        mnuCmd << a;
-    }
+    mnuContextPopup = CreateContextMenu(this);
+    mnuCmd = AddMenuCommands(mnuContextPopup, {QStringLiteral("&Add"), QStringLiteral("&Edit"), QStringLiteral("&Delete")});
     mnuContextPopup->addSeparator();
-    mnuVisitDetail = mnuContextPopup->addAction(QStringLiteral("&Display Visit Detail"));
-    mnuVisitDetail->setObjectName(QStringLiteral("mnuVisitDetail"));
-    mnuVisitDetail->setEnabled(false);
+    mnuVisitDetail = AddMenuCommand(mnuContextPopup, QStringLiteral("mnuVisitDetail"), QStringLiteral("&Display Visit Detail"));
 
     setMinimumSize(TwipsToPixels(this, 4800), TwipsToPixels(this, 1200));
     resize(TwipsToPixels(this, 8400), TwipsToPixels(this, 3000));
@@ -103,11 +76,8 @@ keptavRepHistCtrl::keptavRepHistCtrl(QWidget *parent)
     setTabOrder(cmd[1], cmd[2]);
     setTabOrder(cmd[2], fgData);
 
+    ConnectCommands(this, cmd, mnuCmd, [this](int i) { mnuCmd_Click(i); });
     using zv::ui::guarded;
-    for (int i = 0; i < 3; ++i) {
-        connect(cmd[i], &QPushButton::clicked, this, guarded([this, i](bool) { mnuCmd_Click(i); }));
-        connect(mnuCmd[i], &QAction::triggered, this, guarded([this, i](bool) { mnuCmd_Click(i); }));
-    }
     connect(mnuVisitDetail, &QAction::triggered, this, guarded([this](bool) { mnuVisitDetail_Click(); }));
     connect(cboType, &QComboBox::activated, this, guarded([this](int) { UpdateControls(); }));
     connect(cboType, &QComboBox::currentIndexChanged, this, guarded([this](int) { UpdateControls(); }));
@@ -403,20 +373,11 @@ void keptavRepHistCtrl::layoutControls()
     if (height() <= 0)
         return;
     const auto px = [this](int twips) { return TwipsToPixels(this, twips); };
-    AppIcon->setGeometry(px(30), px(30), px(480), px(480));
-    lblTitle->move(px(600), px(30));
-    lblTitle->adjustSize();
-    const int buttonWidth = px(675), buttonHeight = px(360);
-    const int left2 = width() - buttonWidth - px(60);
-    const int left1 = left2 - buttonWidth - px(30);
-    const int left0 = left1 - buttonWidth - px(30);
-    cmd[2]->setGeometry(left2, px(80), buttonWidth, buttonHeight);
-    cmd[1]->setGeometry(left1, px(80), buttonWidth, buttonHeight);
-    cmd[0]->setGeometry(left0, px(80), buttonWidth, buttonHeight);
+    PlaceIconAndTitle(this, AppIcon, lblTitle, 30);
+    PlaceCommandButtons(this, {cmd[2], cmd[1], cmd[0]}, 80, 360);
     const int comboWidth = std::max(cboType->sizeHint().width(), px(2400));
-    cboType->setGeometry(left0 - px(50) - comboWidth, px(80), comboWidth, buttonHeight);
-    const int gridTop = px(30) + px(480) + px(20);
-    fgData->setGeometry(0, gridTop, width(), std::max(0, height() - gridTop));
+    cboType->setGeometry(cmd[0]->x() - px(50) - comboWidth, px(80), comboWidth, px(360));
+    PlaceGridUnderStrip(this, fgData);
     fitText();
 }
 
@@ -434,15 +395,10 @@ void keptavRepHistCtrl::fitText()
 
 void keptavRepHistCtrl::Terminate()
 {
-    if (!m_life.markTerminated())
-        return;
-    m_bShown = false;
-    // Every name this control registered goes, so the session holds nothing of it.
-    m_events.removeAll();
-    m_life.disconnectContext();
-    // Only this control's own forms close; another control's stay with it.
-    m_forms.closeAll();
-    m_life.releaseObjects();
+    // Every name this control registered goes, and only its own forms close; another
+    // control's stay with it.
+    if (m_life.terminate(m_events, m_forms))
+        m_bShown = false;
 }
 
 } // namespace KEPtavRepHist

@@ -1,5 +1,6 @@
 #include "Objects/tavSkinTest/keptavSK.h"
 
+#include "Objects/shared/control/CommandStrip.h"
 #include "Objects/shared/control/GridColumn.h"
 #include "Objects/shared/control/GridRedrawPause.h"
 #include "Objects/shared/control/GridRowCommands.h"
@@ -52,17 +53,6 @@ const GridColumn columns[] = {
 };
 static_assert(std::size(columns) == keptavSK::ColumnCount);
 
-QPushButton *button(QWidget *parent, const QString &name, const char *caption, const char *tip = nullptr)
-{
-    auto *b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(name);
-    if (tip)
-        b->setToolTip(QString::fromLatin1(tip));
-    b->setAutoDefault(false);
-    b->setEnabled(false);
-    return b;
-}
-
 } // namespace
 
 keptavSK::keptavSK(QWidget *parent)
@@ -77,36 +67,18 @@ keptavSK::keptavSK(QWidget *parent)
     tahoma.setPointSizeF(8.25);
     setFont(tahoma);
 
-    AppIcon = new QLabel(this);
-    AppIcon->setObjectName(QStringLiteral("AppIcon"));
-    AppIcon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(TwipsToPixels(this, 480)));
-    lbl0 = new QLabel(QStringLiteral("Skin Test History"), this);
-    lbl0->setObjectName(QStringLiteral("lbl(0)"));
-    QFont bold(QStringLiteral("MS Sans Serif"));
-    bold.setPointSizeF(9.75);
-    bold.setBold(true);
-    lbl0->setFont(bold);
-    cmdPrintRecord = button(this, QStringLiteral("cmdPrintRecord"), "&Print Record");
-    cmd << button(this, QStringLiteral("cmd(0)"), "&Add") << button(this, QStringLiteral("cmd(1)"), "&Edit")
-        << button(this, QStringLiteral("cmd(2)"), "&Delete");
-    fgData = new zv::grid::Grid(this);
-    fgData->setObjectName(QStringLiteral("fgData"));
-    fgData->setEditable(false);
+    AppIcon = CreateAppIcon(this, QStyle::SP_FileDialogInfoView, false);
+    lbl0 = CreateTitle(this, QStringLiteral("lbl(0)"), QStringLiteral("Skin Test History"), QFont(QStringLiteral("MS Sans Serif")), 9.75);
+    cmdPrintRecord = CreateCommandButton(this, QStringLiteral("cmdPrintRecord"), QStringLiteral("&Print Record"));
+    cmd = CreateCommandButtons(this, {QStringLiteral("&Add"), QStringLiteral("&Edit"), QStringLiteral("&Delete")});
+    fgData = CreateDataGrid(this, false);
     fgData->verticalHeader()->setDefaultSectionSize(fgData->fontMetrics().height() + 6);
 
-    mnuContextPopup = new QMenu(this);
-    mnuContextPopup->setObjectName(QStringLiteral("mnuContextPopup"));
-    const char *const captions[] = {"&Add Skin Test", "&Edit Skin Test", "&Delete Skin Test"};
-    for (int i = 0; i < 3; ++i) {
-        QAction *a = mnuContextPopup->addAction(QString::fromLatin1(captions[i]));
-        a->setObjectName(QStringLiteral("mnuCmd(%1)").arg(i));
-        a->setEnabled(false);
-        mnuCmd << a;
-    }
+    mnuContextPopup = CreateContextMenu(this);
+    mnuCmd = AddMenuCommands(mnuContextPopup,
+                             {QStringLiteral("&Add Skin Test"), QStringLiteral("&Edit Skin Test"), QStringLiteral("&Delete Skin Test")});
     mnuContextPopup->addSeparator()->setObjectName(QStringLiteral("mnuLine"));
-    mnuVisitDetail = mnuContextPopup->addAction(QStringLiteral("Display &Visit Detail"));
-    mnuVisitDetail->setObjectName(QStringLiteral("mnuVisitDetail"));
-    mnuVisitDetail->setEnabled(false);
+    mnuVisitDetail = AddMenuCommand(mnuContextPopup, QStringLiteral("mnuVisitDetail"), QStringLiteral("Display &Visit Detail"));
 
     setMinimumSize(TwipsToPixels(this, 4500), TwipsToPixels(this, 900));
     resize(TwipsToPixels(this, 8640), TwipsToPixels(this, 1560));
@@ -115,24 +87,12 @@ keptavSK::keptavSK(QWidget *parent)
     setTabOrder(cmd[1], cmd[2]);
     setTabOrder(cmd[2], fgData);
 
+    // A button's failure is reported as its menu entry's is.
+    ConnectCommands(this, cmd, mnuCmd, [this](int i) { mnuCmd_Click(i); });
     using zv::ui::guarded;
-    for (int i = 0; i < 3; ++i) {
-        // A failure that escapes a button's command is dropped; the menu entry reports it.
-        connect(cmd[i], &QPushButton::clicked, this, [this, i](bool) {
-            try {
-                mnuCmd_Click(i);
-            } catch (...) {
-            }
-        });
-        connect(mnuCmd[i], &QAction::triggered, this, guarded([this, i](bool) { mnuCmd_Click(i); }));
-    }
     connect(cmdPrintRecord, &QPushButton::clicked, this, guarded([this](bool) { cmdPrintRecord_Click(); }));
     connect(mnuVisitDetail, &QAction::triggered, this, guarded([this](bool) { mnuVisitDetail_Click(); }));
-    connect(fgData, &zv::grid::Grid::currentCellChanged, this, guarded([this](int, int) { UpdateControls(); }));
-    connect(fgData, &zv::grid::Grid::afterSort, this, guarded([this](int col, zv::grid::SortOrder order) {
-                m_selection.setUserSort(col, order);
-                UpdateControls();
-            }));
+    ConnectGridUpdates(this, fgData, m_selection, [this] { UpdateControls(); });
     auto *rowCommands = new GridRowCommands(fgData, tavSkinTestModule);
     rowCommands->setEdit([this] {
         if (mnuCmd[1]->isEnabled())
@@ -152,15 +112,11 @@ keptavSK::~keptavSK()
 
 void keptavSK::Initialize()
 {
-    try {
-        m_life.holdObjects();
+    m_life.initialize(tavSkinTestModule, [this] {
         CheckSecurity(QStringLiteral("TAV DISABLE SK EDITING"), QString());
         AppIcon->setToolTip(VersionText());
         SetupGrid();
-    } catch (...) {
-        ReportError(tavSkinTestModule, QStringLiteral("UserControl_Initialize"));
-    }
-    m_life.connectContext();
+    });
 }
 
 void keptavSK::SetupGrid()
@@ -484,36 +440,20 @@ void keptavSK::resizeEvent(QResizeEvent *event)
 
 void keptavSK::layoutControls()
 {
-    const auto px = [this](int twips) { return TwipsToPixels(this, twips); };
-    const int width = this->width();
-    const int height = this->height();
-    if (height <= 0)
+    if (height() <= 0)
         return;
-    AppIcon->setGeometry(px(30), px(30), px(480), px(480));
-    lbl0->move(px(600), px(30));
-    lbl0->adjustSize();
+    const auto px = [this](int twips) { return TwipsToPixels(this, twips); };
+    PlaceIconAndTitle(this, AppIcon, lbl0, 30);
     cmdPrintRecord->setGeometry(px(2520), px(80), px(1035), px(360));
-    const int buttonWidth = px(675), buttonHeight = px(360);
-    const int left2 = width - buttonWidth - px(60);
-    const int left1 = left2 - buttonWidth - px(30);
-    const int left0 = left1 - buttonWidth - px(30);
-    cmd[2]->setGeometry(left2, px(80), buttonWidth, buttonHeight);
-    cmd[1]->setGeometry(left1, px(80), buttonWidth, buttonHeight);
-    cmd[0]->setGeometry(left0, px(80), buttonWidth, buttonHeight);
-    const int gridTop = px(30) + px(480) + px(20);
-    fgData->setGeometry(0, gridTop, width, std::max(0, height - gridTop));
+    PlaceCommandButtons(this, {cmd[2], cmd[1], cmd[0]}, 80, 360);
+    PlaceGridUnderStrip(this, fgData);
 }
 
 void keptavSK::Terminate()
 {
-    if (!m_life.markTerminated())
-        return;
-    m_bShown = false;
     // Every name this control registered goes, "REFRESH" too.
-    m_events.removeAll();
-    m_life.disconnectContext();
-    m_forms.closeAll();
-    m_life.releaseObjects();
+    if (m_life.terminate(m_events, m_forms))
+        m_bShown = false;
 }
 
 } // namespace KepTavSkinTest

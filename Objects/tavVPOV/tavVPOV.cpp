@@ -1,6 +1,7 @@
 #include "Objects/tavVPOV/tavVPOV.h"
 
 #include "Objects/shared/records/VPovRecord.h"
+#include "Objects/shared/control/CommandStrip.h"
 #include "Objects/shared/control/GridColumn.h"
 #include "Objects/shared/control/GridRedrawPause.h"
 #include "Objects/shared/control/GridRowCommands.h"
@@ -54,15 +55,6 @@ const char *const menuCaptions[tavVPOV::MenuCount] = {
     "&Add New POV", "&Edit POV", "&Delete POV", nullptr, "-", "Add to &Problem List", "-", "&View Visit Detail",
     "D&ocument Education", "-", "&Web References"};
 
-QPushButton *commandButton(QWidget *parent, int index, const char *caption)
-{
-    auto *b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QStringLiteral("cmd(%1)").arg(index));
-    b->setEnabled(false);
-    b->setAutoDefault(false);
-    return b;
-}
-
 // The cells of one record, in column order.
 QStringList rowCells(const VPovRecord &r, int number)
 {
@@ -83,30 +75,17 @@ tavVPOV::tavVPOV(QWidget *parent)
 {
     setObjectName(QStringLiteral("tavVPOV"));
 
-    AppIcon = new QLabel(this);
-    AppIcon->setObjectName(QStringLiteral("AppIcon"));
-    AppIcon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(TwipsToPixels(this, 480)));
-    lbl34 = new QLabel(QStringLiteral("Visit Diagnosis"), this);
-    lbl34->setObjectName(QStringLiteral("lbl(34)"));
-    QFont bold = font();
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    bold.setBold(true);
-    lbl34->setFont(bold);
+    AppIcon = CreateAppIcon(this, QStyle::SP_FileDialogDetailedView, false);
+    lbl34 = CreateTitle(this, QStringLiteral("lbl(34)"), QStringLiteral("Visit Diagnosis"), font(), font().pointSizeF() * 1.2);
     cmdInfo = new QToolButton(this);
     cmdInfo->setObjectName(QStringLiteral("cmdInfo"));
     cmdInfo->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
     cmdInfo->setToolTip(QStringLiteral("Search Web Reference Sites"));
-    cmd << commandButton(this, 0, "&Add") << commandButton(this, 1, "&Edit") << commandButton(this, 2, "&Delete");
-    fgData = new zv::grid::Grid(this);
-    fgData->setObjectName(QStringLiteral("fgData"));
-    // Nothing would store a cell changed in place.
-    fgData->setEditable(false);
+    cmd = CreateCommandButtons(this, {QStringLiteral("&Add"), QStringLiteral("&Edit"), QStringLiteral("&Delete")});
+    fgData = CreateDataGrid(this, true);
     fgData->setMouseTracking(true);
-    fgData->setSelectionBehavior(QAbstractItemView::SelectRows);
-    fgData->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    mnuContextPopup = new QMenu(this);
-    mnuContextPopup->setObjectName(QStringLiteral("mnuContextPopup"));
+    mnuContextPopup = CreateContextMenu(this);
     for (int i = 0; i < MenuCount; ++i) {
         QAction *a = nullptr;
         if (menuCaptions[i] && QLatin1String(menuCaptions[i]) == QLatin1String("-"))
@@ -127,19 +106,14 @@ tavVPOV::tavVPOV(QWidget *parent)
     setTabOrder(cmd[1], cmd[2]);
     setTabOrder(cmd[2], fgData);
 
+    ConnectCommands(this, cmd, {}, [this](int i) { mnuCmd_Click(i); });
     using zv::ui::guarded;
-    for (int i = 0; i < 3; ++i)
-        connect(cmd[i], &QPushButton::clicked, this, guarded([this, i](bool) { mnuCmd_Click(i); }));
     for (int i = 0; i < MenuCount; ++i) {
         if (mnuCmd[i] && !mnuCmd[i]->isSeparator())
             connect(mnuCmd[i], &QAction::triggered, this, guarded([this, i](bool) { mnuCmd_Click(i); }));
     }
     connect(cmdInfo, &QToolButton::clicked, this, guarded([this](bool) { cmdInfo_Click(); }));
-    connect(fgData, &zv::grid::Grid::currentCellChanged, this, guarded([this](int, int) { UpdateControls(); }));
-    connect(fgData, &zv::grid::Grid::afterSort, this, guarded([this](int col, zv::grid::SortOrder order) {
-                m_selection.setUserSort(col, order);
-                UpdateControls();
-            }));
+    ConnectGridUpdates(this, fgData, m_selection, [this] { UpdateControls(); });
     connect(fgData, &zv::grid::Grid::mouseMoved, this, [this](int row, int col) {
         try {
             fgData_MouseMove(row, col);
@@ -158,17 +132,13 @@ tavVPOV::~tavVPOV()
 
 void tavVPOV::Initialize()
 {
-    try {
-        m_life.holdObjects();
+    m_life.initialize(tavVPOVModule, [this] {
         CheckSecurity(QStringLiteral("TAV DISABLE POV EDITING"), QStringLiteral("TAVZ VPOV EDIT"));
         AppIcon->setToolTip(VersionText());
         SetupGrid();
         setHideButtons(false);
         m_events.add(notifyEvent);
-    } catch (...) {
-        ReportError(tavVPOVModule, QStringLiteral("UserControl_Initialize"));
-    }
-    m_life.connectContext();
+    });
 }
 
 void tavVPOV::SetupGrid()
@@ -386,32 +356,17 @@ void tavVPOV::layoutControls()
     // Too small a control keeps its last layout.
     if (width() <= px(1000) || height() <= px(1000))
         return;
-    AppIcon->setGeometry(px(30), px(30), px(480), px(480));
-    lbl34->move(px(600), px(120));
-    lbl34->adjustSize();
+    PlaceIconAndTitle(this, AppIcon, lbl34, 120);
     cmdInfo->setGeometry(lbl34->geometry().right() + px(120), px(90), px(405), px(360));
-    const int buttonWidth = px(675), buttonHeight = px(360);
-    const int left2 = width() - px(60) - buttonWidth;
-    const int left1 = left2 - buttonWidth - px(30);
-    const int left0 = left1 - buttonWidth - px(30);
-    cmd[2]->setGeometry(left2, px(90), buttonWidth, buttonHeight);
-    cmd[1]->setGeometry(left1, px(90), buttonWidth, buttonHeight);
-    cmd[0]->setGeometry(left0, px(90), buttonWidth, buttonHeight);
-    const int gridTop = px(30) + px(480) + px(20);
-    fgData->setGeometry(0, gridTop, width(), height() - gridTop);
+    PlaceCommandButtons(this, {cmd[2], cmd[1], cmd[0]}, 90, 360);
+    PlaceGridUnderStrip(this, fgData);
 }
 
 void tavVPOV::Terminate()
 {
-    if (!m_life.markTerminated())
-        return;
-    // Every name this control registered goes, "NOTIFY.VPOV" and "REFRESH" too, so the
-    // session holds nothing of a control that is gone.
-    m_events.removeAll();
-    m_life.disconnectContext();
-    // Only this control's own forms close; another control's stay with it.
-    m_forms.closeAll();
-    m_life.releaseObjects();
+    // Every name this control registered goes, "NOTIFY.VPOV" and "REFRESH" too, and only its
+    // own forms close; another control's stay with it.
+    m_life.terminate(m_events, m_forms);
 }
 
 } // namespace KepTavVPOV

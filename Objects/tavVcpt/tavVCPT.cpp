@@ -1,5 +1,6 @@
 #include "Objects/tavVcpt/tavVCPT.h"
 
+#include "Objects/shared/control/CommandStrip.h"
 #include "Objects/shared/control/GridColumn.h"
 #include "Objects/shared/control/GridRedrawPause.h"
 #include "Objects/shared/control/GridRowCommands.h"
@@ -52,15 +53,6 @@ const modShared::GridColumn columns[tavVCPT::ColumnCount] = {
     {QStringLiteral("Visit Locked"), 0, {}, true},
 };
 
-QPushButton *commandButton(QWidget *parent, int index, const char *caption)
-{
-    auto *b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QStringLiteral("cmd(%1)").arg(index));
-    b->setEnabled(false);
-    b->setAutoDefault(false);
-    return b;
-}
-
 // Widens a column whose texts wrap to its longest word, so that no word is cut.
 void fitLongestWord(zv::grid::Grid &grid, int col)
 {
@@ -93,38 +85,20 @@ tavVCPT::tavVCPT(QWidget *parent)
 {
     setObjectName(QStringLiteral("tavVCPT"));
 
-    AppIcon = new QLabel(this);
-    AppIcon->setObjectName(QStringLiteral("AppIcon"));
-    AppIcon->setScaledContents(true);
-    AppIcon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(TwipsToPixels(this, 480)));
-    lbl = new QLabel(QStringLiteral("Visit Services"), this);
-    lbl->setObjectName(QStringLiteral("lbl"));
-    QFont bold = font();
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    bold.setBold(true);
-    lbl->setFont(bold);
+    AppIcon = CreateAppIcon(this, QStyle::SP_FileDialogContentsView, true);
+    lbl = CreateTitle(this, QStringLiteral("lbl"), QStringLiteral("Visit Services"), font(), font().pointSizeF() * 1.2);
     cmdInfo = new QToolButton(this);
     cmdInfo->setObjectName(QStringLiteral("cmdInfo"));
     cmdInfo->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
     cmdInfo->setToolTip(QStringLiteral("Search Web Reference Sites"));
-    cmd << commandButton(this, 0, "&Add") << commandButton(this, 1, "&Edit") << commandButton(this, 2, "&Delete");
-    fgData = new zv::grid::Grid(this);
-    fgData->setObjectName(QStringLiteral("fgData"));
-    // Nothing would store a cell changed in place.
-    fgData->setEditable(false);
-    fgData->setSelectionBehavior(QAbstractItemView::SelectRows);
-    fgData->setSelectionMode(QAbstractItemView::SingleSelection);
+    cmd = CreateCommandButtons(this, {QStringLiteral("&Add"), QStringLiteral("&Edit"), QStringLiteral("&Delete")});
+    fgData = CreateDataGrid(this, true);
 
-    mnuContextPopup = new QMenu(this);
-    mnuContextPopup->setObjectName(QStringLiteral("mnuContextPopup"));
-    mnuCmd << menuItem(mnuContextPopup, QStringLiteral("mnuCmd(0)"), "&Add New Procedure")
-           << menuItem(mnuContextPopup, QStringLiteral("mnuCmd(1)"), "&Edit Procedure")
-           << menuItem(mnuContextPopup, QStringLiteral("mnuCmd(2)"), "&Delete Procedure") << nullptr
-           << menuItem(mnuContextPopup, QStringLiteral("mnuCmd(4)"), "-");
-    for (int i = 0; i < 3; ++i)
-        mnuCmd[i]->setEnabled(false);
-    mnuVisitDetail = menuItem(mnuContextPopup, QStringLiteral("mnuVisitDetail"), "&View Visit Detail");
-    mnuVisitDetail->setEnabled(false);
+    mnuContextPopup = CreateContextMenu(this);
+    mnuCmd = AddMenuCommands(mnuContextPopup, {QStringLiteral("&Add New Procedure"), QStringLiteral("&Edit Procedure"),
+                                               QStringLiteral("&Delete Procedure")});
+    mnuCmd << nullptr << menuItem(mnuContextPopup, QStringLiteral("mnuCmd(4)"), "-");
+    mnuVisitDetail = AddMenuCommand(mnuContextPopup, QStringLiteral("mnuVisitDetail"), QStringLiteral("&View Visit Detail"));
     mnuVisitProcedure6 = menuItem(mnuContextPopup, QStringLiteral("mnuVisitProcedure(6)"), "-");
     mnuVisitProcedure7 = menuItem(mnuContextPopup, QStringLiteral("mnuVisitProcedure(7)"), "&Web References");
 
@@ -135,20 +109,13 @@ tavVCPT::tavVCPT(QWidget *parent)
     setTabOrder(cmd[1], cmd[2]);
     setTabOrder(cmd[2], fgData);
 
+    ConnectCommands(this, cmd, mnuCmd, [this](int i) { cmd_Click(i); });
     using zv::ui::guarded;
-    for (int i = 0; i < 3; ++i) {
-        connect(cmd[i], &QPushButton::clicked, this, guarded([this, i](bool) { cmd_Click(i); }));
-        connect(mnuCmd[i], &QAction::triggered, this, guarded([this, i](bool) { cmd_Click(i); }));
-    }
     connect(mnuVisitDetail, &QAction::triggered, this, guarded([this](bool) { mnuVisitDetail_Click(); }));
     // The menu's web item does what the button does.
     connect(mnuVisitProcedure7, &QAction::triggered, this, guarded([this](bool) { cmdInfo_Click(); }));
     connect(cmdInfo, &QToolButton::clicked, this, guarded([this](bool) { cmdInfo_Click(); }));
-    connect(fgData, &zv::grid::Grid::currentCellChanged, this, guarded([this](int, int) { UpdateControls(); }));
-    connect(fgData, &zv::grid::Grid::afterSort, this, guarded([this](int col, zv::grid::SortOrder order) {
-                m_selection.setUserSort(col, order);
-                UpdateControls();
-            }));
+    ConnectGridUpdates(this, fgData, m_selection, [this] { UpdateControls(); });
     auto *rowCommands = new GridRowCommands(fgData, tavVCPTModule);
     rowCommands->setEdit([this] {
         if (cmd[CmdEdit]->isEnabled())
@@ -171,17 +138,13 @@ tavVCPT::~tavVCPT()
 
 void tavVCPT::Initialize()
 {
-    try {
-        m_life.holdObjects();
+    m_life.initialize(tavVCPTModule, [this] {
         CheckSecurity(QStringLiteral("TAV DISABLE E&M EDITING"), QStringLiteral("TAVZ VCPT EDIT"));
         AppIcon->setToolTip(VersionText());
         SetupGrid();
         m_bAllowAddProcedure = true;
         readCodeSetFlags();
-    } catch (...) {
-        ReportError(tavVCPTModule, QStringLiteral("UserControl_Initialize"));
-    }
-    m_life.connectContext();
+    });
 }
 
 void tavVCPT::readCodeSetFlags()
@@ -391,20 +354,10 @@ void tavVCPT::layoutControls()
     if (height() <= 0)
         return;
     const auto px = [this](int twips) { return TwipsToPixels(this, twips); };
-    AppIcon->setGeometry(px(30), px(30), px(480), px(480));
-    lbl->move(px(600), px(120));
-    lbl->adjustSize();
+    PlaceIconAndTitle(this, AppIcon, lbl, 120);
     cmdInfo->setGeometry(qMax(px(2190), lbl->geometry().right() + px(120)), px(90), px(405), px(345));
-    const int buttonWidth = px(675), buttonHeight = px(360);
-    const int left2 = width() - px(60) - buttonWidth;
-    const int left1 = left2 - buttonWidth - px(30);
-    const int left0 = left1 - buttonWidth - px(30);
-    cmd[2]->setGeometry(left2, px(90), buttonWidth, buttonHeight);
-    cmd[1]->setGeometry(left1, px(90), buttonWidth, buttonHeight);
-    cmd[0]->setGeometry(left0, px(90), buttonWidth, buttonHeight);
-    // The grid keeps to the bottom edge, under the header strip.
-    const int gridHeight = qMax(0, height() - px(30) - px(480) - px(20));
-    fgData->setGeometry(0, height() - gridHeight, width(), gridHeight);
+    PlaceCommandButtons(this, {cmd[2], cmd[1], cmd[0]}, 90, 360);
+    PlaceGridUnderStrip(this, fgData);
 }
 
 void tavVCPT::closeOwnForms()
