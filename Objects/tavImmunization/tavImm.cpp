@@ -216,9 +216,11 @@ tavImm::tavImm(QWidget *parent)
     });
     auto *rowCommands = new GridRowCommands(fgData, tavImmModule);
     rowCommands->setEdit([this] { fgData_DblClick(); });
-    rowCommands->setContextMenu(mnuImmPopup, [this] { UpdateControls(); });
+    rowCommands->setContextMenu(mnuImmPopup, [this] { UpdateControls(); }, [this] { return !m_life.isTerminated(); });
     lstContra->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lstContra, &QWidget::customContextMenuRequested, this, guarded([this](const QPoint &at) {
+                if (m_life.isTerminated())
+                    return;
                 UpdateControls();
                 mnuContraPopup->popup(lstContra->viewport()->mapToGlobal(at));
             }));
@@ -442,6 +444,9 @@ bool tavImm::IsRefusalRow() const
 
 void tavImm::UpdateControls()
 {
+    // An ended control's host objects are gone: nothing asks them.
+    if (m_life.isTerminated())
+        return;
     const bool canAdd = dfn() > 0 && CanEdit(true);
     cmd[0]->setEnabled(canAdd);
     const bool rowEditable = canAdd && fgData->row() > 0 && cell(ColLocked) != QLatin1String("1");

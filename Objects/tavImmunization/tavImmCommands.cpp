@@ -35,6 +35,8 @@ constexpr int ImmunizationLink = 6;
 
 void tavImm::mnuCmd_Click(int Index)
 {
+    if (m_life.isTerminated())
+        return;
     try {
         switch (Index) {
         case 0:
@@ -133,6 +135,8 @@ void tavImm::DeleteVaccination()
 
 void tavImm::mnuVac_Click(int Index)
 {
+    if (m_life.isTerminated())
+        return;
     try {
         const QString patient = QString::number(dfn());
         switch (Index) {
@@ -173,6 +177,8 @@ void tavImm::ShowCaseData()
 
 void tavImm::mnuContra_Click(int Index)
 {
+    if (m_life.isTerminated())
+        return;
     try {
         if (!CanEdit(false))
             return;

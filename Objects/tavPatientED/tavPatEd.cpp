@@ -135,7 +135,7 @@ tavPatEd::tavPatEd(QWidget *parent)
         if (cmd[2]->isEnabled())
             mnuCmd_Click(2);
     });
-    rowCommands->setContextMenu(mnuContextPopup, [this] { UpdateControls(); });
+    rowCommands->setContextMenu(mnuContextPopup, [this] { UpdateControls(); }, [this] { return !m_life.isTerminated(); });
 }
 
 tavPatEd::~tavPatEd()
@@ -276,6 +276,9 @@ QString tavPatEd::cell(int Col) const
 
 void tavPatEd::UpdateControls()
 {
+    // An ended control's host objects are gone: nothing asks them.
+    if (m_life.isTerminated())
+        return;
     const bool allowed = CanEdit(true);
     const bool patient = HostPatient && HostPatient->DFN() > 0;
     cmd[0]->setEnabled(patient && allowed);

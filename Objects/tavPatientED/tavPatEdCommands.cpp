@@ -36,6 +36,8 @@ constexpr int ProcedureLink = 0, DiagnosisLink = 2, TopicLink = 4;
 
 void tavPatEd::mnuCmd_Click(int Index)
 {
+    if (m_life.isTerminated())
+        return;
     if (!CanEdit(false))
         return;
     switch (Index) {

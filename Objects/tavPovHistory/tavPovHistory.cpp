@@ -96,7 +96,7 @@ tavPovHistory::tavPovHistory(QWidget *parent)
     connect(cmdAddPL, &QPushButton::clicked, this, guarded([this](bool) { mnuHistPov_Click(AddToProblemList); }));
     ConnectGridUpdates(this, fgData, m_selection, [this] { UpdateControls(); });
     auto *rowCommands = new GridRowCommands(fgData, tavPovHistoryModule);
-    rowCommands->setContextMenu(mnuContextPopup, [this] { UpdateControls(); });
+    rowCommands->setContextMenu(mnuContextPopup, [this] { UpdateControls(); }, [this] { return !m_life.isTerminated(); });
 }
 
 tavPovHistory::~tavPovHistory()
@@ -230,6 +230,9 @@ void tavPovHistory::LoadGrid(const QString &Reply)
 
 void tavPovHistory::UpdateControls()
 {
+    // An ended control's host objects are gone: nothing asks them.
+    if (m_life.isTerminated())
+        return;
     const bool current = fgData->row() > 0;
     const bool prepared = HostEncounter && HostEncounter->Prepare(12);
     mnuHistPov[SetAsCurrentPov]->setEnabled(current && m_bCanSetPov && prepared);

@@ -66,6 +66,8 @@ void keptavRepHistCtrl::ShowDenied(const QString &Message, bool Quiet) const
 
 void keptavRepHistCtrl::mnuCmd_Click(int Index)
 {
+    if (m_life.isTerminated())
+        return;
     switch (Index) {
     case 0:
         if (cmd[0]->isEnabled())

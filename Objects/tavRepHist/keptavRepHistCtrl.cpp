@@ -88,7 +88,7 @@ keptavRepHistCtrl::keptavRepHistCtrl(QWidget *parent)
         if (cmd[1]->isEnabled())
             mnuCmd_Click(1);
     });
-    rowCommands->setContextMenu(mnuContextPopup, [this] { UpdateControls(); });
+    rowCommands->setContextMenu(mnuContextPopup, [this] { UpdateControls(); }, [this] { return !m_life.isTerminated(); });
 }
 
 keptavRepHistCtrl::~keptavRepHistCtrl()
@@ -297,6 +297,9 @@ QString keptavRepHistCtrl::cell(int Col) const
 
 void keptavRepHistCtrl::UpdateControls()
 {
+    // An ended control's host objects are gone: nothing asks them.
+    if (m_life.isTerminated())
+        return;
     const int kind = cboType->currentIndex() >= 0 ? cboType->currentData().toInt() : 0;
     // The readiness test is asked at every evaluation, whatever the kind.
     const bool ready = HostEncounter && HostEncounter->Prepare(12);

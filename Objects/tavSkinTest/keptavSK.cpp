@@ -102,7 +102,7 @@ keptavSK::keptavSK(QWidget *parent)
         if (cmd[2]->isEnabled())
             mnuCmd_Click(2);
     });
-    rowCommands->setContextMenu(mnuContextPopup, [this] { UpdateControls(); });
+    rowCommands->setContextMenu(mnuContextPopup, [this] { UpdateControls(); }, [this] { return !m_life.isTerminated(); });
 }
 
 keptavSK::~keptavSK()
@@ -284,6 +284,9 @@ void keptavSK::ReloadGrid()
 {
     m_selection.save(*fgData);
     LoadGrid();
+    // The control may have ended while the list was asked for.
+    if (m_life.isTerminated())
+        return;
     m_selection.restore(*fgData);
     UpdateControls();
 }
@@ -296,6 +299,9 @@ QString keptavSK::cell(int Col) const
 
 void keptavSK::UpdateControls()
 {
+    // An ended control's host objects are gone: nothing asks them.
+    if (m_life.isTerminated())
+        return;
     const bool patient = dfn() > 0;
     cmd[0]->setEnabled(patient && CanEdit(true));
     const bool row = fgData->row() > 0;
@@ -330,6 +336,8 @@ void keptavSK::HighlightVisitRows()
 
 void keptavSK::mnuCmd_Click(int Index)
 {
+    if (m_life.isTerminated())
+        return;
     try {
         if (!CanEdit(false))
             return;

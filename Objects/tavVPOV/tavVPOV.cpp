@@ -122,7 +122,7 @@ tavVPOV::tavVPOV(QWidget *parent)
     });
     auto *rowCommands = new GridRowCommands(fgData, tavVPOVModule);
     rowCommands->setEdit([this] { editIfEnabled(); });
-    rowCommands->setContextMenu(mnuContextPopup, [this] { UpdateControls(); });
+    rowCommands->setContextMenu(mnuContextPopup, [this] { UpdateControls(); }, [this] { return !m_life.isTerminated(); });
 }
 
 tavVPOV::~tavVPOV()

@@ -1,5 +1,7 @@
 #include "ImmFixture.h"
 
+#include "../PressEveryCommand.h"
+
 #include "Objects/tavImmunization/ImmClassIds.h"
 #include "Objects/tavImmunization/_tavImm.h"
 #include "platform/com/ClassRegistry.h"
@@ -394,4 +396,16 @@ TEST_F(ImmunizationControl, TheGridShowsTheFullVaccineNameOverItsVaccineCell)
     EXPECT_EQ(c.fgData->toolTip(), QStringLiteral("MEASLES MUMPS RUBELLA"));
     Q_EMIT c.fgData->mouseMoved(0, tavImm::ColVaccine);
     EXPECT_EQ(c.fgData->toolTip(), QString());
+}
+
+TEST_F(ImmunizationControl, AnEndedControlRunsNoCommandAndOpensNoMenu)
+{
+    tavImm &c = makeControl();
+    c.Terminate();
+    const qsizetype calls = session().calls().size();
+    PressEveryCommand(c.fgData, c.cmd + c.cmdVac + c.cmdContra, c.mnuCmd + c.mnuVac + c.mnuContra);
+    Q_EMIT c.lstContra->customContextMenuRequested(QPoint(1, 1));
+    EXPECT_FALSE(c.mnuImmPopup->isVisible());
+    EXPECT_FALSE(c.mnuContraPopup->isVisible());
+    EXPECT_EQ(session().calls().size(), calls);
 }

@@ -1,5 +1,7 @@
 #include "PatEdFixture.h"
 
+#include "../PressEveryCommand.h"
+
 #include "platform/grid/Grid.h"
 #include "testkit/WaitFor.h"
 
@@ -279,4 +281,14 @@ TEST_F(PatientEducationControl, TheLookupOptionComesFromTheUserParameter)
         EXPECT_EQ(c.lastLookupOpt(), row.option);
         c.Terminate();
     }
+}
+
+TEST_F(PatientEducationControl, AnEndedControlRunsNoCommandAndOpensNoMenu)
+{
+    tavPatEd &c = makeControl();
+    c.Terminate();
+    const qsizetype calls = session().calls().size();
+    PressEveryCommand(c.fgData, c.cmd, c.mnuCmd);
+    EXPECT_FALSE(c.mnuContextPopup->isVisible());
+    EXPECT_EQ(session().calls().size(), calls);
 }

@@ -203,3 +203,16 @@ TEST_F(PovHistoryFixture, ARightClickChoosesTheRowAndOnTheHeaderLeavesNoneWithAl
     EXPECT_EQ(enabling(), "00000");
     control->mnuContextPopup->hide();
 }
+
+TEST_F(PovHistoryFixture, AnEndedControlOpensNoMenuAndAsksTheHostNothing)
+{
+    tavPovHistory &c = makeControl();
+    c.Terminate();
+    const qsizetype calls = session().calls().size();
+    bool asked = false;
+    host.encounter()->duringPrepare([&] { asked = true; });
+    Q_EMIT c.fgData->mouseReleased(Qt::RightButton, 1, 0);
+    EXPECT_FALSE(c.mnuContextPopup->isVisible());
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(session().calls().size(), calls);
+}

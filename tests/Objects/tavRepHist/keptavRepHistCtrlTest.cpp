@@ -1,5 +1,7 @@
 #include "RepHistFixture.h"
 
+#include "../PressEveryCommand.h"
+
 #include "Objects/tavRepHist/RepHistClassIds.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComponentLibrary.h"
@@ -282,4 +284,14 @@ TEST_F(PersonalHealthControl, AGridThatThrowsWhileLoadingStillGivesBackTheStatus
     EXPECT_EQ(session().statusText(), QString());
     EXPECT_TRUE(c.fgData->redraw());
     EXPECT_EQ(c.fgData->row(), -1);
+}
+
+TEST_F(PersonalHealthControl, AnEndedControlRunsNoCommandAndOpensNoMenu)
+{
+    Ctrl &c = makeControl();
+    c.Terminate();
+    const qsizetype calls = session().calls().size();
+    PressEveryCommand(c.fgData, c.cmd, c.mnuCmd);
+    EXPECT_FALSE(c.mnuContextPopup->isVisible());
+    EXPECT_EQ(session().calls().size(), calls);
 }

@@ -1,5 +1,7 @@
 #include "SkinFixture.h"
 
+#include "../PressEveryCommand.h"
+
 #include "Objects/tavSkinTest/SkinTestClassIds.h"
 #include "Objects/tavSkinTest/_keptavSK.h"
 #include "Objects/tavSkinTest/frmSkinTest.h"
@@ -9,6 +11,7 @@
 #include "testkit/WaitFor.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 using namespace zv;
@@ -260,4 +263,14 @@ TEST_F(SkinTestControl, TerminateUnregistersEverythingAndLaterEventsDoNothing)
     c.sessionSink()->EventCallback(QStringLiteral("TKC.7.SK"), QString());
     host.patient()->fireCommitted();
     EXPECT_EQ(loads(), before);
+}
+
+TEST_F(SkinTestControl, AnEndedControlRunsNoCommandAndOpensNoMenu)
+{
+    keptavSK &c = makeControl();
+    c.Terminate();
+    const qsizetype calls = session().calls().size();
+    PressEveryCommand(c.fgData, c.cmd, c.mnuCmd);
+    EXPECT_FALSE(c.mnuContextPopup->isVisible());
+    EXPECT_EQ(session().calls().size(), calls);
 }
