@@ -162,6 +162,24 @@ TEST_F(PatientImages, OpeningATileOpensItsViewerGroupOrAddress)
     ASSERT_TRUE(settled(group));
 }
 
+TEST_F(PatientImages, EnterOnAFreshListOpensTheTileTheFocusShows)
+{
+    put(QStringLiteral("a.png"), samples::png(120, 80));
+    imaging.patientImages = {record(QStringLiteral("1"), QStringLiteral("a.png")),
+                             record(QStringLiteral("2"), QStringLiteral("a.png"))};
+    TfrmImaging *window = TfrmImaging::Execute(QString(), QStringLiteral("Patient Images"));
+    TfraThumbnails *frame = window->ThumbnailsFrame;
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    frame->lgThumbnails->setFocus();
+    ASSERT_TRUE(frame->lgThumbnails->selectedItems().isEmpty());
+    QTest::keyClick(frame->lgThumbnails, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(TfrmImageViewer::OpenViewers().size(), 1);
+    EXPECT_EQ(TfrmImageViewer::OpenViewers().first()->ImageNumber(), QStringLiteral("1"));
+    ASSERT_TRUE(settled(window));
+}
+
 TEST_F(PatientImages, RefreshAmidSlowDownloadsBringsNoLatePicture)
 {
     for (int i = 0; i < 3; ++i)
