@@ -328,10 +328,15 @@ void frmManageCPT::fgItems_Click()
 void frmManageCPT::cmdAdd_Click()
 {
     try {
+        // The super-bill asked about: the lookup and the question let reloads in behind them.
+        const bool hasCat = cboCategory->currentIndex() >= 0;
+        const int cat = currentCat();
         frmLookupProcedure lookup(this);
         if (!lookup.RunQuery(QString(), false) || lookup.m_sRecId.isEmpty())
             return;
         requireCat();
+        if (!hasCat)
+            return;
         const int existing = fgItems->findRow(lookup.m_sRecId, ColCptIen);
         if (existing > 0) {
             fgItems->selectNone();
@@ -342,7 +347,7 @@ void frmManageCPT::cmdAdd_Click()
                 return;
         }
         const QString narrative = SanitizeArgumentText(lookup.m_sNarrative).left(NarrativeLimit);
-        const RpcReply reply = RunRPCReply(routine + QStringLiteral(" SETITEM"), QString::number(currentCat()) + caret
+        const RpcReply reply = RunRPCReply(routine + QStringLiteral(" SETITEM"), QString::number(cat) + caret
                                                + lookup.m_sRecId + caret + narrative + QStringLiteral("^^^^1"));
         if (reply.failed || CheckRPCError(reply.text, QString()))
             return;

@@ -425,6 +425,36 @@ TEST_F(SuperBillQuery, TheFinishedNoticeMayStayUpPastSeveralTicks)
     });
 }
 
+// A tick of the query behind the lookup's question shows the query's super-bill again; the
+// item still goes into the super-bill it was added to.
+TEST_F(SuperBillQuery, AddGoesIntoTheSuperBillOnViewWhenItWasAsked)
+{
+    reply("TAVCPTPR GETCATS", QStringLiteral("^^^42^0"), {QStringLiteral("WELL CHILD^5"), QStringLiteral("URGENT CARE^6")});
+    replyText("TAVCPTPR SETITEM", QStringLiteral("5^53^Mmr again^^^^1"), QStringLiteral("304"));
+    prompts.onForm(QStringLiteral("frmLookupProcedure"), [](QDialog &lookup) {
+        auto &procedure = static_cast<modShared::frmLookupProcedure &>(lookup);
+        procedure.m_sRecId = QStringLiteral("53");
+        procedure.m_sNarrative = QStringLiteral("Mmr again");
+        lookup.done(QDialog::Accepted);
+    });
+    frmManageCPT form;
+    form.m_iDefaultCat = 5;
+    run(form, [&](QDialog &dialog) {
+        startQuery(dialog, QStringLiteral("WELL CHILD")); // into 6, now on view
+        form.cboCategory->setCurrentIndex(0);
+        prompts.answer(ui::IDYES, QStringLiteral("CPT code already exists in the pick list. Do you wish to add it again?"),
+                       QStringLiteral("Add Duplicate CPT Entry"))
+            .during([&] {
+                clock.advance(20000);
+                EXPECT_EQ(form.currentCat(), 6);
+            });
+        click(dialog, "cmdAdd");
+        click(dialog, "cmdCancel");
+        dialog.close();
+    });
+    EXPECT_EQ(argumentsOf("TAVCPTPR SETITEM"), QStringList{"5^53^Mmr again^^^^1"});
+}
+
 TEST_F(SuperBillManager, ClosingTheWindowClosesTheDialogsItOpenedOnly)
 {
     QDialog unrelated;

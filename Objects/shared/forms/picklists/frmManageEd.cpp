@@ -174,14 +174,18 @@ void frmManageEd::LoadGrid()
 void frmManageEd::cmdAdd_Click()
 {
     try {
+        // The pick list asked about: the lookup lets reloads in behind it.
+        const bool hasCat = cboCat->currentIndex() >= 0;
+        const int cat = currentCat();
         frmLookupEd2 topic(this);
         topic.m_bRequireCACKey = m_bRequireCACKey;
         topic.m_iLookupOpt = frmLookupEd2::CategoryList;
         zv::ui::runModal(topic);
-        if (topic.m_sRecId.isEmpty())
+        // Without a pick list there is nothing to add to.
+        if (topic.m_sRecId.isEmpty() || !hasCat)
             return;
         const RpcReply reply = RunRPCReply(routine + QStringLiteral(" SETITEM"),
-                                           QString::number(currentCat()) + caret + topic.m_sRecId + QStringLiteral("^^^^^1"));
+                                           QString::number(cat) + caret + topic.m_sRecId + QStringLiteral("^^^^^1"));
         if (reply.failed || CheckRPCError(reply.text, QString()))
             return;
         LoadGrid();
@@ -228,9 +232,8 @@ void frmManageEd::cmdExport_Click()
         }
         if (requireRow(QStringLiteral("export")) < 0)
             return;
-        const QString fileName = pickLists::ChooseExchangeFile(this, zv::ui::FileRequest::Save,
-                                                               QStringLiteral("Export Pick List"), exchangeFilter,
-                                                               exchangeSuffix, true);
+        const QString fileName = pickLists::ChooseExportFile(this, QStringLiteral("Export Pick List"), exchangeFilter,
+                                                             exchangeSuffix);
         if (fileName.isEmpty())
             return;
         QString error;

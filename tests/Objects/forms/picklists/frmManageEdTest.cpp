@@ -245,6 +245,29 @@ TEST_F(QuickPickManager, ExportWritesTheGridWithPlainCellsAndImportReadsItBack)
               (QStringList{"70^11^ASTHMA TRIGGERS^^^3", "70^12^INHALER USE^^^7", "70^13^PEAK FLOW^^^0"}));
 }
 
+TEST_F(QuickPickManager, ReplacingAnExportFileAsksFirst)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("kept.zge"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old contents");
+    }
+    prompts.onFile({file});
+    prompts.answer(ui::IDNO, file + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
+                   QStringLiteral("Replace File?"));
+    frmManageEd form;
+    form.m_iDefaultCat = 6;
+    run(form, [&](QDialog &dialog) {
+        click(dialog, "cmdExport");
+        dialog.close();
+    });
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old contents"));
+}
+
 TEST_F(QuickPickManager, ImportStopsAtTheFirstRefusedItemAndStripsCarets)
 {
     QTemporaryDir dir;
@@ -396,6 +419,32 @@ TEST_F(QuickPickQuery, ThePanelCountsTheSecondsAndRefreshesTheTargetEveryTwenty)
         EXPECT_EQ(clock.activeTimers(), 0);
         dialog.close();
     });
+}
+
+// A tick of the query while the topic is being chosen shows the query's pick list again; the
+// topic still goes into the pick list it was added to.
+TEST_F(QuickPickQuery, AddGoesIntoThePickListOnViewWhenItWasAsked)
+{
+    reply("TAVVPED GETTYPES", QStringLiteral("0"), {QStringLiteral("ASTHMA^ASTHMA^^^^C"), QStringLiteral("AS-SPACER^ASTHMA^^^77^")});
+    replyText("TAVEDTPR SETITEM", QStringLiteral("6^77^^^^^1"), QStringLiteral("104"));
+    frmManageEd form;
+    form.m_iDefaultCat = 6;
+    run(form, [&](QDialog &dialog) {
+        startQuery(dialog); // into 5, now on view
+        form.cboCat->setCurrentIndex(1);
+        prompts.onForm(QStringLiteral("frmLookupEd2"), [&](QDialog &selector) {
+            clock.advance(20000);
+            EXPECT_EQ(form.currentCat(), 5);
+            auto &topic = static_cast<modShared::frmLookupEd2 &>(selector);
+            topic.fgEd->toggleNode(1);
+            topic.fgEd->setRow(2);
+            click(selector, "cmdOK");
+        });
+        click(dialog, "cmdAdd");
+        click(dialog, "cmdCancelQuery");
+        dialog.close();
+    });
+    EXPECT_EQ(argumentsOf("TAVEDTPR SETITEM"), QStringList{"6^77^^^^^1"});
 }
 
 TEST_F(QuickPickQuery, CancellingTheQueryAbandonsItsCall)
