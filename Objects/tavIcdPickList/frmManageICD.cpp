@@ -12,7 +12,6 @@
 #include "Objects/shared/forms/picklists/AsyncQueryPanel.h"
 #include "Objects/shared/forms/picklists/PickListExportFile.h"
 #include "Objects/shared/forms/picklists/PickListParts.h"
-#include "Objects/shared/forms/picklists/frmAddCategory.h"
 #include "Objects/shared/forms/picklists/frmFilter.h"
 #include "Objects/tavIcdPickList/frmRename.h"
 #include "common/mstrings/Delimiters.h"
@@ -326,39 +325,15 @@ void frmManageICD::cmdImport_Click()
             return;
         }
 
-        QPointer<frmManageICD> self(this);
-        int cat = 0;
-        {
-            frmAddCategory category(this);
-            category.m_sRpcRoutine = routine;
-            category.setCategory(PickListExportFile::ProposedName(fileName, QStringLiteral(".zgi")), QString());
-            category.ShowCategoryFieldsOnly();
-            zv::ui::runModal(category);
-            if (!self)
-                return;
-            cat = category.m_lCat;
-        }
+        const int cat = addImportList(PickListExportFile::ProposedName(fileName, QStringLiteral(".zgi")));
         if (cat <= 0)
             return;
-        m_iDefaultCat = cat;
-        LoadCats();
-
         // Into the pick list just made, even if the list of pick lists did not come back with it.
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QStringList &cells = lines[i];
-            const auto cell = [&cells](int c) { return SanitizeArgumentText(cells.value(c)); };
-            const RpcReply reply = RunRPCReply(routine + QStringLiteral(" SETITEM"), QString::number(cat) + QStringLiteral("^^")
-                                                   + cell(1) + QStringLiteral("^^") + cell(2) + caret + cell(0));
-            if (!self)
-                return;
-            // Without the server the other lines cannot fare better.
-            if (reply.failed)
-                break;
-            if (CheckRPCError(reply.text, QString())
-                && (!ConfirmBox(QStringLiteral("Do you wish to continue importing?"), QStringLiteral("Continue?")) || !self))
-                break;
-        }
-        if (!self)
+        const auto item = [cat](const QStringList &cells) {
+            return QString::number(cat) + QStringLiteral("^^") + cells.value(ColNarrative) + QStringLiteral("^^")
+                   + cells.value(ColIcd) + caret + cells.value(ColFreq);
+        };
+        if (!importLines(lines, item, true))
             return;
         LoadGrid();
         InfoBox(QStringLiteral("The ICD pick list items in file '") + fileName + QStringLiteral("' were imported."),

@@ -8,7 +8,6 @@
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/picklists/PickListParts.h"
-#include "Objects/shared/forms/picklists/frmAddCategory.h"
 #include "Objects/shared/forms/picklists/frmCategories.h"
 #include "Objects/shared/forms/picklists/frmClone.h"
 #include "Objects/shared/records/AssociationRecord.h"
@@ -447,29 +446,15 @@ void frmManageCPT::cmdImport_Click()
             return;
         }
 
-        int cat = 0;
-        {
-            frmAddCategory category(this);
-            category.m_sRpcRoutine = routine;
-            category.setCategory(SuperBillFile::ProposedName(fileName), QString());
-            category.ShowCategoryFieldsOnly();
-            zv::ui::runModal(category);
-            cat = category.m_lCat;
-        }
+        const int cat = addImportList(SuperBillFile::ProposedName(fileName));
         if (cat <= 0)
             return;
-        m_iDefaultCat = cat;
-        LoadCats();
-
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QStringList &cells = lines[i];
-            const auto cell = [&cells](int c) { return SanitizeArgumentText(cells.value(c)); };
-            const RpcReply reply = RunRPCReply(routine + QStringLiteral(" SETITEM"), QString::number(cat) + QStringLiteral("^^")
-                                                   + cell(ColNarrative) + QStringLiteral("^^") + cell(ColCpt) + caret
-                                                   + cell(ColFreq));
-            if (reply.failed || CheckRPCError(reply.text, QString()))
-                break;
-        }
+        const auto item = [cat](const QStringList &cells) {
+            return QString::number(cat) + QStringLiteral("^^") + cells.value(ColNarrative) + QStringLiteral("^^")
+                   + cells.value(ColCpt) + caret + cells.value(ColFreq);
+        };
+        if (!importLines(lines, item, false))
+            return;
         LoadPx();
     } catch (...) {
         ReportError(frmManageCPTModule, QStringLiteral("cmdImport_Click"));

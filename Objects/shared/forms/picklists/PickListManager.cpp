@@ -1,5 +1,6 @@
 #include "Objects/shared/forms/picklists/PickListManager.h"
 
+#include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/picklists/AsyncQueryPanel.h"
@@ -17,6 +18,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 
 namespace modShared {
@@ -291,6 +293,49 @@ void PickListManager::cmdEditCat_Click()
             m_iDefaultCat = categories.m_lCat;
     }
     LoadCats();
+}
+
+int PickListManager::addImportList(const QString &ProposedName)
+{
+    QPointer<PickListManager> self(this);
+    int cat = 0;
+    {
+        frmAddCategory category(this);
+        category.m_sRpcRoutine = m_kind.routine;
+        category.setCategory(ProposedName, QString());
+        category.ShowCategoryFieldsOnly();
+        zv::ui::runModal(category);
+        if (!self)
+            return 0;
+        cat = category.m_lCat;
+    }
+    if (cat <= 0)
+        return 0;
+    m_iDefaultCat = cat;
+    LoadCats();
+    return cat;
+}
+
+bool PickListManager::importLines(const QList<QStringList> &Lines,
+                                  const std::function<QString(const QStringList &)> &Argument, bool AskOnRefusal)
+{
+    QPointer<PickListManager> self(this);
+    for (qsizetype i = 1; i < Lines.size(); ++i) {
+        QStringList cells;
+        for (const QString &cell : Lines[i])
+            cells << SanitizeArgumentText(cell);
+        const RpcReply reply = RunRPCReply(m_kind.routine + QStringLiteral(" SETITEM"), Argument(cells));
+        if (!self)
+            return false;
+        // Without the server the other lines cannot fare better.
+        if (reply.failed)
+            break;
+        if (CheckRPCError(reply.text, QString())
+            && (!AskOnRefusal || !ConfirmBox(QStringLiteral("Do you wish to continue importing?"), QStringLiteral("Continue?"))
+                || !self))
+            break;
+    }
+    return !self.isNull();
 }
 
 void PickListManager::runQuery(const std::function<frmFilter *()> &Hold, const QString &Procedure)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -103,6 +105,14 @@ protected:
     // Query: Hold makes the query form the panel holds, with the manager's own settings; it is
     // shown, then its background run starts or the form is let go. Nothing without a pick list.
     void runQuery(const std::function<frmFilter *()> &Hold, const QString &Procedure);
+    // Import: the new pick list the user makes for an exchange file's items, named after the
+    // file at first; it is then the list on view. 0 when the user cancelled or the window went.
+    int addImportList(const QString &ProposedName);
+    // Import: one SETITEM per line after the titles, its argument made by Argument from the
+    // line's cells (carets and line breaks taken out). A failed call ends it, and so does a
+    // refusal unless AskOnRefusal and the user goes on. False when the window went meanwhile.
+    bool importLines(const QList<QStringList> &Lines, const std::function<QString(const QStringList &)> &Argument,
+                     bool AskOnRefusal);
     // Reports the exception being handled under this manager's module.
     void reportError(const QString &Procedure) const;
 

@@ -1,6 +1,5 @@
 #include "Objects/shared/forms/picklists/frmManageEd.h"
 
-#include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/lookups/LookupFormParts.h"
@@ -9,7 +8,6 @@
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/picklists/PickListExportFile.h"
 #include "Objects/shared/forms/picklists/PickListParts.h"
-#include "Objects/shared/forms/picklists/frmAddCategory.h"
 #include "Objects/shared/forms/picklists/frmCategories.h"
 #include "Objects/shared/forms/picklists/frmClone.h"
 #include "Objects/shared/forms/picklists/frmFilter.h"
@@ -263,26 +261,16 @@ void frmManageEd::cmdImport_Click()
             return;
         }
 
-        frmAddCategory category(this);
-        category.m_sRpcRoutine = routine;
-        category.setCategory(PickListExportFile::ProposedName(fileName, QStringLiteral(".zge")), QString());
-        category.ShowCategoryFieldsOnly();
-        zv::ui::runModal(category);
-        if (category.m_lCat <= 0)
+        const int made = addImportList(PickListExportFile::ProposedName(fileName, QStringLiteral(".zge")));
+        if (made <= 0)
             return;
-        m_iDefaultCat = category.m_lCat;
-        LoadCats();
-
         // Into the pick list just made, even if the list of pick lists did not come back with it.
-        const QString cat = QString::number(category.m_lCat);
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QStringList &cells = lines[i];
-            const auto cell = [&cells](int c) { return SanitizeArgumentText(cells.value(c)); };
-            const RpcReply reply = RunRPCReply(routine + QStringLiteral(" SETITEM"),
-                                               cat + caret + cell(2) + caret + cell(1) + QStringLiteral("^^^") + cell(0));
-            if (reply.failed || CheckRPCError(reply.text, QString()))
-                break;
-        }
+        const QString cat = QString::number(made);
+        const auto item = [&cat](const QStringList &cells) {
+            return cat + caret + cells.value(2) + caret + cells.value(1) + QStringLiteral("^^^") + cells.value(0);
+        };
+        if (!importLines(lines, item, false))
+            return;
         LoadGrid();
         InfoBox(QStringLiteral("The pick list items in file '") + fileName + QStringLiteral("' were imported."),
                 QStringLiteral("Items Imported"));
