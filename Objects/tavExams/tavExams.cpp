@@ -105,24 +105,18 @@ void tavExams::Initialize()
 
 void tavExams::SetupGrid()
 {
-    try {
+    RunReported(tavExamsModule, QStringLiteral("SetupGrid"), [&] {
         SetUpGridColumns(*fgData, columns);
-    } catch (...) {
-        ReportError(tavExamsModule, QStringLiteral("SetupGrid"));
-    }
+    });
 }
 
 void tavExams::Show()
 {
-    if (m_life.isTerminated())
-        return;
-    try {
+    m_life.run(tavExamsModule, QStringLiteral("UserControl_Show"), [&] {
         m_bShown = true;
         m_events.add(RefreshEvent);
         PatientCommitted();
-    } catch (...) {
-        ReportError(tavExamsModule, QStringLiteral("UserControl_Show"));
-    }
+    });
 }
 
 void tavExams::setHideButtons(bool Value)
@@ -134,16 +128,14 @@ void tavExams::setHideButtons(bool Value)
 
 void tavExams::PatientCommitted()
 {
-    if (m_life.isTerminated() || !m_bShown)
+    if (!m_bShown)
         return;
-    try {
+    m_life.run(tavExamsModule, QStringLiteral("ILYS_PatientEvents_Committed"), [&] {
         const int dfn = HostPatient ? HostPatient->DFN() : 0;
         m_examNames.follow(dfn);
         m_refusalNames.follow(dfn);
         LoadExams();
-    } catch (...) {
-        ReportError(tavExamsModule, QStringLiteral("ILYS_PatientEvents_Committed"));
-    }
+    });
 }
 
 // Only the colours change: the list and the commands stay as they are.
@@ -155,22 +147,16 @@ void tavExams::EncounterCommitted()
 
 void tavExams::EventCallback(const QString &EventType, const QString &)
 {
-    if (m_life.isTerminated())
-        return;
-    try {
+    m_life.run(tavExamsModule, QStringLiteral("ILYS_SessionEvents_EventCallback"), [&] {
         // The patient's two names exactly, letter case too; "REFRESH" in any case.
         if (m_examNames.isName(EventType) || m_refusalNames.isName(EventType) || IsRefreshEvent(EventType))
             RefreshGrid();
-    } catch (...) {
-        ReportError(tavExamsModule, QStringLiteral("ILYS_SessionEvents_EventCallback"));
-    }
+    });
 }
 
 void tavExams::LoadExams()
 {
-    if (m_life.isTerminated())
-        return;
-    try {
+    m_life.run(tavExamsModule, QStringLiteral("LoadExams"), [&] {
         fgData->setRows(1);
         UpdateControls();
         const int dfn = HostPatient ? HostPatient->DFN() : 0;
@@ -196,9 +182,7 @@ void tavExams::LoadExams()
         }
         UpdateControls();
         HighlightVisitRows();
-    } catch (...) {
-        ReportError(tavExamsModule, QStringLiteral("LoadExams"));
-    }
+    });
 }
 
 void tavExams::HighlightVisitRows()
@@ -255,9 +239,7 @@ void tavExams::RefreshGrid()
 
 void tavExams::mnuCmd_Click(int Index)
 {
-    if (m_life.isTerminated())
-        return;
-    try {
+    m_life.run(tavExamsModule, QStringLiteral("mnuCmd_Click"), [&] {
         // The enabled commands are the guard: nothing asks for rights again.
         if (Index < 0 || Index > 2 || !mnuCmd[Index]->isEnabled())
             return;
@@ -267,9 +249,7 @@ void tavExams::mnuCmd_Click(int Index)
             Edit();
         else
             Delete();
-    } catch (...) {
-        ReportError(tavExamsModule, QStringLiteral("mnuCmd_Click"));
-    }
+    });
 }
 
 void tavExams::Add()
@@ -352,13 +332,11 @@ void tavExams::Delete()
 
 void tavExams::mnuVisitDetail_Click()
 {
-    try {
+    RunReported(tavExamsModule, QStringLiteral("mnuVisitDetail_Click"), [&] {
         const QString visit = cell(ColVisitIen);
         if (!visit.isEmpty())
             VisitDetail(visit);
-    } catch (...) {
-        ReportError(tavExamsModule, QStringLiteral("mnuVisitDetail_Click"));
-    }
+    });
 }
 
 void tavExams::resizeEvent(QResizeEvent *event)

@@ -101,24 +101,18 @@ void tavHF::Initialize()
 
 void tavHF::SetupGrid()
 {
-    try {
+    RunReported(tavHFModule, QStringLiteral("SetupGrid"), [&] {
         SetUpGridColumns(*fgData, columns);
-    } catch (...) {
-        ReportError(tavHFModule, QStringLiteral("SetupGrid"));
-    }
+    });
 }
 
 void tavHF::Show()
 {
-    if (m_life.isTerminated())
-        return;
-    try {
+    m_life.run(tavHFModule, QStringLiteral("UserControl_Show"), [&] {
         m_bShown = true;
         m_events.add(RefreshEvent);
         PatientCommitted();
-    } catch (...) {
-        ReportError(tavHFModule, QStringLiteral("UserControl_Show"));
-    }
+    });
 }
 
 void tavHF::setHideButtons(bool Value)
@@ -130,14 +124,12 @@ void tavHF::setHideButtons(bool Value)
 
 void tavHF::PatientCommitted()
 {
-    if (m_life.isTerminated() || !m_bShown)
+    if (!m_bShown)
         return;
-    try {
+    m_life.run(tavHFModule, QStringLiteral("ILYS_PatientEvents_Committed"), [&] {
         m_patientNames.follow(HostPatient ? HostPatient->DFN() : 0);
         LoadGrid();
-    } catch (...) {
-        ReportError(tavHFModule, QStringLiteral("ILYS_PatientEvents_Committed"));
-    }
+    });
 }
 
 void tavHF::EncounterCommitted()
@@ -148,22 +140,16 @@ void tavHF::EncounterCommitted()
 
 void tavHF::EventCallback(const QString &EventType, const QString &)
 {
-    if (m_life.isTerminated())
-        return;
-    try {
+    m_life.run(tavHFModule, QStringLiteral("ILYS_SessionEvents_EventCallback"), [&] {
         // The patient's name exactly, letter case too; "REFRESH" in any case.
         if (m_patientNames.isName(EventType) || IsRefreshEvent(EventType))
             RefreshGrid();
-    } catch (...) {
-        ReportError(tavHFModule, QStringLiteral("ILYS_SessionEvents_EventCallback"));
-    }
+    });
 }
 
 void tavHF::LoadGrid()
 {
-    if (m_life.isTerminated())
-        return;
-    try {
+    m_life.run(tavHFModule, QStringLiteral("LoadGrid"), [&] {
         fgData->setRows(1);
         UpdateControls();
         const int dfn = HostPatient ? HostPatient->DFN() : 0;
@@ -188,9 +174,7 @@ void tavHF::LoadGrid()
         }
         UpdateControls();
         HighlightVisitRows();
-    } catch (...) {
-        ReportError(tavHFModule, QStringLiteral("LoadGrid"));
-    }
+    });
 }
 
 void tavHF::HighlightVisitRows()
@@ -245,9 +229,7 @@ void tavHF::RefreshGrid()
 
 void tavHF::mnuCmd_Click(int Index)
 {
-    if (m_life.isTerminated())
-        return;
-    try {
+    m_life.run(tavHFModule, QStringLiteral("mnuCmd_Click"), [&] {
         // The enabled commands are the guard: nothing asks for rights again.
         if (Index < 0 || Index > 2 || !mnuCmd[Index]->isEnabled())
             return;
@@ -257,9 +239,7 @@ void tavHF::mnuCmd_Click(int Index)
             Edit();
         else
             Delete();
-    } catch (...) {
-        ReportError(tavHFModule, QStringLiteral("mnuCmd_Click"));
-    }
+    });
 }
 
 void tavHF::Add()
@@ -305,13 +285,11 @@ void tavHF::Delete()
 
 void tavHF::mnuVisitDetail_Click()
 {
-    try {
+    RunReported(tavHFModule, QStringLiteral("mnuVisitDetail_Click"), [&] {
         const QString visit = cell(ColVisitIen);
         if (!visit.isEmpty())
             VisitDetail(visit);
-    } catch (...) {
-        ReportError(tavHFModule, QStringLiteral("mnuVisitDetail_Click"));
-    }
+    });
 }
 
 void tavHF::resizeEvent(QResizeEvent *event)

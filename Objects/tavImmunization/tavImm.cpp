@@ -242,13 +242,11 @@ void tavImm::Initialize()
 
 void tavImm::SetupGrid()
 {
-    try {
+    RunReported(tavImmModule, QStringLiteral("SetupGrid"), [&] {
         SetUpGridColumns(*fgData, columns);
         fgData->setSelectionBehavior(QAbstractItemView::SelectRows);
         fgData->setSelectionMode(QAbstractItemView::SingleSelection);
-    } catch (...) {
-        ReportError(tavImmModule, QStringLiteral("SetupGrid"));
-    }
+    });
 }
 
 bool tavImm::LookupActiveLotsOnly() const
@@ -280,24 +278,18 @@ int tavImm::dfn() const
 
 void tavImm::Show()
 {
-    if (m_life.isTerminated())
-        return;
-    try {
+    m_life.run(tavImmModule, QStringLiteral("UserControl_Show"), [&] {
         m_bShown = true;
         m_bIsManager = HostUser && HostUser->HasKey(QStringLiteral("QOZ MANAGER"));
         PatientCommitted();
         // Once is enough: a later showing finds it registered.
         m_events.add(RefreshEvent);
-    } catch (...) {
-        ReportError(tavImmModule, QStringLiteral("UserControl_Show"));
-    }
+    });
 }
 
 void tavImm::PatientCommitted()
 {
-    if (m_life.isTerminated())
-        return;
-    try {
+    m_life.run(tavImmModule, QStringLiteral("ILYS_PatientEvents_Committed"), [&] {
         AbortForecast();
         if (!m_bShown)
             return;
@@ -312,9 +304,7 @@ void tavImm::PatientCommitted()
         if (m_life.isTerminated())
             return;
         LoadGrid();
-    } catch (...) {
-        ReportError(tavImmModule, QStringLiteral("ILYS_PatientEvents_Committed"));
-    }
+    });
 }
 
 void tavImm::EncounterCommitted()
@@ -334,7 +324,7 @@ void tavImm::EventCallback(const QString &EventType, const QString &)
 
 void tavImm::LoadGrid()
 {
-    try {
+    RunReported(tavImmModule, QStringLiteral("LoadGrid"), [&] {
         AbortForecast();
         lstContra->clear();
         lstForecast->clear();
@@ -373,9 +363,7 @@ void tavImm::LoadGrid()
         }
         UpdateControls();
         HighlightVisitRows();
-    } catch (...) {
-        ReportError(tavImmModule, QStringLiteral("LoadGrid"));
-    }
+    });
 }
 
 void tavImm::addVaccinationRow(const ImmunizationRecord &r)

@@ -35,9 +35,7 @@ constexpr int ImmunizationLink = 6;
 
 void tavImm::mnuCmd_Click(int Index)
 {
-    if (m_life.isTerminated())
-        return;
-    try {
+    m_life.run(tavImmModule, QStringLiteral("mnuCmd_Click"), [&] {
         switch (Index) {
         case 0:
             AddVaccination();
@@ -51,9 +49,7 @@ void tavImm::mnuCmd_Click(int Index)
         default:
             break;
         }
-    } catch (...) {
-        ReportError(tavImmModule, QStringLiteral("mnuCmd_Click"));
-    }
+    });
 }
 
 void tavImm::AddVaccination()
@@ -135,9 +131,7 @@ void tavImm::DeleteVaccination()
 
 void tavImm::mnuVac_Click(int Index)
 {
-    if (m_life.isTerminated())
-        return;
-    try {
+    m_life.run(tavImmModule, QStringLiteral("mnuVac_Click"), [&] {
         const QString patient = QString::number(dfn());
         switch (Index) {
         case 0:
@@ -162,9 +156,7 @@ void tavImm::mnuVac_Click(int Index)
         default:
             break;
         }
-    } catch (...) {
-        ReportError(tavImmModule, QStringLiteral("mnuVac_Click"));
-    }
+    });
 }
 
 void tavImm::ShowCaseData()
@@ -177,18 +169,14 @@ void tavImm::ShowCaseData()
 
 void tavImm::mnuContra_Click(int Index)
 {
-    if (m_life.isTerminated())
-        return;
-    try {
+    m_life.run(tavImmModule, QStringLiteral("mnuContra_Click"), [&] {
         if (!CanEdit(false))
             return;
         if (Index == 0)
             AddContraindication();
         else if (Index == 2)
             DeleteContraindication();
-    } catch (...) {
-        ReportError(tavImmModule, QStringLiteral("mnuContra_Click"));
-    }
+    });
 }
 
 void tavImm::AddContraindication()
@@ -244,13 +232,11 @@ void tavImm::DeleteContraindication()
 
 void tavImm::mnuVisitDetail_Click()
 {
-    try {
+    RunReported(tavImmModule, QStringLiteral("mnuVisitDetail_Click"), [&] {
         if (fgData->row() < 1)
             return;
         VisitDetail(cell(ColVisitIen));
-    } catch (...) {
-        ReportError(tavImmModule, QStringLiteral("mnuVisitDetail_Click"));
-    }
+    });
 }
 
 void tavImm::mnuWebRef_Click()

@@ -156,13 +156,11 @@ void tavPatEd::Initialize()
 
 void tavPatEd::SetupData()
 {
-    try {
+    RunReported(tavPatEdModule, QStringLiteral("SetupData"), [&] {
         SetUpGridColumns(*fgData, columns);
         fgData->setSelectionBehavior(QAbstractItemView::SelectRows);
         fgData->setSelectionMode(QAbstractItemView::SingleSelection);
-    } catch (...) {
-        ReportError(tavPatEdModule, QStringLiteral("SetupData"));
-    }
+    });
 }
 
 void tavPatEd::setHideButtons(bool Value)
@@ -190,14 +188,12 @@ void tavPatEd::Show()
 
 void tavPatEd::PatientCommitted()
 {
-    if (!m_bShown || m_life.isTerminated())
+    if (!m_bShown)
         return;
-    try {
+    m_life.run(tavPatEdModule, QStringLiteral("ILYS_PatientEvents_Committed"), [&] {
         m_patientEvent.follow(HostPatient ? HostPatient->DFN() : 0);
         LoadEd();
-    } catch (...) {
-        ReportError(tavPatEdModule, QStringLiteral("ILYS_PatientEvents_Committed"));
-    }
+    });
 }
 
 void tavPatEd::EncounterCommitted()
@@ -216,7 +212,7 @@ void tavPatEd::EventCallback(const QString &EventType, const QString &)
 
 void tavPatEd::LoadEd()
 {
-    try {
+    RunReported(tavPatEdModule, QStringLiteral("LoadEd"), [&] {
         fgData->setRows(1);
         UpdateControls();
         const int dfn = HostPatient ? HostPatient->DFN() : 0;
@@ -263,9 +259,7 @@ void tavPatEd::LoadEd()
         }
         UpdateControls();
         ColorVisitRows();
-    } catch (...) {
-        ReportError(tavPatEdModule, QStringLiteral("LoadEd"));
-    }
+    });
 }
 
 QString tavPatEd::cell(int Col) const

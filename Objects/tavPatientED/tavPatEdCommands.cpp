@@ -238,16 +238,14 @@ void tavPatEd::Delete()
 
 void tavPatEd::mnuVisitDetail_Click()
 {
-    try {
+    RunReported(tavPatEdModule, QStringLiteral("mnuVisitDetail_Click"), [&] {
         VisitDetail(cell(ColVien));
-    } catch (...) {
-        ReportError(tavPatEdModule, QStringLiteral("mnuVisitDetail_Click"));
-    }
+    });
 }
 
 void tavPatEd::mnuStandard_Click()
 {
-    try {
+    RunReported(tavPatEdModule, QStringLiteral("mnuStandard_Click"), [&] {
         if (fgData->row() <= 0) {
             WarningBox(QStringLiteral("You must first select the education outcome/standard that you wish to display."),
                        QStringLiteral("Select Item"));
@@ -256,14 +254,12 @@ void tavPatEd::mnuStandard_Click()
         const QString reply = RunRPCText(QStringLiteral("TAVVPED GETOS"), cell(ColEdtIen));
         if (!reply.isEmpty() && !CheckRPCError(reply, QString()))
             ShowReport(reply, QStringLiteral("Standard"));
-    } catch (...) {
-        ReportError(tavPatEdModule, QStringLiteral("mnuStandard_Click"));
-    }
+    });
 }
 
 void tavPatEd::mnuWebRef_Click()
 {
-    try {
+    RunReported(tavPatEdModule, QStringLiteral("mnuWebRef_Click"), [&] {
         if (fgData->row() <= 0) {
             QPointer<frmWebSearch> search = new frmWebSearch(this);
             search->LinkType = TopicLink;
@@ -293,9 +289,7 @@ void tavPatEd::mnuWebRef_Click()
         browser->ItemName = name;
         if (m_forms.run(*browser) >= 0)
             delete browser.data();
-    } catch (...) {
-        ReportError(tavPatEdModule, QStringLiteral("mnuWebRef_Click"));
-    }
+    });
 }
 
 } // namespace KepTavPatientED

@@ -161,19 +161,15 @@ void tavPovHistory::EncounterCommitted()
 
 void tavPovHistory::EventCallback(const QString &EventType, const QString &)
 {
-    if (m_life.isTerminated())
-        return;
-    try {
+    m_life.run(tavPovHistoryModule, QStringLiteral("ILYS_SessionEvents_EventCallback"), [&] {
         if (EventType == m_patientEvent.name() || IsRefreshEvent(EventType))
             RefreshGrid();
-    } catch (...) {
-        ReportError(tavPovHistoryModule, QStringLiteral("ILYS_SessionEvents_EventCallback"));
-    }
+    });
 }
 
 void tavPovHistory::LoadPOV(bool)
 {
-    try {
+    RunReported(tavPovHistoryModule, QStringLiteral("LoadPOV"), [&] {
         m_bRefreshPending = false;
         fgData->setRows(1);
         UpdateControls();
@@ -185,14 +181,12 @@ void tavPovHistory::LoadPOV(bool)
         const QString reply = RunRPCText(QStringLiteral("TAVVPOV RECENT"), QString::number(dfn) + u'^' + maximum);
         LoadGrid(reply);
         SetStatus(QString());
-    } catch (...) {
-        ReportError(tavPovHistoryModule, QStringLiteral("LoadPOV"));
-    }
+    });
 }
 
 void tavPovHistory::LoadGrid(const QString &Reply)
 {
-    try {
+    RunReported(tavPovHistoryModule, QStringLiteral("LoadGrid"), [&] {
         fgData->setRows(1);
         UpdateControls();
         if (Reply.isEmpty() || CheckRPCError(Reply, QString()))
@@ -223,9 +217,7 @@ void tavPovHistory::LoadGrid(const QString &Reply)
             fgData->setRow(0);
         }
         UpdateControls();
-    } catch (...) {
-        ReportError(tavPovHistoryModule, QStringLiteral("LoadGrid"));
-    }
+    });
 }
 
 void tavPovHistory::UpdateControls()

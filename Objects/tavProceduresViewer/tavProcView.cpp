@@ -125,7 +125,7 @@ void tavProcView::Initialize()
 
 void tavProcView::SetupGrid()
 {
-    try {
+    RunReported(tavProcViewModule, QStringLiteral("SetupGrid"), [&] {
         SetUpGridColumns(*fgData, columns);
         {
             const QSignalBlocker quiet(cboType);
@@ -136,22 +136,16 @@ void tavProcView::SetupGrid()
         }
         // Setting the index is a choice of the filter: not shown yet, it only stores it.
         cboType_Click();
-    } catch (...) {
-        ReportError(tavProcViewModule, QStringLiteral("SetupGrid"));
-    }
+    });
 }
 
 void tavProcView::Show()
 {
-    if (m_life.isTerminated())
-        return;
-    try {
+    m_life.run(tavProcViewModule, QStringLiteral("UserControl_Show"), [&] {
         m_bShown = true;
         m_events.add(RefreshEvent);
         PatientCommitted();
-    } catch (...) {
-        ReportError(tavProcViewModule, QStringLiteral("UserControl_Show"));
-    }
+    });
 }
 
 void tavProcView::setHideButtons(bool Value)
@@ -164,22 +158,16 @@ void tavProcView::setHideButtons(bool Value)
 
 void tavProcView::cboType_Click()
 {
-    if (m_life.isTerminated())
-        return;
-    try {
+    m_life.run(tavProcViewModule, QStringLiteral("cboType_Click"), [&] {
         if (m_bShown)
             LoadGrid();
         SetUserParam(typeParam, QString::number(cboType->currentIndex()));
-    } catch (...) {
-        ReportError(tavProcViewModule, QStringLiteral("cboType_Click"));
-    }
+    });
 }
 
 void tavProcView::LoadGrid()
 {
-    if (m_life.isTerminated())
-        return;
-    try {
+    m_life.run(tavProcViewModule, QStringLiteral("LoadGrid"), [&] {
         fgData->setRows(1);
         UpdateControls();
         const int dfn = HostPatient ? HostPatient->DFN() : 0;
@@ -207,9 +195,7 @@ void tavProcView::LoadGrid()
             fgData->setRow(-1);
         }
         UpdateControls();
-    } catch (...) {
-        ReportError(tavProcViewModule, QStringLiteral("LoadGrid"));
-    }
+    });
 }
 
 QString tavProcView::cell(int Col) const
@@ -251,14 +237,12 @@ void tavProcView::UpdateControls()
 
 void tavProcView::PatientCommitted()
 {
-    if (m_life.isTerminated() || !m_bShown)
+    if (!m_bShown)
         return;
-    try {
+    m_life.run(tavProcViewModule, QStringLiteral("ILYS_PatientEvents_Committed"), [&] {
         m_patientNames.follow(HostPatient ? HostPatient->DFN() : 0);
         LoadGrid();
-    } catch (...) {
-        ReportError(tavProcViewModule, QStringLiteral("ILYS_PatientEvents_Committed"));
-    }
+    });
 }
 
 void tavProcView::EncounterCommitted()
@@ -270,15 +254,11 @@ void tavProcView::EncounterCommitted()
 
 void tavProcView::EventCallback(const QString &EventType, const QString &)
 {
-    if (m_life.isTerminated())
-        return;
-    try {
+    m_life.run(tavProcViewModule, QStringLiteral("ILYS_SessionEvents_EventCallback"), [&] {
         // Any name of the patient's prefix counts, not only the four registered.
         if (m_patientNames.hasPrefix(EventType) || IsRefreshEvent(EventType))
             RefreshGrid();
-    } catch (...) {
-        ReportError(tavProcViewModule, QStringLiteral("ILYS_SessionEvents_EventCallback"));
-    }
+    });
 }
 
 void tavProcView::RefreshGrid()

@@ -171,7 +171,7 @@ void keptavRepHistCtrl::EditRecord(int Type, const QString &Key, const QString &
 
 void keptavRepHistCtrl::DelRec(int Type, const QString &Key, const QString &DisplayName)
 {
-    try {
+    RunReported(tavRepHistModule, QStringLiteral("DelRec"), [&] {
         if (!CanEditType(Type, false))
             return;
         const RecordTypeInfo *info = recordType(Type);
@@ -198,9 +198,7 @@ void keptavRepHistCtrl::DelRec(int Type, const QString &Key, const QString &Disp
         const RpcReply deleted = RunRPCReply(info->nameSpace + QStringLiteral(" DEL"), Key);
         if (!deleted.failed)
             CheckRPCError(deleted.text, QString());
-    } catch (...) {
-        ReportError(tavRepHistModule, QStringLiteral("DelRec"));
-    }
+    });
 }
 
 } // namespace KEPtavRepHist

@@ -154,9 +154,9 @@ void keptavRepHistCtrl::Show()
 
 void keptavRepHistCtrl::PatientCommitted()
 {
-    if (!m_bShown || m_life.isTerminated())
+    if (!m_bShown)
         return;
-    try {
+    m_life.run(tavRepHistModule, QStringLiteral("ILYS_PatientEvents_Committed"), [&] {
         if (!m_patientEventName.isEmpty()) {
             m_events.remove(m_patientEventName);
             m_events.remove(m_refusalEventName);
@@ -174,9 +174,7 @@ void keptavRepHistCtrl::PatientCommitted()
         m_events.add(m_refusalEventName);
         LoadRecordTypes();
         LoadGrid();
-    } catch (...) {
-        ReportError(tavRepHistModule, QStringLiteral("ILYS_PatientEvents_Committed"));
-    }
+    });
 }
 
 void keptavRepHistCtrl::EncounterCommitted()
@@ -277,16 +275,14 @@ void keptavRepHistCtrl::RefreshGrid()
 
 void keptavRepHistCtrl::ClearPatientControls()
 {
-    try {
+    RunReported(tavRepHistModule, QStringLiteral("ClearPatientControls"), [&] {
         fgData->clear();
         fgData->setRows(2);
         fgData->setColHidden(ColName, true);
         fgData->setTextMatrix(1, ColText, QStringLiteral("Patient Not Selected"));
         fgData->setRow(-1);
         UpdateControls();
-    } catch (...) {
-        ReportError(tavRepHistModule, QStringLiteral("ClearPatientControls"));
-    }
+    });
 }
 
 QString keptavRepHistCtrl::cell(int Col) const
@@ -356,13 +352,11 @@ void keptavRepHistCtrl::AddRecordType(int Type, const QString &Name)
 
 void keptavRepHistCtrl::mnuVisitDetail_Click()
 {
-    try {
+    RunReported(tavRepHistModule, QStringLiteral("mnuVisitDetail_Click"), [&] {
         const QString visit = cell(ColVisit);
         if (!visit.isEmpty())
             VisitDetail(visit);
-    } catch (...) {
-        ReportError(tavRepHistModule, QStringLiteral("mnuVisitDetail_Click"));
-    }
+    });
 }
 
 void keptavRepHistCtrl::resizeEvent(QResizeEvent *event)

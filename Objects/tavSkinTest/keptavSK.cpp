@@ -121,14 +121,12 @@ void keptavSK::Initialize()
 
 void keptavSK::SetupGrid()
 {
-    try {
+    RunReported(tavSkinTestModule, QStringLiteral("SetupGrid"), [&] {
         SetUpGridColumns(*fgData, columns);
         fgData->setSelectionBehavior(QAbstractItemView::SelectRows);
         fgData->setSelectionMode(QAbstractItemView::SingleSelection);
         fgData->horizontalHeader()->setSectionsMovable(true);
-    } catch (...) {
-        ReportError(tavSkinTestModule, QStringLiteral("SetupGrid"));
-    }
+    });
 }
 
 void keptavSK::setHideButtons(bool Value)
@@ -151,29 +149,23 @@ QStringList keptavSK::eventNames() const
 
 void keptavSK::Show()
 {
-    if (m_life.isTerminated())
-        return;
-    try {
+    m_life.run(tavSkinTestModule, QStringLiteral("UserControl_Show"), [&] {
         m_bShown = true;
         PatientCommitted();
         m_events.add(RefreshEvent);
-    } catch (...) {
-        ReportError(tavSkinTestModule, QStringLiteral("UserControl_Show"));
-    }
+    });
 }
 
 void keptavSK::PatientCommitted()
 {
-    if (!m_bShown || m_life.isTerminated())
+    if (!m_bShown)
         return;
-    try {
+    m_life.run(tavSkinTestModule, QStringLiteral("ILYS_PatientEvents_Committed"), [&] {
         const int patient = dfn();
         m_skinTestEvents.follow(patient > 0 ? patient : 0);
         m_refusalEvents.follow(patient > 0 ? patient : 0);
         LoadGrid();
-    } catch (...) {
-        ReportError(tavSkinTestModule, QStringLiteral("ILYS_PatientEvents_Committed"));
-    }
+    });
 }
 
 void keptavSK::EncounterCommitted()
@@ -192,7 +184,7 @@ void keptavSK::EventCallback(const QString &EventType, const QString &)
 
 void keptavSK::LoadGrid()
 {
-    try {
+    RunReported(tavSkinTestModule, QStringLiteral("LoadGrid"), [&] {
         fgData->setRows(1);
         UpdateControls();
         const int patient = dfn();
@@ -222,9 +214,7 @@ void keptavSK::LoadGrid()
         }
         UpdateControls();
         HighlightVisitRows();
-    } catch (...) {
-        ReportError(tavSkinTestModule, QStringLiteral("LoadGrid"));
-    }
+    });
 }
 
 void keptavSK::addSkinTestRow(const SkinTestRecord &r)
@@ -336,9 +326,7 @@ void keptavSK::HighlightVisitRows()
 
 void keptavSK::mnuCmd_Click(int Index)
 {
-    if (m_life.isTerminated())
-        return;
-    try {
+    m_life.run(tavSkinTestModule, QStringLiteral("mnuCmd_Click"), [&] {
         if (!CanEdit(false))
             return;
         if (Index == 0)
@@ -347,9 +335,7 @@ void keptavSK::mnuCmd_Click(int Index)
             Edit();
         else if (Index == 2)
             Delete();
-    } catch (...) {
-        ReportError(tavSkinTestModule, QStringLiteral("mnuCmd_Click"));
-    }
+    });
 }
 
 void keptavSK::Add()
@@ -421,23 +407,19 @@ void keptavSK::Delete()
 
 void keptavSK::cmdPrintRecord_Click()
 {
-    try {
+    RunReported(tavSkinTestModule, QStringLiteral("cmdPrintRecord_Click"), [&] {
         const QString report = RunRPCText(QStringLiteral("TAVVIMM PRINT"), QString::number(dfn()) + QStringLiteral("^2"));
         if (!report.isEmpty())
             ShowReport(report, QStringLiteral("Print Record"));
-    } catch (...) {
-        ReportError(tavSkinTestModule, QStringLiteral("cmdPrintRecord_Click"));
-    }
+    });
 }
 
 void keptavSK::mnuVisitDetail_Click()
 {
-    try {
+    RunReported(tavSkinTestModule, QStringLiteral("mnuVisitDetail_Click"), [&] {
         if (fgData->row() > 0)
             VisitDetail(cell(ColVisitIen));
-    } catch (...) {
-        ReportError(tavSkinTestModule, QStringLiteral("mnuVisitDetail_Click"));
-    }
+    });
 }
 
 void keptavSK::resizeEvent(QResizeEvent *event)

@@ -143,22 +143,16 @@ void tavVPOV::Initialize()
 
 void tavVPOV::SetupGrid()
 {
-    try {
+    RunReported(tavVPOVModule, QStringLiteral("SetupGrid"), [&] {
         SetUpGridColumns(*fgData, columns);
-    } catch (...) {
-        ReportError(tavVPOVModule, QStringLiteral("SetupGrid"));
-    }
+    });
 }
 
 void tavVPOV::Show()
 {
-    if (m_life.isTerminated())
-        return;
-    try {
+    m_life.run(tavVPOVModule, QStringLiteral("InitControl"), [&] {
         m_events.add(RefreshEvent);
-    } catch (...) {
-        ReportError(tavVPOVModule, QStringLiteral("InitControl"));
-    }
+    });
 }
 
 QString tavVPOV::SecurityText() const
@@ -192,7 +186,7 @@ void tavVPOV::RegisterEvents()
 
 void tavVPOV::LoadGrid()
 {
-    try {
+    RunReported(tavVPOVModule, QStringLiteral("LoadGrid"), [&] {
         m_bListed = false;
         fgData->setRows(1);
         UpdateControls();
@@ -221,9 +215,7 @@ void tavVPOV::LoadGrid()
             fgData->setRow(-1);
         }
         UpdateControls();
-    } catch (...) {
-        ReportError(tavVPOVModule, QStringLiteral("LoadGrid"));
-    }
+    });
 }
 
 QString tavVPOV::cell(int Col) const
@@ -263,9 +255,7 @@ void tavVPOV::PatientCommitted()
 
 void tavVPOV::EncounterCommitted()
 {
-    if (m_life.isTerminated())
-        return;
-    try {
+    m_life.run(tavVPOVModule, QStringLiteral("ILYS_EncounterEvents_Committed"), [&] {
         RegisterEvents();
         if (!HostEncounter)
             return;
@@ -283,16 +273,12 @@ void tavVPOV::EncounterCommitted()
         const QString name = category == QLatin1String("C") ? QStringLiteral("TAVVPOV CHRTREVW")
                                                              : QStringLiteral("TAVVPOV TELEPHON");
         CheckRPCError(RunRPC(name, visit), QString());
-    } catch (...) {
-        ReportError(tavVPOVModule, QStringLiteral("ILYS_EncounterEvents_Committed"));
-    }
+    });
 }
 
 void tavVPOV::EventCallback(const QString &EventType, const QString &EventStub)
 {
-    if (m_life.isTerminated())
-        return;
-    try {
+    m_life.run(tavVPOVModule, QStringLiteral("ILYS_SessionEvents_EventCallback"), [&] {
         if (EventType == notifyEvent) {
             const QString number = GetPiece(GetPiece(EventStub, QStringLiteral("VSIT="), 2), QStringLiteral("^"), 1);
             bool ok = false;
@@ -308,9 +294,7 @@ void tavVPOV::EventCallback(const QString &EventType, const QString &EventStub)
         } else if (m_patientEvent.isName(EventType)) {
             RegisterEvents();
         }
-    } catch (...) {
-        ReportError(tavVPOVModule, QStringLiteral("ILYS_SessionEvents_EventCallback"));
-    }
+    });
 }
 
 void tavVPOV::ActivateInHost()

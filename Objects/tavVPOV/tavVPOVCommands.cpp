@@ -25,9 +25,7 @@ constexpr int DiagnosisLink = 2;
 
 void tavVPOV::mnuCmd_Click(int Index)
 {
-    if (m_life.isTerminated())
-        return;
-    try {
+    m_life.run(tavVPOVModule, QStringLiteral("mnuCmd_Click"), [&] {
         switch (Index) {
         case CmdAdd:
             Add();
@@ -53,9 +51,7 @@ void tavVPOV::mnuCmd_Click(int Index)
         default:
             break;
         }
-    } catch (...) {
-        ReportError(tavVPOVModule, QStringLiteral("mnuCmd_Click"));
-    }
+    });
 }
 
 void tavVPOV::Add()

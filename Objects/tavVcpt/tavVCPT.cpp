@@ -158,26 +158,20 @@ void tavVCPT::readCodeSetFlags()
 
 void tavVCPT::SetupGrid()
 {
-    try {
+    RunReported(tavVCPTModule, QStringLiteral("SetupGrid"), [&] {
         SetUpGridColumns(*fgData, columns);
         fgData->setColWidth(ColFacility, 0);
-    } catch (...) {
-        ReportError(tavVCPTModule, QStringLiteral("SetupGrid"));
-    }
+    });
 }
 
 void tavVCPT::Show()
 {
-    if (m_life.isTerminated())
-        return;
-    try {
+    m_life.run(tavVCPTModule, QStringLiteral("UserControl_Show"), [&] {
         m_bIsShown = true;
         PatientCommitted();
         LoadGrid();
         m_events.add(RefreshEvent);
-    } catch (...) {
-        ReportError(tavVCPTModule, QStringLiteral("UserControl_Show"));
-    }
+    });
 }
 
 void tavVCPT::setHideButtons(bool Value)
@@ -214,9 +208,7 @@ void tavVCPT::loadDiagnosisNames(int Visit)
 
 void tavVCPT::LoadGrid()
 {
-    if (m_life.isTerminated())
-        return;
-    try {
+    m_life.run(tavVCPTModule, QStringLiteral("LoadGrid"), [&] {
         const int visit = HostEncounter ? HostEncounter->VisitIEN() : 0;
         const int dfn = HostPatient ? HostPatient->DFN() : 0;
         // A reload that gets no reply keeps the rows of the same visit: they are still on it,
@@ -262,9 +254,7 @@ void tavVCPT::LoadGrid()
             fgData->setRow(-1);
         }
         UpdateControls();
-    } catch (...) {
-        ReportError(tavVCPTModule, QStringLiteral("LoadGrid"));
-    }
+    });
 }
 
 QString tavVCPT::cell(int Col) const
@@ -302,14 +292,12 @@ void tavVCPT::UpdateControls()
 
 void tavVCPT::PatientCommitted()
 {
-    if (m_life.isTerminated() || !m_bIsShown)
+    if (!m_bIsShown)
         return;
-    try {
+    m_life.run(tavVCPTModule, QStringLiteral("ILYS_PatientEvents_Committed"), [&] {
         // The list itself comes with the encounter's change.
         m_patientNames.follow(HostPatient ? HostPatient->DFN() : 0);
-    } catch (...) {
-        ReportError(tavVCPTModule, QStringLiteral("ILYS_PatientEvents_Committed"));
-    }
+    });
 }
 
 void tavVCPT::EncounterCommitted()
@@ -320,16 +308,12 @@ void tavVCPT::EncounterCommitted()
 
 void tavVCPT::EventCallback(const QString &EventType, const QString &)
 {
-    if (m_life.isTerminated())
-        return;
-    try {
+    m_life.run(tavVCPTModule, QStringLiteral("ILYS_SessionEvents_EventCallback"), [&] {
         // Any name of the patient counts, not only the three registered; without a patient
         // there is no prefix to match.
         if (m_patientNames.hasPrefix(EventType) || IsRefreshEvent(EventType))
             RefreshGrid();
-    } catch (...) {
-        ReportError(tavVCPTModule, QStringLiteral("ILYS_SessionEvents_EventCallback"));
-    }
+    });
 }
 
 void tavVCPT::RefreshGrid()

@@ -13,6 +13,18 @@
 
 namespace modShared {
 
+// Runs one step of a control; a failure is reported under the control's Module and the
+// step's Procedure, and stops there.
+template <class Step>
+void RunReported(const QString &Module, const QString &Procedure, Step &&step)
+{
+    try {
+        std::forward<Step>(step)();
+    } catch (...) {
+        ReportError(Module, Procedure);
+    }
+}
+
 // A clinical control's time with the host: its count on the host objects from Initialize to
 // Terminate, its patient and encounter listeners connected meanwhile, and whether it ended.
 template <class Control>
@@ -58,12 +70,10 @@ public:
     template <class Steps>
     void initialize(const QString &Module, Steps &&steps)
     {
-        try {
+        RunReported(Module, QStringLiteral("UserControl_Initialize"), [&] {
             holdObjects();
             std::forward<Steps>(steps)();
-        } catch (...) {
-            ReportError(Module, QStringLiteral("UserControl_Initialize"));
-        }
+        });
         connectContext();
     }
 
@@ -79,6 +89,14 @@ public:
         Forms.closeAll();
         releaseObjects();
         return true;
+    }
+
+    // A step of the control, as RunReported, unless the control has ended.
+    template <class Step>
+    void run(const QString &Module, const QString &Procedure, Step &&step)
+    {
+        if (!m_bTerminated)
+            RunReported(Module, Procedure, std::forward<Step>(step));
     }
 
     // Marks the control ended; false when it had ended already.
