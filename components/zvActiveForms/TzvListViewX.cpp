@@ -178,9 +178,15 @@ void TzvListViewX::keyPressEvent(QKeyEvent *event)
     TzvBaseFormX::keyPressEvent(event);
 }
 
+namespace {
+constexpr int kFittedRows = 100;
+} // namespace
+
 void TzvListViewX::AdjustView()
 {
-    // Each column as wide as its widest text or its caption, so no entry is cut short.
+    // Each column as wide as its widest text or its caption, so no entry is cut short. Only the
+    // first rows are measured: measuring every row of a long list cost more than filling it.
+    lvItems->header()->setResizeContentsPrecision(kFittedRows);
     for (int c = 0; c < lvItems->columnCount(); ++c)
         lvItems->resizeColumnToContents(c);
 }
