@@ -3,7 +3,6 @@
 #include "Objects/shared/control/ControlSinks.h"
 #include "common/session/zvInit.h"
 #include "common/session/zvPrinter.h"
-#include "platform/Error.h"
 #include "components/JOVCWAD/TfrmCWAD.h"
 #include "components/zvActiveForms/FormGuard.h"
 #include "platform/ui/Prompts.h"
@@ -133,16 +132,7 @@ void TCWAD::RefreshPostings(bool FromEvent)
             letters = zv::CallRPCStr(QStringLiteral("JOVOCACV CWAD"), {dfn});
     } catch (...) {
         // "No Postings" would read as an answer, and the letters may be another patient's.
-        QString reason;
-        try {
-            throw;
-        } catch (const zv::Error &e) {
-            reason = e.message();
-        } catch (const std::exception &e) {
-            reason = QString::fromLocal8Bit(e.what());
-        } catch (...) {
-        }
-        showNotLoaded(reason);
+        showNotLoaded(zvActiveForms::CurrentErrorText());
         throw;
     }
     m_loadFailed = false;

@@ -8,6 +8,20 @@
 
 namespace zvActiveForms {
 
+// The text of the exception being handled, as ShowErrors shows it. Call it inside a catch.
+inline QString CurrentErrorText()
+{
+    try {
+        throw;
+    } catch (const zv::Error &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("An unexpected error occurred.");
+}
+
 // Runs a handler of a click, paint, list click or form creation: a failure is shown through
 // ShowError and stops there, since an exception leaving a Qt handler would end the host.
 // False when the handler failed.
@@ -17,12 +31,8 @@ bool ShowErrors(F &&f) noexcept
     try {
         std::forward<F>(f)();
         return true;
-    } catch (const zv::Error &e) {
-        zv::ShowError(e.message());
-    } catch (const std::exception &e) {
-        zv::ShowError(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        zv::ShowError(QStringLiteral("An unexpected error occurred."));
+        zv::ShowError(CurrentErrorText());
     }
     return false;
 }

@@ -2,7 +2,7 @@
 
 #include "Objects/shared/control/ControlSinks.h"
 #include "common/session/zvInit.h"
-#include "platform/Error.h"
+#include "components/zvActiveForms/FormGuard.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -48,16 +48,7 @@ void TzvCoverX::RefreshList()
         m_loadingKey = key;
     } catch (...) {
         // The caller reports the error itself (a box for a click, its error to the host).
-        QString reason;
-        try {
-            throw;
-        } catch (const zv::Error &e) {
-            reason = e.message();
-        } catch (const std::exception &e) {
-            reason = QString::fromLocal8Bit(e.what());
-        } catch (...) {
-        }
-        loadFailed(key, reason);
+        loadFailed(key, CurrentErrorText());
         throw;
     }
 }
