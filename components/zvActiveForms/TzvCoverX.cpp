@@ -28,7 +28,8 @@ void TzvCoverX::Initialize()
     TzvListViewX::Initialize();
     zv::zvSession()->RegisterContextSink(m_patientSink);
     m_contextRegistered = true;
-    UpdateDisplay();
+    // A first load that fails is shown, and the view stays to say so and to try again (F5).
+    ShowErrors([this] { UpdateDisplay(); });
 }
 
 void TzvCoverX::RefreshList()

@@ -295,3 +295,19 @@ TEST_F(TzvCoverXTest, TheLayoutTextComesBackAndABadOneChangesNothing)
     EXPECT_EQ(view->SortColumn(), -2);
     EXPECT_EQ(view->lvItems->columnWidth(0), 150);
 }
+
+TEST_F(TzvCoverXTest, AViewWhoseFirstLoadIsRefusedIsStillMadeAndSaysSo)
+{
+    host.session()->failNext(QStringLiteral("RPCAsync"), QStringLiteral("No longer connected"));
+    {
+        testkit::ScriptedPrompts prompts;
+        prompts.answer(ui::IDOK, QStringLiteral("No longer connected"));
+        make();
+    }
+    EXPECT_TRUE(view->isLoadFailed());
+    EXPECT_TRUE(view->pnlStatus->text().contains(QStringLiteral("nothing is listed"))) << view->pnlStatus->text().toStdString();
+    EXPECT_EQ(host.patient()->sinkCount(), 1) << "it still follows the patient";
+    host.patient()->fireCommitted();
+    ASSERT_TRUE(testkit::waitFor([&] { return loaded() && !shown().isEmpty(); }));
+    EXPECT_FALSE(view->isLoadFailed());
+}
