@@ -347,15 +347,19 @@ TEST(ReconnectionFailedText, SaysWhatHappenedWhatToDoAndKeepsTheDetails)
 namespace {
 
 // A fake clock that lets a test look in on the main thread's waits between reconnection
-// attempts.
+// attempts, and adds them up apart from the poller's own waits on another thread.
 class PauseWatchingClock : public testkit::FakeClock
 {
 public:
     std::function<void()> onPause;
+    qint64 sleptOnMainThread = 0;
     void sleep(int ms) override
     {
-        if (onPause && QThread::currentThread() == qApp->thread())
-            onPause();
+        if (QThread::currentThread() == qApp->thread()) {
+            sleptOnMainThread += ms;
+            if (onPause)
+                onPause();
+        }
         FakeClock::sleep(ms);
     }
 };
@@ -418,14 +422,14 @@ TEST_F(BrokerFaultTest, ReconnectionNoticeShowsEachAttemptAndNothingElseRunsMean
         EXPECT_FALSE(posted);
         EXPECT_FALSE(timedOut);
     };
-    const qint64 before = clock.slept();
+    const qint64 before = clock.sleptOnMainThread;
     EXPECT_THROW(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("x")}), EBrokerError);
     clock.onPause = nullptr;
     EXPECT_FALSE(posted);
     EXPECT_FALSE(timedOut);
     // Twenty pauses of 3 seconds, drawn in slices: the slices add up to the same time.
-    EXPECT_GE(clock.slept() - before, 60000);
-    EXPECT_LT(clock.slept() - before, 63000);
+    EXPECT_GE(clock.sleptOnMainThread - before, 60000);
+    EXPECT_LT(clock.sleptOnMainThread - before, 63000);
 
     QStringList attempts; // the texts of the waits, each once
     for (const QString &t : texts) {
