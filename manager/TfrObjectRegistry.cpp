@@ -117,20 +117,6 @@ bool containsNoCase(const QStringList &names, const QString &name)
     return false;
 }
 
-// The text of the exception being handled.
-QString currentErrorText()
-{
-    try {
-        throw;
-    } catch (const zv::Error &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        return QStringLiteral("An unexpected error occurred.");
-    }
-}
-
 // The caption a check list is known by: its tab's.
 QString listCaption(const QTabWidget *pages, QWidget *list)
 {
@@ -1249,7 +1235,7 @@ QList<TfrObjectRegistry::RefusedList> TfrObjectRegistry::saveLists(const QString
                                              : QStringLiteral("the server answered ") + first;
             }
         } catch (...) {
-            reason = currentErrorText();
+            reason = zv::ui::currentExceptionText();
         }
         if (reason.isEmpty())
             data->Changed = false;

@@ -2,6 +2,7 @@
 
 #include "common/utility/Utility.h"
 #include "platform/Error.h"
+#include "platform/ui/Guard.h"
 
 #include <exception>
 #include <utility>
@@ -11,15 +12,7 @@ namespace zvActiveForms {
 // The text of the exception being handled, as ShowErrors shows it. Call it inside a catch.
 inline QString CurrentErrorText()
 {
-    try {
-        throw;
-    } catch (const zv::Error &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromLocal8Bit(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("An unexpected error occurred.");
+    return zv::ui::currentExceptionText();
 }
 
 // Runs a handler of a click, paint, list click or form creation: a failure is shown through

@@ -41,14 +41,19 @@ void reportError(const QString &message)
 
 void reportCurrentException()
 {
+    reportError(currentExceptionText());
+}
+
+QString currentExceptionText()
+{
     try {
         throw;
     } catch (const zv::Error &e) {
-        reportError(e.message());
+        return e.message();
     } catch (const std::exception &e) {
-        reportError(QString::fromLocal8Bit(e.what()));
+        return QString::fromLocal8Bit(e.what());
     } catch (...) {
-        reportError(QStringLiteral("An unexpected error occurred."));
+        return QStringLiteral("An unexpected error occurred.");
     }
 }
 

@@ -16,6 +16,9 @@ using ErrorReporter = std::function<void(const QString &message)>;
 ZV_PLATFORM_EXPORT ErrorReporter setErrorReporter(ErrorReporter reporter);
 ZV_PLATFORM_EXPORT void reportError(const QString &message);
 ZV_PLATFORM_EXPORT void reportCurrentException();
+// The text of the exception being handled, as reportCurrentException reports it. Call it
+// inside a catch.
+ZV_PLATFORM_EXPORT QString currentExceptionText();
 
 // Runs f; an exception is reported and stops there. Returns false when f threw.
 template <class F>
