@@ -52,11 +52,16 @@ function(zv_add_test_suite name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900)
 endfunction()
 
-# zv_add_benchmark(<name> LIBS <libs...>)
+# zv_add_benchmark(<name> [WIDGET_MAIN] LIBS <libs...>)
+# WIDGET_MAIN: the shared main (an offscreen application, then the benchmarks) instead of one
+# of its own.
 function(zv_add_benchmark name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGET_MAIN" "" "LIBS" ${ARGN})
   add_executable(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  if(ARG_WIDGET_MAIN)
+    target_link_libraries(${name} PRIVATE zvWidgetBenchMain)
+  endif()
 endfunction()
 
 # zv_add_fuzzer(<name> LIBS <libs...>): a libFuzzer target, built with clang and the sanitizers.
