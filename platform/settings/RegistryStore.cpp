@@ -63,13 +63,27 @@ QString decodePart(const QString &name)
     return out;
 }
 
-// The entry of the folder whose decoded name equals the part without regard to case.
+bool isEntry(const QString &path, bool wantFile)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    return wantFile ? S_ISREG(info.st_mode) : S_ISDIR(info.st_mode);
+}
+
+// The entry of the folder whose decoded name equals the part without regard to case. The name
+// as written is looked up first: settings are read often (some once per download), and a
+// listing is only needed when that name is not there.
 QString findEntry(const QString &folder, const QString &part, bool wantFile)
 {
+    const QString exact = folder + u'/' + encodePart(part) + (wantFile ? QStringLiteral(".ini") : QString());
+    if (isEntry(exact, wantFile))
+        return exact;
     const QDir dir(folder);
-    const QStringList names = wantFile ? dir.entryList({QStringLiteral("*.ini")}, QDir::Files | QDir::Hidden)
-                                       : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QStringList names = dir.entryList(wantFile ? QDir::Files | QDir::Hidden : QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString &name : names) {
+        if (wantFile && !name.endsWith(QStringLiteral(".ini"), Qt::CaseInsensitive))
+            continue;
         const QString bare = wantFile ? name.left(name.size() - 4) : name;
         if (sameName(decodePart(bare), part))
             return folder + u'/' + name;
