@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
+#include <QTreeWidgetItem>
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -76,24 +77,17 @@ Setting &setting()
     return *g_setting;
 }
 
-bool previewsIn(zvImaging70::TfraThumbnails &frame)
-{
-    for (int i = 0; i < frame.TileCount(); ++i) {
-        if (frame.TileData(frame.Tile(i))->download)
-            return false;
-    }
-    return frame.PendingGraphics() == 0;
-}
-
 void BM_ThumbnailsFrame(benchmark::State &state)
 {
     Setting &s = setting();
     for (auto _ : state) {
         zvImaging70::TfraThumbnails frame;
+        int shown = 0;
+        QObject::connect(&frame, &zvImaging70::TfraThumbnails::ThumbnailReady, [&shown] { ++shown; });
         frame.LoadImages(QStringList{QStringLiteral("300^Images")} + s.records);
         // Waits for the pool's posted completions as the event loop would, instead of spinning
         // on a core that the share and the pool need.
-        while (!previewsIn(frame))
+        while (shown < kTiles)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     state.counters["tiles"] = kTiles;

@@ -116,7 +116,7 @@ bool TWebDavClient::perform(Method method, const QString &address, const QByteAr
         m_response = QStringLiteral("Not an http or https address");
         return false;
     }
-    const QByteArray caFile = CertificateFile().toLocal8Bit();
+    const QByteArray caFile = (m_certificateFile ? *m_certificateFile : CertificateFile()).toLocal8Bit();
     const QByteArray user = m_userName.toUtf8();
     const QByteArray password = m_password.toUtf8();
     CURL *curl = nullptr;

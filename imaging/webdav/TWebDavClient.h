@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <optional>
 
 namespace zvImaging70 {
 
@@ -49,6 +50,9 @@ public:
     // system's), and how many downloads run at once (8 unless set; 1 to 16).
     static QString CertificateFile();
     static int DownloadThreads();
+    // The CA file this client's transfers use, read once by the caller for many clients;
+    // unless given, each transfer reads the setting.
+    void UseCertificateFile(const QString &File) { m_certificateFile = File; }
 
 private:
     enum class Method { Get, Put, MakeCol };
@@ -62,6 +66,7 @@ private:
     long m_status = 0;
     QString m_response;
     std::atomic<bool> m_cancelled{false};
+    std::optional<QString> m_certificateFile;
 };
 
 // Uploads Data to Address with the first network location's credentials; on failure the error

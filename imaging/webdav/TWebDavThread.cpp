@@ -61,8 +61,14 @@ public:
         m_size = std::max(size, 1);
     }
 
+    // Main thread.
     void add(std::shared_ptr<TWebDavThread::State> state, QObject *context)
     {
+        // Read once for each run of downloads, not by each transfer: a settings read looks
+        // through folders, and a list of previews is hundreds of transfers.
+        if (running() == 0)
+            m_certificateFile = TWebDavClient::CertificateFile();
+        state->client->UseCertificateFile(m_certificateFile);
         std::lock_guard lock(m_lock);
         if (m_size == 0)
             m_size = TWebDavClient::DownloadThreads();
@@ -217,6 +223,7 @@ private:
     int m_running = 0;
     bool m_closing = false;
     QObject *m_context = nullptr;
+    QString m_certificateFile; // main thread only
 };
 
 TWebDavThread::TWebDavThread(const QString &ImageRecord, bool Abstract, TWebDavEvent OnComplete, TWebDavPrepare Prepare)

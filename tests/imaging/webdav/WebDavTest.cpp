@@ -165,6 +165,27 @@ TEST_F(WebDav, CertificatesAreChecked)
     EXPECT_FALSE(unknownCa.GetResource());
 }
 
+TEST_F(WebDav, PoolDownloadsTakeTheCertificateFileSetWhenTheirRunBegan)
+{
+    share.putFile(QStringLiteral("/open/p.jpg"), "pooled");
+    const auto fetch = [&] {
+        bool done = false;
+        bool success = false;
+        new TWebDavThread(record(share.tlsUrl(QStringLiteral("/open/p.jpg")), {}, QStringLiteral("2")), false,
+                          [&](TWebDavThread *t) {
+                              success = t->Success();
+                              done = true;
+                          });
+        EXPECT_TRUE(zv::testkit::waitFor([&] { return done; }, 10000));
+        EXPECT_TRUE(zv::testkit::waitFor([] { return TWebDavThread::RunningDownloads() == 0; }, 10000));
+        return success;
+    };
+    EXPECT_TRUE(fetch());
+    // Read again by the next run of downloads, whose kept connection no longer fits it.
+    setCertificateFile(QString());
+    EXPECT_FALSE(fetch());
+}
+
 TEST_F(WebDav, CredentialsWrittenIntoAnAddressAreNotSent)
 {
     share.putFile(QStringLiteral("/open/u.jpg"), "open");
