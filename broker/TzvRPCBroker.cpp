@@ -238,9 +238,11 @@ void TzvRPCBroker::DoDisconnect(bool silent)
 bool TzvRPCBroker::DoConnect(bool reconnection)
 {
     if (m_connecting) {
-        QCoreApplication::processEvents();
-        ui::clock().sleep(100);
-        return true;
+        // Reached from an event loop the connecting itself runs (its question, the sign-on), by
+        // a timer or an event delivery: the socket is being replaced, so the request is refused.
+        // Answering "connected" would send it on the old socket again, and again, for ever.
+        RaiseBrokerError(QStringLiteral("Connect"),
+                         QStringLiteral("The connection to the server is being re-established; the request was not sent"), 0);
     }
     m_connecting = true;
     destroyPoller();
@@ -339,7 +341,8 @@ void TzvRPCBroker::HandlePollError(const EBrokerError &error, bool lost)
 {
     if (!lost)
         throw error;
-    if (!GetConnected())
+    // A reconnection under way (its question open) deals with the lost connection.
+    if (!GetConnected() || m_connecting)
         return;
     bool reconnected = false;
     try {

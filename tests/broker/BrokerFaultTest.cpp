@@ -258,6 +258,38 @@ TEST_F(BrokerFaultTest, ConnectionTheServerClosedWhileIdleIsReopenedAndTheCallSe
     }
 }
 
+TEST_F(BrokerFaultTest, ACallWhileTheReconnectQuestionIsOpenIsRefusedAndTheReconnectionGoesOn)
+{
+    testkit::FakeClock clock;
+    HookedPrompts prompts;
+    connectBroker();
+    ASSERT_TRUE(testkit::waitFor([&] { return broker->Poller()->Cycles() >= 1; }));
+    server->closeAllConnections();
+    ASSERT_TRUE(testkit::waitFor([&] { return server->openConnections() == 0; }));
+    QString nestedError;
+    prompts.hook = [&](const ui::MessageRequest &request) {
+        if (!request.text.contains(kReconnect))
+            return;
+        // What a timer or an event delivery would do while the question box is open.
+        try {
+            broker->SaveState();
+            broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("nested")});
+        } catch (const EBrokerError &e) {
+            nestedError = e.Error;
+        }
+        broker->RestoreState();
+    };
+    prompts.answer(ui::IDYES, kReconnect, QStringLiteral("Connection Lost"));
+    server->clearLog();
+    EXPECT_EQ(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("outer")}), QStringLiteral("outer"));
+    EXPECT_TRUE(broker->Connected());
+    EXPECT_TRUE(nestedError.contains(QStringLiteral("being re-established"))) << qPrintable(nestedError);
+    EXPECT_EQ(echoed(QStringLiteral("nested")), 0);
+    EXPECT_EQ(echoed(QStringLiteral("outer")), 1);
+    EXPECT_EQ(prompts.messages().size(), 1);
+    broker->DisconnectBroker();
+}
+
 TEST_F(BrokerFaultTest, DecliningReconnectionDisconnects)
 {
     testkit::FakeClock clock;
