@@ -125,15 +125,22 @@ TEST_F(ImageViewer, FailuresSayWhatAndCloseTheWindow)
     {
         const char *name;
         const char *file;
+        const char *address; // when not the share's
         const char *reason;
     } rows[] = {
-        {"missing", "missing.png", "404"},
-        {"unreadable", "odd.bin", "Unknown or unsupported image type."},
+        {"missing", "missing.png", nullptr, "The image share answered \"404 Not Found\" when the image was asked for."},
+        {"unreadable", "odd.bin", nullptr, "Unknown or unsupported image type."},
+        {"no share there", "gone.png", "http://127.0.0.1:1/share/gone.png",
+         "The image could not be downloaded from the image share: "},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         prompts.answer(zv::ui::IDOK, QStringLiteral("An error occured while loading this image.\r\n\r\n"));
-        QPointer<TfrmImageViewer> viewer = TfrmImageViewer::Execute(record(QStringLiteral("9"), QString::fromLatin1(row.file)), true);
+        QHash<int, QString> more;
+        if (row.address)
+            more.insert(3, QString::fromLatin1(row.address));
+        QPointer<TfrmImageViewer> viewer =
+            TfrmImageViewer::Execute(record(QStringLiteral("9"), QString::fromLatin1(row.file), more), true);
         ASSERT_TRUE(zv::testkit::waitFor([&] { return !viewer || !viewer->isVisible(); }));
         EXPECT_TRUE(prompts.messages().last().contains(QString::fromLatin1(row.reason))) << qPrintable(prompts.messages().last());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
