@@ -1,9 +1,6 @@
 #include "Objects/tavProceduresViewer/tavProcView.h"
 
 #include "Objects/shared/control/CommandStrip.h"
-#include "Objects/shared/control/GridColumn.h"
-#include "Objects/shared/control/GridRedrawPause.h"
-#include "Objects/shared/control/GridRowCommands.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/tavProceduresViewer/HistoricalTypeIndex.h"
@@ -26,7 +23,6 @@ namespace {
 constexpr Qt::Alignment centred = Qt::AlignCenter;
 constexpr Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
 const QString typeParam = QStringLiteral("CptHistory-cboType");
-const QColor activeVisitColor(0, 0, 255);
 
 const GridColumn columns[tavProcView::ColumnCount] = {
     {QStringLiteral("Visit Date"), 1000, left, false, true},
@@ -57,8 +53,12 @@ int storedTypeIndex()
 } // namespace
 
 tavProcView::tavProcView(QWidget *parent)
-    : QWidget(parent)
-    , m_sessionSink(std::make_shared<SessionSink<tavProcView>>(this))
+    : PatientGridControl({.module = tavProcViewModule,
+                          .securityParam = QStringLiteral("TAV DISABLE CPT EDITING"),
+                          .securityKey = QStringLiteral("TAVZ VCPT EDIT"),
+                          .columns = columns,
+                          .visitColumn = ColVisitIen},
+                         parent)
     , m_patientNames(m_events, QStringLiteral("TKC."),
                      {QStringLiteral("CPT"), QStringLiteral("TC"), QStringLiteral("PRC"), QStringLiteral("DEN")})
 {
@@ -89,42 +89,18 @@ tavProcView::tavProcView(QWidget *parent)
     setTabOrder(cmd[CmdAdd], cmd[CmdDelete]);
     setTabOrder(cmd[CmdDelete], fgData);
 
-    ConnectCommands(this, cmd, mnuCmd, [this](int i) { cmd_Click(i); });
+    // Enter and a double click run the hidden Edit, which is never enabled.
+    connectCommands([this](int i) { cmd_Click(i); });
     using zv::ui::guarded;
     connect(cmdAddProcedure, &QPushButton::clicked, this, guarded([this](bool) { cmdAddProcedure_Click(); }));
     connect(mnuAddProcedure, &QAction::triggered, this, guarded([this](bool) { cmdAddProcedure_Click(); }));
-    connect(mnuVisitDetail, &QAction::triggered, this, guarded([this](bool) { mnuVisitDetail_Click(); }));
     connect(cboType, &QComboBox::currentIndexChanged, this, guarded([this](int) { cboType_Click(); }));
-    ConnectGridUpdates(this, fgData, m_selection, [this] { UpdateControls(); });
-    auto *rowCommands = new GridRowCommands(fgData, tavProcViewModule);
-    // Enter and a double click run the hidden Edit, which is never enabled.
-    rowCommands->setEdit([this] {
-        if (cmd[CmdEdit]->isEnabled())
-            cmd_Click(CmdEdit);
-    });
-    rowCommands->setContextMenu(mnuContextPopup, [this] { UpdateControls(); }, [this] { return !m_life.isTerminated(); });
-}
-
-tavProcView::~tavProcView()
-{
-    try {
-        Terminate();
-    } catch (...) {
-    }
-}
-
-void tavProcView::Initialize()
-{
-    m_life.initialize(tavProcViewModule, [this] {
-        CheckSecurity(QStringLiteral("TAV DISABLE CPT EDITING"), QStringLiteral("TAVZ VCPT EDIT"));
-        AppIcon->setToolTip(VersionText());
-        m_bAllowAddProcedure = true;
-        SetupGrid();
-    });
 }
 
 void tavProcView::SetupGrid()
 {
+    // The container's Initialize sets the property anew.
+    m_bAllowAddProcedure = true;
     RunReported(tavProcViewModule, QStringLiteral("SetupGrid"), [&] {
         SetUpGridColumns(*fgData, columns);
         {
@@ -139,27 +115,18 @@ void tavProcView::SetupGrid()
     });
 }
 
-void tavProcView::Show()
-{
-    m_life.run(tavProcViewModule, QStringLiteral("UserControl_Show"), [&] {
-        m_bShown = true;
-        m_events.add(RefreshEvent);
-        PatientCommitted();
-    });
-}
-
 void tavProcView::setHideButtons(bool Value)
 {
-    m_bHideButtons = Value;
-    cmd[CmdAdd]->setVisible(!Value);
-    cmd[CmdDelete]->setVisible(!Value);
+    PatientGridControl::setHideButtons(Value);
+    // Edit stays hidden whatever the setting.
+    cmd[CmdEdit]->setVisible(false);
     cmdAddProcedure->setVisible(!Value);
 }
 
 void tavProcView::cboType_Click()
 {
     m_life.run(tavProcViewModule, QStringLiteral("cboType_Click"), [&] {
-        if (m_bShown)
+        if (isShown())
             LoadGrid();
         SetUserParam(typeParam, QString::number(cboType->currentIndex()));
     });
@@ -167,51 +134,14 @@ void tavProcView::cboType_Click()
 
 void tavProcView::LoadGrid()
 {
-    m_life.run(tavProcViewModule, QStringLiteral("LoadGrid"), [&] {
-        fgData->setRows(1);
-        UpdateControls();
-        const int dfn = HostPatient ? HostPatient->DFN() : 0;
-        if (dfn == 0)
-            return;
-        SetStatus(QStringLiteral("Loading Historical Procedures"));
-        const QString reply = RunRPCText(QStringLiteral("TAVVCPT GET"),
-                                         QStringLiteral("%1^250^^%2").arg(dfn).arg(cboType->currentText()));
-        SetStatus(QString());
-        if (m_life.isTerminated() || reply.isEmpty() || CheckRPCError(reply, QString()))
-            return;
-        const int visit = HostEncounter ? HostEncounter->VisitIEN() : 0;
-        const QString visitText = visit > 0 ? QString::number(visit) : QString();
-        {
-            const GridRedrawPause pause(*fgData);
-            for (const HistoricalServiceRecord &record : HistoricalServiceRecord::fromReply(reply)) {
-                const int row = fgData->addRow(record.columns);
-                fgData->setRowData(row, record.key());
-                const bool active = !visitText.isEmpty() && record.columns[ColVisitIen] == visitText;
-                fgData->setCellForeColor(row, -1, active ? activeVisitColor : QColor(Qt::black));
-            }
-            fgData->autoSize(ColVisitDate, ColModifier2);
-            if (fgData->rows() > 1)
-                fgData->sort(ColVisitDate, zv::grid::SortOrder::GenericDescending);
-            fgData->setRow(-1);
-        }
-        UpdateControls();
-    });
-}
-
-QString tavProcView::cell(int Col) const
-{
-    const int row = fgData->row();
-    return row > 0 ? fgData->textMatrix(row, Col) : QString();
-}
-
-bool tavProcView::findAgain(const QString &Key)
-{
-    return !m_life.isTerminated() && FindRowAgain(*fgData, Key) > 0;
+    loadRecords<HistoricalServiceRecord>(QStringLiteral("LoadGrid"), QStringLiteral("Loading Historical Procedures"),
+                                         QStringLiteral("TAVVCPT GET"), QStringLiteral("^250^^") + cboType->currentText(),
+                                         ColModifier2);
 }
 
 void tavProcView::UpdateControls()
 {
-    if (m_life.isTerminated())
+    if (isTerminated())
         return;
     const bool patient = HostPatient && HostPatient->DFN() > 0;
     const bool add = patient && CanEdit(true);
@@ -224,60 +154,17 @@ void tavProcView::UpdateControls()
         // The host is asked last, and only about a row that may go onto the visit.
         toVisit = patient && !cell(ColCptIen).isEmpty() && CanEdit(true) && HostEncounter && HostEncounter->Prepare(12);
     }
-    if (m_life.isTerminated())
+    if (isTerminated())
         return;
-    cmd[CmdAdd]->setEnabled(add);
-    cmd[CmdDelete]->setEnabled(remove);
+    enableCommands(add, false, remove, detail);
     cmdAddProcedure->setEnabled(toVisit);
-    mnuCmd[CmdAdd]->setEnabled(add);
-    mnuCmd[CmdDelete]->setEnabled(remove);
     mnuAddProcedure->setEnabled(toVisit);
-    mnuVisitDetail->setEnabled(detail);
-}
-
-void tavProcView::PatientCommitted()
-{
-    if (!m_bShown)
-        return;
-    m_life.run(tavProcViewModule, QStringLiteral("ILYS_PatientEvents_Committed"), [&] {
-        m_patientNames.follow(HostPatient ? HostPatient->DFN() : 0);
-        LoadGrid();
-    });
 }
 
 void tavProcView::EncounterCommitted()
 {
-    // The rows keep their colours until the next load.
-    if (!m_life.isTerminated())
+    if (!isTerminated())
         UpdateControls();
-}
-
-void tavProcView::EventCallback(const QString &EventType, const QString &)
-{
-    m_life.run(tavProcViewModule, QStringLiteral("ILYS_SessionEvents_EventCallback"), [&] {
-        // Any name of the patient's prefix counts, not only the four registered.
-        if (m_patientNames.hasPrefix(EventType) || IsRefreshEvent(EventType))
-            RefreshGrid();
-    });
-}
-
-void tavProcView::RefreshGrid()
-{
-    m_selection.save(*fgData);
-    LoadGrid();
-    if (m_life.isTerminated())
-        return;
-    m_selection.restore(*fgData);
-    UpdateControls();
-}
-
-void tavProcView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    try {
-        layoutControls();
-    } catch (...) {
-    }
 }
 
 void tavProcView::layoutControls()
@@ -295,11 +182,9 @@ void tavProcView::layoutControls()
     PlaceGridUnderStrip(this, fgData);
 }
 
-void tavProcView::Terminate()
+// The names went with the rest: the prefix goes too.
+void tavProcView::controlTerminated()
 {
-    if (!m_life.terminate(m_events, m_forms))
-        return;
-    // The names went with the rest: the prefix goes too.
     try {
         m_patientNames.follow(0);
     } catch (...) {

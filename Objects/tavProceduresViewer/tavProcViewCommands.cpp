@@ -1,5 +1,5 @@
 // The commands of the historical services control: record a service given elsewhere, delete an
-// entry, copy one onto the active visit, and the visit detail.
+// entry, copy one onto the active visit.
 
 #include "Objects/tavProceduresViewer/tavProcView.h"
 
@@ -20,31 +20,12 @@ using namespace modShared;
 
 void tavProcView::cmd_Click(int Index)
 {
-    if (m_life.isTerminated())
-        return;
-    try {
-        switch (Index) {
-        case CmdAdd:
-            AddHistorical();
-            break;
-        case CmdEdit:
-            // The hidden Edit has nothing to do beyond the permission check.
-            CanEdit(false);
-            break;
-        case CmdDelete:
-            DeleteHistorical();
-            break;
-        default:
-            break;
-        }
-    } catch (...) {
-        ReportError(tavProcViewModule, QStringLiteral("cmd_Click"));
-    }
+    runCommand(QStringLiteral("cmd_Click"), Index, false);
 }
 
-void tavProcView::AddHistorical()
+void tavProcView::Add()
 {
-    if (!CanEdit(false) || m_life.isTerminated())
+    if (!CanEdit(false) || isTerminated())
         return;
     QPointer<frmAddProcedure> form = new frmAddProcedure(this);
     const auto unload = qScopeGuard([&form] { delete form.data(); });
@@ -58,7 +39,13 @@ void tavProcView::AddHistorical()
         cboType->setCurrentIndex(form->m_iPrcView);
 }
 
-void tavProcView::DeleteHistorical()
+// The hidden Edit has nothing to do beyond the permission check.
+void tavProcView::Edit()
+{
+    CanEdit(false);
+}
+
+void tavProcView::Delete()
 {
     if (!CanEdit(false))
         return;
@@ -78,9 +65,7 @@ void tavProcView::DeleteHistorical()
 
 void tavProcView::cmdAddProcedure_Click()
 {
-    if (m_life.isTerminated())
-        return;
-    try {
+    m_life.run(tavProcViewModule, QStringLiteral("cmdAddProcedure_Click"), [&] {
         if (!CanEdit(false))
             return;
         const QString key = CurrentRowKey(*fgData);
@@ -95,7 +80,7 @@ void tavProcView::cmdAddProcedure_Click()
             return;
         }
         if (!HostEncounter || !HostEncounter->Prepare(44)) {
-            if (!m_life.isTerminated())
+            if (!isTerminated())
                 WarningBox(QStringLiteral("Cannot add the procedure because an active visit has not been selected."),
                            QStringLiteral("Active Visit Not Selected"));
             return;
@@ -106,20 +91,7 @@ void tavProcView::cmdAddProcedure_Click()
         const QString reply = modTKC::AddProcedure(cell(ColCptIen), fgData->displayText(fgData->row(), ColDescription),
                                                    QString(), QString(), QString(), QString());
         CheckRPCError(reply, QString());
-    } catch (...) {
-        ReportError(tavProcViewModule, QStringLiteral("cmdAddProcedure_Click"));
-    }
-}
-
-void tavProcView::mnuVisitDetail_Click()
-{
-    try {
-        const QString visit = cell(ColVisitIen);
-        if (!visit.isEmpty())
-            VisitDetail(visit);
-    } catch (...) {
-        ReportError(tavProcViewModule, QStringLiteral("mnuVisitDetail_Click"));
-    }
+    });
 }
 
 } // namespace KepTavProceduresViewer
