@@ -1,11 +1,11 @@
 #include "Objects/tavIcdPickList/IcdPickList.h"
 
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/entry/UpDown.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/modTKC.h"
 #include "Objects/shared/modTKCDiagnoses.h"
 #include "Objects/tavIcdPickList/IcdItemRecord.h"
-#include "Objects/tavIcdPickList/UpDown.h"
 #include "Objects/tavIcdPickList/frmManageICD.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/ui/Guard.h"
@@ -112,9 +112,9 @@ IcdPickList::IcdPickList(QWidget *parent)
     txNumCols->setFocusPolicy(Qt::NoFocus);
     txNumCols->setFixedWidth(TwipsToPixels(this, 330));
     txNumCols->setAlignment(Qt::AlignCenter);
-    udNumCols = new UpDown(fraDisplay);
+    udNumCols = new modShared::UpDown(1, 9, fraDisplay);
     udNumCols->setObjectName(QStringLiteral("udNumCols"));
-    udNumCols->setRange(1, 9);
+    udNumCols->setButtonSize(QSize());
     udNumCols->setFixedSize(TwipsToPixels(this, 255), txNumCols->sizeHint().height());
     auto *display = new QHBoxLayout(fraDisplay);
     display->setContentsMargins(0, 0, 0, 0);
@@ -163,7 +163,7 @@ IcdPickList::IcdPickList(QWidget *parent)
     connect(cmd, &QPushButton::clicked, this, guarded([this](bool) { cmd_Click(); }));
     for (const int index : {int(OptCode), int(OptDescription), int(OptRank)})
         connect(chk[index], &QCheckBox::toggled, this, guarded([this, index](bool) { chk_Click(index); }));
-    connect(udNumCols, &UpDown::valueChanged, this, guarded([this](int value) { SetColumns(value, true); }));
+    connect(udNumCols, &modShared::UpDown::valueChanged, this, guarded([this](int value) { SetColumns(value, true); }));
     connect(chkShowAll, &QCheckBox::toggled, this, guarded([this](bool) { LoadCats(0); }));
     connect(lstCat, &QListWidget::currentRowChanged, this, guarded([this](int) {
                 if (!m_bSuppressCat)

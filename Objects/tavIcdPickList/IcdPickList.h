@@ -22,10 +22,13 @@ class QListWidgetItem;
 class QPushButton;
 class QSplitter;
 
+namespace modShared {
+class UpDown;
+}
+
 namespace KepTavIcdPickList {
 
 class frmManageICD;
-class UpDown;
 
 // The source name the control gives its error reports.
 inline const QString IcdPickListModule = QStringLiteral("IcdPickList");
@@ -85,7 +88,7 @@ public:
     QLabel *lbl[2] = {};
     QCheckBox *chk[3] = {};
     QLineEdit *txNumCols = nullptr;
-    UpDown *udNumCols = nullptr;
+    modShared::UpDown *udNumCols = nullptr;
     QSplitter *SSSplitter1 = nullptr;
     QListWidget *lstCat = nullptr;
     QListWidget *lstItems = nullptr;

@@ -1,8 +1,9 @@
 #include "IcdPickListFixture.h"
 
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/entry/UpDown.h"
 #include "Objects/tavIcdPickList/IcdItemRecord.h"
 #include "Objects/tavIcdPickList/IcdPickListClassIds.h"
-#include "Objects/tavIcdPickList/UpDown.h"
 #include "Objects/tavIcdPickList/_IcdPickList.h"
 #include "Objects/tavIcdPickList/frmManageICD.h"
 #include "platform/com/ClassRegistry.h"
@@ -15,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using KepTavIcdPickList::IcdPickList;
 using namespace zv;
@@ -190,6 +192,23 @@ TEST_F(IcdPickListFixture, OptionClicksStoreTheLastOneAndDescriptionShowsOneColu
     QTest::keyClick(control->udNumCols, Qt::Key_Up);
     EXPECT_EQ(control->columns(), 3);
     EXPECT_TRUE(visit.savedParams.contains(QStringLiteral("IcdPL-Cols^3")));
+}
+
+// The two arrows beside the count fill the narrow box they are given, one above the other.
+TEST_F(IcdPickListFixture, TheColumnArrowsFillTheirBoxBesideTheCount)
+{
+    makeControl();
+    control->show();
+    QCoreApplication::processEvents();
+    QWidget *arrows = control->udNumCols;
+    auto *up = arrows->findChild<QToolButton *>(QStringLiteral("up"));
+    auto *down = arrows->findChild<QToolButton *>(QStringLiteral("down"));
+    ASSERT_NE(up, nullptr);
+    ASSERT_NE(down, nullptr);
+    EXPECT_EQ(arrows->width(), modShared::TwipsToPixels(arrows, 255));
+    EXPECT_EQ(up->width(), arrows->width());
+    EXPECT_EQ(down->width(), arrows->width());
+    EXPECT_EQ(up->height() + down->height(), arrows->height());
 }
 
 TEST_F(IcdPickListFixture, WithoutAnEncounterReadyBothListsStayEmpty)

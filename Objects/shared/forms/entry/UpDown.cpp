@@ -4,13 +4,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace modShared {
 
 UpDown::UpDown(int Min, int Max, QWidget *parent)
     : QWidget(parent)
-    , m_min(Min)
-    , m_max(Max)
-    , m_value(Min)
 {
     setFocusPolicy(Qt::StrongFocus);
     m_up = new QToolButton(this);
@@ -23,8 +22,7 @@ UpDown::UpDown(int Min, int Max, QWidget *parent)
     m_down->setArrowType(Qt::DownArrow);
     m_down->setAutoRepeat(true);
     m_down->setFocusPolicy(Qt::NoFocus);
-    for (QToolButton *b : {m_up, m_down})
-        b->setFixedSize(18, 11);
+    setButtonSize(QSize(18, 11));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -32,6 +30,8 @@ UpDown::UpDown(int Min, int Max, QWidget *parent)
     layout->addWidget(m_down);
     connect(m_up, &QToolButton::clicked, this, [this] { setValue(m_value + 1); });
     connect(m_down, &QToolButton::clicked, this, [this] { setValue(m_value - 1); });
+    setRange(Min, Max);
+    m_value = m_min;
 }
 
 void UpDown::setValue(int Value)
@@ -41,6 +41,31 @@ void UpDown::setValue(int Value)
         return;
     m_value = Value;
     Q_EMIT valueChanged(m_value);
+}
+
+void UpDown::setValueQuietly(int Value)
+{
+    m_value = std::clamp(Value, m_min, m_max);
+}
+
+void UpDown::setRange(int Min, int Max)
+{
+    // std::clamp is undefined for a maximum below the minimum.
+    m_min = Min;
+    m_max = std::max(Min, Max);
+    setValueQuietly(m_value);
+}
+
+void UpDown::setButtonSize(const QSize &Size)
+{
+    for (QToolButton *b : {m_up, m_down}) {
+        if (Size.isEmpty()) {
+            b->setMinimumSize(0, 0);
+            b->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        } else {
+            b->setFixedSize(Size);
+        }
+    }
 }
 
 void UpDown::keyPressEvent(QKeyEvent *event)

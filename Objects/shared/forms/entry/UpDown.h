@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QWidget>
 
 class QToolButton;
@@ -17,6 +18,13 @@ public:
     int value() const { return m_value; }
     // Clamped to the range; a change raises valueChanged.
     void setValue(int Value);
+    // Clamped to the range, without telling anyone: for an owner showing a value it set itself.
+    void setValueQuietly(int Value);
+    // A maximum below the minimum is taken as the minimum; the value is kept within, quietly.
+    void setRange(int Min, int Max);
+    // Each arrow's fixed size (18 by 11 at first); an empty size lets the two arrows share
+    // whatever size the control itself is given.
+    void setButtonSize(const QSize &Size);
 
 Q_SIGNALS:
     void valueChanged(int value);
@@ -25,9 +33,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    int m_min;
-    int m_max;
-    int m_value;
+    int m_min = 0;
+    int m_max = 0;
+    int m_value = 0;
     QToolButton *m_up = nullptr;
     QToolButton *m_down = nullptr;
 };
