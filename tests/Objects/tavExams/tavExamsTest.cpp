@@ -1,5 +1,4 @@
-#include "../SharedFixture.h"
-#include "../forms/FakeDateControl.h"
+#include "../PatientGridFixture.h"
 
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/tavExams/ExamsClassIds.h"
@@ -8,15 +7,12 @@
 #include "Objects/tavExams/frmAddExam.h"
 #include "Objects/tavExams/frmExamLookup.h"
 #include "Objects/tavExams/tavExams.h"
-#include "platform/com/ClassRegistry.h"
-#include "platform/com/ComponentLibrary.h"
 #include "platform/com/OleControl.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageFlags.h"
 #include "testkit/FakeClock.h"
 #include "testkit/UserInput.h"
 #include "testkit/WaitFor.h"
-#include "testkit/host/VisitFixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -36,72 +32,24 @@ using zv::testkit::FakeReply;
 
 namespace {
 
-// Patient 42 at visit 456 with user 9: exams of the user, of another examiner, of nobody, a
-// locked one, a refusal and a line of another kind; a control made on demand.
-class Exams : public SharedFixture
+// Exams of the user, of another examiner, of nobody, a locked one, a refusal and a line of
+// another kind.
+class Exams : public PatientGridFixture<tavExams>
 {
 protected:
+    Exams()
+        : PatientGridFixture(QStringLiteral("TAVVEXAM GET"))
+    {
+    }
+
     void SetUp() override
     {
-        QLocale::setDefault(QLocale::c());
-        host.patient()->setDFN(42);
-        host.encounter()->setVisitIEN(456);
-        host.user()->setHandle(9);
-        SharedFixture::SetUp();
+        PatientGridFixture::SetUp();
         visit.on(QStringLiteral("TAVVEXAM GET"), [this](const FakeCall &) { return FakeReply::list(exams); });
         visit.on(QStringLiteral("TAVVEXAM PRIPRV"), [this](const FakeCall &) { return FakeReply::text(primary); });
-        visit.on(QStringLiteral("TAVVEXAM DEL"), [this](const FakeCall &call) {
-            deleted << zv::testkit::VisitFixture::argumentText(call.params);
-            return FakeReply::text(deleteReply);
-        });
+        answerDeletes(QStringLiteral("TAVVEXAM DEL"));
     }
 
-    void TearDown() override
-    {
-        if (control)
-            control->Terminate();
-        control.reset();
-        SharedFixture::TearDown();
-    }
-
-    tavExams &makeControl(bool show = true)
-    {
-        control = std::make_unique<tavExams>();
-        control->Initialize();
-        if (show)
-            control->Show();
-        return *control;
-    }
-    int loads() const { return visit.countOf(QStringLiteral("TAVVEXAM GET")); }
-    QStringList keys() const
-    {
-        QStringList out;
-        for (int row = 1; row < control->fgData->rows(); ++row)
-            out << control->fgData->rowData(row).toString();
-        return out;
-    }
-    int rowOf(const QString &key) const
-    {
-        for (int row = 1; row < control->fgData->rows(); ++row)
-            if (control->fgData->rowData(row).toString() == key)
-                return row;
-        return -1;
-    }
-    void select(const char *key) { control->fgData->setRow(rowOf(QString::fromLatin1(key))); }
-    // Enabled: Add, Edit, Delete, Visit Detail.
-    QString enabling() const
-    {
-        QString out;
-        for (QPushButton *b : control->cmd)
-            out += b->isEnabled() ? u'1' : u'0';
-        out += control->mnuVisitDetail->isEnabled() ? u'1' : u'0';
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(control->mnuCmd[i]->isEnabled(), control->cmd[i]->isEnabled()) << i;
-        return out;
-    }
-
-    FakeDateClass dates; // the exam form holds a date box
-    zv::testkit::VisitFixture visit{session()};
     QStringList exams{
         QStringLiteral("E^DEPRESSION SCREENING^05/02/2023^NEGATIVE^calm^SMITH,ANN^CLINIC A^9^11^21^7001^456^A^"),
         QStringLiteral("E^VISION^11/20/2023^NORMAL/NEGATIVE^^JONES,BOB^CLINIC B^12^11^23^7002^301^A^"),
@@ -111,9 +59,6 @@ protected:
         QStringLiteral("X^04/04/2024^something else"),
     };
     QString primary = QStringLiteral("12^JONES,BOB");
-    QStringList deleted;
-    QString deleteReply = QStringLiteral("1");
-    std::unique_ptr<tavExams> control;
 };
 
 } // namespace
@@ -165,21 +110,12 @@ TEST_F(Exams, WithoutAPatientItRegistersThePatientZeroNamesAndLoadsNothing)
 TEST_F(Exams, OnlyItsExactNamesOrRefreshInAnyCaseReload)
 {
     makeControl();
-    const struct
-    {
-        const char *event;
-        bool reloads;
-    } rows[] = {
+    const EventCase rows[] = {
         {"TKC.42.XAM", true},       {"REFUSAL.42.EXAM", true}, {"tkc.42.xam", false},   {"refusal.42.exam", false},
         {"TKC.42.HF", false},       {"TKC.42.XAM.1", false},   {"REFUSAL.421.EXAM", false}, {"REFRESH", true},
         {"refresh", true},          {"Refresh.Exams", true},   {"XREFRESH", false},
     };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.event);
-        const int before = loads();
-        control->EventCallback(QString::fromLatin1(row.event), QString());
-        EXPECT_EQ(loads() - before, row.reloads ? 1 : 0);
-    }
+    expectReloads(rows);
 }
 
 TEST_F(Exams, AnEventReloadKeepsTheSelectionAndTheUsersSortAndAnEncounterChangeOnlyRecolours)
@@ -409,12 +345,24 @@ TEST_F(Exams, HiddenButtonsLeaveTheMenuAndTerminateWithdrawsItsNames)
     EXPECT_EQ(loads(), 1);
 }
 
+// A control deleted without its Terminate ends all the same: no name is left with the host
+// and it lets the host objects go.
+TEST_F(Exams, AControlDeletedWithoutTerminateWithdrawsItsNamesAndLetsTheHostGo)
+{
+    const int before = modShared::ObjectRefCount;
+    makeControl();
+    EXPECT_EQ(modShared::ObjectRefCount, before + 1);
+    const std::shared_ptr<zv::ILYS_SessionEvents> sink = control->sessionSink();
+    ASSERT_FALSE(session().registeredEvents(sink).isEmpty());
+    control->fgData->setRow(rowOf("E^7001"));
+    control.reset();
+    EXPECT_TRUE(session().registeredEvents(sink).isEmpty());
+    EXPECT_EQ(modShared::ObjectRefCount, before);
+}
+
 TEST_F(Exams, TheHostCreatesTheControlByItsClassName)
 {
-    static std::shared_ptr<zv::com::ComponentLibrary> library =
-        zv::com::ComponentLibrary::load(QStringLiteral(ZV_KEPTAVEXAMS_FILE));
-    for (const zv::com::LibraryClass &c : library->classes())
-        zv::com::ClassRegistry::instance().registerClass(c.clsid, c.progId, c.factory);
+    registerControlLibrary(QStringLiteral(ZV_KEPTAVEXAMS_FILE));
     QWidget window;
     zv::com::OleControlSite site;
     QWidget *widget = site.create(KepTavExams::ids::tavExamsProgId(), &window);

@@ -1,19 +1,15 @@
-#include "../SharedFixture.h"
-#include "../forms/FakeDateControl.h"
+#include "../PatientGridFixture.h"
 
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/frmAddHF.h"
 #include "Objects/tavHealthFactors/HealthFactorClassIds.h"
 #include "Objects/tavHealthFactors/_tavHF.h"
 #include "Objects/tavHealthFactors/tavHF.h"
-#include "platform/com/ClassRegistry.h"
-#include "platform/com/ComponentLibrary.h"
 #include "platform/com/OleControl.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageFlags.h"
 #include "testkit/FakeClock.h"
 #include "testkit/WaitFor.h"
-#include "testkit/host/VisitFixture.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -33,77 +29,31 @@ using zv::testkit::FakeReply;
 
 namespace {
 
-// Patient 42 at visit 456 with user 9, three health factors and the factor types answered,
-// and a control made on demand.
-class HealthFactors : public SharedFixture
+// Three health factors, one of them locked, and the factor types answered.
+class HealthFactors : public PatientGridFixture<tavHF>
 {
 protected:
+    HealthFactors()
+        : PatientGridFixture(QStringLiteral("TAVVHF GET"))
+    {
+    }
+
     void SetUp() override
     {
-        QLocale::setDefault(QLocale::c());
-        host.patient()->setDFN(42);
-        host.encounter()->setVisitIEN(456);
-        host.user()->setHandle(9);
-        SharedFixture::SetUp();
+        PatientGridFixture::SetUp();
         visit.onList(QStringLiteral("TAVVHF GETTYPES"),
                      {QStringLiteral("TOBACCO^^^C^4"), QStringLiteral("CURRENT SMOKER^TOBACCO^^F^401"),
                       QStringLiteral("NEVER USED TOBACCO^TOBACCO^^F^403"), QStringLiteral("ALCOHOL^^^C^5"),
                       QStringLiteral("NO ALCOHOL USE^ALCOHOL^^F^501")});
         visit.on(QStringLiteral("TAVVHF GET"), [this](const FakeCall &) { return FakeReply::list(factors); });
-        visit.on(QStringLiteral("TAVVHF DEL"), [this](const FakeCall &call) {
-            deleted << zv::testkit::VisitFixture::argumentText(call.params);
-            return FakeReply::text(deleteReply);
-        });
+        answerDeletes(QStringLiteral("TAVVHF DEL"));
     }
 
-    void TearDown() override
-    {
-        if (control)
-            control->Terminate();
-        control.reset();
-        SharedFixture::TearDown();
-    }
-
-    tavHF &makeControl(bool show = true)
-    {
-        control = std::make_unique<tavHF>();
-        control->Initialize();
-        if (show)
-            control->Show();
-        return *control;
-    }
-    int loads() const { return visit.countOf(QStringLiteral("TAVVHF GET")); }
-    QStringList keys() const
-    {
-        QStringList out;
-        for (int row = 1; row < control->fgData->rows(); ++row)
-            out << control->fgData->textMatrix(row, tavHF::ColVhfIen);
-        return out;
-    }
-    int rowOf(const char *vhf) const { return control->fgData->findRow(QString::fromLatin1(vhf), tavHF::ColVhfIen); }
-    void select(const char *vhf) { control->fgData->setRow(rowOf(vhf)); }
-    // Enabled: Add, Edit, Delete, Visit Detail.
-    QString enabling() const
-    {
-        QString out;
-        for (QPushButton *b : control->cmd)
-            out += b->isEnabled() ? u'1' : u'0';
-        out += control->mnuVisitDetail->isEnabled() ? u'1' : u'0';
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(control->mnuCmd[i]->isEnabled(), control->cmd[i]->isEnabled()) << i;
-        return out;
-    }
-
-    FakeDateClass dates; // the form's refusal page holds a date box
-    zv::testkit::VisitFixture visit{session()};
     QStringList factors{
         QStringLiteral("TOBACCO^CURRENT SMOKER^05/02/2023^^^301^4001^401^one pack a day^"),
         QStringLiteral("ALCOHOL^NO ALCOHOL USE^11/20/2023^^^456^4002^501^^"),
         QStringLiteral("TOBACCO^NEVER USED TOBACCO^01/09/2022^^^302^4003^403^^1"),
     };
-    QStringList deleted;
-    QString deleteReply = QStringLiteral("1");
-    std::unique_ptr<tavHF> control;
 };
 
 } // namespace
@@ -144,20 +94,11 @@ TEST_F(HealthFactors, WithoutAPatientItRegistersThePatientZeroNameAndLoadsNothin
 TEST_F(HealthFactors, OnlyItsExactNameOrRefreshInAnyCaseReloads)
 {
     makeControl();
-    const struct
-    {
-        const char *event;
-        bool reloads;
-    } rows[] = {
+    const EventCase rows[] = {
         {"TKC.42.HF", true},     {"tkc.42.hf", false},  {"TKC.42.HF.X", false}, {"TKC.42.CPT", false},
         {"REFRESH", true},       {"refresh", true},     {"Refresh.All", true},  {"TKC.421.HF", false},
     };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.event);
-        const int before = loads();
-        control->EventCallback(QString::fromLatin1(row.event), QString());
-        EXPECT_EQ(loads() - before, row.reloads ? 1 : 0);
-    }
+    expectReloads(rows);
 }
 
 TEST_F(HealthFactors, AnEventReloadKeepsTheSelectionAndTheUsersSortAndAnEncounterChangeRecolours)
@@ -309,10 +250,7 @@ TEST_F(HealthFactors, HiddenButtonsLeaveTheMenuAndTerminateClosesOnlyItsForm)
 
 TEST_F(HealthFactors, TheHostCreatesTheControlByItsClassName)
 {
-    static std::shared_ptr<zv::com::ComponentLibrary> library =
-        zv::com::ComponentLibrary::load(QStringLiteral(ZV_KEPTAVHEALTHFACTORS_FILE));
-    for (const zv::com::LibraryClass &c : library->classes())
-        zv::com::ClassRegistry::instance().registerClass(c.clsid, c.progId, c.factory);
+    registerControlLibrary(QStringLiteral(ZV_KEPTAVHEALTHFACTORS_FILE));
     QWidget window;
     zv::com::OleControlSite site;
     QWidget *widget = site.create(KepTavHealthFactors::ids::tavHFProgId(), &window);

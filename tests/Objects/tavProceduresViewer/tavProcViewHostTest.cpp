@@ -2,28 +2,14 @@
 
 #include "Objects/tavProceduresViewer/ProcViewClassIds.h"
 #include "Objects/tavProceduresViewer/_tavProcView.h"
-#include "platform/com/ClassRegistry.h"
-#include "platform/com/ComponentLibrary.h"
 #include "platform/com/OleControl.h"
 
 #include <QLabel>
 
-namespace {
-
-void registerHistoricalServicesControl()
-{
-    static std::shared_ptr<zv::com::ComponentLibrary> library =
-        zv::com::ComponentLibrary::load(QStringLiteral(ZV_KEPTAVPROCEDURESVIEWER_FILE));
-    for (const zv::com::LibraryClass &c : library->classes())
-        zv::com::ClassRegistry::instance().registerClass(c.clsid, c.progId, c.factory);
-}
-
-} // namespace
-
 // The library has its own copy of the shared services: everything is seen through the host.
 TEST_F(ProcViewFixture, TheHostCreatesTheControlByItsClassNameAndItFollowsThePatient)
 {
-    registerHistoricalServicesControl();
+    registerControlLibrary(QStringLiteral(ZV_KEPTAVPROCEDURESVIEWER_FILE));
     server.services = {service("7001", "05/02/2023", "99213", "OFFICE VISIT EST", "", "301"),
                        service("7002", "11/20/2023", "71020", "CHEST X-RAY", "", "456")};
     QWidget window;

@@ -115,21 +115,12 @@ TEST_F(HistoricalServices, TheStoredFilterComesBackAndAnythingElseCountsAsTheFir
 TEST_F(HistoricalServices, EventsOfThePatientsPrefixOrRefreshReloadAnyOtherDoesNot)
 {
     makeControl();
-    const struct
-    {
-        const char *event;
-        bool reloads;
-    } rows[] = {
+    const EventCase rows[] = {
         {"TKC.42.CPT", true},  {"TKC.42.DEN", true},   {"tkc.42.hf", true},      {"TKC.42.", true},
         {"REFRESH", true},     {"refresh.all", true},  {"RefreshNow", true},     {"TKC.421.CPT", false},
         {"TKC.4.CPT", false},  {"VISIT.456.CPT", false}, {"XTKC.42.CPT", false}, {"", false},
     };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.event);
-        const int before = loads();
-        control->EventCallback(QString::fromLatin1(row.event), QString());
-        EXPECT_EQ(loads() - before, row.reloads ? 1 : 0);
-    }
+    expectReloads(rows);
 }
 
 TEST_F(HistoricalServices, AnEventReloadKeepsTheSelectedEntryAndTheUsersSort)
