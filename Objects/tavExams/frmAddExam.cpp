@@ -4,13 +4,14 @@
 #include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/EntryChecks.h"
+#include "Objects/shared/forms/entry/EntrySave.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/entry/HistoricalEventFrame.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/entry/PrintableText.h"
+#include "Objects/shared/forms/lookups/FormRecordBox.h"
 #include "Objects/shared/forms/lookups/GeneralLookupBox.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
-#include "Objects/shared/forms/lookups/PendingLookup.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/tavExams/frmExamLookup.h"
 #include "Objects/shared/records/RefusalSaveArgs.h"
@@ -43,15 +44,6 @@ namespace {
 const QString frmAddExamModule = QStringLiteral("frmAddExam");
 constexpr int CommentLimit = 245;
 constexpr int ShortHeight = 2900, HistoricalHeight = 4635;
-
-QHBoxLayout *boxWithButton(QLineEdit *box, QPushButton *button)
-{
-    auto *row = new QHBoxLayout;
-    row->setSpacing(2);
-    row->addWidget(box, 1);
-    row->addWidget(button);
-    return row;
-}
 
 QString withoutLineBreaks(QString Text)
 {
@@ -99,22 +91,9 @@ frmAddExam::frmAddExam(QWidget *parent)
     txtProvider->setObjectName(QStringLiteral("txtProvider"));
     cmdProvider = ellipsisButton(QStringLiteral("cmdProvider"), QStringLiteral("Display Providers to Select"), this);
     m_provider = new GeneralLookupBox(txtProvider, cmdProvider, GeneralLookupBox::ProviderMode);
-    // The exam's record is this form's; text typed over it names it only while it reads as on entry.
-    m_exam = new PendingLookup(
-        txtExam, cmdExam, [this] { return !txtExam->isModified() || txtExam->text() == m_sName ? m_examIen : QString(); },
-        [this] { GeneralLookupBox::resolve(txtExam, m_sName, m_examIen, [this] { cmdExam_Click(); }); });
+    m_exam = new FormRecordBox(txtExam, cmdExam, m_examIen, m_sName, [this] { cmdExam_Click(); });
 
-    fraType = new QGroupBox(this);
-    fraType->setObjectName(QStringLiteral("fraType"));
-    fraType->setToolTip(QStringLiteral("Select the type of exam event you wish to record."));
-    auto *types = new QVBoxLayout(fraType);
-    const char *const typeCaptions[] = {"Current", "Historical", "Refusal"};
-    for (int i = 0; i < 3; ++i) {
-        auto *o = new QRadioButton(QString::fromLatin1(typeCaptions[i]), fraType);
-        o->setObjectName(QStringLiteral("optType(%1)").arg(i));
-        optType << o;
-        types->addWidget(o);
-    }
+    fraType = newEventTypeFrame(this, optType);
     optType[0]->setChecked(true);
     cmdOK = newButton(this, "cmdOK", QStringLiteral("&Add"));
     cmdOK->setDefault(true);
@@ -151,10 +130,8 @@ frmAddExam::frmAddExam(QWidget *parent)
     layout->addLayout(side);
     setFixedSize(TwipsToPixels(this, 7020), TwipsToPixels(this, ShortHeight));
 
-    QWidget *const order[] = {txtExam, cmdExam, cboResult, txtComment, txtProvider, cmdProvider, optType[0], optType[1],
-                              optType[2], zvDatEvent, txtLocation, cmdLocation, opt[0], opt[1], cmdOK, cmdCancel};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    chainTabOrder({txtExam, cmdExam, cboResult, txtComment, txtProvider, cmdProvider, optType[0], optType[1], optType[2],
+                   zvDatEvent, txtLocation, cmdLocation, opt[0], opt[1], cmdOK, cmdCancel});
 
     using zv::ui::guarded;
     connect(cmdExam, &QPushButton::clicked, this, guarded([this](bool) { cmdExam_Click(); }));
@@ -354,9 +331,7 @@ bool frmAddExam::eventFilter(QObject *watched, QEvent *event)
     if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && movesFocusWithinForm(event)) {
         if (type == QEvent::FocusIn) {
             if (watched == txtExam) {
-                txtExam->selectAll();
-                cmdExam->setDefault(true);
-                m_sName = txtExam->text();
+                m_exam->enter();
             } else if (watched == txtProvider) {
                 m_provider->enter();
             } else if (watched == txtLocation) {
@@ -377,8 +352,7 @@ bool frmAddExam::eventFilter(QObject *watched, QEvent *event)
             if (txtProvider->text() != m_lastProvider && !m_provider->leavesForOwnButton(event))
                 m_provider->set(m_lastProvider, m_provider->tag());
         } else if (!toCancel && watched == txtExam) {
-            if (!m_exam->leavesForOwnButton(event))
-                m_exam->lookupAfterLeaving();
+            m_exam->leave(event);
         } else if (!toCancel && watched == txtLocation && cmdLocation->isVisibleTo(this)
                    && txtLocation->text() != m_lastLocation && !m_historical->location()->leavesForOwnButton(event)) {
             // Once the focus change is over: the lookup is a modal form.
@@ -449,8 +423,7 @@ void frmAddExam::cmdOk_Click()
         }
         const RpcReply reply = m_eEventType == EventRefusal ? RunRPCReply(QStringLiteral("TAVREF SET"), RefusalArgs())
                                                             : RunRPCReply(QStringLiteral("TAVVEXAM SET"), VExamSaveArgs());
-        // Without a reply nothing is known to be stored: the form stays with the entries.
-        if (reply.failed || CheckRPCError(reply.text, QString()))
+        if (!callSucceeded(reply))
             return;
         m_bSaved = true;
         accept();

@@ -14,10 +14,10 @@ class QPushButton;
 class QRadioButton;
 
 namespace modShared {
+class FormRecordBox;
 class GeneralLookupBox;
 class HistoricalEventFrame;
 class HostedDate;
-class PendingLookup;
 } // namespace modShared
 
 namespace KepTavExams {
@@ -87,7 +87,7 @@ private:
     void cmdOk_Click();
 
     QString m_examIen;
-    modShared::PendingLookup *m_exam = nullptr;
+    modShared::FormRecordBox *m_exam = nullptr;
     modShared::GeneralLookupBox *m_provider = nullptr;
     modShared::HistoricalEventFrame *m_historical = nullptr;
     QString m_lastProvider; // the provider text last accepted

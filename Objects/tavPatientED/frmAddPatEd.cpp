@@ -6,6 +6,7 @@
 #include "Objects/shared/forms/entry/EducationChoices.h"
 #include "Objects/shared/forms/entry/EducationTopicItems.h"
 #include "Objects/shared/forms/entry/EntryChecks.h"
+#include "Objects/shared/forms/entry/EntrySave.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/FormText.h"
@@ -13,8 +14,8 @@
 #include "Objects/shared/forms/entry/HistoricalEventFrame.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/entry/LearningFactorEntry.h"
+#include "Objects/shared/forms/lookups/FormRecordBox.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
-#include "Objects/shared/forms/lookups/PendingLookup.h"
 #include "Objects/shared/forms/entry/frmAddHF.h"
 #include "Objects/shared/forms/entry/PrintableText.h"
 #include "Objects/tavPatientED/frmLookupEd.h"
@@ -58,15 +59,6 @@ const QString frmAddPatEdModule = QStringLiteral("frmAddPatEd");
 using zv::caret;
 constexpr int CurrentHeight = 4470, HistoricalHeight = 6075;
 
-QHBoxLayout *boxWithButton(QLineEdit *box, QPushButton *button)
-{
-    auto *row = new QHBoxLayout;
-    row->setSpacing(2);
-    row->addWidget(box, 1);
-    row->addWidget(button);
-    return row;
-}
-
 } // namespace
 
 frmAddPatEd::frmAddPatEd(QWidget *parent)
@@ -91,55 +83,25 @@ frmAddPatEd::frmAddPatEd(QWidget *parent)
     auto *topicLine = new QFrame(this);
     topicLine->setFrameShape(QFrame::HLine);
 
-    auto *lblType = new QLabel(QStringLiteral("T&ype of Training"), this);
-    for (int i = 0; i < 2; ++i) {
-        auto *o = new QRadioButton(i == 0 ? QStringLiteral("&Individual") : QStringLiteral("G&roup"), this);
-        o->setObjectName(QStringLiteral("optType(%1)").arg(i));
-        optType << o;
-    }
-    optType[0]->setChecked(true);
-    lblType->setBuddy(optType[0]);
-    auto *lblComp = new QLabel(QStringLiteral("Comprehension Le&vel"), this);
-    cboComp = new QComboBox(this);
-    cboComp->setObjectName(QStringLiteral("cboComp"));
-    lblComp->setBuddy(cboComp);
-    auto *lblTime = new QLabel(QStringLiteral("&Length"), this);
-    txtTime = new QLineEdit(this);
-    txtTime->setObjectName(QStringLiteral("txtTime"));
-    txtTime->setValidator(new ArgumentTextValidator(txtTime));
+    newTrainingTypes(this, QStringLiteral("&Individual"), QStringLiteral("G&roup"));
+    auto *lblType = buddyLabel(QStringLiteral("T&ype of Training"), optType[0], this);
+    newLevelAndLength(this);
+    auto *lblComp = buddyLabel(QStringLiteral("Comprehension Le&vel"), cboComp, this);
+    auto *lblTime = buddyLabel(QStringLiteral("&Length"), txtTime, this);
     txtTime->setMaximumWidth(TwipsToPixels(this, 700));
-    lblTime->setBuddy(txtTime);
-    auto *lblComment = new QLabel(QStringLiteral("Comm&ent"), this);
-    txtComment = new QPlainTextEdit(this);
-    txtComment->setObjectName(QStringLiteral("txtComment"));
+    newComment(this);
     txtComment->setFixedHeight(TwipsToPixels(this, 600));
     keepPrintable(txtComment);
-    lblComment->setBuddy(txtComment);
-    auto *lblPrv = new QLabel(QStringLiteral("Provided &By"), this);
-    txtPrv = new QLineEdit(this);
-    txtPrv->setObjectName(QStringLiteral("txtPrv"));
-    lblPrv->setBuddy(txtPrv);
-    cmdPrv = ellipsisButton(QStringLiteral("cmdPrv"), QStringLiteral("Display Providers to Select"), this);
-    m_provider = new GeneralLookupBox(txtPrv, cmdPrv, GeneralLookupBox::ProviderMode);
-    m_provider->setLeaveLookup([this] { cmdPrv_Click(); });
-    // The topic's record is this form's; text typed over it names it only while it reads as on entry.
-    m_topic = new PendingLookup(
-        txtEd, cmdEd, [this] { return !txtEd->isModified() || txtEd->text() == m_sName ? m_topicIen : QString(); },
-        [this] { txtEd_LostFocus(); });
+    auto *lblComment = buddyLabel(QStringLiteral("Comm&ent"), txtComment, this);
+    newProvider(this, [this] { cmdPrv_Click(); });
+    auto *lblPrv = buddyLabel(QStringLiteral("Provided &By"), txtPrv, this);
+    m_topic = new FormRecordBox(txtEd, cmdEd, m_topicIen, m_sName, [this] { cmdEd_Click(); });
 
-    fraStatus = new QGroupBox(QStringLiteral("Status/Outcome"), this);
-    fraStatus->setObjectName(QStringLiteral("fraStatus"));
-    const char *const goals[] = {"&Goal Set", "Goal &Met", "Goal &Not Met"};
-    for (int i = 0; i < 3; ++i) {
-        auto *o = new QRadioButton(QString::fromLatin1(goals[i]), fraStatus);
-        o->setObjectName(QStringLiteral("optGoal(%1)").arg(i));
+    fraStatus = newStatusFrame(this, QStringLiteral("fraStatus"), QStringLiteral("Status/Outcome"));
+    // One status at most, and none at first: a chosen one can be taken back.
+    for (QRadioButton *o : optGoal)
         o->setAutoExclusive(false);
-        optGoal << o;
-    }
-    txtGoal = new QLineEdit(fraStatus);
-    txtGoal->setObjectName(QStringLiteral("txtGoal"));
     txtGoal->setMaxLength(245);
-    txtGoal->setValidator(new ArgumentTextValidator(txtGoal));
 
     m_historical = new HistoricalEventFrame(HistoricalEventFrame::OtherPlace::HidesLookup, this);
     fraHistorical = m_historical;
@@ -177,18 +139,11 @@ frmAddPatEd::frmAddPatEd(QWidget *parent)
     entry->addWidget(lblComp, 4, 0);
     entry->addWidget(cboComp, 4, 1);
     entry->addWidget(lblTime, 4, 2, Qt::AlignRight);
-    auto *time = new QHBoxLayout;
-    time->addWidget(txtTime);
-    time->addWidget(new QLabel(QStringLiteral("(min)"), this));
-    entry->addLayout(time, 4, 3);
+    entry->addLayout(lengthRow(this), 4, 3);
     entry->addWidget(lblComment, 5, 0, Qt::AlignTop);
     entry->addWidget(txtComment, 5, 1, 1, 3);
     entry->addWidget(lblPrv, 6, 0);
     entry->addLayout(boxWithButton(txtPrv, cmdPrv), 6, 1, 1, 3);
-    auto *status = new QGridLayout(fraStatus);
-    for (int i = 0; i < 3; ++i)
-        status->addWidget(optGoal[i], 0, i);
-    status->addWidget(txtGoal, 1, 0, 1, 3);
     entry->addWidget(fraStatus, 7, 0, 1, 4);
     entry->addWidget(fraHistorical, 8, 0, 1, 4);
     entry->setRowStretch(9, 1);
@@ -209,29 +164,9 @@ frmAddPatEd::frmAddPatEd(QWidget *parent)
     layout->addLayout(buttons);
     resize(TwipsToPixels(this, 8010), TwipsToPixels(this, CurrentHeight));
 
-    setTabOrder(txtEd, cmdEd);
-    setTabOrder(cmdEd, optType[0]);
-    setTabOrder(optType[0], optType[1]);
-    setTabOrder(optType[1], cboComp);
-    setTabOrder(cboComp, txtTime);
-    setTabOrder(txtTime, txtComment);
-    setTabOrder(txtComment, txtPrv);
-    setTabOrder(txtPrv, cmdPrv);
-    setTabOrder(cmdPrv, optGoal[0]);
-    setTabOrder(optGoal[0], optGoal[1]);
-    setTabOrder(optGoal[1], optGoal[2]);
-    setTabOrder(optGoal[2], txtGoal);
-    setTabOrder(txtGoal, pvDatEvent);
-    setTabOrder(pvDatEvent, txtLocation);
-    setTabOrder(txtLocation, cmdLocation);
-    setTabOrder(cmdLocation, opt[0]);
-    setTabOrder(opt[0], opt[1]);
-    setTabOrder(opt[1], cmdOK);
-    setTabOrder(cmdOK, cmdCancel);
-    setTabOrder(cmdCancel, chkHistorical);
-    setTabOrder(chkHistorical, cmdStandard);
-    setTabOrder(cmdStandard, cmdHF);
-    setTabOrder(cmdHF, lstHF);
+    chainTabOrder({txtEd, cmdEd, optType[0], optType[1], cboComp, txtTime, txtComment, txtPrv, cmdPrv, optGoal[0], optGoal[1],
+                   optGoal[2], txtGoal, pvDatEvent, txtLocation, cmdLocation, opt[0], opt[1], cmdOK, cmdCancel, chkHistorical,
+                   cmdStandard, cmdHF, lstHF});
 
     using zv::ui::guarded;
     connect(cmdEd, &QPushButton::clicked, this, guarded([this](bool) { cmdEd_Click(); }));
@@ -241,7 +176,7 @@ frmAddPatEd::frmAddPatEd(QWidget *parent)
     for (int i = 0; i < 2; ++i) {
         connect(optType[i], &QRadioButton::toggled, this, guarded([this, i](bool on) {
                     if (on)
-                        optType_Click(i);
+                        followType(i);
                 }));
     }
     for (int i = 0; i < 3; ++i) {
@@ -253,10 +188,10 @@ frmAddPatEd::frmAddPatEd(QWidget *parent)
                         if (j != i)
                             optGoal[j]->setChecked(false);
                     }
-                    optGoal_Click(i);
+                    showObjective(m_sGoal, QStringLiteral("|"), i);
                 }));
     }
-    connect(cboComp, &QComboBox::currentIndexChanged, this, guarded([this](int) { cboComp_Click(); }));
+    connect(cboComp, &QComboBox::currentIndexChanged, this, guarded([this](int) { followLevel(cboComp->currentText()); }));
     connect(chkHistorical, &QCheckBox::toggled, this, guarded([this](bool) { applyHistorical(); }));
     connect(cmdStandard, &QPushButton::clicked, this, guarded([this](bool) { cmdStandard_Click(); }));
     connect(cmdHF, &QPushButton::clicked, this, guarded([this](bool) { cmdHF_Click(); }));
@@ -332,11 +267,8 @@ void frmAddPatEd::showEvent(QShowEvent *event)
 void frmAddPatEd::keyPressEvent(QKeyEvent *event)
 {
     // Cancel is not bound to Escape here: a stray Escape must not drop the entries.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!takesEscape(event))
+        QDialog::keyPressEvent(event);
 }
 
 void frmAddPatEd::Form_Activate()
@@ -467,38 +399,6 @@ void frmAddPatEd::cmdLocation_Click()
     }
 }
 
-void frmAddPatEd::txtEd_LostFocus()
-{
-    GeneralLookupBox::resolve(txtEd, m_sName, m_topicIen, [this] { cmdEd_Click(); });
-}
-
-void frmAddPatEd::cboComp_Click()
-{
-    followComprehension(cboComp->currentText(), optType[1], txtTime);
-}
-
-void frmAddPatEd::optType_Click(int Index)
-{
-    followTrainingType(Index == 1, cboComp);
-}
-
-void frmAddPatEd::optGoal_Click(int Index)
-{
-    if (!m_sGoal.isEmpty())
-        txtGoal->setText(GetPiece(m_sGoal, QStringLiteral("|"), Index + 1));
-}
-
-bool frmAddPatEd::checkFocusedBox()
-{
-    const QWidget *focus = QApplication::focusWidget();
-    if (focus == txtComment)
-        return checkEducationComment(txtComment);
-    if (focus == txtGoal)
-        return checkEducationObjective(txtGoal);
-    if (focus == txtTime)
-        return checkEducationLength(txtTime);
-    return true;
-}
 
 bool frmAddPatEd::eventFilter(QObject *watched, QEvent *event)
 {
@@ -506,9 +406,7 @@ bool frmAddPatEd::eventFilter(QObject *watched, QEvent *event)
     if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && movesFocusWithinForm(event)) {
         if (type == QEvent::FocusIn) {
             if (watched == txtEd) {
-                txtEd->selectAll();
-                cmdEd->setDefault(true);
-                m_sName = txtEd->text();
+                m_topic->enter();
             } else if (watched == txtPrv) {
                 m_provider->enter();
             } else if (watched == txtLocation) {
@@ -518,19 +416,12 @@ bool frmAddPatEd::eventFilter(QObject *watched, QEvent *event)
         }
         const bool toCancel = QApplication::focusWidget() == cmdCancel;
         bool ok = true;
-        if (watched == txtComment)
-            zv::ui::guard([&] { ok = checkEducationComment(txtComment); });
-        else if (watched == txtGoal)
-            zv::ui::guard([&] { ok = checkEducationObjective(txtGoal); });
-        else if (watched == txtTime)
-            zv::ui::guard([&] { ok = checkEducationLength(txtTime); });
+        zv::ui::guard([&] { ok = checkLeftBox(watched); });
         if (!ok) {
             // The box keeps the focus and the click that moved it, wherever, does not count.
             refuseLeaving(static_cast<QWidget *>(watched));
         } else if (!toCancel && (watched == txtEd || watched == txtPrv)) {
-            PendingLookup *box = watched == txtEd ? static_cast<PendingLookup *>(m_topic) : m_provider;
-            if (!box->leavesForOwnButton(event))
-                box->lookupAfterLeaving();
+            (watched == txtEd ? static_cast<PendingLookup *>(m_topic) : m_provider)->leave(event);
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -635,13 +526,7 @@ QString frmAddPatEd::VPedSaveArgs() const
     a.topicIen = m_topicIen;
     a.dfn = QString::number(HostPatient ? HostPatient->DFN() : 0);
     a.visitIen = !m_sVien.isEmpty() ? m_sVien : QString::number(HostEncounter ? HostEncounter->VisitIEN() : 0);
-    a.provider = m_provider->tag();
-    a.comprehension = cboComp->currentIndex() < 0 ? QString() : cboComp->currentData().toString();
-    a.trainingType = optType[0]->isChecked() ? QStringLiteral("I") : QStringLiteral("G");
-    a.minutes = txtTime->text();
-    a.comment = txtComment->toPlainText();
-    a.outcome = outcomeCode(optGoal);
-    a.objective = txtGoal->text();
+    fillSaveArgs(a);
     a.eventDate = m_historical->eventDateFM();
     a.locationIen = m_historical->location()->tag();
     a.locationText = txtLocation->text();
@@ -656,7 +541,7 @@ void frmAddPatEd::cmdOK_Click()
         if (!settleLookupBoxes(this))
             return;
         // Enter or Alt+A in a box leaves nothing, so that box is checked here.
-        if (!checkFocusedBox())
+        if (!checkLeftBox(QApplication::focusWidget()))
             return;
         if (txtEd->text().isEmpty() || m_topicIen.isEmpty()) {
             WarningBox(QStringLiteral("You must select an education topic."), QStringLiteral("Select Topic"));
@@ -676,9 +561,7 @@ void frmAddPatEd::cmdOK_Click()
             }
             m_sVien = QString::number(HostEncounter->VisitIEN());
         }
-        const RpcReply reply = RunRPCReply(QStringLiteral("TAVVPED SET"), VPedSaveArgs());
-        // Without a reply nothing is known to be stored: the form stays with the entries.
-        if (reply.failed || CheckRPCError(reply.text, QString()))
+        if (!callSucceeded(RunRPCReply(QStringLiteral("TAVVPED SET"), VPedSaveArgs())))
             return;
         m_bAdded = true;
         accept();

@@ -1,32 +1,31 @@
 #pragma once
 
+#include "Objects/shared/forms/entry/EducationEventFields.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
 
 class QCheckBox;
-class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
 namespace modShared {
-class GeneralLookupBox;
+class FormRecordBox;
 class HistoricalEventFrame;
 class HostedDate;
-class PendingLookup;
 } // namespace modShared
 
 namespace KepTavPatientED {
 
 // "Add Patient Education Event": one education event recorded or changed on the server,
 // current or historical, with the patient's learning health factors beside it.
-class frmAddPatEd : public QDialog
+class frmAddPatEd : public QDialog, public modShared::EducationEventFields
 {
     Q_OBJECT
 public:
@@ -60,15 +59,7 @@ public:
     QLineEdit *txtEd = nullptr;
     QPushButton *cmdEd = nullptr;
     QLabel *lblEd = nullptr;
-    QList<QRadioButton *> optType; // "optType(0)" Individual, "optType(1)" Group
-    QComboBox *cboComp = nullptr;
-    QLineEdit *txtTime = nullptr;
-    QPlainTextEdit *txtComment = nullptr;
-    QLineEdit *txtPrv = nullptr;
-    QPushButton *cmdPrv = nullptr;
     QGroupBox *fraStatus = nullptr;
-    QList<QRadioButton *> optGoal; // "optGoal(0)".."optGoal(2)"
-    QLineEdit *txtGoal = nullptr;
     QGroupBox *fraHistorical = nullptr;
     modShared::HostedDate *pvDatEvent = nullptr;
     QLineEdit *txtLocation = nullptr;
@@ -96,11 +87,6 @@ private:
     void cmdPrv_Click();
     void cmdLocation_Click();
     void txtEd_LostFocus();
-    void cboComp_Click();
-    void optType_Click(int Index);
-    void optGoal_Click(int Index);
-    // The check of the box that has the focus; false (after its box) when the text may not stay.
-    bool checkFocusedBox();
     void cmdStandard_Click();
     void LoadHF();
     void cmdHF_Click();
@@ -108,8 +94,7 @@ private:
     void cmdOK_Click();
 
     QString m_topicIen;
-    modShared::PendingLookup *m_topic = nullptr;
-    modShared::GeneralLookupBox *m_provider = nullptr;
+    modShared::FormRecordBox *m_topic = nullptr;
     modShared::HistoricalEventFrame *m_historical = nullptr;
     bool m_bActivated = false;
 };

@@ -2,6 +2,7 @@
 
 #include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/entry/EntrySave.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
@@ -111,16 +112,8 @@ frmSkinTest::frmSkinTest(QWidget *parent)
     cmdAdd->setEnabled(false);
     cmdCancel = newButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"), QStringLiteral("Cancel adding skin test"));
 
-    fraType = container(this, "fraType");
-    fraType->setToolTip(QStringLiteral("Select the type of exam event you wish to record."));
-    auto *typeLayout = new QVBoxLayout(fraType);
-    const char *const types[] = {"Current", "Historical", "Refusal"};
-    for (int i = 0; i < 3; ++i) {
-        auto *b = new QRadioButton(QString::fromLatin1(types[i]), fraType);
-        b->setObjectName(QStringLiteral("optType(%1)").arg(i));
-        typeLayout->addWidget(b);
-        optType << b;
-    }
+    fraType = newEventTypeFrame(this, optType);
+    fraType->setFlat(true);
 
     fraHistorical = container(this, "fraHistorical");
     zvDatEvent = new HostedDate(QStringLiteral("zvDatEvent"), fraHistorical);
@@ -234,21 +227,9 @@ frmSkinTest::frmSkinTest(QWidget *parent)
     layout->addLayout(right);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    setTabOrder(txtTest, cmdTest);
-    setTabOrder(cmdTest, txtPrv);
-    setTabOrder(txtPrv, cmdPrv);
-    setTabOrder(cmdPrv, cboResults);
-    setTabOrder(cboResults, txtNumRead);
-    setTabOrder(txtNumRead, zvDatRead);
-    setTabOrder(zvDatRead, txtReader);
-    setTabOrder(txtReader, cmdReader);
-    setTabOrder(cmdReader, zvDatEvent);
-    setTabOrder(zvDatEvent, txtLocation);
-    setTabOrder(txtLocation, cmdLocation);
-    setTabOrder(cmdLocation, opt[0]);
-    setTabOrder(opt[1], cmdAdd);
-    setTabOrder(cmdAdd, cmdCancel);
-    setTabOrder(cmdCancel, optType[0]);
+    chainTabOrder({txtTest, cmdTest, txtPrv, cmdPrv, cboResults, txtNumRead, zvDatRead, txtReader, cmdReader, zvDatEvent,
+                   txtLocation, cmdLocation, opt[0]});
+    chainTabOrder({opt[1], cmdAdd, cmdCancel, optType[0]});
 
     for (QWidget *w : std::initializer_list<QWidget *>{txtPrv, txtReader, txtLocation, txtNumRead, cboResults})
         w->installEventFilter(this);
@@ -420,11 +401,8 @@ void frmSkinTest::Execute()
 void frmSkinTest::keyPressEvent(QKeyEvent *event)
 {
     // Esc is not bound to Cancel here: a slip of the key would lose the entries.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!takesEscape(event))
+        QDialog::keyPressEvent(event);
 }
 
 frmSkinTest::EventType frmSkinTest::GetEventType() const
@@ -825,7 +803,7 @@ void frmSkinTest::cmdAdd_Click()
             return;
         }
         // A failed call saved nothing, as an error reply did: the entries stay for another try.
-        if (reply.failed || CheckRPCError(reply.text, QStringLiteral("Cannot Save Record")))
+        if (!callSucceeded(reply, QStringLiteral("Cannot Save Record")))
             return;
         accept();
     } catch (...) {

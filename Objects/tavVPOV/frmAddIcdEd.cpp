@@ -5,6 +5,7 @@
 #include "Objects/shared/forms/entry/EducationChoices.h"
 #include "Objects/shared/forms/entry/EducationTopicItems.h"
 #include "Objects/shared/forms/entry/EntryChecks.h"
+#include "Objects/shared/forms/entry/EntrySave.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/lookups/GeneralLookupBox.h"
@@ -52,13 +53,6 @@ namespace {
 const QString frmAddIcdEdModule = QStringLiteral("frmAddIcdEd");
 using zv::caret;
 
-QRadioButton *radio(const QString &caption, const QString &name, QWidget *parent)
-{
-    auto *b = new QRadioButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
 } // namespace
 
 frmAddIcdEd::frmAddIcdEd(QWidget *parent)
@@ -68,37 +62,24 @@ frmAddIcdEd::frmAddIcdEd(QWidget *parent)
     setWindowTitle(QStringLiteral("Document Patient Education"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    txtIcd = new QLineEdit(this);
-    txtIcd->setObjectName(QStringLiteral("txtIcd"));
-    cmdIcd = new QPushButton(QStringLiteral("..."), this);
-    cmdIcd->setObjectName(QStringLiteral("cmdIcd"));
-    cmdIcd->setFixedWidth(TwipsToPixels(this, 375));
+    newDiagnosisBox(this, txtIcd, cmdIcd);
     fraTopic = new QGroupBox(QStringLiteral("Topic &Selection"), this);
     fraTopic->setObjectName(QStringLiteral("fraTopic"));
     lstTopic = new QListWidget(fraTopic);
     lstTopic->setObjectName(QStringLiteral("lstTopic"));
-    optType << radio(QStringLiteral("&Individual"), QStringLiteral("optType(0)"), this)
-            << radio(QStringLiteral("&Group"), QStringLiteral("optType(1)"), this);
-    optType[0]->setChecked(true);
-    cboComp = new QComboBox(this);
-    cboComp->setObjectName(QStringLiteral("cboComp"));
-    txtTime = new QLineEdit(this);
-    txtTime->setObjectName(QStringLiteral("txtTime"));
+    newTrainingTypes(this, QStringLiteral("&Individual"), QStringLiteral("&Group"));
+    // Minutes as typed, fractions too; the length check says what may stay.
+    newLevelAndLength(this);
     txtTime->setFixedWidth(TwipsToPixels(this, 600));
-    txtComment = new QPlainTextEdit(this);
-    txtComment->setObjectName(QStringLiteral("txtComment"));
+    newComment(this);
     txtComment->setTabChangesFocus(true);
     txtComment->setFixedHeight(TwipsToPixels(this, 700));
-    txtPrv = new QLineEdit(this);
-    txtPrv->setObjectName(QStringLiteral("txtPrv"));
-    cmdPrv = ellipsisButton(QStringLiteral("cmdPrv"), QStringLiteral("Display Providers to Select"), this);
-    fraGoal = new QGroupBox(QStringLiteral("Status/&Outcome"), this);
-    fraGoal->setObjectName(QStringLiteral("fraGoal"));
-    optGoal << radio(QStringLiteral("&Goal Set"), QStringLiteral("optGoal(0)"), fraGoal)
-            << radio(QStringLiteral("Goal &Met"), QStringLiteral("optGoal(1)"), fraGoal)
-            << radio(QStringLiteral("Goal &Not Met"), QStringLiteral("optGoal(2)"), fraGoal);
-    txtGoal = new QLineEdit(fraGoal);
-    txtGoal->setObjectName(QStringLiteral("txtGoal"));
+    // Texts bound for the "^" argument of the save.
+    guardArgumentText(txtComment);
+    newProvider(this, [this] { cmdPrv_Click(); });
+    // As a diagnosis box: an edited provider name names nobody until it is looked up.
+    m_provider->setTagFollowsText(true);
+    fraGoal = newStatusFrame(this, QStringLiteral("fraGoal"), QStringLiteral("Status/&Outcome"));
     m_historical = new HistoricalEventFrame(HistoricalEventFrame::OtherPlace::DisablesLookup, this);
     fraHistorical = m_historical;
     pvDatEvent = m_historical->pvDatEvent;
@@ -126,18 +107,10 @@ frmAddIcdEd::frmAddIcdEd(QWidget *parent)
     // Entry fields on the left, the divider, buttons and health factors on the right.
     auto *topicLayout = new QVBoxLayout(fraTopic);
     topicLayout->addWidget(lstTopic);
-    auto *goalLayout = new QGridLayout(fraGoal);
-    goalLayout->addWidget(optGoal[0], 0, 0);
-    goalLayout->addWidget(optGoal[1], 0, 1);
-    goalLayout->addWidget(optGoal[2], 0, 2);
-    goalLayout->addWidget(txtGoal, 1, 0, 1, 3);
 
     auto *entries = new QGridLayout;
     entries->addWidget(buddyLabel(QStringLiteral("&Disease/Illness"), txtIcd, this), 0, 0);
-    auto *icdRow = new QHBoxLayout;
-    icdRow->addWidget(txtIcd, 1);
-    icdRow->addWidget(cmdIcd);
-    entries->addLayout(icdRow, 0, 1);
+    entries->addLayout(boxWithButton(txtIcd, cmdIcd, -1), 0, 1);
     entries->addWidget(fraTopic, 1, 0, 1, 2);
     entries->addWidget(buddyLabel(QStringLiteral("Type of &Training"), optType[0], this), 2, 0);
     auto *typeRow = new QHBoxLayout;
@@ -148,18 +121,13 @@ frmAddIcdEd::frmAddIcdEd(QWidget *parent)
     entries->addWidget(buddyLabel(QStringLiteral("Comprehension Le&vel"), cboComp, this), 3, 0);
     entries->addWidget(cboComp, 3, 1);
     entries->addWidget(buddyLabel(QStringLiteral("&Length"), txtTime, this), 4, 0);
-    auto *timeRow = new QHBoxLayout;
-    timeRow->addWidget(txtTime);
-    timeRow->addWidget(new QLabel(QStringLiteral("(min)"), this));
+    auto *timeRow = lengthRow(this);
     timeRow->addStretch(1);
     entries->addLayout(timeRow, 4, 1);
     entries->addWidget(buddyLabel(QStringLiteral("Comm&ent"), txtComment, this), 5, 0, Qt::AlignTop);
     entries->addWidget(txtComment, 5, 1);
     entries->addWidget(buddyLabel(QStringLiteral("Provided &By"), txtPrv, this), 6, 0);
-    auto *prvRow = new QHBoxLayout;
-    prvRow->addWidget(txtPrv, 1);
-    prvRow->addWidget(cmdPrv);
-    entries->addLayout(prvRow, 6, 1);
+    entries->addLayout(boxWithButton(txtPrv, cmdPrv, -1), 6, 1);
     entries->addWidget(fraGoal, 7, 0, 1, 2);
     entries->addWidget(fraHistorical, 8, 0, 1, 2);
     entries->setColumnStretch(1, 1);
@@ -181,40 +149,12 @@ frmAddIcdEd::frmAddIcdEd(QWidget *parent)
     layout->addLayout(right, 2);
     resize(TwipsToPixels(this, 10200), TwipsToPixels(this, 8200));
 
-    setTabOrder(txtIcd, cmdIcd);
-    setTabOrder(cmdIcd, lstTopic);
-    setTabOrder(lstTopic, optType[0]);
-    setTabOrder(optType[0], optType[1]);
-    setTabOrder(optType[1], cboComp);
-    setTabOrder(cboComp, txtTime);
-    setTabOrder(txtTime, txtComment);
-    setTabOrder(txtComment, txtPrv);
-    setTabOrder(txtPrv, cmdPrv);
-    setTabOrder(cmdPrv, optGoal[0]);
-    setTabOrder(optGoal[0], optGoal[1]);
-    setTabOrder(optGoal[1], optGoal[2]);
-    setTabOrder(optGoal[2], txtGoal);
-    setTabOrder(txtGoal, pvDatEvent);
-    setTabOrder(pvDatEvent, txtLocation);
-    setTabOrder(txtLocation, cmdLocation);
-    setTabOrder(cmdLocation, opt[0]);
-    setTabOrder(opt[0], opt[1]);
-    setTabOrder(opt[1], cmdOK);
-    setTabOrder(cmdOK, cmdCancel);
-    setTabOrder(cmdCancel, cmdHF);
-    setTabOrder(cmdHF, lstHF);
+    chainTabOrder({txtIcd, cmdIcd, lstTopic, optType[0], optType[1], cboComp, txtTime, txtComment, txtPrv, cmdPrv, optGoal[0],
+                   optGoal[1], optGoal[2], txtGoal, pvDatEvent, txtLocation, cmdLocation, opt[0], opt[1], cmdOK, cmdCancel, cmdHF,
+                   lstHF});
     cmdIcd->setDefault(true);
 
-    // Texts bound for the "^" argument of the save.
-    guardArgumentText(txtComment);
-    guardArgumentText(txtGoal);
-    // Minutes as typed, fractions too; the length check says what may stay.
-    guardArgumentText(txtTime);
     m_icdBox = new LookupBox(txtIcd, cmdIcd, cmdCancel, [this] { cmdIcd_Click(); });
-    m_provider = new GeneralLookupBox(txtPrv, cmdPrv, GeneralLookupBox::ProviderMode);
-    // As a diagnosis box: an edited provider name names nobody until it is looked up.
-    m_provider->setTagFollowsText(true);
-    m_provider->setLeaveLookup([this] { cmdPrv_Click(); });
     txtIcd->installEventFilter(this);
     txtPrv->installEventFilter(this);
     txtLocation->installEventFilter(this);
@@ -231,11 +171,11 @@ frmAddIcdEd::frmAddIcdEd(QWidget *parent)
     connect(mnuDeleteHF, &QAction::triggered, this, guarded([this](bool) { mnuDeleteHF_Click(); }));
     connect(lstHF, &QListWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { mnuHF->popup(lstHF->viewport()->mapToGlobal(pos)); });
-    connect(cboComp, qOverload<int>(&QComboBox::activated), this, guarded([this](int) { cboComp_Click(); }));
+    connect(cboComp, qOverload<int>(&QComboBox::activated), this, guarded([this](int) { followLevel(cboComp->currentText()); }));
     for (int i = 0; i < 2; ++i)
-        connect(optType[i], &QRadioButton::clicked, this, guarded([this, i](bool) { optType_Click(i); }));
+        connect(optType[i], &QRadioButton::clicked, this, guarded([this, i](bool) { followType(i); }));
     for (int i = 0; i < 3; ++i)
-        connect(optGoal[i], &QRadioButton::clicked, this, guarded([this, i](bool) { optGoal_Click(i); }));
+        connect(optGoal[i], &QRadioButton::clicked, this, guarded([this, i](bool) { showObjective(m_sGoal, caret, i); }));
     m_historical->location()->setTagFollowsText(true);
     pvDatEvent->setOnLeft([this](QWidget *Next) {
         if (m_bHistorical && Next != cmdCancel && !pvDatEvent_Validate())
@@ -332,10 +272,7 @@ void frmAddIcdEd::cmdIcd_Click()
                                           : (HostSession ? zv::com::fromOleDate(HostSession->ServerNow()).date() : QDate());
         prepareDiagnosisLookup(*lookup, txtIcd->text(), date.toString(QStringLiteral("MM/dd/yyyy")), DiagnosisSearch::Lexicon,
                                InjuryCodes::Offered);
-        lookup->RunQuery();
-        if (lookup->m_sRecId.isEmpty())
-            zv::ui::runModal(*lookup);
-        if (!lookup)
+        if (!runDiagnosisLookup(lookup))
             return;
         if (!lookup->m_sRecId.isEmpty()) {
             const QString text = lookup->m_sICDcode + QStringLiteral(" - ") + lookup->m_sNarrative;
@@ -374,22 +311,6 @@ void frmAddIcdEd::cmdLocation_Click()
     }
 }
 
-void frmAddIcdEd::cboComp_Click()
-{
-    followComprehension(cboComp->currentText(), optType[1], txtTime);
-}
-
-void frmAddIcdEd::optType_Click(int Index)
-{
-    followTrainingType(Index == 1, cboComp);
-}
-
-void frmAddIcdEd::optGoal_Click(int Index)
-{
-    if (!m_sGoal.isEmpty())
-        txtGoal->setText(GetPiece(m_sGoal, caret, Index + 1));
-}
-
 bool frmAddIcdEd::pvDatEvent_Validate()
 {
     const QString value = pvDatEvent->value();
@@ -416,17 +337,10 @@ bool frmAddIcdEd::eventFilter(QObject *watched, QEvent *event)
             m_historical->location()->enter();
     } else if (leaving) {
         // A failed check keeps the focus in the box.
-        bool passed = true;
-        if (watched == txtComment)
-            passed = checkEducationComment(txtComment);
-        else if (watched == txtGoal)
-            passed = checkEducationObjective(txtGoal);
-        else if (watched == txtTime)
-            passed = checkEducationLength(txtTime);
-        if (!passed)
+        if (!checkLeftBox(watched))
             QMetaObject::invokeMethod(static_cast<QWidget *>(watched), qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
-        if (watched == txtPrv && movesFocusWithinForm(event) && !m_provider->leavesForOwnButton(event))
-            m_provider->lookupAfterLeaving();
+        if (watched == txtPrv && movesFocusWithinForm(event))
+            m_provider->leave(event);
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -438,13 +352,7 @@ VPedSaveArgs frmAddIcdEd::SaveArgs() const
     a.topicIen = m_sEDTien;
     a.dfn = HostPatient ? QString::number(HostPatient->DFN()) : QString();
     a.visitIen = !m_sVien.isEmpty() ? m_sVien : (HostEncounter ? QString::number(HostEncounter->VisitIEN()) : QString());
-    a.provider = m_provider->tag();
-    a.comprehension = cboComp->currentIndex() >= 0 ? cboComp->currentData().toString() : QString();
-    a.trainingType = optType[0]->isChecked() ? QStringLiteral("I") : QStringLiteral("G");
-    a.minutes = txtTime->text();
-    a.comment = txtComment->toPlainText();
-    a.outcome = outcomeCode(optGoal);
-    a.objective = txtGoal->text();
+    fillSaveArgs(a);
     if (m_bHistorical) {
         a.eventDate = m_historical->eventDateFM();
         a.locationIen = m_historical->location()->tag();
@@ -464,11 +372,10 @@ void frmAddIcdEd::cmdOK_Click()
             ErrorBox(QStringLiteral("You must enter both an ICD diagnosis and topic."), QStringLiteral("ICD or Topic Missing"));
             return;
         }
-        if (!checkEducationComment(txtComment) || !checkEducationObjective(txtGoal) || !checkEducationLength(txtTime)
-            || (m_bHistorical && !pvDatEvent_Validate()))
+        if (!checkEntries() || (m_bHistorical && !pvDatEvent_Validate()))
             return;
         const RpcReply pairing = RunRPCReply(QStringLiteral("TAVVPED SETDXTOP"), icdTag() + caret + topic->data(Qt::UserRole).toString());
-        if (pairing.failed || CheckRPCError(pairing.text, QString()))
+        if (!callSucceeded(pairing))
             return;
         const QString topicIen = GetPiece(pairing.text, caret, 1);
         // An event needs its topic; without one the server would store it under none.
@@ -489,8 +396,7 @@ void frmAddIcdEd::cmdOK_Click()
             ErrorBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
             return;
         }
-        const RpcReply save = RunRPCReply(QStringLiteral("TAVVPED SET"), SaveArgs().text(VPedSaveArgs::Full));
-        if (save.failed || CheckRPCError(save.text, QString()))
+        if (!callSucceeded(RunRPCReply(QStringLiteral("TAVVPED SET"), SaveArgs().text(VPedSaveArgs::Full))))
             return;
         m_bAdded = true;
         accept();
@@ -519,8 +425,7 @@ void frmAddIcdEd::mnuDeleteHF_Click()
         }
         if (!ConfirmBox(QStringLiteral("Are you sure you wish to delete the health factor?"), QStringLiteral("Delete Health Factor?")))
             return;
-        const RpcReply reply = RunRPCReply(QStringLiteral("TAVVHF DEL"), item->data(Qt::UserRole).toString());
-        if (!reply.failed && !CheckRPCError(reply.text, QString()))
+        if (callSucceeded(RunRPCReply(QStringLiteral("TAVVHF DEL"), item->data(Qt::UserRole).toString())))
             LoadHF();
     } catch (...) {
         ReportError(frmAddIcdEdModule, QStringLiteral("mnuDeleteHF_Click"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Objects/shared/forms/entry/EducationEventFields.h"
 #include "Objects/shared/records/VPedSaveArgs.h"
 
 #include <QDialog>
@@ -7,18 +8,15 @@
 #include <QString>
 
 class QAction;
-class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLineEdit;
 class QListWidget;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
 namespace modShared {
-class GeneralLookupBox;
 class HistoricalEventFrame;
 class HostedDate;
 class LookupBox;
@@ -29,7 +27,7 @@ namespace KepTavVPOV {
 // "Document Patient Education" for a diagnosis: pairs the diagnosis with a topic item,
 // then stores the education event on the visit; beside it the patient's learning health
 // factors. For a historical visit the event's date and place are asked too.
-class frmAddIcdEd : public QDialog
+class frmAddIcdEd : public QDialog, public modShared::EducationEventFields
 {
     Q_OBJECT
 public:
@@ -65,15 +63,7 @@ public:
     QPushButton *cmdIcd = nullptr;
     QGroupBox *fraTopic = nullptr;
     QListWidget *lstTopic = nullptr;
-    QList<QRadioButton *> optType; // "optType(0)" Individual, "optType(1)" Group
-    QComboBox *cboComp = nullptr;
-    QLineEdit *txtTime = nullptr;
-    QPlainTextEdit *txtComment = nullptr;
-    QLineEdit *txtPrv = nullptr;
-    QPushButton *cmdPrv = nullptr;
     QGroupBox *fraGoal = nullptr;
-    QList<QRadioButton *> optGoal; // "optGoal(0)".."optGoal(2)"
-    QLineEdit *txtGoal = nullptr;
     QGroupBox *fraHistorical = nullptr;
     modShared::HostedDate *pvDatEvent = nullptr;
     QLineEdit *txtLocation = nullptr;
@@ -94,12 +84,8 @@ protected:
 private:
     void Form_Activate();
     bool pvDatEvent_Validate();
-    void cboComp_Click();
-    void optType_Click(int Index);
-    void optGoal_Click(int Index);
 
     modShared::LookupBox *m_icdBox = nullptr;
-    modShared::GeneralLookupBox *m_provider = nullptr;
     modShared::HistoricalEventFrame *m_historical = nullptr;
     bool m_bHistorical = false;
     bool m_bActivated = false;

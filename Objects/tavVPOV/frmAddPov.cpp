@@ -109,11 +109,7 @@ frmAddPov::frmAddPov(QWidget *parent)
     setWindowTitle(QStringLiteral("Add POV for Current Visit"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    txtIcd = new QLineEdit(this);
-    txtIcd->setObjectName(QStringLiteral("txtIcd"));
-    cmdIcd = new QPushButton(QStringLiteral("..."), this);
-    cmdIcd->setObjectName(QStringLiteral("cmdIcd"));
-    cmdIcd->setFixedWidth(TwipsToPixels(this, 375));
+    newDiagnosisBox(this, txtIcd, cmdIcd);
     lblNoICD = new QLabel(QStringLiteral("(NOTE: If the  ICD is not selected it defaults to .9999 - Uncoded Diagnosis) "), this);
     lblNoICD->setObjectName(QStringLiteral("lblNoICD"));
     lblNoICD->setWordWrap(true);
@@ -198,10 +194,7 @@ frmAddPov::frmAddPov(QWidget *parent)
 
     auto *entries = new QGridLayout;
     entries->addWidget(buddyLabel(QStringLiteral("&ICD"), txtIcd, this), 0, 0);
-    auto *icdRow = new QHBoxLayout;
-    icdRow->addWidget(txtIcd, 1);
-    icdRow->addWidget(cmdIcd);
-    entries->addLayout(icdRow, 0, 1, 1, 3);
+    entries->addLayout(boxWithButton(txtIcd, cmdIcd, -1), 0, 1, 1, 3);
     entries->addWidget(lblNoICD, 1, 1, 1, 3);
     entries->addWidget(buddyLabel(QStringLiteral("&Narrative"), txtNarrative, this), 2, 0, Qt::AlignTop);
     entries->addWidget(txtNarrative, 2, 1, 1, 3);
@@ -245,25 +238,8 @@ frmAddPov::frmAddPov(QWidget *parent)
     cboPlace->setCurrentIndex(-1);
     fraInjury->setEnabled(false);
 
-    setTabOrder(txtIcd, cmdIcd);
-    setTabOrder(cmdIcd, txtNarrative);
-    setTabOrder(txtNarrative, pvDat);
-    setTabOrder(pvDat, txtStage);
-    setTabOrder(txtStage, cboModifier);
-    setTabOrder(cboModifier, chkInjury);
-    setTabOrder(chkInjury, pvDatInjury);
-    setTabOrder(pvDatInjury, cboPlace);
-    setTabOrder(cboPlace, optFirst[0]);
-    setTabOrder(optFirst[0], optFirst[1]);
-    setTabOrder(optFirst[1], txtCause);
-    setTabOrder(txtCause, cmdClearCause);
-    setTabOrder(cmdClearCause, cmdInjuryCause);
-    setTabOrder(cmdInjuryCause, cboCause);
-    setTabOrder(cboCause, cmdOK);
-    setTabOrder(cmdOK, cmdCancel);
-    setTabOrder(cmdCancel, chkPrimary);
-    setTabOrder(chkPrimary, chkPL);
-    setTabOrder(chkPL, cmdEd);
+    chainTabOrder({txtIcd, cmdIcd, txtNarrative, pvDat, txtStage, cboModifier, chkInjury, pvDatInjury, cboPlace, optFirst[0],
+                   optFirst[1], txtCause, cmdClearCause, cmdInjuryCause, cboCause, cmdOK, cmdCancel, chkPrimary, chkPL, cmdEd});
     cmdIcd->setDefault(true);
 
     // The narrative goes into a "^" argument; no "^" or line break gets into it.
@@ -518,10 +494,7 @@ void frmAddPov::cmdIcd_Click()
         prepareDiagnosisLookup(*lookup, txtIcd->text(),
                                dateText(noVisit ? serverToday() : zv::com::fromOleDate(HostEncounter->VisitDate()).date()),
                                DiagnosisSearch::AsUserChose, InjuryCodes::Offered);
-        lookup->RunQuery();
-        if (lookup->m_sRecId.isEmpty())
-            zv::ui::runModal(*lookup);
-        if (!lookup)
+        if (!runDiagnosisLookup(lookup))
             return;
         const QString recId = lookup->m_sRecId;
         if (!recId.isEmpty() && recId != QLatin1String("0")) {
@@ -576,10 +549,7 @@ void frmAddPov::cmdInjuryCause_Click()
         prepareDiagnosisLookup(*lookup, txtCause->text(),
                                dateText(HostEncounter ? zv::com::fromOleDate(HostEncounter->VisitDate()).date() : serverToday()),
                                m_bUseLexicon ? DiagnosisSearch::Lexicon : DiagnosisSearch::IcdCode, InjuryCodes::Only);
-        lookup->RunQuery();
-        if (lookup->m_sRecId.isEmpty())
-            zv::ui::runModal(*lookup);
-        if (!lookup)
+        if (!runDiagnosisLookup(lookup))
             return;
         if (!lookup->m_sRecId.isEmpty()) {
             setCause(lookup->m_sName, lookup->m_sRecId);

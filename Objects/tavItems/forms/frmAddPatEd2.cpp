@@ -10,12 +10,13 @@
 #include "Objects/shared/forms/entry/EducationChoices.h"
 #include "Objects/shared/forms/entry/EducationTopicItems.h"
 #include "Objects/shared/forms/entry/EntryChecks.h"
+#include "Objects/shared/forms/entry/EntrySave.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/lookups/FormRecordBox.h"
 #include "Objects/shared/forms/lookups/GeneralLookupBox.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
-#include "Objects/shared/forms/lookups/PendingLookup.h"
 #include "Objects/shared/forms/lookups/frmLookupEd2.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/ui/Guard.h"
@@ -98,50 +99,18 @@ frmAddPatEd2::frmAddPatEd2(QWidget *parent)
     auto *typeBox = new QWidget(this);
     auto *typeLayout = new QHBoxLayout(typeBox);
     typeLayout->setContentsMargins(0, 0, 0, 0);
-    optType << new QRadioButton(QStringLiteral("&Individual"), typeBox) << new QRadioButton(QStringLiteral("&Group"), typeBox);
-    for (int i = 0; i < optType.size(); ++i) {
-        optType[i]->setObjectName(QStringLiteral("optType(%1)").arg(i));
-        typeLayout->addWidget(optType[i]);
-    }
-    optType[0]->setChecked(true);
+    newTrainingTypes(typeBox, QStringLiteral("&Individual"), QStringLiteral("&Group"));
+    for (QRadioButton *o : optType)
+        typeLayout->addWidget(o);
 
-    cboComp = new QComboBox(this);
-    cboComp->setObjectName(QStringLiteral("cboComp"));
-    cboComp->setEditable(true);
-    cboComp->setInsertPolicy(QComboBox::NoInsert);
-    guardArgumentText(cboComp->lineEdit());
-
-    txtTime = new QLineEdit(this);
-    txtTime->setObjectName(QStringLiteral("txtTime"));
-    guardArgumentText(txtTime);
-    txtComment = new QPlainTextEdit(this);
-    txtComment->setObjectName(QStringLiteral("txtComment"));
+    newLevelAndLength(this, LevelEntry::Typed);
+    newComment(this);
     txtComment->setTabChangesFocus(true);
     guardArgumentText(txtComment);
-    txtPrv = new QLineEdit(this);
-    txtPrv->setObjectName(QStringLiteral("txtPrv"));
-    cmdPrv = ellipsisButton(QStringLiteral("cmdPrv"), QStringLiteral("Display Providers to Select"), this);
-    m_provider = new GeneralLookupBox(txtPrv, cmdPrv, GeneralLookupBox::ProviderMode);
-    m_provider->setLeaveLookup([this] { cmdPrv_Click(); });
-    // The topic's record is this form's; text typed over it names it only while it reads as on entry.
-    m_topic = new PendingLookup(
-        txtEd, cmdEd, [this] { return !txtEd->isModified() || txtEd->text() == m_sName ? m_edTag : QString(); },
-        [this] { leaveTopic(); });
+    newProvider(this, [this] { cmdPrv_Click(); });
+    m_topic = new FormRecordBox(txtEd, cmdEd, m_edTag, m_sName, [this] { cmdEd_Click(); });
 
-    fraStatus = new QGroupBox(QStringLiteral("Status/Outcome"), this);
-    fraStatus->setObjectName(QStringLiteral("fraStatus"));
-    const char *goals[] = {"&Goal Set", "Goal &Met", "Goal &Not Met"};
-    auto *statusLayout = new QGridLayout(fraStatus);
-    for (int i = 0; i < 3; ++i) {
-        auto *button = new QRadioButton(QString::fromLatin1(goals[i]), fraStatus);
-        button->setObjectName(QStringLiteral("optGoal(%1)").arg(i));
-        statusLayout->addWidget(button, 0, i);
-        optGoal << button;
-    }
-    txtGoal = new QLineEdit(fraStatus);
-    txtGoal->setObjectName(QStringLiteral("txtGoal"));
-    guardArgumentText(txtGoal);
-    statusLayout->addWidget(txtGoal, 1, 0, 1, 3);
+    fraStatus = newStatusFrame(this, QStringLiteral("fraStatus"), QStringLiteral("Status/Outcome"));
 
     cmdStandard = new QPushButton(QStringLiteral("&Display Outcome && Standard"), this);
     cmdStandard->setObjectName(QStringLiteral("cmdStandard"));
@@ -167,10 +136,7 @@ frmAddPatEd2::frmAddPatEd2(QWidget *parent)
     fields->addWidget(buddyLabel(QStringLiteral("Comprehension Le&vel"), cboComp, this), 3, 0);
     fields->addWidget(cboComp, 3, 1);
     fields->addWidget(buddyLabel(QStringLiteral("&Length"), txtTime, this), 3, 2);
-    auto *timeRow = new QHBoxLayout;
-    timeRow->addWidget(txtTime);
-    timeRow->addWidget(new QLabel(QStringLiteral("(min)"), this));
-    fields->addLayout(timeRow, 3, 3);
+    fields->addLayout(lengthRow(this), 3, 3);
     fields->addWidget(buddyLabel(QStringLiteral("Co&mment"), txtComment, this), 4, 0);
     fields->addWidget(txtComment, 4, 1, 1, 3);
     fields->addWidget(buddyLabel(QStringLiteral("Provided &By"), txtPrv, this), 5, 0);
@@ -190,18 +156,9 @@ frmAddPatEd2::frmAddPatEd2(QWidget *parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    setTabOrder(txtEd, cmdEd);
-    setTabOrder(cmdEd, optType[0]);
-    setTabOrder(optType[1], cboComp);
-    setTabOrder(cboComp, txtTime);
-    setTabOrder(txtTime, txtComment);
-    setTabOrder(txtComment, txtPrv);
-    setTabOrder(txtPrv, cmdPrv);
-    setTabOrder(cmdPrv, optGoal[0]);
-    setTabOrder(optGoal[2], txtGoal);
-    setTabOrder(txtGoal, cmdOK);
-    setTabOrder(cmdOK, cmdCancel);
-    setTabOrder(cmdCancel, cmdStandard);
+    chainTabOrder({txtEd, cmdEd, optType[0]});
+    chainTabOrder({optType[1], cboComp, txtTime, txtComment, txtPrv, cmdPrv, optGoal[0]});
+    chainTabOrder({optGoal[2], txtGoal, cmdOK, cmdCancel, cmdStandard});
 
     for (QWidget *box : {static_cast<QWidget *>(txtEd), static_cast<QWidget *>(txtPrv), static_cast<QWidget *>(txtTime),
                          static_cast<QWidget *>(txtComment), static_cast<QWidget *>(txtGoal)})
@@ -212,17 +169,17 @@ frmAddPatEd2::frmAddPatEd2(QWidget *parent)
     connect(cmdStandard, &QPushButton::clicked, this, zv::ui::guarded(this, &frmAddPatEd2::cmdStandard_Click));
     connect(cmdOK, &QPushButton::clicked, this, zv::ui::guarded(this, &frmAddPatEd2::cmdOK_Click));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cboComp, &QComboBox::activated, this, zv::ui::guarded(this, &frmAddPatEd2::cboComp_Click));
+    connect(cboComp, &QComboBox::activated, this, zv::ui::guarded([this](int Index) { followLevel(cboComp->itemText(Index)); }));
     for (int i = 0; i < optType.size(); ++i) {
         connect(optType[i], &QRadioButton::toggled, this, zv::ui::guarded([this, i](bool on) {
                     if (on)
-                        optType_Click(i);
+                        followType(i);
                 }));
     }
     for (int i = 0; i < optGoal.size(); ++i) {
         connect(optGoal[i], &QRadioButton::toggled, this, zv::ui::guarded([this, i](bool on) {
                     if (on)
-                        optGoal_Click(i);
+                        showObjective(m_sGoal, caret, i);
                 }));
     }
 }
@@ -367,15 +324,6 @@ void frmAddPatEd2::cmdStandard_Click()
     }
 }
 
-QString frmAddPatEd2::comprehensionCode() const
-{
-    // Typed text that is no entry of the list sends no code.
-    const int index = cboComp->currentIndex();
-    if (index < 0 || cboComp->currentText() != cboComp->itemText(index))
-        return {};
-    return QString::number(cboComp->itemData(index).toInt());
-}
-
 void frmAddPatEd2::cmdOK_Click()
 {
     try {
@@ -385,12 +333,11 @@ void frmAddPatEd2::cmdOK_Click()
         // that was never left (Enter).
         if (m_failedCheck) {
             // Its box was shown as the focus left; mended since, the save goes on.
-            if (!checkEducationComment(txtComment, true) || !checkEducationObjective(txtGoal, true)
-                || !checkEducationLength(txtTime, true))
+            if (!checkEntries(true))
                 return;
             m_failedCheck = nullptr;
         }
-        if (!checkEducationComment(txtComment) || !checkEducationObjective(txtGoal) || !checkEducationLength(txtTime))
+        if (!checkEntries())
             return;
         if (m_edTag.isEmpty() || txtEd->text().isEmpty()) {
             WarningBox(QStringLiteral("You must select an education topic."), QStringLiteral("Education Topic Missing"));
@@ -408,42 +355,14 @@ void frmAddPatEd2::cmdOK_Click()
         args.topicIen = m_edTag;
         args.dfn = QString::number(HostPatient->DFN());
         args.visitIen = m_sVien.isEmpty() ? QString::number(HostEncounter->VisitIEN()) : m_sVien;
-        args.provider = m_provider->tag();
-        args.comprehension = comprehensionCode();
-        args.trainingType = optType[0]->isChecked() ? QStringLiteral("I") : QStringLiteral("G");
-        args.minutes = txtTime->text();
-        args.comment = txtComment->toPlainText();
-        args.outcome = outcomeCode(optGoal);
-        args.objective = txtGoal->text();
-        const RpcReply reply = RunRPCReply(QStringLiteral("TAVVPED SET"), zv::com::Variant(args.text(VPedSaveArgs::Basic)));
-        if (reply.failed || CheckRPCError(reply.text, QString()))
+        fillSaveArgs(args);
+        if (!callSucceeded(RunRPCReply(QStringLiteral("TAVVPED SET"), zv::com::Variant(args.text(VPedSaveArgs::Basic)))))
             return;
         m_bAdded = true;
         accept();
     } catch (...) {
         ReportError(frmAddPatEd2Module, QStringLiteral("cmdOK_Click"));
     }
-}
-
-void frmAddPatEd2::cboComp_Click(int Index)
-{
-    followComprehension(cboComp->itemText(Index), optType[1], txtTime);
-}
-
-void frmAddPatEd2::optType_Click(int Index)
-{
-    followTrainingType(Index == 1, cboComp);
-}
-
-void frmAddPatEd2::optGoal_Click(int Index)
-{
-    if (!m_sGoal.isEmpty())
-        txtGoal->setText(GetPiece(m_sGoal, caret, Index + 1));
-}
-
-void frmAddPatEd2::leaveTopic()
-{
-    GeneralLookupBox::resolve(txtEd, m_sName, m_edTag, [this] { cmdEd_Click(); });
 }
 
 bool frmAddPatEd2::eventFilter(QObject *watched, QEvent *event)
@@ -466,9 +385,7 @@ bool frmAddPatEd2::eventFilter(QObject *watched, QEvent *event)
 
     if (event->type() == QEvent::FocusIn) {
         if (watched == txtEd) {
-            txtEd->selectAll();
-            cmdEd->setDefault(true);
-            m_sName = txtEd->text();
+            m_topic->enter();
         } else if (watched == txtPrv) {
             m_provider->enter();
         }
@@ -478,19 +395,10 @@ bool frmAddPatEd2::eventFilter(QObject *watched, QEvent *event)
     if (QApplication::focusWidget() == cmdCancel)
         return QDialog::eventFilter(watched, event);
     zv::ui::guard([&] {
-        bool passed = true;
-        if (watched == txtEd || watched == txtPrv) {
-            // Not inside the focus change: the lookups run modal forms.
-            PendingLookup *box = watched == txtEd ? static_cast<PendingLookup *>(m_topic) : m_provider;
-            if (!box->leavesForOwnButton(event))
-                box->lookupAfterLeaving();
-        } else if (watched == txtComment)
-            passed = checkEducationComment(txtComment);
-        else if (watched == txtGoal)
-            passed = checkEducationObjective(txtGoal);
-        else if (watched == txtTime)
-            passed = checkEducationLength(txtTime);
-        if (!passed) {
+        // The lookups, not inside the focus change: they run modal forms.
+        if (watched == txtEd || watched == txtPrv)
+            (watched == txtEd ? static_cast<PendingLookup *>(m_topic) : m_provider)->leave(event);
+        if (!checkLeftBox(watched)) {
             m_failedCheck = static_cast<QWidget *>(watched);
             m_failedCheck->setFocus();
         } else if (m_failedCheck == watched) {

@@ -1,29 +1,27 @@
 #pragma once
 
+#include "Objects/shared/forms/entry/EducationEventFields.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
 
-class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
-class QRadioButton;
 class QWidget;
 
 namespace modShared {
-class GeneralLookupBox;
-class PendingLookup;
+class FormRecordBox;
 } // namespace modShared
 
 namespace KepTavItems {
 
 // "Add Patient Education Event": one education event on the visit for a topic the caller
 // names; the user may choose another topic, and saves with "TAVVPED SET".
-class frmAddPatEd2 : public QDialog
+class frmAddPatEd2 : public QDialog, public modShared::EducationEventFields
 {
     Q_OBJECT
 public:
@@ -45,15 +43,7 @@ public:
     QLineEdit *txtEd = nullptr;
     QPushButton *cmdEd = nullptr;
     QLabel *lblEd = nullptr;
-    QList<QRadioButton *> optType; // "optType(0)" individual, "optType(1)" group
-    QComboBox *cboComp = nullptr;
-    QLineEdit *txtTime = nullptr;
-    QPlainTextEdit *txtComment = nullptr;
-    QLineEdit *txtPrv = nullptr;
-    QPushButton *cmdPrv = nullptr;
     QGroupBox *fraStatus = nullptr;
-    QList<QRadioButton *> optGoal; // "optGoal(0)".."optGoal(2)"
-    QLineEdit *txtGoal = nullptr;
     QPushButton *cmdStandard = nullptr;
     QPushButton *cmdOK = nullptr;
     QPushButton *cmdCancel = nullptr;
@@ -78,15 +68,9 @@ private:
     void cmdStandard_Click();
     void cmdOK_Click();
     void setTopicName();
-    void cboComp_Click(int Index);
-    void optType_Click(int Index);
-    void optGoal_Click(int Index);
-    void leaveTopic();
-    QString comprehensionCode() const;
 
     QString m_edTag;
-    modShared::PendingLookup *m_topic = nullptr;
-    modShared::GeneralLookupBox *m_provider = nullptr;
+    modShared::FormRecordBox *m_topic = nullptr;
     bool m_loaded = false;
     bool m_activated = false;
     bool m_lookupOpen = false;

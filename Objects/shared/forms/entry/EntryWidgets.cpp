@@ -1,7 +1,13 @@
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
 
 namespace modShared {
 
@@ -29,6 +35,49 @@ QPushButton *newButton(QWidget *Parent, const QString &Name, const QString &Capt
     button->setToolTip(Tip);
     button->setAutoDefault(false);
     return button;
+}
+
+QHBoxLayout *boxWithButton(QLineEdit *Box, QPushButton *Button, int Spacing)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(Spacing);
+    row->addWidget(Box, 1);
+    row->addWidget(Button);
+    return row;
+}
+
+void chainTabOrder(std::initializer_list<QWidget *> Widgets)
+{
+    QWidget *previous = nullptr;
+    for (QWidget *w : Widgets) {
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+QGroupBox *newEventTypeFrame(QWidget *Parent, QList<QRadioButton *> &Types)
+{
+    auto *frame = new QGroupBox(Parent);
+    frame->setObjectName(QStringLiteral("fraType"));
+    frame->setToolTip(QStringLiteral("Select the type of exam event you wish to record."));
+    auto *layout = new QVBoxLayout(frame);
+    const char *const captions[] = {"Current", "Historical", "Refusal"};
+    for (int i = 0; i < 3; ++i) {
+        auto *o = new QRadioButton(QString::fromLatin1(captions[i]), frame);
+        o->setObjectName(QStringLiteral("optType(%1)").arg(i));
+        layout->addWidget(o);
+        Types << o;
+    }
+    return frame;
+}
+
+bool takesEscape(QKeyEvent *Event)
+{
+    if (Event->key() != Qt::Key_Escape)
+        return false;
+    Event->accept();
+    return true;
 }
 
 } // namespace modShared

@@ -1,9 +1,17 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
+#include <initializer_list>
+
+class QGroupBox;
+class QHBoxLayout;
+class QKeyEvent;
 class QLabel;
+class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QWidget;
 
 // The small widgets every entry form builds the same way.
@@ -15,5 +23,15 @@ QLabel *buddyLabel(const QString &Caption, QWidget *Buddy, QWidget *Parent);
 QPushButton *ellipsisButton(const QString &Name, const QString &Tip, QWidget *Parent);
 // A push button that never becomes the default by taking the focus; the form sets its default.
 QPushButton *newButton(QWidget *Parent, const QString &Name, const QString &Caption, const QString &Tip = QString());
+// A lookup box with its "..." button on its right; Spacing -1 keeps the style's spacing.
+QHBoxLayout *boxWithButton(QLineEdit *Box, QPushButton *Button, int Spacing = 2);
+// Each widget follows the one before it in the tab order.
+void chainTabOrder(std::initializer_list<QWidget *> Widgets);
+// The event type frame "fraType": "optType(0)" Current, "optType(1)" Historical and
+// "optType(2)" Refusal, one below the other, none chosen.
+QGroupBox *newEventTypeFrame(QWidget *Parent, QList<QRadioButton *> &Types);
+// For a form whose Escape is not bound to Cancel (a stray key must not drop the entries): true,
+// the key taken, for Escape.
+bool takesEscape(QKeyEvent *Event);
 
 } // namespace modShared

@@ -1,11 +1,14 @@
 #include "Objects/shared/forms/lookups/DiagnosisLookup.h"
 
 #include "Objects/shared/SharedParams.h"
+#include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/lookups/frmLookupPov.h"
 #include "platform/grid/Grid.h"
 #include "platform/text/AsciiCase.h"
+#include "platform/ui/Prompts.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 namespace modShared {
@@ -35,6 +38,23 @@ void prepareDiagnosisLookup(frmLookupPov &Lookup, const QString &Text, const QSt
     Lookup.m_bEcodeMode = Injury == InjuryCodes::Only;
     if (Injury == InjuryCodes::Offered)
         Lookup.m_bAllowEcode = true;
+}
+
+bool runDiagnosisLookup(QPointer<frmLookupPov> &Lookup)
+{
+    Lookup->RunQuery();
+    if (Lookup && Lookup->m_sRecId.isEmpty())
+        zv::ui::runModal(*Lookup);
+    return !Lookup.isNull();
+}
+
+void newDiagnosisBox(QWidget *Parent, QLineEdit *&Box, QPushButton *&Button)
+{
+    Box = new QLineEdit(Parent);
+    Box->setObjectName(QStringLiteral("txtIcd"));
+    Button = new QPushButton(QStringLiteral("..."), Parent);
+    Button->setObjectName(QStringLiteral("cmdIcd"));
+    Button->setFixedWidth(TwipsToPixels(Parent, 375));
 }
 
 } // namespace modShared

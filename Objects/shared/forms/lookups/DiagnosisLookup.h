@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
+
+class QLineEdit;
+class QPushButton;
+class QWidget;
 
 namespace modShared {
 
@@ -17,5 +22,10 @@ enum class InjuryCodes { Refused, Offered, Only };
 // nothing chosen yet. The caller then runs its query and shows it when that chose nothing.
 void prepareDiagnosisLookup(frmLookupPov &Lookup, const QString &Text, const QString &Date, DiagnosisSearch Search,
                             InjuryCodes Injury);
+// Runs the prepared lookup's query and, when that chose nothing, shows the lookup. False when
+// the lookup went away meanwhile (its form closed behind a question): nothing may touch it then.
+bool runDiagnosisLookup(QPointer<frmLookupPov> &Lookup);
+// The diagnosis box "txtIcd" of an entry form and its "..." button "cmdIcd".
+void newDiagnosisBox(QWidget *Parent, QLineEdit *&Box, QPushButton *&Button);
 
 } // namespace modShared

@@ -52,6 +52,12 @@ void PendingLookup::lookupAfterLeaving()
                        }));
 }
 
+void PendingLookup::leave(const QEvent *FocusOut)
+{
+    if (!leavesForOwnButton(FocusOut))
+        lookupAfterLeaving();
+}
+
 bool PendingLookup::settle()
 {
     // The save runs the rule now; the one waiting from the focus change would look up again.

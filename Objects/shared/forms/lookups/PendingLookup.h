@@ -34,6 +34,9 @@ public:
     // The leave rule, once the focus change is over (it shows a modal form) and unless a save
     // settles the box first.
     void lookupAfterLeaving();
+    // The focus leaves (the form has ruled out Cancel): the leave rule after the focus change,
+    // unless the focus went to the box's own "..." button.
+    void leave(const QEvent *FocusOut);
     // For a save: runs the leave rule now when the box is unresolved. False, with the focus
     // put in the box, when it names no record afterwards (the lookup was cancelled, failed or
     // found nothing).
