@@ -39,10 +39,6 @@ namespace {
 using namespace modShared;
 using zv::caret;
 
-const QString frmManageICDModule = QStringLiteral("frmManageICD");
-const QString routine = QStringLiteral("TAVICDPR");
-const QString exchangeFilter = QStringLiteral("ICD Pick Lists (*.zgi)");
-const QString exchangeSuffix = QStringLiteral("zgi");
 constexpr int NarrativeLimit = 240;
 constexpr int ImportCells = 3; // frequency, narrative, ICD code
 
@@ -62,14 +58,18 @@ QString serverDate()
 } // namespace
 
 frmManageICD::frmManageICD(QWidget *parent)
-    : PickListManager({.routine = routine,
-                       .module = frmManageICDModule,
+    : PickListManager({.routine = QStringLiteral("TAVICDPR"),
+                       .module = QStringLiteral("frmManageICD"),
                        .catsSuffix = QString(),
                        .cloneList = 2,
                        .rowTitle = QStringLiteral("Click on Desired Row"),
                        .noListError = QString(),
                        .reloadAfterRefusedReset = true,
-                       .exitKeepsQuery = true},
+                       .exitKeepsQuery = true,
+                       .loadProcedure = QStringLiteral("LoadGrid"),
+                       .exchangeFilter = QStringLiteral("ICD Pick Lists (*.zgi)"),
+                       .exchangeSuffix = QStringLiteral("zgi"),
+                       .askOnRefusedImport = true},
                       parent)
 {
     setObjectName(QStringLiteral("frmManageICD"));
@@ -132,11 +132,6 @@ frmManageICD::frmManageICD(QWidget *parent)
                           cmdExport, cmdExit, cmdCancel});
 
     using zv::ui::guarded;
-    connect(cmdAdd, &QPushButton::clicked, this, guarded([this](bool) { cmdAdd_Click(); }));
-    connect(cmdRename, &QPushButton::clicked, this, guarded([this](bool) { cmdRename_Click(); }));
-    connect(cmdQuery, &QPushButton::clicked, this, guarded([this](bool) { cmdQuery_Click(); }));
-    connect(cmdImport, &QPushButton::clicked, this, guarded([this](bool) { cmdImport_Click(); }));
-    connect(cmdExport, &QPushButton::clicked, this, guarded([this](bool) { cmdExport_Click(); }));
     connect(cmdExit, &QPushButton::clicked, this, &frmManageICD::reject);
     connect(fgDx, &zv::grid::Grid::cellDoubleClicked, this, guarded([this](int row, int) {
                 if (fgDx->isDataRow(row))
@@ -146,11 +141,7 @@ frmManageICD::frmManageICD(QWidget *parent)
             .items = fgDx,
             .queryPanel = panel,
             .recordCol = ColIcdIen,
-            .itemCol = ColItemIen,
-            .editCat = cmdEditCat,
-            .remove = cmdDelete,
-            .copy = cmdTKC,
-            .freq = cmdFreq});
+            .itemCol = ColItemIen});
 }
 
 void frmManageICD::SetupGrid()
@@ -175,29 +166,19 @@ void frmManageICD::SetupGrid()
     }
 }
 
-void frmManageICD::LoadGrid()
+QStringList frmManageICD::itemRow(const QString &Record) const
 {
-    try {
-        SetupGrid();
-        const QString reply = fetchItems();
-        if (reply.isEmpty())
-            return;
-        fgDx->setRedraw(false);
-        for (const QString &record : ReplyRecords(reply)) {
-            fgDx->addRow({piece(record, 5), piece(record, 4), piece(record, 2), piece(record, 3), piece(record, 1),
-                          piece(record, 8)});
-        }
-        fgDx->autoSize(ColIcd, ColIcd); // a code shows whole
-        fgDx->fitRowHeights(ColNarrative, ColIcdName);
-        fgDx->sort(ColNarrative, zv::grid::SortOrder::GenericAscending);
-        fgDx->setRedraw(true);
-        if (fgDx->rows() > 1)
-            fgDx->setRow(1);
-    } catch (...) {
-        m_bSuppressEvents = false;
-        fgDx->setRedraw(true);
-        reportError(QStringLiteral("LoadGrid"));
-    }
+    return {piece(Record, 5), piece(Record, 4), piece(Record, 2), piece(Record, 3), piece(Record, 1), piece(Record, 8)};
+}
+
+void frmManageICD::itemsLoaded()
+{
+    fgDx->autoSize(ColIcd, ColIcd); // a code shows whole
+    fgDx->fitRowHeights(ColNarrative, ColIcdName);
+    fgDx->sort(ColNarrative, zv::grid::SortOrder::GenericAscending);
+    fgDx->setRedraw(true);
+    if (fgDx->rows() > 1)
+        fgDx->setRow(1);
 }
 
 void frmManageICD::cmdAdd_Click()
@@ -222,23 +203,9 @@ void frmManageICD::cmdAdd_Click()
         // Without a pick list there is nothing to add to.
         if (icd.isEmpty() || !hasCat)
             return;
-        const int existing = fgDx->findRow(icd, ColIcdIen);
-        if (existing > 0) {
-            fgDx->selectNone();
-            fgDx->setRow(existing);
-            if (!fgDx->isRowVisible(existing))
-                fgDx->showRow(existing);
-            if (!ConfirmBox(QStringLiteral("ICD code already exists in the pick list. Do you wish to add it again?"),
-                            QStringLiteral("Add Duplicate ICD Entry"))
-                || !self)
-                return;
-        }
-        const RpcReply reply = RunRPCReply(routine + QStringLiteral(" SETITEM"), QString::number(cat) + caret + icd
-                                               + caret + narrative + QStringLiteral("^^^^1"));
-        if (!self || reply.failed || CheckRPCError(reply.text, QString()))
-            return;
-        LoadGrid();
-        selectItem(reply.text.trimmed());
+        addItem(QString::number(cat) + caret + icd + caret + narrative + QStringLiteral("^^^^1"), icd,
+                QStringLiteral("ICD code already exists in the pick list. Do you wish to add it again?"),
+                QStringLiteral("Add Duplicate ICD Entry"));
     } catch (...) {
         lookup.reset();
         reportError(QStringLiteral("cmdAdd_Click"));
@@ -258,12 +225,7 @@ void frmManageICD::cmdRename_Click()
         rename.m_sItemIen = fgDx->textMatrix(row, ColItemIen);
         rename.m_sIcdIen = fgDx->textMatrix(row, ColIcdIen);
         rename.m_sCat = QString::number(currentCat());
-        QPointer<frmManageICD> self(this);
-        zv::ui::runModal(rename);
-        if (!self)
-            return;
-        LoadGrid();
-        selectItem(rename.m_sItemIen);
+        runItemForm(rename, rename.m_sItemIen);
     } catch (...) {
         reportError(QStringLiteral("cmdRename_Click"));
     }
@@ -276,23 +238,8 @@ void frmManageICD::cmdQuery_Click()
 
 void frmManageICD::cmdExport_Click()
 {
-    try {
-        if (requireRow(QStringLiteral("export")) < 0)
-            return;
-        const QString fileName = pickLists::ChooseExportFile(this, QStringLiteral("Export ICD Pick List"), exchangeFilter,
-                                                             exchangeSuffix);
-        if (fileName.isEmpty())
-            return;
-        QString error;
-        if (!PickListExportFile::Write(fileName, pickLists::GridLines(fgDx, ColumnCount), &error)) {
-            ReportError(frmManageICDModule, QStringLiteral("cmdExport_Click"), fileName + QStringLiteral(": ") + error);
-            return;
-        }
-        InfoBox(QStringLiteral("ICD pick list was saved to the file named: ") + fileName,
-                QStringLiteral("ICD Pick List Exported"));
-    } catch (...) {
-        reportError(QStringLiteral("cmdExport_Click"));
-    }
+    exportFile(QStringLiteral("Export ICD Pick List"), PickListExportFile::Write,
+               QStringLiteral("ICD pick list was saved to the file named: "), QStringLiteral("ICD Pick List Exported"));
 }
 
 bool frmManageICD::CheckImportLines(const QList<QStringList> &Lines, QString *Error)
@@ -310,37 +257,17 @@ bool frmManageICD::CheckImportLines(const QList<QStringList> &Lines, QString *Er
 
 void frmManageICD::cmdImport_Click()
 {
-    try {
-        const QString fileName = pickLists::ChooseExchangeFile(this, zv::ui::FileRequest::Open,
-                                                               QStringLiteral("Import ICD Pick List"), exchangeFilter,
-                                                               exchangeSuffix, true);
-        if (fileName.isEmpty())
-            return;
-        // Read and checked before anything is made on the server: a file that cannot be read,
-        // or holds no items, adds no pick list.
-        QList<QStringList> lines;
-        QString error;
-        if (!PickListExportFile::Read(fileName, lines, &error) || !CheckImportLines(lines, &error)) {
-            ReportError(frmManageICDModule, QStringLiteral("cmdImport_Click"), fileName + QStringLiteral(": ") + error);
-            return;
-        }
-
-        const int cat = addImportList(PickListExportFile::ProposedName(fileName, QStringLiteral(".zgi")));
-        if (cat <= 0)
-            return;
-        // Into the pick list just made, even if the list of pick lists did not come back with it.
-        const auto item = [cat](const QStringList &cells) {
-            return QString::number(cat) + QStringLiteral("^^") + cells.value(ColNarrative) + QStringLiteral("^^")
-                   + cells.value(ColIcd) + caret + cells.value(ColFreq);
-        };
-        if (!importLines(lines, item, true))
-            return;
-        LoadGrid();
-        InfoBox(QStringLiteral("The ICD pick list items in file '") + fileName + QStringLiteral("' were imported."),
-                QStringLiteral("Items Imported"));
-    } catch (...) {
-        reportError(QStringLiteral("cmdImport_Click"));
-    }
+    importFile(
+        QStringLiteral("Import ICD Pick List"),
+        [](const QString &file, QList<QStringList> &lines, QString *error) {
+            return PickListExportFile::Read(file, lines, error) && CheckImportLines(lines, error);
+        },
+        [](const QString &file) { return PickListExportFile::ProposedName(file, QStringLiteral(".zgi")); },
+        [](const QString &cat, const QStringList &cells) {
+            return cat + QStringLiteral("^^") + cells.value(ColNarrative) + QStringLiteral("^^") + cells.value(ColIcd) + caret
+                   + cells.value(ColFreq);
+        },
+        QStringLiteral("The ICD pick list items in file '"));
 }
 
 } // namespace KepTavIcdPickList

@@ -33,8 +33,7 @@ public:
 
     explicit frmManageICD(QWidget *parent = nullptr);
 
-    void LoadGrid();
-    void LoadItems() override { LoadGrid(); }
+    void LoadGrid() { LoadItems(); }
 
     // An exchange file's lines as import reads them: false, with the reason, when a line after
     // the first has fewer than three cells.
@@ -63,13 +62,15 @@ public:
 
 protected:
     void SetupGrid() override;
+    QStringList itemRow(const QString &Record) const override;
+    void itemsLoaded() override;
 
 private:
-    void cmdAdd_Click();
-    void cmdRename_Click();
-    void cmdQuery_Click();
-    void cmdExport_Click();
-    void cmdImport_Click();
+    void cmdAdd_Click() override;
+    void cmdRename_Click() override;
+    void cmdQuery_Click() override;
+    void cmdExport_Click() override;
+    void cmdImport_Click() override;
 };
 
 } // namespace KepTavIcdPickList

@@ -42,10 +42,7 @@ namespace {
 using namespace modShared;
 
 using zv::caret;
-const QString frmManageCPTModule = QStringLiteral("frmManageCPT");
 const QString routine = QStringLiteral("TAVCPTPR");
-const QString exchangeFilter = QStringLiteral("SuperBills (*.zgs)");
-const QString exchangeSuffix = QStringLiteral("zgs");
 constexpr int NarrativeLimit = 240;
 
 // The unit charge as the column shows it ("$.00"); a text that is no number stays as it is.
@@ -67,13 +64,17 @@ QString piece(const QString &text, int n)
 
 frmManageCPT::frmManageCPT(QWidget *parent)
     : PickListManager({.routine = routine,
-                       .module = frmManageCPTModule,
+                       .module = QStringLiteral("frmManageCPT"),
                        .catsSuffix = QStringLiteral("^2"),
                        .cloneList = 1,
                        .rowTitle = QStringLiteral("Select Entry"),
                        .noListError = QStringLiteral("No super-bill is selected."),
                        .reloadAfterRefusedReset = true,
-                       .exitKeepsQuery = false},
+                       .exitKeepsQuery = false,
+                       .loadProcedure = QStringLiteral("LoadPx"),
+                       .exchangeFilter = QStringLiteral("SuperBills (*.zgs)"),
+                       .exchangeSuffix = QStringLiteral("zgs"),
+                       .askOnRefusedImport = false},
                       parent)
 {
     setObjectName(QStringLiteral("frmManageCPT"));
@@ -154,21 +155,12 @@ frmManageCPT::frmManageCPT(QWidget *parent)
                           cmdExport, cmdExit, fgAssoc, cmdCancel});
 
     using zv::ui::guarded;
-    connect(cmdAdd, &QPushButton::clicked, this, guarded([this](bool) { cmdAdd_Click(); }));
-    connect(cmdRename, &QPushButton::clicked, this, guarded([this](bool) { cmdRename_Click(); }));
-    connect(cmdQuery, &QPushButton::clicked, this, guarded([this](bool) { cmdQuery_Click(); }));
-    connect(cmdImport, &QPushButton::clicked, this, guarded([this](bool) { cmdImport_Click(); }));
-    connect(cmdExport, &QPushButton::clicked, this, guarded([this](bool) { cmdExport_Click(); }));
     connect(cmdExit, &QPushButton::clicked, this, &frmManageCPT::reject);
     attach({.cats = cboCategory,
             .items = fgItems,
             .queryPanel = panel,
             .recordCol = ColCptIen,
-            .itemCol = ColItemIen,
-            .editCat = cmdEditCat,
-            .remove = cmdDelete,
-            .copy = cmdTKC,
-            .freq = cmdFreq});
+            .itemCol = ColItemIen});
     connect(fgItems, &zv::grid::Grid::currentCellChanged, this, guarded([this](int, int) {
                 if (!m_bSuppressEvents)
                     LoadAssoc();
@@ -226,7 +218,7 @@ void frmManageCPT::SetupGrid()
         setupAssocGrid();
     } catch (...) {
         fgItems->setRedraw(true);
-        ReportError(frmManageCPTModule, QStringLiteral("SetupGrid"));
+        reportError(QStringLiteral("SetupGrid"));
     }
 }
 
@@ -249,38 +241,33 @@ void frmManageCPT::setupAssocGrid()
     fgAssoc->horizontalHeader()->setSectionResizeMode(ColRecord, QHeaderView::Stretch);
 }
 
-void frmManageCPT::LoadPx()
+void frmManageCPT::clearItems()
 {
-    try {
-        m_bSuppressEvents = true;
-        fgItems->setRows(1);
-        fgAssoc->setRows(1);
-        m_bSuppressEvents = false;
-        const QString reply = fetchItems();
-        if (reply.isEmpty())
-            return;
-        m_bSuppressEvents = true;
-        fgItems->setRedraw(false);
-        for (const QString &record : ReplyRecords(reply)) {
-            const QString cptName = ProperCase(piece(record, 3));
-            const QString narrative = piece(record, 4);
-            fgItems->addRow({piece(record, 5), narrative.isEmpty() ? cptName : narrative, piece(record, 2), cptName,
-                             piece(record, 1), chargeText(piece(record, 7)), piece(record, 9)});
-        }
-        fgItems->autoSize(ColCharge, ColCharge);
-        fgItems->fitRowHeights(ColNarrative, ColCptName);
-        fgItems->sort(ColNarrative, zv::grid::SortOrder::GenericAscending);
-        fgItems->setRedraw(true);
-        m_bSuppressEvents = false;
-        if (fgItems->rows() > 1) {
-            fgItems->setRow(1);
-            LoadAssoc();
-            fgItems_Click();
-        }
-    } catch (...) {
-        m_bSuppressEvents = false;
-        fgItems->setRedraw(true);
-        ReportError(frmManageCPTModule, QStringLiteral("LoadPx"));
+    m_bSuppressEvents = true;
+    fgItems->setRows(1);
+    fgAssoc->setRows(1);
+    m_bSuppressEvents = false;
+}
+
+QStringList frmManageCPT::itemRow(const QString &Record) const
+{
+    const QString cptName = ProperCase(piece(Record, 3));
+    const QString narrative = piece(Record, 4);
+    return {piece(Record, 5), narrative.isEmpty() ? cptName : narrative, piece(Record, 2), cptName,
+            piece(Record, 1), chargeText(piece(Record, 7)), piece(Record, 9)};
+}
+
+void frmManageCPT::itemsLoaded()
+{
+    fgItems->autoSize(ColCharge, ColCharge);
+    fgItems->fitRowHeights(ColNarrative, ColCptName);
+    fgItems->sort(ColNarrative, zv::grid::SortOrder::GenericAscending);
+    fgItems->setRedraw(true);
+    m_bSuppressEvents = false;
+    if (fgItems->rows() > 1) {
+        fgItems->setRow(1);
+        LoadAssoc();
+        fgItems_Click();
     }
 }
 
@@ -307,7 +294,7 @@ void frmManageCPT::LoadAssoc()
         fgAssoc->setRedraw(true);
     } catch (...) {
         fgAssoc->setRedraw(true);
-        ReportError(frmManageCPTModule, QStringLiteral("LoadAssoc"));
+        reportError(QStringLiteral("LoadAssoc"));
     }
 }
 
@@ -320,40 +307,29 @@ void frmManageCPT::fgItems_Click()
         const QString reply = RunRPC(routine + QStringLiteral(" GETLNAME"), fgItems->textMatrix(row, ColCptIen));
         fgItems->setToolTip(ProperCase(reply));
     } catch (...) {
-        ReportError(frmManageCPTModule, QStringLiteral("fgItems_Click"));
+        reportError(QStringLiteral("fgItems_Click"));
     }
 }
 
 void frmManageCPT::cmdAdd_Click()
 {
     try {
+        QPointer<frmManageCPT> self(this);
         // The super-bill asked about: the lookup and the question let reloads in behind them.
         const bool hasCat = cboCategory->currentIndex() >= 0;
         const int cat = currentCat();
         frmLookupProcedure lookup(this);
-        if (!lookup.RunQuery(QString(), false) || lookup.m_sRecId.isEmpty())
+        if (!lookup.RunQuery(QString(), false) || !self || lookup.m_sRecId.isEmpty())
             return;
         requireCat();
         if (!hasCat)
             return;
-        const int existing = fgItems->findRow(lookup.m_sRecId, ColCptIen);
-        if (existing > 0) {
-            fgItems->selectNone();
-            fgItems->setRow(existing);
-            fgItems->showRow(existing);
-            if (!ConfirmBox(QStringLiteral("CPT code already exists in the pick list. Do you wish to add it again?"),
-                            QStringLiteral("Add Duplicate CPT Entry")))
-                return;
-        }
         const QString narrative = SanitizeArgumentText(lookup.m_sNarrative).left(NarrativeLimit);
-        const RpcReply reply = RunRPCReply(routine + QStringLiteral(" SETITEM"), QString::number(cat) + caret
-                                               + lookup.m_sRecId + caret + narrative + QStringLiteral("^^^^1"));
-        if (reply.failed || CheckRPCError(reply.text, QString()))
-            return;
-        LoadPx();
-        selectItem(piece(reply.text, 1).trimmed());
+        addItem(QString::number(cat) + caret + lookup.m_sRecId + caret + narrative + QStringLiteral("^^^^1"), lookup.m_sRecId,
+                QStringLiteral("CPT code already exists in the pick list. Do you wish to add it again?"),
+                QStringLiteral("Add Duplicate CPT Entry"));
     } catch (...) {
-        ReportError(frmManageCPTModule, QStringLiteral("cmdAdd_Click"));
+        reportError(QStringLiteral("cmdAdd_Click"));
     }
 }
 
@@ -371,14 +347,9 @@ void frmManageCPT::cmdRename_Click()
         edit.m_sCPTien = fgItems->textMatrix(row, ColCptIen);
         edit.m_sItemIen = fgItems->textMatrix(row, ColItemIen);
         edit.m_sCat = QString::number(currentCat());
-        QPointer<frmManageCPT> self(this);
-        zv::ui::runModal(edit);
-        if (!self)
-            return;
-        LoadPx();
-        selectItem(edit.m_sItemIen);
+        runItemForm(edit, edit.m_sItemIen);
     } catch (...) {
-        ReportError(frmManageCPTModule, QStringLiteral("cmdRename_Click"));
+        reportError(QStringLiteral("cmdRename_Click"));
     }
 }
 
@@ -389,76 +360,43 @@ void frmManageCPT::cmdQuery_Click()
 
 void frmManageCPT::cmdExport_Click()
 {
-    try {
-        if (requireRow(QStringLiteral("export")) < 0)
-            return;
-        const QString cat = QString::number(currentCat());
-        QList<QStringList> lines;
-        QStringList header;
-        for (int c = 0; c < FileColumns; ++c)
-            header << (c < ItemColumns ? fgItems->textMatrix(0, c) : QString());
-        lines << header;
-        for (int r = 1; r < fgItems->rows(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < ItemColumns; ++c)
-                cells << fgItems->textMatrix(r, c);
-            while (cells.size() < FileColumns)
-                cells << QString();
-            const RpcReply reply = RunRPCTextReply(routine + QStringLiteral(" GETASSOC"),
-                                                   cat + caret + fgItems->textMatrix(r, ColItemIen));
-            // Without the server there is no whole super-bill to write.
-            if (reply.failed)
-                return;
-            if (!CheckRPCError(reply.text, QStringLiteral("Error")))
-                cells[FileColumns - 1] = reply.text;
-            lines << cells;
-        }
-
-        const QString fileName = pickLists::ChooseExportFile(this, QStringLiteral("Export SuperBill"), exchangeFilter,
-                                                             exchangeSuffix);
-        if (fileName.isEmpty())
-            return;
-        QString error;
-        if (!SuperBillFile::Write(fileName, lines, &error)) {
-            ReportError(frmManageCPTModule, QStringLiteral("cmdExport_Click"), fileName + QStringLiteral(": ") + error);
-            return;
-        }
-        InfoBox(QStringLiteral("SuperBill was saved to the file named: ") + fileName, QStringLiteral("SuperBill Exported"));
-    } catch (...) {
-        ReportError(frmManageCPTModule, QStringLiteral("cmdExport_Click"));
-    }
+    exportFile(QStringLiteral("Export SuperBill"), SuperBillFile::Write, QStringLiteral("SuperBill was saved to the file named: "),
+               QStringLiteral("SuperBill Exported"), [this](QList<QStringList> &lines) {
+                   // The items grid widened for the associations, each item's in the last cell.
+                   const QString cat = QString::number(currentCat());
+                   QStringList header;
+                   for (int c = 0; c < FileColumns; ++c)
+                       header << (c < ItemColumns ? fgItems->textMatrix(0, c) : QString());
+                   lines << header;
+                   for (int r = 1; r < fgItems->rows(); ++r) {
+                       QStringList cells;
+                       for (int c = 0; c < ItemColumns; ++c)
+                           cells << fgItems->textMatrix(r, c);
+                       while (cells.size() < FileColumns)
+                           cells << QString();
+                       const RpcReply reply = RunRPCTextReply(routine + QStringLiteral(" GETASSOC"),
+                                                              cat + caret + fgItems->textMatrix(r, ColItemIen));
+                       // Without the server there is no whole super-bill to write.
+                       if (reply.failed)
+                           return false;
+                       if (!CheckRPCError(reply.text, QStringLiteral("Error")))
+                           cells[FileColumns - 1] = reply.text;
+                       lines << cells;
+                   }
+                   return true;
+               });
 }
 
 void frmManageCPT::cmdImport_Click()
 {
-    try {
-        const QString fileName = pickLists::ChooseExchangeFile(this, zv::ui::FileRequest::Open,
-                                                               QStringLiteral("Import SuperBill"), exchangeFilter,
-                                                               exchangeSuffix, true);
-        if (fileName.isEmpty())
-            return;
-        // Read and checked before anything is made on the server: a file that cannot be read,
-        // or is no super-bill file, adds no super-bill.
-        QList<QStringList> lines;
-        QString error;
-        if (!SuperBillFile::Read(fileName, lines, &error)) {
-            ReportError(frmManageCPTModule, QStringLiteral("cmdImport_Click"), fileName + QStringLiteral(": ") + error);
-            return;
-        }
-
-        const int cat = addImportList(SuperBillFile::ProposedName(fileName));
-        if (cat <= 0)
-            return;
-        const auto item = [cat](const QStringList &cells) {
-            return QString::number(cat) + QStringLiteral("^^") + cells.value(ColNarrative) + QStringLiteral("^^")
-                   + cells.value(ColCpt) + caret + cells.value(ColFreq);
-        };
-        if (!importLines(lines, item, false))
-            return;
-        LoadPx();
-    } catch (...) {
-        ReportError(frmManageCPTModule, QStringLiteral("cmdImport_Click"));
-    }
+    // Read and checked first: a file that is no super-bill file adds no super-bill.
+    importFile(
+        QStringLiteral("Import SuperBill"), SuperBillFile::Read, SuperBillFile::ProposedName,
+        [](const QString &cat, const QStringList &cells) {
+            return cat + QStringLiteral("^^") + cells.value(ColNarrative) + QStringLiteral("^^") + cells.value(ColCpt) + caret
+                   + cells.value(ColFreq);
+        },
+        QString());
 }
 
 } // namespace KepTavItems

@@ -38,8 +38,7 @@ public:
 
     explicit frmManageCPT(QWidget *parent = nullptr);
 
-    void LoadPx();
-    void LoadItems() override { LoadPx(); }
+    void LoadPx() { LoadItems(); }
     // The running background query's form, null when none runs.
     frmFilter2 *runningQuery() const;
 
@@ -69,6 +68,9 @@ public:
 
 protected:
     void SetupGrid() override;
+    void clearItems() override;
+    QStringList itemRow(const QString &Record) const override;
+    void itemsLoaded() override;
     // Without a super-bill there is nothing to manage: the window closes.
     void firstCategoryDeclined() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -77,11 +79,11 @@ private:
     void setupAssocGrid();
     void LoadAssoc();
     void fgItems_Click();
-    void cmdAdd_Click();
-    void cmdRename_Click();
-    void cmdQuery_Click();
-    void cmdExport_Click();
-    void cmdImport_Click();
+    void cmdAdd_Click() override;
+    void cmdRename_Click() override;
+    void cmdQuery_Click() override;
+    void cmdExport_Click() override;
+    void cmdImport_Click() override;
 
     int m_lTipY = 0;
 };

@@ -460,6 +460,33 @@ TEST_F(IcdManagerQuery, CancelAndClosingAbortTheQueryButExitLetsItRunOn)
     EXPECT_EQ(clock.activeTimers(), 0);
 }
 
+// The file dialog is a door too: a tick of the query behind it shows the query's list again,
+// and the export still writes the list that was on view when it was asked for.
+TEST_F(IcdManagerQuery, ExportWritesTheListOnViewWhenItWasAsked)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("asthma.zgi"));
+    frmManageICD form;
+    form.m_iDefaultCat = 5;
+    run(form, [&](QDialog &dialog) {
+        startQuery(dialog); // into list 6, now on view
+        form.cboCategory->setCurrentIndex(0);
+        prompts.onFile({file}).during([&] {
+            clock.advance(20000);
+            EXPECT_EQ(form.currentCat(), 6);
+        });
+        prompts.answer(ui::IDOK, QStringLiteral("ICD pick list was saved to the file named: ") + file,
+                       QStringLiteral("ICD Pick List Exported"));
+        click(dialog, "cmdExport");
+        click(dialog, "cmdCancel");
+        dialog.close();
+    });
+    QList<QStringList> lines;
+    ASSERT_TRUE(modShared::PickListExportFile::Read(file, lines, nullptr));
+    EXPECT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines.value(2), (QStringList{"0", "Asthma", "493.90", "ASTHMA NOS", "501", "701"}));
+}
+
 // Each question of the window stays a door: a tick of the query and a server event arrive
 // behind it, and the command still acts on the rows and list it was asked about.
 TEST_F(IcdManagerQuery, QuestionsLetTicksAndEventsInAndHoldTheirRows)

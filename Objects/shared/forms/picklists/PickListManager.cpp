@@ -4,6 +4,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/picklists/AsyncQueryPanel.h"
+#include "Objects/shared/forms/picklists/PickListExportFile.h"
 #include "Objects/shared/forms/picklists/PickListParts.h"
 #include "Objects/shared/forms/picklists/frmAddCategory.h"
 #include "Objects/shared/forms/picklists/frmCategories.h"
@@ -54,10 +55,19 @@ void PickListManager::attach(const Parts &parts)
                     LoadCats();
             }));
     connect(m_parts.queryPanel, &AsyncQueryPanel::ended, this, &PickListManager::queryEnded);
-    connect(m_parts.editCat, &QPushButton::clicked, this, guarded([this](bool) { cmdEditCat_Click(); }));
-    connect(m_parts.remove, &QPushButton::clicked, this, guarded([this](bool) { cmdDelete_Click(); }));
-    connect(m_parts.copy, &QPushButton::clicked, this, guarded([this](bool) { cmdTKC_Click(); }));
-    connect(m_parts.freq, &QPushButton::clicked, this, guarded([this](bool) { cmdFreq_Click(); }));
+    const std::pair<const char *, void (PickListManager::*)()> commands[] = {
+        {"cmdEditCat", &PickListManager::cmdEditCat_Click}, {"cmdAdd", &PickListManager::cmdAdd_Click},
+        {"cmdRename", &PickListManager::cmdRename_Click},   {"cmdDelete", &PickListManager::cmdDelete_Click},
+        {"cmdTKC", &PickListManager::cmdTKC_Click},         {"cmdQuery", &PickListManager::cmdQuery_Click},
+        {"cmdFreq", &PickListManager::cmdFreq_Click},       {"cmdImport", &PickListManager::cmdImport_Click},
+        {"cmdExport", &PickListManager::cmdExport_Click},
+    };
+    for (const auto &entry : commands) {
+        auto *button = findChild<QPushButton *>(QLatin1String(entry.first));
+        Q_ASSERT(button);
+        const auto command = entry.second;
+        connect(button, &QPushButton::clicked, this, guarded([this, command](bool) { (this->*command)(); }));
+    }
     m_parts.items->installEventFilter(this);
 }
 
@@ -178,6 +188,31 @@ void PickListManager::firstCategoryDeclined()
     LoadItems();
 }
 
+void PickListManager::clearItems()
+{
+    SetupGrid();
+}
+
+void PickListManager::LoadItems()
+{
+    try {
+        clearItems();
+        const QString reply = fetchItems();
+        if (reply.isEmpty())
+            return;
+        m_bSuppressEvents = true;
+        m_parts.items->setRedraw(false);
+        for (const QString &record : ReplyRecords(reply))
+            m_parts.items->addRow(itemRow(record));
+        itemsLoaded();
+        m_bSuppressEvents = false;
+    } catch (...) {
+        m_bSuppressEvents = false;
+        m_parts.items->setRedraw(true);
+        reportError(m_kind.loadProcedure);
+    }
+}
+
 void PickListManager::LoadCats()
 {
     try {
@@ -295,6 +330,94 @@ void PickListManager::cmdEditCat_Click()
     LoadCats();
 }
 
+bool PickListManager::addItem(const QString &Argument, const QString &RecordIen, const QString &Question,
+                              const QString &Title)
+{
+    QPointer<PickListManager> self(this);
+    if (!RecordIen.isEmpty() && m_parts.items->findRow(RecordIen, m_parts.recordCol) > 0) {
+        pickLists::SelectItem(m_parts.items, RecordIen, m_parts.recordCol);
+        if (!ConfirmBox(Question, Title) || !self)
+            return false;
+    }
+    const RpcReply reply = RunRPCReply(m_kind.routine + QStringLiteral(" SETITEM"), Argument);
+    if (!self || reply.failed || CheckRPCError(reply.text, QString()))
+        return false;
+    LoadItems();
+    selectItem(GetPiece(reply.text, zv::caret, 1).trimmed());
+    return true;
+}
+
+void PickListManager::runItemForm(QDialog &Form, const QString &ItemIen)
+{
+    QPointer<PickListManager> self(this);
+    zv::ui::runModal(Form);
+    if (!self)
+        return;
+    LoadItems();
+    selectItem(ItemIen);
+}
+
+void PickListManager::exportFile(const QString &Caption, const FileWriter &Write, const QString &Saved,
+                                 const QString &SavedTitle, const std::function<bool(QList<QStringList> &)> &Collect)
+{
+    try {
+        if (requireRow(QStringLiteral("export")) < 0)
+            return;
+        // Read before the file dialog: a reload behind it may show another list.
+        QList<QStringList> lines;
+        if (!Collect)
+            lines = pickLists::GridLines(m_parts.items, m_parts.items->cols());
+        else if (!Collect(lines))
+            return;
+        QPointer<PickListManager> self(this);
+        const QString fileName = pickLists::ChooseExportFile(this, Caption, m_kind.exchangeFilter, m_kind.exchangeSuffix);
+        if (fileName.isEmpty() || !self)
+            return;
+        QString error;
+        if (!Write(fileName, lines, &error)) {
+            ReportError(m_kind.module, QStringLiteral("cmdExport_Click"), fileName + QStringLiteral(": ") + error);
+            return;
+        }
+        InfoBox(Saved + fileName, SavedTitle);
+    } catch (...) {
+        reportError(QStringLiteral("cmdExport_Click"));
+    }
+}
+
+void PickListManager::importFile(const QString &Caption, const FileReader &Read,
+                                 const std::function<QString(const QString &)> &ProposedName,
+                                 const std::function<QString(const QString &, const QStringList &)> &Item,
+                                 const QString &Imported)
+{
+    try {
+        QPointer<PickListManager> self(this);
+        const QString fileName = pickLists::ChooseExchangeFile(this, zv::ui::FileRequest::Open, Caption, m_kind.exchangeFilter,
+                                                               m_kind.exchangeSuffix, true);
+        if (fileName.isEmpty() || !self)
+            return;
+        // Read and checked before anything is made on the server: a file that cannot be read,
+        // or holds no items, adds no pick list.
+        QList<QStringList> lines;
+        QString error;
+        if (!Read(fileName, lines, &error)) {
+            ReportError(m_kind.module, QStringLiteral("cmdImport_Click"), fileName + QStringLiteral(": ") + error);
+            return;
+        }
+        const int made = addImportList(ProposedName(fileName));
+        if (made <= 0)
+            return;
+        // Into the pick list just made, even if the list of pick lists did not come back with it.
+        const QString cat = QString::number(made);
+        if (!importLines(lines, [&](const QStringList &cells) { return Item(cat, cells); }))
+            return;
+        LoadItems();
+        if (!Imported.isEmpty())
+            InfoBox(Imported + fileName + QStringLiteral("' were imported."), QStringLiteral("Items Imported"));
+    } catch (...) {
+        reportError(QStringLiteral("cmdImport_Click"));
+    }
+}
+
 int PickListManager::addImportList(const QString &ProposedName)
 {
     QPointer<PickListManager> self(this);
@@ -317,7 +440,7 @@ int PickListManager::addImportList(const QString &ProposedName)
 }
 
 bool PickListManager::importLines(const QList<QStringList> &Lines,
-                                  const std::function<QString(const QStringList &)> &Argument, bool AskOnRefusal)
+                                  const std::function<QString(const QStringList &)> &Argument)
 {
     QPointer<PickListManager> self(this);
     for (qsizetype i = 1; i < Lines.size(); ++i) {
@@ -331,7 +454,7 @@ bool PickListManager::importLines(const QList<QStringList> &Lines,
         if (reply.failed)
             break;
         if (CheckRPCError(reply.text, QString())
-            && (!AskOnRefusal || !ConfirmBox(QStringLiteral("Do you wish to continue importing?"), QStringLiteral("Continue?"))
+            && (!m_kind.askOnRefusedImport || !ConfirmBox(QStringLiteral("Do you wish to continue importing?"), QStringLiteral("Continue?"))
                 || !self))
             break;
     }

@@ -39,15 +39,23 @@ public:
         QString noListError;         // with text: a command without a pick list reports it; else it stops quietly
         bool reloadAfterRefusedReset = false;
         bool exitKeepsQuery = false; // Exit and Esc leave a running query on; only the title bar aborts it
+        QString loadProcedure;       // the name a failed loading of the items is reported under
+        QString exchangeFilter;      // the exchange files' filter in the file dialogs
+        QString exchangeSuffix;      // and their extension, without the dot
+        bool askOnRefusedImport = false; // a refused line of an import asks whether to go on
     };
+    // An exchange file's reader and writer: false, with the reason in *Error, on failure.
+    using FileReader = std::function<bool(const QString &, QList<QStringList> &, QString *)>;
+    using FileWriter = std::function<bool(const QString &, const QList<QStringList> &, QString *)>;
 
     ~PickListManager() override;
 
     int m_iDefaultCat = 0; // the pick list to show first; follows the list made current by edits
 
     void LoadCats();
-    // Fills the items grid from the pick list on view.
-    virtual void LoadItems() = 0;
+    // Fills the items grid from the pick list on view: emptied by clearItems, a row a record
+    // by itemRow, then itemsLoaded; a failure is reported under the kind's loadProcedure.
+    void LoadItems();
     // The pick list on view, 0 for none.
     int currentCat() const;
     // The running background query's form, null when none runs.
@@ -70,15 +78,25 @@ protected:
         AsyncQueryPanel *queryPanel = nullptr;
         int recordCol = 0; // the column of the item's record IEN, sent with a delete
         int itemCol = 0;   // the column of the item's own IEN
-        QPushButton *editCat = nullptr;
-        QPushButton *remove = nullptr;
-        QPushButton *copy = nullptr;
-        QPushButton *freq = nullptr;
     };
-    // Called by the manager's constructor once its controls stand: connects the shared parts.
+    // Called by the manager's constructor once its controls stand: connects the shared parts
+    // and the command buttons, found under the names every manager gives them (cmdEditCat,
+    // cmdAdd, cmdRename, cmdDelete, cmdTKC, cmdQuery, cmdFreq, cmdImport, cmdExport).
     void attach(const Parts &parts);
 
     virtual void SetupGrid() = 0;
+    // The commands each manager does its own way.
+    virtual void cmdAdd_Click() = 0;
+    virtual void cmdRename_Click() = 0;
+    virtual void cmdQuery_Click() = 0;
+    virtual void cmdExport_Click() = 0;
+    virtual void cmdImport_Click() = 0;
+    // Empties the items grid before a load; SetupGrid unless the manager says otherwise.
+    virtual void clearItems();
+    // The items grid's cells for one GETITEMS record.
+    virtual QStringList itemRow(const QString &Record) const = 0;
+    // After the rows are in, redraw still off and events held: sizes, order, the current row.
+    virtual void itemsLoaded() = 0;
     // The user declined to make a first pick list. The window stays open, its lists empty.
     virtual void firstCategoryDeclined();
 
@@ -98,6 +116,15 @@ protected:
     QString fetchItems();
     // Makes the row of the item ItemIen current; none when it is gone.
     void selectItem(const QString &ItemIen);
+    // Add: one SETITEM with Argument, then the items loaded again with the new one current.
+    // When RecordIen names a record already on the list, its row is made current first and
+    // Question (titled Title) must be answered Yes. False when nothing was added: declined,
+    // refused, failed, or the window went meanwhile.
+    bool addItem(const QString &Argument, const QString &RecordIen = QString(), const QString &Question = QString(),
+                 const QString &Title = QString());
+    // Rename or edit: runs Form, an item's own form, then loads the items again with the item
+    // ItemIen current (read once the form is done); nothing when the window went meanwhile.
+    void runItemForm(QDialog &Form, const QString &ItemIen);
     // Selects entry Index of the pick lists without loading its items.
     void setCatQuietly(int Index);
     // False when no pick list is on view; throws when the manager reports that.
@@ -105,20 +132,26 @@ protected:
     // Query: Hold makes the query form the panel holds, with the manager's own settings; it is
     // shown, then its background run starts or the form is let go. Nothing without a pick list.
     void runQuery(const std::function<frmFilter *()> &Hold, const QString &Procedure);
-    // Import: the new pick list the user makes for an exchange file's items, named after the
-    // file at first; it is then the list on view. 0 when the user cancelled or the window went.
-    int addImportList(const QString &ProposedName);
-    // Import: one SETITEM per line after the titles, its argument made by Argument from the
-    // line's cells (carets and line breaks taken out). A failed call ends it, and so does a
-    // refusal unless AskOnRefusal and the user goes on. False when the window went meanwhile.
-    bool importLines(const QList<QStringList> &Lines, const std::function<QString(const QStringList &)> &Argument,
-                     bool AskOnRefusal);
+    // Export: the lines Collect gives (every column of the items grid without one; a false
+    // Collect writes nothing), read before the user names the file under Caption; they are
+    // written by Write, and Saved with the file's name is told in a box titled SavedTitle.
+    void exportFile(const QString &Caption, const FileWriter &Write, const QString &Saved, const QString &SavedTitle,
+                    const std::function<bool(QList<QStringList> &)> &Collect = {});
+    // Import: the exchange file the user picks under Caption, read by Read before anything is
+    // made; a new pick list the user names (ProposedName of the file at first); one SETITEM a
+    // line after the titles, its argument made by Item from the new list and the line's cells
+    // (carets and line breaks taken out). Then the items are loaded again and, with Imported,
+    // Imported + the file + "' were imported." is told.
+    void importFile(const QString &Caption, const FileReader &Read, const std::function<QString(const QString &)> &ProposedName,
+                    const std::function<QString(const QString &, const QStringList &)> &Item, const QString &Imported);
     // Reports the exception being handled under this manager's module.
     void reportError(const QString &Procedure) const;
 
     bool m_bSuppressEvents = false;
 
 private:
+    int addImportList(const QString &ProposedName);
+    bool importLines(const QList<QStringList> &Lines, const std::function<QString(const QStringList &)> &Argument);
     void Form_Activate();
     void catChosen();
     void cmdDelete_Click();

@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -33,27 +34,28 @@ namespace modShared {
 namespace {
 
 using zv::caret;
-const QString frmManageEdModule = QStringLiteral("frmManageEd");
 const QString routine = QStringLiteral("TAVEDTPR");
-const QString exchangeFilter = QStringLiteral("Ed Topic Pick Lists (*.zge)");
-const QString exchangeSuffix = QStringLiteral("zge");
 
-QString firstPiece(const QString &reply)
+QString piece(const QString &text, int n)
 {
-    return GetPiece(reply, caret, 1).trimmed();
+    return GetPiece(text, caret, n);
 }
 
 } // namespace
 
 frmManageEd::frmManageEd(QWidget *parent)
     : PickListManager({.routine = routine,
-                       .module = frmManageEdModule,
+                       .module = QStringLiteral("frmManageEd"),
                        .catsSuffix = QString(),
                        .cloneList = 0,
                        .rowTitle = QStringLiteral("Select Entry"),
                        .noListError = QString(),
                        .reloadAfterRefusedReset = false,
-                       .exitKeepsQuery = false},
+                       .exitKeepsQuery = false,
+                       .loadProcedure = QStringLiteral("LoadGrid"),
+                       .exchangeFilter = QStringLiteral("Ed Topic Pick Lists (*.zge)"),
+                       .exchangeSuffix = QStringLiteral("zge"),
+                       .askOnRefusedImport = false},
                       parent)
 {
     setObjectName(QStringLiteral("frmManageEd"));
@@ -111,21 +113,11 @@ frmManageEd::frmManageEd(QWidget *parent)
     pickLists::ChainTabs({cboCat, cmdEditCat, fgItems, cmdAdd, cmdRename, cmdDelete, cmdTKC, cmdQuery, cmdFreq, cmdImport,
                           cmdExport, cmdCancelQuery});
 
-    using zv::ui::guarded;
-    connect(cmdAdd, &QPushButton::clicked, this, guarded([this](bool) { cmdAdd_Click(); }));
-    connect(cmdRename, &QPushButton::clicked, this, guarded([this](bool) { cmdRename_Click(); }));
-    connect(cmdQuery, &QPushButton::clicked, this, guarded([this](bool) { cmdQuery_Click(); }));
-    connect(cmdImport, &QPushButton::clicked, this, guarded([this](bool) { cmdImport_Click(); }));
-    connect(cmdExport, &QPushButton::clicked, this, guarded([this](bool) { cmdExport_Click(); }));
     attach({.cats = cboCat,
             .items = fgItems,
             .queryPanel = panel,
             .recordCol = ColEdtIen,
-            .itemCol = ColItemIen,
-            .editCat = cmdEditCat,
-            .remove = cmdDelete,
-            .copy = cmdTKC,
-            .freq = cmdFreq});
+            .itemCol = ColItemIen});
 }
 
 void frmManageEd::SetupGrid()
@@ -140,38 +132,29 @@ void frmManageEd::SetupGrid()
         fgItems->setRedraw(true);
     } catch (...) {
         fgItems->setRedraw(true);
-        ReportError(frmManageEdModule, QStringLiteral("SetupGrid"));
+        reportError(QStringLiteral("SetupGrid"));
     }
 }
 
-void frmManageEd::LoadGrid()
+QStringList frmManageEd::itemRow(const QString &Record) const
 {
-    try {
-        SetupGrid();
-        const QString reply = fetchItems();
-        if (reply.isEmpty())
-            return;
-        fgItems->setRedraw(false);
-        for (const QString &record : ReplyRecords(reply)) {
-            fgItems->addRow({GetPiece(record, caret, 3), GetPiece(record, caret, 2), GetPiece(record, caret, 1),
-                             GetPiece(record, caret, 6), GetPiece(record, caret, 7)});
-        }
-        fgItems->autoSize(ColTopic, ColTopic);
-        if (fgItems->rows() > 1) {
-            fgItems->sort(ColTopic, zv::grid::SortOrder::GenericAscending);
-            fgItems->setRow(1);
-        }
-        fgItems->setRedraw(true);
-    } catch (...) {
-        m_bSuppressEvents = false;
-        fgItems->setRedraw(true);
-        ReportError(frmManageEdModule, QStringLiteral("LoadGrid"));
+    return {piece(Record, 3), piece(Record, 2), piece(Record, 1), piece(Record, 6), piece(Record, 7)};
+}
+
+void frmManageEd::itemsLoaded()
+{
+    fgItems->autoSize(ColTopic, ColTopic);
+    if (fgItems->rows() > 1) {
+        fgItems->sort(ColTopic, zv::grid::SortOrder::GenericAscending);
+        fgItems->setRow(1);
     }
+    fgItems->setRedraw(true);
 }
 
 void frmManageEd::cmdAdd_Click()
 {
     try {
+        QPointer<frmManageEd> self(this);
         // The pick list asked about: the lookup lets reloads in behind it.
         const bool hasCat = cboCat->currentIndex() >= 0;
         const int cat = currentCat();
@@ -180,16 +163,11 @@ void frmManageEd::cmdAdd_Click()
         topic.m_iLookupOpt = frmLookupEd2::CategoryList;
         zv::ui::runModal(topic);
         // Without a pick list there is nothing to add to.
-        if (topic.m_sRecId.isEmpty() || !hasCat)
+        if (!self || topic.m_sRecId.isEmpty() || !hasCat)
             return;
-        const RpcReply reply = RunRPCReply(routine + QStringLiteral(" SETITEM"),
-                                           QString::number(cat) + caret + topic.m_sRecId + QStringLiteral("^^^^^1"));
-        if (reply.failed || CheckRPCError(reply.text, QString()))
-            return;
-        LoadGrid();
-        selectItem(firstPiece(reply.text));
+        addItem(QString::number(cat) + caret + topic.m_sRecId + QStringLiteral("^^^^^1"));
     } catch (...) {
-        ReportError(frmManageEdModule, QStringLiteral("cmdAdd_Click"));
+        reportError(QStringLiteral("cmdAdd_Click"));
     }
 }
 
@@ -204,11 +182,9 @@ void frmManageEd::cmdRename_Click()
         rename.m_sTableIen = fgItems->textMatrix(row, ColEdtIen);
         rename.m_sItemIen = fgItems->textMatrix(row, ColItemIen);
         rename.m_sCat = QString::number(currentCat());
-        zv::ui::runModal(rename);
-        LoadGrid();
-        selectItem(rename.m_sItemIen);
+        runItemForm(rename, rename.m_sItemIen);
     } catch (...) {
-        ReportError(frmManageEdModule, QStringLiteral("cmdRename_Click"));
+        reportError(QStringLiteral("cmdRename_Click"));
     }
 }
 
@@ -223,60 +199,24 @@ void frmManageEd::cmdQuery_Click()
 
 void frmManageEd::cmdExport_Click()
 {
-    try {
-        if (fgItems->rows() <= 1) {
-            WarningBox(QStringLiteral("There is no data to export for this pick list."), QStringLiteral("No Records"));
-            return;
-        }
-        if (requireRow(QStringLiteral("export")) < 0)
-            return;
-        const QString fileName = pickLists::ChooseExportFile(this, QStringLiteral("Export Pick List"), exchangeFilter,
-                                                             exchangeSuffix);
-        if (fileName.isEmpty())
-            return;
-        QString error;
-        if (!PickListExportFile::Write(fileName, pickLists::GridLines(fgItems, ColumnCount), &error)) {
-            ReportError(frmManageEdModule, QStringLiteral("cmdExport_Click"), fileName + QStringLiteral(": ") + error);
-            return;
-        }
-        InfoBox(QStringLiteral("Pick list was saved to the file named: ") + fileName, QStringLiteral("Pick List Exported"));
-    } catch (...) {
-        ReportError(frmManageEdModule, QStringLiteral("cmdExport_Click"));
+    // An empty list says so before a row is asked for.
+    if (fgItems->rows() <= 1) {
+        WarningBox(QStringLiteral("There is no data to export for this pick list."), QStringLiteral("No Records"));
+        return;
     }
+    exportFile(QStringLiteral("Export Pick List"), PickListExportFile::Write,
+               QStringLiteral("Pick list was saved to the file named: "), QStringLiteral("Pick List Exported"));
 }
 
 void frmManageEd::cmdImport_Click()
 {
-    try {
-        const QString fileName = pickLists::ChooseExchangeFile(this, zv::ui::FileRequest::Open,
-                                                               QStringLiteral("Import Pick List"), exchangeFilter,
-                                                               exchangeSuffix, true);
-        if (fileName.isEmpty())
-            return;
-        // Read it before anything is made on the server: a file that cannot be read adds no pick list.
-        QList<QStringList> lines;
-        QString error;
-        if (!PickListExportFile::Read(fileName, lines, &error)) {
-            ReportError(frmManageEdModule, QStringLiteral("cmdImport_Click"), fileName + QStringLiteral(": ") + error);
-            return;
-        }
-
-        const int made = addImportList(PickListExportFile::ProposedName(fileName, QStringLiteral(".zge")));
-        if (made <= 0)
-            return;
-        // Into the pick list just made, even if the list of pick lists did not come back with it.
-        const QString cat = QString::number(made);
-        const auto item = [&cat](const QStringList &cells) {
+    importFile(
+        QStringLiteral("Import Pick List"), PickListExportFile::Read,
+        [](const QString &file) { return PickListExportFile::ProposedName(file, QStringLiteral(".zge")); },
+        [](const QString &cat, const QStringList &cells) {
             return cat + caret + cells.value(2) + caret + cells.value(1) + QStringLiteral("^^^") + cells.value(0);
-        };
-        if (!importLines(lines, item, false))
-            return;
-        LoadGrid();
-        InfoBox(QStringLiteral("The pick list items in file '") + fileName + QStringLiteral("' were imported."),
-                QStringLiteral("Items Imported"));
-    } catch (...) {
-        ReportError(frmManageEdModule, QStringLiteral("cmdImport_Click"));
-    }
+        },
+        QStringLiteral("The pick list items in file '"));
 }
 
 } // namespace modShared

@@ -33,8 +33,7 @@ public:
 
     bool m_bRequireCACKey = false;
 
-    void LoadGrid();
-    void LoadItems() override { LoadGrid(); }
+    void LoadGrid() { LoadItems(); }
 
     QLabel *lblCat = nullptr;
     QComboBox *cboCat = nullptr;
@@ -57,13 +56,15 @@ public:
 
 protected:
     void SetupGrid() override;
+    QStringList itemRow(const QString &Record) const override;
+    void itemsLoaded() override;
 
 private:
-    void cmdAdd_Click();
-    void cmdRename_Click();
-    void cmdQuery_Click();
-    void cmdExport_Click();
-    void cmdImport_Click();
+    void cmdAdd_Click() override;
+    void cmdRename_Click() override;
+    void cmdQuery_Click() override;
+    void cmdExport_Click() override;
+    void cmdImport_Click() override;
 };
 
 } // namespace modShared
