@@ -1,25 +1,20 @@
 #pragma once
 
-#include "../forms/FakeDateControl.h"
-#include "../forms/FormsFixture.h"
+#include "../forms/picklists/PickListManagerFixture.h"
 
 #include "Objects/tavItems/frmManageCPT.h"
-#include "platform/ui/Prompts.h"
 
 #include <QStringList>
-
-#include <functional>
 
 // The super-bill manager's server: super-bills 5 "WELL CHILD" and 6 "URGENT CARE" the user
 // (42) may edit, three items in 5, and whatever else a test adds to the session's table.
 // Calls nobody answers fail the test through the unexpected "System Error" box.
-class ManagerFixture : public FormsFixture
+class ManagerFixture : public PickListManagerFixture
 {
 protected:
     void SetUp() override
     {
-        FormsFixture::SetUp();
-        host.user()->setHandle(42);
+        PickListManagerFixture::SetUp();
         session().setFallback([this](const zv::testkit::FakeCall &call) {
             if (call.name == QStringLiteral("TAVCPTPR GETLNAME"))
                 return zv::testkit::FakeReply::text(QStringLiteral("LONG NAME OF ") + call.params.toString());
@@ -36,17 +31,9 @@ protected:
         reply("TAVCPTPR GETITEMS", QStringLiteral("6"), {QStringLiteral("60^99283^ER VISIT^^1^^^^601^^")});
     }
 
-    void run(KepTavItems::frmManageCPT &form, std::function<void(QDialog &)> script)
+    static Parts parts(KepTavItems::frmManageCPT &form)
     {
-        prompts.onForm(QStringLiteral("frmManageCPT"), std::move(script));
-        zv::ui::runModal(form);
-    }
-    static QStringList column(zv::grid::Grid &grid, int col)
-    {
-        QStringList out;
-        for (int r = 1; r < grid.rows(); ++r)
-            out << grid.textMatrix(r, col);
-        return out;
+        return {&form, form.cboCategory, form.fgItems, form.fraAsync, form.ProgressBar1, form.cmdQuery, form.tmrQuery};
     }
 
     // CPT ien, code, short name, narrative, frequency, -, charge, -, item ien, -, description.
@@ -55,5 +42,4 @@ protected:
         QStringLiteral("52^90700^DTAP^^0^^^^302^^"),
         QStringLiteral("53^90707^MMR^Mmr vaccine^2^^12.5^^303^^"),
     };
-    FakeDateClass dates;
 };

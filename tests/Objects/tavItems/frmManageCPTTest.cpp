@@ -115,24 +115,10 @@ TEST_F(SuperBillManager, AddingACptAlreadyOnTheBillShowsItAndAsksFirst)
 
 TEST_F(SuperBillManager, DeletingThreeRowsStopsAtTheFirstError)
 {
-    replyText("TAVCPTPR SETITEM", QStringLiteral("5^52^^1^^^^302"), QStringLiteral("1"));
-    replyText("TAVCPTPR SETITEM", QStringLiteral("5^53^^1^^^^303"), QStringLiteral("-1^Item is in use"));
-    replyText("TAVCPTPR SETITEM", QStringLiteral("5^51^^1^^^^301"), QStringLiteral("1"));
-    prompts.answer(ui::IDNO, QStringLiteral("Are you sure you want to delete the selected entries?"), QStringLiteral("Delete Entries?"));
-    prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the selected entries?"), QStringLiteral("Delete Entries?"));
-    prompts.answer(ui::IDOK, QStringLiteral("Item is in use"), QStringLiteral("Error"));
     frmManageCPT form;
     form.m_iDefaultCat = 5;
-    run(form, [&](QDialog &dialog) {
-        for (int r = 1; r <= 3; ++r)
-            form.fgItems->setRowSelected(r, true);
-        click(dialog, "cmdDelete"); // No
-        EXPECT_TRUE(argumentsOf("TAVCPTPR SETITEM").isEmpty());
-        QTest::keyClick(form.fgItems, Qt::Key_Delete); // the Delete key asks the same
-        dialog.close();
-    });
-    EXPECT_EQ(argumentsOf("TAVCPTPR SETITEM"), (QStringList{"5^52^^1^^^^302", "5^53^^1^^^^303"}));
-    EXPECT_EQ(argumentsOf("TAVCPTPR GETITEMS").size(), 2); // reloaded after the loop
+    checkDeleteStopsAtTheFirstRefusal(parts(form), QStringLiteral("TAVCPTPR"),
+                                      {"5^52^^1^^^^302", "5^53^^1^^^^303", "5^51^^1^^^^301"}, QStringLiteral("Item is in use"));
 }
 
 TEST_F(SuperBillManager, AFailedDeleteCallEndsTheLoopToo)
@@ -238,45 +224,23 @@ TEST_F(SuperBillManager, ExportAndImportCarryTheItemsAndTheirAssociations)
 
 TEST_F(SuperBillManager, ReplacingAnExportFileAsksFirst)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("kept.zgs"));
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("old contents");
-    }
-    prompts.onFile({file});
-    prompts.answer(ui::IDNO, QStringLiteral("already exists"), QStringLiteral("Replace File?"));
-    prompts.answer(ui::IDOK, QStringLiteral("You must first select the pick list entry that you wish to export."),
-                   QStringLiteral("Select Entry"));
     frmManageCPT form;
     form.m_iDefaultCat = 5;
-    run(form, [&](QDialog &dialog) {
-        click(dialog, "cmdExport");
+    checkReplacingAnExportFileAsksFirst(parts(form), QStringLiteral("kept.zgs"), [&](QDialog &dialog) {
+        prompts.answer(ui::IDOK, QStringLiteral("You must first select the pick list entry that you wish to export."),
+                       QStringLiteral("Select Entry"));
         form.fgItems->setRow(-1);
         click(dialog, "cmdExport"); // no current item
-        dialog.close();
     });
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("old contents"));
 }
 
 TEST_F(SuperBillManager, AFileThatIsNoSuperBillCreatesNothing)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("short.zgs"));
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("Freq\tNarrative\tCPT\n3\tFlu shot\n");
-    }
+    writeFile(file, "Freq\tNarrative\tCPT\n3\tFlu shot\n");
     const QString header = dir.filePath(QStringLiteral("empty bill.zgs"));
-    {
-        QFile f(header);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("Freq\tNarrative\tCPT\n");
-    }
+    writeFile(header, "Freq\tNarrative\tCPT\n");
     prompts.onFile({file});
     prompts.answer(ui::IDOK, QStringLiteral("Error in module frmManageCPT at cmdImport_Click"), QStringLiteral("System Error"));
     prompts.onFile({header});
@@ -297,14 +261,13 @@ TEST_F(SuperBillManager, AFileThatIsNoSuperBillCreatesNothing)
     EXPECT_TRUE(argumentsOf("TAVCPTPR SETITEM").isEmpty());
 }
 
-class SuperBillQuery : public ManagerFixture
+class SuperBillQuery : public PickListQueryFixture<ManagerFixture>
 {
 protected:
     void SetUp() override
     {
-        ManagerFixture::SetUp();
+        PickListQueryFixture::SetUp();
         replyText("TAVCPTPR QUERY", QStringLiteral("6^^44^^^3230302^3240301^^1^1^^^^^1^1^"), QStringLiteral("1"));
-        session().setHoldAsyncReplies(true);
     }
 
     // Starts a background query into super-bill 6 by clinic 44, with the boxes as they open.
@@ -320,9 +283,7 @@ protected:
         });
         click(dialog, "cmdQuery");
     }
-    int catLoads() const { return int(argumentsOf("TAVCPTPR GETCATS").size()); }
-
-    testkit::FakeClock clock{QDateTime(QDate(2024, 3, 1), QTime(10, 0))};
+    int catLoads() const override { return int(argumentsOf("TAVCPTPR GETCATS").size()); }
 };
 
 TEST_F(SuperBillQuery, ThePanelCountsTheSecondsAndReloadsTheTargetAtTwenty)
@@ -331,33 +292,8 @@ TEST_F(SuperBillQuery, ThePanelCountsTheSecondsAndReloadsTheTargetAtTwenty)
     frmManageCPT form;
     form.m_iDefaultCat = 5;
     run(form, [&](QDialog &dialog) {
-        startQuery(dialog, QStringLiteral("WELL CHILD"));
-        EXPECT_TRUE(form.fraAsync->isVisible());
-        EXPECT_FALSE(form.cmdQuery->isEnabled());
-        EXPECT_EQ(form.ProgressBar1->value(), 0);
-        EXPECT_EQ(form.ProgressBar1->maximum(), 20);
-        EXPECT_EQ(form.tmrQuery->interval(), 1000);
-        EXPECT_EQ(form.m_iDefaultCat, 6);
-        EXPECT_EQ(form.currentCat(), 6); // the target is on view
-        const int loads = catLoads();
-        clock.advance(19000);
-        EXPECT_EQ(form.ProgressBar1->value(), 19);
-        EXPECT_EQ(catLoads(), loads);
-        form.cboCategory->setCurrentIndex(0); // the user looks elsewhere meanwhile
-        clock.advance(1000);
-        EXPECT_EQ(form.ProgressBar1->value(), 0);
-        EXPECT_EQ(catLoads(), loads + 1);
-        EXPECT_EQ(form.currentCat(), 6); // back on the target
-
-        prompts.answer(ui::IDOK, QStringLiteral("The CPT pick list query has finished."), QStringLiteral("Information"));
-        session().releaseAsyncReplies();
-        ASSERT_TRUE(testkit::waitFor([&] { return form.runningQuery() && form.runningQuery()->m_bCloned; }));
-        clock.advance(1000);
-        EXPECT_FALSE(form.fraAsync->isVisible());
-        EXPECT_TRUE(form.cmdQuery->isEnabled());
-        EXPECT_EQ(form.runningQuery(), nullptr);
-        EXPECT_EQ(catLoads(), loads + 2);
-        EXPECT_EQ(clock.activeTimers(), 0);
+        checkPanelCountsAndReloadsTheTarget(parts(form), [&] { startQuery(dialog, QStringLiteral("WELL CHILD")); }, 6, 0,
+                                            QStringLiteral("The CPT pick list query has finished."));
         dialog.close();
     });
 }
@@ -401,26 +337,8 @@ TEST_F(SuperBillQuery, TheFinishedNoticeMayStayUpPastSeveralTicks)
     frmManageCPT form;
     form.m_iDefaultCat = 5;
     run(form, [&](QDialog &dialog) {
-        startQuery(dialog, QStringLiteral("WELL CHILD"));
-        QPointer<KepTavItems::frmFilter2> query = form.runningQuery();
-        const int loads = catLoads();
-        prompts.answer(ui::IDOK, QStringLiteral("The CPT pick list query has finished."), QStringLiteral("Information"))
-            .during([&] {
-                clock.advance(5000);
-                EXPECT_FALSE(form.fraAsync->isVisible());
-                EXPECT_EQ(form.runningQuery(), nullptr);
-                EXPECT_EQ(catLoads(), loads + 1);
-                EXPECT_EQ(form.currentCat(), 6);
-                EXPECT_FALSE(query.isNull());
-            });
-        session().releaseAsyncReplies();
-        ASSERT_TRUE(testkit::waitFor([&] { return prompts.unused().isEmpty(); }));
-        EXPECT_TRUE(testkit::waitFor([&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return query.isNull();
-        }));
-        EXPECT_TRUE(form.cmdQuery->isEnabled());
-        EXPECT_EQ(clock.activeTimers(), 0);
+        checkFinishedNoticeMayStayUp(parts(form), [&] { startQuery(dialog, QStringLiteral("WELL CHILD")); }, 6,
+                                     QStringLiteral("The CPT pick list query has finished."));
         dialog.close();
     });
 }
@@ -501,11 +419,7 @@ TEST_F(SuperBillManager, ImportStopsAtTheFirstRefusedLine)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("flu.zgs"));
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("Freq\tNarrative\tCPT\r\n3\tFlu^shot\t90658\r\n0\tBad code\t00000\r\n5\tNever sent\t90715\r\n");
-    }
+    writeFile(file, "Freq\tNarrative\tCPT\r\n3\tFlu^shot\t90658\r\n0\tBad code\t00000\r\n5\tNever sent\t90715\r\n");
     replyText("TAVCPTPR SETCAT", QStringLiteral("FLU^^^^42^^^"), QStringLiteral("71"));
     replyText("TAVCPTPR SETMGR", QStringLiteral("71^42^1"), QStringLiteral("1"));
     reply("TAVCPTPR GETITEMS", QStringLiteral("71"), {});

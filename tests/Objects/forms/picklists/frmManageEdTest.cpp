@@ -1,5 +1,4 @@
-#include "../FakeDateControl.h"
-#include "../FormsFixture.h"
+#include "PickListManagerFixture.h"
 
 #include "Objects/shared/forms/picklists/frmAddCategory.h"
 #include "Objects/shared/forms/picklists/frmFilter.h"
@@ -24,29 +23,21 @@ using namespace zv;
 using modShared::frmManageEd;
 using testkit::FakeReply;
 
-class QuickPickManager : public FormsFixture
+// Education pick lists 5 "DIABETES" (one item) and 6 "ASTHMA CARE" (three) the user may edit.
+class QuickPickManager : public PickListManagerFixture
 {
 protected:
     void SetUp() override
     {
-        FormsFixture::SetUp();
-        host.user()->setHandle(42);
+        PickListManagerFixture::SetUp();
         reply("TAVEDTPR GETCATS", QStringLiteral("^^^42^0"), {QStringLiteral("DIABETES^5"), QStringLiteral("ASTHMA CARE^6")});
         reply("TAVEDTPR GETITEMS", QStringLiteral("6"), items);
         reply("TAVEDTPR GETITEMS", QStringLiteral("5"), {QStringLiteral("31^FOOT CARE^1^^^301^FC")});
     }
 
-    void run(frmManageEd &form, std::function<void(QDialog &)> script)
+    static Parts parts(frmManageEd &form)
     {
-        prompts.onForm(QStringLiteral("frmManageEd"), std::move(script));
-        ui::runModal(form);
-    }
-    static QStringList column(grid::Grid &grid, int col)
-    {
-        QStringList out;
-        for (int r = 1; r < grid.rows(); ++r)
-            out << grid.textMatrix(r, col);
-        return out;
+        return {&form, form.cboCat, form.fgItems, form.fraQuery, form.prgQuery, form.cmdQuery, form.tmrQuery};
     }
 
     const QStringList items = {
@@ -54,7 +45,6 @@ protected:
         QStringLiteral("11^ASTHMA\tTRIGGERS^3^^^101^TRIG"),
         QStringLiteral("13^PEAK FLOW^0^^^103^PF"),
     };
-    FakeDateClass dates;
 };
 
 TEST_F(QuickPickManager, OpensOnTheDefaultPickListWithItsItemsByTopic)
@@ -157,24 +147,10 @@ TEST_F(QuickPickManager, AddRenameAndZeroSendTheirItemTexts)
 
 TEST_F(QuickPickManager, DeletingSelectedItemsStopsAtTheFirstFailure)
 {
-    replyText("TAVEDTPR SETITEM", QStringLiteral("6^11^^1^^^^101"), QStringLiteral("1"));
-    replyText("TAVEDTPR SETITEM", QStringLiteral("6^12^^1^^^^102"), QStringLiteral("-1^Item in use"));
-    replyText("TAVEDTPR SETITEM", QStringLiteral("6^13^^1^^^^103"), QStringLiteral("1"));
-    prompts.answer(ui::IDNO, QStringLiteral("Are you sure you want to delete the selected entries?"), QStringLiteral("Delete Entries?"));
-    prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the selected entries?"), QStringLiteral("Delete Entries?"));
-    prompts.answer(ui::IDOK, QStringLiteral("Item in use"), QStringLiteral("Error"));
     frmManageEd form;
     form.m_iDefaultCat = 6;
-    run(form, [&](QDialog &dialog) {
-        for (int r = 1; r <= 3; ++r)
-            form.fgItems->setRowSelected(r, true);
-        click(dialog, "cmdDelete"); // No
-        EXPECT_TRUE(argumentsOf("TAVEDTPR SETITEM").isEmpty());
-        QTest::keyClick(form.fgItems, Qt::Key_Delete); // the Delete key deletes too
-        dialog.close();
-    });
-    EXPECT_EQ(argumentsOf("TAVEDTPR SETITEM"), (QStringList{"6^11^^1^^^^101", "6^12^^1^^^^102"}));
-    EXPECT_EQ(argumentsOf("TAVEDTPR GETITEMS").size(), 2); // reloaded after the loop
+    checkDeleteStopsAtTheFirstRefusal(parts(form), QStringLiteral("TAVEDTPR"),
+                                      {"6^11^^1^^^^101", "6^12^^1^^^^102", "6^13^^1^^^^103"}, QStringLiteral("Item in use"));
 }
 
 TEST_F(QuickPickManager, ActionsOnItemsNeedARow)
@@ -247,37 +223,17 @@ TEST_F(QuickPickManager, ExportWritesTheGridWithPlainCellsAndImportReadsItBack)
 
 TEST_F(QuickPickManager, ReplacingAnExportFileAsksFirst)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("kept.zge"));
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("old contents");
-    }
-    prompts.onFile({file});
-    prompts.answer(ui::IDNO, file + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
-                   QStringLiteral("Replace File?"));
     frmManageEd form;
     form.m_iDefaultCat = 6;
-    run(form, [&](QDialog &dialog) {
-        click(dialog, "cmdExport");
-        dialog.close();
-    });
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("old contents"));
+    checkReplacingAnExportFileAsksFirst(parts(form), QStringLiteral("kept.zge"));
 }
 
 TEST_F(QuickPickManager, ImportStopsAtTheFirstRefusedItemAndStripsCarets)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("wound CARE.ZGE"));
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        // CR LF line ends as the old workstations wrote them; the first line is never an item.
-        f.write("1\tTITLE ROW\t9\r\n2\tDRESS^ING\t21\r\n0\tBATHING\t22\r\n5\tLAST\t23\r\n");
-    }
+    // CR LF line ends as the old workstations wrote them; the first line is never an item.
+    writeFile(file, "1\tTITLE ROW\t9\r\n2\tDRESS^ING\t21\r\n0\tBATHING\t22\r\n5\tLAST\t23\r\n");
     replyText("TAVEDTPR SETCAT", QStringLiteral("WOUND CARE.ZGE^^^^42^^^"), QStringLiteral("71"));
     replyText("TAVEDTPR SETMGR", QStringLiteral("71^42^1"), QStringLiteral("1"));
     replyText("TAVEDTPR SETITEM", QStringLiteral("71^21^DRESSING^^^2"), QStringLiteral("1"));
@@ -303,11 +259,7 @@ TEST_F(QuickPickManager, ImportFillsTheNewPickListEvenWhenItsManagerWasNotSet)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("asthma.zge"));
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("Freq\tEducation Topic\tEDT ien\n3\tASTHMA TRIGGERS\t11\n");
-    }
+    writeFile(file, "Freq\tEducation Topic\tEDT ien\n3\tASTHMA TRIGGERS\t11\n");
     replyText("TAVEDTPR SETCAT", QStringLiteral("ASTHMA^^^^42^^^"), QStringLiteral("72"));
     replyText("TAVEDTPR SETMGR", QStringLiteral("72^42^1"), QStringLiteral("-1^Manager file locked"));
     replyText("TAVEDTPR SETITEM", QStringLiteral("72^11^ASTHMA TRIGGERS^^^3"), QStringLiteral("1"));
@@ -335,11 +287,7 @@ TEST_F(QuickPickManager, AFileThatCannotBeReadOrACancelledCategoryImportsNothing
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("gone.zge"));
     const QString present = dir.filePath(QStringLiteral("here.zge"));
-    {
-        QFile f(present);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("Freq\tEducation Topic\tEDT ien\n1\tX\t9\n");
-    }
+    writeFile(present, "Freq\tEducation Topic\tEDT ien\n1\tX\t9\n");
     prompts.onFile({missing});
     prompts.answer(ui::IDOK, QStringLiteral("Error in module frmManageEd at cmdImport_Click"), QStringLiteral("System Error"));
     prompts.onFile({present});
@@ -357,14 +305,13 @@ TEST_F(QuickPickManager, AFileThatCannotBeReadOrACancelledCategoryImportsNothing
     EXPECT_TRUE(argumentsOf("TAVEDTPR SETITEM").isEmpty());
 }
 
-class QuickPickQuery : public QuickPickManager
+class QuickPickQuery : public PickListQueryFixture<QuickPickManager>
 {
 protected:
     void SetUp() override
     {
-        QuickPickManager::SetUp();
+        PickListQueryFixture::SetUp();
         replyText("TAVEDTPR QUERY", QStringLiteral("5^^44^^^3230302^3240301"), QStringLiteral("1"));
-        session().setHoldAsyncReplies(true);
     }
 
     // Starts a background query into pick list 5 by clinic 44.
@@ -381,9 +328,7 @@ protected:
         });
         click(dialog, "cmdQuery");
     }
-    int catLoads() const { return int(argumentsOf("TAVEDTPR GETCATS").size()); }
-
-    testkit::FakeClock clock{QDateTime(QDate(2024, 3, 1), QTime(10, 0))};
+    int catLoads() const override { return int(argumentsOf("TAVEDTPR GETCATS").size()); }
 };
 
 TEST_F(QuickPickQuery, ThePanelCountsTheSecondsAndRefreshesTheTargetEveryTwenty)
@@ -391,32 +336,8 @@ TEST_F(QuickPickQuery, ThePanelCountsTheSecondsAndRefreshesTheTargetEveryTwenty)
     frmManageEd form;
     form.m_iDefaultCat = 6;
     run(form, [&](QDialog &dialog) {
-        startQuery(dialog);
-        EXPECT_TRUE(form.fraQuery->isVisible());
-        EXPECT_FALSE(form.cmdQuery->isEnabled());
-        EXPECT_EQ(form.prgQuery->value(), 0);
-        EXPECT_EQ(form.prgQuery->maximum(), 20);
-        EXPECT_EQ(form.m_iDefaultCat, 5);
-        EXPECT_EQ(form.currentCat(), 5); // the target shows
-        const int loads = catLoads();
-        clock.advance(19000);
-        EXPECT_EQ(form.prgQuery->value(), 19);
-        EXPECT_EQ(catLoads(), loads);
-        form.cboCat->setCurrentIndex(1); // the user looks elsewhere meanwhile
-        clock.advance(1000);
-        EXPECT_EQ(form.prgQuery->value(), 0);
-        EXPECT_EQ(catLoads(), loads + 1);
-        EXPECT_EQ(form.currentCat(), 5); // back on the target
-
-        prompts.answer(ui::IDOK, QStringLiteral("The pick list query has finished."), QStringLiteral("Information"));
-        session().releaseAsyncReplies();
-        ASSERT_TRUE(testkit::waitFor([&] { return form.runningQuery() && form.runningQuery()->m_bCloned; }));
-        clock.advance(1000);
-        EXPECT_FALSE(form.fraQuery->isVisible());
-        EXPECT_TRUE(form.cmdQuery->isEnabled());
-        EXPECT_EQ(form.runningQuery(), nullptr);
-        EXPECT_EQ(catLoads(), loads + 2);
-        EXPECT_EQ(clock.activeTimers(), 0);
+        checkPanelCountsAndReloadsTheTarget(parts(form), [&] { startQuery(dialog); }, 5, 1,
+                                            QStringLiteral("The pick list query has finished."));
         dialog.close();
     });
 }
@@ -489,25 +410,8 @@ TEST_F(QuickPickQuery, TheFinishedNoticeMayStayUpPastSeveralTicks)
     frmManageEd form;
     form.m_iDefaultCat = 6;
     run(form, [&](QDialog &dialog) {
-        startQuery(dialog);
-        QPointer<modShared::frmFilter> query = form.runningQuery();
-        const int loads = catLoads();
-        prompts.answer(ui::IDOK, QStringLiteral("The pick list query has finished."), QStringLiteral("Information"))
-            .during([&] {
-                clock.advance(5000);
-                EXPECT_FALSE(form.fraQuery->isVisible());
-                EXPECT_EQ(form.runningQuery(), nullptr);
-                EXPECT_EQ(catLoads(), loads + 1);
-                EXPECT_FALSE(query.isNull());
-            });
-        session().releaseAsyncReplies();
-        ASSERT_TRUE(testkit::waitFor([&] { return prompts.unused().isEmpty(); }));
-        EXPECT_TRUE(testkit::waitFor([&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return query.isNull();
-        }));
-        EXPECT_TRUE(form.cmdQuery->isEnabled());
-        EXPECT_EQ(clock.activeTimers(), 0);
+        checkFinishedNoticeMayStayUp(parts(form), [&] { startQuery(dialog); }, 5,
+                                     QStringLiteral("The pick list query has finished."));
         dialog.close();
     });
 }
