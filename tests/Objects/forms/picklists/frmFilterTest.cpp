@@ -33,6 +33,16 @@ protected:
         ui::runModal(form);
     }
     static QString queryArgument() { return QStringLiteral("5^^44^^^3230302^3240301"); }
+    // Shows Form for a background query into pick list 5 and sends it for clinic 44.
+    void startInBackground(frmFilter &form)
+    {
+        form.m_iTo = 5;
+        form.m_bUseAsync = true;
+        open(form, [&](QDialog &dialog) {
+            form.setClinic(QStringLiteral("DIABETES CLINIC"), QStringLiteral("44"));
+            click(dialog, "cmdOK");
+        });
+    }
 
     testkit::FakeClock clock{QDateTime(QDate(2024, 3, 1), QTime(10, 0))};
     FakeDateClass dates;
@@ -148,12 +158,7 @@ TEST_F(DatabaseQuery, EachOutcomeOfABackgroundQueryEndsTheWait)
         session().reply(QStringLiteral("TAVICDPR QUERY"), com::Variant(queryArgument()), row.answer);
         prompts.answer(ui::IDOK, QString::fromUtf8(row.message), QString::fromUtf8(row.title));
         frmFilter form;
-        form.m_iTo = 5;
-        form.m_bUseAsync = true;
-        open(form, [&](QDialog &dialog) {
-            form.setClinic(QStringLiteral("DIABETES CLINIC"), QStringLiteral("44"));
-            click(dialog, "cmdOK");
-        });
+        startInBackground(form);
         EXPECT_TRUE(form.m_bAsync);
         EXPECT_FALSE(form.m_bCloned);
         EXPECT_NE(form.pendingHandle(), 0);
@@ -173,12 +178,7 @@ TEST_F(DatabaseQuery, AbortAsyncAbandonsTheCallOnceAndItsLateAnswerIsDropped)
     session().setHoldAsyncReplies(true);
     session().setDeliverRepliesAfterAbort(true);
     frmFilter form;
-    form.m_iTo = 5;
-    form.m_bUseAsync = true;
-    open(form, [&](QDialog &dialog) {
-        form.setClinic(QStringLiteral("DIABETES CLINIC"), QStringLiteral("44"));
-        click(dialog, "cmdOK");
-    });
+    startInBackground(form);
     const RpcHandle handle = form.pendingHandle();
     form.AbortAsync();
     form.AbortAsync(); // nothing pending any more
@@ -197,12 +197,7 @@ TEST_F(DatabaseQuery, ANewStartAbandonsThePreviousCall)
     replyText("TAVICDPR QUERY", queryArgument(), QStringLiteral("1"));
     session().setHoldAsyncReplies(true);
     frmFilter form;
-    form.m_iTo = 5;
-    form.m_bUseAsync = true;
-    open(form, [&](QDialog &dialog) {
-        form.setClinic(QStringLiteral("DIABETES CLINIC"), QStringLiteral("44"));
-        click(dialog, "cmdOK");
-    });
+    startInBackground(form);
     const RpcHandle first = form.pendingHandle();
     open(form, [&](QDialog &dialog) { click(dialog, "cmdOK"); }); // shown again: entries kept
     EXPECT_EQ(session().abortedHandles(), QList<RpcHandle>{first});
@@ -217,12 +212,7 @@ TEST_F(DatabaseQuery, DestroyingTheFormAbandonsItsCallAndTheAnswerFindsNobody)
     RpcHandle handle = 0;
     {
         frmFilter form;
-        form.m_iTo = 5;
-        form.m_bUseAsync = true;
-        open(form, [&](QDialog &dialog) {
-            form.setClinic(QStringLiteral("DIABETES CLINIC"), QStringLiteral("44"));
-            click(dialog, "cmdOK");
-        });
+        startInBackground(form);
         handle = form.pendingHandle();
     }
     EXPECT_EQ(session().abortedHandles(), QList<RpcHandle>{handle});
