@@ -155,10 +155,7 @@ frmAddExam::frmAddExam(QWidget *parent)
     // The date control is made now: an edit writes its date before the form shows.
     zv::ui::guard([this] {
         zvDatEvent->create(true);
-        zvDatEvent->setOnReferenceDate([](zv::TDateTime &RefDate) {
-            if (HostSession)
-                RefDate = zv::TDateTime(HostSession->ServerNow());
-        });
+        zvDatEvent->countFromServerNow();
         zvDatEvent->setOnNewDateEntered([this] { zv::ui::guard([this] { zvDatEvent_NewDateEntered(); }); });
     });
 }
@@ -274,27 +271,19 @@ void frmAddExam::cmdExam_Click()
 
 void frmAddExam::cmdProvider_Click()
 {
-    try {
-        if (m_provider->lookup(this) && !m_provider->tag().isEmpty())
-            m_lastProvider = txtProvider->text();
-    } catch (...) {
-        ReportError(frmAddExamModule, QStringLiteral("cmdProvider_Click"));
-    }
+    if (m_provider->lookupOrReport(this, frmAddExamModule, QStringLiteral("cmdProvider_Click")) && !m_provider->tag().isEmpty())
+        m_lastProvider = txtProvider->text();
 }
 
 void frmAddExam::cmdLocation_Click()
 {
-    try {
-        GeneralLookupBox *location = m_historical->location();
-        if (location->lookup(this)) {
-            if (!location->tag().isEmpty())
-                m_lastLocation = txtLocation->text();
-            else
-                location->set(m_lastLocation, QString());
-        }
-    } catch (...) {
-        ReportError(frmAddExamModule, QStringLiteral("cmdLocation_Click"));
-    }
+    GeneralLookupBox *location = m_historical->location();
+    if (!location->lookupOrReport(this, frmAddExamModule, QStringLiteral("cmdLocation_Click")))
+        return;
+    if (!location->tag().isEmpty())
+        m_lastLocation = txtLocation->text();
+    else
+        location->set(m_lastLocation, QString());
 }
 
 void frmAddExam::zvDatEvent_NewDateEntered()

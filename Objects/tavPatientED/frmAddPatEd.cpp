@@ -217,10 +217,7 @@ void frmAddPatEd::Form_Load()
             setProvider(HostUser->Name(), QString::number(HostUser->Handle()));
         // The date control is made now: an edit writes its date before the form shows.
         pvDatEvent->create(true);
-        pvDatEvent->setOnReferenceDate([](zv::TDateTime &RefDate) {
-            if (HostSession)
-                RefDate = zv::TDateTime(HostSession->ServerNow());
-        });
+        pvDatEvent->countFromServerNow();
     } catch (...) {
         ReportError(frmAddPatEdModule, QStringLiteral("Form_Load"));
     }
@@ -383,20 +380,12 @@ void frmAddPatEd::cmdEd_Click()
 
 void frmAddPatEd::cmdPrv_Click()
 {
-    try {
-        m_provider->lookup(this);
-    } catch (...) {
-        ReportError(frmAddPatEdModule, QStringLiteral("cmdPrv_Click"));
-    }
+    m_provider->lookupOrReport(this, frmAddPatEdModule, QStringLiteral("cmdPrv_Click"));
 }
 
 void frmAddPatEd::cmdLocation_Click()
 {
-    try {
-        m_historical->location()->lookup(this);
-    } catch (...) {
-        ReportError(frmAddPatEdModule, QStringLiteral("cmdLocation_Click"));
-    }
+    m_historical->location()->lookupOrReport(this, frmAddPatEdModule, QStringLiteral("cmdLocation_Click"));
 }
 
 

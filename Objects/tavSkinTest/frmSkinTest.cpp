@@ -284,15 +284,11 @@ frmSkinTest::~frmSkinTest() = default;
 
 void frmSkinTest::createDates()
 {
-    const auto serverDay = [](zv::TDateTime &RefDate) {
-        if (HostSession)
-            RefDate = zv::TDateTime(HostSession->ServerNow());
-    };
     if (!zvDatEvent->isCreated()) {
         zvDatEvent->create(true);
         zvDatEvent->control()->SetExactOnly(false);
         zvDatEvent->setOnNewDateEntered([this] { zvDatEvent_NewDateEntered(); });
-        zvDatEvent->setOnReferenceDate(serverDay);
+        zvDatEvent->countFromServerNow();
         // A month and year, or a year alone, is no full date the control announces: leaving
         // the box runs the Save rule too.
         zvDatEvent->setOnLeft([this](QWidget *) { UpdateSave(); });
@@ -303,7 +299,7 @@ void frmSkinTest::createDates()
             if (!m_settingUp)
                 UpdateSave();
         });
-        zvDatRead->setOnReferenceDate(serverDay);
+        zvDatRead->countFromServerNow();
         zvDatRead->setOnLeft([this](QWidget *) { UpdateSave(); });
     }
 }

@@ -295,20 +295,12 @@ void frmAddIcdEd::cmdIcd_Click()
 
 void frmAddIcdEd::cmdPrv_Click()
 {
-    try {
-        m_provider->lookup(this);
-    } catch (...) {
-        ReportError(frmAddIcdEdModule, QStringLiteral("cmdPrv_Click"));
-    }
+    m_provider->lookupOrReport(this, frmAddIcdEdModule, QStringLiteral("cmdPrv_Click"));
 }
 
 void frmAddIcdEd::cmdLocation_Click()
 {
-    try {
-        m_historical->location()->lookup(this);
-    } catch (...) {
-        ReportError(frmAddIcdEdModule, QStringLiteral("cmdLocation_Click"));
-    }
+    m_historical->location()->lookupOrReport(this, frmAddIcdEdModule, QStringLiteral("cmdLocation_Click"));
 }
 
 bool frmAddIcdEd::pvDatEvent_Validate()

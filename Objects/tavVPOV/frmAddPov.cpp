@@ -303,12 +303,8 @@ void frmAddPov::Form_Load()
         pvDatInjury->create(true);
         pvDatInjury->control()->SetExactOnly(false);
         pvDatInjury->setOnNewDateEntered([this] { pvDatInjury_NewDateEntered(); });
-        const auto reference = [](zv::TDateTime &RefDate) {
-            if (HostSession)
-                RefDate = zv::TDateTime(HostSession->ServerNow());
-        };
-        pvDat->setOnReferenceDate(reference);
-        pvDatInjury->setOnReferenceDate(reference);
+        pvDat->countFromServerNow();
+        pvDatInjury->countFromServerNow();
         fraInjury->setEnabled(false);
     } catch (...) {
         ReportError(frmAddPovModule, QStringLiteral("Form_Load"));

@@ -1,5 +1,7 @@
 #include "PatEdFixture.h"
 
+#include "../TypedProviderSave.h"
+
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/entry/frmAddHF.h"
 #include "Objects/tavPatientED/frmAddPatEd.h"
@@ -428,32 +430,17 @@ TEST_F(EducationEventForm, LeavingAChangedTopicLooksItUpAndClearsItWhenNothingIs
 
 TEST_F(EducationEventForm, SaveClickedWithTheMouseLooksUpTheTypedProviderFirst)
 {
-    reply("TAVUTL DICLKUP", QStringLiteral("200^JONES^^^250^^I $$ACTPRV(Y)^^.01"), {QStringLiteral("3^^JONES,CAL")});
-    replyText("TAVVPED SET", QStringLiteral("^11^7^456^3^3^I^^^^^^^^^0^"), QStringLiteral("104"));
-    struct Row
-    {
-        const char *name;
-        const char *button; // of the lookup form
-        QStringList saves;
-    };
-    const Row rows[] = {
-        {"chosen", "cmdSelect", {"^11^7^456^3^3^I^^^^^^^^^0^"}},
-        {"cancelled", "cmdCancel", {}},
-    };
-    for (const Row &row : rows) {
+    const QString save = QStringLiteral("^11^7^456^3^3^I^^^^^^^^^0^");
+    reply("TAVUTL DICLKUP", typedProvider::lookupArgument(), typedProvider::lookupRecords());
+    replyText("TAVVPED SET", save, QStringLiteral("104"));
+    for (const typedProvider::Row &row : typedProvider::rows) {
         SCOPED_TRACE(row.name);
         host.session()->clearCalls();
-        prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &d) { click(d, row.button); });
+        typedProvider::answerLookup(prompts, row);
         bool stayedOpen = false;
-        run([&](frmAddPatEd &form) {
-            testkit::typeInto(form.txtPrv, QStringLiteral("jones"));
-            testkit::clickWithMouse(form.cmdOK);
-            stayedOpen = form.isVisible();
-            if (stayedOpen)
-                EXPECT_EQ(form.focusWidget(), form.txtPrv);
-        });
-        EXPECT_EQ(stayedOpen, row.saves.isEmpty());
-        EXPECT_EQ(argumentsOf("TAVVPED SET"), row.saves);
+        run([&](frmAddPatEd &form) { stayedOpen = typedProvider::saveOverTypedName(form, form.txtPrv, form.cmdOK); });
+        EXPECT_EQ(stayedOpen, !row.saves);
+        EXPECT_EQ(argumentsOf("TAVVPED SET"), row.saves ? QStringList{save} : QStringList());
         EXPECT_EQ(argumentsOf("TAVUTL DICLKUP").size(), 1);
     }
 }

@@ -1,5 +1,7 @@
 #include "VPovFixture.h"
 
+#include "../TypedProviderSave.h"
+
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/tavVPOV/frmAddIcdEd.h"
 #include "platform/ui/MessageFlags.h"
@@ -196,38 +198,21 @@ TEST_F(EducationByDiagnosis, AHistoricalVisitAsksDateAndPlaceAfterThePairing)
 
 TEST_F(EducationByDiagnosis, SaveClickedWithTheMouseLooksUpTheTypedProviderFirst)
 {
-    visit.dicLookups.insert(QStringLiteral("200^JONES^^^250^^I $$ACTPRV(Y)^^.01"), {QStringLiteral("3^^JONES,CAL")});
-    struct Row
-    {
-        const char *name;
-        const char *button; // of the lookup form
-        QStringList saves;
-    };
-    const Row rows[] = {
-        {"chosen", "cmdSelect", {"^55^7^123^3^3^I^^^^^^^^^0"}},
-        {"cancelled", "cmdCancel", {}},
-    };
-    for (const Row &row : rows) {
+    visit.dicLookups.insert(typedProvider::lookupArgument(), typedProvider::lookupRecords());
+    for (const typedProvider::Row &row : typedProvider::rows) {
         SCOPED_TRACE(row.name);
         visit.clearLog();
-        prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &d) {
-            d.findChild<QPushButton *>(QString::fromLatin1(row.button))->click();
-        });
+        typedProvider::answerLookup(prompts, row);
         bool stayedOpen = false;
         open([&](frmAddIcdEd &f) {
             chooseTopic(f, 0);
-            zv::testkit::typeInto(f.txtPrv, QStringLiteral("jones"));
-            zv::testkit::clickWithMouse(f.cmdOK);
-            stayedOpen = f.isVisible();
-            if (stayedOpen) {
-                EXPECT_EQ(f.focusWidget(), f.txtPrv);
-                f.cmdCancel->click();
-            }
+            stayedOpen = typedProvider::saveOverTypedName(f, f.txtPrv, f.cmdOK, f.cmdCancel);
         });
-        EXPECT_EQ(stayedOpen, row.saves.isEmpty());
+        EXPECT_EQ(stayedOpen, !row.saves);
         // Without its lookup the typed name would be sent as no provider at all.
-        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPED SET")), row.saves);
-        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPED SETDXTOP")), row.saves.size());
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPED SET")),
+                  row.saves ? QStringList{QStringLiteral("^55^7^123^3^3^I^^^^^^^^^0")} : QStringList());
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPED SETDXTOP")), row.saves ? 1 : 0);
         EXPECT_EQ(visit.countOf(QStringLiteral("TAVUTL DICLKUP")), 1);
     }
 }

@@ -1,5 +1,6 @@
 #include "Objects/shared/forms/entry/HostedDate.h"
 
+#include "Objects/shared/SharedState.h"
 #include "common/components/DateClassIds.h"
 #include "common/components/_tavZvDat.h"
 #include "common/components/tavZvDatSink.h"
@@ -135,6 +136,14 @@ QString HostedDate::DateTimeText(const QDateTime &Value)
 {
     // The C locale's AM and PM, whatever the user's.
     return Value.isValid() ? QLocale::c().toString(Value, QStringLiteral("MM/dd/yyyy h:mm AP")) : QString();
+}
+
+void HostedDate::countFromServerNow()
+{
+    setOnReferenceDate([](zv::TDateTime &RefDate) {
+        if (HostSession)
+            RefDate = zv::TDateTime(HostSession->ServerNow());
+    });
 }
 
 } // namespace modShared

@@ -50,6 +50,8 @@ public:
     // The control's events.
     void setOnNewDateEntered(std::function<void()> Handler) { m_onNewDate = std::move(Handler); }
     void setOnReferenceDate(std::function<void(zv::TDateTime &)> Handler) { m_onReferenceDate = std::move(Handler); }
+    // Relative dates ("T", "T-3") count from the server's clock, not this machine's.
+    void countFromServerNow();
     // The focus moved from the control to Next, another widget of its window (not another
     // window coming to the front).
     void setOnLeft(std::function<void(QWidget *Next)> Handler);

@@ -1,6 +1,7 @@
 #include "Objects/shared/forms/lookups/GeneralLookupBox.h"
 
 #include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 
 #include <QLineEdit>
@@ -67,6 +68,16 @@ bool GeneralLookupBox::lookup(QWidget *Parent)
         clear();
     }
     return true;
+}
+
+bool GeneralLookupBox::lookupOrReport(QWidget *Parent, const QString &Module, const QString &Procedure)
+{
+    try {
+        return lookup(Parent);
+    } catch (...) {
+        ReportError(Module, Procedure);
+        return false;
+    }
 }
 
 void GeneralLookupBox::setLeaveLookup(std::function<void()> Lookup)

@@ -53,6 +53,9 @@ public:
     // box does not clear first); then the lookup runs on the text. A chosen record fills text and tag, none empties both. False
     // when the user cancelled the lookup, which leaves the box as the first step made it.
     bool lookup(QWidget *Parent);
+    // lookup() as a form's "..." handler runs it: an unexpected failure is reported
+    // (ReportError) under the form's Module and the handler's Procedure, and gives false.
+    bool lookupOrReport(QWidget *Parent, const QString &Module, const QString &Procedure);
     // The form's "..." handler, for a box that looks up its text when the focus leaves it (a
     // provider box; typed location text stays without a tag). Such a box is settled by a save.
     void setLeaveLookup(std::function<void()> Lookup);

@@ -1,4 +1,5 @@
 #include "../../SharedFixture.h"
+#include "../../TypedProviderSave.h"
 
 #include "Objects/shared/forms/lookups/frmLookupEd2.h"
 #include "Objects/tavItems/forms/frmAddPatEd2.h"
@@ -322,37 +323,18 @@ TEST_F(EducationEvent, ShowsTheOutcomeAndStandardOfATopic)
 
 TEST_F(EducationEvent, AddClickedWithTheMouseLooksUpTheTypedProviderFirst)
 {
-    visit.dicLookups.insert(QStringLiteral("200^JONES^^^250^^I $$ACTPRV(Y)^^.01"), {QStringLiteral("3^^JONES,CAL")});
-    struct Row
-    {
-        const char *name;
-        const char *button; // of the lookup form
-        QStringList saves;
-    };
-    const Row rows[] = {
-        {"chosen", "cmdSelect", {"^301^77^950^3^3^I^^^^^"}},
-        {"cancelled", "cmdCancel", {}},
-    };
-    for (const Row &row : rows) {
+    visit.dicLookups.insert(typedProvider::lookupArgument(), typedProvider::lookupRecords());
+    for (const typedProvider::Row &row : typedProvider::rows) {
         SCOPED_TRACE(row.name);
         visit.clearLog();
-        prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &d) {
-            d.findChild<QPushButton *>(QString::fromLatin1(row.button))->click();
-        });
+        typedProvider::answerLookup(prompts, row);
         bool stayedOpen = false;
         frmAddPatEd2 form;
         associated(form);
-        run(form, [&](frmAddPatEd2 &f) {
-            testkit::typeInto(f.txtPrv, QStringLiteral("jones"));
-            testkit::clickWithMouse(f.cmdOK);
-            stayedOpen = f.isVisible();
-            if (stayedOpen) {
-                EXPECT_EQ(f.focusWidget(), f.txtPrv);
-                f.cmdCancel->click();
-            }
-        });
-        EXPECT_EQ(stayedOpen, row.saves.isEmpty());
-        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPED SET")), row.saves);
+        run(form, [&](frmAddPatEd2 &f) { stayedOpen = typedProvider::saveOverTypedName(f, f.txtPrv, f.cmdOK, f.cmdCancel); });
+        EXPECT_EQ(stayedOpen, !row.saves);
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPED SET")),
+                  row.saves ? QStringList{QStringLiteral("^301^77^950^3^3^I^^^^^")} : QStringList());
         EXPECT_EQ(visit.countOf(QStringLiteral("TAVUTL DICLKUP")), 1);
     }
 }
