@@ -343,6 +343,7 @@ protected:
     void TearDown() override
     {
         host.reset();
+        zv::ReleaseAll(); // a sign-on that went through left the common library holding this host's session
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(QStringLiteral(" | ")).toStdString();
     }
 
