@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace zv::testkit {
 
 FakeClock::FakeClock(const QDateTime &start)
@@ -36,6 +38,12 @@ void FakeClock::sleep(int ms)
         m_elapsed += ms;
         m_slept += ms;
     }
+}
+
+void FakeClock::ioWaitIdle(qint64 remainingMs)
+{
+    QMutexLocker lock(&m_lock);
+    m_elapsed += std::clamp<qint64>(remainingMs, 0, 250);
 }
 
 qint64 FakeClock::slept() const

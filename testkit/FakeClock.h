@@ -20,12 +20,15 @@ public:
     qint64 monotonicMs() const override;
     QDateTime now() const override;
     void sleep(int ms) override;
+    // An I/O wait slice that found nothing moves time on as a sleep does, but is no pause the
+    // code chose: slept() leaves it out, however many slices a loaded machine takes.
+    void ioWaitIdle(qint64 remainingMs) override;
     void startTimer(zv::ui::Timer *timer, int ms) override;
     void stopTimer(zv::ui::Timer *timer) override;
 
     // Moves time forward, firing due timers on the calling (main) thread.
     void advance(qint64 ms);
-    // Total time slept through sleep() (by any thread).
+    // Total time slept through sleep() (by any thread), I/O waits left out.
     qint64 slept() const;
     int activeTimers() const;
 
