@@ -8,7 +8,6 @@
 #include <QHostAddress>
 #include <QStandardPaths>
 #include <QTcpServer>
-#include <QTcpSocket>
 
 namespace zv::testkit {
 
@@ -205,6 +204,7 @@ bool LoopbackShare::launch(const QString &lighttpd)
              .arg(QString::number(m_selfSignedPort), certs.path("self.pem"), certs.path("self.key")));
     const QString confFile = m_dir.filePath(QStringLiteral("lighttpd.conf"));
     writeFile(confFile, conf.toUtf8());
+    QFile::remove(m_dir.filePath(QStringLiteral("error.log")));
 
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
@@ -213,12 +213,12 @@ bool LoopbackShare::launch(const QString &lighttpd)
         m_error = QStringLiteral("lighttpd did not start: ") + m_process->errorString();
         return false;
     }
-    // lighttpd binds all its ports before it answers on any: one that answers but ends soon
-    // after found a port of its own taken (what answered there was another process).
-    if (!waitUntilAnswering(m_port) || !waitUntilAnswering(m_tlsPort) || !waitUntilAnswering(m_selfSignedPort)
-        || m_process->waitForFinished(100)) {
+    // Only lighttpd's own word that it runs tells that the ports are its own: a port taken
+    // meanwhile may answer for another process, and lighttpd, unable to bind it, ends (late on
+    // a loaded machine).
+    if (!waitUntilStarted()) {
         QFile log(m_dir.filePath(QStringLiteral("error.log")));
-        m_error = QStringLiteral("lighttpd did not answer: ") + QString::fromLocal8Bit(m_process->readAll())
+        m_error = QStringLiteral("lighttpd did not start: ") + QString::fromLocal8Bit(m_process->readAll())
                   + (log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString());
         return false;
     }
@@ -226,17 +226,15 @@ bool LoopbackShare::launch(const QString &lighttpd)
     return true;
 }
 
-bool LoopbackShare::waitUntilAnswering(int port)
+bool LoopbackShare::waitUntilStarted()
 {
-    QDeadlineTimer deadline(10000);
+    // lighttpd opens its error log once every socket is bound, then says "server started".
+    QFile log(m_dir.filePath(QStringLiteral("error.log")));
+    QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired()) {
-        // Also learns at once that lighttpd has ended (its port taken), which state() alone
-        // tells only once the event loop has run.
         if (m_process->state() != QProcess::Running || m_process->waitForFinished(10))
             return false;
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, quint16(port));
-        if (probe.waitForConnected(200))
+        if ((log.isOpen() || log.open(QIODevice::ReadOnly)) && log.seek(0) && log.readAll().contains("server started"))
             return true;
     }
     return false;

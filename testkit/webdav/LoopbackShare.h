@@ -62,7 +62,7 @@ private:
     bool start();
     bool launch(const QString &lighttpd);
     bool writeCertificates();
-    bool waitUntilAnswering(int port);
+    bool waitUntilStarted();
 
     QTemporaryDir m_dir;
     QString m_password = password();
