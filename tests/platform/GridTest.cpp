@@ -671,9 +671,14 @@ TEST_F(GridFixture, AValidatedEditStaysOpenWhenRefusedAndEscapeAsksNothing)
     EXPECT_TRUE(zv::testkit::waitFor([&] { return grid->textMatrix(1, 1) == "good"; }));
     EXPECT_FALSE(grid->isEditing());
 
-    // Escape leaves without asking.
+    // Escape leaves without asking. The closed editor is deleted only later, hidden: the
+    // open one is the shown one.
     ASSERT_TRUE(grid->editCell(2, 1));
-    editor = grid->findChild<QLineEdit *>();
+    editor = nullptr;
+    for (QLineEdit *open : grid->findChildren<QLineEdit *>()) {
+        if (open->isVisible())
+            editor = open;
+    }
     ASSERT_NE(editor, nullptr);
     editor->setText(QStringLiteral("bad"));
     QTest::keyClick(editor, Qt::Key_Escape);
