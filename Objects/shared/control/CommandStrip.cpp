@@ -6,11 +6,44 @@
 #include "platform/ui/Guard.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace modShared {
+
+namespace {
+
+// Runs its control's layout after each resize; a child of the control.
+class ResizeLayout : public QObject
+{
+public:
+    ResizeLayout(QWidget *Control, std::function<void()> Layout)
+        : QObject(Control)
+        , m_layout(std::move(Layout))
+    {
+        Control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && watched == parent()) {
+            try {
+                m_layout();
+            } catch (...) {
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_layout;
+};
+
+} // namespace
 
 QLabel *CreateAppIcon(QWidget *Control, QStyle::StandardPixmap Icon, bool Scaled)
 {
@@ -51,6 +84,15 @@ QList<QPushButton *> CreateCommandButtons(QWidget *Control, const QStringList &C
     return buttons;
 }
 
+QToolButton *CreateWebButton(QWidget *Control, const QString &ObjectName)
+{
+    auto *b = new QToolButton(Control);
+    b->setObjectName(ObjectName);
+    b->setIcon(Control->style()->standardIcon(QStyle::SP_DriveNetIcon));
+    b->setToolTip(QStringLiteral("Search Web Reference Sites"));
+    return b;
+}
+
 zv::grid::Grid *CreateDataGrid(QWidget *Control, bool SingleRows)
 {
     auto *grid = new zv::grid::Grid(Control);
@@ -85,6 +127,16 @@ QList<QAction *> AddMenuCommands(QMenu *Menu, const QStringList &Captions)
     for (int i = 0; i < Captions.size(); ++i)
         items << AddMenuCommand(Menu, QStringLiteral("mnuCmd(%1)").arg(i), Captions[i]);
     return items;
+}
+
+void ChainTabOrder(std::initializer_list<QWidget *> Widgets)
+{
+    QWidget *previous = nullptr;
+    for (QWidget *w : Widgets) {
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
 }
 
 void ConnectCommands(QObject *Context, const QList<QPushButton *> &Buttons, const QList<QAction *> &Items,
@@ -127,6 +179,11 @@ void PlaceCommandButtons(QWidget *Control, std::initializer_list<QWidget *> Righ
         button->setGeometry(left, top, width, height);
         left -= px(30) + width;
     }
+}
+
+void LayOutOnResize(QWidget *Control, std::function<void()> Layout)
+{
+    new ResizeLayout(Control, std::move(Layout));
 }
 
 void PlaceGridUnderStrip(QWidget *Control, QWidget *Grid)

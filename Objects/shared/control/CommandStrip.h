@@ -13,6 +13,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QToolButton;
 class QWidget;
 
 namespace zv::grid {
@@ -37,6 +38,8 @@ QPushButton *CreateCommandButton(QWidget *Control, const QString &ObjectName, co
 // "cmd(0)", "cmd(1)", ... with those captions and, where given, tips.
 QList<QPushButton *> CreateCommandButtons(QWidget *Control, const QStringList &Captions,
                                           const QStringList &ToolTips = QStringList());
+// The strip's web references button, beside the title: the network icon and its tip.
+QToolButton *CreateWebButton(QWidget *Control, const QString &ObjectName);
 // "fgData": read-only; with SingleRows, one whole row selected at a time.
 zv::grid::Grid *CreateDataGrid(QWidget *Control, bool SingleRows);
 // "mnuContextPopup".
@@ -45,6 +48,9 @@ QMenu *CreateContextMenu(QWidget *Control);
 QAction *AddMenuCommand(QMenu *Menu, const QString &ObjectName, const QString &Caption);
 // "mnuCmd(0)", "mnuCmd(1)", ... with those captions.
 QList<QAction *> AddMenuCommands(QMenu *Menu, const QStringList &Captions);
+
+// The tab order runs through Widgets in turn.
+void ChainTabOrder(std::initializer_list<QWidget *> Widgets);
 
 // Each button and its menu entry run Command with their index, through the guard.
 void ConnectCommands(QObject *Context, const QList<QPushButton *> &Buttons, const QList<QAction *> &Items,
@@ -59,6 +65,9 @@ void PlaceIconAndTitle(QWidget *Control, QLabel *Icon, QLabel *Title, int TitleT
 // The command buttons at Top, right to left from the control's right edge: 675 wide, 30 apart,
 // 60 in from the edge.
 void PlaceCommandButtons(QWidget *Control, std::initializer_list<QWidget *> RightToLeft, int Top, int Height);
+// Layout runs each time Control is resized, a failure passed over (a window left as it was
+// beats an exception out of the event loop).
+void LayOutOnResize(QWidget *Control, std::function<void()> Layout);
 // The grid the control's full width under the strip (icon and margins), down to its bottom edge.
 void PlaceGridUnderStrip(QWidget *Control, QWidget *Grid);
 

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -137,4 +138,50 @@ TEST(CommandStrip, TheStripPlacesItsButtonsFromTheRightAndTheGridBelowItToTheBot
     control.resize(control.width(), px(control, 300));
     PlaceGridUnderStrip(&control, grid);
     EXPECT_EQ(grid->height(), 0);
+}
+
+TEST(CommandStrip, TheWebButtonAndTheTabOrderRunThroughTheStripInTurn)
+{
+    QWidget control;
+    QToolButton *web = CreateWebButton(&control, QStringLiteral("cmdInfo"));
+    const QList<QPushButton *> buttons =
+        CreateCommandButtons(&control, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    EXPECT_EQ(control.findChild<QToolButton *>(QStringLiteral("cmdInfo")), web);
+    EXPECT_EQ(web->toolTip(), QStringLiteral("Search Web Reference Sites"));
+    EXPECT_FALSE(web->icon().isNull());
+    EXPECT_TRUE(web->isEnabled());
+
+    // Against the order the buttons were made in.
+    ChainTabOrder({web, buttons[2], buttons[0], buttons[1]});
+    EXPECT_EQ(web->nextInFocusChain(), buttons[2]);
+    EXPECT_EQ(buttons[2]->nextInFocusChain(), buttons[0]);
+    EXPECT_EQ(buttons[0]->nextInFocusChain(), buttons[1]);
+    ChainTabOrder({});
+    ChainTabOrder({web});
+}
+
+TEST(CommandStrip, TheLayoutRunsAtEachResizeAndAFailingOneIsPassedOver)
+{
+    QWidget control;
+    int runs = 0;
+    bool fail = false;
+    LayOutOnResize(&control, [&] {
+        ++runs;
+        if (fail)
+            throw std::runtime_error("no room");
+    });
+    control.resize(300, 200);
+    control.show();
+    const int shown = runs;
+    EXPECT_GE(shown, 1);
+    fail = true;
+    control.resize(400, 250);
+    EXPECT_EQ(runs, shown + 1);
+    EXPECT_EQ(control.size(), QSize(400, 250));
+    // A child's resize is not the control's.
+    fail = false;
+    QWidget child(&control);
+    child.show();
+    child.resize(50, 50);
+    EXPECT_EQ(runs, shown + 1);
 }
