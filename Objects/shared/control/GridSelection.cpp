@@ -35,6 +35,16 @@ int GridSelection::restore(zv::grid::Grid &Grid)
     return found;
 }
 
+bool GridSelection::reload(zv::grid::Grid &Grid, const std::function<void()> &Load, const std::function<bool()> &Ended)
+{
+    save(Grid);
+    Load();
+    if (Ended && Ended())
+        return false;
+    restore(Grid);
+    return true;
+}
+
 void GridSelection::setUserSort(int Col, zv::grid::SortOrder Order)
 {
     m_sortColumn = Col;

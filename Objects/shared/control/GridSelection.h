@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace zv::grid {
 class Grid;
 enum class SortOrder;
@@ -25,6 +27,10 @@ public:
     // current and is scrolled into view, and without one no row is current. Returns that
     // row, 0 when none. A kept key is let go.
     int restore(zv::grid::Grid &Grid);
+    // A reload that keeps the current entry and the user's sort: save, Load, restore. When
+    // Ended says the control ended during the load, the grid stays as the load left it and
+    // false is returned.
+    bool reload(zv::grid::Grid &Grid, const std::function<void()> &Load, const std::function<bool()> &Ended);
     // The user sorted by a column title.
     void setUserSort(int Col, zv::grid::SortOrder Order);
 

@@ -119,3 +119,22 @@ TEST_F(GridSelectionTest, AnEntryIsFoundAgainByItsKeyAfterAQuestionOrNothingIsCu
     EXPECT_EQ(modShared::FindRowAgain(grid, QString()), 0);
     EXPECT_EQ(modShared::CurrentRowKey(grid), "");
 }
+
+TEST_F(GridSelectionTest, AReloadKeepsTheEntryAndSortUnlessTheControlEndedDuringIt)
+{
+    selection.setUserSort(0, SortOrder::StringDescending);
+    grid.setRow(2); // "A"
+    bool ended = false;
+    EXPECT_TRUE(selection.reload(grid, [&] { fill(grid, {"A", "C", "B"}); }, [&] { return ended; }));
+    EXPECT_EQ(grid.textMatrix(1, 0), QStringLiteral("C"));
+    EXPECT_EQ(modShared::CurrentRowKey(grid), QStringLiteral("A"));
+
+    // Ended while the list was asked for: the grid stays as the load left it.
+    grid.setRow(1); // "C"
+    EXPECT_FALSE(selection.reload(grid, [&] {
+        fill(grid, {"B", "C"});
+        ended = true;
+    }, [&] { return ended; }));
+    EXPECT_EQ(grid.textMatrix(1, 0), QStringLiteral("B"));
+    EXPECT_EQ(grid.row(), -1);
+}
