@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+namespace zv::grid {
+class Grid;
+}
+
+namespace modShared {
+
+// What the rows of a visit grid say about the host's visit.
+
+// Paints each data row blue when it is an entry of the host's visit, black otherwise. An entry
+// with a visit IEN is the visit's when the IEN is the visit's; one without (a refusal) when
+// its date falls on the visit's day. With no visit, or a date that cannot be read, it is not.
+void HighlightActiveVisitRows(zv::grid::Grid &Grid, int VisitIenCol, int VisitDateCol);
+
+// The commands a visit grid offers at its current row.
+struct VisitRowCommands
+{
+    bool add = false;    // a patient, the right to edit, and a visit ready for lists
+    bool edit = false;   // edit and delete: a row of an unlocked visit, and the right to edit
+    bool detail = false; // the visit detail: a row that names its visit
+};
+VisitRowCommands CurrentVisitRowCommands(const zv::grid::Grid &Grid, int VisitLockedCol, int VisitIenCol);
+
+// Whether the user may delete an entry: nobody is named as having given it, the user gave it,
+// or the user is the visit's primary provider ("IEN^name", the reply of the primary-provider
+// call).
+bool MayDeleteEntry(const QString &AdministeredByIen, const QString &PrimaryProviderReply);
+
+} // namespace modShared
