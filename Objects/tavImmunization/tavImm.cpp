@@ -4,11 +4,11 @@
 #include "Objects/shared/control/GridRedrawPause.h"
 #include "Objects/shared/control/CommandStrip.h"
 #include "Objects/shared/control/GridRowCommands.h"
+#include "Objects/shared/control/VisitRows.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/tavImmunization/ImmunizationRecord.h"
 #include "platform/grid/Grid.h"
-#include "platform/com/OleDate.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Timer.h"
 
@@ -110,10 +110,7 @@ tavImm::tavImm(QWidget *parent)
     AppIcon = CreateAppIcon(this, QStyle::SP_FileDialogInfoView, false);
     lblWebRef = CreateTitle(this, QStringLiteral("lblWebRef"), QStringLiteral("Immunization Record"),
                             QFont(QStringLiteral("MS Sans Serif")), 9.75);
-    cmdWebRef = new QToolButton(this);
-    cmdWebRef->setObjectName(QStringLiteral("cmdWebRef"));
-    cmdWebRef->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
-    cmdWebRef->setToolTip(QStringLiteral("Search Web Reference Sites"));
+    cmdWebRef = CreateWebButton(this, QStringLiteral("cmdWebRef"));
 
     fraForecast = frame(this, "fraForecast", "&Forecast");
     lstForecast = new QListWidget(fraForecast);
@@ -184,18 +181,9 @@ tavImm::tavImm(QWidget *parent)
 
     setMinimumSize(TwipsToPixels(this, 6000), TwipsToPixels(this, 3000));
     resize(TwipsToPixels(this, 8715), TwipsToPixels(this, 5460));
-    setTabOrder(cmdWebRef, lstForecast);
-    setTabOrder(lstForecast, cmdContra[0]);
-    setTabOrder(cmdContra[0], cmdContra[1]);
-    setTabOrder(cmdContra[1], lstContra);
-    setTabOrder(lstContra, cmdVac[0]);
-    setTabOrder(cmdVac[0], cmdVac[1]);
-    setTabOrder(cmdVac[1], cmdVac[2]);
-    setTabOrder(cmdVac[2], cmdVac[3]);
-    setTabOrder(cmdVac[3], cmd[0]);
-    setTabOrder(cmd[0], cmd[1]);
-    setTabOrder(cmd[1], cmd[2]);
-    setTabOrder(cmd[2], fgData);
+    ChainTabOrder({cmdWebRef, lstForecast, cmdContra[0], cmdContra[1], lstContra, cmdVac[0], cmdVac[1], cmdVac[2],
+                   cmdVac[3], cmd[0], cmd[1], cmd[2], fgData});
+    LayOutOnResize(this, [this] { layoutControls(); });
 
     // A button's failure is reported as its menu entry's is.
     ConnectCommands(this, cmd, mnuCmd, [this](int i) { mnuCmd_Click(i); });
@@ -413,10 +401,9 @@ void tavImm::addRefusalRow(const ImmunizationRecord &r)
 
 void tavImm::ReloadGrid()
 {
-    m_selection.save(*fgData);
-    LoadGrid();
-    m_selection.restore(*fgData);
-    UpdateControls();
+    // The control may end while the list is asked for.
+    if (m_selection.reload(*fgData, [this] { LoadGrid(); }, [this] { return m_life.isTerminated(); }))
+        UpdateControls();
 }
 
 QString tavImm::cell(int Col) const
@@ -457,23 +444,7 @@ void tavImm::UpdateControls()
 
 void tavImm::HighlightVisitRows()
 {
-    const QString visit = QString::number(HostEncounter ? HostEncounter->VisitIEN() : 0);
-    // A refusal has no visit: it is the visit's when its date falls on the visit's day. With
-    // no visit, or a date that cannot be read, it is not.
-    const double visitDate = HostEncounter ? HostEncounter->VisitDate() : -1;
-    const bool hasVisit = HostEncounter && HostEncounter->VisitIEN() > 0 && visitDate > 0;
-    const qint64 visitDay = hasVisit ? zv::com::fromOleDate(visitDate).date().toJulianDay() : 0;
-    for (int row = 1; row < fgData->rows(); ++row) {
-        const QString visitIen = fgData->textMatrix(row, ColVisitIen);
-        bool active = false;
-        if (!visitIen.isEmpty()) {
-            active = visitIen == visit;
-        } else if (hasVisit) {
-            const auto key = DateTextKey(fgData->textMatrix(row, ColVisitDate));
-            active = key && *key / 86400 == visitDay;
-        }
-        fgData->setCellForeColor(row, -1, active ? QColor(0, 0, 255) : QColor(0, 0, 0));
-    }
+    HighlightActiveVisitRows(*fgData, ColVisitIen, ColVisitDate);
 }
 
 void tavImm::AbortForecast()
@@ -574,12 +545,6 @@ bool tavImm::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void tavImm::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    layoutControls();
-}
-
 void tavImm::layoutControls()
 {
     const auto px = [this](double twips) { return TwipsToPixels(this, int(std::nearbyint(twips))); };
@@ -630,25 +595,14 @@ void tavImm::layoutControls()
 
 void tavImm::Terminate()
 {
-    if (!m_life.markTerminated())
+    if (m_life.isTerminated())
         return;
-    m_bShown = false;
     // The forecast is abandoned and its retry stopped: no reply or tick reaches a control that ended.
-    m_forecastRetry->stop();
-    if (m_forecastHandle != 0) {
-        const zv::RpcHandle handle = std::exchange(m_forecastHandle, 0);
-        try {
-            if (HostSession)
-                HostSession->RPCAbort(handle);
-        } catch (...) {
-        }
-    }
-    // Every name this control registered goes, "REFRESH" too.
-    m_events.removeAll();
-    m_life.disconnectContext();
-    // Only this control's own forms close; another control's stay with it.
-    m_forms.closeAll();
-    m_life.releaseObjects();
+    AbortForecast();
+    // Every name this control registered goes, "REFRESH" too; only this control's own forms
+    // close, another control's stay with it.
+    if (m_life.terminate(m_events, m_forms))
+        m_bShown = false;
 }
 
 } // namespace KepTavImmunization

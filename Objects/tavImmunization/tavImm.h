@@ -115,7 +115,6 @@ public:
     QList<QAction *> mnuContra; // "mnuContra(0)" Add, [1] "mnuContra(2)" Delete
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -4,6 +4,7 @@
 #include "Objects/tavImmunization/tavImm.h"
 
 #include "Objects/shared/control/GridSelection.h"
+#include "Objects/shared/control/VisitRows.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/web/frmBrowser.h"
 #include "Objects/shared/forms/web/frmWebSearch.h"
@@ -109,8 +110,7 @@ void tavImm::DeleteVaccination()
     const QString administeredBy = cell(ColAdminBy);
     const QString vaccine = cell(ColVaccine);
     const QString reply = RunRPC(QStringLiteral("TAVVIMM PRIPRV"), entry);
-    const QString user = QString::number(HostUser ? HostUser->Handle() : 0);
-    if (!provider.isEmpty() && provider != user && GetPiece(reply, caret, 1) != user) {
+    if (!MayDeleteEntry(provider, reply)) {
         ErrorBox(QStringLiteral("To delete this vaccination, you must either be the person that entered it or be designated "
                                 "as the primary provider for the visit.\r\nPrimary Provider: ")
                      + GetPiece(reply, caret, 2) + QStringLiteral("\r\nAdministered by: ") + administeredBy,

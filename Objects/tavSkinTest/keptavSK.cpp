@@ -4,12 +4,12 @@
 #include "Objects/shared/control/GridColumn.h"
 #include "Objects/shared/control/GridRedrawPause.h"
 #include "Objects/shared/control/GridRowCommands.h"
+#include "Objects/shared/control/VisitRows.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/tavSkinTest/SkinTestRecord.h"
 #include "Objects/tavSkinTest/frmSkinTest.h"
 #include "common/mstrings/Delimiters.h"
-#include "platform/com/OleDate.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
 
@@ -82,10 +82,8 @@ keptavSK::keptavSK(QWidget *parent)
 
     setMinimumSize(TwipsToPixels(this, 4500), TwipsToPixels(this, 900));
     resize(TwipsToPixels(this, 8640), TwipsToPixels(this, 1560));
-    setTabOrder(cmdPrintRecord, cmd[0]);
-    setTabOrder(cmd[0], cmd[1]);
-    setTabOrder(cmd[1], cmd[2]);
-    setTabOrder(cmd[2], fgData);
+    ChainTabOrder({cmdPrintRecord, cmd[0], cmd[1], cmd[2], fgData});
+    LayOutOnResize(this, [this] { layoutControls(); });
 
     // A button's failure is reported as its menu entry's is.
     ConnectCommands(this, cmd, mnuCmd, [this](int i) { mnuCmd_Click(i); });
@@ -272,13 +270,9 @@ void keptavSK::addRefusalRow(const SkinTestRecord &r)
 
 void keptavSK::ReloadGrid()
 {
-    m_selection.save(*fgData);
-    LoadGrid();
-    // The control may have ended while the list was asked for.
-    if (m_life.isTerminated())
-        return;
-    m_selection.restore(*fgData);
-    UpdateControls();
+    // The control may end while the list is asked for.
+    if (m_selection.reload(*fgData, [this] { LoadGrid(); }, [this] { return m_life.isTerminated(); }))
+        UpdateControls();
 }
 
 QString keptavSK::cell(int Col) const
@@ -306,22 +300,7 @@ void keptavSK::UpdateControls()
 
 void keptavSK::HighlightVisitRows()
 {
-    const QString visit = QString::number(HostEncounter ? HostEncounter->VisitIEN() : 0);
-    // A refusal has no visit: it is the visit's when its date falls on the visit's day.
-    const double visitDate = HostEncounter ? HostEncounter->VisitDate() : -1;
-    const bool hasVisit = HostEncounter && HostEncounter->VisitIEN() > 0 && visitDate > 0;
-    const qint64 visitDay = hasVisit ? zv::com::fromOleDate(visitDate).date().toJulianDay() : 0;
-    for (int row = 1; row < fgData->rows(); ++row) {
-        const QString visitIen = fgData->textMatrix(row, ColVisitIen);
-        bool active = false;
-        if (!visitIen.isEmpty()) {
-            active = visitIen == visit;
-        } else if (hasVisit) {
-            const auto key = DateTextKey(fgData->textMatrix(row, ColVisitDate));
-            active = key && *key / 86400 == visitDay;
-        }
-        fgData->setCellForeColor(row, -1, active ? QColor(0, 0, 255) : QColor(0, 0, 0));
-    }
+    HighlightActiveVisitRows(*fgData, ColVisitIen, ColVisitDate);
 }
 
 void keptavSK::mnuCmd_Click(int Index)
@@ -383,9 +362,7 @@ void keptavSK::Delete()
     const QString test = cell(ColTest);
     if (refusal.isEmpty()) {
         const QString reply = RunRPC(QStringLiteral("TAVVPRV PRIPRV"), cell(ColVisitIen));
-        const QString user = QString::number(HostUser ? HostUser->Handle() : 0);
-        const QString administeredBy = cell(ColAdminByIen);
-        if (!administeredBy.isEmpty() && administeredBy != user && GetPiece(reply, caret, 1) != user) {
+        if (!MayDeleteEntry(cell(ColAdminByIen), reply)) {
             ErrorBox(QStringLiteral("To delete the skin test, you must either be the person that entered it or be designated as "
                                     "the primary provider for the visit.\r\n\r\nPrimary Provider: ")
                          + GetPiece(reply, caret, 2) + QStringLiteral("\r\nAdministered By: ") + cell(ColAdminBy),
@@ -420,12 +397,6 @@ void keptavSK::mnuVisitDetail_Click()
         if (fgData->row() > 0)
             VisitDetail(cell(ColVisitIen));
     });
-}
-
-void keptavSK::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    layoutControls();
 }
 
 void keptavSK::layoutControls()

@@ -76,9 +76,6 @@ public:
     QList<QAction *> mnuCmd;
     QAction *mnuVisitDetail = nullptr;
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     void SetupGrid();
     void addSkinTestRow(const SkinTestRecord &Record);

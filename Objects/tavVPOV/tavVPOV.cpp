@@ -5,6 +5,7 @@
 #include "Objects/shared/control/GridColumn.h"
 #include "Objects/shared/control/GridRedrawPause.h"
 #include "Objects/shared/control/GridRowCommands.h"
+#include "Objects/shared/control/VisitRows.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/FormText.h"
 #include "platform/grid/Grid.h"
@@ -77,10 +78,7 @@ tavVPOV::tavVPOV(QWidget *parent)
 
     AppIcon = CreateAppIcon(this, QStyle::SP_FileDialogDetailedView, false);
     lbl34 = CreateTitle(this, QStringLiteral("lbl(34)"), QStringLiteral("Visit Diagnosis"), font(), font().pointSizeF() * 1.2);
-    cmdInfo = new QToolButton(this);
-    cmdInfo->setObjectName(QStringLiteral("cmdInfo"));
-    cmdInfo->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
-    cmdInfo->setToolTip(QStringLiteral("Search Web Reference Sites"));
+    cmdInfo = CreateWebButton(this, QStringLiteral("cmdInfo"));
     cmd = CreateCommandButtons(this, {QStringLiteral("&Add"), QStringLiteral("&Edit"), QStringLiteral("&Delete")});
     fgData = CreateDataGrid(this, true);
     fgData->setMouseTracking(true);
@@ -101,10 +99,8 @@ tavVPOV::tavVPOV(QWidget *parent)
 
     setMinimumSize(TwipsToPixels(this, 3000), TwipsToPixels(this, 900));
     resize(TwipsToPixels(this, 7575), TwipsToPixels(this, 2400));
-    setTabOrder(cmdInfo, cmd[0]);
-    setTabOrder(cmd[0], cmd[1]);
-    setTabOrder(cmd[1], cmd[2]);
-    setTabOrder(cmd[2], fgData);
+    ChainTabOrder({cmdInfo, cmd[0], cmd[1], cmd[2], fgData});
+    LayOutOnResize(this, [this] { layoutControls(); });
 
     ConnectCommands(this, cmd, {}, [this](int i) { mnuCmd_Click(i); });
     using zv::ui::guarded;
@@ -228,21 +224,15 @@ void tavVPOV::UpdateControls()
 {
     if (m_life.isTerminated())
         return;
-    const bool addAllowed = HostPatient && HostPatient->DFN() > 0 && CanEdit(true);
-    mnuCmd[CmdAdd]->setEnabled(addAllowed && HostEncounter && HostEncounter->Prepare(12));
-    bool edit = false;
-    bool detail = false;
-    if (fgData->row() > 0) {
-        edit = addAllowed && cell(ColVisitLocked) != QLatin1String("1");
-        detail = !cell(ColVisitIen).isEmpty();
-    }
-    mnuCmd[CmdEdit]->setEnabled(edit);
-    mnuCmd[CmdDelete]->setEnabled(edit);
-    mnuCmd[CmdVisitDetail]->setEnabled(detail);
+    const VisitRowCommands allowed = CurrentVisitRowCommands(*fgData, ColVisitLocked, ColVisitIen);
+    mnuCmd[CmdAdd]->setEnabled(allowed.add);
+    mnuCmd[CmdEdit]->setEnabled(allowed.edit);
+    mnuCmd[CmdDelete]->setEnabled(allowed.edit);
+    mnuCmd[CmdVisitDetail]->setEnabled(allowed.detail);
     for (int i = 0; i < 3; ++i)
         cmd[i]->setEnabled(mnuCmd[i]->isEnabled());
-    mnuCmd[CmdProblem]->setEnabled(detail);
-    mnuCmd[CmdEducation]->setEnabled(edit);
+    mnuCmd[CmdProblem]->setEnabled(allowed.detail);
+    mnuCmd[CmdEducation]->setEnabled(allowed.edit);
     mnuCmd[CmdWeb]->setEnabled(true);
     cmdInfo->setEnabled(true);
 }
@@ -308,10 +298,9 @@ void tavVPOV::ActivateInHost()
 
 void tavVPOV::RefreshGrid()
 {
-    m_selection.save(*fgData);
-    LoadGrid();
-    m_selection.restore(*fgData);
-    UpdateControls();
+    // The control may end while the list is asked for.
+    if (m_selection.reload(*fgData, [this] { LoadGrid(); }, [this] { return m_life.isTerminated(); }))
+        UpdateControls();
 }
 
 void tavVPOV::editIfEnabled()
@@ -323,15 +312,6 @@ void tavVPOV::editIfEnabled()
 void tavVPOV::fgData_MouseMove(int Row, int Col)
 {
     fgData->setToolTip(Row > 0 && Col > 0 ? fgData->textMatrix(Row, Col) : QString());
-}
-
-void tavVPOV::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    try {
-        layoutControls();
-    } catch (...) {
-    }
 }
 
 void tavVPOV::layoutControls()

@@ -89,9 +89,6 @@ public:
     QMenu *mnuContextPopup = nullptr;
     QList<QAction *> mnuCmd; // by menu index; 3 is null, 4, 6 and 9 are separators
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     void SetupGrid();
     void ActivateInHost();

@@ -4,6 +4,7 @@
 #include "Objects/shared/control/GridColumn.h"
 #include "Objects/shared/control/GridRedrawPause.h"
 #include "Objects/shared/control/GridRowCommands.h"
+#include "Objects/shared/control/VisitRows.h"
 #include "Objects/shared/records/VPovRecord.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/FormText.h"
@@ -87,10 +88,7 @@ tavVCPT::tavVCPT(QWidget *parent)
 
     AppIcon = CreateAppIcon(this, QStyle::SP_FileDialogContentsView, true);
     lbl = CreateTitle(this, QStringLiteral("lbl"), QStringLiteral("Visit Services"), font(), font().pointSizeF() * 1.2);
-    cmdInfo = new QToolButton(this);
-    cmdInfo->setObjectName(QStringLiteral("cmdInfo"));
-    cmdInfo->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
-    cmdInfo->setToolTip(QStringLiteral("Search Web Reference Sites"));
+    cmdInfo = CreateWebButton(this, QStringLiteral("cmdInfo"));
     cmd = CreateCommandButtons(this, {QStringLiteral("&Add"), QStringLiteral("&Edit"), QStringLiteral("&Delete")});
     fgData = CreateDataGrid(this, true);
 
@@ -104,10 +102,8 @@ tavVCPT::tavVCPT(QWidget *parent)
 
     setMinimumSize(TwipsToPixels(this, 3000), TwipsToPixels(this, 900));
     resize(TwipsToPixels(this, 6400), TwipsToPixels(this, 2400));
-    setTabOrder(cmdInfo, cmd[0]);
-    setTabOrder(cmd[0], cmd[1]);
-    setTabOrder(cmd[1], cmd[2]);
-    setTabOrder(cmd[2], fgData);
+    ChainTabOrder({cmdInfo, cmd[0], cmd[1], cmd[2], fgData});
+    LayOutOnResize(this, [this] { layoutControls(); });
 
     ConnectCommands(this, cmd, mnuCmd, [this](int i) { cmd_Click(i); });
     using zv::ui::guarded;
@@ -275,17 +271,11 @@ void tavVCPT::UpdateControls()
 {
     if (m_life.isTerminated())
         return;
-    const bool editAllowed = HostPatient && HostPatient->DFN() > 0 && CanEdit(true);
-    cmd[CmdAdd]->setEnabled(editAllowed && HostEncounter && HostEncounter->Prepare(12));
-    bool edit = false;
-    bool detail = false;
-    if (fgData->row() > 0) {
-        edit = editAllowed && cell(ColVisitLocked) != QLatin1String("1");
-        detail = !cell(ColVisitIen).isEmpty();
-    }
-    cmd[CmdEdit]->setEnabled(edit);
-    cmd[CmdDelete]->setEnabled(edit);
-    mnuVisitDetail->setEnabled(detail);
+    const VisitRowCommands allowed = CurrentVisitRowCommands(*fgData, ColVisitLocked, ColVisitIen);
+    cmd[CmdAdd]->setEnabled(allowed.add);
+    cmd[CmdEdit]->setEnabled(allowed.edit);
+    cmd[CmdDelete]->setEnabled(allowed.edit);
+    mnuVisitDetail->setEnabled(allowed.detail);
     for (int i = 0; i < 3; ++i)
         mnuCmd[i]->setEnabled(cmd[i]->isEnabled());
 }
@@ -318,19 +308,9 @@ void tavVCPT::EventCallback(const QString &EventType, const QString &)
 
 void tavVCPT::RefreshGrid()
 {
-    m_selection.save(*fgData);
-    LoadGrid();
-    m_selection.restore(*fgData);
-    UpdateControls();
-}
-
-void tavVCPT::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    try {
-        layoutControls();
-    } catch (...) {
-    }
+    // The control may end while the list is asked for.
+    if (m_selection.reload(*fgData, [this] { LoadGrid(); }, [this] { return m_life.isTerminated(); }))
+        UpdateControls();
 }
 
 void tavVCPT::layoutControls()

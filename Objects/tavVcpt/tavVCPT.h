@@ -97,9 +97,6 @@ public:
     QAction *mnuVisitProcedure6 = nullptr;    // "mnuVisitProcedure(6)", a separator
     QAction *mnuVisitProcedure7 = nullptr;    // "mnuVisitProcedure(7)" "&Web References"
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     void SetupGrid();
     void readCodeSetFlags();
