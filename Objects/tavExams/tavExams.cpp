@@ -147,11 +147,16 @@ void tavExams::Delete()
         const QString handle = HostUser ? QString::number(HostUser->Handle()) : QString();
         const QString examiner = cell(ColPrvIen);
         const QString examinerName = cell(ColProvider);
-        const QString primary = RunRPC(QStringLiteral("TAVVEXAM PRIPRV"), id);
+        const RpcReply primaryReply = RunRPCReply(QStringLiteral("TAVVEXAM PRIPRV"), id);
         if (isTerminated())
             return;
+        const QString &primary = primaryReply.text;
         const QString primaryIen = GetPiece(primary, QStringLiteral("^"), 1);
         if (!(examiner == handle || examiner.isEmpty() || (!primaryIen.isEmpty() && primaryIen == handle))) {
+            // The failure's box has said what went wrong; an ownership box naming no primary
+            // provider would tell the user something untrue.
+            if (primaryReply.failed)
+                return;
             WarningBox(QStringLiteral("To delete the exam, you must either be the person that entered it or be designated "
                                       "as the primary provider for the visit.\r\nPrimary Provider: ")
                            + GetPiece(primary, QStringLiteral("^"), 2) + QStringLiteral("\r\nExaminer: ") + examinerName,

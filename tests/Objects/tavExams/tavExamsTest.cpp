@@ -297,6 +297,26 @@ TEST_F(Exams, DeleteFollowsTheOwnershipRuleAndARefusalGoesByItsKind)
     EXPECT_EQ(loads(), 1); // the server's event reloads, not the command
 }
 
+TEST_F(Exams, AFailedPrimaryProviderLookUpRefusesOnlyTheDeletesThatNeedIt)
+{
+    makeControl();
+    visit.onFailure(QStringLiteral("TAVVEXAM PRIPRV"), QStringLiteral("Connection lost"));
+    // Another's exam: the failure's box alone (no ownership box naming no provider), nothing deleted.
+    prompts.answer(ui::IDOK, QStringLiteral("TAVVEXAM PRIPRV"), QStringLiteral("System Error"));
+    select("E^7002");
+    control->cmd[tavExams::CmdDelete]->click();
+    EXPECT_TRUE(deleted.isEmpty());
+    EXPECT_EQ(prompts.messages().size(), 1);
+    // The user's own exam is theirs to delete whoever the visit's primary provider is.
+    prompts.answer(ui::IDOK, QStringLiteral("TAVVEXAM PRIPRV"), QStringLiteral("System Error"));
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the DEPRESSION SCREENING exam?"),
+                   QStringLiteral("Remove Patient Exam?"));
+    select("E^7001");
+    control->cmd[tavExams::CmdDelete]->click();
+    EXPECT_EQ(deleted, QStringList{QStringLiteral("7001^")});
+    EXPECT_EQ(prompts.messages().size(), 3);
+}
+
 TEST_F(Exams, DeleteFindsTheEntryAgainBehindItsQuestionAndShowsAnErrorReply)
 {
     makeControl();
