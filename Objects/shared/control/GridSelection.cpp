@@ -57,6 +57,12 @@ QString CurrentRowKey(const zv::grid::Grid &Grid)
     return row > 0 ? Grid.rowData(row).toString() : QString();
 }
 
+QString CurrentCell(const zv::grid::Grid &Grid, int Col)
+{
+    const int row = Grid.row();
+    return row > 0 ? Grid.textMatrix(row, Col) : QString();
+}
+
 int FindRowAgain(zv::grid::Grid &Grid, const QString &Key)
 {
     const int row = Key.isEmpty() ? -1 : Grid.findRowData(Key, 1);

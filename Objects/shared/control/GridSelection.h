@@ -45,6 +45,8 @@ private:
 
 // The key (row data) of the current data row, "" when none is current.
 QString CurrentRowKey(const zv::grid::Grid &Grid);
+// The current data row's text in Col, "" when none is current.
+QString CurrentCell(const zv::grid::Grid &Grid, int Col);
 // After a question: makes the shown row of Key current again and gives it; 0, with no row
 // current, when the entry went meanwhile (or is hidden).
 int FindRowAgain(zv::grid::Grid &Grid, const QString &Key);

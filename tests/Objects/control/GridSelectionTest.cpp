@@ -138,3 +138,13 @@ TEST_F(GridSelectionTest, AReloadKeepsTheEntryAndSortUnlessTheControlEndedDuring
     EXPECT_EQ(grid.textMatrix(1, 0), QStringLiteral("B"));
     EXPECT_EQ(grid.row(), -1);
 }
+
+TEST_F(GridSelectionTest, TheCurrentCellIsTheCurrentDataRowsTextOrNone)
+{
+    grid.setRow(2);
+    EXPECT_EQ(modShared::CurrentCell(grid, 0), QStringLiteral("A"));
+    EXPECT_EQ(modShared::CurrentCell(grid, 1), QStringLiteral("x"));
+    EXPECT_EQ(modShared::CurrentCell(grid, 5), QString()); // no such column
+    grid.setRow(-1);
+    EXPECT_EQ(modShared::CurrentCell(grid, 0), QString());
+}
