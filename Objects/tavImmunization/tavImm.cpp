@@ -1,6 +1,7 @@
 #include "Objects/tavImmunization/tavImm.h"
 
 #include "Objects/shared/control/GridColumn.h"
+#include "Objects/shared/control/GridListReply.h"
 #include "Objects/shared/control/GridRedrawPause.h"
 #include "Objects/shared/control/CommandStrip.h"
 #include "Objects/shared/control/GridRowCommands.h"
@@ -134,9 +135,7 @@ tavImm::tavImm(QWidget *parent)
         << button(fraImm, QStringLiteral("cmd(2)"), "&Delete", "Delete Immunization Record");
     for (QPushButton *b : cmd)
         b->setEnabled(false);
-    fgData = new zv::grid::Grid(fraImm);
-    fgData->setObjectName(QStringLiteral("fgData"));
-    fgData->setEditable(false);
+    fgData = CreateDataGrid(fraImm, true);
     fgData->setMouseTracking(true);
     fgData->verticalHeader()->setDefaultSectionSize(fgData->fontMetrics().height() + 6);
     for (QWidget *w : std::initializer_list<QWidget *>{lstForecast, lstContra, fgData, cmdVac[0], cmdVac[1], cmdVac[2],
@@ -232,8 +231,6 @@ void tavImm::SetupGrid()
 {
     RunReported(tavImmModule, QStringLiteral("SetupGrid"), [&] {
         SetUpGridColumns(*fgData, columns);
-        fgData->setSelectionBehavior(QAbstractItemView::SelectRows);
-        fgData->setSelectionMode(QAbstractItemView::SingleSelection);
     });
 }
 
@@ -321,14 +318,13 @@ void tavImm::LoadGrid()
         const int patient = dfn();
         if (patient == 0)
             return;
-        SetStatus(QStringLiteral("Loading Immunizations"));
-        const QString reply = RunRPCText(QStringLiteral("TAVVIMM GET"), QString::number(patient));
-        SetStatus(QString());
-        if (m_life.isTerminated() || reply.isEmpty() || CheckRPCError(reply, QString()))
+        const std::optional<QString> reply = GridListReply(QStringLiteral("Loading Immunizations"), QStringLiteral("TAVVIMM GET"),
+                                                           QString::number(patient), [this] { return m_life.isTerminated(); });
+        if (!reply || reply->isEmpty())
             return;
         {
             GridRedrawPause pause(*fgData);
-            for (const ImmunizationRecord &r : ImmunizationRecord::fromReply(reply)) {
+            for (const ImmunizationRecord &r : ImmunizationRecord::fromReply(*reply)) {
                 if (r.kind == QLatin1String("C")) {
                     bool ok = false;
                     const int entry = r.piece(2).trimmed().toInt(&ok);
@@ -408,8 +404,7 @@ void tavImm::ReloadGrid()
 
 QString tavImm::cell(int Col) const
 {
-    const int row = fgData->row();
-    return row > 0 ? fgData->textMatrix(row, Col) : QString();
+    return CurrentCell(*fgData, Col);
 }
 
 bool tavImm::IsRefusalRow() const

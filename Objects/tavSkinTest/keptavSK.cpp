@@ -2,6 +2,7 @@
 
 #include "Objects/shared/control/CommandStrip.h"
 #include "Objects/shared/control/GridColumn.h"
+#include "Objects/shared/control/GridListReply.h"
 #include "Objects/shared/control/GridRedrawPause.h"
 #include "Objects/shared/control/GridRowCommands.h"
 #include "Objects/shared/control/VisitRows.h"
@@ -71,7 +72,7 @@ keptavSK::keptavSK(QWidget *parent)
     lbl0 = CreateTitle(this, QStringLiteral("lbl(0)"), QStringLiteral("Skin Test History"), QFont(QStringLiteral("MS Sans Serif")), 9.75);
     cmdPrintRecord = CreateCommandButton(this, QStringLiteral("cmdPrintRecord"), QStringLiteral("&Print Record"));
     cmd = CreateCommandButtons(this, {QStringLiteral("&Add"), QStringLiteral("&Edit"), QStringLiteral("&Delete")});
-    fgData = CreateDataGrid(this, false);
+    fgData = CreateDataGrid(this, true);
     fgData->verticalHeader()->setDefaultSectionSize(fgData->fontMetrics().height() + 6);
 
     mnuContextPopup = CreateContextMenu(this);
@@ -121,8 +122,6 @@ void keptavSK::SetupGrid()
 {
     RunReported(tavSkinTestModule, QStringLiteral("SetupGrid"), [&] {
         SetUpGridColumns(*fgData, columns);
-        fgData->setSelectionBehavior(QAbstractItemView::SelectRows);
-        fgData->setSelectionMode(QAbstractItemView::SingleSelection);
         fgData->horizontalHeader()->setSectionsMovable(true);
     });
 }
@@ -188,15 +187,14 @@ void keptavSK::LoadGrid()
         const int patient = dfn();
         if (patient <= 0)
             return;
-        SetStatus(QStringLiteral("Loading Skin Tests"));
-        const QString reply = RunRPCText(QStringLiteral("TAVVSK GET"), QString::number(patient));
-        SetStatus(QString());
-        if (m_life.isTerminated() || reply.isEmpty() || CheckRPCError(reply, QString()))
+        const std::optional<QString> reply = GridListReply(QStringLiteral("Loading Skin Tests"), QStringLiteral("TAVVSK GET"),
+                                                           QString::number(patient), [this] { return m_life.isTerminated(); });
+        if (!reply || reply->isEmpty())
             return;
         {
             GridRedrawPause pause(*fgData);
             fgData->setColHidden(ColComment, true);
-            for (const SkinTestRecord &r : SkinTestRecord::fromReply(reply)) {
+            for (const SkinTestRecord &r : SkinTestRecord::fromReply(*reply)) {
                 if (r.kind == QLatin1String("S"))
                     addSkinTestRow(r);
                 else if (r.kind == QLatin1String("R"))
@@ -277,8 +275,7 @@ void keptavSK::ReloadGrid()
 
 QString keptavSK::cell(int Col) const
 {
-    const int row = fgData->row();
-    return row > 0 ? fgData->textMatrix(row, Col) : QString();
+    return CurrentCell(*fgData, Col);
 }
 
 void keptavSK::UpdateControls()

@@ -3,6 +3,7 @@
 #include "Objects/shared/records/VPovRecord.h"
 #include "Objects/shared/control/CommandStrip.h"
 #include "Objects/shared/control/GridColumn.h"
+#include "Objects/shared/control/GridListReply.h"
 #include "Objects/shared/control/GridRedrawPause.h"
 #include "Objects/shared/control/GridRowCommands.h"
 #include "Objects/shared/control/VisitRows.h"
@@ -189,19 +190,17 @@ void tavVPOV::LoadGrid()
         const int visit = HostEncounter ? HostEncounter->VisitIEN() : 0;
         if (visit == 0)
             return;
-        SetStatus(QStringLiteral("Loading Visit ICD Data"));
-        bool failed = false;
-        const QString reply = RunRPCText(QStringLiteral("TAVVPOV GET"), QString::number(visit), &failed);
-        SetStatus(QString());
-        if (failed || CheckRPCError(reply, QString()))
+        const std::optional<QString> reply =
+            GridListReply(QStringLiteral("Loading Visit ICD Data"), QStringLiteral("TAVVPOV GET"), QString::number(visit));
+        if (!reply)
             return;
         m_bListed = true;
-        if (reply.isEmpty())
+        if (reply->isEmpty())
             return;
         {
             GridRedrawPause pause(*fgData);
             int number = 0;
-            for (const VPovRecord &record : VPovRecord::fromReply(reply)) {
+            for (const VPovRecord &record : VPovRecord::fromReply(*reply)) {
                 const int row = fgData->addRow(rowCells(record, ++number));
                 fgData->setRowData(row, record.vpovIen);
                 fgData->setCellForeColor(row, -1, QColor(0, 0, 255));
@@ -216,8 +215,7 @@ void tavVPOV::LoadGrid()
 
 QString tavVPOV::cell(int Col) const
 {
-    const int row = fgData->row();
-    return row > 0 ? fgData->textMatrix(row, Col) : QString();
+    return CurrentCell(*fgData, Col);
 }
 
 void tavVPOV::UpdateControls()

@@ -255,8 +255,7 @@ void tavVCPT::LoadGrid()
 
 QString tavVCPT::cell(int Col) const
 {
-    const int row = fgData->row();
-    return row > 0 ? fgData->textMatrix(row, Col) : QString();
+    return CurrentCell(*fgData, Col);
 }
 
 VCptRecord tavVCPT::currentRecord() const
