@@ -1,79 +1,26 @@
 #pragma once
 
-#include "../SharedFixture.h"
+#include "../ImmunizationServerFixture.h"
 
 #include "Objects/tavImmunization/tavImm.h"
-#include "platform/com/OleDate.h"
-#include "platform/grid/Grid.h"
-#include "testkit/FakeClock.h"
-#include "testkit/controls/DateControlLibraries.h"
-#include "testkit/host/DiagnosisAnswers.h"
-#include "testkit/host/ImmunizationAnswers.h"
-#include "testkit/host/VisitFixture.h"
 
-#include <QAction>
-#include <QDialog>
 #include <QListWidget>
-#include <QLocale>
-#include <QPushButton>
 
-#include <memory>
-
-// Patient 7 at visit 123 (15 January 2024) with user 12, the immunization server answering
-// by name with two vaccinations, a refusal, a contraindication and a forecast, the built date
-// control registered, and a control made on demand.
-class ImmFixture : public SharedFixture
+// The immunization server holding two vaccinations, a refusal, a contraindication and a
+// forecast for the patient, and an immunization record control made on demand.
+class ImmFixture : public ImmunizationServerFixture<KepTavImmunization::tavImm>
 {
 protected:
     using tavImm = KepTavImmunization::tavImm;
 
     void SetUp() override
     {
-        QLocale::setDefault(QLocale::c());
-        zv::testkit::registerDateControl();
-        host.patient()->setDFN(7);
-        host.patient()->setDOB(zv::com::toOleDate(QDateTime(QDate(1980, 3, 4), QTime())));
-        host.encounter()->setVisitIEN(123);
-        host.encounter()->setVisitCategory(QStringLiteral("A"));
-        host.encounter()->setVisitDate(zv::com::toOleDate(QDateTime(QDate(2024, 1, 15), QTime(9, 0))));
-        host.user()->setHandle(12);
-        host.user()->setName(QStringLiteral("DEMO,USER"));
-        host.site()->setFacilityIEN(500);
-        session().setServerNow(zv::com::toOleDate(QDateTime(QDate(2024, 1, 15), QTime(10, 30))));
-        SharedFixture::SetUp();
+        ImmunizationServerFixture::SetUp();
         imm.records = standardRecords();
         imm.forecast = {QStringLiteral("F^Influenza due^01/20/2024")};
     }
 
-    void TearDown() override
-    {
-        if (control)
-            control->Terminate();
-        control.reset();
-        SharedFixture::TearDown();
-    }
-
-    tavImm &makeControl(bool show = true)
-    {
-        control = std::make_unique<tavImm>();
-        control->Initialize();
-        if (show)
-            control->Show();
-        return *control;
-    }
-
-    static QString vaccination(const QHash<int, QString> &pieces)
-    {
-        QHash<int, QString> all = pieces;
-        all.insert(1, QStringLiteral("I"));
-        return zv::testkit::ImmunizationAnswers::record(all);
-    }
-    static QString refusal(const QHash<int, QString> &pieces)
-    {
-        QHash<int, QString> all = pieces;
-        all.insert(1, QStringLiteral("R"));
-        return zv::testkit::ImmunizationAnswers::record(all, 12);
-    }
+    static QString vaccination(const QHash<int, QString> &pieces) { return record("I", pieces); }
     // A vaccination at the visit (501), a locked historical one (502), a refusal on the
     // visit's day (601), a contraindication and two forecast lines.
     static QStringList standardRecords()
@@ -100,15 +47,6 @@ protected:
             n += call.method != QLatin1String("RPCAsync");
         return n;
     }
-    // The row keys, top to bottom.
-    QStringList keys() const
-    {
-        QStringList out;
-        for (int row = 1; row < control->fgData->rows(); ++row)
-            out << control->fgData->rowData(row).toString();
-        return out;
-    }
-    int rowOf(const char *key) const { return control->fgData->findRowData(QString::fromLatin1(key), 1); }
     static QStringList texts(const QListWidget *list)
     {
         QStringList out;
@@ -132,23 +70,4 @@ protected:
         out += control->cmdVac[3]->isVisibleTo(control.get()) ? u'1' : u'0';
         return out;
     }
-
-    template <class T = QWidget>
-    static T *child(QWidget &form, const char *name)
-    {
-        T *widget = form.findChild<T *>(QString::fromUtf8(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-    static void click(QWidget &form, const char *name)
-    {
-        if (auto *b = child<QPushButton>(form, name))
-            b->click();
-    }
-
-    zv::testkit::FakeClock clock{QDateTime(QDate(2024, 1, 15), QTime(10, 30))};
-    zv::testkit::VisitFixture visit{session()};
-    zv::testkit::DiagnosisAnswers diagnosisServer{visit};
-    zv::testkit::ImmunizationAnswers imm{visit};
-    std::unique_ptr<tavImm> control;
 };

@@ -1,11 +1,10 @@
 #include "ImmFixture.h"
 
+#include "../ControlLibrary.h"
 #include "../PressEveryCommand.h"
 
 #include "Objects/tavImmunization/ImmClassIds.h"
 #include "Objects/tavImmunization/_tavImm.h"
-#include "platform/com/ClassRegistry.h"
-#include "platform/com/ComponentLibrary.h"
 #include "platform/com/OleControl.h"
 #include "testkit/WaitFor.h"
 
@@ -16,18 +15,6 @@
 using namespace zv;
 using testkit::FakeReply;
 
-namespace {
-
-// The built library, its class registered by name as the host finds it.
-void registerImmunizationControl()
-{
-    static std::shared_ptr<com::ComponentLibrary> library = com::ComponentLibrary::load(QStringLiteral(ZV_KEPTAVIMMUNIZATION_FILE));
-    for (const com::LibraryClass &c : library->classes())
-        com::ClassRegistry::instance().registerClass(c.clsid, c.progId, c.factory);
-}
-
-} // namespace
-
 class ImmunizationControl : public ImmFixture
 {
 };
@@ -35,7 +22,7 @@ class ImmunizationControl : public ImmFixture
 // The library has its own copy of the shared services: everything is seen through the host.
 TEST_F(ImmunizationControl, TheHostCreatesItByItsClassNameAndShowLoadsThePatient)
 {
-    registerImmunizationControl();
+    RegisterControlLibrary(QStringLiteral(ZV_KEPTAVIMMUNIZATION_FILE));
     host.user()->setKey(QStringLiteral("QOZ MANAGER"), true);
     QWidget window;
     com::OleControlSite site;

@@ -1,12 +1,11 @@
 #include "SkinFixture.h"
 
+#include "../ControlLibrary.h"
 #include "../PressEveryCommand.h"
 
 #include "Objects/tavSkinTest/SkinTestClassIds.h"
 #include "Objects/tavSkinTest/_keptavSK.h"
 #include "Objects/tavSkinTest/frmSkinTest.h"
-#include "platform/com/ClassRegistry.h"
-#include "platform/com/ComponentLibrary.h"
 #include "platform/com/OleControl.h"
 #include "testkit/WaitFor.h"
 
@@ -17,24 +16,13 @@
 using namespace zv;
 using testkit::FakeReply;
 
-namespace {
-
-void registerSkinTestControl()
-{
-    static std::shared_ptr<com::ComponentLibrary> library = com::ComponentLibrary::load(QStringLiteral(ZV_KEPTAVSKINTEST_FILE));
-    for (const com::LibraryClass &c : library->classes())
-        com::ClassRegistry::instance().registerClass(c.clsid, c.progId, c.factory);
-}
-
-} // namespace
-
 class SkinTestControl : public SkinFixture
 {
 };
 
 TEST_F(SkinTestControl, TheHostCreatesItByItsClassNameAndShowLoadsThePatient)
 {
-    registerSkinTestControl();
+    RegisterControlLibrary(QStringLiteral(ZV_KEPTAVSKINTEST_FILE));
     QWidget window;
     com::OleControlSite site;
     QWidget *widget = site.create(KepTavSkinTest::ids::keptavSKProgId(), &window);

@@ -1,64 +1,34 @@
 #pragma once
 
-#include "../SharedFixture.h"
+#include "../VisitGridFixture.h"
 
 #include "Objects/tavVPOV/tavVPOV.h"
 #include "platform/com/OleDate.h"
-#include "platform/grid/Grid.h"
 #include "testkit/FakeClock.h"
 #include "testkit/controls/DateControlLibraries.h"
 #include "testkit/host/DiagnosisAnswers.h"
-#include "testkit/host/VisitFixture.h"
 
-#include <QAction>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QTest>
-#include <QLocale>
-#include <QPushButton>
 
-#include <memory>
-
-// Patient 7 at visit 123 with user 9 (provider and edit key held), the visit's server
-// answering by name, the built date control registered, and a control made on demand.
-// The clock and the server read 15 December 2026.
-class VPovFixture : public SharedFixture
+// The patient (a woman born 4 March 1960) at an ambulatory visit of 15 December 2026, the
+// visit's diagnoses answered by name, the built date control registered, and a visit
+// diagnosis control made on demand. The clock and the server read 15 December 2026.
+class VPovFixture : public VisitGridFixture<KepTavVPOV::tavVPOV, KepTavVPOV::tavVPOV::ColVpovIen>
 {
 protected:
     void SetUp() override
     {
-        QLocale::setDefault(QLocale::c());
         zv::testkit::registerDateControl();
-        host.patient()->setDFN(7);
         host.patient()->setSex(QStringLiteral("F"));
         host.patient()->setDOB(zv::com::toOleDate(QDateTime(QDate(1960, 3, 4), QTime())));
-        host.encounter()->setVisitIEN(123);
         host.encounter()->setVisitCategory(QStringLiteral("A"));
         host.encounter()->setVisitDate(zv::com::toOleDate(QDateTime(QDate(2026, 12, 15), QTime(9, 0))));
-        host.user()->setHandle(9);
         host.user()->setName(QStringLiteral("DEMO,USER"));
         host.site()->setFacilityIEN(500);
         session().setServerNow(zv::com::toOleDate(QDateTime(QDate(2026, 12, 15), QTime(10, 30))));
-        SharedFixture::SetUp();
-    }
-
-    void TearDown() override
-    {
-        if (control)
-            control->Terminate();
-        control.reset();
-        SharedFixture::TearDown();
-    }
-
-    // Initialize and, unless told not to, Show, as the container runs them.
-    KepTavVPOV::tavVPOV &makeControl(bool show = true)
-    {
-        control = std::make_unique<KepTavVPOV::tavVPOV>();
-        control->Initialize();
-        if (show)
-            control->Show();
-        return *control;
+        VisitGridFixture::SetUp();
     }
 
     // A diagnosis line: VPOV IEN, code, name, narrative, priority, ICD IEN (visit 123).
@@ -75,20 +45,8 @@ protected:
                                                       {20, QString::fromLatin1(locked)}});
     }
 
-    // The VPOV IENs of the rows, top to bottom.
-    QStringList keys() const
-    {
-        QStringList out;
-        for (int row = 1; row < control->fgData->rows(); ++row)
-            out << control->fgData->textMatrix(row, KepTavVPOV::tavVPOV::ColVpovIen);
-        return out;
-    }
-    int rowOf(const char *vpov) const
-    {
-        return control->fgData->findRow(QString::fromLatin1(vpov), KepTavVPOV::tavVPOV::ColVpovIen);
-    }
     // Enabled: Add, Edit, Delete, Problem List, Visit Detail, Education, Web References.
-    QString enabling() const
+    QString enabling() const override
     {
         QString out;
         for (int i : {0, 1, 2, 5, 7, 8, 10})
@@ -97,7 +55,5 @@ protected:
     }
 
     zv::testkit::FakeClock clock{QDateTime(QDate(2026, 12, 15), QTime(10, 30))};
-    zv::testkit::VisitFixture visit{session()};
     zv::testkit::DiagnosisAnswers server{visit};
-    std::unique_ptr<KepTavVPOV::tavVPOV> control;
 };

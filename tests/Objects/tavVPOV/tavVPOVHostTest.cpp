@@ -1,31 +1,18 @@
 #include "VPovFixture.h"
 
+#include "../ControlLibrary.h"
+
 #include "Objects/tavVPOV/VPovClassIds.h"
 #include "Objects/tavVPOV/_tavVPOV.h"
-#include "platform/com/ClassRegistry.h"
-#include "platform/com/ComponentLibrary.h"
 #include "platform/com/OleControl.h"
 #include "testkit/WaitFor.h"
 
 #include <QPushButton>
 
-namespace {
-
-// The built library, its class registered by name as the host finds it.
-void registerVisitDiagnosisControl()
-{
-    static std::shared_ptr<zv::com::ComponentLibrary> library =
-        zv::com::ComponentLibrary::load(QStringLiteral(ZV_KEPTAVVPOV_FILE));
-    for (const zv::com::LibraryClass &c : library->classes())
-        zv::com::ClassRegistry::instance().registerClass(c.clsid, c.progId, c.factory);
-}
-
-} // namespace
-
 // The library has its own copy of the shared services: everything is seen through the host.
 TEST_F(VPovFixture, TheHostCreatesTheControlByItsClassNameAndItFollowsTheEncounter)
 {
-    registerVisitDiagnosisControl();
+    RegisterControlLibrary(QStringLiteral(ZV_KEPTAVVPOV_FILE));
     server.diagnoses = {diagnosis("8", "401.9", "HYPERTENSION NOS", "High blood pressure", "SECONDARY", "88"),
                         diagnosis("7", "250.00", "DIABETES MELLITUS", "Diabetes", "PRIMARY", "77")};
     QWidget window;
@@ -59,7 +46,7 @@ TEST_F(VPovFixture, TheHostCreatesTheControlByItsClassNameAndItFollowsTheEncount
 
 TEST_F(VPovFixture, SecurityTextIsTheRefusalOfThePermissionCheck)
 {
-    registerVisitDiagnosisControl();
+    RegisterControlLibrary(QStringLiteral(ZV_KEPTAVVPOV_FILE));
     visit.securityReply = QStringLiteral("0|0|0|0^0~");
     QWidget window;
     zv::com::OleControlSite site;

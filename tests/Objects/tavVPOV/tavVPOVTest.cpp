@@ -115,14 +115,8 @@ TEST_F(VisitDiagnoses, CommandsFollowTheRowThePatientThePermissionAndTheVisit)
 {
     server.diagnoses << diagnosis("10", "V70.0", "GENERAL EXAM", "Exam", "SECONDARY", "70", "1");
     server.diagnoses << zv::testkit::DiagnosisAnswers::record({{1, "11"}, {5, "V20.2"}, {7, "Check"}, {17, "71"}});
-    struct Row
-    {
-        const char *name;
-        const char *row; // VPOV IEN of the current row, "" for none
-        std::function<void()> setUp;
-        const char *expected; // Add, Edit, Delete, Problem, Detail, Education, Web
-    };
-    const Row rows[] = {
+    // Add, Edit, Delete, Problem, Detail, Education, Web.
+    const CommandCase rows[] = {
         {"no row current", "", [] {}, "1000001"},
         {"an open row", "8", [] {}, "1111111"},
         {"a locked row", "10", [] {}, "1001101"},
@@ -131,21 +125,7 @@ TEST_F(VisitDiagnoses, CommandsFollowTheRowThePatientThePermissionAndTheVisit)
         {"no visit ready for lists", "8", [this] { host.encounter()->setPrepareResult(12, false); }, "0111111"},
         {"no edit permission", "8", [this] { visit.securityReply = QStringLiteral("0|0|0|0^0~"); }, "0001101"},
     };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.name);
-        host.patient()->setDFN(7);
-        host.encounter()->setPrepareResult(12, true);
-        visit.securityReply = QStringLiteral("1|0|0|1^0~");
-        row.setUp();
-        modShared::CheckSecurity(QStringLiteral("TAV DISABLE POV EDITING"), QStringLiteral("TAVZ VPOV EDIT"));
-        if (!control)
-            boundControl();
-        control->fgData->setRow(*row.row ? rowOf(row.row) : -1);
-        control->UpdateControls();
-        EXPECT_EQ(enabling(), QString::fromLatin1(row.expected));
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(control->cmd[i]->isEnabled(), control->mnuCmd[i]->isEnabled());
-    }
+    checkCommands(rows, QStringLiteral("TAV DISABLE POV EDITING"), QStringLiteral("TAVZ VPOV EDIT"), [this] { boundControl(); });
 }
 
 TEST_F(VisitDiagnoses, TheVisitEventReloadsKeepingTheSelectedDiagnosisAndTheUsersSort)
@@ -293,16 +273,5 @@ TEST_F(VisitDiagnoses, TerminateUnregistersEveryNameAndTheHostsEventsStopReachin
 TEST_F(VisitDiagnoses, TheRightButtonSelectsTheRowUnderThePointerOrNoneBelowTheRows)
 {
     boundControl();
-    control->resize(900, 400);
-    control->show();
-    zv::grid::Grid &grid = *control->fgData;
-    const QRect first = grid.visualRect(grid.model()->index(0, tavVPOV::ColNarrative));
-    QTest::mouseClick(grid.viewport(), Qt::RightButton, {}, first.center());
-    EXPECT_EQ(grid.row(), 1);
-    EXPECT_TRUE(control->mnuContextPopup->isVisible());
-    control->mnuContextPopup->hide();
-    QTest::mouseClick(grid.viewport(), Qt::RightButton, {}, QPoint(first.center().x(), grid.viewport()->height() - 3));
-    EXPECT_EQ(grid.row(), -1);
-    EXPECT_EQ(enabling(), "1000001");
-    control->mnuContextPopup->hide();
+    checkRightButton(tavVPOV::ColNarrative, "1111111", "1000001");
 }

@@ -1,50 +1,24 @@
 #pragma once
 
-#include "../SharedFixture.h"
+#include "../VisitGridFixture.h"
 
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/tavVcpt/tavVCPT.h"
-#include "platform/grid/Grid.h"
 #include "testkit/host/DiagnosisAnswers.h"
 #include "testkit/host/ServiceAnswers.h"
-#include "testkit/host/VisitFixture.h"
 
 #include <QLabel>
-#include <QLocale>
-#include <QToolButton>
 
-#include <memory>
 #include <optional>
 
-// Patient 7 at visit 123 with user 9 (provider and edit key held), the visit's server
-// answering by name, and a control made on demand whose entry form openers only record
-// what they were given.
-class VCptFixture : public SharedFixture
+// The visit's diagnoses and services answered by name, and a visit services control made on
+// demand whose entry form openers only record what they were given.
+class VCptFixture : public VisitGridFixture<KepTavVCPT::tavVCPT, KepTavVCPT::tavVCPT::ColVCptIen>
 {
 protected:
-    void SetUp() override
+    void prepare(KepTavVCPT::tavVCPT &c) override
     {
-        QLocale::setDefault(QLocale::c());
-        host.patient()->setDFN(7);
-        host.encounter()->setVisitIEN(123);
-        host.user()->setHandle(9);
-        SharedFixture::SetUp();
-    }
-
-    void TearDown() override
-    {
-        if (control)
-            control->Terminate();
-        control.reset();
-        SharedFixture::TearDown();
-    }
-
-    // Initialize and, unless told not to, Show, as the container runs them.
-    KepTavVCPT::tavVCPT &makeControl(bool show = true)
-    {
-        control = std::make_unique<KepTavVCPT::tavVCPT>();
-        control->Initialize();
-        control->setProcedureFormOpeners(
+        c.setProcedureFormOpeners(
             [this](QWidget *owner, bool principal) {
                 EXPECT_EQ(owner, control.get());
                 added << principal;
@@ -54,9 +28,6 @@ protected:
                 edited = row;
                 editFlags = flags;
             });
-        if (show)
-            control->Show();
-        return *control;
     }
 
     // A service line: V CPT IEN, code, name, narrative, Prim, and pieces given by number.
@@ -79,21 +50,9 @@ protected:
         return zv::testkit::ServiceAnswers::record(pieces);
     }
 
-    // The V CPT IENs of the rows, top to bottom.
-    QStringList keys() const
-    {
-        QStringList out;
-        for (int row = 1; row < control->fgData->rows(); ++row)
-            out << control->fgData->textMatrix(row, KepTavVCPT::tavVCPT::ColVCptIen);
-        return out;
-    }
-    int rowOf(const char *vcpt) const
-    {
-        return control->fgData->findRow(QString::fromLatin1(vcpt), KepTavVCPT::tavVCPT::ColVCptIen);
-    }
     int loads() const { return visit.countOf(QStringLiteral("TAVVCPT GET")); }
     // Enabled: Add, Edit, Delete, View Visit Detail, Web References.
-    QString enabling() const
+    QString enabling() const override
     {
         QString out;
         for (int i = 0; i < 3; ++i)
@@ -103,10 +62,8 @@ protected:
         return out;
     }
 
-    zv::testkit::VisitFixture visit{session()};
     zv::testkit::DiagnosisAnswers diagnoses{visit};
     zv::testkit::ServiceAnswers server{visit};
-    std::unique_ptr<KepTavVCPT::tavVCPT> control;
     QList<bool> added; // VisitHasPrincipal of each Add that reached the form
     std::optional<KepTavVCPT::VCptRecord> edited;
     KepTavVCPT::CodeSetFlags editFlags;

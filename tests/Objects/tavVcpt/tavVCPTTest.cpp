@@ -274,14 +274,8 @@ TEST_F(VisitServices, CommandsFollowTheRowThePatientThePermissionAndTheVisit)
 {
     server.services << service("7006", "99215", "OFFICE VISIT", "", "", {{18, "1"}})
                     << service("7007", "99211", "NURSE VISIT", "", "", {{12, ""}});
-    struct Row
-    {
-        const char *name;
-        const char *row; // V CPT IEN of the current row, "" for none
-        std::function<void()> setUp;
-        const char *expected; // Add, Edit, Delete, Visit Detail, Web References
-    };
-    const Row rows[] = {
+    // Add, Edit, Delete, Visit Detail, Web References.
+    const CommandCase rows[] = {
         {"no row current", "", [] {}, "10001"},
         {"an open row", "7001", [] {}, "11111"},
         {"a locked row", "7006", [] {}, "10011"},
@@ -291,22 +285,7 @@ TEST_F(VisitServices, CommandsFollowTheRowThePatientThePermissionAndTheVisit)
         {"no edit permission", "7001", [this] { visit.securityReply = QStringLiteral("0|0|0|0^0~"); }, "00011"},
         {"view only", "7001", [this] { visit.securityReply = QStringLiteral("1|0|1|1^0~"); }, "00011"},
     };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.name);
-        host.patient()->setDFN(7);
-        host.encounter()->setPrepareResult(12, true);
-        visit.securityReply = QStringLiteral("1|0|0|1^0~");
-        row.setUp();
-        modShared::CheckSecurity(QStringLiteral("TAV DISABLE E&M EDITING"), QStringLiteral("TAVZ VCPT EDIT"));
-        if (!control)
-            makeControl();
-        control->fgData->setRow(*row.row ? rowOf(row.row) : -1);
-        control->UpdateControls();
-        EXPECT_EQ(enabling(), QString::fromLatin1(row.expected));
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(control->cmd[i]->isEnabled(), control->mnuCmd[i]->isEnabled());
-        EXPECT_TRUE(control->cmdInfo->isEnabled());
-    }
+    checkCommands(rows, QStringLiteral("TAV DISABLE E&M EDITING"), QStringLiteral("TAVZ VCPT EDIT"), [this] { makeControl(); });
 }
 
 TEST_F(VisitServices, ThePermissionCheckAsksForTheEvaluationAndManagementParameter)
@@ -327,19 +306,7 @@ TEST_F(VisitServices, ThePermissionCheckAsksForTheEvaluationAndManagementParamet
 TEST_F(VisitServices, TheRightButtonSelectsTheRowUnderThePointerOrNoneBelowTheRows)
 {
     makeControl();
-    control->resize(900, 400);
-    control->show();
-    zv::grid::Grid &grid = *control->fgData;
-    const QRect first = grid.visualRect(grid.model()->index(0, tavVCPT::ColNarrative));
-    QTest::mouseClick(grid.viewport(), Qt::RightButton, {}, first.center());
-    EXPECT_EQ(grid.row(), 1);
-    EXPECT_TRUE(control->mnuContextPopup->isVisible());
-    EXPECT_EQ(enabling(), "11111");
-    control->mnuContextPopup->hide();
-    QTest::mouseClick(grid.viewport(), Qt::RightButton, {}, QPoint(first.center().x(), grid.viewport()->height() - 3));
-    EXPECT_EQ(grid.row(), -1);
-    EXPECT_EQ(enabling(), "10001");
-    control->mnuContextPopup->hide();
+    checkRightButton(tavVCPT::ColNarrative, "11111", "10001");
 }
 
 TEST_F(VisitServices, TheContextMenuHoldsItsItemsInOrder)
