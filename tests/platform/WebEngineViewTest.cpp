@@ -4,6 +4,7 @@
 #include "testkit/WaitFor.h"
 #include "testkit/web/LoopbackHttpServer.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -29,7 +30,7 @@ using zv::web::WebEngineView;
 namespace {
 
 // The engine starts its helper processes on the first page; a cold start takes seconds.
-constexpr int loadBound = 60000;
+constexpr int loadBound = 15000;
 
 QByteArray png(int width, int height)
 {
@@ -128,9 +129,11 @@ protected:
     // The user's own key press on a link of the page.
     void pressLink(const QString &id)
     {
+        fprintf(stderr, "PAINT %s\n", qPrintable(script(QStringLiteral("JSON.stringify([document.hasFocus(), document.activeElement.id])")).toString()));
         script(QStringLiteral("document.getElementById('%1').focus()").arg(id));
         QWidget *input = view->engineView()->focusProxy();
         ASSERT_NE(input, nullptr);
+        fprintf(stderr, "FOCUS qt=%d active=%d focuswidget=%s\n", int(input->hasFocus()), int(view->window()->isActiveWindow()), QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
         QTest::keyClick(input, Qt::Key_Return);
     }
 

@@ -266,7 +266,10 @@ TEST_F(ImageSelect, ThumbnailsAreReadScaledOnceAndKept)
     const auto picture = [&] { return decoration().value<QIcon>().availableSizes().value(0); };
     ASSERT_TRUE(waitFor([&] { return picture().width() == 100; }));
     EXPECT_EQ(picture(), QSize(100, 50));
-    // The other files shown are read meanwhile; count once they are in.
+    // The other files shown are read as they are painted, which a loaded machine may not have
+    // got to yet: paint them now, and count once they are in.
+    frame.ShellList->doItemsLayout();
+    frame.ShellList->viewport()->repaint();
     ASSERT_TRUE(waitFor([&] { return frame.Thumbs()->Pending() == 0; }));
     const int loads = frame.Thumbs()->Loads();
     // The details keep rows of text height once the thumbnails are off.
