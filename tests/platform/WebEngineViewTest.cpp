@@ -4,7 +4,6 @@
 #include "testkit/WaitFor.h"
 #include "testkit/web/LoopbackHttpServer.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -30,7 +29,7 @@ using zv::web::WebEngineView;
 namespace {
 
 // The engine starts its helper processes on the first page; a cold start takes seconds.
-constexpr int loadBound = 15000;
+constexpr int loadBound = 60000;
 
 QByteArray png(int width, int height)
 {
@@ -126,14 +125,18 @@ protected:
         return result;
     }
 
-    // The user's own key press on a link of the page.
+    // The user's own key press on a link of the page: once the page has the focus and has been
+    // painted, since the engine drops input that comes before a page's first paint.
     void pressLink(const QString &id)
     {
-        fprintf(stderr, "PAINT %s\n", qPrintable(script(QStringLiteral("JSON.stringify([document.hasFocus(), document.activeElement.id])")).toString()));
+        view->engineView()->setFocus();
+        ASSERT_TRUE(waitFor([&] {
+            return script(QStringLiteral("document.hasFocus() && performance.getEntriesByType('paint').length > 0")).toBool();
+        }, loadBound));
         script(QStringLiteral("document.getElementById('%1').focus()").arg(id));
+        ASSERT_EQ(script(QStringLiteral("document.activeElement.id")).toString(), id);
         QWidget *input = view->engineView()->focusProxy();
         ASSERT_NE(input, nullptr);
-        fprintf(stderr, "FOCUS qt=%d active=%d focuswidget=%s\n", int(input->hasFocus()), int(view->window()->isActiveWindow()), QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
         QTest::keyClick(input, Qt::Key_Return);
     }
 
