@@ -5,11 +5,11 @@
 #include "Objects/shared/forms/entry/EntrySave.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
+#include "Objects/shared/forms/entry/UpDown.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
 #include "Objects/shared/forms/lookups/PendingLookup.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/shared/modShared.h"
-#include "Objects/tavSkinTest/UpDown.h"
 #include "Objects/vaccination/EventDate.h"
 #include "common/components/_tavZvDat.h"
 #include "common/mstrings/Delimiters.h"
@@ -156,7 +156,10 @@ frmSkinTest::frmSkinTest(QWidget *parent)
     txtNumRead->setMaximumWidth(txtNumRead->fontMetrics().horizontalAdvance(QStringLiteral("000000")));
     lblReading = buddyLabel(QStringLiteral("&Reading"), txtNumRead, fraReading);
     lblReading->setObjectName(QStringLiteral("lblReading"));
-    udNumRead = new UpDown(QStringLiteral("udNumRead"), 0, 40, fraReading);
+    udNumRead = new modShared::UpDown(0, 40, fraReading);
+    udNumRead->setObjectName(QStringLiteral("udNumRead"));
+    // Stepping leaves the focus (and the reading box's leave check) where it is.
+    udNumRead->setFocusPolicy(Qt::NoFocus);
     lblMM = new QLabel(QStringLiteral("(mm)"), fraReading);
     lblMM->setObjectName(QStringLiteral("lblMM"));
     auto *readingLayout = new QHBoxLayout(fraReading);
@@ -276,7 +279,7 @@ frmSkinTest::frmSkinTest(QWidget *parent)
     connect(cmdCancel, &QPushButton::clicked, this, guarded([this](bool) { reject(); }));
     connect(cboResults, &QComboBox::currentIndexChanged, this, guarded([this](int) { cboResults_Click(); }));
     connect(txtNumRead, &QLineEdit::textChanged, this, guarded([this](const QString &) { txtNumRead_Change(); }));
-    connect(udNumRead, &UpDown::valueChanged, this, guarded([this](int) { udNumRead_Change(); }));
+    connect(udNumRead, &modShared::UpDown::valueChanged, this, guarded([this](int) { udNumRead_Change(); }));
     connect(txtLocation, &QLineEdit::textChanged, this, guarded([this](const QString &) { UpdateSave(); }));
 }
 

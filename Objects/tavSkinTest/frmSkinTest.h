@@ -14,11 +14,10 @@ class QRadioButton;
 namespace modShared {
 class HostedDate;
 class PendingLookup;
+class UpDown;
 } // namespace modShared
 
 namespace KepTavSkinTest {
-
-class UpDown;
 
 // "Add Skin Test": one current, historical or refused skin test of the patient, set up from
 // the public fields by Execute, saved by the form itself.
@@ -79,7 +78,7 @@ public:
     QGroupBox *fraReading = nullptr;
     QLabel *lblReading = nullptr;
     QLineEdit *txtNumRead = nullptr;
-    UpDown *udNumRead = nullptr;
+    modShared::UpDown *udNumRead = nullptr;
     QLabel *lblMM = nullptr;
     QLabel *lblDateRead = nullptr;
     modShared::HostedDate *zvDatRead = nullptr;

@@ -1,7 +1,7 @@
 #include "SkinFixture.h"
 
 #include "Objects/shared/forms/entry/HostedDate.h"
-#include "Objects/tavSkinTest/UpDown.h"
+#include "Objects/shared/forms/entry/UpDown.h"
 #include "Objects/tavSkinTest/frmSkinTest.h"
 #include "testkit/UserInput.h"
 
@@ -16,7 +16,6 @@
 
 using namespace zv;
 using KepTavSkinTest::frmSkinTest;
-using KepTavSkinTest::UpDown;
 
 class SkinTestForm : public SkinFixture
 {
@@ -211,7 +210,7 @@ TEST_F(SkinTestForm, TheReadingIsAWholeNumberWithinItsRange)
         EXPECT_EQ(f.zvDatRead->value(), QStringLiteral("01/15/2024"));
         EXPECT_EQ(f.txtReader->text(), QStringLiteral("DEMO,USER"));
         // The up-down writes its value into the box.
-        f.udNumRead->up->click();
+        f.udNumRead->upArrow()->click();
         EXPECT_EQ(f.txtNumRead->text(), QStringLiteral("8"));
         click(f, "cmdAdd");
     });

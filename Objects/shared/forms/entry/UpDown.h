@@ -16,6 +16,10 @@ public:
     explicit UpDown(int Min, int Max, QWidget *parent = nullptr);
 
     int value() const { return m_value; }
+    int minimum() const { return m_min; }
+    int maximum() const { return m_max; }
+    QToolButton *upArrow() const { return m_up; }
+    QToolButton *downArrow() const { return m_down; }
     // Clamped to the range; a change raises valueChanged.
     void setValue(int Value);
     // Clamped to the range, without telling anyone: for an owner showing a value it set itself.
