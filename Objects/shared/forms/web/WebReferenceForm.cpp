@@ -2,6 +2,8 @@
 
 #include "Objects/shared/forms/web/frmBrowser.h"
 #include "Objects/shared/forms/web/frmWebSearch.h"
+#include "Objects/shared/control/OpenForms.h"
+#include "platform/ui/Prompts.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -39,6 +41,23 @@ QDialog *WebReferenceForm(QWidget *Owner, const std::optional<WebReference> &Ite
     } catch (...) {
     }
     return search.data();
+}
+
+void ShowWebReference(QWidget *Owner, const std::optional<WebReference> &Item, OpenForms *Forms)
+{
+    QPointer<QDialog> form = WebReferenceForm(Owner, Item);
+    if (!form)
+        return;
+    try {
+        if (Forms) {
+            if (Forms->run(*form) < 0)
+                return;
+        } else {
+            zv::ui::runModal(*form);
+        }
+    } catch (...) {
+    }
+    delete form.data();
 }
 
 } // namespace modShared

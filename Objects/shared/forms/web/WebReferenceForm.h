@@ -9,6 +9,8 @@ class QWidget;
 
 namespace modShared {
 
+class OpenForms;
+
 // The clinical item a web-reference command looks up.
 struct WebReference
 {
@@ -22,5 +24,9 @@ struct WebReference
 // without one the web search with its text cleared. Each step that fails is skipped; null
 // when the form could not be made.
 QDialog *WebReferenceForm(QWidget *Owner, const std::optional<WebReference> &Item);
+// Runs that form modally and unloads it once closed. Forms, where given, lists it while it is
+// open; a form the control closed as it ended, or one whose control went, is left alone. Each
+// step that fails is skipped.
+void ShowWebReference(QWidget *Owner, const std::optional<WebReference> &Item, OpenForms *Forms = nullptr);
 
 } // namespace modShared
