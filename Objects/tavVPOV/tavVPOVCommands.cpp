@@ -122,15 +122,7 @@ void tavVPOV::cmdInfo_Click()
         item = WebReference{.searchText = cell(ColNarrative), .itemIen = cell(ColIcdIen), .linkType = DiagnosisLink,
                             .itemName = cell(ColIcd) + QStringLiteral(" - ") + cell(ColIcdName)};
     // Each step that fails is skipped; the next still runs.
-    QPointer<QDialog> form = WebReferenceForm(this, item);
-    if (!form)
-        return;
-    try {
-        if (m_forms.run(*form) < 0)
-            return;
-    } catch (...) {
-    }
-    delete form.data();
+    ShowWebReference(this, item, &m_forms);
 }
 
 } // namespace KepTavVPOV

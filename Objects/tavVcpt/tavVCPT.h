@@ -103,8 +103,6 @@ private:
     void loadDiagnosisNames(int Visit);
     void layoutControls();
     QString cell(int Col) const;
-    // Runs one of this control's forms modally, then unloads it, failures passed over.
-    static void runForm(QPointer<QDialog> Form);
     void closeOwnForms();
 
     bool m_bAllowAddProcedure = true;

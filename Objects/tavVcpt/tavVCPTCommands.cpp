@@ -22,16 +22,6 @@ constexpr int ProcedureLink = 0;
 
 } // namespace
 
-void tavVCPT::runForm(QPointer<QDialog> Form)
-{
-    try {
-        zv::ui::runModal(*Form);
-    } catch (...) {
-    }
-    // Gone already when the host let the control go while the form was open.
-    delete Form.data();
-}
-
 void tavVCPT::cmd_Click(int Index)
 {
     if (m_life.isTerminated())
@@ -135,8 +125,8 @@ void tavVCPT::cmdInfo_Click()
     if (fgData->row() > 0)
         item = WebReference{cell(ColNarrative), cell(ColCptIen), ProcedureLink,
                             cell(ColCode) + QStringLiteral(" - ") + cell(ColCptName)};
-    if (QDialog *form = WebReferenceForm(this, item))
-        runForm(form);
+    // Not listed: the control closes the forms it owns as it ends.
+    ShowWebReference(this, item);
 }
 
 } // namespace KepTavVCPT
