@@ -252,10 +252,7 @@ frmAddProblem::frmAddProblem(QWidget *parent, OpenForms *Forms)
     try {
         zvDat->create(true);
         zvDat->control()->SetExactOnly(false);
-        zvDat->setOnReferenceDate([](zv::TDateTime &RefDate) {
-            if (HostSession)
-                RefDate = zv::TDateTime(HostSession->ServerNow());
-        });
+        zvDat->countFromServerNow();
     } catch (...) {
         // Without the date control the onset stays as stored; saving sends none.
         ReportError(frmAddProblemModule, QStringLiteral("Form_Load"));

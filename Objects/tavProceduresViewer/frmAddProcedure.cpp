@@ -144,10 +144,7 @@ frmAddProcedure::frmAddProcedure(QWidget *parent)
 
     try {
         pvDat->create(false);
-        pvDat->setOnReferenceDate([](zv::TDateTime &RefDate) {
-            if (HostSession)
-                RefDate = zv::TDateTime(HostSession->ServerNow());
-        });
+        pvDat->countFromServerNow();
         pvDat->setOnNewDateEntered([this] { zv::ui::guard([this] { pvDat_NewDateEntered(); }); });
     } catch (...) {
         ReportError(frmAddProcedureModule, QStringLiteral("Form_Load"));

@@ -324,10 +324,7 @@ void frmVaccination::createDates()
         zvDatEvent->create(true);
         zvDatEvent->control()->SetExactOnly(false);
         zvDatEvent->setOnNewDateEntered([this] { zvDatEvent_NewDateEntered(); });
-        zvDatEvent->setOnReferenceDate([](zv::TDateTime &RefDate) {
-            if (HostSession)
-                RefDate = zv::TDateTime(HostSession->ServerNow());
-        });
+        zvDatEvent->countFromServerNow();
     }
     if (!zvDatVis->isCreated()) {
         zvDatVis->create(false);
