@@ -14,12 +14,10 @@
 #include "Objects/vaccination/frmVaccination.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"
-#include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -59,12 +57,8 @@ QString userText()
 } // namespace
 
 frmAddAssoc::frmAddAssoc(QWidget *parent)
-    : QDialog(parent)
+    : AssocGridForm(QStringLiteral("frmAddAssoc"), QStringLiteral("Items to Save"), QStringLiteral("&Save"), parent)
 {
-    setObjectName(QStringLiteral("frmAddAssoc"));
-    setWindowTitle(QStringLiteral("Items to Save"));
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
-
     auto *parentItem = new QLabel(QStringLiteral("Parent Item"), this);
     parentItem->setObjectName(QStringLiteral("lblParent"));
     parentItem->hide();
@@ -73,17 +67,6 @@ frmAddAssoc::frmAddAssoc(QWidget *parent)
     lblItemName->setTextFormat(Qt::PlainText);
     lblItemName->hide();
 
-    cmdOK = new QPushButton(QStringLiteral("&Save"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setAutoDefault(false);
-
-    fgAssoc = new zv::grid::Grid(this);
-    fgAssoc->setObjectName(QStringLiteral("fgAssoc"));
-    fgAssoc->setEditable(true);
-
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdOK);
@@ -91,31 +74,6 @@ frmAddAssoc::frmAddAssoc(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(fgAssoc, 1);
-    resize(560, 300);
-
-    setTabOrder(fgAssoc, cmdOK);
-    setTabOrder(cmdOK, cmdCancel);
-
-    connect(cmdOK, &QPushButton::clicked, this, zv::ui::guarded(this, &frmAddAssoc::cmdOK_Click));
-    connect(cmdCancel, &QPushButton::clicked, this, &frmAddAssoc::reject);
-    connect(fgAssoc, &zv::grid::Grid::beforeEdit, this, &frmAddAssoc::fgAssoc_BeforeEdit);
-}
-
-void frmAddAssoc::setUpGrid()
-{
-    fgAssoc->clear();
-    fgAssoc->setFixedRows(1);
-    fgAssoc->setFixedCols(0);
-    fgAssoc->setCols(6);
-    fgAssoc->setRows(1);
-    fgAssoc->setHeaders({QStringLiteral("Add?"), QStringLiteral("Data Type"), QStringLiteral("Data Record"),
-                         QStringLiteral("NoDups"), QStringLiteral("ItemIen"), QStringLiteral("TypeID")});
-    fgAssoc->setColWidth(ColAdd, 400);
-    fgAssoc->setColAlignment(ColAdd, Qt::AlignCenter);
-    fgAssoc->setColWidth(ColDataType, 3100);
-    fgAssoc->setColAlignment(ColDataType, Qt::AlignLeft | Qt::AlignVCenter);
-    for (int col : {ColNoDups, ColItemIen, ColTypeID})
-        fgAssoc->setColHidden(col, true);
 }
 
 bool frmAddAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, qint32 &iVCPTIEN)
@@ -134,7 +92,8 @@ bool frmAddAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, qint3
         if (records.isEmpty())
             return false;
 
-        setUpGrid();
+        setUpGrid({QStringLiteral("Add?"), QStringLiteral("Data Type"), QStringLiteral("Data Record"),
+                   QStringLiteral("NoDups"), QStringLiteral("ItemIen"), QStringLiteral("TypeID")});
         fgAssoc->setRedraw(false);
         bool optional = false;
         for (const AssociationRecord &record : records) {
@@ -170,9 +129,7 @@ bool frmAddAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, qint3
             iVCPTIEN = m_vcptIen;
         return result;
     } catch (...) {
-        fgAssoc->setRedraw(true);
-        hide();
-        ReportError(frmAddAssocModule, QStringLiteral("Execute"));
+        executeFailed(frmAddAssocModule);
         return false;
     }
 }
@@ -193,18 +150,6 @@ void frmAddAssoc::cmdOK_Click()
 {
     if (save())
         accept();
-}
-
-void frmAddAssoc::reject()
-{
-    m_cancelled = true;
-    QDialog::reject();
-}
-
-void frmAddAssoc::fgAssoc_BeforeEdit(int Row, int Col, bool *Cancel)
-{
-    if (Col != ColAdd || fgAssoc->cellChecked(Row, ColAdd) == zv::grid::CheckState::Grayed)
-        *Cancel = true;
 }
 
 bool frmAddAssoc::stored(const QString &Name, const QString &Argument)

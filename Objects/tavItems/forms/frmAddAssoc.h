@@ -1,21 +1,17 @@
 #pragma once
 
-#include <QDialog>
+#include "Objects/tavItems/forms/AssocGridForm.h"
+
 #include <QList>
 #include <QString>
 
 class QLabel;
-class QPushButton;
-
-namespace zv::grid {
-class Grid;
-}
 
 namespace KepTavItems {
 
 // "Items to Save": stores on the visit what one super-bill item stands for, its own CPT
 // entry and the entries associated with it, asking only about the optional ones.
-class frmAddAssoc : public QDialog
+class frmAddAssoc : public AssocGridForm
 {
     Q_OBJECT
 public:
@@ -29,25 +25,15 @@ public:
     // Stores the entry of one grid row; true when it was stored or needs nothing.
     bool ProcessItem(int Row);
 
-    zv::grid::Grid *fgAssoc = nullptr;
-    QPushButton *cmdOK = nullptr;
-    QPushButton *cmdCancel = nullptr;
     QLabel *lblItemName = nullptr;
 
-public Q_SLOTS:
-    // Esc and the title-bar close are Cancel.
-    void reject() override;
-
 private:
-    void setUpGrid();
     // Every ticked or fixed row from row 2, the item's own row last; false at the first
     // store that failed.
     bool save();
-    void cmdOK_Click();
-    void fgAssoc_BeforeEdit(int Row, int Col, bool *Cancel);
+    void cmdOK_Click() override;
     bool stored(const QString &Name, const QString &Argument);
 
-    bool m_cancelled = false;
     qint32 m_vcptIen = 0;
     QString m_modifier1;
     QString m_modifier2;

@@ -6,14 +6,12 @@
 #include "Objects/tavItems/forms/TypeID.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"
-#include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
 
 #include <QAbstractItemView>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace modShared;
@@ -28,12 +26,8 @@ using zv::caret;
 } // namespace
 
 frmDeleteAssoc::frmDeleteAssoc(QWidget *parent)
-    : QDialog(parent)
+    : AssocGridForm(QStringLiteral("frmDeleteAssoc"), QStringLiteral("Items to Delete"), QStringLiteral("&Delete"), parent)
 {
-    setObjectName(QStringLiteral("frmDeleteAssoc"));
-    setWindowTitle(QStringLiteral("Items to Delete"));
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
-
     auto *heading = new QLabel(
         QStringLiteral("The following items are associated with the selected CPT code and may be selected for deletion:"), this);
     heading->setObjectName(QStringLiteral("lblHeading"));
@@ -42,17 +36,7 @@ frmDeleteAssoc::frmDeleteAssoc(QWidget *parent)
     bold.setBold(true);
     heading->setFont(bold);
 
-    cmdOK = new QPushButton(QStringLiteral("&Delete"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setAutoDefault(false);
-
-    fgAssoc = new zv::grid::Grid(this);
-    fgAssoc->setObjectName(QStringLiteral("fgAssoc"));
     fgAssoc->setSelectionBehavior(QAbstractItemView::SelectRows);
-    fgAssoc->setEditable(true);
 
     auto *top = new QHBoxLayout;
     top->addWidget(heading, 1);
@@ -63,31 +47,6 @@ frmDeleteAssoc::frmDeleteAssoc(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(fgAssoc, 1);
-    resize(560, 300);
-
-    setTabOrder(fgAssoc, cmdOK);
-    setTabOrder(cmdOK, cmdCancel);
-
-    connect(cmdOK, &QPushButton::clicked, this, zv::ui::guarded(this, &frmDeleteAssoc::cmdOK_Click));
-    connect(cmdCancel, &QPushButton::clicked, this, &frmDeleteAssoc::reject);
-    connect(fgAssoc, &zv::grid::Grid::beforeEdit, this, &frmDeleteAssoc::fgAssoc_BeforeEdit);
-}
-
-void frmDeleteAssoc::setUpGrid()
-{
-    fgAssoc->clear();
-    fgAssoc->setFixedRows(1);
-    fgAssoc->setFixedCols(0);
-    fgAssoc->setCols(6);
-    fgAssoc->setRows(1);
-    fgAssoc->setHeaders({QString(), QStringLiteral("Data Type"), QStringLiteral("Data Record"), QStringLiteral("VFIen"),
-                         QStringLiteral("VFNum"), QStringLiteral("TypeID")});
-    fgAssoc->setColWidth(ColCheck, 400);
-    fgAssoc->setColAlignment(ColCheck, Qt::AlignCenter);
-    fgAssoc->setColWidth(ColDataType, 3100);
-    fgAssoc->setColAlignment(ColDataType, Qt::AlignLeft | Qt::AlignVCenter);
-    for (int col : {ColVFIen, ColVFNum, ColTypeID})
-        fgAssoc->setColHidden(col, true);
 }
 
 bool frmDeleteAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, const QString &sVisitIEN)
@@ -95,7 +54,8 @@ bool frmDeleteAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, co
     try {
         m_cancelled = false;
         m_deletedRows.clear();
-        setUpGrid();
+        setUpGrid({QString(), QStringLiteral("Data Type"), QStringLiteral("Data Record"), QStringLiteral("VFIen"),
+                   QStringLiteral("VFNum"), QStringLiteral("TypeID")});
 
         const RpcReply reply = RunRPCTextReply(QStringLiteral("TAVCPTPR VSTASSOC"),
                                                zv::com::Variant(QStringList{sCatIEN, sItemIEN, sVisitIEN}.join(caret)));
@@ -132,9 +92,7 @@ bool frmDeleteAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, co
         hide();
         return !m_cancelled;
     } catch (...) {
-        fgAssoc->setRedraw(true);
-        hide();
-        ReportError(frmDeleteAssocModule, QStringLiteral("Execute"));
+        executeFailed(frmDeleteAssocModule);
         return false;
     }
 }
@@ -152,12 +110,6 @@ void frmDeleteAssoc::cmdOK_Click()
     // The item's entry stays on the visit: the form stays for another try or Cancel.
     if (deleteRows())
         accept();
-}
-
-void frmDeleteAssoc::reject()
-{
-    m_cancelled = true;
-    QDialog::reject();
 }
 
 bool frmDeleteAssoc::ProcessItem(int Row)
@@ -194,12 +146,6 @@ bool frmDeleteAssoc::ProcessItem(int Row)
         ReportError(frmDeleteAssocModule, QStringLiteral("ProcessItem"));
         return false;
     }
-}
-
-void frmDeleteAssoc::fgAssoc_BeforeEdit(int Row, int Col, bool *Cancel)
-{
-    if (Col != ColCheck || Row == 1)
-        *Cancel = true;
 }
 
 } // namespace KepTavItems

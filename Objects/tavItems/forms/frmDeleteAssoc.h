@@ -1,20 +1,15 @@
 #pragma once
 
-#include <QDialog>
+#include "Objects/tavItems/forms/AssocGridForm.h"
+
 #include <QList>
 #include <QString>
-
-class QPushButton;
-
-namespace zv::grid {
-class Grid;
-}
 
 namespace KepTavItems {
 
 // "Items to Delete": removes from the visit what was stored for one super-bill item, its
 // associated entries that the user ticks first and the item's own entry last.
-class frmDeleteAssoc : public QDialog
+class frmDeleteAssoc : public AssocGridForm
 {
     Q_OBJECT
 public:
@@ -26,23 +21,12 @@ public:
     // the user cancelled, the entry list could not be read, or the item's entry stayed.
     bool Execute(const QString &sCatIEN, const QString &sItemIEN, const QString &sVisitIEN);
 
-    zv::grid::Grid *fgAssoc = nullptr;
-    QPushButton *cmdOK = nullptr;
-    QPushButton *cmdCancel = nullptr;
-
-public Q_SLOTS:
-    // Esc and the title-bar close are Cancel.
-    void reject() override;
-
 private:
-    void setUpGrid();
     // True when the item's own entry is gone.
     bool deleteRows();
-    void cmdOK_Click();
+    void cmdOK_Click() override;
     bool ProcessItem(int Row);
-    void fgAssoc_BeforeEdit(int Row, int Col, bool *Cancel);
 
-    bool m_cancelled = false;
     QList<int> m_deletedRows; // rows this Execute deleted, never deleted twice
 };
 

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+class QPushButton;
+
+namespace zv::grid {
+class Grid;
+}
+
+namespace KepTavItems {
+
+// What the store and delete forms of a super-bill item's entries share: the grid of entries
+// with its check column, the OK and Cancel buttons, Cancel remembered, and a failed run
+// closed and reported.
+class AssocGridForm : public QDialog
+{
+    Q_OBJECT
+public:
+    // The check column; the data type and record columns follow it in both forms.
+    enum SharedColumn { ColCheckBox = 0, ColType = 1, ColRecord = 2 };
+
+    zv::grid::Grid *fgAssoc = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+
+public Q_SLOTS:
+    // Esc and the title-bar close are Cancel.
+    void reject() override;
+
+protected:
+    // Builds the buttons and the grid; the form lays them out. OkCaption is the OK button's.
+    AssocGridForm(const QString &Name, const QString &Title, const QString &OkCaption, QWidget *parent);
+
+    // Empties the grid down to its heading row of six columns; the last three are hidden.
+    void setUpGrid(const QStringList &Headers);
+    // After a fault in Execute: the grid painting again, the form hidden, the fault reported.
+    void executeFailed(const QString &Module);
+    // OK pressed: store or delete, then close on success.
+    virtual void cmdOK_Click() = 0;
+
+    bool m_cancelled = false;
+
+private:
+    // Only a check the form left open (not a grayed one) can change.
+    void fgAssoc_BeforeEdit(int Row, int Col, bool *Cancel);
+};
+
+} // namespace KepTavItems
