@@ -3,10 +3,16 @@
 #include "ControlFixture.h"
 
 #include "Objects/shared/SharedObjects.h"
+#include "Objects/shared/forms/web/frmBrowser.h"
+#include "Objects/shared/forms/web/frmWebSearch.h"
 #include "platform/grid/Grid.h"
+#include "platform/ui/MessageFlags.h"
 #include "testkit/host/VisitFixture.h"
+#include "testkit/web/FakeWebView.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
@@ -26,6 +32,7 @@ class VisitGridFixture : public ControlFixture<Control>
 protected:
     using ControlFixture<Control>::control;
     using SharedFixture::host;
+    using SharedFixture::prompts;
     using SharedFixture::session;
 
     void SetUp() override
@@ -98,6 +105,38 @@ protected:
         EXPECT_EQ(grid.row(), -1);
         EXPECT_EQ(enabling(), QString::fromLatin1(BelowRows));
         control->mnuContextPopup->hide();
+    }
+
+    // Without a current row the web references search with the text cleared; on the row of
+    // RowKey the button and the menu's item Menu open the browser on Expected ("search text|
+    // item IEN|link type|item name"). Each form is unloaded when it closes.
+    void checkWebReferences(const char *RowKey, QAction *Menu, const QString &Expected)
+    {
+        zv::testkit::FakeWebViews views; // not the real engine
+        prompts.answerAnyWith(zv::ui::IDOK); // the reference forms' own loading is theirs
+        bool searched = false;
+        prompts.onForm(QStringLiteral("frmWebSearch"), [&](QDialog &d) {
+            searched = static_cast<modShared::frmWebSearch &>(d).txtSearch->text().isEmpty();
+            d.reject();
+        });
+        control->cmdInfo->click();
+        EXPECT_TRUE(searched);
+
+        control->fgData->setRow(rowOf(RowKey));
+        QStringList seen;
+        for (int i = 0; i < 2; ++i) {
+            prompts.onForm(QStringLiteral("frmBrowser"), [&](QDialog &d) {
+                auto &browser = static_cast<modShared::frmBrowser &>(d);
+                seen << browser.SearchText + "|" + browser.ItemIEN + "|" + QString::number(browser.LinkType) + "|"
+                            + browser.ItemName;
+                d.reject();
+            });
+        }
+        control->cmdInfo->click();
+        Menu->trigger(); // the menu's item does the same
+        EXPECT_EQ(seen, QStringList(2, Expected));
+        EXPECT_EQ(views.count(), 2); // each browser showed its page in a fake
+        EXPECT_TRUE(control->template findChildren<QDialog *>().isEmpty()); // each unloaded when it closed
     }
 
     zv::testkit::VisitFixture visit{session()};

@@ -2,11 +2,8 @@
 
 #include "Objects/tavVPOV/frmAddIcdEd.h"
 #include "Objects/tavVPOV/frmAddPov.h"
-#include "Objects/shared/forms/web/frmBrowser.h"
-#include "Objects/shared/forms/web/frmWebSearch.h"
 #include "platform/ui/MessageFlags.h"
 #include "testkit/WaitFor.h"
-#include "testkit/web/FakeWebView.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -139,31 +136,7 @@ TEST_F(VisitDiagnosisCommands, TerminateClosesTheFormsThisControlOpenedAndNoOthe
 
 TEST_F(VisitDiagnosisCommands, WebReferencesSearchWithoutARowAndOpenTheRowsDiagnosisWithOne)
 {
-    zv::testkit::FakeWebViews views; // not the real engine
-    prompts.answerAnyWith(ui::IDOK); // the reference forms' own loading is theirs
-    bool searched = false;
-    prompts.onForm(QStringLiteral("frmWebSearch"), [&](QDialog &d) {
-        searched = static_cast<modShared::frmWebSearch &>(d).txtSearch->text().isEmpty();
-        d.reject();
-    });
-    control->cmdInfo->click();
-    EXPECT_TRUE(searched);
-
-    control->fgData->setRow(rowOf("8"));
-    QStringList seen;
-    for (int i = 0; i < 2; ++i) {
-        prompts.onForm(QStringLiteral("frmBrowser"), [&](QDialog &d) {
-            auto &browser = static_cast<modShared::frmBrowser &>(d);
-            seen << browser.SearchText + "|" + browser.ItemIEN + "|" + QString::number(browser.LinkType) + "|"
-                        + browser.ItemName;
-            d.reject();
-        });
-    }
-    control->cmdInfo->click();
-    control->mnuCmd[tavVPOV::CmdWeb]->trigger(); // the menu's item does the same
-    EXPECT_EQ(seen, (QStringList(2, QStringLiteral("High blood pressure|88|2|401.9 - HYPERTENSION NOS"))));
-    EXPECT_EQ(views.count(), 2); // each browser showed its page in a fake
-    EXPECT_TRUE(control->findChildren<QDialog *>().isEmpty()); // each unloaded when it closed
+    checkWebReferences("8", control->mnuCmd[tavVPOV::CmdWeb], QStringLiteral("High blood pressure|88|2|401.9 - HYPERTENSION NOS"));
 }
 
 TEST_F(VisitDiagnosisCommands, TerminateClosesAnOpenWebReferenceForm)

@@ -1,10 +1,7 @@
 #include "VCptFixture.h"
 
-#include "Objects/shared/forms/web/frmBrowser.h"
-#include "Objects/shared/forms/web/frmWebSearch.h"
 #include "platform/ui/MessageFlags.h"
 #include "testkit/WaitFor.h"
-#include "testkit/web/FakeWebView.h"
 #include "platform/ui/Prompts.h"
 
 #include <QAction>
@@ -233,32 +230,8 @@ TEST_F(VisitServiceCommands, VisitDetailShowsTheReportOfTheRowsVisit)
 
 TEST_F(VisitServiceCommands, WebReferencesSearchWithoutARowAndOpenTheRowsProcedureWithOne)
 {
-    zv::testkit::FakeWebViews views; // not the real engine
     makeControl();
-    prompts.answerAnyWith(ui::IDOK); // the reference forms' own loading is theirs
-    bool searched = false;
-    prompts.onForm(QStringLiteral("frmWebSearch"), [&](QDialog &d) {
-        searched = static_cast<modShared::frmWebSearch &>(d).txtSearch->text().isEmpty();
-        d.reject();
-    });
-    control->cmdInfo->click();
-    EXPECT_TRUE(searched);
-
-    control->fgData->setRow(rowOf("7001"));
-    QStringList seen;
-    for (int i = 0; i < 2; ++i) {
-        prompts.onForm(QStringLiteral("frmBrowser"), [&](QDialog &d) {
-            auto &browser = static_cast<modShared::frmBrowser &>(d);
-            seen << browser.SearchText + "|" + browser.ItemIEN + "|" + QString::number(browser.LinkType) + "|"
-                        + browser.ItemName;
-            d.reject();
-        });
-    }
-    control->cmdInfo->click();
-    control->mnuVisitProcedure7->trigger(); // the menu's item does the same
-    EXPECT_EQ(seen, (QStringList(2, QStringLiteral("Follow Up Visit|4455|0|99213 - Office Visit"))));
-    EXPECT_EQ(views.count(), 2); // each browser showed its page in a fake
-    EXPECT_TRUE(control->findChildren<QDialog *>().isEmpty()); // each unloaded when it closed
+    checkWebReferences("7001", control->mnuVisitProcedure7, QStringLiteral("Follow Up Visit|4455|0|99213 - Office Visit"));
 }
 
 TEST_F(VisitServiceCommands, TerminateClosesTheFormsThisControlOpenedAndNoOther)
