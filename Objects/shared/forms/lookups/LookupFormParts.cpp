@@ -7,8 +7,11 @@
 #include "platform/grid/Grid.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCursor>
+#include <QDialog>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,6 +19,16 @@
 #include <QRadioButton>
 
 namespace modShared::lookupParts {
+namespace {
+
+// A kept user parameter: "" when unset, or when the server answered with an error ("-1^...").
+QString keptChoice(const QString &Name)
+{
+    const QString value = GetUserParam(Name, QString());
+    return value.startsWith(QLatin1Char('-')) ? QString() : value;
+}
+
+} // namespace
 
 QLabel *newOptions(QWidget *Parent, const QString &LabelText, const QString &CodeText, QRadioButton *&Lexicon,
                    QRadioButton *&Code)
@@ -66,6 +79,21 @@ void newOkCancel(QWidget *Parent, QPushButton *Search, QPushButton *&Select, QPu
     Search->setDefault(true);
 }
 
+zv::grid::Grid *newResults(QWidget *Parent, QLabel *Label)
+{
+    auto *grid = new zv::grid::Grid(Parent);
+    grid->setObjectName(QStringLiteral("fgLookup"));
+    Label->setBuddy(grid);
+    return grid;
+}
+
+QCheckBox *newNarrative(QWidget *Parent, const QString &Text)
+{
+    auto *box = new QCheckBox(Text, Parent);
+    box->setObjectName(QStringLiteral("chkNarrative"));
+    return box;
+}
+
 QHBoxLayout *searchRow(QLineEdit *Search, QPushButton *Button)
 {
     auto *row = new QHBoxLayout;
@@ -107,6 +135,25 @@ void tellNoMatches()
 {
     if (!LastRPCFailed)
         InfoBox(QStringLiteral("Search found no matches."), QStringLiteral("Find Record"));
+}
+
+void connectSteps(QDialog *Form, QLineEdit *Search, QPushButton *SearchButton, QPushButton *Select,
+                  QPushButton *Cancel, zv::grid::Grid *Grid, std::function<void()> SearchStep,
+                  std::function<void()> SelectStep)
+{
+    QObject::connect(SearchButton, &QPushButton::clicked, Form, [SearchStep] { SearchStep(); });
+    QObject::connect(Select, &QPushButton::clicked, Form, [SelectStep] { SelectStep(); });
+    QObject::connect(Cancel, &QPushButton::clicked, Form, &QDialog::reject);
+    QObject::connect(Search, &QLineEdit::textEdited, Form, [SearchButton] { SearchButton->setDefault(true); });
+    onDataRowDoubleClicked(Grid, Form, std::move(SelectStep));
+}
+
+void refitOnColumnResize(zv::grid::Grid *Grid)
+{
+    QObject::connect(Grid->horizontalHeader(), &QHeaderView::sectionResized, Grid, [Grid](int section) {
+        if (Grid->redraw() && section >= 1)
+            Grid->fitRowHeights(section, section);
+    });
 }
 
 void onDataRowDoubleClicked(zv::grid::Grid *Grid, QObject *Context, std::function<void()> Choose)
@@ -178,6 +225,15 @@ void popupDisplayMenu(QMenu *Menu, const QList<QAction *> &Items, bool ShortText
     Menu->popup(QCursor::pos());
 }
 
+void popupDisplayMenuOnRightClick(zv::grid::Grid *Grid, QRadioButton *Code, QMenu *Menu, const QList<QAction *> &Items,
+                                  const bool *ShortText, const bool *UpperCase)
+{
+    QObject::connect(Grid, &zv::grid::Grid::mouseReleased, Menu, [=](Qt::MouseButton button, int, int) {
+        if (button == Qt::RightButton && Code->isChecked())
+            popupDisplayMenu(Menu, Items, *ShortText, *UpperCase);
+    });
+}
+
 void saveDisplayChoice(const QString &Prefix, int Index, bool &ShortText, bool &UpperCase)
 {
     if (Index == 0 || Index == 1) {
@@ -191,12 +247,26 @@ void saveDisplayChoice(const QString &Prefix, int Index, bool &ShortText, bool &
 
 void loadDisplayChoice(const QString &Prefix, bool &ShortText, bool &UpperCase)
 {
-    const QString display = GetUserParam(Prefix + QStringLiteral("-mnuDisplay"), QString());
+    const QString display = keptChoice(Prefix + QStringLiteral("-mnuDisplay"));
     if (!display.isEmpty())
         ShortText = display != QStringLiteral("0");
-    const QString textCase = GetUserParam(Prefix + QStringLiteral("-mnuCase"), QString());
+    const QString textCase = keptChoice(Prefix + QStringLiteral("-mnuCase"));
     if (!textCase.isEmpty())
         UpperCase = textCase == QStringLiteral("3");
+}
+
+void keepNarrativeChoice(QCheckBox *Box, const QString &Prefix)
+{
+    QObject::connect(Box, &QCheckBox::clicked, Box, [Box, Prefix] {
+        SetUserParam(Prefix + QStringLiteral("-chk"), Box->isChecked() ? 1 : 0);
+    });
+}
+
+void loadNarrativeChoice(QCheckBox *Box, const QString &Prefix)
+{
+    const QString chk = keptChoice(Prefix + QStringLiteral("-chk"));
+    if (!chk.isEmpty())
+        Box->setChecked(chk.toInt() != 0);
 }
 
 } // namespace modShared::lookupParts

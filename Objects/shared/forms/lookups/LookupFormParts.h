@@ -7,6 +7,8 @@
 #include <functional>
 
 class QAction;
+class QCheckBox;
+class QDialog;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -37,6 +39,11 @@ QPushButton *newSearchButton(QWidget *Parent);
 // search until a row is chosen, so no button takes Enter by focus.
 void newOkCancel(QWidget *Parent, QPushButton *Search, QPushButton *&Select, QPushButton *&Cancel);
 
+// "fgLookup", the results grid, the buddy of Label.
+zv::grid::Grid *newResults(QWidget *Parent, QLabel *Label);
+// "chkNarrative": the search text goes back as the narrative.
+QCheckBox *newNarrative(QWidget *Parent, const QString &Text);
+
 // The search box with its button on the right.
 QHBoxLayout *searchRow(QLineEdit *Search, QPushButton *Button);
 // Leading (may be null), then OK and Cancel on the right.
@@ -49,6 +56,14 @@ bool hasSearchText(const QLineEdit *Search);
 // Tells the user a search found nothing; a failed call has shown its own box already and
 // "no matches" would misstate it.
 void tellNoMatches();
+
+// Wires a search-and-choose form: Search and Select run their steps, Cancel rejects the form,
+// typing makes Search the default button again, and a double-clicked data row chooses.
+void connectSteps(QDialog *Form, QLineEdit *Search, QPushButton *SearchButton, QPushButton *Select,
+                  QPushButton *Cancel, zv::grid::Grid *Grid, std::function<void()> SearchStep,
+                  std::function<void()> SelectStep);
+// A wrapped grid fits its rows again when a column's width changes.
+void refitOnColumnResize(zv::grid::Grid *Grid);
 
 // Runs Choose when a data row (not the header) is double-clicked.
 void onDataRowDoubleClicked(zv::grid::Grid *Grid, QObject *Context, std::function<void()> Choose);
@@ -66,10 +81,19 @@ void endWrappedLoad(zv::grid::Grid *Grid, int LastCol);
 QList<QAction *> buildDisplayMenu(QMenu *Menu, QObject *Context, std::function<void(int)> Choose);
 // Ticks the current display choices and opens the popup at the mouse.
 void popupDisplayMenu(QMenu *Menu, const QList<QAction *> &Items, bool ShortText, bool UpperCase);
+// A right click on Grid opens the display menu while Code is the chosen option, ticked from the
+// flags as they are then; the flags belong to the form that owns Grid.
+void popupDisplayMenuOnRightClick(zv::grid::Grid *Grid, QRadioButton *Code, QMenu *Menu, const QList<QAction *> &Items,
+                                  const bool *ShortText, const bool *UpperCase);
 // Applies a display menu choice and keeps it in the user parameter Prefix + "-mnuDisplay"
 // or Prefix + "-mnuCase".
 void saveDisplayChoice(const QString &Prefix, int Index, bool &ShortText, bool &UpperCase);
-// Reads back the display choices kept by saveDisplayChoice; unset ones stay as they are.
+// Reads back the display choices kept by saveDisplayChoice; unset ones, and error replies
+// (starting with "-"), leave the choices as they are.
 void loadDisplayChoice(const QString &Prefix, bool &ShortText, bool &UpperCase);
+// Keeps Box's tick in the user parameter Prefix + "-chk" each time the user clicks it.
+void keepNarrativeChoice(QCheckBox *Box, const QString &Prefix);
+// Ticks Box as kept by keepNarrativeChoice; unset, or an error reply, leaves it as it is.
+void loadNarrativeChoice(QCheckBox *Box, const QString &Prefix);
 
 } // namespace modShared::lookupParts

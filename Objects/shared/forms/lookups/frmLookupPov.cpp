@@ -12,7 +12,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -46,11 +45,8 @@ frmLookupPov::frmLookupPov(QWidget *parent)
                                                 optLookup1);
     QLabel *lblSearch = lookupParts::newSearch(this, txtSearch, cmdSearch);
     auto *lblSelect = new QLabel(QStringLiteral("S&elect from one of the following items"), this);
-    fgLookup = new zv::grid::Grid(this);
-    fgLookup->setObjectName(QStringLiteral("fgLookup"));
-    lblSelect->setBuddy(fgLookup);
-    chkNarrative = new QCheckBox(QStringLiteral("&Return Search Text as Narrative"), this);
-    chkNarrative->setObjectName(QStringLiteral("chkNarrative"));
+    fgLookup = lookupParts::newResults(this, lblSelect);
+    chkNarrative = lookupParts::newNarrative(this, QStringLiteral("&Return Search Text as Narrative"));
     lookupParts::newOkCancel(this, cmdSearch, cmdSelect, cmdCancel);
 
     mnuPopup = new QMenu(this);
@@ -67,24 +63,11 @@ frmLookupPov::frmLookupPov(QWidget *parent)
 
     connect(optLookup0, &QRadioButton::clicked, this, [this] { optionChosen(0); });
     connect(optLookup1, &QRadioButton::clicked, this, [this] { optionChosen(1); });
-    connect(cmdSearch, &QPushButton::clicked, this, [this] { cmdSearch_Click(); });
-    connect(cmdSelect, &QPushButton::clicked, this, [this] { cmdSelect_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, &frmLookupPov::reject);
-    connect(txtSearch, &QLineEdit::textEdited, this, [this] { cmdSearch->setDefault(true); });
-    connect(chkNarrative, &QCheckBox::clicked, this, [this] {
-        if (!m_bSuppressEvents)
-            SetUserParam(QStringLiteral("PovLookup-chk"), chkNarrative->isChecked() ? 1 : 0);
-    });
-    // Wrapped texts need their rows fitted again when the width changes.
-    connect(fgLookup->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
-        if (fgLookup->redraw() && section >= 1)
-            fgLookup->fitRowHeights(section, section);
-    });
-    lookupParts::onDataRowDoubleClicked(fgLookup, this, [this] { cmdSelect_Click(); });
-    connect(fgLookup, &zv::grid::Grid::mouseReleased, this, [this](Qt::MouseButton button, int, int) {
-        if (button == Qt::RightButton && isIcd())
-            lookupParts::popupDisplayMenu(mnuPopup, m_menu, m_bDisplayShortText, m_bUpperCase);
-    });
+    lookupParts::connectSteps(this, txtSearch, cmdSearch, cmdSelect, cmdCancel, fgLookup, [this] { cmdSearch_Click(); },
+                              [this] { cmdSelect_Click(); });
+    lookupParts::keepNarrativeChoice(chkNarrative, QStringLiteral("PovLookup"));
+    lookupParts::refitOnColumnResize(fgLookup);
+    lookupParts::popupDisplayMenuOnRightClick(fgLookup, optLookup1, mnuPopup, m_menu, &m_bDisplayShortText, &m_bUpperCase);
 }
 
 bool frmLookupPov::isIcd() const
@@ -259,12 +242,7 @@ void frmLookupPov::mnuOpt_Click(int Index)
 
 void frmLookupPov::applyUserParams()
 {
-    const QString chk = GetUserParam(QStringLiteral("PovLookup-chk"), QString());
-    if (!chk.isEmpty()) {
-        m_bSuppressEvents = true;
-        chkNarrative->setChecked(chk.toInt() != 0);
-        m_bSuppressEvents = false;
-    }
+    lookupParts::loadNarrativeChoice(chkNarrative, QStringLiteral("PovLookup"));
     lookupParts::loadDisplayChoice(QStringLiteral("PovLookup"), m_bDisplayShortText, m_bUpperCase);
     const int option = GetUserParam(QStringLiteral("PovLookup-Opt"), QString()) == QStringLiteral("1") ? 1 : 0;
     QRadioButton *button = option == 1 ? optLookup1 : optLookup0;

@@ -59,10 +59,8 @@ frmLookupProcedure::frmLookupProcedure(QWidget *parent)
     }
     lblSets->setBuddy(chkCodeSet[0]);
     auto *lblSelect = new QLabel(QStringLiteral("Select from one of the following items"), this);
-    fgLookup = new zv::grid::Grid(this);
-    fgLookup->setObjectName(QStringLiteral("fgLookup"));
-    chkNarrative = new QCheckBox(QStringLiteral("Return Search Text as &Narrative"), this);
-    chkNarrative->setObjectName(QStringLiteral("chkNarrative"));
+    fgLookup = lookupParts::newResults(this, lblSelect);
+    chkNarrative = lookupParts::newNarrative(this, QStringLiteral("Return Search Text as &Narrative"));
     lookupParts::newOkCancel(this, cmdSearch, cmdSelect, cmdCancel);
 
     mnuPopup = new QMenu(this);
@@ -89,18 +87,11 @@ frmLookupProcedure::frmLookupProcedure(QWidget *parent)
             cmdSearch_Click();
         });
     }
-    connect(cmdSearch, &QPushButton::clicked, this, [this] { cmdSearch_Click(); });
-    connect(cmdSelect, &QPushButton::clicked, this, [this] { cmdSelect_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, &frmLookupProcedure::reject);
-    connect(txtSearch, &QLineEdit::textEdited, this, [this] { cmdSearch->setDefault(true); });
-    connect(chkNarrative, &QCheckBox::clicked, this, [this] {
-        SetUserParam(QStringLiteral("CptLookup-chk"), chkNarrative->isChecked() ? 1 : 0);
-    });
-    lookupParts::onDataRowDoubleClicked(fgLookup, this, [this] { cmdSelect_Click(); });
-    connect(fgLookup, &zv::grid::Grid::mouseReleased, this, [this](Qt::MouseButton button, int, int) {
-        if (button == Qt::RightButton && optLookup1->isChecked())
-            lookupParts::popupDisplayMenu(mnuPopup, m_menu, m_shortText, m_upperCase);
-    });
+    lookupParts::connectSteps(this, txtSearch, cmdSearch, cmdSelect, cmdCancel, fgLookup, [this] { cmdSearch_Click(); },
+                              [this] { cmdSelect_Click(); });
+    lookupParts::keepNarrativeChoice(chkNarrative, QStringLiteral("CptLookup"));
+    lookupParts::refitOnColumnResize(fgLookup);
+    lookupParts::popupDisplayMenuOnRightClick(fgLookup, optLookup1, mnuPopup, m_menu, &m_shortText, &m_upperCase);
 }
 
 bool frmLookupProcedure::RunQuery(const QString &Lookup, bool UseEncounterDate)
@@ -213,9 +204,7 @@ void frmLookupProcedure::applyUserParams()
         optLookup1->setChecked(true);
     else
         optLookup0->setChecked(true);
-    const QString chk = GetUserParam(QStringLiteral("CptLookup-chk"), QString());
-    if (!chk.isEmpty() && !chk.startsWith(QLatin1Char('-')))
-        chkNarrative->setChecked(chk.toInt() != 0);
+    lookupParts::loadNarrativeChoice(chkNarrative, QStringLiteral("CptLookup"));
     m_bSuppressEvents = false;
     lookupParts::loadDisplayChoice(QStringLiteral("CptLookup"), m_shortText, m_upperCase);
 }

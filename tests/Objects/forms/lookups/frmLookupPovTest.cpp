@@ -182,6 +182,22 @@ TEST_F(DiagnosisLookup, ShortTextAndCaseChoicesRedrawTheKeptRecords)
     EXPECT_EQ(saved, (QStringList{QStringLiteral("PovLookup-mnuDisplay^1"), QStringLiteral("PovLookup-mnuCase^3")}));
 }
 
+TEST_F(DiagnosisLookup, AnErrorReplyForAKeptChoiceLeavesTheChoiceAsItIs)
+{
+    params.insert(QStringLiteral("PovLookup-chk"), QStringLiteral("-1"));
+    params.insert(QStringLiteral("PovLookup-mnuDisplay"), QStringLiteral("-1^Parameter not found"));
+    params.insert(QStringLiteral("PovLookup-mnuCase"), QStringLiteral("-1"));
+    frmLookupPov form;
+    prepare(form, QString(), false);
+    prompts.onForm(QStringLiteral("frmLookupPov"), [&](QDialog &dialog) {
+        EXPECT_FALSE(form.chkNarrative->isChecked());
+        EXPECT_FALSE(form.m_bDisplayShortText);
+        EXPECT_FALSE(form.m_bUpperCase);
+        click(dialog, "cmdCancel");
+    });
+    ui::runModal(form);
+}
+
 TEST_F(DiagnosisLookup, EachAccessKeyMarksOneCaption)
 {
     modShared::frmLookupPov form;

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QDateTime>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -123,6 +124,35 @@ TEST_F(ProcedureLookup, ChoosingTheCptOptionInTheWindowSearchesByCodeAndKeepsIt)
     });
     form.RunQuery(QStringLiteral("992"), false);
     EXPECT_EQ(saved, QStringList{QStringLiteral("CptLookup-Opt^1")});
+}
+
+TEST_F(ProcedureLookup, AnErrorReplyForTheKeptDisplayShowsTheLongNarrative)
+{
+    params.insert(QStringLiteral("CptLookup-mnuDisplay"), QStringLiteral("-1^Parameter not found"));
+    session().setServerNow(oleDate(2026, 12, 15));
+    reply("TAVVCPT CPTLKUP", QStringLiteral("KNEE^1^12/15/2026^0^0^0^1^1^1^1^1"),
+          {QStringLiteral("KNEE XRAY^5^73560^X-RAY EXAM OF KNEE")});
+    frmLookupProcedure form;
+    prompts.onForm(QStringLiteral("frmLookupProcedure"), [&](QDialog &dialog) {
+        EXPECT_EQ(form.fgLookup->textMatrix(1, 2), QStringLiteral("X-ray Exam Of Knee"));
+        click(dialog, "cmdCancel");
+    });
+    form.RunQuery(QStringLiteral("knee"), false);
+}
+
+TEST_F(ProcedureLookup, NarrowingTheNarrativeColumnFitsTheRowsAgain)
+{
+    session().setServerNow(oleDate(2026, 12, 15));
+    reply("TAVVCPT CPTLKUP", QStringLiteral("KNEE^1^12/15/2026^0^0^0^1^1^1^1^1"),
+          {QStringLiteral("KNEE^5^73564^RADIOLOGIC EXAMINATION OF THE KNEE, COMPLETE, FOUR OR MORE VIEWS")});
+    frmLookupProcedure form;
+    prompts.onForm(QStringLiteral("frmLookupProcedure"), [&](QDialog &dialog) {
+        const int before = form.fgLookup->rowHeightTwips(1);
+        form.fgLookup->horizontalHeader()->resizeSection(2, 60);
+        EXPECT_GT(form.fgLookup->rowHeightTwips(1), before);
+        click(dialog, "cmdCancel");
+    });
+    form.RunQuery(QStringLiteral("knee"), false);
 }
 
 TEST_F(ProcedureLookup, EachAccessKeyMarksOneCaption)
