@@ -290,32 +290,21 @@ DemoDiagnosisModule::DemoDiagnosisModule()
 
 QList<DemoDiagnosisModule::Diagnosis> DemoDiagnosisModule::diagnoses(int visit) const
 {
-    std::lock_guard lock(m_state->mutex);
-    QList<Diagnosis> out;
-    for (const PovEntry &e : m_state->entries) {
-        if (e.visit == visit)
-            out << Diagnosis{e.ien, e.visit, e.icd, e.narrative, e.primary};
-    }
-    return out;
+    return demo::selectLocked(m_state->mutex, m_state->entries, [visit](const PovEntry &e) { return e.visit == visit; },
+                              [](const PovEntry &e) { return Diagnosis{e.ien, e.visit, e.icd, e.narrative, e.primary}; });
 }
 
 QStringList DemoDiagnosisModule::records(int visit) const
 {
-    std::lock_guard lock(m_state->mutex);
-    QStringList out;
-    for (const PovEntry &e : m_state->entries) {
-        if (e.visit == visit)
-            out << m_state->record(e);
-    }
-    return out;
+    const State &st = *m_state;
+    return demo::selectLocked(st.mutex, st.entries, [visit](const PovEntry &e) { return e.visit == visit; },
+                              [&st](const PovEntry &e) { return st.record(e); });
 }
 
 void DemoDiagnosisModule::install(LoopbackBrokerServer &server)
 {
     const std::shared_ptr<State> s = m_state;
-    auto handle = [&server, s](const char *rpc, std::function<RpcReply(State &, const QString &, const RpcContext &)> f) {
-        demo::serveLocked(server, s, rpc, std::move(f));
-    };
+    const auto handle = demo::lockedHandlers(server, s);
 
     handle("TAVVPOV GET", [](State &st, const QString &arg, const RpcContext &) {
         const int visit = ienOf(piece(arg, 1));
@@ -406,15 +395,16 @@ void DemoDiagnosisModule::install(LoopbackBrokerServer &server)
         postPovChange(call, visit, ien, e.icd);
         return RpcReply::text(QString::number(ien));
     });
-    handle("TAVVPOV DEL", [](State &st, const QString &arg, const RpcContext &call) {
-        const auto it = st.entries.constFind(ienOf(arg));
+    const auto remove = [](State &st, int ien, const RpcContext &call) {
+        const auto it = st.entries.constFind(ien);
         if (it == st.entries.cend())
             return errorReply(QStringLiteral("The diagnosis was not found."));
         const PovEntry gone = *it;
         st.entries.remove(gone.ien);
         postPovChange(call, gone.visit, gone.ien, gone.icd);
         return RpcReply::text(QStringLiteral("1"));
-    });
+    };
+    handle("TAVVPOV DEL", [remove](State &st, const QString &arg, const RpcContext &call) { return remove(st, ienOf(arg), call); });
     for (const char *rpc : {"TAVVPOV CHRTREVW", "TAVVPOV TELEPHON"}) {
         const int icd = QByteArrayView(rpc).endsWith("CHRTREVW") ? 11 : 12;
         handle(rpc, [icd](State &st, const QString &arg, const RpcContext &call) {
@@ -507,19 +497,10 @@ void DemoDiagnosisModule::install(LoopbackBrokerServer &server)
         return RpcReply::text(QStringLiteral("1"));
     });
 
-    demo::chainHandler(server, QStringLiteral("TAVUTL VFDEL"), [s](const RpcContext &call) -> std::optional<RpcReply> {
-        const QString arg = call.request.paramText(1);
-        if (piece(arg, 1) != demo::vPovFile)
-            return std::nullopt;
-        std::lock_guard lock(s->mutex);
-        const auto it = s->entries.constFind(ienOf(piece(arg, 2)));
-        if (it == s->entries.cend())
-            return errorReply(QStringLiteral("The diagnosis was not found."));
-        const PovEntry gone = *it;
-        s->entries.remove(gone.ien);
-        postPovChange(call, gone.visit, gone.ien, gone.icd);
-        return RpcReply::text(QStringLiteral("1"));
-    });
+    demo::serveVisitFileDelete<State>(server, s, {demo::vPovFile},
+                                      [remove](State &st, const QString &, int ien, const RpcContext &call) {
+                                          return remove(st, ien, call);
+                                      });
 }
 
 } // namespace zv::testkit

@@ -173,9 +173,7 @@ QStringList DemoExamModule::records(int dfn) const
 void DemoExamModule::install(LoopbackBrokerServer &server)
 {
     const std::shared_ptr<State> s = m_state;
-    const auto handle = [&server, s](const char *rpc, std::function<RpcReply(State &, const QString &, const RpcContext &)> f) {
-        demo::serveLocked<State>(server, s, rpc, std::move(f));
-    };
+    const auto handle = demo::lockedHandlers(server, s);
     const auto examChanged = [](const RpcContext &call) {
         call.server.postEvent(QStringLiteral("TKC.%1.XAM").arg(demo::patient.dfn), QString());
     };

@@ -140,13 +140,8 @@ DemoHealthFactorModule::DemoHealthFactorModule()
 
 QStringList DemoHealthFactorModule::healthFactors(int dfn) const
 {
-    std::lock_guard lock(m_state->mutex);
-    QStringList out;
-    for (const VisitFactor &f : m_state->factors) {
-        if (f.dfn == dfn)
-            out << f.record();
-    }
-    return out;
+    return demo::selectLocked(m_state->mutex, m_state->factors, [dfn](const VisitFactor &f) { return f.dfn == dfn; },
+                              [](const VisitFactor &f) { return f.record(); });
 }
 
 QStringList DemoHealthFactorModule::refusals() const
@@ -157,14 +152,8 @@ QStringList DemoHealthFactorModule::refusals() const
 
 void DemoHealthFactorModule::install(LoopbackBrokerServer &server)
 {
-    // Each call runs under the state's lock with its argument's "^" pieces.
     const std::shared_ptr<State> s = m_state;
-    const auto handle = [&server, s](const char *rpc, std::function<RpcReply(State &, const QStringList &, const RpcContext &)> f) {
-        server.setHandler(QString::fromLatin1(rpc), [s, f](const RpcContext &call) {
-            std::lock_guard lock(s->mutex);
-            return f(*s, call.request.paramText(1).split(caret), call);
-        });
-    };
+    const auto handle = demo::lockedPieceHandlers(server, s);
     const auto changed = [](const RpcContext &call, int dfn) {
         call.server.postEvent(QStringLiteral("TKC.%1.HF").arg(dfn), QString());
     };

@@ -304,13 +304,20 @@ struct DemoImagingModule::State
             images.insert(image.ien, image);
             return image.ien;
         };
-        Image consent;
-        consent.file = QStringLiteral("QUN1001.JPG");
-        consent.description = QStringLiteral("Consent for treatment");
-        consent.imageDate = fileManDateTime(now.addDays(-30));
-        consent.captureDate = consent.imageDate;
-        consent.imageClass = QStringLiteral("ADMIN");
-        consent.classText = QStringLiteral("Consent");
+        // An image captured the day it was taken.
+        const auto taken = [&now](const QString &file, const QString &description, int daysAgo, const QString &imageClass,
+                                  const QString &classText) {
+            Image image;
+            image.file = file;
+            image.description = description;
+            image.imageDate = fileManDateTime(now.addDays(-daysAgo));
+            image.captureDate = image.imageDate;
+            image.imageClass = imageClass;
+            image.classText = classText;
+            return image;
+        };
+        Image consent = taken(QStringLiteral("QUN1001.JPG"), QStringLiteral("Consent for treatment"), 30,
+                              QStringLiteral("ADMIN"), QStringLiteral("Consent"));
         consent.category = QStringLiteral("1");
         add(consent);
 
@@ -323,23 +330,14 @@ struct DemoImagingModule::State
         notes.insert(3303, {3303, QStringLiteral("NURSING NOTE"), fileManDateTime(now.addDays(-1)), 10,
                             QStringLiteral("NURSE,ALICE"), false, {QStringLiteral("Vital signs taken.")}});
 
-        Image wound;
-        wound.file = QStringLiteral("QUN1002.PNG");
-        wound.description = QStringLiteral("Wound, left forearm");
-        wound.imageDate = fileManDateTime(now.addDays(-7));
-        wound.captureDate = wound.imageDate;
-        wound.imageClass = QStringLiteral("NOTE");
-        wound.classText = QStringLiteral("WOUND CARE NOTE");
+        Image wound = taken(QStringLiteral("QUN1002.PNG"), QStringLiteral("Wound, left forearm"), 7, QStringLiteral("NOTE"),
+                            QStringLiteral("WOUND CARE NOTE"));
         wound.document = QStringLiteral("8925;3301");
         add(wound);
 
-        Image series;
+        Image series = taken(QString(), QStringLiteral("Skin lesion series"), 14, QStringLiteral("DERMATOLOGY"),
+                             QStringLiteral("Clinic photos"));
         series.objectType = imageGroup;
-        series.description = QStringLiteral("Skin lesion series");
-        series.imageDate = fileManDateTime(now.addDays(-14));
-        series.captureDate = series.imageDate;
-        series.imageClass = QStringLiteral("DERMATOLOGY");
-        series.classText = QStringLiteral("Clinic photos");
         const int group = add(series);
         for (int i = 0; i < 2; ++i) {
             Image part = series;
@@ -350,32 +348,20 @@ struct DemoImagingModule::State
             add(part);
         }
 
-        Image summary;
-        summary.file = QStringLiteral("QUN%1.PDF").arg(lastImage + 1);
-        summary.description = QStringLiteral("Discharge summary (scanned)");
-        summary.imageDate = fileManDateTime(now.addDays(-60));
+        Image summary = taken(QStringLiteral("QUN%1.PDF").arg(lastImage + 1), QStringLiteral("Discharge summary (scanned)"), 60,
+                              QStringLiteral("ADMIN"), QStringLiteral("Correspondence"));
         summary.captureDate = fileManDateTime(now.addDays(-59));
-        summary.imageClass = QStringLiteral("ADMIN");
-        summary.classText = QStringLiteral("Correspondence");
         summary.category = QStringLiteral("4");
         add(summary);
 
-        Image photo;
-        photo.file = QStringLiteral("QUN%1.JPG").arg(lastImage + 1);
-        photo.description = QStringLiteral("Patient photo ID");
-        photo.imageDate = fileManDateTime(now.addDays(-90));
-        photo.captureDate = photo.imageDate;
-        photo.imageClass = QStringLiteral("PHOTO ID");
+        Image photo = taken(QStringLiteral("QUN%1.JPG").arg(lastImage + 1), QStringLiteral("Patient photo ID"), 90,
+                            QStringLiteral("PHOTO ID"), QString());
         photo.classText = externalDateTime(photo.imageDate).section(QLatin1Char('@'), 0, 0);
         add(photo);
 
-        Image study;
+        Image study = taken(QString(), QStringLiteral("Chest X-ray study (PACS)"), 20, QStringLiteral("RADIOLOGY"),
+                            QStringLiteral("Chest 2 views"));
         study.objectType = linkedObject;
-        study.description = QStringLiteral("Chest X-ray study (PACS)");
-        study.imageDate = fileManDateTime(now.addDays(-20));
-        study.captureDate = study.imageDate;
-        study.imageClass = QStringLiteral("RADIOLOGY");
-        study.classText = QStringLiteral("Chest 2 views");
         study.address = QStringLiteral("https://pacs.demo.zovanti.test/viewer?study=1.2.840.9999.42");
         add(study);
 

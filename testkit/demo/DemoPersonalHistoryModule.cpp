@@ -226,9 +226,7 @@ bool DemoPersonalHistoryModule::inAsthmaRegistry() const
 void DemoPersonalHistoryModule::install(LoopbackBrokerServer &server)
 {
     const std::shared_ptr<State> s = m_state;
-    auto handle = [&server, s](const QString &rpc, std::function<RpcReply(State &, const QString &, const RpcContext &)> f) {
-        demo::serveLocked<State>(server, s, rpc.toLatin1().constData(), std::move(f));
-    };
+    const auto handle = demo::lockedHandlers(server, s);
     const QString patient = QString::number(demo::patient.dfn);
     const auto post = [patient](const RpcContext &call, const QString &stem, const QString &kind) {
         call.server.postEvent(stem + patient + QLatin1Char('.') + kind, QString());

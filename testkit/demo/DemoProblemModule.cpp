@@ -208,13 +208,8 @@ DemoProblemModule::DemoProblemModule(SiteModule &site)
 
 QStringList DemoProblemModule::problems(int dfn) const
 {
-    std::lock_guard lock(m_state->mutex);
-    QStringList out;
-    for (const Problem &p : m_state->problems) {
-        if (p.dfn == dfn)
-            out << p.record();
-    }
-    return out;
+    return demo::selectLocked(m_state->mutex, m_state->problems, [dfn](const Problem &p) { return p.dfn == dfn; },
+                              [](const Problem &p) { return p.record(); });
 }
 
 QStringList DemoProblemModule::notes(int problemIen) const
@@ -232,14 +227,8 @@ QStringList DemoProblemModule::notes(int problemIen) const
 
 void DemoProblemModule::install(LoopbackBrokerServer &server)
 {
-    // Each call runs under the state's lock with its argument's "^" pieces.
     const std::shared_ptr<State> s = m_state;
-    const auto handle = [&server, s](const char *rpc, std::function<RpcReply(State &, const QStringList &, const RpcContext &)> f) {
-        server.setHandler(QString::fromLatin1(rpc), [s, f](const RpcContext &call) {
-            std::lock_guard lock(s->mutex);
-            return f(*s, call.request.paramText(1).split(caret), call);
-        });
-    };
+    const auto handle = demo::lockedPieceHandlers(server, s);
     const auto changed = [](const RpcContext &call, int dfn) {
         call.server.postEvent(QStringLiteral("TKC.%1.PRB").arg(dfn), QString());
     };

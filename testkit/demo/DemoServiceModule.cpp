@@ -290,21 +290,15 @@ QList<DemoServiceModule::Service> DemoServiceModule::services(int visit) const
 
 QStringList DemoServiceModule::records(int visit) const
 {
-    std::lock_guard lock(m_state->mutex);
-    QStringList out;
-    for (const ServiceEntry &e : m_state->entries) {
-        if (e.visit == visit)
-            out << m_state->record(e, false);
-    }
-    return out;
+    const State &st = *m_state;
+    return demo::selectLocked(st.mutex, st.entries, [visit](const ServiceEntry &e) { return e.visit == visit; },
+                              [&st](const ServiceEntry &e) { return st.record(e, false); });
 }
 
 void DemoServiceModule::install(LoopbackBrokerServer &server)
 {
     const std::shared_ptr<State> s = m_state;
-    auto handle = [&server, s](const char *rpc, std::function<RpcReply(State &, const QString &, const RpcContext &)> f) {
-        demo::serveLocked(server, s, rpc, std::move(f));
-    };
+    const auto handle = demo::lockedHandlers(server, s);
 
     // "DFN^count^visit" from the services control; "^^visit^SURGICAL" from the education
     // forms, which list the visit's CPT procedures by their text.
@@ -533,14 +527,10 @@ void DemoServiceModule::install(LoopbackBrokerServer &server)
         return lines(out);
     });
 
-    demo::chainHandler(server, QStringLiteral("TAVUTL VFDEL"), [s](const RpcContext &call) -> std::optional<RpcReply> {
-        const QString arg = call.request.paramText(1);
-        const QString file = piece(arg, 1);
-        if (file != demo::vCptFile && file != demo::vProcedureFile && file != demo::vTransactionFile)
-            return std::nullopt;
-        std::lock_guard lock(s->mutex);
-        return s->remove(ienOf(piece(arg, 2)), file, call);
-    });
+    demo::serveVisitFileDelete<State>(server, s, {demo::vCptFile, demo::vProcedureFile, demo::vTransactionFile},
+                                      [](State &st, const QString &file, int ien, const RpcContext &call) {
+                                          return *st.remove(ien, file, call);
+                                      });
 
     demo::FileTable modifiers{QStringLiteral("9999999.88"), {}, {}};
     for (const demo::Coded &m : demo::cptModifiers())

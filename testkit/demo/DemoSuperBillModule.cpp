@@ -346,11 +346,7 @@ DemoSuperBillModule::DemoSuperBillModule(const DemoDiagnosisModule &diagnoses, c
 void DemoSuperBillModule::install(LoopbackBrokerServer &server)
 {
     const std::shared_ptr<State> s = m_state;
-    auto handle = [&server, s](const char *rpc, std::function<RpcReply(State &, const QStringList &, const RpcContext &)> f) {
-        demo::serveLocked<State>(server, s, rpc, [f](State &st, const QString &arg, const RpcContext &call) {
-            return f(st, arg.split(caret), call);
-        });
-    };
+    const auto handle = demo::lockedPieceHandlers(server, s);
 
     handle("TAVCPTPR GETCATS", [](State &st, const QStringList &a, const RpcContext &) { return demo::listCategories(st.bills, a); });
     handle("TAVCPTPR GETITEMS", [](State &st, const QStringList &a, const RpcContext &) {

@@ -9,9 +9,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 
 // What the demo server's clinical modules share: reading "^" arguments, writing list and
 // error replies as the server does, handlers several modules serve together, and the file
@@ -42,13 +44,49 @@ QDate readDate(const QString &text);
 // Serves rpc from a module's state under the state's lock; f gets the state and the call's
 // first parameter.
 template <class State>
-void serveLocked(LoopbackBrokerServer &server, const std::shared_ptr<State> &state, const char *rpc,
+void serveLocked(LoopbackBrokerServer &server, const std::shared_ptr<State> &state, const QString &rpc,
                  std::function<RpcReply(State &, const QString &, const RpcContext &)> f)
 {
-    server.setHandler(QString::fromLatin1(rpc), [state, f](const RpcContext &call) {
+    server.setHandler(rpc, [state, f](const RpcContext &call) {
         std::lock_guard lock(state->mutex);
         return f(*state, call.request.paramText(1), call);
     });
+}
+
+// Under mutex, what make gives for each of entries that keep takes, in their order: what the
+// demo host reads of a module's state.
+template <class Entries, class Keep, class Make>
+auto selectLocked(std::mutex &mutex, const Entries &entries, Keep keep, Make make)
+{
+    using Entry = std::remove_cvref_t<decltype(*std::cbegin(entries))>;
+    std::lock_guard lock(mutex);
+    QList<std::decay_t<std::invoke_result_t<Make &, const Entry &>>> out;
+    for (const Entry &entry : entries) {
+        if (keep(entry))
+            out << make(entry);
+    }
+    return out;
+}
+
+// What a module's install() calls for each of its calls: handle(rpc, f) serves rpc as
+// serveLocked does.
+template <class State>
+auto lockedHandlers(LoopbackBrokerServer &server, std::shared_ptr<State> state)
+{
+    return [&server, state](const QString &rpc, std::function<RpcReply(State &, const QString &, const RpcContext &)> f) {
+        serveLocked(server, state, rpc, std::move(f));
+    };
+}
+
+// The same for modules that read the first parameter by its "^" pieces.
+template <class State>
+auto lockedPieceHandlers(LoopbackBrokerServer &server, std::shared_ptr<State> state)
+{
+    return [&server, state](const QString &rpc, std::function<RpcReply(State &, const QStringList &, const RpcContext &)> f) {
+        serveLocked<State>(server, state, rpc, [f = std::move(f)](State &st, const QString &arg, const RpcContext &call) {
+            return f(st, arg.split(QLatin1Char('^')), call);
+        });
+    };
 }
 
 // Installs a handler for rpc that answers what serve answers and hands every other call to
@@ -56,6 +94,23 @@ void serveLocked(LoopbackBrokerServer &server, const std::shared_ptr<State> &sta
 // "TAVUTL VFDEL", each serving its own files).
 void chainHandler(LoopbackBrokerServer &server, const QString &rpc,
                   std::function<std::optional<RpcReply>(const RpcContext &call)> serve);
+
+// A chained "TAVUTL VFDEL" (argument "visit file^entry") for the visit files of one module:
+// f gets the state, under its lock, the file and the entry number.
+template <class State>
+void serveVisitFileDelete(LoopbackBrokerServer &server, std::shared_ptr<State> state, QStringList files,
+                          std::function<RpcReply(State &, const QString &file, int ien, const RpcContext &)> f)
+{
+    chainHandler(server, QStringLiteral("TAVUTL VFDEL"),
+                 [state, files = std::move(files), f = std::move(f)](const RpcContext &call) -> std::optional<RpcReply> {
+                     const QString arg = call.request.paramText(1);
+                     const QString file = piece(arg, 1);
+                     if (!files.contains(file))
+                         return std::nullopt;
+                     std::lock_guard lock(state->mutex);
+                     return f(*state, file, ienOf(piece(arg, 2)), call);
+                 });
+}
 
 // One entry of a file the general lookup reads: its IEN and its fields by field number.
 struct FileEntry

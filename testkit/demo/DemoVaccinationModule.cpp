@@ -242,32 +242,20 @@ DemoVaccinationModule::DemoVaccinationModule()
 
 QList<DemoVaccinationModule::Immunization> DemoVaccinationModule::immunizations(int visit) const
 {
-    std::lock_guard lock(m_state->mutex);
-    QList<Immunization> out;
-    for (const Vaccination &v : m_state->vaccinations) {
-        if (v.visit == visit)
-            out << Immunization{v.ien, v.visit, v.vaccine};
-    }
-    return out;
+    return demo::selectLocked(m_state->mutex, m_state->vaccinations, [visit](const Vaccination &v) { return v.visit == visit; },
+                              [](const Vaccination &v) { return Immunization{v.ien, v.visit, v.vaccine}; });
 }
 
 QList<std::pair<int, int>> DemoVaccinationModule::skinTests(int visit) const
 {
-    std::lock_guard lock(m_state->mutex);
-    QList<std::pair<int, int>> out;
-    for (const SkinTest &t : m_state->skinTests) {
-        if (t.visit == visit)
-            out << std::pair{t.ien, t.test};
-    }
-    return out;
+    return demo::selectLocked(m_state->mutex, m_state->skinTests, [visit](const SkinTest &t) { return t.visit == visit; },
+                              [](const SkinTest &t) { return std::pair{t.ien, t.test}; });
 }
 
 void DemoVaccinationModule::install(LoopbackBrokerServer &server)
 {
     const std::shared_ptr<State> s = m_state;
-    auto handle = [&server, s](const char *rpc, std::function<RpcReply(State &, const QString &, const RpcContext &)> f) {
-        demo::serveLocked(server, s, rpc, std::move(f));
-    };
+    const auto handle = demo::lockedHandlers(server, s);
 
     // The first line gives the vaccine's default lot, volume and information sheet date;
     // each further line one contraindication of the patient for it.
