@@ -365,7 +365,8 @@ struct DemoImagingModule::State
         study.address = QStringLiteral("https://pacs.demo.zovanti.test/viewer?study=1.2.840.9999.42");
         add(study);
 
-        procedures.insert(++lastProcedure, {lastProcedure, externalDateTime(fileManDateTime(now.addDays(-10))), QStringLiteral("CARD")});
+        const int procedure = ++lastProcedure;
+        procedures.insert(procedure, {procedure, externalDateTime(fileManDateTime(now.addDays(-10))), QStringLiteral("CARD")});
     }
 
     QString procedureLine(const ProcedureEntry &procedure) const

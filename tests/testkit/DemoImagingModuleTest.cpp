@@ -103,3 +103,20 @@ TEST_F(DemoImagingModuleTest, TheDemoFilesArePicturesAndAWellFormedTwoPageDocume
             EXPECT_LE(qMax(image.width(), image.height()), 120);
     }
 }
+
+TEST_F(DemoImagingModuleTest, EachProcedureListsUnderItsOwnEntryNumber)
+{
+    const QByteArray dfn = QByteArray::number(demo::patient.dfn);
+    QList<QByteArray> listed = records("MAGGPATPROC", "CARD^" + dfn);
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed[0], "1^Procedures");
+    EXPECT_EQ(pieceOf(listed[1], 4), "701"); // the seeded one, under the number it is filed by
+    EXPECT_EQ(pieceOf(listed[1], 5), "CARDIOLOGY");
+
+    const QByteArray created = text("MAGG MED NEW", "3261201.1030^CARD^" + dfn + "^");
+    EXPECT_EQ(pieceOf(created, 1), "702");
+    listed = records("MAGGPATPROC", "CARD^" + dfn);
+    ASSERT_EQ(listed.size(), 3);
+    EXPECT_EQ(pieceOf(listed[1], 4), "701");
+    EXPECT_EQ(pieceOf(listed[2], 4), "702");
+}
