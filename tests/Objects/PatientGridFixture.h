@@ -1,21 +1,18 @@
 #pragma once
 
-#include "SharedFixture.h"
+#include "ControlFixture.h"
+#include "ControlLibrary.h"
 #include "forms/FakeDateControl.h"
 
-#include "platform/com/ClassRegistry.h"
-#include "platform/com/ComponentLibrary.h"
 #include "platform/grid/Grid.h"
 #include "testkit/host/VisitFixture.h"
 
 #include <QAction>
-#include <QHash>
 #include <QLocale>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
 
-#include <memory>
 #include <span>
 #include <utility>
 
@@ -23,9 +20,13 @@
 // (the entry forms hold a date box), and a control of the patient's entries made on demand,
 // its rows found by their key (row data). LoadRpc is the control's load.
 template <class Control>
-class PatientGridFixture : public SharedFixture
+class PatientGridFixture : public ControlFixture<Control>
 {
 protected:
+    using ControlFixture<Control>::control;
+    using ControlFixture<Control>::host;
+    using ControlFixture<Control>::session;
+
     explicit PatientGridFixture(QString LoadRpc)
         : m_loadRpc(std::move(LoadRpc))
     {
@@ -37,25 +38,7 @@ protected:
         host.patient()->setDFN(42);
         host.encounter()->setVisitIEN(456);
         host.user()->setHandle(9);
-        SharedFixture::SetUp();
-    }
-
-    void TearDown() override
-    {
-        if (control)
-            control->Terminate();
-        control.reset();
-        SharedFixture::TearDown();
-    }
-
-    // Initialize and, unless told not to, Show, as the container runs them.
-    Control &makeControl(bool show = true)
-    {
-        control = std::make_unique<Control>();
-        control->Initialize();
-        if (show)
-            control->Show();
-        return *control;
+        ControlFixture<Control>::SetUp();
     }
 
     int loads() const { return visit.countOf(m_loadRpc); }
@@ -114,23 +97,10 @@ protected:
         });
     }
 
-    // The built library File, loaded once for the process, its classes registered by name as
-    // the host finds them.
-    static void registerControlLibrary(const QString &File)
-    {
-        static QHash<QString, std::shared_ptr<zv::com::ComponentLibrary>> libraries;
-        std::shared_ptr<zv::com::ComponentLibrary> &library = libraries[File];
-        if (!library)
-            library = zv::com::ComponentLibrary::load(File);
-        for (const zv::com::LibraryClass &c : library->classes())
-            zv::com::ClassRegistry::instance().registerClass(c.clsid, c.progId, c.factory);
-    }
-
     FakeDateClass dates;
     zv::testkit::VisitFixture visit{session()};
     QStringList deleted;
     QString deleteReply = QStringLiteral("1");
-    std::unique_ptr<Control> control;
 
 private:
     QString m_loadRpc;

@@ -382,7 +382,7 @@ TEST_F(Exams, AControlDeletedWithoutTerminateWithdrawsItsNamesAndLetsTheHostGo)
 
 TEST_F(Exams, TheHostCreatesTheControlByItsClassName)
 {
-    registerControlLibrary(QStringLiteral(ZV_KEPTAVEXAMS_FILE));
+    RegisterControlLibrary(QStringLiteral(ZV_KEPTAVEXAMS_FILE));
     QWidget window;
     zv::com::OleControlSite site;
     QWidget *widget = site.create(KepTavExams::ids::tavExamsProgId(), &window);

@@ -250,7 +250,7 @@ TEST_F(HealthFactors, HiddenButtonsLeaveTheMenuAndTerminateClosesOnlyItsForm)
 
 TEST_F(HealthFactors, TheHostCreatesTheControlByItsClassName)
 {
-    registerControlLibrary(QStringLiteral(ZV_KEPTAVHEALTHFACTORS_FILE));
+    RegisterControlLibrary(QStringLiteral(ZV_KEPTAVHEALTHFACTORS_FILE));
     QWidget window;
     zv::com::OleControlSite site;
     QWidget *widget = site.create(KepTavHealthFactors::ids::tavHFProgId(), &window);

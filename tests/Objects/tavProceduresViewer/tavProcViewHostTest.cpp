@@ -9,7 +9,7 @@
 // The library has its own copy of the shared services: everything is seen through the host.
 TEST_F(ProcViewFixture, TheHostCreatesTheControlByItsClassNameAndItFollowsThePatient)
 {
-    registerControlLibrary(QStringLiteral(ZV_KEPTAVPROCEDURESVIEWER_FILE));
+    RegisterControlLibrary(QStringLiteral(ZV_KEPTAVPROCEDURESVIEWER_FILE));
     server.services = {service("7001", "05/02/2023", "99213", "OFFICE VISIT EST", "", "301"),
                        service("7002", "11/20/2023", "71020", "CHEST X-RAY", "", "456")};
     QWidget window;
