@@ -3,22 +3,30 @@
 #include "../SharedFixture.h"
 #include "../forms/FakeDateControl.h"
 
+#include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/tavRepHist/keptavRepHistCtrl.h"
 #include "platform/grid/Grid.h"
+#include "platform/ui/Prompts.h"
 #include "testkit/FakeClock.h"
 #include "testkit/host/PersonalHistoryAnswers.h"
 #include "testkit/host/VisitFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QTest>
 
+#include <functional>
 #include <memory>
+#include <type_traits>
 
 // Patient 42, a woman of 30, at visit 123 with user 9 (provider and edit key held), her
 // personal health records answered by the visit's server, a stand-in date box, and a control
-// made on demand. The clock reads 15 December 2026.
+// made on demand. The clock reads 15 December 2026. The forms' tests run a form through
+// run() and answer its general lookups with lookupAnswers().
 class RepHistFixture : public SharedFixture
 {
 protected:
@@ -105,9 +113,61 @@ protected:
     }
     int calls(const char *rpc) const { return visit.countOf(QString::fromLatin1(rpc)); }
 
+    // Runs Form modally as the control does, Script running once it has loaded; the form is the
+    // active window first when activateForms is set.
+    template <class Form>
+    void run(Form &form, std::type_identity_t<std::function<void(Form &)>> script)
+    {
+        prompts.onForm(form.objectName(), [&form, script, activate = activateForms](QDialog &d) {
+            if (activate)
+                QApplication::setActiveWindow(&d);
+            script(form);
+        });
+        zv::ui::runModal(form);
+    }
+    // "TAVUTL DICLKUP" answers Record to every search; lookups keeps each call's argument.
+    void lookupsFind(const QString &record)
+    {
+        visit.on(QStringLiteral("TAVUTL DICLKUP"), [this, record](const zv::testkit::FakeCall &call) {
+            lookups << zv::testkit::VisitFixture::argumentText(call.params);
+            return zv::testkit::FakeReply::list({record});
+        });
+    }
+    // The general lookup, answered by Step ("cmdSelect" takes its first row, "cmdCancel").
+    void lookupAnswers(const char *Step, QString *Searched = nullptr)
+    {
+        prompts.onForm(QStringLiteral("frmLookup"), [Step, Searched](QDialog &dialog) {
+            auto &lookup = static_cast<modShared::frmLookup &>(dialog);
+            if (Searched)
+                *Searched = lookup.txtSearch->text();
+            QTest::mouseClick(lookup.findChild<QPushButton *>(QString::fromLatin1(Step)), Qt::LeftButton);
+        });
+    }
+    // A step behind a question or form: Event arrives from the server and a second of timers
+    // passes.
+    std::function<void()> eventBehind(const QString &Event)
+    {
+        return [this, Event] {
+            session().fireServerEvent(Event);
+            clock.advance(1000);
+        };
+    }
+    // The general lookup takes its first row with eventBehind(Event) behind it; Searched gets
+    // the text it opened with.
+    void lookupSelectsDuringEvent(QString &Searched, const QString &Event)
+    {
+        prompts.onForm(QStringLiteral("frmLookup"), [&Searched](QDialog &lookup) {
+                   Searched = static_cast<modShared::frmLookup &>(lookup).txtSearch->text();
+                   QTest::mouseClick(lookup.findChild<QPushButton *>(QStringLiteral("cmdSelect")), Qt::LeftButton);
+               })
+            .during(eventBehind(Event));
+    }
+
     zv::testkit::FakeClock clock{QDateTime(QDate(2026, 12, 15), QTime(10, 30))};
     FakeDateClass dates;
     zv::testkit::VisitFixture visit{session()};
     zv::testkit::PersonalHistoryAnswers server{visit};
     std::unique_ptr<Ctrl> control;
+    QStringList lookups; // "TAVUTL DICLKUP" arguments
+    bool activateForms = false;
 };

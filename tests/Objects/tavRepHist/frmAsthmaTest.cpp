@@ -36,28 +36,8 @@ protected:
     void SetUp() override
     {
         RepHistFixture::SetUp();
-        visit.on(QStringLiteral("TAVUTL DICLKUP"), [this](const FakeCall &call) {
-            lookups << testkit::VisitFixture::argumentText(call.params);
-            return FakeReply::list({QStringLiteral("88^^JONES,MARY^JONES,MARY")});
-        });
-    }
-    template <class Form>
-    void run(Form &form, std::function<void(Form &)> script)
-    {
-        prompts.onForm(form.objectName(), [&form, script](QDialog &d) {
-            QApplication::setActiveWindow(&d);
-            script(form);
-        });
-        ui::runModal(form);
-    }
-    void lookupAnswers(const char *Step, QString *Searched = nullptr)
-    {
-        prompts.onForm(QStringLiteral("frmLookup"), [Step, Searched](QDialog &dialog) {
-            auto &lookup = static_cast<modShared::frmLookup &>(dialog);
-            if (Searched)
-                *Searched = lookup.txtSearch->text();
-            QTest::mouseClick(lookup.findChild<QPushButton *>(QString::fromLatin1(Step)), Qt::LeftButton);
-        });
+        activateForms = true;
+        lookupsFind(QStringLiteral("88^^JONES,MARY^JONES,MARY"));
     }
     static QStringList gridValues(frmAsthma &form)
     {
@@ -76,8 +56,6 @@ protected:
             (save ? reg.cmdAdd : reg.cmdCancel)->click();
         });
     }
-
-    QStringList lookups;
 };
 
 TEST_F(AsthmaForms, ANewRecordReadsOnlyTheRegistryAndSendsTenPieces)
@@ -457,14 +435,7 @@ TEST_F(AsthmaForms, TypedManagerTextIsLookedUpAtAMouseSaveWhileEventsAndTimersGo
         auto &f = static_cast<frmAsthmaReg &>(dialog);
         f.txtPrv->setFocus();
         QTest::keyClicks(f.txtPrv, QStringLiteral("jon"));
-        prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &lookup) {
-                  searched = static_cast<modShared::frmLookup &>(lookup).txtSearch->text();
-                  QTest::mouseClick(lookup.findChild<QPushButton *>(QStringLiteral("cmdSelect")), Qt::LeftButton);
-              })
-            .during([&] {
-                session().fireServerEvent(QStringLiteral("TKC.42.VAST"));
-                clock.advance(1000);
-            });
+        lookupSelectsDuringEvent(searched, QStringLiteral("TKC.42.VAST"));
         QTest::mouseClick(f.cmdAdd, Qt::LeftButton);
     });
     frmAsthmaReg form(c.window());
@@ -484,10 +455,7 @@ TEST_F(AsthmaForms, TheQuestionsOfTheAsthmaFormsAreDoorsForEventsAndTimers)
         auto &f = static_cast<frmAsthma &>(dialog);
         EXPECT_TRUE(f.m_bRegKey);
         EXPECT_EQ(f.m_sIEN, QStringLiteral("51"));
-        const auto behind = [&] {
-            session().fireServerEvent(QStringLiteral("TKC.42.VAST"));
-            clock.advance(1000);
-        };
+        const auto behind = eventBehind(QStringLiteral("TKC.42.VAST"));
         prompts.answer(ui::IDNO, confirmInactivate).during(behind);
         f.cmdActivate->click();
         f.txt[0]->setText(QStringLiteral("abc"));

@@ -26,27 +26,8 @@ protected:
     void SetUp() override
     {
         RepHistFixture::SetUp();
-        visit.on(QStringLiteral("TAVUTL DICLKUP"), [this](const FakeCall &call) {
-            lookups << testkit::VisitFixture::argumentText(call.params);
-            return FakeReply::list({QStringLiteral("301^^MERCY HOSPITAL^MERCY HOSPITAL")});
-        });
-    }
-    void run(frmER &form, std::function<void(frmER &)> script)
-    {
-        prompts.onForm(QStringLiteral("frmER"), [&form, script](QDialog &d) {
-            QApplication::setActiveWindow(&d);
-            script(form);
-        });
-        ui::runModal(form);
-    }
-    void lookupAnswers(const char *Step, QString *Searched = nullptr)
-    {
-        prompts.onForm(QStringLiteral("frmLookup"), [Step, Searched](QDialog &dialog) {
-            auto &lookup = static_cast<modShared::frmLookup &>(dialog);
-            if (Searched)
-                *Searched = lookup.txtSearch->text();
-            QTest::mouseClick(lookup.findChild<QPushButton *>(QString::fromLatin1(Step)), Qt::LeftButton);
-        });
+        activateForms = true;
+        lookupsFind(QStringLiteral("301^^MERCY HOSPITAL^MERCY HOSPITAL"));
     }
     // The argument a new record on visit 123 sends after Script.
     QString saved(std::function<void(frmER &)> script)
@@ -62,8 +43,6 @@ protected:
         return visit.lastArgument(QStringLiteral("TAVVER SET"));
     }
     static void choose(QRadioButton *o) { QTest::mouseClick(o, Qt::LeftButton, {}, QPoint(4, o->height() / 2)); }
-
-    QStringList lookups;
 };
 
 TEST_F(EmergencyVisitForm, ANewRecordOpensEmptyAndSendsThirteenPieces)
@@ -297,14 +276,7 @@ TEST_F(EmergencyVisitForm, TypedPlaceTextIsLookedUpAtAMouseSaveWhileEventsAndTim
     run(form, [&](frmER &f) {
         choose(f.optDisch[2]);
         QTest::keyClicks(f.txtLoc, QStringLiteral("mer"));
-        prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &lookup) {
-                  searched = static_cast<modShared::frmLookup &>(lookup).txtSearch->text();
-                  QTest::mouseClick(lookup.findChild<QPushButton *>(QStringLiteral("cmdSelect")), Qt::LeftButton);
-              })
-            .during([&] {
-                session().fireServerEvent(QStringLiteral("TKC.42.VER"));
-                clock.advance(1000);
-            });
+        lookupSelectsDuringEvent(searched, QStringLiteral("TKC.42.VER"));
         QTest::mouseClick(f.cmdOK, Qt::LeftButton);
     });
     EXPECT_EQ(searched, QStringLiteral("mer"));
@@ -319,10 +291,7 @@ TEST_F(EmergencyVisitForm, ASaveErrorIsADoorForEventsAndTimers)
     frmER form(&c);
     run(form, [&](frmER &f) {
         visit.onText(QStringLiteral("TAVVER SET"), QStringLiteral("-1^Visit is locked"));
-        prompts.answer(ui::IDOK, QStringLiteral("Visit is locked")).during([&] {
-            session().fireServerEvent(QStringLiteral("TKC.42.VER"));
-            clock.advance(1000);
-        });
+        prompts.answer(ui::IDOK, QStringLiteral("Visit is locked")).during(eventBehind(QStringLiteral("TKC.42.VER")));
         f.cmdOK->click();
         EXPECT_TRUE(f.isVisible());
         f.cmdCancel->click();

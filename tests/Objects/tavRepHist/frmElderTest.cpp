@@ -16,12 +16,6 @@ using testkit::PersonalHistoryAnswers;
 class FunctionalStatusForms : public RepHistFixture
 {
 protected:
-    template <class Form>
-    void run(Form &form, const char *name, std::function<void(Form &)> script)
-    {
-        prompts.onForm(QString::fromLatin1(name), [&form, script](QDialog &) { script(form); });
-        ui::runModal(form);
-    }
     static QStringList chosen(frmElder &form)
     {
         QStringList out;
@@ -81,7 +75,7 @@ TEST_F(FunctionalStatusForms, ANewRecordWithOnlyTheCaregiverSendsEmptyLevels)
 {
     frmElder form;
     form.m_sVisit = QStringLiteral("123");
-    run<frmElder>(form, "frmElder", [&](frmElder &f) {
+    run<frmElder>(form, [&](frmElder &f) {
         EXPECT_EQ(f.windowTitle(), QStringLiteral("Enter Functional Status Record"));
         f.cbo[13]->setCurrentIndex(1);
         QTest::mouseClick(f.cmdAdd, Qt::LeftButton);
@@ -97,7 +91,7 @@ TEST_F(FunctionalStatusForms, AStoredRecordChoosesItsLevelsIgnoringCaseAndSendsT
     frmElder form;
     form.m_sIEN = QStringLiteral("41");
     form.m_sVisit = QStringLiteral("99");
-    run<frmElder>(form, "frmElder", [&](frmElder &f) {
+    run<frmElder>(form, [&](frmElder &f) {
         EXPECT_EQ(f.windowTitle(), QStringLiteral("Update Functional Status Record"));
         f.cmdAdd->click();
     });
@@ -111,7 +105,7 @@ TEST_F(FunctionalStatusForms, ARefusedOrFailedSaveKeepsTheChoicesAndCancelSendsN
 {
     frmElder form;
     form.m_sVisit = QStringLiteral("123");
-    run<frmElder>(form, "frmElder", [&](frmElder &f) {
+    run<frmElder>(form, [&](frmElder &f) {
         f.cbo[0]->setCurrentIndex(1);
         visit.onText(QStringLiteral("TAVVELD SET"), QStringLiteral("-1^Visit is locked"));
         prompts.answer(ui::IDOK, QStringLiteral("Visit is locked"));
@@ -128,7 +122,7 @@ TEST_F(FunctionalStatusForms, ARefusedOrFailedSaveKeepsTheChoicesAndCancelSendsN
     EXPECT_EQ(calls("TAVVELD SET"), 2);
 
     frmElder cancelled;
-    run<frmElder>(cancelled, "frmElder", [](frmElder &f) {
+    run<frmElder>(cancelled, [](frmElder &f) {
         f.cbo[2]->setCurrentIndex(0);
         QTest::keyClick(&f, Qt::Key_Escape);
     });
@@ -140,7 +134,7 @@ TEST_F(FunctionalStatusForms, TheViewShowsTheVisitDateAndFourteenItemsInProperCa
     storeRecord();
     frmElderView view;
     view.m_sIEN = QStringLiteral("41");
-    run<frmElderView>(view, "frmElderView", [&](frmElderView &v) {
+    run<frmElderView>(view, [&](frmElderView &v) {
         EXPECT_EQ(v.windowTitle(), QStringLiteral("View Functional Status Record"));
         EXPECT_EQ(viewRows(v), (QStringList{"Visit Date=11/01/2024", "Toileting=Independent", "Bathing=Needs Help",
                                             "Dressing=Totally Dependent", "Transfers=Unknown", "Feeding=", "Continence=",
@@ -161,7 +155,7 @@ TEST_F(FunctionalStatusForms, TheViewShowsTheVisitDateAndFourteenItemsInProperCa
             prompts.answer(ui::IDOK, QStringLiteral("No such record"));
         frmElderView other;
         other.m_sIEN = QStringLiteral("41");
-        run<frmElderView>(other, "frmElderView", [&](frmElderView &v) {
+        run<frmElderView>(other, [&](frmElderView &v) {
             if (reply[0] == '4')
                 EXPECT_EQ(v.fg->rows(), 15);
             else
@@ -202,7 +196,7 @@ TEST_F(FunctionalStatusForms, TheViewEditsByTheElderKeyOrTheProviderKeyAndCloses
             prompts.answer(ui::IDOK, QStringLiteral("Editing not permitted, you do not hold either the PROVIDER key or the TAVZ ELDER CASE EDIT key."),
                            QStringLiteral("Insufficient Permissions"));
         }
-        run<frmElderView>(view, "frmElderView", [&](frmElderView &v) {
+        run<frmElderView>(view, [&](frmElderView &v) {
             v.cmdEdit->click();
             // A cancelled edit closes the view all the same; a refused one leaves it up.
             EXPECT_EQ(v.isVisible(), !row.edits);

@@ -12,11 +12,6 @@ using KEPtavRepHist::frmInf;
 class InfantFeedingForm : public RepHistFixture
 {
 protected:
-    void run(frmInf &form, std::function<void(frmInf &)> script)
-    {
-        prompts.onForm(QStringLiteral("frmInf"), [&form, script](QDialog &) { script(form); });
-        ui::runModal(form);
-    }
     static QStringList checked(frmInf &form)
     {
         QStringList out;

@@ -29,18 +29,8 @@ protected:
     void SetUp() override
     {
         RepHistFixture::SetUp();
-        visit.on(QStringLiteral("TAVUTL DICLKUP"), [this](const FakeCall &call) {
-            lookups << testkit::VisitFixture::argumentText(call.params);
-            return FakeReply::list({QStringLiteral("17^^DOE,MARY^DOE,MARY")});
-        });
-    }
-    void run(frmPediatric &form, std::function<void(frmPediatric &)> script)
-    {
-        prompts.onForm(QStringLiteral("frmPediatric"), [&form, script](QDialog &d) {
-            QApplication::setActiveWindow(&d);
-            script(form);
-        });
-        ui::runModal(form);
+        activateForms = true;
+        lookupsFind(QStringLiteral("17^^DOE,MARY^DOE,MARY"));
     }
     // 7 lbs 8 oz, 3.4 kg, 3402 g; second child, formula at 3 months; mother 17.
     void storeMeasurements()
@@ -48,8 +38,6 @@ protected:
         server.birthMeasurements = PersonalHistoryAnswers::record(
             {{1, "7"}, {2, "8"}, {3, "3.4"}, {4, "3402"}, {10, "2"}, {11, "3M"}, {14, "DOE,MARY|17"}}, 14);
     }
-
-    QStringList lookups;
 };
 
 TEST_F(BirthMeasurementsForm, WeightsAreCheckedInTheUnitOfTheLabel)
@@ -277,14 +265,7 @@ TEST_F(BirthMeasurementsForm, TheMotherIsSearchedAsTypedAtAMouseSaveWhileEventsA
         f.txtPat->setFocus();
         f.txtPat->selectAll();
         QTest::keyClicks(f.txtPat, QStringLiteral("doe"));
-        prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &lookup) {
-                  searched = static_cast<modShared::frmLookup &>(lookup).txtSearch->text();
-                  QTest::mouseClick(lookup.findChild<QPushButton *>(QStringLiteral("cmdSelect")), Qt::LeftButton);
-              })
-            .during([&] {
-                session().fireServerEvent(QStringLiteral("TKC.42.BMSR"));
-                clock.advance(1000);
-            });
+        lookupSelectsDuringEvent(searched, QStringLiteral("TKC.42.BMSR"));
         QTest::mouseClick(f.cmdAdd, Qt::LeftButton);
     });
     c.cmd[0]->click();
@@ -305,10 +286,7 @@ TEST_F(BirthMeasurementsForm, ACheckQuestionIsADoorForEventsAndTimers)
     prompts.onForm(QStringLiteral("frmPediatric"), [&](QDialog &dialog) {
         auto &f = static_cast<frmPediatric &>(dialog);
         f.txt[1]->setText(QStringLiteral("0"));
-        prompts.answer(ui::IDOK, QStringLiteral("Invalid birth order")).during([&] {
-            session().fireServerEvent(QStringLiteral("TKC.42.BMSR"));
-            clock.advance(1000);
-        });
+        prompts.answer(ui::IDOK, QStringLiteral("Invalid birth order")).during(eventBehind(QStringLiteral("TKC.42.BMSR")));
         f.cmdAdd->click();
         EXPECT_TRUE(f.isVisible());
         f.cmdCancel->click();

@@ -37,11 +37,6 @@ protected:
         });
     }
 
-    void run(frmRefusal &form, std::function<void(frmRefusal &)> script)
-    {
-        prompts.onForm(QStringLiteral("frmRefusal"), [&form, script](QDialog &) { script(form); });
-        ui::runModal(form);
-    }
     static void check(frmRefusal &form, const char *type)
     {
         const auto found = form.lstRefusals->findItems(QString::fromLatin1(type), Qt::MatchExactly);
@@ -58,18 +53,6 @@ protected:
         }
         return out;
     }
-    // The general lookup, answered by Step ("cmdSelect" takes its first row, "cmdCancel").
-    void lookupAnswers(const char *Step, QString *Searched = nullptr)
-    {
-        prompts.onForm(QStringLiteral("frmLookup"), [Step, Searched](QDialog &dialog) {
-            auto &lookup = static_cast<modShared::frmLookup &>(dialog);
-            if (Searched)
-                *Searched = lookup.txtSearch->text();
-            QTest::mouseClick(lookup.findChild<QPushButton *>(QString::fromLatin1(Step)), Qt::LeftButton);
-        });
-    }
-
-    QStringList lookups; // DICLKUP arguments
 };
 
 TEST_F(RefusalForm, AMammogramTakesItsFixedItemAndSavesTodayInSixPieces)
@@ -339,14 +322,7 @@ TEST_F(RefusalForm, TypedTextIsLookedUpAtASaveClickedWithTheMouseWhileEventsAndT
         check(f, "Lab");
         f.txtItem->setFocus();
         QTest::keyClicks(f.txtItem, QStringLiteral("cbc"));
-        prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &lookup) {
-                  searched = static_cast<modShared::frmLookup &>(lookup).txtSearch->text();
-                  QTest::mouseClick(lookup.findChild<QPushButton *>(QStringLiteral("cmdSelect")), Qt::LeftButton);
-              })
-            .during([&] {
-                session().fireServerEvent(QStringLiteral("REFUSAL.42.LAB"));
-                clock.advance(1000);
-            });
+        lookupSelectsDuringEvent(searched, QStringLiteral("REFUSAL.42.LAB"));
         QTest::mouseClick(f.cmdOK, Qt::LeftButton);
     });
     c.cmd[0]->click();
@@ -362,10 +338,7 @@ TEST_F(RefusalForm, AQuestionOfTheFormIsADoorForEventsAndTimers)
     chooseType(QStringLiteral("Refusal"));
     prompts.onForm(QStringLiteral("frmRefusal"), [&](QDialog &dialog) {
         auto &f = static_cast<frmRefusal &>(dialog);
-        prompts.answer(ui::IDOK, QStringLiteral("the refusal type that you wish to add")).during([&] {
-            session().fireServerEvent(QStringLiteral("TKC.42.VAST"));
-            clock.advance(1000);
-        });
+        prompts.answer(ui::IDOK, QStringLiteral("the refusal type that you wish to add")).during(eventBehind(QStringLiteral("TKC.42.VAST")));
         f.cmdOK->click();
         EXPECT_TRUE(f.isVisible());
         f.cmdCancel->click();

@@ -23,12 +23,6 @@ protected:
         server.reproductive = QStringLiteral("g10p3lc3sa1ta6^11/02/2026^oral contraceptives^01/05/2025^Sonogram^03/01/2027");
     }
 
-    // Runs the form as the control does, the script running once it has loaded.
-    void run(frmRepHist &form, std::function<void(frmRepHist &)> script)
-    {
-        prompts.onForm(QStringLiteral("frmRepHist"), [&form, script](QDialog &) { script(form); });
-        ui::runModal(form);
-    }
     static QStringList counts(frmRepHist &form)
     {
         QStringList out;
@@ -250,10 +244,7 @@ TEST_F(ReproductiveHistoryForm, AQuestionIsADoorForServerEventsAndTimers)
     bool reloaded = false;
     prompts.onForm(QStringLiteral("frmRepHist"), [&](QDialog &dialog) {
         auto &f = static_cast<frmRepHist &>(dialog);
-        prompts.answer(ui::IDOK, QStringLiteral("Future dates are not allowed.")).during([&] {
-            session().fireServerEvent(QStringLiteral("TKC.42.REP"));
-            clock.advance(1000);
-        });
+        prompts.answer(ui::IDOK, QStringLiteral("Future dates are not allowed.")).during(eventBehind(QStringLiteral("TKC.42.REP")));
         date(0).enter(QStringLiteral("12/20/2026"));
         reloaded = calls("TAVREP GET") == 3; // the grid's first, the form's, the event's
         QTest::mouseClick(f.cmdAdd, Qt::LeftButton);

@@ -23,29 +23,9 @@ protected:
     {
         RepHistFixture::SetUp();
         host.user()->setName(QStringLiteral("DOE,JANE"));
-        visit.on(QStringLiteral("TAVUTL DICLKUP"), [this](const FakeCall &call) {
-            lookups << testkit::VisitFixture::argumentText(call.params);
-            return FakeReply::list({QStringLiteral("77^^SMITH,JOHN^SMITH,JOHN")});
-        });
-    }
-    void run(frmTxc &form, std::function<void(frmTxc &)> script)
-    {
-        prompts.onForm(QStringLiteral("frmTxc"), [&form, script](QDialog &) { script(form); });
-        ui::runModal(form);
-    }
-    // The general lookup, answered by Step ("cmdSelect" takes its first row, "cmdCancel").
-    void lookupAnswers(const char *Step, QString *Searched = nullptr)
-    {
-        prompts.onForm(QStringLiteral("frmLookup"), [Step, Searched](QDialog &dialog) {
-            auto &lookup = static_cast<modShared::frmLookup &>(dialog);
-            if (Searched)
-                *Searched = lookup.txtSearch->text();
-            QTest::mouseClick(lookup.findChild<QPushButton *>(QString::fromLatin1(Step)), Qt::LeftButton);
-        });
+        lookupsFind(QStringLiteral("77^^SMITH,JOHN^SMITH,JOHN"));
     }
     FakeDateControl &dateBox() { return *dates.made.front(); }
-
-    QStringList lookups;
 };
 
 TEST_F(TreatmentContractForm, ANewContractOpensWithTodayAndTheUserAndSendsFivePieces)
@@ -182,14 +162,7 @@ TEST_F(TreatmentContractForm, TypedProviderTextIsLookedUpAtAMouseSaveWhileEvents
         f.txtPrv->setFocus();
         f.txtPrv->selectAll();
         QTest::keyClicks(f.txtPrv, QStringLiteral("smi"));
-        prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &lookup) {
-                  searched = static_cast<modShared::frmLookup &>(lookup).txtSearch->text();
-                  QTest::mouseClick(lookup.findChild<QPushButton *>(QStringLiteral("cmdSelect")), Qt::LeftButton);
-              })
-            .during([&] {
-                session().fireServerEvent(QStringLiteral("TKC.42.VTXC"));
-                clock.advance(1000);
-            });
+        lookupSelectsDuringEvent(searched, QStringLiteral("TKC.42.VTXC"));
         QTest::mouseClick(f.cmdAdd, Qt::LeftButton);
     });
     c.cmd[0]->click();
@@ -205,10 +178,7 @@ TEST_F(TreatmentContractForm, AQuestionOfTheFormIsADoorForEventsAndTimers)
     chooseType(QStringLiteral("Treatment Contract"));
     prompts.onForm(QStringLiteral("frmTxc"), [&](QDialog &dialog) {
         auto &f = static_cast<frmTxc &>(dialog);
-        prompts.answer(ui::IDOK, QStringLiteral("PAIN or MENTAL HEALTH"), QStringLiteral("Type Missing")).during([&] {
-            session().fireServerEvent(QStringLiteral("TKC.42.VTXC"));
-            clock.advance(1000);
-        });
+        prompts.answer(ui::IDOK, QStringLiteral("PAIN or MENTAL HEALTH"), QStringLiteral("Type Missing")).during(eventBehind(QStringLiteral("TKC.42.VTXC")));
         f.cmdAdd->click();
         EXPECT_TRUE(f.isVisible());
         prompts.answer(ui::IDOK, QStringLiteral("in the future"), QStringLiteral("Invalid Date")).during([&] {

@@ -226,10 +226,7 @@ TEST_F(PersonalHealthCommands, TheRecordAskedAboutIsTheOneDeletedWhateverReloads
         session().fireServerEvent(QStringLiteral("TKC.42.VAST"));
         clock.advance(1000);
     });
-    prompts.answer(ui::IDNO, QStringLiteral("asthma registry")).during([&] {
-        session().fireServerEvent(QStringLiteral("REFRESH"));
-        clock.advance(1000);
-    });
+    prompts.answer(ui::IDNO, QStringLiteral("asthma registry")).during(eventBehind(QStringLiteral("REFRESH")));
     c.cmd[2]->click();
     EXPECT_EQ(calls("TAVVAST GET"), 3);
     EXPECT_EQ(visit.deletedEntries, QStringList{"TAVVAST^51"});
