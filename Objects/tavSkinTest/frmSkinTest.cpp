@@ -4,6 +4,7 @@
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/EntrySave.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
+#include "Objects/shared/forms/entry/HistoricalLocationFrame.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/entry/UpDown.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
@@ -115,37 +116,10 @@ frmSkinTest::frmSkinTest(QWidget *parent)
     fraType = newEventTypeFrame(this, optType);
     fraType->setFlat(true);
 
-    fraHistorical = container(this, "fraHistorical");
-    zvDatEvent = new HostedDate(QStringLiteral("zvDatEvent"), fraHistorical);
-    lblEventDate = buddyLabel(QStringLiteral("E&vent Date"), zvDatEvent, fraHistorical);
-    lblEventDate->setObjectName(QStringLiteral("lblEventDate"));
-    fraLocation = container(fraHistorical, "fraLocation");
-    txtLocation = new QLineEdit(fraLocation);
-    txtLocation->setObjectName(QStringLiteral("txtLocation"));
-    lblLocation = buddyLabel(QStringLiteral("&Location"), txtLocation, fraLocation);
-    lblLocation->setObjectName(QStringLiteral("lblLocation"));
-    cmdLocation = ellipsisButton(QStringLiteral("cmdLocation"), QStringLiteral("Display Locations to Select"), fraLocation);
-    opt << new QRadioButton(QStringLiteral("&Facility"), fraLocation) << new QRadioButton(QStringLiteral("&Other"), fraLocation);
-    for (int i = 0; i < 2; ++i)
-        opt[i]->setObjectName(QStringLiteral("opt(%1)").arg(i));
-    opt[0]->setChecked(true);
-    auto *locationLayout = new QGridLayout(fraLocation);
-    locationLayout->setContentsMargins(0, 0, 0, 0);
-    locationLayout->addWidget(lblLocation, 0, 0);
-    locationLayout->addWidget(txtLocation, 0, 1);
-    locationLayout->addWidget(cmdLocation, 0, 2);
-    auto *optRow = new QHBoxLayout;
-    optRow->addWidget(opt[0]);
-    optRow->addWidget(opt[1]);
-    optRow->addStretch();
-    locationLayout->addLayout(optRow, 1, 1, 1, 2);
-    auto *historicalLayout = new QGridLayout(fraHistorical);
-    historicalLayout->setContentsMargins(0, 0, 0, 0);
-    historicalLayout->addWidget(lblEventDate, 0, 0);
-    historicalLayout->addWidget(zvDatEvent, 0, 1);
-    historicalLayout->setColumnStretch(2, 1);
-    historicalLayout->addWidget(fraLocation, 1, 0, 1, 3);
-    fraHistorical->hide();
+    const HistoricalLocationLabels historical = newHistoricalLocationFrame(
+        this, FrameLook::Flat, {fraHistorical, zvDatEvent, fraLocation, txtLocation, cmdLocation, opt});
+    lblEventDate = historical.lblEventDate;
+    lblLocation = historical.lblLocation;
 
     fraCurrent = container(this, "fraCurrent");
     fraReading = container(fraCurrent, "fraReading");
@@ -288,10 +262,7 @@ frmSkinTest::~frmSkinTest() = default;
 void frmSkinTest::createDates()
 {
     if (!zvDatEvent->isCreated()) {
-        zvDatEvent->create(true);
-        zvDatEvent->control()->SetExactOnly(false);
-        zvDatEvent->setOnNewDateEntered([this] { zvDatEvent_NewDateEntered(); });
-        zvDatEvent->countFromServerNow();
+        createEventDate(zvDatEvent, [this] { zvDatEvent_NewDateEntered(); });
         // A month and year, or a year alone, is no full date the control announces: leaving
         // the box runs the Save rule too.
         zvDatEvent->setOnLeft([this](QWidget *) { UpdateSave(); });

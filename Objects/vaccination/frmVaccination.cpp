@@ -8,6 +8,7 @@
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/entry/HistoricalLocationFrame.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
 #include "Objects/shared/forms/lookups/PendingLookup.h"
@@ -176,34 +177,8 @@ frmVaccination::frmVaccination(FormVariant Variant, QWidget *parent)
     currentLayout->addWidget(zvDatVis, 2, 3);
     currentLayout->setColumnStretch(3, 1);
 
-    fraHistorical = new QGroupBox(this);
-    fraHistorical->setObjectName(QStringLiteral("fraHistorical"));
-    zvDatEvent = new HostedDate(QStringLiteral("zvDatEvent"), fraHistorical);
-    fraLocation = new QGroupBox(fraHistorical);
-    fraLocation->setObjectName(QStringLiteral("fraLocation"));
-    txtLocation = new QLineEdit(fraLocation);
-    txtLocation->setObjectName(QStringLiteral("txtLocation"));
+    newHistoricalLocationFrame(this, FrameLook::Boxed, {fraHistorical, zvDatEvent, fraLocation, txtLocation, cmdLocation, opt});
     guardArgumentText(txtLocation);
-    cmdLocation = ellipsisButton(QStringLiteral("cmdLocation"), QStringLiteral("Display Locations to Select"), fraLocation);
-    opt << new QRadioButton(QStringLiteral("&Facility"), fraLocation) << new QRadioButton(QStringLiteral("&Other"), fraLocation);
-    for (int i = 0; i < opt.size(); ++i)
-        opt[i]->setObjectName(QStringLiteral("opt(%1)").arg(i));
-    opt[0]->setChecked(true);
-    auto *locationLayout = new QGridLayout(fraLocation);
-    locationLayout->addWidget(buddyLabel(QStringLiteral("&Location"), txtLocation, fraLocation), 0, 0);
-    locationLayout->addWidget(txtLocation, 0, 1);
-    locationLayout->addWidget(cmdLocation, 0, 2);
-    auto *optRow = new QHBoxLayout;
-    optRow->addWidget(opt[0]);
-    optRow->addWidget(opt[1]);
-    optRow->addStretch();
-    locationLayout->addLayout(optRow, 1, 1, 1, 2);
-    auto *historicalLayout = new QGridLayout(fraHistorical);
-    historicalLayout->addWidget(buddyLabel(QStringLiteral("E&vent Date"), zvDatEvent, fraHistorical), 0, 0);
-    historicalLayout->addWidget(zvDatEvent, 0, 1);
-    historicalLayout->setColumnStretch(2, 1);
-    historicalLayout->addWidget(fraLocation, 1, 0, 1, 3);
-    fraHistorical->hide();
 
     txtPrv = new QLineEdit(this);
     txtPrv->setObjectName(QStringLiteral("txtPrv"));
@@ -320,12 +295,8 @@ frmVaccination::~frmVaccination() = default;
 
 void frmVaccination::createDates()
 {
-    if (!zvDatEvent->isCreated()) {
-        zvDatEvent->create(true);
-        zvDatEvent->control()->SetExactOnly(false);
-        zvDatEvent->setOnNewDateEntered([this] { zvDatEvent_NewDateEntered(); });
-        zvDatEvent->countFromServerNow();
-    }
+    if (!zvDatEvent->isCreated())
+        createEventDate(zvDatEvent, [this] { zvDatEvent_NewDateEntered(); });
     if (!zvDatVis->isCreated()) {
         zvDatVis->create(false);
         zvDatVis->setOnNewDateEntered([this] { zvDatVis_NewDateEntered(); });
