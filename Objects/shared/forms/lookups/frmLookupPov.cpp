@@ -10,14 +10,10 @@
 #include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"
 
-#include <QAction>
 #include <QCheckBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
 namespace modShared {
 namespace {
@@ -36,38 +32,18 @@ bool isNumber(const QString &text)
 } // namespace
 
 frmLookupPov::frmLookupPov(QWidget *parent)
-    : QDialog(parent, Qt::Tool)
+    : CodeLookupForm(parent)
 {
     setObjectName(QStringLiteral("frmLookupPov"));
     setWindowTitle(QStringLiteral("Diagnosis Lookup"));
-
-    QLabel *lblOption = lookupParts::newOptions(this, QStringLiteral("&Lookup Option"), QStringLiteral("&ICD"), optLookup0,
-                                                optLookup1);
-    QLabel *lblSearch = lookupParts::newSearch(this, txtSearch, cmdSearch);
-    auto *lblSelect = new QLabel(QStringLiteral("S&elect from one of the following items"), this);
-    fgLookup = lookupParts::newResults(this, lblSelect);
-    chkNarrative = lookupParts::newNarrative(this, QStringLiteral("&Return Search Text as Narrative"));
-    lookupParts::newOkCancel(this, cmdSearch, cmdSelect, cmdCancel);
-
-    mnuPopup = new QMenu(this);
-    m_menu = lookupParts::buildDisplayMenu(mnuPopup, this, [this](int i) { mnuOpt_Click(i); });
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(lookupParts::optionRow(lblOption, optLookup0, optLookup1));
-    layout->addWidget(lblSearch);
-    layout->addLayout(lookupParts::searchRow(txtSearch, cmdSearch));
-    layout->addWidget(lblSelect);
-    layout->addWidget(fgLookup, 1);
-    layout->addLayout(lookupParts::buttonRow(chkNarrative, cmdSelect, cmdCancel));
+    build(QStringLiteral("PovLookup"),
+          {QStringLiteral("&Lookup Option"), QStringLiteral("&ICD"), QStringLiteral("S&elect from one of the following items"),
+           QStringLiteral("&Return Search Text as Narrative")},
+          &m_bDisplayShortText, &m_bUpperCase);
     resize(520, 380);
 
     connect(optLookup0, &QRadioButton::clicked, this, [this] { optionChosen(0); });
     connect(optLookup1, &QRadioButton::clicked, this, [this] { optionChosen(1); });
-    lookupParts::connectSteps(this, txtSearch, cmdSearch, cmdSelect, cmdCancel, fgLookup, [this] { cmdSearch_Click(); },
-                              [this] { cmdSelect_Click(); });
-    lookupParts::keepNarrativeChoice(chkNarrative, QStringLiteral("PovLookup"));
-    lookupParts::refitOnColumnResize(fgLookup);
-    lookupParts::popupDisplayMenuOnRightClick(fgLookup, optLookup1, mnuPopup, m_menu, &m_bDisplayShortText, &m_bUpperCase);
 }
 
 bool frmLookupPov::isIcd() const
@@ -234,12 +210,6 @@ void frmLookupPov::optionChosen(int Index)
     SetUserParam(QStringLiteral("PovLookup-Opt"), Index);
 }
 
-void frmLookupPov::mnuOpt_Click(int Index)
-{
-    lookupParts::saveDisplayChoice(QStringLiteral("PovLookup"), Index, m_bDisplayShortText, m_bUpperCase);
-    LoadGrid(m_records);
-}
-
 void frmLookupPov::applyUserParams()
 {
     lookupParts::loadNarrativeChoice(chkNarrative, QStringLiteral("PovLookup"));
@@ -269,12 +239,6 @@ void frmLookupPov::showEvent(QShowEvent *event)
         else
             txtSearch->setFocus();
     });
-}
-
-void frmLookupPov::resizeEvent(QResizeEvent *event)
-{
-    QDialog::resizeEvent(event);
-    fgLookup->fitRowHeights(2, 2);
 }
 
 } // namespace modShared

@@ -1,25 +1,15 @@
 #pragma once
 
-#include <QDialog>
+#include "Objects/shared/forms/lookups/CodeLookupForm.h"
+
 #include <QString>
 #include <QStringList>
-
-class QAction;
-class QCheckBox;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QRadioButton;
-
-namespace zv::grid {
-class Grid;
-}
 
 namespace modShared {
 
 // "Diagnosis Lookup": finds an ICD diagnosis through the lexicon or by code and checks it
 // for the patient and date before returning it.
-class frmLookupPov : public QDialog
+class frmLookupPov : public CodeLookupForm
 {
     Q_OBJECT
 public:
@@ -45,38 +35,21 @@ public:
     QString m_sNarrative;
     bool m_bCancel = false;
 
-    QRadioButton *optLookup0 = nullptr; // "opt(0)": Lexicon
-    QRadioButton *optLookup1 = nullptr; // "opt(1)": ICD
-    QLineEdit *txtSearch = nullptr;
-    QPushButton *cmdSearch = nullptr;
-    zv::grid::Grid *fgLookup = nullptr;
-    QCheckBox *chkNarrative = nullptr;
-    QPushButton *cmdSelect = nullptr;
-    QPushButton *cmdCancel = nullptr;
-    QMenu *mnuPopup = nullptr;
-
-    // Runs a popup menu choice: 0 long narrative, 1 short text, 3 upper case, 4 mixed case.
-    void mnuOpt_Click(int Index);
-
 public Q_SLOTS:
     void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void LoadGrid(const QStringList &Records);
-    void cmdSearch_Click();
-    void cmdSelect_Click();
+    void LoadGrid(const QStringList &Records) override;
+    void cmdSearch_Click() override;
+    void cmdSelect_Click() override;
     void optionChosen(int Index);
     void applyUserParams();
     bool isIcd() const;
 
-    QList<QAction *> m_menu; // by menu index; 2 is the separator
-    QStringList m_records;
     QString m_argument;
-    bool m_bSuppressEvents = false;
 };
 
 } // namespace modShared

@@ -11,14 +11,12 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/Prompts.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -40,41 +38,28 @@ QString dateText(double oleDate)
 } // namespace
 
 frmLookupProcedure::frmLookupProcedure(QWidget *parent)
-    : QDialog(parent, Qt::Tool)
+    : CodeLookupForm(parent)
 {
     setObjectName(QStringLiteral("frmLookupProcedure"));
     setWindowTitle(QStringLiteral("Procedure Lookup"));
-
-    QLabel *lblOption = lookupParts::newOptions(this, QStringLiteral("Loo&kup Option"), QStringLiteral("CPT"), optLookup0,
-                                                optLookup1);
-    QLabel *lblSearch = lookupParts::newSearch(this, txtSearch, cmdSearch);
-    auto *lblSets = new QLabel(QStringLiteral("&Included Code Sets"), this);
-    auto *sets = new QGridLayout;
-    for (int i = 0; i < 8; ++i) {
-        auto *box = new QCheckBox(QString::fromUtf8(codeSets[i]), this);
-        box->setObjectName(QStringLiteral("chkCodeSet(%1)").arg(i));
-        box->setChecked(i < 3);
-        chkCodeSet << box;
-        sets->addWidget(box, i / 4, i % 4);
-    }
-    lblSets->setBuddy(chkCodeSet[0]);
-    auto *lblSelect = new QLabel(QStringLiteral("Select from one of the following items"), this);
-    fgLookup = lookupParts::newResults(this, lblSelect);
-    chkNarrative = lookupParts::newNarrative(this, QStringLiteral("Return Search Text as &Narrative"));
-    lookupParts::newOkCancel(this, cmdSearch, cmdSelect, cmdCancel);
-
-    mnuPopup = new QMenu(this);
-    m_menu = lookupParts::buildDisplayMenu(mnuPopup, this, [this](int i) { mnuOpt_Click(i); });
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(lookupParts::optionRow(lblOption, optLookup0, optLookup1));
-    layout->addWidget(lblSearch);
-    layout->addLayout(lookupParts::searchRow(txtSearch, cmdSearch));
-    layout->addWidget(lblSets);
-    layout->addLayout(sets);
-    layout->addWidget(lblSelect);
-    layout->addWidget(fgLookup, 1);
-    layout->addLayout(lookupParts::buttonRow(chkNarrative, cmdSelect, cmdCancel));
+    const auto codeSetBoxes = [this](QVBoxLayout *layout) {
+        auto *lblSets = new QLabel(QStringLiteral("&Included Code Sets"), this);
+        auto *sets = new QGridLayout;
+        for (int i = 0; i < 8; ++i) {
+            auto *box = new QCheckBox(QString::fromUtf8(codeSets[i]), this);
+            box->setObjectName(QStringLiteral("chkCodeSet(%1)").arg(i));
+            box->setChecked(i < 3);
+            chkCodeSet << box;
+            sets->addWidget(box, i / 4, i % 4);
+        }
+        lblSets->setBuddy(chkCodeSet[0]);
+        layout->addWidget(lblSets);
+        layout->addLayout(sets);
+    };
+    build(QStringLiteral("CptLookup"),
+          {QStringLiteral("Loo&kup Option"), QStringLiteral("CPT"), QStringLiteral("Select from one of the following items"),
+           QStringLiteral("Return Search Text as &Narrative")},
+          &m_shortText, &m_upperCase, codeSetBoxes);
     resize(560, 420);
 
     for (int i = 0; i < 2; ++i) {
@@ -87,11 +72,6 @@ frmLookupProcedure::frmLookupProcedure(QWidget *parent)
             cmdSearch_Click();
         });
     }
-    lookupParts::connectSteps(this, txtSearch, cmdSearch, cmdSelect, cmdCancel, fgLookup, [this] { cmdSearch_Click(); },
-                              [this] { cmdSelect_Click(); });
-    lookupParts::keepNarrativeChoice(chkNarrative, QStringLiteral("CptLookup"));
-    lookupParts::refitOnColumnResize(fgLookup);
-    lookupParts::popupDisplayMenuOnRightClick(fgLookup, optLookup1, mnuPopup, m_menu, &m_shortText, &m_upperCase);
 }
 
 bool frmLookupProcedure::RunQuery(const QString &Lookup, bool UseEncounterDate)
@@ -190,13 +170,6 @@ void frmLookupProcedure::reject()
     QDialog::reject();
 }
 
-void frmLookupProcedure::mnuOpt_Click(int Index)
-{
-    // Saving a display choice is a courtesy; a failure to save must not stop the redraw.
-    lookupParts::saveDisplayChoice(QStringLiteral("CptLookup"), Index, m_shortText, m_upperCase);
-    LoadGrid(m_records);
-}
-
 void frmLookupProcedure::applyUserParams()
 {
     m_bSuppressEvents = true;
@@ -218,12 +191,6 @@ void frmLookupProcedure::showEvent(QShowEvent *event)
         txtSearch->setFocus();
         txtSearch->selectAll();
     }
-}
-
-void frmLookupProcedure::resizeEvent(QResizeEvent *event)
-{
-    QDialog::resizeEvent(event);
-    fgLookup->fitRowHeights(2, 2);
 }
 
 } // namespace modShared
