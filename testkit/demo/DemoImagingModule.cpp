@@ -644,7 +644,7 @@ void DemoImagingModule::install(LoopbackBrokerServer &server)
         const QStringList records = st.list([&document](const Image &image) { return image.document == document; });
         return demo::lines(QStringList{QString::number(records.size()) + QStringLiteral("^Images")} + records);
     });
-    handle("MAGGRPT", [refused](State &st, const RpcContext &call) {
+    handle("MAGGRPT", [](State &st, const RpcContext &call) {
         // The argument is an image record or its number.
         const QString argument = call.request.paramText(1);
         const Image *image = st.find(demo::ienOf(argument.contains(caret) ? demo::piece(argument, 2) : argument));

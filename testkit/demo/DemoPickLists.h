@@ -181,7 +181,11 @@ RpcReply saveCategory(QMap<int, Category> &categories, int &last, const QStringL
         if (other.name == name && (edited == categories.end() || other.ien != edited->ien))
             return errorReply(QStringLiteral("A %1 named %2 exists already.").arg(noun, name));
     }
-    Category c = edited != categories.end() ? *edited : Category{{++last}, {}};
+    Category c{};
+    if (edited != categories.end())
+        c = *edited;
+    else
+        c.ien = ++last;
     applyCategorySave(a, c);
     categories.insert(c.ien, c);
     return RpcReply::text(QString::number(c.ien));

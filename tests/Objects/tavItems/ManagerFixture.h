@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         PickListManagerFixture::SetUp();
-        session().setFallback([this](const zv::testkit::FakeCall &call) {
+        session().setFallback([](const zv::testkit::FakeCall &call) {
             if (call.name == QStringLiteral("TAVCPTPR GETLNAME"))
                 return zv::testkit::FakeReply::text(QStringLiteral("LONG NAME OF ") + call.params.toString());
             if (call.name == QStringLiteral("TAVCPTPR GETASSOC"))

@@ -195,7 +195,7 @@ TEST_F(QuickPickManager, ExportWritesTheGridWithPlainCellsAndImportReadsItBack)
     replyText("TAVEDTPR SETCAT", QStringLiteral("ASTHMA CARE^^^^42^^^"), QStringLiteral("70"));
     replyText("TAVEDTPR SETMGR", QStringLiteral("70^42^1"), QStringLiteral("1"));
     reply("TAVEDTPR GETITEMS", QStringLiteral("70"), {});
-    session().setFallback([this](const testkit::FakeCall &call) {
+    session().setFallback([](const testkit::FakeCall &call) {
         if (call.name == QStringLiteral("TAVEDTPR SETITEM"))
             return FakeReply::text(QStringLiteral("1"));
         return FakeReply::failure(QStringLiteral("no reply for ") + call.name);
