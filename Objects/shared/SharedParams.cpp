@@ -40,6 +40,10 @@ QString fetch(const QString &key, const QString &name, const zv::com::Variant &a
         const RpcReply reply = RunRPCReply(name, argument);
         if (reply.failed)
             return def;
+        // An error reply ("-code^message") is no value: kept, it would stand for the setting
+        // for the rest of the session.
+        if (reply.text.contains(QLatin1Char('^')) && RPCErrorCode(reply.text) != 0)
+            return def;
         value = reply.text;
         store(key, reply.text);
     }

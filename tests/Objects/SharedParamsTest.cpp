@@ -49,6 +49,18 @@ TEST_F(SharedParams, AFailedReadIsNotCached)
     EXPECT_EQ(modShared::GetFrameworkParam(QStringLiteral("F"), QStringLiteral("d")), QStringLiteral("v"));
 }
 
+TEST_F(SharedParams, AnErrorReplyGivesTheDefaultAndIsNotCached)
+{
+    session().reply(QStringLiteral("TAVUTL GETPARM"), com::Variant(QStringLiteral("E")),
+                    FakeReply::text(QStringLiteral("-1^Parameter not defined")));
+    EXPECT_EQ(modShared::GetUserParam(QStringLiteral("E"), QStringLiteral("def")), QStringLiteral("def"));
+    session().reply(QStringLiteral("TAVUTL GETPARM"), com::Variant(QStringLiteral("E")), FakeReply::text(QStringLiteral("1")));
+    EXPECT_EQ(modShared::GetUserParam(QStringLiteral("E"), QStringLiteral("def")), QStringLiteral("1"));
+    // A value that only starts with a minus sign is a value.
+    session().reply(QStringLiteral("TAVUTL GETPARM"), com::Variant(QStringLiteral("N")), FakeReply::text(QStringLiteral("-30")));
+    EXPECT_EQ(modShared::GetUserParam(QStringLiteral("N"), QStringLiteral("def")), QStringLiteral("-30"));
+}
+
 TEST_F(SharedParams, SetUserParamCachesOnlyWhatTheServerStored)
 {
     const QString set = QStringLiteral("TAVUTL SETPARM");
