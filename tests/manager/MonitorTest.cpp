@@ -5,6 +5,7 @@
 #include "manager/TfrMonitor.h"
 #include "manager/TfrTraceLog.h"
 #include "platform/ui/MessageFlags.h"
+#include "testkit/FakeClock.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -461,6 +462,7 @@ TEST_F(MonitorTest, PrintsTheShownPageAndTheTraceEntryTitledWithTheSession)
 
 TEST_F(MonitorTest, ALostConnectionLeavesNothingMonitoredAndTheListIsReadAgain)
 {
+    const zv::testkit::FakeClock clock; // the broker's pauses between empty reads pass at once
     server.setPollInterval(1);
     openMonitor();
     attach(1501);
