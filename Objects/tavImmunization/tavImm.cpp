@@ -7,6 +7,7 @@
 #include "Objects/shared/control/GridRowCommands.h"
 #include "Objects/shared/control/VisitRows.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/tavImmunization/ImmunizationRecord.h"
 #include "platform/grid/Grid.h"
@@ -180,7 +181,7 @@ tavImm::tavImm(QWidget *parent)
 
     setMinimumSize(TwipsToPixels(this, 6000), TwipsToPixels(this, 3000));
     resize(TwipsToPixels(this, 8715), TwipsToPixels(this, 5460));
-    ChainTabOrder({cmdWebRef, lstForecast, cmdContra[0], cmdContra[1], lstContra, cmdVac[0], cmdVac[1], cmdVac[2],
+    chainTabOrder({cmdWebRef, lstForecast, cmdContra[0], cmdContra[1], lstContra, cmdVac[0], cmdVac[1], cmdVac[2],
                    cmdVac[3], cmd[0], cmd[1], cmd[2], fgData});
     LayOutOnResize(this, [this] { layoutControls(); });
 

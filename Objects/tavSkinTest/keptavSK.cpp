@@ -7,6 +7,7 @@
 #include "Objects/shared/control/GridRowCommands.h"
 #include "Objects/shared/control/VisitRows.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/tavSkinTest/SkinTestRecord.h"
 #include "Objects/tavSkinTest/frmSkinTest.h"
@@ -83,7 +84,7 @@ keptavSK::keptavSK(QWidget *parent)
 
     setMinimumSize(TwipsToPixels(this, 4500), TwipsToPixels(this, 900));
     resize(TwipsToPixels(this, 8640), TwipsToPixels(this, 1560));
-    ChainTabOrder({cmdPrintRecord, cmd[0], cmd[1], cmd[2], fgData});
+    chainTabOrder({cmdPrintRecord, cmd[0], cmd[1], cmd[2], fgData});
     LayOutOnResize(this, [this] { layoutControls(); });
 
     // A button's failure is reported as its menu entry's is.

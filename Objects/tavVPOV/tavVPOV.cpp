@@ -1,5 +1,6 @@
 #include "Objects/tavVPOV/tavVPOV.h"
 
+#include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/records/VPovRecord.h"
 #include "Objects/shared/control/CommandStrip.h"
 #include "Objects/shared/control/GridColumn.h"
@@ -100,7 +101,7 @@ tavVPOV::tavVPOV(QWidget *parent)
 
     setMinimumSize(TwipsToPixels(this, 3000), TwipsToPixels(this, 900));
     resize(TwipsToPixels(this, 7575), TwipsToPixels(this, 2400));
-    ChainTabOrder({cmdInfo, cmd[0], cmd[1], cmd[2], fgData});
+    chainTabOrder({cmdInfo, cmd[0], cmd[1], cmd[2], fgData});
     LayOutOnResize(this, [this] { layoutControls(); });
 
     ConnectCommands(this, cmd, {}, [this](int i) { mnuCmd_Click(i); });

@@ -5,6 +5,7 @@
 #include "Objects/shared/control/GridRedrawPause.h"
 #include "Objects/shared/control/GridRowCommands.h"
 #include "Objects/shared/control/VisitRows.h"
+#include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/records/VPovRecord.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/FormText.h"
@@ -102,7 +103,7 @@ tavVCPT::tavVCPT(QWidget *parent)
 
     setMinimumSize(TwipsToPixels(this, 3000), TwipsToPixels(this, 900));
     resize(TwipsToPixels(this, 6400), TwipsToPixels(this, 2400));
-    ChainTabOrder({cmdInfo, cmd[0], cmd[1], cmd[2], fgData});
+    chainTabOrder({cmdInfo, cmd[0], cmd[1], cmd[2], fgData});
     LayOutOnResize(this, [this] { layoutControls(); });
 
     ConnectCommands(this, cmd, mnuCmd, [this](int i) { cmd_Click(i); });

@@ -129,16 +129,6 @@ QList<QAction *> AddMenuCommands(QMenu *Menu, const QStringList &Captions)
     return items;
 }
 
-void ChainTabOrder(std::initializer_list<QWidget *> Widgets)
-{
-    QWidget *previous = nullptr;
-    for (QWidget *w : Widgets) {
-        if (previous)
-            QWidget::setTabOrder(previous, w);
-        previous = w;
-    }
-}
-
 void ConnectCommands(QObject *Context, const QList<QPushButton *> &Buttons, const QList<QAction *> &Items,
                      const std::function<void(int)> &Command)
 {

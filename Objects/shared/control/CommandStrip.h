@@ -49,9 +49,6 @@ QAction *AddMenuCommand(QMenu *Menu, const QString &ObjectName, const QString &C
 // "mnuCmd(0)", "mnuCmd(1)", ... with those captions.
 QList<QAction *> AddMenuCommands(QMenu *Menu, const QStringList &Captions);
 
-// The tab order runs through Widgets in turn.
-void ChainTabOrder(std::initializer_list<QWidget *> Widgets);
-
 // Each button and its menu entry run Command with their index, through the guard.
 void ConnectCommands(QObject *Context, const QList<QPushButton *> &Buttons, const QList<QAction *> &Items,
                      const std::function<void(int)> &Command);

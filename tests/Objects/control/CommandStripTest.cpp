@@ -2,6 +2,7 @@
 
 #include "Objects/shared/control/GridSelection.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageFlags.h"
 #include "testkit/ScriptedPrompts.h"
@@ -152,12 +153,12 @@ TEST(CommandStrip, TheWebButtonAndTheTabOrderRunThroughTheStripInTurn)
     EXPECT_TRUE(web->isEnabled());
 
     // Against the order the buttons were made in.
-    ChainTabOrder({web, buttons[2], buttons[0], buttons[1]});
+    chainTabOrder({web, buttons[2], buttons[0], buttons[1]});
     EXPECT_EQ(web->nextInFocusChain(), buttons[2]);
     EXPECT_EQ(buttons[2]->nextInFocusChain(), buttons[0]);
     EXPECT_EQ(buttons[0]->nextInFocusChain(), buttons[1]);
-    ChainTabOrder({});
-    ChainTabOrder({web});
+    chainTabOrder({});
+    chainTabOrder({web});
 }
 
 TEST(CommandStrip, TheLayoutRunsAtEachResizeAndAFailingOneIsPassedOver)
