@@ -1,8 +1,11 @@
 #include "platform/com/OleControl.h"
 
 #include "platform/com/ClassRegistry.h"
+#include "platform/ui/Doors.h"
 
 #include <QWidget>
+
+#include <utility>
 
 namespace zv::com {
 
@@ -45,14 +48,22 @@ void OleControlSite::terminate()
 {
     if (!m_control)
         return;
-    auto control = std::move(m_control);
-    m_control.reset();
+    auto control = std::exchange(m_control, nullptr);
     m_shown = false;
-    QPointer<QWidget> widget = m_widget;
-    m_widget = nullptr;
+    QPointer<QWidget> widget = std::exchange(m_widget, nullptr);
     control->controlTerminate();
-    control.reset();
-    delete widget.data();
+    // A host may let a control go from a timer or an event while one of the control's own
+    // questions is open: its code is then still running under that question. The window
+    // leaves the host's form at once (so the form may go) and is freed, with the object,
+    // only once every question has closed and the event loop has turned.
+    if (widget) {
+        widget->hide();
+        widget->setParent(nullptr);
+    }
+    zv::ui::afterDoors([control = std::move(control), widget]() mutable {
+        delete widget.data();
+        control.reset();
+    });
 }
 
 } // namespace zv::com

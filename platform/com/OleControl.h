@@ -47,7 +47,8 @@ public:
 
     // The control's Show, once; later calls do nothing.
     void show();
-    // The control's Terminate, once, and releases it; the window is deleted.
+    // The control's Terminate, once, and releases it: the window leaves its parent at once
+    // and is deleted, with the object, once no question is open and the event loop turns.
     void terminate();
 
     std::shared_ptr<IOleControl> control() const { return m_control; }

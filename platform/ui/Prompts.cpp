@@ -1,5 +1,6 @@
 #include "platform/ui/Prompts.h"
 
+#include "platform/ui/Doors.h"
 #include "platform/ui/QtPrompts.h"
 
 #include <atomic>
@@ -38,11 +39,13 @@ PromptHandler *setPromptHandler(PromptHandler *handler)
 
 int messageBox(const QString &text, const QString &caption, unsigned flags, QWidget *parent)
 {
+    DoorScope door;
     return prompts().message({text, caption, flags, parent});
 }
 
 int runModal(QDialog &dialog)
 {
+    DoorScope door;
     return prompts().runModal(dialog);
 }
 
@@ -55,7 +58,7 @@ QString chooseOpenFile(const QString &caption, const QString &directory, const Q
     r.directory = directory;
     r.filter = filter;
     r.parent = parent;
-    const QStringList files = prompts().chooseFiles(r);
+    const QStringList files = chooseFiles(r);
     return files.isEmpty() ? QString() : files.first();
 }
 
@@ -69,7 +72,7 @@ QString chooseSaveFile(const QString &caption, const QString &fileName, const QS
     r.filter = filter;
     r.defaultSuffix = defaultSuffix;
     r.parent = parent;
-    const QStringList files = prompts().chooseFiles(r);
+    const QStringList files = chooseFiles(r);
     return files.isEmpty() ? QString() : files.first();
 }
 
@@ -80,8 +83,14 @@ QString chooseFolder(const QString &caption, const QString &directory, QWidget *
     r.caption = caption;
     r.directory = directory;
     r.parent = parent;
-    const QStringList files = prompts().chooseFiles(r);
+    const QStringList files = chooseFiles(r);
     return files.isEmpty() ? QString() : files.first();
+}
+
+QStringList chooseFiles(const FileRequest &request)
+{
+    DoorScope door;
+    return prompts().chooseFiles(request);
 }
 
 void showModeless(QWidget &window)
@@ -91,6 +100,7 @@ void showModeless(QWidget &window)
 
 PrintRange choosePrint(const PrintRequest &request)
 {
+    DoorScope door;
     return prompts().choosePrint(request);
 }
 

@@ -78,6 +78,8 @@ ZV_PLATFORM_EXPORT QString chooseSaveFile(const QString &caption, const QString 
                                           QWidget *parent = nullptr);
 ZV_PLATFORM_EXPORT QString chooseFolder(const QString &caption, const QString &directory,
                                         QWidget *parent = nullptr);
+// Any file or folder request; the paths chosen, empty when the user cancelled.
+ZV_PLATFORM_EXPORT QStringList chooseFiles(const FileRequest &request);
 ZV_PLATFORM_EXPORT void showModeless(QWidget &window);
 ZV_PLATFORM_EXPORT PrintRange choosePrint(const PrintRequest &request);
 

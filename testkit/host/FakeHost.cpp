@@ -50,4 +50,29 @@ void FakeHost::removeService(const QString &progId)
     m_session->setService(progId, clsid, nullptr);
 }
 
+QStringList FakeHost::changePatient(int dfn, const QString &name, bool silent)
+{
+    const QStringList refusals = m_patient->firePending(silent);
+    if (!refusals.isEmpty()) {
+        m_patient->fireCanceled();
+        return refusals;
+    }
+    m_patient->setDFN(dfn);
+    m_patient->setPatientName(name);
+    m_patient->fireCommitted();
+    return {};
+}
+
+QStringList FakeHost::changeVisit(int visitIen, bool silent)
+{
+    const QStringList refusals = m_encounter->firePending(silent);
+    if (!refusals.isEmpty()) {
+        m_encounter->fireCanceled();
+        return refusals;
+    }
+    m_encounter->setVisitIEN(visitIen);
+    m_encounter->fireCommitted();
+    return {};
+}
+
 } // namespace zv::testkit

@@ -42,6 +42,11 @@ public:
     // Makes one service (by its ProgID) fail to start.
     void removeService(const QString &progId);
 
+    // The host's change protocol: every listener is asked Pending; without a refusal the new
+    // patient (or visit) is set and Committed fired, otherwise Canceled. The refusals given.
+    QStringList changePatient(int dfn, const QString &name, bool silent = false);
+    QStringList changeVisit(int visitIen, bool silent = false);
+
 private:
     std::shared_ptr<FakeServer> m_server = std::make_shared<FakeServer>();
     std::shared_ptr<FakeSession> m_session = std::make_shared<FakeSession>();

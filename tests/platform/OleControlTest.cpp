@@ -1,8 +1,14 @@
 #include "platform/com/ClassFactory.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/OleControl.h"
+#include "platform/ui/MessageFlags.h"
+#include "platform/ui/Doors.h"
+#include "platform/ui/Prompts.h"
+#include "testkit/ScriptedPrompts.h"
+#include "testkit/WaitFor.h"
 
 #include <QLabel>
+#include <QTimer>
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
@@ -53,8 +59,10 @@ TEST(OleControlSite, PlacesShowsOnceAndTerminatesOnce)
         EXPECT_EQ(control->shows, 1);
         site.terminate();
         EXPECT_EQ(control->terminates, 1);
-        EXPECT_FALSE(window) << "the window goes with the control";
+        ASSERT_TRUE(window) << "freed only when the event loop turns";
+        EXPECT_FALSE(window->parentWidget()) << "the window leaves the host's form at once";
         EXPECT_FALSE(site.control());
+        EXPECT_TRUE(zv::testkit::waitFor([&] { return window.isNull(); })) << "the window goes with the control";
     }
     EXPECT_EQ(control->terminates, 1) << "the site's end does not terminate twice";
 }
@@ -89,4 +97,32 @@ TEST(OleControlSite, RefusesAnObjectThatIsNoControl)
     EXPECT_THROW(site.create(progId, &parent), zv::com::ComError);
     EXPECT_THROW(site.create(QStringLiteral("zvTest.NoSuchControl"), &parent), zv::com::ComError);
     ClassRegistry::instance().revokeClass(clsid);
+}
+
+// A host may let a control go from a timer while one of the control's questions is open; the
+// code that asked is still running under it, so the window and the object it uses must stand
+// until the question has closed and that code has returned.
+TEST(OleControlSite, AControlTerminatedBehindAQuestionGoesOnlyAfterTheQuestionCloses)
+{
+    auto control = std::make_shared<RecordingControl>();
+    std::weak_ptr<RecordingControl> object = control;
+    auto parent = std::make_unique<QWidget>();
+    OleControlSite site;
+    QPointer<QWidget> window = site.attach(control, parent.get());
+    control.reset();
+    bool standsAfterTheQuestion = false;
+    zv::testkit::ScriptedPrompts prompts;
+    prompts.answer(zv::ui::IDYES, "Delete?").during([&] {
+        site.terminate();
+        parent.reset(); // the host's form goes with the site
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    QTimer::singleShot(0, [&] {
+        zv::ui::messageBox(QStringLiteral("Delete?"), QStringLiteral("Delete"), zv::ui::MB_YESNO);
+        standsAfterTheQuestion = window && !object.expired();
+    });
+    EXPECT_TRUE(zv::testkit::waitFor([&] { return window.isNull() && object.expired(); }));
+    EXPECT_TRUE(standsAfterTheQuestion) << "the window and the object outlive the question";
+    EXPECT_EQ(zv::ui::openDoors(), 0);
 }

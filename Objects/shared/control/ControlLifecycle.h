@@ -2,6 +2,7 @@
 
 #include "Objects/shared/control/ControlSinks.h"
 #include "Objects/shared/control/EventRegistrations.h"
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/control/OpenForms.h"
 #include "Objects/shared/SharedObjects.h"
 #include "Objects/shared/SharedRpc.h"
@@ -32,7 +33,8 @@ class ControlLifecycle
 {
 public:
     explicit ControlLifecycle(Control *control)
-        : m_patientSink(std::make_shared<PatientSink<Control>>(control))
+        : m_control(control)
+        , m_patientSink(std::make_shared<PatientSink<Control>>(control))
         , m_encounterSink(std::make_shared<EncounterSink<Control>>(control))
     {
     }
@@ -99,8 +101,13 @@ public:
             RunReported(Module, Procedure, std::forward<Step>(step));
     }
 
-    // Marks the control ended; false when it had ended already.
-    bool markTerminated() { return !std::exchange(m_bTerminated, true); }
+    // Marks the control ended, so that what runs under one of its questions stops when the
+    // question closes; false when it had ended already.
+    bool markTerminated()
+    {
+        MarkControlEnded(m_control);
+        return !std::exchange(m_bTerminated, true);
+    }
     bool isTerminated() const { return m_bTerminated; }
 
     // Each connection goes on its own, failures passed over.
@@ -128,6 +135,7 @@ public:
     }
 
 private:
+    Control *m_control; // the control owns its lifecycle
     std::shared_ptr<PatientSink<Control>> m_patientSink;
     std::shared_ptr<EncounterSink<Control>> m_encounterSink;
     zv::com::EventConnection m_patientEvents;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Objects/shared/control/KeptContext.h"
 #include "platform/com/ComError.h"
 #include "platform/com/OleControl.h"
 
@@ -39,8 +40,10 @@ public:
     void controlShow() override { control().Show(); }
     void controlTerminate() override
     {
-        if (m_control)
+        if (m_control) {
             m_control->Terminate();
+            MarkControlEnded(m_control.data());
+        }
     }
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/com/OleColor.h"
+#include "testkit/WaitFor.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -242,7 +243,7 @@ TEST_F(tavZvDat, TheWindowGoesWithTheControl)
     EXPECT_EQ(widget->parentWidget(), &window);
     auto control = date->control;
     date.reset();
-    EXPECT_FALSE(widget);
+    EXPECT_TRUE(zv::testkit::waitFor([&] { return widget.isNull(); }));
     EXPECT_THROW(control->Value(), zv::com::ComError) << "a window destroyed is reported, not read as empty";
 }
 

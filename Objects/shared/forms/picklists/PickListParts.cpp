@@ -157,7 +157,7 @@ QString ChooseExchangeFile(QWidget *Parent, zv::ui::FileRequest::Mode Mode, cons
     request.defaultSuffix = Suffix;
     request.confirmOverwrite = ConfirmOverwrite;
     request.parent = Parent;
-    const QStringList files = zv::ui::prompts().chooseFiles(request);
+    const QStringList files = zv::ui::chooseFiles(request);
     return files.isEmpty() ? QString() : files.first();
 }
 

@@ -1,0 +1,113 @@
+#include "Objects/shared/control/KeptContext.h"
+
+#include "Objects/shared/SharedState.h"
+#include "platform/ui/Prompts.h"
+
+#include <QVariant>
+
+namespace modShared {
+namespace {
+
+constexpr char EndedProperty[] = "zvControlEnded";
+
+int HostDFN()
+{
+    try {
+        return HostPatient ? HostPatient->DFN() : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int HostVisitIEN()
+{
+    try {
+        return HostEncounter ? HostEncounter->VisitIEN() : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+QString HostPatientName()
+{
+    try {
+        return HostPatient ? HostPatient->PatientName() : QString();
+    } catch (...) {
+        return {};
+    }
+}
+
+} // namespace
+
+void MarkControlEnded(QObject *Control)
+{
+    if (Control)
+        Control->setProperty(EndedProperty, true);
+}
+
+bool ControlEnded(const QObject *Object)
+{
+    for (const QObject *o = Object; o; o = o->parent()) {
+        if (o->property(EndedProperty).toBool())
+            return true;
+    }
+    return false;
+}
+
+KeptContext::KeptContext(QWidget *Owner)
+    : m_owner(Owner)
+    , m_hadOwner(Owner != nullptr)
+{
+    retake();
+}
+
+void KeptContext::retake()
+{
+    m_dfn = HostDFN();
+    m_visitIen = HostVisitIEN();
+    m_patientName = HostPatientName();
+}
+
+bool KeptContext::holds() const
+{
+    // Without the host's patient the library has let the host go: nothing can be sent.
+    return HostPatient && HostDFN() == m_dfn && HostVisitIEN() == m_visitIen;
+}
+
+bool KeptContext::ownerGone() const
+{
+    if (!m_hadOwner)
+        return false;
+    const QWidget *owner = m_owner.data();
+    if (!owner || ControlEnded(owner))
+        return true;
+    // A window shown and then hidden was closed (its Cancel, or its control closing it).
+    return owner->isWindow() && owner->isHidden() && owner->testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+
+QString KeptContext::changeMessage(const QString &While, const QString &Nothing) const
+{
+    if (!HostPatient || holds())
+        return {};
+    if (HostDFN() != m_dfn) {
+        const QString name = HostPatientName();
+        if (name.isEmpty())
+            return QStringLiteral("The patient changed while %1; %2.").arg(While, Nothing);
+        return QStringLiteral("The patient changed to %1 while %2; %3.").arg(name, While, Nothing);
+    }
+    return QStringLiteral("The visit changed while %1; %2.").arg(While, Nothing);
+}
+
+bool KeptContext::goOn(const QString &While, const QString &Nothing) const
+{
+    if (ownerGone() || !HostPatient)
+        return false;
+    if (holds())
+        return true;
+    QWidget *parent = m_owner.data();
+    zv::ui::messageBox(changeMessage(While, Nothing), QStringLiteral("Patient Changed"),
+                       zv::ui::MB_OK | zv::ui::MB_ICONINFORMATION, parent);
+    return false;
+}
+
+} // namespace modShared

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+namespace modShared {
+
+// Marks a control ended (its Terminate ran): a form or command still running under one of
+// its questions stops quietly when the question closes.
+void MarkControlEnded(QObject *Control);
+// True when Object, or an object it sits in, belongs to a control that ended.
+bool ControlEnded(const QObject *Object);
+
+// The patient and visit a command began with. A save, a delete or a form opened for a patient
+// takes one before its first question, sends only its DFN and visit, and after each door (a
+// question, a lookup, the host's Prepare) and before it sends asks goOn(): the host may have
+// committed another patient or visit meanwhile, or let the control go.
+class KeptContext
+{
+public:
+    // The host's patient and visit now. Owner is the form or control the command runs in:
+    // once it is deleted, closed after being shown, or its control ended, goOn() is false.
+    explicit KeptContext(QWidget *Owner = nullptr);
+
+    int DFN() const { return m_dfn; }
+    int VisitIEN() const { return m_visitIen; }
+    QString PatientName() const { return m_patientName; }
+
+    // The host holds this patient and visit still.
+    bool holds() const;
+    // The owner was deleted or closed, or its control ended: nothing is left to tell.
+    bool ownerGone() const;
+    // True when the command may go on. False quietly when the owner is gone; false after
+    // telling the user when the host holds another patient or visit. While names the door
+    // ("this form was open", "the question was open"), Nothing what did not happen.
+    bool goOn(const QString &While = QStringLiteral("this form was open"),
+              const QString &Nothing = QStringLiteral("nothing was saved")) const;
+    // What the user is told about the change (empty while the host holds this context).
+    QString changeMessage(const QString &While = QStringLiteral("this form was open"),
+                          const QString &Nothing = QStringLiteral("nothing was saved")) const;
+    // Takes the host's patient and visit afresh.
+    void retake();
+
+private:
+    QPointer<QWidget> m_owner;
+    bool m_hadOwner = false;
+    int m_dfn = 0;
+    int m_visitIen = 0;
+    QString m_patientName;
+};
+
+} // namespace modShared

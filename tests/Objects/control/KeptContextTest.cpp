@@ -1,0 +1,98 @@
+#include "Objects/shared/control/KeptContext.h"
+
+#include "../SharedFixture.h"
+#include "platform/ui/MessageFlags.h"
+
+#include <QDialog>
+
+#include <memory>
+
+using modShared::KeptContext;
+
+namespace {
+
+class KeptContextTest : public SharedFixture
+{
+protected:
+    void SetUp() override
+    {
+        host.patient()->setDFN(42);
+        host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+        host.encounter()->setVisitIEN(123);
+        SharedFixture::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(KeptContextTest, GoesOnOnlyWhileTheHostHoldsThePatientAndVisitItBeganWith)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(zv::testkit::FakeHost &)> change;
+        QString told; // empty: goes on
+    } rows[] = {
+        {"nothing changed", [](zv::testkit::FakeHost &) {}, {}},
+        {"another patient",
+         [](zv::testkit::FakeHost &h) { h.changePatient(43, QStringLiteral("SECOND,PATIENT")); },
+         QStringLiteral("The patient changed to SECOND,PATIENT while this form was open; nothing was saved.")},
+        {"another visit", [](zv::testkit::FakeHost &h) { h.changeVisit(124); },
+         QStringLiteral("The visit changed while this form was open; nothing was saved.")},
+        {"another patient and back", [](zv::testkit::FakeHost &h) {
+             h.changePatient(43, QStringLiteral("SECOND,PATIENT"));
+             h.changePatient(42, QStringLiteral("FIRST,PATIENT"));
+         }, {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.patient()->setDFN(42);
+        host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+        host.encounter()->setVisitIEN(123);
+        const KeptContext kept;
+        EXPECT_EQ(kept.DFN(), 42);
+        EXPECT_EQ(kept.VisitIEN(), 123);
+        row.change(host);
+        if (row.told.isEmpty()) {
+            EXPECT_TRUE(kept.goOn());
+        } else {
+            prompts.answer(zv::ui::IDOK, row.told);
+            EXPECT_FALSE(kept.goOn());
+            EXPECT_EQ(kept.DFN(), 42) << "the kept patient is not the host's new one";
+        }
+    }
+}
+
+TEST_F(KeptContextTest, StopsQuietlyOnceItsFormClosedOrItsControlEnded)
+{
+    auto control = std::make_unique<QWidget>();
+    auto *form = new QDialog(control.get());
+    const KeptContext beforeShown(form);
+    EXPECT_FALSE(beforeShown.ownerGone()) << "a form not yet shown is not closed";
+    form->show();
+    const KeptContext kept(form);
+    EXPECT_TRUE(kept.goOn());
+    form->reject();
+    EXPECT_FALSE(kept.goOn()) << "closed by Cancel or by its control";
+
+    auto *other = new QDialog(control.get());
+    other->show();
+    const KeptContext ofControl(other);
+    modShared::MarkControlEnded(control.get());
+    host.changePatient(43, QStringLiteral("SECOND,PATIENT"));
+    EXPECT_FALSE(ofControl.goOn()) << "the control ended: nobody is told of the new patient";
+
+    const KeptContext deleted(other);
+    control.reset();
+    EXPECT_FALSE(deleted.goOn());
+    EXPECT_TRUE(prompts.shown().isEmpty());
+}
+
+TEST_F(KeptContextTest, NothingGoesOnOnceTheLibraryLetTheHostGo)
+{
+    const KeptContext kept;
+    resetState();
+    EXPECT_FALSE(kept.holds());
+    EXPECT_FALSE(kept.goOn());
+    EXPECT_TRUE(prompts.shown().isEmpty());
+}
