@@ -165,7 +165,8 @@ void keptavRepHistCtrl::PatientCommitted()
         if (patient == 0) {
             m_patientEventName.clear();
             m_refusalEventName.clear();
-            ClearPatientControls();
+            // Cleared through the load: one running under an error box ends first.
+            LoadGrid();
             return;
         }
         m_patientEventName = QStringLiteral("TKC.") + QString::number(patient);
@@ -223,11 +224,30 @@ void keptavRepHistCtrl::loadKind(int Type, const QString &Rpc, const QString &Ar
 
 void keptavRepHistCtrl::LoadGrid()
 {
+    // A load is no user command: an event or a patient committed while one runs (under one of
+    // its error boxes) only marks another, which runs once this one has ended.
+    if (m_bLoading) {
+        m_bReloadPending = true;
+        return;
+    }
+    m_bLoading = true;
+    do {
+        m_bReloadPending = false;
+        loadOnce();
+    } while (m_bReloadPending && !m_life.isTerminated());
+    m_bLoading = false;
+}
+
+void keptavRepHistCtrl::loadOnce()
+{
     const int patient = dfn();
     if (patient == 0) {
         ClearPatientControls();
         return;
     }
+    // After an error box: a control that ended asks nothing more, and another patient's rows
+    // come with the reload that patient's commit marked.
+    const auto stopped = [&] { return m_life.isTerminated() || dfn() != patient; };
     SetStatus(QStringLiteral("Loading Personal Health Data"));
     try {
         fgData->clear();
@@ -237,28 +257,49 @@ void keptavRepHistCtrl::LoadGrid()
         const QString dfnText = QString::number(patient);
         const QString sex = HostPatient->Sex();
         const double age = HostPatient->Age();
-        if (sex == QLatin1String("F"))
-            loadKind(ReproductiveHistory, QStringLiteral("TAVREP GET"), dfnText + QStringLiteral("^^1"), true, patient);
-        if (age < 7) {
-            loadKind(BirthMeasurements, QStringLiteral("TAVBMSR GET"), dfnText, true, patient);
-            loadKind(InfantFeeding, QStringLiteral("TAVVIF GET"), dfnText, false, patient);
+        const struct
+        {
+            int type;
+            const char *rpc;
+            bool single;
+            bool offered;
+        } kinds[] = {
+            {ReproductiveHistory, "TAVREP GET", true, sex == QLatin1String("F")},
+            {BirthMeasurements, "TAVBMSR GET", true, age < 7},
+            {InfantFeeding, "TAVVIF GET", false, age < 7},
+            {FunctionalStatus, "TAVVELD GET", false, true},
+            {AsthmaStatus, "TAVVAST GET", false, true},
+            {TreatmentContract, "TAVVTXC GET", false, true},
+            {Refusal, "TAVREF GET", false, true},
+        };
+        for (const auto &kind : kinds) {
+            if (stopped())
+                break;
+            if (kind.offered) {
+                const QString argument = kind.type == ReproductiveHistory ? dfnText + QStringLiteral("^^1") : dfnText;
+                loadKind(kind.type, QString::fromLatin1(kind.rpc), argument, kind.single, patient);
+            }
         }
-        loadKind(FunctionalStatus, QStringLiteral("TAVVELD GET"), dfnText, false, patient);
-        loadKind(AsthmaStatus, QStringLiteral("TAVVAST GET"), dfnText, false, patient);
-        loadKind(TreatmentContract, QStringLiteral("TAVVTXC GET"), dfnText, false, patient);
-        loadKind(Refusal, QStringLiteral("TAVREF GET"), dfnText, false, patient);
-        fgData->setColMerge(ColName, true);
-        if (fgData->rows() > 1) {
-            fgData->setColBold(ColName, true);
-            fgData->setColForeColor(ColName, QApplication::palette().color(QPalette::Highlight));
-            // Case-sensitive and stable: a kind's rows keep the server's order.
-            fgData->sort(ColName, zv::grid::SortOrder::StringAscending);
+        if (!stopped()) {
+            fgData->setColMerge(ColName, true);
+            if (fgData->rows() > 1) {
+                fgData->setColBold(ColName, true);
+                fgData->setColForeColor(ColName, QApplication::palette().color(QPalette::Highlight));
+                // Case-sensitive and stable: a kind's rows keep the server's order.
+                fgData->sort(ColName, zv::grid::SortOrder::StringAscending);
+            }
         }
     } catch (...) {
-        ReportError(tavRepHistModule, QStringLiteral("LoadGrid"));
+        if (!m_life.isTerminated())
+            ReportError(tavRepHistModule, QStringLiteral("LoadGrid"));
     }
     // The status and the commands come back however the load ended.
     quietly([] { SetStatus(QString()); });
+    if (m_life.isTerminated())
+        return;
+    // Another patient's rows follow, even when nobody's commit asked for them.
+    if (dfn() != patient)
+        m_bReloadPending = true;
     fitText();
     fgData->setRow(-1);
     UpdateControls();
@@ -267,8 +308,15 @@ void keptavRepHistCtrl::LoadGrid()
 
 void keptavRepHistCtrl::RefreshGrid()
 {
+    // During a load this only marks the reload that follows it.
+    if (m_bLoading) {
+        m_bReloadPending = true;
+        return;
+    }
     m_selection.save(*fgData);
     LoadGrid();
+    if (m_life.isTerminated())
+        return;
     m_selection.restore(*fgData);
     UpdateControls();
 }

@@ -91,12 +91,15 @@ private:
     void AddRecordType(int Type, const QString &Name);
     void ShowDenied(const QString &Message, bool Quiet) const;
     void loadKind(int Type, const QString &Rpc, const QString &Argument, bool Single, int Dfn);
+    void loadOnce();
     void layoutControls();
     void fitText();
     QString cell(int Col) const;
     int dfn() const;
 
     bool m_bShown = false;
+    bool m_bLoading = false;       // a load runs (perhaps under one of its error boxes)
+    bool m_bReloadPending = false; // asked for while it ran: runs once it ends
     QString m_patientEventName; // "TKC.<DFN>", empty without a patient
     QString m_refusalEventName; // "REFUSAL.<DFN>"
     TypeRights m_rights;

@@ -295,3 +295,64 @@ TEST_F(PersonalHealthControl, AnEndedControlRunsNoCommandAndOpensNoMenu)
     EXPECT_FALSE(c.mnuContextPopup->isVisible());
     EXPECT_EQ(session().calls().size(), calls);
 }
+
+// A load is no user command: what asks for another while one sits in an error box waits for
+// it to end, and then one reload runs.
+TEST_F(PersonalHealthControl, WhatArrivesDuringALoadsErrorBoxReloadsOnceAfterTheLoad)
+{
+    const QString locked = QStringLiteral("Functional status is locked");
+    const struct
+    {
+        const char *name;
+        std::function<void()> behind;
+        QStringList asthmaAsked; // "TAVVAST GET" arguments
+    } rows[] = {
+        {"the patient's event", eventBehind(QStringLiteral("TKC.42.VAST")), {"42", "42"}},
+        {"a refresh", eventBehind(QStringLiteral("REFRESH")), {"42", "42"}},
+        // The load for the patient left stops at the box; the new patient's follows.
+        {"another patient", [this] { host.changePatient(43, QStringLiteral("SECOND,PATIENT")); }, {"43"}},
+    };
+    const auto functionalStatus = visit.handler(QStringLiteral("TAVVELD GET"));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.patient()->setDFN(42);
+        fillEveryKind();
+        Ctrl &c = makeControl();
+        visit.clearLog();
+        visit.onText(QStringLiteral("TAVVELD GET"), QStringLiteral("-1^") + locked);
+        prompts.answer(ui::IDOK, locked).during(row.behind);
+        prompts.answer(ui::IDOK, locked);
+        c.LoadGrid();
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVAST GET")), row.asthmaAsked);
+        EXPECT_EQ(rowKeys(), (QStringList{"AS^51", "AS^52", "REF^71", "REPR", "TXC^61"})) << "each record once";
+        EXPECT_EQ(c.fgData->row(), -1);
+        c.Terminate();
+        visit.on(QStringLiteral("TAVVELD GET"), functionalStatus);
+    }
+}
+
+TEST_F(PersonalHealthControl, AReloadAskedForDuringALoadKeepsTheSelectionOfTheReloadItWaitedFor)
+{
+    fillEveryKind();
+    Ctrl &c = makeControl();
+    c.fgData->setRow(rowOf("TXC^61"));
+    visit.onText(QStringLiteral("TAVVELD GET"), QStringLiteral("-1^Functional status is locked"));
+    prompts.answer(ui::IDOK, QStringLiteral("locked")).during(eventBehind(QStringLiteral("REFUSAL.42.X")));
+    prompts.answer(ui::IDOK, QStringLiteral("locked"));
+    c.RefreshGrid();
+    EXPECT_EQ(calls("TAVREF GET"), 3);
+    EXPECT_EQ(c.fgData->row(), rowOf("TXC^61"));
+}
+
+TEST_F(PersonalHealthControl, AControlEndedDuringALoadsErrorBoxAsksAndShowsNothingMore)
+{
+    fillEveryKind();
+    Ctrl &c = makeControl(false);
+    visit.onText(QStringLiteral("TAVVELD GET"), QStringLiteral("-1^Functional status is locked"));
+    prompts.answer(ui::IDOK, QStringLiteral("Functional status is locked")).during([&] { c.Terminate(); });
+    c.Show();
+    for (const char *later : {"TAVVAST GET", "TAVVTXC GET", "TAVREF GET"})
+        EXPECT_EQ(calls(later), 0) << later;
+    EXPECT_EQ(prompts.shown().size(), 1);
+}
+
