@@ -274,7 +274,7 @@ void frmAsthma::LoadReg()
     try {
         fg->clear();
         fg->setRows(0);
-        const int dfn = HostPatient ? HostPatient->DFN() : 0;
+        const int dfn = m_kept.DFN();
         const RpcReply status = RunRPCReply(QStringLiteral("TAVVAST GETREG"), QString::number(dfn));
         if (!status.failed && !status.text.isEmpty() && RPCErrorCode(status.text) == 0) {
             const QStringList pieces = SplitMin(status.text.section(QStringLiteral("\r\n"), 0, 0), QStringLiteral("^"), 6);
@@ -330,15 +330,16 @@ void frmAsthma::cmdActivate_Click()
             ErrorBox(noRegistryRight, QStringLiteral("Insufficient Permissions"));
             return;
         }
+        if (!formGoesOn(*this, m_kept, QStringLiteral("this form was open"), QStringLiteral("the registry was not changed")))
+            return;
         QPointer<frmAsthma> self(this);
         const bool yes = ConfirmBox(QStringLiteral("Are you sure you want to ") + (m_bActive ? QStringLiteral("in") : QString())
                                         + QStringLiteral("activate this patient in the asthma registry?"),
                                     QStringLiteral("Please Confirm"));
-        if (!self || !isVisible() || !yes)
+        if (!yes || !formGoesOn(*this, m_kept, QStringLiteral("the question was open"), QStringLiteral("the registry was not changed")))
             return;
-        const int dfn = HostPatient ? HostPatient->DFN() : 0;
         const RpcReply reply = RunRPCReply(QStringLiteral("TAVVAST SETREG"),
-                                           QString::number(dfn) + (m_bActive ? QStringLiteral("^I") : QStringLiteral("^A")));
+                                           QString::number(m_kept.DFN()) + (m_bActive ? QStringLiteral("^I") : QStringLiteral("^A")));
         // Not changed on the server: nothing flips and no registry form opens.
         if (!self || reply.failed || CheckRPCError(reply.text, QString()))
             return;
@@ -365,6 +366,8 @@ void frmAsthma::cmdEditReg_Click()
         ErrorBox(noRegistryRight, QStringLiteral("Insufficient Permissions"));
         return;
     }
+    if (!formGoesOn(*this, m_kept, QStringLiteral("this form was open"), QStringLiteral("the registry was not opened")))
+        return;
     QPointer<frmAsthma> self(this);
     runRegistryForm();
     if (self && isVisible())
@@ -397,6 +400,8 @@ bool frmAsthma::eventFilter(QObject *watched, QEvent *event)
 void frmAsthma::cmdAdd_Click()
 {
     try {
+        if (!formGoesOn(*this, m_kept))
+            return;
         // The boxes' checks again: a click on OK need not have moved the focus.
         for (int i = 0; i < txt.size(); ++i) {
             if (!checkLung(i)) {

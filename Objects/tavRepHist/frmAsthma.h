@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/shared/control/KeptContext.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPointer>
@@ -71,6 +73,7 @@ private:
     void cmdAdd_Click();
 
     QPointer<frmAsthmaReg> m_registry; // the registry form while it is open
+    modShared::KeptContext m_kept{this}; // the patient and visit it was opened for
     bool m_bActivated = false;
     bool m_bActive = false;
 };

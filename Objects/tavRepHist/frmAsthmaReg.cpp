@@ -149,7 +149,7 @@ void frmAsthmaReg::Form_Activate()
 void frmAsthmaReg::LoadReg()
 {
     try {
-        const QString dfn = QString::number(HostPatient ? HostPatient->DFN() : 0);
+        const QString dfn = QString::number(m_kept.DFN());
         const QString status = RunRPC(QStringLiteral("TAVVAST GETREG"), dfn);
         if (!status.isEmpty() && !CheckRPCError(status, QString())) {
             const QStringList pieces = SplitMin(status.section(QStringLiteral("\r\n"), 0, 0), QStringLiteral("^"), 6);
@@ -217,9 +217,9 @@ bool frmAsthmaReg::eventFilter(QObject *watched, QEvent *event)
 void frmAsthmaReg::cmdAdd_Click()
 {
     try {
-        if (!settleLookupBoxes(this))
+        if (!formGoesOn(*this, m_kept) || !settleLookupBoxes(this) || !formGoesOn(*this, m_kept))
             return;
-        const QString dfn = QString::number(HostPatient ? HostPatient->DFN() : 0);
+        const QString dfn = QString::number(m_kept.DFN());
         // The comments keep their line breaks (the server stores them as lines); a "^" would
         // start another piece.
         const QString comments = txtComments->toPlainText().replace(QLatin1Char('^'), QLatin1Char(' '));

@@ -366,7 +366,7 @@ QString frmER::SaveArgument() const
 void frmER::cmdOK_Click()
 {
     try {
-        if (!settleLookupBoxes(this))
+        if (!formGoesOn(*this, m_kept) || !settleLookupBoxes(this) || !formGoesOn(*this, m_kept))
             return;
         const RpcReply reply = RunRPCReply(QStringLiteral("TAVVER SET"), SaveArgument());
         // Not stored: the form stays with the entries, the failure said.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/shared/control/KeptContext.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -67,6 +69,7 @@ private:
     void cmdOK_Click();
 
     modShared::GeneralLookupBox *m_place = nullptr;
+    modShared::KeptContext m_kept{this}; // the patient and visit it was opened for
     bool m_bActivated = false;
 };
 

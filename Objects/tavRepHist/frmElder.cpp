@@ -129,6 +129,8 @@ void frmElder::LoadEld()
 void frmElder::cmdAdd_Click()
 {
     try {
+        if (!formGoesOn(*this, m_kept))
+            return;
         QStringList pieces{m_sIEN, m_sVisit};
         for (QComboBox *list : std::as_const(cbo))
             pieces << list->currentText();

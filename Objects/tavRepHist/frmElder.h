@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/shared/control/KeptContext.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -32,6 +34,7 @@ private:
     void LoadEld();
     void cmdAdd_Click();
 
+    modShared::KeptContext m_kept{this}; // the patient and visit it was opened for
     bool m_bActivated = false;
 };
 

@@ -125,6 +125,8 @@ void frmElderView::cmdEdit_Click()
         ErrorBox(deniedMessage(FunctionalStatus), QStringLiteral("Insufficient Permissions"));
         return;
     }
+    if (!formGoesOn(*this, m_kept, QStringLiteral("this form was open"), QStringLiteral("the record was not opened for editing")))
+        return;
     QPointer<frmElderView> self(this);
     auto edit = std::make_unique<frmElder>(this);
     edit->m_sVisit = m_sVisit;

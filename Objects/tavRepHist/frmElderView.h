@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/shared/control/KeptContext.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -41,6 +43,7 @@ private:
     void cmdEdit_Click();
 
     QPointer<frmElder> m_edit; // the entry form while it is open
+    modShared::KeptContext m_kept{this}; // the patient and visit it was opened for
     bool m_bActivated = false;
 };
 

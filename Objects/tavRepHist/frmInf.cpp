@@ -3,6 +3,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/records/RecordReply.h"
+#include "Objects/tavRepHist/FormParts.h"
 #include "platform/ui/Guard.h"
 
 #include <QCoreApplication>
@@ -139,6 +140,8 @@ void frmInf::lstINF_ItemCheck(QListWidgetItem *Item)
 void frmInf::cmdAdd_Click()
 {
     try {
+        if (!formGoesOn(*this, m_kept))
+            return;
         QListWidgetItem *chosen = nullptr;
         for (int i = 0; i < lstINF->count() && !chosen; ++i) {
             if (lstINF->item(i)->checkState() == Qt::Checked)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/shared/control/KeptContext.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -36,6 +38,7 @@ private:
     void lstINF_ItemCheck(QListWidgetItem *Item);
     void cmdAdd_Click();
 
+    modShared::KeptContext m_kept{this}; // the patient and visit it was opened for
     bool m_bActivated = false;
     bool m_checking = false;
 };

@@ -214,7 +214,7 @@ void frmPediatric::LoadData()
             lblWt->setText(KilogramsLabel());
         else if (unit == 2)
             lblWt->setText(GramsLabel());
-        const RpcReply reply = RunRPCReply(QStringLiteral("TAVBMSR GET"), QString::number(HostPatient ? HostPatient->DFN() : 0));
+        const RpcReply reply = RunRPCReply(QStringLiteral("TAVBMSR GET"), QString::number(m_kept.DFN()));
         if (reply.failed || reply.text.isEmpty() || CheckRPCError(reply.text, QString()))
             return;
         const QStringList pieces = SplitMin(reply.text.section(QStringLiteral("\r\n"), 0, 0), QStringLiteral("^"), 14);
@@ -286,7 +286,7 @@ bool frmPediatric::eventFilter(QObject *watched, QEvent *event)
 void frmPediatric::cmdAdd_Click()
 {
     try {
-        if (!settleLookupBoxes(this))
+        if (!formGoesOn(*this, m_kept) || !settleLookupBoxes(this) || !formGoesOn(*this, m_kept))
             return;
         // The boxes' checks again: a click on OK need not have moved the focus.
         for (int i = 0; i < txt.size(); ++i) {
@@ -296,7 +296,7 @@ void frmPediatric::cmdAdd_Click()
             }
         }
         const QString weight = WeightPiece(lblWt->text(), txt[0]->text());
-        QStringList pieces{QString::number(HostPatient ? HostPatient->DFN() : 0), weight};
+        QStringList pieces{QString::number(m_kept.DFN()), weight};
         for (int i = 1; i < txt.size(); ++i)
             pieces << upperTrimmed(txt[i]->text());
         pieces << m_mother->tag();

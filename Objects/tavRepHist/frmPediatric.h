@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/shared/control/KeptContext.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -58,6 +60,7 @@ private:
     void cmdAdd_Click();
 
     modShared::GeneralLookupBox *m_mother = nullptr;
+    modShared::KeptContext m_kept{this}; // the patient and visit it was opened for
     bool m_bActivated = false;
 };
 

@@ -15,6 +15,7 @@
 #include "Objects/shared/records/RefusalRecord.h"
 #include "Objects/shared/records/RefusalSaveArgs.h"
 #include "Objects/tavRepHist/FormDates.h"
+#include "Objects/tavRepHist/FormParts.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Guard.h"
@@ -225,7 +226,7 @@ void frmRefusal::LoadRef()
         if (m_sRefusalIen.isEmpty() || !HostPatient)
             return;
         const QString reply =
-            RunRPCText(QStringLiteral("TAVREF GET"), QString::number(HostPatient->DFN()) + QLatin1Char('^') + m_sRefusalIen);
+            RunRPCText(QStringLiteral("TAVREF GET"), QString::number(m_kept.DFN()) + QLatin1Char('^') + m_sRefusalIen);
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
         const QList<RefusalRecord> records = RefusalRecord::fromReply(reply);
@@ -385,7 +386,7 @@ bool frmRefusal::eventFilter(QObject *watched, QEvent *event)
 void frmRefusal::cmdOK_Click()
 {
     try {
-        if (!settleLookupBoxes(this))
+        if (!formGoesOn(*this, m_kept) || !settleLookupBoxes(this) || !formGoesOn(*this, m_kept))
             return;
         // The comment's check runs again: a click on OK need not have moved the focus.
         if (!txtRefComment_Validate()) {
@@ -414,7 +415,7 @@ void frmRefusal::cmdOK_Click()
         args.refusalIen = m_sRefusalIen;
         args.typeName = SavedTypeName(current->text());
         args.itemIen = m_item->tag();
-        args.dfn = QString::number(HostPatient ? HostPatient->DFN() : 0);
+        args.dfn = QString::number(m_kept.DFN());
         args.refusedDate = datRefused->value();
         args.comment = txtRefComment->toPlainText();
         const RpcReply reply = RunRPCReply(QStringLiteral("TAVREF SET"), args.text());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/shared/control/KeptContext.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -66,6 +68,7 @@ private:
     QListWidgetItem *chosenType() const;
 
     modShared::GeneralLookupBox *m_item = nullptr;
+    modShared::KeptContext m_kept{this}; // the patient and visit it was opened for
     bool m_bActivated = false;
     bool m_bLoaded = false;
     bool m_checking = false;

@@ -10,6 +10,7 @@
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/entry/UpDown.h"
 #include "Objects/tavRepHist/FormDates.h"
+#include "Objects/tavRepHist/FormParts.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Guard.h"
@@ -270,7 +271,7 @@ void frmRepHist::LoadRepHist()
         EnableForm(eligible);
         if (!eligible)
             return;
-        const RpcReply reply = RunRPCReply(QStringLiteral("TAVREP GET"), QString::number(HostPatient->DFN()));
+        const RpcReply reply = RunRPCReply(QStringLiteral("TAVREP GET"), QString::number(m_kept.DFN()));
         // Nothing read, nothing to save over: the fields stay closed and OK with them.
         if (reply.failed || CheckRPCError(reply.text, QStringLiteral("Error Loading Reproductive Factors"))) {
             EnableForm(false);
@@ -412,7 +413,7 @@ QString frmRepHist::SaveArgument() const
     QString formula;
     for (int i = 0; i < 5; ++i)
         formula += QString::fromLatin1(letters[i]) + txNumRH[i]->text();
-    QStringList pieces{QString::number(HostPatient ? HostPatient->DFN() : 0), formula, serverDate(datLMP), cboFP->currentText(),
+    QStringList pieces{QString::number(m_kept.DFN()), formula, serverDate(datLMP), cboFP->currentText(),
                        serverDate(datFP)};
     if (!isEligible())
         return JoinArgumentPieces(pieces, 5);
@@ -424,7 +425,7 @@ QString frmRepHist::SaveArgument() const
 void frmRepHist::cmdAdd_Click()
 {
     try {
-        if (!cmdAdd->isEnabled())
+        if (!cmdAdd->isEnabled() || !formGoesOn(*this, m_kept))
             return;
         const RpcReply reply = RunRPCReply(QStringLiteral("TAVREP SET"), SaveArgument());
         // Not stored: the form stays with the entries for another try or Cancel.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/shared/control/KeptContext.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -65,6 +67,7 @@ private:
     void cmdAdd_Click();
     bool isEligible() const;
 
+    modShared::KeptContext m_kept{this}; // the patient and visit it was opened for
     bool m_bActivated = false;
     bool m_bLoaded = false;
     bool m_adjusting = false;

@@ -210,7 +210,7 @@ bool frmTxc::eventFilter(QObject *watched, QEvent *event)
 void frmTxc::cmdAdd_Click()
 {
     try {
-        if (!settleLookupBoxes(this))
+        if (!formGoesOn(*this, m_kept) || !settleLookupBoxes(this) || !formGoesOn(*this, m_kept))
             return;
         if (m_provider->tag().isEmpty()) {
             WarningBox(QStringLiteral("You must select the provider."), QStringLiteral("Provider Missing"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/shared/control/KeptContext.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -50,6 +52,7 @@ private:
     void cmdAdd_Click();
 
     modShared::GeneralLookupBox *m_provider = nullptr;
+    modShared::KeptContext m_kept{this}; // the patient and visit it was opened for
     bool m_bActivated = false;
     bool m_bLoaded = false;
 };

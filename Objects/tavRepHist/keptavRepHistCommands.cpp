@@ -95,10 +95,15 @@ void keptavRepHistCtrl::EditRecord(int Type, const QString &Key, const QString &
         return;
     QString visit = Visit;
     if (visit.isEmpty() && info->needsVisit) {
-        QPointer<keptavRepHistCtrl> self(this);
+        // Prepare may let the user choose the visit, but not another patient.
+        const KeptContext kept(this);
         const bool ready = HostEncounter && HostEncounter->Prepare(44);
-        if (!self || m_life.isTerminated())
+        if (kept.ownerGone())
             return;
+        if (!HostPatient || HostPatient->DFN() != kept.DFN()) {
+            kept.goOn(QStringLiteral("the visit was being chosen"), QStringLiteral("no form was opened"));
+            return;
+        }
         if (!ready) {
             WarningBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
             return;
@@ -177,21 +182,23 @@ void keptavRepHistCtrl::DelRec(int Type, const QString &Key, const QString &Disp
         const RecordTypeInfo *info = recordType(Type);
         if (!info || Key.isEmpty())
             return;
-        QPointer<keptavRepHistCtrl> self(this);
-        const auto gone = [&] { return !self || m_life.isTerminated(); };
+        // The record and its patient are the ones asked about, whatever the host holds after
+        // each question.
+        const KeptContext kept(this);
+        const auto goOn = [&] { return kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")); };
         if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the selected ") + DisplayName + QStringLiteral(" record?"),
                         QStringLiteral("Remove Record?"))
-            || gone())
+            || !goOn())
             return;
         if (Type == AsthmaStatus) {
             const bool inactivate = ConfirmBox(QStringLiteral("Do you wish to inactivate this patient from the asthma registry?"),
                                                QStringLiteral("Inactivate Patient?"));
-            if (gone())
+            if (!goOn())
                 return;
             if (inactivate) {
-                const RpcReply reply = RunRPCReply(QStringLiteral("TAVVAST SETREG"), QString::number(dfn()) + QStringLiteral("^I"));
+                const RpcReply reply = RunRPCReply(QStringLiteral("TAVVAST SETREG"), QString::number(kept.DFN()) + QStringLiteral("^I"));
                 // A registry left as it was keeps its record: the deletion waits for another try.
-                if (reply.failed || CheckRPCError(reply.text, QString()))
+                if (reply.failed || CheckRPCError(reply.text, QString()) || !goOn())
                     return;
             }
         }

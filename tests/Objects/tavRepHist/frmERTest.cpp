@@ -309,3 +309,33 @@ TEST_F(EmergencyVisitForm, TheEmergencyKindStaysUnoffered)
     // Nothing opens its form either.
     c.EditRecord(KEPtavRepHist::EmergencyVisit);
 }
+
+TEST_F(EmergencyVisitForm, NothingIsSavedOnceTheHostHoldsAnotherPatientOrVisit)
+{
+    host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+    const struct
+    {
+        const char *name;
+        std::function<void()> change;
+        const char *told;
+    } rows[] = {
+        {"another patient", [this] { host.changePatient(43, QStringLiteral("SECOND,PATIENT")); },
+         "The patient changed to SECOND,PATIENT while this form was open; nothing was saved."},
+        {"another visit", [this] { host.changeVisit(124); }, "The visit changed while this form was open; nothing was saved."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.changePatient(42, QStringLiteral("FIRST,PATIENT"));
+        host.changeVisit(123);
+        frmER form;
+        form.m_sVisit = QStringLiteral("123");
+        run(form, [&](frmER &f) {
+            row.change();
+            prompts.answer(ui::IDOK, QString::fromLatin1(row.told));
+            QTest::mouseClick(f.cmdOK, Qt::LeftButton);
+            EXPECT_FALSE(f.isVisible());
+        });
+        dates.made.clear();
+    }
+    EXPECT_EQ(calls("TAVVER SET"), 0);
+}

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QTest>
 
 using namespace zv;
@@ -230,4 +231,238 @@ TEST_F(PersonalHealthCommands, TheRecordAskedAboutIsTheOneDeletedWhateverReloads
     c.cmd[2]->click();
     EXPECT_EQ(calls("TAVVAST GET"), 3);
     EXPECT_EQ(visit.deletedEntries, QStringList{"TAVVAST^51"});
+}
+
+// The host commits another patient or visit while a form the control opened is open, or
+// behind a command's question: nothing goes to the server for either patient, and the user is
+// told. The same steps without a change store as usual.
+class PersonalHealthKeptContext : public PersonalHealthCommands
+{
+protected:
+    void SetUp() override
+    {
+        PersonalHealthCommands::SetUp();
+        host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+        host.user()->setName(QStringLiteral("DOE,JANE"));
+        host.user()->setKey(QStringLiteral("VUDZMENU"), true);
+        fillEveryKind();
+    }
+
+    enum Change { None, Patient, Visit };
+    static const char *changeName(Change c) { return c == None ? "no change" : c == Patient ? "another patient" : "another visit"; }
+    // Commits the change as the host does.
+    void commit(Change c)
+    {
+        if (c == Patient)
+            host.changePatient(43, QStringLiteral("SECOND,PATIENT"));
+        else if (c == Visit)
+            host.changeVisit(124);
+    }
+    // The host back on patient 42 at visit 123.
+    void restore()
+    {
+        if (host.patient()->DFN() != 42)
+            host.changePatient(42, QStringLiteral("FIRST,PATIENT"));
+        if (host.encounter()->VisitIEN() != 123)
+            host.changeVisit(123);
+    }
+    // The user is told of the change, While the door that was open.
+    void expectTold(Change c, const QString &While)
+    {
+        if (c == Patient)
+            prompts.answer(ui::IDOK, QStringLiteral("The patient changed to SECOND,PATIENT while ") + While, QStringLiteral("Patient Changed"));
+        else if (c == Visit)
+            prompts.answer(ui::IDOK, QStringLiteral("The visit changed while ") + While, QStringLiteral("Patient Changed"));
+    }
+    bool holdsTheFirst() const { return host.patient()->DFN() == 42 && host.encounter()->VisitIEN() == 123; }
+
+    template <class W = QPushButton>
+    static W *child(QObject &form, const char *name)
+    {
+        W *w = form.findChild<W *>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    static void click(QObject &form, const char *name) { QTest::mouseClick(child(form, name), Qt::LeftButton); }
+};
+
+TEST_F(PersonalHealthKeptContext, AFormSavesOnlyForThePatientAndVisitItWasOpenedFor)
+{
+    using Fill = std::function<void(QDialog &)>;
+    const struct
+    {
+        const char *form;
+        int type;
+        const char *key;
+        const char *visit;
+        const char *rpc;
+        const char *stored; // the argument stored without a change
+        Fill fill;          // fills the form and presses OK
+    } rows[] = {
+        {"frmRepHist", 1, "", "", "TAVREP SET", "42^G2P2LC2SA0TA0^3/1/2024^Oral Contraceptives^^0^^",
+         [](QDialog &f) { click(f, "cmdAdd"); }},
+        {"frmInf", 2, "", "", "TAVVIF SET", "^123^1",
+         [](QDialog &f) {
+             child<QListWidget>(f, "lstINF")->item(0)->setCheckState(Qt::Checked);
+             click(f, "cmdAdd");
+         }},
+        {"frmPediatric", 3, "42", "", "TAVBMSR SET", "42^7-8^1^^^^",
+         [](QDialog &f) { click(f, "cmdAdd"); }},
+        {"frmElder", 4, "", "", "TAVVELD SET", "^123^^^^^^^^^^^^^^", [](QDialog &f) { click(f, "cmdAdd"); }},
+        {"frmAsthma", 5, "51", "88", "TAVVAST SET", "51^88^^^^350^^^^", [](QDialog &f) { click(f, "cmdAdd"); }},
+        {"frmTxc", 6, "", "", "TAVVTXC SET", "^123^P^12/15/2026^9",
+         [](QDialog &f) {
+             child<QRadioButton>(f, "opt(0)")->setChecked(true);
+             click(f, "cmdAdd");
+         }},
+        {"frmRefusal", 7, "71", "", "TAVREF SET", "71^MAMMOGRAM^9^42^12/01/2026^Not today",
+         [](QDialog &f) { click(f, "cmdOK"); }},
+    };
+    for (const auto &row : rows) {
+        for (Change change : {None, Patient, Visit}) {
+            SCOPED_TRACE(std::string(row.form) + ", " + changeName(change));
+            visit.clearLog();
+            Ctrl &c = makeControl();
+            prompts.onForm(QString::fromLatin1(row.form), [&](QDialog &form) {
+                commit(change);
+                row.fill(form);
+            });
+            expectTold(change, QStringLiteral("this form was open; nothing was saved."));
+            c.EditRecord(row.type, QString::fromLatin1(row.key), QString::fromLatin1(row.visit));
+            if (change == None)
+                EXPECT_EQ(visit.argumentsOf(QString::fromLatin1(row.rpc)), QStringList{QString::fromLatin1(row.stored)});
+            else
+                EXPECT_EQ(calls(row.rpc), 0);
+            EXPECT_EQ(c.openForms().count(), 0);
+            restore();
+            c.Terminate();
+        }
+    }
+}
+
+TEST_F(PersonalHealthKeptContext, TheFunctionalStatusViewOpensItsEntryFormOnlyForItsOwnPatient)
+{
+    for (Change change : {None, Patient, Visit}) {
+        SCOPED_TRACE(changeName(change));
+        visit.clearLog();
+        Ctrl &c = makeControl();
+        prompts.onForm(QStringLiteral("frmElderView"), [&](QDialog &view) {
+            commit(change);
+            if (change == None)
+                prompts.onForm(QStringLiteral("frmElder"), [](QDialog &entry) { click(entry, "cmdAdd"); });
+            click(view, "cmdEdit");
+        });
+        expectTold(change, QStringLiteral("this form was open; the record was not opened for editing."));
+        c.EditRecord(4, QStringLiteral("41"), QStringLiteral("99"));
+        EXPECT_EQ(calls("TAVVELD SET"), change == None ? 1 : 0);
+        restore();
+        c.Terminate();
+    }
+}
+
+TEST_F(PersonalHealthKeptContext, AQuestionAnsweredAfterTheHostMovedOnSendsNothing)
+{
+    const QString deleteQuestion = QStringLiteral("Are you sure you want to delete the selected Asthma Status record?");
+    const QString registryQuestion = QStringLiteral("Do you wish to inactivate this patient from the asthma registry?");
+    const QString activateQuestion = QStringLiteral("Are you sure you want to activate this patient in the asthma registry?");
+    const QString deleted = QStringLiteral("the question was open; nothing was deleted.");
+    const QString registry = QStringLiteral("the question was open; the registry was not changed.");
+    const struct
+    {
+        const char *name;
+        std::function<void(Ctrl &, Change)> run;
+        QStringList stored; // deletions and registry changes without a change
+    } rows[] = {
+        {"the delete question",
+         [&](Ctrl &c, Change change) {
+             prompts.answer(ui::IDYES, deleteQuestion).during([&, change] { commit(change); });
+             expectTold(change, deleted);
+             if (change == None)
+                 prompts.answer(ui::IDYES, registryQuestion);
+             c.fgData->setRow(rowOf("AS^51"));
+             c.cmd[2]->click();
+         },
+         {"TAVVAST SETREG^42^I", "TAVVAST^51"}},
+        {"the registry question",
+         [&](Ctrl &c, Change change) {
+             prompts.answer(ui::IDYES, deleteQuestion);
+             prompts.answer(ui::IDYES, registryQuestion).during([&, change] { commit(change); });
+             expectTold(change, deleted);
+             c.fgData->setRow(rowOf("AS^51"));
+             c.cmd[2]->click();
+         },
+         {"TAVVAST SETREG^42^I", "TAVVAST^51"}},
+        {"the asthma form's activation",
+         [&](Ctrl &c, Change change) {
+             prompts.onForm(QStringLiteral("frmAsthma"), [&, change](QDialog &form) {
+                 prompts.answer(ui::IDYES, activateQuestion).during([&, change] { commit(change); });
+                 expectTold(change, registry);
+                 if (change == None)
+                     prompts.onForm(QStringLiteral("frmAsthmaReg"), [](QDialog &reg) { click(reg, "cmdCancel"); });
+                 click(form, "cmdActivate");
+                 if (form.isVisible())
+                     click(form, "cmdCancel");
+             });
+             c.EditRecord(5, QStringLiteral("51"), QStringLiteral("88"));
+         },
+         {"TAVVAST SETREG^42^A"}},
+    };
+    for (const auto &row : rows) {
+        for (Change change : {None, Patient, Visit}) {
+            SCOPED_TRACE(std::string(row.name) + ", " + changeName(change));
+            visit.clearLog();
+            visit.deletedEntries.clear();
+            Ctrl &c = makeControl();
+            row.run(c, change);
+            EXPECT_EQ(visit.deletedEntries, change == None ? row.stored : QStringList());
+            restore();
+            c.Terminate();
+        }
+    }
+}
+
+TEST_F(PersonalHealthKeptContext, TheRegistryFormStoresAndReloadsOnlyTheAsthmaFormsPatient)
+{
+    for (Change change : {None, Patient, Visit}) {
+        SCOPED_TRACE(changeName(change));
+        visit.clearLog();
+        visit.deletedEntries.clear();
+        Ctrl &c = makeControl();
+        prompts.onForm(QStringLiteral("frmAsthma"), [&](QDialog &form) {
+            prompts.answer(ui::IDYES, QStringLiteral("activate this patient"));
+            prompts.onForm(QStringLiteral("frmAsthmaReg"), [&](QDialog &reg) {
+                commit(change);
+                click(reg, "cmdAdd");
+            });
+            expectTold(change, QStringLiteral("this form was open; nothing was saved."));
+            click(form, "cmdActivate");
+            click(form, "cmdCancel");
+        });
+        c.EditRecord(5, QStringLiteral("51"), QStringLiteral("88"));
+        const QStringList stored = visit.deletedEntries.filter(QStringLiteral("SETREG^42^A^"));
+        EXPECT_EQ(stored.size(), change == None ? 1 : 0);
+        EXPECT_EQ(visit.deletedEntries.filter(QStringLiteral("^43")), QStringList());
+        // The asthma form shows its own patient's registry again, whoever the host holds.
+        for (const QString &asked : visit.argumentsOf(QStringLiteral("TAVVAST GETREG")))
+            EXPECT_EQ(asked, QStringLiteral("42"));
+        restore();
+        c.Terminate();
+    }
+}
+
+TEST_F(PersonalHealthKeptContext, TheVisitChosenToAddARecordIsKeptButAnotherPatientOpensNothing)
+{
+    Ctrl &c = makeControl();
+    host.encounter()->duringPrepare([&] { host.changeVisit(124); }, 44);
+    prompts.onForm(QStringLiteral("frmTxc"), [](QDialog &form) {
+        child<QRadioButton>(form, "opt(1)")->setChecked(true);
+        click(form, "cmdAdd");
+    });
+    c.EditRecord(6);
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVTXC SET")), QStringList{"^124^M^12/15/2026^9"});
+
+    host.encounter()->duringPrepare([&] { host.changePatient(43, QStringLiteral("SECOND,PATIENT")); }, 44);
+    prompts.answer(ui::IDOK, QStringLiteral("The patient changed to SECOND,PATIENT while the visit was being chosen; no form was opened."));
+    c.EditRecord(6);
+    EXPECT_EQ(calls("TAVVTXC SET"), 1);
 }
