@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
+#include <QRadioButton>
 #include <QTest>
 
 using namespace zv;
@@ -356,3 +358,229 @@ TEST_F(PersonalHealthControl, AControlEndedDuringALoadsErrorBoxAsksAndShowsNothi
     EXPECT_EQ(prompts.shown().size(), 1);
 }
 
+// The host lets the control go (through its real site, the control made by class name) behind
+// the first question of each of its commands and forms: when the question closes, nothing
+// more is asked of the server or shown, and the window goes once the questions are over.
+class PersonalHealthSiteEnd : public RepHistFixture
+{
+protected:
+    void SetUp() override
+    {
+        RepHistFixture::SetUp();
+        registerPersonalHealthControl();
+        host.user()->setName(QStringLiteral("DOE,JANE"));
+        host.user()->setKey(QStringLiteral("VUDZMENU"), true);
+        lookupsFind(QStringLiteral("77^^SMITH,JOHN^SMITH,JOHN"));
+        fillEveryKind();
+    }
+    void TearDown() override
+    {
+        if (site)
+            site->terminate();
+        site.reset();
+        RepHistFixture::TearDown();
+    }
+
+    // The control by class name on a host form, shown.
+    QWidget &place()
+    {
+        site = std::make_unique<com::OleControlSite>();
+        window = std::make_unique<QWidget>();
+        widget = site->create(KEPtavRepHist::ids::keptavRepHistCtrlProgId(), window.get());
+        site->show();
+        return *widget;
+    }
+    // The host lets the control go; what was asked and shown up to then is noted.
+    std::function<void()> end()
+    {
+        return [this] {
+            site->terminate();
+            callsAtEnd = session().calls().size();
+            shownAtEnd = prompts.shown().size();
+        };
+    }
+    // Answers a procedure with Text until the row ends.
+    void answerForTheRow(const char *rpc, const char *text)
+    {
+        const QString name = QString::fromLatin1(rpc);
+        restored.append({name, visit.handler(name)});
+        visit.onText(name, QString::fromLatin1(text));
+    }
+
+    void add(const char *kind)
+    {
+        auto *list = widget->findChild<QComboBox *>(QStringLiteral("cboType"));
+        list->setCurrentIndex(list->findText(QString::fromLatin1(kind)));
+        press(*widget, "cmd(0)");
+    }
+    void onRow(const char *key, const char *command)
+    {
+        auto *grid = widget->findChild<grid::Grid *>(QStringLiteral("fgData"));
+        grid->setRow(grid->findRowData(QString::fromLatin1(key), 1));
+        press(*widget, command);
+    }
+    static void press(QWidget &in, const char *name)
+    {
+        auto *button = in.findChild<QPushButton *>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    static void type(QWidget &in, const char *box, const char *text)
+    {
+        QApplication::setActiveWindow(in.window());
+        auto *edit = in.findChild<QLineEdit *>(QString::fromLatin1(box));
+        ASSERT_NE(edit, nullptr) << box;
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+    }
+    // The general lookup takes its first row, the control let go behind it.
+    void lookupWithTheEndBehind()
+    {
+        prompts.onForm(QStringLiteral("frmLookup"), [](QDialog &lookup) { press(lookup, "cmdSelect"); }).during(end());
+    }
+
+    std::unique_ptr<com::OleControlSite> site;
+    std::unique_ptr<QWidget> window;
+    QPointer<QWidget> widget;
+    qsizetype callsAtEnd = -1;
+    qsizetype shownAtEnd = -1;
+    QList<std::pair<QString, testkit::VisitFixture::Handler>> restored;
+};
+
+TEST_F(PersonalHealthSiteEnd, NothingGoesOnBehindTheFirstQuestionOfAnEndedControl)
+{
+    const struct
+    {
+        const char *name;
+        double age;
+        std::function<void()> run;
+    } rows[] = {
+        {"the grid's load", 30,
+         [&] {
+             answerForTheRow("TAVVELD GET", "-1^Functional status is locked");
+             prompts.answer(ui::IDOK, QStringLiteral("Functional status is locked")).during(end());
+             place();
+         }},
+        {"the delete question", 30,
+         [&] {
+             place();
+             prompts.answer(ui::IDYES, QStringLiteral("Are you sure")).during(end());
+             onRow("TXC^61", "cmd(2)");
+         }},
+        {"choosing the visit", 30,
+         [&] {
+             place();
+             host.encounter()->duringPrepare(end(), 44);
+             add("Asthma Status");
+         }},
+        {"reproductive history", 30,
+         [&] {
+             place();
+             answerForTheRow("TAVREP GET", "-1^No reproductive record access");
+             prompts.answer(ui::IDOK, QStringLiteral("No reproductive record access")).during(end());
+             prompts.onForm(QStringLiteral("frmRepHist"), [](QDialog &) { ADD_FAILURE() << "still open"; });
+             add("Reproductive History");
+         }},
+        {"infant feeding", 2,
+         [&] {
+             place();
+             prompts.onForm(QStringLiteral("frmInf"), [&](QDialog &form) {
+                 prompts.answer(ui::IDOK, QStringLiteral("You must select the infant feeding option")).during(end());
+                 press(form, "cmdAdd");
+             });
+             add("Infant Feeding");
+         }},
+        {"birth measurements", 2,
+         [&] {
+             place();
+             prompts.onForm(QStringLiteral("frmPediatric"), [&](QDialog &form) {
+                 type(form, "txtPat", "doe");
+                 lookupWithTheEndBehind();
+                 press(form, "cmdAdd");
+             });
+             add("Birth Measurements");
+         }},
+        {"functional status", 30,
+         [&] {
+             place();
+             answerForTheRow("TAVVELD SET", "-1^Visit is locked");
+             prompts.onForm(QStringLiteral("frmElder"), [&](QDialog &form) {
+                 prompts.answer(ui::IDOK, QStringLiteral("Visit is locked")).during(end());
+                 press(form, "cmdAdd");
+             });
+             add("Functional Status");
+         }},
+        {"the functional status view", 30,
+         [&] {
+             place();
+             prompts.onForm(QStringLiteral("frmElderView"), [&](QDialog &view) {
+                 prompts.onForm(QStringLiteral("frmElder"), [](QDialog &entry) { press(entry, "cmdAdd"); }).during(end());
+                 press(view, "cmdEdit");
+             });
+             onRow("FS^41", "cmd(1)");
+         }},
+        {"the asthma form", 30,
+         [&] {
+             place();
+             prompts.onForm(QStringLiteral("frmAsthma"), [&](QDialog &form) {
+                 prompts.answer(ui::IDYES, QStringLiteral("activate this patient")).during(end());
+                 press(form, "cmdActivate");
+             });
+             onRow("AS^51", "cmd(1)");
+         }},
+        {"the asthma registry", 30,
+         [&] {
+             place();
+             prompts.onForm(QStringLiteral("frmAsthma"), [&](QDialog &form) {
+                 prompts.answer(ui::IDYES, QStringLiteral("activate this patient"));
+                 prompts.onForm(QStringLiteral("frmAsthmaReg"), [&](QDialog &reg) {
+                     type(reg, "txtPrv", "smi");
+                     lookupWithTheEndBehind();
+                     press(reg, "cmdAdd");
+                 });
+                 press(form, "cmdActivate");
+             });
+             onRow("AS^51", "cmd(1)");
+         }},
+        {"treatment contract", 30,
+         [&] {
+             place();
+             prompts.onForm(QStringLiteral("frmTxc"), [&](QDialog &form) {
+                 form.findChild<QRadioButton *>(QStringLiteral("opt(0)"))->setChecked(true);
+                 type(form, "txtPrv", "smi");
+                 lookupWithTheEndBehind();
+                 press(form, "cmdAdd");
+             });
+             add("Treatment Contract");
+         }},
+        {"refusal", 30,
+         [&] {
+             place();
+             prompts.onForm(QStringLiteral("frmRefusal"), [&](QDialog &form) {
+                 auto *types = form.findChild<QListWidget *>(QStringLiteral("lstRefusals"));
+                 QListWidgetItem *lab = types->findItems(QStringLiteral("Lab"), Qt::MatchExactly).front();
+                 types->setCurrentItem(lab);
+                 lab->setCheckState(Qt::Checked);
+                 type(form, "txtItem", "cbc");
+                 lookupWithTheEndBehind();
+                 press(form, "cmdOK");
+             });
+             add("Refusal");
+         }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.patient()->setAge(row.age);
+        callsAtEnd = shownAtEnd = -1;
+        row.run();
+        EXPECT_GE(callsAtEnd, 0) << "the control was let go";
+        EXPECT_EQ(session().calls().size(), callsAtEnd) << "nothing asked after";
+        EXPECT_EQ(prompts.shown().size(), shownAtEnd) << "nothing shown after";
+        EXPECT_TRUE(testkit::waitFor([&] { return widget.isNull(); })) << "the window goes";
+        EXPECT_FALSE(site->control());
+        for (const auto &[name, handler] : std::exchange(restored, {}))
+            visit.on(name, handler);
+        prompts.clearShown();
+    }
+}
