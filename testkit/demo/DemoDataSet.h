@@ -30,7 +30,7 @@ namespace zv::testkit {
 
 // The fixture data a new user meets in the demo server: one user, site parameters with their
 // template, an object registry with categories, keys and dependencies, templates with
-// defaults at the system and a division, the demo patient's education (DemoRecords.h), and two
+// defaults at the system and a division, the demo patients' records (DemoRecords.h), and two
 // virtual workstations the monitor and the shutdown page can work with.
 // Keep the object alive as long as the server.
 class DemoDataSet

@@ -63,14 +63,35 @@ QString povName(const PovName (&table)[N], const QString &key)
     return {};
 }
 
-// The patient's earlier visits, closed, with the diagnoses they received.
+// The patients' earlier visits, closed, with the diagnoses they received.
 struct PastVisit
 {
     int ien;
     int daysAgo;
     const char *facility;
+    int dfn;
 };
-const PastVisit pastVisits[] = {{401, 35, "DEMO CLINIC"}, {402, 120, "DEMO CLINIC"}, {403, 400, "NORTH HILLS HEALTH CENTER"}};
+const PastVisit pastVisits[] = {{401, 35, "DEMO CLINIC", demo::patient.dfn},
+                                {402, 120, "DEMO CLINIC", demo::patient.dfn},
+                                {403, 400, "NORTH HILLS HEALTH CENTER", demo::patient.dfn},
+                                {471, 60, "DEMO CLINIC", demo::child.dfn}};
+
+const PastVisit *pastVisit(int visit)
+{
+    for (const PastVisit &p : pastVisits) {
+        if (p.ien == visit)
+            return &p;
+    }
+    return nullptr;
+}
+
+// The patient a visit of the demo data belongs to; 0 for an unknown visit.
+int visitPatient(int visit)
+{
+    if (const PastVisit *p = pastVisit(visit))
+        return p->dfn;
+    return demo::patientOfVisit(visit);
+}
 
 } // namespace
 
@@ -120,7 +141,9 @@ struct DemoDiagnosisModule::State
 
     int add(PovEntry e)
     {
-        e.ien = ++last;
+        do {
+            e.ien = ++last;
+        } while (entries.contains(e.ien));
         if (e.primary) {
             for (PovEntry &other : entries) {
                 if (other.visit == e.visit)
@@ -144,11 +167,11 @@ const demo::IcdCode *diagnosisOf(const QString &text)
 
 void postPovChange(const RpcContext &call, int visit, int ien, int icd)
 {
-    const QString data = QStringList{QString::number(demo::patient.dfn), QString::number(visit), QString::number(ien),
-                                     QString::number(icd)}
+    const int dfn = visitPatient(visit);
+    const QString data = QStringList{QString::number(dfn), QString::number(visit), QString::number(ien), QString::number(icd)}
                              .join(caret);
     call.server.postEvent(QStringLiteral("VISIT.%1.POV").arg(visit), data);
-    call.server.postEvent(QStringLiteral("TKC.%1.POV").arg(demo::patient.dfn), data);
+    call.server.postEvent(QStringLiteral("TKC.%1.POV").arg(dfn), data);
 }
 
 // Fills a diagnosis from the pieces of "TAVVPOV SET"; an error text when a piece is wrong.
@@ -264,18 +287,24 @@ DemoDiagnosisModule::DemoDiagnosisModule()
     s.add(flu);
     s.providers[visit][demo::user.duz] = QLatin1Char('P');
 
-    // Their entries are numbered apart, so the open visit's numbering stays as it was.
+    // Their entries are numbered apart, so the open visit's numbering stays as it was; the
+    // child's open visit (a cold with a cough) and his earlier visit for a flu shot with them.
     struct Past
     {
         int ien, visit, icd;
         const char *narrative;
         QDate onset;
+        bool primary = true;
     };
+    const int childVisit = demo::childVisit.ien;
     const Past past[] = {{901, 401, 6, "UPPER RESPIRATORY INFECTION", {}},
-                         {902, 401, 13, "PERSISTENT DRY COUGH", {}},
+                         {902, 401, 13, "PERSISTENT DRY COUGH", {}, false},
                          {903, 402, 3, "MIXED HYPERLIPIDEMIA", QDate(2018, 6, 1)},
                          {904, 403, 5, "SMOKES 1 PPD", QDate(1990, 1, 1)},
-                         {905, 403, 2, "ELEVATED BLOOD PRESSURE", QDate(2015, 9, 1)}};
+                         {905, 403, 2, "ELEVATED BLOOD PRESSURE", QDate(2015, 9, 1)},
+                         {911, childVisit, 6, "COLD, RUNNY NOSE FOR THREE DAYS", QDate::currentDate().addDays(-3)},
+                         {912, childVisit, 13, "NIGHT COUGH", {}, false},
+                         {913, 471, 4, "FLU VACCINE DUE", {}}};
     for (const Past &p : past) {
         PovEntry e;
         e.ien = p.ien;
@@ -283,9 +312,10 @@ DemoDiagnosisModule::DemoDiagnosisModule()
         e.icd = p.icd;
         e.narrative = QString::fromLatin1(p.narrative);
         e.onset = p.onset;
-        e.primary = p.ien != 902;
+        e.primary = p.primary;
         s.entries.insert(e.ien, e);
     }
+    s.providers[childVisit][demo::user.duz] = QLatin1Char('P');
 }
 
 QList<DemoDiagnosisModule::Diagnosis> DemoDiagnosisModule::diagnoses(int visit) const
@@ -323,28 +353,26 @@ void DemoDiagnosisModule::install(LoopbackBrokerServer &server)
         const QStringList a = arg.split(caret);
         if (a.size() != 2)
             return errorReply(QStringLiteral("The history takes the patient and the maximum count."));
-        if (ienOf(a.value(0)) != demo::patient.dfn)
+        const demo::Patient *patient = demo::patientOf(ienOf(a.value(0)));
+        if (!patient)
             return errorReply(QStringLiteral("The patient was not found."));
         static const QRegularExpression count(QStringLiteral("^[1-9][0-9]{0,4}$"));
         if (!count.match(a.value(1)).hasMatch())
             return errorReply(QStringLiteral("The maximum count is not valid."));
         const auto visitDate = [](int visit) {
-            for (const PastVisit &p : pastVisits) {
-                if (p.ien == visit)
-                    return QDate::currentDate().addDays(-p.daysAgo);
-            }
-            return QDate::currentDate();
+            const PastVisit *p = pastVisit(visit);
+            return p ? QDate::currentDate().addDays(-p->daysAgo) : QDate::currentDate();
         };
         const auto facility = [](int visit) {
-            for (const PastVisit &p : pastVisits) {
-                if (p.ien == visit)
-                    return QString::fromLatin1(p.facility);
-            }
-            return demo::visit.locationName;
+            const PastVisit *p = pastVisit(visit);
+            const demo::Visit *open = demo::openVisit(visit);
+            return p ? QString::fromLatin1(p->facility) : open ? open->locationName : QString();
         };
         QList<const PovEntry *> all;
-        for (const PovEntry &e : st.entries)
-            all << &e;
+        for (const PovEntry &e : st.entries) {
+            if (visitPatient(e.visit) == patient->dfn)
+                all << &e;
+        }
         std::stable_sort(all.begin(), all.end(), [&](const PovEntry *x, const PovEntry *y) {
             return visitDate(x->visit) > visitDate(y->visit);
         });
@@ -432,13 +460,14 @@ void DemoDiagnosisModule::install(LoopbackBrokerServer &server)
         const demo::IcdCode *icd = demo::icdByIen(ienOf(a.value(0)));
         if (!icd)
             return errorReply(QStringLiteral("The ICD entry was not found."));
-        if (ienOf(a.value(1)) != demo::patient.dfn)
+        const demo::Patient *patient = demo::patientOf(ienOf(a.value(1)));
+        if (!patient)
             return errorReply(QStringLiteral("The patient was not found."));
         if (!icd->active)
             return errorReply(icd->code + QStringLiteral(" is not an active code on ") + a.value(2) + QLatin1Char('.'));
-        if (!icd->sex.isNull() && icd->sex != demo::patient.sex.at(0))
+        if (!icd->sex.isNull() && icd->sex != patient->sex.at(0))
             return errorReply(icd->code + QStringLiteral(" is not valid for a ")
-                              + (demo::patient.sex == QLatin1String("F") ? QStringLiteral("female") : QStringLiteral("male"))
+                              + (patient->sex == QLatin1String("F") ? QStringLiteral("female") : QStringLiteral("male"))
                               + QStringLiteral(" patient."));
         return RpcReply::text(QStringLiteral("1"));
     });
@@ -492,7 +521,7 @@ void DemoDiagnosisModule::install(LoopbackBrokerServer &server)
         }
         if (roles.value(duz) != a.value(3).at(0)) {
             roles[duz] = a.value(3).at(0);
-            call.server.postEvent(QStringLiteral("TKC.%1.VST").arg(demo::patient.dfn), QString::number(visit));
+            call.server.postEvent(QStringLiteral("TKC.%1.VST").arg(visitPatient(visit)), QString::number(visit));
         }
         return RpcReply::text(QStringLiteral("1"));
     });

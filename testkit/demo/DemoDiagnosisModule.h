@@ -12,8 +12,9 @@ namespace zv::testkit {
 // The visit diagnoses of the demo server: "TAVVPOV" (GET, SET, DEL, CHRTREVW, TELEPHON,
 // CHECK, GETCODE, GETICD, and RECENT: the patient's diagnoses of every visit, three earlier
 // visits among them), the ICD lookups "TAVICDLK ICDLKUP" and "TAVUTL ICDLEX", and the
-// visit's providers ("TAVVPRV PRIPRV", "TAVVPRV SETVPRV"). The open demo visit starts with
-// three diagnoses and the demo user as its primary provider. A stored or removed diagnosis
+// visit's providers ("TAVVPRV PRIPRV", "TAVVPRV SETVPRV"). The first patient's open visit
+// starts with three diagnoses, the child's with two, each with the demo user as its primary
+// provider. A stored or removed diagnosis
 // posts "VISIT.<visit>.POV" and "TKC.<DFN>.POV" (data "DFN^visit^VPOV IEN^ICD IEN"); a
 // diagnosis removed by "TAVUTL VFDEL" of its visit file does the same.
 class DemoDiagnosisModule : public BrokerHandlerModule

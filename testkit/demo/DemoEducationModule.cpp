@@ -57,6 +57,13 @@ struct PickList : demo::PickListCategory
     QList<PickItem> items;
 };
 
+// An education event of a patient: the 23 fields "TAVVPED GET" answers.
+struct Event
+{
+    int dfn = 0;
+    QStringList fields;
+};
+
 QString fileManToText(const QString &fileMan)
 {
     bool ok = false;
@@ -74,7 +81,7 @@ struct DemoEducationModule::State
     mutable std::mutex mutex;
     QList<Topic> topics;
     QStringList genericTopics; // ien^text
-    QMap<int, QStringList> events; // by VPED IEN: the 23 fields
+    QMap<int, Event> events; // by VPED IEN
     int lastEvent = 0;
     int lastTopic = 1000;
     QHash<QString, QString> params;
@@ -98,14 +105,23 @@ struct DemoEducationModule::State
     QStringList record(int dfn) const
     {
         QStringList out;
-        if (dfn != demo::patient.dfn)
-            return out;
-        for (const QStringList &fields : events)
-            out << fields.join(caret);
+        for (const Event &e : events) {
+            if (e.dfn == dfn)
+                out << e.fields.join(caret);
+        }
         return out;
     }
 
-    void addEvent(const QStringList &fields) { events.insert(fields.at(13).toInt(), fields); }
+    void addEvent(int dfn, const QStringList &fields) { events.insert(fields.at(13).toInt(), Event{dfn, fields}); }
+
+    // The number a new event takes: the next one no event of the demo data holds.
+    int nextEvent() const
+    {
+        int next = lastEvent + 1;
+        while (events.contains(next))
+            ++next;
+        return next;
+    }
 
     PickList *pickList(const QString &ienText) { return demo::findCategory(pickLists, ienText); }
     PickItem *pickItem(PickList &list, const QString &ienText) { return demo::findItem(list.items, ienText); }
@@ -129,8 +145,9 @@ struct DemoEducationModule::State
         QStringList out;
         for (const PickItem &i : byUse) {
             bool atVisit = false;
-            for (const QStringList &e : events)
-                atVisit = atVisit || (visit && e.value(14) == QString::number(visit) && e.value(15) == QString::number(i.topic));
+            for (const Event &e : events)
+                atVisit = atVisit
+                          || (visit && e.fields.value(14) == QString::number(visit) && e.fields.value(15) == QString::number(i.topic));
             out << QStringList{QString::number(i.topic), i.name, QString::number(i.frequency), atVisit ? QStringLiteral("1") : QString(),
                                QString(), QString::number(i.ien), i.mnemonic}
                        .join(caret);
@@ -149,7 +166,8 @@ struct DemoEducationModule::State
         }
         const bool historical = args.value(15) == QLatin1String("1");
         const QString visit = args.value(3);
-        if (!historical && visit != QString::number(demo::visit.ien)) {
+        const demo::Visit *open = demo::openVisitOf(demo::ienOf(args.value(2)));
+        if (!historical && (!open || visit != QString::number(open->ien))) {
             *error = QStringLiteral("The visit is not open for this patient.");
             return {};
         }
@@ -159,7 +177,7 @@ struct DemoEducationModule::State
                                                       {QStringLiteral("GM"), QStringLiteral("GOAL MET")},
                                                       {QStringLiteral("GNM"), QStringLiteral("GOAL NOT MET")}};
         f[0] = t->name;
-        f[1] = historical ? fileManToText(args.value(12)) : demo::visit.when().date().toString(QStringLiteral("MM/dd/yyyy"));
+        f[1] = historical ? fileManToText(args.value(12)) : open->when().date().toString(QStringLiteral("MM/dd/yyyy"));
         f[2] = code >= 1 && code <= 5 ? QString::fromLatin1(comprehension[code]) : QString();
         f[3] = providers.value(args.value(4));
         f[4] = args.value(6) == QLatin1String("G") ? QStringLiteral("GROUP") : QStringLiteral("INDIVIDUAL");
@@ -168,13 +186,13 @@ struct DemoEducationModule::State
         f[9] = statuses.value(args.value(10));
         f[10] = args.value(11);
         f[11] = QStringLiteral("0");
-        f[12] = historical ? args.value(14) : demo::visit.locationName;
+        f[12] = historical ? args.value(14) : open->locationName;
         f[13] = QString::number(vped);
         f[14] = historical ? QStringLiteral("9%1").arg(vped) : visit;
         f[15] = QString::number(t->ien);
-        f[16] = historical ? args.value(13) : QString::number(demo::visit.locationIen);
+        f[16] = historical ? args.value(13) : QString::number(open->locationIen);
         f[17] = args.value(4);
-        f[18] = historical ? QStringLiteral("E") : demo::visit.category;
+        f[18] = historical ? QStringLiteral("E") : open->category;
         f[21] = t->icdIen ? QString::number(t->icdIen) : QString();
         return f;
     }
@@ -195,6 +213,10 @@ DemoEducationModule::DemoEducationModule()
         {QStringLiteral("HTN-MEDICATIONS"), QStringLiteral("HYPERTENSION"), 22, false},
         {QStringLiteral("TOBACCO"), QString(), 3, true},
         {QStringLiteral("TO-QUIT SMOKING"), QStringLiteral("TOBACCO"), 31, false},
+        {QStringLiteral("WELL CHILD"), QString(), 4, true},
+        {QStringLiteral("WC-NUTRITION"), QStringLiteral("WELL CHILD"), 41, false},
+        {QStringLiteral("WC-SAFETY"), QStringLiteral("WELL CHILD"), 42, false},
+        {QStringLiteral("WC-DEVELOPMENT"), QStringLiteral("WELL CHILD"), 43, false},
     };
     s.genericTopics = {QStringLiteral("101^DIET"), QStringLiteral("102^EXERCISE"), QStringLiteral("103^MEDICATIONS"),
                        QStringLiteral("104^DISEASE PROCESS")};
@@ -206,15 +228,33 @@ DemoEducationModule::DemoEducationModule()
                                           QStringLiteral("Reviewed the plate method"), QStringLiteral("GS"),
                                           QStringLiteral("Eat vegetables daily"), QString(), QString(), QString(), QStringLiteral("0")},
                                       &error);
-    s.addEvent(today);
+    s.addEvent(demo::patient.dfn, today);
     QStringList earlier = s.eventFields(2, {QString(), QStringLiteral("31"), QString::number(demo::patient.dfn), QString(),
                                             QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("G"), QStringLiteral("30"),
                                             QString(), QStringLiteral("Group class"), QString(), QString(), QStringLiteral("3260310"),
                                             QString::number(demo::visit.locationIen), demo::visit.locationName, QStringLiteral("1")},
                                         &error);
     earlier[11] = QStringLiteral("1"); // that visit is closed
-    s.addEvent(earlier);
+    s.addEvent(demo::patient.dfn, earlier);
     s.lastEvent = 2;
+    // The child's: safety taught at his open visit by the other provider, and nutrition at a
+    // closed visit, numbered apart.
+    const QString child = QString::number(demo::child.dfn);
+    s.addEvent(demo::child.dfn,
+               s.eventFields(51, {QString(), QStringLiteral("42"), child, QString::number(demo::childVisit.ien),
+                                  QStringLiteral("10"), QStringLiteral("3"), QStringLiteral("I"), QStringLiteral("10"), QString(),
+                                  QStringLiteral("Car seat and stair gates with the mother"), QString(), QString(), QString(),
+                                  QString(), QString(), QStringLiteral("0")},
+                             &error));
+    QStringList nutrition = s.eventFields(52, {QString(), QStringLiteral("41"), child, QString(), QString::number(demo::user.duz),
+                                               QStringLiteral("3"), QStringLiteral("I"), QStringLiteral("15"), QString(),
+                                               QStringLiteral("Whole milk and table foods"), QString(), QString(),
+                                               demo::fileManDay(QDate::currentDate().addMonths(-6)),
+                                               QString::number(demo::childVisit.locationIen), demo::childVisit.locationName,
+                                               QStringLiteral("1")},
+                                          &error);
+    nutrition[11] = QStringLiteral("1");
+    s.addEvent(demo::child.dfn, nutrition);
     s.links = {{1, 4, QStringLiteral("11"), QString(), QStringLiteral("Diabetes diet basics"),
                 QStringLiteral("https://health.example.org/diabetes/diet"), QString::number(demo::user.duz), QString()}};
     s.lastLink = 1;
@@ -276,12 +316,13 @@ void DemoEducationModule::install(LoopbackBrokerServer &server)
         return RpcReply::text(QStringLiteral("1"));
     });
     handle("TAVUTL GETRPT", [](State &, const QString &visit, const RpcContext &) {
-        if (visit.trimmed() != QString::number(demo::visit.ien))
+        const demo::Visit *open = demo::openVisit(demo::ienOf(visit));
+        if (!open)
             return lines({QStringLiteral("No details are on file for visit ") + visit.trimmed() + QLatin1Char('.')});
         return lines({QStringLiteral("VISIT DETAIL"), QString(),
-                      QStringLiteral("Patient:  ") + demo::patient.name,
-                      QStringLiteral("Visit:    ") + demo::visit.when().toString(QStringLiteral("MM/dd/yyyy hh:mm")),
-                      QStringLiteral("Clinic:   ") + demo::visit.locationName,
+                      QStringLiteral("Patient:  ") + demo::patientOf(open->dfn)->name,
+                      QStringLiteral("Visit:    ") + open->when().toString(QStringLiteral("MM/dd/yyyy hh:mm")),
+                      QStringLiteral("Clinic:   ") + open->locationName,
                       QStringLiteral("Provider: ") + demo::user.name + QStringLiteral(" (primary)")});
     });
     handle("TAVUTL DICLKUP", [](State &st, const QString &arg, const RpcContext &) {
@@ -319,13 +360,14 @@ void DemoEducationModule::install(LoopbackBrokerServer &server)
     });
     handle("TAVVPED SET", [postPatientEvent](State &st, const QString &arg, const RpcContext &call) {
         const QStringList args = arg.split(caret);
-        if (args.value(2) != QString::number(demo::patient.dfn))
+        const demo::Patient *patient = demo::patientOf(demo::ienOf(args.value(2)));
+        if (!patient || args.value(2) != QString::number(patient->dfn))
             return errorReply(QStringLiteral("Unknown patient."));
         const bool adding = args.value(0).isEmpty();
-        const int vped = adding ? st.lastEvent + 1 : args.value(0).toInt();
-        if (!adding && !st.events.contains(vped))
+        const int vped = adding ? st.nextEvent() : args.value(0).toInt();
+        if (!adding && st.events.value(vped).dfn != patient->dfn)
             return errorReply(QStringLiteral("The education event was not found."));
-        if (!adding && st.events.value(vped).value(11) == QLatin1String("1"))
+        if (!adding && st.events.value(vped).fields.value(11) == QLatin1String("1"))
             return errorReply(QStringLiteral("The visit of this education event is closed."));
         QString error;
         const QStringList fields = st.eventFields(vped, args, &error);
@@ -333,7 +375,7 @@ void DemoEducationModule::install(LoopbackBrokerServer &server)
             return errorReply(error);
         if (adding)
             st.lastEvent = vped;
-        st.addEvent(fields);
+        st.addEvent(patient->dfn, fields);
         postPatientEvent(call, args.value(2));
         return RpcReply::text(QString::number(vped));
     });
@@ -341,10 +383,10 @@ void DemoEducationModule::install(LoopbackBrokerServer &server)
         const int vped = arg.trimmed().toInt();
         if (!st.events.contains(vped))
             return errorReply(QStringLiteral("The education event was not found."));
-        if (st.events.value(vped).value(11) == QLatin1String("1"))
+        if (st.events.value(vped).fields.value(11) == QLatin1String("1"))
             return errorReply(QStringLiteral("The visit of this education event is closed."));
-        st.events.remove(vped);
-        postPatientEvent(call, QString::number(demo::patient.dfn));
+        const int dfn = st.events.take(vped).dfn;
+        postPatientEvent(call, QString::number(dfn));
         return RpcReply::text(QStringLiteral("1"));
     });
     handle("TAVVPED PRIPRV", [](State &, const QString &, const RpcContext &) {
@@ -497,8 +539,9 @@ void DemoEducationModule::install(LoopbackBrokerServer &server)
         demo::QueryRange range;
         if (const QString error = demo::readQueryRange(a, range); !error.isEmpty())
             return errorReply(error);
-        const QList<QStringList> found = st.events.values();
-        for (const QStringList &e : found) {
+        const QList<Event> found = st.events.values();
+        for (const Event &event : found) {
+            const QStringList &e = event.fields;
             const QDate day = QDate::fromString(e.value(1), QStringLiteral("MM/dd/yyyy"));
             if (!range.covers(day) || (range.provider && e.value(17) != QString::number(range.provider))
                 || (range.clinic && range.clinic != 1))

@@ -9,7 +9,7 @@ namespace zv::testkit {
 // The patient education road of the demo server: "TAVVPED" (education events, topics,
 // standards), "TAVEDTPR" (education pick lists), "TAVUTL" (permission check, user
 // parameters, the visit report and the file lookups the forms use) and "TAVWEB" (reference
-// sites and saved links), with a little data about the demo patient.
+// sites and saved links), with a little data about each demo patient.
 // A stored or deleted education event posts "TKC." + DFN + ".PED" to its subscribers.
 class DemoEducationModule : public BrokerHandlerModule
 {

@@ -28,6 +28,7 @@ const QStringList refusalReasons{QString(), QStringLiteral("UNABLE TO SCREEN"), 
 
 struct ExamEntry
 {
+    int dfn = 0;
     int ien = 0;
     int visit = 0;
     QDate date;
@@ -43,6 +44,7 @@ struct ExamEntry
 
 struct ExamRefusal
 {
+    int dfn = 0;
     int ien = 0;
     int exam = 0;
     int provider = 0;
@@ -132,7 +134,9 @@ struct DemoExamModule::State
 
     int add(ExamEntry e)
     {
-        e.ien = ++lastExam;
+        do {
+            e.ien = ++lastExam;
+        } while (exams.contains(e.ien));
         exams.insert(e.ien, e);
         return e.ien;
     }
@@ -144,29 +148,37 @@ DemoExamModule::DemoExamModule()
     State &s = *m_state;
     const QDate today = demo::visit.when().date();
     const int duz = demo::user.duz;
-    s.add({0, demo::visit.ien, today, 1, QStringLiteral("NORMAL/NEGATIVE"), QStringLiteral("PULSES PRESENT"), duz,
+    const int first = demo::patient.dfn;
+    s.add({first, 0, demo::visit.ien, today, 1, QStringLiteral("NORMAL/NEGATIVE"), QStringLiteral("PULSES PRESENT"), duz,
            demo::visit.locationIen, QString(), false, false});
-    s.add({0, earlierExamVisit, today.addDays(-60), 2, QStringLiteral("ABNORMAL"), QString(), 10, demo::visit.locationIen,
+    s.add({first, 0, earlierExamVisit, today.addDays(-60), 2, QStringLiteral("ABNORMAL"), QString(), 10, demo::visit.locationIen,
            QString(), false, false});
-    s.add({0, ++s.lastVisit, today.addDays(-400), 6, QStringLiteral("NORMAL/NEGATIVE"), QString(), duz, 0,
+    s.add({first, 0, ++s.lastVisit, today.addDays(-400), 6, QStringLiteral("NORMAL/NEGATIVE"), QString(), duz, 0,
            QStringLiteral("COUNTY HOSPITAL"), true, false});
-    s.add({0, olderExamVisit, today.addDays(-800), 5, QStringLiteral("NEGATIVE"), QString(), 10, demo::visit.locationIen,
+    s.add({first, 0, olderExamVisit, today.addDays(-800), 5, QStringLiteral("NEGATIVE"), QString(), 10, demo::visit.locationIen,
            QString(), false, true});
-    const ExamRefusal refusal{++s.lastRefusal, 3, duz, today.addDays(-30), QStringLiteral("REFUSED SERVICE"),
+    const ExamRefusal refusal{first, ++s.lastRefusal, 3, duz, today.addDays(-30), QStringLiteral("REFUSED SERVICE"),
                               QStringLiteral("WILL RECONSIDER"), false};
     s.refusals.insert(refusal.ien, refusal);
+
+    // The child's hearing test at his open visit, numbered apart.
+    const ExamEntry hearing{demo::child.dfn, 7101, demo::childVisit.ien, today, 6, QStringLiteral("NORMAL/NEGATIVE"),
+                            QStringLiteral("PASSED BOTH EARS"), duz, demo::childVisit.locationIen, QString(), false, false};
+    s.exams.insert(hearing.ien, hearing);
 }
 
 QStringList DemoExamModule::records(int dfn) const
 {
     std::lock_guard lock(m_state->mutex);
     QStringList out;
-    if (dfn != demo::patient.dfn)
-        return out;
-    for (const ExamEntry &e : m_state->exams)
-        out << examRecord(e);
-    for (const ExamRefusal &r : m_state->refusals)
-        out << examRecord(r);
+    for (const ExamEntry &e : m_state->exams) {
+        if (e.dfn == dfn)
+            out << examRecord(e);
+    }
+    for (const ExamRefusal &r : m_state->refusals) {
+        if (r.dfn == dfn)
+            out << examRecord(r);
+    }
     return out;
 }
 
@@ -174,11 +186,11 @@ void DemoExamModule::install(LoopbackBrokerServer &server)
 {
     const std::shared_ptr<State> s = m_state;
     const auto handle = demo::lockedHandlers(server, s);
-    const auto examChanged = [](const RpcContext &call) {
-        call.server.postEvent(QStringLiteral("TKC.%1.XAM").arg(demo::patient.dfn), QString());
+    const auto examChanged = [](const RpcContext &call, int dfn) {
+        call.server.postEvent(QStringLiteral("TKC.%1.XAM").arg(dfn), QString());
     };
-    const auto refusalChanged = [](const RpcContext &call) {
-        call.server.postEvent(QStringLiteral("REFUSAL.%1.EXAM").arg(demo::patient.dfn), QString());
+    const auto refusalChanged = [](const RpcContext &call, int dfn) {
+        call.server.postEvent(QStringLiteral("REFUSAL.%1.EXAM").arg(dfn), QString());
     };
 
     handle("TAVVEXAM GETTYPES", [](State &, const QString &arg, const RpcContext &) {
@@ -190,13 +202,18 @@ void DemoExamModule::install(LoopbackBrokerServer &server)
         return lines(out);
     });
     handle("TAVVEXAM GET", [](State &st, const QString &arg, const RpcContext &) {
-        if (arg != QString::number(demo::patient.dfn))
+        const demo::Patient *patient = demo::patientOf(ienOf(arg));
+        if (!patient || arg != QString::number(patient->dfn))
             return errorReply(QStringLiteral("Unknown patient."));
         QStringList out;
-        for (const ExamEntry &e : st.exams)
-            out << examRecord(e);
-        for (const ExamRefusal &r : st.refusals)
-            out << examRecord(r);
+        for (const ExamEntry &e : st.exams) {
+            if (e.dfn == patient->dfn)
+                out << examRecord(e);
+        }
+        for (const ExamRefusal &r : st.refusals) {
+            if (r.dfn == patient->dfn)
+                out << examRecord(r);
+        }
         return lines(out);
     });
     handle("TAVVEXAM PRIPRV", [](State &st, const QString &arg, const RpcContext &) {
@@ -214,7 +231,8 @@ void DemoExamModule::install(LoopbackBrokerServer &server)
         const QStringList a = arg.split(caret);
         if (a.size() != 11)
             return errorReply(QStringLiteral("An exam takes eleven pieces."));
-        if (ienOf(a[10]) != demo::patient.dfn)
+        const demo::Patient *patient = demo::patientOf(ienOf(a[10]));
+        if (!patient)
             return errorReply(QStringLiteral("Unknown patient."));
         if (examName(ienOf(a[1])).isEmpty())
             return errorReply(QStringLiteral("The exam was not found."));
@@ -231,7 +249,7 @@ void DemoExamModule::install(LoopbackBrokerServer &server)
         ExamEntry e;
         if (!a[0].isEmpty()) {
             const auto it = st.exams.constFind(ienOf(a[0]));
-            if (it == st.exams.cend())
+            if (it == st.exams.cend() || it->dfn != patient->dfn)
                 return errorReply(QStringLiteral("The exam entry was not found."));
             if (it->locked)
                 return errorReply(QStringLiteral("The exam is locked and cannot be changed."));
@@ -246,7 +264,7 @@ void DemoExamModule::install(LoopbackBrokerServer &server)
                 return errorReply(QStringLiteral("The date of the historical exam is not a FileMan date."));
             if (date > QDate::currentDate())
                 return errorReply(QStringLiteral("The date of the historical exam cannot be in the future."));
-            if (date < demo::patient.dob)
+            if (date < patient->dob)
                 return errorReply(QStringLiteral("The date of the historical exam is before the patient's birth."));
             const bool named = !a[7].isEmpty();
             if (named && examPlaceName(ienOf(a[7])).isEmpty())
@@ -261,10 +279,12 @@ void DemoExamModule::install(LoopbackBrokerServer &server)
             const QString error = demo::openVisitError(a[2], a[10]);
             if (!error.isEmpty())
                 return errorReply(error);
-            e.visit = demo::visit.ien;
-            e.date = demo::visit.when().date();
-            e.location = demo::visit.locationIen;
+            const demo::Visit *open = demo::openVisit(ienOf(a[2]));
+            e.visit = open->ien;
+            e.date = open->when().date();
+            e.location = open->locationIen;
         }
+        e.dfn = patient->dfn;
         e.exam = ienOf(a[1]);
         e.provider = ienOf(a[3]);
         e.result = a[4];
@@ -276,7 +296,7 @@ void DemoExamModule::install(LoopbackBrokerServer &server)
         } else {
             st.exams.insert(e.ien, e);
         }
-        examChanged(call);
+        examChanged(call, e.dfn);
         return RpcReply::text(QString::number(e.ien));
     });
 
@@ -291,8 +311,9 @@ void DemoExamModule::install(LoopbackBrokerServer &server)
                 return errorReply(QStringLiteral("The refusal was not found."));
             if (it->locked)
                 return errorReply(QStringLiteral("The refusal is locked and cannot be deleted."));
+            const int dfn = it->dfn;
             st.refusals.erase(it);
-            refusalChanged(call);
+            refusalChanged(call, dfn);
             return RpcReply::text(QStringLiteral("1"));
         }
         const auto it = st.exams.find(ienOf(a[0]));
@@ -300,8 +321,9 @@ void DemoExamModule::install(LoopbackBrokerServer &server)
             return errorReply(QStringLiteral("The exam entry was not found."));
         if (it->locked)
             return errorReply(QStringLiteral("The exam is locked and cannot be deleted."));
+        const int dfn = it->dfn;
         st.exams.erase(it);
-        examChanged(call);
+        examChanged(call, dfn);
         return RpcReply::text(QStringLiteral("1"));
     });
 
@@ -314,12 +336,13 @@ void DemoExamModule::install(LoopbackBrokerServer &server)
         std::lock_guard lock(s->mutex);
         if (examName(ienOf(a[2])).isEmpty())
             return errorReply(QStringLiteral("The exam was not found."));
-        if (ienOf(a[3]) != demo::patient.dfn)
+        const demo::Patient *patient = demo::patientOf(ienOf(a[3]));
+        if (!patient)
             return errorReply(QStringLiteral("Unknown patient."));
         ExamRefusal r;
         if (!a[0].isEmpty()) {
             const auto it = s->refusals.constFind(ienOf(a[0]));
-            if (it == s->refusals.cend())
+            if (it == s->refusals.cend() || it->dfn != patient->dfn)
                 return errorReply(QStringLiteral("The refusal was not found."));
             if (it->locked)
                 return errorReply(QStringLiteral("The refusal is locked and cannot be changed."));
@@ -338,6 +361,7 @@ void DemoExamModule::install(LoopbackBrokerServer &server)
             return errorReply(QStringLiteral("The provider was not found."));
         if (!refusalReasons.contains(a[7]))
             return errorReply(QStringLiteral("Unknown reason: ") + a[7]);
+        r.dfn = patient->dfn;
         r.exam = ienOf(a[2]);
         r.comment = comment;
         r.provider = ienOf(a[6]);
@@ -345,7 +369,7 @@ void DemoExamModule::install(LoopbackBrokerServer &server)
         if (!r.ien)
             r.ien = ++s->lastRefusal;
         s->refusals.insert(r.ien, r);
-        refusalChanged(call);
+        refusalChanged(call, r.dfn);
         return RpcReply::text(QString::number(r.ien));
     });
 }

@@ -13,6 +13,21 @@ namespace zv::testkit {
 using demo::lines;
 using demo::piece;
 
+namespace {
+
+// What the views show of one patient.
+struct PatientViews
+{
+    // The view lists, by RPC namespace, and each entry's detail by "namespace^id".
+    QHash<QString, QStringList> lists;
+    QHash<QString, QStringList> details;
+    QStringList flags;
+    QString letters;
+    QStringList inquiry;
+};
+
+} // namespace
+
 struct DemoFrameworkModule::State
 {
     std::mutex mutex;
@@ -24,17 +39,26 @@ struct DemoFrameworkModule::State
             upper << key.toUpper();
         return upper;
     }();
-    // The view lists of the demo patient, by RPC namespace, and each entry's detail by id.
-    QHash<QString, QStringList> lists;
-    QHash<QString, QStringList> details;
-    QStringList flags;
-    QString letters = QStringLiteral("CWF");
-    QStringList inquiry;
+    QHash<int, PatientViews> patients; // by DFN
+    // The notes the postings open, whoever's they are: they are found by their number.
+    QHash<QString, QStringList> notes;
 };
 
 namespace {
 
-const QString kFrameworkDfn = QString::number(demo::patient.dfn);
+// Each entry's detail as the lists' own text, for the entries no detail was written for.
+void addListDetails(PatientViews &views, const QString &name)
+{
+    for (auto it = views.lists.cbegin(); it != views.lists.cend(); ++it) {
+        for (const QString &line : it.value()) {
+            const QString key = it.key() + QLatin1Char('^') + piece(line, 1);
+            if (!views.details.contains(key)) {
+                const QString id = piece(line, 1).section(QLatin1Char(';'), 0, 0);
+                views.details.insert(key, {piece(line, 2), QString(), QStringLiteral("Detail of entry %1 for %2.").arg(id, name)});
+            }
+        }
+    }
+}
 
 QString demoUserLine()
 {
@@ -65,7 +89,9 @@ DemoFrameworkModule::DemoFrameworkModule()
     : m_state(std::make_shared<State>())
 {
     State &s = *m_state;
-    s.lists = {
+    PatientViews &first = s.patients[demo::patient.dfn];
+    first.letters = QStringLiteral("CWF");
+    first.lists = {
         {QStringLiteral("JOVOXQCV"), {QStringLiteral("A1^Abnormal glucose result (180 mg/dL)"),
                                       QStringLiteral("A2^Flu vaccine due")}},
         {QStringLiteral("JOVORXCV"), {QStringLiteral("RX1;O^METFORMIN 500MG TAB^^^^^^^ACTIVE^^^^^^3251002"),
@@ -88,23 +114,47 @@ DemoFrameworkModule::DemoFrameworkModule()
         {QStringLiteral("JOVOARCV"), {QStringLiteral("31^PENICILLIN^SEVERE^HIVES, WHEEZING"),
                                       QStringLiteral("32^SULFA DRUGS^MODERATE^RASH")}},
     };
-    for (auto it = s.lists.cbegin(); it != s.lists.cend(); ++it) {
-        for (const QString &line : it.value()) {
-            const QString id = piece(line, 1).section(QLatin1Char(';'), 0, 0);
-            s.details.insert(it.key() + QLatin1Char('^') + piece(line, 1),
-                             {piece(line, 2), QString(), QStringLiteral("Detail of entry %1 for %2.").arg(id, demo::patient.name)});
-        }
-    }
-    s.details.insert(QStringLiteral("JOVOCACV^ADR"), {QStringLiteral("Adverse reactions of ") + demo::patient.name,
-                                                      QStringLiteral("PENICILLIN (SEVERE): HIVES, WHEEZING"),
-                                                      QStringLiteral("SULFA DRUGS (MODERATE): RASH")});
-    s.details.insert(QStringLiteral("TIU^TIU1"), {QStringLiteral("CRISIS NOTE"), QStringLiteral("Patient fell twice this year.")});
-    s.details.insert(QStringLiteral("TIU^TIU2"), {QStringLiteral("WARNING"), QStringLiteral("Staff escort for visits.")});
-    s.details.insert(QStringLiteral("PRF^PRF1"), {QStringLiteral("HIGH RISK FOR SUICIDE"), QStringLiteral("Assigned 05-Oct-2025")});
-    s.flags = {QStringLiteral("Record flags of ") + demo::patient.name, QStringLiteral("HIGH RISK FOR SUICIDE (assigned 05-Oct-2025)")};
-    s.inquiry = {QStringLiteral("Name: ") + demo::patient.name, QStringLiteral("SSN: ") + demo::patient.ssn,
-                 QStringLiteral("Date of birth: ") + demo::patient.dob.toString(QStringLiteral("MM/dd/yyyy")),
-                 QStringLiteral("Primary care: ") + demo::user.name};
+    addListDetails(first, demo::patient.name);
+    first.details.insert(QStringLiteral("JOVOCACV^ADR"), {QStringLiteral("Adverse reactions of ") + demo::patient.name,
+                                                          QStringLiteral("PENICILLIN (SEVERE): HIVES, WHEEZING"),
+                                                          QStringLiteral("SULFA DRUGS (MODERATE): RASH")});
+    first.details.insert(QStringLiteral("PRF^PRF1"), {QStringLiteral("HIGH RISK FOR SUICIDE"), QStringLiteral("Assigned 05-Oct-2025")});
+    first.flags = {QStringLiteral("Record flags of ") + demo::patient.name,
+                   QStringLiteral("HIGH RISK FOR SUICIDE (assigned 05-Oct-2025)")};
+    s.notes.insert(QStringLiteral("TIU1"), {QStringLiteral("CRISIS NOTE"), QStringLiteral("Patient fell twice this year.")});
+    s.notes.insert(QStringLiteral("TIU2"), {QStringLiteral("WARNING"), QStringLiteral("Staff escort for visits.")});
+
+    // The child: an amoxicillin course, today's visit and his earlier ones, a peanut allergy
+    // and a directive about his care, well-child reminders.
+    PatientViews &child = s.patients[demo::child.dfn];
+    const QString today = demo::fileManDay(QDate::currentDate());
+    child.letters = QStringLiteral("AD");
+    child.lists = {
+        {QStringLiteral("JOVOXQCV"), {QStringLiteral("A11^Lead screening result pending")}},
+        {QStringLiteral("JOVORXCV"), {QStringLiteral("RX11;O^AMOXICILLIN 250MG/5ML SUSP^^^^^^^ACTIVE^^^^^^") + today}},
+        {QStringLiteral("JOVOENCV"), {QStringLiteral("V470^DEMO CLINIC^") + today + QStringLiteral(".1015^CHECKED IN"),
+                                      QStringLiteral("V471^DEMO CLINIC^") + demo::fileManDay(QDate::currentDate().addDays(-60))
+                                          + QStringLiteral(".09^CHECKED OUT")}},
+        {QStringLiteral("JOVOCACV"), {QStringLiteral("TIU11^D^Directive: parents consent to treatment^^")
+                                          + demo::fileManDay(demo::child.dob.addDays(2)),
+                                      QStringLiteral("ADR^A^Adverse reactions^^") + demo::fileManDay(demo::child.dob.addMonths(18))}},
+        {QStringLiteral("JOVORMCV"), {QStringLiteral("RM11^Well-child visit^DUE NOW"), QStringLiteral("RM12^Lead screening^DUE NOW")}},
+        {QStringLiteral("JOVOLRCV"), {QStringLiteral("LR11^LEAD, BLOOD^") + today + QStringLiteral(".1^PENDING")}},
+        {QStringLiteral("JOVOCNCV"), {QStringLiteral("CN11^AUDIOLOGY^") + today + QStringLiteral("^PENDING")}},
+        {QStringLiteral("JOVOARCV"), {QStringLiteral("41^PEANUTS^SEVERE^HIVES, LIP SWELLING")}},
+    };
+    addListDetails(child, demo::child.name);
+    child.details.insert(QStringLiteral("JOVOCACV^ADR"),
+                         {QStringLiteral("Adverse reactions of ") + demo::child.name, QStringLiteral("PEANUTS (SEVERE): HIVES, LIP SWELLING")});
+    s.notes.insert(QStringLiteral("TIU11"), {QStringLiteral("DIRECTIVE"), QStringLiteral("Either parent may consent to treatment.")});
+
+    const auto inquiry = [](const demo::Patient &p) {
+        return QStringList{QStringLiteral("Name: ") + p.name, QStringLiteral("SSN: ") + p.ssn,
+                           QStringLiteral("Date of birth: ") + p.dob.toString(QStringLiteral("MM/dd/yyyy")),
+                           QStringLiteral("Primary care: ") + demo::user.name};
+    };
+    first.inquiry = inquiry(demo::patient);
+    child.inquiry = inquiry(demo::child);
 }
 
 DemoFrameworkModule::~DemoFrameworkModule() = default;
@@ -114,22 +164,24 @@ QString DemoFrameworkModule::signatureCode()
     return QStringLiteral("DEMOSIG1");
 }
 
-void DemoFrameworkModule::addVisit(const QString &line)
+void DemoFrameworkModule::addVisit(const QString &line, int dfn)
 {
     std::lock_guard lock(m_state->mutex);
-    m_state->lists[QStringLiteral("JOVOENCV")] << line;
-    m_state->details.insert(QStringLiteral("JOVOENCV^") + piece(line, 1), {piece(line, 2)});
+    PatientViews &views = m_state->patients[dfn];
+    views.lists[QStringLiteral("JOVOENCV")] << line;
+    views.details.insert(QStringLiteral("JOVOENCV^") + piece(line, 1), {piece(line, 2)});
     if (m_state->server)
-        m_state->server->postEvent(QStringLiteral("TKC.%1.VST").arg(kFrameworkDfn), QString());
+        m_state->server->postEvent(QStringLiteral("TKC.%1.VST").arg(dfn), QString());
 }
 
-void DemoFrameworkModule::addAllergy(const QString &line)
+void DemoFrameworkModule::addAllergy(const QString &line, int dfn)
 {
     std::lock_guard lock(m_state->mutex);
-    m_state->lists[QStringLiteral("JOVOARCV")] << line;
-    m_state->details.insert(QStringLiteral("JOVOARCV^") + piece(line, 1), {piece(line, 2)});
+    PatientViews &views = m_state->patients[dfn];
+    views.lists[QStringLiteral("JOVOARCV")] << line;
+    views.details.insert(QStringLiteral("JOVOARCV^") + piece(line, 1), {piece(line, 2)});
     if (m_state->server)
-        m_state->server->postEvent(QStringLiteral("GMRA.%1").arg(kFrameworkDfn), QString());
+        m_state->server->postEvent(QStringLiteral("GMRA.%1").arg(dfn), QString());
 }
 
 void DemoFrameworkModule::install(LoopbackBrokerServer &server)
@@ -146,9 +198,9 @@ void DemoFrameworkModule::install(LoopbackBrokerServer &server)
         });
     };
     auto text = [](const RpcContext &call, int n) { return call.request.paramText(n); };
-    // A patient argument: the demo patient has data, another patient none; no number fails.
+    // A patient argument: the demo patients have data, another patient none; no number fails.
     auto patientOk = [text](const RpcContext &call) { return isWholeNumber(text(call, 1)); };
-    auto isDemoPatient = [text](const RpcContext &call) { return text(call, 1).toInt() == demo::patient.dfn; };
+    auto viewsOf = [text](State &st, const RpcContext &call) { return st.patients.value(text(call, 1).toInt()); };
 
     serve(QStringLiteral("JOVOUSCX USERINFO"), [text](State &, const RpcContext &call) {
         if (parameterCount(call) != 1 || !isWholeNumber(text(call, 1)))
@@ -182,7 +234,7 @@ void DemoFrameworkModule::install(LoopbackBrokerServer &server)
             if (parameterCount(call) != listArguments || !patientOk(call)
                 || (listArguments == 2 && !isWholeNumber(text(call, 2))))
                 return refusedArguments(call);
-            return lines(isDemoPatient(call) ? st.lists.value(space) : QStringList());
+            return lines(viewsOf(st, call).lists.value(space));
         });
         // Lab orders name the order twice; the adverse reactions' detail is the patient's.
         const int detailArguments = space == QLatin1String("JOVOLRCV") ? 3 : space == QLatin1String("JOVOCACV") ? 1 : 2;
@@ -193,37 +245,37 @@ void DemoFrameworkModule::install(LoopbackBrokerServer &server)
             if (space == QLatin1String("JOVOARCV") && !isWholeNumber(text(call, 2)))
                 return refusedArguments(call);
             const QString id = detailArguments == 1 ? QStringLiteral("ADR") : text(call, 2);
-            if (!isDemoPatient(call) || !st.details.contains(space + QLatin1Char('^') + id))
+            const PatientViews views = viewsOf(st, call);
+            if (!views.details.contains(space + QLatin1Char('^') + id))
                 return RpcReply::error(1, QStringLiteral("No such entry: ") + id);
-            return lines(st.details.value(space + QLatin1Char('^') + id));
+            return lines(views.details.value(space + QLatin1Char('^') + id));
         });
     }
     serve(QStringLiteral("JOVOCACV CWAD"), [=](State &st, const RpcContext &call) {
         if (parameterCount(call) != 1 || !patientOk(call))
             return refusedArguments(call);
-        return RpcReply::text(isDemoPatient(call) ? st.letters : QString());
+        return RpcReply::text(viewsOf(st, call).letters);
     });
     serve(QStringLiteral("JOVOCACV PRF"), [=](State &st, const RpcContext &call) {
         if (parameterCount(call) < 1 || parameterCount(call) > 2 || !patientOk(call))
             return refusedArguments(call);
-        if (!isDemoPatient(call))
-            return lines({});
+        const PatientViews views = viewsOf(st, call);
         if (parameterCount(call) == 1)
-            return lines(st.flags);
-        return lines(st.details.value(QStringLiteral("PRF^") + text(call, 2)));
+            return lines(views.flags);
+        return lines(views.details.value(QStringLiteral("PRF^") + text(call, 2)));
     });
     serve(QStringLiteral("TIU GET RECORD TEXT"), [=](State &st, const RpcContext &call) {
         if (parameterCount(call) != 1 || text(call, 1).isEmpty())
             return refusedArguments(call);
-        const QString key = QStringLiteral("TIU^") + text(call, 1);
-        if (!st.details.contains(key))
+        if (!st.notes.contains(text(call, 1)))
             return RpcReply::error(1, QStringLiteral("No such document: ") + text(call, 1));
-        return lines(st.details.value(key));
+        return lines(st.notes.value(text(call, 1)));
     });
     serve(QStringLiteral("JOVOPTCX PTINQ"), [=](State &st, const RpcContext &call) {
         if (parameterCount(call) != 1 || !patientOk(call))
             return refusedArguments(call);
-        return lines(isDemoPatient(call) ? st.inquiry : QStringList{QStringLiteral("No such patient.")});
+        const PatientViews views = viewsOf(st, call);
+        return lines(views.inquiry.isEmpty() ? QStringList{QStringLiteral("No such patient.")} : views.inquiry);
     });
 }
 

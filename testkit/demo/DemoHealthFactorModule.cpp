@@ -121,9 +121,17 @@ struct DemoHealthFactorModule::State
     int lastFactor = 0;
     QStringList refusals;
 
+    int nextFactor()
+    {
+        do {
+            ++lastFactor;
+        } while (factors.contains(lastFactor));
+        return lastFactor;
+    }
+
     void add(VisitFactor f)
     {
-        f.ien = ++lastFactor;
+        f.ien = nextFactor();
         factors.insert(f.ien, f);
     }
 };
@@ -136,6 +144,12 @@ DemoHealthFactorModule::DemoHealthFactorModule()
     m_state->add({0, demo::patient.dfn, 302, demo::visit.ien, today, QString(), QStringLiteral("ASKED GOOD QUESTIONS"), duz});
     m_state->add({0, demo::patient.dfn, 202, 401, today.addDays(-60), QString(), QStringLiteral("PREFERS LARGE PRINT"), QStringLiteral("10")});
     m_state->add({0, demo::patient.dfn, 402, demo::visit.ien, today, QStringLiteral("MO"), QStringLiteral("QUIT IN 2021"), duz});
+    // The child's (his parents' way of learning), numbered apart.
+    const VisitFactor child[] = {
+        {51, demo::child.dfn, 203, demo::childVisit.ien, today, QString(), QStringLiteral("MOTHER PREFERS TO TALK IT THROUGH"), duz},
+        {52, demo::child.dfn, 301, 471, today.addDays(-60), QString(), QStringLiteral("BOTH PARENTS"), QStringLiteral("10")}};
+    for (const VisitFactor &f : child)
+        m_state->factors.insert(f.ien, f);
 }
 
 QStringList DemoHealthFactorModule::healthFactors(int dfn) const
@@ -157,7 +171,11 @@ void DemoHealthFactorModule::install(LoopbackBrokerServer &server)
     const auto changed = [](const RpcContext &call, int dfn) {
         call.server.postEvent(QStringLiteral("TKC.%1.HF").arg(dfn), QString());
     };
-    const QString patient = QString::number(demo::patient.dfn);
+    // A demo patient's DFN as the forms send it; 0 for any other text.
+    const auto patientOf = [](const QString &text) {
+        const demo::Patient *p = demo::patientOf(demo::ienOf(text));
+        return p && text == QString::number(p->dfn) ? p->dfn : 0;
+    };
     demo::serveFiles(server, demo::refusalItemFiles());
 
     handle("TAVVHF GETTYPES", [](State &, const QStringList &args, const RpcContext &) {
@@ -175,21 +193,22 @@ void DemoHealthFactorModule::install(LoopbackBrokerServer &server)
         }
         return demo::lines(records);
     });
-    handle("TAVVHF GET", [patient](State &st, const QStringList &args, const RpcContext &) {
+    handle("TAVVHF GET", [patientOf](State &st, const QStringList &args, const RpcContext &) {
         // DFN [^ 1: learning health factors only [^ the one entry]]
-        if (args.size() > 3 || args[0] != patient)
+        const int dfn = patientOf(args[0]);
+        if (args.size() > 3 || !dfn)
             return demo::errorReply(QStringLiteral("Unknown patient."));
         const bool learningOnly = args.value(1) == QLatin1String("1");
         if (!args.value(2).isEmpty()) {
             const auto it = st.factors.constFind(args[2].toInt());
-            if (it == st.factors.cend())
+            if (it == st.factors.cend() || it->dfn != dfn)
                 return demo::errorReply(QStringLiteral("The health factor entry was not found."));
             return demo::lines({it->record()});
         }
         QStringList records;
         for (const VisitFactor &f : st.factors) {
             const FactorType *t = factorType(f.type);
-            if (f.dfn == demo::patient.dfn && (!learningOnly || (t && t->learning)))
+            if (f.dfn == dfn && (!learningOnly || (t && t->learning)))
                 records << f.record();
         }
         return demo::lines(records);
@@ -211,7 +230,8 @@ void DemoHealthFactorModule::install(LoopbackBrokerServer &server)
             entry = &*it;
         }
         const bool ownVisit = entry && args[2] == QString::number(entry->visit);
-        if (args[2] != QString::number(demo::visit.ien) && !ownVisit)
+        const demo::Visit *open = demo::openVisit(demo::ienOf(args[2]));
+        if ((!open || args[2] != QString::number(open->ien) || (entry && entry->dfn != open->dfn)) && !ownVisit)
             return demo::errorReply(QStringLiteral("The visit is not open for this patient."));
         if (!levels.contains(args[3]))
             return demo::errorReply(QStringLiteral("Unknown level: ") + args[3]);
@@ -223,14 +243,16 @@ void DemoHealthFactorModule::install(LoopbackBrokerServer &server)
         VisitFactor &f = entry ? *entry : fresh;
         f.type = type->ien;
         f.visit = args[2].toInt();
-        if (!entry)
-            f.visitDate = demo::visit.when().date();
+        if (!entry) {
+            f.dfn = open->dfn;
+            f.visitDate = open->when().date();
+        }
         f.level = args[3];
         f.user = args[4];
         // "@" deletes the comment, as FileMan reads it.
         f.comment = args[6] == QLatin1String("@") ? QString() : args[6];
         if (!entry) {
-            f.ien = ++st.lastFactor;
+            f.ien = st.nextFactor();
             st.factors.insert(f.ien, f);
         }
         changed(call, f.dfn);
@@ -245,7 +267,7 @@ void DemoHealthFactorModule::install(LoopbackBrokerServer &server)
         changed(call, dfn);
         return RpcReply::text(QStringLiteral("1"));
     });
-    handle("TAVVHF SETREF", [patient](State &st, const QStringList &args, const RpcContext &call) {
+    handle("TAVVHF SETREF", [patientOf](State &st, const QStringList &args, const RpcContext &call) {
         // type ^ item ^ DFN ^ date refused ^ comment
         if (args.size() != 5)
             return demo::errorReply(QStringLiteral("A refusal takes five pieces."));
@@ -254,7 +276,8 @@ void DemoHealthFactorModule::install(LoopbackBrokerServer &server)
             return demo::errorReply(QStringLiteral("Unknown refusal type: ") + args[0]);
         if (demo::refusalItemName(file, demo::ienOf(args[1])).isEmpty())
             return demo::errorReply(QStringLiteral("Unknown item for the refusal type ") + args[0] + QLatin1Char('.'));
-        if (args[2] != patient)
+        const int dfn = patientOf(args[2]);
+        if (!dfn)
             return demo::errorReply(QStringLiteral("Unknown patient."));
         const std::optional<QDate> date = refusedDate(args[3]);
         if (!date)
@@ -264,7 +287,7 @@ void DemoHealthFactorModule::install(LoopbackBrokerServer &server)
         if (args[4].size() > 200)
             return demo::errorReply(QStringLiteral("A comment takes at most 200 characters."));
         st.refusals << args.join(caret);
-        call.server.postEvent(QStringLiteral("REFUSAL.%1.%2").arg(patient, args[0]), QString());
+        call.server.postEvent(QStringLiteral("REFUSAL.%1.%2").arg(dfn).arg(args[0]), QString());
         return RpcReply::text(QString::number(st.refusals.size()));
     });
     handle("TAVVHF REFLIST", [](State &, const QStringList &args, const RpcContext &) {

@@ -10,7 +10,7 @@ namespace zv::testkit {
 
 // The health factors of the demo server: "TAVVHF" (the factor types, the patient's visit
 // health factors: GET, SET, DEL; refusals: SETREF, REFLIST), with learning and other health
-// factors of the demo patient, and the files of the refusal items the coding files do not hold
+// factors of each demo patient, and the files of the refusal items the coding files do not hold
 // (labs, measurements, radiology exams, drugs, diagnostic procedures) for the file lookup.
 // Each call checks its argument as the server does: a wrong piece count, an unknown factor,
 // entry, visit, user or item, a date that is no date or lies ahead is an error reply. A stored

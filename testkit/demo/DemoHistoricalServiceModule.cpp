@@ -26,6 +26,7 @@ constexpr int firstVisit = 9001;
 
 struct HistoricalEntry
 {
+    int dfn = 0;
     int ien = 0;
     int visit = 0;
     QDate date;
@@ -37,9 +38,9 @@ struct HistoricalEntry
     bool locked = false;
 };
 
-void postChange(const RpcContext &call)
+void postChange(const RpcContext &call, int dfn)
 {
-    call.server.postEvent(QStringLiteral("TKC.%1.CPT").arg(demo::patient.dfn), QString());
+    call.server.postEvent(QStringLiteral("TKC.%1.CPT").arg(dfn), QString());
 }
 
 } // namespace
@@ -56,7 +57,9 @@ struct DemoHistoricalServiceModule::State
 
     void add(HistoricalEntry e)
     {
-        e.ien = ++lastEntry;
+        do {
+            e.ien = ++lastEntry;
+        } while (entries.contains(e.ien));
         e.visit = ++lastVisit;
         entries.insert(e.ien, e);
     }
@@ -87,11 +90,21 @@ DemoHistoricalServiceModule::DemoHistoricalServiceModule(const DemoServiceModule
     State &s = *m_state;
     const QDate today = QDate::currentDate();
     const int duz = demo::user.duz;
-    s.add({0, 0, today.addDays(-400), 71046, QString(), demo::visit.locationIen, QString(), duz, false});
-    s.add({0, 0, today.addDays(-400), 81002, QString(), demo::visit.locationIen, QString(), duz, false});
-    s.add({0, 0, today.addDays(-95), 11042, QStringLiteral("Wound debridement, left heel"), 0,
+    const int first = demo::patient.dfn;
+    s.add({first, 0, 0, today.addDays(-400), 71046, QString(), demo::visit.locationIen, QString(), duz, false});
+    s.add({first, 0, 0, today.addDays(-400), 81002, QString(), demo::visit.locationIen, QString(), duz, false});
+    s.add({first, 0, 0, today.addDays(-95), 11042, QStringLiteral("Wound debridement, left heel"), 0,
            QStringLiteral("County Hospital"), duz, false});
-    s.add({0, 0, today.addDays(-3000), 99213, QString(), 0, QStringLiteral("Previous practice"), duz, true});
+    s.add({first, 0, 0, today.addDays(-3000), 99213, QString(), 0, QStringLiteral("Previous practice"), duz, true});
+    // The child's at the children's hospital, each on a visit of its own, numbered apart: a
+    // chest film when he had pneumonia, and a dog bite cleaned.
+    const HistoricalEntry child[] = {
+        {demo::child.dfn, 60101, 9101, today.addDays(-200), 71046, QStringLiteral("Chest film, pneumonia"), 0,
+         QStringLiteral("Children's Hospital"), 10, false},
+        {demo::child.dfn, 60102, 9102, today.addDays(-150), 11042, QStringLiteral("Dog bite, right hand, cleaned"), 0,
+         QStringLiteral("Children's Hospital"), 10, false}};
+    for (const HistoricalEntry &e : child)
+        s.entries.insert(e.ien, e);
 }
 
 QString DemoHistoricalServiceModule::typeOf(int cpt)
@@ -109,12 +122,14 @@ QString DemoHistoricalServiceModule::typeOf(int cpt)
     return QStringLiteral("Miscellaneous");
 }
 
-QStringList DemoHistoricalServiceModule::records() const
+QStringList DemoHistoricalServiceModule::records(int dfn) const
 {
     std::lock_guard lock(m_state->mutex);
     QStringList out;
-    for (const HistoricalEntry &e : m_state->entries)
-        out << m_state->record(e);
+    for (const HistoricalEntry &e : m_state->entries) {
+        if (e.dfn == dfn)
+            out << m_state->record(e);
+    }
     return out;
 }
 
@@ -127,7 +142,8 @@ void DemoHistoricalServiceModule::install(LoopbackBrokerServer &server)
         const QStringList a = call.request.paramText(1).split(caret);
         if (a.size() != 4 || !a.value(2).isEmpty() || a.value(3).isEmpty() || a.value(3) == QLatin1String("SURGICAL"))
             return std::nullopt;
-        if (ienOf(a.value(0)) != demo::patient.dfn)
+        const demo::Visit *open = demo::openVisitOf(ienOf(a.value(0)));
+        if (!open)
             return errorReply(QStringLiteral("The patient was not found."));
         const QString type = a.value(3);
         if (!types.contains(type))
@@ -136,14 +152,14 @@ void DemoHistoricalServiceModule::install(LoopbackBrokerServer &server)
         const bool all = type == QLatin1String("All");
         QStringList out;
         // The open visit's services, kept by the visit services module.
-        for (const QString &line : s->services.records(demo::visit.ien)) {
+        for (const QString &line : s->services.records(open->ien)) {
             const int cpt = demo::piece(line, 13).toInt();
             if (all || (cpt && typeOf(cpt) == type))
                 out << line;
         }
         std::lock_guard lock(s->mutex);
         for (const HistoricalEntry &e : s->entries) {
-            if (all || typeOf(e.cpt) == type)
+            if (e.dfn == open->dfn && (all || typeOf(e.cpt) == type))
                 out << s->record(e);
         }
         return lines(out.mid(0, limit));
@@ -154,14 +170,15 @@ void DemoHistoricalServiceModule::install(LoopbackBrokerServer &server)
         const QStringList a = call.request.paramText(1).split(caret);
         if (a.size() != 16 || a.value(14) != QLatin1String("1") || a.value(15) != QLatin1String("1"))
             return std::nullopt;
-        if (ienOf(a.value(2)) != demo::patient.dfn)
+        const demo::Patient *patient = demo::patientOf(ienOf(a.value(2)));
+        if (!patient)
             return errorReply(QStringLiteral("The patient was not found."));
         const QDate date = demo::readDate(a.value(3));
         if (!date.isValid() || a.value(3).contains(QLatin1Char('/')))
             return errorReply(QStringLiteral("The date of the historical visit is not a FileMan date."));
         if (date >= QDate::currentDate())
             return errorReply(QStringLiteral("The date of the historical visit must be in the past."));
-        if (date < demo::patient.dob)
+        if (date < patient->dob)
             return errorReply(QStringLiteral("The date of the historical visit is before the patient's birth."));
         const int cpt = a.value(1).isEmpty() ? demo::uncodedCptIen : ienOf(a.value(1));
         if (!demo::cptByIen(cpt))
@@ -181,9 +198,9 @@ void DemoHistoricalServiceModule::install(LoopbackBrokerServer &server)
         if (!a.value(13).isEmpty() && a.value(13).trimmed().size() < 2)
             return errorReply(QStringLiteral("The place must be 2 to 30 characters."));
         std::lock_guard lock(s->mutex);
-        s->add({0, 0, date, cpt, a.value(10).trimmed(), facility ? ienOf(a.value(12)) : 0, a.value(13).trimmed().left(30),
-                provider, false});
-        postChange(call);
+        s->add({patient->dfn, 0, 0, date, cpt, a.value(10).trimmed(), facility ? ienOf(a.value(12)) : 0,
+                a.value(13).trimmed().left(30), provider, false});
+        postChange(call, patient->dfn);
         return RpcReply::text(QString::number(s->lastEntry));
     });
 
@@ -197,8 +214,9 @@ void DemoHistoricalServiceModule::install(LoopbackBrokerServer &server)
             return errorReply(QStringLiteral("A delete takes the entry and its visit file."));
         if (it->locked)
             return errorReply(QStringLiteral("The entry is locked and cannot be deleted."));
+        const int dfn = it->dfn;
         s->entries.erase(it);
-        postChange(call);
+        postChange(call, dfn);
         return RpcReply::text(QStringLiteral("1"));
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "testkit/broker/LoopbackBrokerServer.h"
+#include "testkit/demo/DemoRecords.h"
 
 #include <QStringList>
 
@@ -10,11 +11,12 @@ namespace zv::testkit {
 
 class DemoServiceModule;
 
-// The historical services of the demo server: the demo patient's services of past visits and
-// of other places, listed by "TAVVCPT GET" with "DFN^count^^type" (the open visit's services
-// among them), stored by a sixteen-piece "TAVVCPT SET" whose pieces 15 and 16 are "1", and
-// deleted by "TAVVCPT DEL". Every other form of these calls goes on to the visit services.
-// The patient starts with four services of past visits, one of them locked. Each call checks
+// The historical services of the demo server: each demo patient's services of past visits and
+// of other places, listed by "TAVVCPT GET" with "DFN^count^^type" (the patient's open visit's
+// services among them), stored by a sixteen-piece "TAVVCPT SET" whose pieces 15 and 16 are "1",
+// and deleted by "TAVVCPT DEL". Every other form of these calls goes on to the visit services.
+// The first patient starts with four services of past visits, one of them locked, the child
+// with two. Each call checks
 // its argument as the server does (piece count, patient, type, date in the past and not before
 // the birth, CPT, provider, location); a change posts "TKC.<DFN>.CPT".
 class DemoHistoricalServiceModule : public BrokerHandlerModule
@@ -25,8 +27,8 @@ public:
 
     void install(LoopbackBrokerServer &server) override;
 
-    // The historical entries as "TAVVCPT GET" lists them (without the line ends).
-    QStringList records() const;
+    // The patient's historical entries as "TAVVCPT GET" lists them (without the line ends).
+    QStringList records(int dfn = demo::patient.dfn) const;
     // The type a CPT code is listed under ("Surgical", "Radiology", ...).
     static QString typeOf(int cpt);
 

@@ -49,6 +49,7 @@ struct Image
 
 struct ProgressNote
 {
+    int dfn = demo::patient.dfn;
     int ien = 0;
     QString title;
     QString date; // FileMan date and time
@@ -60,6 +61,7 @@ struct ProgressNote
 
 struct ProcedureEntry
 {
+    int dfn = demo::patient.dfn;
     int ien = 0;
     QString when; // as the user gave it, the server's external form
     QString code;
@@ -296,6 +298,15 @@ struct DemoImagingModule::State
 
     bool holds(const QString &key) const { return userKeys.contains(key, Qt::CaseInsensitive); }
 
+    // The number of a new image: past those of the demo data.
+    int nextImage()
+    {
+        do {
+            ++lastImage;
+        } while (images.contains(lastImage));
+        return lastImage;
+    }
+
     void addDemoData()
     {
         const QDateTime now = QDateTime::currentDateTime();
@@ -321,13 +332,13 @@ struct DemoImagingModule::State
         consent.category = QStringLiteral("1");
         add(consent);
 
-        notes.insert(3301, {3301, QStringLiteral("WOUND CARE NOTE"), fileManDateTime(now.addDays(-7)), demo::user.duz,
+        notes.insert(3301, {demo::patient.dfn, 3301, QStringLiteral("WOUND CARE NOTE"), fileManDateTime(now.addDays(-7)), demo::user.duz,
                             demo::user.name, true,
                             {QStringLiteral("Wound on the left forearm, 2 cm, healing well."),
                              QStringLiteral("Dressing changed; photographed for the record.")}});
-        notes.insert(3302, {3302, QStringLiteral("PRIMARY CARE NOTE"), fileManDateTime(now.addDays(-2)), demo::user.duz,
+        notes.insert(3302, {demo::patient.dfn, 3302, QStringLiteral("PRIMARY CARE NOTE"), fileManDateTime(now.addDays(-2)), demo::user.duz,
                             demo::user.name, true, {QStringLiteral("Routine visit. No new complaints.")}});
-        notes.insert(3303, {3303, QStringLiteral("NURSING NOTE"), fileManDateTime(now.addDays(-1)), 10,
+        notes.insert(3303, {demo::patient.dfn, 3303, QStringLiteral("NURSING NOTE"), fileManDateTime(now.addDays(-1)), 10,
                             QStringLiteral("NURSE,ALICE"), false, {QStringLiteral("Vital signs taken.")}});
 
         Image wound = taken(QStringLiteral("QUN1002.PNG"), QStringLiteral("Wound, left forearm"), 7, QStringLiteral("NOTE"),
@@ -366,7 +377,25 @@ struct DemoImagingModule::State
         add(study);
 
         const int procedure = ++lastProcedure;
-        procedures.insert(procedure, {procedure, externalDateTime(fileManDateTime(now.addDays(-10))), QStringLiteral("CARD")});
+        procedures.insert(procedure, {demo::patient.dfn, procedure, externalDateTime(fileManDateTime(now.addDays(-10))),
+                                      QStringLiteral("CARD")});
+
+        // The child's, numbered apart: his photo and a photo of a rash with today's note.
+        const int kept = std::exchange(lastImage, 1100);
+        Image childPhoto = taken(QStringLiteral("QUN1101.JPG"), QStringLiteral("Patient photo ID"), 30, QStringLiteral("PHOTO ID"),
+                                 QString());
+        childPhoto.dfn = demo::child.dfn;
+        childPhoto.classText = externalDateTime(childPhoto.imageDate).section(QLatin1Char('@'), 0, 0);
+        add(childPhoto);
+        notes.insert(3311, {demo::child.dfn, 3311, QStringLiteral("WELL CHILD NOTE"), fileManDateTime(now.addSecs(-3600)),
+                            demo::user.duz, demo::user.name, true,
+                            {QStringLiteral("Cold for three days; a rash on the left cheek."), QStringLiteral("Photographed.")}});
+        Image rash = taken(QStringLiteral("QUN1102.JPG"), QStringLiteral("Rash, left cheek"), 0, QStringLiteral("NOTE"),
+                           QStringLiteral("WELL CHILD NOTE"));
+        rash.dfn = demo::child.dfn;
+        rash.document = QStringLiteral("8925;3311");
+        add(rash);
+        lastImage = kept;
     }
 
     QString procedureLine(const ProcedureEntry &procedure) const
@@ -376,7 +405,7 @@ struct DemoImagingModule::State
             if (demo::piece(type, 4) == procedure.code)
                 name = demo::piece(type, 1);
         }
-        return QStringList{procedure.when, procedure.code, QString::number(demo::patient.dfn), QString::number(procedure.ien), name}
+        return QStringList{procedure.when, procedure.code, QString::number(procedure.dfn), QString::number(procedure.ien), name}
             .join(caret);
     }
 };
@@ -418,6 +447,8 @@ QList<std::pair<QString, QByteArray>> DemoImagingModule::demoFiles()
     files.append({QStringLiteral("QUN1006.ABS"),
                   encoded(picture(90, 120, QColor(215, 230, 245), QColor(60, 90, 150), 5), "JPG")});
     files += both(QStringLiteral("QUN1007.JPG"), picture(480, 600, QColor(200, 200, 220), QColor(90, 90, 120), 6), "JPG");
+    files += both(QStringLiteral("QUN1101.JPG"), picture(480, 600, QColor(225, 235, 210), QColor(120, 150, 90), 7), "JPG");
+    files += both(QStringLiteral("QUN1102.JPG"), picture(800, 600, QColor(240, 200, 190), QColor(170, 100, 90), 8), "JPG");
     return files;
 }
 
@@ -466,7 +497,11 @@ void DemoImagingModule::install(LoopbackBrokerServer &server)
     const auto changed = [](const RpcContext &call, const Image &image) {
         call.server.postEvent(QStringLiteral("QUNTMAG.CHANGED.") + withoutSpaces(image.imageClass), QString());
     };
-    const QString patient = QString::number(demo::patient.dfn);
+    // A demo patient's DFN as the windows send it; 0 for any other text.
+    const auto patientOf = [](const QString &text) {
+        const demo::Patient *p = demo::patientOf(demo::ienOf(text));
+        return p && text == QString::number(p->dfn) ? p->dfn : 0;
+    };
     const QString duz = QString::number(demo::user.duz);
 
     handle("MAGGUSERKEYS", [](State &st, const RpcContext &) { return demo::lines(st.userKeys); });
@@ -483,10 +518,11 @@ void DemoImagingModule::install(LoopbackBrokerServer &server)
     handle("MAGGDESCCAT", [](State &st, const RpcContext &) {
         return demo::lines(QStringList{QString::number(st.categories.size()) + QStringLiteral("^Categories")} + st.categories);
     });
-    handle("QUNTMAG PAT IMAGES", [patient, malformed](State &st, const RpcContext &call) {
-        if (call.request.paramText(1).trimmed() != patient)
+    handle("QUNTMAG PAT IMAGES", [patientOf, malformed](State &st, const RpcContext &call) {
+        const int dfn = patientOf(call.request.paramText(1).trimmed());
+        if (!dfn)
             return malformed(QStringLiteral("Unknown patient."));
-        const QStringList records = st.list([](const Image &image) { return image.group == 0; });
+        const QStringList records = st.list([dfn](const Image &image) { return image.dfn == dfn && image.group == 0; });
         return demo::lines(QStringList{QString::number(records.size()) + QStringLiteral("^Images")} + records);
     });
     handle("QUNTMAG GROUP IMAGES", [malformed](State &st, const RpcContext &call) {
@@ -497,10 +533,12 @@ void DemoImagingModule::install(LoopbackBrokerServer &server)
         const QStringList records = st.list([ien](const Image &image) { return image.group == ien; });
         return demo::lines(QStringList{QString::number(records.size()) + QStringLiteral("^Images")} + records);
     });
-    handle("QUNTMAG PAT PHOTOS", [patient, malformed](State &st, const RpcContext &call) {
-        if (call.request.paramText(1).trimmed() != patient)
+    handle("QUNTMAG PAT PHOTOS", [patientOf, malformed](State &st, const RpcContext &call) {
+        const int dfn = patientOf(call.request.paramText(1).trimmed());
+        if (!dfn)
             return malformed(QStringLiteral("Unknown patient."));
-        const QStringList photos = st.list([](const Image &image) { return image.imageClass == QLatin1String("PHOTO ID"); });
+        const QStringList photos =
+            st.list([dfn](const Image &image) { return image.dfn == dfn && image.imageClass == QLatin1String("PHOTO ID"); });
         if (photos.isEmpty())
             return demo::lines({QStringLiteral("0^No photo on file")});
         return demo::lines({QStringLiteral("1^Photo"), photos.first()});
@@ -511,10 +549,11 @@ void DemoImagingModule::install(LoopbackBrokerServer &server)
             return malformed(QStringLiteral("The image was not found."));
         return RpcReply::text(image->address);
     });
-    handle("MAG3 LOGACTION", [patient, malformed](State &st, const RpcContext &call) {
+    handle("MAG3 LOGACTION", [patientOf, malformed](State &st, const RpcContext &call) {
         const QString argument = call.request.paramText(1);
-        if (demo::piece(argument, 1) != QLatin1String("IMG") || demo::piece(argument, 2) != patient
-            || !st.find(demo::ienOf(demo::piece(argument, 3))))
+        const Image *image = st.find(demo::ienOf(demo::piece(argument, 3)));
+        if (demo::piece(argument, 1) != QLatin1String("IMG") || !patientOf(demo::piece(argument, 2)) || !image
+            || image->dfn != patientOf(demo::piece(argument, 2)))
             return malformed(QStringLiteral("Log IMG^patient^image of a known image."));
         st.viewLog << argument;
         return RpcReply::text(QStringLiteral("1"));
@@ -541,7 +580,7 @@ void DemoImagingModule::install(LoopbackBrokerServer &server)
         changed(call, gone);
         return RpcReply::text(QStringLiteral("1^Image deleted"));
     });
-    handle("MAGGADDIMAGE", [patient, duz, malformed, refused, changed](State &st, const RpcContext &call) {
+    handle("MAGGADDIMAGE", [patientOf, duz, malformed, refused, changed](State &st, const RpcContext &call) {
         const QList<std::pair<QString, QString>> entries = listEntries(call.request.param(1));
         QStringList logged;
         QHash<QString, QString> values;
@@ -562,7 +601,8 @@ void DemoImagingModule::install(LoopbackBrokerServer &server)
                 return std::nullopt;
             return value.section(caret, 1);
         };
-        if (field("magDFN", "5") != patient)
+        const int dfn = patientOf(field("magDFN", "5").value_or(QString()));
+        if (!dfn)
             return refused(QStringLiteral("Invalid patient: ") + values.value(QStringLiteral("magDFN")));
         if (field("DUZ", "8") != duz)
             return refused(QStringLiteral("Invalid user: ") + values.value(QStringLiteral("DUZ")));
@@ -583,6 +623,7 @@ void DemoImagingModule::install(LoopbackBrokerServer &server)
             return refused(QStringLiteral("Invalid procedure date: ") + *when);
 
         Image image;
+        image.dfn = dfn;
         image.description = desc->trimmed();
         image.imageDate = imageDate;
         image.captureDate = fileManNow();
@@ -608,7 +649,7 @@ void DemoImagingModule::install(LoopbackBrokerServer &server)
             if (field("CHILDOFGROUP", "2005.04") != QLatin1String("0"))
                 return malformed(QStringLiteral("A group is filed as CHILDOFGROUP 2005.04^0."));
             image.objectType = imageGroup;
-            image.ien = ++st.lastImage;
+            image.ien = st.nextImage();
             reply = QString::number(image.ien) + QStringLiteral("^^");
         } else if (*objectType == QLatin1String("1")) {
             const std::optional<QString> ext = field("FileExt", "EXT");
@@ -618,13 +659,13 @@ void DemoImagingModule::install(LoopbackBrokerServer &server)
                 return malformed(QStringLiteral("A single image is filed with NETLOCABS ABS^STUFFONLY."));
             if (values.contains(QStringLiteral("GROUP"))) {
                 const Image *group = st.find(demo::ienOf(field("GROUP", "14").value_or(QString())));
-                if (!group || group->objectType != imageGroup)
+                if (!group || group->objectType != imageGroup || group->dfn != dfn)
                     return refused(QStringLiteral("Invalid image group: ") + values.value(QStringLiteral("GROUP")));
                 image.group = group->ien;
             }
             if (st.folder.isEmpty())
                 return refused(QStringLiteral("No image share is available."));
-            image.ien = ++st.lastImage;
+            image.ien = st.nextImage();
             image.file = QStringLiteral("QUN%1.%2").arg(image.ien).arg(*ext);
             reply = QString::number(image.ien) + caret + st.folder + caret + image.file;
         } else {
@@ -683,7 +724,7 @@ void DemoImagingModule::install(LoopbackBrokerServer &server)
     handle("MAG3 TIU IMAGE", [refused](State &st, const RpcContext &call) {
         Image *image = st.find(demo::ienOf(call.request.paramText(1)));
         const int note = demo::ienOf(call.request.paramText(2));
-        if (!image || !st.notes.contains(note))
+        if (!image || !st.notes.contains(note) || st.notes.value(note).dfn != image->dfn)
             return refused(QStringLiteral("The image or the note was not found."));
         image->document = QStringLiteral("8925;") + QString::number(note);
         image->classText = st.notes.value(note).title;
@@ -705,20 +746,22 @@ void DemoImagingModule::install(LoopbackBrokerServer &server)
             return malformed(QStringLiteral("The procedure types are listed for \"x\"."));
         return demo::lines(st.procedureTypes);
     });
-    handle("MAGGPATPROC", [patient, malformed](State &st, const RpcContext &call) {
+    handle("MAGGPATPROC", [patientOf, malformed](State &st, const RpcContext &call) {
         const QString argument = call.request.paramText(1);
-        if (demo::piece(argument, 2) != patient)
+        const int dfn = patientOf(demo::piece(argument, 2));
+        if (!dfn)
             return malformed(QStringLiteral("Unknown patient."));
         QStringList lines;
         for (const ProcedureEntry &procedure : std::as_const(st.procedures)) {
-            if (procedure.code == demo::piece(argument, 1))
+            if (procedure.dfn == dfn && procedure.code == demo::piece(argument, 1))
                 lines << st.procedureLine(procedure);
         }
         return demo::lines(QStringList{QString::number(lines.size()) + QStringLiteral("^Procedures")} + lines);
     });
-    handle("MAGG MED NEW", [patient, refused](State &st, const RpcContext &call) {
+    handle("MAGG MED NEW", [patientOf, refused](State &st, const RpcContext &call) {
         const QString argument = call.request.paramText(1);
-        if (!argument.endsWith(caret) || demo::piece(argument, 3) != patient)
+        const int dfn = patientOf(demo::piece(argument, 3));
+        if (!argument.endsWith(caret) || !dfn)
             return refused(QStringLiteral("Unknown patient."));
         const QString when = readFileManDate(demo::piece(argument, 1));
         if (when.isEmpty())
@@ -729,7 +772,7 @@ void DemoImagingModule::install(LoopbackBrokerServer &server)
         if (!known)
             return refused(QStringLiteral("Unknown procedure type: ") + demo::piece(argument, 2));
         const int ien = ++st.lastProcedure;
-        st.procedures.insert(ien, {ien, externalDateTime(when), demo::piece(argument, 2)});
+        st.procedures.insert(ien, {dfn, ien, externalDateTime(when), demo::piece(argument, 2)});
         return RpcReply::text(QString::number(ien) + QStringLiteral("^Procedure entry created"));
     });
     handle("MAGG DTTM", [](State &, const RpcContext &call) {
@@ -738,15 +781,17 @@ void DemoImagingModule::install(LoopbackBrokerServer &server)
             return RpcReply::text(QStringLiteral("0^Invalid date/time: ") + call.request.paramText(1));
         return RpcReply::text(QStringLiteral("1^") + externalDateTime(when));
     });
-    handle("TIU DOCUMENTS BY CONTEXT", [patient, malformed](State &st, const RpcContext &call) {
-        if (call.request.paramText(1) != QLatin1String("3") || call.request.paramText(3) != patient)
+    handle("TIU DOCUMENTS BY CONTEXT", [patientOf, malformed](State &st, const RpcContext &call) {
+        const int dfn = patientOf(call.request.paramText(3));
+        if (call.request.paramText(1) != QLatin1String("3") || !dfn)
             return malformed(QStringLiteral("Progress notes (class 3) of a known patient."));
         const int context = call.request.paramText(2).toInt();
         const int author = call.request.paramText(6).toInt();
         const int limit = call.request.paramText(7).toInt();
         QList<const ProgressNote *> chosen;
         for (const ProgressNote &note : std::as_const(st.notes)) {
-            const bool wanted = context == 1 ? note.signedNote
+            const bool wanted = note.dfn != dfn ? false
+                                : context == 1  ? note.signedNote
                                 : context == 2 ? !note.signedNote
                                 : context == 3 ? false
                                 : context == 4 ? note.author == author

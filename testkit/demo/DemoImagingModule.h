@@ -14,7 +14,7 @@ namespace zv::testkit {
 
 class LoopbackShare;
 
-// The imaging server of the demo patient: image records whose files lie on a WebDAV share,
+// The imaging server of the demo patients: image records whose files lie on a WebDAV share,
 // the share's location with its credentials, and the calls of the image windows and of the
 // capture window ("QUNTMAG IMAGING ENABLED" is the data set's site parameter): "MAGGUSERKEYS",
 // "QUNTMAG SHARE", "QUNTMAG PAT IMAGES", "QUNTMAG GROUP IMAGES", "QUNTMAG PAT PHOTOS",

@@ -22,6 +22,7 @@ namespace {
 
 struct PersonalRefusal
 {
+    int dfn = 0;
     int ien = 0;
     QString type;
     int item = 0;
@@ -147,20 +148,52 @@ std::optional<QDate> repHistFormDate(const QString &text, QString *error, const 
 
 } // namespace
 
+// A patient's part of the asthma registry.
+struct AsthmaRegistry
+{
+    bool active = true;
+    QString lastVisit; // FileMan days
+    QString due;
+    QString next;
+    int manager = 0;
+    QStringList note;
+};
+
 struct DemoPersonalHistoryModule::State
 {
     mutable std::mutex mutex;
-    QString reproductive;
-    QString birthMeasurements;
+    QHash<int, QString> reproductive;      // by DFN
+    QHash<int, QString> birthMeasurements; // by DFN
     QMap<QString, QMap<int, QString>> lists; // namespace -> IEN -> record
+    QHash<int, int> owners;                  // a list record's IEN -> its patient's DFN
     QMap<int, PersonalRefusal> refusals;
-    bool registryActive = true;
-    QString registryLastVisit; // FileMan days
-    QString registryDue;
-    QString registryNext;
-    int registryManager = 10;
-    QStringList registryNote{QStringLiteral("Uses the inhaler daily."), QStringLiteral("Review the spacer technique.")};
+    QHash<int, AsthmaRegistry> registry; // by DFN, for the patients it holds
     int lastEntry = 900;
+
+    void addRecord(int dfn, const QString &nameSpace, int ien, const QString &record)
+    {
+        lists[nameSpace].insert(ien, record);
+        owners.insert(ien, dfn);
+    }
+
+    QStringList records(const QString &nameSpace, int dfn) const
+    {
+        QStringList out;
+        const QMap<int, QString> kind = lists.value(nameSpace);
+        for (auto it = kind.cbegin(); it != kind.cend(); ++it) {
+            if (owners.value(it.key()) == dfn)
+                out << it.value();
+        }
+        return out;
+    }
+
+    int nextEntry()
+    {
+        do {
+            ++lastEntry;
+        } while (owners.contains(lastEntry) || refusals.contains(lastEntry));
+        return lastEntry;
+    }
 };
 
 DemoPersonalHistoryModule::DemoPersonalHistoryModule()
@@ -170,42 +203,67 @@ DemoPersonalHistoryModule::DemoPersonalHistoryModule()
     const QDate today = QDate::currentDate();
     const int open = demo::visit.ien;
     const int earlier = 455;
-    s.reproductive = QStringLiteral("G3P3LC3SA0TA0^^Menopause^") + demo::dateText(QDate(2012, 6, 1)) + QStringLiteral("^^");
-    s.birthMeasurements = QStringLiteral("7^8^3.4^^^^^^^1^^^^DEMO,MOTHER");
-    s.lists[QStringLiteral("TAVVIF")].insert(
+    const int first = demo::patient.dfn;
+    s.reproductive.insert(first, QStringLiteral("G3P3LC3SA0TA0^^Menopause^") + demo::dateText(QDate(2012, 6, 1))
+                                     + QStringLiteral("^^"));
+    s.birthMeasurements.insert(first, QStringLiteral("7^8^3.4^^^^^^^1^^^^DEMO,MOTHER"));
+    s.addRecord(first, QStringLiteral("TAVVIF"),
         901, QStringList{QStringLiteral("901"), QStringLiteral("1"), datedAtVisit(QDate(1961, 9, 14), 400),
                          QStringLiteral("Exclusive Breastfeeding|1")}.join(caret));
-    s.lists[QStringLiteral("TAVVELD")].insert(
+    s.addRecord(first, QStringLiteral("TAVVELD"),
         902, QStringList{QStringLiteral("902"), QStringLiteral("1"), datedAtVisit(today.addMonths(-3), earlier),
                          QStringLiteral("INDEPENDENT"), QStringLiteral("INDEPENDENT"), QStringLiteral("NEEDS HELP")}
                  .join(caret));
-    s.lists[QStringLiteral("TAVVAST")].insert(
+    s.addRecord(first, QStringLiteral("TAVVAST"),
         903, QStringList{QStringLiteral("903"), QStringLiteral("0"), datedAtVisit(today, open), QStringLiteral("MILD INTERMITTENT|1"), QStringLiteral("82"),
                          QString(), QStringLiteral("350"), QStringLiteral("NO|N"), QString(), QString(), QStringLiteral("YES|Y")}
                  .join(caret));
-    s.lists[QStringLiteral("TAVVTXC")].insert(
+    s.addRecord(first, QStringLiteral("TAVVTXC"),
         904, QStringList{QStringLiteral("904"), QStringLiteral("1"), datedAtVisit(today.addMonths(-3), earlier),
                          QStringLiteral("PAIN|P"), demo::dateText(today.addMonths(-3)),
                          demo::user.name + QLatin1Char('|') + QString::number(demo::user.duz)}
                  .join(caret));
-    s.registryLastVisit = demo::fileManDay(today.addMonths(-2));
-    s.registryDue = demo::fileManDay(today.addMonths(4));
-    s.refusals.insert(905, {905, QStringLiteral("MAMMOGRAM"), 7101, QStringLiteral("MAMMOGRAM BILATERAL"), today.addMonths(-1),
-                            QStringLiteral("Not this year")});
+    s.registry.insert(first, {true, demo::fileManDay(today.addMonths(-2)), demo::fileManDay(today.addMonths(4)), QString(), 10,
+                              {QStringLiteral("Uses the inhaler daily."), QStringLiteral("Review the spacer technique.")}});
+    s.refusals.insert(905, {first, 905, QStringLiteral("MAMMOGRAM"), 7101, QStringLiteral("MAMMOGRAM BILATERAL"),
+                            today.addMonths(-1), QStringLiteral("Not this year")});
+
+    // The child, numbered apart: his birth measurements, how he was fed at two and at four
+    // months (earlier visits), and a blood test his parents declined. He is not in the asthma
+    // registry.
+    const int child = demo::child.dfn;
+    const QDate born = demo::child.dob;
+    s.birthMeasurements.insert(child, QStringLiteral("7^4^3.289^3289^^^^^^2^^^^DEMO,MOTHER|8"));
+    s.addRecord(child, QStringLiteral("TAVVIF"), 951,
+                QStringList{QStringLiteral("951"), QStringLiteral("1"), datedAtVisit(born.addMonths(2), 472),
+                            QStringLiteral("Exclusive Breastfeeding|1")}
+                    .join(caret));
+    s.addRecord(child, QStringLiteral("TAVVIF"), 952,
+                QStringList{QStringLiteral("952"), QStringLiteral("1"), datedAtVisit(born.addMonths(4), 473),
+                            QStringLiteral("1/2 Breast & 1/2 Formula|3")}
+                    .join(caret));
+    s.refusals.insert(953, {child, 953, QStringLiteral("LAB"), 6004, QStringLiteral("GLUCOSE"), today.addDays(-60),
+                            QStringLiteral("Parents declined the finger stick")});
 }
 
 QString DemoPersonalHistoryModule::reproductive(int dfn) const
 {
     std::lock_guard lock(m_state->mutex);
-    return dfn == demo::patient.dfn ? m_state->reproductive : QString();
+    return m_state->reproductive.value(dfn);
+}
+
+QString DemoPersonalHistoryModule::birthMeasurements(int dfn) const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->birthMeasurements.value(dfn);
 }
 
 QStringList DemoPersonalHistoryModule::refusals(int dfn) const
 {
     std::lock_guard lock(m_state->mutex);
     QStringList out;
-    if (dfn == demo::patient.dfn) {
-        for (const PersonalRefusal &r : m_state->refusals)
+    for (const PersonalRefusal &r : m_state->refusals) {
+        if (r.dfn == dfn)
             out << r.record();
     }
     return out;
@@ -214,37 +272,41 @@ QStringList DemoPersonalHistoryModule::refusals(int dfn) const
 QStringList DemoPersonalHistoryModule::records(const QString &nameSpace, int dfn) const
 {
     std::lock_guard lock(m_state->mutex);
-    return dfn == demo::patient.dfn ? m_state->lists.value(nameSpace).values() : QStringList();
+    return m_state->records(nameSpace, dfn);
 }
 
-bool DemoPersonalHistoryModule::inAsthmaRegistry() const
+bool DemoPersonalHistoryModule::inAsthmaRegistry(int dfn) const
 {
     std::lock_guard lock(m_state->mutex);
-    return m_state->registryActive;
+    return m_state->registry.contains(dfn) && m_state->registry.value(dfn).active;
 }
 
 void DemoPersonalHistoryModule::install(LoopbackBrokerServer &server)
 {
     const std::shared_ptr<State> s = m_state;
     const auto handle = demo::lockedHandlers(server, s);
-    const QString patient = QString::number(demo::patient.dfn);
-    const auto post = [patient](const RpcContext &call, const QString &stem, const QString &kind) {
-        call.server.postEvent(stem + patient + QLatin1Char('.') + kind, QString());
+    const auto post = [](const RpcContext &call, const QString &stem, int dfn, const QString &kind) {
+        call.server.postEvent(stem + QString::number(dfn) + QLatin1Char('.') + kind, QString());
     };
-    const auto isPatient = [patient](const QString &arg) { return arg == patient; };
+    // A demo patient's DFN as the forms send it; 0 for any other text.
+    const auto patientOf = [](const QString &arg) {
+        const demo::Patient *p = demo::patientOf(ienOf(arg));
+        return p && arg == QString::number(p->dfn) ? p->dfn : 0;
+    };
 
     // --- reproductive history and birth measurements: one record per patient ---
-    handle(QStringLiteral("TAVREP GET"), [isPatient](State &st, const QString &arg, const RpcContext &) {
-        const QString dfn = arg.endsWith(QLatin1String("^^1")) ? arg.chopped(3) : arg;
-        if (!isPatient(dfn))
+    handle(QStringLiteral("TAVREP GET"), [patientOf](State &st, const QString &arg, const RpcContext &) {
+        const int dfn = patientOf(arg.endsWith(QLatin1String("^^1")) ? arg.chopped(3) : arg);
+        if (!dfn)
             return errorReply(QStringLiteral("Unknown patient."));
-        return RpcReply::text(st.reproductive);
+        return RpcReply::text(st.reproductive.value(dfn));
     });
-    handle(QStringLiteral("TAVREP SET"), [isPatient, post](State &st, const QString &arg, const RpcContext &call) {
+    handle(QStringLiteral("TAVREP SET"), [patientOf, post](State &st, const QString &arg, const RpcContext &call) {
         const QStringList a = arg.split(caret);
         if (a.size() != 5 && a.size() != 8)
             return errorReply(QStringLiteral("A reproductive history takes five or eight pieces."));
-        if (!isPatient(a[0]))
+        const int dfn = patientOf(a[0]);
+        if (!dfn)
             return errorReply(QStringLiteral("Unknown patient."));
         static const QRegularExpression formula(QStringLiteral("^G(\\d{1,2})P(\\d{1,2})LC(\\d{1,2})SA(\\d{1,2})TA(\\d{1,2})$"));
         if (!formula.match(a[1]).hasMatch())
@@ -272,27 +334,30 @@ void DemoPersonalHistoryModule::install(LoopbackBrokerServer &server)
                 delivery = demo::dateText(*due);
             }
         }
-        st.reproductive = QStringList{a[1], demo::dateText(*lmp), a[3], demo::dateText(*began), method, delivery}.join(caret);
-        post(call, QStringLiteral("TKC."), QStringLiteral("REP"));
+        st.reproductive.insert(dfn, QStringList{a[1], demo::dateText(*lmp), a[3], demo::dateText(*began), method, delivery}.join(caret));
+        post(call, QStringLiteral("TKC."), dfn, QStringLiteral("REP"));
         return RpcReply::text(QStringLiteral("1"));
     });
-    handle(QStringLiteral("TAVREP DEL"), [isPatient, post](State &st, const QString &arg, const RpcContext &call) {
-        if (!isPatient(arg) || st.reproductive.isEmpty())
+    handle(QStringLiteral("TAVREP DEL"), [patientOf, post](State &st, const QString &arg, const RpcContext &call) {
+        const int dfn = patientOf(arg);
+        if (!dfn || st.reproductive.value(dfn).isEmpty())
             return errorReply(QStringLiteral("The patient has no reproductive history."));
-        st.reproductive.clear();
-        post(call, QStringLiteral("TKC."), QStringLiteral("REP"));
+        st.reproductive.remove(dfn);
+        post(call, QStringLiteral("TKC."), dfn, QStringLiteral("REP"));
         return RpcReply::text(QStringLiteral("1"));
     });
-    handle(QStringLiteral("TAVBMSR GET"), [isPatient](State &st, const QString &arg, const RpcContext &) {
-        if (!isPatient(arg))
+    handle(QStringLiteral("TAVBMSR GET"), [patientOf](State &st, const QString &arg, const RpcContext &) {
+        const int dfn = patientOf(arg);
+        if (!dfn)
             return errorReply(QStringLiteral("Unknown patient."));
-        return RpcReply::text(st.birthMeasurements);
+        return RpcReply::text(st.birthMeasurements.value(dfn));
     });
-    handle(QStringLiteral("TAVBMSR DEL"), [isPatient, post](State &st, const QString &arg, const RpcContext &call) {
-        if (!isPatient(arg) || st.birthMeasurements.isEmpty())
+    handle(QStringLiteral("TAVBMSR DEL"), [patientOf, post](State &st, const QString &arg, const RpcContext &call) {
+        const int dfn = patientOf(arg);
+        if (!dfn || st.birthMeasurements.value(dfn).isEmpty())
             return errorReply(QStringLiteral("The patient has no birth measurements."));
-        st.birthMeasurements.clear();
-        post(call, QStringLiteral("TKC."), QStringLiteral("BMSR"));
+        st.birthMeasurements.remove(dfn);
+        post(call, QStringLiteral("TKC."), dfn, QStringLiteral("BMSR"));
         return RpcReply::text(QStringLiteral("1"));
     });
 
@@ -300,21 +365,22 @@ void DemoPersonalHistoryModule::install(LoopbackBrokerServer &server)
     for (auto it = personalListKinds.cbegin(); it != personalListKinds.cend(); ++it) {
         const QString nameSpace = it.key();
         const QString kind = it.value();
-        handle(nameSpace + QStringLiteral(" GET"), [isPatient, nameSpace](State &st, const QString &arg, const RpcContext &) {
+        handle(nameSpace + QStringLiteral(" GET"), [patientOf, nameSpace](State &st, const QString &arg, const RpcContext &) {
             // "^<IEN>" reads the one record a form edits.
             if (arg.startsWith(QLatin1Char('^'))) {
                 const QString record = st.lists.value(nameSpace).value(ienOf(arg.mid(1)));
                 return record.isEmpty() ? errorReply(QStringLiteral("The record was not found.")) : lines({record});
             }
-            if (!isPatient(arg))
+            const int dfn = patientOf(arg);
+            if (!dfn)
                 return errorReply(QStringLiteral("Unknown patient."));
-            return lines(st.lists.value(nameSpace).values());
+            return lines(st.records(nameSpace, dfn));
         });
         handle(nameSpace + QStringLiteral(" DEL"), [post, nameSpace, kind](State &st, const QString &arg, const RpcContext &call) {
             QMap<int, QString> &records = st.lists[nameSpace];
             if (!records.remove(ienOf(arg)))
                 return errorReply(QStringLiteral("The record was not found."));
-            post(call, QStringLiteral("TKC."), kind);
+            post(call, QStringLiteral("TKC."), st.owners.take(ienOf(arg)), kind);
             return RpcReply::text(QStringLiteral("1"));
         });
     }
@@ -327,28 +393,33 @@ void DemoPersonalHistoryModule::install(LoopbackBrokerServer &server)
         const int code = a[2].toInt();
         if (code < 1 || code > 5 || a[2] != QString::number(code))
             return errorReply(QStringLiteral("The feeding choice is 1 to 5."));
-        QMap<int, QString> &records = st.lists[QStringLiteral("TAVVIF")];
+        const QMap<int, QString> &records = st.lists[QStringLiteral("TAVVIF")];
         int ien = ienOf(a[0]);
         QString when;
+        int dfn = 0;
         if (!a[0].isEmpty()) {
             if (!records.contains(ien))
                 return errorReply(QStringLiteral("The record was not found."));
             when = records.value(ien).section(caret, 2, 2);
+            dfn = st.owners.value(ien);
         } else {
-            if (!demo::isOpenVisit(ienOf(a[1])))
+            dfn = demo::patientOfVisit(ienOf(a[1]));
+            if (!dfn)
                 return errorReply(QStringLiteral("The visit is not open for this patient."));
-            ien = ++st.lastEntry;
+            ien = st.nextEntry();
             when = datedAtVisit(QDate::currentDate(), ienOf(a[1]));
         }
-        records.insert(ien, QStringList{QString::number(ien), QStringLiteral("0"), when,
-                                        QString::fromLatin1(choices[code - 1]) + QLatin1Char('|') + a[2]}
-                                .join(caret));
-        post(call, QStringLiteral("TKC."), QStringLiteral("VIF"));
+        st.addRecord(dfn, QStringLiteral("TAVVIF"), ien,
+                     QStringList{QString::number(ien), QStringLiteral("0"), when,
+                                 QString::fromLatin1(choices[code - 1]) + QLatin1Char('|') + a[2]}
+                         .join(caret));
+        post(call, QStringLiteral("TKC."), dfn, QStringLiteral("VIF"));
         return RpcReply::text(QString::number(ien));
     });
-    handle(QStringLiteral("TAVVAST SETREG"), [patient, post](State &st, const QString &arg, const RpcContext &call) {
+    handle(QStringLiteral("TAVVAST SETREG"), [patientOf, post](State &st, const QString &arg, const RpcContext &call) {
         const QStringList a = arg.split(caret);
-        if (a.value(0) != patient)
+        const int dfn = patientOf(a.value(0));
+        if (!dfn)
             return errorReply(QStringLiteral("Unknown patient."));
         if (a.size() < 2 || (a[1] != QLatin1String("A") && a[1] != QLatin1String("I")))
             return errorReply(QStringLiteral("The registry status is A or I."));
@@ -365,16 +436,17 @@ void DemoPersonalHistoryModule::install(LoopbackBrokerServer &server)
             }
             if (!a[5].isEmpty() && !knownProviders.contains(ienOf(a[5])))
                 return errorReply(QStringLiteral("Unknown case manager: ") + a[5]);
-            st.registryLastVisit = days[0];
-            st.registryDue = days[1];
-            st.registryNext = days[2];
-            st.registryManager = ienOf(a[5]);
-            st.registryNote = a[6].isEmpty() ? QStringList() : QString(a[6]).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+            AsthmaRegistry &registry = st.registry[dfn];
+            registry.lastVisit = days[0];
+            registry.due = days[1];
+            registry.next = days[2];
+            registry.manager = ienOf(a[5]);
+            registry.note = a[6].isEmpty() ? QStringList() : QString(a[6]).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
         } else if (a.size() != 2) {
             return errorReply(QStringLiteral("The registry takes two or seven pieces."));
         }
-        st.registryActive = a[1] == QLatin1String("A");
-        post(call, QStringLiteral("TKC."), QStringLiteral("VAST"));
+        st.registry[dfn].active = a[1] == QLatin1String("A");
+        post(call, QStringLiteral("TKC."), dfn, QStringLiteral("VAST"));
         return RpcReply::text(QStringLiteral("1"));
     });
 
@@ -392,13 +464,15 @@ void DemoPersonalHistoryModule::install(LoopbackBrokerServer &server)
         *when = datedAtVisit(QDate::currentDate(), ienOf(visit));
         return std::nullopt;
     };
-    const auto store = [post](State &st, const QString &nameSpace, const QString &kind, const QString &ien,
+    // A changed record keeps its patient; a new one is the patient's of its open visit.
+    const auto store = [post](State &st, const QString &nameSpace, const QString &kind, const QString &ien, const QString &visit,
                               QStringList record, const RpcContext &call) {
-        const int entry = ien.isEmpty() ? ++st.lastEntry : ienOf(ien);
+        const int entry = ien.isEmpty() ? st.nextEntry() : ienOf(ien);
+        const int dfn = ien.isEmpty() ? demo::patientOfVisit(ienOf(visit)) : st.owners.value(entry);
         record.prepend(QStringLiteral("0"));
         record.prepend(QString::number(entry));
-        st.lists[nameSpace].insert(entry, record.join(caret));
-        post(call, QStringLiteral("TKC."), kind);
+        st.addRecord(dfn, nameSpace, entry, record.join(caret));
+        post(call, QStringLiteral("TKC."), dfn, kind);
         return RpcReply::text(QString::number(entry));
     };
 
@@ -418,7 +492,7 @@ void DemoPersonalHistoryModule::install(LoopbackBrokerServer &server)
         if (const auto refused = dated(st, QStringLiteral("TAVVELD"), a[0], a[1], &when))
             return *refused;
         record.prepend(when);
-        return store(st, QStringLiteral("TAVVELD"), QStringLiteral("VELD"), a[0], record, call);
+        return store(st, QStringLiteral("TAVVELD"), QStringLiteral("VELD"), a[0], a[1], record, call);
     });
     handle(QStringLiteral("TAVVAST SET"), [dated, store](State &st, const QString &arg, const RpcContext &call) {
         const QStringList a = arg.split(caret);
@@ -445,7 +519,7 @@ void DemoPersonalHistoryModule::install(LoopbackBrokerServer &server)
         if (const auto refused = dated(st, QStringLiteral("TAVVAST"), a[0], a[1], &when))
             return *refused;
         record.prepend(when);
-        return store(st, QStringLiteral("TAVVAST"), QStringLiteral("VAST"), a[0], record, call);
+        return store(st, QStringLiteral("TAVVAST"), QStringLiteral("VAST"), a[0], a[1], record, call);
     });
     handle(QStringLiteral("TAVVTXC SET"), [dated, store](State &st, const QString &arg, const RpcContext &call) {
         const QStringList a = arg.split(caret);
@@ -462,7 +536,7 @@ void DemoPersonalHistoryModule::install(LoopbackBrokerServer &server)
         QString when;
         if (const auto refused = dated(st, QStringLiteral("TAVVTXC"), a[0], a[1], &when))
             return *refused;
-        return store(st, QStringLiteral("TAVVTXC"), QStringLiteral("VTXC"), a[0],
+        return store(st, QStringLiteral("TAVVTXC"), QStringLiteral("VTXC"), a[0], a[1],
                      {when, (a[2] == QLatin1String("P") ? QStringLiteral("PAIN|P") : QStringLiteral("MENTAL HEALTH|M")),
                       demo::dateText(*day), knownProviders.value(ienOf(a[4])) + QLatin1Char('|') + a[4]},
                      call);
@@ -500,16 +574,17 @@ void DemoPersonalHistoryModule::install(LoopbackBrokerServer &server)
         QString when;
         if (const auto refused = dated(st, QStringLiteral("TAVVER"), a[0], a[1], &when))
             return *refused;
-        return store(st, QStringLiteral("TAVVER"), QStringLiteral("VER"), a[0],
+        return store(st, QStringLiteral("TAVVER"), QStringLiteral("VER"), a[0], a[1],
                      {when, coded(urgencyTexts, a[2]), coded(arrivalTexts, a[4]), a[5], coded(enteredTexts, a[3]), a[7],
                       coded(notifiedTexts, a[6]), coded(dispositionTexts, a[8]), a[9], *departed, *left, a[12], place},
                      call);
     });
-    handle(QStringLiteral("TAVBMSR SET"), [isPatient, post](State &st, const QString &arg, const RpcContext &call) {
+    handle(QStringLiteral("TAVBMSR SET"), [patientOf, post](State &st, const QString &arg, const RpcContext &call) {
         const QStringList a = arg.split(caret);
         if (a.size() != 7)
             return errorReply(QStringLiteral("Birth measurements take seven pieces."));
-        if (!isPatient(a[0]))
+        const int dfn = patientOf(a[0]);
+        if (!dfn)
             return errorReply(QStringLiteral("Unknown patient."));
         // The weight in every unit, from whichever was sent.
         QString pounds, ounces, kilograms, grams;
@@ -550,36 +625,41 @@ void DemoPersonalHistoryModule::install(LoopbackBrokerServer &server)
         if (!a[6].isEmpty() && !knownMothers.contains(ienOf(a[6])))
             return errorReply(QStringLiteral("Unknown mother or guardian: ") + a[6]);
         const QString mother = a[6].isEmpty() ? QString() : knownMothers.value(ienOf(a[6])) + QLatin1Char('|') + a[6];
-        st.birthMeasurements = QStringList{pounds, ounces, kilograms, grams, QString(), QString(), QString(), QString(),
-                                           QString(), a[2], a[3], a[4], a[5], mother}
-                                   .join(caret);
-        post(call, QStringLiteral("TKC."), QStringLiteral("BMSR"));
+        st.birthMeasurements.insert(dfn, QStringList{pounds, ounces, kilograms, grams, QString(), QString(), QString(), QString(),
+                                                     QString(), a[2], a[3], a[4], a[5], mother}
+                                             .join(caret));
+        post(call, QStringLiteral("TKC."), dfn, QStringLiteral("BMSR"));
         return RpcReply::text(QStringLiteral("1"));
     });
-    handle(QStringLiteral("TAVVAST GETREG"), [isPatient](State &st, const QString &arg, const RpcContext &) {
-        if (!isPatient(arg))
+    // A patient the registry does not hold has no registry record: an empty answer.
+    handle(QStringLiteral("TAVVAST GETREG"), [patientOf](State &st, const QString &arg, const RpcContext &) {
+        const int dfn = patientOf(arg);
+        if (!dfn)
             return errorReply(QStringLiteral("Unknown patient."));
-        const QString manager = st.registryManager ? knownProviders.value(st.registryManager) + QLatin1Char('|')
-                + QString::number(st.registryManager)
-                                                   : QString();
-        return RpcReply::text(QStringList{arg, st.registryActive ? QStringLiteral("ACTIVE|A") : QStringLiteral("INACTIVE|I"),
-                                          st.registryLastVisit, st.registryDue, st.registryNext, manager}
+        if (!st.registry.contains(dfn))
+            return RpcReply::text(QString());
+        const AsthmaRegistry &r = st.registry.value(dfn);
+        const QString manager = r.manager ? knownProviders.value(r.manager) + QLatin1Char('|') + QString::number(r.manager) : QString();
+        return RpcReply::text(QStringList{arg, r.active ? QStringLiteral("ACTIVE|A") : QStringLiteral("INACTIVE|I"), r.lastVisit,
+                                          r.due, r.next, manager}
                                   .join(caret));
     });
-    handle(QStringLiteral("TAVVAST GETNOTE"), [isPatient](State &st, const QString &arg, const RpcContext &) {
-        if (!isPatient(arg))
+    handle(QStringLiteral("TAVVAST GETNOTE"), [patientOf](State &st, const QString &arg, const RpcContext &) {
+        const int dfn = patientOf(arg);
+        if (!dfn)
             return errorReply(QStringLiteral("Unknown patient."));
-        return lines(st.registryNote);
+        return lines(st.registry.value(dfn).note);
     });
 
     // --- refusals ---
-    handle(QStringLiteral("TAVREF GET"), [patient](State &st, const QString &arg, const RpcContext &) {
-        if (demo::piece(arg, 1) != patient)
+    handle(QStringLiteral("TAVREF GET"), [patientOf](State &st, const QString &arg, const RpcContext &) {
+        const int dfn = patientOf(demo::piece(arg, 1));
+        if (!dfn)
             return errorReply(QStringLiteral("Unknown patient."));
         QStringList out;
         const QString ien = demo::piece(arg, 2);
         for (const PersonalRefusal &r : st.refusals) {
-            if (ien.isEmpty() || ienOf(ien) == r.ien)
+            if (r.dfn == dfn && (ien.isEmpty() || ienOf(ien) == r.ien))
                 out << r.record();
         }
         return lines(out);
@@ -599,7 +679,7 @@ void DemoPersonalHistoryModule::install(LoopbackBrokerServer &server)
     demo::serveFiles(server, {named("9999999.11", knownVendors), named("2", knownMothers)});
 
     // The vaccination form's refusals (eight pieces, IMMUNIZATION) belong to its module.
-    demo::chainHandler(server, QStringLiteral("TAVREF SET"), [s, patient, post](const RpcContext &call) -> std::optional<RpcReply> {
+    demo::chainHandler(server, QStringLiteral("TAVREF SET"), [s, patientOf, post](const RpcContext &call) -> std::optional<RpcReply> {
         const QString arg = call.request.paramText(1);
         const QStringList a = arg.split(caret);
         if (a.size() != 6)
@@ -611,7 +691,8 @@ void DemoPersonalHistoryModule::install(LoopbackBrokerServer &server)
         const QString itemName = demo::refusalItemName(file, ienOf(a[2]));
         if (itemName.isEmpty())
             return errorReply(QStringLiteral("Unknown item for the refusal type ") + a[1] + QLatin1Char('.'));
-        if (a[3] != patient)
+        const int dfn = patientOf(a[3]);
+        if (!dfn)
             return errorReply(QStringLiteral("Unknown patient."));
         const QDate date = a[4].isEmpty() ? QDate::currentDate() : demo::readDate(a[4]);
         if (!date.isValid())
@@ -621,12 +702,13 @@ void DemoPersonalHistoryModule::install(LoopbackBrokerServer &server)
         if (a[5].size() > 200)
             return errorReply(QStringLiteral("A comment takes at most 200 characters."));
         PersonalRefusal r;
+        r.dfn = dfn;
         if (!a[0].isEmpty()) {
-            if (!s->refusals.contains(ienOf(a[0])))
+            if (s->refusals.value(ienOf(a[0])).dfn != dfn)
                 return errorReply(QStringLiteral("The refusal was not found."));
             r.ien = ienOf(a[0]);
         } else {
-            r.ien = ++s->lastEntry;
+            r.ien = s->nextEntry();
         }
         r.type = a[1];
         r.item = ienOf(a[2]);
@@ -634,7 +716,7 @@ void DemoPersonalHistoryModule::install(LoopbackBrokerServer &server)
         r.date = date;
         r.comment = a[5];
         s->refusals.insert(r.ien, r);
-        post(call, QStringLiteral("REFUSAL."), r.type);
+        post(call, QStringLiteral("REFUSAL."), dfn, r.type);
         return RpcReply::text(QString::number(r.ien));
     });
     demo::chainHandler(server, QStringLiteral("TAVREF DEL"), [s, post](const RpcContext &call) -> std::optional<RpcReply> {
@@ -643,8 +725,9 @@ void DemoPersonalHistoryModule::install(LoopbackBrokerServer &server)
         if (it == s->refusals.end())
             return std::nullopt;
         const QString type = it->type;
+        const int dfn = it->dfn;
         s->refusals.erase(it);
-        post(call, QStringLiteral("REFUSAL."), type);
+        post(call, QStringLiteral("REFUSAL."), dfn, type);
         return RpcReply::text(QStringLiteral("1"));
     });
 }

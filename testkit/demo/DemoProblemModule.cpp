@@ -160,11 +160,20 @@ struct DemoProblemModule::State
         return p.notes.last();
     }
 
-    void add(Problem p, const QStringList &noteTexts)
+    int nextProblem()
     {
-        p.ien = ++lastProblem;
-        p.dfn = demo::patient.dfn;
-        p.number = QString::number(problems.size() + 1);
+        do {
+            ++lastProblem;
+        } while (problems.contains(lastProblem));
+        return lastProblem;
+    }
+
+    // ien 0: the next number.
+    void add(Problem p, const QStringList &noteTexts, int dfn = demo::patient.dfn, int ien = 0)
+    {
+        p.ien = ien ? ien : nextProblem();
+        p.dfn = dfn;
+        p.number = nextNumber(dfn);
         for (const QString &text : noteTexts)
             addNote(p, text, p.entered.addDays(30), QStringLiteral("SMITH,JANE"));
         problems.insert(p.ien, p);
@@ -204,6 +213,16 @@ DemoProblemModule::DemoProblemModule(SiteModule &site)
     };
     for (const auto &seed : seeds)
         m_state->add(seed.problem, seed.notes);
+
+    // The child's, numbered apart: recurrent ear infections and his mother's asthma.
+    const QDate born = demo::child.dob;
+    m_state->add({.icd = demo::uncodedDiagnosisIen, .narrative = QStringLiteral("RECURRENT OTITIS MEDIA"), .entered = born.addMonths(14),
+                  .modified = born.addMonths(20), .onset = born.addMonths(12).toString(QStringLiteral("MM/yyyy")),
+                  .priority = QStringLiteral("2")},
+                 {}, demo::child.dfn, 151);
+    m_state->add({.icd = demo::uncodedDiagnosisIen, .narrative = QStringLiteral("MOTHER: ASTHMA"), .entered = born.addMonths(2),
+                  .modified = born.addMonths(2), .historyClass = QStringLiteral("F")},
+                 {}, demo::child.dfn, 152);
 }
 
 QStringList DemoProblemModule::problems(int dfn) const
@@ -232,28 +251,35 @@ void DemoProblemModule::install(LoopbackBrokerServer &server)
     const auto changed = [](const RpcContext &call, int dfn) {
         call.server.postEvent(QStringLiteral("TKC.%1.PRB").arg(dfn), QString());
     };
-    const auto patient = [](const QString &dfn) { return dfn == QString::number(demo::patient.dfn); };
+    // A demo patient's DFN as the forms send it; 0 for any other text.
+    const auto patient = [](const QString &dfn) {
+        const demo::Patient *p = demo::patientOf(demo::ienOf(dfn));
+        return p && dfn == QString::number(p->dfn) ? p->dfn : 0;
+    };
 
     handle("TAVPROB GET", [patient](State &st, const QStringList &args, const RpcContext &) {
-        if (args.size() != 1 || !patient(args[0].trimmed()))
+        const int dfn = args.size() == 1 ? patient(args[0].trimmed()) : 0;
+        if (!dfn)
             return demo::errorReply(QStringLiteral("Unknown patient."));
         QStringList records;
         for (const Problem &p : st.problems) {
-            if (p.dfn == demo::patient.dfn)
+            if (p.dfn == dfn)
                 records << p.record();
         }
         return demo::lines(records);
     });
     handle("TAVPROB NEXTID", [patient](State &st, const QStringList &args, const RpcContext &) {
-        if (args.size() != 1 || !patient(args[0].trimmed()))
+        const int dfn = args.size() == 1 ? patient(args[0].trimmed()) : 0;
+        if (!dfn)
             return demo::errorReply(QStringLiteral("Unknown patient."));
-        return RpcReply::text(idPrefix + QLatin1Char('-') + st.nextNumber(demo::patient.dfn));
+        return RpcReply::text(idPrefix + QLatin1Char('-') + st.nextNumber(dfn));
     });
     handle("TAVPROB CKID", [patient](State &st, const QStringList &args, const RpcContext &) {
         // DFN ^ number ^ facility ^ problem (empty for a new one)
         if (args.size() != 4)
             return demo::errorReply(QStringLiteral("The ID check takes four pieces."));
-        if (!patient(args[0]))
+        const int dfn = patient(args[0]);
+        if (!dfn)
             return demo::errorReply(QStringLiteral("Unknown patient."));
         if (args[2] != QString::number(demo::site.facilityIen))
             return demo::errorReply(QStringLiteral("Unknown facility."));
@@ -261,9 +287,9 @@ void DemoProblemModule::install(LoopbackBrokerServer &server)
             return demo::errorReply(QStringLiteral("The problem ID must be a number from 0.01 to 999.99."));
         const int ien = args[3].toInt();
         const Problem *own = args[3].isEmpty() ? nullptr : st.find(ien);
-        if (!args[3].isEmpty() && !own)
+        if (!args[3].isEmpty() && (!own || own->dfn != dfn))
             return demo::errorReply(QStringLiteral("The problem was not found."));
-        if (const Problem *other = st.holder(demo::patient.dfn, args[1], ien))
+        if (const Problem *other = st.holder(dfn, args[1], ien))
             return demo::errorReply(QStringLiteral("The problem ID %1-%2 is in use (%3).").arg(idPrefix, other->number, other->narrative));
         // The problem keeps the number it has: nothing to send.
         if (own && own->number.toDouble() == args[1].toDouble())
@@ -275,7 +301,8 @@ void DemoProblemModule::install(LoopbackBrokerServer &server)
         // the visit diagnosis's shortcut sends the first nine.
         if (args.size() != 9 && args.size() != 10)
             return demo::errorReply(QStringLiteral("A problem takes ten pieces."));
-        if (!patient(args[6]))
+        const int dfn = patient(args[6]);
+        if (!dfn)
             return demo::errorReply(QStringLiteral("Unknown patient."));
         if (args[2] != QString::number(demo::site.facilityIen))
             return demo::errorReply(QStringLiteral("Unknown facility."));
@@ -306,18 +333,18 @@ void DemoProblemModule::install(LoopbackBrokerServer &server)
         Problem fresh;
         Problem *p = nullptr;
         if (args[7].isEmpty()) {
-            fresh.dfn = demo::patient.dfn;
+            fresh.dfn = dfn;
             fresh.entered = today;
             p = &fresh;
-        } else if (!(p = st.find(args[7].toInt())) || p->dfn != demo::patient.dfn) {
+        } else if (!(p = st.find(args[7].toInt())) || p->dfn != dfn) {
             return demo::errorReply(QStringLiteral("The problem was not found."));
         }
         if (!number.isEmpty()) {
-            if (const Problem *other = st.holder(demo::patient.dfn, number, p->ien))
+            if (const Problem *other = st.holder(dfn, number, p->ien))
                 return demo::errorReply(QStringLiteral("The problem ID %1-%2 is in use (%3).").arg(idPrefix, other->number, other->narrative));
             p->number = number;
         } else if (p->number.isEmpty()) {
-            p->number = st.nextNumber(demo::patient.dfn);
+            p->number = st.nextNumber(dfn);
         }
         p->icd = diagnosis->ien;
         p->narrative = narrative;
@@ -331,11 +358,11 @@ void DemoProblemModule::install(LoopbackBrokerServer &server)
             p->priority = priority;
         p->modified = today;
         if (p == &fresh) {
-            fresh.ien = ++st.lastProblem;
+            fresh.ien = st.nextProblem();
             fresh.provider = demo::user.name;
             st.problems.insert(fresh.ien, fresh);
         }
-        changed(call, demo::patient.dfn);
+        changed(call, dfn);
         return RpcReply::text(QString::number(p == &fresh ? fresh.ien : p->ien));
     });
     handle("TAVPROB DEL", [changed](State &st, const QStringList &args, const RpcContext &call) {

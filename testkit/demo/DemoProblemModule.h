@@ -12,7 +12,7 @@ class SiteModule;
 
 // The problem list road of the demo server: "TAVPROB" (the patient's problems: GET, SET, DEL,
 // NEXTID, CKID) and "TAVPRBN" (their notes: GET, SET, DEL), with a few problems and notes of
-// the demo patient. Each call checks its argument as the server does: a wrong piece count, an
+// each demo patient. Each call checks its argument as the server does: a wrong piece count, an
 // unknown patient, problem or note is an error reply, never a silent success. A stored or
 // deleted problem or note posts "TKC." + DFN + ".PRB" to its subscribers. The default filter
 // of the list is the framework parameter "TAV PL DEFAULT FILTER" of the site module.

@@ -2,12 +2,14 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTime>
 
-// The one patient, open visit, user and site of the demo data set. The demo server keeps the
-// patient's records under these numbers and the demo host shows them as its context.
+// The patients, their open visits, the user and the site of the demo data set. The demo
+// server keeps each patient's records under these numbers and the demo host shows one
+// patient and that patient's open visit as its context.
 namespace zv::testkit::demo {
 
 struct Patient
@@ -22,6 +24,7 @@ struct Patient
 struct Visit
 {
     int ien = 456;
+    int dfn = 7; // the patient the visit is for
     int locationIen = 12;
     QString locationName = QStringLiteral("DEMO CLINIC");
     QString category = QStringLiteral("A"); // ambulatory; "E" would be historical
@@ -49,9 +52,54 @@ struct Site
     QString domainName = QStringLiteral("DEMO.ZOVANTI.TEST");
 };
 
+// The first patient, an adult, and her open visit: the host starts with them.
 inline const Patient patient{};
 inline const Visit visit{};
+// The second patient, a boy of two years and four months whenever the demo runs, so that the
+// forms kept for young children (infant feeding, birth measurements) are offered for him.
+inline const Patient child{.dfn = 15,
+                           .name = QStringLiteral("DEMO,CHILD TWO"),
+                           .ssn = QStringLiteral("000-00-0015"),
+                           .dob = QDate::currentDate().addMonths(-28),
+                           .sex = QStringLiteral("M")};
+inline const Visit childVisit{.ien = 470, .dfn = 15, .time = QTime(10, 15)};
 inline const User user{};
 inline const Site site{};
+
+// Every demo patient, in the order the host offers them.
+inline QList<const Patient *> patients()
+{
+    return {&patient, &child};
+}
+
+// The demo patient of the number; nullptr for any other.
+inline const Patient *patientOf(int dfn)
+{
+    for (const Patient *p : patients()) {
+        if (p->dfn == dfn)
+            return p;
+    }
+    return nullptr;
+}
+
+// The open visit of the number, which takes new data; nullptr for any other visit.
+inline const Visit *openVisit(int ien)
+{
+    for (const Visit *v : {&visit, &childVisit}) {
+        if (v->ien == ien)
+            return v;
+    }
+    return nullptr;
+}
+
+// The demo patient's open visit; nullptr for a number that is no demo patient's.
+inline const Visit *openVisitOf(int dfn)
+{
+    for (const Visit *v : {&visit, &childVisit}) {
+        if (v->dfn == dfn)
+            return v;
+    }
+    return nullptr;
+}
 
 } // namespace zv::testkit::demo

@@ -60,7 +60,7 @@ QString modifierPair(int ien)
 
 void postServiceChange(const RpcContext &call, const ServiceEntry &e)
 {
-    const QString dfn = QString::number(demo::patient.dfn);
+    const QString dfn = QString::number(demo::patientOfVisit(e.visit));
     const QString data = QStringList{dfn, QString::number(e.visit), QString::number(e.ien),
                                      e.kind == Kind::Cpt ? QString::number(e.code) : QString()}
                              .join(caret);
@@ -127,7 +127,8 @@ struct DemoServiceModule::State
             name = c ? c->description : QString();
         }
         const demo::IcdCode *dx = demo::icdByIen(e.diagnosis);
-        f[0] = demo::dateText(demo::visit.when().date());
+        const demo::Visit *open = demo::openVisit(e.visit);
+        f[0] = demo::dateText((open ? open : &demo::visit)->when().date());
         f[2] = demo::site.facilityName.toUpper();
         f[3] = code;
         f[4] = name;
@@ -151,7 +152,9 @@ struct DemoServiceModule::State
 
     int add(ServiceEntry e)
     {
-        e.ien = ++last;
+        do {
+            e.ien = ++last;
+        } while (entries.contains(e.ien));
         store(e);
         return e.ien;
     }
@@ -269,6 +272,17 @@ DemoServiceModule::DemoServiceModule(SiteModule &site, const DemoDiagnosisModule
     charge.code = 1;
     charge.provider = duz;
     s.add(charge);
+
+    // The child's open visit, numbered apart: an office visit for his cold.
+    ServiceEntry child;
+    child.ien = 901;
+    child.visit = demo::childVisit.ien;
+    child.code = 99212;
+    child.diagnosis = 6;
+    child.provider = duz;
+    child.principal = true;
+    child.narrative = QStringLiteral("OFFICE VISIT, SICK CHILD");
+    s.store(child);
 }
 
 QList<DemoServiceModule::Service> DemoServiceModule::services(int visit) const
@@ -307,7 +321,9 @@ void DemoServiceModule::install(LoopbackBrokerServer &server)
         const int visit = ienOf(a.value(2));
         if (!visit)
             return errorReply(QStringLiteral("A visit is required."));
-        if (!a.value(0).isEmpty() && ienOf(a.value(0)) != demo::patient.dfn)
+        const int dfn = ienOf(a.value(0));
+        const int owner = demo::patientOfVisit(visit);
+        if (!a.value(0).isEmpty() && (!demo::patientOf(dfn) || (owner && owner != dfn)))
             return errorReply(QStringLiteral("The patient does not match the visit."));
         const bool surgical = a.value(3) == QLatin1String("SURGICAL");
         // "MEDICAL" (the E&M control's) lists the CPT entries of the medical and E&M codes.
@@ -453,12 +469,12 @@ void DemoServiceModule::install(LoopbackBrokerServer &server)
     // The E&M control's questions: whether this is the patient's first visit (the demo patient
     // has earlier ones), and the clinic code of the visit's clinic (an ordinary clinic).
     handle("TAVUTL FIRVIS", [](State &, const QString &arg, const RpcContext &) {
-        if (ienOf(arg) != demo::patient.dfn)
+        if (!demo::patientOf(ienOf(arg)))
             return errorReply(QStringLiteral("The patient was not found."));
         return RpcReply::text(QStringLiteral("0"));
     });
     handle("TAVUTL VCLN", [](State &, const QString &arg, const RpcContext &) {
-        if (ienOf(arg) != demo::visit.ien)
+        if (!demo::isOpenVisit(ienOf(arg)))
             return errorReply(QStringLiteral("The visit was not found."));
         return RpcReply::text(QStringLiteral("12"));
     });

@@ -17,8 +17,8 @@ class SiteModule;
 // E&M control's "TAVUTL FIRVIS" (an established patient) and "TAVUTL VCLN" (an ordinary
 // clinic), ICD procedures ("TAVVPRC SET") and transaction codes ("TAVVTC" SET, CMLKUP, GETTC),
 // the general lookups of CPT modifiers and ICD procedures, and the deletes of their visit
-// files through "TAVUTL VFDEL". The open demo visit starts with three CPT codes (a vaccine
-// among them) and a transaction code. A service may be linked only to one of the visit's
+// files through "TAVUTL VFDEL". The first patient's open visit starts with three CPT codes (a
+// vaccine among them) and a transaction code, the child's with an office visit. A service may be linked only to one of the visit's
 // diagnoses, which it reads from the diagnosis module. A change posts "TKC.<DFN>.CPT",
 // ".PRC" or ".TC"; a CPT change also "VISIT.<visit>.CPT" with the data
 // "DFN^visit^entry^CPT IEN", from which the super-bill takes the procedure.

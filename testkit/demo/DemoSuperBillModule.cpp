@@ -283,7 +283,7 @@ struct DemoSuperBillModule::State
                 }
                 break;
             case 8:
-                for (const QString &event : education.events(demo::patient.dfn)) {
+                for (const QString &event : education.events(demo::patientOfVisit(visit))) {
                     if (ienOf(piece(event, 15)) == visit && ienOf(piece(event, 16)) == a.record)
                         out << line(8, piece(event, 1), ienOf(piece(event, 14)), demo::vPatientEdFile);
                 }

@@ -35,14 +35,21 @@ int ienOf(const QString &text)
 
 bool isOpenVisit(int visit)
 {
-    return visit == demo::visit.ien;
+    return openVisit(visit) != nullptr;
+}
+
+int patientOfVisit(int visit)
+{
+    const Visit *open = openVisit(visit);
+    return open ? open->dfn : 0;
 }
 
 QString openVisitError(const QString &visit, const QString &dfn)
 {
-    if (!isOpenVisit(ienOf(visit)))
+    const Visit *open = openVisit(ienOf(visit));
+    if (!open)
         return QStringLiteral("The visit was not found or is closed.");
-    if (ienOf(dfn) != patient.dfn)
+    if (ienOf(dfn) != open->dfn)
         return QStringLiteral("The patient does not match the visit.");
     return {};
 }

@@ -28,8 +28,10 @@ RpcReply lines(const QStringList &records);
 RpcReply errorReply(const QString &message, int code = 1);
 // A whole number above 0, or 0.
 int ienOf(const QString &text);
-// The demo patient's open visit is the one visit that takes new data.
+// Each demo patient's open visit is the one visit of that patient that takes new data.
 bool isOpenVisit(int visit);
+// The DFN of the open visit's patient; 0 for any other visit.
+int patientOfVisit(int visit);
 // The refusal of a save whose visit is not the open visit or whose DFN is not its patient's;
 // empty when both are right.
 QString openVisitError(const QString &visit, const QString &dfn);

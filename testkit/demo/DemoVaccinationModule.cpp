@@ -5,9 +5,12 @@
 #include "testkit/demo/DemoRecords.h"
 #include "testkit/demo/DemoSupport.h"
 
+#include <QHash>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 
+#include <algorithm>
 #include <mutex>
 
 namespace zv::testkit {
@@ -21,6 +24,7 @@ namespace {
 
 struct Vaccination
 {
+    int dfn = demo::patient.dfn;
     int ien = 0;
     int visit = 0;
     int vaccine = 0;
@@ -39,6 +43,7 @@ struct Vaccination
 
 struct Refusal
 {
+    int dfn = demo::patient.dfn;
     int ien = 0;
     int vaccine = 0; // the vaccine, or the skin test of a skin test refusal
     QDate date;
@@ -47,6 +52,7 @@ struct Refusal
 
 struct SkinTest
 {
+    int dfn = demo::patient.dfn;
     int ien = 0;
     int visit = 0; // 0 for a historical event
     int test = 0;
@@ -62,6 +68,7 @@ struct SkinTest
 
 struct Contraindication
 {
+    int dfn = demo::patient.dfn;
     int ien = 0;
     int vaccine = 0;
     int reason = 0;
@@ -101,12 +108,19 @@ QString skinResultText(const QString &code)
     return {};
 }
 
-QString ageAt(QDate day)
+QString ageAt(const demo::Patient &patient, QDate day)
 {
-    int years = day.year() - demo::patient.dob.year();
-    if (QDate(day.year(), demo::patient.dob.month(), demo::patient.dob.day()) > day)
+    int years = day.year() - patient.dob.year();
+    if (QDate(day.year(), patient.dob.month(), patient.dob.day()) > day)
         --years;
     return QString::number(years);
+}
+
+// The open visit an entry of the patient was given at, for its date and place.
+const demo::Visit &visitOf(int visit)
+{
+    const demo::Visit *open = demo::openVisit(visit);
+    return open ? *open : demo::visit;
 }
 
 // A date as the forms send it: a full date, or a month and year, or a year alone.
@@ -165,17 +179,17 @@ QString readPastDate(const QString &text, const QString &what, QDate &date)
     return {};
 }
 
-void postSkinTest(const RpcContext &call, bool refusal)
+void postSkinTest(const RpcContext &call, int patient, bool refusal)
 {
-    const QString dfn = QString::number(demo::patient.dfn);
+    const QString dfn = QString::number(patient);
     call.server.postEvent(refusal ? QStringLiteral("REFUSAL.") + dfn + QStringLiteral(".SKIN TEST")
                                   : QStringLiteral("TKC.") + dfn + QStringLiteral(".SK"),
                           QString());
 }
 
-void postVaccination(const RpcContext &call, const QString &kind)
+void postVaccination(const RpcContext &call, int patient, const QString &kind)
 {
-    const QString dfn = QString::number(demo::patient.dfn);
+    const QString dfn = QString::number(patient);
     call.server.postEvent(kind == QLatin1String("TKC") ? QStringLiteral("TKC.") + dfn + QStringLiteral(".IMM")
                                                        : kind + QLatin1Char('.') + dfn + QStringLiteral(".IMMUNIZATION"),
                           QString());
@@ -191,17 +205,29 @@ struct DemoVaccinationModule::State
     QMap<int, Refusal> skinRefusals;
     QList<Contraindication> contraindications;
     QMap<int, SkinTest> skinTests;
-    CaseData caseData;
+    QHash<int, CaseData> caseData; // by DFN
     // The forecast is worked out in the background: until it was asked for so, it reads #212.
-    bool forecastReady = false;
+    QSet<int> forecastReady; // the DFNs
     int last = 0;
+
+    // The number of a new entry: past the numbers of the demo data.
+    int next()
+    {
+        do {
+            ++last;
+        } while (vaccinations.contains(last) || refusals.contains(last) || skinRefusals.contains(last)
+                 || skinTests.contains(last)
+                 || std::any_of(contraindications.cbegin(), contraindications.cend(),
+                                [this](const Contraindication &c) { return c.ien == last; }));
+        return last;
+    }
 };
 
 DemoVaccinationModule::DemoVaccinationModule()
     : m_state(std::make_shared<State>())
 {
     Vaccination flu;
-    flu.ien = ++m_state->last;
+    flu.ien = m_state->next();
     flu.visit = demo::visit.ien;
     flu.vaccine = 1;
     flu.provider = demo::user.duz;
@@ -221,7 +247,7 @@ DemoVaccinationModule::DemoVaccinationModule()
     td.eventDate = QDate(2015, 5, 20);
     m_state->vaccinations.insert(td.ien, td);
 
-    m_state->contraindications << Contraindication{201, 4, 3, QString()};
+    m_state->contraindications << Contraindication{demo::patient.dfn, 201, 4, 3, QString()};
 
     SkinTest read;
     read.ien = 301;
@@ -235,9 +261,36 @@ DemoVaccinationModule::DemoVaccinationModule()
     read.outside = QStringLiteral("EMPLOYEE HEALTH");
     m_state->skinTests.insert(read.ien, read);
 
-    m_state->caseData.parent = QStringLiteral("DEMO,PARENT");
-    m_state->caseData.risk = QStringLiteral("1");
-    m_state->caseData.mother = QStringLiteral("U");
+    CaseData &first = m_state->caseData[demo::patient.dfn];
+    first.parent = QStringLiteral("DEMO,PARENT");
+    first.risk = QStringLiteral("1");
+    first.mother = QStringLiteral("U");
+
+    // The child's, numbered apart: two oral rotavirus doses given elsewhere, and a PPD placed at
+    // his open visit, not yet read.
+    const int child = demo::child.dfn;
+    for (int dose = 0; dose < 2; ++dose) {
+        Vaccination rotavirus;
+        rotavirus.dfn = child;
+        rotavirus.ien = 151 + dose;
+        rotavirus.vaccine = 3;
+        rotavirus.historical = true;
+        rotavirus.provider = 10;
+        rotavirus.locationText = QStringLiteral("CITY PEDIATRICS");
+        rotavirus.eventDate = demo::child.dob.addMonths(2 * (dose + 1));
+        m_state->vaccinations.insert(rotavirus.ien, rotavirus);
+    }
+    SkinTest placed;
+    placed.dfn = child;
+    placed.ien = 351;
+    placed.visit = demo::childVisit.ien;
+    placed.test = 1;
+    placed.provider = demo::user.duz;
+    m_state->skinTests.insert(placed.ien, placed);
+    CaseData &boy = m_state->caseData[child];
+    boy.parent = QStringLiteral("DEMO,MOTHER");
+    boy.risk = QStringLiteral("0");
+    boy.mother = QStringLiteral("N");
 }
 
 QList<DemoVaccinationModule::Immunization> DemoVaccinationModule::immunizations(int visit) const
@@ -256,12 +309,14 @@ void DemoVaccinationModule::install(LoopbackBrokerServer &server)
 {
     const std::shared_ptr<State> s = m_state;
     const auto handle = demo::lockedHandlers(server, s);
+    const auto patientOf = [](const QString &text) { return demo::patientOf(ienOf(text)); };
 
     // The first line gives the vaccine's default lot, volume and information sheet date;
     // each further line one contraindication of the patient for it.
-    handle("TAVVIMM LOADIMM", [](State &st, const QString &arg, const RpcContext &) {
+    handle("TAVVIMM LOADIMM", [patientOf](State &st, const QString &arg, const RpcContext &) {
         const QStringList a = arg.split(caret);
-        if (a.size() != 2 || ienOf(a.value(0)) != demo::patient.dfn)
+        const demo::Patient *patient = patientOf(a.value(0));
+        if (a.size() != 2 || !patient)
             return errorReply(QStringLiteral("The patient was not found."));
         const demo::Vaccine *v = demo::vaccineByIen(ienOf(a.value(1)));
         if (!v)
@@ -270,7 +325,7 @@ void DemoVaccinationModule::install(LoopbackBrokerServer &server)
                                     v->informationSheet}
                             .join(caret)};
         for (const Contraindication &c : st.contraindications) {
-            if (c.vaccine == v->ien)
+            if (c.dfn == patient->dfn && c.vaccine == v->ien)
                 out << caret + v->name + QStringLiteral(": ") + reasonName(c.reason);
         }
         return lines(out);
@@ -284,7 +339,7 @@ void DemoVaccinationModule::install(LoopbackBrokerServer &server)
             out << QString::number(l.ien) + caret + l.number + caret + l.expires;
         return lines(out);
     });
-    handle("TAVVIMM SET", [](State &st, const QString &arg, const RpcContext &call) {
+    handle("TAVVIMM SET", [patientOf](State &st, const QString &arg, const RpcContext &call) {
         const QStringList a = arg.split(caret);
         const bool historical = a.value(1) == QLatin1String("1");
         if (a.value(1) != QLatin1String("0") && !historical)
@@ -292,15 +347,17 @@ void DemoVaccinationModule::install(LoopbackBrokerServer &server)
         if (a.size() != (historical ? 13 : 15))
             return errorReply(historical ? QStringLiteral("A historical vaccination takes 13 pieces.")
                                          : QStringLiteral("A current vaccination takes 15 pieces."));
-        if (ienOf(a.value(2)) != demo::patient.dfn)
+        const demo::Patient *patient = patientOf(a.value(2));
+        if (!patient)
             return errorReply(QStringLiteral("The patient was not found."));
         const demo::Vaccine *v = demo::vaccineByIen(ienOf(a.value(3)));
         if (!v)
             return errorReply(QStringLiteral("The vaccine was not found."));
         Vaccination e;
+        e.dfn = patient->dfn;
         if (!a.value(4).isEmpty()) {
             const auto it = st.vaccinations.constFind(ienOf(a.value(4)));
-            if (it == st.vaccinations.cend() || it->vaccine != v->ien || it->historical != historical)
+            if (it == st.vaccinations.cend() || it->dfn != patient->dfn || it->vaccine != v->ien || it->historical != historical)
                 return errorReply(QStringLiteral("The vaccination was not found."));
             e = *it;
         } else if (!v->active) {
@@ -321,7 +378,7 @@ void DemoVaccinationModule::install(LoopbackBrokerServer &server)
             e.visit = 0;
         } else {
             const int visit = ienOf(a.value(0));
-            if (!demo::isOpenVisit(visit) && (a.value(4).isEmpty() || visit != e.visit))
+            if (demo::patientOfVisit(visit) != patient->dfn && (a.value(4).isEmpty() || visit != e.visit))
                 return errorReply(QStringLiteral("The visit was not found or is closed."));
             e.visit = visit;
             bool lotKnown = a.value(9).isEmpty() || a.value(9) == QLatin1String("0");
@@ -352,22 +409,23 @@ void DemoVaccinationModule::install(LoopbackBrokerServer &server)
         e.site = a.value(13);
         e.volume = a.value(14);
         if (!e.ien)
-            e.ien = ++st.last;
+            e.ien = st.next();
         st.vaccinations.insert(e.ien, e);
-        postVaccination(call, QStringLiteral("TKC"));
+        postVaccination(call, e.dfn, QStringLiteral("TKC"));
         return RpcReply::text(QString::number(e.ien));
     });
     handle("TAVVIMM DEL", [](State &st, const QString &arg, const RpcContext &call) {
-        if (!st.vaccinations.remove(ienOf(arg)))
+        if (!st.vaccinations.contains(ienOf(arg)))
             return errorReply(QStringLiteral("The vaccination was not found."));
-        postVaccination(call, QStringLiteral("TKC"));
+        postVaccination(call, st.vaccinations.take(ienOf(arg)).dfn, QStringLiteral("TKC"));
         return RpcReply::text(QStringLiteral("1"));
     });
     // A contraindication: the patient, the vaccine, the reason and, from the immunization
     // control, the visit's FileMan day (empty without a visit).
-    handle("TAVVIMM SETCONT", [](State &st, const QString &arg, const RpcContext &call) {
+    handle("TAVVIMM SETCONT", [patientOf](State &st, const QString &arg, const RpcContext &call) {
         const QStringList a = arg.split(caret);
-        if ((a.size() != 3 && a.size() != 4) || ienOf(a.value(0)) != demo::patient.dfn)
+        const demo::Patient *patient = patientOf(a.value(0));
+        if ((a.size() != 3 && a.size() != 4) || !patient)
             return errorReply(QStringLiteral("A contraindication takes the patient, the vaccine, the reason and the visit date."));
         const demo::Vaccine *v = demo::vaccineByIen(ienOf(a.value(1)));
         if (!v)
@@ -377,16 +435,15 @@ void DemoVaccinationModule::install(LoopbackBrokerServer &server)
         static const QRegularExpression day(QStringLiteral("^(\\d{7})?$"));
         if (!day.match(a.value(3)).hasMatch())
             return errorReply(QStringLiteral("The visit date must be a FileMan date."));
-        st.contraindications << Contraindication{++st.last, v->ien, ienOf(a.value(2)), a.value(3)};
-        postVaccination(call, QStringLiteral("CONTRAINDICATION"));
+        st.contraindications << Contraindication{patient->dfn, st.next(), v->ien, ienOf(a.value(2)), a.value(3)};
+        postVaccination(call, patient->dfn, QStringLiteral("CONTRAINDICATION"));
         return RpcReply::text(QStringLiteral("1"));
     });
     handle("TAVVIMM DELCONT", [](State &st, const QString &arg, const RpcContext &call) {
         const int entry = ienOf(arg);
         for (qsizetype i = 0; i < st.contraindications.size(); ++i) {
             if (st.contraindications[i].ien == entry && entry) {
-                st.contraindications.removeAt(i);
-                postVaccination(call, QStringLiteral("CONTRAINDICATION"));
+                postVaccination(call, st.contraindications.takeAt(i).dfn, QStringLiteral("CONTRAINDICATION"));
                 return RpcReply::text(QStringLiteral("1"));
             }
         }
@@ -400,7 +457,7 @@ void DemoVaccinationModule::install(LoopbackBrokerServer &server)
             out << QString::number(reason) + caret + reasonName(reason);
         return lines(out);
     });
-    handle("TAVREF SET", [](State &st, const QString &arg, const RpcContext &call) {
+    handle("TAVREF SET", [patientOf](State &st, const QString &arg, const RpcContext &call) {
         const QStringList a = arg.split(caret);
         if (a.size() != 8)
             return errorReply(QStringLiteral("A refusal takes eight pieces."));
@@ -416,13 +473,15 @@ void DemoVaccinationModule::install(LoopbackBrokerServer &server)
         }
         if (!refused)
             return errorReply(skin ? QStringLiteral("The skin test was not found.") : QStringLiteral("The vaccine was not found."));
-        if (ienOf(a.value(3)) != demo::patient.dfn)
+        const demo::Patient *patient = patientOf(a.value(3));
+        if (!patient)
             return errorReply(QStringLiteral("The patient was not found."));
         QMap<int, Refusal> &kept = skin ? st.skinRefusals : st.refusals;
         Refusal r;
+        r.dfn = patient->dfn;
         if (!a.value(0).isEmpty()) {
             const auto it = kept.constFind(ienOf(a.value(0)));
-            if (it == kept.cend())
+            if (it == kept.cend() || it->dfn != patient->dfn)
                 return errorReply(QStringLiteral("The refusal was not found."));
             r = *it;
         }
@@ -438,22 +497,22 @@ void DemoVaccinationModule::install(LoopbackBrokerServer &server)
         r.vaccine = refused;
         r.provider = ienOf(a.value(6));
         if (!r.ien)
-            r.ien = ++st.last;
+            r.ien = st.next();
         kept.insert(r.ien, r);
         if (skin)
-            postSkinTest(call, true);
+            postSkinTest(call, r.dfn, true);
         else
-            postVaccination(call, QStringLiteral("REFUSAL"));
+            postVaccination(call, r.dfn, QStringLiteral("REFUSAL"));
         return RpcReply::text(QString::number(r.ien));
     });
     handle("TAVREF DEL", [](State &st, const QString &arg, const RpcContext &call) {
         const int entry = ienOf(arg);
-        if (entry && st.refusals.remove(entry)) {
-            postVaccination(call, QStringLiteral("REFUSAL"));
+        if (entry && st.refusals.contains(entry)) {
+            postVaccination(call, st.refusals.take(entry).dfn, QStringLiteral("REFUSAL"));
             return RpcReply::text(QStringLiteral("1"));
         }
-        if (entry && st.skinRefusals.remove(entry)) {
-            postSkinTest(call, true);
+        if (entry && st.skinRefusals.contains(entry)) {
+            postSkinTest(call, st.skinRefusals.take(entry).dfn, true);
             return RpcReply::text(QStringLiteral("1"));
         }
         return errorReply(QStringLiteral("The refusal was not found."));
@@ -463,21 +522,23 @@ void DemoVaccinationModule::install(LoopbackBrokerServer &server)
     // 3 DFN, 4 the skin test, 5 the entry changed, 6 the event date, 7 the location, 8 an
     // outside location, 9 the result code, 10 the reading, 11 the day read (or of the event),
     // 12 the reader, 13 the provider.
-    handle("TAVVSK SET", [](State &st, const QString &arg, const RpcContext &call) {
+    handle("TAVVSK SET", [patientOf](State &st, const QString &arg, const RpcContext &call) {
         const QStringList a = arg.split(caret);
         if (a.size() != 13)
             return errorReply(QStringLiteral("A skin test takes 13 pieces."));
         const bool historical = a.value(1) == QLatin1String("1");
         if (!historical && !a.value(1).isEmpty() && a.value(1) != QLatin1String("0"))
             return errorReply(QStringLiteral("The skin test must be current (0) or historical (1)."));
-        if (ienOf(a.value(2)) != demo::patient.dfn)
+        const demo::Patient *patient = patientOf(a.value(2));
+        if (!patient)
             return errorReply(QStringLiteral("The patient was not found."));
         if (!demo::codedByIen(demo::skinTests(), ienOf(a.value(3))))
             return errorReply(QStringLiteral("The skin test was not found."));
         SkinTest t;
+        t.dfn = patient->dfn;
         if (!a.value(4).isEmpty()) {
             const auto it = st.skinTests.constFind(ienOf(a.value(4)));
-            if (it == st.skinTests.cend() || (it->visit == 0) != historical)
+            if (it == st.skinTests.cend() || it->dfn != patient->dfn || (it->visit == 0) != historical)
                 return errorReply(QStringLiteral("The skin test was not found."));
             t = *it;
         }
@@ -523,38 +584,42 @@ void DemoVaccinationModule::install(LoopbackBrokerServer &server)
         t.readDate = read && !historical ? demo::readDate(a.value(10)) : QDate();
         t.reader = read && !historical ? ienOf(a.value(11)) : 0;
         if (!t.ien)
-            t.ien = ++st.last;
+            t.ien = st.next();
         st.skinTests.insert(t.ien, t);
-        postSkinTest(call, false);
+        postSkinTest(call, t.dfn, false);
         return RpcReply::text(QString::number(t.ien));
     });
     // The entry ("<entry>", or "<entry>^" from the skin test control) or "^<refusal>".
     handle("TAVVSK DEL", [](State &st, const QString &arg, const RpcContext &call) {
         const int entry = ienOf(piece(arg, 1));
         if (entry) {
-            if (!st.skinTests.remove(entry))
+            if (!st.skinTests.contains(entry))
                 return errorReply(QStringLiteral("The skin test was not found."));
-            postSkinTest(call, false);
+            postSkinTest(call, st.skinTests.take(entry).dfn, false);
             return RpcReply::text(QStringLiteral("1"));
         }
-        if (!st.skinRefusals.remove(ienOf(piece(arg, 2))))
+        if (!st.skinRefusals.contains(ienOf(piece(arg, 2))))
             return errorReply(QStringLiteral("The skin test was not found."));
-        postSkinTest(call, true);
+        postSkinTest(call, st.skinRefusals.take(ienOf(piece(arg, 2))).dfn, true);
         return RpcReply::text(QStringLiteral("1"));
     });
-    handle("TAVVSK GET", [](State &st, const QString &arg, const RpcContext &) {
-        if (ienOf(arg) != demo::patient.dfn)
+    handle("TAVVSK GET", [patientOf](State &st, const QString &arg, const RpcContext &) {
+        const demo::Patient *patient = patientOf(arg);
+        if (!patient)
             return errorReply(QStringLiteral("The patient was not found."));
         QStringList out;
         for (const SkinTest &t : std::as_const(st.skinTests)) {
+            if (t.dfn != patient->dfn)
+                continue;
             const demo::Coded *test = demo::codedByIen(demo::skinTests(), t.test);
             const bool historical = t.visit == 0;
-            QDate day = demo::visit.when().date();
+            const demo::Visit &given = visitOf(t.visit);
+            QDate day = given.when().date();
             if (historical)
                 readEventDate(t.eventDate, day);
             const QString location = historical ? (t.location == demo::site.facilityIen ? demo::site.facilityName : QString())
-                                                : demo::visit.locationName;
-            const int locationIen = historical ? t.location : demo::visit.locationIen;
+                                                : given.locationName;
+            const int locationIen = historical ? t.location : given.locationIen;
             out << QStringList{QStringLiteral("S"),
                                historical ? t.eventDate : demo::dateText(day),
                                QString::number(t.ien),
@@ -564,16 +629,18 @@ void DemoVaccinationModule::install(LoopbackBrokerServer &server)
                                demo::dateText(t.readDate),
                                test ? test->name : QString(),
                                QString::number(t.test),
-                               ageAt(day),
+                               ageAt(*patient, day),
                                t.provider ? QString::number(t.provider) + QLatin1Char('~') + demo::providerName(t.provider) : QString(),
                                t.reader ? QString::number(t.reader) + QLatin1Char('~') + demo::providerName(t.reader) : QString(),
                                QString::number(historical ? historicalVisit(t.ien) : t.visit),
-                               historical ? QStringLiteral("E") : demo::visit.category,
+                               historical ? QStringLiteral("E") : given.category,
                                locationIen ? QString::number(locationIen) + QLatin1Char('~') + location : QString(),
                                QString()}
                        .join(caret);
         }
         for (const Refusal &r : std::as_const(st.skinRefusals)) {
+            if (r.dfn != patient->dfn)
+                continue;
             const demo::Coded *test = demo::codedByIen(demo::skinTests(), r.vaccine);
             out << QStringList{QStringLiteral("R"), QString::number(r.ien), QString(), QString(), QString::number(r.vaccine),
                                test ? test->name : QString(), QString::number(r.provider), demo::providerName(r.provider),
@@ -585,25 +652,29 @@ void DemoVaccinationModule::install(LoopbackBrokerServer &server)
 
     // The patient's vaccinations, refusals, contraindications and forecast; "<DFN>^F" the
     // forecast alone, as the immunization control asks for it in the background.
-    handle("TAVVIMM GET", [](State &st, const QString &arg, const RpcContext &) {
-        if (ienOf(piece(arg, 1)) != demo::patient.dfn || (!piece(arg, 2).isEmpty() && piece(arg, 2) != QLatin1String("F")))
+    handle("TAVVIMM GET", [patientOf](State &st, const QString &arg, const RpcContext &) {
+        const demo::Patient *patient = patientOf(piece(arg, 1));
+        if (!patient || (!piece(arg, 2).isEmpty() && piece(arg, 2) != QLatin1String("F")))
             return errorReply(QStringLiteral("The patient was not found."));
         const bool forecastOnly = piece(arg, 2) == QLatin1String("F");
         if (forecastOnly)
-            st.forecastReady = true;
+            st.forecastReady.insert(patient->dfn);
         QStringList out;
         if (!forecastOnly) {
             for (const Vaccination &v : std::as_const(st.vaccinations)) {
+                if (v.dfn != patient->dfn)
+                    continue;
                 const demo::Vaccine *vaccine = demo::vaccineByIen(v.vaccine);
-                const QDate day = v.historical ? v.eventDate : demo::visit.when().date();
+                const demo::Visit &given = visitOf(v.visit);
+                const QDate day = v.historical ? v.eventDate : given.when().date();
                 QString lot;
                 for (const demo::Lot &l : vaccine ? vaccine->lots : QList<demo::Lot>()) {
                     if (QString::number(l.ien) == v.lot)
                         lot = l.number;
                 }
                 const demo::Coded *reaction = demo::codedByIen(demo::reactions(), ienOf(v.reaction));
-                const QString location = v.historical ? v.locationText : demo::visit.locationName;
-                const int locationIen = v.historical ? v.location : demo::visit.locationIen;
+                const QString location = v.historical ? v.locationText : given.locationName;
+                const int locationIen = v.historical ? v.location : given.locationIen;
                 out << QStringList{QStringLiteral("I"),
                                    vaccine ? vaccine->name : QString(),
                                    demo::dateText(day),
@@ -614,13 +685,13 @@ void DemoVaccinationModule::install(LoopbackBrokerServer &server)
                                    lot,
                                    reaction ? reaction->name : QString(),
                                    v.informationSheet.isValid() ? demo::fileManDay(v.informationSheet) : QString(),
-                                   ageAt(day),
+                                   ageAt(*patient, day),
                                    QString(),
                                    QString::number(v.provider) + QLatin1Char('~') + demo::providerName(v.provider),
                                    QLatin1Char('~') + v.site,
                                    v.volume,
                                    QString::number(v.historical ? historicalVisit(v.ien) : v.visit),
-                                   v.historical ? QStringLiteral("E") : demo::visit.category,
+                                   v.historical ? QStringLiteral("E") : given.category,
                                    vaccine ? vaccine->longName : QString(),
                                    (locationIen ? QString::number(locationIen) : QString()) + QLatin1Char('~') + location,
                                    QString(),
@@ -629,6 +700,8 @@ void DemoVaccinationModule::install(LoopbackBrokerServer &server)
                            .join(caret);
             }
             for (const Refusal &r : std::as_const(st.refusals)) {
+                if (r.dfn != patient->dfn)
+                    continue;
                 const demo::Vaccine *vaccine = demo::vaccineByIen(r.vaccine);
                 out << QStringList{QStringLiteral("R"), QString::number(r.ien), QString(), QString(), QString::number(r.vaccine),
                                    vaccine ? vaccine->name : QString(), QString::number(r.provider),
@@ -637,19 +710,23 @@ void DemoVaccinationModule::install(LoopbackBrokerServer &server)
                            .join(caret);
             }
             for (const Contraindication &c : std::as_const(st.contraindications)) {
+                if (c.dfn != patient->dfn)
+                    continue;
                 const demo::Vaccine *vaccine = demo::vaccineByIen(c.vaccine);
                 out << QStringList{QStringLiteral("C"), QString::number(c.ien), demo::dateText(demo::readDate(c.day)),
                                    reasonName(c.reason), vaccine ? vaccine->name : QString()}
                            .join(caret);
             }
         }
-        if (!st.forecastReady) {
+        if (!st.forecastReady.contains(patient->dfn)) {
             out << QStringLiteral("F^The forecast is being calculated (#212)^");
         } else {
-            out << QStringLiteral("F^PNEUMOCOCCAL PPSV23^DUE NOW");
+            // The pneumococcal vaccine is due for the adult only.
+            if (patient->dfn == demo::patient.dfn)
+                out << QStringLiteral("F^PNEUMOCOCCAL PPSV23^DUE NOW");
             bool flu = false;
             for (const Vaccination &v : std::as_const(st.vaccinations))
-                flu = flu || (v.vaccine == 1 && !v.historical);
+                flu = flu || (v.dfn == patient->dfn && v.vaccine == 1 && !v.historical);
             out << (flu ? QStringLiteral("F^INFLUENZA^DUE NEXT SEASON") : QStringLiteral("F^INFLUENZA^DUE NOW"));
         }
         return lines(out);
@@ -660,18 +737,22 @@ void DemoVaccinationModule::install(LoopbackBrokerServer &server)
             return errorReply(QStringLiteral("The vaccination was not found."));
         return RpcReply::text(QString::number(demo::user.duz) + caret + demo::user.name);
     });
-    handle("TAVVIMM PRINT", [](State &st, const QString &arg, const RpcContext &) {
-        if (ienOf(piece(arg, 1)) != demo::patient.dfn)
+    handle("TAVVIMM PRINT", [patientOf](State &st, const QString &arg, const RpcContext &) {
+        const demo::Patient *patient = patientOf(piece(arg, 1));
+        if (!patient)
             return errorReply(QStringLiteral("The patient was not found."));
         QStringList out;
         if (piece(arg, 2) == QLatin1String("1")) {
-            out << QStringLiteral("Dear ") + demo::patient.name + QLatin1Char(',') << QString()
-                << QStringLiteral("Our records show that you are due for: PNEUMOCOCCAL PPSV23.");
+            out << QStringLiteral("Dear ") + patient->name + QLatin1Char(',') << QString()
+                << (patient->dfn == demo::patient.dfn ? QStringLiteral("Our records show that you are due for: PNEUMOCOCCAL PPSV23.")
+                                                      : QStringLiteral("Our records show that you are due for: INFLUENZA."));
         } else if (piece(arg, 2) == QLatin1String("2")) {
-            out << QStringLiteral("OFFICIAL IMMUNIZATION RECORD: ") + demo::patient.name << QString();
+            out << QStringLiteral("OFFICIAL IMMUNIZATION RECORD: ") + patient->name << QString();
             for (const Vaccination &v : std::as_const(st.vaccinations)) {
+                if (v.dfn != patient->dfn)
+                    continue;
                 const demo::Vaccine *vaccine = demo::vaccineByIen(v.vaccine);
-                out << demo::dateText(v.historical ? v.eventDate : demo::visit.when().date()) + QStringLiteral("  ")
+                out << demo::dateText(v.historical ? v.eventDate : visitOf(v.visit).when().date()) + QStringLiteral("  ")
                            + (vaccine ? vaccine->longName : QString());
             }
         } else {
@@ -679,17 +760,18 @@ void DemoVaccinationModule::install(LoopbackBrokerServer &server)
         }
         return lines(out);
     });
-    handle("TAVVIMM PROFILE", [](State &, const QString &arg, const RpcContext &) {
-        if (ienOf(arg) != demo::patient.dfn)
+    handle("TAVVIMM PROFILE", [patientOf](State &, const QString &arg, const RpcContext &) {
+        if (!patientOf(arg))
             return errorReply(QStringLiteral("The patient was not found."));
         // The forecaster's own separators come along; the control removes them.
         return RpcReply::text(QStringLiteral("FORECAST PROFILE") + QChar(30) + QStringLiteral("\r\nINFLUENZA: DUE") + QChar(31)
                               + QStringLiteral("\r\n"));
     });
     // The DFN alone registers the patient; ten pieces store the case data.
-    handle("TAVVIMM SETREG", [](State &st, const QString &arg, const RpcContext &) {
+    handle("TAVVIMM SETREG", [patientOf](State &st, const QString &arg, const RpcContext &) {
         const QStringList a = arg.split(caret);
-        if (ienOf(a.value(0)) != demo::patient.dfn)
+        const demo::Patient *patient = patientOf(a.value(0));
+        if (!patient)
             return errorReply(QStringLiteral("The patient was not found."));
         if (a.size() == 1)
             return RpcReply::text(QStringLiteral("1"));
@@ -718,13 +800,14 @@ void DemoVaccinationModule::install(LoopbackBrokerServer &server)
         c.moved = c.active ? QString() : a.value(7);
         c.risk = a.value(8);
         c.mother = a.value(9);
-        st.caseData = c;
+        st.caseData.insert(patient->dfn, c);
         return RpcReply::text(QStringLiteral("1"));
     });
-    handle("TAVVIMM GETCASE", [](State &st, const QString &arg, const RpcContext &) {
-        if (ienOf(arg) != demo::patient.dfn)
+    handle("TAVVIMM GETCASE", [patientOf](State &st, const QString &arg, const RpcContext &) {
+        const demo::Patient *patient = patientOf(arg);
+        if (!patient)
             return errorReply(QStringLiteral("The patient was not found."));
-        const CaseData &c = st.caseData;
+        const CaseData c = st.caseData.value(patient->dfn);
         QStringList out(15);
         out[0] = c.inactiveDate;
         out[3] = c.parent;

@@ -14,9 +14,10 @@ namespace zv::testkit {
 // in the background, "#212" until it was asked for so), PRIPRV, PRINT, PROFILE, SETREG,
 // GETCASE, GETCONT and DELCONT, refusals of vaccines and skin tests ("TAVREF" SET and DEL),
 // the skin tests of the super-bill and the skin test history ("TAVVSK" GET, SET and DEL), and
-// the general lookups of vaccines, reactions and skin tests. The open visit starts with the
-// influenza vaccination its services show; the patient also has a historical Td, a
-// contraindication and an earlier skin test read elsewhere. A change posts
+// the general lookups of vaccines, reactions and skin tests. The first patient's open visit
+// starts with the influenza vaccination its services show; she also has a historical Td, a
+// contraindication and an earlier skin test read elsewhere. The child has two rotavirus doses
+// given elsewhere and a PPD placed at his open visit, not yet read. A change posts
 // "TKC.<DFN>.IMM", "REFUSAL.<DFN>.IMMUNIZATION", "CONTRAINDICATION.<DFN>.IMMUNIZATION",
 // "TKC.<DFN>.SK" or "REFUSAL.<DFN>.SKIN TEST".
 class DemoVaccinationModule : public BrokerHandlerModule
