@@ -1,27 +1,24 @@
 #include "host/DemoEncounter.h"
 
 #include "platform/com/OleDate.h"
-#include "testkit/demo/DemoRecords.h"
 
 #include <QTimer>
 
 namespace zvDemoHost {
 
-namespace demo = zv::testkit::demo;
-
 double DemoEncounter::VisitDate()
 {
-    return zv::com::toOleDate(demo::visit.when());
+    return zv::com::toOleDate(m_current->when());
 }
 
 int DemoEncounter::LocationIEN()
 {
-    return demo::visit.locationIen;
+    return m_current->locationIen;
 }
 
 QString DemoEncounter::VisitCategory()
 {
-    return demo::visit.category;
+    return m_current->category;
 }
 
 bool DemoEncounter::Prepare(int Mode)
@@ -32,7 +29,7 @@ bool DemoEncounter::Prepare(int Mode)
 
 int DemoEncounter::VisitIEN()
 {
-    return demo::visit.ien;
+    return m_current->ien;
 }
 
 quint32 DemoEncounter::CommittedOnAdvise::advise(const zv::com::UnknownPtr &sink)

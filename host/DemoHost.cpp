@@ -18,14 +18,44 @@
 #include "platform/ui/MessageFlags.h"
 #include "platform/ui/Prompts.h"
 
+#include "platform/ui/Guard.h"
+#include "testkit/demo/DemoRecords.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace zvDemoHost {
 namespace {
+
+namespace demo = zv::testkit::demo;
+
+// Asks every sink Pending until one refuses; a sink that fails to answer does not hold the
+// change up. The refusal, or nothing.
+template <class Events>
+QStringList askPending(zv::com::ConnectionPoint<Events> &point)
+{
+    QStringList refusals;
+    point.forEach([&](Events &sink) {
+        if (!refusals.isEmpty())
+            return;
+        QString answer;
+        zv::ui::guard([&] { answer = sink.Pending(false); });
+        if (!answer.isEmpty())
+            refusals << answer;
+    });
+    return refusals;
+}
+
+// Tells every sink, each on its own: one that fails does not keep the news from the others.
+template <class Events>
+void tell(zv::com::ConnectionPoint<Events> &point, void (Events::*notice)())
+{
+    point.forEach([&](Events &sink) { zv::ui::guard([&] { (sink.*notice)(); }); });
+}
 
 // Watches the sign-on form while it is up and tells whether the user closed it (Cancel,
 // Escape, the title bar's close box), as against the form closing by itself: after its idle
@@ -153,6 +183,37 @@ void DemoHost::startUserContext()
         m_user = std::make_shared<DemoUser>();
     }
     m_session->setContext({m_patient, m_encounter, m_user, m_site, m_print});
+}
+
+DemoHost::PatientChange DemoHost::changePatient(int Dfn)
+{
+    const demo::Patient *next = demo::patientOf(Dfn);
+    const demo::Visit *visit = demo::openVisitOf(Dfn);
+    if (!next || !visit)
+        return {PatientChange::Refused, {QStringLiteral("The demo data has no patient %1.").arg(Dfn)}};
+    // A listener's question can let the event loop run another change: one at a time.
+    if (m_changing)
+        return {PatientChange::Refused, {QStringLiteral("Another patient change is under way.")}};
+    if (next->dfn == m_patient->DFN())
+        return {};
+    const QScopedValueRollback changing(m_changing, true);
+    QStringList refusals = askPending(m_patient->events());
+    const bool visitAsked = refusals.isEmpty();
+    if (visitAsked)
+        refusals = askPending(m_encounter->events());
+    if (!refusals.isEmpty()) {
+        tell(m_patient->events(), &zv::ILYS_PatientEvents::Canceled);
+        if (visitAsked)
+            tell(m_encounter->events(), &zv::ILYS_EncounterEvents::Canceled);
+        return {PatientChange::Refused, refusals};
+    }
+    // Both change before anyone hears of either: a control reloading for the new patient
+    // reads the new patient's visit.
+    m_patient->setCurrent(*next);
+    m_encounter->setCurrent(*visit);
+    tell(m_patient->events(), &zv::ILYS_PatientEvents::Committed);
+    tell(m_encounter->events(), &zv::ILYS_EncounterEvents::Committed);
+    return {PatientChange::Committed, {}};
 }
 
 bool DemoHost::signOnWithRetry()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -20,9 +21,10 @@ class DemoSite;
 class DemoUser;
 
 // The workstation host of the demo: one broker connection to the demo server, the session
-// over it and the demo context. While it lives, the host's server class of this process
-// gives its server, so the shared services of every control and the common runtime library
-// reach this one session. One at a time.
+// over it and the demo context (one of the demo patients and that patient's open visit).
+// While it lives, the host's server class of this process gives its server, so the shared
+// services of every control and the common runtime library reach this one session. One at a
+// time.
 class DemoHost
 {
 public:
@@ -45,6 +47,21 @@ public:
     zv::TzvRPCBroker &broker() { return *m_broker; }
     const std::shared_ptr<DemoSession> &session() const { return m_session; }
     const std::shared_ptr<DemoPatient> &patient() const { return m_patient; }
+    const std::shared_ptr<DemoEncounter> &encounter() const { return m_encounter; }
+
+    // The host's change protocol: every listener of the patient, then of the visit, is asked
+    // Pending (the first refusal ends the asking and every listener hears Canceled); without a
+    // refusal the patient and that patient's open visit become the context and every listener
+    // hears Committed, the patient's listeners first. Unchanged when the patient is the
+    // current one; refused, with a reason, for a number that is no demo patient's and while
+    // another change runs.
+    struct PatientChange
+    {
+        enum Outcome { Unchanged, Committed, Refused } outcome = Unchanged;
+        QStringList refusals;
+    };
+    PatientChange changePatient(int Dfn);
+    bool isChangingPatient() const { return m_changing; }
     const std::shared_ptr<DemoPrint> &print() const { return m_print; }
     // The session's user: the user context object "LYS_User.User" once signed on (the
     // demo's own stand-in when the class cannot be made).
@@ -63,6 +80,7 @@ private:
     std::shared_ptr<DemoServer> m_server;
     QString m_error;
     bool m_cancelled = false;
+    bool m_changing = false;
 };
 
 } // namespace zvDemoHost

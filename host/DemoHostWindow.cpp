@@ -1,8 +1,10 @@
 #include "host/DemoHostWindow.h"
 
 #include "common/host/ILYS_User.h"
+#include "host/DemoEncounter.h"
 #include "host/DemoHost.h"
 #include "host/DemoPatient.h"
+#include "host/DemoPatientDialog.h"
 #include "host/DemoPrint.h"
 #include "host/DemoSession.h"
 #include "imaging/forms/TfrmImageCapture.h"
@@ -11,6 +13,7 @@
 #include "platform/Error.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/Prompts.h"
 #include "testkit/demo/DemoRecords.h"
 
 #include <QAction>
@@ -57,16 +60,12 @@ DemoHostWindow::DemoHostWindow(DemoHost &host, QWidget *parent)
     , m_host(host)
 {
     setObjectName(QStringLiteral("DemoHostWindow"));
-    setWindowTitle(QStringLiteral("zvDemoHost - ") + demo::patient.name);
 
     auto *central = new QWidget(this);
     lblContext = new QLabel(central);
     lblContext->setObjectName(QStringLiteral("lblContext"));
     lblContext->setTextFormat(Qt::PlainText);
-    lblContext->setText(QStringLiteral("Patient: %1  (%2, %3)    Visit: %4  %5    User: %6")
-                            .arg(demo::patient.name, demo::patient.ssn, demo::patient.sex,
-                                 demo::visit.when().toString(QStringLiteral("MM/dd/yyyy hh:mm")), demo::visit.locationName,
-                                 demo::user.name));
+    showContext();
     lblContext->setFrameShape(QFrame::StyledPanel);
     lblContext->setMargin(4);
     tabControls = new QTabWidget(central);
@@ -79,6 +78,12 @@ DemoHostWindow::DemoHostWindow(DemoHost &host, QWidget *parent)
     setCentralWidget(central);
     statusBar()->setObjectName(QStringLiteral("stbStatus"));
 
+    mnuPatient = menuBar()->addMenu(QStringLiteral("&Patient"));
+    mnuPatient->setObjectName(QStringLiteral("mnuPatient"));
+    mnuSelectPatient = mnuPatient->addAction(QStringLiteral("&Select Patient..."));
+    mnuSelectPatient->setObjectName(QStringLiteral("mnuSelectPatient"));
+    mnuSelectPatient->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    mnuSelectPatient->setShortcutContext(Qt::WindowShortcut);
     mnuControl = menuBar()->addMenu(QStringLiteral("&Control"));
     mnuControl->setObjectName(QStringLiteral("mnuControl"));
     m_choicesEnd = mnuControl->addSeparator();
@@ -104,6 +109,7 @@ DemoHostWindow::DemoHostWindow(DemoHost &host, QWidget *parent)
         action->setShortcutContext(Qt::WindowShortcut);
     resize(1040, 560);
 
+    connect(mnuSelectPatient, &QAction::triggered, this, zv::ui::guarded([this](bool) { selectPatient(); }));
     connect(mnuAttachImages, &QAction::triggered, this, zv::ui::guarded([](bool) { zvImaging70::TfrmImageCapture::Execute(); }));
     connect(mnuPatientImages, &QAction::triggered, this, zv::ui::guarded([this](bool) { openPatientImages(); }));
     connect(mnuSignature, &QAction::triggered, this, zv::ui::guarded([this](bool) { askSignature(); }));
@@ -121,13 +127,59 @@ DemoHostWindow::DemoHostWindow(DemoHost &host, QWidget *parent)
         else
             bar->showMessage(text);
     });
+    // A control asking the host to select a patient (the photo tile's click) gets this
+    // window's selection.
+    m_host.patient()->setSelectHandler([window = QPointer<DemoHostWindow>(this)] {
+        if (window)
+            window->selectPatient();
+    });
 }
 
 DemoHostWindow::~DemoHostWindow()
 {
+    m_host.patient()->setSelectHandler(nullptr);
     m_host.session()->setStatusHandler(nullptr);
     m_host.print()->setParentWindow(nullptr);
     terminateAll();
+}
+
+void DemoHostWindow::showContext()
+{
+    const demo::Patient &patient = m_host.patient()->current();
+    const demo::Visit &visit = m_host.encounter()->current();
+    setWindowTitle(QStringLiteral("zvDemoHost - ") + patient.name);
+    lblContext->setText(QStringLiteral("Patient: %1  (%2, %3, born %4)    Visit: %5  %6    User: %7")
+                            .arg(patient.name, patient.ssn, patient.sex, patient.dob.toString(QStringLiteral("MM/dd/yyyy")),
+                                 visit.when().toString(QStringLiteral("MM/dd/yyyy hh:mm")), visit.locationName, demo::user.name));
+}
+
+bool DemoHostWindow::selectPatient()
+{
+    DemoPatientDialog dialog(m_host.patient()->DFN(), this);
+    if (zv::ui::runModal(dialog) != QDialog::Accepted || dialog.chosenDfn() == 0)
+        return false;
+    return changePatient(dialog.chosenDfn());
+}
+
+bool DemoHostWindow::changePatient(int Dfn)
+{
+    const QPointer<DemoHostWindow> self(this);
+    const DemoHost::PatientChange change = m_host.changePatient(Dfn);
+    // A listener's question may have let the host close meanwhile.
+    if (!self)
+        return false;
+    if (change.outcome == DemoHost::PatientChange::Refused) {
+        statusBar()->showMessage(QStringLiteral("The patient stays %1: %2")
+                                     .arg(m_host.patient()->PatientName(), change.refusals.join(QLatin1Char(' '))));
+        return false;
+    }
+    if (change.outcome == DemoHost::PatientChange::Unchanged)
+        return false;
+    // The image lists were the last patient's; the viewers and the capture window follow the
+    // change themselves.
+    zvImaging70::TfrmImaging::CloseAllGroups();
+    showContext();
+    return true;
 }
 
 void DemoHostWindow::setControlChoices(const QStringList &ProgIds)

@@ -21,6 +21,7 @@ class DemoHost;
 // The demo host's window: the demo context above, the hosted controls below, one tab each,
 // and the status bar the controls write to. Every control shares the host's one session,
 // patient and visit, so what one stores reaches the others through the server's events.
+// "Select Patient..." changes the patient of them all through the host's change protocol.
 class DemoHostWindow : public QMainWindow
 {
     Q_OBJECT
@@ -45,8 +46,17 @@ public:
     // Terminates the control of tab Index and closes the tab.
     void closeControl(int Index);
 
+    // The host's patient selection: the choice of the demo patients, then the change to the
+    // one chosen (changePatient). False when the patient stays.
+    bool selectPatient();
+    // Changes every control's patient through the host's protocol; a refusal keeps the
+    // patient and says why in the status bar. False when the patient stays.
+    bool changePatient(int Dfn);
+
     QLabel *lblContext = nullptr;
     QTabWidget *tabControls = nullptr;
+    QMenu *mnuPatient = nullptr;
+    QAction *mnuSelectPatient = nullptr;
     QMenu *mnuControl = nullptr;
     // Opens the image capture window on its "General" page.
     QAction *mnuAttachImages = nullptr;
@@ -70,6 +80,7 @@ private:
     };
 
     void rebuildControlMenu();
+    void showContext();
     void stepControl(int Step);
     void updateCommands();
     void terminateAll();

@@ -1,40 +1,43 @@
 #include "host/DemoPatient.h"
 
 #include "platform/com/OleDate.h"
-#include "testkit/demo/DemoRecords.h"
 
 namespace zvDemoHost {
 
-namespace demo = zv::testkit::demo;
-
 int DemoPatient::DFN()
 {
-    return demo::patient.dfn;
+    return m_current->dfn;
 }
 
 QString DemoPatient::PatientName()
 {
-    return demo::patient.name;
+    return m_current->name;
 }
 
 QString DemoPatient::SSN()
 {
-    return demo::patient.ssn;
+    return m_current->ssn;
 }
 
 double DemoPatient::DOB()
 {
-    return zv::com::toOleDate(QDateTime(demo::patient.dob, QTime(0, 0)));
+    return zv::com::toOleDate(QDateTime(m_current->dob, QTime(0, 0)));
 }
 
 double DemoPatient::Age()
 {
-    return demo::patient.dob.daysTo(QDate::currentDate()) / 365.25;
+    return m_current->dob.daysTo(QDate::currentDate()) / 365.25;
 }
 
 QString DemoPatient::Sex()
 {
-    return demo::patient.sex;
+    return m_current->sex;
+}
+
+void DemoPatient::SelectPatient()
+{
+    if (m_select)
+        m_select();
 }
 
 std::shared_ptr<zv::com::IConnectionPoint> DemoPatient::findConnectionPoint(const QUuid &iid)

@@ -9,6 +9,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/ui/MessageFlags.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>

@@ -5,6 +5,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageFlags.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>

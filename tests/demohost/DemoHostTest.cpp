@@ -4,12 +4,15 @@
 #include "broker/TzvRPCBroker.h"
 #include "common/host/HostClassIds.h"
 #include "common/host/ILYS_Encounter.h"
+#include "common/host/ILYS_EncounterEvents.h"
 #include "common/host/ILYS_Patient.h"
+#include "common/host/ILYS_PatientEvents.h"
 #include "common/host/ILYS_Server.h"
 #include "common/host/ILYS_User.h"
 #include "common/session/zvInit.h"
 #include "common/session/zvWrappers.h"
 #include "host/ComponentRegistration.h"
+#include "host/DemoEncounter.h"
 #include "host/DemoHost.h"
 #include "host/DemoHostWindow.h"
 #include "host/DemoPrint.h"
@@ -452,4 +455,122 @@ TEST_F(DemoHostTest, OnlyComponentLibrariesRegisterAndOnlyControlsAreOffered)
         EXPECT_TRUE(built.progIds.contains(QString::fromLatin1(c.progId)));
         EXPECT_EQ(built.controls.contains(QString::fromLatin1(c.progId)), c.control);
     }
+}
+
+namespace {
+
+// A listener of the host's patient or visit changes: it answers Pending as told, records
+// what it hears and, at Committed, the context it then reads.
+template <class Events>
+class ChangeListener : public Events
+{
+public:
+    ChangeListener(std::function<QString()> answer = {}) : m_answer(std::move(answer)) {}
+    QString Pending(bool Silent) override
+    {
+        heard << (Silent ? QStringLiteral("Pending silent") : QStringLiteral("Pending"));
+        return m_answer ? m_answer() : QString();
+    }
+    void Committed() override
+    {
+        heard << QStringLiteral("Committed %1 %2").arg(zv::zvPatient()->DFN()).arg(zv::zvEncounter()->VisitIEN());
+    }
+    void Canceled() override { heard << QStringLiteral("Canceled"); }
+
+    QStringList heard;
+
+private:
+    std::function<QString()> m_answer;
+};
+
+using PatientListener = ChangeListener<ILYS_PatientEvents>;
+using VisitListener = ChangeListener<ILYS_EncounterEvents>;
+
+} // namespace
+
+TEST_F(DemoHostTest, APatientChangeAsksEveryListenerThenCommitsThePatientWithItsVisit)
+{
+    auto first = std::make_shared<PatientListener>();
+    auto second = std::make_shared<PatientListener>();
+    auto visit = std::make_shared<VisitListener>();
+    session()->RegisterContextSink(first);
+    session()->RegisterContextSink(second);
+    host->encounter()->events().advise(visit);
+    QCoreApplication::processEvents(); // the visit's own first Committed, as a control hears it
+    visit->heard.clear();
+
+    const DemoHost::PatientChange change = host->changePatient(testkit::demo::child.dfn);
+    EXPECT_EQ(change.outcome, DemoHost::PatientChange::Committed);
+    // Both listeners hear the new patient with the new patient's visit, before the visit's.
+    const QStringList committed{QStringLiteral("Pending"), QStringLiteral("Committed 15 470")};
+    EXPECT_EQ(first->heard, committed);
+    EXPECT_EQ(second->heard, committed);
+    EXPECT_EQ(visit->heard, committed);
+    EXPECT_EQ(zv::zvPatient()->PatientName(), testkit::demo::child.name);
+    EXPECT_EQ(zv::zvEncounter()->VisitIEN(), testkit::demo::childVisit.ien);
+
+    // The same patient again: nobody is asked.
+    EXPECT_EQ(host->changePatient(testkit::demo::child.dfn).outcome, DemoHost::PatientChange::Unchanged);
+    EXPECT_EQ(first->heard.size(), 2);
+    session()->UnregisterContextSink(first);
+    session()->UnregisterContextSink(second);
+}
+
+TEST_F(DemoHostTest, ARefusalOfThePatientOrOfTheVisitKeepsBothAndEveryListenerHearsCanceled)
+{
+    const struct
+    {
+        const char *name;
+        bool patientRefuses;
+        bool visitRefuses;
+    } rows[] = {
+        {"a patient listener refuses", true, false},
+        {"a visit listener refuses", false, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto refusing = std::make_shared<PatientListener>([&] { return row.patientRefuses ? QStringLiteral("Busy.") : QString(); });
+        auto after = std::make_shared<PatientListener>();
+        auto visit = std::make_shared<VisitListener>([&] { return row.visitRefuses ? QStringLiteral("Visit open.") : QString(); });
+        session()->RegisterContextSink(refusing);
+        session()->RegisterContextSink(after);
+        const quint32 cookie = host->encounter()->events().advise(visit);
+        QCoreApplication::processEvents();
+        visit->heard.clear();
+
+        const DemoHost::PatientChange change = host->changePatient(testkit::demo::child.dfn);
+        EXPECT_EQ(change.outcome, DemoHost::PatientChange::Refused);
+        EXPECT_EQ(change.refusals, QStringList{row.patientRefuses ? QStringLiteral("Busy.") : QStringLiteral("Visit open.")});
+        EXPECT_EQ(zv::zvPatient()->DFN(), testkit::demo::patient.dfn);
+        EXPECT_EQ(zv::zvEncounter()->VisitIEN(), testkit::demo::visit.ien);
+        EXPECT_EQ(refusing->heard, (QStringList{QStringLiteral("Pending"), QStringLiteral("Canceled")}));
+        // After a refusal nobody else is asked; everyone hears the change is off.
+        const QStringList askedThenCanceled{QStringLiteral("Pending"), QStringLiteral("Canceled")};
+        EXPECT_EQ(after->heard, row.patientRefuses ? QStringList{QStringLiteral("Canceled")} : askedThenCanceled);
+        EXPECT_EQ(visit->heard, row.patientRefuses ? QStringList() : askedThenCanceled);
+        session()->UnregisterContextSink(refusing);
+        session()->UnregisterContextSink(after);
+        host->encounter()->events().unadvise(cookie);
+    }
+}
+
+TEST_F(DemoHostTest, AChangeAskedForWhileAnotherIsAskedOrOfNoDemoPatientIsRefused)
+{
+    DemoHost::PatientChange inner;
+    auto nested = std::make_shared<PatientListener>([&] {
+        // A listener's question lets the event loop run: another change comes meanwhile.
+        inner = host->changePatient(testkit::demo::child.dfn);
+        return QString();
+    });
+    session()->RegisterContextSink(nested);
+    EXPECT_EQ(host->changePatient(testkit::demo::child.dfn).outcome, DemoHost::PatientChange::Committed);
+    EXPECT_EQ(inner.outcome, DemoHost::PatientChange::Refused);
+    EXPECT_EQ(inner.refusals, QStringList{QStringLiteral("Another patient change is under way.")});
+    EXPECT_EQ(zv::zvPatient()->DFN(), testkit::demo::child.dfn);
+    session()->UnregisterContextSink(nested);
+
+    const DemoHost::PatientChange unknown = host->changePatient(8);
+    EXPECT_EQ(unknown.outcome, DemoHost::PatientChange::Refused);
+    EXPECT_EQ(unknown.refusals, QStringList{QStringLiteral("The demo data has no patient 8.")});
+    EXPECT_EQ(zv::zvPatient()->DFN(), testkit::demo::child.dfn);
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/MessageFlags.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>

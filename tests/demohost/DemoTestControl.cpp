@@ -1,16 +1,19 @@
 // A small hosted control for the demo host's tests, standing in for a clinical control: it
 // acquires the host objects through its shared services, lists the patient's education
-// topics and reloads when the patient's education event arrives.
+// topics and reloads when the patient's education event arrives or the host commits another
+// patient.
 
 #include "DemoTestControlInterfaces.h"
 
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/FormText.h"
+#include "common/host/ILYS_PatientEvents.h"
 #include "common/host/ILYS_SessionEvents.h"
 #include "common/session/zvInit.h"
 #include "platform/com/ClassFactory.h"
 #include "platform/com/ComponentLibrary.h"
 #include "platform/com/OleControl.h"
+#include "platform/ui/Guard.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -29,6 +32,19 @@ public:
     void RPCCallback(zv::RpcHandle, const QString &) override {}
     void RPCCallbackError(zv::RpcHandle, int, const QString &) override {}
     void EventCallback(const QString &EventType, const QString &EventStub) override;
+
+private:
+    std::weak_ptr<Control> m_control;
+};
+
+// The control's sink for the host's patient changes: it follows the patient committed.
+class PatientSink : public zv::ILYS_PatientEvents
+{
+public:
+    explicit PatientSink(std::weak_ptr<Control> control) : m_control(std::move(control)) {}
+    QString Pending(bool) override { return {}; }
+    void Committed() override;
+    void Canceled() override {}
 
 private:
     std::weak_ptr<Control> m_control;
@@ -66,16 +82,12 @@ public:
 
     void controlShow() override
     {
-        m_sink = std::make_shared<EventSink>(std::dynamic_pointer_cast<Control>(weak_from_this().lock()));
-        const int dfn = modShared::HostPatient ? modShared::HostPatient->DFN() : 0;
-        m_eventName = QStringLiteral("TKC.%1.PED").arg(dfn);
-        if (modShared::HostSession) {
-            modShared::HostSession->RegisterEvent(m_eventName, m_sink);
-            m_registered << m_eventName;
-        }
-        if (m_patient)
-            m_patient->setText(QStringLiteral("Patient: ") + patientName());
-        load();
+        const std::weak_ptr<Control> self = std::dynamic_pointer_cast<Control>(weak_from_this().lock());
+        m_sink = std::make_shared<EventSink>(self);
+        m_patientSink = std::make_shared<PatientSink>(self);
+        if (modShared::HostSession)
+            modShared::HostSession->RegisterContextSink(m_patientSink);
+        followPatient();
     }
 
     void controlTerminate() override
@@ -83,10 +95,30 @@ public:
         try {
             for (const QString &name : std::exchange(m_registered, {}))
                 modShared::HostSession->UnregisterEvent(name, m_sink);
+            if (m_patientSink)
+                modShared::HostSession->UnregisterContextSink(m_patientSink);
         } catch (...) {
         }
         m_sink.reset();
+        m_patientSink.reset();
         modShared::ReleaseObjects();
+    }
+
+    // The patient's event instead of the last one's, the patient's name, the patient's list.
+    void followPatient()
+    {
+        const int dfn = modShared::HostPatient ? modShared::HostPatient->DFN() : 0;
+        const QString name = QStringLiteral("TKC.%1.PED").arg(dfn);
+        if (modShared::HostSession && name != m_eventName) {
+            if (m_registered.removeOne(m_eventName))
+                modShared::HostSession->UnregisterEvent(m_eventName, m_sink);
+            modShared::HostSession->RegisterEvent(name, m_sink);
+            m_registered << name;
+        }
+        m_eventName = name;
+        if (m_patient)
+            m_patient->setText(QStringLiteral("Patient: ") + patientName());
+        load();
     }
 
     void heard(const QString &name)
@@ -128,6 +160,7 @@ private:
     QPointer<QLabel> m_patient;
     QPointer<QListWidget> m_list;
     std::shared_ptr<EventSink> m_sink;
+    std::shared_ptr<PatientSink> m_patientSink;
     QString m_eventName;
     QStringList m_registered;
     QStringList m_rows;
@@ -138,6 +171,12 @@ void EventSink::EventCallback(const QString &EventType, const QString &)
 {
     if (auto control = m_control.lock())
         control->heard(EventType);
+}
+
+void PatientSink::Committed()
+{
+    if (auto control = m_control.lock())
+        zv::ui::guard([&] { control->followPatient(); });
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageFlags.h"
 
+#include <QDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>

@@ -10,6 +10,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageFlags.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>

@@ -6,6 +6,8 @@
 #include "DemoScenario.h"
 
 #include "common/mstrings/MFunctions.h"
+#include "host/DemoEncounter.h"
+#include "host/DemoPatient.h"
 #include "controls/dates/TzvDateBox.h"
 #include "imaging/capture/TfraParamsBase.h"
 #include "imaging/capture/TfraParamsPhoto.h"
@@ -26,6 +28,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -231,4 +234,36 @@ TEST_F(ImageCaptureScenario, AttachImagesFilesADocumentThenImportsUpdatesAndRemo
     // The user's own files stay where they were.
     EXPECT_TRUE(QFile::exists(letter));
     EXPECT_TRUE(QFile::exists(portrait));
+}
+
+TEST_F(ImageCaptureScenario, AnUnsavedImageKeepsThePatientUntilTheUserLetsItGo)
+{
+    QWidget *education = open(QStringLiteral("KepTavPatientEd.tavPatEd"));
+    ASSERT_TRUE(education);
+    window->mnuAttachImages->trigger();
+    TfrmImageCapture *w = TfrmImageCapture::CaptureWindow();
+    ASSERT_TRUE(w);
+    pick(*w, picture(QStringLiteral("letter.jpg"), 400, 560, Qt::white));
+    ASSERT_EQ(w->ParamsFrame->ItemCount(), 1);
+    ASSERT_TRUE(w->ParamsFrame->Modified());
+    const int loads = calls(QStringLiteral("TAVVPED GET"));
+
+    // No to the capture window's question: the patient stays, the status bar says why, and
+    // no control loads anything.
+    prompts.answer(zv::ui::IDNO, QStringLiteral("Do you want to continue without saving?"), QStringLiteral("Confirm"));
+    EXPECT_FALSE(window->changePatient(zv::testkit::demo::child.dfn));
+    EXPECT_EQ(host->patient()->DFN(), zv::testkit::demo::patient.dfn);
+    EXPECT_EQ(host->encounter()->VisitIEN(), zv::testkit::demo::visit.ien);
+    EXPECT_EQ(window->statusBar()->currentMessage(),
+              QStringLiteral("The patient stays DEMO,PATIENT ONE: Image capture in progress."));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls(QStringLiteral("TAVVPED GET")), loads);
+    EXPECT_EQ(w->ParamsFrame->ItemCount(), 1);
+
+    // Yes: the change goes through, and nothing of the unsaved set is filed.
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Do you want to continue without saving?"), QStringLiteral("Confirm"));
+    EXPECT_TRUE(window->changePatient(zv::testkit::demo::child.dfn));
+    EXPECT_EQ(host->patient()->DFN(), zv::testkit::demo::child.dfn);
+    EXPECT_TRUE(pollUntil([&] { return calls(QStringLiteral("TAVVPED GET")) > loads; }));
+    EXPECT_TRUE(demo.imaging().addedImages().isEmpty());
 }

@@ -12,9 +12,12 @@
 #include "platform/ui/MessageFlags.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPointer>
+#include <QTest>
 
 namespace {
 
@@ -50,4 +53,23 @@ TEST_F(PatientPhotoScenario, ThePhotoIsLookedUpOnceShownAndAgainWhenTheImagingSe
     ASSERT_TRUE(capture);
     EXPECT_EQ(capture->CurrentPage(), zvImaging70::fmPatPhoto);
     delete capture.data();
+}
+
+TEST_F(PatientPhotoScenario, AClickOnThePhotoRunsTheHostsSelectionAndTheTileFollowsThePatientChosen)
+{
+    QWidget *control = open(zv::frameworkids::patPhotoProgId());
+    ASSERT_TRUE(control);
+    auto *frame = child<zvImaging70::TfraImage>(control, "fraImage");
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return calls(QStringLiteral("QUNTMAG PAT PHOTOS")) == 1; }));
+
+    prompts.onForm(QStringLiteral("frmSelectPatient"), [](QDialog &form) {
+        EXPECT_EQ(form.findChild<QListWidget *>(QStringLiteral("lstPatients"))->currentRow(), 0) << "the current patient first";
+        form.findChild<QListWidget *>(QStringLiteral("lstPatients"))->setCurrentRow(1);
+        form.accept();
+    });
+    QTest::mouseClick(frame->Viewer->viewport(), Qt::LeftButton);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("zvDemoHost - DEMO,CHILD TWO"));
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return calls(QStringLiteral("QUNTMAG PAT PHOTOS")) == 2; }));
+    EXPECT_EQ(argumentsOf(QStringLiteral("QUNTMAG PAT PHOTOS")).last(), QStringLiteral("15"));
 }
