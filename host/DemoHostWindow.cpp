@@ -1,5 +1,6 @@
 #include "host/DemoHostWindow.h"
 
+#include "common/components/FrameworkClassIds.h"
 #include "common/host/ILYS_User.h"
 #include "host/DemoEncounter.h"
 #include "host/DemoHost.h"
@@ -11,6 +12,7 @@
 #include "imaging/forms/TfrmImageViewer.h"
 #include "imaging/forms/TfrmImaging.h"
 #include "platform/Error.h"
+#include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
@@ -180,6 +182,39 @@ bool DemoHostWindow::changePatient(int Dfn)
     zvImaging70::TfrmImaging::CloseAllGroups();
     showContext();
     return true;
+}
+
+bool DemoHostWindow::startContextAdapter()
+{
+    m_error.clear();
+    if (m_adapter)
+        return true;
+    try {
+        zv::com::UnknownPtr adapter = zv::com::ClassRegistry::instance().createInstance(zv::frameworkids::contextAdapterProgId());
+        const auto sink = zv::com::queryInterface<zv::ILYS_PatientEvents>(adapter);
+        if (!sink)
+            throw zv::Error(QStringLiteral("The object does not hear patient changes."));
+        m_adapterCookie = m_host.patient()->events().advise(sink);
+        m_adapter = adapter;
+    } catch (const zv::com::ComError &e) {
+        m_error = QStringLiteral("The context adapter %1 could not be made: %2")
+                      .arg(zv::frameworkids::contextAdapterProgId(), e.message());
+    } catch (const zv::Error &e) {
+        m_error = QStringLiteral("The context adapter %1 could not be made: %2")
+                      .arg(zv::frameworkids::contextAdapterProgId(), e.message());
+    }
+    return m_error.isEmpty();
+}
+
+void DemoHostWindow::stopContextAdapter()
+{
+    if (!m_adapter)
+        return;
+    try {
+        m_host.patient()->events().unadvise(std::exchange(m_adapterCookie, 0));
+    } catch (...) {
+    }
+    m_adapter.reset();
 }
 
 void DemoHostWindow::setControlChoices(const QStringList &ProgIds)
@@ -359,6 +394,8 @@ void DemoHostWindow::askSignature()
 
 void DemoHostWindow::terminateAll()
 {
+    // The adapter reads the host's context objects: it goes while they are there.
+    stopContextAdapter();
     // The image windows call the server through the host's session: they go before it.
     // What the capture window holds unsaved stays on disk: the host is closing.
     delete zvImaging70::TfrmImageCapture::CaptureWindow();

@@ -9,6 +9,10 @@
 #include <memory>
 #include <vector>
 
+namespace zv::com {
+class IUnknown;
+}
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -53,6 +57,12 @@ public:
     // patient and says why in the status bar. False when the patient stays.
     bool changePatient(int Dfn);
 
+    // Makes the context adapter ("JOVContextAdapter.ContextAdapter"), which announces the
+    // session, and every patient committed, to the other applications of the desktop; false,
+    // with errorString(), when it cannot be made. It has no window: it gets no tab.
+    bool startContextAdapter();
+    bool hasContextAdapter() const { return bool(m_adapter); }
+
     QLabel *lblContext = nullptr;
     QTabWidget *tabControls = nullptr;
     QMenu *mnuPatient = nullptr;
@@ -81,6 +91,7 @@ private:
 
     void rebuildControlMenu();
     void showContext();
+    void stopContextAdapter();
     void stepControl(int Step);
     void updateCommands();
     void terminateAll();
@@ -95,6 +106,8 @@ private:
     QList<QAction *> m_choiceActions;
     QAction *m_choicesEnd = nullptr;
     QString m_error;
+    std::shared_ptr<zv::com::IUnknown> m_adapter;
+    quint32 m_adapterCookie = 0;
 };
 
 } // namespace zvDemoHost

@@ -49,6 +49,9 @@ int main(int argc, char **argv)
     zvDemoHost::DemoHostWindow window(demo);
     window.setControlChoices(QStringList{progId} + components.controls);
     window.show();
+    // After the window is shown: the adapter announces the session with its window's id.
+    if (!window.startContextAdapter())
+        std::fprintf(stderr, "zvDemoHost: %s\n", qPrintable(window.errorString()));
     if (!window.showControl(progId))
         std::fprintf(stderr, "zvDemoHost: %s\n", qPrintable(window.errorString()));
     return app.exec();

@@ -1,0 +1,121 @@
+// The context adapter zvDemoHost makes at start-up, heard on a session bus of the test's own
+// as another application of the desktop hears it: the session announced from the host's
+// window, then each patient "Select Patient..." commits.
+
+#include "DemoScenario.h"
+
+#include "host/DemoPatient.h"
+#include "testkit/demo/DemoRecords.h"
+#include "testkit/demo/DemoSupport.h"
+
+#include <QDBusConnection>
+#include <QDialog>
+#include <QListWidget>
+#include <QProcess>
+
+namespace {
+
+namespace demo = zv::testkit::demo;
+
+const QString kDomain = QStringLiteral("Zovanti Domain Event - Clinical");
+const QString kEvent = QStringLiteral("Zovanti Event - Clinical");
+
+// Hears the adapter's signal on its own connection.
+class BusListener : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList heard; // "message|sender|text"
+
+public Q_SLOTS:
+    void onNotify(const QString &message, const QString &sender, const QString &text)
+    {
+        heard << message + QLatin1Char('|') + sender + QLatin1Char('|') + text;
+    }
+};
+
+class ContextAdapterScenarioTest : public DemoScenario
+{
+protected:
+    // A bus of the suite's own, started before anything in the process connects to one.
+    static void SetUpTestSuite()
+    {
+        daemon = new QProcess;
+        daemon->start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        ASSERT_TRUE(daemon->waitForStarted(10000));
+        ASSERT_TRUE(daemon->waitForReadyRead(10000));
+        const QByteArray address = daemon->readLine().trimmed();
+        ASSERT_FALSE(address.isEmpty());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    }
+    static void TearDownTestSuite()
+    {
+        QDBusConnection::disconnectFromBus(QStringLiteral("demoListener"));
+        daemon->kill();
+        daemon->waitForFinished(5000);
+        delete daemon;
+        daemon = nullptr;
+    }
+
+    void SetUp() override
+    {
+        DemoScenario::SetUp();
+        bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("demoListener"));
+        ASSERT_TRUE(bus.isConnected());
+        ASSERT_TRUE(bus.connect(QString(), QStringLiteral("/org/zovanti/Clinical"), QStringLiteral("org.zovanti.Clinical.Context"),
+                                QStringLiteral("Notify"), &listener, SLOT(onNotify(QString, QString, QString))));
+    }
+    void TearDown() override
+    {
+        bus.disconnect(QString(), QStringLiteral("/org/zovanti/Clinical"), QStringLiteral("org.zovanti.Clinical.Context"),
+                       QStringLiteral("Notify"), &listener, SLOT(onNotify(QString, QString, QString)));
+        DemoScenario::TearDown();
+    }
+
+    QStringList hear(int count)
+    {
+        zv::testkit::waitFor([&] { return listener.heard.size() >= count; });
+        QCoreApplication::processEvents();
+        return std::exchange(listener.heard, {});
+    }
+    QString windowId() const { return QStringLiteral("%1").arg(quint32(window->winId()), 8, 16, QLatin1Char('0')).toUpper(); }
+
+    static inline QProcess *daemon = nullptr;
+    QDBusConnection bus{QString()};
+    BusListener listener;
+};
+
+} // namespace
+
+TEST_F(ContextAdapterScenarioTest, TheHostAnnouncesTheSessionAndSelectPatientSendsTheNewPatient)
+{
+    ASSERT_TRUE(window->startContextAdapter()) << window->errorString().toStdString();
+    const QString sender = windowId();
+    EXPECT_EQ(host->session()->GetProperty(QStringLiteral("CHART_HANDLE")).toString(), sender);
+    EXPECT_EQ(hear(2), (QStringList{kDomain + "|" + sender + "|BEG^CHART;DEMO.ZOVANTI.TEST^7^9",
+                                    kEvent + "|" + sender + "|BEG^CHART^7^9"}));
+
+    ASSERT_TRUE(open(QStringLiteral("KepTavPatientEd.tavPatEd")));
+    prompts.onForm(QStringLiteral("frmSelectPatient"), [](QDialog &form) {
+        auto *list = form.findChild<QListWidget *>(QStringLiteral("lstPatients"));
+        ASSERT_TRUE(list);
+        list->setCurrentRow(1);
+        form.accept();
+    });
+    window->mnuSelectPatient->trigger();
+    ASSERT_EQ(host->patient()->DFN(), demo::child.dfn);
+    const QString child = QStringLiteral("15^000000015^") + demo::fileManDay(demo::child.dob) + QStringLiteral("^DEMO,CHILD TWO");
+    EXPECT_EQ(hear(2), (QStringList{kDomain + "|" + sender + "|XPT^CHART;DEMO.ZOVANTI.TEST^" + child,
+                                    kEvent + "|" + sender + "|XPT^CHART^" + child}));
+
+    // A Cancel sends nothing: what comes next is the way back to the first patient.
+    prompts.onForm(QStringLiteral("frmSelectPatient"), [](QDialog &form) { form.reject(); });
+    window->mnuSelectPatient->trigger();
+    ASSERT_TRUE(window->changePatient(demo::patient.dfn));
+    const QStringList back = hear(2);
+    ASSERT_EQ(back.size(), 2);
+    EXPECT_EQ(back[1], kEvent + "|" + sender + "|XPT^CHART^7^000000007^" + demo::fileManDay(demo::patient.dob) + "^DEMO,PATIENT ONE");
+}
+
+#include "ContextAdapterScenarioTest.moc"
