@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDialog>
+#include <QMainWindow>
 #include <QWidget>
 
 namespace JOVContextAdapter {
@@ -23,15 +25,19 @@ bool Broadcast(const QString &Message, const QString &Sender, const QString &Tex
 
 QString MainWindowHandle()
 {
-    // The main window is the first visible top-level window of the process, as the host
-    // opens it; the active one when there is one.
-    const QWidget *main = QApplication::activeWindow();
-    if (!main) {
-        for (const QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->isWindow() && w->isVisible() && !w->parentWidget()) {
-                main = w;
-                break;
-            }
+    // The host's main window: a visible top-level window of its own, never a dialog, tool
+    // window or popup the host has open (a sender that closes soon after). A main window
+    // comes before a plain one, and the active one of a kind before the others.
+    const QWidget *active = QApplication::activeWindow();
+    const QWidget *main = nullptr;
+    int mainRank = 0;
+    for (const QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->parentWidget() || w->windowType() != Qt::Window || qobject_cast<const QDialog *>(w))
+            continue;
+        const int rank = (qobject_cast<const QMainWindow *>(w) ? 2 : 0) + (w == active ? 1 : 0);
+        if (!main || rank > mainRank) {
+            main = w;
+            mainRank = rank;
         }
     }
     const quint32 id = main ? quint32(main->winId()) : 0;

@@ -22,8 +22,10 @@ inline constexpr int kMaxText = 255;
 // there is no session bus. The text is never logged: it names the patient.
 bool Broadcast(const QString &Message, const QString &Sender, const QString &Text);
 
-// The id of the process's main window as 8 upper-case hexadecimal digits ("00000000" when
-// it has none yet).
+// The id of the process's main window (its main top-level window, not a dialog) as 8
+// upper-case hexadecimal digits; "00000000" while it has none shown.
 QString MainWindowHandle();
+
+inline const QString kNoWindow = QStringLiteral("00000000");
 
 } // namespace JOVContextAdapter

@@ -18,6 +18,13 @@ TContextAdapter::~TContextAdapter() = default;
 
 void TContextAdapter::NotifyOtherApps(const QString &AppEvent, const QString &AppData)
 {
+    // Made before the host showed its window, the adapter looks for it again; the host's
+    // session learns it too.
+    if (m_window == kNoWindow) {
+        m_window = MainWindowHandle();
+        if (m_window != kNoWindow)
+            zv::zvSession()->SetProperty(QStringLiteral("CHART_HANDLE"), zv::com::Variant(m_window));
+    }
     const QString domain = zv::zvSite()->DomainName();
     const int dfn = zv::zvPatient()->DFN();
     Broadcast(kDomainMessage, m_window,

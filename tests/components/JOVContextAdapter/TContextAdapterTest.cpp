@@ -7,7 +7,10 @@
 #include "testkit/controls/DateControlLibraries.h"
 #include "testkit/host/FakeHost.h"
 
+#include <QApplication>
 #include <QDBusConnection>
+#include <QDialog>
+#include <QMainWindow>
 #include <QObject>
 #include <QProcess>
 #include <QRegularExpression>
@@ -162,6 +165,44 @@ TEST_F(TContextAdapterTest, NotifyOtherAppsSendsTheHostsEvent)
     ASSERT_EQ(heard.size(), 2);
     EXPECT_TRUE(heard[0].endsWith(QStringLiteral("|ORD^CHART;DEMO.ZOVANTI.ORG^42^")));
     EXPECT_TRUE(heard[1].endsWith(QStringLiteral("|ORD^CHART^42^")));
+    release();
+}
+
+// The id the adapter sends for a window, as the tests read it.
+QString idOf(QWidget &window)
+{
+    return QStringLiteral("%1").arg(quint32(window.winId()), 8, 16, QLatin1Char('0')).toUpper();
+}
+
+TEST_F(TContextAdapterTest, TheSenderIsTheHostsMainWindowNotTheDialogThatIsActive)
+{
+    QMainWindow main;
+    main.show();
+    QDialog dialog(&main);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(testkit::waitFor([&] { return QApplication::activeWindow() == &dialog; }));
+    make();
+    EXPECT_EQ(handle(), idOf(main));
+    const QStringList heard = hear(2);
+    ASSERT_EQ(heard.size(), 2);
+    EXPECT_TRUE(heard[0].startsWith(kDomain + "|" + idOf(main) + "|BEG^")) << heard[0].toStdString();
+    release();
+}
+
+TEST_F(TContextAdapterTest, MadeBeforeAnyWindowItFindsTheMainWindowAtItsNextBroadcast)
+{
+    make();
+    EXPECT_EQ(handle(), QStringLiteral("00000000"));
+    hear(2);
+    QMainWindow main;
+    main.show();
+    host.patient()->fireCommitted();
+    const QStringList heard = hear(2);
+    ASSERT_EQ(heard.size(), 2);
+    EXPECT_TRUE(heard[0].startsWith(kDomain + "|" + idOf(main) + "|XPT^")) << heard[0].toStdString();
+    EXPECT_TRUE(heard[1].startsWith(kEvent + "|" + idOf(main) + "|XPT^")) << heard[1].toStdString();
+    EXPECT_EQ(handle(), idOf(main)) << "the host learns the window too";
     release();
 }
 
