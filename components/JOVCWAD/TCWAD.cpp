@@ -49,7 +49,9 @@ void TCWAD::Initialize()
     TzvButtonFormX::Initialize();
     zv::zvSession()->RegisterContextSink(m_patientSink);
     m_registered = true;
-    RefreshPostings(false);
+    // A first look-up that fails is shown, and the tile stays, saying so: a click or the next
+    // event tries again.
+    zvActiveForms::ShowErrors([this] { RefreshPostings(false); });
     zv::zvSession()->RegisterEvent(QStringLiteral("REFRESH"), m_sessionSink);
 }
 
@@ -128,6 +130,9 @@ void TCWAD::RefreshPostings(bool FromEvent)
     try {
         dfn = zv::zvPatient()->DFN();
         setEnabled(dfn > 0);
+        // The patient's event first: a look-up that fails leaves no other patient's event
+        // subscribed, and this patient's next event tries again.
+        followPatientEvent(dfn);
         if (dfn > 0)
             letters = zv::CallRPCStr(QStringLiteral("JOVOCACV CWAD"), {dfn});
     } catch (...) {
@@ -153,12 +158,16 @@ void TCWAD::RefreshPostings(bool FromEvent)
             m_flagWindow = zv::zvPrinter::ModelessReportBox(flags, QStringLiteral("Record Flags"), m_allowPrint,
                                                             QStringLiteral("@PATIENT"), QStringLiteral("@PATIENT"));
     }
-    if (!m_eventName.isEmpty()) {
-        zv::zvSession()->UnregisterEvent(m_eventName, m_sessionSink);
-        m_eventName.clear();
-    }
-    if (dfn > 0) {
-        const QString name = QStringLiteral("GMRA.%1").arg(dfn);
+}
+
+void TCWAD::followPatientEvent(int dfn)
+{
+    const QString name = dfn > 0 ? QStringLiteral("GMRA.%1").arg(dfn) : QString();
+    if (name == m_eventName)
+        return;
+    if (!m_eventName.isEmpty())
+        zv::zvSession()->UnregisterEvent(std::exchange(m_eventName, QString()), m_sessionSink);
+    if (!name.isEmpty()) {
         zv::zvSession()->RegisterEvent(name, m_sessionSink);
         m_eventName = name;
     }

@@ -50,6 +50,8 @@ protected:
 
 private:
     void RefreshPostings(bool FromEvent);
+    // Subscribes "GMRA.<DFN>" of the patient instead of the last one's (none without a patient).
+    void followPatientEvent(int dfn);
     void showNotLoaded(const QString &Reason);
     void closeFlagWindow();
     void release();

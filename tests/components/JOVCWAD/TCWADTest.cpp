@@ -346,3 +346,48 @@ TEST_F(TCWADTest, AFailedLookUpOfTheLettersNeverReadsAsNoPostings)
     QTest::mouseClick(&panel(), Qt::LeftButton);
     EXPECT_EQ(tile->Caption(), QStringLiteral("Postings Not Loaded"));
 }
+
+TEST_F(TCWADTest, AFirstLookUpThatFailsStillMakesTheTileWhichListensAndTriesAgainOnAClick)
+{
+    server.onFailure(QStringLiteral("JOVOCACV CWAD"), QStringLiteral("The server is down"));
+    {
+        testkit::ScriptedPrompts prompts;
+        prompts.answer(ui::IDOK, QStringLiteral("The server is down"));
+        open();
+        EXPECT_EQ(prompts.messages().size(), 1);
+    }
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->Caption(), QStringLiteral("Postings Not Loaded"));
+    EXPECT_EQ(panel().toolTip(), QStringLiteral("The patient's postings could not be loaded: The server is down. "
+                                                "Click to try again."));
+    EXPECT_EQ(sorted(host.session()->registeredEvents()), (QStringList{"GMRA.7", "REFRESH"}));
+    EXPECT_EQ(server.countOf(QStringLiteral("JOVOCACV CWAD")), 1) << "the error box asks nothing again";
+
+    server.on(QStringLiteral("JOVOCACV CWAD"), [](const testkit::FakeCall &) { return testkit::FakeReply::text(QStringLiteral("CW")); });
+    testkit::ScriptedPrompts prompts;
+    prompts.onForm(QStringLiteral("frmCWAD"), [](QDialog &form) { form.reject(); });
+    QTest::mouseClick(&panel(), Qt::LeftButton);
+    EXPECT_EQ(letters().text(), QStringLiteral("CW"));
+    EXPECT_EQ(tile->Caption(), QStringLiteral("Postings"));
+}
+
+TEST_F(TCWADTest, ARefreshThatFailsListensForTheNewPatientsEventNotTheLastOnes)
+{
+    open();
+    ASSERT_EQ(sorted(host.session()->registeredEvents()), (QStringList{"GMRA.7", "REFRESH"}));
+    server.onFailure(QStringLiteral("JOVOCACV CWAD"), QStringLiteral("The server is down"));
+    {
+        testkit::ScriptedPrompts prompts;
+        prompts.answer(ui::IDOK, QStringLiteral("The server is down"));
+        host.patient()->setDFN(8);
+        host.patient()->fireCommitted();
+    }
+    EXPECT_EQ(tile->Caption(), QStringLiteral("Postings Not Loaded"));
+    EXPECT_EQ(sorted(host.session()->registeredEvents()), (QStringList{"GMRA.8", "REFRESH"}));
+
+    // The new patient's event, once the server is back, loads the letters.
+    server.on(QStringLiteral("JOVOCACV CWAD"), [](const testkit::FakeCall &) { return testkit::FakeReply::text(QStringLiteral("A")); });
+    host.session()->fireServerEvent(QStringLiteral("GMRA.8"));
+    ASSERT_TRUE(testkit::waitFor([&] { return letters().text() == QLatin1String("A"); }));
+    EXPECT_EQ(tile->Caption(), QStringLiteral("Postings"));
+}
