@@ -101,10 +101,13 @@ TPatPhoto::~TPatPhoto()
 void TPatPhoto::Initialize()
 {
     TzvButtonFormX::Initialize();
-    mnuImageAdd->setVisible(zvImaging70::UserCanCapture(QStringLiteral("PHOTOID")));
     zv::zvSession()->RegisterContextSink(m_patientSink);
     zv::zvSession()->RegisterEvent(photoChangedEvent, m_sessionSink);
     m_registered = true;
+    // A capture right the server could not tell is refused; the failure is shown and the tile
+    // stays, showing the photo and following the patient.
+    mnuImageAdd->setVisible(false);
+    zvActiveForms::ShowErrors([this] { mnuImageAdd->setVisible(zvImaging70::UserCanCapture(QStringLiteral("PHOTOID"))); });
     PatientChanged();
 }
 
