@@ -8,29 +8,35 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QTimer>
 
 namespace zvManagerApplet {
 
 namespace {
 
-// Ends the utility's loop when its main form closes or is hidden.
+// Ends the utility's loop once its main form has closed. The form hears of a close first and
+// may refuse it (the user keeps pending changes, or stays signed on), and a minimised form is
+// still open: the watcher looks after the close or hide has been handled.
 class CloseWatcher : public QObject
 {
 public:
-    explicit CloseWatcher(QEventLoop &loop) : m_loop(loop) {}
-    bool closed = false;
+    CloseWatcher(QWidget &form, QEventLoop &loop) : m_form(form), m_loop(loop) {}
+    bool closed() const { return !m_form.isVisible(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Hide || event->type() == QEvent::Close) {
-            closed = true;
-            m_loop.quit();
+            QTimer::singleShot(0, this, [this] {
+                if (closed())
+                    m_loop.quit();
+            });
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    QWidget &m_form;
     QEventLoop &m_loop;
 };
 
@@ -66,10 +72,10 @@ void TApplet::RunUtility()
     QApplication::setWindowIcon(AppletIcon());
     zv::RegisterHelpViewer(true);
     QEventLoop loop;
-    CloseWatcher watcher(loop);
+    CloseWatcher watcher(*m_main, loop);
     m_main->installEventFilter(&watcher);
     m_main->show();
-    if (!watcher.closed && m_main->isVisible())
+    if (!watcher.closed())
         loop.exec();
     m_main->removeEventFilter(&watcher);
     zv::RegisterHelpViewer(false);

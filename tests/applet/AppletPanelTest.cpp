@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -75,17 +76,23 @@ protected:
         });
     }
     // Runs step once the utility has signed on (inside the applet's own loop), then closes it.
-    void whileOpen(std::function<void(QMainWindow &)> step)
+    void whileOpen(std::function<void(QMainWindow &)> step) { whileOpen(QList<std::function<void(QMainWindow &)>>{step}); }
+    // Runs the steps once the utility has signed on, each in a later turn of the applet's own
+    // loop while the utility is still open, then closes it.
+    void whileOpen(QList<std::function<void(QMainWindow &)>> steps)
     {
         auto *timer = new QTimer(&panel);
         timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, step] {
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, steps]() mutable {
             const auto windows = utilityWindows();
             // Signed on: the title names the server.
-            if (windows.isEmpty() || !windows[0]->isVisible() || !windows[0]->windowTitle().contains(QStringLiteral(" [")))
+            if (windows.isEmpty() || !windows[0]->windowTitle().contains(QStringLiteral(" [")))
                 return;
+            if (!steps.isEmpty()) {
+                steps.takeFirst()(*windows[0]);
+                return;
+            }
             timer->stop();
-            step(*windows[0]);
             windows[0]->close();
             timer->deleteLater();
         });
@@ -164,4 +171,40 @@ TEST(AppletPanelStart, ALibraryThatCannotBeLoadedIsExplainedInABox)
     EXPECT_TRUE(prompts.messages()[0].contains(missing));
     EXPECT_TRUE(prompts.messages()[0].contains(panel.errorString()));
     EXPECT_EQ(panel.count(), 0);
+}
+
+TEST_F(AppletPanelTest, TheUtilityEndsOnlyOnceItsMainFormHasClosed)
+{
+    // A close the user refuses, or a minimise, leaves the utility running: its next step still
+    // finds the main form.
+    const struct
+    {
+        const char *name;
+        std::function<void(QMainWindow &)> keepOpen;
+    } rows[] = {
+        {"Cancel at the pending changes",
+         [this](QMainWindow &main) {
+             auto *pages = main.findChild<QTabWidget *>(QStringLiteral("pgMain"));
+             ASSERT_TRUE(pages);
+             pages->setCurrentIndex(3);
+             auto *name = main.findChild<QLineEdit *>(QStringLiteral("XANQM SITE NAME"));
+             ASSERT_TRUE(name);
+             name->setText(QStringLiteral("Changed Clinic"));
+             prompts.answer(ui::IDCANCEL, QStringLiteral("Apply the pending changes?"));
+             main.close();
+             EXPECT_TRUE(main.isVisible());
+             // The close that ends it keeps the site's name as it was.
+             prompts.answer(ui::IDNO, QStringLiteral("Apply the pending changes?"));
+         }},
+        {"a minimise", [](QMainWindow &main) { main.showMinimized(); }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        expectSignOn();
+        bool stillOpen = false;
+        whileOpen({row.keepOpen, [&stillOpen](QMainWindow &main) { stillOpen = main.isVisible(); }});
+        panel.open(0);
+        EXPECT_TRUE(stillOpen);
+        EXPECT_TRUE(utilityWindows().isEmpty()) << "the close that ends it frees the forms";
+    }
 }
