@@ -5,13 +5,12 @@
 #include "DemoScenario.h"
 
 #include "host/DemoPatient.h"
+#include "testkit/dbus/PrivateSessionBus.h"
 #include "testkit/demo/DemoRecords.h"
 #include "testkit/demo/DemoSupport.h"
 
-#include <QDBusConnection>
 #include <QDialog>
 #include <QListWidget>
-#include <QProcess>
 
 namespace {
 
@@ -20,70 +19,38 @@ namespace demo = zv::testkit::demo;
 const QString kDomain = QStringLiteral("Zovanti Domain Event - Clinical");
 const QString kEvent = QStringLiteral("Zovanti Event - Clinical");
 
-// Hears the adapter's signal on its own connection.
-class BusListener : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList heard; // "message|sender|text"
-
-public Q_SLOTS:
-    void onNotify(const QString &message, const QString &sender, const QString &text)
-    {
-        heard << message + QLatin1Char('|') + sender + QLatin1Char('|') + text;
-    }
-};
-
 class ContextAdapterScenarioTest : public DemoScenario
 {
 protected:
     // A bus of the suite's own, started before anything in the process connects to one.
     static void SetUpTestSuite()
     {
-        daemon = new QProcess;
-        daemon->start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        ASSERT_TRUE(daemon->waitForStarted(10000));
-        ASSERT_TRUE(daemon->waitForReadyRead(10000));
-        const QByteArray address = daemon->readLine().trimmed();
-        ASSERT_FALSE(address.isEmpty());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        bus = new zv::testkit::PrivateSessionBus;
+        ASSERT_TRUE(bus->start()) << bus->errorString().toStdString();
     }
     static void TearDownTestSuite()
     {
-        QDBusConnection::disconnectFromBus(QStringLiteral("demoListener"));
-        daemon->kill();
-        daemon->waitForFinished(5000);
-        delete daemon;
-        daemon = nullptr;
+        delete bus;
+        bus = nullptr;
     }
 
     void SetUp() override
     {
         DemoScenario::SetUp();
-        bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("demoListener"));
-        ASSERT_TRUE(bus.isConnected());
-        ASSERT_TRUE(bus.connect(QString(), QStringLiteral("/org/zovanti/Clinical"), QStringLiteral("org.zovanti.Clinical.Context"),
-                                QStringLiteral("Notify"), &listener, SLOT(onNotify(QString, QString, QString))));
+        listener = std::make_unique<zv::testkit::ContextAnnouncements>(QStringLiteral("demoListener"));
+        ASSERT_TRUE(listener->isListening());
     }
     void TearDown() override
     {
-        bus.disconnect(QString(), QStringLiteral("/org/zovanti/Clinical"), QStringLiteral("org.zovanti.Clinical.Context"),
-                       QStringLiteral("Notify"), &listener, SLOT(onNotify(QString, QString, QString)));
+        listener.reset();
         DemoScenario::TearDown();
     }
 
-    QStringList hear(int count)
-    {
-        zv::testkit::waitFor([&] { return listener.heard.size() >= count; });
-        QCoreApplication::processEvents();
-        return std::exchange(listener.heard, {});
-    }
+    QStringList hear(int count) { return listener->hear(count); }
     QString windowId() const { return QStringLiteral("%1").arg(quint32(window->winId()), 8, 16, QLatin1Char('0')).toUpper(); }
 
-    static inline QProcess *daemon = nullptr;
-    QDBusConnection bus{QString()};
-    BusListener listener;
+    static inline zv::testkit::PrivateSessionBus *bus = nullptr;
+    std::unique_ptr<zv::testkit::ContextAnnouncements> listener;
 };
 
 } // namespace
@@ -118,4 +85,3 @@ TEST_F(ContextAdapterScenarioTest, TheHostAnnouncesTheSessionAndSelectPatientSen
     EXPECT_EQ(back[1], kEvent + "|" + sender + "|XPT^CHART^7^000000007^" + demo::fileManDay(demo::patient.dob) + "^DEMO,PATIENT ONE");
 }
 
-#include "ContextAdapterScenarioTest.moc"

@@ -5,14 +5,12 @@
 #include "platform/com/ClassRegistry.h"
 #include "testkit/WaitFor.h"
 #include "testkit/controls/DateControlLibraries.h"
+#include "testkit/dbus/PrivateSessionBus.h"
 #include "testkit/host/FakeHost.h"
 
 #include <QApplication>
-#include <QDBusConnection>
 #include <QDialog>
 #include <QMainWindow>
-#include <QObject>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -20,20 +18,6 @@
 using namespace zv;
 
 namespace {
-
-// Hears the adapter's signal on its own connection, as another application would.
-class Listener : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList heard; // "message|sender|text"
-
-public Q_SLOTS:
-    void onNotify(const QString &message, const QString &sender, const QString &text)
-    {
-        heard << message + QLatin1Char('|') + sender + QLatin1Char('|') + text;
-    }
-};
 
 const QString kDomain = QStringLiteral("Zovanti Domain Event - Clinical");
 const QString kEvent = QStringLiteral("Zovanti Event - Clinical");
@@ -44,33 +28,21 @@ protected:
     // A bus of the test's own, started before anything in the process connects to one.
     static void SetUpTestSuite()
     {
-        daemon = new QProcess;
-        daemon->start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                       QStringLiteral("--print-address")});
-        ASSERT_TRUE(daemon->waitForStarted(10000));
-        ASSERT_TRUE(daemon->waitForReadyRead(10000));
-        const QByteArray address = daemon->readLine().trimmed();
-        ASSERT_FALSE(address.isEmpty());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        bus = new testkit::PrivateSessionBus;
+        ASSERT_TRUE(bus->start()) << bus->errorString().toStdString();
     }
     static void TearDownTestSuite()
     {
-        QDBusConnection::disconnectFromBus(QStringLiteral("listener"));
-        daemon->kill();
-        daemon->waitForFinished(5000);
-        delete daemon;
-        daemon = nullptr;
+        delete bus;
+        bus = nullptr;
     }
 
     void SetUp() override
     {
         ReleaseAll();
         testkit::registerComponentFile(QStringLiteral(ZV_JOVCONTEXTADAPTER_FILE));
-        bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("listener"));
-        ASSERT_TRUE(bus.isConnected());
-        ASSERT_TRUE(bus.connect(QString(), QStringLiteral("/org/zovanti/Clinical"),
-                                QStringLiteral("org.zovanti.Clinical.Context"), QStringLiteral("Notify"), &listener,
-                                SLOT(onNotify(QString, QString, QString))));
+        listener = std::make_unique<testkit::ContextAnnouncements>(QStringLiteral("listener"));
+        ASSERT_TRUE(listener->isListening());
         host.user()->setHandle(1001);
         host.site()->setDomainName(QStringLiteral("DEMO.ZOVANTI.ORG"));
         host.patient()->setDFN(42);
@@ -80,8 +52,7 @@ protected:
     }
     void TearDown() override
     {
-        bus.disconnect(QString(), QStringLiteral("/org/zovanti/Clinical"), QStringLiteral("org.zovanti.Clinical.Context"),
-                       QStringLiteral("Notify"), &listener, SLOT(onNotify(QString, QString, QString)));
+        listener.reset();
         adapter.reset();
         ReleaseAll();
     }
@@ -99,18 +70,11 @@ protected:
         host.user()->unadvise(userCookie);
         adapter.reset();
     }
-    QStringList hear(int count)
-    {
-        testkit::waitFor([&] { return listener.heard.size() >= count; });
-        // Anything more would come as quickly; give it one more round.
-        QCoreApplication::processEvents();
-        return std::exchange(listener.heard, {});
-    }
+    QStringList hear(int count) { return listener->hear(count); }
     QString handle() const { return host.session()->GetProperty(QStringLiteral("CHART_HANDLE")).toString(); }
 
-    static inline QProcess *daemon = nullptr;
-    QDBusConnection bus{QString()};
-    Listener listener;
+    static inline testkit::PrivateSessionBus *bus = nullptr;
+    std::unique_ptr<testkit::ContextAnnouncements> listener;
     testkit::FakeHost host;
     std::shared_ptr<IContextAdapter> adapter;
     quint32 patientCookie = 0;
@@ -206,4 +170,3 @@ TEST_F(TContextAdapterTest, MadeBeforeAnyWindowItFindsTheMainWindowAtItsNextBroa
     release();
 }
 
-#include "TContextAdapterTest.moc"

@@ -1,0 +1,73 @@
+#include "testkit/dbus/PrivateSessionBus.h"
+
+#include "testkit/WaitFor.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+namespace zv::testkit {
+
+namespace {
+
+const QString path = QStringLiteral("/org/zovanti/Clinical");
+const QString interface = QStringLiteral("org.zovanti.Clinical.Context");
+const QString signal = QStringLiteral("Notify");
+
+} // namespace
+
+PrivateSessionBus::PrivateSessionBus() = default;
+
+PrivateSessionBus::~PrivateSessionBus()
+{
+    if (m_daemon) {
+        m_daemon->kill();
+        m_daemon->waitForFinished(5000);
+    }
+}
+
+bool PrivateSessionBus::start()
+{
+    m_daemon = std::make_unique<QProcess>();
+    m_daemon->start(QStringLiteral("dbus-daemon"),
+                    {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+    if (!m_daemon->waitForStarted(10000) || !m_daemon->waitForReadyRead(10000)) {
+        m_error = QStringLiteral("dbus-daemon did not start: ") + m_daemon->errorString();
+        return false;
+    }
+    const QByteArray address = m_daemon->readLine().trimmed();
+    if (address.isEmpty()) {
+        m_error = QStringLiteral("dbus-daemon gave no address");
+        return false;
+    }
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    return true;
+}
+
+ContextAnnouncements::ContextAnnouncements(const QString &connectionName)
+    : m_name(connectionName)
+{
+    m_bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_name);
+    m_listening = m_bus.isConnected()
+                  && m_bus.connect(QString(), path, interface, signal, this, SLOT(onNotify(QString, QString, QString)));
+}
+
+ContextAnnouncements::~ContextAnnouncements()
+{
+    if (m_listening)
+        m_bus.disconnect(QString(), path, interface, signal, this, SLOT(onNotify(QString, QString, QString)));
+    QDBusConnection::disconnectFromBus(m_name);
+}
+
+QStringList ContextAnnouncements::hear(int count)
+{
+    waitFor([&] { return m_heard.size() >= count; });
+    QCoreApplication::processEvents();
+    return std::exchange(m_heard, {});
+}
+
+void ContextAnnouncements::onNotify(const QString &message, const QString &sender, const QString &text)
+{
+    m_heard << message + QLatin1Char('|') + sender + QLatin1Char('|') + text;
+}
+
+} // namespace zv::testkit
