@@ -110,4 +110,11 @@ bool KeptContext::goOn(const QString &While, const QString &Nothing) const
     return false;
 }
 
+bool KeptContext::goOnAfterPrepare(const QString &While, const QString &Nothing)
+{
+    if (m_visitIen == 0 && !ownerGone() && HostPatient && HostDFN() == m_dfn)
+        m_visitIen = HostVisitIEN();
+    return goOn(While, Nothing);
+}
+
 } // namespace modShared

@@ -39,6 +39,10 @@ public:
     // What the user is told about the change (empty while the host holds this context).
     QString changeMessage(const QString &While = QStringLiteral("this form was open"),
                           const QString &Nothing = QStringLiteral("nothing was saved")) const;
+    // As goOn, after the command's own Prepare: a command that began with no visit takes the
+    // one Prepare set up for the same patient as its own.
+    bool goOnAfterPrepare(const QString &While = QStringLiteral("the visit was prepared"),
+                          const QString &Nothing = QStringLiteral("nothing was saved"));
     // Takes the host's patient and visit afresh.
     void retake();
 

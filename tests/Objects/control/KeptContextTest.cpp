@@ -96,3 +96,27 @@ TEST_F(KeptContextTest, NothingGoesOnOnceTheLibraryLetTheHostGo)
     EXPECT_FALSE(kept.goOn());
     EXPECT_TRUE(prompts.shown().isEmpty());
 }
+
+TEST_F(KeptContextTest, AfterItsOwnPrepareACommandWithoutAVisitTakesTheOnePrepared)
+{
+    host.encounter()->setVisitIEN(0);
+    KeptContext kept;
+    host.encounter()->setVisitIEN(124); // what the host's Prepare set up
+    EXPECT_TRUE(kept.goOnAfterPrepare());
+    EXPECT_EQ(kept.VisitIEN(), 124);
+    EXPECT_TRUE(kept.goOn());
+
+    // A visit the command began with is kept: another one is a change.
+    host.changeVisit(125);
+    prompts.answer(zv::ui::IDOK, QStringLiteral("The visit changed while the visit was prepared; nothing was saved."));
+    EXPECT_FALSE(kept.goOnAfterPrepare());
+
+    // Another patient is never taken, visit or none.
+    host.encounter()->setVisitIEN(0);
+    KeptContext none;
+    host.changePatient(43, QStringLiteral("SECOND,PATIENT"));
+    host.encounter()->setVisitIEN(126);
+    prompts.answer(zv::ui::IDOK, QStringLiteral("The patient changed to SECOND,PATIENT"));
+    EXPECT_FALSE(none.goOnAfterPrepare());
+    EXPECT_EQ(none.VisitIEN(), 0);
+}
