@@ -64,13 +64,6 @@ void addUnselected(QComboBox *combo, const QString &text, int data)
         combo->setCurrentIndex(-1);
 }
 
-QString dfnText()
-{
-    if (!HostPatient)
-        throw std::runtime_error("No patient is selected.");
-    return QString::number(HostPatient->DFN());
-}
-
 QDate serverDay()
 {
     if (!HostSession)
@@ -307,6 +300,9 @@ bool frmVaccination::Execute()
 {
     bool result = false;
     try {
+        // The patient and visit the form is opened for are the ones its entry is stored for.
+        m_kept.retake();
+        m_contextLost = false;
         m_bCancelled = false;
         m_loadComplete = false;
         m_shown = false;
@@ -381,11 +377,13 @@ bool frmVaccination::Execute()
             if (!HostEncounter)
                 throw std::runtime_error("There is no encounter to record the vaccination on.");
             const bool ready = HostEncounter->Prepare(12);
+            if (!keepsContext(true))
+                return false;
             if (ready && HostEncounter->VisitCategory() != QLatin1String("E")) {
-                m_sVisitIEN = QString::number(HostEncounter->VisitIEN());
+                m_sVisitIEN = QString::number(m_kept.VisitIEN());
                 selectType(0);
             } else if (ready) {
-                m_sVisitIEN = QString::number(HostEncounter->VisitIEN());
+                m_sVisitIEN = QString::number(m_kept.VisitIEN());
                 selectType(1);
                 optType[0]->setEnabled(false);
                 if (HostSite) {
@@ -456,6 +454,22 @@ void frmVaccination::ResetImm()
     }
 }
 
+bool frmVaccination::keepsContext(bool AfterPrepare)
+{
+    if (AfterPrepare ? m_kept.goOnAfterPrepare(QStringLiteral("this form was open")) : m_kept.goOn())
+        return true;
+    m_contextLost = !m_kept.ownerGone();
+    cancelWhileLoading();
+    return false;
+}
+
+QString frmVaccination::patientText() const
+{
+    if (!HostPatient)
+        throw std::runtime_error("No patient is selected.");
+    return QString::number(m_kept.DFN());
+}
+
 void frmVaccination::cancelWhileLoading()
 {
     m_bCancelled = true;
@@ -469,7 +483,7 @@ void frmVaccination::LoadVaccination()
     try {
         bool failed = false;
         const QString reply =
-            RunRPCText(QStringLiteral("TAVVIMM LOADIMM"), zv::com::Variant(dfnText() + caret + m_sImmIEN), &failed);
+            RunRPCText(QStringLiteral("TAVVIMM LOADIMM"), zv::com::Variant(patientText() + caret + m_sImmIEN), &failed);
         // Without the vaccine's data the lots shown would be another vaccine's.
         if (failed || CheckRPCError(reply, QString())) {
             cboLot->clear();
@@ -492,7 +506,7 @@ void frmVaccination::LoadVaccination()
         if (!isEdit() && !contraindications.isEmpty()) {
             const QString prompt = QStringLiteral("The patient has the following contraindications\r\nfor ") + txtVac->text()
                 + QStringLiteral(" of: \r\n\r\n") + contraindications + QStringLiteral("\r\nDo you wish to continue?");
-            if (!ConfirmBox(prompt, QStringLiteral("ALERT: Contraindications Exist"))) {
+            if (!ConfirmBox(prompt, QStringLiteral("ALERT: Contraindications Exist")) || !keepsContext()) {
                 cancelWhileLoading();
                 return;
             }
@@ -552,6 +566,8 @@ bool frmVaccination::ImmLookup(bool NoAutoReturn)
         m_lookupOpen = true;
         const bool chosen = lookup.RunQuery(QString(), NoAutoReturn);
         m_lookupOpen = false;
+        if (!keepsContext())
+            return false;
         if (chosen && !lookup.m_sRecId.isEmpty()) {
             m_sImmName = lookup.m_sName;
             m_sImmIEN = lookup.m_sRecId;
@@ -800,10 +816,12 @@ bool frmVaccination::saveContraindication()
         && !ConfirmBox(QStringLiteral("Do you wish to save the reaction of '") + cboReaction->currentText()
                            + QStringLiteral("' as a contraindication for the patient?"),
                        QStringLiteral("Save to Contraindications?")))
-        return true;
+        return keepsContext();
+    if (!keepsContext())
+        return false;
     bool failed = false;
     const QString reply = RunRPC(QStringLiteral("TAVVIMM SETCONT"),
-                                 zv::com::Variant(dfnText() + caret + m_sImmIEN + caret + QString::number(reason)), &failed);
+                                 zv::com::Variant(patientText() + caret + m_sImmIEN + caret + QString::number(reason)), &failed);
     if (failed || CheckRPCError(reply, QString()))
         return false;
     m_contraindicationsStored << key;
@@ -813,18 +831,21 @@ bool frmVaccination::saveContraindication()
 void frmVaccination::cmdAdd_Click()
 {
     try {
-        if (!modShared::settleLookupBoxes(this))
+        if (!modShared::settleLookupBoxes(this) || !keepsContext())
             return;
         const int type = GetEventType();
         if (type < 0)
             return;
         if (!isEdit() && type == 0) {
-            if (!HostEncounter || !HostEncounter->Prepare(40)) {
+            const bool prepared = HostEncounter && HostEncounter->Prepare(40);
+            if (!keepsContext(true))
+                return;
+            if (!prepared) {
                 ErrorBox(QStringLiteral("The vaccination was not saved because an active visit has not been selected."),
                          QStringLiteral("Active Visit Not Selected"));
                 return;
             }
-            m_sVisitIEN = QString::number(HostEncounter->VisitIEN());
+            m_sVisitIEN = QString::number(m_kept.VisitIEN());
         }
         const bool editFrame = fraEdit->isVisibleTo(this);
         if (editFrame && cboReaction->currentIndex() > 0 && !saveContraindication())
@@ -837,7 +858,7 @@ void frmVaccination::cmdAdd_Click()
             args.refusalIen = m_sVIMMIEN;
             args.typeName = QStringLiteral("IMMUNIZATION");
             args.itemIen = m_sImmIEN;
-            args.dfn = dfnText();
+            args.dfn = patientText();
             args.refusedDate = zvDatEvent->value();
             args.provider = m_prvTag;
             args.reason = QStringLiteral("R");
@@ -846,7 +867,7 @@ void frmVaccination::cmdAdd_Click()
             VImmSaveArgs args;
             args.visitIen = m_sVisitIEN;
             args.historical = type == 1;
-            args.dfn = dfnText();
+            args.dfn = patientText();
             args.immIen = m_sImmIEN;
             args.vimmIen = m_sVIMMIEN;
             args.provider = m_prvTag;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/shared/control/KeptContext.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -43,6 +45,8 @@ public:
     QString vaccineTag() const { return m_vacTag; }
     QString providerTag() const { return m_prvTag; }
     QString locationTag() const { return m_locTag; }
+    // The last Execute ended because the host took another patient or visit, and said so.
+    bool contextLost() const { return m_contextLost; }
 
     QString m_sVisitIEN;
     QString m_sImmIEN;
@@ -113,6 +117,11 @@ private:
     void selectType(int Index);
     void selectExact(QComboBox *Combo, const QString &Text);
     void cancelWhileLoading();
+    // False when the form must stop: it closed, its control ended, or the host holds another
+    // patient or visit than the form was opened for (the user is told); a shown form closes.
+    bool keepsContext(bool AfterPrepare = false);
+    // The patient the form was opened for.
+    QString patientText() const;
 
     void optType_Click(int Index);
     void cmdVac_Click();
@@ -141,6 +150,8 @@ private:
     bool m_shown = false;          // Execute has put the form on screen
     bool m_lookupOpen = false;     // a lookup form is up; leaving the box is no edit
     QStringList m_contraindicationsStored; // "<vaccine>^<reason>" stored by this Execute
+    modShared::KeptContext m_kept{this};
+    bool m_contextLost = false;
 };
 
 } // namespace zvVaccination

@@ -1,4 +1,5 @@
 #include "../SharedFixture.h"
+#include "../ContextChanges.h"
 #include "../forms/FakeDateControl.h"
 
 #include "Objects/shared/forms/entry/HostedDate.h"
@@ -701,4 +702,94 @@ TEST_F(Vaccination, EventDatesCountFromTheServersDay)
         EXPECT_TRUE(sheetDate().ExactOnly());
         f.cmdCancel->click();
     });
+}
+
+// The form keeps the patient and visit it was opened for: the host commits another one behind
+// each of its questions, then the user goes on and saves; nothing is stored for either
+// patient and the user is told. With no change the same steps store.
+TEST_F(Vaccination, StoresNothingWhenThePatientOrVisitChangedBehindAQuestion)
+{
+    struct Door
+    {
+        const char *name;
+        bool edit;
+        bool formAfter; // the form shows after the door, scripted here (else by the door's script)
+        // Scripts the door with Step behind it.
+        std::function<void(std::function<void()>)> script;
+        QStringList stores;
+    };
+    const auto save = [](QDialog &dialog) {
+        auto &f = static_cast<frmVaccination &>(dialog);
+        if (f.fraEdit->isVisible())
+            choose(f.cboReaction, QStringLiteral("LOCAL REACTION OR SWELLING"));
+        f.cmdAdd->click();
+    };
+    const QString current = QStringLiteral("TAVVIMM SET 900^0^77^12^^42^^^^^^^^^");
+    const Door doors[] = {
+        {"the form open", false, false, [&](std::function<void()> step) { prompts.onForm(QStringLiteral("frmVaccination"), save).during(step); },
+         {current}},
+        {"the vaccine lookup", false, true,
+         [&](std::function<void()> step) {
+             vaccines = {QStringLiteral("12^x^MMR^measles, mumps, rubella"), QStringLiteral("14^x^FLU^influenza")};
+             prompts.onForm(QStringLiteral("frmLookupImm"), [](QDialog &dialog) {
+                 auto &lookup = static_cast<modShared::frmLookupImm &>(dialog);
+                 lookup.fgLookup->setRow(lookup.fgLookup->findRow(QStringLiteral("12"), 0));
+                 lookup.cmdSelect->click();
+             }).during(step);
+         },
+         {current}},
+        {"the contraindication alert", false, true,
+         [&](std::function<void()> step) {
+             visit.loadImm.insert(QStringLiteral("77^12"), {QStringLiteral("^^"), QStringLiteral("1^EGG ALLERGY")});
+             prompts.answer(ui::IDYES, QStringLiteral("EGG ALLERGY"), QStringLiteral("ALERT: Contraindications Exist")).during(step);
+         },
+         {current}},
+        {"the visit prepared as it opens", false, true, [&](std::function<void()> step) { host.encounter()->duringPrepare(step, 12); },
+         {current}},
+        {"the visit prepared at the save", false, false,
+         [&](std::function<void()> step) {
+             prompts.onForm(QStringLiteral("frmVaccination"), save);
+             host.encounter()->duringPrepare(step, 40);
+         },
+         {current}},
+        {"the contraindication question at the save", true, false,
+         [&](std::function<void()> step) {
+             prompts.onForm(QStringLiteral("frmVaccination"), save);
+             prompts.answer(ui::IDYES, QStringLiteral("'LOCAL REACTION OR SWELLING'"), QStringLiteral("Save to Contraindications?"))
+                 .during(step);
+         },
+         {QStringLiteral("TAVVIMM SETCONT 77^12^10"), QStringLiteral("TAVVIMM SET 800^0^77^12^3003^43^^^^2^8^^4^Left Deltoid IM^0.5")}},
+    };
+    for (const Door &door : doors) {
+        for (const ContextChange &change : ContextChanges) {
+            SCOPED_TRACE(std::string(door.name) + ", " + change.name);
+            host.patient()->setDFN(77);
+            host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+            host.encounter()->setVisitIEN(900);
+            visit.loadImm.clear();
+            vaccines = {QStringLiteral("12^x^MMR^measles, mumps, rubella")};
+            visit.clearLog();
+            frmVaccination form;
+            if (door.edit)
+                editOf(form);
+            else if (QByteArray(door.name) == "the vaccine lookup")
+                addOf(form, "", nullptr);
+            else
+                addOf(form);
+            door.script([&] { change.commit(host); });
+            // Stopped behind its door, the form never shows.
+            if (door.formAfter && !change.changes())
+                prompts.onForm(QStringLiteral("frmVaccination"), save);
+            change.expectTold(prompts);
+            const bool saved = form.Execute();
+            EXPECT_EQ(saved, !change.changes());
+            QStringList sent;
+            for (const char *name : {"TAVVIMM SETCONT", "TAVVIMM SET", "TAVREF SET"}) {
+                for (const QString &argument : visit.argumentsOf(QString::fromLatin1(name)))
+                    sent << QString::fromLatin1(name) + u' ' + argument;
+            }
+            EXPECT_EQ(sent, change.changes() ? QStringList() : door.stores);
+            EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        }
+    }
 }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/ui/MessageFlags.h"
+#include "testkit/ScriptedPrompts.h"
+#include "testkit/host/FakeHost.h"
+
+#include <QString>
+
+// What the host does behind a command's door in the tables over a control's commands and
+// forms: nothing, or it commits another patient, or another visit of the same patient.
+struct ContextChange
+{
+    enum Kind { None, Patient, Visit };
+    static constexpr int OtherDFN = 8;
+    static constexpr int OtherVisit = 4242;
+
+    Kind kind;
+    const char *name;
+
+    bool changes() const { return kind != None; }
+    // Commits the change through the host's own protocol (Pending, then Committed).
+    void commit(zv::testkit::FakeHost &Host) const
+    {
+        if (kind == Patient)
+            Host.changePatient(OtherDFN, QStringLiteral("OTHER,PATIENT"));
+        else if (kind == Visit)
+            Host.changeVisit(OtherVisit);
+    }
+    // The user is told what changed, once, and nothing is stored: scripted here.
+    void expectTold(zv::testkit::ScriptedPrompts &Prompts) const
+    {
+        if (kind == Patient)
+            Prompts.answer(zv::ui::IDOK, QStringLiteral("The patient changed to OTHER,PATIENT while"), QStringLiteral("Patient Changed"));
+        else if (kind == Visit)
+            Prompts.answer(zv::ui::IDOK, QStringLiteral("The visit changed while"), QStringLiteral("Patient Changed"));
+    }
+};
+
+inline constexpr ContextChange ContextChanges[] = {
+    {ContextChange::None, "no change"},
+    {ContextChange::Patient, "another patient"},
+    {ContextChange::Visit, "another visit"},
+};
