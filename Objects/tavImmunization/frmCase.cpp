@@ -242,8 +242,9 @@ void frmCase::Form_Activate()
         return;
     m_activating = true;
     try {
-        const int dfn = HostPatient ? HostPatient->DFN() : 0;
-        const RpcReply reply = RunRPCTextReply(QStringLiteral("TAVVIMM GETCASE"), QString::number(dfn));
+        // The patient whose data fills the form is the one it stores for.
+        m_kept.retake();
+        const RpcReply reply = RunRPCTextReply(QStringLiteral("TAVVIMM GETCASE"), QString::number(m_kept.DFN()));
         // Without the stored data, OK would store blanks over it: only Cancel is left.
         if (reply.failed || CheckRPCError(reply.text, QString())) {
             cmdOk->setEnabled(false);
@@ -280,7 +281,7 @@ void frmCase::Form_Activate()
 
 QString frmCase::registryArgument() const
 {
-    const int dfn = HostPatient ? HostPatient->DFN() : 0;
+    const int dfn = m_kept.DFN();
     const int reason = chosenIndex(cboReason);
     const int risk = chosenIndex(cboInflu);
     const int mother = chosenIndex(cboMother);
@@ -305,6 +306,12 @@ void frmCase::cmdOk_Click()
     try {
         if (!settleLookupBoxes(this))
             return;
+        if (!m_kept.goOn()) {
+            // Nothing of this form can be stored any more: it closes.
+            if (isVisible())
+                reject();
+            return;
+        }
         const RpcReply reply = RunRPCReply(QStringLiteral("TAVVIMM SETREG"), registryArgument());
         // A failed call stored nothing: the dialog stays open with the entries.
         if (reply.failed || CheckRPCError(reply.text, QString()))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/shared/control/KeptContext.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -59,6 +61,7 @@ private:
     void cmdPrv_Click();
 
     modShared::GeneralLookupBox *m_manager = nullptr;
+    modShared::KeptContext m_kept{this}; // the patient the form was loaded for
     bool m_loaded = false;
     bool m_activating = false;
 };

@@ -103,6 +103,7 @@ void tavImm::DeleteVaccination()
 {
     if (fgData->row() < 1)
         return;
+    const KeptContext kept(this);
     const QString key = fgData->rowData(fgData->row()).toString();
     const QString entry = cell(ColVimmIen);
     const bool refusal = IsRefusalRow();
@@ -118,12 +119,13 @@ void tavImm::DeleteVaccination()
         return;
     }
     const QString noun = refusal ? QStringLiteral("Refusal") : QStringLiteral("Vaccination");
-    QPointer<tavImm> self(this);
     if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the ") + vaccine + QLatin1Char(' ') + noun + QLatin1Char('?'),
                     QStringLiteral("Remove ") + noun + QLatin1Char('?')))
         return;
-    // The row confirmed, found again by its key: gone meanwhile, nothing is deleted.
-    if (!self || m_life.isTerminated() || FindRowAgain(*fgData, key) <= 0)
+    // The row confirmed, of the patient it was asked for, found again by its key: gone
+    // meanwhile, nothing is deleted.
+    if (!kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted"))
+        || FindRowAgain(*fgData, key) <= 0)
         return;
     const QString deleted = RunRPC(refusal ? QStringLiteral("TAVREF DEL") : QStringLiteral("TAVVIMM DEL"), entry);
     CheckRPCError(deleted, QString());
@@ -181,25 +183,26 @@ void tavImm::mnuContra_Click(int Index)
 
 void tavImm::AddContraindication()
 {
+    // The patient the form is opened for is the one the contraindication is stored for.
+    KeptContext kept(this);
     QPointer<frmContra> form = new frmContra(this);
     if (m_forms.run(*form) < 0)
         return;
     const QString vaccine = form->vaccineTag();
     const QString reason = form->chosenReason();
     delete form.data();
-    if (!HostEncounter)
+    if (reason.isEmpty() || vaccine.isEmpty() || !kept.goOn() || !HostEncounter)
         return;
     QString visitDate;
-    if (HostEncounter->Prepare(8)) {
-        if (m_life.isTerminated())
-            return;
+    const bool prepared = HostEncounter->Prepare(8);
+    if (!kept.goOnAfterPrepare())
+        return;
+    if (prepared) {
         const QDate day = zv::com::fromOleDate(HostEncounter->VisitDate()).date();
         visitDate = DateToFMDate(day.toString(QStringLiteral("MM/dd/yyyy")), false);
     }
-    if (m_life.isTerminated() || reason.isEmpty() || vaccine.isEmpty())
-        return;
-    const QString reply = RunRPC(QStringLiteral("TAVVIMM SETCONT"), QString::number(dfn()) + caret + vaccine + caret + reason
-                                                                        + caret + visitDate);
+    const QString reply = RunRPC(QStringLiteral("TAVVIMM SETCONT"), QString::number(kept.DFN()) + caret + vaccine + caret
+                                                                        + reason + caret + visitDate);
     CheckRPCError(reply, QString());
 }
 
@@ -213,12 +216,12 @@ void tavImm::DeleteContraindication()
     }
     const QStringList parts = selected.first()->text().split(QLatin1Char('\t'));
     const int entry = selected.first()->data(Qt::UserRole).toInt();
-    QPointer<tavImm> self(this);
+    const KeptContext kept(this);
     if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the contraindication of ") + parts.value(2)
                         + QStringLiteral(" with ") + parts.value(1) + QStringLiteral(" for this Patient?"),
                     QStringLiteral("Remove Contraindication?")))
         return;
-    if (!self || m_life.isTerminated())
+    if (!kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")))
         return;
     // The list may have reloaded behind the question: the line is found again by its entry.
     bool listed = false;

@@ -1,5 +1,7 @@
 #include "ImmFixture.h"
 
+#include "../ContextChanges.h"
+
 #include "Objects/tavImmunization/frmContra.h"
 #include "Objects/vaccination/frmVaccination.h"
 #include "testkit/WaitFor.h"
@@ -242,4 +244,101 @@ TEST_F(ImmunizationCommands, AddOpensTheVaccinationFormEmpty)
         prompts.onForm(QStringLiteral("frmLookupImm"), [](QDialog &form) { click(form, "cmdCancel"); }).optional();
     c.mnuCmd_Click(0);
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), 0);
+}
+
+// Each command keeps the patient and visit it began with: the host commits another one behind
+// the command's question or while its form is open, then the user answers Yes or OK; nothing
+// is stored for either patient and the user is told. With no change the same steps store.
+TEST_F(ImmunizationCommands, ACommandStoresNothingWhenThePatientOrVisitChangedBehindItsDoor)
+{
+    struct Command
+    {
+        const char *name;
+        // Scripts the command's door with Step behind it, then runs the command.
+        std::function<void(tavImm &, std::function<void()> Step)> run;
+        QStringList stores; // what the command sends when nothing changed
+    };
+    const auto sent = [this] {
+        QStringList out = visit.deletedEntries;
+        for (const char *name : {"TAVVIMM SETCONT", "TAVVIMM SET"}) {
+            for (const QString &argument : visit.argumentsOf(QString::fromLatin1(name)))
+                out << QString::fromLatin1(name) + u' ' + argument;
+        }
+        // The case data's ten pieces; the DFN alone is the load's registry call.
+        for (const QString &argument : visit.argumentsOf(QStringLiteral("TAVVIMM SETREG"))) {
+            if (argument.contains(u'^'))
+                out << QStringLiteral("TAVVIMM SETREG ") + argument;
+        }
+        return out;
+    };
+    const Command commands[] = {
+        {"delete a vaccination",
+         [this](tavImm &c, std::function<void()> step) {
+             c.fgData->setRow(rowOf("I^123^7"));
+             prompts.answer(ui::IDYES, QStringLiteral("FLU Vaccination?")).during(step);
+             c.mnuCmd_Click(2);
+         },
+         {"TAVVIMM^501"}},
+        {"delete a refusal",
+         [this](tavImm &c, std::function<void()> step) {
+             imm.primaryProvider = QStringLiteral("12^DEMO,USER");
+             c.fgData->setRow(rowOf("R^601"));
+             prompts.answer(ui::IDYES, QStringLiteral("TDAP Refusal?")).during(step);
+             c.mnuCmd_Click(2);
+         },
+         {"TAVREF^601"}},
+        {"delete a contraindication",
+         [this](tavImm &c, std::function<void()> step) {
+             c.lstContra->item(0)->setSelected(true);
+             prompts.answer(ui::IDYES, QStringLiteral("contraindication of INFLUENZA")).during(step);
+             c.mnuContra_Click(2);
+         },
+         {"TAVVIMM DELCONT^31"}},
+        {"add a contraindication, the form open",
+         [this](tavImm &c, std::function<void()> step) {
+             chooseContraindication("3");
+             prompts.during(step);
+             c.mnuContra_Click(0);
+         },
+         {"TAVVIMM SETCONT 7^7^3^3240115"}},
+        {"add a contraindication, the visit prepared",
+         [this](tavImm &c, std::function<void()> step) {
+             chooseContraindication("3");
+             host.encounter()->duringPrepare(step, 8);
+             c.mnuContra_Click(0);
+         },
+         {"TAVVIMM SETCONT 7^7^3^3240115"}},
+        {"edit a vaccination, the form open",
+         [this](tavImm &c, std::function<void()> step) {
+             c.fgData->setRow(rowOf("I^123^7"));
+             prompts.onForm(QStringLiteral("frmVaccination"), [](QDialog &form) { click(form, "cmdAdd"); }).during(step);
+             c.mnuCmd_Click(1);
+         },
+         {"TAVVIMM SET 123^0^7^7^501^12^5^CLINIC^3240115^^^3230806^0^Left Deltoid IM^0.5"}},
+        {"the case data, the form open",
+         [this](tavImm &c, std::function<void()> step) {
+             imm.caseLines = {QString(), QString(), QString(), QStringLiteral("MOTHER")};
+             prompts.onForm(QStringLiteral("frmCase"), [](QDialog &form) { click(form, "cmdOk"); }).during(step);
+             c.mnuVac_Click(3);
+         },
+         {"TAVVIMM SETREG 7^^MOTHER^^1^^^^^"}},
+    };
+    for (const Command &command : commands) {
+        for (const ContextChange &change : ContextChanges) {
+            SCOPED_TRACE(std::string(command.name) + ", " + change.name);
+            host.patient()->setDFN(7);
+            host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+            host.encounter()->setVisitIEN(123);
+            imm.records = standardRecords();
+            tavImm &c = makeControl();
+            visit.clearLog();
+            visit.deletedEntries.clear();
+            change.expectTold(prompts);
+            command.run(c, [&] { change.commit(host); });
+            EXPECT_EQ(sent(), change.changes() ? QStringList() : command.stores);
+            EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+            control->Terminate();
+            control.reset();
+        }
+    }
 }

@@ -9,6 +9,7 @@
 #include "testkit/WaitFor.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
 
@@ -395,4 +396,90 @@ TEST_F(ImmunizationControl, AnEndedControlRunsNoCommandAndOpensNoMenu)
     EXPECT_FALSE(c.mnuImmPopup->isVisible());
     EXPECT_FALSE(c.mnuContraPopup->isVisible());
     EXPECT_EQ(session().calls().size(), calls);
+}
+
+// The host lets the control go behind the first question of each command or form: what runs
+// under the question stops when it closes, sends nothing and shows nothing more.
+TEST_F(ImmunizationControl, LetGoBehindACommandsFirstQuestionItStopsQuietly)
+{
+    RegisterControlLibrary(QStringLiteral(ZV_KEPTAVIMMUNIZATION_FILE));
+    host.user()->setKey(QStringLiteral("QOZ MANAGER"), true);
+    imm.primaryProvider = QStringLiteral("12^DEMO,USER");
+    imm.reasons = {QStringLiteral("3^EGG ALLERGY")};
+    const QString vaccines = QStringLiteral("9999999.14^%1^^^^^.07'=1^^.01;1.14");
+    visit.dicLookups.insert(vaccines.arg(QString()), {QStringLiteral("7^FLU^FLU^INFLUENZA"), QStringLiteral("9^MMR^MMR^MEASLES")});
+    visit.dicLookups.insert(vaccines.arg(QStringLiteral("FLU")), {QStringLiteral("7^FLU^FLU^INFLUENZA"), QStringLiteral("8^FLU2^FLU2^FLU")});
+    const auto pickFirst = [](QDialog &lookup) {
+        if (auto *grid = lookup.findChild<grid::Grid *>(QStringLiteral("fgLookup")))
+            grid->setRow(1);
+        click(lookup, "cmdSelect");
+    };
+    struct Command
+    {
+        const char *name;
+        const char *key; // the row made current first ("" none)
+        const char *button;
+        // The first question, with the step that lets the control go behind it.
+        std::function<void(std::function<void()>)> door;
+    } commands[] = {
+        {"add: the vaccine lookup", "", "cmd(0)",
+         [&](std::function<void()> step) { prompts.onForm(QStringLiteral("frmLookupImm"), pickFirst).during(step); }},
+        {"edit: the vaccination form", "I^123^7", "cmd(1)",
+         [&](std::function<void()> step) {
+             prompts.onForm(QStringLiteral("frmVaccination"), [](QDialog &form) { click(form, "cmdAdd"); }).during(step);
+         }},
+        {"delete: the question", "I^123^7", "cmd(2)",
+         [&](std::function<void()> step) { prompts.answer(ui::IDYES, QStringLiteral("FLU Vaccination?")).during(step); }},
+        {"add contraindication: the form", "", "cmdContra(0)",
+         [&](std::function<void()> step) {
+             prompts.onForm(QStringLiteral("frmContra"), [](QDialog &form) { click(form, "cmdCancel"); }).during(step);
+         }},
+        {"add contraindication: its vaccine lookup", "", "cmdContra(0)",
+         [&](std::function<void()> step) {
+             prompts.onForm(QStringLiteral("frmContra"), [&](QDialog &form) {
+                 auto *vaccine = form.findChild<QLineEdit *>(QStringLiteral("txtImm"));
+                 vaccine->setText(QStringLiteral("FLU"));
+                 click(form, "cmdImm");
+                 if (form.isVisible())
+                     click(form, "cmdCancel");
+             });
+             prompts.onForm(QStringLiteral("frmLookupImm"), pickFirst).during(step);
+         }},
+        {"delete contraindication: the question", "", "cmdContra(2)",
+         [&](std::function<void()> step) {
+             prompts.answer(ui::IDYES, QStringLiteral("contraindication of INFLUENZA")).during(step);
+         }},
+        {"case data: the form", "", "cmdVac(3)",
+         [&](std::function<void()> step) {
+             prompts.onForm(QStringLiteral("frmCase"), [](QDialog &form) { click(form, "cmdOk"); }).during(step);
+         }},
+    };
+    for (const Command &command : commands) {
+        SCOPED_TRACE(command.name);
+        QWidget window;
+        com::OleControlSite site;
+        QWidget *widget = site.create(KepTavImmunization::ids::tavImmProgId(), &window);
+        ASSERT_NE(widget, nullptr);
+        window.show();
+        site.show();
+        auto *grid = widget->findChild<grid::Grid *>(QStringLiteral("fgData"));
+        if (*command.key)
+            grid->setRow(grid->findRowData(QString::fromLatin1(command.key), 1));
+        if (QByteArray(command.button) == "cmdContra(2)")
+            widget->findChild<QListWidget *>(QStringLiteral("lstContra"))->item(0)->setSelected(true);
+        qsizetype calls = -1;
+        command.door([&] {
+            site.terminate();
+            calls = session().calls().size();
+        });
+        auto *button = widget->findChild<QPushButton *>(QString::fromLatin1(command.button));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        button->click();
+        EXPECT_GE(calls, 0) << "the question was put";
+        EXPECT_EQ(session().calls().size(), calls) << "nothing was sent once the control was let go";
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        // The window and the object go once the event loop turns.
+        QCoreApplication::processEvents();
+    }
 }
