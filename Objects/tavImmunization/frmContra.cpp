@@ -1,5 +1,6 @@
 #include "Objects/tavImmunization/frmContra.h"
 
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/lookups/LookupBox.h"
@@ -113,8 +114,6 @@ bool frmContra::event(QEvent *event)
     const bool handled = QDialog::event(event);
     if (event->type() == QEvent::WindowActivate)
         zv::ui::guard([this] { Form_Activate(); });
-    else if (event->type() == QEvent::WindowDeactivate)
-        m_askedWhileActive = false;
     return handled;
 }
 
@@ -137,14 +136,14 @@ bool frmContra::eventFilter(QObject *watched, QEvent *event)
 void frmContra::Form_Activate()
 {
     // Showing and activating come together: one fetch for both. A failed one is asked again
-    // when the form is next activated (after a lookup over it closes).
-    if (m_loaded || m_activating || m_askedWhileActive)
+    // only after the user acted (a lookup of the form closed): its own error box deactivates
+    // the form and activates it again as it closes, which would ask again without end.
+    if (m_loaded || m_activating || !m_fetchArmed)
         return;
     m_activating = true;
-    m_askedWhileActive = true;
+    m_fetchArmed = false;
     try {
         const QString reply = RunRPCText(QStringLiteral("TAVVIMM GETCONT"), QString());
-        // A failed or refused fetch is asked again at the next activation.
         if (reply.isEmpty() || CheckRPCError(reply, QString())) {
             m_activating = false;
             return;
@@ -195,6 +194,11 @@ void frmContra::cmdImm_Click()
         if (self)
             delete lookup.data();
         ReportError(frmContraModule, QStringLiteral("cmdImm_Click"));
+    }
+    // The user acted: reasons that failed to come are asked for again, once.
+    if (self && !m_loaded && isVisible() && !ControlEnded(this)) {
+        m_fetchArmed = true;
+        zv::ui::guard([this] { Form_Activate(); });
     }
 }
 

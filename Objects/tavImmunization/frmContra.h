@@ -17,8 +17,8 @@ class LookupBox;
 namespace KepTavImmunization {
 
 // "Enter Patient Contraindication": a vaccine and one reason, which the caller stores. The
-// reasons are fetched when the form is first activated, and again at each activation until a
-// fetch succeeds.
+// reasons are fetched when the form is first activated; a failed fetch is asked again when a
+// vaccine lookup of the form has closed.
 class frmContra : public QDialog
 {
     Q_OBJECT
@@ -55,7 +55,7 @@ private:
     modShared::LookupBox *m_imm = nullptr;
     bool m_loaded = false;
     bool m_activating = false;
-    bool m_askedWhileActive = false;
+    bool m_fetchArmed = true; // the next activation fetches the reasons
     bool m_fromButton = false;
 };
 

@@ -52,7 +52,7 @@ TEST_F(ContraindicationForm, ReasonsLoadInProperCaseSortedWithNoneChosen)
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVIMM GETCONT")), QStringList{""});
 }
 
-TEST_F(ContraindicationForm, AFailedFetchIsAskedAgainAtTheNextActivation)
+TEST_F(ContraindicationForm, AFailedFetchIsAskedAgainWhenTheUserHasLookedAVaccineUp)
 {
     visit.onFailure(QStringLiteral("TAVVIMM GETCONT"), QStringLiteral("link down"));
     prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: TAVVIMM GETCONT"));
@@ -60,20 +60,66 @@ TEST_F(ContraindicationForm, AFailedFetchIsAskedAgainAtTheNextActivation)
     run(form, [&](frmContra &f) {
         EXPECT_FALSE(f.isLoaded());
         EXPECT_EQ(f.fg->rows(), 1);
-        // The fetch works again; the next activation (a lookup closing over it) loads.
+        // The fetch works again; the vaccine lookup closing over the form loads.
         visit.onList(QStringLiteral("TAVVIMM GETCONT"), {QStringLiteral("3^EGG")});
-        QEvent deactivate(QEvent::WindowDeactivate);
-        QEvent activate(QEvent::WindowActivate);
-        QCoreApplication::sendEvent(&f, &deactivate);
-        QCoreApplication::sendEvent(&f, &activate);
+        f.txtImm->setText(QStringLiteral("FLU"));
+        click(f, "cmdImm");
+        EXPECT_EQ(f.vaccineTag(), QStringLiteral("7"));
         EXPECT_TRUE(f.isLoaded());
         EXPECT_EQ(reasons(f), QStringList{"3^Egg"});
         // Loaded, later activations ask nothing.
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QEvent activate(QEvent::WindowActivate);
         QCoreApplication::sendEvent(&f, &deactivate);
         QCoreApplication::sendEvent(&f, &activate);
         f.reject();
     });
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM GETCONT")), 2);
+}
+
+// An error box deactivates the form and, closing, activates it again: that activation is not
+// the user's, and asking again there would put the next box up without end.
+TEST_F(ContraindicationForm, ItsOwnErrorBoxDoesNotAskForTheReasonsAgain)
+{
+    const struct
+    {
+        const char *name;
+        bool fails;
+        const char *message;
+    } rows[] = {
+        {"refused", false, "Reasons are locked"},
+        {"failed", true, "Error in remote procedure call: TAVVIMM GETCONT"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.clearLog();
+        if (row.fails)
+            visit.onFailure(QStringLiteral("TAVVIMM GETCONT"), QStringLiteral("link down"));
+        else
+            visit.onText(QStringLiteral("TAVVIMM GETCONT"), QStringLiteral("-1^Reasons are locked"));
+        frmContra form;
+        const auto boxDeactivates = [&form] {
+            QEvent deactivate(QEvent::WindowDeactivate);
+            QCoreApplication::sendEvent(&form, &deactivate);
+        };
+        const auto boxCloses = [&form] {
+            QEvent activate(QEvent::WindowActivate);
+            QCoreApplication::sendEvent(&form, &activate);
+        };
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.message)).during(boxDeactivates);
+        run(form, [&](frmContra &f) {
+            boxCloses();
+            EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM GETCONT")), 1);
+            // The user looks a vaccine up: the reasons are asked for once more.
+            prompts.answer(ui::IDOK, QString::fromLatin1(row.message)).during(boxDeactivates);
+            f.txtImm->setText(QStringLiteral("FLU"));
+            click(f, "cmdImm");
+            boxCloses();
+            EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM GETCONT")), 2);
+            EXPECT_FALSE(f.isLoaded());
+            click(f, "cmdCancel");
+        });
+    }
 }
 
 TEST_F(ContraindicationForm, AddNeedsAVaccineAndAReasonAndLooksTypedTextUpFirst)
