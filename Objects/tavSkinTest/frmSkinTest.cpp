@@ -282,6 +282,8 @@ void frmSkinTest::Execute()
 {
     QPointer<frmSkinTest> self(this);
     try {
+        // The patient and visit the form is opened for are the ones its entry is stored for.
+        m_kept.retake();
         m_settingUp = true;
         createDates();
         opt[0]->setText(GetUserParam(QStringLiteral("Caption-Facility"), QStringLiteral("&Facility")));
@@ -310,7 +312,7 @@ void frmSkinTest::Execute()
             m_sTestIEN.clear();
             m_sResults.clear();
             m_settingUp = false;
-            if (!cmdTest_Click() || !self || m_sTestIEN.isEmpty())
+            if (!cmdTest_Click() || !self || m_sTestIEN.isEmpty() || !m_kept.goOn())
                 return;
             m_settingUp = true;
             zvDatEvent->setValue(QString());
@@ -323,14 +325,14 @@ void frmSkinTest::Execute()
             if (!HostEncounter)
                 throw std::runtime_error("There is no encounter to record the skin test on.");
             const bool ready = HostEncounter->Prepare(12);
-            if (!self)
+            if (!self || !m_kept.goOnAfterPrepare(QStringLiteral("this form was open")))
                 return;
             if (!ready) {
                 m_sVisitIEN.clear();
                 optType[Current]->setEnabled(false);
                 selectType(Historical);
             } else if (HostEncounter->VisitCategory() == QLatin1String("E")) {
-                m_sVisitIEN = QString::number(HostEncounter->VisitIEN());
+                m_sVisitIEN = QString::number(m_kept.VisitIEN());
                 optType[Current]->setEnabled(false);
                 optType[Refusal]->setEnabled(false);
                 selectType(Historical);
@@ -338,7 +340,7 @@ void frmSkinTest::Execute()
                 m_sLocName = HostSite ? HostSite->FacilityName() : QString();
                 m_sLocIEN = HostSite ? QString::number(HostSite->FacilityIEN()) : QString();
             } else {
-                m_sVisitIEN = QString::number(HostEncounter->VisitIEN());
+                m_sVisitIEN = QString::number(m_kept.VisitIEN());
                 selectType(Current);
             }
         }
@@ -366,6 +368,20 @@ void frmSkinTest::Execute()
         return;
     m_shown = false;
     hide();
+}
+
+bool frmSkinTest::keepsContext()
+{
+    if (m_kept.goOn())
+        return true;
+    closeUnsaved();
+    return false;
+}
+
+void frmSkinTest::closeUnsaved()
+{
+    if (isVisible())
+        reject();
 }
 
 void frmSkinTest::keyPressEvent(QKeyEvent *event)
@@ -704,11 +720,10 @@ bool frmSkinTest::eventFilter(QObject *watched, QEvent *event)
 void frmSkinTest::cmdAdd_Click()
 {
     try {
-        if (!settleLookupBoxes(this)) {
-                return;
-        }
+        if (!settleLookupBoxes(this) || !keepsContext())
+            return;
         const EventType type = GetEventType();
-        const int dfn = HostPatient ? HostPatient->DFN() : 0;
+        const int dfn = m_kept.DFN();
         RpcReply reply;
         if (type == Current || type == Historical) {
             if (type == Current && m_sVisitIEN.toInt() == 0) {
@@ -716,12 +731,16 @@ void frmSkinTest::cmdAdd_Click()
                 const bool ready = HostEncounter && HostEncounter->Prepare(40);
                 if (!self)
                     return;
+                if (!m_kept.goOnAfterPrepare(QStringLiteral("this form was open"))) {
+                    closeUnsaved();
+                    return;
+                }
                 if (!ready) {
                     ErrorBox(QStringLiteral("The skin test was not saved because an active visit has not been selected."),
                              QStringLiteral("Active Visit Not Selected"));
                     return;
                 }
-                m_sVisitIEN = QString::number(HostEncounter->VisitIEN());
+                m_sVisitIEN = QString::number(m_kept.VisitIEN());
             }
             const QString r = result();
             QString code = QStringLiteral("@");

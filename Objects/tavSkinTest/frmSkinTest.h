@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/shared/control/KeptContext.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -111,12 +113,17 @@ private:
     void opt_Click(int Index);
     void zvDatEvent_NewDateEntered();
     void cmdAdd_Click();
+    // False when the form must stop: it closed, its control ended, or the host holds another
+    // patient or visit than it was opened for (the user is told); a shown form closes.
+    bool keepsContext();
+    void closeUnsaved();
     // Runs the general lookup of Mode on Search; a chosen record fills Name and Ien. The box
     // then shows the pair, so a cancelled lookup brings the last choice back.
     bool lookup(int Mode, const QString &Search, QString &Name, QString &Ien, QLineEdit *Box, QString &Remembered);
 
     bool m_settingUp = false;
     bool m_shown = false;
+    modShared::KeptContext m_kept{this};
     bool m_inReading = false;
     QString m_prvRemembered;
     QString m_readerRemembered;

@@ -354,6 +354,7 @@ void keptavSK::Delete()
 {
     if (fgData->row() <= 0)
         return;
+    const KeptContext kept(this);
     const QString key = fgData->rowData(fgData->row()).toString();
     const QString refusal = cell(ColRefusalIen);
     const QString vfile = cell(ColVFileIen);
@@ -368,12 +369,13 @@ void keptavSK::Delete()
             return;
         }
     }
-    QPointer<keptavSK> self(this);
     if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the ") + test + QStringLiteral(" skin test?"),
                     QStringLiteral("Remove Skin Test?")))
         return;
-    // The entry confirmed, found again by its key: gone meanwhile, nothing is deleted.
-    if (!self || m_life.isTerminated() || FindRowAgain(*fgData, key) <= 0)
+    // The entry confirmed, of the patient it was asked for, found again by its key: gone
+    // meanwhile, nothing is deleted.
+    if (!kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted"))
+        || FindRowAgain(*fgData, key) <= 0)
         return;
     const QString reply = RunRPC(QStringLiteral("TAVVSK DEL"), vfile + caret + refusal);
     if (CheckRPCError(reply, QStringLiteral("Unable to Delete")))

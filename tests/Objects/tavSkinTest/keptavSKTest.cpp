@@ -1,5 +1,6 @@
 #include "SkinFixture.h"
 
+#include "../ContextChanges.h"
 #include "../ControlLibrary.h"
 #include "../PressEveryCommand.h"
 
@@ -261,4 +262,150 @@ TEST_F(SkinTestControl, AnEndedControlRunsNoCommandAndOpensNoMenu)
     PressEveryCommand(c.fgData, c.cmd, c.mnuCmd);
     EXPECT_FALSE(c.mnuContextPopup->isVisible());
     EXPECT_EQ(session().calls().size(), calls);
+}
+
+// The skin test lookup's files: skin tests, providers, locations.
+static void answerSkinTestLookups(testkit::VisitFixture &visit)
+{
+    visit.on(QStringLiteral("TAVUTL DICLKUP"), [](const testkit::FakeCall &call) {
+        const QString file = testkit::VisitFixture::argumentText(call.params).section(QLatin1Char('^'), 0, 0);
+        if (file == QLatin1String("9999999.28"))
+            return testkit::FakeReply::list({QStringLiteral("3^^PPD"), QStringLiteral("4^^TINE")});
+        if (file == QLatin1String("200"))
+            return testkit::FakeReply::list({QStringLiteral("41^^DR READER")});
+        return testkit::FakeReply::list({QStringLiteral("9^^OTHER HOSPITAL")});
+    });
+}
+
+static void pickFirst(QDialog &lookup)
+{
+    if (auto *grid = lookup.findChild<grid::Grid *>(QStringLiteral("fgLookup")); grid && grid->rows() > 1)
+        grid->setRow(1);
+    auto *select = lookup.findChild<QPushButton *>(QStringLiteral("cmdSelect"));
+    ASSERT_NE(select, nullptr);
+    select->click();
+}
+
+// Each command and form keeps the patient and visit it began with: the host commits another
+// one behind its question or while its form is open, then the user answers Yes or saves;
+// nothing is stored for either patient and the user is told. With no change the steps store.
+TEST_F(SkinTestControl, NothingIsStoredWhenThePatientOrVisitChangedBehindADoor)
+{
+    answerSkinTestLookups(visit);
+    const auto save = [](QDialog &form) { click(form, "cmdAdd"); };
+    const QString added = QStringLiteral("TAVVSK SET 123^0^7^3^^^^^@^@^^^12");
+    struct Command
+    {
+        const char *name;
+        const char *key; // the row made current ("" none)
+        int index;       // 0 Add, 1 Edit, 2 Delete
+        // Scripts the door with Step behind it and the steps after it; false when the
+        // form shows only after the door.
+        std::function<void(std::function<void()>, bool Changes)> script;
+        QStringList stores;
+    };
+    const Command commands[] = {
+        {"delete: the question", "S^98^4", 2,
+         [&](std::function<void()> step, bool) {
+             prompts.answer(ui::IDYES, QStringLiteral("skin test?"), QStringLiteral("Remove Skin Test?")).during(step);
+         },
+         {QStringLiteral("TAVVSK DEL 73^")}},
+        {"add: the test lookup", "", 0,
+         [&](std::function<void()> step, bool changes) {
+             prompts.onForm(QStringLiteral("frmLookup"), pickFirst).during(step);
+             if (!changes)
+                 prompts.onForm(QStringLiteral("frmSkinTest"), save);
+         },
+         {added}},
+        {"add: the visit prepared", "", 0,
+         [&](std::function<void()> step, bool changes) {
+             prompts.onForm(QStringLiteral("frmLookup"), pickFirst);
+             host.encounter()->duringPrepare(step, 12);
+             if (!changes)
+                 prompts.onForm(QStringLiteral("frmSkinTest"), save);
+         },
+         {added}},
+        {"add: the form open", "", 0,
+         [&](std::function<void()> step, bool) {
+             prompts.onForm(QStringLiteral("frmLookup"), pickFirst);
+             prompts.onForm(QStringLiteral("frmSkinTest"), save).during(step);
+         },
+         {added}},
+        {"edit: the form open", "S^123^3", 1,
+         [&](std::function<void()> step, bool) { prompts.onForm(QStringLiteral("frmSkinTest"), save).during(step); },
+         {QStringLiteral("TAVVSK SET 123^0^7^3^71^^5^^@^@^^^12")}},
+    };
+    for (const Command &command : commands) {
+        for (const ContextChange &change : ContextChanges) {
+            SCOPED_TRACE(std::string(command.name) + ", " + change.name);
+            host.patient()->setDFN(7);
+            host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+            host.encounter()->setVisitIEN(123);
+            keptavSK &c = makeControl();
+            if (*command.key)
+                c.fgData->setRow(rowOf(command.key));
+            visit.clearLog();
+            command.script([&] { change.commit(host); }, change.changes());
+            change.expectTold(prompts);
+            c.mnuCmd_Click(command.index);
+            QStringList sent;
+            for (const char *name : {"TAVVSK SET", "TAVREF SET", "TAVVSK DEL"}) {
+                for (const QString &argument : visit.argumentsOf(QString::fromLatin1(name)))
+                    sent << QString::fromLatin1(name) + u' ' + argument;
+            }
+            EXPECT_EQ(sent, change.changes() ? QStringList() : command.stores);
+            EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+            control->Terminate();
+            control.reset();
+        }
+    }
+}
+
+// The host lets the control go behind the first question of each command: what runs under
+// the question stops when it closes, sends nothing and shows nothing more.
+TEST_F(SkinTestControl, LetGoBehindACommandsFirstQuestionItStopsQuietly)
+{
+    RegisterControlLibrary(QStringLiteral(ZV_KEPTAVSKINTEST_FILE));
+    answerSkinTestLookups(visit);
+    struct Command
+    {
+        const char *name;
+        const char *key;
+        const char *button;
+        std::function<void(std::function<void()>)> door;
+    } commands[] = {
+        {"add: the test lookup", "", "cmd(0)",
+         [&](std::function<void()> step) { prompts.onForm(QStringLiteral("frmLookup"), pickFirst).during(step); }},
+        {"edit: the form", "S^123^3", "cmd(1)",
+         [&](std::function<void()> step) {
+             prompts.onForm(QStringLiteral("frmSkinTest"), [](QDialog &form) { click(form, "cmdAdd"); }).during(step);
+         }},
+        {"delete: the question", "S^98^4", "cmd(2)",
+         [&](std::function<void()> step) { prompts.answer(ui::IDYES, QStringLiteral("skin test?")).during(step); }},
+    };
+    for (const Command &command : commands) {
+        SCOPED_TRACE(command.name);
+        QWidget window;
+        com::OleControlSite site;
+        QWidget *widget = site.create(KepTavSkinTest::ids::keptavSKProgId(), &window);
+        ASSERT_NE(widget, nullptr);
+        window.show();
+        site.show();
+        auto *grid = widget->findChild<grid::Grid *>(QStringLiteral("fgData"));
+        if (*command.key)
+            grid->setRow(grid->findRowData(QString::fromLatin1(command.key), 1));
+        qsizetype calls = -1;
+        command.door([&] {
+            site.terminate();
+            calls = session().calls().size();
+        });
+        auto *button = widget->findChild<QPushButton *>(QString::fromLatin1(command.button));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        button->click();
+        EXPECT_GE(calls, 0) << "the question was put";
+        EXPECT_EQ(session().calls().size(), calls) << "nothing was sent once the control was let go";
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        QCoreApplication::processEvents();
+    }
 }
