@@ -273,14 +273,18 @@ void frmAddPatEd::Form_Activate()
     try {
         m_historical->applyFacilityCaption();
         setTopic(m_sName, m_sEDTien);
-        if (!m_sVPEDien.isEmpty()) {
+        const bool editing = !m_sVPEDien.isEmpty();
+        const bool prepared = !editing && HostEncounter && HostEncounter->Prepare(12);
+        if (!editing && !keepsContext(true))
+            return;
+        if (editing) {
             cmdOK->setText(QStringLiteral("&Save"));
             setWindowTitle(QStringLiteral("Edit Patient Education Event"));
             chkHistorical->setChecked(IsHistorical);
             applyHistorical();
             chkHistorical->setEnabled(false);
             fraHistorical->setEnabled(false);
-        } else if (HostEncounter && HostEncounter->Prepare(12)) {
+        } else if (prepared) {
             if (HostEncounter->VisitCategory() == QLatin1String("E")) {
                 chkHistorical->setChecked(true);
                 applyHistorical();
@@ -309,6 +313,16 @@ void frmAddPatEd::Form_Activate()
     } catch (...) {
         ReportError(frmAddPatEdModule, QStringLiteral("Form_Activate"));
     }
+}
+
+bool frmAddPatEd::keepsContext(bool AfterPrepare)
+{
+    if (AfterPrepare ? m_kept.goOnAfterPrepare(QStringLiteral("this form was open")) : m_kept.goOn())
+        return true;
+    // Nothing of this form can be stored any more: it closes.
+    if (isVisible())
+        reject();
+    return false;
 }
 
 void frmAddPatEd::applyHistorical()
@@ -435,8 +449,7 @@ void frmAddPatEd::LoadHF()
 {
     lstHF->clear();
     try {
-        const int dfn = HostPatient ? HostPatient->DFN() : 0;
-        const QString reply = RunRPCText(QStringLiteral("TAVVHF GET"), QString::number(dfn) + QStringLiteral("^1"));
+        const QString reply = RunRPCText(QStringLiteral("TAVVHF GET"), QString::number(m_kept.DFN()) + QStringLiteral("^1"));
         for (const QString &record : ReplyRecords(reply)) {
             if (record.isEmpty())
                 break;
@@ -455,7 +468,10 @@ void frmAddPatEd::LoadHF()
 void frmAddPatEd::cmdHF_Click()
 {
     try {
-        if (addLearningHealthFactor(this, m_bRequireCACKey))
+        // The factors listed are the patient's the form was opened for.
+        if (!keepsContext())
+            return;
+        if (addLearningHealthFactor(this, m_bRequireCACKey) && keepsContext())
             LoadHF();
     } catch (...) {
         ReportError(frmAddPatEdModule, QStringLiteral("cmdHF_Click"));
@@ -469,6 +485,8 @@ void frmAddPatEd::lstHF_DblClick()
         WarningBox(QStringLiteral("You must first select the health factor that you wish to edit."), QStringLiteral("Select Item"));
         return;
     }
+    if (!keepsContext())
+        return;
     try {
         frmAddHF form(this);
         form.cmdOK->setText(QStringLiteral("&Save"));
@@ -478,8 +496,8 @@ void frmAddPatEd::lstHF_DblClick()
         form.m_sVHFien = QString::number(item->data(Qt::UserRole).toInt());
         form.m_bLearningHfOnly = true;
         form.LoadHF();
-        const int dfn = HostPatient ? HostPatient->DFN() : 0;
-        const QString reply = RunRPCText(QStringLiteral("TAVVHF GET"), QString::number(dfn) + QStringLiteral("^1^") + form.m_sVHFien);
+        const QString reply =
+            RunRPCText(QStringLiteral("TAVVHF GET"), QString::number(m_kept.DFN()) + QStringLiteral("^1^") + form.m_sVHFien);
         if (reply.isEmpty())
             return;
         const QString record = GetPiece(reply, QStringLiteral("\r\n"), 1);
@@ -505,7 +523,8 @@ void frmAddPatEd::lstHF_DblClick()
         ReportError(frmAddPatEdModule, QStringLiteral("lstHF_DblClick"));
         return;
     }
-    LoadHF();
+    if (keepsContext())
+        LoadHF();
 }
 
 QString frmAddPatEd::VPedSaveArgs() const
@@ -513,8 +532,8 @@ QString frmAddPatEd::VPedSaveArgs() const
     modShared::VPedSaveArgs a;
     a.vpedIen = m_sVPEDien;
     a.topicIen = m_topicIen;
-    a.dfn = QString::number(HostPatient ? HostPatient->DFN() : 0);
-    a.visitIen = !m_sVien.isEmpty() ? m_sVien : QString::number(HostEncounter ? HostEncounter->VisitIEN() : 0);
+    a.dfn = QString::number(m_kept.DFN());
+    a.visitIen = !m_sVien.isEmpty() ? m_sVien : QString::number(m_kept.VisitIEN());
     fillSaveArgs(a);
     a.eventDate = m_historical->eventDateFM();
     a.locationIen = m_historical->location()->tag();
@@ -527,7 +546,7 @@ QString frmAddPatEd::VPedSaveArgs() const
 void frmAddPatEd::cmdOK_Click()
 {
     try {
-        if (!settleLookupBoxes(this))
+        if (!settleLookupBoxes(this) || !keepsContext())
             return;
         // Enter or Alt+A in a box leaves nothing, so that box is checked here.
         if (!checkLeftBox(QApplication::focusWidget()))
@@ -544,11 +563,14 @@ void frmAddPatEd::cmdOK_Click()
                 return;
             }
         } else if (m_sVien.isEmpty()) {
-            if (!HostEncounter || !HostEncounter->Prepare(44)) {
+            const bool prepared = HostEncounter && HostEncounter->Prepare(44);
+            if (!keepsContext(true))
+                return;
+            if (!prepared) {
                 WarningBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
                 return;
             }
-            m_sVien = QString::number(HostEncounter->VisitIEN());
+            m_sVien = QString::number(m_kept.VisitIEN());
         }
         if (!callSucceeded(RunRPCReply(QStringLiteral("TAVVPED SET"), VPedSaveArgs())))
             return;

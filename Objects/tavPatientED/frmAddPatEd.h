@@ -2,6 +2,8 @@
 
 #include "Objects/shared/forms/entry/EducationEventFields.h"
 
+#include "Objects/shared/control/KeptContext.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -79,6 +81,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // False when the form must stop: it closed, its control ended, or the host holds another
+    // patient or visit than it was opened for (the user is told); a shown form closes.
+    bool keepsContext(bool AfterPrepare = false);
     void Form_Load();
     void Form_Activate();
     void applyHistorical();
@@ -97,6 +102,7 @@ private:
     modShared::FormRecordBox *m_topic = nullptr;
     modShared::HistoricalEventFrame *m_historical = nullptr;
     bool m_bActivated = false;
+    modShared::KeptContext m_kept{this}; // the patient and visit the form was opened for
 };
 
 } // namespace KepTavPatientED

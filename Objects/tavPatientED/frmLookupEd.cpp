@@ -348,7 +348,7 @@ void frmLookupEd::LoadPx()
         m_bFilling = false;
         SetStatus(QStringLiteral("Loading education topic pick list items."));
         m_lOldCat = cboCat->currentData().toInt();
-        const QString visit = QString::number(HostEncounter ? HostEncounter->VisitIEN() : 0);
+        const QString visit = QString::number(m_kept.VisitIEN());
         const QString reply = RunRPCText(QStringLiteral("TAVEDTPR GETITEMS"), QString::number(m_lOldCat) + caret + visit);
         SetStatus(QString());
         if (reply.isEmpty() || CheckRPCError(reply, QString()))

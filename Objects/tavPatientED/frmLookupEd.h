@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/lookups/frmLookupEd2.h"
 
 class QCheckBox;
@@ -66,6 +67,8 @@ private:
     bool m_bItemChecked = false;
     bool m_bListsLoaded = false;
     bool m_bFilling = false;
+    // The visit whose pick-list topics are marked: the one of the command that opened it.
+    modShared::KeptContext m_kept{this};
 };
 
 } // namespace KepTavPatientED

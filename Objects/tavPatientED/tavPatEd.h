@@ -104,7 +104,8 @@ private:
 
     // Commands (tavPatEdCommands.cpp).
     void Add();
-    void QuickSave(frmLookupEd &Selector);
+    void QuickSave(frmLookupEd &Selector, modShared::KeptContext &Kept);
+    void keepSelector(QPointer<frmLookupEd> Selector, const modShared::KeptContext &Kept);
     void Edit();
     void Delete();
 
@@ -122,6 +123,7 @@ private:
     modShared::ContextEventNames m_patientEvent; // "TKC.<DFN>.PED", for DFN 0 too
     modShared::OpenForms m_forms; // closed first opened first
     QPointer<frmLookupEd> m_selector;
+    modShared::KeptContext m_selectorContext; // the patient and visit of the kept selector
 };
 
 } // namespace KepTavPatientED

@@ -61,22 +61,31 @@ void tavPatEd::Add()
     QPointer<frmAddPatEd> form;
     try {
         m_selector = nullptr;
+        // A selector kept from a failed quick save holds another patient's or visit's pick.
+        if (selector && !m_selectorContext.holds())
+            delete selector.data();
+        KeptContext kept(this);
         if (!selector)
             selector = new frmLookupEd(this);
         selector->m_bRequireCACKey = m_bRequireCACKey;
         selector->m_iLookupOpt = m_iLastLookupOpt;
-        selector->m_bHidePickList = !(HostEncounter && HostEncounter->Prepare(12));
+        const bool prepared = HostEncounter && HostEncounter->Prepare(12);
+        if (!kept.goOnAfterPrepare(QStringLiteral("the visit was prepared"), QStringLiteral("nothing was added"))) {
+            delete selector.data();
+            return;
+        }
+        selector->m_bHidePickList = !prepared;
         const int chosen = m_forms.run(*selector);
         if (chosen < 0)
             return;
         // Cancel, and the close box, which is Cancel too.
-        if (chosen != QDialog::Accepted || selector->m_bCancelled) {
+        if (chosen != QDialog::Accepted || selector->m_bCancelled || !kept.goOn()) {
             delete selector.data();
             return;
         }
         m_iLastLookupOpt = selector->m_iLookupOpt;
         if (selector->opt[frmLookupEd::PickList]->isChecked()) {
-            QuickSave(*selector);
+            QuickSave(*selector, kept);
             return;
         }
         if (selector->m_sRecId.isEmpty()) {
@@ -101,19 +110,25 @@ void tavPatEd::Add()
     }
 }
 
-void tavPatEd::QuickSave(frmLookupEd &Selector)
+void tavPatEd::QuickSave(frmLookupEd &Selector, KeptContext &Kept)
 {
-    if (!HostEncounter || !HostEncounter->Prepare(44)) {
+    QPointer<frmLookupEd> selector(&Selector);
+    const bool prepared = HostEncounter && HostEncounter->Prepare(44);
+    if (!Kept.goOnAfterPrepare()) {
+        delete selector.data();
+        return;
+    }
+    if (!prepared) {
         WarningBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
-        m_selector = &Selector; // shown again, as the user left it, at the next Add
+        keepSelector(selector, Kept);
         return;
     }
     const QStringList topics = Selector.tickedTopics();
     // The length is shared only among topics that are ticked; none ticked sends nothing.
     const bool hasLength = !Selector.txtTime->text().isEmpty();
     const QString length = hasLength && !topics.isEmpty() ? QuickSaveLength(Selector.txtTime->text(), int(topics.size())) : QString();
-    const int dfn = HostPatient ? HostPatient->DFN() : 0;
-    const int visit = HostEncounter->VisitIEN();
+    const int dfn = Kept.DFN();
+    const int visit = Kept.VisitIEN();
     const int user = HostUser ? HostUser->Handle() : 0;
     const QString comprehension = Selector.comprehensionCode();
     const QString type = Selector.optType[0]->isChecked() ? QStringLiteral("I") : QStringLiteral("G");
@@ -122,12 +137,24 @@ void tavPatEd::QuickSave(frmLookupEd &Selector)
         const RpcReply reply = RunRPCReply(QStringLiteral("TAVVPED SET"), argument);
         // A refused or failed save stops the rest; the selector waits for the next Add.
         if (reply.failed || CheckRPCError(reply.text, QString())) {
-            m_selector = &Selector;
+            keepSelector(selector, Kept);
             return;
         }
     }
     delete &Selector;
     LoadEd();
+}
+
+void tavPatEd::keepSelector(QPointer<frmLookupEd> Selector, const KeptContext &Kept)
+{
+    // Shown again, as the user left it, at the next Add for the same patient and visit; the
+    // control may have ended behind the box that says why.
+    if (!Selector || Kept.ownerGone()) {
+        delete Selector.data();
+        return;
+    }
+    m_selector = Selector;
+    m_selectorContext = Kept;
 }
 
 void tavPatEd::Edit()
@@ -207,6 +234,7 @@ void tavPatEd::Delete()
     if (fgData->row() <= 0)
         return;
     try {
+        const KeptContext kept(this);
         const QString vped = cell(ColVpedIen);
         const QString reply = RunRPC(QStringLiteral("TAVVPED PRIPRV"), vped);
         const QString primary = GetPiece(reply, caret, 1);
@@ -220,12 +248,13 @@ void tavPatEd::Delete()
                      QStringLiteral("Cannot Delete"));
             return;
         }
-        QPointer<tavPatEd> self(this);
         if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the ") + cell(ColTopic) + QStringLiteral(" education event?"),
                         QStringLiteral("Remove Patient Education?")))
             return;
-        // The event confirmed, found again by its number: gone meanwhile, nothing is deleted.
-        if (!self || m_life.isTerminated() || fgData->findRowData(vped, 1) <= 0)
+        // The event confirmed, of the patient it was asked for, found again by its number:
+        // gone meanwhile, nothing is deleted.
+        if (!kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted"))
+            || fgData->findRowData(vped, 1) <= 0)
             return;
         const RpcReply deleted = RunRPCReply(QStringLiteral("TAVVPED DEL"), vped);
         // Only a delete the server confirmed changes the list.

@@ -1,10 +1,15 @@
 #include "PatEdFixture.h"
 
+#include "../ContextChanges.h"
+#include "../ControlLibrary.h"
+
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/web/frmBrowser.h"
 #include "Objects/shared/forms/web/frmWebSearch.h"
 #include "Objects/tavPatientED/frmAddPatEd.h"
+#include "Objects/tavPatientED/PatEdClassIds.h"
 #include "Objects/tavPatientED/frmLookupEd.h"
+#include "platform/com/OleControl.h"
 #include "platform/grid/Grid.h"
 #include "testkit/WaitFor.h"
 #include "testkit/web/FakeWebView.h"
@@ -442,4 +447,186 @@ TEST_F(PatientEducationCommands, AQuickSaveWhoseCallFailsStopsLikeARefusal)
     EXPECT_EQ(argumentsOf("TAVVPED SET").size(), 1);
     EXPECT_EQ(loads(), 1);
     EXPECT_TRUE(c.keptSelector());
+}
+
+// Each command and form keeps the patient and visit it began with: the host commits another
+// one behind its question or while its form is open, then the user answers Yes or saves;
+// nothing is stored for either patient and the user is told. With no change the steps store.
+TEST_F(PatientEducationCommands, NothingIsStoredWhenThePatientOrVisitChangedBehindADoor)
+{
+    // Any patient's list, and every save taken.
+    session().setFallback([this](const testkit::FakeCall &call) {
+        if (call.name == QStringLiteral("TAVVPED GET"))
+            return FakeReply::list(testkit::education::threeEvents());
+        if (call.name == QStringLiteral("TAVVPED SET"))
+            return FakeReply::text(QStringLiteral("104"));
+        if (call.name == QStringLiteral("TAVVHF GET") || call.name == QStringLiteral("TAVEDTPR GETITEMS"))
+            return FakeReply::list({});
+        if (call.name == QStringLiteral("TAVUTL GETPARM"))
+            return FakeReply::text(params.value(call.params.toString()));
+        if (call.name == QStringLiteral("TAVUTL SETPARM"))
+            return FakeReply::text(QStringLiteral("1"));
+        return FakeReply::failure(QStringLiteral("no reply for ") + call.name);
+    });
+    replyText("TAVVPED PRIPRV", QStringLiteral("101"), QStringLiteral("15^JONES,BOB"));
+    replyText("TAVVPED DEL", QStringLiteral("101"), QStringLiteral("1"));
+    const auto chooseTopic = [](QDialog &d) {
+        auto &selector = static_cast<frmLookupEd &>(d);
+        const int row = selector.fgEd->findRow(QStringLiteral("11"), 4);
+        ASSERT_GT(row, 0);
+        selector.fgEd->expandTo(row);
+        selector.fgEd->setRow(row);
+        selector.cmdOK->click();
+    };
+    const auto save = [](QDialog &d) { static_cast<frmAddPatEd &>(d).cmdOK->click(); };
+    const QString added = QStringLiteral("^11^7^456^9^3^I^^^^^^^^^0^");
+    const QStringList quick{"^11^7^456^9^3^G^8", "^12^7^456^9^3^G^8", "^14^7^456^9^3^G^8"};
+    struct Command
+    {
+        const char *name;
+        const char *row; // the event made current ("" none)
+        int index;       // 0 Add, 1 Edit, 2 Delete
+        std::function<void(std::function<void()>, bool Changes)> script;
+        QStringList stores;
+    };
+    const Command commands[] = {
+        {"delete: the question", "101", 2,
+         [&](std::function<void()> step, bool) {
+             prompts.answer(ui::IDYES, QStringLiteral("education event?"), QStringLiteral("Remove Patient Education?")).during(step);
+         },
+         {"DEL 101"}},
+        {"add: the selector open", "", 0,
+         [&](std::function<void()> step, bool changes) {
+             prompts.onForm(QStringLiteral("frmLookupEd"), chooseTopic).during(step);
+             if (!changes)
+                 prompts.onForm(QStringLiteral("frmAddPatEd"), save);
+         },
+         {"SET " + added}},
+        {"add: the form open", "", 0,
+         [&](std::function<void()> step, bool) {
+             prompts.onForm(QStringLiteral("frmLookupEd"), chooseTopic);
+             prompts.onForm(QStringLiteral("frmAddPatEd"), save).during(step);
+         },
+         {"SET " + added}},
+        {"add: the visit prepared at the save", "", 0,
+         [&](std::function<void()> step, bool) {
+             prompts.onForm(QStringLiteral("frmLookupEd"), chooseTopic);
+             prompts.onForm(QStringLiteral("frmAddPatEd"), save);
+             host.encounter()->duringPrepare(step, 44);
+         },
+         {"SET " + added}},
+        {"quick save: the selector open", "", 0,
+         [&](std::function<void()> step, bool) {
+             pickThreeTopics();
+             prompts.during(step);
+         },
+         {"SET " + quick[0], "SET " + quick[1], "SET " + quick[2]}},
+        {"quick save: the visit prepared", "", 0,
+         [&](std::function<void()> step, bool) {
+             pickThreeTopics();
+             host.encounter()->duringPrepare(step, 44);
+         },
+         {"SET " + quick[0], "SET " + quick[1], "SET " + quick[2]}},
+        {"edit: the form open", "101", 1,
+         [&](std::function<void()> step, bool) { prompts.onForm(QStringLiteral("frmAddPatEd"), save).during(step); },
+         {"SET 101^11^7^456^9^3^I^15^^Plate method^GS^Eat vegetables^^^^0^"}},
+    };
+    for (const Command &command : commands) {
+        for (const ContextChange &change : ContextChanges) {
+            SCOPED_TRACE(std::string(command.name) + ", " + change.name);
+            host.patient()->setDFN(7);
+            host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+            host.encounter()->setVisitIEN(456);
+            tavPatEd &c = makeControl();
+            if (*command.row)
+                c.fgData->setRow(rowOf(command.row));
+            session().clearCalls();
+            command.script([&] { change.commit(host); }, change.changes());
+            change.expectTold(prompts);
+            c.mnuCmd_Click(command.index);
+            QStringList sent;
+            for (const char *name : {"SET", "DEL"}) {
+                for (const QString &argument : argumentsOf((QByteArray("TAVVPED ") + name).constData()))
+                    sent << QString::fromLatin1(name) + u' ' + argument;
+            }
+            EXPECT_EQ(sent, change.changes() ? QStringList() : command.stores);
+            EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+            // A selector kept for another patient is not offered again.
+            EXPECT_FALSE(c.keptSelector() && change.changes());
+            control->Terminate();
+            control.reset();
+        }
+    }
+}
+
+// The host lets the control go behind the first question of each command or form: what runs
+// under the question stops when it closes, sends nothing and shows nothing more.
+TEST_F(PatientEducationCommands, LetGoBehindACommandsFirstQuestionItStopsQuietly)
+{
+    RegisterControlLibrary(QStringLiteral(ZV_KEPTAVPATIENTED_FILE));
+    replyText("TAVVPED PRIPRV", QStringLiteral("101"), QStringLiteral("15^JONES,BOB"));
+    replyText("TAVVPED DEL", QStringLiteral("101"), QStringLiteral("1"));
+    const auto chooseTopic = [](QDialog &d) {
+        auto *tree = d.findChild<grid::Grid *>(QStringLiteral("fgEd"));
+        const int row = tree->findRow(QStringLiteral("11"), 4);
+        tree->expandTo(row);
+        tree->setRow(row);
+        click(d, "cmdOK");
+    };
+    struct Command
+    {
+        const char *name;
+        const char *row;
+        const char *button;
+        std::function<void(std::function<void()>)> door;
+    } commands[] = {
+        {"add: the selector", "", "cmd(0)",
+         [&](std::function<void()> step) { prompts.onForm(QStringLiteral("frmLookupEd"), chooseTopic).during(step); }},
+        {"add: the form", "", "cmd(0)",
+         [&](std::function<void()> step) {
+             prompts.onForm(QStringLiteral("frmLookupEd"), chooseTopic);
+             prompts.onForm(QStringLiteral("frmAddPatEd"), [](QDialog &d) { click(d, "cmdOK"); }).during(step);
+         }},
+        {"quick save: the visit prepared", "", "cmd(0)",
+         [&](std::function<void()> step) {
+             // The library's own selector: seen through its controls only.
+             prompts.onForm(QStringLiteral("frmLookupEd"), [](QDialog &d) {
+                 d.findChild<QRadioButton *>(QStringLiteral("opt(3)"))->click();
+                 d.findChild<QListWidget *>(QStringLiteral("lstItems"))->item(0)->setCheckState(Qt::Checked);
+                 click(d, "cmdOK");
+             });
+             host.encounter()->duringPrepare(step, 44);
+         }},
+        {"edit: the form", "101", "cmd(1)",
+         [&](std::function<void()> step) {
+             prompts.onForm(QStringLiteral("frmAddPatEd"), [](QDialog &d) { click(d, "cmdOK"); }).during(step);
+         }},
+        {"delete: the question", "101", "cmd(2)",
+         [&](std::function<void()> step) { prompts.answer(ui::IDYES, QStringLiteral("education event?")).during(step); }},
+    };
+    for (const Command &command : commands) {
+        SCOPED_TRACE(command.name);
+        QWidget window;
+        com::OleControlSite site;
+        QWidget *widget = site.create(KepTavPatientED::ids::tavPatEdProgId(), &window);
+        ASSERT_NE(widget, nullptr);
+        window.show();
+        site.show();
+        auto *grid = widget->findChild<grid::Grid *>(QStringLiteral("fgData"));
+        if (*command.row)
+            grid->setRow(grid->findRow(QString::fromLatin1(command.row), tavPatEd::ColVpedIen));
+        qsizetype calls = -1;
+        command.door([&] {
+            site.terminate();
+            calls = session().calls().size();
+        });
+        auto *button = widget->findChild<QPushButton *>(QString::fromLatin1(command.button));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        button->click();
+        EXPECT_GE(calls, 0) << "the question was put";
+        EXPECT_EQ(session().calls().size(), calls) << "nothing was sent once the control was let go";
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        QCoreApplication::processEvents();
+    }
 }
