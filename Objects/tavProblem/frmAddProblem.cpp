@@ -54,11 +54,6 @@ bool isPriorityKey(QChar c)
     return c == u' ' || (c.unicode() >= u'1' && c.unicode() <= u'5');
 }
 
-QString dfnText()
-{
-    return HostPatient ? QString::number(HostPatient->DFN()) : QStringLiteral("0");
-}
-
 QString facilityText()
 {
     return HostSite ? QString::number(HostSite->FacilityIEN()) : QString();
@@ -392,7 +387,7 @@ void frmAddProblem::AddNote()
         return;
     const QString text = SanitizeArgumentText(note->noteText());
     note.reset();
-    if (text.isEmpty())
+    if (text.isEmpty() || !keepsContext())
         return;
     bool failed = false;
     const QString reply = RunRPC(QStringLiteral("TAVPRBN SET"), ProblemNoteSaveArgs(m_sProbIEN, facilityText(), text), &failed);
@@ -418,6 +413,8 @@ void frmAddProblem::DeleteNote()
     if (!ConfirmBox(QStringLiteral("Are you sure that you wish to delete the note titled:") + crlf + crlf
                         + fgNotes->textMatrix(row, noteNumber) + QStringLiteral(" - ") + fgNotes->textMatrix(row, noteNarrative),
                     QStringLiteral("Delete Note?")))
+        return;
+    if (!keepsContext(QStringLiteral("nothing was deleted")))
         return;
     bool failed = false;
     const QString reply = RunRPC(QStringLiteral("TAVPRBN DEL"),
@@ -548,7 +545,7 @@ void frmAddProblem::cmdOK_Click()
 
 void frmAddProblem::save()
 {
-    if (!settleLookupBoxes(this))
+    if (!settleLookupBoxes(this) || !keepsContext())
         return;
     cmdOK->setFocus();
     bool numeric = false;
@@ -579,7 +576,7 @@ void frmAddProblem::save()
     bool failed = false;
     const QString number = SanitizeArgumentText(txtProbNum->text().trimmed());
     const QString check = RunRPC(QStringLiteral("TAVPROB CKID"),
-                                 QStringList{dfnText(), number, SanitizeArgumentText(m_sFacilityIEN),
+                                 QStringList{QString::number(m_kept.DFN()), number, SanitizeArgumentText(m_sFacilityIEN),
                                              SanitizeArgumentText(m_sProbIEN)}
                                      .join(caret),
                                  &failed);
@@ -595,7 +592,7 @@ void frmAddProblem::save()
     fields.keepOnset = !zvDat->isCreated();
     fields.onset = zvDat->value();
     fields.status = statusOption();
-    fields.dfn = dfnText();
+    fields.dfn = QString::number(m_kept.DFN());
     fields.problemIEN = m_sProbIEN;
     fields.number = check == QLatin1String("1") ? QString() : number;
     fields.priority = txtPriority->text();
@@ -616,6 +613,16 @@ void frmAddProblem::save()
     m_bOK = true;
     txtNotes->clear();
     accept();
+}
+
+bool frmAddProblem::keepsContext(const QString &Nothing)
+{
+    if (m_kept.goOn(QStringLiteral("this form was open"), Nothing))
+        return true;
+    m_bContextLost = !m_kept.ownerGone();
+    if (isVisible())
+        reject();
+    return false;
 }
 
 void frmAddProblem::reject()

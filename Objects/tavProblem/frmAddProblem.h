@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/shared/control/KeptContext.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -50,6 +52,8 @@ public:
 
     QString m_sProbIEN;
     bool m_bOK = false;
+    // The form ended because the host took another patient or visit, and said so.
+    bool contextLost() const { return m_bContextLost; }
     QString m_sICD;
     QString m_sIcdIEN;
     QString m_sFacilityIEN;
@@ -101,11 +105,16 @@ private:
     QString probNumRule() const;
     QString serverToday() const;
     bool isNewProblem() const;
+    // False when the form must stop: it closed, its control ended, or the host holds another
+    // patient or visit than it was opened for (the user is told); a shown form closes.
+    bool keepsContext(const QString &Nothing = QStringLiteral("nothing was saved"));
 
     modShared::OpenForms *m_forms = nullptr;
     modShared::LookupBox *m_icd = nullptr;
     QPointer<modShared::frmLookupPov> m_lookup;
     bool m_bActivated = false;
+    bool m_bContextLost = false;
+    modShared::KeptContext m_kept{this}; // the patient and visit the form was opened for
 };
 
 } // namespace KepTavProblem

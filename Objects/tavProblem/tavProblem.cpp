@@ -201,6 +201,8 @@ void tavProblem::Terminate()
     if (m_bTerminated)
         return;
     m_bTerminated = true;
+    // What still runs under one of the control's questions stops when it closes.
+    MarkControlEnded(this);
     try {
         AbortAsync();
     } catch (...) {
@@ -632,6 +634,9 @@ void tavProblem::mnuSetFilter_Click()
 void tavProblem::DoCommand(int Action)
 {
     QPointer<tavProblem> self(this);
+    // The rows are the patient's the user saw: a step behind whose questions the host took
+    // another patient or visit ends the command before the next row.
+    const KeptContext kept(this);
     m_bBusy = true;
     try {
         // The rows are held by their problems' numbers and found again before each command:
@@ -642,7 +647,13 @@ void tavProblem::DoCommand(int Action)
             if (row > 0)
                 iens << fgData->textMatrix(row, colIen);
         }
+        bool told = false;
         for (const QString &ien : std::as_const(iens)) {
+            if (!kept.holds()) {
+                if (!told)
+                    kept.goOn(QStringLiteral("the question was open"), QStringLiteral("the other problems were left as they were"));
+                break;
+            }
             const int row = fgData->findRow(ien, colIen);
             if (row <= 0)
                 continue;
@@ -653,10 +664,10 @@ void tavProblem::DoCommand(int Action)
                                             fgData->textMatrix(row, colOnset));
                 break;
             case 1:
-                reply = EditProblem(row);
+                reply = EditProblem(row, told);
                 break;
             case 2:
-                reply = DeleteProblem(row);
+                reply = DeleteProblem(row, kept, told);
                 break;
             default:
                 break;
@@ -685,8 +696,9 @@ void tavProblem::AddProblem()
     try {
         if (!CanEdit(false))
             return;
+        const KeptContext kept(this);
         bool failed = false;
-        const QString reply = RunRPC(QStringLiteral("TAVPROB NEXTID"), currentDFN(), &failed);
+        const QString reply = RunRPC(QStringLiteral("TAVPROB NEXTID"), kept.DFN(), &failed);
         QString prefix;
         QString number;
         // An error reply is no ID: its pieces stay out of the ID boxes.
@@ -694,6 +706,9 @@ void tavProblem::AddProblem()
             prefix = GetPiece(reply, QStringLiteral("-"), 1) + QStringLiteral("-");
             number = GetPiece(reply, QStringLiteral("-"), 2);
         }
+        // The next ID is the patient's it was asked for.
+        if (!kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was added")))
+            return;
         holder.form = new frmAddProblem(this, &m_forms);
         frmAddProblem &form = *holder.form;
         form.txtNarrative->clear();
@@ -728,7 +743,7 @@ void tavProblem::AddProblem()
     }
 }
 
-QString tavProblem::EditProblem(int Row)
+QString tavProblem::EditProblem(int Row, bool &Told)
 {
     QPointer<tavProblem> self(this);
     FormHolder holder;
@@ -763,6 +778,7 @@ QString tavProblem::EditProblem(int Row)
         zv::ui::runModal(form);
         if (!self || m_bTerminated || !holder.form)
             return {};
+        Told = form.contextLost();
         if (form.m_bOK) {
             try {
                 AdjustFilter(form.statusOption());
@@ -775,16 +791,20 @@ QString tavProblem::EditProblem(int Row)
     return {};
 }
 
-QString tavProblem::DeleteProblem(int Row)
+QString tavProblem::DeleteProblem(int Row, const KeptContext &Kept, bool &Told)
 {
-    QPointer<tavProblem> self(this);
     const QString ien = fgData->textMatrix(Row, colIen);
     if (!ConfirmBox(QStringLiteral("Are you sure that you wish to delete the problem titled:\r\n\r\n")
                         + fgData->textMatrix(Row, colID) + QStringLiteral(" - ") + fgData->textMatrix(Row, colNarrative),
                     QStringLiteral("Delete Problem?")))
         return {};
-    // The problem confirmed, found again by its number; gone meanwhile, nothing is deleted.
-    if (!self || m_bTerminated || fgData->findRow(ien, colIen) <= 0)
+    // The problem confirmed, of the patient it was asked for, found again by its number;
+    // gone meanwhile, nothing is deleted.
+    if (!Kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted"))) {
+        Told = true;
+        return {};
+    }
+    if (fgData->findRow(ien, colIen) <= 0)
         return {};
     return RunRPC(QStringLiteral("TAVPROB DEL"), ien);
 }

@@ -3,6 +3,7 @@
 #include "Objects/shared/control/ContextEventNames.h"
 #include "Objects/shared/control/ControlSinks.h"
 #include "Objects/shared/control/EventRegistrations.h"
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/control/OpenForms.h"
 #include "Objects/tavProblem/ProblemOrder.h"
 #include "common/host/ILYS_SessionEvents.h"
@@ -106,8 +107,9 @@ private:
     void mnuSetFilter_Click();
     void DoCommand(int Action);
     void AddProblem();
-    QString EditProblem(int Row);
-    QString DeleteProblem(int Row);
+    // Told: the step ended on another patient or visit and said so.
+    QString EditProblem(int Row, bool &Told);
+    QString DeleteProblem(int Row, const modShared::KeptContext &Kept, bool &Told);
     void AdjustFilter(int StatusOption);
     void setFilterIndex(int Index);
     int currentDFN() const;

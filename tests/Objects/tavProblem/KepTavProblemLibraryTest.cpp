@@ -144,3 +144,64 @@ TEST_F(KepTavProblemLibrary, TheRoadThroughTheHost)
     EXPECT_TRUE(host.session()->registeredEvents().isEmpty());
     EXPECT_EQ(host.patient()->sinkCount(), 0);
 }
+
+// The host lets the control go behind the first question of each command or form: what runs
+// under the question stops when it closes, sends nothing and shows nothing more.
+TEST_F(KepTavProblemLibrary, LetGoBehindACommandsFirstQuestionItStopsQuietly)
+{
+    server.notes(QStringLiteral("101")) = {{QStringLiteral("500"), QStringLiteral("61"), QStringLiteral("1"), QStringLiteral("FIRST NOTE")}};
+    const auto save = [](QDialog &d) {
+        d.findChild<QPlainTextEdit *>(QStringLiteral("txtNarrative"))->setPlainText(QStringLiteral("GOUT"));
+        d.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    };
+    struct Command
+    {
+        const char *name;
+        int row; // the row selected (0 none)
+        const char *button;
+        std::function<void(std::function<void()>)> door;
+    } commands[] = {
+        {"add: the form", 0, "cmd(0)",
+         [&](std::function<void()> step) { prompts.onForm(QStringLiteral("frmAddProblem"), save).during(step); }},
+        {"edit: the form", 2, "cmd(1)",
+         [&](std::function<void()> step) { prompts.onForm(QStringLiteral("frmAddProblem"), save).during(step); }},
+        {"edit: its note form", 2, "cmd(1)",
+         [&](std::function<void()> step) {
+             prompts.onForm(QStringLiteral("frmAddProblem"), [](QDialog &d) {
+                 d.findChild<QPushButton *>(QStringLiteral("cmdNote(0)"))->click();
+                 if (d.isVisible())
+                     d.reject();
+             });
+             prompts.onForm(QStringLiteral("frmAddNote"), [](QDialog &n) {
+                 n.findChild<QPlainTextEdit *>(QStringLiteral("txtNote"))->setPlainText(QStringLiteral("RECHECK IN MAY"));
+                 n.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+             }).during(step);
+         }},
+        {"delete: the question", 2, "cmd(2)",
+         [&](std::function<void()> step) { prompts.answer(ui::IDYES, QStringLiteral("B-10 - HYPERTENSION")).during(step); }},
+    };
+    for (const Command &command : commands) {
+        SCOPED_TRACE(command.name);
+        QWidget *widget = site.create(KepTavProblem::tavProblemProgId(), &window);
+        ASSERT_NE(widget, nullptr);
+        window.show();
+        site.show();
+        if (command.row) {
+            grid().selectNone();
+            grid().setRowSelected(command.row, true);
+        }
+        qsizetype calls = -1;
+        command.door([&] {
+            site.terminate();
+            calls = host.session()->calls().size();
+        });
+        auto *button = widget->findChild<QPushButton *>(QString::fromLatin1(command.button));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        button->click();
+        EXPECT_GE(calls, 0) << "the question was put";
+        EXPECT_EQ(host.session()->calls().size(), calls) << "nothing was sent once the control was let go";
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        QCoreApplication::processEvents();
+    }
+}

@@ -1,5 +1,7 @@
 #include "ProblemFixture.h"
 
+#include "../ContextChanges.h"
+
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/tavProblem/frmAddNote.h"
 #include "Objects/tavProblem/frmAddProblem.h"
@@ -205,10 +207,12 @@ TEST_F(ProblemCommands, ADeleteConfirmedBehindAReloadDeletesOnlyTheProblemConfir
         });
         if (row.asked)
             prompts.answer(zv::ui::IDNO, QStringLiteral("B-10 - HYPERTENSION"), QStringLiteral("Delete Problem?"));
+        else // the user is told why nothing was deleted
+            prompts.answer(zv::ui::IDOK, QStringLiteral("The patient changed while the question was open; nothing was deleted."));
         ctl->cmd[2]->click();
         EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVPROB DEL")), row.deleted);
         EXPECT_TRUE(prompts.unused().isEmpty());
-        EXPECT_EQ(prompts.messages().size(), row.asked ? 2 : 1);
+        EXPECT_EQ(prompts.messages().size(), 2);
         prompts.clearShown();
         site.terminate();
         session().clearCalls();
@@ -388,4 +392,100 @@ TEST_F(ProblemCommands, TerminateClosesOnlyTheFormsItOpened)
     EXPECT_TRUE(other.isVisible());
     EXPECT_EQ(callCount(QStringLiteral("TAVPROB GET")), 1); // no second form, no refresh
     EXPECT_TRUE(session().registeredEvents().isEmpty());
+}
+
+// Each command and form keeps the patient and visit it began with: the host commits another
+// one behind its question or while its form is open, then the user answers Yes or saves;
+// nothing is stored for either patient and the user is told. With no change the steps store.
+TEST_F(ProblemCommands, NothingIsStoredWhenThePatientOrVisitChangedBehindADoor)
+{
+    const auto save = [](QDialog &d) {
+        frmAddProblem &f = entryForm(d);
+        if (f.txtNarrative->toPlainText().isEmpty())
+            f.txtNarrative->setPlainText(QStringLiteral("GOUT"));
+        f.cmdOK->click();
+    };
+    struct Command
+    {
+        const char *name;
+        QStringList rows; // the problems selected
+        int index;        // 0 Add, 1 Edit, 2 Delete
+        std::function<void(std::function<void()>)> script;
+        QStringList stores;
+    };
+    const Command commands[] = {
+        {"add: the form open", {}, 0,
+         [&](std::function<void()> step) { prompts.onForm(QStringLiteral("frmAddProblem"), save).during(step); },
+         {"TAVPROB SET .9999^GOUT^500^@^^A^7^^12^"}},
+        {"edit: the form open", {"101"}, 1,
+         [&](std::function<void()> step) { prompts.onForm(QStringLiteral("frmAddProblem"), save).during(step); },
+         {"TAVPROB SET 88101^HYPERTENSION^500^03/04/2024^^A^7^101^10^"}},
+        {"edit: a note added", {"101"}, 1,
+         [&](std::function<void()> step) {
+             prompts.onForm(QStringLiteral("frmAddProblem"), [](QDialog &d) {
+                 frmAddProblem &f = entryForm(d);
+                 f.cmdNote[0]->click();
+                 if (f.isVisible())
+                     f.cmdCancel->click();
+             });
+             prompts.onForm(QStringLiteral("frmAddNote"), [](QDialog &n) {
+                 auto &note = static_cast<frmAddNote &>(n);
+                 QTest::keyClicks(note.txtNote, QStringLiteral("RECHECK IN MAY"));
+                 note.cmdOK->click();
+             }).during(step);
+         },
+         {"TAVPRBN SET 101^^500^^RECHECK IN MAY"}},
+        {"edit: a note deleted", {"101"}, 1,
+         [&](std::function<void()> step) {
+             prompts.onForm(QStringLiteral("frmAddProblem"), [](QDialog &d) {
+                 frmAddProblem &f = entryForm(d);
+                 f.fgNotes->setRow(1);
+                 f.cmdNote[2]->click();
+                 if (f.isVisible())
+                     f.cmdCancel->click();
+             });
+             prompts.answer(zv::ui::IDYES, QStringLiteral("1 - FIRST NOTE"), QStringLiteral("Delete Note?")).during(step);
+         },
+         {"TAVPRBN DEL 101^500^61"}},
+        {"delete: the question", {"101"}, 2,
+         [&](std::function<void()> step) {
+             prompts.answer(zv::ui::IDYES, QStringLiteral("B-10 - HYPERTENSION"), QStringLiteral("Delete Problem?")).during(step);
+         },
+         {"TAVPROB DEL 101"}},
+        {"delete two: the first question", {"101", "103"}, 2,
+         [&](std::function<void()> step) {
+             prompts.answer(zv::ui::IDYES, QStringLiteral("B-4 - ASTHMA"), QStringLiteral("Delete Problem?")).during(step);
+         },
+         {"TAVPROB DEL 103", "TAVPROB DEL 101"}},
+    };
+    for (const Command &command : commands) {
+        for (const ContextChange &change : ContextChanges) {
+            SCOPED_TRACE(std::string(command.name) + ", " + change.name);
+            host.patient()->setDFN(7);
+            host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+            host.encounter()->setVisitIEN(123);
+            server.problems(7) = {problem(QStringLiteral("101"), QStringLiteral("B-10"), QStringLiteral("HYPERTENSION")),
+                                  problem(QStringLiteral("102"), QStringLiteral("B-9"), QStringLiteral("DIABETES"), QStringLiteral("I")),
+                                  problem(QStringLiteral("103"), QStringLiteral("B-4"), QStringLiteral("ASTHMA"))};
+            server.notes(QStringLiteral("101")) = {
+                {QStringLiteral("500"), QStringLiteral("61"), QStringLiteral("1"), QStringLiteral("FIRST NOTE")}};
+            create();
+            select(command.rows);
+            session().clearCalls();
+            command.script([&] { change.commit(host); });
+            // Without a change the second problem is asked about too.
+            if (!change.changes() && command.rows.size() == 2)
+                prompts.answer(zv::ui::IDYES, QStringLiteral("B-10 - HYPERTENSION"), QStringLiteral("Delete Problem?"));
+            change.expectTold(prompts);
+            ctl->cmd[command.index]->click();
+            QStringList sent;
+            for (const char *name : {"TAVPROB SET", "TAVPRBN SET", "TAVPROB DEL", "TAVPRBN DEL"}) {
+                for (const QString &argument : server.argumentsOf(QString::fromLatin1(name)))
+                    sent << QString::fromLatin1(name) + u' ' + argument;
+            }
+            EXPECT_EQ(sent, change.changes() ? QStringList() : command.stores);
+            EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+            site.terminate();
+        }
+    }
 }
