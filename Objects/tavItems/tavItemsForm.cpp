@@ -6,6 +6,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/records/SuperBillItemRecord.h"
 #include "Objects/shared/records/SuperBillRecord.h"
@@ -122,7 +123,9 @@ tavItemsForm::tavItemsForm(QWidget *parent)
     lstCat->setObjectName(QStringLiteral("lstCat"));
     lstItems = new QListWidget(SSSplitter1);
     lstItems->setObjectName(QStringLiteral("lstItems"));
-    lstItems->setSortingEnabled(true);
+    // Sorted once per load, not kept sorted: a list that sorts itself does so after every
+    // change of an entry, a tick too, and a tick's questions may have emptied the list by
+    // then (another patient), which the list's own sorting does not survive.
     lstItems->setFlow(QListView::TopToBottom);
     lstItems->setWrapping(true);
     lstItems->setResizeMode(QListView::Adjust);
@@ -214,6 +217,8 @@ void tavItemsForm::Terminate()
     if (m_bTerminated)
         return;
     m_bTerminated = true;
+    // What still runs under one of the control's questions stops when it closes.
+    modShared::MarkControlEnded(this);
     // Errors are of no use to anyone now: each step is tried on its own.
     const auto quietly = [](auto &&step) {
         try {
@@ -225,8 +230,16 @@ void tavItemsForm::Terminate()
     quietly([this] { m_patientConnection.disconnect(); });
     quietly([this] { m_encounterConnection.disconnect(); });
     quietly([this] {
-        if (QDialog *form = m_openForm.data())
-            form->reject();
+        QDialog *form = m_openForm.data();
+        if (!form)
+            return;
+        // A form the open one opened goes first.
+        const QList<QDialog *> inner = form->findChildren<QDialog *>();
+        for (auto it = inner.rbegin(); it != inner.rend(); ++it) {
+            if ((*it)->isVisible())
+                (*it)->reject();
+        }
+        form->reject();
     });
     if (m_bInitialized)
         quietly([] { modShared::ReleaseObjects(); });
@@ -342,6 +355,7 @@ void tavItemsForm::LoadPx(double Number)
                     entry->setCheckState(record.isOnVisit() ? Qt::Checked : Qt::Unchecked);
                     lstItems->addItem(entry);
                 }
+                lstItems->sortItems();
             } else {
                 for (const modShared::SuperBillItemRecord &record : records) {
                     if (Number > 0 && NumericValue(record.cptIen) != Number)
@@ -469,10 +483,17 @@ void tavItemsForm::lstItems_ItemCheck(QListWidgetItem *Item)
             UndoItemCheck(Item);
             return;
         }
+        // The patient and visit the tick is stored for; the visit may be set up by Prepare.
+        modShared::KeptContext kept(this);
         const bool prepared = required(modShared::HostEncounter).Prepare(44);
         QListWidgetItem *entry = changedEntry();
         if (!entry)
             return;
+        if (!kept.goOnAfterPrepare(QStringLiteral("the visit was prepared"), QStringLiteral("nothing was changed"))) {
+            if ((entry = changedEntry()))
+                UndoItemCheck(entry);
+            return;
+        }
         if (!prepared) {
             modShared::WarningBox(QStringLiteral("Cannot add the item because an active visit has not been selected."),
                                   QStringLiteral("Active Visit Not Selected"));
@@ -487,11 +508,11 @@ void tavItemsForm::lstItems_ItemCheck(QListWidgetItem *Item)
         bool done = false;
         int visitProcedure = 0;
         try {
+            // The forms belong to the control: when it ends they stop with it.
             if (checked)
-                done = StoreItemOnVisit(window(), QString::number(cat), itemIen, visitProcedure, m_openForm);
+                done = StoreItemOnVisit(this, QString::number(cat), itemIen, visitProcedure, m_openForm);
             else
-                done = DeleteItemFromVisit(window(), QString::number(cat), itemIen,
-                                           QString::number(modShared::HostEncounter->VisitIEN()), m_openForm);
+                done = DeleteItemFromVisit(this, QString::number(cat), itemIen, QString::number(kept.VisitIEN()), m_openForm);
         } catch (...) {
             if (self)
                 m_bUpdating = false;

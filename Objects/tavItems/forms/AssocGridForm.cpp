@@ -58,6 +58,16 @@ void AssocGridForm::executeFailed(const QString &Module)
     modShared::ReportError(Module, QStringLiteral("Execute"));
 }
 
+bool AssocGridForm::keepsContext(const QString &Nothing)
+{
+    if (m_kept.goOn(QStringLiteral("the entries were chosen"), Nothing))
+        return true;
+    if (isVisible())
+        reject();
+    m_cancelled = true;
+    return false;
+}
+
 void AssocGridForm::reject()
 {
     m_cancelled = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/shared/control/KeptContext.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -13,8 +15,8 @@ class Grid;
 namespace KepTavItems {
 
 // What the store and delete forms of a super-bill item's entries share: the grid of entries
-// with its check column, the OK and Cancel buttons, Cancel remembered, and a failed run
-// closed and reported.
+// with its check column, the OK and Cancel buttons, Cancel remembered, a failed run closed
+// and reported, and the patient and visit the entries belong to.
 class AssocGridForm : public QDialog
 {
     Q_OBJECT
@@ -40,8 +42,12 @@ protected:
     void executeFailed(const QString &Module);
     // OK pressed: store or delete, then close on success.
     virtual void cmdOK_Click() = 0;
+    // False when the form must stop: its control ended, or the host holds another patient or
+    // visit than the form began with (the user is told); it is cancelled and closes.
+    bool keepsContext(const QString &Nothing);
 
     bool m_cancelled = false;
+    modShared::KeptContext m_kept{this}; // taken again by each Execute
 
 private:
     // Only a check the form left open (not a grayed one) can change.

@@ -33,20 +33,6 @@ using zv::caret;
 constexpr int DuplicateCpt = 1068; // already on the visit: piece 3 holds the entry
 constexpr int NarrativeLimit = 240;
 
-QString visitText()
-{
-    if (!HostEncounter)
-        throw std::runtime_error("There is no encounter to store the item on.");
-    return QString::number(HostEncounter->VisitIEN());
-}
-
-QString dfnText()
-{
-    if (!HostPatient)
-        throw std::runtime_error("No patient is selected.");
-    return QString::number(HostPatient->DFN());
-}
-
 QString userText()
 {
     if (!HostUser)
@@ -79,6 +65,8 @@ frmAddAssoc::frmAddAssoc(QWidget *parent)
 bool frmAddAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, qint32 &iVCPTIEN)
 {
     try {
+        // The patient and visit of the tick are the ones its entries are stored for.
+        m_kept.retake();
         m_vcptIen = 0;
         iVCPTIEN = 0;
         m_cancelled = false;
@@ -146,6 +134,28 @@ bool frmAddAssoc::save()
     return ProcessItem(1);
 }
 
+bool frmAddAssoc::closeQuietly()
+{
+    if (isVisible())
+        reject();
+    m_cancelled = true;
+    return false;
+}
+
+QString frmAddAssoc::visitText() const
+{
+    if (!HostEncounter)
+        throw std::runtime_error("There is no encounter to store the item on.");
+    return QString::number(m_kept.VisitIEN());
+}
+
+QString frmAddAssoc::dfnText() const
+{
+    if (!HostPatient)
+        throw std::runtime_error("No patient is selected.");
+    return QString::number(m_kept.DFN());
+}
+
 void frmAddAssoc::cmdOK_Click()
 {
     if (save())
@@ -164,6 +174,10 @@ bool frmAddAssoc::ProcessItem(int Row)
         return true;
     if (m_storedRows.contains(Row))
         return true;
+    // An entry stored before, or a form or box of one, was a door.
+    if (!keepsContext(m_storedRows.isEmpty() ? QStringLiteral("nothing was saved")
+                                             : QStringLiteral("the remaining entries were not saved")))
+        return false;
     bool done = true;
     try {
         const QString itemIen = fgAssoc->textMatrix(Row, ColItemIen);
@@ -248,6 +262,8 @@ bool frmAddAssoc::ProcessItem(int Row)
             form.m_sVIMMIEN.clear();
             form.m_bCurrentOnly = true;
             done = form.Execute();
+            if (form.contextLost())
+                return closeQuietly();
             break;
         }
         case EducationTopic: {
@@ -256,6 +272,8 @@ bool frmAddAssoc::ProcessItem(int Row)
             form.m_sName = dataRecord;
             form.m_sEDTien = itemIen;
             zv::ui::runModal(form);
+            if (form.contextLost())
+                return closeQuietly();
             break;
         }
         case TransactionCode: {

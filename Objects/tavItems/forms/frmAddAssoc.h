@@ -33,6 +33,11 @@ private:
     bool save();
     void cmdOK_Click() override;
     bool stored(const QString &Name, const QString &Argument);
+    // A form of this one said why nothing more is stored: this one closes without a word.
+    bool closeQuietly();
+    // The visit and patient the tick began with.
+    QString visitText() const;
+    QString dfnText() const;
 
     qint32 m_vcptIen = 0;
     QString m_modifier1;

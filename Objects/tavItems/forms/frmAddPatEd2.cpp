@@ -198,7 +198,7 @@ void frmAddPatEd2::showEvent(QShowEvent *event)
             m_loaded = true;
             Form_Load();
         }
-        if (!m_activated)
+        if (!m_activated && isVisible())
             Form_Activate();
     });
 }
@@ -206,7 +206,8 @@ void frmAddPatEd2::showEvent(QShowEvent *event)
 void frmAddPatEd2::Form_Load()
 {
     try {
-        if (!HostEncounter || !HostEncounter->Prepare(12))
+        const bool prepared = HostEncounter && HostEncounter->Prepare(12);
+        if (!keepsContext(true) || !prepared)
             return;
         cboComp->clear();
         fillComprehension(cboComp);
@@ -215,6 +216,16 @@ void frmAddPatEd2::Form_Load()
     } catch (...) {
         ReportError(frmAddPatEd2Module, QStringLiteral("Form_Load"));
     }
+}
+
+bool frmAddPatEd2::keepsContext(bool AfterPrepare)
+{
+    if (AfterPrepare ? m_kept.goOnAfterPrepare(QStringLiteral("this form was open")) : m_kept.goOn())
+        return true;
+    m_contextLost = !m_kept.ownerGone();
+    if (isVisible())
+        reject();
+    return false;
 }
 
 void frmAddPatEd2::Form_Activate()
@@ -344,7 +355,12 @@ void frmAddPatEd2::cmdOK_Click()
             txtEd->setFocus();
             return;
         }
-        if (!HostEncounter || !HostEncounter->Prepare(44)) {
+        if (!keepsContext())
+            return;
+        const bool prepared = HostEncounter && HostEncounter->Prepare(44);
+        if (!keepsContext(true))
+            return;
+        if (!prepared) {
             WarningBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
             return;
         }
@@ -353,8 +369,8 @@ void frmAddPatEd2::cmdOK_Click()
         VPedSaveArgs args;
         args.vpedIen = m_sVPEDien;
         args.topicIen = m_edTag;
-        args.dfn = QString::number(HostPatient->DFN());
-        args.visitIen = m_sVien.isEmpty() ? QString::number(HostEncounter->VisitIEN()) : m_sVien;
+        args.dfn = QString::number(m_kept.DFN());
+        args.visitIen = m_sVien.isEmpty() ? QString::number(m_kept.VisitIEN()) : m_sVien;
         fillSaveArgs(args);
         if (!callSucceeded(RunRPCReply(QStringLiteral("TAVVPED SET"), zv::com::Variant(args.text(VPedSaveArgs::Basic)))))
             return;

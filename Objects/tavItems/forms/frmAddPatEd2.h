@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/entry/EducationEventFields.h"
 
 #include <QDialog>
@@ -52,6 +53,8 @@ public:
     // The record numbers the boxes stand for (their tags).
     QString topicTag() const { return m_edTag; }
     QString providerTag() const;
+    // The form ended because the host took another patient or visit, and said so.
+    bool contextLost() const { return m_contextLost; }
 
     // The comprehension levels, each with its code.
     static QList<std::pair<QString, int>> ComprehensionLevels();
@@ -68,6 +71,9 @@ private:
     void cmdStandard_Click();
     void cmdOK_Click();
     void setTopicName();
+    // False when the form must stop: it closed, its control ended, or the host holds another
+    // patient or visit than it was opened for (the user is told); a shown form closes.
+    bool keepsContext(bool AfterPrepare = false);
 
     QString m_edTag;
     modShared::FormRecordBox *m_topic = nullptr;
@@ -75,6 +81,8 @@ private:
     bool m_activated = false;
     bool m_lookupOpen = false;
     QWidget *m_failedCheck = nullptr; // the box whose check failed as it was left
+    modShared::KeptContext m_kept{this}; // the patient and visit the form was opened for
+    bool m_contextLost = false;
 };
 
 } // namespace KepTavItems

@@ -52,6 +52,8 @@ frmDeleteAssoc::frmDeleteAssoc(QWidget *parent)
 bool frmDeleteAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, const QString &sVisitIEN)
 {
     try {
+        // The visit's entries listed are the ones of the patient and visit of the untick.
+        m_kept.retake();
         m_cancelled = false;
         m_deletedRows.clear();
         setUpGrid({QString(), QStringLiteral("Data Type"), QStringLiteral("Data Record"), QStringLiteral("VFIen"),
@@ -99,8 +101,15 @@ bool frmDeleteAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, co
 
 bool frmDeleteAssoc::deleteRows()
 {
-    for (int row = 2; row < fgAssoc->rows(); ++row)
+    // The question before, or a failure's box, was a door.
+    const QString nothing = QStringLiteral("nothing was deleted");
+    for (int row = 2; row < fgAssoc->rows(); ++row) {
+        if (!keepsContext(m_deletedRows.isEmpty() ? nothing : QStringLiteral("the remaining entries were not deleted")))
+            return false;
         ProcessItem(row);
+    }
+    if (!keepsContext(m_deletedRows.isEmpty() ? nothing : QStringLiteral("the procedure was not deleted")))
+        return false;
     return ProcessItem(1);
 }
 

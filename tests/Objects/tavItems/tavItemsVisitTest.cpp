@@ -1,5 +1,7 @@
 #include "ItemsControlFixture.h"
 
+#include "../ContextChanges.h"
+
 #include "platform/grid/Grid.h"
 #include "testkit/WaitFor.h"
 
@@ -151,4 +153,106 @@ TEST_F(SuperBillVisit, CancelOrAFailedListingRestoresTheMarkWithoutCounting)
     EXPECT_EQ(ticked(), QStringList{"Mmr vaccine"});
     EXPECT_TRUE(logOf(QStringLiteral("SETFREQ")).isEmpty());
     EXPECT_TRUE(visit.deletedEntries.isEmpty());
+}
+
+// A tick keeps the patient and visit it began with: the host commits another one behind a
+// question or while a form of the tick is open, then the user goes on; nothing more is stored
+// or deleted for either patient and the user is told. With no change the same steps store.
+TEST_F(SuperBillVisit, ATickStoresNothingMoreWhenThePatientOrVisitChangedBehindItsDoor)
+{
+    answers.visitAssociations.insert(QStringLiteral("5^303^900"), {QStringLiteral("2^CPT^^MMR^6999^9000010.18")});
+    const auto coded = answers.coded; // what the visit holds before each tick
+    struct Tick
+    {
+        const char *name;
+        const char *item;
+        std::function<void(std::function<void()>, bool Changes)> script;
+        QStringList before; // stored before the door
+        QStringList after;  // stored after it when nothing changed
+    };
+    const Tick ticks[] = {
+        {"tick: the store form open", "Well child visit",
+         [&](std::function<void()> step, bool) {
+             prompts.onForm(QStringLiteral("frmAddAssoc"), [](QDialog &dialog) { clickIn(dialog, "cmdOK"); }).during(step);
+         },
+         {},
+         {"TAVVPOV SET", "TAVVCPT SET"}},
+        {"tick: the vaccination form open", "DTAP",
+         [&](std::function<void()> step, bool changes) {
+             prompts.onForm(QStringLiteral("frmVaccination"), [](QDialog &dialog) { clickIn(dialog, "cmdAdd"); }).during(step);
+             if (!changes)
+                 prompts.onForm(QStringLiteral("frmAddPatEd2"), [](QDialog &dialog) { clickIn(dialog, "cmdCancel"); });
+         },
+         {"TAVVPOV SET"},
+         {"TAVVIMM SET", "TAVVCPT SET"}},
+        {"untick: the question", "Mmr vaccine",
+         [&](std::function<void()> step, bool) {
+             prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete this procedure?")).during(step);
+         },
+         {},
+         {"DEL 9000010.18^6999"}},
+    };
+    for (const Tick &row : ticks) {
+        for (const ContextChange &change : ContextChanges) {
+            SCOPED_TRACE(std::string(row.name) + ", " + change.name);
+            host.patient()->setDFN(7);
+            host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+            host.encounter()->setVisitIEN(900);
+            answers.coded = coded;
+            create();
+            visit.clearLog();
+            visit.deletedEntries.clear();
+            answers.log.clear();
+            row.script([&] { change.commit(host); }, change.changes());
+            change.expectTold(prompts);
+            tick(QString::fromLatin1(row.item));
+            QStringList sent = stores();
+            for (const QString &entry : visit.deletedEntries)
+                sent << QStringLiteral("DEL ") + entry;
+            EXPECT_EQ(sent, change.changes() ? row.before : row.before + row.after);
+            EXPECT_EQ(logOf(QStringLiteral("SETFREQ")).size(), change.changes() ? 0 : 1);
+            EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+            site.terminate();
+        }
+    }
+}
+
+// The host lets the control go behind the first question of a tick: what runs under the
+// question stops when it closes, sends nothing and shows nothing more.
+TEST_F(SuperBillVisit, LetGoBehindATicksFirstQuestionItStopsQuietly)
+{
+    answers.visitAssociations.insert(QStringLiteral("5^303^900"), {QStringLiteral("2^CPT^^MMR^6999^9000010.18")});
+    struct Tick
+    {
+        const char *name;
+        const char *item;
+        std::function<void(std::function<void()>)> door;
+    } ticks[] = {
+        {"tick: the store form", "Well child visit",
+         [&](std::function<void()> step) {
+             prompts.onForm(QStringLiteral("frmAddAssoc"), [](QDialog &dialog) { clickIn(dialog, "cmdOK"); }).during(step);
+         }},
+        {"tick: the vaccination form", "DTAP",
+         [&](std::function<void()> step) {
+             prompts.onForm(QStringLiteral("frmVaccination"), [](QDialog &dialog) { clickIn(dialog, "cmdAdd"); }).during(step);
+         }},
+        {"untick: the question", "Mmr vaccine",
+         [&](std::function<void()> step) {
+             prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete this procedure?")).during(step);
+         }},
+    };
+    for (const Tick &row : ticks) {
+        SCOPED_TRACE(row.name);
+        create();
+        qsizetype calls = -1;
+        row.door([&] {
+            site.terminate();
+            calls = session().calls().size();
+        });
+        tick(QString::fromLatin1(row.item));
+        EXPECT_GE(calls, 0) << "the question was put";
+        EXPECT_EQ(session().calls().size(), calls) << "nothing was sent once the control was let go";
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        QCoreApplication::processEvents();
+    }
 }
