@@ -3,8 +3,10 @@
 #include "platform/ui/MessageFlags.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/host/FakeHost.h"
+#include "testkit/host/VisitFixture.h"
 
 #include <QString>
+#include <QStringList>
 
 // What the host does behind a command's door in the tables over a control's commands and
 // forms: nothing, or it commits another patient, or another visit of the same patient.
@@ -34,6 +36,13 @@ struct ContextChange
         else if (kind == Visit)
             Prompts.answer(zv::ui::IDOK, QStringLiteral("The visit changed while"), QStringLiteral("Patient Changed"));
     }
+    // The patient and visit a row of the table begins with.
+    static void begin(zv::testkit::FakeHost &Host, int Dfn, int Visit)
+    {
+        Host.patient()->setDFN(Dfn);
+        Host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+        Host.encounter()->setVisitIEN(Visit);
+    }
 };
 
 inline constexpr ContextChange ContextChanges[] = {
@@ -41,3 +50,14 @@ inline constexpr ContextChange ContextChanges[] = {
     {ContextChange::Patient, "another patient"},
     {ContextChange::Visit, "another visit"},
 };
+
+// The calls of Names made, in order, each as "<name> <argument>".
+inline QStringList CallsOf(const zv::testkit::FakeSession &Session, const QStringList &Names)
+{
+    QStringList out;
+    for (const zv::testkit::FakeCall &call : Session.calls()) {
+        if (Names.contains(call.name))
+            out << call.name + u' ' + zv::testkit::VisitFixture::argumentText(call.params);
+    }
+    return out;
+}

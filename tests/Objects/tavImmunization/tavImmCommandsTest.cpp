@@ -260,14 +260,10 @@ TEST_F(ImmunizationCommands, ACommandStoresNothingWhenThePatientOrVisitChangedBe
     };
     const auto sent = [this] {
         QStringList out = visit.deletedEntries;
-        for (const char *name : {"TAVVIMM SETCONT", "TAVVIMM SET"}) {
-            for (const QString &argument : visit.argumentsOf(QString::fromLatin1(name)))
-                out << QString::fromLatin1(name) + u' ' + argument;
-        }
-        // The case data's ten pieces; the DFN alone is the load's registry call.
-        for (const QString &argument : visit.argumentsOf(QStringLiteral("TAVVIMM SETREG"))) {
-            if (argument.contains(u'^'))
-                out << QStringLiteral("TAVVIMM SETREG ") + argument;
+        for (const QString &call : CallsOf(session(), {"TAVVIMM SETCONT", "TAVVIMM SET", "TAVVIMM SETREG"})) {
+            // The DFN alone is the load's registry call; the case data sends ten pieces.
+            if (!call.startsWith(QLatin1String("TAVVIMM SETREG")) || call.contains(u'^'))
+                out << call;
         }
         return out;
     };
@@ -326,9 +322,7 @@ TEST_F(ImmunizationCommands, ACommandStoresNothingWhenThePatientOrVisitChangedBe
     for (const Command &command : commands) {
         for (const ContextChange &change : ContextChanges) {
             SCOPED_TRACE(std::string(command.name) + ", " + change.name);
-            host.patient()->setDFN(7);
-            host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
-            host.encounter()->setVisitIEN(123);
+            ContextChange::begin(host, 7, 123);
             imm.records = standardRecords();
             tavImm &c = makeControl();
             visit.clearLog();

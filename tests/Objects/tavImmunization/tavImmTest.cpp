@@ -1,6 +1,7 @@
 #include "ImmFixture.h"
 
 #include "../ControlLibrary.h"
+#include "../LetGoBehindADoor.h"
 #include "../PressEveryCommand.h"
 
 #include "Objects/tavImmunization/ImmClassIds.h"
@@ -456,30 +457,13 @@ TEST_F(ImmunizationControl, LetGoBehindACommandsFirstQuestionItStopsQuietly)
     };
     for (const Command &command : commands) {
         SCOPED_TRACE(command.name);
-        QWidget window;
-        com::OleControlSite site;
-        QWidget *widget = site.create(KepTavImmunization::ids::tavImmProgId(), &window);
-        ASSERT_NE(widget, nullptr);
-        window.show();
-        site.show();
-        auto *grid = widget->findChild<grid::Grid *>(QStringLiteral("fgData"));
+        SiteControl c(KepTavImmunization::ids::tavImmProgId());
+        auto *grid = c.widget->findChild<grid::Grid *>(QStringLiteral("fgData"));
         if (*command.key)
             grid->setRow(grid->findRowData(QString::fromLatin1(command.key), 1));
         if (QByteArray(command.button) == "cmdContra(2)")
-            widget->findChild<QListWidget *>(QStringLiteral("lstContra"))->item(0)->setSelected(true);
-        qsizetype calls = -1;
-        command.door([&] {
-            site.terminate();
-            calls = session().calls().size();
-        });
-        auto *button = widget->findChild<QPushButton *>(QString::fromLatin1(command.button));
-        ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(button->isEnabled());
-        button->click();
-        EXPECT_GE(calls, 0) << "the question was put";
-        EXPECT_EQ(session().calls().size(), calls) << "nothing was sent once the control was let go";
-        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
-        // The window and the object go once the event loop turns.
-        QCoreApplication::processEvents();
+            c.widget->findChild<QListWidget *>(QStringLiteral("lstContra"))->item(0)->setSelected(true);
+        ExpectQuietWhenLetGoBehindADoor(c.site, session(), prompts, command.door,
+                                        [&] { ClickEnabled(c.widget, command.button); });
     }
 }

@@ -1,6 +1,7 @@
 #include "ItemsControlFixture.h"
 
 #include "../ContextChanges.h"
+#include "../LetGoBehindADoor.h"
 
 #include "platform/grid/Grid.h"
 #include "testkit/WaitFor.h"
@@ -195,9 +196,7 @@ TEST_F(SuperBillVisit, ATickStoresNothingMoreWhenThePatientOrVisitChangedBehindI
     for (const Tick &row : ticks) {
         for (const ContextChange &change : ContextChanges) {
             SCOPED_TRACE(std::string(row.name) + ", " + change.name);
-            host.patient()->setDFN(7);
-            host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
-            host.encounter()->setVisitIEN(900);
+            ContextChange::begin(host, 7, 900);
             answers.coded = coded;
             create();
             visit.clearLog();
@@ -244,15 +243,6 @@ TEST_F(SuperBillVisit, LetGoBehindATicksFirstQuestionItStopsQuietly)
     for (const Tick &row : ticks) {
         SCOPED_TRACE(row.name);
         create();
-        qsizetype calls = -1;
-        row.door([&] {
-            site.terminate();
-            calls = session().calls().size();
-        });
-        tick(QString::fromLatin1(row.item));
-        EXPECT_GE(calls, 0) << "the question was put";
-        EXPECT_EQ(session().calls().size(), calls) << "nothing was sent once the control was let go";
-        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
-        QCoreApplication::processEvents();
+        ExpectQuietWhenLetGoBehindADoor(site, session(), prompts, row.door, [&] { tick(QString::fromLatin1(row.item)); });
     }
 }

@@ -2,6 +2,7 @@
 
 #include "../ContextChanges.h"
 #include "../ControlLibrary.h"
+#include "../LetGoBehindADoor.h"
 
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/web/frmBrowser.h"
@@ -479,8 +480,8 @@ TEST_F(PatientEducationCommands, NothingIsStoredWhenThePatientOrVisitChangedBehi
         selector.cmdOK->click();
     };
     const auto save = [](QDialog &d) { static_cast<frmAddPatEd &>(d).cmdOK->click(); };
-    const QString added = QStringLiteral("^11^7^456^9^3^I^^^^^^^^^0^");
-    const QStringList quick{"^11^7^456^9^3^G^8", "^12^7^456^9^3^G^8", "^14^7^456^9^3^G^8"};
+    const QString added = QStringLiteral("TAVVPED SET ^11^7^456^9^3^I^^^^^^^^^0^");
+    const QStringList quick{"TAVVPED SET ^11^7^456^9^3^G^8", "TAVVPED SET ^12^7^456^9^3^G^8", "TAVVPED SET ^14^7^456^9^3^G^8"};
     struct Command
     {
         const char *name;
@@ -494,49 +495,47 @@ TEST_F(PatientEducationCommands, NothingIsStoredWhenThePatientOrVisitChangedBehi
          [&](std::function<void()> step, bool) {
              prompts.answer(ui::IDYES, QStringLiteral("education event?"), QStringLiteral("Remove Patient Education?")).during(step);
          },
-         {"DEL 101"}},
+         {"TAVVPED DEL 101"}},
         {"add: the selector open", "", 0,
          [&](std::function<void()> step, bool changes) {
              prompts.onForm(QStringLiteral("frmLookupEd"), chooseTopic).during(step);
              if (!changes)
                  prompts.onForm(QStringLiteral("frmAddPatEd"), save);
          },
-         {"SET " + added}},
+         {added}},
         {"add: the form open", "", 0,
          [&](std::function<void()> step, bool) {
              prompts.onForm(QStringLiteral("frmLookupEd"), chooseTopic);
              prompts.onForm(QStringLiteral("frmAddPatEd"), save).during(step);
          },
-         {"SET " + added}},
+         {added}},
         {"add: the visit prepared at the save", "", 0,
          [&](std::function<void()> step, bool) {
              prompts.onForm(QStringLiteral("frmLookupEd"), chooseTopic);
              prompts.onForm(QStringLiteral("frmAddPatEd"), save);
              host.encounter()->duringPrepare(step, 44);
          },
-         {"SET " + added}},
+         {added}},
         {"quick save: the selector open", "", 0,
          [&](std::function<void()> step, bool) {
              pickThreeTopics();
              prompts.during(step);
          },
-         {"SET " + quick[0], "SET " + quick[1], "SET " + quick[2]}},
+         quick},
         {"quick save: the visit prepared", "", 0,
          [&](std::function<void()> step, bool) {
              pickThreeTopics();
              host.encounter()->duringPrepare(step, 44);
          },
-         {"SET " + quick[0], "SET " + quick[1], "SET " + quick[2]}},
+         quick},
         {"edit: the form open", "101", 1,
          [&](std::function<void()> step, bool) { prompts.onForm(QStringLiteral("frmAddPatEd"), save).during(step); },
-         {"SET 101^11^7^456^9^3^I^15^^Plate method^GS^Eat vegetables^^^^0^"}},
+         {"TAVVPED SET 101^11^7^456^9^3^I^15^^Plate method^GS^Eat vegetables^^^^0^"}},
     };
     for (const Command &command : commands) {
         for (const ContextChange &change : ContextChanges) {
             SCOPED_TRACE(std::string(command.name) + ", " + change.name);
-            host.patient()->setDFN(7);
-            host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
-            host.encounter()->setVisitIEN(456);
+            ContextChange::begin(host, 7, 456);
             tavPatEd &c = makeControl();
             if (*command.row)
                 c.fgData->setRow(rowOf(command.row));
@@ -544,12 +543,7 @@ TEST_F(PatientEducationCommands, NothingIsStoredWhenThePatientOrVisitChangedBehi
             command.script([&] { change.commit(host); }, change.changes());
             change.expectTold(prompts);
             c.mnuCmd_Click(command.index);
-            QStringList sent;
-            for (const char *name : {"SET", "DEL"}) {
-                for (const QString &argument : argumentsOf((QByteArray("TAVVPED ") + name).constData()))
-                    sent << QString::fromLatin1(name) + u' ' + argument;
-            }
-            EXPECT_EQ(sent, change.changes() ? QStringList() : command.stores);
+            EXPECT_EQ(CallsOf(session(), {"TAVVPED SET", "TAVVPED DEL"}), change.changes() ? QStringList() : command.stores);
             EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
             // A selector kept for another patient is not offered again.
             EXPECT_FALSE(c.keptSelector() && change.changes());
@@ -606,27 +600,11 @@ TEST_F(PatientEducationCommands, LetGoBehindACommandsFirstQuestionItStopsQuietly
     };
     for (const Command &command : commands) {
         SCOPED_TRACE(command.name);
-        QWidget window;
-        com::OleControlSite site;
-        QWidget *widget = site.create(KepTavPatientED::ids::tavPatEdProgId(), &window);
-        ASSERT_NE(widget, nullptr);
-        window.show();
-        site.show();
-        auto *grid = widget->findChild<grid::Grid *>(QStringLiteral("fgData"));
+        SiteControl c(KepTavPatientED::ids::tavPatEdProgId());
+        auto *grid = c.widget->findChild<grid::Grid *>(QStringLiteral("fgData"));
         if (*command.row)
             grid->setRow(grid->findRow(QString::fromLatin1(command.row), tavPatEd::ColVpedIen));
-        qsizetype calls = -1;
-        command.door([&] {
-            site.terminate();
-            calls = session().calls().size();
-        });
-        auto *button = widget->findChild<QPushButton *>(QString::fromLatin1(command.button));
-        ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(button->isEnabled());
-        button->click();
-        EXPECT_GE(calls, 0) << "the question was put";
-        EXPECT_EQ(session().calls().size(), calls) << "nothing was sent once the control was let go";
-        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
-        QCoreApplication::processEvents();
+        ExpectQuietWhenLetGoBehindADoor(c.site, session(), prompts, command.door,
+                                        [&] { ClickEnabled(c.widget, command.button); });
     }
 }

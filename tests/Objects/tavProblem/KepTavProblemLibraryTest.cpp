@@ -1,6 +1,8 @@
 // The control as a host meets it: the built library, its class created by ProgID, driven
 // through its window's controls only.
 
+#include "../LetGoBehindADoor.h"
+
 #include "Objects/tavProblem/ProblemClassIds.h"
 #include "Objects/tavProblem/_tavProblem.h"
 #include "platform/com/ClassRegistry.h"
@@ -190,18 +192,7 @@ TEST_F(KepTavProblemLibrary, LetGoBehindACommandsFirstQuestionItStopsQuietly)
             grid().selectNone();
             grid().setRowSelected(command.row, true);
         }
-        qsizetype calls = -1;
-        command.door([&] {
-            site.terminate();
-            calls = host.session()->calls().size();
-        });
-        auto *button = widget->findChild<QPushButton *>(QString::fromLatin1(command.button));
-        ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(button->isEnabled());
-        button->click();
-        EXPECT_GE(calls, 0) << "the question was put";
-        EXPECT_EQ(host.session()->calls().size(), calls) << "nothing was sent once the control was let go";
-        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
-        QCoreApplication::processEvents();
+        ExpectQuietWhenLetGoBehindADoor(site, *host.session(), prompts, command.door,
+                                        [&] { ClickEnabled(widget, command.button); });
     }
 }

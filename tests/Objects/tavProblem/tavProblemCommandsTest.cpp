@@ -461,9 +461,7 @@ TEST_F(ProblemCommands, NothingIsStoredWhenThePatientOrVisitChangedBehindADoor)
     for (const Command &command : commands) {
         for (const ContextChange &change : ContextChanges) {
             SCOPED_TRACE(std::string(command.name) + ", " + change.name);
-            host.patient()->setDFN(7);
-            host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
-            host.encounter()->setVisitIEN(123);
+            ContextChange::begin(host, 7, 123);
             server.problems(7) = {problem(QStringLiteral("101"), QStringLiteral("B-10"), QStringLiteral("HYPERTENSION")),
                                   problem(QStringLiteral("102"), QStringLiteral("B-9"), QStringLiteral("DIABETES"), QStringLiteral("I")),
                                   problem(QStringLiteral("103"), QStringLiteral("B-4"), QStringLiteral("ASTHMA"))};
@@ -478,12 +476,8 @@ TEST_F(ProblemCommands, NothingIsStoredWhenThePatientOrVisitChangedBehindADoor)
                 prompts.answer(zv::ui::IDYES, QStringLiteral("B-10 - HYPERTENSION"), QStringLiteral("Delete Problem?"));
             change.expectTold(prompts);
             ctl->cmd[command.index]->click();
-            QStringList sent;
-            for (const char *name : {"TAVPROB SET", "TAVPRBN SET", "TAVPROB DEL", "TAVPRBN DEL"}) {
-                for (const QString &argument : server.argumentsOf(QString::fromLatin1(name)))
-                    sent << QString::fromLatin1(name) + u' ' + argument;
-            }
-            EXPECT_EQ(sent, change.changes() ? QStringList() : command.stores);
+            EXPECT_EQ(CallsOf(session(), {"TAVPROB SET", "TAVPRBN SET", "TAVPROB DEL", "TAVPRBN DEL"}),
+                      change.changes() ? QStringList() : command.stores);
             EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
             site.terminate();
         }

@@ -35,6 +35,19 @@ protected:
         };
     }
 
+    // The general lookup's files: skin tests, providers, locations.
+    void answerLookups()
+    {
+        visit.on(QStringLiteral("TAVUTL DICLKUP"), [](const zv::testkit::FakeCall &call) {
+            const QString file = zv::testkit::VisitFixture::argumentText(call.params).section(QLatin1Char('^'), 0, 0);
+            if (file == QLatin1String("9999999.28"))
+                return zv::testkit::FakeReply::list({QStringLiteral("3^^PPD"), QStringLiteral("4^^TINE")});
+            if (file == QLatin1String("200"))
+                return zv::testkit::FakeReply::list({QStringLiteral("41^^DR READER")});
+            return zv::testkit::FakeReply::list({QStringLiteral("9^^OTHER HOSPITAL")});
+        });
+    }
+
     int loads() const { return visit.countOf(QStringLiteral("TAVVSK GET")); }
     // Enabled: Add, Edit, Delete, Print Record, Visit Detail.
     QString enabling() const

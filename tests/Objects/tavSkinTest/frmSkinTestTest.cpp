@@ -23,15 +23,7 @@ protected:
     void SetUp() override
     {
         SkinFixture::SetUp();
-        // The general lookup's files: skin tests, providers, locations.
-        visit.on(QStringLiteral("TAVUTL DICLKUP"), [](const testkit::FakeCall &call) {
-            const QString file = testkit::VisitFixture::argumentText(call.params).section(QLatin1Char('^'), 0, 0);
-            if (file == QLatin1String("9999999.28"))
-                return testkit::FakeReply::list({QStringLiteral("3^^PPD"), QStringLiteral("4^^TINE")});
-            if (file == QLatin1String("200"))
-                return testkit::FakeReply::list({QStringLiteral("41^^DR READER")});
-            return testkit::FakeReply::list({QStringLiteral("9^^OTHER HOSPITAL")});
-        });
+        answerLookups();
     }
     // The skin test lookup of an add picks its first row (PPD), or is cancelled.
     void pickTest(bool pick = true)

@@ -2,6 +2,7 @@
 
 #include "../ContextChanges.h"
 #include "../ControlLibrary.h"
+#include "../LetGoBehindADoor.h"
 #include "../PressEveryCommand.h"
 
 #include "Objects/tavSkinTest/SkinTestClassIds.h"
@@ -264,19 +265,6 @@ TEST_F(SkinTestControl, AnEndedControlRunsNoCommandAndOpensNoMenu)
     EXPECT_EQ(session().calls().size(), calls);
 }
 
-// The skin test lookup's files: skin tests, providers, locations.
-static void answerSkinTestLookups(testkit::VisitFixture &visit)
-{
-    visit.on(QStringLiteral("TAVUTL DICLKUP"), [](const testkit::FakeCall &call) {
-        const QString file = testkit::VisitFixture::argumentText(call.params).section(QLatin1Char('^'), 0, 0);
-        if (file == QLatin1String("9999999.28"))
-            return testkit::FakeReply::list({QStringLiteral("3^^PPD"), QStringLiteral("4^^TINE")});
-        if (file == QLatin1String("200"))
-            return testkit::FakeReply::list({QStringLiteral("41^^DR READER")});
-        return testkit::FakeReply::list({QStringLiteral("9^^OTHER HOSPITAL")});
-    });
-}
-
 static void pickFirst(QDialog &lookup)
 {
     if (auto *grid = lookup.findChild<grid::Grid *>(QStringLiteral("fgLookup")); grid && grid->rows() > 1)
@@ -291,7 +279,7 @@ static void pickFirst(QDialog &lookup)
 // nothing is stored for either patient and the user is told. With no change the steps store.
 TEST_F(SkinTestControl, NothingIsStoredWhenThePatientOrVisitChangedBehindADoor)
 {
-    answerSkinTestLookups(visit);
+    answerLookups();
     const auto save = [](QDialog &form) { click(form, "cmdAdd"); };
     const QString added = QStringLiteral("TAVVSK SET 123^0^7^3^^^^^@^@^^^12");
     struct Command
@@ -338,9 +326,7 @@ TEST_F(SkinTestControl, NothingIsStoredWhenThePatientOrVisitChangedBehindADoor)
     for (const Command &command : commands) {
         for (const ContextChange &change : ContextChanges) {
             SCOPED_TRACE(std::string(command.name) + ", " + change.name);
-            host.patient()->setDFN(7);
-            host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
-            host.encounter()->setVisitIEN(123);
+            ContextChange::begin(host, 7, 123);
             keptavSK &c = makeControl();
             if (*command.key)
                 c.fgData->setRow(rowOf(command.key));
@@ -348,12 +334,7 @@ TEST_F(SkinTestControl, NothingIsStoredWhenThePatientOrVisitChangedBehindADoor)
             command.script([&] { change.commit(host); }, change.changes());
             change.expectTold(prompts);
             c.mnuCmd_Click(command.index);
-            QStringList sent;
-            for (const char *name : {"TAVVSK SET", "TAVREF SET", "TAVVSK DEL"}) {
-                for (const QString &argument : visit.argumentsOf(QString::fromLatin1(name)))
-                    sent << QString::fromLatin1(name) + u' ' + argument;
-            }
-            EXPECT_EQ(sent, change.changes() ? QStringList() : command.stores);
+            EXPECT_EQ(CallsOf(session(), {"TAVVSK SET", "TAVREF SET", "TAVVSK DEL"}), change.changes() ? QStringList() : command.stores);
             EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
             control->Terminate();
             control.reset();
@@ -366,7 +347,7 @@ TEST_F(SkinTestControl, NothingIsStoredWhenThePatientOrVisitChangedBehindADoor)
 TEST_F(SkinTestControl, LetGoBehindACommandsFirstQuestionItStopsQuietly)
 {
     RegisterControlLibrary(QStringLiteral(ZV_KEPTAVSKINTEST_FILE));
-    answerSkinTestLookups(visit);
+    answerLookups();
     struct Command
     {
         const char *name;
@@ -385,27 +366,11 @@ TEST_F(SkinTestControl, LetGoBehindACommandsFirstQuestionItStopsQuietly)
     };
     for (const Command &command : commands) {
         SCOPED_TRACE(command.name);
-        QWidget window;
-        com::OleControlSite site;
-        QWidget *widget = site.create(KepTavSkinTest::ids::keptavSKProgId(), &window);
-        ASSERT_NE(widget, nullptr);
-        window.show();
-        site.show();
-        auto *grid = widget->findChild<grid::Grid *>(QStringLiteral("fgData"));
+        SiteControl c(KepTavSkinTest::ids::keptavSKProgId());
+        auto *grid = c.widget->findChild<grid::Grid *>(QStringLiteral("fgData"));
         if (*command.key)
             grid->setRow(grid->findRowData(QString::fromLatin1(command.key), 1));
-        qsizetype calls = -1;
-        command.door([&] {
-            site.terminate();
-            calls = session().calls().size();
-        });
-        auto *button = widget->findChild<QPushButton *>(QString::fromLatin1(command.button));
-        ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(button->isEnabled());
-        button->click();
-        EXPECT_GE(calls, 0) << "the question was put";
-        EXPECT_EQ(session().calls().size(), calls) << "nothing was sent once the control was let go";
-        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
-        QCoreApplication::processEvents();
+        ExpectQuietWhenLetGoBehindADoor(c.site, session(), prompts, command.door,
+                                        [&] { ClickEnabled(c.widget, command.button); });
     }
 }

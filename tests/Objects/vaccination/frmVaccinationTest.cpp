@@ -763,9 +763,7 @@ TEST_F(Vaccination, StoresNothingWhenThePatientOrVisitChangedBehindAQuestion)
     for (const Door &door : doors) {
         for (const ContextChange &change : ContextChanges) {
             SCOPED_TRACE(std::string(door.name) + ", " + change.name);
-            host.patient()->setDFN(77);
-            host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
-            host.encounter()->setVisitIEN(900);
+            ContextChange::begin(host, 77, 900);
             visit.loadImm.clear();
             vaccines = {QStringLiteral("12^x^MMR^measles, mumps, rubella")};
             visit.clearLog();
@@ -783,12 +781,8 @@ TEST_F(Vaccination, StoresNothingWhenThePatientOrVisitChangedBehindAQuestion)
             change.expectTold(prompts);
             const bool saved = form.Execute();
             EXPECT_EQ(saved, !change.changes());
-            QStringList sent;
-            for (const char *name : {"TAVVIMM SETCONT", "TAVVIMM SET", "TAVREF SET"}) {
-                for (const QString &argument : visit.argumentsOf(QString::fromLatin1(name)))
-                    sent << QString::fromLatin1(name) + u' ' + argument;
-            }
-            EXPECT_EQ(sent, change.changes() ? QStringList() : door.stores);
+            EXPECT_EQ(CallsOf(session(), {"TAVVIMM SETCONT", "TAVVIMM SET", "TAVREF SET"}),
+                      change.changes() ? QStringList() : door.stores);
             EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
         }
     }
