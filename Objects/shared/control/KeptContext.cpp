@@ -3,6 +3,7 @@
 #include "Objects/shared/SharedState.h"
 #include "platform/ui/Prompts.h"
 
+#include <QDialog>
 #include <QVariant>
 
 namespace modShared {
@@ -54,9 +55,10 @@ bool ControlEnded(const QObject *Object)
     return false;
 }
 
-KeptContext::KeptContext(QWidget *Owner)
+KeptContext::KeptContext(QWidget *Owner, OnChange Change)
     : m_owner(Owner)
     , m_hadOwner(Owner != nullptr)
+    , m_onChange(Change)
 {
     retake();
 }
@@ -107,6 +109,11 @@ bool KeptContext::goOn(const QString &While, const QString &Nothing) const
     QWidget *parent = m_owner.data();
     zv::ui::messageBox(changeMessage(While, Nothing), QStringLiteral("Patient Changed"),
                        zv::ui::MB_OK | zv::ui::MB_ICONINFORMATION, parent);
+    // The box is a door too: the owner may have gone meanwhile.
+    if (m_onChange == OnChange::CloseOwner && !ownerGone()) {
+        if (auto *form = qobject_cast<QDialog *>(m_owner.data()); form && form->isVisible())
+            form->reject();
+    }
     return false;
 }
 

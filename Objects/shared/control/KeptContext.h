@@ -19,9 +19,13 @@ bool ControlEnded(const QObject *Object);
 class KeptContext
 {
 public:
+    // What goOn() does to its owner once it told the user of another patient or visit: a form
+    // whose entries can no longer be saved may close as by Cancel.
+    enum class OnChange { KeepOwner, CloseOwner };
+
     // The host's patient and visit now. Owner is the form or control the command runs in:
     // once it is deleted, closed after being shown, or its control ended, goOn() is false.
-    explicit KeptContext(QWidget *Owner = nullptr);
+    explicit KeptContext(QWidget *Owner = nullptr, OnChange Change = OnChange::KeepOwner);
 
     int DFN() const { return m_dfn; }
     int VisitIEN() const { return m_visitIen; }
@@ -49,6 +53,7 @@ public:
 private:
     QPointer<QWidget> m_owner;
     bool m_hadOwner = false;
+    OnChange m_onChange = OnChange::KeepOwner;
     int m_dfn = 0;
     int m_visitIen = 0;
     QString m_patientName;

@@ -120,3 +120,17 @@ TEST_F(KeptContextTest, AfterItsOwnPrepareACommandWithoutAVisitTakesTheOnePrepar
     EXPECT_FALSE(none.goOnAfterPrepare());
     EXPECT_EQ(none.VisitIEN(), 0);
 }
+
+// A form that asked to be closed is closed once the user was told of the change.
+TEST_F(KeptContextTest, AFormThatAskedToBeClosedIsClosedOnceTheUserWasTold)
+{
+    QDialog form;
+    form.show();
+    KeptContext kept(&form, KeptContext::OnChange::CloseOwner);
+    EXPECT_TRUE(kept.goOn());
+    host.changePatient(43, QStringLiteral("SECOND,PATIENT"));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("The patient changed to SECOND,PATIENT while this form was open; nothing was saved."));
+    EXPECT_FALSE(kept.goOn());
+    EXPECT_EQ(kept.DFN(), 42);
+    EXPECT_FALSE(form.isVisible());
+}
