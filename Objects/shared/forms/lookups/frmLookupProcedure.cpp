@@ -4,6 +4,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/lookups/LookupFormParts.h"
 #include "common/mstrings/Delimiters.h"
@@ -17,6 +18,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -78,6 +80,8 @@ bool frmLookupProcedure::RunQuery(const QString &Lookup, bool UseEncounterDate)
 {
     m_sRecId.clear();
     m_sName.clear();
+    if (closedWithItsControl())
+        return false;
     if (m_lookupDate.isEmpty()) {
         const double visit = HostEncounter ? HostEncounter->VisitDate() : 0;
         const double when = visit > 0 && UseEncounterDate ? visit : (HostSession ? HostSession->ServerNow() : 0);
@@ -97,18 +101,39 @@ bool frmLookupProcedure::RunQuery(const QString &Lookup, bool UseEncounterDate)
     // The server wants "0" for a ticked code set and "1" for a clear one.
     for (const QCheckBox *box : chkCodeSet)
         fields << (box->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
+    // The call's error box, an error reply's box and the modal run are doors: the form, or
+    // the control that asked, may go meanwhile.
+    const QPointer<frmLookupProcedure> self(this);
     const QString reply = RunRPCText(QStringLiteral("TAVVCPT CPTLKUP"), fields.join(caret));
+    if (!self)
+        return false;
     // An error reply is shown as an error, never as rows.
-    m_records = CheckRPCError(reply, QString()) ? QStringList() : ReplyRecords(reply);
+    const bool refused = CheckRPCError(reply, QString());
+    if (!self || closedWithItsControl())
+        return false;
+    m_records = refused ? QStringList() : ReplyRecords(reply);
     LoadGrid(m_records);
     if (fgLookup->rows() > 1)
         fgLookup->setRow(1);
     if (!isVisible()) {
         zv::ui::runModal(*this);
+        if (!self)
+            return false;
         hide();
         m_lookupDate.clear(); // the form is done with: the next use works the date out anew
     }
-    return !m_cancelled;
+    return !closedWithItsControl() && !m_cancelled;
+}
+
+bool frmLookupProcedure::closedWithItsControl()
+{
+    // A lookup left open over a form its control closed on ending: nothing more is asked of
+    // the server and nothing chosen is passed on.
+    if (!ControlEnded(this))
+        return false;
+    if (isVisible())
+        reject();
+    return true;
 }
 
 void frmLookupProcedure::LoadGrid(const QStringList &Records)
@@ -138,7 +163,10 @@ void frmLookupProcedure::cmdSearch_Click()
     try {
         if (!lookupParts::hasSearchText(txtSearch))
             return;
+        const QPointer<frmLookupProcedure> self(this);
         RunQuery(txtSearch->text(), false);
+        if (!self || ControlEnded(this))
+            return;
         if (fgLookup->rows() > 1)
             fgLookup->setFocus();
         else

@@ -39,6 +39,8 @@ private:
     void cmdSearch_Click() override;
     void cmdSelect_Click() override;
     void applyUserParams();
+    // True, the lookup closed, once the control it was opened under has ended.
+    bool closedWithItsControl();
 
     QString m_lookupDate;
     bool m_shortText = false;

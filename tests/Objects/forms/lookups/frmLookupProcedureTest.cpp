@@ -1,5 +1,6 @@
 #include "../FormsFixture.h"
 
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/lookups/frmLookupProcedure.h"
 #include "platform/com/OleDate.h"
 #include "testkit/Mnemonics.h"
@@ -159,4 +160,32 @@ TEST_F(ProcedureLookup, EachAccessKeyMarksOneCaption)
 {
     modShared::frmLookupProcedure form;
     EXPECT_EQ(testkit::duplicateMnemonics(form), QStringList());
+}
+
+// The control that opened the lookup ends while it is open (its form closed under it): a row
+// chosen then is no answer, and a search asks the server nothing more and closes the lookup.
+TEST_F(ProcedureLookup, ALookupLeftOverAnEndedControlPassesNothingOnAndAsksNothingMore)
+{
+    session().setServerNow(oleDate(2026, 12, 15));
+    reply("TAVVCPT CPTLKUP", QStringLiteral("KNEE^1^12/15/2026^0^0^0^1^1^1^1^1"),
+          {QStringLiteral("KNEE XRAY^5^73560^X-RAY EXAM OF KNEE")});
+    const struct
+    {
+        const char *name;
+        const char *button; // pressed once the control ended
+    } rows[] = {{"a row chosen", "cmdSelect"}, {"a search", "cmdSearch"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget control;
+        auto *form = new frmLookupProcedure(&control);
+        prompts.onForm(QStringLiteral("frmLookupProcedure"), [&](QDialog &dialog) {
+            modShared::MarkControlEnded(&control);
+            form->fgLookup->setRow(1);
+            click(dialog, row.button);
+            EXPECT_FALSE(dialog.isVisible());
+        });
+        EXPECT_FALSE(form->RunQuery(QStringLiteral("knee"), false));
+        EXPECT_EQ(argumentsOf("TAVVCPT CPTLKUP").size(), 1);
+        host.session()->clearCalls();
+    }
 }
