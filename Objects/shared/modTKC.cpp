@@ -4,6 +4,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/records/VCptSaveArgs.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/text/AsciiCase.h"
@@ -121,21 +122,26 @@ QString AddVisitPOV(const QString &IcdIEN, const QString &Narrative, const QStri
 }
 
 QString AddProcedure(const QString &CptIEN, const QString &Narrative, const QString &Quantity, const QString &Modifier1,
-                     const QString &Modifier2, const QString &Primary, bool *failed)
+                     const QString &Modifier2, const QString &Primary, bool *failed, modShared::KeptContext *Kept)
 {
     using namespace modShared;
     setFailed(failed, false);
     try {
         if (!HostEncounter || !HostPatient || !HostUser)
             throw std::runtime_error("Object variable or With block variable not set");
-        if (!HostEncounter->Prepare(44)) {
+        const bool ready = HostEncounter->Prepare(44);
+        // The host's Prepare is a door: the patient or the command's owner may go behind it.
+        if (Kept && !Kept->goOnWithPreparedVisit(QStringLiteral("the visit was being prepared"),
+                                                 QStringLiteral("nothing was added")))
+            return failedReply;
+        if (!ready) {
             ErrorBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
             return failedReply;
         }
         VCptSaveArgs args;
-        args.visitIen = QString::number(HostEncounter->VisitIEN());
+        args.visitIen = QString::number(Kept ? Kept->VisitIEN() : HostEncounter->VisitIEN());
         args.cptIen = CptIEN;
-        args.dfn = QString::number(HostPatient->DFN());
+        args.dfn = QString::number(Kept ? Kept->DFN() : HostPatient->DFN());
         args.quantity = Quantity;
         args.modifier1 = Modifier1;
         args.provider = QString::number(HostUser->Handle());

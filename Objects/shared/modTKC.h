@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace modShared {
+class KeptContext;
+}
+
 // Actions on the data of the active visit that several components share.
 namespace modTKC {
 
@@ -15,9 +19,12 @@ QString AddVisitPOV(const QString &IcdIEN, const QString &Narrative, const QStri
 
 // Stores a service on the active visit as a new entry by the signed-on user ("TAVVCPT SET",
 // twelve pieces). Gives the save reply, an error reply, or "-1" when there is no active visit
-// or the call failed (*failed then says which).
+// or the call failed (*failed then says which). With Kept, the entry goes to the patient the
+// command began with, on the visit its Prepare makes ready, and nothing is sent ("-1") when the
+// host holds another patient after that Prepare or the command's owner went.
 QString AddProcedure(const QString &CptIEN, const QString &Narrative, const QString &Quantity, const QString &Modifier1,
-                     const QString &Modifier2, const QString &Primary, bool *failed = nullptr);
+                     const QString &Modifier2, const QString &Primary, bool *failed = nullptr,
+                     modShared::KeptContext *Kept = nullptr);
 
 void SplitProblemId(const QString &ID, QString &Prefix, QString &Number);
 int CompareProblemIds(const QString &A, const QString &B);

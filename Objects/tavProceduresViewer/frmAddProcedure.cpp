@@ -189,7 +189,11 @@ void frmAddProcedure::Form_Activate()
 {
     try {
         opt[0]->setText(GetUserParam(QStringLiteral("Caption-Facility"), QStringLiteral("&Facility")));
+        const KeptContext kept = m_kept;
         LoadCats(0);
+        // An error box of the first load is a door: the control may have ended behind it.
+        if (kept.ownerGone())
+            return;
         LoadPx();
     } catch (...) {
         ReportError(frmAddProcedureModule, QStringLiteral("Form_Activate"));
@@ -228,9 +232,8 @@ void frmAddProcedure::LoadPx()
         const QSignalBlocker quiet(lstItems);
         lstItems->clear();
         SetStatus(QStringLiteral("Loading SuperBill Items"));
-        const int visit = HostEncounter ? HostEncounter->VisitIEN() : 0;
         const QString reply = RunRPCText(QStringLiteral("TAVCPTPR GETITEMS"),
-                                         QStringLiteral("%1^^%2").arg(cboCat->currentData().toInt()).arg(visit));
+                                         QStringLiteral("%1^^%2").arg(cboCat->currentData().toInt()).arg(m_kept.VisitIEN()));
         SetStatus(QString());
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
@@ -276,7 +279,9 @@ void frmAddProcedure::cmdCPT_Click()
     try {
         QPointer<frmLookupProcedure> lookup = new frmLookupProcedure(this);
         const auto unload = qScopeGuard([&lookup] { delete lookup.data(); });
-        if (!lookup->RunQuery(txtCPT->text(), true) || !lookup)
+        // The lookup goes with the form: gone, the form is too; closed, or its control ended,
+        // nothing of the choice is kept.
+        if (!lookup->RunQuery(txtCPT->text(), true) || !lookup || m_kept.ownerGone())
             return;
         if (!lookup->m_sRecId.isEmpty()) {
             m_cptBox->set(lookup->m_sName, lookup->m_sRecId);
@@ -295,7 +300,10 @@ void frmAddProcedure::cmdCPT_Click()
 void frmAddProcedure::lookUpLeftCpt()
 {
     const bool left = std::exchange(m_cptLeaving, false);
+    const KeptContext kept = m_kept;
     cmdCPT_Click();
+    if (kept.ownerGone())
+        return;
     if (left && m_cptBox->tag().isEmpty())
         txtCPT->clear();
 }
@@ -355,7 +363,7 @@ void frmAddProcedure::AutoAddProcedure()
     cmdOK_Click();
 }
 
-bool frmAddProcedure::checkSave()
+bool frmAddProcedure::checkSave(const KeptContext &Kept)
 {
     if (txtLocation->text().isEmpty() || !pvDat->value().contains(QLatin1Char('/'))) {
         ErrorBox(QStringLiteral("You must first enter the location and date of the historical visit."),
@@ -371,7 +379,8 @@ bool frmAddProcedure::checkSave()
         if (narrative.size() > NarrativeLimit) {
             if (!ConfirmBox(QStringLiteral("Narrative is longer than the allowable field length of 80 characters.\r\n\r\n"
                                            "Do want to truncate the narrative to 80 characters?"),
-                            QStringLiteral("Narrative Too Long")))
+                            QStringLiteral("Narrative Too Long"))
+                || Kept.ownerGone())
                 return false;
             txtNarrative->setPlainText(narrative.left(NarrativeLimit));
         }
@@ -392,19 +401,24 @@ bool frmAddProcedure::checkSave()
 void frmAddProcedure::cmdOK_Click()
 {
     try {
+        // A copy: it tells whether the form is still there after each question.
+        const KeptContext kept = m_kept;
         // A procedure typed but not looked up is looked up first.
-        if (!settleLookupBoxes(this))
+        if (!settleLookupBoxes(this) || kept.ownerGone())
             return;
-        if (!checkSave())
+        if (!checkSave(kept))
+            return;
+        // Nothing the form holds goes to another patient or visit.
+        if (!kept.goOn())
             return;
         const bool pickList = SSTab1->currentIndex() == PickListTab;
         // The pick list item may have gone while a question was open.
         if (pickList && !lstItems->currentItem())
             return;
         VCptSaveArgs a;
-        a.visitIen = QString::number(HostEncounter ? HostEncounter->VisitIEN() : 0);
+        a.visitIen = QString::number(kept.VisitIEN());
         a.cptIen = pickList ? QString::number(lstItems->currentItem()->data(Qt::UserRole).toLongLong()) : cptIen();
-        a.dfn = QString::number(HostPatient ? HostPatient->DFN() : 0);
+        a.dfn = QString::number(kept.DFN());
         a.visitDate = DateToFMDate(pvDat->value().section(QLatin1Char(' '), 0, 0), false);
         a.quantity = QStringLiteral("1");
         a.provider = QString::number(HostUser ? HostUser->Handle() : 0);
@@ -414,7 +428,10 @@ void frmAddProcedure::cmdOK_Click()
         a.historical = true;
         const RpcReply reply = RunRPCReply(QStringLiteral("TAVVCPT SET"), a.text(VCptSaveArgs::Historical));
         // No reply is no save: the form stays with the entries, its box having said why.
-        if (reply.failed || CheckRPCError(reply.text, QString())) {
+        const bool refused = reply.failed || CheckRPCError(reply.text, QString());
+        if (kept.ownerGone())
+            return;
+        if (refused) {
             m_bOK = false;
             return;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/shared/control/KeptContext.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -79,9 +81,13 @@ private:
     void cmdLocation_Click();
     void pvDat_NewDateEntered();
     void cmdOK_Click();
-    // The save's checks in order; false, after their box, when the form stays as it is.
-    bool checkSave();
+    // The save's checks in order; false, after their box, when the form stays as it is or
+    // went behind a question.
+    bool checkSave(const modShared::KeptContext &Kept);
 
+    // The patient and visit the form was opened for: its items are marked for that visit and
+    // its save goes to them; it closes once it told the user that the host holds another.
+    modShared::KeptContext m_kept{this, modShared::KeptContext::OnChange::CloseOwner};
     modShared::LookupBox *m_cptBox = nullptr;
     modShared::GeneralLookupBox *m_location = nullptr;
     bool m_cptLeaving = false;

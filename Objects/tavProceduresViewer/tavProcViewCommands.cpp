@@ -47,6 +47,7 @@ void tavProcView::Edit()
 
 void tavProcView::Delete()
 {
+    const KeptContext kept(this);
     if (!CanEdit(false))
         return;
     const QString key = CurrentRowKey(*fgData);
@@ -54,8 +55,9 @@ void tavProcView::Delete()
         return;
     if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the procedure entry?"), QStringLiteral("Delete Entry?")))
         return;
-    // The list may have reloaded behind the question: the entry is found again by its key.
-    if (!findAgain(key))
+    // The control, the patient and the visit may have gone behind the question, and the list
+    // reloaded: the entry is found again by its key.
+    if (!kept.goOn(QuestionOpen, NothingDeleted) || !findAgain(key))
         return;
     const RpcReply reply = RunRPCReply(QStringLiteral("TAVVCPT DEL"), cell(ColVCptIen) + QLatin1Char('^') + cell(ColVFileType));
     // The list changes with the server's event, not here.
@@ -66,6 +68,7 @@ void tavProcView::Delete()
 void tavProcView::cmdAddProcedure_Click()
 {
     m_life.run(tavProcViewModule, QStringLiteral("cmdAddProcedure_Click"), [&] {
+        KeptContext kept(this);
         if (!CanEdit(false))
             return;
         const QString key = CurrentRowKey(*fgData);
@@ -79,18 +82,23 @@ void tavProcView::cmdAddProcedure_Click()
                      QStringLiteral("Cannot Add ICD Procedures"));
             return;
         }
-        if (!HostEncounter || !HostEncounter->Prepare(44)) {
-            if (!isTerminated())
-                WarningBox(QStringLiteral("Cannot add the procedure because an active visit has not been selected."),
-                           QStringLiteral("Active Visit Not Selected"));
+        const bool ready = HostEncounter && HostEncounter->Prepare(44);
+        // The host's Prepare is a door: the control or the patient may go behind it, and the
+        // entry is taken as it is found afterwards. The visit is the one it made ready.
+        if (!kept.goOnWithPreparedVisit(PreparingVisit, NothingAdded))
+            return;
+        if (!ready) {
+            WarningBox(QStringLiteral("Cannot add the procedure because an active visit has not been selected."),
+                       QStringLiteral("Active Visit Not Selected"));
             return;
         }
-        // The host's question is a door: the entry is taken as it is found afterwards.
         if (!findAgain(key))
             return;
+        bool failed = false;
         const QString reply = modTKC::AddProcedure(cell(ColCptIen), fgData->displayText(fgData->row(), ColDescription),
-                                                   QString(), QString(), QString(), QString());
-        CheckRPCError(reply, QString());
+                                                   QString(), QString(), QString(), QString(), &failed, &kept);
+        if (!failed && !kept.ownerGone())
+            CheckRPCError(reply, QString());
     });
 }
 

@@ -137,9 +137,17 @@ protected:
     // The enabling of the buttons, their menu entries and the visit detail.
     void enableCommands(bool AddOn, bool EditOn, bool DeleteOn, bool VisitDetailOn);
 
+    // How a command tells the user why it stopped (KeptContext::goOn): the door it was behind
+    // and what did not happen.
+    static inline const QString QuestionOpen = QStringLiteral("the question was open");
+    static inline const QString PreparingVisit = QStringLiteral("the visit was being prepared");
+    static inline const QString NothingDeleted = QStringLiteral("nothing was deleted");
+    static inline const QString NothingAdded = QStringLiteral("nothing was added");
+
     // The current row's text in Col, "" when no data row is current.
     QString cell(int Col) const;
-    // Makes the row of Key current again after a question; false (nothing current) when it went.
+    // Makes the row of Key current again after a question; false (nothing current) when it
+    // went. Asked only once the command's KeptContext goes on: the control is there still.
     bool findAgain(const QString &Key);
     bool isTerminated() const { return m_life.isTerminated(); }
     bool isShown() const { return m_bShown; }

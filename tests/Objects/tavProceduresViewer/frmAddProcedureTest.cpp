@@ -392,3 +392,42 @@ TEST_F(AddHistoricalService, ALookupCancelledBySaveStopsItWithTheFocusInTheBox)
     });
     EXPECT_TRUE(sent().isEmpty());
 }
+
+// The form keeps the patient and visit it was opened for: another one committed while it is
+// open, or behind the save's question, stops the save with a word and closes the form; with
+// no change it saves for them.
+TEST_F(AddHistoricalService, TheSaveGoesOnlyToThePatientAndVisitTheFormWasOpenedFor)
+{
+    makeControl();
+    const QString eightyOne(81, QLatin1Char('n'));
+    const struct
+    {
+        const char *name;
+        bool behindQuestion; // committed behind the narrative question, else while the form is open
+    } doors[] = {{"while open", false}, {"behind the question", true}};
+    for (const auto &door : doors) {
+        for (const Change change : changes) {
+            SCOPED_TRACE(std::string(door.name) + ", " + nameOf(change));
+            restoreContext();
+            visit.clearLog();
+            if (door.behindQuestion)
+                prompts.answer(ui::IDYES, QStringLiteral("Narrative is longer")).during([&] { commit(change); });
+            expectTold(change);
+            prompts.onForm(QStringLiteral("frmAddProcedure"), [&](QDialog &d) {
+                auto &form = static_cast<frmAddProcedure &>(d);
+                visitOf(form);
+                form.SSTab1->setCurrentIndex(frmAddProcedure::ProcedureTab);
+                form.txtNarrative->setPlainText(door.behindQuestion ? eightyOne : QStringLiteral("knee"));
+                if (!door.behindQuestion)
+                    commit(change);
+                form.cmdOK->click();
+                EXPECT_FALSE(form.isVisible());
+            });
+            control->cmd_Click(tavProcView::CmdAdd);
+            const QString narrative = door.behindQuestion ? eightyOne.left(80) : QStringLiteral("knee");
+            EXPECT_EQ(sent(), change == Change::None
+                                  ? QStringList{"456^^42^3240201^1^^^9^^^" + narrative + "^^^St Mary^1^1"}
+                                  : QStringList{});
+        }
+    }
+}

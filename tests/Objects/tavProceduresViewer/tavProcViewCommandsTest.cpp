@@ -186,3 +186,45 @@ TEST_F(ProcViewCommands, VisitDetailShowsTheRowsVisit)
     control->mnuVisitDetail->trigger();
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVUTL GETRPT")), QStringList{"302"});
 }
+
+// The host commits another patient or visit behind the delete question: nothing is deleted
+// and the user is told why; with no change the entry goes.
+TEST_F(ProcViewCommands, DeleteStopsWhenThePatientOrVisitChangedBehindItsQuestion)
+{
+    for (const Change change : changes) {
+        SCOPED_TRACE(nameOf(change));
+        restoreContext();
+        visit.deletedEntries.clear();
+        select("7001");
+        prompts.answer(ui::IDYES, QStringLiteral("Are you sure")).during([&] { commit(change); });
+        expectTold(change, QStringLiteral("the question was open"), QStringLiteral("nothing was deleted"));
+        control->cmd_Click(tavProcView::CmdDelete);
+        EXPECT_EQ(visit.deletedEntries, change == Change::None ? QStringList{"TAVVCPT^7001^V CPT"} : QStringList{});
+    }
+}
+
+// Behind the host's Prepare another patient stops the copy; a visit the host makes ready
+// there is the one the entry goes on, for the patient the command began with.
+TEST_F(ProcViewCommands, AddToCurrentVisitGoesToItsPatientOnTheVisitItsPrepareMadeReady)
+{
+    const struct
+    {
+        Change change;
+        QStringList sent;
+    } rows[] = {
+        {Change::None, {"456^99213^42^^^^^9^^^Office Visit Est^"}},
+        {Change::Patient, {}},
+        {Change::Visit, {"789^99213^42^^^^^9^^^Office Visit Est^"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(nameOf(row.change));
+        restoreContext();
+        visit.clearLog();
+        select("7001");
+        host.encounter()->duringPrepare([&] { commit(row.change); }, 44);
+        if (row.change == Change::Patient)
+            expectTold(row.change, QStringLiteral("the visit was being prepared"), QStringLiteral("nothing was added"));
+        control->cmdAddProcedure_Click();
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVCPT SET")), row.sent);
+    }
+}

@@ -3,8 +3,17 @@
 #include "Objects/tavProceduresViewer/ProcViewClassIds.h"
 #include "Objects/tavProceduresViewer/_tavProcView.h"
 #include "platform/com/OleControl.h"
+#include "platform/ui/MessageFlags.h"
+#include "testkit/UserInput.h"
+#include "testkit/host/ProcedureAnswers.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+#include <functional>
 
 // The library has its own copy of the shared services: everything is seen through the host.
 TEST_F(ProcViewFixture, TheHostCreatesTheControlByItsClassNameAndItFollowsThePatient)
@@ -47,4 +56,76 @@ TEST_F(ProcViewFixture, TheHostCreatesTheControlByItsClassNameAndItFollowsThePat
 
     site.terminate();
     EXPECT_TRUE(session().registeredEvents().isEmpty());
+}
+
+// The host lets the control go behind the first question of each of its forms and commands
+// (from a timer or an event, while the question is open): once the question closes the code
+// under it stops quietly, sending nothing and asking nothing more, and the window is freed
+// only after that.
+TEST_F(ProcViewFixture, AControlLetGoBehindAnyQuestionStopsQuietly)
+{
+    zv::testkit::ProcedureAnswers procedures{visit};
+    procedures.cptLookups.insert(QStringLiteral("CHEST"), {QStringLiteral("CHEST X-RAY^71020^71020^RADIOLOGIC EXAM CHEST")});
+    server.services = {service("7001", "05/02/2023", "99213", "OFFICE VISIT EST", "", "301")};
+    const auto chooseFirst = [](QDialog &d) { d.findChild<QPushButton *>(QStringLiteral("cmdSelect"))->click(); };
+    // The form on its procedure page with a date and a place.
+    const auto onProcedurePage = [this](QDialog &d) {
+        d.findChild<QTabWidget *>(QStringLiteral("SSTab1"))->setCurrentIndex(1);
+        dates.made.back()->enter(QStringLiteral("02/01/2024"));
+        d.findChild<QLineEdit *>(QStringLiteral("txtLocation"))->setText(QStringLiteral("St Mary"));
+    };
+    using Hosted = SiteControl;
+    const LetGoCase cases[] = {
+        {"the add form",
+         [&](Hosted &c) {
+             prompts.onForm(QStringLiteral("frmAddProcedure"), [](QDialog &) { ADD_FAILURE() << "the form stayed open"; })
+                 .during([&] { c.terminate(); });
+             c.click("cmd(0)");
+         }},
+        {"the procedure lookup",
+         [&](Hosted &c) {
+             prompts.onForm(QStringLiteral("frmAddProcedure"), [&](QDialog &d) {
+                 onProcedurePage(d);
+                 d.findChild<QLineEdit *>(QStringLiteral("txtCPT"))->setText(QStringLiteral("chest"));
+                 d.findChild<QPushButton *>(QStringLiteral("cmdCPT"))->click();
+                 EXPECT_FALSE(d.isVisible());
+             });
+             prompts.onForm(QStringLiteral("frmLookupProcedure"), chooseFirst).during([&] { c.terminate(); });
+             c.click("cmd(0)");
+         }},
+        {"the save's lookup",
+         [&](Hosted &c) {
+             prompts.onForm(QStringLiteral("frmAddProcedure"), [&](QDialog &d) {
+                 onProcedurePage(d);
+                 zv::testkit::typeInto(d.findChild<QLineEdit *>(QStringLiteral("txtCPT")), QStringLiteral("chest"));
+                 zv::testkit::clickWithMouse(d.findChild<QPushButton *>(QStringLiteral("cmdOK")));
+             });
+             prompts.onForm(QStringLiteral("frmLookupProcedure"), chooseFirst).during([&] { c.terminate(); });
+             c.click("cmd(0)");
+         }},
+        {"the save's narrative question",
+         [&](Hosted &c) {
+             prompts.onForm(QStringLiteral("frmAddProcedure"), [&](QDialog &d) {
+                 onProcedurePage(d);
+                 d.findChild<QPlainTextEdit *>(QStringLiteral("txtNarrative"))->setPlainText(QString(81, QLatin1Char('n')));
+                 d.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+             });
+             prompts.answer(zv::ui::IDYES, QStringLiteral("Narrative is longer")).during([&] { c.terminate(); });
+             c.click("cmd(0)");
+         }},
+        {"the delete question",
+         [&](Hosted &c) {
+             c.select("7001");
+             prompts.answer(zv::ui::IDYES, QStringLiteral("Are you sure")).during([&] { c.terminate(); });
+             c.click("cmd(2)");
+         }},
+        {"the host's Prepare of Add to Current Visit",
+         [&](Hosted &c) {
+             c.select("7001");
+             host.encounter()->duringPrepare([&] { c.terminate(); }, 44);
+             c.click("cmdAddProcedure");
+         }},
+    };
+    expectStopsQuietly(QStringLiteral(ZV_KEPTAVPROCEDURESVIEWER_FILE), KepTavProceduresViewer::ids::tavProcViewProgId(),
+                       cases, {QStringLiteral("TAVVCPT SET"), QStringLiteral("TAVVCPT DEL")});
 }
