@@ -217,7 +217,14 @@ void frmAddExam::Form_Activate()
         for (int i = 0; i < 3; ++i)
             optType[i]->setEnabled(!editing || i == type);
         if (!editing && HostEncounter) {
-            if (HostEncounter->Prepare(12)) {
+            // The host's Prepare is a door: the form goes on for the patient it was opened for,
+            // on the visit Prepare leaves ready.
+            KeptContext kept = m_kept;
+            const bool ready = HostEncounter->Prepare(12);
+            if (!kept.goOnWithPreparedVisit())
+                return;
+            m_kept = kept;
+            if (ready) {
                 if (HostEncounter->VisitCategory() == QLatin1String("E")) {
                     optType[EventCurrent]->setEnabled(false);
                     optType[EventRefusal]->setEnabled(false);
@@ -233,7 +240,11 @@ void frmAddExam::Form_Activate()
         m_bActivated = true;
         ApplyEventType();
         if (m_examIen.isEmpty()) {
+            const KeptContext kept = m_kept;
             cmdExam_Click();
+            // Closed, or its control ended, behind the selection: nothing more to do.
+            if (kept.ownerGone())
+                return;
             if (m_examIen.isEmpty())
                 reject();
         }
@@ -259,7 +270,8 @@ void frmAddExam::cmdExam_Click()
     if (!txtExam->text().isEmpty())
         selector->m_sLookupVal = txtExam->text();
     zv::ui::runModal(*selector);
-    if (!selector)
+    // The selection goes with the form: gone, the form is too.
+    if (!selector || m_kept.ownerGone())
         return;
     if (!selector->m_sRecId.isEmpty()) {
         setExam(selector->m_sRecName, selector->m_sRecId);
@@ -363,7 +375,7 @@ QString frmAddExam::VExamSaveArgs() const
                                comment.isEmpty() ? QStringLiteral("@") : comment, m_historical->eventDateFM(),
                                m_historical->location()->tag(), txtLocation->text(),
                                m_eEventType == EventHistorical ? QStringLiteral("1") : QStringLiteral("0"),
-                               QString::number(HostPatient ? HostPatient->DFN() : 0)},
+                               QString::number(m_kept.DFN())},
                               11);
 }
 
@@ -373,7 +385,7 @@ QString frmAddExam::RefusalArgs() const
     a.refusalIen = m_sVExamIEN;
     a.typeName = QStringLiteral("EXAM");
     a.itemIen = m_examIen;
-    a.dfn = QString::number(HostPatient ? HostPatient->DFN() : 0);
+    a.dfn = QString::number(m_kept.DFN());
     a.refusedDate = m_sVExamIEN.isEmpty() ? QStringLiteral("T") : QString();
     const QString comment = txtComment->toPlainText();
     a.comment = comment.isEmpty() ? QStringLiteral("@") : comment;
@@ -386,11 +398,14 @@ QString frmAddExam::RefusalArgs() const
 void frmAddExam::cmdOk_Click()
 {
     try {
-        if (!settleLookupBoxes(this))
+        // A copy: it tells whether the form is still there after each question.
+        KeptContext kept = m_kept;
+        if (!settleLookupBoxes(this) || kept.ownerGone())
             return;
         // Enter or Alt+A in the comment leaves nothing, so it is checked here.
         if (!checkComment()) {
-            txtComment->setFocus();
+            if (!kept.ownerGone())
+                txtComment->setFocus();
             return;
         }
         if (m_examIen.isEmpty()) {
@@ -403,16 +418,25 @@ void frmAddExam::cmdOk_Click()
                        QStringLiteral("Location or Date Missing"));
             return;
         }
+        // Nothing the form holds goes to another patient or visit.
+        if (!kept.goOn())
+            return;
         if (m_eEventType == EventCurrent && m_sVisitIEN.isEmpty()) {
-            if (!HostEncounter || !HostEncounter->Prepare(44)) {
+            const bool ready = HostEncounter && HostEncounter->Prepare(44);
+            // The host's Prepare is a door; the exam goes on the visit it made ready.
+            if (!kept.goOnWithPreparedVisit())
+                return;
+            if (!ready) {
                 ErrorBox(QStringLiteral("Unable to establish a visit context to store this exam."), QStringLiteral("Exam not Stored"));
                 return;
             }
-            m_sVisitIEN = QString::number(HostEncounter->VisitIEN());
+            m_kept = kept;
+            m_sVisitIEN = QString::number(kept.VisitIEN());
         }
         const RpcReply reply = m_eEventType == EventRefusal ? RunRPCReply(QStringLiteral("TAVREF SET"), RefusalArgs())
                                                             : RunRPCReply(QStringLiteral("TAVVEXAM SET"), VExamSaveArgs());
-        if (!callSucceeded(reply))
+        const bool saved = callSucceeded(reply);
+        if (!saved || kept.ownerGone())
             return;
         m_bSaved = true;
         accept();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/shared/control/KeptContext.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -50,9 +52,14 @@ public:
     QString providerIen() const;
     QString locationIen() const;
 
-    // The save arguments of an exam ("TAVVEXAM SET", 11 pieces) and of a refusal ("TAVREF SET").
+    // The save arguments of an exam ("TAVVEXAM SET", 11 pieces) and of a refusal ("TAVREF SET"),
+    // for the patient the form was opened for.
     QString VExamSaveArgs() const;
     QString RefusalArgs() const;
+
+    // The patient and visit the form was opened for, taken when it is made; a Prepare of the
+    // host's before it shows may leave another visit ready (goOnWithPreparedVisit).
+    modShared::KeptContext &keptContext() { return m_kept; }
 
     QLineEdit *txtExam = nullptr;
     QPushButton *cmdExam = nullptr;
@@ -86,6 +93,8 @@ private:
     bool checkComment(bool Quiet = false);
     void cmdOk_Click();
 
+    // Closes once it told the user that the host holds another patient or visit.
+    modShared::KeptContext m_kept{this, modShared::KeptContext::OnChange::CloseOwner};
     QString m_examIen;
     modShared::FormRecordBox *m_exam = nullptr;
     modShared::GeneralLookupBox *m_provider = nullptr;

@@ -100,9 +100,10 @@ void tavExams::Add()
     const auto unload = qScopeGuard([&form] { delete form.data(); });
     if (HostUser)
         form->setProvider(HostUser->Name(), QString::number(HostUser->Handle()));
-    // Asked before the category: it may set up the visit that category belongs to.
+    // Asked before the category: it may set up the visit that category belongs to. It is a
+    // door: the form opens only for the patient it was made for, on the visit Prepare left.
     const bool ready = HostEncounter && HostEncounter->Prepare(12);
-    if (isTerminated() || !form)
+    if (!form || !form->keptContext().goOnWithPreparedVisit(PreparingVisit, NothingAdded))
         return;
     const bool historical = !ready || (HostEncounter && HostEncounter->VisitCategory() == QLatin1String("E"));
     form->m_eEventType = historical ? EventHistorical : EventCurrent;
@@ -139,6 +140,7 @@ void tavExams::Delete()
     const QString key = CurrentRowKey(*fgData);
     if (key.isEmpty())
         return;
+    const KeptContext kept(this);
     const bool refusal = IsRefusalKey(key);
     const QString id = key.mid(2);
     const QString examName = cell(ColExam);
@@ -148,7 +150,8 @@ void tavExams::Delete()
         const QString examiner = cell(ColPrvIen);
         const QString examinerName = cell(ColProvider);
         const RpcReply primaryReply = RunRPCReply(QStringLiteral("TAVVEXAM PRIPRV"), id);
-        if (isTerminated())
+        // A failed call's box is a door.
+        if (kept.ownerGone())
             return;
         const QString &primary = primaryReply.text;
         const QString primaryIen = GetPiece(primary, QStringLiteral("^"), 1);
@@ -168,8 +171,9 @@ void tavExams::Delete()
                         + (refusal ? QStringLiteral("refusal?") : QStringLiteral("exam?")),
                     QStringLiteral("Remove Patient Exam?")))
         return;
-    // The list may have reloaded behind the question: the entry is found again by its key.
-    if (!findAgain(key))
+    // The control, the patient and the visit may have gone behind the question, and the list
+    // reloaded: the entry is found again by its key.
+    if (!kept.goOn(QuestionOpen, NothingDeleted) || !findAgain(key))
         return;
     const RpcReply reply =
         RunRPCReply(QStringLiteral("TAVVEXAM DEL"), id + QLatin1Char('^') + (refusal ? QStringLiteral("R") : QString()));

@@ -466,3 +466,151 @@ TEST_F(Exams, VisitDetailShowsTheExamsVisitAndARefusalHasNone)
     control->mnuVisitDetail_Click();
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVUTL GETRPT")), 1);
 }
+
+// Each command and form keeps the patient and visit it began with: another one committed
+// while the form is open or behind the question stops it, nothing is sent for either patient
+// and the user is told; with no change it sends for its own.
+TEST_F(Exams, EachCommandSendsOnlyForThePatientAndVisitItBeganWith)
+{
+    visit.onList(QStringLiteral("TAVVEXAM GETTYPES"), {QStringLiteral("23^VISION^VI")});
+    for (const char *name : {"TAVVEXAM SET", "TAVREF SET"})
+        visit.on(QString::fromLatin1(name), [](const FakeCall &) { return FakeReply::text(QStringLiteral("1")); });
+    makeControl();
+    const auto chooseVision = [this] {
+        prompts.onForm(QStringLiteral("frmExamLookup"), [](QDialog &d) {
+            auto &lookup = static_cast<KepTavExams::frmExamLookup &>(d);
+            lookup.fgExams->setRow(1);
+            lookup.cmdOK->click();
+        });
+    };
+    // The form is saved once Change was committed while it is open.
+    const auto saveAfter = [this](Change change) {
+        prompts.onForm(QStringLiteral("frmAddExam"), [this, change](QDialog &d) {
+            commit(change);
+            d.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+            EXPECT_FALSE(d.isVisible());
+        });
+    };
+    const KeptCase cases[] = {
+        {"a new exam", "TAVVEXAM SET", "^23^456^9^^@^^^^0^42",
+         [&](Change change) {
+             chooseVision();
+             saveAfter(change);
+             control->cmd[tavExams::CmdAdd]->click();
+         }},
+        {"an exam changed", "TAVVEXAM SET", "7001^21^456^9^NEGATIVE^calm^3230502^11^CLINIC A^0^42",
+         [&](Change change) {
+             select("E^7001");
+             saveAfter(change);
+             control->cmd[tavExams::CmdEdit]->click();
+         }},
+        {"a refusal changed", "TAVREF SET", "8001^EXAM^22^42^^no time^12^REFUSED SERVICE",
+         [&](Change change) {
+             select("R^8001");
+             saveAfter(change);
+             control->cmd[tavExams::CmdEdit]->click();
+         }},
+        {"a delete", "TAVVEXAM DEL", "7001^",
+         [&](Change change) {
+             select("E^7001");
+             prompts.answer(ui::IDYES, QStringLiteral("Are you sure")).during([this, change] { commit(change); });
+             control->cmd[tavExams::CmdDelete]->click();
+         },
+         QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")},
+    };
+    expectSentOnlyForWhatItBeganWith(cases);
+}
+
+// Add asks the host to prepare the visit before the form opens: another patient committed
+// there opens no form; a visit made ready there is the one the exam goes on.
+TEST_F(Exams, AddOpensItsFormOnlyForThePatientItBeganWithOnTheVisitItsPrepareLeft)
+{
+    visit.onList(QStringLiteral("TAVVEXAM GETTYPES"), {QStringLiteral("23^VISION^VI")});
+    visit.on(QStringLiteral("TAVVEXAM SET"), [](const FakeCall &) { return FakeReply::text(QStringLiteral("1")); });
+    makeControl();
+    const struct
+    {
+        Change change;
+        QStringList sent;
+    } rows[] = {
+        {Change::None, {"^23^456^9^^@^^^^0^42"}},
+        {Change::Patient, {}},
+        {Change::Visit, {"^23^789^9^^@^^^^0^42"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(nameOf(row.change));
+        restoreContext();
+        visit.clearLog();
+        host.encounter()->duringPrepare([&] { commit(row.change); }, 12);
+        if (row.change == Change::Patient) {
+            expectTold(row.change, QStringLiteral("the visit was being prepared"), QStringLiteral("nothing was added"));
+        } else {
+            prompts.onForm(QStringLiteral("frmExamLookup"), [](QDialog &d) {
+                auto &lookup = static_cast<KepTavExams::frmExamLookup &>(d);
+                lookup.fgExams->setRow(1);
+                lookup.cmdOK->click();
+            });
+            prompts.onForm(QStringLiteral("frmAddExam"), [](QDialog &d) { d.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click(); });
+        }
+        control->cmd[tavExams::CmdAdd]->click();
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVEXAM SET")), row.sent);
+    }
+}
+
+// The host lets the control go behind the first question of each of its forms and commands:
+// once the question closes the code under it stops quietly, sending and asking nothing more,
+// and the window is freed only after that.
+TEST_F(Exams, AControlLetGoBehindAnyQuestionStopsQuietly)
+{
+    visit.onList(QStringLiteral("TAVVEXAM GETTYPES"), {QStringLiteral("23^VISION^VI")});
+    const auto choose = [](QDialog &d) {
+        d.findChild<zv::grid::Grid *>(QStringLiteral("fgExams"))->setRow(1);
+        d.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    };
+    const auto cancel = [](QDialog &d) { d.findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click(); };
+    const auto notShown = [](QDialog &) { ADD_FAILURE() << "the form stayed open"; };
+    using Hosted = SiteControl;
+    const LetGoCase cases[] = {
+        {"Add's Prepare",
+         [&](Hosted &c) {
+             host.encounter()->duringPrepare([&] { c.terminate(); }, 12);
+             c.click("cmd(0)");
+         }},
+        {"the opening exam selection, cancelled",
+         [&](Hosted &c) {
+             prompts.onForm(QStringLiteral("frmAddExam"), notShown);
+             prompts.onForm(QStringLiteral("frmExamLookup"), cancel).during([&] { c.terminate(); });
+             c.click("cmd(0)");
+         }},
+        {"the opening exam selection, chosen",
+         [&](Hosted &c) {
+             prompts.onForm(QStringLiteral("frmAddExam"), notShown);
+             prompts.onForm(QStringLiteral("frmExamLookup"), choose).during([&] { c.terminate(); });
+             c.click("cmd(0)");
+         }},
+        {"the save's Prepare",
+         [&](Hosted &c) {
+             prompts.onForm(QStringLiteral("frmExamLookup"), choose);
+             prompts.onForm(QStringLiteral("frmAddExam"), [&](QDialog &d) {
+                 host.encounter()->duringPrepare([&] { c.terminate(); }, 44);
+                 d.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+                 EXPECT_FALSE(d.isVisible());
+             });
+             c.click("cmd(0)");
+         }},
+        {"the edit form",
+         [&](Hosted &c) {
+             c.select("E^7001");
+             prompts.onForm(QStringLiteral("frmAddExam"), notShown).during([&] { c.terminate(); });
+             c.click("cmd(1)");
+         }},
+        {"the delete question",
+         [&](Hosted &c) {
+             c.select("E^7001");
+             prompts.answer(ui::IDYES, QStringLiteral("Are you sure")).during([&] { c.terminate(); });
+             c.click("cmd(2)");
+         }},
+    };
+    expectStopsQuietly(QStringLiteral(ZV_KEPTAVEXAMS_FILE), KepTavExams::ids::tavExamsProgId(), cases,
+                       {QStringLiteral("TAVVEXAM SET"), QStringLiteral("TAVREF SET"), QStringLiteral("TAVVEXAM DEL")});
+}
