@@ -109,13 +109,15 @@ void tavHF::Edit()
 
 void tavHF::Delete()
 {
+    const KeptContext kept(this);
     const QString key = CurrentRowKey(*fgData);
     if (key.isEmpty())
         return;
     if (!ConfirmBox(QStringLiteral("Are you sure you wish to delete the health factor?"), QStringLiteral("Delete Health Factor?")))
         return;
-    // The list may have reloaded behind the question: the entry is found again by its key.
-    if (!findAgain(key))
+    // The control, the patient and the visit may have gone behind the question, and the list
+    // reloaded: the entry is found again by its key.
+    if (!kept.goOn(QuestionOpen, NothingDeleted) || !findAgain(key))
         return;
     const RpcReply reply = RunRPCReply(QStringLiteral("TAVVHF DEL"), cell(ColVhfIen));
     if (!reply.failed)

@@ -270,3 +270,115 @@ TEST_F(HealthFactors, TheHostCreatesTheControlByItsClassName)
     site.terminate();
     EXPECT_TRUE(session().registeredEvents().isEmpty());
 }
+
+// Each command and form keeps the patient and visit it began with: another one committed
+// while the form is open or behind the question stops it, nothing is sent for either patient
+// and the user is told; with no change it sends for its own.
+TEST_F(HealthFactors, EachCommandSendsOnlyForThePatientAndVisitItBeganWith)
+{
+    makeControl();
+    // The factor Ien is chosen (the entry's own when it is given), then Change is committed
+    // while the form is open, and the form saved.
+    const auto saveAfter = [this](Change change, const char *ien) {
+        prompts.onForm(QStringLiteral("frmAddHF"), [this, change, ien](QDialog &d) {
+            auto &form = static_cast<frmAddHF &>(d);
+            const int row = form.fgHF->findRow(QString::fromLatin1(ien), frmAddHF::ColIen);
+            form.fgHF->expandTo(row);
+            form.fgHF->setRow(row);
+            commit(change);
+            form.cmdOK->click();
+            EXPECT_FALSE(form.isVisible());
+        });
+    };
+    const KeptCase cases[] = {
+        {"a new factor", "TAVVHF SET", "501^^456^^9^^@",
+         [&](Change change) {
+             saveAfter(change, "501");
+             control->cmd[tavHF::CmdAdd]->click();
+         }},
+        {"a factor changed", "TAVVHF SET", "401^4001^301^^9^^one pack a day",
+         [&](Change change) {
+             select("4001");
+             saveAfter(change, "401");
+             control->cmd[tavHF::CmdEdit]->click();
+         }},
+        {"a delete", "TAVVHF DEL", "4001",
+         [&](Change change) {
+             select("4001");
+             prompts.answer(ui::IDYES, QStringLiteral("Are you sure")).during([this, change] { commit(change); });
+             control->cmd[tavHF::CmdDelete]->click();
+         },
+         QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")},
+    };
+    expectSentOnlyForWhatItBeganWith(cases);
+}
+
+// A new factor asks the host to prepare the visit at its save: another patient committed
+// there stops it; a visit made ready there is the one the factor goes on.
+TEST_F(HealthFactors, ANewFactorGoesOnTheVisitItsSavesPrepareMadeReadyForItsPatient)
+{
+    makeControl();
+    const struct
+    {
+        Change change;
+        QStringList sent;
+    } rows[] = {
+        {Change::None, {"501^^456^^9^^@"}},
+        {Change::Patient, {}},
+        {Change::Visit, {"501^^789^^9^^@"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(nameOf(row.change));
+        restoreContext();
+        visit.clearLog();
+        expectTold(row.change == Change::Patient ? row.change : Change::None);
+        prompts.onForm(QStringLiteral("frmAddHF"), [&](QDialog &d) {
+            auto &form = static_cast<frmAddHF &>(d);
+            const int row501 = form.fgHF->findRow(QStringLiteral("501"), frmAddHF::ColIen);
+            form.fgHF->expandTo(row501);
+            form.fgHF->setRow(row501);
+            host.encounter()->duringPrepare([&] { commit(row.change); }, 44);
+            form.cmdOK->click();
+            EXPECT_FALSE(form.isVisible());
+        });
+        control->cmd[tavHF::CmdAdd]->click();
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVHF SET")), row.sent);
+    }
+}
+
+// The host lets the control go behind the first question of each of its forms and commands:
+// once the question closes the code under it stops quietly, sending and asking nothing more,
+// and the window is freed only after that.
+TEST_F(HealthFactors, AControlLetGoBehindAnyQuestionStopsQuietly)
+{
+    using Hosted = SiteControl;
+    const LetGoCase cases[] = {
+        {"the add form",
+         [&](Hosted &c) {
+             prompts.onForm(QStringLiteral("frmAddHF"), [](QDialog &) { ADD_FAILURE() << "the form stayed open"; })
+                 .during([&] { c.terminate(); });
+             c.click("cmd(0)");
+         }},
+        {"the save's Prepare",
+         [&](Hosted &c) {
+             prompts.onForm(QStringLiteral("frmAddHF"), [&](QDialog &d) {
+                 auto *grid = d.findChild<zv::grid::Grid *>(QStringLiteral("fgHF"));
+                 const int row = grid->findRow(QStringLiteral("501"), frmAddHF::ColIen);
+                 grid->expandTo(row);
+                 grid->setRow(row);
+                 host.encounter()->duringPrepare([&] { c.terminate(); }, 44);
+                 d.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+                 EXPECT_FALSE(d.isVisible());
+             });
+             c.click("cmd(0)");
+         }},
+        {"the delete question",
+         [&](Hosted &c) {
+             c.select("4001");
+             prompts.answer(ui::IDYES, QStringLiteral("Are you sure")).during([&] { c.terminate(); });
+             c.click("cmd(2)");
+         }},
+    };
+    expectStopsQuietly(QStringLiteral(ZV_KEPTAVHEALTHFACTORS_FILE), KepTavHealthFactors::ids::tavHFProgId(), cases,
+                       {QStringLiteral("TAVVHF SET"), QStringLiteral("TAVVHF DEL")});
+}

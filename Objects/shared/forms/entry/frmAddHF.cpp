@@ -35,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -423,8 +424,10 @@ void frmAddHF::lstRefusals_ItemCheck(QListWidgetItem *Item)
         const RefusalType *type = typeNamed(Item->text());
         if (type && type->hint) {
             const QString upper = zv::text::asciiUpper(Item->text());
+            const KeptContext kept = m_kept;
             const QString reply = RunRPC(QStringLiteral("TAVVHF REFLIST"), upper);
-            if (CheckRPCError(reply, QString()))
+            // A failed call's box is a door.
+            if (kept.ownerGone() || CheckRPCError(reply, QString()))
                 return;
             if (!reply.isEmpty()) {
                 // The server keeps the one item of this type.
@@ -477,9 +480,9 @@ void frmAddHF::lookUpLeftItem()
         m_itemIen.clear();
     if (txtItem->text().isEmpty() || !m_itemIen.isEmpty())
         return;
-    QPointer<frmAddHF> self(this);
+    const KeptContext kept = m_kept;
     cmdItem_Click();
-    if (self && m_itemIen.isEmpty())
+    if (!kept.ownerGone() && m_itemIen.isEmpty())
         txtItem->clear();
 }
 
@@ -505,27 +508,37 @@ void frmAddHF::cmdItem_Click()
         bool chose = false;
         QString name;
         QString ien;
+        // Each lookup is a child of the form, made on the heap: the form may go behind it.
+        const auto answer = [&](auto *form, bool Chose) {
+            chose = Chose;
+            name = form->m_sName;
+            ien = form->m_sRecId;
+        };
+        const KeptContext kept = m_kept;
         if (lookup == VaccineLookup) {
-            frmLookupImm form(this);
-            chose = form.RunQuery(text, false);
-            name = form.m_sName;
-            ien = form.m_sRecId;
+            QPointer<frmLookupImm> form = new frmLookupImm(this);
+            const auto unload = qScopeGuard([&form] { delete form.data(); });
+            const bool ran = form->RunQuery(text, false);
+            if (form)
+                answer(form.data(), ran);
         } else if (lookup == TopicLookup) {
-            frmLookupEd2 form(this);
-            form.m_bRequireCACKey = m_bRequireCACKey;
-            form.m_iLookupOpt = frmLookupEd2::CategoryList;
-            form.txtSearch->setText(text);
-            zv::ui::runModal(form);
-            chose = !form.m_sRecId.isEmpty();
-            name = form.m_sName;
-            ien = form.m_sRecId;
+            QPointer<frmLookupEd2> form = new frmLookupEd2(this);
+            const auto unload = qScopeGuard([&form] { delete form.data(); });
+            form->m_bRequireCACKey = m_bRequireCACKey;
+            form->m_iLookupOpt = frmLookupEd2::CategoryList;
+            form->txtSearch->setText(text);
+            zv::ui::runModal(*form);
+            if (form)
+                answer(form.data(), !form->m_sRecId.isEmpty());
         } else {
-            frmLookup form(this);
-            chose = form.RunQuery(lookup, text, false, QStringLiteral("*"));
-            name = form.m_sName;
-            ien = form.m_sRecId;
+            QPointer<frmLookup> form = new frmLookup(this);
+            const auto unload = qScopeGuard([&form] { delete form.data(); });
+            const bool ran = form->RunQuery(lookup, text, false, QStringLiteral("*"));
+            if (form)
+                answer(form.data(), ran);
         }
-        if (!chose)
+        // Closed, or its control ended, behind the lookup: nothing of the choice is kept.
+        if (!chose || kept.ownerGone())
             return;
         if (ien.isEmpty()) {
             setItem(QString(), QString());
@@ -607,18 +620,19 @@ bool frmAddHF::checkRefComment()
 void frmAddHF::cmdOK_Click()
 {
     try {
-        if (!isConnected() || !settleLookupBoxes(this))
+        const KeptContext kept = m_kept;
+        if (!isConnected() || !settleLookupBoxes(this) || kept.ownerGone())
             return;
         if (SSTab1->currentIndex() == RefusalPage)
-            saveRefusal();
+            saveRefusal(kept);
         else
-            saveHealthFactor();
+            saveHealthFactor(kept);
     } catch (...) {
         ReportError(frmAddHFModule, QStringLiteral("cmdOK_Click"));
     }
 }
 
-void frmAddHF::saveHealthFactor()
+void frmAddHF::saveHealthFactor(KeptContext Kept)
 {
     static const char *const levels[] = {"M", "MO", "H"};
     const int level = cboHF->currentIndex();
@@ -633,12 +647,20 @@ void frmAddHF::saveHealthFactor()
     // Again here: a comment put in without leaving its box is checked and cleaned too.
     if (!checkComment())
         return;
+    // Nothing the form holds goes to another patient or visit.
+    if (!Kept.goOn())
+        return;
     if (m_sVisit.isEmpty()) {
-        if (!HostEncounter || !HostEncounter->Prepare(44)) {
+        const bool ready = HostEncounter && HostEncounter->Prepare(44);
+        // The host's Prepare is a door; the factor goes on the visit it made ready.
+        if (!Kept.goOnWithPreparedVisit())
+            return;
+        if (!ready) {
             WarningBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
             return;
         }
-        m_sVisit = QString::number(HostEncounter->VisitIEN());
+        m_kept = Kept;
+        m_sVisit = QString::number(Kept.VisitIEN());
     }
     if (m_sUser.isEmpty())
         m_sUser = HostUser ? QString::number(HostUser->Handle()) : QString();
@@ -653,13 +675,13 @@ void frmAddHF::saveHealthFactor()
         + m_sUser + caret + caret + comment;
     const RpcReply reply = RunRPCReply(QStringLiteral("TAVVHF SET"), argument);
     // A failed call stored nothing: its box has been shown and the entries stay.
-    if (reply.failed || CheckRPCError(reply.text, QString()))
+    if (reply.failed || CheckRPCError(reply.text, QString()) || Kept.ownerGone())
         return;
     m_bAdded = true;
     done(QDialog::Accepted);
 }
 
-void frmAddHF::saveRefusal()
+void frmAddHF::saveRefusal(const KeptContext &Kept)
 {
     QListWidgetItem *type = selectedType();
     if (!type) {
@@ -677,18 +699,18 @@ void frmAddHF::saveRefusal()
                  QStringLiteral("Item Not Selected"));
         return;
     }
-    if (!checkRefComment() || !checkRefusedDate())
+    if (!checkRefComment() || !checkRefusedDate() || !Kept.goOn())
         return;
     QString typeName = zv::text::asciiUpper(type->text());
     if (typeName == QLatin1String("MEASUREMENT") || typeName == QLatin1String("EDUCATION TOPIC"))
         typeName += QLatin1Char('S');
     // Five pieces, whatever any of them holds.
     const QString argument =
-        JoinArgumentPieces({typeName, m_itemIen, QString::number(HostPatient ? HostPatient->DFN() : 0), datRefused->value(),
+        JoinArgumentPieces({typeName, m_itemIen, QString::number(Kept.DFN()), datRefused->value(),
                             withoutBreaksAndCarets(txtRefComment->toPlainText())},
                            5);
     const RpcReply reply = RunRPCReply(QStringLiteral("TAVVHF SETREF"), argument);
-    if (reply.failed || CheckRPCError(reply.text, QString()))
+    if (reply.failed || CheckRPCError(reply.text, QString()) || Kept.ownerGone())
         return;
     m_bAdded = true;
     done(QDialog::Accepted);
@@ -697,10 +719,12 @@ void frmAddHF::saveRefusal()
 void frmAddHF::cmdDelete_Click()
 {
     try {
-        if (!ConfirmBox(QStringLiteral("Are you sure you wish to delete the health factor?"), QStringLiteral("Delete Health Factor?")))
+        const KeptContext kept = m_kept;
+        if (!ConfirmBox(QStringLiteral("Are you sure you wish to delete the health factor?"), QStringLiteral("Delete Health Factor?"))
+            || !kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")))
             return;
         const RpcReply reply = RunRPCReply(QStringLiteral("TAVVHF DEL"), m_sVHFien);
-        if (reply.failed || CheckRPCError(reply.text, QString()))
+        if (reply.failed || CheckRPCError(reply.text, QString()) || kept.ownerGone())
             return;
         done(QDialog::Accepted);
     } catch (...) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/shared/control/KeptContext.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -97,12 +99,17 @@ private:
     bool checkComment();
     bool checkRefComment();
     void cmdOK_Click();
-    void saveHealthFactor();
-    void saveRefusal();
+    // Each save goes on from the copy Kept of the form's context, which tells whether the form
+    // is still there after each question.
+    void saveHealthFactor(KeptContext Kept);
+    void saveRefusal(const KeptContext &Kept);
     void cmdDelete_Click();
     QListWidgetItem *selectedType() const;
     void setItem(const QString &Text, const QString &Ien);
 
+    // The patient and visit the form was opened for: its saves go only to them, and it closes
+    // once it told the user that the host holds another.
+    KeptContext m_kept{this, KeptContext::OnChange::CloseOwner};
     QString m_itemIen;
     QString m_itemText; // the item box's text when it was entered or last chosen
     PendingLookup *m_item = nullptr;

@@ -564,3 +564,60 @@ TEST_F(HealthFactorEntry, TheHealthFactorsControlsFormFindsItsTypeAndClearsAnEmp
     // Changing an entry never asks for the active visit.
     EXPECT_TRUE(host.encounter()->prepareCalls().isEmpty() || !host.encounter()->prepareCalls().contains(44));
 }
+
+// The form keeps the patient and visit it was opened for: another one committed while it is
+// open stops a refusal's save, and behind the delete question the deletion, with a word, and
+// the form closes; with no change both go as usual.
+TEST_F(HealthFactorEntry, ARefusalOrADeleteGoesOnlyToThePatientAndVisitTheFormWasOpenedFor)
+{
+    replyText("TAVVHF REFLIST", QStringLiteral("MAMMOGRAM"), QStringLiteral("555"));
+    replyText("TAVVHF SETREF", QStringLiteral("MAMMOGRAM^555^77^03/01/2024^"), QStringLiteral("1"));
+    replyText("TAVVHF DEL", QStringLiteral("55"), QStringLiteral("1"));
+    const struct
+    {
+        const char *name;
+        std::function<void()> commit;
+        QString told; // "" for no change
+    } rows[] = {
+        {"no change", [] {}, {}},
+        {"another patient", [this] { host.changePatient(78, QStringLiteral("OTHER,PATIENT")); },
+         QStringLiteral("The patient changed to OTHER,PATIENT while %1; %2.")},
+        {"another visit", [this] { host.changeVisit(790); }, QStringLiteral("The visit changed while %1; %2.")},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.session()->clearCalls();
+        const auto opened = [this] {
+            host.patient()->setDFN(77);
+            host.encounter()->setVisitIEN(789);
+        };
+        opened();
+        if (!row.told.isEmpty())
+            prompts.answer(ui::IDOK, row.told.arg(QStringLiteral("this form was open"), QStringLiteral("nothing was saved")));
+        {
+            frmAddHF form;
+            run(form, [&](QDialog &dialog) {
+                form.SSTab1->setCurrentIndex(1);
+                check(form, "Mammogram");
+                row.commit();
+                click(dialog, "cmdOK");
+                EXPECT_FALSE(dialog.isVisible());
+            });
+        }
+        opened();
+        prompts.answer(ui::IDYES, QStringLiteral("Are you sure you wish to delete the health factor?")).during(row.commit);
+        if (!row.told.isEmpty())
+            prompts.answer(ui::IDOK, row.told.arg(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")));
+        {
+            frmAddHF form;
+            form.m_sVHFien = QStringLiteral("55");
+            form.cmdDelete->show();
+            run(form, [&](QDialog &dialog) {
+                click(dialog, "cmdDelete");
+                EXPECT_FALSE(dialog.isVisible());
+            });
+        }
+        EXPECT_EQ(argumentsOf("TAVVHF SETREF").size(), row.told.isEmpty() ? 1 : 0);
+        EXPECT_EQ(argumentsOf("TAVVHF DEL").size(), row.told.isEmpty() ? 1 : 0);
+    }
+}
