@@ -131,7 +131,7 @@ QString AddProcedure(const QString &CptIEN, const QString &Narrative, const QStr
             throw std::runtime_error("Object variable or With block variable not set");
         const bool ready = HostEncounter->Prepare(44);
         // The host's Prepare is a door: the patient or the command's owner may go behind it.
-        if (Kept && !Kept->goOnWithPreparedVisit(QStringLiteral("the visit was being prepared"),
+        if (Kept && !Kept->goOnAfterPrepare(QStringLiteral("the visit was being prepared"),
                                                  QStringLiteral("nothing was added")))
             return failedReply;
         if (!ready) {

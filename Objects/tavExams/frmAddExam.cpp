@@ -217,11 +217,11 @@ void frmAddExam::Form_Activate()
         for (int i = 0; i < 3; ++i)
             optType[i]->setEnabled(!editing || i == type);
         if (!editing && HostEncounter) {
-            // The host's Prepare is a door: the form goes on for the patient it was opened for,
-            // on the visit Prepare leaves ready.
+            // The host's Prepare is a door: the form goes on only for the patient and visit it
+            // was opened for.
             KeptContext kept = m_kept;
             const bool ready = HostEncounter->Prepare(12);
-            if (!kept.goOnWithPreparedVisit())
+            if (!kept.goOnAfterPrepare())
                 return;
             m_kept = kept;
             if (ready) {
@@ -423,8 +423,9 @@ void frmAddExam::cmdOk_Click()
             return;
         if (m_eEventType == EventCurrent && m_sVisitIEN.isEmpty()) {
             const bool ready = HostEncounter && HostEncounter->Prepare(44);
-            // The host's Prepare is a door; the exam goes on the visit it made ready.
-            if (!kept.goOnWithPreparedVisit())
+            // The host's Prepare is a door: the exam goes only on the visit the form was opened
+            // for (or, opened without one, the visit Prepare made ready).
+            if (!kept.goOnAfterPrepare())
                 return;
             if (!ready) {
                 ErrorBox(QStringLiteral("Unable to establish a visit context to store this exam."), QStringLiteral("Exam not Stored"));

@@ -57,8 +57,7 @@ public:
     QString VExamSaveArgs() const;
     QString RefusalArgs() const;
 
-    // The patient and visit the form was opened for, taken when it is made; a Prepare of the
-    // host's before it shows may leave another visit ready (goOnWithPreparedVisit).
+    // The patient and visit the form was opened for, taken when it is made.
     modShared::KeptContext &keptContext() { return m_kept; }
 
     QLineEdit *txtExam = nullptr;

@@ -101,9 +101,9 @@ void tavExams::Add()
     if (HostUser)
         form->setProvider(HostUser->Name(), QString::number(HostUser->Handle()));
     // Asked before the category: it may set up the visit that category belongs to. It is a
-    // door: the form opens only for the patient it was made for, on the visit Prepare left.
+    // door: the form opens only for the patient and visit it was made for.
     const bool ready = HostEncounter && HostEncounter->Prepare(12);
-    if (!form || !form->keptContext().goOnWithPreparedVisit(PreparingVisit, NothingAdded))
+    if (!form || !form->keptContext().goOnAfterPrepare(PreparingVisit, NothingAdded))
         return;
     const bool historical = !ready || (HostEncounter && HostEncounter->VisitCategory() == QLatin1String("E"));
     form->m_eEventType = historical ? EventHistorical : EventCurrent;

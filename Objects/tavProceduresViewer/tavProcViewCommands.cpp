@@ -83,9 +83,9 @@ void tavProcView::cmdAddProcedure_Click()
             return;
         }
         const bool ready = HostEncounter && HostEncounter->Prepare(44);
-        // The host's Prepare is a door: the control or the patient may go behind it, and the
-        // entry is taken as it is found afterwards. The visit is the one it made ready.
-        if (!kept.goOnWithPreparedVisit(PreparingVisit, NothingAdded))
+        // The host's Prepare is a door: the control, the patient or the visit may change behind
+        // it, and the entry is taken as it is found afterwards.
+        if (!kept.goOnAfterPrepare(PreparingVisit, NothingAdded))
             return;
         if (!ready) {
             WarningBox(QStringLiteral("Cannot add the procedure because an active visit has not been selected."),

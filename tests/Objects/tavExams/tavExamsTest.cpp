@@ -521,9 +521,9 @@ TEST_F(Exams, EachCommandSendsOnlyForThePatientAndVisitItBeganWith)
     expectSentOnlyForWhatItBeganWith(cases);
 }
 
-// Add asks the host to prepare the visit before the form opens: another patient committed
-// there opens no form; a visit made ready there is the one the exam goes on.
-TEST_F(Exams, AddOpensItsFormOnlyForThePatientItBeganWithOnTheVisitItsPrepareLeft)
+// Add asks the host to prepare the visit before the form opens: another patient or another
+// visit committed there opens no form.
+TEST_F(Exams, AddOpensItsFormOnlyForThePatientAndVisitItBeganWith)
 {
     visit.onList(QStringLiteral("TAVVEXAM GETTYPES"), {QStringLiteral("23^VISION^VI")});
     visit.on(QStringLiteral("TAVVEXAM SET"), [](const FakeCall &) { return FakeReply::text(QStringLiteral("1")); });
@@ -535,14 +535,14 @@ TEST_F(Exams, AddOpensItsFormOnlyForThePatientItBeganWithOnTheVisitItsPrepareLef
     } rows[] = {
         {Change::None, {"^23^456^9^^@^^^^0^42"}},
         {Change::Patient, {}},
-        {Change::Visit, {"^23^789^9^^@^^^^0^42"}},
+        {Change::Visit, {}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(nameOf(row.change));
         restoreContext();
         visit.clearLog();
         host.encounter()->duringPrepare([&] { commit(row.change); }, 12);
-        if (row.change == Change::Patient) {
+        if (row.change != Change::None) {
             expectTold(row.change, QStringLiteral("the visit was being prepared"), QStringLiteral("nothing was added"));
         } else {
             prompts.onForm(QStringLiteral("frmExamLookup"), [](QDialog &d) {

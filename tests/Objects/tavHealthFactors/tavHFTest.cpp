@@ -313,9 +313,9 @@ TEST_F(HealthFactors, EachCommandSendsOnlyForThePatientAndVisitItBeganWith)
     expectSentOnlyForWhatItBeganWith(cases);
 }
 
-// A new factor asks the host to prepare the visit at its save: another patient committed
-// there stops it; a visit made ready there is the one the factor goes on.
-TEST_F(HealthFactors, ANewFactorGoesOnTheVisitItsSavesPrepareMadeReadyForItsPatient)
+// A new factor asks the host to prepare the visit at its save: another patient or another
+// visit committed there stops it.
+TEST_F(HealthFactors, ANewFactorGoesOnlyOnThePatientAndVisitItsFormWasOpenedFor)
 {
     makeControl();
     const struct
@@ -325,13 +325,13 @@ TEST_F(HealthFactors, ANewFactorGoesOnTheVisitItsSavesPrepareMadeReadyForItsPati
     } rows[] = {
         {Change::None, {"501^^456^^9^^@"}},
         {Change::Patient, {}},
-        {Change::Visit, {"501^^789^^9^^@"}},
+        {Change::Visit, {}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(nameOf(row.change));
         restoreContext();
         visit.clearLog();
-        expectTold(row.change == Change::Patient ? row.change : Change::None);
+        expectTold(row.change);
         prompts.onForm(QStringLiteral("frmAddHF"), [&](QDialog &d) {
             auto &form = static_cast<frmAddHF &>(d);
             const int row501 = form.fgHF->findRow(QStringLiteral("501"), frmAddHF::ColIen);

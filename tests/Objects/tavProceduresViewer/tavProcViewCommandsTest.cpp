@@ -203,9 +203,9 @@ TEST_F(ProcViewCommands, DeleteStopsWhenThePatientOrVisitChangedBehindItsQuestio
     }
 }
 
-// Behind the host's Prepare another patient stops the copy; a visit the host makes ready
-// there is the one the entry goes on, for the patient the command began with.
-TEST_F(ProcViewCommands, AddToCurrentVisitGoesToItsPatientOnTheVisitItsPrepareMadeReady)
+// Behind the host's Prepare another patient or another visit stops the copy: the entry goes
+// only on the visit and patient the command began with.
+TEST_F(ProcViewCommands, AddToCurrentVisitGoesOnlyToThePatientAndVisitItBeganWith)
 {
     const struct
     {
@@ -214,7 +214,7 @@ TEST_F(ProcViewCommands, AddToCurrentVisitGoesToItsPatientOnTheVisitItsPrepareMa
     } rows[] = {
         {Change::None, {"456^99213^42^^^^^9^^^Office Visit Est^"}},
         {Change::Patient, {}},
-        {Change::Visit, {"789^99213^42^^^^^9^^^Office Visit Est^"}},
+        {Change::Visit, {}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(nameOf(row.change));
@@ -222,7 +222,7 @@ TEST_F(ProcViewCommands, AddToCurrentVisitGoesToItsPatientOnTheVisitItsPrepareMa
         visit.clearLog();
         select("7001");
         host.encounter()->duringPrepare([&] { commit(row.change); }, 44);
-        if (row.change == Change::Patient)
+        if (row.change != Change::None)
             expectTold(row.change, QStringLiteral("the visit was being prepared"), QStringLiteral("nothing was added"));
         control->cmdAddProcedure_Click();
         EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVCPT SET")), row.sent);

@@ -652,8 +652,9 @@ void frmAddHF::saveHealthFactor(KeptContext Kept)
         return;
     if (m_sVisit.isEmpty()) {
         const bool ready = HostEncounter && HostEncounter->Prepare(44);
-        // The host's Prepare is a door; the factor goes on the visit it made ready.
-        if (!Kept.goOnWithPreparedVisit())
+        // The host's Prepare is a door: the factor goes only on the visit the form was opened
+        // for (or, opened without one, the visit Prepare made ready).
+        if (!Kept.goOnAfterPrepare(QStringLiteral("this form was open")))
             return;
         if (!ready) {
             WarningBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
