@@ -4,6 +4,7 @@
 #include "controls/dates/TzvDateBox.h"
 #include "controls/lists/TzvComboBox.h"
 #include "imaging/capture/CaptureDates.h"
+#include "imaging/server/KeptPatient.h"
 #include "imaging/server/zvrImaging.h"
 #include "platform/ui/Guard.h"
 
@@ -88,7 +89,7 @@ bool TfraParamsAdmin::ImportImage(const QString &Group, TImageItem &Item, QStrin
     const auto &item = static_cast<TAdminImageItem &>(Item);
     QString reply;
     const bool ok = ImportAdminDoc(Group, ExtensionOf(Item), item.DateText, Piece(item.Category, u'^', 2),
-                                   item.Description, item.LongDescription, reply);
+                                   item.Description, item.LongDescription, reply, SavePatient());
     return ImportResult(ok, reply, QStringLiteral("An error occurred while filing document\r\n\r\n"), ImageIEN, Path,
                         FileName, ErrorText);
 }
@@ -175,10 +176,11 @@ bool TfraParamsAdmin::eventFilter(QObject *watched, QEvent *event)
 
 void TfraParamsAdmin::CommitExecute()
 {
+    const KeptPatient kept(this);
     // A date typed and Save clicked at once: the typed date is the one filed.
     if (edtDate->text() != m_dateShown)
         edtDateExit();
-    SaveItems();
+    SaveItems(kept);
 }
 
 } // namespace zvImaging70

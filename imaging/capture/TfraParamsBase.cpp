@@ -5,6 +5,7 @@
 #include "imaging/forms/TfrmCaptureComplete.h"
 #include "imaging/frames/ImagingResources.h"
 #include "imaging/graphics/GraphicUtils.h"
+#include "imaging/server/KeptPatient.h"
 #include "imaging/server/zvrImaging.h"
 #include "imaging/server/zvuImaging.h"
 #include "imaging/webdav/TWebDavClient.h"
@@ -27,6 +28,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -435,7 +437,8 @@ void TfraParamsBase::actRemoveExecute()
 
 void TfraParamsBase::CommitExecute()
 {
-    SaveItems();
+    const KeptPatient kept(this);
+    SaveItems(kept);
 }
 
 void TfraParamsBase::RemoveExecute()
@@ -455,7 +458,7 @@ void TfraParamsBase::RemoveExecute()
     ResyncItems();
 }
 
-void TfraParamsBase::SaveItems()
+void TfraParamsBase::SaveItems(const KeptPatient &Kept)
 {
     bool deleting = chkDeleteFiles->isChecked();
     if (deleting) {
@@ -481,12 +484,22 @@ void TfraParamsBase::SaveItems()
             }
         }
     }
+    // Behind the questions the host may have committed another patient (or the window gone):
+    // the images are the first patient's, and nothing is filed for either.
+    if (!Kept.goOn(QStringLiteral("the question was open")))
+        return;
     // The items are held by their addresses while the save runs; nothing else may change them.
     std::vector<TImageItem *> items;
     for (const auto &item : m_items)
         items.push_back(item.get());
     if (items.empty())
         return;
+    m_savePatient = Kept.DFN();
+    const auto endSave = qScopeGuard([self = QPointer<TfraParamsBase>(this)] {
+        if (self)
+            self->m_savePatient = 0;
+    });
+    ImportStarting();
 
     struct Progress
     {
@@ -549,7 +562,7 @@ void TfraParamsBase::SaveItems()
             QString reply;
             progress.update(QStringLiteral("Creating Image Group..."), 0, maximum);
             if (!ImportImageGroup(first.DateText, first.ProcedureName, first.Description, first.LongDescription,
-                                  GetCategory(), reply)) {
+                                  GetCategory(), reply, m_savePatient)) {
                 progress.end();
                 zv::ShowError(QStringLiteral("Save Image Group Failed: \r\n\r\n") + reply);
                 return;

@@ -23,6 +23,8 @@ class QPushButton;
 
 namespace zvImaging70 {
 
+class KeptPatient;
+
 // Where a parameter frame reports the progress of its save (the capture window).
 class ICaptureProgress
 {
@@ -125,8 +127,14 @@ protected:
     QFormLayout *Fields() const { return m_fields; }
     // Selects the row (or none for -1) and runs the selection handling for it.
     void SelectRow(int Row);
-    // The base's save, the import protocol.
-    void SaveItems();
+    // The base's save, the import protocol, for the patient the command began with: it asks
+    // its questions, then files nothing once the host holds another patient.
+    void SaveItems(const KeptPatient &Kept);
+    // Called once the save's questions are answered, right before its first server call.
+    virtual void ImportStarting() {}
+    // The patient the save under way files its records for (0 outside a save): every
+    // ImportImage passes it on.
+    int SavePatient() const { return m_savePatient; }
     int CurrentRow() const;
     bool Destroying() const { return m_destroying; }
     // ImportImage's outputs from a new record's reply (number, folder, file); on failure the
@@ -166,6 +174,7 @@ private:
     ICaptureProgress *m_progress = nullptr; // the owner's, outlives the frame
     bool m_modified = false;
     int m_busy = 0;
+    int m_savePatient = 0;
     bool m_destroying = false;
     bool m_editingCaption = false;
 };

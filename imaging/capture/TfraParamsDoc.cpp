@@ -103,7 +103,7 @@ bool TfraParamsDoc::ImportImage(const QString &Group, TImageItem &Item, QString 
 {
     QString reply;
     const bool ok = ImportNoteImage(Group, ExtensionOf(Item), Item.DateText, Item.Description, Item.LongDescription,
-                                    reply);
+                                    reply, SavePatient());
     const QString failure = QStringLiteral("An error occurred while filing ") + Item.Description + QStringLiteral("\r\n\r\n");
     return ImportResult(ok, reply, failure, ImageIEN, Path, FileName, ErrorText);
 }

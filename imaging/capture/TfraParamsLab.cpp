@@ -115,7 +115,8 @@ bool TfraParamsLab::ImportImage(const QString &Group, TImageItem &Item, QString 
     const auto &item = static_cast<TLabImageItem &>(Item);
     QString reply;
     const bool ok = ImportLabImage(Group, ExtensionOf(Item), item.DateText, item.SpecimenData, Piece(item.Stain, u'^', 2),
-                                   Piece(item.Objective, u'^', 2), item.Description, item.LongDescription, reply);
+                                   Piece(item.Objective, u'^', 2), item.Description, item.LongDescription, reply,
+                                   SavePatient());
     const QString failure = QStringLiteral("An error occurred while filing ") + item.Description + QStringLiteral("\r\n\r\n");
     return ImportResult(ok, reply, failure, ImageIEN, Path, FileName, ErrorText);
 }

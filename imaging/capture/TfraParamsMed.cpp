@@ -90,7 +90,7 @@ bool TfraParamsMed::ImportImage(const QString &Group, TImageItem &Item, QString 
 {
     QString reply;
     const bool ok = ImportMedImage(Group, ExtensionOf(Item), Item.DateText, Item.ProcedureName, Item.Description,
-                                   Item.LongDescription, reply);
+                                   Item.LongDescription, reply, SavePatient());
     const QString failure = QStringLiteral("An error occurred while filing ") + Item.Description + QStringLiteral("\r\n\r\n");
     return ImportResult(ok, reply, failure, ImageIEN, Path, FileName, ErrorText);
 }

@@ -7,6 +7,7 @@
 #include "controls/dates/TzvDateBox.h"
 #include "imaging/capture/CaptureDates.h"
 #include "imaging/frames/ImagingResources.h"
+#include "imaging/server/KeptPatient.h"
 #include "imaging/server/zvrImaging.h"
 #include "imaging/webdav/TWebDavThread.h"
 #include "platform/text/AsciiCase.h"
@@ -95,7 +96,7 @@ bool TfraParamsPhoto::ImportImage(const QString &, TImageItem &Item, QString &Im
 {
     QString reply;
     const bool ok = ImportPatientPhotoID(ExtensionOf(Item), Item.DateText, Item.Description, Item.LongDescription,
-                                         reply);
+                                         reply, SavePatient());
     return ImportResult(ok, reply, QStringLiteral("An error occurred while filing patient photo\r\n\r\n"), ImageIEN,
                         Path, FileName, ErrorText);
 }
@@ -236,6 +237,7 @@ bool TfraParamsPhoto::actCommitUpdate() const
 
 void TfraParamsPhoto::CommitExecute()
 {
+    const KeptPatient kept(this);
     // A date typed and Save clicked at once: the typed date is the one filed.
     if (edtDate->isEnabled() && edtDate->text() != m_dateShown)
         edtDateExit();
@@ -245,14 +247,23 @@ void TfraParamsPhoto::CommitExecute()
         return;
     }
     AbortRequest();
+    if (ItemCount() > 0) {
+        // The questions come first: Cancel or No at them leaves the stored photo.
+        SaveItems(kept);
+        return;
+    }
+    if (!kept.goOn())
+        return;
     if (!m_photoDetails.isEmpty())
         deleteStoredPhoto();
-    if (ItemCount() > 0) {
-        SaveItems();
-    } else {
-        Clear();
-        zv::ShowInfo(QStringLiteral("Patient Photo Removed."));
-    }
+    Clear();
+    zv::ShowInfo(QStringLiteral("Patient Photo Removed."));
+}
+
+void TfraParamsPhoto::ImportStarting()
+{
+    if (!m_photoDetails.isEmpty())
+        deleteStoredPhoto();
 }
 
 void TfraParamsPhoto::RemoveExecute()
@@ -261,8 +272,11 @@ void TfraParamsPhoto::RemoveExecute()
         TfraParamsBase::RemoveExecute();
         return;
     }
+    const KeptPatient kept(this);
     const QString asked = m_photoDetails;
     if (!zv::Confirm(QStringLiteral("Are you sure you want to remove the patient Photo ID?"), QStringLiteral("Confirm")))
+        return;
+    if (!kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")))
         return;
     // Behind the question the frame may have been cleared and reloaded: delete the photo asked about.
     noted(Piece(asked, u'^', 2));

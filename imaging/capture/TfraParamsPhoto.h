@@ -47,6 +47,9 @@ protected:
     bool actCommitUpdate() const override;
     void CommitExecute() override;
     void RemoveExecute() override;
+    // The server keeps one current photo: the stored one goes once the save's questions are
+    // answered, right before the new record is made.
+    void ImportStarting() override;
 
 private:
     void DownloadComplete(TWebDavThread *Sender);

@@ -376,6 +376,10 @@ void TfrmImageCapture::EndProgress()
 
 QString TfrmImageCapture::PatientPending(bool Silent)
 {
+    // A command of the window under way (a save between its questions and its calls, or a
+    // question of the window's own) keeps its patient: the change waits, and nobody is asked.
+    if (busy())
+        return QStringLiteral("Image capture in progress.");
     return CanChange(Silent) ? QString() : QStringLiteral("Image capture in progress.");
 }
 

@@ -39,9 +39,9 @@ Caches &caches()
     return c;
 }
 
-int patientNumber()
+int patientNumber(int given = 0)
 {
-    return zv::zvPatient()->DFN();
+    return given > 0 ? given : zv::zvPatient()->DFN();
 }
 
 int numberOf(const QString &text, int fallback = 0)
@@ -70,11 +70,11 @@ QStringList call(const QString &name, const zv::TaggedValueList &args)
 
 // The common part of every new image record, then the import's own entries.
 bool addImage(const QString &proc, const QString &date, const QString &desc, const QString &longDesc,
-              const QList<std::pair<QString, QString>> &extra, bool group, QString &reply)
+              const QList<std::pair<QString, QString>> &extra, bool group, QString &reply, int patient)
 {
     zv::TMultList list;
     list.Add(QString(), QStringLiteral(".X"));
-    list.Add(QStringLiteral("magDFN"), QStringLiteral("5^") + QString::number(patientNumber()));
+    list.Add(QStringLiteral("magDFN"), QStringLiteral("5^") + QString::number(patientNumber(patient)));
     list.Add(QStringLiteral("DATETIME"), QStringLiteral("7^NOW"));
     list.Add(QStringLiteral("DATETIMEPROC"), QStringLiteral("15^") + plain(date));
     list.Add(QStringLiteral("PROC"), QStringLiteral("6^") + plain(proc));
@@ -251,20 +251,20 @@ void GetGroupImages(QStringList &List, const QString &Group)
 }
 
 bool ImportMedImage(const QString &Group, const QString &FileExt, const QString &ProcDate, const QString &Proc,
-                    const QString &Desc, const QString &LongDesc, QString &Reply)
+                    const QString &Desc, const QString &LongDesc, QString &Reply, int Patient)
 {
-    return addImage(Proc, ProcDate, Desc, LongDesc, singleImage(Group, FileExt), false, Reply);
+    return addImage(Proc, ProcDate, Desc, LongDesc, singleImage(Group, FileExt), false, Reply, Patient);
 }
 
 bool ImportNoteImage(const QString &Group, const QString &FileExt, const QString &Date, const QString &Desc,
-                     const QString &LongDesc, QString &Reply)
+                     const QString &LongDesc, QString &Reply, int Patient)
 {
-    return ImportMedImage(Group, FileExt, Date, QStringLiteral("NOTE"), Desc, LongDesc, Reply);
+    return ImportMedImage(Group, FileExt, Date, QStringLiteral("NOTE"), Desc, LongDesc, Reply, Patient);
 }
 
 bool ImportLabImage(const QString &Group, const QString &FileExt, const QString &Date, const QString &LabRecord,
                     const QString &Stain, const QString &Objective, const QString &Desc, const QString &LongDesc,
-                    QString &Reply)
+                    QString &Reply, int Patient)
 {
     QList<std::pair<QString, QString>> entries{
         {QStringLiteral("PATHACCNO"), QStringLiteral("50^") + Piece(LabRecord, u'^', 4)},
@@ -274,27 +274,28 @@ bool ImportLabImage(const QString &Group, const QString &FileExt, const QString 
         {QStringLiteral("PATHMICRO"), QStringLiteral("54^") + plain(Objective)},
     };
     entries += singleImage(Group, FileExt);
-    return addImage(QStringLiteral("LAB"), Date, Desc, LongDesc, entries, false, Reply);
+    return addImage(QStringLiteral("LAB"), Date, Desc, LongDesc, entries, false, Reply, Patient);
 }
 
 bool ImportPatientPhotoID(const QString &FileExt, const QString &Date, const QString &Desc, const QString &LongDesc,
-                          QString &Reply)
+                          QString &Reply, int Patient)
 {
-    return addImage(QStringLiteral("PHOTO ID"), Date, Desc, LongDesc, singleImage(QString(), FileExt), false, Reply);
+    return addImage(QStringLiteral("PHOTO ID"), Date, Desc, LongDesc, singleImage(QString(), FileExt), false, Reply,
+                    Patient);
 }
 
 bool ImportAdminDoc(const QString &Group, const QString &FileExt, const QString &Date, const QString &Category,
-                    const QString &Desc, const QString &LongDesc, QString &Reply)
+                    const QString &Desc, const QString &LongDesc, QString &Reply, int Patient)
 {
     QList<std::pair<QString, QString>> entries;
     if (!Category.isEmpty())
         entries.append({QStringLiteral("DESCCAT"), QStringLiteral("100^") + plain(Category)});
     entries += singleImage(Group, FileExt);
-    return addImage(QStringLiteral("ADMIN"), Date, Desc, LongDesc, entries, false, Reply);
+    return addImage(QStringLiteral("ADMIN"), Date, Desc, LongDesc, entries, false, Reply, Patient);
 }
 
 bool ImportImageGroup(const QString &Date, const QString &Proc, const QString &Desc, const QString &LongDesc,
-                      const QString &Category, QString &Reply)
+                      const QString &Category, QString &Reply, int Patient)
 {
     QList<std::pair<QString, QString>> entries;
     if (!Category.isEmpty())
@@ -302,7 +303,7 @@ bool ImportImageGroup(const QString &Date, const QString &Proc, const QString &D
     entries.append({QStringLiteral("GROUPDESC"), QStringLiteral("10^") + plain(Desc)});
     entries.append({QStringLiteral("CHILDOFGROUP"), QStringLiteral("2005.04^0")});
     entries.append({QStringLiteral("OBJTYPE"), QStringLiteral("3^11")});
-    return addImage(Proc, Date, Desc, LongDesc, entries, true, Reply);
+    return addImage(Proc, Date, Desc, LongDesc, entries, true, Reply, Patient);
 }
 
 void PostProcessing(const QString &Image)
@@ -364,18 +365,18 @@ void ListProcedureTypes(QStringList &List)
     List = call(QStringLiteral("MAGGLISTPROC"), {'x'});
 }
 
-void ListProcedures(QStringList &List, const QString &ProcType)
+void ListProcedures(QStringList &List, const QString &ProcType, int Patient)
 {
-    List = call(QStringLiteral("MAGGPATPROC"), {plain(ProcType) + QLatin1Char('^') + QString::number(patientNumber())});
+    List = call(QStringLiteral("MAGGPATPROC"), {plain(ProcType) + QLatin1Char('^') + QString::number(patientNumber(Patient))});
     if (!List.isEmpty())
         List.removeFirst();
 }
 
-void MakeProcedureStub(const QString &DateTime, const QString &ProcType, QString &Reply)
+void MakeProcedureStub(const QString &DateTime, const QString &ProcType, QString &Reply, int Patient)
 {
     Reply = zv::CallRPCStr(QStringLiteral("MAGG MED NEW"),
                            {plain(DateTime) + QLatin1Char('^') + plain(ProcType) + QLatin1Char('^')
-                            + QString::number(patientNumber()) + QLatin1Char('^')});
+                            + QString::number(patientNumber(Patient)) + QLatin1Char('^')});
 }
 
 bool ValidateDateTime(const QString &Text, QString &Out)

@@ -32,22 +32,23 @@ ZV_IMAGING_EXPORT void GetPatientImages(QStringList &List);
 ZV_IMAGING_EXPORT void GetGroupImages(QStringList &List, const QString &Group);
 
 // New image records. True with the reply (piece 2's "\" made "/") on success; False with the
-// server's message.
+// server's message. Patient is the one the record is filed for; 0 takes the host's patient now
+// (a save passes the patient it began with).
 ZV_IMAGING_EXPORT bool ImportMedImage(const QString &Group, const QString &FileExt, const QString &ProcDate,
                                       const QString &Proc, const QString &Desc, const QString &LongDesc,
-                                      QString &Reply);
+                                      QString &Reply, int Patient = 0);
 ZV_IMAGING_EXPORT bool ImportNoteImage(const QString &Group, const QString &FileExt, const QString &Date,
-                                       const QString &Desc, const QString &LongDesc, QString &Reply);
+                                       const QString &Desc, const QString &LongDesc, QString &Reply, int Patient = 0);
 ZV_IMAGING_EXPORT bool ImportLabImage(const QString &Group, const QString &FileExt, const QString &Date,
                                       const QString &LabRecord, const QString &Stain, const QString &Objective,
-                                      const QString &Desc, const QString &LongDesc, QString &Reply);
+                                      const QString &Desc, const QString &LongDesc, QString &Reply, int Patient = 0);
 ZV_IMAGING_EXPORT bool ImportPatientPhotoID(const QString &FileExt, const QString &Date, const QString &Desc,
-                                            const QString &LongDesc, QString &Reply);
+                                            const QString &LongDesc, QString &Reply, int Patient = 0);
 ZV_IMAGING_EXPORT bool ImportAdminDoc(const QString &Group, const QString &FileExt, const QString &Date,
                                       const QString &Category, const QString &Desc, const QString &LongDesc,
-                                      QString &Reply);
+                                      QString &Reply, int Patient = 0);
 ZV_IMAGING_EXPORT bool ImportImageGroup(const QString &Date, const QString &Proc, const QString &Desc,
-                                        const QString &LongDesc, const QString &Category, QString &Reply);
+                                        const QString &LongDesc, const QString &Category, QString &Reply, int Patient = 0);
 
 ZV_IMAGING_EXPORT void PostProcessing(const QString &Image);
 ZV_IMAGING_EXPORT bool DeleteImage(const QString &Image, QString &Error);
@@ -57,8 +58,10 @@ ZV_IMAGING_EXPORT void FileLabPointers(const QString &Image, const QString &LabR
 ZV_IMAGING_EXPORT void GetLabObjectives(QStringList &List);
 ZV_IMAGING_EXPORT void GetLabStains(QStringList &List);
 ZV_IMAGING_EXPORT void ListProcedureTypes(QStringList &List);
-ZV_IMAGING_EXPORT void ListProcedures(QStringList &List, const QString &ProcType);
-ZV_IMAGING_EXPORT void MakeProcedureStub(const QString &DateTime, const QString &ProcType, QString &Reply);
+// The patient's procedures of a type, and a new procedure for the patient (0: the host's now).
+ZV_IMAGING_EXPORT void ListProcedures(QStringList &List, const QString &ProcType, int Patient = 0);
+ZV_IMAGING_EXPORT void MakeProcedureStub(const QString &DateTime, const QString &ProcType, QString &Reply,
+                                         int Patient = 0);
 ZV_IMAGING_EXPORT bool ValidateDateTime(const QString &Text, QString &Out);
 ZV_IMAGING_EXPORT void FileLookup(QStringList &List, const QString &FileRef, const QString &Text);
 ZV_IMAGING_EXPORT void ListDocuments(QStringList &List, int Class, int Context, int Author, int Limit);

@@ -27,7 +27,7 @@ public:
     {
         QString reply;
         if (!ImportNoteImage(Group, Item.Graphic->GetDefaultExtension(), Item.DateText, Item.Description,
-                             Item.LongDescription, reply)) {
+                             Item.LongDescription, reply, SavePatient())) {
             ErrorText = QStringLiteral("An error occurred while filing ") + Item.Description + QStringLiteral("\r\n\r\n") + reply;
             return false;
         }

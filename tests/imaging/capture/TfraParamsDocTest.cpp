@@ -144,3 +144,26 @@ TEST_F(ParamsDoc, AFilingFailureNamesTheImage)
     frame->actCommitExecute();
     EXPECT_EQ(frame->ItemCount(), 1);
 }
+
+// Past its first server call a group save no longer stops: a patient committed behind the box of
+// a failed note link (a host may commit without waiting for the capture window) changes nothing
+// about whom its records are filed for.
+TEST_F(ParamsDoc, EveryRecordOfAGroupIsFiledForThePatientTheSaveBeganWith)
+{
+    frame->Initialize(QStringLiteral("123^Title^3240105.1030"));
+    frame->AddImage(imageFile(QStringLiteral("a.jpg")));
+    frame->AddImage(imageFile(QStringLiteral("b.jpg")));
+    ASSERT_TRUE(saveEnabled(*frame));
+    imaging.addImageReplies = {QStringLiteral("7000^^"), recordReply(QStringLiteral("7001"), QStringLiteral("A.JPG")),
+                               recordReply(QStringLiteral("7002"), QStringLiteral("B.JPG"))};
+    imaging.linkReply = QStringLiteral("0^Note is signed");
+    prompts.answer(zv::ui::IDOK, QStringLiteral("ERROR adding images to TIU")).during([&] {
+        host.patient()->setDFN(99);
+        host.patient()->fireCommitted();
+    });
+    prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+    frame->actCommitExecute();
+    ASSERT_EQ(imaging.addedImages.size(), 3);
+    for (const QStringList &lines : imaging.addedImages)
+        EXPECT_TRUE(lines.contains(entry(QStringLiteral("magDFN"), QStringLiteral("5^42")))) << qPrintable(lines.join(u'|'));
+}

@@ -259,3 +259,76 @@ TEST_F(ParamsPhoto, AFailedDeleteOfTheStoredPhotoIsLoggedAndTheSaveGoesOn)
     EXPECT_EQ(imaging.deletedImages, QStringList({"77"}));
     EXPECT_EQ(imaging.addedImages.size(), 1);
 }
+
+// The stored photo goes only once every question of the save is answered: Cancel or No at one
+// of them, or another patient committed behind it, leaves it, and files nothing.
+TEST_F(ParamsPhoto, TheStoredPhotoStaysUntilTheSaveQuestionsAreAnswered)
+{
+    const QString told = QStringLiteral("The patient changed to OTHER,PATIENT while the question was open; nothing was saved.");
+    const auto commitOther = [&] {
+        host.patient()->setDFN(99);
+        host.patient()->setPatientName(QStringLiteral("OTHER,PATIENT"));
+        host.patient()->fireCommitted();
+    };
+    const struct
+    {
+        const char *name;
+        bool localPicture; // a rotated local picture in place of the stored one
+        std::function<void()> script;
+    } rows[] = {
+        {"Cancel at the delete question", false,
+         [&] { prompts.answer(zv::ui::IDCANCEL, QStringLiteral("Are you certain")); }},
+        {"No at the modified-images question", true,
+         [&] {
+             prompts.answer(zv::ui::IDYES, QStringLiteral("Are you certain"));
+             prompts.answer(zv::ui::IDNO, QStringLiteral("You have modified the images from their original sources."));
+         }},
+        {"another patient behind the delete question", false,
+         [&] {
+             prompts.answer(zv::ui::IDYES, QStringLiteral("Are you certain")).during(commitOther);
+             prompts.answer(zv::ui::IDOK, told, QStringLiteral("Patient Changed"));
+         }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.patient()->setDFN(42);
+        imaging.photo = stored;
+        open();
+        ASSERT_TRUE(downloaded());
+        if (row.localPicture) {
+            prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to replace the existing image?"));
+            frame->AddImage(imageFile(QStringLiteral("new.jpg")));
+            ASSERT_TRUE(saveEnabled(*frame));
+            frame->Item(0)->Graphic->RotateRight();
+            ASSERT_TRUE(frame->Item(0)->Graphic->GetImageAltered());
+        } else {
+            typeDate(QStringLiteral("1/7/2024"));
+        }
+        ASSERT_TRUE(saveEnabled(*frame));
+        frame->chkDeleteFiles->setChecked(true);
+        row.script();
+        frame->actCommitExecute();
+        EXPECT_TRUE(imaging.deletedImages.isEmpty());
+        EXPECT_TRUE(imaging.addedImages.isEmpty());
+        EXPECT_EQ(frame->PhotoDetails(), stored);
+        EXPECT_EQ(frame->btnCommit->text(), QStringLiteral("Update Patient Photo"));
+    }
+}
+
+TEST_F(ParamsPhoto, AnotherPatientBehindTheRemoveQuestionDeletesNothing)
+{
+    imaging.photo = stored;
+    TfraParamsPhoto &f = open();
+    ASSERT_TRUE(downloaded());
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Are you sure you want to remove the patient Photo ID?")).during([&] {
+        host.patient()->setDFN(99);
+        host.patient()->setPatientName(QStringLiteral("OTHER,PATIENT"));
+        host.patient()->fireCommitted();
+    });
+    prompts.answer(zv::ui::IDOK,
+                   QStringLiteral("The patient changed to OTHER,PATIENT while the question was open; nothing was deleted."),
+                   QStringLiteral("Patient Changed"));
+    f.actRemoveExecute();
+    EXPECT_TRUE(imaging.deletedImages.isEmpty());
+    EXPECT_EQ(f.PhotoDetails(), stored);
+}

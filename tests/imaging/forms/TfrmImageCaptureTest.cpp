@@ -1,5 +1,6 @@
 #include "imaging/forms/TfrmImageCapture.h"
 
+#include "imaging/capture/TfraParamsPhoto.h"
 #include "imaging/frames/TfraImageFrame.h"
 #include "imaging/frames/TfraImageSelect.h"
 #include "tests/imaging/CaptureHost.h"
@@ -207,46 +208,124 @@ TEST_F(ImageCapture, AChangeOfPageWithUnsavedImagesAsks)
     EXPECT_EQ(window().ParamsFrame->objectName(), QStringLiteral("fraParamsPhoto"));
 }
 
+// Behind each door of a save the host asks to change the patient (the save refuses, asking
+// nobody), then commits another patient anyway, as a host may: a save still before its first
+// server call files nothing for either patient, deletes nothing and says so; one past it has
+// filed for its own patient only. With no change the same answers file for the first patient.
+// Either way the window closes once the save has returned.
 TEST_F(ImageCapture, ThePatientChangeBehindEachQuestionWaitsForTheSave)
 {
-    const auto behind = [&] {
-        EXPECT_EQ(host.patient()->firePending(true), QStringList({"Image capture in progress."}));
+    put(QStringLiteral("photo.jpg"), samples::jpeg(200, 260));
+    const QString stored = record(QStringLiteral("77"), QStringLiteral("photo.jpg"),
+                                  {{5, QStringLiteral("Patient Photo - Jan 2,2024")}, {6, QStringLiteral("3240102")},
+                                   {8, QStringLiteral("PHOTO ID")}, {9, QStringLiteral("Jan 2,2024")}});
+    const QStringList veto{QStringLiteral("Image capture in progress.")};
+    const QString told = QStringLiteral("The patient changed to OTHER,PATIENT while the question was open; nothing was saved.");
+    const auto changeBehind = [&] {
+        EXPECT_EQ(host.changePatient(99, QStringLiteral("OTHER,PATIENT"), false), veto);
+        EXPECT_EQ(host.changePatient(99, QStringLiteral("OTHER,PATIENT"), true), veto);
+        EXPECT_EQ(host.patient()->DFN(), 42);
+        host.patient()->setDFN(99);
+        host.patient()->setPatientName(QStringLiteral("OTHER,PATIENT"));
         host.patient()->fireCommitted();
-        host.session()->fireServerEvent(QStringLiteral("QUNTMAG.CHANGED.ADMINDOC"));
         EXPECT_TRUE(TfrmImageCapture::CaptureWindow()); // still there while the box is open
     };
-    struct Row
+    // The patient of each new record's list, in order.
+    const auto filedFor = [&] {
+        QStringList out;
+        for (const QStringList &lines : imaging.addedImages) {
+            for (const QString &line : lines) {
+                if (line.startsWith(QLatin1String("\"magDFN\"")))
+                    out << line.section(soh, 1);
+            }
+        }
+        return out;
+    };
+    enum Door { DeleteQuestion, ModifiedQuestion, ErrorBox, CaptureComplete };
+    const struct
     {
         const char *name;
-        std::function<void()> script;
+        TImageFrame page;
+        Door door;
+        bool change;
+        QStringList filed;   // magDFN of each record made
+        bool fileKept;       // the local file after the save
+        QStringList deleted; // server records deleted
+    } rows[] = {
+        {"the delete question", fmAdmin, DeleteQuestion, true, {}, true, {}},
+        {"the delete question, no change", fmAdmin, DeleteQuestion, false, {"5^42"}, false, {}},
+        {"the modified-images question", fmAdmin, ModifiedQuestion, true, {}, true, {}},
+        {"the modified-images question, no change", fmAdmin, ModifiedQuestion, false, {"5^42"}, false, {}},
+        {"the photo page's delete question", fmPatPhoto, DeleteQuestion, true, {}, true, {}},
+        {"the photo page's delete question, no change", fmPatPhoto, DeleteQuestion, false, {"5^42"}, false, {"77"}},
+        {"an error box after the first call", fmAdmin, ErrorBox, true, {"5^42"}, true, {}},
+        {"Capture Complete", fmAdmin, CaptureComplete, true, {"5^42"}, true, {}},
     };
-    const QList<Row> rows{
-        {"the delete question",
-         [&] {
-             window().ParamsFrame->chkDeleteFiles->setChecked(true);
-             prompts.answer(zv::ui::IDCANCEL, QStringLiteral("Are you certain")).during(behind);
-         }},
-        {"an error box",
-         [&] {
-             imaging.addImageReply = QStringLiteral("0^Share offline");
-             prompts.answer(zv::ui::IDOK, QStringLiteral("An error occurred while filing document")).during(behind);
-         }},
-        {"Capture Complete",
-         [&] {
-             prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); }).during(behind);
-         }},
-    };
-    for (const Row &row : rows) {
+    for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
+        host.patient()->setDFN(42);
+        host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
         imaging.addImageReply = recordReply(QStringLiteral("5001"), QStringLiteral("QUN5001.JPG"));
-        TfraParamsBase::SetDeleteFilesAfterImport(false);
-        TfrmImageCapture::Execute();
-        addUnsaved();
-        ASSERT_TRUE(saveEnabled(*window().ParamsFrame));
-        row.script();
-        window().ParamsFrame->actCommitExecute();
+        imaging.addedImages.clear();
+        imaging.deletedImages.clear();
+        imaging.photo = row.page == fmPatPhoto ? stored : QString();
+        const qsizetype fired = host.session()->firedEvents().size();
+        TfrmImageCapture::Execute(row.page, QString(), {row.page});
+        TfraParamsBase *frame = window().ParamsFrame;
+        if (row.page == fmPatPhoto) {
+            auto *photo = qobject_cast<TfraParamsPhoto *>(frame);
+            ASSERT_TRUE(photo);
+            ASSERT_TRUE(zv::testkit::waitFor([&] { return !photo->Downloading() && photo->AllDataLoaded(); }));
+            prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to replace the existing image?"));
+        }
+        const QString path = imageFile(QStringLiteral("scan.jpg"));
+        window().ImageFileSelected(path);
+        ASSERT_TRUE(saveEnabled(*frame));
+        frame->chkDeleteFiles->setChecked(row.door == DeleteQuestion || row.door == ModifiedQuestion);
+        if (row.door == ModifiedQuestion) {
+            const IGraphicPtr graphic = frame->Item(0)->Graphic;
+            graphic->RotateRight(); // its abstract goes at once, and comes again rotated
+            ASSERT_TRUE(graphic->GetImageAltered());
+            ASSERT_TRUE(saveEnabled(*frame));
+        }
+
+        const auto behind = [&](zv::testkit::ScriptedPrompts &expectation) {
+            if (row.change)
+                expectation.during(changeBehind);
+        };
+        switch (row.door) {
+        case DeleteQuestion:
+            behind(prompts.answer(zv::ui::IDYES, QStringLiteral("Are you certain")));
+            break;
+        case ModifiedQuestion:
+            prompts.answer(zv::ui::IDYES, QStringLiteral("Are you certain"));
+            behind(prompts.answer(zv::ui::IDYES, QStringLiteral("You have modified the images")));
+            break;
+        case ErrorBox:
+            imaging.addImageReply = QStringLiteral("0^Share offline");
+            behind(prompts.answer(zv::ui::IDOK, QStringLiteral("An error occurred while filing document")));
+            break;
+        case CaptureComplete:
+            behind(prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); }));
+            break;
+        }
+        const bool beforeTheCalls = row.change && (row.door == DeleteQuestion || row.door == ModifiedQuestion);
+        if (beforeTheCalls)
+            prompts.answer(zv::ui::IDOK, told, QStringLiteral("Patient Changed"));
+        if (!row.change) {
+            prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) {
+                QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnDone")), Qt::LeftButton);
+            });
+        }
+        frame->actCommitExecute();
+
+        EXPECT_EQ(filedFor(), row.filed);
+        EXPECT_EQ(imaging.deletedImages, row.deleted);
+        EXPECT_EQ(QFile::exists(path), row.fileKept);
+        if (beforeTheCalls)
+            EXPECT_EQ(host.session()->firedEvents().size(), fired); // no change announced
         EXPECT_TRUE(gone()); // once the save has returned
-        QFile::remove(dir.filePath(QStringLiteral("scan.jpg")));
+        QFile::remove(path);
     }
 }
 
