@@ -59,6 +59,8 @@ class ZV_IMAGING_EXPORT TPhotoImageItem : public TImageItem
 public:
     using TImageItem::TImageItem;
     QString FMDate;
+    // The picture stands in for a stored photo that could not be fetched: never filed.
+    bool StandIn = false;
 };
 
 class ZV_IMAGING_EXPORT TNoteImageItem : public TImageItem

@@ -121,7 +121,6 @@ void TfraParamsPhoto::Clear()
 {
     TfraParamsBase::Clear();
     AbortRequest();
-    m_failedItem = nullptr;
     if (m_closing || Destroying())
         return;
     setPhotoDetails(GetPatientPhotoDetails(zv::zvPatient()->DFN()));
@@ -165,7 +164,7 @@ void TfraParamsPhoto::DownloadComplete(TWebDavThread *Sender)
     m_download = nullptr;
     if (ItemCount() == 0)
         return;
-    TImageItem *item = Item(0);
+    auto *item = static_cast<TPhotoImageItem *>(Item(0));
     bool shown = false;
     if (success) {
         QBuffer stream;
@@ -182,7 +181,7 @@ void TfraParamsPhoto::DownloadComplete(TWebDavThread *Sender)
         stream.setData(SilhouetteXData());
         stream.open(QIODevice::ReadOnly);
         item->CreateGraphic(item->FileName, stream);
-        m_failedItem = item;
+        item->StandIn = true;
     }
     SelectRow(0);
     UpdateActions();
@@ -230,8 +229,12 @@ bool TfraParamsPhoto::eventFilter(QObject *watched, QEvent *event)
 
 bool TfraParamsPhoto::actCommitUpdate() const
 {
-    if (m_download || (m_failedItem && ItemCount() > 0 && Item(0) == m_failedItem))
+    if (m_download)
         return false;
+    for (int i = 0; i < ItemCount(); ++i) {
+        if (static_cast<const TPhotoImageItem *>(Item(i))->StandIn)
+            return false;
+    }
     return TfraParamsBase::actCommitUpdate();
 }
 

@@ -58,8 +58,6 @@ private:
 
     QString m_photoDetails;
     TWebDavThread *m_download = nullptr; // frees itself after its handler or after Abort
-    // The item whose picture is the stand-in of a photo that could not be fetched: never filed.
-    const TImageItem *m_failedItem = nullptr;
     QString m_dateShown; // the date box's text as last applied
     bool m_closing = false;
 };
