@@ -110,6 +110,7 @@ void TfrmImageCapture::Execute(TImageFrame Frame, const QString &Context, TImage
 
 void TfrmImageCapture::apply(const Request &request)
 {
+    ++m_applied;
     m_settingTab = true;
     for (int i = 0; i < 3; ++i)
         pgFrames->setTabVisible(i, request.pages.count(TImageFrame(i)) > 0);
@@ -341,7 +342,12 @@ void TfrmImageCapture::pgFramesChange(int Index)
 {
     if (m_settingTab || Index < 0 || Index == m_page)
         return;
-    if (busy() || !CanChange(false)) {
+    const int applied = m_applied;
+    const bool change = !busy() && CanChange(false);
+    // Behind the question another page may have been asked for and set up: that one stands.
+    if (m_applied != applied)
+        return;
+    if (!change) {
         m_settingTab = true;
         pgFrames->setCurrentIndex(m_page);
         m_settingTab = false;

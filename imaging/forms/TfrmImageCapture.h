@@ -93,6 +93,7 @@ private:
     std::shared_ptr<zv::ILYS_PatientEvents> m_sink;
     TImageFrame m_page = fmAdmin;
     int m_asking = 0;
+    int m_applied = 0; // requests set up so far
     bool m_closeWanted = false;
     bool m_splitterPlaced = false;
     bool m_settingTab = false;

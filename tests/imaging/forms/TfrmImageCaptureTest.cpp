@@ -208,6 +208,21 @@ TEST_F(ImageCapture, AChangeOfPageWithUnsavedImagesAsks)
     EXPECT_EQ(window().ParamsFrame->objectName(), QStringLiteral("fraParamsPhoto"));
 }
 
+TEST_F(ImageCapture, APageAskedForBehindThePageChangeQuestionStands)
+{
+    TfrmImageCapture::Execute();
+    addUnsaved();
+    prompts.answer(zv::ui::IDYES, QStringLiteral("You have not yet saved this image set.")).during([] {
+        TfrmImageCapture::Execute(fmPatPhoto, QString(), {}); // the photo tile
+    });
+    window().pgFrames->setCurrentIndex(fmDocument);
+    EXPECT_EQ(window().CurrentPage(), fmPatPhoto);
+    EXPECT_EQ(visibleTabs(), QStringList({"Patient Photo"}));
+    EXPECT_EQ(window().pgFrames->currentIndex(), int(fmPatPhoto));
+    EXPECT_EQ(window().ParamsFrame->objectName(), QStringLiteral("fraParamsPhoto"));
+    EXPECT_EQ(window().ParamsFrame->SpecialtyName, QStringLiteral("PHOTOID"));
+}
+
 // Behind each door of a save the host asks to change the patient (the save refuses, asking
 // nobody), then commits another patient anyway, as a host may: a save still before its first
 // server call files nothing for either patient, deletes nothing and says so; one past it has
