@@ -207,12 +207,13 @@ void TfraImage::contextMenuEvent(QContextMenuEvent *event)
 
 void TfraImage::keyPressEvent(QKeyEvent *event)
 {
+    // The actions' second shortcuts: triggered, so what they run goes through the guard.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        actOpenExecute();
+        actOpen->trigger();
         return;
     }
     if (event->key() == Qt::Key_Delete) {
-        actDeleteExecute();
+        actDelete->trigger();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -164,3 +164,24 @@ TEST_F(SingleImage, ARecordReplacedBehindTheQuestionIsNotDeleted)
     EXPECT_TRUE(imaging.deletedImages.isEmpty());
     EXPECT_TRUE(host.session()->firedEvents().isEmpty());
 }
+
+// Enter and Del run the actions, so a server call failing behind them is reported in a box and
+// stops there instead of leaving the event handler.
+TEST_F(SingleImage, EnterAndDelRunTheActionsThroughTheGuard)
+{
+    imaging.userKeys = {QStringLiteral("MAG DELETE")};
+    TfraImage &f = make();
+    f.SetImageData(record(QStringLiteral("90"), QStringLiteral("none"), {{5, QStringLiteral("Scan")}, {7, QStringLiteral("64")}}));
+    f.setFocus();
+    visit.onFailure(QStringLiteral("QUNTMAG GET URL"), QStringLiteral("Connection lost"));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("Connection lost"));
+    QTest::keyClick(&f, Qt::Key_Return);
+    EXPECT_TRUE(opened.isEmpty());
+
+    int deletes = 0;
+    QObject::connect(f.actDelete, &QAction::triggered, [&] { ++deletes; });
+    prompts.answer(zv::ui::IDNO, QStringLiteral("Are you sure you want to delete \"Scan\"?"));
+    QTest::keyClick(&f, Qt::Key_Delete);
+    EXPECT_EQ(deletes, 1);
+    EXPECT_TRUE(imaging.deletedImages.isEmpty());
+}
