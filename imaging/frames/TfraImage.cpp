@@ -7,6 +7,7 @@
 #include "imaging/frames/ShellOpener.h"
 #include "imaging/graphics/TGraphicWrapper.h"
 #include "imaging/graphics/TzvGraphicScrollBox.h"
+#include "imaging/server/KeptPatient.h"
 #include "imaging/server/zvrImaging.h"
 #include "imaging/server/zvuImaging.h"
 #include "imaging/webdav/TWebDavThread.h"
@@ -182,13 +183,17 @@ void TfraImage::actDeleteExecute()
     actDeleteUpdate();
     if (!actDelete->isEnabled())
         return;
-    // The question is a door: the frame may be given another record, or go, meanwhile.
+    // The question is a door: the frame may be given another record, or go, and the host may
+    // commit another patient meanwhile.
+    const KeptPatient kept(this);
     const QString record = m_imageData;
     QPointer<TfraImage> self(this);
     const bool yes = zv::Confirm(QStringLiteral("Are you sure you want to delete \"") + zv::Piece(record, u'^', 5)
                                      + QStringLiteral("\"?"),
                                  QStringLiteral("Confirm"));
     if (!yes || !self || zv::Piece(self->m_imageData, u'^', 2) != zv::Piece(record, u'^', 2))
+        return;
+    if (!kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")))
         return;
     QString error;
     if (DeleteImage(zv::Piece(record, u'^', 2), error))

@@ -185,3 +185,43 @@ TEST_F(SingleImage, EnterAndDelRunTheActionsThroughTheGuard)
     EXPECT_EQ(deletes, 1);
     EXPECT_TRUE(imaging.deletedImages.isEmpty());
 }
+
+TEST_F(SingleImage, AnotherPatientBehindTheDeleteQuestionDeletesNothing)
+{
+    imaging.userKeys = {QStringLiteral("MAG DELETE")};
+    TfraImage &f = make();
+    f.SetImageData(record(QStringLiteral("77"), QStringLiteral("none"), {{5, QStringLiteral("Front")}, {7, QStringLiteral("64")}}));
+    prompts.answer(zv::ui::IDYES, QStringLiteral("\"Front\"")).during([&] {
+        // The host committed another patient; the tile has not shown its photo yet.
+        host.patient()->setDFN(99);
+        host.patient()->setPatientName(QStringLiteral("OTHER,PATIENT"));
+        host.patient()->fireCommitted();
+    });
+    prompts.answer(zv::ui::IDOK,
+                   QStringLiteral("The patient changed to OTHER,PATIENT while the question was open; nothing was deleted."));
+    f.actDelete->trigger();
+    EXPECT_TRUE(imaging.deletedImages.isEmpty());
+    EXPECT_TRUE(host.session()->firedEvents().isEmpty());
+}
+
+// The host let the photo tile go behind the question (its window is taken off the form, and
+// freed once the question has closed): the delete stops, and nobody is asked anything more.
+TEST_F(SingleImage, ATileTakenOffItsFormBehindTheDeleteQuestionDeletesNothing)
+{
+    imaging.userKeys = {QStringLiteral("MAG DELETE")};
+    auto form = std::make_unique<QWidget>();
+    QPointer<QWidget> tile = new QWidget(form.get());
+    auto *f = new TfraImage(tile);
+    form->show();
+    f->SetImageData(record(QStringLiteral("77"), QStringLiteral("none"), {{5, QStringLiteral("Front")}, {7, QStringLiteral("64")}}));
+    prompts.answer(zv::ui::IDYES, QStringLiteral("\"Front\"")).during([&] {
+        tile->hide();
+        tile->setParent(nullptr);
+        host.patient()->setDFN(99);
+        host.patient()->fireCommitted();
+    });
+    f->actDelete->trigger();
+    EXPECT_TRUE(imaging.deletedImages.isEmpty());
+    EXPECT_EQ(prompts.shown().size(), 1);
+    delete tile.data();
+}
