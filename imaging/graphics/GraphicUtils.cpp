@@ -1,8 +1,12 @@
 #include "imaging/graphics/GraphicUtils.h"
 
+#include "platform/settings/RegistryStore.h"
+
+#include <QImageReader>
 #include <QMutex>
 #include <QPainter>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
@@ -42,6 +46,16 @@ std::atomic<int> startCount{-1};
 QMutex tableLock;
 QList<Signature> signatureTable;
 bool filtersValid = false;
+
+// Raised on the main thread as the graphics subsystem starts, before any worker decodes.
+void raiseAllocationLimit()
+{
+    const int limit = ImageMemoryLimit();
+    const int current = QImageReader::allocationLimit();
+    // 0 is no limit at all; a host that allowed more keeps it.
+    if (current != 0 && current < limit)
+        QImageReader::setAllocationLimit(limit);
+}
 
 void buildTables()
 {
@@ -86,6 +100,7 @@ void StartupGDIPlus()
     if (startCount.fetch_add(1) + 1 != 0)
         return;
     buildTables();
+    raiseAllocationLimit();
 }
 
 void ShutdownGDIPlus()
@@ -99,6 +114,37 @@ void ShutdownGDIPlus()
 int GraphicsReferences()
 {
     return startCount.load() + 1;
+}
+
+int ImageMemoryLimit()
+{
+    const zv::settings::RegistryStore store(zv::settings::RegistryRoot::CurrentUser,
+                                           QStringLiteral("Software\\Halvorn\\zvImaging"));
+    return std::clamp(store.readInteger(QString(), QStringLiteral("ImageMemoryLimit"), 512), 128, 8192);
+}
+
+qint64 DecodedImageBytes(QSize Size, QImage::Format Format)
+{
+    if (Size.width() <= 0 || Size.height() <= 0)
+        return 0;
+    const int depth = Format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(Format).bitsPerPixel();
+    // Lines padded to 32 bits, as the toolkit allocates them.
+    const qint64 line = ((qint64(Size.width()) * depth + 31) / 32) * 4;
+    return line * Size.height();
+}
+
+QString PictureTooLargeText(QSize Size, QImage::Format Format)
+{
+    const qint64 allowed = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    const qint64 bytes = DecodedImageBytes(Size, Format);
+    if (allowed <= 0 || bytes <= allowed)
+        return {};
+    return QStringLiteral("This picture is too large to open: %1 x %2 pixels take %3 MB of memory, more than the %4 MB "
+                          "allowed.")
+        .arg(Size.width())
+        .arg(Size.height())
+        .arg((bytes + 1024 * 1024 - 1) / (1024 * 1024))
+        .arg(QImageReader::allocationLimit());
 }
 
 QString IdentifyMimeType(const QByteArray &Data)

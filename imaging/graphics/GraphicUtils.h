@@ -25,6 +25,15 @@ ZV_IMAGING_EXPORT void ShutdownGDIPlus();
 // References held now (0 when stopped); for tests.
 ZV_IMAGING_EXPORT int GraphicsReferences();
 
+// The megabytes one decoded picture may take ("Software\Halvorn\zvImaging", ImageMemoryLimit):
+// 512 unless set, 128 to 8192. Enough for a 600-dpi A3 scan or a 100-megapixel photo; each
+// start of the graphics subsystem raises the toolkit's own limit to it (never lowers it).
+ZV_IMAGING_EXPORT int ImageMemoryLimit();
+// The bytes a decoded picture of this size and format takes (4 bytes a pixel for an unknown
+// format), and the words that say it is more than the toolkit's limit allows; empty within it.
+ZV_IMAGING_EXPORT qint64 DecodedImageBytes(QSize Size, QImage::Format Format);
+ZV_IMAGING_EXPORT QString PictureTooLargeText(QSize Size, QImage::Format Format);
+
 // "application/pdf", "image/jpeg" and so on; empty when the data is not recognised. Before the
 // first start only the PostScript test is made.
 ZV_IMAGING_EXPORT QString IdentifyMimeType(const QByteArray &Data);

@@ -46,6 +46,8 @@ public:
     virtual bool GetAbstractWanted() const = 0;
     virtual QByteArray GetAbstractData() = 0;
     virtual QByteArray GetImageData() const = 0;
+    // Why the picture could not be read, once its load error was announced; empty otherwise.
+    virtual QString GetLoadError() const = 0;
     virtual void SetTag(qintptr Tag) = 0;
     virtual void SetViewHeight(int Height) = 0;
     virtual void SetViewWidth(int Width) = 0;

@@ -192,10 +192,10 @@ void TBackThread::ReportFailure(const QString &message)
 {
     // The owner hears of the failure and that nothing is under way any more; then the worker
     // stops and serves no request.
-    Q_UNUSED(message);
     m_busy.store(false);
     try {
-        RunInMainThread([this] {
+        RunInMainThread([this, message] {
+            m_loadError = message;
             Notify(OnLoadError);
             Notify(OnThreadIdle);
         });

@@ -87,6 +87,8 @@ public:
     const QString &MimeType() const { return m_mimeType; }
     const QByteArray &ImageData() const { return m_imageData; } // main thread
     const QImage &Thumbnail() const { return m_thumbnail; }    // inside a thumbnail callback
+    // Why the worker stopped, once OnLoadError has been called; main thread.
+    const QString &LoadError() const { return m_loadError; }
     bool HasDisplayBuffer() const { return !m_displayBuffer.isNull(); }
     QSize DisplayBufferSize() const { return m_displayBuffer.size(); }
 
@@ -160,6 +162,7 @@ private:
     QImage m_pendingBuffer;
     std::recursive_mutex m_bufferLock;
     QImage m_thumbnail;
+    QString m_loadError; // main thread
     std::atomic<int> m_viewWidth{0};
     std::atomic<int> m_viewHeight{0};
     std::mutex m_wakeLock;

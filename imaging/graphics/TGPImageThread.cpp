@@ -28,12 +28,26 @@ QString statusName(QImageReader::ImageReaderError error)
     }
 }
 
+const QStringList &statusNames()
+{
+    static const QStringList names{QStringLiteral("UnknownImageFormat"), QStringLiteral("InvalidParameter"),
+                                   QStringLiteral("Win32Error"), QStringLiteral("GenericError")};
+    return names;
+}
+
 QByteArray qtFormat(const QString &mimeType)
 {
     return mimeType.section(QLatin1Char('/'), 1, 1).toLatin1();
 }
 
 } // namespace
+
+QString LoadFailureText(const QString &Error)
+{
+    if (Error.isEmpty() || statusNames().contains(Error))
+        return QStringLiteral("Unknown or unsupported image type.");
+    return Error;
+}
 
 QImage ScaleForThumbnail(const QImage &Source, int Size)
 {
@@ -91,6 +105,9 @@ void TGPImageThread::Decode(const QByteArray &data)
         // Pages are reached by number; an animation's frames follow one another.
         if (count > 1 && (i >= count || !reader.jumpToImage(i)))
             break;
+        // Said plainly, before the toolkit refuses it with a bare "invalid data".
+        if (const QString tooLarge = PictureTooLargeText(reader.size(), reader.imageFormat()); !tooLarge.isEmpty())
+            throw zv::Error(tooLarge);
         QImage frame = reader.read();
         if (frame.isNull()) {
             if (frames.isEmpty())

@@ -42,6 +42,9 @@ private:
     int m_selected = 0;
 };
 
+// A worker's load error in a user's words: a picture the toolkit could not decode (its status
+// name) is "Unknown or unsupported image type."; any other reason stays as it is.
+ZV_IMAGING_EXPORT QString LoadFailureText(const QString &Error);
 // The scaled picture a thumbnail request makes: Size on the longer side, never enlarged.
 ZV_IMAGING_EXPORT QImage ScaleForThumbnail(const QImage &Source, int Size);
 // The thumbnail a raster worker would make of Data (its first page), read on the calling

@@ -33,7 +33,10 @@ void TGraphicWrapper::Attach(TBackThread *worker)
 {
     m_worker = worker;
     worker->OnImageLoaded = [this](TBackThread *) { NotifyLinks(&TGraphicLink::OnLoaded); };
-    worker->OnLoadError = [this](TBackThread *) { NotifyLinks(&TGraphicLink::OnLoadError); };
+    worker->OnLoadError = [this](TBackThread *sender) {
+        m_loadError = sender->LoadError();
+        NotifyLinks(&TGraphicLink::OnLoadError);
+    };
     worker->OnImageChanged = [this](TBackThread *) { NotifyLinks(&TGraphicLink::OnChanged); };
     worker->OnDataChanging = [this](TBackThread *) {
         m_abstractData.clear();

@@ -43,6 +43,7 @@ public:
     bool GetAbstractWanted() const override { return m_abstractWanted; }
     QByteArray GetAbstractData() override;
     QByteArray GetImageData() const override;
+    QString GetLoadError() const override { return m_loadError; }
     void SetTag(qintptr Tag) override { m_tag = Tag; }
     void SetViewHeight(int Height) override;
     void SetViewWidth(int Width) override;
@@ -68,6 +69,7 @@ private:
     void NotifyLinks(Member member);
 
     QByteArray m_abstractData;
+    QString m_loadError;
     bool m_abstractWanted = false;
     TBackThread *m_worker = nullptr; // released with ShutDown, never deleted here
     bool m_busy = false;

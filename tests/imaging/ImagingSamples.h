@@ -47,6 +47,29 @@ inline QByteArray tiff(int pages, int w, int h)
     return WriteTiffPages(list);
 }
 
+// A PNG of w x h RGB pixels that holds no pixel data: its size can be read, its pixels not.
+inline QByteArray pngHead(quint32 w, quint32 h)
+{
+    const auto crc = [](const QByteArray &bytes) {
+        quint32 c = 0xFFFFFFFFu;
+        for (const char byte : bytes) {
+            c ^= quint8(byte);
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    const auto be = [](quint32 v) {
+        const char bytes[] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return QByteArray(bytes, 4);
+    };
+    const auto chunk = [&](const QByteArray &type, const QByteArray &data) {
+        return be(quint32(data.size())) + type + data + be(crc(type + data));
+    };
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", be(w) + be(h) + QByteArray("\x08\x02\x00\x00\x00", 5))
+           + chunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND", {});
+}
+
 // One white 1 x 1 GIF.
 inline QByteArray gif()
 {

@@ -305,3 +305,33 @@ TEST_F(GraphicWrapper, PaintsTheVisibleRectangleAtTheViewSizeWhenZoomedOutAndIn)
             EXPECT_EQ(surface.pixel(point), colour) << point.x() << "," << point.y();
     }
 }
+
+TEST_F(GraphicWrapper, A600DpiScanAndA45MegapixelPhotoDecode)
+{
+    const QSize sizes[] = {{4960, 7016}, {8192, 5504}};
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(size.width());
+        QByteArray bytes;
+        {
+            QImage picture(size, QImage::Format_RGB32);
+            picture.fill(Qt::white);
+            bytes = samples::encoded(picture, "jpeg");
+        }
+        const IGraphicPtr g = samples::graphicOf(bytes);
+        ASSERT_TRUE(samples::settled(g, 60000));
+        EXPECT_TRUE(g->GetLoaded()) << qPrintable(g->GetLoadError());
+        EXPECT_EQ(QSize(g->GetWidth(), g->GetHeight()), size);
+    }
+}
+
+TEST_F(GraphicWrapper, APictureTooLargeForTheMemoryAllowedSaysSo)
+{
+    const IGraphicPtr g = samples::graphicOf(samples::pngHead(40000, 40000));
+    samples::LinkLog log(*g);
+    ASSERT_TRUE(samples::settled(g));
+    EXPECT_TRUE(log.events.contains(QStringLiteral("error")));
+    EXPECT_EQ(g->GetLoadError(), QStringLiteral("This picture is too large to open: 40000 x 40000 pixels take 6104 MB of "
+                                                "memory, more than the 512 MB allowed."));
+    EXPECT_EQ(LoadFailureText(g->GetLoadError()), g->GetLoadError());
+    EXPECT_EQ(LoadFailureText(QStringLiteral("InvalidParameter")), QStringLiteral("Unknown or unsupported image type."));
+}
