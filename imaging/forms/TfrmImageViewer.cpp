@@ -11,6 +11,7 @@
 #include "imaging/frames/ShellOpener.h"
 #include "imaging/frames/TfraImageFrame.h"
 #include "imaging/graphics/GraphicUtils.h"
+#include "imaging/graphics/TGPImageThread.h"
 #include "imaging/graphics/TzvGraphicScrollBox.h"
 #include "imaging/server/zvrImaging.h"
 #include "imaging/server/zvuImaging.h"
@@ -150,6 +151,9 @@ TfrmImageViewer::TfrmImageViewer()
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
     connect(btnReport, &QToolButton::clicked, this, zv::ui::guarded(this, &TfrmImageViewer::btnReportClick));
     connect(imgFrame->Viewer, &TzvGraphicScrollBox::Loaded, this, zv::ui::guarded(this, &TfrmImageViewer::imgFrameViewerLoaded));
+    // After the worker's notification has returned: the box must not hold the worker.
+    connect(imgFrame->Viewer, &TzvGraphicScrollBox::LoadError, this,
+            zv::ui::guarded(this, &TfrmImageViewer::imgFrameViewerLoadError), Qt::QueuedConnection);
 
     m_patientSink = std::make_shared<ViewerPatientSink>(this);
     zv::zvSession()->RegisterContextSink(m_patientSink);
@@ -199,10 +203,22 @@ void TfrmImageViewer::start(const QString &ImageRecord, bool FitToPicture)
     zv::ui::showModeless(*this);
     imgFrame->PreLoad();
     QPointer<TfrmImageViewer> self(this);
-    m_download = new TWebDavThread(ImageRecord, false, [self](TWebDavThread *sender) {
-        if (self)
-            zv::ui::guard([&] { self->DataDone(sender); });
-    });
+    QString failure;
+    try {
+        m_download = new TWebDavThread(ImageRecord, false, [self](TWebDavThread *sender) {
+            if (self)
+                zv::ui::guard([&] { self->DataDone(sender); });
+        });
+    } catch (...) {
+        failure = zv::ui::currentExceptionText();
+    }
+    if (!m_download) {
+        // The share's credentials come from the server ("QUNTMAG SHARE"): without them nothing
+        // is downloaded, and the window goes, so that the next open asks the server again.
+        report(QStringLiteral("The server did not give the image share's credentials: ") + failure
+               + QStringLiteral("\r\n\r\nOpen the image again to try once more."));
+        return;
+    }
     LogViewImage(m_imageNumber);
 }
 
@@ -246,6 +262,15 @@ void TfrmImageViewer::DataDone(TWebDavThread *Sender)
     } else {
         report(downloadFailure(Sender->Message()));
     }
+}
+
+void TfrmImageViewer::imgFrameViewerLoadError()
+{
+    // A picture whose type is known but which cannot be read (or is too large) never loads.
+    const IGraphicPtr &graphic = imgFrame->Graphic();
+    if (!graphic || graphic->GetLoaded() || graphic->GetLoadError().isEmpty())
+        return;
+    report(LoadFailureText(graphic->GetLoadError()));
 }
 
 void TfrmImageViewer::report(const QString &Reason)

@@ -73,6 +73,7 @@ private:
     void DataDone(TWebDavThread *Sender);
     void report(const QString &Reason);
     void imgFrameViewerLoaded();
+    void imgFrameViewerLoadError();
     void actOpenExternalUpdate();
     void actOpenExternalExecute();
     void btnReportClick();

@@ -121,6 +121,8 @@ TEST_F(ImageViewer, TheNoteButtonAsksTheHostForTheNote)
 TEST_F(ImageViewer, FailuresSayWhatAndCloseTheWindow)
 {
     share.putFile(QStringLiteral("/share/odd.bin"), "no picture in here");
+    share.putFile(QStringLiteral("/share/broken.jpg"), QByteArray("\xFF\xD8\xFF\xE0 broken", 12));
+    share.putFile(QStringLiteral("/share/huge.png"), samples::pngHead(40000, 40000));
     const struct
     {
         const char *name;
@@ -130,6 +132,8 @@ TEST_F(ImageViewer, FailuresSayWhatAndCloseTheWindow)
     } rows[] = {
         {"missing", "missing.png", nullptr, "The image share answered \"404 Not Found\" when the image was asked for."},
         {"unreadable", "odd.bin", nullptr, "Unknown or unsupported image type."},
+        {"a JPEG that does not decode", "broken.jpg", nullptr, "Unknown or unsupported image type."},
+        {"too large", "huge.png", nullptr, "This picture is too large to open: 40000 x 40000 pixels take 6104 MB"},
         {"no share there", "gone.png", "http://127.0.0.1:1/share/gone.png",
          "The image could not be downloaded from the image share: "},
     };
@@ -146,6 +150,25 @@ TEST_F(ImageViewer, FailuresSayWhatAndCloseTheWindow)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(TfrmImageViewer::OpenViewers().isEmpty());
     }
+}
+
+TEST_F(ImageViewer, AShareTheServerDidNotNameIsReportedAndTriedAgainAtTheNextOpen)
+{
+    put(QStringLiteral("scan.png"), samples::png(120, 90));
+    const QString scan = record(QStringLiteral("77"), QStringLiteral("scan.png"));
+    const zv::testkit::VisitFixture::Handler shares = visit.handler(QStringLiteral("QUNTMAG SHARE"));
+    visit.onFailure(QStringLiteral("QUNTMAG SHARE"), QStringLiteral("Connection lost"));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("An error occured while loading this image.\r\n\r\nThe server did not give the "
+                                                "image share's credentials: Connection lost"));
+    QPointer<TfrmImageViewer> failed = TfrmImageViewer::Execute(scan, true);
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return !failed; }));
+    EXPECT_TRUE(TfrmImageViewer::OpenViewers().isEmpty());
+    EXPECT_TRUE(imaging.viewLog.isEmpty()); // nothing was viewed
+
+    visit.on(QStringLiteral("QUNTMAG SHARE"), shares);
+    TfrmImageViewer *viewer = TfrmImageViewer::Execute(scan, true);
+    ASSERT_TRUE(loaded(viewer));
+    EXPECT_EQ(viewer->imgFrame->Graphic()->GetWidth(), 120);
 }
 
 TEST_F(ImageViewer, APatientChangeBehindTheErrorBoxClosesTheViewerOnceAfterIt)
