@@ -42,6 +42,10 @@ void TImageItem::SetGraphic(const IGraphicPtr &Graphic)
         if (OnDataChanged)
             OnDataChanged(this);
     };
+    m_link->OnLoadError = [this](IGraphic *Sender) {
+        if (OnLoadError && !Sender->GetLoaded())
+            OnLoadError(this);
+    };
 }
 
 bool TImageItem::GetDataReady() const

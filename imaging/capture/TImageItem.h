@@ -33,11 +33,15 @@ public:
     void SetGraphic(const IGraphicPtr &Graphic);
     // Image data and abstract both exist.
     bool GetDataReady() const;
+    // Empty once the item has gone; for a handler that runs later.
+    std::weak_ptr<TImageItem *> Handle() const { return m_self; }
 
     IGraphicPtr Graphic;
     TItemEvent OnThumbnailReady;
     // Fired when the graphic reports new data (its abstract, a rotation).
     TItemEvent OnDataChanged;
+    // Fired when the graphic cannot read its picture (it never loads).
+    TItemEvent OnLoadError;
     QString DateText;
     QString Description;
     QString FileName;

@@ -5,6 +5,7 @@
 #include "imaging/forms/TfrmCaptureComplete.h"
 #include "imaging/frames/ImagingResources.h"
 #include "imaging/graphics/GraphicUtils.h"
+#include "imaging/graphics/TGPImageThread.h"
 #include "imaging/server/KeptPatient.h"
 #include "imaging/server/zvrImaging.h"
 #include "imaging/server/zvuImaging.h"
@@ -270,6 +271,7 @@ void TfraParamsBase::AddGraphic(const QString &FileName, const QString &Descript
     TImageItem *added = item.get();
     added->OnThumbnailReady = [this](TImageItem *Sender) { ThumbnailReady(Sender); };
     added->OnDataChanged = [this](TImageItem *) { UpdateActions(); };
+    added->OnLoadError = [this](TImageItem *Sender) { whenUnreadable(Sender->Handle()); };
     {
         const QSignalBlocker blocker(lvThumbs);
         auto *entry = new QListWidgetItem(Description);
@@ -295,6 +297,38 @@ void TfraParamsBase::AddGraphic(const QString &FileName, const QString &Descript
     }
     ResyncItems();
     UpdateActions();
+}
+
+void TfraParamsBase::whenUnreadable(const std::weak_ptr<TImageItem *> &Handle)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, Handle] {
+            const auto item = Handle.lock();
+            if (!item || !*item || m_destroying)
+                return;
+            if (m_busy > 0) {
+                connect(this, &TfraParamsBase::BecameIdle, this, [this, Handle] { whenUnreadable(Handle); },
+                        Qt::SingleShotConnection);
+                return;
+            }
+            zv::ui::guard([&] { ItemUnreadable(**item); });
+        },
+        Qt::QueuedConnection);
+}
+
+void TfraParamsBase::ItemUnreadable(TImageItem &Item)
+{
+    const int row = rowOf(&Item);
+    if (row < 0)
+        return;
+    const QString reason = LoadFailureText(Item.Graphic ? Item.Graphic->GetLoadError() : QString());
+    deleteRow(row);
+    lvThumbs->clearSelection();
+    SelectRow(-1);
+    ResyncItems();
+    UpdateActions();
+    zv::ShowWarning(QStringLiteral("Unable to add image: ") + reason);
 }
 
 void TfraParamsBase::ClearItems()

@@ -132,6 +132,9 @@ protected:
     void SaveItems(const KeptPatient &Kept);
     // Called once the save's questions are answered, right before its first server call.
     virtual void ImportStarting() {}
+    // The item's picture cannot be read (damaged, or too large): it leaves the set and the
+    // user is told why. Called from the event loop, never behind a command's question.
+    virtual void ItemUnreadable(TImageItem &Item);
     // The patient the save under way files its records for (0 outside a save): every
     // ImportImage passes it on.
     int SavePatient() const { return m_savePatient; }
@@ -165,6 +168,8 @@ private:
     void edtDescriptionChange();
     void lvThumbsEdited(QListWidgetItem *Entry);
     void ThumbnailReady(TImageItem *Sender);
+    // ItemUnreadable once the worker's notification has returned and no command runs.
+    void whenUnreadable(const std::weak_ptr<TImageItem *> &Handle);
     void setThumbnail(int Row, const QImage &Picture);
     void deleteRow(int Row);
     int rowOf(const TImageItem *Item) const;

@@ -176,13 +176,29 @@ void TfraParamsPhoto::DownloadComplete(TWebDavThread *Sender)
         } catch (const std::exception &) {
         }
     }
-    if (!shown) {
-        QBuffer stream;
-        stream.setData(SilhouetteXData());
-        stream.open(QIODevice::ReadOnly);
-        item->CreateGraphic(item->FileName, stream);
-        item->StandIn = true;
+    if (!shown)
+        showStandIn(*item);
+    SelectRow(0);
+    UpdateActions();
+}
+
+void TfraParamsPhoto::showStandIn(TPhotoImageItem &Item)
+{
+    QBuffer stream;
+    stream.setData(SilhouetteXData());
+    stream.open(QIODevice::ReadOnly);
+    Item.CreateGraphic(Item.FileName, stream);
+    Item.StandIn = true;
+}
+
+void TfraParamsPhoto::ItemUnreadable(TImageItem &Item)
+{
+    if (!Item.FromServer || !Holds(&Item)) {
+        TfraParamsBase::ItemUnreadable(Item);
+        return;
     }
+    // The stored photo came but cannot be read: shown as when it could not be fetched.
+    showStandIn(static_cast<TPhotoImageItem &>(Item));
     SelectRow(0);
     UpdateActions();
 }

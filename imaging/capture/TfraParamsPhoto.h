@@ -50,9 +50,12 @@ protected:
     // The server keeps one current photo: the stored one goes once the save's questions are
     // answered, right before the new record is made.
     void ImportStarting() override;
+    void ItemUnreadable(TImageItem &Item) override;
 
 private:
     void DownloadComplete(TWebDavThread *Sender);
+    // The crossed silhouette in place of a stored photo that cannot be had; never filed.
+    void showStandIn(TPhotoImageItem &Item);
     void setPhotoDetails(const QString &Details);
     void deleteStoredPhoto();
 

@@ -345,6 +345,32 @@ TEST_F(ParamsBase, AFailedUploadInAGroupDeletesItsRecordAndTheGroup)
     EXPECT_EQ(frame->ItemCount(), 3);
 }
 
+TEST_F(ParamsBase, APictureThatCannotBeReadLeavesTheSetAndSaysWhy)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *told;
+    } rows[] = {
+        {"damaged", QByteArray("\xFF\xD8\xFF\xE0 broken", 12), "Unable to add image: Unknown or unsupported image type."},
+        {"too large", samples::pngHead(40000, 40000),
+         "Unable to add image: This picture is too large to open: 40000 x 40000 pixels take 6104 MB"},
+    };
+    const QString kept = imageFile(QStringLiteral("kept.jpg"));
+    frame->AddImage(kept);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = dir.filePath(QStringLiteral("picture.bin"));
+        zv::testkit::writeFile(path, row.bytes);
+        prompts.answer(zv::ui::IDOK, QString::fromLatin1(row.told));
+        frame->AddImage(path);
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return frame->ItemCount() == 1 && prompts.unused().isEmpty(); }));
+        EXPECT_EQ(frame->Item(0)->FileName, kept);
+        EXPECT_TRUE(saveEnabled(*frame)); // the readable picture can still be saved
+    }
+}
+
 TEST_F(ParamsBase, TheQuestionsBeforeASaveCanStopIt)
 {
     addReady({imageFile(QStringLiteral("a.jpg"))});

@@ -177,6 +177,20 @@ TEST_F(ParamsPhoto, AFailedDownloadShowsTheCrossedSilhouetteAndIsNeverFiled)
     ASSERT_TRUE(saveEnabled(f));
 }
 
+TEST_F(ParamsPhoto, AStoredPhotoThatCannotBeReadShowsTheCrossedSilhouette)
+{
+    share.putFile(QStringLiteral("/share/broken.jpg"), QByteArray("\xFF\xD8\xFF\xE0 broken", 12));
+    imaging.photo = record(QStringLiteral("79"), QStringLiteral("broken.jpg"), {{5, QStringLiteral("Patient Photo - Jan 2,2024")}});
+    TfraParamsPhoto &f = open();
+    ASSERT_TRUE(zv::testkit::waitFor([&] {
+        return !f.Downloading() && f.ItemCount() == 1 && f.Item(0)->Graphic->GetImageData() == SilhouetteXData();
+    }));
+    EXPECT_TRUE(f.Item(0)->FromServer);
+    ASSERT_TRUE(allDataLoaded(f));
+    typeDate(QStringLiteral("1/7/2024"));
+    EXPECT_FALSE(f.btnCommit->isEnabled()); // the stand-in is no photo of the patient
+}
+
 TEST_F(ParamsPhoto, ALocalPictureReplacesTheStoredOneWithTodaysDate)
 {
     imaging.photo = stored;
