@@ -136,6 +136,7 @@ bool TfrmSubspecialtyList::Execute(QString &Data)
 
 void TfrmSubspecialtyList::Load()
 {
+    m_kept.emplace(this);
     QStringList types;
     ListProcedureTypes(types);
     lbProc->SetItems(types);
@@ -160,7 +161,7 @@ void TfrmSubspecialtyList::lbProcChange()
         return;
     }
     QStringList lines;
-    ListProcedures(lines, Piece(type, u'^', 4));
+    ListProcedures(lines, Piece(type, u'^', 4), patient());
     lbExisting->SetItems(lines);
     if (lbExisting->Count() > 0) {
         rbUseExisting->setEnabled(true);
@@ -247,11 +248,16 @@ void TfrmSubspecialtyList::btnOKClick()
 {
     if (!btnOK->isEnabled() || !ValidateCustomTime())
         return;
+    // The form is a door: the host may have committed another patient while it was open.
+    if (m_kept && !m_kept->goOn()) {
+        reject();
+        return;
+    }
     if (rbCreateNew->isChecked() && cbCreateNow->isChecked()) {
         const QString type = typeLine();
         const QString code = Piece(type, u'^', 4);
         QString reply;
-        MakeProcedureStub(edtDateTime->text(), code, reply);
+        MakeProcedureStub(edtDateTime->text(), code, reply, patient());
         // Only a record number is a made procedure; an empty reply made nothing.
         bool numbered = false;
         const qint64 record = Piece(reply, u'^', 1).trimmed().toLongLong(&numbered);
@@ -259,7 +265,7 @@ void TfrmSubspecialtyList::btnOKClick()
             zv::ShowError(QStringLiteral("New procedure stub not created : ") + Piece(reply, u'^', 2));
             return;
         }
-        const QString line = QStringList{edtDateTime->text(), code, QString::number(zv::zvPatient()->DFN()),
+        const QString line = QStringList{edtDateTime->text(), code, QString::number(patient()),
                                          Piece(reply, u'^', 1), Piece(type, u'^', 1)}
                                  .join(QLatin1Char('^'));
         lbExisting->SetFocusIndex(lbExisting->Add(line));
@@ -278,7 +284,12 @@ QString TfrmSubspecialtyList::GetDataString() const
     }
     const QString type = typeLine();
     return edtDateTime->text() + QLatin1Char('^') + Piece(type, u'^', 4) + QLatin1Char('^')
-        + QString::number(zv::zvPatient()->DFN()) + QStringLiteral("^^") + Piece(type, u'^', 1);
+        + QString::number(patient()) + QStringLiteral("^^") + Piece(type, u'^', 1);
+}
+
+int TfrmSubspecialtyList::patient() const
+{
+    return m_kept ? m_kept->DFN() : zv::zvPatient()->DFN();
 }
 
 } // namespace zvImaging70

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "imaging/server/KeptPatient.h"
 #include "imaging/zvImagingExport.h"
 
 #include <QDialog>
 #include <QString>
+
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -31,7 +34,8 @@ public:
 
     explicit TfrmSubspecialtyList(QWidget *parent = nullptr);
 
-    // Fills the subspecialties and chooses the first.
+    // Takes the host's patient, whose procedures the form shows and makes; fills the
+    // subspecialties and chooses the first.
     void Load();
     // The date box checked by the server; shown as the server wrote it, without seconds.
     bool ValidateCustomTime();
@@ -57,6 +61,10 @@ private:
     void btnOKClick();
     void updateOK();
     QString typeLine() const;
+    // The patient the form was opened for.
+    int patient() const;
+
+    std::optional<KeptPatient> m_kept;
 };
 
 } // namespace zvImaging70

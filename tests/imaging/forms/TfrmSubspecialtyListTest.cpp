@@ -257,3 +257,30 @@ TEST_F(SubspecialtyList, AFailedCallKeepsTheDialogAndWhatWasTyped)
         &ok);
     EXPECT_FALSE(ok);
 }
+
+// The form shows and makes the procedures of the patient it was opened for: another patient
+// committed while it is open lists nothing of that patient, and OK then makes nothing.
+TEST_F(SubspecialtyList, AnotherPatientCommittedWhileOpenGetsNoProcedure)
+{
+    host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+    bool ok = true;
+    const QString data = run(
+        [&](TfrmSubspecialtyList &form) {
+            host.patient()->setDFN(99);
+            host.patient()->setPatientName(QStringLiteral("OTHER,PATIENT"));
+            host.patient()->fireCommitted();
+            form.lbProc->SetItemIndex(1);
+            form.lbProc->SetItemIndex(0);
+            form.rbCreateNew->click();
+            form.cbCreateNow->setChecked(true);
+            prompts.answer(zv::ui::IDOK,
+                           QStringLiteral("The patient changed to OTHER,PATIENT while this form was open; nothing was saved."));
+            clickWithMouse(form.btnOK);
+        },
+        &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(data.isEmpty());
+    EXPECT_TRUE(imaging.stubs.isEmpty());
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("MAGGPATPROC")),
+              QStringList({QStringLiteral("CARD^42"), QStringLiteral("GI^42"), QStringLiteral("CARD^42")}));
+}
