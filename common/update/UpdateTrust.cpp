@@ -5,6 +5,7 @@
 #include "common/utility/Utility.h"
 #include "platform/Error.h"
 #include "platform/text/AsciiCase.h"
+#include "platform/web/WebView.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -154,6 +155,13 @@ QList<PlannedUpdate> trustedUpdates(const QList<PlannedUpdate> &updates)
     }
     return out;
 }
+
+// A file a web page sends is saved only from where an update may come from. The web view
+// lives below this library, so the rule is handed to it when the library loads.
+[[maybe_unused]] const bool s_downloadRuleInstalled = [] {
+    web::setDownloadRule([](const QString &address) { return UpdateSourceRefusal(address, CurrentUpdateSources()); });
+    return true;
+}();
 
 } // namespace
 

@@ -1,6 +1,5 @@
 #include "platform/web/WebEngineView.h"
 
-#include "common/update/UpdateTrust.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
 #include "platform/web/WebSettings.h"
@@ -328,7 +327,7 @@ void WebEngineView::onDownloadRequested(QWebEngineDownloadRequest *download)
     const QString name = download->downloadFileName();
     const QString caption = QStringLiteral("Save File");
     // Files a page makes itself (data:, blob:) have no source the trusted sources could name.
-    const QString refusal = isWebAddress(url) ? UpdateSourceRefusal(url.toString(), CurrentUpdateSources())
+    const QString refusal = isWebAddress(url) ? downloadRefusal(url.toString())
                                               : QStringLiteral("it does not come from a web address.");
     if (!refusal.isEmpty()) {
         download->cancel();

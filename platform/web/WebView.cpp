@@ -14,6 +14,12 @@ WebViewFactory &factorySlot()
     return factory;
 }
 
+DownloadRule &downloadRuleSlot()
+{
+    static DownloadRule rule;
+    return rule;
+}
+
 } // namespace
 
 WebView::WebView(QWidget *parent)
@@ -35,6 +41,18 @@ WebView *createWebView(QWidget *parent)
 WebViewFactory setWebViewFactory(WebViewFactory factory)
 {
     return std::exchange(factorySlot(), std::move(factory));
+}
+
+QString downloadRefusal(const QString &address)
+{
+    if (const DownloadRule &rule = downloadRuleSlot())
+        return rule(address);
+    return QStringLiteral("no trusted sources are known to this program.");
+}
+
+DownloadRule setDownloadRule(DownloadRule rule)
+{
+    return std::exchange(downloadRuleSlot(), std::move(rule));
 }
 
 } // namespace zv::web

@@ -48,4 +48,12 @@ ZV_PLATFORM_EXPORT WebView *createWebView(QWidget *parent);
 // Installs a factory (an empty one restores the default); returns the one it replaces.
 ZV_PLATFORM_EXPORT WebViewFactory setWebViewFactory(WebViewFactory factory);
 
+// Whether a file a page sends may be saved, from the web address it comes from: empty when it
+// may, otherwise the reason. The program's trusted sources decide, and they are kept above
+// this library, which installs the rule; until one is installed nothing is saved.
+using DownloadRule = std::function<QString(const QString &address)>;
+ZV_PLATFORM_EXPORT QString downloadRefusal(const QString &address);
+// Installs a rule (an empty one refuses every file again); returns the one it replaces.
+ZV_PLATFORM_EXPORT DownloadRule setDownloadRule(DownloadRule rule);
+
 } // namespace zv::web
