@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Export.h"
+#include "platform/grid/GridTypes.h"
 
 #include <QColor>
 #include <QString>
@@ -16,28 +17,6 @@
 namespace zv::grid {
 
 class GridModel;
-
-// How a column's cells compare and show: text, numbers, dates, or Boolean check cells.
-enum class DataType { Text, Number, Date, Boolean };
-
-// Sort orders; the values are the order codes the grid reports after a sort (0 = none).
-enum class SortOrder {
-    None = 0,
-    GenericAscending = 1,
-    GenericDescending = 2,
-    NumericAscending = 3,
-    NumericDescending = 4,
-    NoCaseAscending = 5,
-    NoCaseDescending = 6,
-    StringAscending = 7,
-    StringDescending = 8,
-    Custom = 9,
-    UseColSort = 10,
-};
-
-// State of a check cell. Grayed shows a dimmed check that counts as checked and that the
-// user cannot change.
-enum class CheckState { None, Unchecked, Checked, Grayed };
 
 // The data-entry grid: row 0 is the header row, data rows are numbered from 1. Cells are kept
 // as texts in the grid's own model (no item object per cell); a reply text can be loaded
@@ -265,7 +244,6 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    friend class GridModel;
     void onHeaderClicked(int section);
     void onCurrentChanged(const QModelIndex &current);
     void toggleCheck(int row, int col);
@@ -282,7 +260,6 @@ private:
     GridModel *m_model = nullptr;
     bool m_redraw = true;
     bool m_headerSort = false;
-    bool m_editable = false;
     bool m_multi = false;
     bool m_spaceClicks = false;
     QPersistentModelIndex m_editIndex; // the cell of the open editor
@@ -290,7 +267,6 @@ private:
     bool m_holdEdit = false;        // until the refused editor has the focus back
     QWidget *m_validating = nullptr; // the editor whose text validateEdit is checking
     bool m_swallowRelease = false;  // the press went nowhere
-    int m_outlineCol = 0;
     int m_mouseRow = -1;
     int m_mouseCol = -1;
     int m_lastHeaderCol = -1;

@@ -1,0 +1,240 @@
+#include "platform/grid/Grid.h"
+
+#include "platform/grid/GridModel.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QStyle>
+
+#include <algorithm>
+#include <functional>
+
+namespace zv::grid {
+
+// Column settings (width, hiding, data type, alignment, sort order, merging, value lists) and
+// the sizes fitted to the contents.
+
+bool Grid::colHidden(int col) const
+{
+    return col >= 0 && col < cols() && m_model->cols[size_t(col)].hidden;
+}
+
+void Grid::setColHidden(int col, bool hidden)
+{
+    if (col < 0 || col >= cols())
+        return;
+    m_model->cols[size_t(col)].hidden = hidden;
+    if (m_redraw)
+        setColumnHidden(col, hidden);
+}
+
+int Grid::colWidth(int col) const
+{
+    if (col < 0 || col >= cols())
+        return 0;
+    const int w = m_model->cols[size_t(col)].widthTwips;
+    return w >= 0 ? w : pixelsToTwips(horizontalHeader()->defaultSectionSize());
+}
+
+void Grid::setColWidth(int col, int twips)
+{
+    if (col < 0 || col >= cols())
+        return;
+    m_model->cols[size_t(col)].widthTwips = std::max(twips, -1);
+    if (m_redraw) {
+        const bool wasBatch = m_model->batch;
+        m_model->batch = true; // our own resize is no user resize
+        horizontalHeader()->resizeSection(col, twips < 0 ? horizontalHeader()->defaultSectionSize() : twipsToPixels(twips));
+        m_model->batch = wasBatch;
+    }
+}
+
+DataType Grid::colDataType(int col) const
+{
+    return col >= 0 && col < cols() ? m_model->cols[size_t(col)].type : DataType::Text;
+}
+
+void Grid::setColDataType(int col, DataType type)
+{
+    if (col < 0 || col >= cols())
+        return;
+    m_model->cols[size_t(col)].type = type;
+    m_model->changedAll();
+}
+
+Qt::Alignment Grid::colAlignment(int col) const
+{
+    return col >= 0 && col < cols() ? m_model->cols[size_t(col)].align : Qt::Alignment();
+}
+
+void Grid::setColAlignment(int col, Qt::Alignment alignment)
+{
+    if (col < 0 || col >= cols())
+        return;
+    m_model->cols[size_t(col)].align = alignment;
+    m_model->changedAll();
+}
+
+SortOrder Grid::colSort(int col) const
+{
+    return col >= 0 && col < cols() ? m_model->cols[size_t(col)].sort : SortOrder::None;
+}
+
+void Grid::setColSort(int col, SortOrder order)
+{
+    if (col >= 0 && col < cols())
+        m_model->cols[size_t(col)].sort = order;
+}
+
+bool Grid::colMerge(int col) const
+{
+    return col >= 0 && col < cols() && m_model->cols[size_t(col)].merge;
+}
+
+void Grid::setColMerge(int col, bool merge)
+{
+    if (col < 0 || col >= cols())
+        return;
+    m_model->cols[size_t(col)].merge = merge;
+    m_model->changedAll();
+}
+
+QString Grid::colValueList(int col) const
+{
+    return col >= 0 && col < cols() ? m_model->cols[size_t(col)].valueListText : QString();
+}
+
+void Grid::setColValueList(int col, const QString &list)
+{
+    if (col < 0 || col >= cols())
+        return;
+    Col &c = m_model->cols[size_t(col)];
+    c.valueListText = list;
+    c.valueTexts.clear();
+    for (const QString &entry : list.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        // "#value;text" maps a value; an entry without "#" is a text that stands for itself.
+        if (!entry.startsWith(QLatin1Char('#')))
+            continue;
+        const qsizetype semicolon = entry.indexOf(QLatin1Char(';'));
+        if (semicolon < 0)
+            continue;
+        const QString value = entry.mid(1, semicolon - 1);
+        if (!c.valueTexts.contains(value))
+            c.valueTexts.insert(value, entry.mid(semicolon + 1));
+    }
+    m_model->changedAll();
+}
+
+void Grid::setColValueTexts(int col, const QList<std::pair<QString, QString>> &entries)
+{
+    if (col < 0 || col >= cols())
+        return;
+    Col &c = m_model->cols[size_t(col)];
+    QStringList list;
+    c.valueTexts.clear();
+    for (const auto &[value, text] : entries) {
+        list << QLatin1Char('#') + value + QLatin1Char(';') + text;
+        if (!c.valueTexts.contains(value))
+            c.valueTexts.insert(value, text);
+    }
+    c.valueListText = list.join(QLatin1Char('|'));
+    m_model->changedAll();
+}
+
+QString Grid::displayText(int row, int col) const
+{
+    if (col < 0 || col >= cols() || row < 0 || row >= rows())
+        return {};
+    if (row < m_model->fixedRows)
+        return m_model->cols[size_t(col)].header;
+    return m_model->shownText(modelRow(row), col);
+}
+
+void Grid::autoSize(int firstCol, int lastCol)
+{
+    firstCol = std::max(firstCol, 0);
+    lastCol = std::min(lastCol, cols() - 1);
+    const QFontMetrics fm(font());
+    QFont boldFont = font();
+    boldFont.setBold(true);
+    const QFontMetrics bold(boldFont);
+    const QFontMetrics hm(horizontalHeader()->font());
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
+    const int n = int(m_model->rows.size());
+    // Long lists measure only their longest texts: measuring every cell of 100,000 rows would
+    // take seconds, and the widest text is nearly always among the longest ones.
+    constexpr int measureAll = 2000;
+    constexpr int longest = 64;
+    for (int c = firstCol; c <= lastCol; ++c) {
+        int px = hm.horizontalAdvance(m_model->cols[size_t(c)].header) + margin + (m_headerSort ? 16 : 0);
+        auto measure = [&](int r) {
+            if (m_model->checkState(r, c) != CheckState::None)
+                return 20;
+            const QString t = m_model->shownText(r, c);
+            const bool isBold = m_model->data(m_model->index(r, c), Qt::FontRole).isValid();
+            return (isBold ? bold : fm).horizontalAdvance(t) + margin;
+        };
+        if (n <= measureAll) {
+            for (int r = 0; r < n; ++r)
+                px = std::max(px, measure(r));
+        } else {
+            std::vector<std::pair<qsizetype, int>> top;
+            top.reserve(longest + 1);
+            for (int r = 0; r < n; ++r) {
+                const qsizetype len = m_model->cell(r, c).size();
+                if (top.size() < size_t(longest) || len > top.front().first) {
+                    top.emplace_back(len, r);
+                    std::push_heap(top.begin(), top.end(), std::greater<>());
+                    if (top.size() > size_t(longest)) {
+                        std::pop_heap(top.begin(), top.end(), std::greater<>());
+                        top.pop_back();
+                    }
+                }
+            }
+            for (const auto &e : top)
+                px = std::max(px, measure(e.second));
+        }
+        setColWidth(c, pixelsToTwips(px));
+    }
+}
+
+void Grid::fitRowHeights(int firstCol, int lastCol)
+{
+    firstCol = std::max(firstCol, 0);
+    lastCol = std::min(lastCol, cols() - 1);
+    const int base = verticalHeader()->defaultSectionSize();
+    const int margin = 4;
+    const QFontMetrics fm(font());
+    for (int r = 0; r < int(m_model->rows.size()); ++r) {
+        int h = base;
+        for (int c = firstCol; c <= lastCol; ++c) {
+            if (m_model->cols[size_t(c)].hidden)
+                continue;
+            const int w = m_model->cols[size_t(c)].widthTwips < 0 ? horizontalHeader()->defaultSectionSize()
+                                                                   : twipsToPixels(m_model->cols[size_t(c)].widthTwips);
+            if (w <= margin)
+                continue;
+            const QString t = m_model->cell(r, c).toString();
+            if (t.isEmpty())
+                continue;
+            const int flags = wordWrap() ? int(Qt::TextWordWrap) : 0;
+            const QRect rect = fm.boundingRect(QRect(0, 0, w - 2 * margin, 1 << 20), flags, t);
+            h = std::max(h, rect.height() + 2 * margin);
+        }
+        m_model->rows[size_t(r)].height = h == base ? -1 : h;
+        if (h != base)
+            m_model->anyHeights = true;
+    }
+    if (m_redraw)
+        applyRows();
+}
+
+int Grid::rowHeightTwips(int row) const
+{
+    if (!isDataRow(row))
+        return pixelsToTwips(horizontalHeader()->height());
+    const int h = m_model->rows[size_t(modelRow(row))].height;
+    return pixelsToTwips(h < 0 ? verticalHeader()->defaultSectionSize() : h);
+}
+
+} // namespace zv::grid

@@ -1,0 +1,118 @@
+#include "platform/grid/Grid.h"
+
+#include "platform/grid/GridModel.h"
+
+#include <QItemSelectionModel>
+
+#include <algorithm>
+
+namespace zv::grid {
+
+// The current cell and the selected rows.
+
+int Grid::row() const
+{
+    if (!m_redraw)
+        return m_pendingRow;
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? gridRow(current.row()) : -1;
+}
+
+void Grid::setRow(int row)
+{
+    if (!m_redraw) {
+        m_pendingRow = isDataRow(row) ? row : -1;
+        m_pendingSelection.clear();
+        if (m_pendingRow >= 0)
+            m_pendingSelection.push_back(m_pendingRow);
+        return;
+    }
+    if (!isDataRow(row)) {
+        selectionModel()->clear();
+        return;
+    }
+    const int c = std::clamp(col(), 0, std::max(cols() - 1, 0));
+    selectionModel()->setCurrentIndex(m_model->index(modelRow(row), c),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+int Grid::col() const
+{
+    if (!m_redraw)
+        return m_pendingCol;
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.column() : 0;
+}
+
+void Grid::setCol(int col)
+{
+    if (col < 0 || col >= cols())
+        return;
+    m_pendingCol = col;
+    if (m_redraw && currentIndex().isValid())
+        selectionModel()->setCurrentIndex(m_model->index(currentIndex().row(), col), QItemSelectionModel::NoUpdate);
+}
+
+void Grid::setMultiSelect(bool on)
+{
+    m_multi = on;
+    setSelectionMode(on ? ExtendedSelection : SingleSelection);
+}
+
+QList<int> Grid::selectedRows() const
+{
+    QList<int> out;
+    if (!m_redraw) {
+        std::vector<int> sel = m_pendingSelection;
+        std::sort(sel.begin(), sel.end());
+        sel.erase(std::unique(sel.begin(), sel.end()), sel.end());
+        out = QList<int>(sel.begin(), sel.end());
+        return out;
+    }
+    std::vector<int> rowsSeen;
+    for (const QItemSelectionRange &range : selectionModel()->selection()) {
+        for (int r = range.top(); r <= range.bottom(); ++r)
+            rowsSeen.push_back(gridRow(r));
+    }
+    std::sort(rowsSeen.begin(), rowsSeen.end());
+    rowsSeen.erase(std::unique(rowsSeen.begin(), rowsSeen.end()), rowsSeen.end());
+    out = QList<int>(rowsSeen.begin(), rowsSeen.end());
+    return out;
+}
+
+bool Grid::isRowSelected(int row) const
+{
+    if (!isDataRow(row))
+        return false;
+    if (!m_redraw)
+        return std::find(m_pendingSelection.begin(), m_pendingSelection.end(), row) != m_pendingSelection.end();
+    return selectionModel()->isRowSelected(modelRow(row), {});
+}
+
+void Grid::setRowSelected(int row, bool selected)
+{
+    if (!isDataRow(row) || cols() == 0)
+        return;
+    if (!m_redraw) {
+        std::erase(m_pendingSelection, row);
+        if (selected)
+            m_pendingSelection.push_back(row);
+        return;
+    }
+    const QItemSelection range(m_model->index(modelRow(row), 0), m_model->index(modelRow(row), cols() - 1));
+    selectionModel()->select(range, selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}
+
+void Grid::selectNone()
+{
+    setRow(-1);
+}
+
+void Grid::onCurrentChanged(const QModelIndex &current)
+{
+    if (!m_redraw)
+        return;
+    Q_EMIT currentCellChanged(current.isValid() ? gridRow(current.row()) : -1, current.isValid() ? current.column() : 0);
+}
+
+} // namespace zv::grid
