@@ -171,7 +171,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    class InFlight;
     struct RetrievedFile
     {
         QString name;

@@ -1,0 +1,157 @@
+#include "manager/TfrObjectRegistry.h"
+
+#include "broker/fileman/TFMCheckBox.h"
+#include "broker/fileman/TFMEdit.h"
+#include "broker/fileman/TFMFiler.h"
+#include "broker/fileman/TFMMemo.h"
+#include "common/update/FileUpdate.h"
+#include "common/update/UpdateTrust.h"
+#include "common/utility/Utility.h"
+#include "manager/TdmodShared.h"
+#include "manager/TfrObjectRegistry_p.h"
+#include "platform/ui/BusyCursor.h"
+#include "platform/ui/Guard.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace zvManager {
+
+// This machine's registration of the object: copying it into the entries, unregistering it,
+// retrieving its files from the repository, and the versions of its required files.
+
+namespace {
+
+// A file name the repository holds: no folder and no way out of the target folder.
+bool isPlainFileName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(u'\\') && !name.contains(u'/') && !name.contains(QLatin1String(".."));
+}
+
+} // namespace
+
+void TfrObjectRegistry::CopyClicked()
+{
+    if (!edtLocalVersion->text().isEmpty())
+        setEditValue(edtVersion, edtLocalVersion->text());
+    if (edtSource->text().isEmpty() && !edtLocalSource->text().isEmpty())
+        setEditValue(edtSource, fileNamePart(edtLocalSource->text()));
+    // Without a local class identifier a stored one is kept.
+    if (!m_currentCLSID.isEmpty())
+        setEditValue(edtCLSID, m_currentCLSID);
+}
+
+void TfrObjectRegistry::UnregisterClicked()
+{
+    const QString file = edtLocalSource->text();
+    if (file.isEmpty())
+        return;
+    if (!zv::RegisterCOMObject(file, true))
+        zv::ShowError(QStringLiteral("Unable to remove the registration of ") + file + u'.');
+    LoadObjects();
+}
+
+QList<TfrObjectRegistry::RetrievedFile> TfrObjectRegistry::filesToRetrieve() const
+{
+    QList<RetrievedFile> files{{edtSource->text().trimmed(), QStringLiteral("r")}};
+    for (const QString &line : memRequired->Lines()) {
+        if (line.trimmed().isEmpty())
+            continue;
+        const qsizetype dash = line.indexOf(QLatin1String(" -"));
+        const QString head = dash < 0 ? line : line.left(dash);
+        files.append({head.section(u';', 0, 0).trimmed(), dash < 0 ? QString() : line.mid(dash + 2).trimmed()});
+    }
+    return files;
+}
+
+bool TfrObjectRegistry::retrieveFile(const RetrievedFile &file)
+{
+    try {
+        if (!zv::UpdateFile(file.name, m_context.shared.DefaultSourcePath(), file.flags)) {
+            zv::ShowError(QStringLiteral("Unable to retrieve ") + file.name + u'.');
+            return false;
+        }
+        zv::GetCOMVersion(SelectedProgID(), chkSideBySide->isChecked());
+        return true;
+    } catch (...) {
+        zv::ui::reportCurrentException();
+        return false;
+    }
+}
+
+void TfrObjectRegistry::RetrieveClicked()
+{
+    if (!m_context.shared.GetTargetFolder(false))
+        return;
+    const QString source = m_context.shared.DefaultSourcePath();
+    const QList<RetrievedFile> files = filesToRetrieve();
+    QList<zv::PlannedUpdate> updates;
+    QString listing;
+    for (const RetrievedFile &file : files) {
+        // The files land in the target folder under their own names, nowhere else.
+        if (!isPlainFileName(file.name)) {
+            zv::ShowError(QStringLiteral("The file name \"") + file.name
+                          + QStringLiteral("\" cannot be retrieved: a file name may not hold a folder or \"..\"."));
+            return;
+        }
+        updates << zv::PlanUpdateFile(file.name, source, file.flags);
+        listing += QStringLiteral("\r\n    ") + file.name
+                   + (file.flags.isEmpty() ? QString() : QStringLiteral("    (flags: ") + file.flags + u')');
+    }
+    // One question for the whole retrieve. Files to be registered or run from a source that
+    // is not trusted are refused here, before anything is asked or copied; the approved ones
+    // are not asked about again while they are fetched.
+    zv::UpdateApproval approval;
+    if (!approval.ask(updates,
+                      QStringLiteral("Retrieve from ") + (source.isEmpty() ? QStringLiteral("<no source path>") : zv::DisplaySource(source))
+                          + QStringLiteral(" into ") + QDir::toNativeSeparators(QDir::currentPath()) + u':' + listing
+                          + QStringLiteral("\r\n\r\nFiles flagged r are registered and files flagged e are run on this "
+                                           "machine.\r\n\r\nDo you wish to continue"),
+                      QStringLiteral("Retrieve")))
+        return;
+    const InFlight inFlight(m_inFlight);
+    struct Finish
+    {
+        TfrObjectRegistry &frame;
+        ~Finish()
+        {
+            zv::ui::guard([this] { frame.ObjectChosen(false); });
+            frame.lboxObjects->setFocus();
+        }
+    } finish{*this};
+    const zv::ui::BusyCursor busy;
+    for (const RetrievedFile &file : files) {
+        if (!retrieveFile(file))
+            break;
+    }
+}
+
+void TfrObjectRegistry::UpdateVersionNumbers()
+{
+    QString source = m_context.shared.DefaultSourcePath();
+    if (!source.isEmpty() && !source.endsWith(u'/') && !source.endsWith(u'\\'))
+        source += u'/';
+    QStringList lines = memRequired->Lines();
+    bool changed = false;
+    for (QString &line : lines) {
+        const qsizetype dash = line.indexOf(QLatin1String(" -"));
+        const QString file = (dash < 0 ? line : line.left(dash)).section(u';', 0, 0).trimmed();
+        if (file.isEmpty())
+            continue;
+        const QString version = zv::VersionToStr(zv::GetFileVersion(source + file), zv::vpBuild);
+        if (version.isEmpty())
+            continue;
+        const QString flags = dash < 0 ? QString() : line.mid(dash + 2);
+        const QString updated = file + u';' + version + (flags.isEmpty() ? QString() : QStringLiteral(" -") + flags);
+        changed = changed || updated != line;
+        line = updated;
+    }
+    if (!changed)
+        return;
+    memRequired->setPlainText(lines.join(u'\n'));
+    FMFiler->AddChangedControl(memRequired);
+    FMFilerModified();
+}
+
+} // namespace zvManager
