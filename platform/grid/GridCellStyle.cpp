@@ -24,6 +24,19 @@ void setCellColour(GridModel &model, int r, int col, QColor CellStyle::*colour, 
     model.changedRow(r);
 }
 
+// The colour a data cell shows in a role, its row's or its column's when it has none.
+QColor shownColour(const GridModel &model, int r, int col, int role)
+{
+    return model.data(model.index(r, col), role).value<QColor>();
+}
+
+void setPaletteColour(QWidget &widget, QPalette::ColorRole role, const QColor &color)
+{
+    QPalette p = widget.palette();
+    p.setColor(role, color);
+    widget.setPalette(p);
+}
+
 } // namespace
 
 QColor Grid::backColor() const
@@ -31,23 +44,19 @@ QColor Grid::backColor() const
     return palette().color(QPalette::Base);
 }
 
-void Grid::setBackColor(const QColor &color)
-{
-    QPalette p = palette();
-    p.setColor(QPalette::Base, color);
-    setPalette(p);
-}
-
 QColor Grid::backColorAlternate() const
 {
     return palette().color(QPalette::AlternateBase);
 }
 
+void Grid::setBackColor(const QColor &color)
+{
+    setPaletteColour(*this, QPalette::Base, color);
+}
+
 void Grid::setBackColorAlternate(const QColor &color)
 {
-    QPalette p = palette();
-    p.setColor(QPalette::AlternateBase, color);
-    setPalette(p);
+    setPaletteColour(*this, QPalette::AlternateBase, color);
 }
 
 bool Grid::cellBold(int row, int col) const
@@ -66,22 +75,18 @@ void Grid::setCellBold(int row, int col, bool bold)
 
 QColor Grid::cellForeColor(int row, int col) const
 {
-    if (!isDataRow(row) || col < 0 || col >= cols())
-        return {};
-    return m_model->data(m_model->index(modelRow(row), col), Qt::ForegroundRole).value<QColor>();
+    return isDataRow(row) && col >= 0 && col < cols() ? shownColour(*m_model, modelRow(row), col, Qt::ForegroundRole) : QColor();
+}
+
+QColor Grid::cellBackColor(int row, int col) const
+{
+    return isDataRow(row) && col >= 0 && col < cols() ? shownColour(*m_model, modelRow(row), col, Qt::BackgroundRole) : QColor();
 }
 
 void Grid::setCellForeColor(int row, int col, const QColor &color)
 {
     if (isDataRow(row) && col < cols())
         setCellColour(*m_model, modelRow(row), col, &CellStyle::fore, color);
-}
-
-QColor Grid::cellBackColor(int row, int col) const
-{
-    if (!isDataRow(row) || col < 0 || col >= cols())
-        return {};
-    return m_model->data(m_model->index(modelRow(row), col), Qt::BackgroundRole).value<QColor>();
 }
 
 void Grid::setCellBackColor(int row, int col, const QColor &color)

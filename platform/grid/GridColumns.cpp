@@ -14,17 +14,35 @@ namespace zv::grid {
 // Column settings (width, hiding, data type, alignment, sort order, merging, value lists) and
 // the sizes fitted to the contents.
 
+namespace {
+
+// A column's setting; otherwise for a column the grid does not have.
+template <typename T>
+T setting(const GridModel &model, int col, T Col::*field, T otherwise = T())
+{
+    return col >= 0 && size_t(col) < model.cols.size() ? model.cols[size_t(col)].*field : otherwise;
+}
+
+// False for a column the grid does not have.
+template <typename T>
+bool setSetting(GridModel &model, int col, T Col::*field, const T &value)
+{
+    if (col < 0 || size_t(col) >= model.cols.size())
+        return false;
+    model.cols[size_t(col)].*field = value;
+    return true;
+}
+
+} // namespace
+
 bool Grid::colHidden(int col) const
 {
-    return col >= 0 && col < cols() && m_model->cols[size_t(col)].hidden;
+    return setting(*m_model, col, &Col::hidden);
 }
 
 void Grid::setColHidden(int col, bool hidden)
 {
-    if (col < 0 || col >= cols())
-        return;
-    m_model->cols[size_t(col)].hidden = hidden;
-    if (m_redraw)
+    if (setSetting(*m_model, col, &Col::hidden, hidden) && m_redraw)
         setColumnHidden(col, hidden);
 }
 
@@ -51,57 +69,50 @@ void Grid::setColWidth(int col, int twips)
 
 DataType Grid::colDataType(int col) const
 {
-    return col >= 0 && col < cols() ? m_model->cols[size_t(col)].type : DataType::Text;
+    return setting(*m_model, col, &Col::type, DataType::Text);
 }
 
 void Grid::setColDataType(int col, DataType type)
 {
-    if (col < 0 || col >= cols())
-        return;
-    m_model->cols[size_t(col)].type = type;
-    m_model->changedAll();
+    if (setSetting(*m_model, col, &Col::type, type))
+        m_model->changedAll();
 }
 
 Qt::Alignment Grid::colAlignment(int col) const
 {
-    return col >= 0 && col < cols() ? m_model->cols[size_t(col)].align : Qt::Alignment();
+    return setting(*m_model, col, &Col::align);
 }
 
 void Grid::setColAlignment(int col, Qt::Alignment alignment)
 {
-    if (col < 0 || col >= cols())
-        return;
-    m_model->cols[size_t(col)].align = alignment;
-    m_model->changedAll();
+    if (setSetting(*m_model, col, &Col::align, alignment))
+        m_model->changedAll();
 }
 
 SortOrder Grid::colSort(int col) const
 {
-    return col >= 0 && col < cols() ? m_model->cols[size_t(col)].sort : SortOrder::None;
+    return setting(*m_model, col, &Col::sort, SortOrder::None);
 }
 
 void Grid::setColSort(int col, SortOrder order)
 {
-    if (col >= 0 && col < cols())
-        m_model->cols[size_t(col)].sort = order;
+    setSetting(*m_model, col, &Col::sort, order);
 }
 
 bool Grid::colMerge(int col) const
 {
-    return col >= 0 && col < cols() && m_model->cols[size_t(col)].merge;
+    return setting(*m_model, col, &Col::merge);
 }
 
 void Grid::setColMerge(int col, bool merge)
 {
-    if (col < 0 || col >= cols())
-        return;
-    m_model->cols[size_t(col)].merge = merge;
-    m_model->changedAll();
+    if (setSetting(*m_model, col, &Col::merge, merge))
+        m_model->changedAll();
 }
 
 QString Grid::colValueList(int col) const
 {
-    return col >= 0 && col < cols() ? m_model->cols[size_t(col)].valueListText : QString();
+    return setting(*m_model, col, &Col::valueListText);
 }
 
 void Grid::setColValueList(int col, const QString &list)
@@ -143,11 +154,9 @@ void Grid::setColValueTexts(int col, const QList<std::pair<QString, QString>> &e
 
 QString Grid::displayText(int row, int col) const
 {
-    if (col < 0 || col >= cols() || row < 0 || row >= rows())
-        return {};
-    if (row < m_model->fixedRows)
-        return m_model->cols[size_t(col)].header;
-    return m_model->shownText(modelRow(row), col);
+    if (!isDataRow(row))
+        return textView(row, col).toString(); // the header's text, or none
+    return col >= 0 && col < cols() ? m_model->shownText(modelRow(row), col) : QString();
 }
 
 void Grid::autoSize(int firstCol, int lastCol)

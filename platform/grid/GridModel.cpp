@@ -45,6 +45,16 @@ QPixmap outlineMark(bool collapsed, const QPalette &palette)
     return pm;
 }
 
+// A cell's colour: its own, its row's, else the given one (none when invalid).
+QVariant shownColour(const CellStyle *cell, const CellStyle *row, QColor CellStyle::*which, const QColor &otherwise)
+{
+    for (const CellStyle *style : {cell, row}) {
+        if (style && (style->*which).isValid())
+            return style->*which;
+    }
+    return otherwise.isValid() ? QVariant(otherwise) : QVariant();
+}
+
 } // namespace
 
 const QString &emptyText()
@@ -185,21 +195,9 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         return {};
     }
     case Qt::ForegroundRole:
-        if (cs && cs->fore.isValid())
-            return cs->fore;
-        if (rs && rs->fore.isValid())
-            return rs->fore;
-        if (col.fore.isValid())
-            return col.fore;
-        return {};
+        return shownColour(cs, rs, &CellStyle::fore, col.fore);
     case Qt::BackgroundRole:
-        if (cs && cs->back.isValid())
-            return cs->back;
-        if (rs && rs->back.isValid())
-            return rs->back;
-        if (c < fixedCols)
-            return m_view->palette().color(QPalette::Button);
-        return {};
+        return shownColour(cs, rs, &CellStyle::back, c < fixedCols ? m_view->palette().color(QPalette::Button) : QColor());
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(col.align);
     case Qt::DecorationRole: {
