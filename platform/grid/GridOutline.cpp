@@ -3,6 +3,7 @@
 #include "platform/grid/GridModel.h"
 
 #include <QHeaderView>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -14,6 +15,18 @@ void Grid::applyRows()
 {
     const int n = int(m_model->rows.size());
     const int base = verticalHeader()->defaultSectionSize();
+    if (!m_model->anyHidden && !m_model->anyHeights)
+        return;
+    // A row header that may paint works out where each row it hides stood, a walk over all
+    // rows for every one: a filter hiding thousands of rows spent most of a load there. Only
+    // its own flag is restored, so a parent holding off its updates still holds off the header's.
+    QHeaderView *rowHeader = verticalHeader();
+    const bool heldOff = rowHeader->testAttribute(Qt::WA_ForceUpdatesDisabled);
+    rowHeader->setUpdatesEnabled(false);
+    const auto restore = qScopeGuard([rowHeader, heldOff] {
+        if (!heldOff)
+            rowHeader->setUpdatesEnabled(true);
+    });
     for (int r = 0; r < n; ++r) {
         const Row &row = m_model->rows[size_t(r)];
         const bool hide = row.hidden || row.outlineHidden;
