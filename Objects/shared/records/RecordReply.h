@@ -7,6 +7,9 @@
 #include <QStringView>
 #include <QVarLengthArray>
 
+#include <cstddef>
+#include <iterator>
+
 namespace modShared {
 
 // The "^" pieces of one record, numbered from 1; a piece past the last one is empty. The
@@ -16,10 +19,15 @@ class RecordPieces
 public:
     explicit RecordPieces(QStringView Line)
     {
+        // One plain pass: pieces are a few characters long, shorter than a library search
+        // costs to start.
+        const char16_t *s = Line.utf16();
         qsizetype from = 0;
-        for (qsizetype at = Line.indexOf(u'^'); at >= 0; at = Line.indexOf(u'^', from)) {
-            m_pieces.append(Line.sliced(from, at - from));
-            from = at + 1;
+        for (qsizetype at = 0; at < Line.size(); ++at) {
+            if (s[at] == u'^') {
+                m_pieces.append(Line.sliced(from, at - from));
+                from = at + 1;
+            }
         }
         m_pieces.append(Line.sliced(from));
     }
@@ -30,9 +38,98 @@ private:
     QVarLengthArray<QStringView, 24> m_pieces;
 };
 
-// The records of a list reply, each line read by Record::fromLine. Every record ends with
-// CR LF, so the text after the last one is none; an error reply ("-code^message") holds none,
-// whatever its lines look like.
+namespace detail {
+
+// The next line of a list reply at or after Pos (Pos moves past its CR LF); false when no CR LF
+// follows, so the text after the last one is none. A lone CR or LF stays inside its line.
+inline bool nextReplyLine(QStringView All, qsizetype &Pos, QStringView &Line)
+{
+    for (qsizetype cr = All.indexOf(u'\r', Pos); cr >= 0; cr = All.indexOf(u'\r', cr + 1)) {
+        if (cr + 1 < All.size() && All[cr + 1] == u'\n') {
+            Line = All.sliced(Pos, cr - Pos);
+            Pos = cr + 2;
+            return true;
+        }
+    }
+    return false;
+}
+
+template <class Record>
+Record readReplyLine(QStringView Line)
+{
+    if constexpr (requires { Record::fromLine(Line); })
+        return Record::fromLine(Line);
+    else
+        return Record::fromLine(Line.toString());
+}
+
+} // namespace detail
+
+// The records of a list reply read one at a time, each line by Record::fromLine when it is
+// reached, so a long reply never stands as a whole list of records beside its text and a
+// record's pieces can be moved on (into a grid's cells) as they are read. Every record ends
+// with CR LF, so the text after the last one is none; an error reply ("-code^message") holds
+// none, whatever its lines look like.
+//
+//     for (ProblemRecord &r : ReplyRecordReader<ProblemRecord>(reply))
+//         cells[colID] = std::move(r.id);
+template <class Record>
+class ReplyRecordReader
+{
+public:
+    // Keeps its own reference to the reply's text, so a temporary reply is safe.
+    explicit ReplyRecordReader(const QString &Reply)
+        : m_reply(RPCErrorCode(Reply) != 0 ? QString() : Reply)
+    {
+    }
+
+    // Reads the next record into Out; false, Out untouched, when there is none.
+    bool next(Record &Out)
+    {
+        QStringView line;
+        if (!detail::nextReplyLine(m_reply, m_pos, line))
+            return false;
+        Out = detail::readReplyLine<Record>(line);
+        return true;
+    }
+
+    // One pass, for a range-for; the record is the iterator's own, so its fields may be moved
+    // from before the next one is read.
+    class Iterator
+    {
+    public:
+        using value_type = Record;
+        using difference_type = std::ptrdiff_t;
+
+        explicit Iterator(ReplyRecordReader *Reader)
+            : m_reader(Reader)
+        {
+            ++*this;
+        }
+        Record &operator*() { return m_record; }
+        Iterator &operator++()
+        {
+            m_more = m_reader->next(m_record);
+            return *this;
+        }
+        bool operator==(std::default_sentinel_t) const { return !m_more; }
+
+    private:
+        ReplyRecordReader *m_reader;
+        Record m_record;
+        bool m_more = false;
+    };
+
+    Iterator begin() { return Iterator(this); }
+    std::default_sentinel_t end() const { return {}; }
+
+private:
+    QString m_reply;
+    qsizetype m_pos = 0;
+};
+
+// The records of a list reply as one list, by the rules of ReplyRecordReader; for short replies and
+// for readers whose records are looked at more than once.
 template <class Record>
 QList<Record> ReadReplyRecords(const QString &Reply)
 {
@@ -40,16 +137,10 @@ QList<Record> ReadReplyRecords(const QString &Reply)
     if (RPCErrorCode(Reply) != 0)
         return records;
     const QStringView all(Reply);
-    records.reserve(all.count(u"\r\n"));
-    qsizetype start = 0;
-    for (qsizetype end = all.indexOf(u"\r\n"); end >= 0; end = all.indexOf(u"\r\n", start)) {
-        const QStringView line = all.sliced(start, end - start);
-        if constexpr (requires { Record::fromLine(line); })
-            records << Record::fromLine(line);
-        else
-            records << Record::fromLine(line.toString());
-        start = end + 2;
-    }
+    qsizetype pos = 0;
+    QStringView line;
+    while (detail::nextReplyLine(all, pos, line))
+        records << detail::readReplyLine<Record>(line);
     return records;
 }
 

@@ -1,5 +1,6 @@
 #include "Objects/shared/records/AssociationRecord.h"
 #include "Objects/shared/records/ProblemRecord.h"
+#include "Objects/shared/records/RecordReply.h"
 #include "Objects/shared/records/SuperBillItemRecord.h"
 #include "Objects/shared/records/SuperBillRecord.h"
 #include "Objects/shared/records/VPedRecord.h"
@@ -33,7 +34,24 @@ Reader reader(const char *name, Field field)
             }};
 }
 
+// The same reader taking the records one at a time.
+template <class Record, class Field>
+Reader streamed(const char *name, Field field)
+{
+    return {name, [field](const QString &reply) {
+                QStringList out;
+                for (Record &r : ReplyRecordReader<Record>(reply))
+                    out << std::move(r.*field);
+                return out;
+            }};
+}
+
 const Reader readers[] = {
+    streamed<ProblemRecord>("ProblemRecord one at a time", &ProblemRecord::id),
+    streamed<VPedRecord>("VPedRecord one at a time", &VPedRecord::topic),
+    streamed<SuperBillItemRecord>("SuperBillItemRecord one at a time", &SuperBillItemRecord::cptIen),
+    streamed<VaccineLotRecord>("VaccineLotRecord one at a time", &VaccineLotRecord::lotIen),
+
     reader<VPovRecord>("VPovRecord", &VPovRecord::vpovIen),
     reader<VPedRecord>("VPedRecord", &VPedRecord::topic),
     reader<ProblemRecord>("ProblemRecord", &ProblemRecord::id),
@@ -71,4 +89,24 @@ TEST(RecordReply, EveryReaderTakesTheLinesEndedByCrLfAndNoErrorReply)
             EXPECT_EQ(r.firstPieces(QString::fromLatin1(c.reply)), c.firstPieces);
         }
     }
+}
+
+TEST(RecordReply, ARecordReadOneAtATimeHoldsOnlyItsOwnPieces)
+{
+    // The fields of one record are moved away before the next is read: a short record after a
+    // long one must not keep any of them.
+    ReplyRecordReader<ProblemRecord> reader(QStringLiteral("B-1^^401.9^^P^FIRST^^A^^901^NOTE^^^SMITH,JOHN^500^2\r\n"
+                                                           "B-2^^^^^SECOND\r\n"));
+    ProblemRecord r;
+    ASSERT_TRUE(reader.next(r));
+    const QString notes = std::move(r.notes);
+    EXPECT_EQ(notes, "NOTE");
+    EXPECT_EQ(r.priority, "2");
+    ASSERT_TRUE(reader.next(r));
+    EXPECT_EQ(r.id, "B-2");
+    EXPECT_EQ(r.narrative, "SECOND");
+    for (const QString &piece : {r.icd, r.historyClass, r.status, r.ien, r.notes, r.provider, r.facilityIen, r.priority})
+        EXPECT_TRUE(piece.isEmpty());
+    EXPECT_FALSE(reader.next(r));
+    EXPECT_EQ(r.id, "B-2"); // left as it was at the end
 }
