@@ -5,6 +5,7 @@
 #include "Objects/shared/modTKC.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/records/ProblemRecord.h"
+#include "Objects/shared/records/RecordReply.h"
 #include "Objects/tavProblem/ProblemRecord.h"
 #include "Objects/shared/forms/entry/UpDown.h"
 #include "Objects/tavProblem/frmAddProblem.h"
@@ -402,26 +403,28 @@ void tavProblem::LoadGrid(const QString &Data)
 
         bool anyPriority = false;
         fgData->setRedraw(false);
-        for (const modShared::ProblemRecord &r : modShared::ProblemRecord::fromReply(Data)) {
-            QStringList cells(ProblemColumnCount);
-            cells[colID] = r.id;
-            cells[colNarrative] = r.narrative;
-            cells[colStatus] = ProblemStatusText(r.status, r.historyClass);
-            cells[colModified] = r.modified;
-            cells[colPriority] = r.priority;
-            cells[colNotes] = ProblemNotesText(r.notes);
-            cells[colOnset] = r.onset;
-            cells[colEntered] = r.entered;
-            cells[colProvider] = ProblemProviderText(r.provider);
-            cells[colICD] = r.icd;
-            cells[colICDName] = r.icdName;
-            cells[colIen] = r.ien;
-            cells[colICDIen] = r.icdIen;
-            cells[colFacilityIen] = r.facilityIen;
-            const int row = fgData->addRow(cells);
-            fgData->setRowData(row, r.ien);
+        // One record at a time, its texts moved into the cells: ten thousand problems never
+        // stand as a list of records beside the grid's copy of them.
+        QStringList cells(ProblemColumnCount);
+        for (modShared::ProblemRecord &r : modShared::ReplyRecordReader<modShared::ProblemRecord>(Data)) {
             if (!r.priority.isEmpty())
                 anyPriority = true;
+            cells[colStatus] = ProblemStatusText(r.status, r.historyClass);
+            cells[colNotes] = ProblemNotesText(r.notes);
+            cells[colProvider] = ProblemProviderText(r.provider);
+            cells[colID] = std::move(r.id);
+            cells[colNarrative] = std::move(r.narrative);
+            cells[colModified] = std::move(r.modified);
+            cells[colPriority] = std::move(r.priority);
+            cells[colOnset] = std::move(r.onset);
+            cells[colEntered] = std::move(r.entered);
+            cells[colICD] = std::move(r.icd);
+            cells[colICDName] = std::move(r.icdName);
+            cells[colIen] = std::move(r.ien);
+            cells[colICDIen] = std::move(r.icdIen);
+            cells[colFacilityIen] = std::move(r.facilityIen);
+            const int row = fgData->addRow(cells);
+            fgData->setRowData(row, cells[colIen]);
         }
         if (fgData->rows() > 1 && m_lUserSortCol < 0) {
             m_lSortCol = anyPriority ? colPriority : colID;

@@ -75,6 +75,23 @@ void BM_ProblemListLoad(benchmark::State &state)
 }
 BENCHMARK(BM_ProblemListLoad)->Unit(benchmark::kMillisecond);
 
+// One plain fill, apart so that an instruction count can take it alone (as LoadGrid).
+[[gnu::noinline]] void fillPlainGrid(zv::grid::Grid &grid, const QStringList &records)
+{
+    grid.setRows(1);
+    grid.setRedraw(false);
+    for (const QString &record : records) {
+        const QStringList pieces = record.split(QLatin1Char('^'));
+        QStringList cells;
+        for (int piece : KepTavProblem::ProblemColumnPieces())
+            cells << (piece > 0 ? pieces.value(piece - 1) : QString());
+        grid.addRow(cells);
+    }
+    grid.sort(KepTavProblem::colID, zv::grid::SortOrder::StringAscending);
+    grid.setRedraw(true);
+    grid.autoSize(KepTavProblem::colID, KepTavProblem::colICD);
+}
+
 void BM_PlainGridFillSortById(benchmark::State &state)
 {
     zv::grid::Grid grid;
@@ -82,18 +99,7 @@ void BM_PlainGridFillSortById(benchmark::State &state)
     grid.setHeaders(KepTavProblem::ProblemHeadings());
     const QStringList records = reply().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     for (auto _ : state) {
-        grid.setRows(1);
-        grid.setRedraw(false);
-        for (const QString &record : records) {
-            const QStringList pieces = record.split(QLatin1Char('^'));
-            QStringList cells;
-            for (int piece : KepTavProblem::ProblemColumnPieces())
-                cells << (piece > 0 ? pieces.value(piece - 1) : QString());
-            grid.addRow(cells);
-        }
-        grid.sort(KepTavProblem::colID, zv::grid::SortOrder::StringAscending);
-        grid.setRedraw(true);
-        grid.autoSize(KepTavProblem::colID, KepTavProblem::colICD);
+        fillPlainGrid(grid, records);
         benchmark::DoNotOptimize(grid.rows());
     }
     state.SetItemsProcessed(state.iterations() * kRecords);

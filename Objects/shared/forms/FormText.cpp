@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 namespace modShared {
 
 QString ProperCase(const QString &Text, QStringView Separators)
@@ -10,7 +12,9 @@ QString ProperCase(const QString &Text, QStringView Separators)
     bool wordStart = true;
     for (qsizetype i = 0; i < out.size(); ++i) {
         const QChar c = out.at(i);
-        if (c.isSpace() || Separators.contains(c)) {
+        // The separators are a character or two: a search call for each character of a long
+        // list's texts cost more than the rest of the loop.
+        if (c.isSpace() || std::find(Separators.begin(), Separators.end(), c) != Separators.end()) {
             wordStart = true;
             continue;
         }
