@@ -5,6 +5,7 @@
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/modTKC.h"
 #include "Objects/shared/modTKCDiagnoses.h"
+#include "Objects/shared/records/RecordReply.h"
 #include "Objects/tavIcdPickList/IcdItemRecord.h"
 #include "Objects/tavIcdPickList/frmManageICD.h"
 #include "common/mstrings/Delimiters.h"
@@ -376,14 +377,13 @@ void IcdPickList::LoadDx(int Mode)
             + QString::number(visitIen()) + QLatin1Char('^') + (chk[OptRank]->isChecked() ? QStringLiteral("1") : QString());
         const QString reply = RunRPCText(QStringLiteral("TAVICDPR GETITEMS"), argument);
         if (!reply.isEmpty() && !CheckRPCError(reply, QString())) {
-            const QList<IcdItemRecord> records = IcdItemRecord::fromReply(reply);
+            ReplyRecordReader<IcdItemRecord> records(reply);
             if (full) {
                 const bool description = chk[OptDescription]->isChecked();
                 const bool code = chk[OptCode]->isChecked();
                 const bool rank = chk[OptRank]->isChecked();
                 lstItems->setSortingEnabled(false);
-                m_Items.reserve(records.size());
-                for (const IcdItemRecord &r : records) {
+                for (IcdItemRecord &r : records) {
                     QString text = description ? r.description : r.narrative;
                     if (text.isEmpty())
                         text = r.icdName;
@@ -397,7 +397,7 @@ void IcdPickList::LoadDx(int Mode)
                     const bool checked = !r.povIen.isEmpty();
                     entry->setData(ShownCheckRole, checked);
                     entry->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-                    m_Items << r.line;
+                    m_Items << std::move(r.line);
                     lstItems->addItem(entry);
                 }
                 lstItems->sortItems(Qt::AscendingOrder);

@@ -8,6 +8,7 @@
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/records/RecordReply.h"
 #include "Objects/shared/records/SuperBillItemRecord.h"
 #include "Objects/shared/records/SuperBillRecord.h"
 #include "Objects/tavItems/SuperBillText.h"
@@ -340,19 +341,18 @@ void tavItemsForm::LoadPx(double Number)
             + QString::number(modShared::HostEncounter->VisitIEN()) + caret + (isChecked(2) ? QStringLiteral("1") : QString());
         const QString reply = modShared::RunRPCText(QStringLiteral("TAVCPTPR GETITEMS"), argument);
         if (!reply.isEmpty() && !modShared::CheckRPCError(reply, QString())) {
-            const QList<modShared::SuperBillItemRecord> records = modShared::SuperBillItemRecord::fromReply(reply);
+            modShared::ReplyRecordReader<modShared::SuperBillItemRecord> records(reply);
             if (Number == 0) {
-                if (!records.isEmpty()) {
-                    m_sItems.clear();
-                    for (const modShared::SuperBillItemRecord &record : records)
-                        m_sItems << record.line;
-                }
-                for (int i = 0; i < records.size(); ++i) {
-                    const modShared::SuperBillItemRecord &record = records.at(i);
+                // Read one at a time; the first record replaces the empty list's placeholder.
+                int index = 0;
+                for (modShared::SuperBillItemRecord &record : records) {
+                    if (index == 0)
+                        m_sItems.clear();
                     auto *entry = new QListWidgetItem(ItemText(record.line, isChecked(1), isChecked(0), isChecked(2)));
-                    entry->setData(RecordRole, i);
+                    entry->setData(RecordRole, index++);
                     entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
                     entry->setCheckState(record.isOnVisit() ? Qt::Checked : Qt::Unchecked);
+                    m_sItems << std::move(record.line);
                     lstItems->addItem(entry);
                 }
                 lstItems->sortItems();

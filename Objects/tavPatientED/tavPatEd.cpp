@@ -7,6 +7,7 @@
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/lookups/frmLookupEd2.h"
+#include "Objects/shared/records/RecordReply.h"
 #include "Objects/shared/records/VPedRecord.h"
 #include "Objects/tavPatientED/frmLookupEd.h"
 #include "platform/grid/Grid.h"
@@ -225,32 +226,32 @@ void tavPatEd::LoadEd()
             return;
         {
             GridRedrawPause pause(*fgData);
-            for (const VPedRecord &r : VPedRecord::fromReply(reply)) {
-                QStringList cells(ColumnCount);
-                cells[ColVisitDate] = r.visitDate;
+            QStringList cells(ColumnCount);
+            for (VPedRecord &r : ReplyRecordReader<VPedRecord>(reply)) {
+                cells[ColVisitDate] = std::move(r.visitDate);
                 cells[ColTopic] = frmLookupEd2::ProperTopicName(r.topic);
-                cells[ColComprehension] = r.comprehension;
-                cells[ColStatus] = r.status;
-                cells[ColObjectives] = r.objectives;
-                cells[ColComment] = r.comment;
-                cells[ColProvider] = r.educator;
-                cells[ColLength] = r.minutes;
-                cells[ColType] = r.trainingType;
-                cells[ColLocation] = r.location;
-                cells[ColVpedIen] = r.vpedIen;
-                cells[ColVien] = r.visitIen;
-                cells[ColEdtIen] = r.topicIen;
-                cells[ColLocIen] = r.locationIen;
-                cells[ColPrvIen] = r.educatorIen;
-                cells[ColVisitCat] = r.visitCategory;
-                cells[ColIcdName] = r.icdName;
-                cells[ColGoals] = r.goal;
-                cells[ColIcdIen] = r.icdIen;
-                cells[ColCptIen] = r.cptIen;
-                cells[ColCptName] = r.procedure;
-                cells[ColVisitLocked] = r.visitLocked;
+                cells[ColComprehension] = std::move(r.comprehension);
+                cells[ColStatus] = std::move(r.status);
+                cells[ColObjectives] = std::move(r.objectives);
+                cells[ColComment] = std::move(r.comment);
+                cells[ColProvider] = std::move(r.educator);
+                cells[ColLength] = std::move(r.minutes);
+                cells[ColType] = std::move(r.trainingType);
+                cells[ColLocation] = std::move(r.location);
+                cells[ColVpedIen] = std::move(r.vpedIen);
+                cells[ColVien] = std::move(r.visitIen);
+                cells[ColEdtIen] = std::move(r.topicIen);
+                cells[ColLocIen] = std::move(r.locationIen);
+                cells[ColPrvIen] = std::move(r.educatorIen);
+                cells[ColVisitCat] = std::move(r.visitCategory);
+                cells[ColIcdName] = std::move(r.icdName);
+                cells[ColGoals] = std::move(r.goal);
+                cells[ColIcdIen] = std::move(r.icdIen);
+                cells[ColCptIen] = std::move(r.cptIen);
+                cells[ColCptName] = std::move(r.procedure);
+                cells[ColVisitLocked] = std::move(r.visitLocked);
                 const int row = fgData->addRow(cells);
-                fgData->setRowData(row, r.vpedIen);
+                fgData->setRowData(row, cells[ColVpedIen]);
             }
             fgData->autoSize(ColVisitDate, ColLocation);
             fgData->setRow(0);

@@ -8,6 +8,7 @@
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
 #include "Objects/shared/forms/lookups/frmLookupProcedure.h"
 #include "Objects/shared/modShared.h"
+#include "Objects/shared/records/RecordReply.h"
 #include "Objects/shared/records/SuperBillItemRecord.h"
 #include "Objects/shared/records/SuperBillRecord.h"
 #include "Objects/shared/records/VCptSaveArgs.h"
@@ -237,7 +238,7 @@ void frmAddProcedure::LoadPx()
         SetStatus(QString());
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
-        for (const SuperBillItemRecord &record : SuperBillItemRecord::fromReply(reply)) {
+        for (const SuperBillItemRecord &record : ReplyRecordReader<SuperBillItemRecord>(reply)) {
             auto *item = new QListWidgetItem(ProperCase(record.itemName.isEmpty() ? record.cptName : record.itemName));
             item->setData(Qt::UserRole, record.cptIen.toLongLong());
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);

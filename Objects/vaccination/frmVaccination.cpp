@@ -14,6 +14,7 @@
 #include "Objects/shared/forms/lookups/PendingLookup.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/shared/forms/lookups/frmLookupImm.h"
+#include "Objects/shared/records/RecordReply.h"
 #include "Objects/shared/records/RefusalSaveArgs.h"
 #include "Objects/shared/records/VaccineDefaults.h"
 #include "Objects/shared/records/VaccineLotRecord.h"
@@ -531,7 +532,7 @@ void frmVaccination::LoadVaccination()
             const QString lots = RunRPCText(QStringLiteral("TAVVIMM LOT"), zv::com::Variant(m_sImmIEN), &lotFailed);
             if (!lotFailed && !lots.isEmpty() && !CheckRPCError(lots, QString())) {
                 const int wantedLot = ToLongDefault(defaultLot, 0);
-                for (const VaccineLotRecord &lot : VaccineLotRecord::fromReply(lots)) {
+                for (const VaccineLotRecord &lot : ReplyRecordReader<VaccineLotRecord>(lots)) {
                     const int entry = ToLongDefault(lot.lotIen, 0);
                     addUnselected(cboLot, lot.lotNumber + QStringLiteral("   ") + lot.detail, entry);
                     const int added = cboLot->count() - 1;
