@@ -8,7 +8,12 @@
 #include <QCollator>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zv {
 
@@ -206,6 +211,80 @@ inline void passComma(const char16_t *s, qsizetype &pos, qsizetype n)
     pos = comma < 0 ? n : comma + 1;
 }
 
+inline bool mayStartNumber(char16_t c)
+{
+    return c == u'-' || c == u'.' || (c >= u'0' && c <= u'9');
+}
+
+// Whether c ends the value it stands in: a quote inside quotes; outside them a comma or a
+// blank. Characters from 0x8000 count as ends outside quotes too, as the vector test below
+// reads them: that only sends such a pair the long way.
+template <bool Quoted>
+inline bool endsValue(char16_t c)
+{
+    if constexpr (Quoted)
+        return c == u'"';
+    else
+        return c == u',' || c <= 32 || c >= 0x8000;
+}
+
+// The first position in [from, n) where a and b differ or a holds a character that ends the
+// value; n when there is none. Eight characters at a time.
+template <bool Quoted>
+inline qsizetype firstStop(const char16_t *a, const char16_t *b, qsizetype from, qsizetype n)
+{
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi16(short(u'"'));
+    const __m128i comma = _mm_set1_epi16(short(u','));
+    const __m128i pastBlank = _mm_set1_epi16(33);
+    for (; i + 8 <= n; i += 8) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + i));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+        __m128i ends;
+        if constexpr (Quoted)
+            ends = _mm_cmpeq_epi16(va, quote);
+        else // signed: from 0x8000 reads as below 33
+            ends = _mm_or_si128(_mm_cmpeq_epi16(va, comma), _mm_cmplt_epi16(va, pastBlank));
+        const int mask = (_mm_movemask_epi8(_mm_cmpeq_epi16(va, vb)) ^ 0xFFFF) | _mm_movemask_epi8(ends);
+        if (mask)
+            return i + (__builtin_ctz(unsigned(mask)) >> 1);
+    }
+#endif
+    for (; i < n; ++i) {
+        if (a[i] != b[i] || endsValue<Quoted>(a[i]))
+            return i;
+    }
+    return n;
+}
+
+// Two lists whose first values are strings, both quoted or both not: when the raw texts first
+// differ inside both values, that character decides, with no value cut out, no number test and
+// no second pass. Returns the order, or 0 when the long way must decide.
+int compareFirstStrings(const char16_t *a, qsizetype na, const char16_t *b, qsizetype nb)
+{
+    if (na < 2 || nb < 2)
+        return 0;
+    const qsizetype n = std::min(na, nb);
+    qsizetype k;
+    if (a[0] == u'"' && b[0] == u'"') {
+        if (mayStartNumber(a[1]) || mayStartNumber(b[1]))
+            return 0;
+        k = firstStop<true>(a, b, 1, n);
+        if (k == n || endsValue<true>(a[k]) || endsValue<true>(b[k]))
+            return 0;
+    } else {
+        // Unquoted: a first character that no number, quote or empty value begins with.
+        if (a[0] == u'"' || b[0] == u'"' || endsValue<false>(a[0]) || endsValue<false>(b[0]) || mayStartNumber(a[0])
+            || mayStartNumber(b[0]))
+            return 0;
+        k = firstStop<false>(a, b, 0, n);
+        if (k == n || endsValue<false>(a[k]) || endsValue<false>(b[k]))
+            return 0;
+    }
+    return a[k] < b[k] ? -1 : 1;
+}
+
 // A collator for the current default locale, rebuilt when the locale changes.
 QCollator &caseBlindCollator()
 {
@@ -256,6 +335,8 @@ int MCompare(QStringView a, QStringView b)
     const char16_t *sb = b.utf16();
     const qsizetype na = a.size();
     const qsizetype nb = b.size();
+    if (const int r = compareFirstStrings(sa, na, sb, nb))
+        return r;
     qsizetype pa = 0;
     qsizetype pb = 0;
     while (true) {

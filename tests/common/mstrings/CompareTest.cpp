@@ -68,6 +68,12 @@ TEST(Compare, MCompareFollowsMCollation)
         {"comma inside quotes", u"\"SMITH,JOHN\""_s, u"\"SMITH,JOHNNY\""_s, -1},
         {"unterminated quote runs to the end", u"\"abc"_s, u"\"abd\""_s, -1},
         {"blanks before a value skipped", u"  5"_s, u"5"_s, 0},
+        {"unquoted strings by character", u"ABC"_s, u"ABD"_s, -1},
+        {"a blank ends an unquoted value", u"AB C"_s, u"AB D"_s, 0},
+        {"a blank inside quotes is a character", u"\"A B\""_s, u"\"A C\""_s, -1},
+        {"quoted numbers by value", u"\"9\""_s, u"\"10\""_s, -1},
+        {"first difference past eight characters", u"\"ABCDEFGHIJ\""_s, u"\"ABCDEFGHIK\""_s, -1},
+        {"longer value after a common prefix", u"\"SMITH,JOHNATHAN\""_s, u"\"SMITH,JOHN\",1"_s, 1},
         {"both empty", u""_s, u""_s, 0},
     };
     for (const Row &row : rows) {
