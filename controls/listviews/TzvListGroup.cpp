@@ -98,7 +98,13 @@ TzvListGroup::TzvListGroup(QWidget *parent)
     connect(items, &QAbstractItemModel::rowsInserted, this, changed);
     connect(items, &QAbstractItemModel::rowsRemoved, this, changed);
     connect(items, &QAbstractItemModel::rowsMoved, this, changed);
-    connect(items, &QAbstractItemModel::dataChanged, this, changed);
+    connect(items, &QAbstractItemModel::dataChanged, this,
+            [this, changed](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+                // A tile's new picture moves no tile: the view repaints that tile alone.
+                if (m_tileView && roles == QList<int>{Qt::DecorationRole})
+                    return;
+                changed();
+            });
     connect(items, &QAbstractItemModel::layoutChanged, this, changed);
     connect(items, &QAbstractItemModel::modelReset, this, changed);
     connect(header(), &QHeaderView::sectionResized, this, changed);
@@ -189,6 +195,9 @@ void TzvListGroup::SetTileView()
     if (m_tileView)
         return;
     m_tileView = true;
+    // Every tile has one size: the tree view need not ask each row for its height at every
+    // layout, which a list of hundreds of tiles getting their pictures lays out again and again.
+    setUniformRowHeights(true);
     header()->hide();
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // a tile cuts its texts short instead
     relayout();
