@@ -194,49 +194,57 @@ bool TfraThumbnails::IsGroupImage(const QString &Record)
 
 void TfraThumbnails::AddImage(const QString &Record)
 {
-    auto *item = new QTreeWidgetItem(lgThumbnails);
-    const int index = lgThumbnails->topLevelItemCount() - 1;
-    m_data.push_back(std::make_unique<TStringObj>(Record));
-    TStringObj *data = m_data.back().get();
+    // The tile is filled before it goes into the list: in the list, every text and picture set
+    // on it is news the view hears and lays out for.
+    const auto piece = [&Record](int n) { return zv::Piece(Record, u'^', n); };
+    auto item = std::make_unique<QTreeWidgetItem>();
     const bool group = IsGroupImage(Record);
-    if (zv::Piece(Record, u'^', 7) != QLatin1String("64")) {
-        // Every placeholder is the same picture: its cell is shared, not drawn for each tile.
-        const QImage &cell = m_placeholderCells[group ? 1 : 0];
-        if (index < m_imageList.size())
-            m_imageList[index] = cell;
-        else
-            m_imageList.append(cell);
+    const bool object = piece(7) == QLatin1String("64");
+    if (!object)
         item->setIcon(0, m_placeholderIcons[group ? 1 : 0]);
-        QPointer<TfraThumbnails> self(this);
-        data->download = new TWebDavThread(
-            Record, true,
-            [self](TWebDavThread *sender) {
-                if (self)
-                    zv::ui::guard([&] { self->DownloadComplete(sender); });
-            },
-            [group](bool success, const QByteArray &bytes) { return previewCell(success, bytes, group); });
-    } else {
-        setPicture(index, m_objectPicture, false);
-    }
-    item->setText(0, zv::Piece(Record, u'^', 5));
-    item->setText(1, FMDateTimeText(zv::Piece(Record, u'^', 6)));
+    item->setText(0, piece(5));
+    item->setText(1, FMDateTimeText(piece(6)));
     if (group)
-        item->setText(2, zv::Piece(Record, u'^', 15).trimmed() + QStringLiteral(" images in group"));
+        item->setText(2, piece(15).trimmed() + QStringLiteral(" images in group"));
     else
-        item->setText(2, QStringLiteral("Image Type: ") + extensionOf(zv::Piece(Record, u'^', 3)));
+        item->setText(2, QStringLiteral("Image Type: ") + extensionOf(piece(3)));
     bool ok = false;
-    const QString captured = FMDateTimeText(zv::Piece(Record, u'^', 24), &ok);
-    item->setText(3, QStringLiteral("Captured: ") + (ok ? captured : zv::Piece(Record, u'^', 24)));
-
-    const QString groupName = GroupDisplayName(zv::Piece(Record, u'^', 8));
+    const QString captured = FMDateTimeText(piece(24), &ok);
+    item->setText(3, QStringLiteral("Captured: ") + (ok ? captured : piece(24)));
+    const QString groupName = GroupDisplayName(piece(8));
     int groupId = int(m_groupNames.indexOf(groupName));
     if (groupId < 0) {
         groupId = int(m_groupNames.size());
         m_groupNames << groupName;
         lgThumbnails->AddGroup(groupId, groupName);
     }
-    lgThumbnails->SetGroup(item, groupId);
-    lgThumbnails->SetTileColumns(item, {1, 2, 3});
+    lgThumbnails->SetGroup(item.get(), groupId);
+    lgThumbnails->SetTileColumns(item.get(), {1, 2, 3});
+
+    const int index = lgThumbnails->topLevelItemCount();
+    m_data.push_back(std::make_unique<TStringObj>(Record));
+    TStringObj *data = m_data.back().get();
+    if (!object) {
+        // Every placeholder is the same picture: its cell is shared, not drawn for each tile.
+        const QImage &cell = m_placeholderCells[group ? 1 : 0];
+        if (index < m_imageList.size())
+            m_imageList[index] = cell;
+        else
+            m_imageList.append(cell);
+    }
+    lgThumbnails->addTopLevelItem(item.release());
+    if (object) {
+        setPicture(index, m_objectPicture, false);
+        return;
+    }
+    QPointer<TfraThumbnails> self(this);
+    data->download = new TWebDavThread(
+        Record, true,
+        [self](TWebDavThread *sender) {
+            if (self)
+                zv::ui::guard([&] { self->DownloadComplete(sender); });
+        },
+        [group](bool success, const QByteArray &bytes) { return previewCell(success, bytes, group); });
 }
 
 void TfraThumbnails::setPicture(int index, const QImage &picture, bool stacked)

@@ -73,6 +73,9 @@ QString cleanAddress(const QString &address)
 {
     QString text = address;
     text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // No "@", no user information: a list of previews need not parse hundreds of addresses.
+    if (!text.contains(QLatin1Char('@')))
+        return text;
     QUrl url(text, QUrl::TolerantMode);
     if (!url.userInfo().isEmpty()) {
         url.setUserInfo(QString());
