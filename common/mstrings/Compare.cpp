@@ -302,6 +302,34 @@ QCollator &caseBlindCollator()
     return collator;
 }
 
+// The long way: value by value, each cut out and tested for a canonic number.
+[[gnu::noinline]] int compareLists(QStringView a, QStringView b)
+{
+    const char16_t *sa = a.utf16();
+    const char16_t *sb = b.utf16();
+    const qsizetype na = a.size();
+    const qsizetype nb = b.size();
+    qsizetype pa = 0;
+    qsizetype pb = 0;
+    while (true) {
+        skipBlanks(sa, pa, na);
+        skipBlanks(sb, pb, nb);
+        if (startsString(sa, pa, na) && startsString(sb, pb, nb)) {
+            const int r = compareQuotedStrings(sa, pa, na, sb, pb, nb);
+            if (r != 0)
+                return r;
+            passComma(sa, pa, na);
+            passComma(sb, pb, nb);
+            continue;
+        }
+        const RawSubscript va = nextSubscript(a, pa);
+        const RawSubscript vb = nextSubscript(b, pb);
+        const int r = compareSubscripts(va, vb);
+        if (r != 0 || va.raw.isEmpty() || vb.raw.isEmpty())
+            return r;
+    }
+}
+
 } // namespace
 
 int CompareResult(bool equal, bool less)
@@ -331,31 +359,9 @@ bool IsNumber(QStringView text, long double &value)
 
 int MCompare(QStringView a, QStringView b)
 {
-    const char16_t *sa = a.utf16();
-    const char16_t *sb = b.utf16();
-    const qsizetype na = a.size();
-    const qsizetype nb = b.size();
-    if (const int r = compareFirstStrings(sa, na, sb, nb))
+    if (const int r = compareFirstStrings(a.utf16(), a.size(), b.utf16(), b.size()))
         return r;
-    qsizetype pa = 0;
-    qsizetype pb = 0;
-    while (true) {
-        skipBlanks(sa, pa, na);
-        skipBlanks(sb, pb, nb);
-        if (startsString(sa, pa, na) && startsString(sb, pb, nb)) {
-            const int r = compareQuotedStrings(sa, pa, na, sb, pb, nb);
-            if (r != 0)
-                return r;
-            passComma(sa, pa, na);
-            passComma(sb, pb, nb);
-            continue;
-        }
-        const RawSubscript va = nextSubscript(a, pa);
-        const RawSubscript vb = nextSubscript(b, pb);
-        const int r = compareSubscripts(va, vb);
-        if (r != 0 || va.raw.isEmpty() || vb.raw.isEmpty())
-            return r;
-    }
+    return compareLists(a, b);
 }
 
 int MCompare(const QStringList &list, int index1, int index2)
