@@ -1,7 +1,12 @@
 // 10,000 problem records into the problem list as a load fills it (cells worked out, the
 // start-up sort by priority with the list's own comparison, columns sized, "Active Only"
 // applied with its stripes), beside the same grid filled with the same records and sorted by
-// ID as plain text. The goal is the first within three times the second.
+// ID as plain text. The goal is the first within 1.3 times the second.
+//
+// Measured by CPU time (medians of six interleaved repetitions, five runs on a shared 8-core
+// machine): 0.91 to 1.23 times, against 1.58 to 1.91 before records were read one at a time and
+// hidden rows cost the row header no walk; by callgrind, LoadGrid runs 207 million
+// instructions to the plain fill's 174 (700 before).
 
 #include "Objects/shared/modShared.h"
 #include "Objects/tavProblem/ProblemRecord.h"

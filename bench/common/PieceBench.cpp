@@ -1,6 +1,15 @@
 // Piece over a large reply and an M-collation sort, each beside a plain baseline on the
 // same data: a memchr scan of the reply's bytes (as they came off the wire, and as the
-// program holds them), and std::sort with operator<.
+// program holds them), and std::sort with operator<. The goals: the sort by MCompare within
+// 1.5 times the plain sort, and Piece on the last record within 1.2 times memchr over the
+// same UTF-16, under the compiler the build uses.
+//
+// Measured under clang 14 -O2 (CPU time, medians of six to eight interleaved repetitions, four
+// runs on a shared 8-core machine): the sort 1.07 to 1.17 times (2.28 to 2.83 before the fast
+// path for two string values), Piece 1.11 to 1.16 times. MCompare runs 150 million
+// instructions in the sort (622 before) to operator<'s 90; zvCommon20 built by GCC 12 (144
+// million) or with -O3 (150) was no faster in time, so the build keeps its compiler and flags.
+// Half of the sort's time either way is the first read of each name, which both sides pay.
 
 #include "common/mstrings/Compare.h"
 #include "common/mstrings/MFunctions.h"

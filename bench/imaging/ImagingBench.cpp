@@ -3,6 +3,10 @@
 // QImageReader::read, and painting the view at 25% and 400% against one drawImage of the
 // same rectangle from a buffer at that scale. The wrapper should stay within 1.3 times its
 // baseline to the first buffer and within 1.5 times when painting.
+//
+// Painting at 400%, measured by CPU time over eight runs of three repetitions and two of ten
+// on a shared 8-core machine: 0.94 to 1.21 times drawImage. By callgrind both draw the same
+// 4.3 million instructions a frame (Render 0.3% more): what varies is the machine.
 
 #include "imaging/graphics/GraphicUtils.h"
 #include "imaging/graphics/TGraphicLink.h"

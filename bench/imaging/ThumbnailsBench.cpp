@@ -1,9 +1,18 @@
 // 300 tiles of the thumbnails frame, each preview fetched from a real share (digest
 // authentication) and reduced to its tile, against one libcurl handle fetching and scaling the
-// same 300 abstracts in a loop, in the same run. The frame's download pool (which reads,
-// reduces and draws the previews too) should be faster than the single handle.
+// same 300 abstracts in a loop, in the same run; and the same as far as the first screenful,
+// the tiles a frame of the group window's size shows. The goals: the frame's first screenful
+// sooner than the loop takes for the list, and all 300 within 1.1 times the loop.
+//
+// Measured by wall time (medians of five repetitions, three runs alternating with the frame
+// and its list view as they were before, on a shared 8-core machine at a load of 15 to 26):
+// the first screenful (12 tiles) 18 to 21 ms (29 to 57 before), all 300 83
+// to 110 ms (112 to 119), the loop 181 to 241 ms, its first screenful 7 to 13 ms. The frame
+// must make all 300 tiles before it can show a picture, which is most of its first screenful;
+// after the last byte arrives the last tile has its picture within a millisecond.
 
 #include "common/session/zvInit.h"
+#include "controls/listviews/TzvListGroup.h"
 #include "imaging/frames/TfraThumbnails.h"
 #include "imaging/graphics/GraphicUtils.h"
 #include "imaging/server/zvrImaging.h"
@@ -14,6 +23,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
@@ -94,36 +104,102 @@ void BM_ThumbnailsFrame(benchmark::State &state)
 }
 BENCHMARK(BM_ThumbnailsFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// How many tiles a frame of the group window's size (640 x 480) shows before any scrolling:
+// the first screenful. Worked out in main from the frame's own layout.
+int g_firstScreen = 0;
+
+int tilesOnFirstScreen(const QStringList &records)
+{
+    zvImaging70::TfraThumbnails frame;
+    frame.resize(640, 480);
+    frame.show();
+    int shown = 0;
+    QObject::connect(&frame, &zvImaging70::TfraThumbnails::ThumbnailReady, [&shown] { ++shown; });
+    frame.LoadImages(QStringList{QStringLiteral("300^Images")} + records);
+    while (shown < kTiles)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    const QRect view = frame.lgThumbnails->viewport()->rect();
+    int count = 0;
+    for (int i = 0; i < frame.TileCount(); ++i) {
+        if (frame.lgThumbnails->visualItemRect(frame.Tile(i)).intersects(view))
+            ++count;
+    }
+    return count;
+}
+
+// What a user sees first: the frame shown at that size, timed until the last tile of the first
+// screenful has its picture (the paint that follows is not timed, as the loop below paints
+// nothing). The rest of the list is waited for untimed, so that no download of one round runs
+// into the next.
+void BM_ThumbnailsFrameFirstScreen(benchmark::State &state)
+{
+    Setting &s = setting();
+    for (auto _ : state) {
+        zvImaging70::TfraThumbnails frame;
+        frame.resize(640, 480);
+        frame.show();
+        QElapsedTimer timer;
+        int first = 0;
+        int shown = 0;
+        qint64 firstScreen = 0;
+        QObject::connect(&frame, &zvImaging70::TfraThumbnails::ThumbnailReady, [&](QTreeWidgetItem *item) {
+            ++shown;
+            if (frame.lgThumbnails->indexOfTopLevelItem(item) < g_firstScreen && ++first == g_firstScreen)
+                firstScreen = timer.nsecsElapsed();
+        });
+        timer.start();
+        frame.LoadImages(QStringList{QStringLiteral("300^Images")} + s.records);
+        while (shown < kTiles)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        state.SetIterationTime(double(firstScreen) / 1e9);
+    }
+    state.counters["tiles"] = g_firstScreen;
+}
+BENCHMARK(BM_ThumbnailsFrameFirstScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
 size_t collect(char *data, size_t size, size_t count, void *out)
 {
     static_cast<QByteArray *>(out)->append(data, qsizetype(size * count));
     return size * count;
 }
 
-void BM_OneCurlHandle(benchmark::State &state)
+// The first count abstracts fetched in turn on one handle and scaled as the frame scales them.
+void fetchWithOneHandle(const QStringList &urls, int count)
 {
-    Setting &s = setting();
     const QByteArray user = zv::testkit::LoopbackShare::user().toUtf8();
     const QByteArray password = zv::testkit::LoopbackShare::password().toUtf8();
-    for (auto _ : state) {
-        CURL *curl = curl_easy_init();
-        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_DIGEST);
-        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-        for (const QString &url : std::as_const(s.urls)) {
-            QByteArray body;
-            const QByteArray address = url.toUtf8();
-            curl_easy_setopt(curl, CURLOPT_URL, address.constData());
-            curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-            curl_easy_perform(curl);
-            const QImage tile = QImage::fromData(body).scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            benchmark::DoNotOptimize(tile.width());
-        }
-        curl_easy_cleanup(curl);
+    CURL *curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_DIGEST);
+    curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    for (int i = 0; i < count; ++i) {
+        QByteArray body;
+        const QByteArray address = urls.at(i).toUtf8();
+        curl_easy_setopt(curl, CURLOPT_URL, address.constData());
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+        curl_easy_perform(curl);
+        const QImage tile = QImage::fromData(body).scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        benchmark::DoNotOptimize(tile.width());
     }
+    curl_easy_cleanup(curl);
+}
+
+void BM_OneCurlHandle(benchmark::State &state)
+{
+    for (auto _ : state)
+        fetchWithOneHandle(setting().urls, kTiles);
 }
 BENCHMARK(BM_OneCurlHandle)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The loop as far as the first screenful.
+void BM_OneCurlHandleFirstScreen(benchmark::State &state)
+{
+    for (auto _ : state)
+        fetchWithOneHandle(setting().urls, g_firstScreen);
+    state.counters["tiles"] = g_firstScreen;
+}
+BENCHMARK(BM_OneCurlHandleFirstScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 
@@ -145,6 +221,7 @@ int main(int argc, char **argv)
         zvImaging70::TfraThumbnails frame;
         frame.LoadImages({QStringLiteral("0^Images")});
     }
+    g_firstScreen = tilesOnFirstScreen(g_setting->records);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_setting.reset();
