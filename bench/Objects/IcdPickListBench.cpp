@@ -2,6 +2,10 @@
 // record read again, each found by its item through the index), beside the same check list
 // filled with the same 5,000 texts and checks, sorted, and its checks set once more (no
 // records, no index). The goal is the first within three times the second.
+//
+// Measured by CPU time (medians of five or six interleaved repetitions, five runs on a shared
+// 8-core machine): 2.09 to 2.57 times. By callgrind a load and refresh run 419 million
+// instructions, 496 before the reply's records were read one at a time.
 
 #include "Objects/shared/modShared.h"
 #include "Objects/tavIcdPickList/IcdPickList.h"
