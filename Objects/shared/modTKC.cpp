@@ -18,6 +18,7 @@ namespace {
 
 const QString failedReply = QStringLiteral("-1");
 using zv::caret;
+using modShared::KeptContext;
 
 void setFailed(bool *failed, bool value)
 {
@@ -40,26 +41,53 @@ double leadingNumber(const QString &text)
     return ok ? value : 0;
 }
 
+QString SetVisitProvider(int Visit, int Dfn, int ProviderIEN, bool Primary, bool Force, bool *failed)
+{
+    setFailed(failed, false);
+    const QString argument = QStringList{QString::number(Visit), QString::number(Dfn), QString::number(ProviderIEN),
+                                         Primary ? QStringLiteral("P") : QStringLiteral("S"),
+                                         Force ? QStringLiteral("1") : QString()}
+                                 .join(caret);
+    const modShared::RpcReply reply = modShared::RunRPCReply(QStringLiteral("TAVVPRV SETVPRV"), argument);
+    if (reply.failed) {
+        setFailed(failed, true);
+        return failedReply;
+    }
+    return reply.text;
+}
+
+// Prepare(44) for a command that kept Kept: false, with nothing sent, when the host has no
+// visit to store on (said so) or the command is to stop (Kept told why, or its owner went).
+bool prepareKeptVisit(KeptContext &Kept, const QString &While, const QString &Nothing = QStringLiteral("nothing was stored"))
+{
+    const bool ready = modShared::HostEncounter->Prepare(44);
+    Kept.takeChosenVisit();
+    if (!Kept.goOn(While, Nothing))
+        return false;
+    if (!ready) {
+        modShared::ErrorBox(QStringLiteral("An active visit has not been selected."),
+                            QStringLiteral("Active Visit Not Selected"));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString SetVisitProvider(int ProviderIEN, bool Primary, bool Force, bool *failed)
+{
+    const KeptContext now;
+    return SetVisitProvider(now, ProviderIEN, Primary, Force, failed);
+}
+
+QString SetVisitProvider(const KeptContext &Kept, int ProviderIEN, bool Primary, bool Force, bool *failed)
 {
     setFailed(failed, false);
     try {
         using namespace modShared;
         if (!HostEncounter || !HostPatient)
             throw std::runtime_error("Object variable or With block variable not set");
-        const QString argument = QStringList{QString::number(HostEncounter->VisitIEN()),
-                                             QString::number(HostPatient->DFN()), QString::number(ProviderIEN),
-                                             Primary ? QStringLiteral("P") : QStringLiteral("S"),
-                                             Force ? QStringLiteral("1") : QString()}
-                                     .join(caret);
-        const RpcReply reply = RunRPCReply(QStringLiteral("TAVVPRV SETVPRV"), argument);
-        if (reply.failed) {
-            setFailed(failed, true);
-            return failedReply;
-        }
-        return reply.text;
+        return SetVisitProvider(Kept.VisitIEN(), Kept.DFN(), ProviderIEN, Primary, Force, failed);
     } catch (...) {
         modShared::ReportError(QStringLiteral("modTKC"), QStringLiteral("SetVisitProvider"));
         setFailed(failed, true);
@@ -69,19 +97,24 @@ QString SetVisitProvider(int ProviderIEN, bool Primary, bool Force, bool *failed
 
 QString AddVisitPOV(const QString &IcdIEN, const QString &Narrative, const QString &Extra, bool *failed)
 {
+    KeptContext kept;
+    return AddVisitPOV(kept, IcdIEN, Narrative, Extra, failed);
+}
+
+QString AddVisitPOV(KeptContext &Kept, const QString &IcdIEN, const QString &Narrative, const QString &Extra, bool *failed)
+{
     using namespace modShared;
     setFailed(failed, false);
     try {
         if (!HostEncounter || !HostPatient || !HostUser)
             throw std::runtime_error("Object variable or With block variable not set");
-        if (!HostEncounter->Prepare(44)) {
-            ErrorBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
+        // Not ready is said so, a stop is the command's end: neither is a failed call.
+        if (!prepareKeptVisit(Kept, QStringLiteral("the diagnosis was being added")))
             return failedReply;
-        }
         QStringList fields(15);
-        fields[1] = QString::number(HostEncounter->VisitIEN());
+        fields[1] = QString::number(Kept.VisitIEN());
         fields[2] = QLatin1Char('`') + IcdIEN;
-        fields[3] = QString::number(HostPatient->DFN());
+        fields[3] = QString::number(Kept.DFN());
         fields[4] = Narrative;
         fields[13] = Extra;
         fields[14] = QString::number(HostEncounter->DiagnosisSaveValue());
@@ -96,8 +129,11 @@ QString AddVisitPOV(const QString &IcdIEN, const QString &Narrative, const QStri
         if (RPCErrorCode(save.text) != 0)
             return save.text;
 
+        // Both provider calls go for the visit and patient the diagnosis went to: the question
+        // between them lets the host move on.
+        const int user = HostUser->Handle();
         bool providerFailed = false;
-        QString provider = SetVisitProvider(HostUser->Handle(), true, false, &providerFailed);
+        QString provider = SetVisitProvider(Kept, user, true, false, &providerFailed);
         if (!providerFailed && RPCErrorCode(provider) == 1098) {
             const QString question = GetPiece(provider, caret, 2) + QStringLiteral("\r\n")
                 + QStringLiteral("Are you the primary provider for this visit?");
@@ -105,7 +141,10 @@ QString AddVisitPOV(const QString &IcdIEN, const QString &Narrative, const QStri
             // gets the new entry.
             if (!ConfirmBox(question, QStringLiteral("Change Primary Provider?")))
                 return save.text;
-            provider = SetVisitProvider(HostUser->Handle(), true, true, &providerFailed);
+            if (!Kept.goOn(QStringLiteral("the question was open"),
+                           QStringLiteral("the diagnosis is stored, but the visit's primary provider was not changed")))
+                return save.text;
+            provider = SetVisitProvider(Kept, user, true, true, &providerFailed);
         }
         if (providerFailed) {
             setFailed(failed, true);
@@ -129,19 +168,15 @@ QString AddProcedure(const QString &CptIEN, const QString &Narrative, const QStr
     try {
         if (!HostEncounter || !HostPatient || !HostUser)
             throw std::runtime_error("Object variable or With block variable not set");
-        const bool ready = HostEncounter->Prepare(44);
-        // The host's Prepare is a door: the patient or the command's owner may go behind it.
-        if (Kept && !Kept->goOnAfterPrepare(QStringLiteral("the visit was being prepared"),
-                                                 QStringLiteral("nothing was added")))
+        // Without the caller's, the call keeps the patient and visit it began with itself.
+        KeptContext own;
+        KeptContext &kept = Kept ? *Kept : own;
+        if (!prepareKeptVisit(kept, QStringLiteral("the visit was being prepared"), QStringLiteral("nothing was added")))
             return failedReply;
-        if (!ready) {
-            ErrorBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
-            return failedReply;
-        }
         VCptSaveArgs args;
-        args.visitIen = QString::number(Kept ? Kept->VisitIEN() : HostEncounter->VisitIEN());
+        args.visitIen = QString::number(kept.VisitIEN());
         args.cptIen = CptIEN;
-        args.dfn = QString::number(Kept ? Kept->DFN() : HostPatient->DFN());
+        args.dfn = QString::number(kept.DFN());
         args.quantity = Quantity;
         args.modifier1 = Modifier1;
         args.provider = QString::number(HostUser->Handle());

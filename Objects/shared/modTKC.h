@@ -12,10 +12,19 @@ namespace modTKC {
 // "TAVVPRV SETVPRV" for the active visit. A failed call gives "-1" (an error reply without a
 // message: the call's own error box has been shown) and sets *failed.
 QString SetVisitProvider(int ProviderIEN, bool Primary, bool Force, bool *failed = nullptr);
+// The same for the visit and patient a command kept.
+QString SetVisitProvider(const modShared::KeptContext &Kept, int ProviderIEN, bool Primary, bool Force,
+                         bool *failed = nullptr);
 // Stores a diagnosis on the active visit and makes the user its primary provider. Gives the
 // save reply (also when the user declines to become primary provider), an error reply, or
 // "-1" when there is no active visit or a call failed (*failed then says which).
 QString AddVisitPOV(const QString &IcdIEN, const QString &Narrative, const QString &Extra, bool *failed = nullptr);
+// The same for the visit and patient of Kept, the command's: it stops once the host holds
+// another patient or visit after one of its doors (the user is told), or once Kept's owner
+// went. Stopped before the save it gives "-1"; stopped at the provider's question it gives
+// the save reply. A stop is no failed call: the caller learns of it from Kept.
+QString AddVisitPOV(modShared::KeptContext &Kept, const QString &IcdIEN, const QString &Narrative, const QString &Extra,
+                    bool *failed = nullptr);
 
 // Stores a service on the active visit as a new entry by the signed-on user ("TAVVCPT SET",
 // twelve pieces). Gives the save reply, an error reply, or "-1" when there is no active visit

@@ -5,6 +5,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/records/VPedRecord.h"
 #include "common/mstrings/Delimiters.h"
@@ -34,16 +35,24 @@ void requireHost()
 
 bool DeletePOV(const QString &VisitIEN, const QString &POVIEN, const QString &IcdIEN)
 {
+    KeptContext kept;
+    return DeletePOV(kept, VisitIEN, POVIEN, IcdIEN);
+}
+
+bool DeletePOV(KeptContext &Kept, const QString &VisitIEN, const QString &POVIEN, const QString &IcdIEN)
+{
     try {
         if (!CanEdit(false))
             return false;
         if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the purpose of visit?"), QStringLiteral("Remove POV?")))
             return false;
+        if (!Kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")))
+            return false;
         const RpcReply reply = RunRPCReply(QStringLiteral("TAVVPOV DEL"), POVIEN);
         // No reply is no removal: the diagnosis may still be there, and so are its events.
         if (reply.failed || CheckRPCError(reply.text, QString()))
             return false;
-        DeletePatientEd(VisitIEN, IcdIEN);
+        DeletePatientEd(Kept, VisitIEN, IcdIEN);
         return true;
     } catch (...) {
         ReportError(modTKCDiagnosesModule, QStringLiteral("DeletePOV"));
@@ -53,9 +62,15 @@ bool DeletePOV(const QString &VisitIEN, const QString &POVIEN, const QString &Ic
 
 void DeletePatientEd(const QString &VisitIEN, const QString &IcdIEN)
 {
+    KeptContext kept;
+    DeletePatientEd(kept, VisitIEN, IcdIEN);
+}
+
+void DeletePatientEd(KeptContext &Kept, const QString &VisitIEN, const QString &IcdIEN)
+{
     try {
         requireHost();
-        const QString reply = RunRPCText(QStringLiteral("TAVVPED GET"), QString::number(HostPatient->DFN()) + caret + VisitIEN);
+        const QString reply = RunRPCText(QStringLiteral("TAVVPED GET"), QString::number(Kept.DFN()) + caret + VisitIEN);
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
         const QList<VPedRecord> records = VPedRecord::fromReply(reply);
@@ -77,6 +92,8 @@ void DeletePatientEd(const QString &VisitIEN, const QString &IcdIEN)
             + (chosen.size() == 1 ? QStringLiteral("?") : QStringLiteral("s?")) + list;
         if (!ConfirmBox(prompt, QStringLiteral("Remove Education Events?")))
             return;
+        if (!Kept.goOn(QStringLiteral("the question was open"), QStringLiteral("no education event was deleted")))
+            return;
         // One refused removal does not keep the others.
         for (const QString &vped : chosen)
             CheckRPCError(RunRPC(QStringLiteral("TAVVPED DEL"), vped), QString());
@@ -87,6 +104,12 @@ void DeletePatientEd(const QString &VisitIEN, const QString &IcdIEN)
 
 QString AddProblem(const QString &IcdIEN, const QString &Narrative, const QString &Onset)
 {
+    const KeptContext now;
+    return AddProblem(now, IcdIEN, Narrative, Onset);
+}
+
+QString AddProblem(const KeptContext &Kept, const QString &IcdIEN, const QString &Narrative, const QString &Onset)
+{
     try {
         if (!HostPatient || !HostSite || !HostSession)
             throw std::runtime_error("Object variable or With block variable not set");
@@ -95,7 +118,7 @@ QString AddProblem(const QString &IcdIEN, const QString &Narrative, const QStrin
         if (onset.isEmpty())
             onset = zv::com::fromOleDate(HostSession->ServerNow()).date().toString(QStringLiteral("MM/dd/yyyy"));
         const QStringList pieces{IcdIEN, Narrative, QString::number(HostSite->FacilityIEN()), onset, QString(),
-                                 QStringLiteral("A"), QString::number(HostPatient->DFN()), QString(), QString()};
+                                 QStringLiteral("A"), QString::number(Kept.DFN()), QString(), QString()};
         return RunRPC(QStringLiteral("TAVPROB SET"), JoinArgumentPieces(pieces, 9));
     } catch (...) {
         ReportError(modTKCDiagnosesModule, QStringLiteral("AddProblem"));

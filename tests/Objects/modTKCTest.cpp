@@ -3,6 +3,8 @@
 #include "SharedFixture.h"
 #include "platform/ui/MessageFlags.h"
 
+#include <functional>
+
 using namespace zv;
 using testkit::FakeReply;
 
@@ -65,6 +67,71 @@ TEST_F(VisitData, AnotherPrimaryProviderAsksTheUser)
     prompts.answer(ui::IDNO, QStringLiteral("Are you the primary provider"));
     EXPECT_EQ(add(), QStringLiteral("501"));
     EXPECT_EQ(session().callsOf(prv).size(), 3);
+}
+
+// The question between the two provider calls lets the host move to another patient or
+// visit: the forced call never names the user provider of a visit the diagnosis did not go to.
+TEST_F(VisitData, BothProviderCallsGoForTheVisitTheDiagnosisWentTo)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(testkit::FakeHost &)> change;
+        const char *told; // "" when nothing changed
+    } rows[] = {
+        {"nothing changes", [](testkit::FakeHost &) {}, ""},
+        {"another patient", [](testkit::FakeHost &h) { h.changePatient(99, QStringLiteral("OTHER,PATIENT")); },
+         "The patient changed to OTHER,PATIENT while the question was open; the diagnosis is stored, but the visit's "
+         "primary provider was not changed."},
+        {"another visit", [](testkit::FakeHost &h) { h.changeVisit(999); },
+         "The visit changed while the question was open; the diagnosis is stored, but the visit's primary provider was "
+         "not changed."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.patient()->setDFN(12);
+        host.encounter()->setVisitIEN(77);
+        session().clearCalls();
+        session().reply(pov, com::Variant(povArg), FakeReply::text(QStringLiteral("501")));
+        session().reply(prv, com::Variant(primary), FakeReply::text(QStringLiteral("-1098^Dr X is primary")));
+        session().reply(prv, com::Variant(forced), FakeReply::text(QStringLiteral("1")));
+        prompts.answer(ui::IDYES, QStringLiteral("Are you the primary provider for this visit?")).during([&] { row.change(host); });
+        if (*row.told)
+            prompts.answer(ui::IDOK, QString::fromUtf8(row.told), QStringLiteral("Patient Changed"));
+        bool failed = true;
+        EXPECT_EQ(add(&failed), QStringLiteral("501")) << "the diagnosis is stored either way";
+        EXPECT_FALSE(failed);
+        QStringList sent;
+        for (const auto &call : session().callsOf(prv))
+            sent << call.params.toString();
+        EXPECT_EQ(sent, *row.told ? QStringList{primary} : (QStringList{primary, forced}));
+    }
+}
+
+// Prepare may let the user choose the visit; a change of patient behind it stores nothing.
+TEST_F(VisitData, TheVisitChosenInPrepareTakesTheDiagnosisAndAnotherPatientNothing)
+{
+    host.encounter()->setVisitIEN(0);
+    host.encounter()->duringPrepare([this] { host.encounter()->setVisitIEN(78); }, 44);
+    session().reply(pov, com::Variant(QStringLiteral("^78^`250^12^Diabetes^^^^^^^^^3071125^3")),
+                    FakeReply::text(QStringLiteral("502")));
+    session().reply(prv, com::Variant(QStringLiteral("78^12^9^P^")), FakeReply::text(QStringLiteral("1")));
+    EXPECT_EQ(add(), QStringLiteral("502"));
+
+    session().clearCalls();
+    host.encounter()->duringPrepare([this] { host.changePatient(99, QStringLiteral("OTHER,PATIENT")); }, 44);
+    prompts.answer(ui::IDOK, QStringLiteral("The patient changed to OTHER,PATIENT while the diagnosis was being added; "
+                                            "nothing was stored."));
+    bool failed = true;
+    EXPECT_EQ(add(&failed), QStringLiteral("-1"));
+    EXPECT_FALSE(failed) << "a stop is no failed call";
+    host.encounter()->duringPrepare([this] { host.changePatient(12, QStringLiteral("FIRST,PATIENT")); }, 44);
+    prompts.answer(ui::IDOK, QStringLiteral("The patient changed to FIRST,PATIENT while the visit was being prepared; nothing was added."));
+    EXPECT_EQ(modTKC::AddProcedure(QStringLiteral("71046"), QStringLiteral("Chest"), QStringLiteral("1"), QString(),
+                                   QString(), QStringLiteral("N"), &failed),
+              QStringLiteral("-1"));
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(session().calls().isEmpty());
 }
 
 TEST_F(VisitData, ErrorRepliesAndNoVisit)

@@ -68,6 +68,13 @@ void KeptContext::retake()
     m_dfn = HostDFN();
     m_visitIen = HostVisitIEN();
     m_patientName = HostPatientName();
+    m_stopped = false;
+}
+
+void KeptContext::takeChosenVisit()
+{
+    if (m_visitIen == 0 && !m_stopped && HostPatient && HostDFN() == m_dfn)
+        m_visitIen = HostVisitIEN();
 }
 
 bool KeptContext::holds() const
@@ -102,10 +109,15 @@ QString KeptContext::changeMessage(const QString &While, const QString &Nothing)
 
 bool KeptContext::goOn(const QString &While, const QString &Nothing) const
 {
-    if (ownerGone() || !HostPatient)
+    if (m_stopped)
         return false;
+    if (ownerGone() || !HostPatient) {
+        m_stopped = true;
+        return false;
+    }
     if (holds())
         return true;
+    m_stopped = true;
     QWidget *parent = m_owner.data();
     zv::ui::messageBox(changeMessage(While, Nothing), QStringLiteral("Patient Changed"),
                        zv::ui::MB_OK | zv::ui::MB_ICONINFORMATION, parent);

@@ -1,5 +1,6 @@
 #include "VPovFixture.h"
 
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/modTKCDiagnoses.h"
 #include "platform/ui/MessageFlags.h"
 
@@ -123,3 +124,54 @@ TEST_F(DiagnosisHelpers, AddProblemSendsNinePiecesWithTheServersDateWhateverTheL
     prompts.answer(ui::IDOK, QStringLiteral("server gone"), QStringLiteral("System Error"));
     EXPECT_EQ(modTKC::AddProblem(QStringLiteral("77"), QStringLiteral("Diabetes"), QString()), "");
 }
+
+// Each question of a removal lets the host move to another patient or visit: what follows it
+// is not removed, and the user is told.
+TEST_F(DiagnosisHelpers, AChangeBehindARemovalQuestionRemovesNothingMore)
+{
+    server.educationEvents = {event("DM-DISEASE PROCESS", "301", "9", "77")};
+    const QString removeQuestion = QStringLiteral("Are you sure you want to delete the purpose of visit?");
+    const QString eventsQuestion = QStringLiteral("Do you also want to delete the following related education event?");
+    const std::function<void()> patient = [this] { host.changePatient(8, QStringLiteral("SECOND,PATIENT")); };
+    const std::function<void()> otherVisit = [this] { host.changeVisit(124); };
+    const struct
+    {
+        const char *name;
+        const std::function<void()> *behindRemove;
+        const std::function<void()> *behindEvents;
+        bool removed;
+        QStringList deleted;
+        const char *told;
+    } rows[] = {
+        {"patient behind the removal", &patient, nullptr, false, {},
+         "The patient changed to SECOND,PATIENT while the question was open; nothing was deleted."},
+        {"visit behind the removal", &otherVisit, nullptr, false, {},
+         "The visit changed while the question was open; nothing was deleted."},
+        {"patient behind the education question", nullptr, &patient, true, {"TAVVPOV^7"},
+         "The patient changed to SECOND,PATIENT while the question was open; no education event was deleted."},
+        {"nothing changes", nullptr, nullptr, true, {"TAVVPOV^7", "TAVVPED^301"}, ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.patient()->setDFN(7);
+        host.encounter()->setVisitIEN(123);
+        visit.clearLog();
+        visit.deletedEntries.clear();
+        modShared::KeptContext kept;
+        auto &remove = prompts.answer(ui::IDYES, removeQuestion, QStringLiteral("Remove POV?"));
+        if (row.behindRemove)
+            remove.during(*row.behindRemove);
+        else {
+            auto &events = prompts.answer(ui::IDYES, eventsQuestion, QStringLiteral("Remove Education Events?"));
+            if (row.behindEvents)
+                events.during(*row.behindEvents);
+        }
+        if (*row.told)
+            prompts.answer(ui::IDOK, QString::fromLatin1(row.told), QStringLiteral("Patient Changed"));
+        EXPECT_EQ(modTKC::DeletePOV(kept, QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")), row.removed);
+        EXPECT_EQ(visit.deletedEntries, row.deleted);
+        if (row.removed)
+            EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVVPED GET")), "7^123") << "the patient the removal began with";
+    }
+}
+
