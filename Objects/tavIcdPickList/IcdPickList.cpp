@@ -74,6 +74,28 @@ int leadingNumber(const QString &Text)
 
 } // namespace
 
+// Marks a load of the lists as running for its lifetime. When the outermost load ends, what
+// was parked behind its calls and boxes runs.
+class IcdPickList::LoadScope
+{
+public:
+    explicit LoadScope(IcdPickList &Control)
+        : m_control(&Control)
+    {
+        ++Control.m_loading;
+    }
+    ~LoadScope()
+    {
+        if (m_control && --m_control->m_loading == 0)
+            m_control->runParked();
+    }
+    LoadScope(const LoadScope &) = delete;
+    LoadScope &operator=(const LoadScope &) = delete;
+
+private:
+    QPointer<IcdPickList> m_control;
+};
+
 IcdPickList::IcdPickList(QWidget *parent)
     : QWidget(parent)
     , m_sessionSink(std::make_shared<SessionSink<IcdPickList>>(this))
@@ -228,8 +250,9 @@ void IcdPickList::PatientCommitted()
 {
     if (!m_bShown || m_life.isTerminated())
         return;
-    if (m_bBusy) {
-        // The change being stored ends first; the new patient's lists come right after it.
+    if (isHeld()) {
+        // The change being stored, or the load under way, ends first; the new patient's lists
+        // come right after it.
         m_pending = Pending::Context;
         return;
     }
@@ -248,9 +271,8 @@ void IcdPickList::EncounterCommitted()
 {
     if (!m_bShown || m_life.isTerminated())
         return;
-    if (m_bBusy) {
-        if (m_pending != Pending::Context)
-            m_pending = Pending::Context;
+    if (isHeld()) {
+        m_pending = Pending::Context;
         return;
     }
     try {
@@ -265,12 +287,17 @@ void IcdPickList::EventCallback(const QString &EventType, const QString &EventSt
     if (!m_bShown || m_life.isTerminated())
         return;
     try {
-        if (m_visitEvent.isName(EventType)) {
+        if (m_loading > 0 && (m_visitEvent.isName(EventType) || IsRefreshEvent(EventType))) {
+            // The load under way may have read the list before the change: one full load
+            // follows it.
+            if (m_pending != Pending::Context)
+                m_pending = Pending::Full;
+        } else if (m_visitEvent.isName(EventType)) {
             LoadDx(leadingNumber(GetPiece(EventStub, zv::caret, 4)));
         } else if (IsRefreshEvent(EventType)) {
             LoadDx(0);
         } else if (m_patientEvent.isName(EventType)) {
-            if (m_bBusy)
+            if (isHeld())
                 m_pending = Pending::Context;
             else
                 SyncContext();
@@ -304,18 +331,21 @@ void IcdPickList::emptyItems()
 
 void IcdPickList::LoadCats(int SelectIEN)
 {
+    const LoadScope loading(*this);
+    QPointer<IcdPickList> self(this);
     try {
         m_bSuppressCat = true;
         lstCat->clear();
         m_bSuppressCat = false;
         emptyItems();
-        if (!prepared(12))
+        if (!prepared(12) || !self || m_life.isTerminated())
             return;
         const QString argument = QLatin1Char('^') + QString::number(HostEncounter->LocationIEN()) + QLatin1Char('^')
             + QString::number(HostUser ? HostUser->Handle() : 0) + QStringLiteral("^^")
             + (chkShowAll->isChecked() ? QStringLiteral("1") : QString());
         const QString reply = RunRPCText(QStringLiteral("TAVICDPR GETCATS"), argument);
-        if (reply.isEmpty() || CheckRPCError(reply, QString()))
+        // A control that ended behind the call's box loads nothing more.
+        if (!self || m_life.isTerminated() || reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
         int selected = -1;
         m_bSuppressCat = true;
@@ -333,6 +363,8 @@ void IcdPickList::LoadCats(int SelectIEN)
         if (selected >= 0)
             lstCat_Click();
     } catch (...) {
+        if (!self)
+            return;
         m_bSuppressCat = false;
         ReportError(IcdPickListModule, QStringLiteral("LoadCats"));
     }
@@ -357,6 +389,8 @@ void IcdPickList::LoadDx(int Mode)
             m_pending = Pending::Full;
         return;
     }
+    const LoadScope loading(*this);
+    QPointer<IcdPickList> self(this);
     const bool full = Mode == 0;
     try {
         if (full)
@@ -370,12 +404,13 @@ void IcdPickList::LoadDx(int Mode)
             lstCat->setCurrentRow(0);
             m_bSuppressCat = false;
         }
-        if (!prepared(12))
+        if (!prepared(12) || !self || m_life.isTerminated() || !lstCat->currentItem())
             return;
-        m_bBusy = true;
         const QString argument = QString::number(lstCat->currentItem()->data(Qt::UserRole).toInt()) + QStringLiteral("^^")
             + QString::number(visitIen()) + QLatin1Char('^') + (chk[OptRank]->isChecked() ? QStringLiteral("1") : QString());
         const QString reply = RunRPCText(QStringLiteral("TAVICDPR GETITEMS"), argument);
+        if (!self || m_life.isTerminated())
+            return;
         if (!reply.isEmpty() && !CheckRPCError(reply, QString())) {
             ReplyRecordReader<IcdItemRecord> records(reply);
             if (full) {
@@ -414,13 +449,29 @@ void IcdPickList::LoadDx(int Mode)
                 }
             }
         }
-        m_bBusy = false;
     } catch (...) {
+        if (!self)
+            return;
         m_bSuppressCat = false;
         emptyItems();
-        m_bBusy = false;
         ReportError(IcdPickListModule, QStringLiteral("LoadDx"));
     }
+}
+
+bool IcdPickList::isHeld() const
+{
+    return m_bBusy || m_loading > 0;
+}
+
+void IcdPickList::runParked()
+{
+    if (isHeld() || m_life.isTerminated())
+        return;
+    const Pending pending = std::exchange(m_pending, Pending::None);
+    if (pending == Pending::Context)
+        PatientCommitted();
+    else if (pending == Pending::Full)
+        LoadDx(0);
 }
 
 void IcdPickList::indexEntries()
@@ -483,9 +534,12 @@ void IcdPickList::RevertCheck(int ListIndex)
 
 void IcdPickList::lstItems_ItemCheck(QListWidgetItem *Entry)
 {
-    // The control's own changes first: they are no user's, and ask nothing.
-    if (m_bBusy || m_life.isTerminated())
+    // The control's own changes first (a check or a load sets boxes): they are no user's, and
+    // ask nothing.
+    if (isHeld() || m_life.isTerminated())
         return;
+    // The patient and visit the user checked the box for, kept across every question below.
+    KeptContext kept(this);
     const bool checked = Entry->checkState() == Qt::Checked;
     if (!CanEdit(false)) {
         // Nothing was stored: the box shows what the visit holds.
@@ -495,7 +549,7 @@ void IcdPickList::lstItems_ItemCheck(QListWidgetItem *Entry)
     m_bBusy = true;
     QPointer<IcdPickList> self(this);
     try {
-        storeCheck(Entry, checked);
+        storeCheck(kept, Entry, checked);
     } catch (...) {
         if (!self)
             return;
@@ -506,7 +560,7 @@ void IcdPickList::lstItems_ItemCheck(QListWidgetItem *Entry)
         endCheck();
 }
 
-void IcdPickList::storeCheck(QListWidgetItem *Entry, bool Checked)
+void IcdPickList::storeCheck(KeptContext &Kept, QListWidgetItem *Entry, bool Checked)
 {
     QPointer<IcdPickList> self(this);
     // Held by key: the questions below let events in, and the entry is found again after each.
@@ -526,20 +580,30 @@ void IcdPickList::storeCheck(QListWidgetItem *Entry, bool Checked)
         SetItemRecord(lstItems->row(entry), updated);
     };
 
-    if (!prepared(44)) {
-        if (!self)
-            return;
+    // After a stop nothing more goes to the server: the host's new patient or visit is not the
+    // one the box was checked for.
+    const auto stopped = [&] { return !self || m_life.isTerminated() || Kept.ownerGone() || !Kept.holds(); };
+
+    const bool ready = prepared(44);
+    if (!self || m_life.isTerminated())
+        return;
+    Kept.takeChosenVisit();
+    if (!Kept.goOn(Checked ? QStringLiteral("the diagnosis was being added") : QStringLiteral("the diagnosis was being removed"),
+                   Checked ? QStringLiteral("nothing was stored") : QStringLiteral("nothing was deleted"))) {
+        if (self && !m_life.isTerminated())
+            revert();
+        return;
+    }
+    if (!ready) {
         ErrorBox(QStringLiteral("Cannot add the item because an active visit has not been selected."),
                  QStringLiteral("Active Visit Not Selected"));
         if (self)
             revert();
         return;
     }
-    if (!self)
-        return;
     if (Checked) {
         bool failed = false;
-        const QString result = modTKC::AddVisitPOV(item.icdIen, item.narrative, QString(), &failed);
+        const QString result = modTKC::AddVisitPOV(Kept, item.icdIen, item.narrative, QString(), &failed);
         if (!self || m_life.isTerminated())
             return;
         if (failed || CheckRPCError(result, QString())) {
@@ -550,7 +614,7 @@ void IcdPickList::storeCheck(QListWidgetItem *Entry, bool Checked)
         // The new visit diagnosis's IEN goes into one piece, whatever else the reply holds.
         storePov(GetPiece(result, zv::caret, 1).trimmed());
     } else {
-        const bool removed = modTKC::DeletePOV(QString::number(visitIen()), item.povIen, item.icdIen);
+        const bool removed = modTKC::DeletePOV(Kept, QString::number(Kept.VisitIEN()), item.povIen, item.icdIen);
         if (!self || m_life.isTerminated())
             return;
         if (!removed) {
@@ -559,6 +623,8 @@ void IcdPickList::storeCheck(QListWidgetItem *Entry, bool Checked)
         }
         storePov(QString());
     }
+    if (stopped())
+        return;
     const QString reply = RunRPC(QStringLiteral("TAVICDPR SETFREQ"), QString::number(cat) + zv::caret + item.icdIen + zv::caret
                                      + (Checked ? QStringLiteral("1") : QStringLiteral("-1")));
     if (self)
@@ -570,13 +636,11 @@ void IcdPickList::endCheck()
     m_bBusy = false;
     if (m_life.isTerminated())
         return;
-    const Pending pending = std::exchange(m_pending, Pending::None);
-    if (pending == Pending::Context)
-        PatientCommitted();
-    else if (pending == Pending::Full)
-        LoadDx(0);
-    else
+    // Every item's record and check come again, unless a reload was parked meanwhile.
+    if (m_pending == Pending::None)
         LoadDx(-1);
+    else
+        runParked();
 }
 
 void IcdPickList::chk_Click(int Index)

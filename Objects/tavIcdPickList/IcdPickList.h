@@ -23,6 +23,7 @@ class QPushButton;
 class QSplitter;
 
 namespace modShared {
+class KeptContext;
 class UpDown;
 }
 
@@ -99,12 +100,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class Pending { None, Refresh, Full, Context };
+    enum class Pending { None, Full, Context };
+    class LoadScope;
 
     void lstCat_Click();
     void lstItems_ItemCheck(QListWidgetItem *Entry);
-    void storeCheck(QListWidgetItem *Entry, bool Checked);
+    void storeCheck(modShared::KeptContext &Kept, QListWidgetItem *Entry, bool Checked);
     void endCheck();
+    // A check being stored or a load running: events wait for its end.
+    bool isHeld() const;
+    // What an event asked for while the control was held, once it no longer is.
+    void runParked();
     void emptyItems();
     void setEntryCheck(QListWidgetItem *Entry, bool Checked);
     QListWidgetItem *entryOfItem(const QString &ItemIen) const;
@@ -118,7 +124,8 @@ private:
     bool m_bShown = false;
     bool m_bBusy = false;
     bool m_bSuppressCat = false;
-    Pending m_pending = Pending::None; // what an event asked for while a check change was stored
+    int m_loading = 0;                 // loads running (one inside another's box counts too)
+    Pending m_pending = Pending::None; // what an event asked for while a check or a load ran
     int m_columns = 1;
     QStringList m_Items;                      // the records of the pick list on show, by reply order
     QHash<QString, QListWidgetItem *> m_byItem; // the topmost entry of each item IEN

@@ -264,12 +264,16 @@ TEST_F(IcdPickListFixture, EventsBehindTheQuestionsOfACheckWaitForItsEnd)
     EXPECT_EQ(checks(), "110");
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVICDPR SETFREQ")), QStringList{"5^501^1"});
 
-    // A patient change behind "Remove POV?": the lists follow the new patient once the clear ended.
+    // A patient change behind "Remove POV?": patient 7's diagnosis stays, the user is told, and
+    // the lists follow the new patient once the clear ended.
     prompts.answer(ui::IDYES, removeQuestion).during([this] {
         host.patient()->setDFN(8);
         host.patient()->fireCommitted();
     });
+    prompts.answer(ui::IDOK, QStringLiteral("The patient changed while the question was open; nothing was deleted."),
+                   QStringLiteral("Patient Changed"));
     toggle(QStringLiteral("COUGH"));
+    EXPECT_TRUE(visit.deletedEntries.isEmpty());
     EXPECT_EQ(session().registeredEvents(), (QStringList{"VISIT.123.POV", "REFRESH", "TKC.8.VST"}));
     EXPECT_FALSE(control->isBusy());
 }
@@ -369,4 +373,137 @@ TEST_F(IcdPickListFixture, TerminateClosesOnlyTheFormsItOpened)
     EXPECT_TRUE(closed);
     EXPECT_TRUE(unrelated.isVisible());
     EXPECT_TRUE(session().registeredEvents().isEmpty());
+}
+
+namespace {
+
+// The next call of Name fails (its error box is the load's door); later ones are answered as before.
+void failOnce(testkit::VisitFixture &Visit, const QString &Name)
+{
+    auto normal = Visit.handler(Name);
+    auto failed = std::make_shared<bool>(false);
+    Visit.on(Name, [normal, failed](const FakeCall &call) {
+        if (!std::exchange(*failed, true))
+            return FakeReply::failure(QStringLiteral("connection lost"));
+        return normal(call);
+    });
+}
+
+} // namespace
+
+// A load is no user command: what arrives behind its error box runs once the load has ended,
+// not at the next check the user makes.
+TEST_F(IcdPickListFixture, AChangeBehindALoadsErrorBoxRunsWhenTheLoadEnds)
+{
+    const struct
+    {
+        const char *name;
+        const char *failing;
+        std::function<void()> behind;
+        const char *items;  // the last GETITEMS argument
+        const char *events; // the patient's event name registered after
+    } rows[] = {
+        {"patient behind the items' box", "TAVICDPR GETITEMS",
+         [this] { host.changePatient(8, QStringLiteral("SECOND,PATIENT")); }, "5^^123^", "TKC.8.VST"},
+        {"visit behind the items' box", "TAVICDPR GETITEMS", [this] { host.changeVisit(124); },
+         "5^^124^", "TKC.7.VST"},
+        {"patient behind the lists' box", "TAVICDPR GETCATS",
+         [this] { host.changePatient(8, QStringLiteral("SECOND,PATIENT")); }, "5^^123^", "TKC.8.VST"},
+        {"refresh behind the items' box", "TAVICDPR GETITEMS",
+         [this] {
+             session().fireServerEvent(QStringLiteral("REFRESH"));
+             QCoreApplication::processEvents();
+         },
+         "5^^123^", "TKC.7.VST"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.patient()->setDFN(7);
+        host.encounter()->setVisitIEN(123);
+        makeControl();
+        visit.clearLog();
+        failOnce(visit, QString::fromLatin1(row.failing));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.failing), QStringLiteral("System Error")).during(row.behind);
+        if (QLatin1String(row.failing) == QLatin1String("TAVICDPR GETCATS"))
+            control->chkShowAll->click(); // the user asks for every list
+        else
+            control->LoadDx(0);
+        EXPECT_FALSE(control->isBusy());
+        EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVICDPR GETITEMS")), QString::fromLatin1(row.items))
+            << "loaded again as soon as the failed load ended";
+        EXPECT_EQ(checks(), "010");
+        EXPECT_TRUE(session().registeredEvents().contains(QString::fromLatin1(row.events)));
+        const int loads = itemLoads();
+        toggle(QStringLiteral("Asthma"));
+        EXPECT_EQ(itemLoads(), loads + 1) << "the check reloads once, with nothing left parked";
+        control->Terminate();
+        control.reset();
+        lists.coded.remove(QStringLiteral("501"));
+    }
+}
+
+// Checking or clearing a box keeps the patient and visit it began with: the host may move on
+// behind the host's Prepare or a question, and then nothing more is stored for either patient.
+TEST_F(IcdPickListFixture, ACheckOrClearStopsWhenThePatientOrVisitChangedBehindItsDoors)
+{
+    const QString providerQuestion = QStringLiteral("Are you the primary provider for this visit?");
+    const std::function<void(testkit::FakeHost &)> patient = [](testkit::FakeHost &h) {
+        h.changePatient(8, QStringLiteral("SECOND,PATIENT"));
+    };
+    const std::function<void(testkit::FakeHost &)> otherVisit = [](testkit::FakeHost &h) { h.changeVisit(124); };
+    enum Door { Prepare, Provider, Remove };
+    const struct
+    {
+        const char *name;
+        const char *entry;
+        Door door;
+        const std::function<void(testkit::FakeHost &)> *change;
+        QStringList saves, providers, deleted, counted;
+        const char *told;
+    } rows[] = {
+        {"patient behind Prepare", "Asthma", Prepare, &patient, {}, {}, {}, {},
+         "The patient changed to SECOND,PATIENT while the diagnosis was being added; nothing was stored."},
+        {"visit behind Prepare", "Hay fever", Prepare, &otherVisit, {}, {}, {}, {},
+         "The visit changed while the diagnosis was being added; nothing was stored."},
+        {"patient behind the provider question", "Asthma", Provider, &patient,
+         {"^123^`501^7^Asthma^^^^^^^^^^0"}, {"123^7^9^P^"}, {}, {},
+         "The patient changed to SECOND,PATIENT while the question was open; the diagnosis is stored, but the visit's "
+         "primary provider was not changed."},
+        {"visit behind the removal question", "COUGH", Remove, &otherVisit, {}, {}, {}, {},
+         "The visit changed while the question was open; nothing was deleted."},
+        {"nothing changes at the provider question", "Asthma", Provider, nullptr,
+         {"^123^`501^7^Asthma^^^^^^^^^^0"}, {"123^7^9^P^", "123^7^9^P^1"}, {}, {"5^501^1"}, ""},
+        {"nothing changes at the removal question", "COUGH", Remove, nullptr, {}, {}, {"TAVVPOV^9001"}, {"5^502^-1"}, ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.patient()->setDFN(7);
+        host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
+        host.encounter()->setVisitIEN(123);
+        lists.coded = {{QStringLiteral("502"), QStringLiteral("9001")}};
+        visit.deletedEntries.clear();
+        server.primaryTaken = row.door == Provider;
+        makeControl();
+        visit.clearLog();
+        const auto change = [&] {
+            if (row.change)
+                (*row.change)(host);
+        };
+        if (row.door == Prepare)
+            host.encounter()->duringPrepare(change, 44);
+        else if (row.door == Provider)
+            prompts.answer(ui::IDYES, providerQuestion, QStringLiteral("Change Primary Provider?")).during(change);
+        else
+            prompts.answer(ui::IDYES, removeQuestion, QStringLiteral("Remove POV?")).during(change);
+        if (*row.told)
+            prompts.answer(ui::IDOK, QString::fromLatin1(row.told), QStringLiteral("Patient Changed"));
+        toggle(QString::fromLatin1(row.entry));
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPOV SET")), row.saves);
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPRV SETVPRV")), row.providers);
+        EXPECT_EQ(visit.deletedEntries, row.deleted);
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVICDPR SETFREQ")), row.counted);
+        EXPECT_FALSE(control->isBusy());
+        control->Terminate();
+        control.reset();
+    }
 }
