@@ -9,6 +9,7 @@
 #include "Objects/tavIcdPickList/IcdItemRecord.h"
 #include "Objects/tavIcdPickList/frmManageICD.h"
 #include "common/mstrings/Delimiters.h"
+#include "platform/ui/Doors.h"
 #include "platform/ui/Guard.h"
 
 #include <QCheckBox>
@@ -693,18 +694,12 @@ void IcdPickList::cmd_Click()
         if (remembered != 0)
             m_manager->m_iDefaultCat = remembered;
         QPointer<IcdPickList> self(this);
-        QPointer<frmManageICD> window = m_manager;
-        const int result = m_forms.run(*window);
-        if (!self || result < 0 || m_life.isTerminated())
+        const int result = m_forms.run(*m_manager);
+        if (!self)
             return;
-        if (window) {
-            if (window->runningQuery()) {
-                // Its query still runs after Exit: the window goes once the query ended.
-                connect(window, &frmManageICD::queryEnded, window, &QObject::deleteLater, Qt::UniqueConnection);
-            } else {
-                delete window.data();
-            }
-        }
+        releaseManager();
+        if (result < 0 || m_life.isTerminated())
+            return;
         LoadCats(remembered);
     } catch (...) {
         ReportError(IcdPickListModule, QStringLiteral("cmd_Click"));
@@ -757,6 +752,24 @@ void IcdPickList::layoutControls()
     chkShowAll->setGeometry(px(75), top + splitterHeight + px(20), px(1245), showAllHeight);
 }
 
+void IcdPickList::releaseManager()
+{
+    frmManageICD *window = m_manager.data();
+    // A shown window is never taken down: its run decides again when it ends.
+    if (!window || window->isVisible())
+        return;
+    if (!m_life.isTerminated() && window->runningQuery()) {
+        // Exit left its query running: the window stays, hidden, until the query ended.
+        connect(window, &frmManageICD::queryEnded, this, &IcdPickList::releaseManager, Qt::UniqueConnection);
+        return;
+    }
+    m_manager = nullptr;
+    disconnect(window, nullptr, this, nullptr);
+    // Its own code may still run under one of its boxes (the end of its query is told in one):
+    // freed once every door has closed. Its query goes with it.
+    zv::ui::afterDoors([gone = QPointer<frmManageICD>(window)] { delete gone.data(); });
+}
+
 void IcdPickList::Terminate()
 {
     if (!m_life.markTerminated())
@@ -764,11 +777,9 @@ void IcdPickList::Terminate()
     m_bShown = false;
     // Only what this control opened closes: its manager, its query with it, and its boxes.
     m_forms.closeAll();
-    if (m_manager) {
-        // Its run may still be on the stack: it goes once that has ended.
+    if (m_manager)
         m_manager->hide();
-        m_manager->deleteLater();
-    }
+    releaseManager();
     m_events.removeAll();
     m_life.disconnectContext();
     m_life.releaseObjects();

@@ -111,6 +111,9 @@ private:
     bool isHeld() const;
     // What an event asked for while the control was held, once it no longer is.
     void runParked();
+    // Decides whether the manager window goes now: not while shown, nor while the query Exit
+    // left running goes on; it is deleted once every door has closed.
+    void releaseManager();
     void emptyItems();
     void setEntryCheck(QListWidgetItem *Entry, bool Checked);
     QListWidgetItem *entryOfItem(const QString &ItemIen) const;

@@ -521,3 +521,66 @@ TEST_F(IcdManagerQuery, QuestionsLetTicksAndEventsInAndHoldTheirRows)
         dialog.close();
     });
 }
+
+// The control opens the window again while the query Exit left running goes on. The query's
+// end never takes down the window on show, whatever of it is open; once hidden with nothing
+// running it goes, and only once.
+TEST_F(IcdManagerQuery, TheControlKeepsTheWindowWhileShownAndLetsItGoOnceItsQueryEnded)
+{
+    enum Where { UnderAddsLookup, UnderRename, OnTheWindow, WhileHidden };
+    const struct
+    {
+        const char *name;
+        Where where;
+    } rows[] = {{"under Add's lookup", UnderAddsLookup}, {"under Rename", UnderRename},
+                {"on the window", OnTheWindow}, {"while hidden", WhileHidden}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        makeControl();
+        prompts.onForm(QStringLiteral("frmManageICD"), [&](QDialog &dialog) {
+            startQuery(dialog);
+            click(dialog, "cmdExit");
+        });
+        control->cmd->click();
+        QPointer<frmManageICD> window = control->manager();
+        ASSERT_TRUE(window) << "kept while its query runs";
+        EXPECT_FALSE(window->isVisible());
+
+        const auto endQuery = [&] {
+            session().releaseAsyncReplies();
+            ASSERT_TRUE(testkit::waitFor([&] { return window && window->runningQuery() && window->runningQuery()->m_bCloned; }));
+            clock.advance(1000); // the tick that ends the run
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        };
+        prompts.answer(ui::IDOK, QStringLiteral("query has finished"));
+        if (row.where == WhileHidden) {
+            endQuery();
+            EXPECT_EQ(control->manager(), nullptr);
+            EXPECT_TRUE(testkit::waitFor([&] { return window.isNull(); })) << "the hidden window goes with its query";
+        } else {
+            bool standing = false;
+            prompts.onForm(QStringLiteral("frmManageICD"), [&](QDialog &dialog) {
+                EXPECT_EQ(&dialog, window.data()) << "the same window, shown again";
+                if (row.where == UnderAddsLookup) {
+                    prompts.onForm(QStringLiteral("frmLookupPov"), [](QDialog &lookup) { lookup.reject(); }).during(endQuery);
+                    click(dialog, "cmdAdd");
+                } else if (row.where == UnderRename) {
+                    static_cast<frmManageICD &>(dialog).fgDx->setRow(1);
+                    prompts.onForm(QStringLiteral("frmRename"), [](QDialog &rename) { rename.reject(); }).during(endQuery);
+                    click(dialog, "cmdRename");
+                } else {
+                    endQuery();
+                }
+                standing = window && dialog.isVisible();
+                click(dialog, "cmdExit");
+            });
+            control->cmd->click();
+            EXPECT_TRUE(standing) << "a shown window stays";
+            EXPECT_EQ(control->manager(), nullptr);
+            EXPECT_TRUE(testkit::waitFor([&] { return window.isNull(); })) << "released after its Exit";
+        }
+        control->Terminate();
+        control.reset();
+    }
+}

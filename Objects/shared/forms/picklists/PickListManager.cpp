@@ -79,15 +79,16 @@ frmFilter *PickListManager::runningQuery() const
 
 void PickListManager::done(int result)
 {
-    // Closing ends what this window started, its own dialogs still open with it. A query the
-    // server runs goes on and still announces its end, unless this manager aborts it on closing.
+    // Closing ends what this window started, its own dialogs still open with it, the query
+    // form the user is filling in too. A query the server runs goes on and still announces its
+    // end, unless this manager aborts it on closing; its form is hidden meanwhile.
     if (!m_kind.exitKeepsQuery)
         m_parts.queryPanel->letRunOn();
     else if (m_bClosing)
         m_parts.queryPanel->cancel();
     m_bClosing = false;
     for (QDialog *child : findChildren<QDialog *>()) {
-        if (child->isVisible() && child != m_parts.queryPanel->query())
+        if (child->isVisible())
             child->reject();
     }
     QDialog::done(result);
