@@ -202,6 +202,8 @@ void frmAddIcdEd::Form_Load()
         return;
     m_bLoaded = true;
     try {
+        // Taken before any of the patient's data comes in: the host may move on while it is open.
+        m_kept.retake();
         m_bHistorical = HostEncounter && HostEncounter->VisitCategory() == QLatin1String("E");
         setWindowTitle(m_bHistorical ? QStringLiteral("Document Historical Patient Education")
                                      : QStringLiteral("Document Patient Education"));
@@ -248,7 +250,7 @@ void frmAddIcdEd::LoadHF()
         lstHF->clear();
         if (!HostPatient)
             return;
-        const QString reply = RunRPCText(QStringLiteral("TAVVHF GET"), QString::number(HostPatient->DFN()) + QStringLiteral("^1"));
+        const QString reply = RunRPCText(QStringLiteral("TAVVHF GET"), QString::number(m_kept.DFN()) + QStringLiteral("^1"));
         if (CheckRPCError(reply, QString()))
             return;
         for (const QString &line : ReplyRecords(reply)) {
@@ -342,8 +344,8 @@ VPedSaveArgs frmAddIcdEd::SaveArgs() const
     VPedSaveArgs a;
     a.vpedIen = m_sVPEDien;
     a.topicIen = m_sEDTien;
-    a.dfn = HostPatient ? QString::number(HostPatient->DFN()) : QString();
-    a.visitIen = !m_sVien.isEmpty() ? m_sVien : (HostEncounter ? QString::number(HostEncounter->VisitIEN()) : QString());
+    a.dfn = QString::number(m_kept.DFN());
+    a.visitIen = !m_sVien.isEmpty() ? m_sVien : QString::number(m_kept.VisitIEN());
     fillSaveArgs(a);
     if (m_bHistorical) {
         a.eventDate = m_historical->eventDateFM();
@@ -357,14 +359,16 @@ VPedSaveArgs frmAddIcdEd::SaveArgs() const
 void frmAddIcdEd::cmdOK_Click()
 {
     try {
-        if (!settleLookupBoxes(this))
+        // Each door below lets the host move on: the event goes only to the patient and visit
+        // the form was loaded for.
+        if (!settleLookupBoxes(this) || !goOn())
             return;
         QListWidgetItem *topic = lstTopic->currentItem();
         if (icdTag().isEmpty() || !topic || !topic->isSelected()) {
             ErrorBox(QStringLiteral("You must enter both an ICD diagnosis and topic."), QStringLiteral("ICD or Topic Missing"));
             return;
         }
-        if (!checkEntries() || (m_bHistorical && !pvDatEvent_Validate()))
+        if (!checkEntries() || (m_bHistorical && !pvDatEvent_Validate()) || !goOn())
             return;
         const RpcReply pairing = RunRPCReply(QStringLiteral("TAVVPED SETDXTOP"), icdTag() + caret + topic->data(Qt::UserRole).toString());
         if (!callSucceeded(pairing))
@@ -384,6 +388,9 @@ void frmAddIcdEd::cmdOK_Click()
             return;
         }
         const bool ready = HostEncounter && HostEncounter->Prepare(44);
+        m_kept.takeChosenVisit();
+        if (!goOn())
+            return;
         if (m_sVien.isEmpty() && !ready) {
             ErrorBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
             return;
@@ -397,9 +404,20 @@ void frmAddIcdEd::cmdOK_Click()
     }
 }
 
+bool frmAddIcdEd::goOn(const QString &While, const QString &Nothing)
+{
+    if (m_kept.goOn(While, Nothing))
+        return true;
+    if (!m_kept.ownerGone())
+        reject();
+    return false;
+}
+
 void frmAddIcdEd::cmdHF_Click()
 {
     try {
+        if (!goOn())
+            return;
         if (addLearningHealthFactor(this, false))
             LoadHF();
     } catch (...) {
@@ -415,9 +433,11 @@ void frmAddIcdEd::mnuDeleteHF_Click()
             WarningBox(QStringLiteral("Select the health factor that you wish to delete."), QStringLiteral("Item Not Selected"));
             return;
         }
-        if (!ConfirmBox(QStringLiteral("Are you sure you wish to delete the health factor?"), QStringLiteral("Delete Health Factor?")))
+        const QString factor = item->data(Qt::UserRole).toString();
+        if (!ConfirmBox(QStringLiteral("Are you sure you wish to delete the health factor?"), QStringLiteral("Delete Health Factor?"))
+            || !goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")))
             return;
-        if (callSucceeded(RunRPCReply(QStringLiteral("TAVVHF DEL"), item->data(Qt::UserRole).toString())))
+        if (callSucceeded(RunRPCReply(QStringLiteral("TAVVHF DEL"), factor)))
             LoadHF();
     } catch (...) {
         ReportError(frmAddIcdEdModule, QStringLiteral("mnuDeleteHF_Click"));

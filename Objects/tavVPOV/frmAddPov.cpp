@@ -315,9 +315,16 @@ bool frmAddPov::Execute(QString &sNarrative, QString &sIcd, QString &sVpovIEN, Q
 {
     bool result = false;
     try {
+        // The patient and visit of the row the user chose: the host may move on behind the
+        // Prepare below and while the form is open.
+        m_kept.retake();
         if (!CanEdit(false))
             return false;
-        if (!HostEncounter || !HostEncounter->Prepare(12)) {
+        const bool ready = HostEncounter && HostEncounter->Prepare(12);
+        m_kept.takeChosenVisit();
+        if (!m_kept.goOn(QStringLiteral("the form was being opened")))
+            return false;
+        if (!ready) {
             ErrorBox(QStringLiteral("Cannot add the POV because an active visit has not been selected."),
                      QStringLiteral("Active Visit Not Selected"));
             return false;
@@ -362,7 +369,7 @@ bool frmAddPov::Execute(QString &sNarrative, QString &sIcd, QString &sVpovIEN, Q
             result = true;
             if (chkPL->isChecked()) {
                 // The diagnosis is stored either way; a refused problem entry is said so.
-                CheckRPCError(modTKC::AddProblem(m_sIcdIen, txtNarrative->toPlainText(), pvDat->value()), QString());
+                CheckRPCError(modTKC::AddProblem(m_kept, m_sIcdIen, txtNarrative->toPlainText(), pvDat->value()), QString());
             }
         }
     } catch (...) {
@@ -390,7 +397,7 @@ void frmAddPov::Form_Activate()
         // The injury rule runs once with the box as Execute left it.
         chkInjury_Click();
         if (!m_sVpovIen.isEmpty()) {
-            const int visit = HostEncounter ? HostEncounter->VisitIEN() : 0;
+            const int visit = m_kept.VisitIEN();
             const QString line =
                 GetPiece(RunRPCText(QStringLiteral("TAVVPOV GET"), QString::number(visit) + caret + m_sVpovIen),
                          QStringLiteral("\r\n"), 1);
@@ -450,6 +457,16 @@ void frmAddPov::Form_Activate()
     } catch (...) {
         ReportError(frmAddPovModule, QStringLiteral("Form_Activate"));
     }
+}
+
+bool frmAddPov::goOn(const QString &While, const QString &Nothing)
+{
+    if (m_kept.goOn(While, Nothing))
+        return true;
+    // Its entries can never be stored for the host's patient now.
+    if (!m_kept.ownerGone())
+        reject();
+    return false;
 }
 
 void frmAddPov::chkInjury_Click()
@@ -564,6 +581,9 @@ void frmAddPov::cmdInjuryCause_Click()
 
 void frmAddPov::cmdEd_Click()
 {
+    // The education goes to the patient this form is for.
+    if (!goOn())
+        return;
     if (icdTag().isEmpty()) {
         WarningBox(QStringLiteral("You must first select the ICD diagnosis that you wish to document."),
                    QStringLiteral("Diagnosis Missing"));

@@ -54,14 +54,14 @@ VPovSaveArgs frmAddPov::SaveArgs() const
 {
     VPovSaveArgs a;
     a.vpovIen = m_sVpovIen;
-    a.visitIen = HostEncounter ? QString::number(HostEncounter->VisitIEN()) : QString();
+    a.visitIen = QString::number(m_kept.VisitIEN());
     if (!icdTag().isEmpty())
         a.diagnosis = QLatin1Char('`') + icdTag();
     else if (!txtIcd->text().isEmpty())
         a.diagnosis = GetPiece(txtIcd->text(), QStringLiteral(" - "), 1);
     else
         a.diagnosis = QStringLiteral(".9999");
-    a.dfn = HostPatient ? QString::number(HostPatient->DFN()) : QString();
+    a.dfn = QString::number(m_kept.DFN());
     a.narrative = txtNarrative->toPlainText();
     a.stage = txtStage->text();
     a.modifier = cboModifier->currentIndex() > 0 ? modifierCode(cboModifier->currentText()) : QString();
@@ -81,7 +81,9 @@ VPovSaveArgs frmAddPov::SaveArgs() const
 void frmAddPov::cmdOK_Click()
 {
     try {
-        if (!settleLookupBoxes(this))
+        // Each door below (a lookup, a question, the host's Prepare, an error box) lets the host
+        // move on; the diagnosis goes only to the patient and visit the form was opened for.
+        if (!settleLookupBoxes(this) || !goOn())
             return;
         QString narrative = txtNarrative->toPlainText();
         if (narrative.isEmpty()) {
@@ -93,10 +95,16 @@ void frmAddPov::cmdOK_Click()
                                 + QStringLiteral("\r\n\r\n") + QStringLiteral("Do want to truncate the narrative to 80 characters?"),
                             QStringLiteral("Narrative Too Long")))
                 return;
+            if (!goOn())
+                return;
             narrative = narrative.left(80);
             txtNarrative->setPlainText(narrative);
         }
-        if (!HostEncounter || !HostEncounter->Prepare(44)) {
+        const bool ready = HostEncounter && HostEncounter->Prepare(44);
+        m_kept.takeChosenVisit();
+        if (!goOn())
+            return;
+        if (!ready) {
             ErrorBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
             return;
         }
@@ -125,8 +133,11 @@ void frmAddPov::cmdOK_Click()
                 if (!icd.failed && RPCErrorCode(icd.text) == 0 && GetPiece(icd.text, caret, 1) == icdTag())
                     icd = RunRPCReply(QStringLiteral("TAVVPOV GETICD"), codes.value(0));
                 // A code the server cannot name is skipped, not stored as an entry it made up.
-                if (icd.failed || icd.text.isEmpty() || CheckRPCError(icd.text, QString()))
+                if (icd.failed || icd.text.isEmpty() || CheckRPCError(icd.text, QString())) {
+                    if (!goOn())
+                        return;
                     continue;
+                }
                 VPovSaveArgs extra;
                 extra.visitIen = args.visitIen;
                 extra.diagnosis = QLatin1Char('`') + GetPiece(icd.text, caret, 1);
@@ -135,18 +146,22 @@ void frmAddPov::cmdOK_Click()
                 extra.primary = QStringLiteral("S");
                 const RpcReply stored = RunRPCReply(QStringLiteral("TAVVPOV SET"), extra.text(VPovSaveArgs::Basic));
                 const bool refused = stored.failed || CheckRPCError(stored.text, QString());
-                if (refused && i == 2)
+                if (refused && (i == 2 || !goOn()))
                     return;
             }
         }
 
         const int user = HostUser ? HostUser->Handle() : 0;
         bool failed = false;
-        QString provider = modTKC::SetVisitProvider(user, true, false, &failed);
+        QString provider = modTKC::SetVisitProvider(m_kept, user, true, false, &failed);
         if (!failed && RPCErrorCode(provider) == 1098) {
             if (ConfirmBox(GetPiece(provider, caret, 2) + QStringLiteral("\r\n") + QStringLiteral("Are you the primary provider for this visit?"),
-                           QStringLiteral("Change Primary Provider?")))
-                provider = modTKC::SetVisitProvider(user, true, true, &failed);
+                           QStringLiteral("Change Primary Provider?"))) {
+                if (!goOn(QStringLiteral("the question was open"),
+                          QStringLiteral("the diagnosis is stored, but the visit's primary provider was not changed")))
+                    return;
+                provider = modTKC::SetVisitProvider(m_kept, user, true, true, &failed);
+            }
         }
         // The diagnosis is stored; a provider step that got no reply keeps the form open, and
         // another Save stores the same diagnosis again and retries the provider.

@@ -255,10 +255,15 @@ void tavVPOV::EncounterCommitted()
         // hold its automatic diagnosis already.
         if (!m_bListed || fgData->rows() > 1)
             return;
-        if (!HostEncounter->Prepare(44))
+        // Prepare is a door: a visit committed behind it has had its own notice, and the
+        // diagnosis goes to none but the visit that was found without one.
+        const int listed = HostEncounter->VisitIEN();
+        const int patient = HostPatient ? HostPatient->DFN() : 0;
+        if (!HostEncounter->Prepare(44) || m_life.isTerminated() || !HostEncounter
+            || HostEncounter->VisitIEN() != listed || (HostPatient ? HostPatient->DFN() : 0) != patient)
             return;
         // The new row comes with the visit's server event.
-        const QString visit = QString::number(HostEncounter->VisitIEN());
+        const QString visit = QString::number(listed);
         const QString name = category == QLatin1String("C") ? QStringLiteral("TAVVPOV CHRTREVW")
                                                              : QStringLiteral("TAVVPOV TELEPHON");
         CheckRPCError(RunRPC(name, visit), QString());

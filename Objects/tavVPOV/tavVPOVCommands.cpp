@@ -90,8 +90,10 @@ void tavVPOV::Delete()
 {
     if (fgData->row() <= 0)
         return;
-    // The grid reloads with the visit's server event.
-    modTKC::DeletePOV(cell(ColVisitIen), cell(ColVpovIen), cell(ColIcdIen));
+    // The row and the patient the user chose, kept across the questions; the grid reloads
+    // with the visit's server event.
+    KeptContext kept(this);
+    modTKC::DeletePOV(kept, cell(ColVisitIen), cell(ColVpovIen), cell(ColIcdIen));
 }
 
 void tavVPOV::AddToProblemList()

@@ -153,3 +153,149 @@ TEST_F(VisitDiagnosisCommands, TerminateClosesAnOpenWebReferenceForm)
     // Closed as the control ended: it stays with the control rather than being unloaded here.
     EXPECT_EQ(control->findChildren<modShared::frmWebSearch *>().size(), 1);
 }
+
+// Each command keeps the patient and visit it began with. With another patient, or another
+// visit, committed behind its first door (the host's Prepare, a question, its form), nothing
+// is stored or removed for either and the user is told; with no change it stores as usual.
+TEST_F(VisitDiagnosisCommands, ACommandStoresNothingWhenThePatientOrVisitChangedBehindItsDoor)
+{
+    visit.topicItems = {QStringLiteral("11^DISEASE PROCESS"), QStringLiteral("12^MEDICATIONS")};
+    using Change = std::function<void()>;
+    const QString formOpen = QStringLiteral("this form was open; nothing was saved.");
+    const QString questionOpen = QStringLiteral("the question was open; nothing was deleted.");
+    const struct
+    {
+        const char *name;
+        std::function<void(const Change &)> run;
+        const char *rpc;      // what is sent only without a change ("TAVVPOV DEL": a removal)
+        QString told;         // after "while "
+    } rows[] = {
+        {"Add's form",
+         [this](const Change &change) {
+             prompts.onForm(QStringLiteral("frmAddPov"), [&](QDialog &dialog) {
+                 auto &form = static_cast<KepTavVPOV::frmAddPov &>(dialog);
+                 change();
+                 form.txtNarrative->setPlainText(QStringLiteral("Cough"));
+                 form.cmdOK->click();
+             });
+             control->mnuCmd_Click(tavVPOV::CmdAdd);
+         },
+         "TAVVPOV SET", formOpen},
+        {"Edit's form",
+         [this](const Change &change) {
+             control->fgData->setRow(rowOf("8"));
+             prompts.onForm(QStringLiteral("frmAddPov"), [&](QDialog &dialog) {
+                 change();
+                 static_cast<KepTavVPOV::frmAddPov &>(dialog).cmdOK->click();
+             });
+             control->mnuCmd_Click(tavVPOV::CmdEdit);
+         },
+         "TAVVPOV SET", formOpen},
+        {"Add's Prepare",
+         [this](const Change &change) {
+             bool changed = false;
+             host.encounter()->duringPrepare([&] {
+                 const int before = host.patient()->DFN() + 1000 * host.encounter()->VisitIEN();
+                 change();
+                 changed = before != host.patient()->DFN() + 1000 * host.encounter()->VisitIEN();
+                 if (!changed) // the form opens only for the patient and visit it was asked for
+                     prompts.onForm(QStringLiteral("frmAddPov"), [](QDialog &dialog) {
+                         auto &form = static_cast<KepTavVPOV::frmAddPov &>(dialog);
+                         form.txtNarrative->setPlainText(QStringLiteral("Cough"));
+                         form.cmdOK->click();
+                     });
+             }, 12);
+             control->mnuCmd_Click(tavVPOV::CmdAdd);
+         },
+         "TAVVPOV SET", QStringLiteral("the form was being opened; nothing was saved.")},
+        {"the narrative question",
+         [this](const Change &change) {
+             prompts.onForm(QStringLiteral("frmAddPov"), [&](QDialog &dialog) {
+                 auto &form = static_cast<KepTavVPOV::frmAddPov &>(dialog);
+                 form.txtNarrative->setPlainText(QString(90, QLatin1Char('c')));
+                 prompts.answer(ui::IDYES, QStringLiteral("longer than the allowable"), QStringLiteral("Narrative Too Long"))
+                     .during(change);
+                 form.cmdOK->click();
+             });
+             control->mnuCmd_Click(tavVPOV::CmdAdd);
+         },
+         "TAVVPOV SET", formOpen},
+        {"the provider question",
+         [this](const Change &change) {
+             server.primaryTaken = true;
+             control->fgData->setRow(rowOf("8"));
+             prompts.onForm(QStringLiteral("frmAddPov"), [&](QDialog &dialog) {
+                 prompts.answer(ui::IDYES, QStringLiteral("Are you the primary provider for this visit?")).during(change);
+                 static_cast<KepTavVPOV::frmAddPov &>(dialog).cmdOK->click();
+             });
+             control->mnuCmd_Click(tavVPOV::CmdEdit);
+         },
+         "TAVVPRV SETVPRV^1", QStringLiteral("the question was open; the diagnosis is stored, but the visit's primary "
+                                             "provider was not changed.")},
+        {"Remove POV?",
+         [this](const Change &change) {
+             control->fgData->setRow(rowOf("7"));
+             prompts.answer(ui::IDYES, QStringLiteral("Are you sure"), QStringLiteral("Remove POV?")).during(change);
+             control->cmd[tavVPOV::CmdDelete]->click();
+         },
+         "TAVVPOV DEL", questionOpen},
+        {"the education form",
+         [this](const Change &change) {
+             control->fgData->setRow(rowOf("8"));
+             prompts.onForm(QStringLiteral("frmAddIcdEd"), [&](QDialog &dialog) {
+                 auto &form = static_cast<KepTavVPOV::frmAddIcdEd &>(dialog);
+                 change();
+                 form.lstTopic->setCurrentRow(1);
+                 form.cmdOK->click();
+             });
+             control->mnuCmd[tavVPOV::CmdEducation]->trigger();
+         },
+         "TAVVPED SET", formOpen},
+    };
+    const struct
+    {
+        const char *name;
+        Change change;
+        const char *told; // "" with no change
+    } changes[] = {
+        {"no change", [] {}, ""},
+        {"another patient", [this] { host.changePatient(8, QStringLiteral("SECOND,PATIENT")); },
+         "The patient changed to SECOND,PATIENT while "},
+        {"another visit", [this] { host.changeVisit(124); }, "The visit changed while "},
+    };
+    for (const auto &row : rows) {
+        for (const auto &change : changes) {
+            SCOPED_TRACE(std::string(row.name) + ", " + change.name);
+            host.patient()->setDFN(7);
+            host.encounter()->setVisitIEN(123);
+            server.primaryTaken = false;
+            visit.deletedEntries.clear();
+            makeControl();
+            host.encounter()->fireCommitted();
+            visit.clearLog();
+            if (*change.told)
+                prompts.answer(ui::IDOK, QString::fromLatin1(change.told) + row.told, QStringLiteral("Patient Changed"));
+            row.run(change.change);
+            const QString rpc = QString::fromLatin1(row.rpc);
+            QStringList sent;
+            if (rpc == QLatin1String("TAVVPOV DEL")) {
+                sent = visit.deletedEntries;
+            } else if (rpc.endsWith(QLatin1String("^1"))) {
+                for (const QString &argument : visit.argumentsOf(rpc.chopped(2)))
+                    if (argument.endsWith(QLatin1String("^1")))
+                        sent << argument;
+            } else {
+                sent = visit.argumentsOf(rpc);
+            }
+            if (*change.told) {
+                EXPECT_TRUE(sent.isEmpty()) << sent.join(QStringLiteral(" | ")).toStdString();
+            } else {
+                ASSERT_FALSE(sent.isEmpty());
+                EXPECT_TRUE(sent.first().contains(QStringLiteral("123")) || rpc == QLatin1String("TAVVPOV DEL"));
+            }
+            EXPECT_TRUE(control->findChildren<QDialog *>().isEmpty() || !control->findChild<QDialog *>()->isVisible());
+            control->Terminate();
+            control.reset();
+        }
+    }
+}

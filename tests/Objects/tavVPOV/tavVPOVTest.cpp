@@ -275,3 +275,16 @@ TEST_F(VisitDiagnoses, TheRightButtonSelectsTheRowUnderThePointerOrNoneBelowTheR
     boundControl();
     checkRightButton(tavVPOV::ColNarrative, "1111111", "1000001");
 }
+
+// The host's Prepare is a door: a visit committed behind it gets its automatic diagnosis from
+// its own notice, and the visit found without one gets none meant for the other.
+TEST_F(VisitDiagnoses, AVisitCommittedBehindTheAutomaticDiagnosisPrepareGetsOneCallOnly)
+{
+    host.encounter()->setVisitCategory(QStringLiteral("C"));
+    server.diagnoses.clear();
+    makeControl();
+    visit.clearLog();
+    host.encounter()->duringPrepare([this] { host.changeVisit(124); }, 44);
+    host.encounter()->fireCommitted();
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPOV CHRTREVW")), QStringList{"124"});
+}
