@@ -205,6 +205,26 @@ void tavVCPT::loadDiagnosisNames(int Visit)
 
 void tavVCPT::LoadGrid()
 {
+    // A load is no user command: asked for while one runs (an event or a change behind its
+    // error box), it runs once that load has ended, for whatever the host holds then.
+    if (m_bLoading) {
+        m_bReloadPending = true;
+        return;
+    }
+    QPointer<tavVCPT> self(this);
+    do {
+        m_bReloadPending = false;
+        m_bLoading = true;
+        loadOnce();
+        if (!self)
+            return;
+        m_bLoading = false;
+    } while (m_bReloadPending && !m_life.isTerminated());
+}
+
+void tavVCPT::loadOnce()
+{
+    QPointer<tavVCPT> self(this);
     m_life.run(tavVCPTModule, QStringLiteral("LoadGrid"), [&] {
         const int visit = HostEncounter ? HostEncounter->VisitIEN() : 0;
         const int dfn = HostPatient ? HostPatient->DFN() : 0;
@@ -219,9 +239,16 @@ void tavVCPT::LoadGrid()
         if (visit == 0)
             return;
         SetStatus(QStringLiteral("Loading Visit CPT Data"));
+        // Behind a call's box the host may move on or let the control go: the rows of this
+        // load no longer matter then.
+        const auto stale = [&] { return !self || m_life.isTerminated() || m_bReloadPending; };
         loadDiagnosisNames(visit);
+        if (stale())
+            return;
         const RpcReply got = RunRPCTextReply(QStringLiteral("TAVVCPT GET"),
                                              QStringLiteral("%1^100^%2").arg(dfn).arg(visit));
+        if (stale())
+            return;
         SetStatus(QString());
         if (got.failed)
             return;

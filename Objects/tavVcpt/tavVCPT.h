@@ -101,6 +101,7 @@ private:
     void SetupGrid();
     void readCodeSetFlags();
     void loadDiagnosisNames(int Visit);
+    void loadOnce();
     void layoutControls();
     QString cell(int Col) const;
     void closeOwnForms();
@@ -108,6 +109,8 @@ private:
     bool m_bAllowAddProcedure = true;
     bool m_bHideButtons = false;
     bool m_bIsShown = false;
+    bool m_bLoading = false;       // a load runs (its calls' boxes are doors)
+    bool m_bReloadPending = false; // a load was asked for meanwhile: it runs once that one ended
     modShared::GridSelection m_selection; // kept across a reload
     CodeSetFlags m_codeSetFlags;
     int m_loadedVisit = 0; // the visit and patient whose services the grid shows

@@ -3,6 +3,8 @@
 
 #include "Objects/tavVcpt/tavVCPT.h"
 
+#include "Objects/shared/control/GridSelection.h"
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/web/WebReferenceForm.h"
 #include "platform/grid/Grid.h"
@@ -44,9 +46,15 @@ void tavVCPT::cmd_Click(int Index)
 void tavVCPT::AddProcedure()
 {
     try {
+        // The patient and visit the user asked for: the host may move on behind Prepare.
+        KeptContext kept(this);
         if (!CanEdit(false))
             return;
-        if (!HostEncounter || !HostEncounter->Prepare(44)) {
+        const bool ready = HostEncounter && HostEncounter->Prepare(44);
+        kept.takeChosenVisit();
+        if (!kept.goOn(QStringLiteral("the service was being added")))
+            return;
+        if (!ready) {
             WarningBox(QStringLiteral("Cannot add the procedure because an active visit has not been selected."),
                        QStringLiteral("Active Visit Not Selected"));
             return;
@@ -86,11 +94,15 @@ void tavVCPT::DeleteProcedure()
             WarningBox(noRow, noRowTitle);
             return;
         }
+        // The entry and the patient the user chose, held across the question: behind it the
+        // grid may reload, for this patient or another.
+        const QString entry = CurrentRowKey(*fgData);
+        KeptContext kept(this);
         if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the procedure entry?"), QStringLiteral("Delete Entry?")))
             return;
-        if (m_life.isTerminated())
+        if (!kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")))
             return;
-        if (fgData->row() <= 0) {
+        if (fgData->row() <= 0 || CurrentRowKey(*fgData) != entry) {
             WarningBox(noRow, noRowTitle);
             return;
         }

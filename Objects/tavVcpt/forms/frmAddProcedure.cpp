@@ -420,7 +420,7 @@ void frmAddProcedure::LoadDX()
         if (!HostEncounter || !HostEncounter->Prepare(12))
             return;
         lstDx->clear();
-        const QString reply = RunRPCText(QStringLiteral("TAVVPOV GET"), HostEncounter->VisitIEN());
+        const QString reply = RunRPCText(QStringLiteral("TAVVPOV GET"), m_kept.VisitIEN());
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
         m_loadingDx = true;

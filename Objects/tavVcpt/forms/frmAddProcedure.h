@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/records/VCptSaveArgs.h"
 #include "Objects/shared/records/VPrcSaveArgs.h"
 #include "Objects/shared/records/VTcSaveArgs.h"
@@ -149,7 +150,11 @@ private:
     // Runs a box's search; when it ran because the box was left, text that still names no
     // record is emptied.
     void lookUpLeft(modShared::LookupBox *Box, bool &Leaving, const std::function<void()> &Lookup);
+    // True while the host holds the patient and visit the form was opened for; otherwise the
+    // user is told and the form closes, nothing stored (quietly when it closed already).
+    bool goOn();
 
+    modShared::KeptContext m_kept{this}; // the patient and visit it was opened for
     modShared::LookupBox *m_cptBox = nullptr;
     QList<modShared::LookupBox *> m_modBoxes;
     modShared::LookupBox *m_prvBox = nullptr;

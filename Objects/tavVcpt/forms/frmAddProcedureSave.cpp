@@ -43,16 +43,6 @@ bool isAsciiLetterOrDigit(QChar c)
     return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
 }
 
-QString visitIen()
-{
-    return HostEncounter ? QString::number(HostEncounter->VisitIEN()) : QString();
-}
-
-QString dfn()
-{
-    return HostPatient ? QString::number(HostPatient->DFN()) : QString();
-}
-
 QString yesNo(const QCheckBox *box)
 {
     return box->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
@@ -71,9 +61,9 @@ bool mayBeVaccine(const QString &cptIen)
 VCptSaveArgs frmAddProcedure::CptSaveArgs() const
 {
     VCptSaveArgs a;
-    a.visitIen = visitIen();
+    a.visitIen = QString::number(m_kept.VisitIEN());
     a.cptIen = cptTag();
-    a.dfn = dfn();
+    a.dfn = QString::number(m_kept.DFN());
     a.quantity = txNumQty->text();
     a.diagnosis = checkedDiagnosis();
     a.setModifiers(modTag(0), modTag(1));
@@ -89,8 +79,8 @@ VPrcSaveArgs frmAddProcedure::PrcSaveArgs() const
     VPrcSaveArgs a;
     a.visitEntry = m_sVprocedureIen;
     a.procedureIen = cptTag();
-    a.visitIen = visitIen();
-    a.dfn = dfn();
+    a.visitIen = QString::number(m_kept.VisitIEN());
+    a.dfn = QString::number(m_kept.DFN());
     a.diagnosis = checkedDiagnosis();
     a.principal = yesNo(chkPrimary);
     a.narrative = txtNarrative->toPlainText();
@@ -106,8 +96,8 @@ VTcSaveArgs frmAddProcedure::TcSaveArgs() const
     VTcSaveArgs a;
     a.visitEntry = m_sVprocedureIen;
     a.codeIen = m_tranTag;
-    a.visitIen = visitIen();
-    a.dfn = dfn();
+    a.visitIen = QString::number(m_kept.VisitIEN());
+    a.dfn = QString::number(m_kept.DFN());
     return a;
 }
 
@@ -119,7 +109,9 @@ void frmAddProcedure::AutoAddProcedure()
 void frmAddProcedure::cmdOK_Click()
 {
     try {
-        if (!settleLookupBoxes(this))
+        // A lookup, a question or the vaccination form below lets the host move on: the entry
+        // goes only to the patient and visit the form was opened for.
+        if (!settleLookupBoxes(this) || !goOn())
             return;
         switch (codeSet()) {
         case IcdProcedureCode:
@@ -155,8 +147,21 @@ bool frmAddProcedure::checkNarrative()
     return true;
 }
 
+bool frmAddProcedure::goOn()
+{
+    if (m_kept.goOn())
+        return true;
+    if (!m_kept.ownerGone())
+        reject();
+    return false;
+}
+
 bool frmAddProcedure::store(const QString &Rpc, const QString &Args, const QString &NotSaved, const QString &Title, QString &Reply)
 {
+    if (!goOn()) {
+        m_bOK = false;
+        return false;
+    }
     const RpcReply save = RunRPCReply(Rpc, Args);
     if (save.failed) {
         m_bOK = false;
@@ -247,6 +252,10 @@ bool frmAddProcedure::vaccineGoesOn()
                        QStringLiteral("Not Active Vaccine")))
             return true;
         reject(); // nothing stored, closed as on Cancel
+        return false;
+    }
+    if (!goOn()) {
+        m_bOK = false;
         return false;
     }
     QPointer<zvVaccination::frmVaccination> vaccination =

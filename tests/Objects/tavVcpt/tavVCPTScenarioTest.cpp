@@ -416,3 +416,159 @@ TEST_F(ServicesInUse, TheHostLettingGoWhileTheFormIsOpenClosesItAndCallsNothingM
     QCoreApplication::processEvents();
     EXPECT_EQ(visit.calledNames(), QStringList());
 }
+
+// Each command keeps the patient and visit it began with. With another patient, or another
+// visit, committed behind its first door (the host's Prepare, its form, a question), nothing is
+// stored or removed for either and the user is told; with no change it stores as usual.
+TEST_F(ServicesInUse, ACommandStoresNothingWhenThePatientOrVisitChangedBehindItsDoor)
+{
+    procedures.cptLookups.insert(QStringLiteral("90701"), {QStringLiteral("DTP VACCINE^90701^90701^DIPHTHERIA VACCINE")});
+    using Change = std::function<void()>;
+    const auto fillAndSave = [](QDialog &form, const QString &narrative) {
+        child<QLineEdit>(form, "txtCPT")->setText(QString());
+        child<QPlainTextEdit>(form, "txtNarrative")->setPlainText(narrative);
+        child<QPushButton>(form, "cmdOK")->click();
+    };
+    const QString formOpen = QStringLiteral("this form was open; nothing was saved.");
+    const struct
+    {
+        const char *name;
+        std::function<void(const Change &, bool)> run; // the change, and whether it changes anything
+        const char *rpc;
+        QString told; // after "while "
+    } rows[] = {
+        {"Add's Prepare",
+         [&](const Change &change, bool changes) {
+             host.encounter()->duringPrepare(change, 44);
+             if (!changes)
+                 prompts.onForm(QStringLiteral("frmAddProcedure"),
+                                [&](QDialog &form) { fillAndSave(form, QStringLiteral("Knee tap")); });
+             child<QPushButton>(*control, "cmd(0)")->click();
+         },
+         "TAVVCPT SET", QStringLiteral("the service was being added; nothing was saved.")},
+        {"Add's form",
+         [&](const Change &change, bool) {
+             prompts.onForm(QStringLiteral("frmAddProcedure"), [&](QDialog &form) {
+                 change();
+                 fillAndSave(form, QStringLiteral("Knee tap"));
+             });
+             child<QPushButton>(*control, "cmd(0)")->click();
+         },
+         "TAVVCPT SET", formOpen},
+        {"Edit's form",
+         [&](const Change &change, bool) {
+             grid->setRow(rowOf("7001"));
+             prompts.onForm(QStringLiteral("frmAddProcedure"), [&](QDialog &form) {
+                 change();
+                 child<QPushButton>(form, "cmdOK")->click();
+             });
+             child<QPushButton>(*control, "cmd(1)")->click();
+         },
+         "TAVVCPT SET", formOpen},
+        {"the narrative question",
+         [&](const Change &change, bool) {
+             prompts.onForm(QStringLiteral("frmAddProcedure"), [&](QDialog &form) {
+                 prompts.answer(ui::IDYES, QStringLiteral("longer than the allowable"), QStringLiteral("Narrative Too Long"))
+                     .during(change);
+                 fillAndSave(form, QString(90, QLatin1Char('k')));
+             });
+             child<QPushButton>(*control, "cmd(0)")->click();
+         },
+         "TAVVCPT SET", formOpen},
+        {"the vaccine question",
+         [&](const Change &change, bool) {
+             prompts.onForm(QStringLiteral("frmLookupProcedure"), [](QDialog &lookup) {
+                 child<QPushButton>(lookup, "cmdSelect")->click();
+             });
+             prompts.onForm(QStringLiteral("frmAddProcedure"), [&](QDialog &form) {
+                 prompts.answer(ui::IDYES, QStringLiteral("This is not an active vaccine"), QStringLiteral("Not Active Vaccine"))
+                     .during(change);
+                 QTest::keyClicks(child<QLineEdit>(form, "txtCPT"), QStringLiteral("90701"));
+                 child<QPushButton>(form, "cmdOK")->click(); // looks the typed code up first
+             });
+             child<QPushButton>(*control, "cmd(0)")->click();
+         },
+         "TAVVCPT SET", formOpen},
+        {"Delete Entry?",
+         [&](const Change &change, bool) {
+             grid->setRow(rowOf("7003"));
+             prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the procedure entry?"))
+                 .during(change);
+             child<QPushButton>(*control, "cmd(2)")->click();
+         },
+         "TAVVCPT DEL", QStringLiteral("the question was open; nothing was deleted.")},
+    };
+    const struct
+    {
+        const char *name;
+        Change change;
+        const char *told; // "" with no change
+    } changes[] = {
+        {"no change", [] {}, ""},
+        {"another patient", [this] { host.changePatient(8, QStringLiteral("SECOND,PATIENT")); },
+         "The patient changed to SECOND,PATIENT while "},
+        {"another visit", [this] { host.changeVisit(124); }, "The visit changed while "},
+    };
+    for (const auto &row : rows) {
+        for (const auto &change : changes) {
+            SCOPED_TRACE(std::string(row.name) + ", " + change.name);
+            host.patient()->setDFN(7);
+            host.encounter()->setVisitIEN(123);
+            host.encounter()->fireCommitted();
+            ASSERT_EQ(grid->rows(), 4);
+            visit.clearLog();
+            if (*change.told)
+                prompts.answer(ui::IDOK, QString::fromLatin1(change.told) + row.told, QStringLiteral("Patient Changed"));
+            row.run(change.change, *change.told != 0);
+            const QStringList sent = visit.argumentsOf(QString::fromLatin1(row.rpc));
+            if (*change.told)
+                EXPECT_TRUE(sent.isEmpty()) << sent.join(QStringLiteral(" | ")).toStdString();
+            else
+                EXPECT_EQ(sent.size(), 1);
+            EXPECT_TRUE(control->findChildren<QDialog *>(QStringLiteral("frmAddProcedure")).isEmpty());
+        }
+    }
+}
+
+// A load is no user command: a change of visit, or the server's event, behind a load's error
+// box is loaded once that load has ended, and the load it interrupted shows nothing of the
+// visit the host left.
+TEST_F(ServicesInUse, WhatArrivesBehindALoadsErrorBoxIsLoadedOnceTheLoadEnded)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> behind;
+        QStringList loads; // the TAVVCPT GET calls
+    } rows[] = {
+        {"another visit", [this] { host.changeVisit(124); }, {"7^100^124"}},
+        {"the server's event",
+         [this] {
+             session().fireServerEvent(QStringLiteral("TKC.7.CPT"));
+             QCoreApplication::processEvents();
+         },
+         {"7^100^123"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.encounter()->setVisitIEN(123);
+        host.encounter()->fireCommitted();
+        visit.clearLog();
+        const auto names = visit.handler(QStringLiteral("TAVVPOV GET"));
+        auto failed = std::make_shared<bool>(false);
+        visit.on(QStringLiteral("TAVVPOV GET"), [names, failed](const zv::testkit::FakeCall &call) {
+            if (!std::exchange(*failed, true))
+                return zv::testkit::FakeReply::failure(QStringLiteral("connection lost"));
+            return names(call);
+        });
+        prompts.answer(ui::IDOK, QStringLiteral("TAVVPOV GET"), QStringLiteral("System Error")).during(row.behind);
+        session().fireServerEvent(QStringLiteral("REFRESH"));
+        ASSERT_TRUE(waitFor([this] { return prompts.unused().isEmpty(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVCPT GET")), row.loads);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV GET")), 2) << "the failed names, then the load that followed";
+        EXPECT_EQ(grid->rows(), 4);
+        EXPECT_EQ(grid->displayText(rowOf("7001"), ColDiagnosis), "Hypertension Nos");
+        visit.on(QStringLiteral("TAVVPOV GET"), names);
+    }
+}
