@@ -32,6 +32,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString criticalCare = u"Critical Care"_s;
+// How a command that stops is told, after a door that asked nothing of its own.
+const QString storingLevel = u"the level of service was being stored"_s;
+const QString nothingMore = u"nothing more was stored or removed"_s;
 const QString minutesCaption = u"Physician (minutes)"_s;
 const QString minutesSuffix = u" MINUTES"_s;
 
@@ -453,7 +456,11 @@ void tavEMCtrl::fgData_Click()
         return;
     const QPointer<tavEMCtrl> self(this);
     const int build = m_builds;
-    const auto stale = [&] { return !self || m_life.isTerminated() || build != m_builds; };
+    // The patient and visit the user clicked for, kept across every door below.
+    KeptContext kept(this);
+    const auto stale = [&] {
+        return !self || m_life.isTerminated() || !kept.goOn(storingLevel, nothingMore) || build != m_builds;
+    };
     // A click that is refused leaves the box as it was.
     const auto putBack = [&] {
         if (toggled)
@@ -472,7 +479,7 @@ void tavEMCtrl::fgData_Click()
         const TableKind kind = tableKind();
         if (kind == Minutes && !isChecked(r) && !cell(r, ColVcptIen).isEmpty()) {
             const bool remove = ConfirmBox(QStringLiteral("Do you wish to delete this record?"), QStringLiteral("Delete Record?"));
-            if (stale())
+            if (!kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")) || stale())
                 return;
             if (!remove) {
                 setChecked(r, true);
@@ -480,7 +487,7 @@ void tavEMCtrl::fgData_Click()
                     openMinutes(r);
                 return;
             }
-            const bool removed = deleteRowEntries(r);
+            const bool removed = deleteRowEntries(r, kept);
             if (stale())
                 return;
             setChecked(r, !removed);
@@ -492,7 +499,7 @@ void tavEMCtrl::fgData_Click()
             return;
         }
         if (kind != Minutes && !cell(r, ColVcptIen).isEmpty() && !isChecked(r)) {
-            const bool removed = deleteRowEntries(r);
+            const bool removed = deleteRowEntries(r, kept);
             if (stale())
                 return;
             setChecked(r, !removed);
@@ -500,7 +507,8 @@ void tavEMCtrl::fgData_Click()
             return;
         }
         const bool prepared = HostEncounter && HostEncounter->Prepare(44);
-        if (stale())
+        kept.takeChosenVisit();
+        if (!kept.goOn(storingLevel, QStringLiteral("nothing was stored")) || stale())
             return;
         if (!prepared) {
             ErrorBox(QStringLiteral("Cannot add the E&M code because an active visit has not been selected."),
@@ -518,7 +526,7 @@ void tavEMCtrl::fgData_Click()
             return;
         }
         if (isChecked(r) && !cell(r, ColVcptIen).isEmpty()) {
-            const bool removed = deleteRowEntries(r);
+            const bool removed = deleteRowEntries(r, kept);
             if (stale())
                 return;
             setChecked(r, !removed);
@@ -526,11 +534,11 @@ void tavEMCtrl::fgData_Click()
             return;
         }
         if (kind == Exclusive) {
-            storeExclusive(r);
+            storeExclusive(r, kept);
             return;
         }
         setChecked(r, true);
-        const QString reply = AddEM(cell(r, ColCode), QString(), QString(), QString());
+        const QString reply = addEntry(kept, cell(r, ColCode), QString(), QString(), QString());
         if (stale())
             return;
         if (storeFailed(reply)) {
@@ -545,14 +553,16 @@ void tavEMCtrl::fgData_Click()
     }
 }
 
-void tavEMCtrl::storeExclusive(int Row)
+void tavEMCtrl::storeExclusive(int Row, const KeptContext &Kept)
 {
     const QPointer<tavEMCtrl> self(this);
     const int build = m_builds;
-    const auto stale = [&] { return !self || m_life.isTerminated() || build != m_builds; };
+    const auto stale = [&] {
+        return !self || m_life.isTerminated() || !Kept.goOn(storingLevel, nothingMore) || build != m_builds;
+    };
     // The new level is stored first: the level it replaces goes only once it is on the visit.
     setChecked(Row, true);
-    const QString reply = AddEM(cell(Row, ColCode), QString(), QString(), QString());
+    const QString reply = addEntry(Kept, cell(Row, ColCode), QString(), QString(), QString());
     if (stale())
         return;
     if (storeFailed(reply)) {
@@ -564,24 +574,29 @@ void tavEMCtrl::storeExclusive(int Row)
     for (int i = 1; i < fgData->rows(); ++i) {
         if (i == Row || !isChecked(i))
             continue;
-        const bool removed = deleteRowEntries(i);
+        const bool removed = deleteRowEntries(i, Kept);
         if (stale())
             return;
         if (removed)
             setChecked(i, false);
     }
-    removeReplacedLevels(Row);
+    removeReplacedLevels(Row, Kept);
     if (!stale())
         fgData->setRow(Row);
 }
 
-void tavEMCtrl::removeReplacedLevels(int Row)
+void tavEMCtrl::removeReplacedLevels(int Row, const KeptContext &Kept)
 {
     const QPointer<tavEMCtrl> self(this);
     const int build = m_builds;
+    const auto stale = [&] {
+        return !self || m_life.isTerminated() || !Kept.goOn(storingLevel, nothingMore) || build != m_builds;
+    };
+    if (stale())
+        return;
     const QString reply = RunRPCText(QStringLiteral("TAVVCPT GET"),
-                                     QStringLiteral("%1^^%2^MEDICAL").arg(patientDfn()).arg(visitIen()));
-    if (!self || build != m_builds)
+                                     QStringLiteral("%1^^%2^MEDICAL").arg(Kept.DFN()).arg(Kept.VisitIEN()));
+    if (stale())
         return;
     const QString kept = cell(Row, ColCode);
     for (const EMServiceRecord &record : EMServiceRecord::fromReply(reply)) {
@@ -589,8 +604,8 @@ void tavEMCtrl::removeReplacedLevels(int Row)
         const int code = record.code.toInt(&numeric);
         if (!numeric || record.code == kept || !isReplacedLevel(code))
             continue;
-        const bool removed = removeEntry(record.vcptIen);
-        if (!self || build != m_builds)
+        const bool removed = removeEntry(record.vcptIen, Kept);
+        if (stale())
             return;
         if (!removed)
             continue;
@@ -603,23 +618,23 @@ void tavEMCtrl::removeReplacedLevels(int Row)
     }
 }
 
-bool tavEMCtrl::deleteRowEntries(int Row)
+bool tavEMCtrl::deleteRowEntries(int Row, const KeptContext &Kept)
 {
     const QPointer<tavEMCtrl> self(this);
     const int build = m_builds;
     const QString entries = cell(Row, ColVcptIen);
     if (!entries.contains(u'^')) {
-        const bool removed = removeEntry(entries);
+        const bool removed = removeEntry(entries, Kept);
         if (removed && self && build == m_builds)
             fgData->setTextMatrix(Row, ColVcptIen, QString());
         return removed;
     }
     const QString first = piece(entries, 1);
     const QString second = piece(entries, 2);
-    const bool firstRemoved = removeEntry(first);
+    const bool firstRemoved = removeEntry(first, Kept);
     if (!self || build != m_builds)
         return false;
-    const bool secondRemoved = removeEntry(second);
+    const bool secondRemoved = removeEntry(second, Kept);
     if (!self || build != m_builds)
         return false;
     // What the server still holds stays listed.
@@ -629,11 +644,11 @@ bool tavEMCtrl::deleteRowEntries(int Row)
     return both;
 }
 
-bool tavEMCtrl::removeEntry(const QString &IEN)
+bool tavEMCtrl::removeEntry(const QString &IEN, const KeptContext &Kept)
 {
     if (IEN.isEmpty() || IEN.toInt() < 1)
         return true;
-    return !storeFailed(DeleteEM(IEN));
+    return !storeFailed(deleteEntry(Kept, IEN));
 }
 
 void tavEMCtrl::openMinutes(int Row)
@@ -651,7 +666,10 @@ void tavEMCtrl::fgData_BeforeRowColChange(int OldRow, int OldCol, int NewRow, in
         return;
     const QPointer<tavEMCtrl> self(this);
     const int build = m_builds;
-    const auto stale = [&] { return !self || m_life.isTerminated() || build != m_builds; };
+    KeptContext kept(this);
+    const auto stale = [&] {
+        return !self || m_life.isTerminated() || !kept.goOn(storingLevel, nothingMore) || build != m_builds;
+    };
     try {
         const bool stored = !cell(OldRow, ColVcptIen).isEmpty();
         const bool leave = ConfirmBox(QStringLiteral("Entry of the provider's time is required.\r\nDo you wish to ")
@@ -659,7 +677,7 @@ void tavEMCtrl::fgData_BeforeRowColChange(int OldRow, int OldCol, int NewRow, in
                                           + QLatin1Char('?'),
                                       QStringLiteral("Time Required"));
         *Cancel = true;
-        if (stale())
+        if (!kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")) || stale())
             return;
         if (!leave) {
             QTimer::singleShot(0, this, [this, OldRow, build] {
@@ -669,7 +687,7 @@ void tavEMCtrl::fgData_BeforeRowColChange(int OldRow, int OldCol, int NewRow, in
             return;
         }
         if (stored) {
-            const bool removed = deleteRowEntries(OldRow);
+            const bool removed = deleteRowEntries(OldRow, kept);
             if (stale() || !removed)
                 return;
             for (const int c : {int(ColVcptIen), int(ColCode), int(ColTime)})
@@ -698,7 +716,10 @@ void tavEMCtrl::ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Ca
         return;
     const QPointer<tavEMCtrl> self(this);
     const int build = m_builds;
-    const auto stale = [&] { return !self || m_life.isTerminated() || build != m_builds; };
+    const KeptContext kept(this);
+    const auto stale = [&] {
+        return !self || m_life.isTerminated() || !kept.goOn(storingLevel, nothingMore) || build != m_builds;
+    };
     if (!CanEdit(false) || stale())
         return;
     if (Text.trimmed().isEmpty())
@@ -718,7 +739,7 @@ void tavEMCtrl::ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Ca
 
     if (codes.startsWith(u"99291"_s) || codes.startsWith(u"99289"_s)) {
         const QString entries = cell(Row, ColVcptIen);
-        const QString reply = AddEM(codes.left(5), piece(entries, 1), u"1"_s, narrative);
+        const QString reply = addEntry(kept, codes.left(5), piece(entries, 1), u"1"_s, narrative);
         if (stale())
             return;
         if (storeFailed(reply)) {
@@ -733,7 +754,7 @@ void tavEMCtrl::ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Ca
     } else {
         const QString entries = cell(Row, ColVcptIen);
         if (!piece(entries, 1).isEmpty()) {
-            const bool removed = removeEntry(piece(entries, 1));
+            const bool removed = removeEntry(piece(entries, 1), kept);
             if (stale())
                 return;
             // With no add-on entry the column is empty, not a bare "^".
@@ -748,7 +769,7 @@ void tavEMCtrl::ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Ca
     if (additional.startsWith(u"99292"_s) || additional.startsWith(u"99290"_s)) {
         const qsizetype times = codes.indexOf(u" x "_s);
         const QString quantity = times < 0 ? QString() : codes.mid(times + 3);
-        const QString reply = AddEM(additional.left(5), piece(entries, 2), quantity, narrative);
+        const QString reply = addEntry(kept, additional.left(5), piece(entries, 2), quantity, narrative);
         if (stale())
             return;
         if (storeFailed(reply)) {
@@ -760,7 +781,7 @@ void tavEMCtrl::ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Ca
         if (piece(entries, 2).isEmpty())
             fgData->setTextMatrix(Row, ColVcptIen, piece(entries, 1) + u'^' + reply);
     } else if (!piece(entries, 2).isEmpty()) {
-        const bool removed = removeEntry(piece(entries, 2));
+        const bool removed = removeEntry(piece(entries, 2), kept);
         if (stale())
             return;
         if (removed)
@@ -773,6 +794,13 @@ void tavEMCtrl::ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Ca
 
 QString tavEMCtrl::AddEM(const QString &Code, const QString &IEN, const QString &Quantity, const QString &Narrative)
 {
+    const KeptContext now(this);
+    return addEntry(now, Code, IEN, Quantity, Narrative);
+}
+
+QString tavEMCtrl::addEntry(const KeptContext &Kept, const QString &Code, const QString &IEN, const QString &Quantity,
+                            const QString &Narrative)
+{
     try {
         if (!CanEdit(false))
             return {};
@@ -780,10 +808,12 @@ QString tavEMCtrl::AddEM(const QString &Code, const QString &IEN, const QString 
             ErrorBox(QStringLiteral("You must first enter the procedure narrative to add."), QStringLiteral("Missing Narrative"));
             return {};
         }
+        if (!Kept.goOn(storingLevel, nothingMore))
+            return {};
         VCptSaveArgs args;
-        args.visitIen = QString::number(visitIen());
+        args.visitIen = QString::number(Kept.VisitIEN());
         args.cptIen = Code;
-        args.dfn = QString::number(patientDfn());
+        args.dfn = QString::number(Kept.DFN());
         args.quantity = Quantity;
         args.visitEntry = IEN;
         args.narrative = Narrative;
@@ -798,6 +828,12 @@ QString tavEMCtrl::AddEM(const QString &Code, const QString &IEN, const QString 
 
 QString tavEMCtrl::DeleteEM(const QString &IEN)
 {
+    const KeptContext now(this);
+    return deleteEntry(now, IEN);
+}
+
+QString tavEMCtrl::deleteEntry(const KeptContext &Kept, const QString &IEN)
+{
     try {
         if (IEN.isEmpty())
             return {};
@@ -805,6 +841,8 @@ QString tavEMCtrl::DeleteEM(const QString &IEN)
             return {};
         if (IEN.toInt() < 1)
             return QStringLiteral("-1");
+        if (!Kept.goOn(storingLevel, nothingMore))
+            return {};
         const QString reply = RunRPC(QStringLiteral("TAVVCPT DEL"), IEN);
         CheckRPCError(reply, QString());
         return reply;

@@ -20,6 +20,9 @@ class QSplitter;
 namespace zv::grid {
 class Grid;
 }
+namespace modShared {
+class KeptContext;
+}
 
 namespace KepTavEM {
 
@@ -85,12 +88,17 @@ private:
     void ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Cancel);
     void fgData_MouseUp(Qt::MouseButton Button, int Row);
     void checkStoredRows();
-    void storeExclusive(int Row);
-    void removeReplacedLevels(int Row);
+    // The steps of a click or of typed minutes act for the patient and visit Kept holds: each
+    // stops, storing and removing nothing more, once the host moved on (the user told once).
+    void storeExclusive(int Row, const modShared::KeptContext &Kept);
+    void removeReplacedLevels(int Row, const modShared::KeptContext &Kept);
     // Removes the row's entries (both of a minutes row); true when none is left on the server.
     // The column keeps the IEN of an entry the server did not remove.
-    bool deleteRowEntries(int Row);
-    bool removeEntry(const QString &IEN);
+    bool deleteRowEntries(int Row, const modShared::KeptContext &Kept);
+    bool removeEntry(const QString &IEN, const modShared::KeptContext &Kept);
+    QString addEntry(const modShared::KeptContext &Kept, const QString &Code, const QString &IEN, const QString &Quantity,
+                     const QString &Narrative);
+    QString deleteEntry(const modShared::KeptContext &Kept, const QString &IEN);
     void setChecked(int Row, bool Checked);
     bool isChecked(int Row) const;
     QString cell(int Row, int Col) const;

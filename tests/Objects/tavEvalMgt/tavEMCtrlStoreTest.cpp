@@ -257,3 +257,74 @@ TEST_F(EMFixture, AReloadBehindAQuestionEndsTheClickQuietly)
     EXPECT_EQ(types().value(0), "Office Visit");
     EXPECT_FALSE(grid().isEditing());
 }
+
+// A click keeps the patient and visit it began with. With another patient, or another visit,
+// committed behind its first door (the host's Prepare, a question), nothing is stored or removed
+// for either and the user is told; with no change it stores or removes as usual.
+TEST_F(EMFixture, AClickStoresNothingWhenThePatientOrVisitChangedBehindItsDoor)
+{
+    using Change = std::function<void()>;
+    const struct
+    {
+        const char *name;
+        std::function<void(const Change &)> run;
+        std::function<QStringList()> sent;
+        QString told; // after "while "
+    } rows[] = {
+        {"Prepare of a level",
+         [this](const Change &change) {
+             host.encounter()->duringPrepare(change, 44);
+             space(3);
+         },
+         [this] { return saves(); }, QStringLiteral("the level of service was being stored; nothing was stored.")},
+        {"Delete Record?",
+         [this](const Change &change) {
+             chooseType(QStringLiteral("Other ER Services"));
+             prompts.answer(ui::IDYES, QStringLiteral("Do you wish to delete this record?")).during(change);
+             space(1);
+         },
+         [this] { return deletes(); }, QStringLiteral("the question was open; nothing was deleted.")},
+        {"Time Required",
+         [this](const Change &change) {
+             chooseType(QStringLiteral("Other ER Services"));
+             grid().setRow(1);
+             grid().setCol(Column::ColTime);
+             grid().setTextMatrix(1, Column::ColTime, QString()); // stored, its minutes emptied
+             prompts.answer(ui::IDYES, QStringLiteral("Do you wish to delete the record?")).during(change);
+             QTest::keyClick(&grid(), Qt::Key_Down);
+             QCoreApplication::processEvents();
+         },
+         [this] { return deletes(); }, QStringLiteral("the question was open; nothing was deleted.")},
+    };
+    const struct
+    {
+        const char *name;
+        Change change;
+        const char *told; // "" with no change
+    } changes[] = {
+        {"no change", [] {}, ""},
+        {"another patient", [this] { host.changePatient(8, QStringLiteral("SECOND,PATIENT")); },
+         "The patient changed to SECOND,PATIENT while "},
+        {"another visit", [this] { host.changeVisit(457); }, "The visit changed while "},
+    };
+    for (const auto &row : rows) {
+        for (const auto &change : changes) {
+            SCOPED_TRACE(std::string(row.name) + ", " + change.name);
+            host.patient()->setDFN(7);
+            host.encounter()->setVisitIEN(456);
+            server.services = {service("99291", "501", "45 MINUTES")};
+            makeControl();
+            visit.clearLog();
+            if (*change.told)
+                prompts.answer(ui::IDOK, QString::fromLatin1(change.told) + row.told, QStringLiteral("Patient Changed"));
+            row.run(change.change);
+            const QStringList sent = row.sent();
+            if (*change.told)
+                EXPECT_TRUE(sent.isEmpty()) << sent.join(QStringLiteral(" | ")).toStdString();
+            else
+                EXPECT_FALSE(sent.isEmpty());
+            control->Terminate();
+            control.reset();
+        }
+    }
+}
