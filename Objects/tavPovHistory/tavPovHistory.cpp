@@ -143,8 +143,6 @@ void tavPovHistory::PatientCommitted()
 {
     if (!m_bShown || m_life.isTerminated())
         return;
-    // A command running meanwhile stops at its next row: those rows were another patient's.
-    ++m_patientChanges;
     try {
         m_patientEvent.follow(patientDfn());
         LoadPOV(false);
@@ -169,6 +167,26 @@ void tavPovHistory::EventCallback(const QString &EventType, const QString &)
 
 void tavPovHistory::LoadPOV(bool)
 {
+    // A load is no user command: asked for while one runs (a change or an event behind its
+    // error box), it runs once that load has ended, for the patient the host holds then.
+    if (m_bLoading) {
+        m_bLoadPending = true;
+        return;
+    }
+    QPointer<tavPovHistory> self(this);
+    do {
+        m_bLoadPending = false;
+        m_bLoading = true;
+        loadOnce();
+        if (!self)
+            return;
+        m_bLoading = false;
+    } while (m_bLoadPending && !m_life.isTerminated());
+}
+
+void tavPovHistory::loadOnce()
+{
+    QPointer<tavPovHistory> self(this);
     RunReported(tavPovHistoryModule, QStringLiteral("LoadPOV"), [&] {
         m_bRefreshPending = false;
         fgData->setRows(1);
@@ -179,6 +197,9 @@ void tavPovHistory::LoadPOV(bool)
         SetStatus(QStringLiteral("Loading Historical POV Data"));
         const QString maximum = m_sMaxEntries.isEmpty() ? QStringLiteral("100") : m_sMaxEntries;
         const QString reply = RunRPCText(QStringLiteral("TAVVPOV RECENT"), QString::number(dfn) + u'^' + maximum);
+        // Behind the call's box the host may have moved on, or let the control go.
+        if (!self || m_life.isTerminated() || m_bLoadPending)
+            return;
         LoadGrid(reply);
         SetStatus(QString());
     });
@@ -265,24 +286,29 @@ void tavPovHistory::mnuHistPov_Click(int Index)
                 rows << Row{fgData->textMatrix(row, ColIcdIen), fgData->textMatrix(row, ColNarrative),
                             fgData->textMatrix(row, ColOnset), fgData->textMatrix(row, ColVisitIen)};
         }
-        const int patient = m_patientChanges;
+        // The rows are this patient's history: each goes to the patient and visit the command
+        // began with, and none once the host holds another (the user is told once).
+        KeptContext kept(this);
+        const QString adding = Index == SetAsCurrentPov ? QStringLiteral("the diagnoses were being added")
+                                                        : QStringLiteral("the problems were being added");
         for (const Row &row : std::as_const(rows)) {
+            if (Index != ViewVisitDetail && !kept.goOn(adding, QStringLiteral("the rest were not stored")))
+                break;
             QString result;
             if (Index == SetAsCurrentPov)
-                result = modTKC::AddVisitPOV(row.icdIen, row.narrative, row.onset);
+                result = modTKC::AddVisitPOV(kept, row.icdIen, row.narrative, row.onset);
             else if (Index == AddToProblemList)
-                result = modTKC::AddProblem(row.icdIen, row.narrative, row.onset);
+                result = modTKC::AddProblem(kept, row.icdIen, row.narrative, row.onset);
             else if (Index == ViewVisitDetail)
                 VisitDetail(row.visitIen);
             if (!self || m_life.isTerminated())
                 return;
             if (Index == ViewVisitDetail)
                 break;
+            // A stop inside gives no error of its own to show; the next row sees it.
             CheckRPCError(result, QString());
             if (!self || m_life.isTerminated())
                 return;
-            if (m_patientChanges != patient)
-                break;
         }
     } catch (...) {
         if (!self)

@@ -76,6 +76,7 @@ protected:
 private:
     void SetupGrid();
     void EndCommand();
+    void loadOnce();
     void layoutControls();
 
     QString m_sMaxEntries;
@@ -84,7 +85,8 @@ private:
     bool m_bCanAddProblem = false;
     bool m_bBusy = false;
     bool m_bRefreshPending = false;
-    int m_patientChanges = 0; // counts committed patient changes, so a command sees one
+    bool m_bLoading = false;     // a load runs (its call's box is a door)
+    bool m_bLoadPending = false; // a load was asked for meanwhile: it runs once that one ended
     modShared::GridSelection m_selection;
 
     modShared::ControlLifecycle<tavPovHistory> m_life{this};

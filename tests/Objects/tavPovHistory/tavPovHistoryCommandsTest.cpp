@@ -72,6 +72,8 @@ TEST_F(PovHistoryFixture, APatientChangeBehindAQuestionReloadsAtOnceAndEndsTheCo
         EXPECT_EQ(loads(), 2);
         EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVVPOV RECENT")), "8^100");
     });
+    prompts.answer(ui::IDOK, QStringLiteral("The patient changed while the diagnoses were being added; the rest were not stored."),
+                   QStringLiteral("Patient Changed"));
     control->cmdAddPov->click();
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV SET")), 1) << "the other rows were the last patient's";
     EXPECT_EQ(loads(), 2);
@@ -127,4 +129,104 @@ TEST_F(PovHistoryFixture, ViewVisitDetailShowsOneReportForTheFirstSelectedRow)
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVUTL GETRPT")), QStringList{"302"});
     ASSERT_EQ(host.print()->reports().size(), 1);
     EXPECT_EQ(host.print()->reports()[0].title, "Visit Detail");
+}
+
+// The selected rows are the history of the patient on show: with another patient, or another
+// visit, committed behind a door of the command (the host's Prepare, the provider question, a
+// row's error box), nothing more is stored for either and the user is told once.
+TEST_F(PovHistoryFixture, ACommandStoresNothingMoreWhenThePatientOrVisitChangedBehindADoor)
+{
+    using Change = std::function<void()>;
+    using Script = testkit::ScriptedPrompts;
+    const struct
+    {
+        const char *name;
+        std::function<void(const Change &, Script &)> run;
+        std::function<QStringList()> sent;
+        QStringList stored; // with no change
+        QStringList storedAfterChange;
+        QString told; // after "while "
+    } rows[] = {
+        {"the first row's Prepare",
+         [this](const Change &change, Script &) {
+             host.encounter()->duringPrepare(change, 44);
+             control->cmdAddPov->click();
+         },
+         [this] { return visit.argumentsOf(QStringLiteral("TAVVPOV SET")); },
+         {"^123^`77^7^Diabetes^^^^^^^^^03/14/2019^0", "^123^`88^7^High blood pressure^^^^^^^^^^0"}, {},
+         QStringLiteral("the diagnosis was being added; nothing was stored.")},
+        {"the provider question",
+         [this](const Change &change, Script &script) {
+             server.primaryTaken = true;
+             script.answer(ui::IDYES, primaryQuestion).during(change);
+             script.answer(ui::IDYES, primaryQuestion).optional(); // the second row's, with no change
+             control->cmdAddPov->click();
+         },
+         [this] { return visit.argumentsOf(QStringLiteral("TAVVPRV SETVPRV")); },
+         {"123^7^9^P^", "123^7^9^P^1", "123^7^9^P^", "123^7^9^P^1"}, {"123^7^9^P^"},
+         QStringLiteral("the question was open; the diagnosis is stored, but the visit's primary provider was not changed.")},
+        {"the first problem's error box",
+         [this](const Change &change, Script &script) {
+             server.problemReply = QStringLiteral("-2^Already on the problem list");
+             script.answer(ui::IDOK, QStringLiteral("Already on the problem list")).during(change);
+             script.answer(ui::IDOK, QStringLiteral("Already on the problem list")).optional();
+             control->cmdAddPL->click();
+         },
+         [this] { return visit.argumentsOf(QStringLiteral("TAVPROB SET")); },
+         {"77^Diabetes^500^03/14/2019^^A^7^^", "88^High blood pressure^500^12/15/2026^^A^7^^"},
+         {"77^Diabetes^500^03/14/2019^^A^7^^"}, QStringLiteral("the problems were being added; the rest were not stored.")},
+    };
+    const struct
+    {
+        const char *name;
+        Change change;
+        const char *told; // "" with no change
+    } changes[] = {
+        {"no change", [] {}, ""},
+        {"another patient", [this] { host.changePatient(8, QStringLiteral("SECOND,PATIENT")); },
+         "The patient changed to SECOND,PATIENT while "},
+        {"another visit", [this] { host.changeVisit(124); }, "The visit changed while "},
+    };
+    for (const auto &row : rows) {
+        for (const auto &change : changes) {
+            SCOPED_TRACE(std::string(row.name) + ", " + change.name);
+            Script script; // answers this case's questions; its optional ones end with it
+            host.patient()->setDFN(7);
+            host.encounter()->setVisitIEN(123);
+            server.primaryTaken = false;
+            server.problemReply = QStringLiteral("1");
+            makeControl();
+            select({"61", "62"});
+            visit.clearLog();
+            if (*change.told)
+                script.answer(ui::IDOK, QString::fromLatin1(change.told) + row.told, QStringLiteral("Patient Changed"));
+            row.run(change.change, script);
+            EXPECT_EQ(row.sent(), *change.told ? row.storedAfterChange : row.stored);
+            EXPECT_FALSE(control->isBusy());
+            control->Terminate();
+            control.reset();
+        }
+    }
+}
+
+// A load is no user command: a patient committed behind its error box is loaded once the
+// failed load has ended, and that load empties nothing the new one filled.
+TEST_F(PovHistoryFixture, APatientCommittedBehindALoadsErrorBoxIsLoadedOnceItEnded)
+{
+    makeControl();
+    auto normal = visit.handler(QStringLiteral("TAVVPOV RECENT"));
+    auto failed = std::make_shared<bool>(false);
+    visit.on(QStringLiteral("TAVVPOV RECENT"), [normal, failed](const FakeCall &call) {
+        if (!std::exchange(*failed, true))
+            return FakeReply::failure(QStringLiteral("connection lost"));
+        return normal(call);
+    });
+    visit.clearLog();
+    prompts.answer(ui::IDOK, QStringLiteral("TAVVPOV RECENT"), QStringLiteral("System Error")).during([this] {
+        host.changePatient(8, QStringLiteral("SECOND,PATIENT"));
+    });
+    session().fireServerEvent(QStringLiteral("REFRESH"));
+    deliverEvents();
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPOV RECENT")), (QStringList{"7^100", "8^100"}));
+    EXPECT_EQ(keys(), (QStringList{"61", "62", "64"})) << "the new patient's rows stay";
 }
