@@ -60,7 +60,7 @@ QString SetVisitProvider(int Visit, int Dfn, int ProviderIEN, bool Primary, bool
 // visit to store on (said so) or the command is to stop (Kept told why, or its owner went).
 bool prepareKeptVisit(KeptContext &Kept, const QString &While, const QString &Nothing = QStringLiteral("nothing was stored"))
 {
-    const bool ready = modShared::HostEncounter->Prepare(44);
+    const bool ready = modShared::PrepareEncounter(44);
     Kept.takeChosenVisit();
     if (!Kept.goOn(While, Nothing))
         return false;

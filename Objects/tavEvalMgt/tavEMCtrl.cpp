@@ -261,7 +261,7 @@ void tavEMCtrl::ActivateInHost()
 void tavEMCtrl::LoadServices()
 {
     try {
-        const bool enabled = HostEncounter && HostEncounter->Prepare(12) && CanEdit(true);
+        const bool enabled = PrepareEncounter(12) && CanEdit(true);
         if (m_life.isTerminated())
             return;
         fgData->setEnabled(enabled);
@@ -506,7 +506,7 @@ void tavEMCtrl::fgData_Click()
             fgData->setRow(0);
             return;
         }
-        const bool prepared = HostEncounter && HostEncounter->Prepare(44);
+        const bool prepared = PrepareEncounter(44);
         kept.takeChosenVisit();
         if (!kept.goOn(storingLevel, QStringLiteral("nothing was stored")) || stale())
             return;

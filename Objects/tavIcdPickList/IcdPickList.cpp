@@ -59,7 +59,7 @@ int visitIen()
 
 bool prepared(int Mode)
 {
-    return HostEncounter && HostEncounter->Prepare(Mode);
+    return PrepareEncounter(Mode);
 }
 
 // The number a text starts with, 0 for none.

@@ -247,7 +247,7 @@ void tavPovHistory::UpdateControls()
     if (m_life.isTerminated())
         return;
     const bool current = fgData->row() > 0;
-    const bool prepared = HostEncounter && HostEncounter->Prepare(12);
+    const bool prepared = PrepareEncounter(12);
     mnuHistPov[SetAsCurrentPov]->setEnabled(current && m_bCanSetPov && prepared);
     mnuHistPov[AddToProblemList]->setEnabled(current && m_bCanAddProblem);
     mnuHistPov[ViewVisitDetail]->setEnabled(current);

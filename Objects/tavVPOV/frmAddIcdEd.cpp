@@ -387,7 +387,7 @@ void frmAddIcdEd::cmdOK_Click()
                      QStringLiteral("Location or Date Missing"));
             return;
         }
-        const bool ready = HostEncounter && HostEncounter->Prepare(44);
+        const bool ready = PrepareEncounter(44);
         m_kept.takeChosenVisit();
         if (!goOn())
             return;

@@ -320,7 +320,7 @@ bool frmAddPov::Execute(QString &sNarrative, QString &sIcd, QString &sVpovIEN, Q
         m_kept.retake();
         if (!CanEdit(false))
             return false;
-        const bool ready = HostEncounter && HostEncounter->Prepare(12);
+        const bool ready = PrepareEncounter(12);
         m_kept.takeChosenVisit();
         if (!m_kept.goOn(QStringLiteral("the form was being opened")))
             return false;

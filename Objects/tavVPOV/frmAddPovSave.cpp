@@ -100,7 +100,7 @@ void frmAddPov::cmdOK_Click()
             narrative = narrative.left(80);
             txtNarrative->setPlainText(narrative);
         }
-        const bool ready = HostEncounter && HostEncounter->Prepare(44);
+        const bool ready = PrepareEncounter(44);
         m_kept.takeChosenVisit();
         if (!goOn())
             return;

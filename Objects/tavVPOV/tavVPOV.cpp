@@ -259,7 +259,7 @@ void tavVPOV::EncounterCommitted()
         // diagnosis goes to none but the visit that was found without one.
         const int listed = HostEncounter->VisitIEN();
         const int patient = HostPatient ? HostPatient->DFN() : 0;
-        if (!HostEncounter->Prepare(44) || m_life.isTerminated() || !HostEncounter
+        if (!PrepareEncounter(44) || m_life.isTerminated() || !HostEncounter
             || HostEncounter->VisitIEN() != listed || (HostPatient ? HostPatient->DFN() : 0) != patient)
             return;
         // The new row comes with the visit's server event.

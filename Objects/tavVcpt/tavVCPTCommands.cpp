@@ -50,7 +50,7 @@ void tavVCPT::AddProcedure()
         KeptContext kept(this);
         if (!CanEdit(false))
             return;
-        const bool ready = HostEncounter && HostEncounter->Prepare(44);
+        const bool ready = PrepareEncounter(44);
         kept.takeChosenVisit();
         if (!kept.goOn(QStringLiteral("the service was being added")))
             return;

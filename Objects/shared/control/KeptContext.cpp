@@ -1,6 +1,7 @@
 #include "Objects/shared/control/KeptContext.h"
 
 #include "Objects/shared/SharedState.h"
+#include "platform/ui/Doors.h"
 #include "platform/ui/Prompts.h"
 
 #include <QDialog>
@@ -53,6 +54,14 @@ bool ControlEnded(const QObject *Object)
             return true;
     }
     return false;
+}
+
+bool PrepareEncounter(int Mode)
+{
+    if (!HostEncounter)
+        return false;
+    const zv::ui::DoorScope door;
+    return HostEncounter->Prepare(Mode);
 }
 
 KeptContext::KeptContext(QWidget *Owner, OnChange Change)

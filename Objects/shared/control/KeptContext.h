@@ -11,6 +11,10 @@ namespace modShared {
 void MarkControlEnded(QObject *Control);
 // True when Object, or an object it sits in, belongs to a control that ended.
 bool ControlEnded(const QObject *Object);
+// The host's Prepare of its encounter for Mode (12: ready for lists and entries, 44: a visit to
+// store on); false without an encounter. The host may ask the user meanwhile (to choose a
+// visit), so it counts as a door: a control let go behind it is freed only once it returned.
+bool PrepareEncounter(int Mode);
 
 // The patient and visit a command began with. A save, a delete or a form opened for a patient
 // takes one before its first question, sends only its DFN and visit, and after each door (a

@@ -417,7 +417,7 @@ void frmAddProcedure::Form_Activate()
 void frmAddProcedure::LoadDX()
 {
     try {
-        if (!HostEncounter || !HostEncounter->Prepare(12))
+        if (!PrepareEncounter(12))
             return;
         lstDx->clear();
         const QString reply = RunRPCText(QStringLiteral("TAVVPOV GET"), m_kept.VisitIEN());

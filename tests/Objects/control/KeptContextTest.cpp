@@ -1,6 +1,7 @@
 #include "Objects/shared/control/KeptContext.h"
 
 #include "../SharedFixture.h"
+#include "platform/ui/Doors.h"
 #include "platform/ui/MessageFlags.h"
 
 #include <QDialog>
@@ -176,4 +177,15 @@ TEST_F(KeptContextTest, TakesTheVisitChosenInPrepareOnlyWhenItHadNone)
     EXPECT_EQ(otherPatient.VisitIEN(), 0) << "another patient's visit is not taken";
     prompts.answer(zv::ui::IDOK, QStringLiteral("The patient changed to SECOND,PATIENT"));
     EXPECT_FALSE(otherPatient.goOn());
+}
+
+// The host may ask the user in its Prepare: a control it lets go meanwhile must stand until
+// Prepare has returned to the code that asked.
+TEST_F(KeptContextTest, TheHostsPrepareIsADoor)
+{
+    int inside = -1;
+    host.encounter()->duringPrepare([&] { inside = zv::ui::openDoors(); }, 44);
+    EXPECT_TRUE(modShared::PrepareEncounter(44));
+    EXPECT_EQ(inside, 1);
+    EXPECT_EQ(zv::ui::openDoors(), 0);
 }

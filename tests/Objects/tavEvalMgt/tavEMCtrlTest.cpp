@@ -1,4 +1,6 @@
 #include "EMFixture.h"
+#include "../LetGoBehindADoor.h"
+#include "testkit/WaitFor.h"
 
 #include "Objects/tavEvalMgt/EMClassIds.h"
 #include "Objects/tavEvalMgt/_tavEMCtrl.h"
@@ -12,7 +14,10 @@
 #include <QDialog>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+
+#include <functional>
 
 using KepTavEM::tavEMCtrl;
 using namespace zv;
@@ -258,4 +263,71 @@ TEST_F(EMFixture, ARightClickChoosesTheRowAndOpensTheMenuAndTerminateClosesItsFo
     });
     control->mnuMenu_Click(0);
     EXPECT_TRUE(other.isVisible());
+}
+
+// The host lets the control go, from a timer or an event, behind the first question or form of
+// each command: when that closes nothing more is sent or shown, and nothing freed is touched.
+TEST_F(EMFixture, LetGoBehindEachFirstQuestionItSendsAndShowsNothingMore)
+{
+    registerEMControl();
+    visit.onText(QStringLiteral("TAVCPTPR GETLNAME"), QStringLiteral("OFFICE/OUTPATIENT VISIT EST"));
+    using End = std::function<void()>;
+    const auto gridOf = [](QWidget &control) { return control.findChild<grid::Grid *>(QStringLiteral("fgData")); };
+    const auto choose = [](QWidget &control, const QString &type) {
+        auto *list = control.findChild<QListWidget *>(QStringLiteral("lstType"));
+        list->setCurrentItem(list->findItems(type, Qt::MatchExactly).value(0));
+    };
+    const auto spaceOn = [&](QWidget &control, int row) {
+        grid::Grid *g = gridOf(control);
+        g->setRow(row);
+        g->setCol(0);
+        QTest::keyClick(g, Qt::Key_Space);
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(QWidget &, const End &)> run;
+    } rows[] = {
+        {"Prepare of a level",
+         [&](QWidget &control, const End &end) {
+             host.encounter()->duringPrepare(end, 44);
+             spaceOn(control, 3);
+         }},
+        {"Delete Record?",
+         [&](QWidget &control, const End &end) {
+             choose(control, QStringLiteral("Other ER Services"));
+             prompts.answer(ui::IDYES, QStringLiteral("Do you wish to delete this record?")).during(end);
+             spaceOn(control, 1);
+         }},
+        {"Time Required",
+         [&](QWidget &control, const End &end) {
+             choose(control, QStringLiteral("Other ER Services"));
+             grid::Grid *g = gridOf(control);
+             g->setRow(1);
+             g->setCol(3);
+             g->setTextMatrix(1, 3, QString());
+             prompts.answer(ui::IDYES, QStringLiteral("Do you wish to delete the record?")).during(end);
+             QTest::keyClick(g, Qt::Key_Down);
+             QCoreApplication::processEvents();
+         }},
+        {"the long name form",
+         [&](QWidget &control, const End &end) {
+             gridOf(control)->setRow(2);
+             prompts.onForm(QStringLiteral("frmLongName"), [&](QDialog &) { end(); });
+             control.findChild<QAction *>(QStringLiteral("mnuMenu(0)"))->trigger();
+         }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        server.services = {service("99291", "501", "45 MINUTES")};
+        SiteControl c(KepTavEM::ids::tavEMCtrlProgId());
+        QPointer<QWidget> control = c.widget;
+        ASSERT_TRUE(control);
+        std::function<void()> end;
+        ExpectQuietWhenLetGoBehindADoor(c.site, session(), prompts, [&](std::function<void()> step) { end = std::move(step); },
+                                        [&] { row.run(*control, end); });
+        EXPECT_TRUE(testkit::waitFor([&] { return control.isNull(); })) << "freed once its doors closed";
+        EXPECT_TRUE(saves().isEmpty());
+        EXPECT_TRUE(deletes().isEmpty());
+    }
 }

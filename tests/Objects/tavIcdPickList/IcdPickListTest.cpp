@@ -1,4 +1,6 @@
 #include "IcdPickListFixture.h"
+#include "../LetGoBehindADoor.h"
+#include "testkit/WaitFor.h"
 #include "../forms/FakeDateControl.h"
 
 #include "Objects/shared/forms/FormText.h"
@@ -536,22 +538,14 @@ TEST_F(IcdPickListFixture, EndedBehindEachFirstQuestionItSendsAndShowsNothingMor
         server.primaryTaken = row.command == Check;
         lists.coded = {{QStringLiteral("502"), QStringLiteral("9001")}};
         visit.deletedEntries.clear();
-        auto window = std::make_unique<QWidget>();
-        com::OleControlSite site;
-        QPointer<QWidget> widget = site.create(KepTavIcdPickList::ids::IcdPickListProgId(), window.get());
+        SiteControl c(KepTavIcdPickList::ids::IcdPickListProgId());
+        QPointer<QWidget> widget = c.widget;
         ASSERT_TRUE(widget);
-        site.show();
         auto *items = widget->findChild<QListWidget *>(QStringLiteral("lstItems"));
         ASSERT_TRUE(items && items->count() == 3);
         visit.clearLog();
-        qsizetype sentThen = -1;
-        qsizetype shownThen = -1;
-        const auto end = [&] {
-            site.terminate();
-            window.reset(); // the host's form goes too
-            sentThen = session().calls().size();
-            shownThen = prompts.shown().size();
-        };
+        std::function<void()> letGo;
+        const auto end = [&] { letGo(); };
         const auto toggleRow = [&](int Row) {
             QListWidgetItem *e = items->item(Row);
             e->setCheckState(e->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
@@ -560,61 +554,57 @@ TEST_F(IcdPickListFixture, EndedBehindEachFirstQuestionItSendsAndShowsNothingMor
             prompts.onForm(QStringLiteral("frmManageICD"), std::move(script));
             widget->findChild<QPushButton *>(QStringLiteral("cmd"))->click();
         };
-        switch (row.command) {
-        case Clear:
-            prompts.answer(ui::IDYES, removeQuestion).during(end);
-            toggleRow(1);
-            break;
-        case Check:
-            prompts.answer(ui::IDYES, QStringLiteral("Are you the primary provider for this visit?")).during(end);
-            toggleRow(0);
-            break;
-        case Manager:
-            openManager([&](QDialog &manager) {
-                end();
-                EXPECT_FALSE(manager.isVisible()) << "the control's window closed with it";
-            });
-            break;
-        case ManagerAdd:
-            openManager([&](QDialog &manager) {
-                prompts.onForm(QStringLiteral("frmLookupPov"), [](QDialog &lookup) {
-                    auto &pov = static_cast<modShared::frmLookupPov &>(lookup);
-                    pov.m_sRecId = QStringLiteral("502");
-                    pov.m_sNarrative = QStringLiteral("Cough");
-                    lookup.done(QDialog::Accepted);
-                }).during(end);
-                manager.findChild<QPushButton *>(QStringLiteral("cmdAdd"))->click();
-            });
-            break;
-        case ManagerQuery:
-            openManager([&](QDialog &manager) {
-                prompts.onForm(QStringLiteral("frmFilter"), [](QDialog &filter) {
-                    auto &f = static_cast<modShared::frmFilter &>(filter);
-                    if (!filter.isVisible())
-                        return; // closed with its window
-                    f.cboTo->setCurrentIndex(1);
-                    f.setClinic(QStringLiteral("CHEST CLINIC"), QStringLiteral("44"));
-                    filter.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
-                }).during(end);
-                manager.findChild<QPushButton *>(QStringLiteral("cmdQuery"))->click();
-            });
-            break;
-        case LoadBox:
-            failOnce(visit, QStringLiteral("TAVICDPR GETITEMS"));
-            prompts.answer(ui::IDOK, QStringLiteral("TAVICDPR GETITEMS"), QStringLiteral("System Error")).during(end);
-            session().fireServerEvent(QStringLiteral("REFRESH"));
+        ExpectQuietWhenLetGoBehindADoor(c.site, session(), prompts, [&](std::function<void()> step) { letGo = std::move(step); }, [&] {
+            switch (row.command) {
+            case Clear:
+                prompts.answer(ui::IDYES, removeQuestion).during(end);
+                toggleRow(1);
+                break;
+            case Check:
+                prompts.answer(ui::IDYES, QStringLiteral("Are you the primary provider for this visit?")).during(end);
+                toggleRow(0);
+                break;
+            case Manager:
+                openManager([&](QDialog &manager) {
+                    end();
+                    EXPECT_FALSE(manager.isVisible()) << "the control's window closed with it";
+                });
+                break;
+            case ManagerAdd:
+                openManager([&](QDialog &manager) {
+                    prompts.onForm(QStringLiteral("frmLookupPov"), [](QDialog &lookup) {
+                        auto &pov = static_cast<modShared::frmLookupPov &>(lookup);
+                        pov.m_sRecId = QStringLiteral("502");
+                        pov.m_sNarrative = QStringLiteral("Cough");
+                        lookup.done(QDialog::Accepted);
+                    }).during(end);
+                    manager.findChild<QPushButton *>(QStringLiteral("cmdAdd"))->click();
+                });
+                break;
+            case ManagerQuery:
+                openManager([&](QDialog &manager) {
+                    prompts.onForm(QStringLiteral("frmFilter"), [](QDialog &filter) {
+                        auto &f = static_cast<modShared::frmFilter &>(filter);
+                        if (!filter.isVisible())
+                            return; // closed with its window
+                        f.cboTo->setCurrentIndex(1);
+                        f.setClinic(QStringLiteral("CHEST CLINIC"), QStringLiteral("44"));
+                        filter.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+                    }).during(end);
+                    manager.findChild<QPushButton *>(QStringLiteral("cmdQuery"))->click();
+                });
+                break;
+            case LoadBox:
+                failOnce(visit, QStringLiteral("TAVICDPR GETITEMS"));
+                prompts.answer(ui::IDOK, QStringLiteral("TAVICDPR GETITEMS"), QStringLiteral("System Error")).during(end);
+                session().fireServerEvent(QStringLiteral("REFRESH"));
+                QCoreApplication::processEvents();
+                break;
+            }
+            session().releaseAsyncReplies();
             QCoreApplication::processEvents();
-            break;
-        }
-        ASSERT_GE(sentThen, 0) << "the control was let go";
-        EXPECT_TRUE(testkit::waitFor([&] { return widget.isNull(); })) << "freed once the doors closed";
-        session().releaseAsyncReplies();
-        QCoreApplication::processEvents();
-        QStringList after;
-        for (qsizetype i = sentThen; i < session().calls().size(); ++i)
-            after << session().calls().at(i).name;
-        EXPECT_TRUE(after.isEmpty()) << after.join(QStringLiteral(", ")).toStdString();
-        EXPECT_EQ(prompts.shown().size(), shownThen) << "nothing more shown";
+        });
+        EXPECT_TRUE(testkit::waitFor([&] { return widget.isNull(); })) << "freed once its doors closed";
         EXPECT_TRUE(visit.deletedEntries.isEmpty());
         EXPECT_EQ(clock.activeTimers(), 0);
     }

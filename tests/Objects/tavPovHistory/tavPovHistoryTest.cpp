@@ -1,4 +1,6 @@
 #include "PovHistoryFixture.h"
+#include "../LetGoBehindADoor.h"
+#include "testkit/WaitFor.h"
 
 #include "Objects/tavPovHistory/PovHistoryClassIds.h"
 #include "Objects/tavPovHistory/_tavPovHistory.h"
@@ -8,7 +10,11 @@
 #include "platform/ui/MessageFlags.h"
 
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 using KepTavPovHistory::tavPovHistory;
 using namespace zv;
@@ -215,4 +221,53 @@ TEST_F(PovHistoryFixture, AnEndedControlOpensNoMenuAndAsksTheHostNothing)
     EXPECT_FALSE(c.mnuContextPopup->isVisible());
     EXPECT_FALSE(asked);
     EXPECT_EQ(session().calls().size(), calls);
+}
+
+// The host lets the control go, from a timer or an event, behind the first question or door of
+// each command: when that closes nothing more is sent or shown, and nothing freed is touched.
+TEST_F(PovHistoryFixture, LetGoBehindEachFirstQuestionItSendsAndShowsNothingMore)
+{
+    registerHistoryControl();
+    using End = std::function<void()>;
+    const auto selectTwo = [](QWidget &control) {
+        auto *g = control.findChild<grid::Grid *>(QStringLiteral("fgData"));
+        g->setRow(g->findRow(QStringLiteral("61"), tavPovHistory::ColPovIen));
+        g->setRowSelected(g->findRow(QStringLiteral("62"), tavPovHistory::ColPovIen), true);
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(QWidget &, const End &)> run;
+    } rows[] = {
+        {"the first row's Prepare",
+         [&](QWidget &control, const End &end) {
+             host.encounter()->duringPrepare(end, 44);
+             control.findChild<QPushButton *>(QStringLiteral("cmdAddPov"))->click();
+         }},
+        {"the provider question",
+         [&](QWidget &control, const End &end) {
+             server.primaryTaken = true;
+             prompts.answer(ui::IDYES, QStringLiteral("Are you the primary provider for this visit?")).during(end);
+             control.findChild<QPushButton *>(QStringLiteral("cmdAddPov"))->click();
+         }},
+        {"a problem's error box",
+         [&](QWidget &control, const End &end) {
+             server.problemReply = QStringLiteral("-2^Already on the problem list");
+             prompts.answer(ui::IDOK, QStringLiteral("Already on the problem list")).during(end);
+             control.findChild<QPushButton *>(QStringLiteral("cmdAddPL"))->click();
+         }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        server.primaryTaken = false;
+        server.problemReply = QStringLiteral("1");
+        SiteControl c(KepTavPovHistory::ids::tavPovHistoryProgId());
+        QPointer<QWidget> control = c.widget;
+        ASSERT_TRUE(control);
+        selectTwo(*control);
+        std::function<void()> end;
+        ExpectQuietWhenLetGoBehindADoor(c.site, session(), prompts, [&](std::function<void()> step) { end = std::move(step); },
+                                        [&] { row.run(*control, end); });
+        EXPECT_TRUE(testkit::waitFor([&] { return control.isNull(); })) << "freed once its doors closed";
+    }
 }

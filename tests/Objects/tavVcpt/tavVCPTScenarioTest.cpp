@@ -4,6 +4,7 @@
 
 #include "../SharedFixture.h"
 #include "VisitServicesLibrary.h"
+#include "../LetGoBehindADoor.h"
 
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/tavVcpt/VCptClassIds.h"
@@ -570,5 +571,85 @@ TEST_F(ServicesInUse, WhatArrivesBehindALoadsErrorBoxIsLoadedOnceTheLoadEnded)
         EXPECT_EQ(grid->rows(), 4);
         EXPECT_EQ(grid->displayText(rowOf("7001"), ColDiagnosis), "Hypertension Nos");
         visit.on(QStringLiteral("TAVVPOV GET"), names);
+    }
+}
+
+// The host lets the control go, from a timer or an event, behind the first question or form of
+// each command: when that closes nothing more is sent or shown, and nothing freed is touched.
+TEST_F(ServicesInUse, LetGoBehindEachFirstQuestionItSendsAndShowsNothingMore)
+{
+    procedures.cptLookups.insert(QStringLiteral("90701"), {QStringLiteral("DTP VACCINE^90701^90701^DIPHTHERIA VACCINE")});
+    using End = std::function<void()>;
+    const auto gridOf = [](QWidget &control) { return child<zv::grid::Grid>(control, "fgData"); };
+    const struct
+    {
+        const char *name;
+        std::function<void(QWidget &, const End &)> run;
+    } rows[] = {
+        {"Add's Prepare",
+         [&](QWidget &control, const End &end) {
+             host.encounter()->duringPrepare(end, 44);
+             child<QPushButton>(control, "cmd(0)")->click();
+         }},
+        {"the procedure form",
+         [&](QWidget &control, const End &end) {
+             prompts.onForm(QStringLiteral("frmAddProcedure"), [&](QDialog &form) {
+                 child<QPlainTextEdit>(form, "txtNarrative")->setPlainText(QStringLiteral("Knee tap"));
+                 end();
+                 child<QPushButton>(form, "cmdOK")->click();
+             });
+             child<QPushButton>(control, "cmd(0)")->click();
+         }},
+        {"the procedure lookup",
+         [&](QWidget &control, const End &end) {
+             prompts.onForm(QStringLiteral("frmLookupProcedure"), [](QDialog &lookup) {
+                 child<QPushButton>(lookup, "cmdSelect")->click();
+             }).during(end);
+             prompts.onForm(QStringLiteral("frmAddProcedure"), [&](QDialog &form) {
+                 QTest::keyClicks(child<QLineEdit>(form, "txtCPT"), QStringLiteral("90701"));
+                 child<QPushButton>(form, "cmdOK")->click();
+             });
+             child<QPushButton>(control, "cmd(0)")->click();
+         }},
+        {"the narrative question",
+         [&](QWidget &control, const End &end) {
+             gridOf(control)->setRow(gridOf(control)->findRow(QStringLiteral("7001"), ColVCptIen));
+             prompts.onForm(QStringLiteral("frmAddProcedure"), [&](QDialog &form) {
+                 child<QPlainTextEdit>(form, "txtNarrative")->setPlainText(QString(90, u'k'));
+                 prompts.answer(ui::IDYES, QStringLiteral("longer than the allowable")).during(end);
+                 child<QPushButton>(form, "cmdOK")->click();
+             });
+             child<QPushButton>(control, "cmd(1)")->click();
+         }},
+        {"the vaccine question",
+         [&](QWidget &control, const End &end) {
+             prompts.onForm(QStringLiteral("frmLookupProcedure"), [](QDialog &lookup) {
+                 child<QPushButton>(lookup, "cmdSelect")->click();
+             });
+             prompts.onForm(QStringLiteral("frmAddProcedure"), [&](QDialog &form) {
+                 prompts.answer(ui::IDYES, QStringLiteral("This is not an active vaccine")).during(end);
+                 QTest::keyClicks(child<QLineEdit>(form, "txtCPT"), QStringLiteral("90701"));
+                 child<QPushButton>(form, "cmdOK")->click();
+             });
+             child<QPushButton>(control, "cmd(0)")->click();
+         }},
+        {"Delete Entry?",
+         [&](QWidget &control, const End &end) {
+             gridOf(control)->setRow(gridOf(control)->findRow(QStringLiteral("7003"), ColVCptIen));
+             prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the procedure entry?")).during(end);
+             child<QPushButton>(control, "cmd(2)")->click();
+         }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        SiteControl c(KepTavVCPT::ids::tavVCPTProgId());
+        QPointer<QWidget> other = c.widget;
+        ASSERT_TRUE(other);
+        ASSERT_EQ(gridOf(*other)->rows(), 4);
+        std::function<void()> end;
+        ExpectQuietWhenLetGoBehindADoor(c.site, session(), prompts, [&](std::function<void()> step) { end = std::move(step); },
+                                        [&] { row.run(*other, end); });
+        EXPECT_TRUE(waitFor([&] { return other.isNull(); })) << "freed once its doors closed";
+        EXPECT_TRUE(visit.deletedEntries.isEmpty());
     }
 }
