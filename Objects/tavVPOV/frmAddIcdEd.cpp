@@ -235,6 +235,9 @@ void frmAddIcdEd::Form_Activate()
             loadTopicItems(lstTopic);
             lstTopic->setCurrentRow(-1);
         }
+        // Behind the topics' error box the form may have closed, or its control ended.
+        if (m_kept.ownerGone())
+            return;
         LoadHF();
         m_bActivated = true;
         lstTopic->setFocus();

@@ -417,7 +417,8 @@ void frmAddProcedure::Form_Activate()
 void frmAddProcedure::LoadDX()
 {
     try {
-        if (!PrepareEncounter(12))
+        // Prepare is a door: a form closed behind it, or of a control let go, loads nothing.
+        if (!PrepareEncounter(12) || m_kept.ownerGone())
             return;
         lstDx->clear();
         const QString reply = RunRPCText(QStringLiteral("TAVVPOV GET"), m_kept.VisitIEN());

@@ -126,6 +126,16 @@ TEST_F(VPovFixture, LetGoBehindEachFirstQuestionItSendsAndShowsNothingMore)
              prompts.answer(zv::ui::IDYES, QStringLiteral("Are you sure"), QStringLiteral("Remove POV?")).during(end);
              click(control, "cmd(2)");
          }},
+        {"the education form's topic box",
+         [&](QWidget &control, const std::function<void()> &end) {
+             current(control, "8");
+             visit.onFailure(QStringLiteral("TAVVPED GETTOPIC"), QStringLiteral("connection lost"));
+             prompts.answer(zv::ui::IDOK, QStringLiteral("TAVVPED GETTOPIC"), QStringLiteral("System Error")).during(end);
+             prompts.onForm(QStringLiteral("frmAddIcdEd"), [](QDialog &) {});
+             control.findChild<QAction *>(QStringLiteral("mnuCmd(8)"))->trigger();
+             visit.on(QStringLiteral("TAVVPED GETTOPIC"),
+                      [this](const zv::testkit::FakeCall &) { return zv::testkit::FakeReply::list(visit.topicItems); });
+         }},
         {"the education form",
          [&](QWidget &control, const std::function<void()> &end) {
              current(control, "8");

@@ -600,6 +600,12 @@ TEST_F(ServicesInUse, LetGoBehindEachFirstQuestionItSendsAndShowsNothingMore)
              });
              child<QPushButton>(control, "cmd(0)")->click();
          }},
+        {"the procedure form's Prepare",
+         [&](QWidget &control, const End &end) {
+             host.encounter()->duringPrepare(end, 12); // as the form loads the visit's diagnoses
+             prompts.onForm(QStringLiteral("frmAddProcedure"), [](QDialog &) {});
+             child<QPushButton>(control, "cmd(0)")->click();
+         }},
         {"the procedure lookup",
          [&](QWidget &control, const End &end) {
              prompts.onForm(QStringLiteral("frmLookupProcedure"), [](QDialog &lookup) {
