@@ -61,8 +61,7 @@ QString SetVisitProvider(int Visit, int Dfn, int ProviderIEN, bool Primary, bool
 bool prepareKeptVisit(KeptContext &Kept, const QString &While, const QString &Nothing = QStringLiteral("nothing was stored"))
 {
     const bool ready = modShared::PrepareEncounter(44);
-    Kept.takeChosenVisit();
-    if (!Kept.goOn(While, Nothing))
+    if (!Kept.goOnAfterPrepare(While, Nothing))
         return false;
     if (!ready) {
         modShared::ErrorBox(QStringLiteral("An active visit has not been selected."),
@@ -141,7 +140,7 @@ QString AddVisitPOV(KeptContext &Kept, const QString &IcdIEN, const QString &Nar
             // gets the new entry.
             if (!ConfirmBox(question, QStringLiteral("Change Primary Provider?")))
                 return save.text;
-            if (!Kept.goOn(QStringLiteral("the question was open"),
+            if (!Kept.goOnOnce(QStringLiteral("the question was open"),
                            QStringLiteral("the diagnosis is stored, but the visit's primary provider was not changed")))
                 return save.text;
             provider = SetVisitProvider(Kept, user, true, true, &providerFailed);

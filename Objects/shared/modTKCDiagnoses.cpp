@@ -46,7 +46,7 @@ bool DeletePOV(KeptContext &Kept, const QString &VisitIEN, const QString &POVIEN
             return false;
         if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the purpose of visit?"), QStringLiteral("Remove POV?")))
             return false;
-        if (!Kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")))
+        if (!Kept.goOnOnce(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")))
             return false;
         const RpcReply reply = RunRPCReply(QStringLiteral("TAVVPOV DEL"), POVIEN);
         // No reply is no removal: the diagnosis may still be there, and so are its events.
@@ -92,7 +92,7 @@ void DeletePatientEd(KeptContext &Kept, const QString &VisitIEN, const QString &
             + (chosen.size() == 1 ? QStringLiteral("?") : QStringLiteral("s?")) + list;
         if (!ConfirmBox(prompt, QStringLiteral("Remove Education Events?")))
             return;
-        if (!Kept.goOn(QStringLiteral("the question was open"), QStringLiteral("no education event was deleted")))
+        if (!Kept.goOnOnce(QStringLiteral("the question was open"), QStringLiteral("no education event was deleted")))
             return;
         // One refused removal does not keep the others.
         for (const QString &vped : chosen)

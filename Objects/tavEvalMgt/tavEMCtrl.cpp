@@ -459,7 +459,7 @@ void tavEMCtrl::fgData_Click()
     // The patient and visit the user clicked for, kept across every door below.
     KeptContext kept(this);
     const auto stale = [&] {
-        return !self || m_life.isTerminated() || !kept.goOn(storingLevel, nothingMore) || build != m_builds;
+        return !self || m_life.isTerminated() || !kept.goOnOnce(storingLevel, nothingMore) || build != m_builds;
     };
     // A click that is refused leaves the box as it was.
     const auto putBack = [&] {
@@ -479,7 +479,7 @@ void tavEMCtrl::fgData_Click()
         const TableKind kind = tableKind();
         if (kind == Minutes && !isChecked(r) && !cell(r, ColVcptIen).isEmpty()) {
             const bool remove = ConfirmBox(QStringLiteral("Do you wish to delete this record?"), QStringLiteral("Delete Record?"));
-            if (!kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")) || stale())
+            if (!kept.goOnOnce(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")) || stale())
                 return;
             if (!remove) {
                 setChecked(r, true);
@@ -507,8 +507,7 @@ void tavEMCtrl::fgData_Click()
             return;
         }
         const bool prepared = PrepareEncounter(44);
-        kept.takeChosenVisit();
-        if (!kept.goOn(storingLevel, QStringLiteral("nothing was stored")) || stale())
+        if (!kept.goOnAfterPrepare(storingLevel, QStringLiteral("nothing was stored")) || stale())
             return;
         if (!prepared) {
             ErrorBox(QStringLiteral("Cannot add the E&M code because an active visit has not been selected."),
@@ -558,7 +557,7 @@ void tavEMCtrl::storeExclusive(int Row, const KeptContext &Kept)
     const QPointer<tavEMCtrl> self(this);
     const int build = m_builds;
     const auto stale = [&] {
-        return !self || m_life.isTerminated() || !Kept.goOn(storingLevel, nothingMore) || build != m_builds;
+        return !self || m_life.isTerminated() || !Kept.goOnOnce(storingLevel, nothingMore) || build != m_builds;
     };
     // The new level is stored first: the level it replaces goes only once it is on the visit.
     setChecked(Row, true);
@@ -590,7 +589,7 @@ void tavEMCtrl::removeReplacedLevels(int Row, const KeptContext &Kept)
     const QPointer<tavEMCtrl> self(this);
     const int build = m_builds;
     const auto stale = [&] {
-        return !self || m_life.isTerminated() || !Kept.goOn(storingLevel, nothingMore) || build != m_builds;
+        return !self || m_life.isTerminated() || !Kept.goOnOnce(storingLevel, nothingMore) || build != m_builds;
     };
     if (stale())
         return;
@@ -668,7 +667,7 @@ void tavEMCtrl::fgData_BeforeRowColChange(int OldRow, int OldCol, int NewRow, in
     const int build = m_builds;
     KeptContext kept(this);
     const auto stale = [&] {
-        return !self || m_life.isTerminated() || !kept.goOn(storingLevel, nothingMore) || build != m_builds;
+        return !self || m_life.isTerminated() || !kept.goOnOnce(storingLevel, nothingMore) || build != m_builds;
     };
     try {
         const bool stored = !cell(OldRow, ColVcptIen).isEmpty();
@@ -677,7 +676,7 @@ void tavEMCtrl::fgData_BeforeRowColChange(int OldRow, int OldCol, int NewRow, in
                                           + QLatin1Char('?'),
                                       QStringLiteral("Time Required"));
         *Cancel = true;
-        if (!kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")) || stale())
+        if (!kept.goOnOnce(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")) || stale())
             return;
         if (!leave) {
             QTimer::singleShot(0, this, [this, OldRow, build] {
@@ -718,7 +717,7 @@ void tavEMCtrl::ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Ca
     const int build = m_builds;
     const KeptContext kept(this);
     const auto stale = [&] {
-        return !self || m_life.isTerminated() || !kept.goOn(storingLevel, nothingMore) || build != m_builds;
+        return !self || m_life.isTerminated() || !kept.goOnOnce(storingLevel, nothingMore) || build != m_builds;
     };
     if (!CanEdit(false) || stale())
         return;
@@ -808,7 +807,7 @@ QString tavEMCtrl::addEntry(const KeptContext &Kept, const QString &Code, const 
             ErrorBox(QStringLiteral("You must first enter the procedure narrative to add."), QStringLiteral("Missing Narrative"));
             return {};
         }
-        if (!Kept.goOn(storingLevel, nothingMore))
+        if (!Kept.goOnOnce(storingLevel, nothingMore))
             return {};
         VCptSaveArgs args;
         args.visitIen = QString::number(Kept.VisitIEN());
@@ -841,7 +840,7 @@ QString tavEMCtrl::deleteEntry(const KeptContext &Kept, const QString &IEN)
             return {};
         if (IEN.toInt() < 1)
             return QStringLiteral("-1");
-        if (!Kept.goOn(storingLevel, nothingMore))
+        if (!Kept.goOnOnce(storingLevel, nothingMore))
             return {};
         const QString reply = RunRPC(QStringLiteral("TAVVCPT DEL"), IEN);
         CheckRPCError(reply, QString());

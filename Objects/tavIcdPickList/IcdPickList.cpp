@@ -588,9 +588,8 @@ void IcdPickList::storeCheck(KeptContext &Kept, QListWidgetItem *Entry, bool Che
     const bool ready = prepared(44);
     if (!self || m_life.isTerminated())
         return;
-    Kept.takeChosenVisit();
-    if (!Kept.goOn(Checked ? QStringLiteral("the diagnosis was being added") : QStringLiteral("the diagnosis was being removed"),
-                   Checked ? QStringLiteral("nothing was stored") : QStringLiteral("nothing was deleted"))) {
+    if (!Kept.goOnAfterPrepare(Checked ? QStringLiteral("the diagnosis was being added") : QStringLiteral("the diagnosis was being removed"),
+                                Checked ? QStringLiteral("nothing was stored") : QStringLiteral("nothing was deleted"))) {
         if (self && !m_life.isTerminated())
             revert();
         return;

@@ -292,7 +292,7 @@ void tavPovHistory::mnuHistPov_Click(int Index)
         const QString adding = Index == SetAsCurrentPov ? QStringLiteral("the diagnoses were being added")
                                                         : QStringLiteral("the problems were being added");
         for (const Row &row : std::as_const(rows)) {
-            if (Index != ViewVisitDetail && !kept.goOn(adding, QStringLiteral("the rest were not stored")))
+            if (Index != ViewVisitDetail && !kept.goOnOnce(adding, QStringLiteral("the rest were not stored")))
                 break;
             QString result;
             if (Index == SetAsCurrentPov)

@@ -391,9 +391,10 @@ void frmAddIcdEd::cmdOK_Click()
             return;
         }
         const bool ready = PrepareEncounter(44);
-        m_kept.takeChosenVisit();
-        if (!goOn())
+        if (!m_kept.goOnAfterPrepare(QStringLiteral("this form was open"))) {
+            goOn(); // closes the form when the host moved on
             return;
+        }
         if (m_sVien.isEmpty() && !ready) {
             ErrorBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
             return;
@@ -409,7 +410,7 @@ void frmAddIcdEd::cmdOK_Click()
 
 bool frmAddIcdEd::goOn(const QString &While, const QString &Nothing)
 {
-    if (m_kept.goOn(While, Nothing))
+    if (m_kept.goOnOnce(While, Nothing))
         return true;
     if (!m_kept.ownerGone())
         reject();

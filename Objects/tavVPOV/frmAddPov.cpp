@@ -321,8 +321,7 @@ bool frmAddPov::Execute(QString &sNarrative, QString &sIcd, QString &sVpovIEN, Q
         if (!CanEdit(false))
             return false;
         const bool ready = PrepareEncounter(12);
-        m_kept.takeChosenVisit();
-        if (!m_kept.goOn(QStringLiteral("the form was being opened")))
+        if (!m_kept.goOnAfterPrepare(QStringLiteral("the form was being opened")))
             return false;
         if (!ready) {
             ErrorBox(QStringLiteral("Cannot add the POV because an active visit has not been selected."),
@@ -461,7 +460,7 @@ void frmAddPov::Form_Activate()
 
 bool frmAddPov::goOn(const QString &While, const QString &Nothing)
 {
-    if (m_kept.goOn(While, Nothing))
+    if (m_kept.goOnOnce(While, Nothing))
         return true;
     // Its entries can never be stored for the host's patient now.
     if (!m_kept.ownerGone())

@@ -101,9 +101,10 @@ void frmAddPov::cmdOK_Click()
             txtNarrative->setPlainText(narrative);
         }
         const bool ready = PrepareEncounter(44);
-        m_kept.takeChosenVisit();
-        if (!goOn())
+        if (!m_kept.goOnAfterPrepare(QStringLiteral("this form was open"))) {
+            goOn(); // closes the form when the host moved on
             return;
+        }
         if (!ready) {
             ErrorBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
             return;

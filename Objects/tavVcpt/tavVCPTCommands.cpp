@@ -51,8 +51,7 @@ void tavVCPT::AddProcedure()
         if (!CanEdit(false))
             return;
         const bool ready = PrepareEncounter(44);
-        kept.takeChosenVisit();
-        if (!kept.goOn(QStringLiteral("the service was being added")))
+        if (!kept.goOnAfterPrepare(QStringLiteral("the service was being added")))
             return;
         if (!ready) {
             WarningBox(QStringLiteral("Cannot add the procedure because an active visit has not been selected."),
@@ -100,7 +99,7 @@ void tavVCPT::DeleteProcedure()
         KeptContext kept(this);
         if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the procedure entry?"), QStringLiteral("Delete Entry?")))
             return;
-        if (!kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")))
+        if (!kept.goOnOnce(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")))
             return;
         if (fgData->row() <= 0 || CurrentRowKey(*fgData) != entry) {
             WarningBox(noRow, noRowTitle);

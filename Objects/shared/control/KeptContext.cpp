@@ -77,14 +77,9 @@ void KeptContext::retake()
     m_dfn = HostDFN();
     m_visitIen = HostVisitIEN();
     m_patientName = HostPatientName();
-    m_stopped = false;
+    m_told = false;
 }
 
-void KeptContext::takeChosenVisit()
-{
-    if (m_visitIen == 0 && !m_stopped && HostPatient && HostDFN() == m_dfn)
-        m_visitIen = HostVisitIEN();
-}
 
 bool KeptContext::holds() const
 {
@@ -118,15 +113,13 @@ QString KeptContext::changeMessage(const QString &While, const QString &Nothing)
 
 bool KeptContext::goOn(const QString &While, const QString &Nothing) const
 {
-    if (m_stopped)
+    if (ownerGone() || !HostPatient)
         return false;
-    if (ownerGone() || !HostPatient) {
-        m_stopped = true;
-        return false;
-    }
-    if (holds())
+    if (holds()) {
+        m_told = false;
         return true;
-    m_stopped = true;
+    }
+    m_told = true;
     QWidget *parent = m_owner.data();
     zv::ui::messageBox(changeMessage(While, Nothing), QStringLiteral("Patient Changed"),
                        zv::ui::MB_OK | zv::ui::MB_ICONINFORMATION, parent);
@@ -136,6 +129,13 @@ bool KeptContext::goOn(const QString &While, const QString &Nothing) const
             form->reject();
     }
     return false;
+}
+
+bool KeptContext::goOnOnce(const QString &While, const QString &Nothing) const
+{
+    if (m_told && !ownerGone() && HostPatient && !holds())
+        return false;
+    return goOn(While, Nothing);
 }
 
 bool KeptContext::goOnAfterPrepare(const QString &While, const QString &Nothing)

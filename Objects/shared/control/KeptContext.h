@@ -41,10 +41,13 @@ public:
     bool ownerGone() const;
     // True when the command may go on. False quietly when the owner is gone; false after
     // telling the user when the host holds another patient or visit. While names the door
-    // ("this form was open", "the question was open"), Nothing what did not happen. Once
-    // false it stays false, and the user is told once: the steps of a command may each ask.
+    // ("this form was open", "the question was open"), Nothing what did not happen.
     bool goOn(const QString &While = QStringLiteral("this form was open"),
               const QString &Nothing = QStringLiteral("nothing was saved")) const;
+    // As goOn, for the steps of one command that each ask: the user hears of a change once,
+    // from whichever check met it first (goOn and goOnAfterPrepare count).
+    bool goOnOnce(const QString &While = QStringLiteral("this form was open"),
+                  const QString &Nothing = QStringLiteral("nothing was saved")) const;
     // What the user is told about the change (empty while the host holds this context).
     QString changeMessage(const QString &While = QStringLiteral("this form was open"),
                           const QString &Nothing = QStringLiteral("nothing was saved")) const;
@@ -54,9 +57,6 @@ public:
                           const QString &Nothing = QStringLiteral("nothing was saved"));
     // Takes the host's patient and visit afresh.
     void retake();
-    // After the host's Prepare: a command that began without a visit takes the one the user
-    // chose there, as long as the host still holds its patient.
-    void takeChosenVisit();
 
 private:
     QPointer<QWidget> m_owner;
@@ -65,7 +65,7 @@ private:
     int m_dfn = 0;
     int m_visitIen = 0;
     QString m_patientName;
-    mutable bool m_stopped = false; // goOn said no
+    mutable bool m_told = false; // the user heard of the change that holds now
 };
 
 } // namespace modShared

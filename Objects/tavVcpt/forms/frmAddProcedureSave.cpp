@@ -149,7 +149,7 @@ bool frmAddProcedure::checkNarrative()
 
 bool frmAddProcedure::goOn()
 {
-    if (m_kept.goOn())
+    if (m_kept.goOnOnce())
         return true;
     if (!m_kept.ownerGone())
         reject();

@@ -136,47 +136,28 @@ TEST_F(KeptContextTest, AFormThatAskedToBeClosedIsClosedOnceTheUserWasTold)
     EXPECT_FALSE(form.isVisible());
 }
 
-// The steps of one command each ask after their doors: the user hears of the change once, and
-// a command that stopped does not go on when the host comes back to its patient.
-TEST_F(KeptContextTest, TellsOnceAndStaysStoppedWhenThePatientComesBack)
+// The steps of one command each ask after their doors: the user hears of a change once. A
+// form that stays open tells again at each later try.
+TEST_F(KeptContextTest, TheStepsOfOneCommandTellOfAChangeOnce)
 {
     const KeptContext kept;
     host.changePatient(43, QStringLiteral("SECOND,PATIENT"));
     prompts.answer(zv::ui::IDOK, QStringLiteral("The patient changed to SECOND,PATIENT"));
     EXPECT_FALSE(kept.goOn());
-    EXPECT_FALSE(kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")));
-    host.changePatient(42, QStringLiteral("FIRST,PATIENT"));
-    EXPECT_FALSE(kept.goOn());
+    EXPECT_FALSE(kept.goOnOnce(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")));
+    EXPECT_FALSE(kept.goOnOnce());
     EXPECT_EQ(prompts.messages().size(), 1);
 
-    KeptContext again;
-    again.retake();
-    EXPECT_TRUE(again.goOn()) << "taken afresh, a command goes on";
-}
-
-// The host's Prepare may let the user choose the visit a command stores on.
-TEST_F(KeptContextTest, TakesTheVisitChosenInPrepareOnlyWhenItHadNone)
-{
-    host.encounter()->setVisitIEN(0);
-    KeptContext none;
-    host.encounter()->setVisitIEN(130); // chosen in Prepare
-    none.takeChosenVisit();
-    EXPECT_EQ(none.VisitIEN(), 130);
-    EXPECT_TRUE(none.goOn());
-
-    KeptContext had; // at visit 130
-    host.changeVisit(131);
-    had.takeChosenVisit();
-    EXPECT_EQ(had.VisitIEN(), 130) << "a visit it began with is no choice";
-
-    host.encounter()->setVisitIEN(0);
-    KeptContext otherPatient;
-    host.changePatient(43, QStringLiteral("SECOND,PATIENT"));
-    host.encounter()->setVisitIEN(140);
-    otherPatient.takeChosenVisit();
-    EXPECT_EQ(otherPatient.VisitIEN(), 0) << "another patient's visit is not taken";
     prompts.answer(zv::ui::IDOK, QStringLiteral("The patient changed to SECOND,PATIENT"));
-    EXPECT_FALSE(otherPatient.goOn());
+    EXPECT_FALSE(kept.goOn()) << "a try of its own is told again";
+
+    // Back on its patient it goes on; a new change is told again.
+    host.changePatient(42, QStringLiteral("FIRST,PATIENT"));
+    EXPECT_TRUE(kept.goOnOnce());
+    host.changeVisit(124);
+    prompts.answer(zv::ui::IDOK, QStringLiteral("The visit changed while"));
+    EXPECT_FALSE(kept.goOnOnce());
+    EXPECT_EQ(prompts.messages().size(), 3);
 }
 
 // The host may ask the user in its Prepare: a control it lets go meanwhile must stand until
