@@ -167,21 +167,7 @@ void tavPovHistory::EventCallback(const QString &EventType, const QString &)
 
 void tavPovHistory::LoadPOV(bool)
 {
-    // A load is no user command: asked for while one runs (a change or an event behind its
-    // error box), it runs once that load has ended, for the patient the host holds then.
-    if (m_bLoading) {
-        m_bLoadPending = true;
-        return;
-    }
-    QPointer<tavPovHistory> self(this);
-    do {
-        m_bLoadPending = false;
-        m_bLoading = true;
-        loadOnce();
-        if (!self)
-            return;
-        m_bLoading = false;
-    } while (m_bLoadPending && !m_life.isTerminated());
+    m_loads.run([this] { loadOnce(); }, [this] { return m_life.isTerminated(); });
 }
 
 void tavPovHistory::loadOnce()
@@ -198,7 +184,7 @@ void tavPovHistory::loadOnce()
         const QString maximum = m_sMaxEntries.isEmpty() ? QStringLiteral("100") : m_sMaxEntries;
         const QString reply = RunRPCText(QStringLiteral("TAVVPOV RECENT"), QString::number(dfn) + u'^' + maximum);
         // Behind the call's box the host may have moved on, or let the control go.
-        if (!self || m_life.isTerminated() || m_bLoadPending)
+        if (!self || m_life.isTerminated() || m_loads.isPending())
             return;
         LoadGrid(reply);
         SetStatus(QString());

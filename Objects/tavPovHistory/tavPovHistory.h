@@ -4,6 +4,7 @@
 #include "Objects/shared/control/ControlLifecycle.h"
 #include "Objects/shared/control/EventRegistrations.h"
 #include "Objects/shared/control/GridSelection.h"
+#include "Objects/shared/control/LoadInFlight.h"
 
 #include <QMap>
 #include <QString>
@@ -85,8 +86,7 @@ private:
     bool m_bCanAddProblem = false;
     bool m_bBusy = false;
     bool m_bRefreshPending = false;
-    bool m_bLoading = false;     // a load runs (its call's box is a door)
-    bool m_bLoadPending = false; // a load was asked for meanwhile: it runs once that one ended
+    modShared::LoadInFlight m_loads; // a load asked for behind another's box runs after it
     modShared::GridSelection m_selection;
 
     modShared::ControlLifecycle<tavPovHistory> m_life{this};

@@ -205,21 +205,7 @@ void tavVCPT::loadDiagnosisNames(int Visit)
 
 void tavVCPT::LoadGrid()
 {
-    // A load is no user command: asked for while one runs (an event or a change behind its
-    // error box), it runs once that load has ended, for whatever the host holds then.
-    if (m_bLoading) {
-        m_bReloadPending = true;
-        return;
-    }
-    QPointer<tavVCPT> self(this);
-    do {
-        m_bReloadPending = false;
-        m_bLoading = true;
-        loadOnce();
-        if (!self)
-            return;
-        m_bLoading = false;
-    } while (m_bReloadPending && !m_life.isTerminated());
+    m_loads.run([this] { loadOnce(); }, [this] { return m_life.isTerminated(); });
 }
 
 void tavVCPT::loadOnce()
@@ -241,7 +227,7 @@ void tavVCPT::loadOnce()
         SetStatus(QStringLiteral("Loading Visit CPT Data"));
         // Behind a call's box the host may move on or let the control go: the rows of this
         // load no longer matter then.
-        const auto stale = [&] { return !self || m_life.isTerminated() || m_bReloadPending; };
+        const auto stale = [&] { return !self || m_life.isTerminated() || m_loads.isPending(); };
         loadDiagnosisNames(visit);
         if (stale())
             return;

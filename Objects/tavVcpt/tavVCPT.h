@@ -5,6 +5,7 @@
 #include "Objects/shared/control/ControlSinks.h"
 #include "Objects/shared/control/EventRegistrations.h"
 #include "Objects/shared/control/GridSelection.h"
+#include "Objects/shared/control/LoadInFlight.h"
 #include "Objects/tavVcpt/forms/ProcedureForm.h"
 #include "platform/com/EventConnection.h"
 
@@ -109,8 +110,7 @@ private:
     bool m_bAllowAddProcedure = true;
     bool m_bHideButtons = false;
     bool m_bIsShown = false;
-    bool m_bLoading = false;       // a load runs (its calls' boxes are doors)
-    bool m_bReloadPending = false; // a load was asked for meanwhile: it runs once that one ended
+    modShared::LoadInFlight m_loads; // a load asked for behind another's box runs after it
     modShared::GridSelection m_selection; // kept across a reload
     CodeSetFlags m_codeSetFlags;
     int m_loadedVisit = 0; // the visit and patient whose services the grid shows
