@@ -36,6 +36,16 @@ struct ContextChange
         else if (kind == Visit)
             Prompts.answer(zv::ui::IDOK, QStringLiteral("The visit changed while"), QStringLiteral("Patient Changed"));
     }
+    // The same, the whole of what the user reads: what changed, then Rest ("the question was
+    // open; nothing was deleted.").
+    void expectTold(zv::testkit::ScriptedPrompts &Prompts, const QString &Rest) const
+    {
+        if (kind == Patient)
+            Prompts.answer(zv::ui::IDOK, QStringLiteral("The patient changed to OTHER,PATIENT while ") + Rest,
+                           QStringLiteral("Patient Changed"));
+        else if (kind == Visit)
+            Prompts.answer(zv::ui::IDOK, QStringLiteral("The visit changed while ") + Rest, QStringLiteral("Patient Changed"));
+    }
     // The patient and visit a row of the table begins with.
     static void begin(zv::testkit::FakeHost &Host, int Dfn, int Visit)
     {

@@ -1,3 +1,4 @@
+#include "../ContextChanges.h"
 #include "EMFixture.h"
 
 #include "platform/ui/MessageFlags.h"
@@ -296,30 +297,17 @@ TEST_F(EMFixture, AClickStoresNothingWhenThePatientOrVisitChangedBehindItsDoor)
          },
          [this] { return deletes(); }, QStringLiteral("the question was open; nothing was deleted.")},
     };
-    const struct
-    {
-        const char *name;
-        Change change;
-        const char *told; // "" with no change
-    } changes[] = {
-        {"no change", [] {}, ""},
-        {"another patient", [this] { host.changePatient(8, QStringLiteral("SECOND,PATIENT")); },
-         "The patient changed to SECOND,PATIENT while "},
-        {"another visit", [this] { host.changeVisit(457); }, "The visit changed while "},
-    };
     for (const auto &row : rows) {
-        for (const auto &change : changes) {
+        for (const ContextChange &change : ContextChanges) {
             SCOPED_TRACE(std::string(row.name) + ", " + change.name);
-            host.patient()->setDFN(7);
-            host.encounter()->setVisitIEN(456);
+            ContextChange::begin(host, 7, 456);
             server.services = {service("99291", "501", "45 MINUTES")};
             makeControl();
             visit.clearLog();
-            if (*change.told)
-                prompts.answer(ui::IDOK, QString::fromLatin1(change.told) + row.told, QStringLiteral("Patient Changed"));
-            row.run(change.change);
+            change.expectTold(prompts, row.told);
+            row.run([&] { change.commit(host); });
             const QStringList sent = row.sent();
-            if (*change.told)
+            if (change.changes())
                 EXPECT_TRUE(sent.isEmpty()) << sent.join(QStringLiteral(" | ")).toStdString();
             else
                 EXPECT_FALSE(sent.isEmpty());

@@ -1,3 +1,4 @@
+#include "../ContextChanges.h"
 #include "PovHistoryFixture.h"
 
 #include "platform/ui/MessageFlags.h"
@@ -176,32 +177,19 @@ TEST_F(PovHistoryFixture, ACommandStoresNothingMoreWhenThePatientOrVisitChangedB
          {"77^Diabetes^500^03/14/2019^^A^7^^", "88^High blood pressure^500^12/15/2026^^A^7^^"},
          {"77^Diabetes^500^03/14/2019^^A^7^^"}, QStringLiteral("the problems were being added; the rest were not stored.")},
     };
-    const struct
-    {
-        const char *name;
-        Change change;
-        const char *told; // "" with no change
-    } changes[] = {
-        {"no change", [] {}, ""},
-        {"another patient", [this] { host.changePatient(8, QStringLiteral("SECOND,PATIENT")); },
-         "The patient changed to SECOND,PATIENT while "},
-        {"another visit", [this] { host.changeVisit(124); }, "The visit changed while "},
-    };
     for (const auto &row : rows) {
-        for (const auto &change : changes) {
+        for (const ContextChange &change : ContextChanges) {
             SCOPED_TRACE(std::string(row.name) + ", " + change.name);
             Script script; // answers this case's questions; its optional ones end with it
-            host.patient()->setDFN(7);
-            host.encounter()->setVisitIEN(123);
+            ContextChange::begin(host, 7, 123);
             server.primaryTaken = false;
             server.problemReply = QStringLiteral("1");
             makeControl();
             select({"61", "62"});
             visit.clearLog();
-            if (*change.told)
-                script.answer(ui::IDOK, QString::fromLatin1(change.told) + row.told, QStringLiteral("Patient Changed"));
-            row.run(change.change, script);
-            EXPECT_EQ(row.sent(), *change.told ? row.storedAfterChange : row.stored);
+            change.expectTold(script, row.told);
+            row.run([&] { change.commit(host); }, script);
+            EXPECT_EQ(row.sent(), change.changes() ? row.storedAfterChange : row.stored);
             EXPECT_FALSE(control->isBusy());
             control->Terminate();
             control.reset();

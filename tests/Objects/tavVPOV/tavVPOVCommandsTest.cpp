@@ -1,3 +1,4 @@
+#include "../ContextChanges.h"
 #include "VPovFixture.h"
 
 #include "Objects/tavVPOV/frmAddIcdEd.h"
@@ -252,30 +253,17 @@ TEST_F(VisitDiagnosisCommands, ACommandStoresNothingWhenThePatientOrVisitChanged
          },
          "TAVVPED SET", formOpen},
     };
-    const struct
-    {
-        const char *name;
-        Change change;
-        const char *told; // "" with no change
-    } changes[] = {
-        {"no change", [] {}, ""},
-        {"another patient", [this] { host.changePatient(8, QStringLiteral("SECOND,PATIENT")); },
-         "The patient changed to SECOND,PATIENT while "},
-        {"another visit", [this] { host.changeVisit(124); }, "The visit changed while "},
-    };
     for (const auto &row : rows) {
-        for (const auto &change : changes) {
+        for (const ContextChange &change : ContextChanges) {
             SCOPED_TRACE(std::string(row.name) + ", " + change.name);
-            host.patient()->setDFN(7);
-            host.encounter()->setVisitIEN(123);
+            ContextChange::begin(host, 7, 123);
             server.primaryTaken = false;
             visit.deletedEntries.clear();
             makeControl();
             host.encounter()->fireCommitted();
             visit.clearLog();
-            if (*change.told)
-                prompts.answer(ui::IDOK, QString::fromLatin1(change.told) + row.told, QStringLiteral("Patient Changed"));
-            row.run(change.change);
+            change.expectTold(prompts, row.told);
+            row.run([&] { change.commit(host); });
             const QString rpc = QString::fromLatin1(row.rpc);
             QStringList sent;
             if (rpc == QLatin1String("TAVVPOV DEL")) {
@@ -287,7 +275,7 @@ TEST_F(VisitDiagnosisCommands, ACommandStoresNothingWhenThePatientOrVisitChanged
             } else {
                 sent = visit.argumentsOf(rpc);
             }
-            if (*change.told) {
+            if (change.changes()) {
                 EXPECT_TRUE(sent.isEmpty()) << sent.join(QStringLiteral(" | ")).toStdString();
             } else {
                 ASSERT_FALSE(sent.isEmpty());

@@ -2,6 +2,7 @@
 // real entry form opened from it, driven from the keyboard, against a visit server that can
 // refuse, fail or go away.
 
+#include "../ContextChanges.h"
 #include "../SharedFixture.h"
 #include "VisitServicesLibrary.h"
 #include "../LetGoBehindADoor.h"
@@ -499,30 +500,17 @@ TEST_F(ServicesInUse, ACommandStoresNothingWhenThePatientOrVisitChangedBehindIts
          },
          "TAVVCPT DEL", QStringLiteral("the question was open; nothing was deleted.")},
     };
-    const struct
-    {
-        const char *name;
-        Change change;
-        const char *told; // "" with no change
-    } changes[] = {
-        {"no change", [] {}, ""},
-        {"another patient", [this] { host.changePatient(8, QStringLiteral("SECOND,PATIENT")); },
-         "The patient changed to SECOND,PATIENT while "},
-        {"another visit", [this] { host.changeVisit(124); }, "The visit changed while "},
-    };
     for (const auto &row : rows) {
-        for (const auto &change : changes) {
+        for (const ContextChange &change : ContextChanges) {
             SCOPED_TRACE(std::string(row.name) + ", " + change.name);
-            host.patient()->setDFN(7);
-            host.encounter()->setVisitIEN(123);
+            ContextChange::begin(host, 7, 123);
             host.encounter()->fireCommitted();
             ASSERT_EQ(grid->rows(), 4);
             visit.clearLog();
-            if (*change.told)
-                prompts.answer(ui::IDOK, QString::fromLatin1(change.told) + row.told, QStringLiteral("Patient Changed"));
-            row.run(change.change, *change.told != 0);
+            change.expectTold(prompts, row.told);
+            row.run([&] { change.commit(host); }, change.changes());
             const QStringList sent = visit.argumentsOf(QString::fromLatin1(row.rpc));
-            if (*change.told)
+            if (change.changes())
                 EXPECT_TRUE(sent.isEmpty()) << sent.join(QStringLiteral(" | ")).toStdString();
             else
                 EXPECT_EQ(sent.size(), 1);
