@@ -364,14 +364,14 @@ void frmAddIcdEd::cmdOK_Click()
     try {
         // Each door below lets the host move on: the event goes only to the patient and visit
         // the form was loaded for.
-        if (!settleLookupBoxes(this) || !goOn())
+        if (!settleLookupBoxes(this) || !m_kept.goOnOnce())
             return;
         QListWidgetItem *topic = lstTopic->currentItem();
         if (icdTag().isEmpty() || !topic || !topic->isSelected()) {
             ErrorBox(QStringLiteral("You must enter both an ICD diagnosis and topic."), QStringLiteral("ICD or Topic Missing"));
             return;
         }
-        if (!checkEntries() || (m_bHistorical && !pvDatEvent_Validate()) || !goOn())
+        if (!checkEntries() || (m_bHistorical && !pvDatEvent_Validate()) || !m_kept.goOnOnce())
             return;
         const RpcReply pairing = RunRPCReply(QStringLiteral("TAVVPED SETDXTOP"), icdTag() + caret + topic->data(Qt::UserRole).toString());
         if (!callSucceeded(pairing))
@@ -391,10 +391,8 @@ void frmAddIcdEd::cmdOK_Click()
             return;
         }
         const bool ready = PrepareEncounter(44);
-        if (!m_kept.goOnAfterPrepare(QStringLiteral("this form was open"))) {
-            goOn(); // closes the form when the host moved on
+        if (!m_kept.goOnAfterPrepare(QStringLiteral("this form was open")))
             return;
-        }
         if (m_sVien.isEmpty() && !ready) {
             ErrorBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
             return;
@@ -408,19 +406,10 @@ void frmAddIcdEd::cmdOK_Click()
     }
 }
 
-bool frmAddIcdEd::goOn(const QString &While, const QString &Nothing)
-{
-    if (m_kept.goOnOnce(While, Nothing))
-        return true;
-    if (!m_kept.ownerGone())
-        reject();
-    return false;
-}
-
 void frmAddIcdEd::cmdHF_Click()
 {
     try {
-        if (!goOn())
+        if (!m_kept.goOnOnce())
             return;
         if (addLearningHealthFactor(this, false))
             LoadHF();
@@ -439,7 +428,7 @@ void frmAddIcdEd::mnuDeleteHF_Click()
         }
         const QString factor = item->data(Qt::UserRole).toString();
         if (!ConfirmBox(QStringLiteral("Are you sure you wish to delete the health factor?"), QStringLiteral("Delete Health Factor?"))
-            || !goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")))
+            || !m_kept.goOnOnce(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")))
             return;
         if (callSucceeded(RunRPCReply(QStringLiteral("TAVVHF DEL"), factor)))
             LoadHF();

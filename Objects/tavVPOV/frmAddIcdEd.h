@@ -85,14 +85,11 @@ protected:
 private:
     void Form_Activate();
     bool pvDatEvent_Validate();
-    // True while the host holds the patient and visit the form was loaded for; otherwise the
-    // user is told and the form closes (quietly when it closed already).
-    bool goOn(const QString &While = QStringLiteral("this form was open"),
-              const QString &Nothing = QStringLiteral("nothing was saved"));
 
     modShared::LookupBox *m_icdBox = nullptr;
     modShared::HistoricalEventFrame *m_historical = nullptr;
-    modShared::KeptContext m_kept{this}; // the patient and visit it was loaded for
+    // The patient and visit it was loaded for; told of a change, it closes.
+    modShared::KeptContext m_kept{this, modShared::KeptContext::OnChange::CloseOwner};
     bool m_bHistorical = false;
     bool m_bActivated = false;
     bool m_bLoaded = false;

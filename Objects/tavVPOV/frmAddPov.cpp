@@ -458,16 +458,6 @@ void frmAddPov::Form_Activate()
     }
 }
 
-bool frmAddPov::goOn(const QString &While, const QString &Nothing)
-{
-    if (m_kept.goOnOnce(While, Nothing))
-        return true;
-    // Its entries can never be stored for the host's patient now.
-    if (!m_kept.ownerGone())
-        reject();
-    return false;
-}
-
 void frmAddPov::chkInjury_Click()
 {
     const bool on = chkInjury->isChecked();
@@ -581,7 +571,7 @@ void frmAddPov::cmdInjuryCause_Click()
 void frmAddPov::cmdEd_Click()
 {
     // The education goes to the patient this form is for.
-    if (!goOn())
+    if (!m_kept.goOnOnce())
         return;
     if (icdTag().isEmpty()) {
         WarningBox(QStringLiteral("You must first select the ICD diagnosis that you wish to document."),

@@ -94,13 +94,10 @@ private:
     void txtNarrative_LostFocus();
     void scStage_Change(int Value);
     void setVisitKind(int Index);
-    // True while the host holds the patient and visit the form was opened for; otherwise the
-    // user is told and the form closes, nothing more saved (quietly when it closed already).
-    bool goOn(const QString &While = QStringLiteral("this form was open"),
-              const QString &Nothing = QStringLiteral("nothing was saved"));
 
     modShared::LookupBox *m_icdBox = nullptr;
-    modShared::KeptContext m_kept{this}; // the patient and visit it was opened for
+    // The patient and visit it was opened for; told of a change, it closes.
+    modShared::KeptContext m_kept{this, modShared::KeptContext::OnChange::CloseOwner};
     QString m_sCauseTag;
     QString m_sCauseText; // the cause when its box got the focus
     QString m_sLexCode;   // of the last diagnosis lookup

@@ -83,7 +83,7 @@ void frmAddPov::cmdOK_Click()
     try {
         // Each door below (a lookup, a question, the host's Prepare, an error box) lets the host
         // move on; the diagnosis goes only to the patient and visit the form was opened for.
-        if (!settleLookupBoxes(this) || !goOn())
+        if (!settleLookupBoxes(this) || !m_kept.goOnOnce())
             return;
         QString narrative = txtNarrative->toPlainText();
         if (narrative.isEmpty()) {
@@ -95,16 +95,14 @@ void frmAddPov::cmdOK_Click()
                                 + QStringLiteral("\r\n\r\n") + QStringLiteral("Do want to truncate the narrative to 80 characters?"),
                             QStringLiteral("Narrative Too Long")))
                 return;
-            if (!goOn())
+            if (!m_kept.goOnOnce())
                 return;
             narrative = narrative.left(80);
             txtNarrative->setPlainText(narrative);
         }
         const bool ready = PrepareEncounter(44);
-        if (!m_kept.goOnAfterPrepare(QStringLiteral("this form was open"))) {
-            goOn(); // closes the form when the host moved on
+        if (!m_kept.goOnAfterPrepare(QStringLiteral("this form was open")))
             return;
-        }
         if (!ready) {
             ErrorBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
             return;
@@ -135,7 +133,7 @@ void frmAddPov::cmdOK_Click()
                     icd = RunRPCReply(QStringLiteral("TAVVPOV GETICD"), codes.value(0));
                 // A code the server cannot name is skipped, not stored as an entry it made up.
                 if (icd.failed || icd.text.isEmpty() || CheckRPCError(icd.text, QString())) {
-                    if (!goOn())
+                    if (!m_kept.goOnOnce())
                         return;
                     continue;
                 }
@@ -147,7 +145,7 @@ void frmAddPov::cmdOK_Click()
                 extra.primary = QStringLiteral("S");
                 const RpcReply stored = RunRPCReply(QStringLiteral("TAVVPOV SET"), extra.text(VPovSaveArgs::Basic));
                 const bool refused = stored.failed || CheckRPCError(stored.text, QString());
-                if (refused && (i == 2 || !goOn()))
+                if (refused && (i == 2 || !m_kept.goOnOnce()))
                     return;
             }
         }
@@ -158,7 +156,7 @@ void frmAddPov::cmdOK_Click()
         if (!failed && RPCErrorCode(provider) == 1098) {
             if (ConfirmBox(GetPiece(provider, caret, 2) + QStringLiteral("\r\n") + QStringLiteral("Are you the primary provider for this visit?"),
                            QStringLiteral("Change Primary Provider?"))) {
-                if (!goOn(QStringLiteral("the question was open"),
+                if (!m_kept.goOnOnce(QStringLiteral("the question was open"),
                           QStringLiteral("the diagnosis is stored, but the visit's primary provider was not changed")))
                     return;
                 provider = modTKC::SetVisitProvider(m_kept, user, true, true, &failed);

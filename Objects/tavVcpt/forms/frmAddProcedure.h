@@ -150,11 +150,9 @@ private:
     // Runs a box's search; when it ran because the box was left, text that still names no
     // record is emptied.
     void lookUpLeft(modShared::LookupBox *Box, bool &Leaving, const std::function<void()> &Lookup);
-    // True while the host holds the patient and visit the form was opened for; otherwise the
-    // user is told and the form closes, nothing stored (quietly when it closed already).
-    bool goOn();
 
-    modShared::KeptContext m_kept{this}; // the patient and visit it was opened for
+    // The patient and visit it was opened for; told of a change, it closes.
+    modShared::KeptContext m_kept{this, modShared::KeptContext::OnChange::CloseOwner};
     modShared::LookupBox *m_cptBox = nullptr;
     QList<modShared::LookupBox *> m_modBoxes;
     modShared::LookupBox *m_prvBox = nullptr;

@@ -111,7 +111,7 @@ void frmAddProcedure::cmdOK_Click()
     try {
         // A lookup, a question or the vaccination form below lets the host move on: the entry
         // goes only to the patient and visit the form was opened for.
-        if (!settleLookupBoxes(this) || !goOn())
+        if (!settleLookupBoxes(this) || !m_kept.goOnOnce())
             return;
         switch (codeSet()) {
         case IcdProcedureCode:
@@ -147,18 +147,9 @@ bool frmAddProcedure::checkNarrative()
     return true;
 }
 
-bool frmAddProcedure::goOn()
-{
-    if (m_kept.goOnOnce())
-        return true;
-    if (!m_kept.ownerGone())
-        reject();
-    return false;
-}
-
 bool frmAddProcedure::store(const QString &Rpc, const QString &Args, const QString &NotSaved, const QString &Title, QString &Reply)
 {
-    if (!goOn()) {
+    if (!m_kept.goOnOnce()) {
         m_bOK = false;
         return false;
     }
@@ -254,7 +245,7 @@ bool frmAddProcedure::vaccineGoesOn()
         reject(); // nothing stored, closed as on Cancel
         return false;
     }
-    if (!goOn()) {
+    if (!m_kept.goOnOnce()) {
         m_bOK = false;
         return false;
     }
