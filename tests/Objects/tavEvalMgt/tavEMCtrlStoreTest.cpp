@@ -1,6 +1,6 @@
-#include "../ContextChanges.h"
 #include "EMFixture.h"
 
+#include "../ContextChanges.h"
 #include "platform/ui/MessageFlags.h"
 #include "testkit/FakeClock.h"
 

@@ -1,6 +1,6 @@
-#include "../ContextChanges.h"
 #include "PovHistoryFixture.h"
 
+#include "../ContextChanges.h"
 #include "platform/ui/MessageFlags.h"
 #include "testkit/host/FakePrint.h"
 

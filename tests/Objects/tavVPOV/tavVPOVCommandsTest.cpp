@@ -1,6 +1,6 @@
-#include "../ContextChanges.h"
 #include "VPovFixture.h"
 
+#include "../ContextChanges.h"
 #include "Objects/tavVPOV/frmAddIcdEd.h"
 #include "Objects/tavVPOV/frmAddPov.h"
 #include "platform/ui/MessageFlags.h"
@@ -8,6 +8,8 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 
 using KepTavVPOV::tavVPOV;
 namespace ui = zv::ui;

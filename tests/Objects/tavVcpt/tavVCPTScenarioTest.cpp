@@ -3,9 +3,9 @@
 // refuse, fail or go away.
 
 #include "../ContextChanges.h"
+#include "../LetGoBehindADoor.h"
 #include "../SharedFixture.h"
 #include "VisitServicesLibrary.h"
-#include "../LetGoBehindADoor.h"
 
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/tavVcpt/VCptClassIds.h"
