@@ -4,6 +4,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/EntryChecks.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
@@ -202,6 +203,7 @@ frmAsthma::frmAsthma(QWidget *parent)
     using zv::ui::guarded;
     connect(cmdAdd, &QPushButton::clicked, this, guarded([this](bool) { cmdAdd_Click(); }));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    runAfterFirstShow(this, [this] { Form_Activate(); });
     connect(cmdActivate, &QPushButton::clicked, this, guarded([this](bool) { cmdActivate_Click(); }));
     connect(cmdEditReg, &QPushButton::clicked, this, guarded([this](bool) { cmdEditReg_Click(); }));
 }
@@ -218,13 +220,9 @@ void frmAsthma::done(int Result)
 
 void frmAsthma::showEvent(QShowEvent *event)
 {
-    if (!m_bActivated)
-        fraRegister->setVisible(m_bRegKey);
+    // The caller sets the key before the show: without it the window ends above the registry.
+    fraRegister->setVisible(m_bRegKey);
     QDialog::showEvent(event);
-    if (!m_bActivated) {
-        m_bActivated = true;
-        zv::ui::guard([this] { Form_Activate(); });
-    }
 }
 
 void frmAsthma::Form_Activate()

@@ -74,7 +74,6 @@ private:
 
     QPointer<frmAsthmaReg> m_registry; // the registry form while it is open
     modShared::KeptContext m_kept{this}; // the patient and visit it was opened for
-    bool m_bActivated = false;
     bool m_bActive = false;
 };
 

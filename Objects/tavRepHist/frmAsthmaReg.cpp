@@ -4,6 +4,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/lookups/GeneralLookupBox.h"
@@ -116,18 +117,10 @@ frmAsthmaReg::frmAsthmaReg(QWidget *parent)
     connect(cmdPrv, &QPushButton::clicked, this, guarded([this](bool) { cmdPrv_Click(); }));
     connect(cmdAdd, &QPushButton::clicked, this, guarded([this](bool) { cmdAdd_Click(); }));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    runAfterFirstShow(this, [this] { Form_Activate(); });
 }
 
 frmAsthmaReg::~frmAsthmaReg() = default;
-
-void frmAsthmaReg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_bActivated) {
-        m_bActivated = true;
-        zv::ui::guard([this] { Form_Activate(); });
-    }
-}
 
 void frmAsthmaReg::Form_Activate()
 {

@@ -44,7 +44,6 @@ public:
     modShared::GeneralLookupBox *managerBox() const { return m_manager; }
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -56,7 +55,6 @@ private:
 
     modShared::GeneralLookupBox *m_manager = nullptr;
     modShared::KeptContext m_kept{this}; // the patient and visit it was opened for
-    bool m_bActivated = false;
     bool m_bLoaded = false;
 };
 

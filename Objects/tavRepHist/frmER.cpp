@@ -3,6 +3,7 @@
 #include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
@@ -212,18 +213,10 @@ frmER::frmER(QWidget *parent)
     connect(cmdLoc, &QPushButton::clicked, this, guarded([this](bool) { cmdLoc_Click(); }));
     connect(cmdOK, &QPushButton::clicked, this, guarded([this](bool) { cmdOK_Click(); }));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    runAfterFirstShow(this, [this] { Form_Activate(); });
 }
 
 frmER::~frmER() = default;
-
-void frmER::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_bActivated) {
-        m_bActivated = true;
-        zv::ui::guard([this] { Form_Activate(); });
-    }
-}
 
 void frmER::Form_Activate()
 {

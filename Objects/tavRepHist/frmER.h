@@ -56,7 +56,6 @@ public:
     QString SaveArgument() const;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -70,7 +69,6 @@ private:
 
     modShared::GeneralLookupBox *m_place = nullptr;
     modShared::KeptContext m_kept{this}; // the patient and visit it was opened for
-    bool m_bActivated = false;
 };
 
 } // namespace KEPtavRepHist

@@ -1,6 +1,7 @@
 #include "Objects/tavRepHist/frmElder.h"
 
 #include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/tavRepHist/FormParts.h"
 #include "Objects/tavRepHist/FunctionalStatusItems.h"
@@ -89,15 +90,7 @@ frmElder::frmElder(QWidget *parent)
     using zv::ui::guarded;
     connect(cmdAdd, &QPushButton::clicked, this, guarded([this](bool) { cmdAdd_Click(); }));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void frmElder::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_bActivated) {
-        m_bActivated = true;
-        zv::ui::guard([this] { Form_Activate(); });
-    }
+    runAfterFirstShow(this, [this] { Form_Activate(); });
 }
 
 void frmElder::Form_Activate()

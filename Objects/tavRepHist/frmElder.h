@@ -26,16 +26,12 @@ public:
     QPushButton *cmdAdd = nullptr;
     QPushButton *cmdCancel = nullptr;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void Form_Activate();
     void LoadEld();
     void cmdAdd_Click();
 
     modShared::KeptContext m_kept{this}; // the patient and visit it was opened for
-    bool m_bActivated = false;
 };
 
 } // namespace KEPtavRepHist

@@ -3,6 +3,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/tavRepHist/FormParts.h"
@@ -62,6 +63,10 @@ frmElderView::frmElderView(QWidget *parent)
     using zv::ui::guarded;
     connect(cmdEdit, &QPushButton::clicked, this, guarded([this](bool) { cmdEdit_Click(); }));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    runAfterFirstShow(this, [this] {
+        LoadGrid();
+        cmdEdit->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 frmElderView::~frmElderView() = default;
@@ -72,16 +77,6 @@ void frmElderView::done(int Result)
     if (m_edit)
         m_edit->reject();
     QDialog::done(Result);
-}
-
-void frmElderView::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_bActivated) {
-        m_bActivated = true;
-        zv::ui::guard([this] { LoadGrid(); });
-        cmdEdit->setFocus(Qt::OtherFocusReason);
-    }
 }
 
 void frmElderView::LoadGrid()

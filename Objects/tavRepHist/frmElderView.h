@@ -35,16 +35,12 @@ public:
 
     void done(int Result) override;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void LoadGrid();
     void cmdEdit_Click();
 
     QPointer<frmElder> m_edit; // the entry form while it is open
     modShared::KeptContext m_kept{this}; // the patient and visit it was opened for
-    bool m_bActivated = false;
 };
 
 } // namespace KEPtavRepHist

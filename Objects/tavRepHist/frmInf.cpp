@@ -1,6 +1,7 @@
 #include "Objects/tavRepHist/frmInf.h"
 
 #include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/records/RecordReply.h"
 #include "Objects/tavRepHist/FormParts.h"
@@ -77,6 +78,7 @@ frmInf::frmInf(QWidget *parent)
     connect(cmdAdd, &QPushButton::clicked, this, guarded([this](bool) { cmdAdd_Click(); }));
     // Escape rejects the dialog, as Cancel does.
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    runAfterFirstShow(this, [this] { Form_Activate(); });
 }
 
 int frmInf::StoredCode(const QString &Choice)
@@ -84,15 +86,6 @@ int frmInf::StoredCode(const QString &Choice)
     static const QRegularExpression leading(QStringLiteral("^\\d+"));
     const QRegularExpressionMatch m = leading.match(Choice.section(QLatin1Char('|'), 1, 1));
     return m.hasMatch() ? m.captured(0).toInt() : 0;
-}
-
-void frmInf::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_bActivated) {
-        m_bActivated = true;
-        zv::ui::guard([this] { Form_Activate(); });
-    }
 }
 
 void frmInf::Form_Activate()

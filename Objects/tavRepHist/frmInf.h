@@ -29,9 +29,6 @@ public:
     QPushButton *cmdAdd = nullptr;
     QPushButton *cmdCancel = nullptr;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void Form_Activate();
     void LoadIF();
@@ -39,7 +36,6 @@ private:
     void cmdAdd_Click();
 
     modShared::KeptContext m_kept{this}; // the patient and visit it was opened for
-    bool m_bActivated = false;
     bool m_checking = false;
 };
 

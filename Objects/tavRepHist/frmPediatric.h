@@ -49,7 +49,6 @@ public:
     modShared::GeneralLookupBox *motherBox() const { return m_mother; }
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -61,7 +60,6 @@ private:
 
     modShared::GeneralLookupBox *m_mother = nullptr;
     modShared::KeptContext m_kept{this}; // the patient and visit it was opened for
-    bool m_bActivated = false;
 };
 
 } // namespace KEPtavRepHist

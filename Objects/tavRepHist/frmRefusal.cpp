@@ -4,6 +4,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/EntryChecks.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
@@ -188,18 +189,10 @@ frmRefusal::frmRefusal(QWidget *parent)
     connect(cmdItem, &QPushButton::clicked, this, guarded([this](bool) { cmdItem_Click(); }));
     connect(cmdOK, &QPushButton::clicked, this, guarded([this](bool) { cmdOK_Click(); }));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    runAfterFirstShow(this, [this] { Form_Activate(); });
 }
 
 frmRefusal::~frmRefusal() = default;
-
-void frmRefusal::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_bActivated) {
-        m_bActivated = true;
-        zv::ui::guard([this] { Form_Activate(); });
-    }
-}
 
 void frmRefusal::Form_Activate()
 {

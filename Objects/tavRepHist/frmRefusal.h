@@ -53,7 +53,6 @@ public:
     bool isLoaded() const { return m_bLoaded; }
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -69,7 +68,6 @@ private:
 
     modShared::GeneralLookupBox *m_item = nullptr;
     modShared::KeptContext m_kept{this}; // the patient and visit it was opened for
-    bool m_bActivated = false;
     bool m_bLoaded = false;
     bool m_checking = false;
     bool m_lookupOpen = false;

@@ -5,6 +5,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
@@ -183,18 +184,10 @@ frmRepHist::frmRepHist(QWidget *parent)
     connect(chkPregnant, &QCheckBox::toggled, this, guarded([this](bool) { chkPregnant_Click(); }));
     connect(cmdAdd, &QPushButton::clicked, this, guarded([this](bool) { cmdAdd_Click(); }));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    runAfterFirstShow(this, [this] { Form_Activate(); });
 }
 
 frmRepHist::~frmRepHist() = default;
-
-void frmRepHist::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_bActivated) {
-        m_bActivated = true;
-        zv::ui::guard([this] { Form_Activate(); });
-    }
-}
 
 void frmRepHist::Form_Activate()
 {
@@ -210,10 +203,12 @@ void frmRepHist::Form_Activate()
         datDelivery->setOnNewDateEntered([this] { datDelivery_NewDateEntered(); });
         LoadLists();
         LoadRepHist();
-        // As Tab would: the count selected, so a digit typed replaces it.
-        if (txNumRH[0]->isEnabled() && txNumRH[0]->isVisibleTo(this))
+        // As Tab would: the count selected, so a digit typed replaces it. The window may
+        // become active only later, and that focus selects nothing by itself.
+        if (txNumRH[0]->isEnabled() && txNumRH[0]->isVisibleTo(this)) {
             txNumRH[0]->setFocus(Qt::TabFocusReason);
-        else
+            txNumRH[0]->selectAll();
+        } else
             cmdCancel->setFocus();
     } catch (...) {
         ReportError(repHistModule, QStringLiteral("Form_Activate"));

@@ -52,7 +52,6 @@ public:
     QPushButton *cmdCancel = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -68,7 +67,6 @@ private:
     bool isEligible() const;
 
     modShared::KeptContext m_kept{this}; // the patient and visit it was opened for
-    bool m_bActivated = false;
     bool m_bLoaded = false;
     bool m_adjusting = false;
 };

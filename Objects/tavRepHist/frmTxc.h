@@ -41,7 +41,6 @@ public:
     modShared::GeneralLookupBox *providerBox() const { return m_provider; }
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -53,7 +52,6 @@ private:
 
     modShared::GeneralLookupBox *m_provider = nullptr;
     modShared::KeptContext m_kept{this}; // the patient and visit it was opened for
-    bool m_bActivated = false;
     bool m_bLoaded = false;
 };
 

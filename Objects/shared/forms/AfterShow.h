@@ -13,4 +13,9 @@ namespace modShared {
 // on screen, and one that asks there asks over a window not yet drawn.
 void runAfterShow(QWidget *Form, std::function<void()> Step);
 
+// The same for the first show only: a form's opening step (its first activation), set up
+// once from its constructor. Later shows run nothing; a form hidden before its turn came
+// runs nothing either.
+void runAfterFirstShow(QWidget *Form, std::function<void()> Step);
+
 } // namespace modShared

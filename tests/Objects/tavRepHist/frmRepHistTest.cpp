@@ -51,6 +51,7 @@ TEST_F(ReproductiveHistoryForm, TheStoredRecordLoadsAndSavesWholeWithServerDates
         EXPECT_EQ(f.cboEstMethod->currentText(), QStringLiteral("Sonogram"));
         EXPECT_TRUE(f.cmdAdd->isEnabled());
         EXPECT_EQ(QApplication::focusWidget(), f.txNumRH[0]);
+        EXPECT_EQ(f.txNumRH[0]->selectedText(), QStringLiteral("10")); // a digit typed replaces it
         QTest::mouseClick(f.cmdAdd, Qt::LeftButton);
     });
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVREP SET")),

@@ -66,6 +66,10 @@ void HostedDate::create(bool PastOnly)
     }
     m_control = control;
     layout()->addWidget(widget);
+    // A box made on a form already shown shows at once, not only when the event loop turns
+    // (the layout's way), so the form's opening step can put the focus into it.
+    if (isVisible())
+        widget->show();
     placeInTabOrder(widget);
     setFocusProxy(widget);
 
