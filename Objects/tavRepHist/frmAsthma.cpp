@@ -45,17 +45,6 @@ const QString noRegistryRight =
 const char *const registryLabels[] = {"Last Asthma Visit", "Calculated Date Due", "Next Appointment", "Case Manager",
                                       "Comments"};
 
-// A registry date piece ("<date>|..."): the day in the short form, "" when it does not read.
-QString registryDate(const QString &Piece)
-{
-    const QString date = Piece.section(QLatin1Char('|'), 0, 0);
-    if (date.isEmpty())
-        return {};
-    const QString external = FMDateToText(date, false);
-    const std::optional<QDate> day = DateOfText(external.isEmpty() ? date : external);
-    return day ? day->toString(QStringLiteral("MM/dd/yyyy")) : QString();
-}
-
 QStringList yesNo()
 {
     return {QStringLiteral("Yes"), QStringLiteral("No")};
@@ -290,7 +279,7 @@ void frmAsthma::LoadReg()
             layoutRegistryGrid();
             // A date that does not read stays empty; the rest still loads.
             for (int row = 0; row < 3; ++row)
-                fg->setTextMatrix(row, 1, registryDate(pieces[2 + row]));
+                fg->setTextMatrix(row, 1, StoredDayText(pieces[2 + row]));
             fg->setTextMatrix(3, 1,
                               ProperCase(pieces[5].section(QLatin1Char('|'), 0, 0).replace(QLatin1Char(','), QStringLiteral(", "))));
         } else {

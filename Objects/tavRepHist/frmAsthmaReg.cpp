@@ -34,17 +34,6 @@ namespace {
 // The registry form reports under the asthma form's name.
 const QString registryModule = QStringLiteral("frmAsthma");
 
-// A stored registry date ("<date>|..."), FileMan or external; "" when it does not read.
-QString storedDate(const QString &Piece)
-{
-    const QString date = Piece.section(QLatin1Char('|'), 0, 0);
-    if (date.isEmpty())
-        return {};
-    const QString external = FMDateToText(date, false);
-    const std::optional<QDate> day = DateOfText(external.isEmpty() ? date : external);
-    return day ? HostedDate::DateText(*day) : QString();
-}
-
 } // namespace
 
 frmAsthmaReg::frmAsthmaReg(QWidget *parent)
@@ -148,7 +137,7 @@ void frmAsthmaReg::LoadReg()
             const QStringList pieces = SplitMin(status.section(QStringLiteral("\r\n"), 0, 0), QStringLiteral("^"), 6);
             // A date that does not read stays empty; the rest still loads.
             for (int i = 0; i < 3; ++i)
-                dat[i]->setValue(storedDate(pieces[2 + i]));
+                dat[i]->setValue(StoredDayText(pieces[2 + i]));
             const QString name = ProperCase(pieces[5].section(QLatin1Char('|'), 0, 0).replace(QLatin1Char(','), QStringLiteral(", ")));
             // The manager's record number, when the status carries one, keeps the manager at a save.
             const QString key = pieces[5].section(QLatin1Char('|'), 1, 1).trimmed();

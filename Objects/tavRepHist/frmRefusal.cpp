@@ -233,8 +233,7 @@ void frmRefusal::LoadRef()
             lstRefusals->item(type)->setCheckState(Qt::Checked);
         }
         // A stored date that does not read leaves the box empty; the rest still loads.
-        const std::optional<QDate> date = DateOfText(r.refusedDate);
-        datRefused->setValue(date ? HostedDate::DateText(*date) : QString());
+        datRefused->setValue(StoredDayText(r.refusedDate));
         m_item->set(r.itemName, r.itemIen);
         txtRefComment->setPlainText(r.comment);
     } catch (...) {

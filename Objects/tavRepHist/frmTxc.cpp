@@ -32,14 +32,6 @@ namespace {
 const QString txcModule = QStringLiteral("frmTxc");
 const char *const typeCodes[] = {"P", "M"};
 
-// A stored date ("<date>[@<time>][|...]"), FileMan or external, as a day.
-std::optional<QDate> storedDay(const QString &Piece)
-{
-    const QString date = Piece.section(QLatin1Char('|'), 0, 0).section(QLatin1Char('@'), 0, 0).trimmed();
-    const QString external = FMDateToText(date, false);
-    return DateOfText(external.isEmpty() ? date : external);
-}
-
 } // namespace
 
 frmTxc::frmTxc(QWidget *parent)
@@ -152,7 +144,7 @@ void frmTxc::LoadTXC()
                     o->setAutoExclusive(true);
                 }
             }
-            if (const std::optional<QDate> day = storedDay(pieces[4].isEmpty() ? pieces[2] : pieces[4]))
+            if (const std::optional<QDate> day = StoredDay(pieces[4].isEmpty() ? pieces[2] : pieces[4]))
                 datInit->setDate(*day);
             if (!pieces[5].isEmpty())
                 m_provider->set(pieces[5].section(QLatin1Char('|'), 0, 0), pieces[5].section(QLatin1Char('|'), 1, 1));
