@@ -1,22 +1,57 @@
 #include "Objects/tavRepHist/FormParts.h"
 
+#include "Objects/shared/SharedObjects.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/lookups/GeneralLookupBox.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
 #include "platform/grid/Grid.h"
+#include "platform/ui/Guard.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPlainTextEdit>
 
 namespace KEPtavRepHist {
 
 using namespace modShared;
+
+namespace {
+
+class EditKeys : public QObject
+{
+public:
+    explicit EditKeys(QPlainTextEdit *Box)
+        : QObject(Box)
+        , m_box(Box)
+    {
+        Box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Watched != m_box || Event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(Event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
+            return false;
+        int code = key->key();
+        zv::ui::guard([&] { HandleEditKeys(code, 2, m_box); });
+        return code == 0;
+    }
+
+private:
+    QPlainTextEdit *m_box; // the parent
+};
+
+} // namespace
 
 QComboBox *choiceList(QWidget *Parent, const QString &Name, const QStringList &Choices)
 {
@@ -52,6 +87,19 @@ QList<QStringList> ReplyLines(const QString &Reply, int MinUpper)
         start = end + 2;
     }
     return lines;
+}
+
+QString NoteOnOneLine(const QString &Note)
+{
+    QString line = Note;
+    if (line.endsWith(QStringLiteral("\r\n")))
+        line.chop(2);
+    return line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+}
+
+void keepEditKeys(QPlainTextEdit *Box)
+{
+    new EditKeys(Box);
 }
 
 void styleLabelGrid(zv::grid::Grid &Grid)

@@ -7,6 +7,7 @@ class QComboBox;
 class QDialog;
 class QEvent;
 class QObject;
+class QPlainTextEdit;
 class QWidget;
 
 namespace modShared {
@@ -30,6 +31,12 @@ bool chooseEntry(QComboBox *List, const QString &Text);
 // The records of a list reply, each cut at "^" into at least MinUpper + 1 pieces (index 0 is
 // piece 1); an error reply holds none.
 QList<QStringList> ReplyLines(const QString &Reply, int MinUpper);
+
+// A note's lines, as the server sends them (each ended by CR LF), on one line joined by blanks.
+QString NoteOnOneLine(const QString &Note);
+
+// Ctrl+A, C, V, X, Y and Z in a comment box act as the shared edit keys do.
+void keepEditKeys(QPlainTextEdit *Box);
 
 // A two-column grid of names and values: the names right-aligned, bold and in the highlight
 // colour, both columns as wide as their texts, each row as high as its wrapped value.

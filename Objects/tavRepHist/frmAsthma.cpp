@@ -293,10 +293,7 @@ void frmAsthma::LoadReg()
         const QString note = RunRPCText(QStringLiteral("TAVVAST GETNOTE"), QString::number(dfn));
         if (!note.isEmpty() && CheckRPCError(note, QString()))
             return;
-        QString oneLine = note;
-        if (oneLine.endsWith(QStringLiteral("\r\n")))
-            oneLine.chop(2);
-        fg->setTextMatrix(4, 1, oneLine.replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+        fg->setTextMatrix(4, 1, NoteOnOneLine(note));
         styleLabelGrid(*fg);
     } catch (...) {
         ReportError(asthmaModule, QStringLiteral("LoadReg"));

@@ -59,7 +59,7 @@ frmAsthmaReg::frmAsthmaReg(QWidget *parent)
     txtComments = new QPlainTextEdit(this);
     txtComments->setObjectName(QStringLiteral("txtComments"));
     txtComments->setTabChangesFocus(true);
-    txtComments->installEventFilter(this);
+    keepEditKeys(txtComments);
     cmdAdd = newButton(this, QStringLiteral("cmdAdd"), QStringLiteral("&OK"), QStringLiteral("Add data"));
     cmdCancel = newButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"), QStringLiteral("Cancel adding data"));
     cmdAdd->setDefault(true);
@@ -150,10 +150,7 @@ void frmAsthmaReg::LoadReg()
             txtComments->clear();
             return;
         }
-        QString oneLine = note;
-        if (oneLine.endsWith(QStringLiteral("\r\n")))
-            oneLine.chop(2);
-        txtComments->setPlainText(oneLine.replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+        txtComments->setPlainText(NoteOnOneLine(note));
     } catch (...) {
         ReportError(registryModule, QStringLiteral("LoadReg"));
     }
@@ -183,15 +180,6 @@ void frmAsthmaReg::cmdPrv_Click()
 
 bool frmAsthmaReg::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == txtComments && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
-            int code = key->key();
-            zv::ui::guard([&] { HandleEditKeys(code, 2, txtComments); });
-            if (code == 0)
-                return true;
-        }
-    }
     followLookupFocus(m_manager, watched, event, cmdCancel);
     return QDialog::eventFilter(watched, event);
 }

@@ -144,6 +144,7 @@ frmRefusal::frmRefusal(QWidget *parent)
     txtRefComment->setObjectName(QStringLiteral("txtRefComment"));
     txtRefComment->setFixedHeight(txtRefComment->fontMetrics().lineSpacing() * 3 + 12);
     keepPrintable(txtRefComment);
+    keepEditKeys(txtRefComment);
     txtRefComment->installEventFilter(this);
     auto *lblComment = buddyLabel(QStringLiteral("Comme&nt"), txtRefComment, this);
     lblComment->setObjectName(QStringLiteral("lbl(5)"));
@@ -347,15 +348,6 @@ bool frmRefusal::txtRefComment_Validate()
 bool frmRefusal::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (type == QEvent::KeyPress && watched == txtRefComment) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
-            int code = key->key();
-            zv::ui::guard([&] { HandleEditKeys(code, 2, txtRefComment); });
-            if (code == 0)
-                return true;
-        }
-    }
     if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && movesFocusWithinForm(event) && !m_lookupOpen) {
         if (type == QEvent::FocusIn) {
             if (watched == txtItem)
