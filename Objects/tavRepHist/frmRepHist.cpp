@@ -29,6 +29,7 @@
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 namespace KEPtavRepHist {
@@ -350,9 +351,14 @@ bool frmRepHist::eventFilter(QObject *watched, QEvent *event)
                 datLMP->setFocus(Qt::TabFocusReason);
             return true;
         }
-        // Only digits and Backspace reach a count; keys without a character (Tab, arrows) pass.
+        // A typed character other than a digit is dropped. Keys that carry no printable
+        // character (Tab, Shift+Tab, Escape, Delete, Backspace, arrows) go on as usual: X11
+        // gives several of them a control character as their text.
         const QString text = key->text();
-        if (key->key() != Qt::Key_Backspace && !text.isEmpty() && !(text.size() == 1 && text.at(0).isDigit()))
+        const bool printableNonDigit = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+            return c.isPrint() && !(c >= u'0' && c <= u'9');
+        });
+        if (printableNonDigit)
             return true;
     } else if (watched == cboFP && isEnter(key)) {
         datFP->setFocus(Qt::TabFocusReason);

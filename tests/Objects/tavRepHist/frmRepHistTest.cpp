@@ -133,6 +133,30 @@ TEST_F(ReproductiveHistoryForm, CountBoxesTakeDigitsAloneWithinTheirRange)
     EXPECT_EQ(calls("TAVREP SET"), 0);
 }
 
+TEST_F(ReproductiveHistoryForm, AKeyboardUserMovesThroughAndOutOfTheCountBoxes)
+{
+    frmRepHist form;
+    run(form, [&](frmRepHist &f) {
+        QApplication::setActiveWindow(&f);
+        ASSERT_EQ(QApplication::focusWidget(), f.txNumRH[0]);
+        QTest::keyClick(f.txNumRH[0], Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), f.txNumRH[1]);
+        QTest::keyClick(f.txNumRH[1], Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), f.txNumRH[0]);
+        // Delete takes the digit after the cursor; a typed character other than a digit stays out.
+        f.txNumRH[0]->setCursorPosition(0);
+        QTest::keyClick(f.txNumRH[0], Qt::Key_Delete);
+        EXPECT_EQ(f.txNumRH[0]->text(), QStringLiteral("0"));
+        QTest::keyClicks(f.txNumRH[0], QStringLiteral("2 x-.+"));
+        EXPECT_EQ(f.txNumRH[0]->text(), QStringLiteral("20"));
+        // Escape is Cancel, from a count box too.
+        QTest::keyClick(f.txNumRH[0], Qt::Key_Escape);
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_EQ(calls("TAVREP SET"), 0);
+}
+
 TEST_F(ReproductiveHistoryForm, OKWaitsForAGoodLoad)
 {
     const struct
