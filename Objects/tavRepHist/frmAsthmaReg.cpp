@@ -36,6 +36,35 @@ const QString registryModule = QStringLiteral("frmAsthma");
 
 } // namespace
 
+QString frmAsthmaReg::SavedComments(const QString &Text)
+{
+    // The server stores the comments as lines and hands them back with CR LF between them.
+    QString lines = Text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    // A "^" would start another piece: it parts words as a blank, but adds none beside one.
+    QString out;
+    out.reserve(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.at(i) != u'^') {
+            out += lines.at(i);
+            continue;
+        }
+        qsizetype end = i;
+        while (end < lines.size() && lines.at(end) == u'^')
+            ++end;
+        const bool blankBefore = out.isEmpty() || out.back().isSpace();
+        const bool blankAfter = end == lines.size() || lines.at(end).isSpace();
+        if (!blankBefore && !blankAfter)
+            out += u' ';
+        // Between two blanks the carets go with one of them.
+        else if (blankBefore && end < lines.size() && lines.at(end) == u' ')
+            ++end;
+        i = end - 1;
+    }
+    return out;
+}
+
 frmAsthmaReg::frmAsthmaReg(QWidget *parent)
     : QDialog(parent)
 {
@@ -190,11 +219,8 @@ void frmAsthmaReg::cmdAdd_Click()
         if (!formGoesOn(*this, m_kept) || !settleLookupBoxes(this) || !formGoesOn(*this, m_kept))
             return;
         const QString dfn = QString::number(m_kept.DFN());
-        // The comments keep their line breaks (the server stores them as lines); a "^" would
-        // start another piece.
-        const QString comments = txtComments->toPlainText().replace(QLatin1Char('^'), QLatin1Char(' '));
         const QString argument = QStringList{dfn, QStringLiteral("A"), dat[0]->value(), dat[1]->value(), dat[2]->value(),
-                                             m_manager->tag(), comments}
+                                             m_manager->tag(), SavedComments(txtComments->toPlainText())}
                                      .join(QLatin1Char('^'));
         const RpcReply reply = RunRPCReply(QStringLiteral("TAVVAST SETREG"), argument);
         // Not stored: the entries stay for another try or Cancel.

@@ -27,6 +27,9 @@ public:
     explicit frmAsthmaReg(QWidget *parent = nullptr);
     ~frmAsthmaReg() override;
 
+    // The comments as sent: their lines parted by CR LF, each "^" a blank.
+    static QString SavedComments(const QString &Text);
+
     // Not read: the form works on the host's patient.
     QString m_sIEN;
     QString m_sVisit;

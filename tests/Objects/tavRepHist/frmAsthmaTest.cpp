@@ -371,8 +371,33 @@ TEST_F(AsthmaForms, TheRegistryFormSendsSevenPiecesWithTheCommentsLineBreaksAndN
         QTest::keyClicks(f.txtComments, QStringLiteral("c"));
         QTest::mouseClick(f.cmdAdd, Qt::LeftButton);
     });
-    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVAST SETREG")), QStringList{"42^A^^^^^a b\nc"});
+    // The lines part as the server's own note parts them.
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVAST SETREG")), QStringList{"42^A^^^^^a b\r\nc"});
     EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST_F(AsthmaForms, TheRegistryCommentsGoAsLinesWithEachCaretABlankButNoDoubleBlank)
+{
+    const struct
+    {
+        const char *typed;
+        const char *sent;
+    } rows[] = {
+        {"a^b", "a b"},
+        {"Walk daily ^ 30 mins", "Walk daily 30 mins"},
+        {"Walk daily^ 30 mins", "Walk daily 30 mins"},
+        {"a^^b", "a b"},
+        {"^start", "start"},
+        {"end^", "end"},
+        {"one\ntwo", "one\r\ntwo"},
+        {"one\r\ntwo\rthree", "one\r\ntwo\r\nthree"},
+        {"one^\ntwo", "one\r\ntwo"},
+        {"", ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.typed);
+        EXPECT_EQ(frmAsthmaReg::SavedComments(QString::fromLatin1(row.typed)), QString::fromLatin1(row.sent));
+    }
 }
 
 TEST_F(AsthmaForms, TheRegistryFormStaysOpenWhenItsSaveFails)
