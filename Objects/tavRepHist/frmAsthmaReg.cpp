@@ -167,6 +167,9 @@ void frmAsthmaReg::LoadReg()
             // A date that does not read stays empty; the rest still loads.
             for (int i = 0; i < 3; ++i)
                 dat[i]->setValue(StoredDayText(pieces[2 + i]));
+            // The date due is the server's, only carried: one this form cannot read goes back
+            // as it came rather than as no date.
+            m_unreadDue = StoredDay(pieces[3]) ? QString() : pieces[3];
             const QString name = ProperCase(pieces[5].section(QLatin1Char('|'), 0, 0).replace(QLatin1Char(','), QStringLiteral(", ")));
             // The manager's record number, when the status carries one, keeps the manager at a save.
             const QString key = pieces[5].section(QLatin1Char('|'), 1, 1).trimmed();
@@ -219,7 +222,8 @@ void frmAsthmaReg::cmdAdd_Click()
         if (!formGoesOn(*this, m_kept) || !settleLookupBoxes(this) || !formGoesOn(*this, m_kept))
             return;
         const QString dfn = QString::number(m_kept.DFN());
-        const QString argument = QStringList{dfn, QStringLiteral("A"), dat[0]->value(), dat[1]->value(), dat[2]->value(),
+        const QString due = m_unreadDue.isEmpty() ? dat[1]->value() : m_unreadDue;
+        const QString argument = QStringList{dfn, QStringLiteral("A"), dat[0]->value(), due, dat[2]->value(),
                                              m_manager->tag(), SavedComments(txtComments->toPlainText())}
                                      .join(QLatin1Char('^'));
         const RpcReply reply = RunRPCReply(QStringLiteral("TAVVAST SETREG"), argument);

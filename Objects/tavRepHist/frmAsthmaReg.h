@@ -59,6 +59,7 @@ private:
     modShared::GeneralLookupBox *m_manager = nullptr;
     modShared::KeptContext m_kept{this}; // the patient and visit it was opened for
     bool m_bLoaded = false;
+    QString m_unreadDue; // the stored date due, when it reads as no date
 };
 
 } // namespace KEPtavRepHist

@@ -400,6 +400,27 @@ TEST_F(AsthmaForms, TheRegistryCommentsGoAsLinesWithEachCaretABlankButNoDoubleBl
     }
 }
 
+TEST_F(AsthmaForms, AStoredDateDueTheFormCannotReadGoesBackAsItCame)
+{
+    const struct
+    {
+        const char *status;
+        const char *sent;
+    } rows[] = {
+        {"42^ACTIVE|A^3241101^SOON|X^12/20/2026", "42^A^11/01/2024^SOON|X^12/20/2026^^"},
+        {"42^ACTIVE|A^3241101^3250101|JAN 1^12/20/2026", "42^A^11/01/2024^01/01/2025^12/20/2026^^"},
+        {"42^ACTIVE|A^3241101^^12/20/2026", "42^A^11/01/2024^^12/20/2026^^"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.status);
+        server.registryStatus = QString::fromLatin1(row.status);
+        frmAsthmaReg form;
+        run<frmAsthmaReg>(form, [&](frmAsthmaReg &f) { QTest::mouseClick(f.cmdAdd, Qt::LeftButton); });
+        EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVVAST SETREG")), QString::fromLatin1(row.sent));
+        dates.made.clear();
+    }
+}
+
 TEST_F(AsthmaForms, TheRegistryFormStaysOpenWhenItsSaveFails)
 {
     frmAsthmaReg form;
