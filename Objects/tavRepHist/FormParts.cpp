@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStyle>
 
 namespace KEPtavRepHist {
 
@@ -102,14 +104,35 @@ void keepEditKeys(QPlainTextEdit *Box)
     new EditKeys(Box);
 }
 
-void styleLabelGrid(zv::grid::Grid &Grid)
+void styleLabelGrid(zv::grid::Grid &Grid, ValueColumn Values)
 {
     Grid.setColAlignment(0, Qt::AlignRight | Qt::AlignTop);
     Grid.setColAlignment(1, Qt::AlignLeft | Qt::AlignTop);
     Grid.setColBold(0, true);
     Grid.setColForeColor(0, QApplication::palette().color(QPalette::Highlight));
-    Grid.autoSize(0, 1);
-    Grid.fitRowHeights(0, 1);
+    if (Values == ValueColumn::AsWide) {
+        Grid.autoSize(0, 1);
+        Grid.fitRowHeights(0, 1);
+        return;
+    }
+    Grid.autoSize(0, 0);
+    // The width inside the frame, whichever scroll bars show now.
+    const QScrollBar *vertical = Grid.verticalScrollBar();
+    const int inside = Grid.viewport()->width() + (vertical->isVisible() ? vertical->width() : 0);
+    const auto fit = [&](int Reserved) {
+        const int rest = inside - Grid.columnWidth(0) - Reserved;
+        if (rest > 0)
+            Grid.setColWidth(1, Grid.pixelsToTwips(rest));
+        Grid.fitRowHeights(0, 1);
+    };
+    fit(0);
+    // Rows taller than the grid bring the vertical scroll bar: the values wrap beside it.
+    int height = 0;
+    for (int row = 0; row < Grid.rows(); ++row)
+        height += Grid.rowHeight(row);
+    const QScrollBar *horizontal = Grid.horizontalScrollBar();
+    if (height > Grid.viewport()->height() + (horizontal->isVisible() ? horizontal->height() : 0))
+        fit(Grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &Grid));
 }
 
 bool followLookupFocus(GeneralLookupBox *Box, QObject *Watched, QEvent *Event, const QWidget *Cancel)

@@ -39,8 +39,10 @@ QString NoteOnOneLine(const QString &Note);
 void keepEditKeys(QPlainTextEdit *Box);
 
 // A two-column grid of names and values: the names right-aligned, bold and in the highlight
-// colour, both columns as wide as their texts, each row as high as its wrapped value.
-void styleLabelGrid(zv::grid::Grid &Grid);
+// colour and their column as wide as they are; the values as wide as theirs (AsWide) or
+// filling the rest of the grid (Fill), where long ones wrap; each row as high as its text.
+enum class ValueColumn { AsWide, Fill };
+void styleLabelGrid(zv::grid::Grid &Grid, ValueColumn Values = ValueColumn::AsWide);
 
 // The focus rules of a lookup box: entering selects and remembers the text and makes "..."
 // the default; leaving, unless for Cancel or a press on its own "...", looks up a changed text

@@ -294,7 +294,7 @@ void frmAsthma::LoadReg()
         if (!note.isEmpty() && CheckRPCError(note, QString()))
             return;
         fg->setTextMatrix(4, 1, NoteOnOneLine(note));
-        styleLabelGrid(*fg);
+        styleLabelGrid(*fg, ValueColumn::Fill);
     } catch (...) {
         ReportError(asthmaModule, QStringLiteral("LoadReg"));
     }

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace zv;
@@ -178,6 +179,29 @@ TEST_F(AsthmaForms, AnActiveRegistryShowsItsDetailsAndItsNoteOnOneLine)
         EXPECT_EQ(gridValues(f), (QStringList{"Last Asthma Visit=11/01/2024", "Calculated Date Due=01/01/2025",
                                              "Next Appointment=12/20/2026", "Case Manager=Smith, John",
                                              "Comments=Inhaler reviewed. Call in March."}));
+        f.reject();
+    });
+}
+
+TEST_F(AsthmaForms, ALongRegistryNoteWrapsWithinTheGrid)
+{
+    server.registryStatus = activeStatus;
+    QString note;
+    for (int i = 0; i < 60; ++i)
+        note += QStringLiteral("inhaler technique reviewed ");
+    server.registryNote = {note.trimmed()};
+    frmAsthma form;
+    form.m_bRegKey = true;
+    run<frmAsthma>(form, [&](frmAsthma &f) {
+        const int labels = f.fg->columnWidth(0);
+        const int values = f.fg->columnWidth(1);
+        // The labels' column as wide as "Calculated Date Due", the note's the rest, no wider.
+        EXPECT_LT(labels, f.fg->viewport()->width() / 2);
+        EXPECT_GT(values, labels);
+        EXPECT_LE(labels + values, f.fg->viewport()->width());
+        EXPECT_EQ(f.fg->horizontalScrollBar()->maximum(), 0);
+        // Its row grows to the wrapped text.
+        EXPECT_GT(f.fg->rowHeight(4), 3 * f.fg->rowHeight(0));
         f.reject();
     });
 }
