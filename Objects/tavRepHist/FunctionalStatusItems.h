@@ -25,7 +25,7 @@ inline constexpr FunctionalStatusItem functionalStatusItems[] = {
     {"&Shopping", "Shopping", nullptr, 0},
     {"&Housework", "Housework", nullptr, 0},
     {"&Medications", "Medications", nullptr, 0},
-    {"&Transportation", "Transportation", nullptr, 0},
+    {"Transportat&ion", "Transportation", nullptr, 0}, // Alt+T is Toileting's
     {"Change in Stat&us", "Status Change", "Change in status since last assessment?", 1},
     {"&Patient is Caregiver to Others", "Caregiver", "Is the patient a caregiver to others?", 2},
 };

@@ -89,7 +89,8 @@ frmAsthma::frmAsthma(QWidget *parent)
         const char *tip;
     } lungBoxes[] = {
         {"&FEV 1", "Forced Expiratory Volume", "Forced Expiratory Volume (range 0 to 150)"},
-        {"F&EF 25-75", "Forced Expiratory Flow Rate", "Forced Expiratory Flow Rate (range 0-150)"},
+        // Alt+E is the registry's Edit, whose letters are all taken.
+        {"FEF &25-75", "Forced Expiratory Flow Rate", "Forced Expiratory Flow Rate (range 0-150)"},
         {"&PEF/Best PF", nullptr, "Peak Expiratory Flow (range 100 to 700)"},
     };
     for (int i = 0; i < 3; ++i) {
@@ -108,7 +109,8 @@ frmAsthma::frmAsthma(QWidget *parent)
     fraTriggers = new QGroupBox(QStringLiteral("&Triggers"), this);
     fraTriggers->setObjectName(QStringLiteral("fraTriggers"));
     auto *triggers = new QGridLayout(fraTriggers);
-    const char *const cboLabels[] = {"Env. &Tobacco Smoke", "Particulate &Matter", "&Dust Mite", "Asthma &Management Plan"};
+    // Alt+T is the frame's, Alt+M the particulates'.
+    const char *const cboLabels[] = {"E&nv. Tobacco Smoke", "Particulate &Matter", "&Dust Mite", "Asthma Mana&gement Plan"};
     QLabel *planLabel = nullptr;
     for (int i = 0; i < 4; ++i) {
         QWidget *owner = i < 3 ? static_cast<QWidget *>(fraTriggers) : this;
@@ -146,7 +148,7 @@ frmAsthma::frmAsthma(QWidget *parent)
     fg->setFixedCols(0);
     fg->setWordWrap(true);
     fg->setMinimumHeight(TwipsToPixels(this, 1900));
-    auto *statusLabel = new QLabel(QStringLiteral("&Status"), fraRegister);
+    auto *statusLabel = new QLabel(QStringLiteral("Stat&us"), fraRegister); // Alt+S is the severity's
     statusLabel->setBuddy(cmdActivate);
 
     auto *top = new QGridLayout;

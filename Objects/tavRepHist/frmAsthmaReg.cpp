@@ -90,7 +90,8 @@ frmAsthmaReg::frmAsthmaReg(QWidget *parent)
     txtComments->setTabChangesFocus(true);
     keepEditKeys(txtComments);
     cmdAdd = newButton(this, QStringLiteral("cmdAdd"), QStringLiteral("&OK"), QStringLiteral("Add data"));
-    cmdCancel = newButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"), QStringLiteral("Cancel adding data"));
+    // Alt+C is the comments'; Escape cancels too.
+    cmdCancel = newButton(this, QStringLiteral("cmdCancel"), QStringLiteral("C&ancel"), QStringLiteral("Cancel adding data"));
     cmdAdd->setDefault(true);
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));

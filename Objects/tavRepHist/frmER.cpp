@@ -172,7 +172,8 @@ frmER::frmER(QWidget *parent)
     txtCond->setMaxLength(CondLimit);
     datDepart = new HostedDate(QStringLiteral("datDepart"), this);
     cmdOK = newButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"), QStringLiteral("Add data"));
-    cmdCancel = newButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"), QStringLiteral("Cancel adding data"));
+    // Alt+C is the condition's; Escape cancels too.
+    cmdCancel = newButton(this, QStringLiteral("cmdCancel"), QStringLiteral("C&ancel"), QStringLiteral("Cancel adding data"));
     cmdOK->setDefault(true);
 
     txtOther->setEnabled(false);

@@ -136,7 +136,8 @@ frmPediatric::frmPediatric(QWidget *parent)
     // The search takes the text as it stands; a cancelled one changes nothing.
     m_mother->setClearsFirst(false);
     m_mother->setLeaveLookup([this] { cmdPat_Click(); });
-    cmdAdd = newButton(this, QStringLiteral("cmdAdd"), QStringLiteral("&OK"), QStringLiteral("Add data"));
+    // "Birth &Order" has Alt+O.
+    cmdAdd = newButton(this, QStringLiteral("cmdAdd"), QStringLiteral("O&K"), QStringLiteral("Add data"));
     cmdCancel = newButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"), QStringLiteral("Cancel adding data"));
     cmdAdd->setDefault(true);
 

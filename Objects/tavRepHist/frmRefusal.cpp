@@ -202,7 +202,8 @@ void frmRefusal::Form_Activate()
             datRefused->create(false);
         datRefused->setOnNewDateEntered([this] { datRefused_NewDateEntered(); });
         if (!m_sRefusalIen.isEmpty()) {
-            cmdOK->setText(QStringLiteral("&Save"));
+            // Alt+S would clash with the item label of a skin test.
+            cmdOK->setText(QStringLiteral("Sa&ve"));
             setWindowTitle(QStringLiteral("Edit Refusal"));
             LoadRef();
         } else {

@@ -67,7 +67,8 @@ keptavRepHistCtrl::keptavRepHistCtrl(QWidget *parent)
     mnuContextPopup = CreateContextMenu(this);
     mnuCmd = AddMenuCommands(mnuContextPopup, {QStringLiteral("&Add"), QStringLiteral("&Edit"), QStringLiteral("&Delete")});
     mnuContextPopup->addSeparator();
-    mnuVisitDetail = AddMenuCommand(mnuContextPopup, QStringLiteral("mnuVisitDetail"), QStringLiteral("&Display Visit Detail"));
+    // D is Delete's.
+    mnuVisitDetail = AddMenuCommand(mnuContextPopup, QStringLiteral("mnuVisitDetail"), QStringLiteral("Display &Visit Detail"));
 
     setMinimumSize(TwipsToPixels(this, 4800), TwipsToPixels(this, 1200));
     resize(TwipsToPixels(this, 8400), TwipsToPixels(this, 3000));

@@ -68,8 +68,8 @@ TEST_F(PersonalHealthFormsScenarioTest, AnAsthmaRecordIsSavedWithTheRegistryActi
         ASSERT_TRUE(activate(&form));
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Add Asthma Record"));
         EXPECT_EQ(child<QLabel>(&form, "lblStatus")->text(), QStringLiteral("Active"));
-        // "&Severity" shares its access key with the registry's "&Status".
-        child<QComboBox>(&form, "cboSeverity")->setFocus();
+        press(&form, Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(focusName(), QStringLiteral("cboSeverity"));
         press(&form, Qt::Key_Down);
         press(&form, Qt::Key_Down);
         press(&form, Qt::Key_F, Qt::AltModifier);

@@ -96,7 +96,7 @@ TEST_F(PersonalHealthScenarioTest, ARefusalIsAddedEditedAndDeletedAndTheHistoryC
         press(&form, Qt::Key_N, Qt::AltModifier);
         child<QPlainTextEdit>(&form, "txtRefComment")->selectAll();
         type(QStringLiteral("Declined again"));
-        EXPECT_TRUE(pressButton(&form, Qt::Key_S));
+        EXPECT_TRUE(pressButton(&form, Qt::Key_V));
     });
     press(grid, Qt::Key_Return);
     ASSERT_TRUE(pollUntil([&] { return grid->textMatrix(rowOf(grid, key), 1).endsWith(QLatin1String("Declined again")); }));

@@ -51,7 +51,7 @@ TEST_F(FunctionalStatusForms, EachItemHasItsLabelsAndChoices)
         const char *choices;
     } rows[] = {{0, "&Toileting", "Independent|Needs Help|Totally Dependent"},
                 {6, "Fin&ances", "Independent|Needs Help|Totally Dependent"},
-                {11, "&Transportation", "Independent|Needs Help|Totally Dependent"},
+                {11, "Transportat&ion", "Independent|Needs Help|Totally Dependent"},
                 {12, "Change in Stat&us", "Same|Improvement|Decline"},
                 {13, "&Patient is Caregiver to Others", "Yes|No"}};
     for (const auto &row : rows) {

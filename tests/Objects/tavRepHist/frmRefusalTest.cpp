@@ -126,7 +126,7 @@ TEST_F(RefusalForm, EditingLoadsTheStoredRefusalAndSavesItUnderItsNumber)
     form.m_sRefusalIen = QStringLiteral("76");
     run(form, [&](frmRefusal &f) {
         EXPECT_EQ(f.windowTitle(), QStringLiteral("Edit Refusal"));
-        EXPECT_EQ(f.cmdOK->text(), QStringLiteral("&Save"));
+        EXPECT_EQ(f.cmdOK->text(), QStringLiteral("Sa&ve"));
         EXPECT_EQ(checked(f), QStringList{"Radiology Exam"});
         EXPECT_EQ(f.txtItem->text(), QStringLiteral("CHEST XRAY"));
         EXPECT_EQ(f.datRefused->value(), QStringLiteral("11/30/2026"));
