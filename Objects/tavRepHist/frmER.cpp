@@ -8,6 +8,7 @@
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/lookups/GeneralLookupBox.h"
+#include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/tavRepHist/FormDates.h"
 #include "Objects/tavRepHist/FormParts.h"
 #include "common/components/_tavZvDat.h"
@@ -35,7 +36,6 @@ using namespace modShared;
 namespace {
 
 const QString erModule = QStringLiteral("frmER");
-constexpr int VendorMode = 21;
 constexpr int CondLimit = 50;
 const QString vendorFile = QStringLiteral("EWDTVNDR(");
 const QString locationFile = QStringLiteral("EWDTLOC(");
@@ -310,7 +310,7 @@ void frmER::optDisch_Click()
 
 void frmER::optTransfer_Click()
 {
-    m_place->setMode(optTransfer[1]->isChecked() ? GeneralLookupBox::LocationMode : VendorMode);
+    m_place->setMode(optTransfer[1]->isChecked() ? LocationMode : VendorMode);
 }
 
 void frmER::cmdLoc_Click()

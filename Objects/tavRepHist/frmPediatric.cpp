@@ -11,6 +11,7 @@
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/lookups/GeneralLookupBox.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
+#include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/tavRepHist/FormParts.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/ui/Guard.h"
@@ -132,7 +133,7 @@ frmPediatric::frmPediatric(QWidget *parent)
     txtPat->setObjectName(QStringLiteral("txtPat"));
     txtPat->installEventFilter(this);
     cmdPat = ellipsisButton(QStringLiteral("cmdPat"), QString(), this);
-    m_mother = new GeneralLookupBox(txtPat, cmdPat, 24);
+    m_mother = new GeneralLookupBox(txtPat, cmdPat, PatientMode);
     // The search takes the text as it stands; a cancelled one changes nothing.
     m_mother->setClearsFirst(false);
     m_mother->setLeaveLookup([this] { cmdPat_Click(); });

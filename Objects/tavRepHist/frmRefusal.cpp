@@ -12,6 +12,7 @@
 #include "Objects/shared/forms/entry/PrintableText.h"
 #include "Objects/shared/forms/lookups/GeneralLookupBox.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
+#include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/shared/forms/lookups/frmLookupImm.h"
 #include "Objects/shared/records/RefusalRecord.h"
 #include "Objects/shared/records/RefusalSaveArgs.h"
@@ -53,9 +54,16 @@ struct RefusalType
 };
 
 const RefusalType refusalTypes[] = {
-    {"EKG", 7, true},        {"Exam", 5, false},          {"Immunization", 0, false},     {"Lab", 2, false},
-    {"Mammogram", 4, true},  {"Measurement", 3, false},   {"Medication/Drug", 6, false},  {"PAP Smear", 2, true},
-    {"Radiology Exam", 4, false}, {"Skin Test", 1, false},
+    {"EKG", DiagnosticProcedureMode, true},
+    {"Exam", ExamMode, false},
+    {"Immunization", 0, false},
+    {"Lab", LabTestMode, false},
+    {"Mammogram", RadiologyExamMode, true},
+    {"Measurement", MeasurementMode, false},
+    {"Medication/Drug", DrugMode, false},
+    {"PAP Smear", LabTestMode, true},
+    {"Radiology Exam", RadiologyExamMode, false},
+    {"Skin Test", SkinTestMode, false},
 };
 
 const RefusalType *typeOf(const QString &name)

@@ -14,11 +14,20 @@ class Grid;
 namespace modShared {
 
 // The lookup modes (rows of the lookup's table) that callers pick by name.
+inline constexpr int SkinTestMode = 1;
+inline constexpr int LabTestMode = 2;
+inline constexpr int MeasurementMode = 3;
+inline constexpr int RadiologyExamMode = 4;
+inline constexpr int ExamMode = 5;
+inline constexpr int DrugMode = 6;
+inline constexpr int DiagnosticProcedureMode = 7;
 inline constexpr int ClinicMode = 8;
 inline constexpr int DisciplineMode = 9;
 inline constexpr int HospLocMode = 10;
 inline constexpr int ProviderMode = 11;
+inline constexpr int LocationMode = 14;
 inline constexpr int ModifierMode = 18;
+inline constexpr int VendorMode = 21;
 inline constexpr int PatientMode = 24;
 
 // "Lookup Utility": picks one entry of a server file in one of 25 lookup modes.
