@@ -57,7 +57,7 @@ public:
     void HighlightVisitRows();
     void LoadRecordTypes();
 
-    // The record-type rights (RecordTypeRights.cpp). Quiet checks show nothing.
+    // The record-type rights and commands (keptavRepHistCommands.cpp). Quiet checks show nothing.
     bool CanEditType(int Type, bool Quiet) const;
     // Opens the kind's form for a new record (no key) or the record named by Key.
     void EditRecord(int Type, const QString &Key = QString(), const QString &Visit = QString());
