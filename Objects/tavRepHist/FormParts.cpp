@@ -3,7 +3,6 @@
 #include "Objects/shared/SharedObjects.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
-#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/lookups/GeneralLookupBox.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
 #include "platform/grid/Grid.h"
@@ -11,7 +10,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -148,19 +146,6 @@ bool followLookupFocus(GeneralLookupBox *Box, QObject *Watched, QEvent *Event, c
         Box->lookupAfterLeaving();
     }
     return true;
-}
-
-bool formGoesOn(QDialog &Form, const KeptContext &Kept, const QString &While, const QString &Nothing)
-{
-    // A form that went, or whose control ended, is not touched.
-    if (Kept.ownerGone())
-        return false;
-    if (Kept.goOn(While, Nothing))
-        return true;
-    // What it shows belongs to a patient or visit the host has left.
-    if (Form.isVisible())
-        Form.reject();
-    return false;
 }
 
 } // namespace KEPtavRepHist

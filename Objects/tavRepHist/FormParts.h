@@ -4,7 +4,6 @@
 #include <QStringList>
 
 class QComboBox;
-class QDialog;
 class QEvent;
 class QObject;
 class QPlainTextEdit;
@@ -12,7 +11,6 @@ class QWidget;
 
 namespace modShared {
 class GeneralLookupBox;
-class KeptContext;
 } // namespace modShared
 
 namespace zv::grid {
@@ -48,12 +46,5 @@ void styleLabelGrid(zv::grid::Grid &Grid, ValueColumn Values = ValueColumn::AsWi
 // the default; leaving, unless for Cancel or a press on its own "...", looks up a changed text
 // once the focus change is over. True when the event was the box's.
 bool followLookupFocus(modShared::GeneralLookupBox *Box, QObject *Watched, QEvent *Event, const QWidget *Cancel);
-
-// True while Form may go on for the patient and visit it was opened for (Kept). Otherwise the
-// form closes: quietly when it or its control went, after telling the user (While the door
-// that was open, Nothing what did not happen) when the host holds another patient or visit.
-bool formGoesOn(QDialog &Form, const modShared::KeptContext &Kept,
-                const QString &While = QStringLiteral("this form was open"),
-                const QString &Nothing = QStringLiteral("nothing was saved"));
 
 } // namespace KEPtavRepHist

@@ -316,13 +316,13 @@ void frmAsthma::cmdActivate_Click()
             ErrorBox(noRegistryRight, QStringLiteral("Insufficient Permissions"));
             return;
         }
-        if (!formGoesOn(*this, m_kept, QStringLiteral("this form was open"), QStringLiteral("the registry was not changed")))
+        if (!m_kept.goOn(QStringLiteral("this form was open"), QStringLiteral("the registry was not changed")))
             return;
         QPointer<frmAsthma> self(this);
         const bool yes = ConfirmBox(QStringLiteral("Are you sure you want to ") + (m_bActive ? QStringLiteral("in") : QString())
                                         + QStringLiteral("activate this patient in the asthma registry?"),
                                     QStringLiteral("Please Confirm"));
-        if (!yes || !formGoesOn(*this, m_kept, QStringLiteral("the question was open"), QStringLiteral("the registry was not changed")))
+        if (!yes || !m_kept.goOn(QStringLiteral("the question was open"), QStringLiteral("the registry was not changed")))
             return;
         const RpcReply reply = RunRPCReply(QStringLiteral("TAVVAST SETREG"),
                                            QString::number(m_kept.DFN()) + (m_bActive ? QStringLiteral("^I") : QStringLiteral("^A")));
@@ -352,7 +352,7 @@ void frmAsthma::cmdEditReg_Click()
         ErrorBox(noRegistryRight, QStringLiteral("Insufficient Permissions"));
         return;
     }
-    if (!formGoesOn(*this, m_kept, QStringLiteral("this form was open"), QStringLiteral("the registry was not opened")))
+    if (!m_kept.goOn(QStringLiteral("this form was open"), QStringLiteral("the registry was not opened")))
         return;
     QPointer<frmAsthma> self(this);
     runRegistryForm();
@@ -386,7 +386,7 @@ bool frmAsthma::eventFilter(QObject *watched, QEvent *event)
 void frmAsthma::cmdAdd_Click()
 {
     try {
-        if (!formGoesOn(*this, m_kept))
+        if (!m_kept.goOn())
             return;
         // The boxes' checks again: a click on OK need not have moved the focus.
         for (int i = 0; i < txt.size(); ++i) {

@@ -73,7 +73,8 @@ private:
     void cmdAdd_Click();
 
     QPointer<frmAsthmaReg> m_registry; // the registry form while it is open
-    modShared::KeptContext m_kept{this}; // the patient and visit it was opened for
+    // The patient and visit it was opened for; another committed meanwhile closes it.
+    modShared::KeptContext m_kept{this, modShared::KeptContext::OnChange::CloseOwner};
     bool m_bActive = false;
 };
 

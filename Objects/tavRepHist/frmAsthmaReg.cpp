@@ -220,7 +220,7 @@ bool frmAsthmaReg::eventFilter(QObject *watched, QEvent *event)
 void frmAsthmaReg::cmdAdd_Click()
 {
     try {
-        if (!formGoesOn(*this, m_kept) || !settleLookupBoxes(this) || !formGoesOn(*this, m_kept))
+        if (!m_kept.goOn() || !settleLookupBoxes(this) || !m_kept.goOn())
             return;
         const QString dfn = QString::number(m_kept.DFN());
         const QString due = m_unreadDue.isEmpty() ? dat[1]->value() : m_unreadDue;

@@ -57,7 +57,8 @@ private:
     void cmdAdd_Click();
 
     modShared::GeneralLookupBox *m_manager = nullptr;
-    modShared::KeptContext m_kept{this}; // the patient and visit it was opened for
+    // The patient and visit it was opened for; another committed meanwhile closes it.
+    modShared::KeptContext m_kept{this, modShared::KeptContext::OnChange::CloseOwner};
     bool m_bLoaded = false;
     QString m_unreadDue; // the stored date due, when it reads as no date
 };

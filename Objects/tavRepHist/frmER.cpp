@@ -360,7 +360,7 @@ QString frmER::SaveArgument() const
 void frmER::cmdOK_Click()
 {
     try {
-        if (!formGoesOn(*this, m_kept) || !settleLookupBoxes(this) || !formGoesOn(*this, m_kept))
+        if (!m_kept.goOn() || !settleLookupBoxes(this) || !m_kept.goOn())
             return;
         const RpcReply reply = RunRPCReply(QStringLiteral("TAVVER SET"), SaveArgument());
         // Not stored: the form stays with the entries, the failure said.

@@ -68,7 +68,8 @@ private:
     void cmdOK_Click();
 
     modShared::GeneralLookupBox *m_place = nullptr;
-    modShared::KeptContext m_kept{this}; // the patient and visit it was opened for
+    // The patient and visit it was opened for; another committed meanwhile closes it.
+    modShared::KeptContext m_kept{this, modShared::KeptContext::OnChange::CloseOwner};
 };
 
 } // namespace KEPtavRepHist

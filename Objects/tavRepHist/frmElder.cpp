@@ -122,7 +122,7 @@ void frmElder::LoadEld()
 void frmElder::cmdAdd_Click()
 {
     try {
-        if (!formGoesOn(*this, m_kept))
+        if (!m_kept.goOn())
             return;
         QStringList pieces{m_sIEN, m_sVisit};
         for (QComboBox *list : std::as_const(cbo))

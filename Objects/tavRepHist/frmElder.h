@@ -31,7 +31,8 @@ private:
     void LoadEld();
     void cmdAdd_Click();
 
-    modShared::KeptContext m_kept{this}; // the patient and visit it was opened for
+    // The patient and visit it was opened for; another committed meanwhile closes it.
+    modShared::KeptContext m_kept{this, modShared::KeptContext::OnChange::CloseOwner};
 };
 
 } // namespace KEPtavRepHist

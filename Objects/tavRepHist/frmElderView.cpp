@@ -120,7 +120,7 @@ void frmElderView::cmdEdit_Click()
         ErrorBox(deniedMessage(FunctionalStatus), QStringLiteral("Insufficient Permissions"));
         return;
     }
-    if (!formGoesOn(*this, m_kept, QStringLiteral("this form was open"), QStringLiteral("the record was not opened for editing")))
+    if (!m_kept.goOn(QStringLiteral("this form was open"), QStringLiteral("the record was not opened for editing")))
         return;
     QPointer<frmElderView> self(this);
     auto edit = std::make_unique<frmElder>(this);

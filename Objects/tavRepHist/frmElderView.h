@@ -40,7 +40,8 @@ private:
     void cmdEdit_Click();
 
     QPointer<frmElder> m_edit; // the entry form while it is open
-    modShared::KeptContext m_kept{this}; // the patient and visit it was opened for
+    // The patient and visit it was opened for; another committed meanwhile closes it.
+    modShared::KeptContext m_kept{this, modShared::KeptContext::OnChange::CloseOwner};
 };
 
 } // namespace KEPtavRepHist

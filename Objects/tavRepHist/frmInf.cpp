@@ -133,7 +133,7 @@ void frmInf::lstINF_ItemCheck(QListWidgetItem *Item)
 void frmInf::cmdAdd_Click()
 {
     try {
-        if (!formGoesOn(*this, m_kept))
+        if (!m_kept.goOn())
             return;
         QListWidgetItem *chosen = nullptr;
         for (int i = 0; i < lstINF->count() && !chosen; ++i) {

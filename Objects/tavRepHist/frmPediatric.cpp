@@ -281,7 +281,7 @@ bool frmPediatric::eventFilter(QObject *watched, QEvent *event)
 void frmPediatric::cmdAdd_Click()
 {
     try {
-        if (!formGoesOn(*this, m_kept) || !settleLookupBoxes(this) || !formGoesOn(*this, m_kept))
+        if (!m_kept.goOn() || !settleLookupBoxes(this) || !m_kept.goOn())
             return;
         // The boxes' checks again: a click on OK need not have moved the focus.
         for (int i = 0; i < txt.size(); ++i) {

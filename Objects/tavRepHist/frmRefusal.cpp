@@ -379,7 +379,7 @@ bool frmRefusal::eventFilter(QObject *watched, QEvent *event)
 void frmRefusal::cmdOK_Click()
 {
     try {
-        if (!formGoesOn(*this, m_kept) || !settleLookupBoxes(this) || !formGoesOn(*this, m_kept))
+        if (!m_kept.goOn() || !settleLookupBoxes(this) || !m_kept.goOn())
             return;
         // The comment's check runs again: a click on OK need not have moved the focus.
         if (!txtRefComment_Validate()) {

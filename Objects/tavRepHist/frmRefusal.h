@@ -67,7 +67,8 @@ private:
     QListWidgetItem *chosenType() const;
 
     modShared::GeneralLookupBox *m_item = nullptr;
-    modShared::KeptContext m_kept{this}; // the patient and visit it was opened for
+    // The patient and visit it was opened for; another committed meanwhile closes it.
+    modShared::KeptContext m_kept{this, modShared::KeptContext::OnChange::CloseOwner};
     bool m_bLoaded = false;
     bool m_checking = false;
     bool m_lookupOpen = false;

@@ -426,7 +426,7 @@ QString frmRepHist::SaveArgument() const
 void frmRepHist::cmdAdd_Click()
 {
     try {
-        if (!cmdAdd->isEnabled() || !formGoesOn(*this, m_kept))
+        if (!cmdAdd->isEnabled() || !m_kept.goOn())
             return;
         const RpcReply reply = RunRPCReply(QStringLiteral("TAVREP SET"), SaveArgument());
         // Not stored: the form stays with the entries for another try or Cancel.

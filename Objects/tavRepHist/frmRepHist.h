@@ -66,7 +66,8 @@ private:
     void cmdAdd_Click();
     bool isEligible() const;
 
-    modShared::KeptContext m_kept{this}; // the patient and visit it was opened for
+    // The patient and visit it was opened for; another committed meanwhile closes it.
+    modShared::KeptContext m_kept{this, modShared::KeptContext::OnChange::CloseOwner};
     bool m_bLoaded = false;
     bool m_adjusting = false;
 };

@@ -195,7 +195,7 @@ bool frmTxc::eventFilter(QObject *watched, QEvent *event)
 void frmTxc::cmdAdd_Click()
 {
     try {
-        if (!formGoesOn(*this, m_kept) || !settleLookupBoxes(this) || !formGoesOn(*this, m_kept))
+        if (!m_kept.goOn() || !settleLookupBoxes(this) || !m_kept.goOn())
             return;
         if (m_provider->tag().isEmpty()) {
             WarningBox(QStringLiteral("You must select the provider."), QStringLiteral("Provider Missing"));

@@ -51,7 +51,8 @@ private:
     void cmdAdd_Click();
 
     modShared::GeneralLookupBox *m_provider = nullptr;
-    modShared::KeptContext m_kept{this}; // the patient and visit it was opened for
+    // The patient and visit it was opened for; another committed meanwhile closes it.
+    modShared::KeptContext m_kept{this, modShared::KeptContext::OnChange::CloseOwner};
     bool m_bLoaded = false;
 };
 
