@@ -31,10 +31,11 @@ QString afterBar(const QString &piece)
     return bar < 0 ? QString() : piece.mid(bar + 1);
 }
 
-void appendFields(QStringView record, QString &text, std::initializer_list<std::pair<int, const char *>> fields)
+void appendFields(QStringView record, QString &text, std::initializer_list<std::pair<int, const char *>> fields,
+                  bool keepCase = false)
 {
     for (const auto &[n, label] : fields)
-        AppendField(record, text, n, QString::fromLatin1(label));
+        AppendField(record, text, n, QString::fromLatin1(label), keepCase);
 }
 
 // The kinds whose rows are dated by piece 3 and belong to its visit.
@@ -114,8 +115,10 @@ PersonalHealthRow PersonalHealthRow::fromLine(int Type, QStringView Line, int Df
         row.rowKey = QStringLiteral("BMSR");
         row.recordKey = QString::number(Dfn);
         row.text = BirthWeightText(Line);
-        appendFields(Line, row.text,
-                     {{10, "Birth Order"}, {11, "Formula Started"}, {12, "Breast Stopped"}, {13, "Solids Started"}, {14, "Mother"}});
+        // The order and the ages are as the user typed them ("3M": three months, not "3m").
+        appendFields(Line, row.text, {{10, "Birth Order"}, {11, "Formula Started"}, {12, "Breast Stopped"}, {13, "Solids Started"}},
+                     true);
+        appendFields(Line, row.text, {{14, "Mother"}});
         break;
     case InfantFeeding:
         row = visitRow("IF^", Line, {{4, ""}});

@@ -24,7 +24,7 @@ TEST(PersonalHealthRow, EachKindReadsAsItsLabelsAndValues)
          "Determined by=Sonogram",
          "REPR", "42", "", ""},
         {"birth weight in pounds, ounces and kilograms", BirthMeasurements, "7^8^3.4^^^^^^^2^3M^6M^4M^SMITH,MARY",
-         "Birth Weight=7 lbs 8 ozs (3.4 kgs) ; Birth Order=2; Formula Started=3m; Breast Stopped=6m; Solids Started=4m; "
+         "Birth Weight=7 lbs 8 ozs (3.4 kgs) ; Birth Order=2; Formula Started=3M; Breast Stopped=6M; Solids Started=4M; "
          "Mother=Smith,Mary",
          "BMSR", "42", "", ""},
         {"one of each unit", BirthMeasurements, "1^1^1", "Birth Weight=1 lb 1 oz (1 kg) ", "BMSR", "42", "", ""},
