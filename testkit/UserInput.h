@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
@@ -31,12 +32,37 @@ inline void typeInto(QLineEdit *Box, const QString &Text)
     QTest::keyClicks(Box, Text);
 }
 
+// Types Text into Widget a character at a time as a keyboard would, letters outside ASCII
+// included (QTest::keyClicks takes ASCII only).
+inline void typeText(QWidget *Widget, const QString &Text)
+{
+    for (const QChar c : Text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(Widget, &press);
+        QApplication::sendEvent(Widget, &release);
+    }
+}
+
 // A left click on Button: the press moves the focus to it first, as with a real mouse. No
 // events run between press and release, as when the user clicks quickly.
 inline void clickWithMouse(QAbstractButton *Button)
 {
     activate(Button);
     QTest::mouseClick(Button, Qt::LeftButton);
+}
+
+// A left click on Button with the events posted meanwhile delivered between press and release,
+// as when the user holds the button a moment: what the press started (a leave rule's deferred
+// check, a box put up) runs before the click lands.
+inline void clickSlowly(QAbstractButton *Button)
+{
+    activate(Button);
+    QTest::mousePress(Button, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    if (Button->isVisible())
+        QTest::mouseRelease(Button, Qt::LeftButton);
 }
 
 } // namespace zv::testkit
