@@ -86,12 +86,18 @@ frmContra::frmContra(QWidget *parent)
 
     // "..." and Enter search the typed text; leaving the box with typed text looks it up, and
     // text that then names no vaccine goes.
-    fg->installEventFilter(this);
+    // No reason is chosen by the focus alone; any row the user makes current, by mouse or
+    // keyboard, makes "&Add" the default, so Enter adds it instead of looking up again.
+    keepFocusFromChoosing(fg);
     m_imm = new LookupBox(txtImm, cmdImm, cmdCancel, [this] { cmdImm_Click(); });
     connect(cmdImm, &QPushButton::pressed, this, [this] { m_fromButton = true; });
     connect(cmdOK, &QPushButton::clicked, this, zv::ui::guarded([this](bool) { cmdOK_Click(); }));
     connect(cmdCancel, &QPushButton::clicked, this, zv::ui::guarded([this](bool) { reject(); }));
     connect(fg, &zv::grid::Grid::cellClicked, this, [this](int, int) { cmdOK->setDefault(true); });
+    connect(fg, &zv::grid::Grid::currentCellChanged, this, [this](int row, int) {
+        if (row > 0)
+            cmdOK->setDefault(true);
+    });
     connect(fg, &zv::grid::Grid::cellDoubleClicked, this, zv::ui::guarded([this](int row, int) {
                 if (row > 0)
                     cmdOK_Click();
@@ -121,16 +127,6 @@ void frmContra::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     zv::ui::guard([this] { Form_Activate(); });
-}
-
-bool frmContra::eventFilter(QObject *watched, QEvent *event)
-{
-    // A grid taking the focus makes its first row current unseen: no reason is chosen that way.
-    if (watched == fg && event->type() == QEvent::FocusIn && fg->row() < 1) {
-        fg->viewport()->update();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void frmContra::Form_Activate()

@@ -187,3 +187,40 @@ TEST_F(ContraindicationForm, AVaccineLookupCancelledAfterLeavingTheBoxEmptiesIt)
         click(f, "cmdCancel");
     });
 }
+
+// The focus alone chooses no reason, and a reason made current from the keyboard makes "&Add"
+// the default, as a click does: Down and Enter in the reasons add the contraindication instead
+// of looking the vaccine up again (which would drop it).
+TEST_F(ContraindicationForm, DownAndEnterInTheReasonsAddTheVaccinePicked)
+{
+    const struct
+    {
+        const char *name;
+        Qt::Key pick; // the key that looks the typed vaccine up
+    } rows[] = {{"Enter in the box", Qt::Key_Return}, {"Tab out of the box", Qt::Key_Tab}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.clearLog();
+        frmContra form;
+        run(form, [&](frmContra &f) {
+            ASSERT_TRUE(testkit::activate(&f));
+            f.txtImm->setFocus();
+            QTest::keyClicks(f.txtImm, QStringLiteral("FLU"));
+            QTest::keyClick(f.txtImm, row.pick);
+            ASSERT_TRUE(testkit::waitFor([&] { return f.vaccineTag() == QLatin1String("7"); }));
+            if (!f.fg->hasFocus())
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_TRUE(f.fg->hasFocus());
+            EXPECT_EQ(f.fg->row(), -1);
+            EXPECT_TRUE(f.cmdImm->isDefault());
+            QTest::keyClick(f.fg, Qt::Key_Down);
+            EXPECT_TRUE(f.cmdOK->isDefault());
+            QTest::keyClick(f.fg, Qt::Key_Return);
+            EXPECT_FALSE(f.isVisible());
+        });
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+        EXPECT_EQ(form.vaccineTag(), "7");
+        EXPECT_EQ(form.chosenReason(), "3");
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVUTL DICLKUP")), 1);
+    }
+}

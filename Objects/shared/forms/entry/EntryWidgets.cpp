@@ -1,5 +1,7 @@
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 
+#include <QAbstractItemView>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -10,6 +12,34 @@
 #include <QVBoxLayout>
 
 namespace modShared {
+
+namespace {
+
+class FocusChoosesNothing : public QObject
+{
+public:
+    explicit FocusChoosesNothing(QAbstractItemView *View)
+        : QObject(View)
+        , m_view(View)
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The view's own focus handling is what picks the row: it is left out, and only the
+        // repaint it would have made is kept.
+        if (watched == m_view && event->type() == QEvent::FocusIn && !m_view->currentIndex().isValid()) {
+            m_view->viewport()->update();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QAbstractItemView *m_view;
+};
+
+} // namespace
 
 QLabel *buddyLabel(const QString &Caption, QWidget *Buddy, QWidget *Parent)
 {
@@ -70,6 +100,11 @@ QGroupBox *newEventTypeFrame(QWidget *Parent, QList<QRadioButton *> &Types)
         Types << o;
     }
     return frame;
+}
+
+void keepFocusFromChoosing(QAbstractItemView *View)
+{
+    View->installEventFilter(new FocusChoosesNothing(View));
 }
 
 bool takesEscape(QKeyEvent *Event)

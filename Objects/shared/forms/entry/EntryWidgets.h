@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 
+class QAbstractItemView;
 class QGroupBox;
 class QHBoxLayout;
 class QKeyEvent;
@@ -33,5 +34,8 @@ QGroupBox *newEventTypeFrame(QWidget *Parent, QList<QRadioButton *> &Types);
 // For a form whose Escape is not bound to Cancel (a stray key must not drop the entries): true,
 // the key taken, for Escape.
 bool takesEscape(QKeyEvent *Event);
+// A list or grid the focus enters with nothing current stays so: taking the focus would make
+// its first row current unseen, a choice nobody made. A click, an arrow or Space chooses.
+void keepFocusFromChoosing(QAbstractItemView *View);
 
 } // namespace modShared
