@@ -63,6 +63,9 @@ frmExamLookup::frmExamLookup(QWidget *parent)
     layout->addWidget(fgExams, 1);
     layout->addLayout(buttons);
     setFixedSize(TwipsToPixels(this, 6900), TwipsToPixels(this, 5220));
+    // The focus alone chooses no exam: after "You must select an exam." the grid has it with
+    // no row current, so the next Select warns again instead of returning the first exam.
+    keepFocusFromChoosing(fgExams);
 
     using zv::ui::guarded;
     connect(cmdOK, &QPushButton::clicked, this, guarded([this](bool) { cmdOk_Click(); }));
@@ -106,8 +109,7 @@ void frmExamLookup::showEvent(QShowEvent *event)
 
 void frmExamLookup::Form_Activate()
 {
-    // Enter cancels until the user picks a row with the mouse. The focus starts on Cancel:
-    // a grid taking it would make its first row current, an exam nobody chose.
+    // Enter cancels until the user picks a row with the mouse.
     cmdCancel->setDefault(true);
     cmdCancel->setFocus();
     if (m_sLookupVal.isEmpty())

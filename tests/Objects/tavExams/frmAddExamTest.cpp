@@ -8,6 +8,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageFlags.h"
 #include "platform/ui/Prompts.h"
+#include "testkit/UserInput.h"
 #include "testkit/WaitFor.h"
 #include "testkit/host/VisitFixture.h"
 
@@ -347,6 +348,44 @@ TEST_F(AddExam, TheSelectionFindsTypedTextCaseBlindAndEnterCancelsUntilAClick)
     EXPECT_EQ(none.m_sRecId, "23");
     EXPECT_EQ(none.m_sRecName, "VISION");
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVEXAM GETTYPES")), (QStringList{"", ""}));
+}
+
+// After "You must select an exam." the grid has the focus with no row current: the next Select
+// warns again instead of returning the first exam, however the click comes; an arrow chooses.
+TEST_F(AddExam, TheSelectionsWarningLeavesNoExamChosen)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(QPushButton *)> click;
+    } clicks[] = {
+        {"quick", [](QPushButton *b) { zv::testkit::clickWithMouse(b); }},
+        {"slow", [](QPushButton *b) { zv::testkit::clickSlowly(b); }},
+    };
+    for (const auto &click : clicks) {
+        SCOPED_TRACE(click.name);
+        frmExamLookup lookup;
+        prompts.answer(ui::IDOK, QStringLiteral("You must select an exam."), QStringLiteral("Exam not Selected"));
+        prompts.answer(ui::IDOK, QStringLiteral("You must select an exam."), QStringLiteral("Exam not Selected"));
+        prompts.onForm(QStringLiteral("frmExamLookup"), [&](QDialog &d) {
+            auto &f = static_cast<frmExamLookup &>(d);
+            ASSERT_TRUE(zv::testkit::activate(&f));
+            click.click(f.cmdOK);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(f.fgExams->hasFocus());
+            EXPECT_EQ(f.fgExams->row(), -1);
+            click.click(f.cmdOK);
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(f.fgExams->row(), -1);
+            f.fgExams->setFocus();
+            QTest::keyClick(f.fgExams, Qt::Key_Down);
+            click.click(f.cmdOK);
+        });
+        ui::runModal(lookup);
+        EXPECT_EQ(lookup.m_sRecName, "ALCOHOL SCREENING");
+        EXPECT_EQ(prompts.messages().count(QStringLiteral("You must select an exam.")), 2);
+        prompts.clearShown();
+    }
 }
 
 TEST_F(AddExam, AnErrorReplyOfTheTypesIsShownNotOffered)
