@@ -26,6 +26,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -329,6 +330,13 @@ bool frmAddExam::checkComment(bool Quiet)
 bool frmAddExam::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    // A typed Enter is dropped like any other key outside " " to "~": the line break it would
+    // show goes when the box is left. Pasted line breaks stay until then, counted in the length.
+    if (watched == txtComment && type == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
+    }
     if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && movesFocusWithinForm(event)) {
         if (type == QEvent::FocusIn) {
             if (watched == txtExam) {
@@ -402,7 +410,7 @@ void frmAddExam::cmdOk_Click()
         KeptContext kept = m_kept;
         if (!settleLookupBoxes(this) || kept.ownerGone())
             return;
-        // Enter or Alt+A in the comment leaves nothing, so it is checked here.
+        // Alt+A in the comment leaves nothing, so it is checked here.
         if (!checkComment()) {
             if (!kept.ownerGone())
                 txtComment->setFocus();

@@ -297,6 +297,31 @@ TEST_F(AddExam, CommentsAreCheckedOnLeavingWithTheirLineBreaksCounted)
     }
 }
 
+// The comment takes no typed Enter: no line break shows that leaving the box would silently
+// take away ("left eyeright eye"); a pasted one still counts in the length until it goes.
+TEST_F(AddExam, EnterTypedInTheCommentAddsNoLineBreak)
+{
+    frmAddExam form;
+    form.m_sVExamIEN = QStringLiteral("7002");
+    form.m_sVisitIEN = QStringLiteral("301");
+    form.setExam(QStringLiteral("VISION"), QStringLiteral("23"));
+    form.setProvider(QStringLiteral("SMITH,ANN"), QStringLiteral("9"));
+    run(form, [&](frmAddExam &f) {
+        ASSERT_TRUE(zv::testkit::activate(&f));
+        f.txtComment->setFocus();
+        QTest::keyClicks(f.txtComment, QStringLiteral("left eye"));
+        QTest::keyClick(f.txtComment, Qt::Key_Return);
+        QTest::keyClick(f.txtComment, Qt::Key_Enter);
+        QTest::keyClick(f.txtComment, Qt::Key_Return, Qt::ShiftModifier);
+        EXPECT_EQ(f.txtComment->toPlainText(), "left eye");
+        EXPECT_TRUE(f.isVisible());
+        QTest::keyClicks(f.txtComment, QStringLiteral(", right eye"));
+        zv::testkit::clickWithMouse(f.cmdOK);
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(examSaves().value(0).section(u'^', 5, 5), "left eye, right eye");
+}
+
 TEST_F(AddExam, AProviderNameTypedAndLeftGoesBackToTheOneTheSaveSends)
 {
     frmAddExam form;
