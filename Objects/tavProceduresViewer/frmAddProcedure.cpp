@@ -159,8 +159,11 @@ frmAddProcedure::frmAddProcedure(QWidget *parent)
         connect(opt[i], &QRadioButton::clicked, this, guarded([this, i](bool) { opt_Click(i); }));
     // Another super-bill brings its own items.
     connect(cboCat, &QComboBox::currentIndexChanged, this, guarded([this](int) { LoadPx(); }));
-    connect(lstItems, &QListWidget::currentItemChanged, this, guarded([this](QListWidgetItem *, QListWidgetItem *) { lstItems_Click(); }));
-    connect(lstItems, &QListWidget::itemChanged, this, guarded([this](QListWidgetItem *) { lstItems_Click(); }));
+    // The chosen item is the one the list shows selected, and it alone is ticked: a click on
+    // its text or its box, an arrow or Space chooses it; unticking it chooses none.
+    keepFocusFromChoosing(lstItems);
+    connect(lstItems, &QListWidget::itemSelectionChanged, this, guarded([this] { lstItems_Click(); }));
+    connect(lstItems, &QListWidget::itemChanged, this, guarded([this](QListWidgetItem *item) { lstItems_ItemCheck(item); }));
     connect(txtNarrative, &QPlainTextEdit::textChanged, this, [this] {
         if (txtNarrative->hasFocus())
             cmdOK->setDefault(true);
@@ -246,26 +249,53 @@ void frmAddProcedure::LoadPx()
             lstItems->addItem(item);
         }
         lstItems->setCurrentRow(-1);
+        m_bChosen = false;
     } catch (...) {
         ReportError(frmAddProcedureModule, QStringLiteral("LoadPx"));
     }
 }
 
+QListWidgetItem *frmAddProcedure::chosenItem() const
+{
+    const QList<QListWidgetItem *> selected = lstItems->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
 void frmAddProcedure::lstItems_Click()
 {
-    if (m_bUnticking)
+    if (m_bMatchingTicks)
         return;
-    // At most the current item stays ticked.
-    m_bUnticking = true;
-    const auto done = qScopeGuard([this] { m_bUnticking = false; });
-    QListWidgetItem *current = lstItems->currentItem();
-    if (!current)
+    // The server's ticks (the active visit's items) stay until the user chooses; from then on
+    // only the chosen item is ticked.
+    QListWidgetItem *chosen = chosenItem();
+    if (!chosen && !m_bChosen)
         return;
+    m_bChosen = true;
+    m_bMatchingTicks = true;
+    const auto done = qScopeGuard([this] { m_bMatchingTicks = false; });
     for (int i = 0; i < lstItems->count(); ++i) {
         QListWidgetItem *item = lstItems->item(i);
-        if (item != current && item->checkState() != Qt::Unchecked)
-            item->setCheckState(Qt::Unchecked);
+        const Qt::CheckState tick = item == chosen ? Qt::Checked : Qt::Unchecked;
+        if (item->checkState() != tick)
+            item->setCheckState(tick);
     }
+}
+
+void frmAddProcedure::lstItems_ItemCheck(QListWidgetItem *Item)
+{
+    if (m_bMatchingTicks)
+        return;
+    {
+        // A tick chooses its item; the chosen item unticked leaves none chosen.
+        m_bMatchingTicks = true;
+        const auto done = qScopeGuard([this] { m_bMatchingTicks = false; });
+        if (Item->checkState() == Qt::Checked) {
+            lstItems->setCurrentItem(Item, QItemSelectionModel::ClearAndSelect);
+        } else if (Item->isSelected()) {
+            lstItems->clearSelection();
+        }
+    }
+    lstItems_Click();
 }
 
 void frmAddProcedure::opt_Click(int Index)
@@ -391,11 +421,11 @@ bool frmAddProcedure::checkSave(const KeptContext &Kept)
             m_iPrcView = HistoricalTypeIndex(cpt);
         return true;
     }
-    if (!lstItems->currentItem()) {
+    if (!chosenItem()) {
         WarningBox(QStringLiteral("You must first select a pick list item to add."), QStringLiteral("Item Not Selected"));
         return false;
     }
-    m_iPrcView = HistoricalTypeIndex(lstItems->currentItem()->data(Qt::UserRole).toLongLong());
+    m_iPrcView = HistoricalTypeIndex(chosenItem()->data(Qt::UserRole).toLongLong());
     return true;
 }
 
@@ -414,16 +444,17 @@ void frmAddProcedure::cmdOK_Click()
             return;
         const bool pickList = SSTab1->currentIndex() == PickListTab;
         // The pick list item may have gone while a question was open.
-        if (pickList && !lstItems->currentItem())
+        QListWidgetItem *item = pickList ? chosenItem() : nullptr;
+        if (pickList && !item)
             return;
         VCptSaveArgs a;
         a.visitIen = QString::number(kept.VisitIEN());
-        a.cptIen = pickList ? QString::number(lstItems->currentItem()->data(Qt::UserRole).toLongLong()) : cptIen();
+        a.cptIen = pickList ? QString::number(item->data(Qt::UserRole).toLongLong()) : cptIen();
         a.dfn = QString::number(kept.DFN());
         a.visitDate = DateToFMDate(pvDat->value().section(QLatin1Char(' '), 0, 0), false);
         a.quantity = QStringLiteral("1");
         a.provider = QString::number(HostUser ? HostUser->Handle() : 0);
-        a.narrative = pickList ? lstItems->currentItem()->text() : txtNarrative->toPlainText();
+        a.narrative = pickList ? item->text() : txtNarrative->toPlainText();
         a.locationIen = locationIen();
         a.outsideLocation = locationIen().isEmpty() ? txtLocation->text() : QString();
         a.historical = true;

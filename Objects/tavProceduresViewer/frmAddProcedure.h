@@ -10,6 +10,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -63,6 +64,8 @@ public:
     QPushButton *cmdOK = nullptr;
     QPushButton *cmdCancel = nullptr;
 
+    // The super-bill item chosen: the one the list shows selected; null for none.
+    QListWidgetItem *chosenItem() const;
     // The chosen procedure's and location's internal entry numbers, "" for none.
     QString cptIen() const;
     QString locationIen() const;
@@ -73,7 +76,10 @@ protected:
 
 private:
     void Form_Activate();
+    // The selection changed: the chosen item alone is ticked.
     void lstItems_Click();
+    // A tick changed, by a click on its box or Space.
+    void lstItems_ItemCheck(QListWidgetItem *Item);
     void opt_Click(int Index);
     void cmdCPT_Click();
     // The leave rule of the procedure box: text that still names no procedure goes.
@@ -92,7 +98,8 @@ private:
     modShared::GeneralLookupBox *m_location = nullptr;
     bool m_cptLeaving = false;
     bool m_bActivated = false;
-    bool m_bUnticking = false;
+    bool m_bMatchingTicks = false;
+    bool m_bChosen = false; // the user chose an item since the list was loaded
 };
 
 } // namespace KepTavProceduresViewer

@@ -12,7 +12,10 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
+#include <QTest>
 
 #include <functional>
 
@@ -67,6 +70,38 @@ public:
     {
         date().enter(QString::fromLatin1(day));
         form.txtLocation->setText(QString::fromLatin1(place));
+    }
+    // A mouse click on an item of the list, on its tick box or on its text; a slow one has the
+    // events posted meanwhile delivered between press and release.
+    enum Spot { OnBox, OnText };
+    static void clickItem(QListWidget *list, const char *text, Spot spot, bool slow, Qt::KeyboardModifiers keys = {})
+    {
+        QListWidgetItem *item = list->findItems(QString::fromLatin1(text), Qt::MatchExactly).value(0);
+        ASSERT_TRUE(item) << text;
+        QStyleOptionViewItem option;
+        option.initFrom(list->viewport());
+        option.rect = list->visualItemRect(item);
+        option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        option.text = item->text();
+        option.checkState = item->checkState();
+        const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+        const QPoint at = spot == OnBox ? box.center() : QPoint(box.right() + 12, option.rect.center().y());
+        QTest::mousePress(list->viewport(), Qt::LeftButton, keys, at);
+        if (slow) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, keys, at);
+    }
+    // The items shown ticked.
+    static QStringList ticked(const QListWidget *list)
+    {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->item(i)->checkState() == Qt::Checked)
+                out << list->item(i)->text();
+        }
+        return out;
     }
 protected:
     static void chooseFirst(QDialog &dialog) { dialog.findChild<QPushButton *>(QStringLiteral("cmdSelect"))->click(); }
@@ -158,6 +193,7 @@ TEST_F(AddHistoricalService, TheSaveChecksComeInOrderAndLeaveTheFormOpen)
         const char *name;
         std::function<void(AddHistoricalService &, frmAddProcedure &)> fill;
         const char *box;
+        bool onVisit = false; // the server ticks Cbc, an item of the active visit
     } rows[] = {
         {"nothing", [](AddHistoricalService &, frmAddProcedure &) {}, "You must first enter the location and date of the historical visit."},
         {"no date",
@@ -169,9 +205,9 @@ TEST_F(AddHistoricalService, TheSaveChecksComeInOrderAndLeaveTheFormOpen)
         {"ticked by the server, never clicked",
          [](AddHistoricalService &t, frmAddProcedure &f) {
              t.visitOf(f);
-             f.lstItems->item(0)->setCheckState(Qt::Checked);
+             EXPECT_EQ(f.lstItems->item(0)->checkState(), Qt::Checked);
          },
-         "You must first select a pick list item to add."},
+         "You must first select a pick list item to add.", true},
         {"no narrative",
          [](AddHistoricalService &t, frmAddProcedure &f) {
              t.visitOf(f);
@@ -181,6 +217,9 @@ TEST_F(AddHistoricalService, TheSaveChecksComeInOrderAndLeaveTheFormOpen)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
+        bills.coded.clear();
+        if (row.onVisit)
+            bills.coded.insert(QStringLiteral("85025"), QStringLiteral("8001"));
         prompts.answer(ui::IDOK, QString::fromLatin1(row.box));
         run([&](frmAddProcedure &form) {
             row.fill(*this, form);
@@ -429,5 +468,95 @@ TEST_F(AddHistoricalService, TheSaveGoesOnlyToThePatientAndVisitTheFormWasOpened
                                   ? QStringList{"456^^42^3240201^1^^^9^^^" + narrative + "^^^St Mary^1^1"}
                                   : QStringList{});
         }
+    }
+}
+
+// The focus alone chooses no super-bill item: tabbing into the list leaves none chosen and
+// Save says so; an arrow chooses the item it lands on, and only that one is ticked.
+TEST_F(AddHistoricalService, TabbingIntoThePickListChoosesNothingAndAnArrowDoes)
+{
+    bills.coded.insert(QStringLiteral("85025"), QStringLiteral("8001"));
+    prompts.answer(ui::IDOK, QStringLiteral("You must first select a pick list item to add."), QStringLiteral("Item Not Selected"));
+    run([&](frmAddProcedure &form) {
+        visitOf(form);
+        ASSERT_TRUE(zv::testkit::activate(&form));
+        form.cboCat->setFocus();
+        QTest::keyClick(form.cboCat, Qt::Key_Tab);
+        ASSERT_TRUE(form.lstItems->hasFocus());
+        EXPECT_EQ(form.lstItems->currentItem(), nullptr);
+        EXPECT_EQ(form.chosenItem(), nullptr);
+        zv::testkit::clickWithMouse(form.cmdOK);
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(sent().isEmpty());
+
+        form.lstItems->setFocus();
+        QTest::keyClick(form.lstItems, Qt::Key_Down);
+        ASSERT_TRUE(form.chosenItem());
+        EXPECT_EQ(form.chosenItem()->text(), "Cbc");
+        QTest::keyClick(form.lstItems, Qt::Key_Down);
+        EXPECT_EQ(ticked(form.lstItems), QStringList{"Chest 2 Views"});
+        zv::testkit::clickWithMouse(form.cmdOK);
+        EXPECT_FALSE(form.isVisible());
+    });
+    EXPECT_EQ(sent(), QStringList{"456^71020^42^3240201^1^^^9^^^Chest 2 Views^^^St Mary^1^1"});
+}
+
+// The choice is what the list shows: the one selected item, and it alone ticked. A click on an
+// item's box or its text, or Space, chooses it (the server's ticks of the active visit's items
+// go); unticking or Ctrl+clicking the chosen item leaves none, and Save then says so.
+TEST_F(AddHistoricalService, TheChosenItemIsTheOneTheListShowsSelectedAndTicked)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(QListWidget *)> act;
+        const char *chosen; // "" for none
+    } rows[] = {
+        {"its box, quick", [](QListWidget *l) { clickItem(l, "Office Visit Est", OnBox, false); }, "Office Visit Est"},
+        {"its box, slow", [](QListWidget *l) { clickItem(l, "Office Visit Est", OnBox, true); }, "Office Visit Est"},
+        {"its text", [](QListWidget *l) { clickItem(l, "Office Visit Est", OnText, false); }, "Office Visit Est"},
+        {"Space on the item the arrow reached",
+         [](QListWidget *l) {
+             l->setFocus();
+             for (int i = 0; i < 3; ++i)
+                 QTest::keyClick(l, Qt::Key_Down);
+             QTest::keyClick(l, Qt::Key_Space);
+             QTest::keyClick(l, Qt::Key_Space);
+         },
+         "Office Visit Est"},
+        {"the chosen item's box clicked again",
+         [](QListWidget *l) {
+             clickItem(l, "Office Visit Est", OnBox, false);
+             clickItem(l, "Office Visit Est", OnBox, true);
+         },
+         ""},
+        {"the chosen item Ctrl+clicked",
+         [](QListWidget *l) {
+             clickItem(l, "Chest 2 Views", OnText, false);
+             clickItem(l, "Chest 2 Views", OnText, false, Qt::ControlModifier);
+         },
+         ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.clearLog();
+        // A save codes the service on the fake visit: each row starts from Cbc alone.
+        bills.coded.clear();
+        bills.coded.insert(QStringLiteral("85025"), QStringLiteral("8001"));
+        if (!*row.chosen)
+            prompts.answer(ui::IDOK, QStringLiteral("You must first select a pick list item to add."));
+        run([&](frmAddProcedure &form) {
+            visitOf(form);
+            ASSERT_TRUE(zv::testkit::activate(&form));
+            EXPECT_EQ(ticked(form.lstItems), QStringList{"Cbc"});
+            row.act(form.lstItems);
+            EXPECT_EQ(ticked(form.lstItems), *row.chosen ? QStringList{QString::fromLatin1(row.chosen)} : QStringList{});
+            EXPECT_EQ(form.chosenItem() ? form.chosenItem()->text() : QString(), QString::fromLatin1(row.chosen));
+            zv::testkit::clickWithMouse(form.cmdOK);
+            EXPECT_EQ(form.isVisible(), !*row.chosen);
+        });
+        EXPECT_EQ(sent().size(), *row.chosen ? 1 : 0);
+        if (*row.chosen)
+            EXPECT_EQ(sent().value(0).section(u'^', 1, 1), "99213");
     }
 }
