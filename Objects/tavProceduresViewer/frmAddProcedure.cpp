@@ -3,6 +3,7 @@
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
+#include "Objects/shared/forms/entry/PrintableText.h"
 #include "Objects/shared/forms/lookups/GeneralLookupBox.h"
 #include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
@@ -135,8 +136,9 @@ frmAddProcedure::frmAddProcedure(QWidget *parent)
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    // The narrative goes into a "^" argument: no "^" or line break, typed or pasted.
-    guardArgumentText(txtNarrative);
+    // The narrative takes " " to "]" and "_" to "~" only, typed or pasted: no "^", line break
+    // or letter the server's 7-bit text cannot hold.
+    keepPrintable(txtNarrative);
     guardArgumentText(txtLocation);
     m_cptBox = new LookupBox(txtCPT, cmdCPT, cmdCancel, [this] { lookUpLeftCpt(); });
     m_location = new GeneralLookupBox(txtLocation, cmdLocation, GeneralLookupBox::LocationMode);

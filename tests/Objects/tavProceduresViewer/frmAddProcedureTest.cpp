@@ -560,3 +560,19 @@ TEST_F(AddHistoricalService, TheChosenItemIsTheOneTheListShowsSelectedAndTicked)
             EXPECT_EQ(sent().value(0).section(u'^', 1, 1), "99213");
     }
 }
+
+// The narrative takes " " to "]" and "_" to "~" only, typed or pasted; Enter adds no line.
+TEST_F(AddHistoricalService, TheNarrativeKeepsToPlainSevenBitText)
+{
+    run([&](frmAddProcedure &form) {
+        form.SSTab1->setCurrentIndex(frmAddProcedure::ProcedureTab);
+        ASSERT_TRUE(zv::testkit::activate(&form));
+        form.txtNarrative->setFocus();
+        zv::testkit::typeText(form.txtNarrative, QString::fromUtf8("Knée ½"));
+        QTest::keyClick(form.txtNarrative, Qt::Key_Return);
+        QTest::keyClicks(form.txtNarrative, QStringLiteral("a^b~]_"));
+        EXPECT_EQ(form.txtNarrative->toPlainText(), "Kne ab~]_");
+        form.txtNarrative->insertPlainText(QString::fromUtf8("\r\n°x"));
+        EXPECT_EQ(form.txtNarrative->toPlainText(), "Kne ab~]_x");
+    });
+}
