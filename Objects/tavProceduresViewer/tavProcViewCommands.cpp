@@ -5,6 +5,7 @@
 
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/modTKC.h"
+#include "Objects/tavProceduresViewer/HistoricalTypeIndex.h"
 #include "Objects/tavProceduresViewer/frmAddProcedure.h"
 #include "platform/grid/Grid.h"
 
@@ -33,10 +34,13 @@ void tavProcView::Add()
     form->SSTab1->setCurrentIndex(frmAddProcedure::PickListTab);
     if (m_forms.run(*form) < 0 || !form)
         return;
-    // The filter moves to the saved service's type, which loads it; the server's event
-    // reloads the list as well.
-    if (form->m_bOK && form->m_iPrcView >= 0 && form->m_iPrcView < cboType->count())
-        cboType->setCurrentIndex(form->m_iPrcView);
+    // The user's filter stays when it lists the saved service ("All" lists every type);
+    // otherwise it moves to the service's type, which loads it. The server's event reloads the
+    // list as well.
+    const int saved = form->m_iPrcView;
+    const int filter = cboType->currentIndex();
+    if (form->m_bOK && filter != TypeAll && saved != filter && saved >= 0 && saved < cboType->count())
+        cboType->setCurrentIndex(saved);
 }
 
 // The hidden Edit has nothing to do beyond the permission check.

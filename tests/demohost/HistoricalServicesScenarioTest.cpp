@@ -84,9 +84,9 @@ TEST_F(HistoricalServicesScenario, PastServicesAreRecordedCopiedAndDeletedAndThe
     QTest::keyClick(add, Qt::Key_Space);
     ASSERT_EQ(demo.historicalServices().records().size(), 5);
     EXPECT_TRUE(demo.historicalServices().records().last().contains(QStringLiteral("^OUTSIDE LAB^82962^")));
-    // The filter moves to the saved service's type.
-    EXPECT_EQ(type->currentText(), QStringLiteral("Laboratory"));
-    ASSERT_TRUE(pollUntil([&] { return grid->rows() - 1 == 3; }));
+    // "All" lists the saved service: the user's filter stays.
+    EXPECT_EQ(type->currentText(), QStringLiteral("All"));
+    ASSERT_TRUE(pollUntil([&] { return grid->rows() - 1 == 9; }));
     const int outside = grid->findRow(QStringLiteral("Outside Lab"), ColFacility);
     ASSERT_GT(outside, 0);
     EXPECT_EQ(grid->textMatrix(outside, ColDescription), QStringLiteral("Fingerstick Glucose"));
@@ -98,7 +98,7 @@ TEST_F(HistoricalServicesScenario, PastServicesAreRecordedCopiedAndDeletedAndThe
     QTest::keyClick(find<QPushButton>(QStringLiteral("cmdAddProcedure")), Qt::Key_Space);
     ASSERT_EQ(demo.services().services(456).size(), before + 1);
     EXPECT_EQ(demo.services().services(456).last().narrative, copied);
-    ASSERT_TRUE(pollUntil([&] { return grid->rows() - 1 == 4; })) << "the patient's event reloads";
+    ASSERT_TRUE(pollUntil([&] { return grid->rows() - 1 == 10; })) << "the patient's event reloads";
 
     // Delete the test done elsewhere, after the question.
     const int film = grid->findRow(QStringLiteral("Outside Lab"), ColFacility);
@@ -107,5 +107,5 @@ TEST_F(HistoricalServicesScenario, PastServicesAreRecordedCopiedAndDeletedAndThe
     prompts.answer(zv::ui::IDYES, QStringLiteral("Are you sure you want to delete the procedure entry?"));
     QTest::keyClick(find<QPushButton>(QStringLiteral("cmd(2)")), Qt::Key_Space);
     EXPECT_EQ(demo.historicalServices().records().size(), 4);
-    ASSERT_TRUE(pollUntil([&] { return grid->rows() - 1 == 3; }));
+    ASSERT_TRUE(pollUntil([&] { return grid->rows() - 1 == 9; }));
 }

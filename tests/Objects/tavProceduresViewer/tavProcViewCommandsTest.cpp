@@ -167,6 +167,32 @@ TEST_F(ProcViewCommands, ASavedServiceMovesTheFilterToItsType)
     EXPECT_EQ(control->cboType->currentIndex(), 3);
 }
 
+// A filter that lists the saved service stays as the user set it: "All" is not swapped for
+// the service's own type, and the same type is not chosen again.
+TEST_F(ProcViewCommands, ASavedServiceKeepsAFilterThatListsIt)
+{
+    const struct
+    {
+        const char *name;
+        int filter;
+        int saved;
+    } rows[] = {{"All", 7, 0}, {"its own type", 4, 4}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        control->cboType->setCurrentIndex(row.filter);
+        const int before = loads();
+        prompts.onForm(QStringLiteral("frmAddProcedure"), [&](QDialog &d) {
+            auto &form = static_cast<frmAddProcedure &>(d);
+            form.m_bOK = true;
+            form.m_iPrcView = row.saved;
+            form.accept();
+        });
+        control->cmd[tavProcView::CmdAdd]->click();
+        EXPECT_EQ(control->cboType->currentIndex(), row.filter);
+        EXPECT_EQ(loads(), before);
+    }
+}
+
 TEST_F(ProcViewCommands, TerminateClosesTheFormItOpenedAndNoOther)
 {
     QDialog other;
