@@ -1,8 +1,8 @@
 #include "Objects/tavHealthFactors/tavHF.h"
 
 #include "Objects/shared/forms/FormText.h"
-#include "Objects/shared/forms/entry/frmAddHF.h"
 #include "Objects/shared/modShared.h"
+#include "Objects/tavHealthFactors/frmAddHF.h"
 #include "platform/grid/Grid.h"
 
 #include <QPlainTextEdit>
@@ -85,7 +85,6 @@ void tavHF::Add()
 {
     QPointer<frmAddHF> form = new frmAddHF(this);
     const auto unload = qScopeGuard([&form] { delete form.data(); });
-    form->m_bHealthFactorsOnly = true;
     m_forms.run(*form);
 }
 
@@ -96,7 +95,6 @@ void tavHF::Edit()
         return;
     QPointer<frmAddHF> form = new frmAddHF(this);
     const auto unload = qScopeGuard([&form] { delete form.data(); });
-    form->m_bHealthFactorsOnly = true;
     form->setWindowTitle(QStringLiteral("Edit Health Factor"));
     form->m_sVisit = cell(ColVisitIen);
     form->m_sVHFien = cell(ColVhfIen);

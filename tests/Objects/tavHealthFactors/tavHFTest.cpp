@@ -1,7 +1,7 @@
 #include "../PatientGridFixture.h"
 
 #include "Objects/shared/forms/FormText.h"
-#include "Objects/shared/forms/entry/frmAddHF.h"
+#include "Objects/tavHealthFactors/frmAddHF.h"
 #include "Objects/tavHealthFactors/HealthFactorClassIds.h"
 #include "Objects/tavHealthFactors/_tavHF.h"
 #include "Objects/tavHealthFactors/tavHF.h"
@@ -23,7 +23,7 @@
 
 namespace ui = zv::ui;
 using KepTavHealthFactors::tavHF;
-using modShared::frmAddHF;
+using KepTavHealthFactors::frmAddHF;
 using zv::testkit::FakeCall;
 using zv::testkit::FakeReply;
 

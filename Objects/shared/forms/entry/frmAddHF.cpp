@@ -27,7 +27,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,11 +101,7 @@ frmAddHF::frmAddHF(QWidget *parent)
 
     fgHF = new zv::grid::Grid(hfPage);
     fgHF->setObjectName(QStringLiteral("fgHF"));
-    fgHF->setEditable(false);
-    fgHF->setSelectionBehavior(QAbstractItemView::SelectRows);
-    fgHF->setSelectionMode(QAbstractItemView::SingleSelection);
-    fgHF->horizontalHeader()->setStretchLastSection(true);
-    fgHF->verticalHeader()->setDefaultSectionSize(fgHF->fontMetrics().height() + 6);
+    setUpHealthFactorGrid(*fgHF);
     lblLevel = new QLabel(QStringLiteral("Le&vel/Severity:"), hfPage);
     lblLevel->setObjectName(QStringLiteral("lblLevel"));
     lblQuantity = new QLabel(QStringLiteral("&Quantity:"), hfPage);
@@ -262,42 +257,12 @@ void frmAddHF::Form_Activate()
     }
     if (m_bLoaded)
         return;
-    if (m_bHealthFactorsOnly)
-        showHealthFactorsOnly();
     repaint();
     LoadHF();
-    selectNamedType();
     zv::ui::guard([this] { datRefused->setDate(zv::ui::clock().today()); });
     m_bLoaded = true;
     if (SSTab1->currentIndex() == HealthFactorPage)
         fgHF->setFocus();
-}
-
-void frmAddHF::showHealthFactorsOnly()
-{
-    if (windowTitle().isEmpty())
-        setWindowTitle(QStringLiteral("Add Health Factor"));
-    if (!m_sVHFien.isEmpty())
-        cmdOK->setText(QStringLiteral("&Save"));
-    SSTab1->setTabVisible(RefusalPage, false);
-    SSTab1->tabBar()->hide();
-    cmdDelete->hide();
-}
-
-void frmAddHF::selectNamedType()
-{
-    if (m_sHFType.isEmpty())
-        return;
-    for (int row = 1; row < fgHF->rows(); ++row) {
-        const QString name = fgHF->textMatrix(row, ColItems);
-        if (!name.isEmpty() && EqualsNoCase(name, m_sHFType)) {
-            fgHF->expandTo(row);
-            fgHF->setRow(row);
-            if (!fgHF->isRowVisible(row))
-                fgHF->showRow(row);
-            return;
-        }
-    }
 }
 
 void frmAddHF::LoadHF()
@@ -311,44 +276,7 @@ void frmAddHF::LoadHF()
         const QString reply = RunRPCText(QStringLiteral("TAVVHF GETTYPES"), m_bLearningHfOnly ? QStringLiteral("2") : QStringLiteral("1"));
         if (reply.isEmpty())
             return;
-        fgHF->setRedraw(false);
-        fgHF->clear();
-        fgHF->setFixedRows(1);
-        fgHF->setFixedCols(0);
-        fgHF->setCols(ColumnCount);
-        fgHF->setRows(1);
-        fgHF->setHeaders({QStringLiteral("Category"), QStringLiteral("Show"), QString(), QStringLiteral("Items"), QStringLiteral("Ien")});
-        for (const QString &record : ReplyRecords(reply)) {
-            const QString kind = GetPiece(record, caret, 4);
-            if (kind.isEmpty())
-                continue;
-            if (kind == QLatin1String("C")) {
-                fgHF->addRow({GetPiece(record, caret, 1)});
-            } else {
-                const QString category = GetPiece(record, caret, 2);
-                fgHF->addRow({category, QString(), category, GetPiece(record, caret, 1), GetPiece(record, caret, 5)});
-            }
-        }
-        fgHF->sort(ColCategory, ColItems, zv::grid::SortOrder::GenericAscending);
-        for (int row = 1; row < fgHF->rows(); ++row) {
-            if (fgHF->textMatrix(row, ColItems).isEmpty()) {
-                fgHF->setNode(row, true, 1);
-                fgHF->setCellBold(row, ColCategory, true);
-            } else {
-                fgHF->setTextMatrix(row, ColShow, QStringLiteral("True"));
-            }
-        }
-        // The category shows once, on its own row; its factors sit under it in "Items".
-        fgHF->setColMerge(ColCategory, true);
-        for (int c : {ColShow, ColGroup, ColIen})
-            fgHF->setColHidden(c, true);
-        fgHF->setOutlineCol(ColCategory);
-        fgHF->autoSize(ColCategory, ColCategory);
-        fgHF->setColWidth(ColCategory, fgHF->colWidth(ColCategory) + 600);
-        fgHF->autoSize(ColItems, ColItems);
-        fgHF->outline(1);
-        fgHF->setRow(-1);
-        fgHF->setRedraw(true);
+        loadHealthFactorTypes(*fgHF, reply);
         m_bLoaded = true;
     } catch (...) {
         fgHF->setRedraw(true);
@@ -374,12 +302,7 @@ void frmAddHF::SSTab1_Click(int Page)
 bool frmAddHF::fgHF_KeyDown(int Key)
 {
     cmdOK->setDefault(true);
-    const int row = fgHF->row();
-    if (row > 0 && fgHF->isNode(row) && (Key == Qt::Key_Left || Key == Qt::Key_Right || Key == Qt::Key_Space)) {
-        fgHF->toggleNode(row);
-        return true;
-    }
-    return false;
+    return toggleHealthFactorCategory(*fgHF, Key);
 }
 
 void frmAddHF::fgHF_DblClick(int Row)
@@ -669,9 +592,7 @@ void frmAddHF::saveHealthFactor(KeptContext Kept)
         ErrorBox(QStringLiteral("A user must be specified."), QStringLiteral("No User"));
         return;
     }
-    QString comment = withoutBreaksAndCarets(txtComment->toPlainText());
-    if (comment.isEmpty() && m_bHealthFactorsOnly)
-        comment = QStringLiteral("@");
+    const QString comment = withoutBreaksAndCarets(txtComment->toPlainText());
     const QString argument = fgHF->textMatrix(row, ColIen) + caret + m_sVHFien + caret + m_sVisit + caret + levelCode + caret
         + m_sUser + caret + caret + comment;
     const RpcReply reply = RunRPCReply(QStringLiteral("TAVVHF SET"), argument);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Objects/shared/control/KeptContext.h"
+#include "Objects/shared/forms/entry/HealthFactorOutline.h"
 
 #include <QDialog>
 #include <QString>
@@ -31,7 +32,7 @@ class frmAddHF : public QDialog
     Q_OBJECT
 public:
     // The health-factor grid's columns.
-    enum Column { ColCategory, ColShow, ColGroup, ColItems, ColIen, ColumnCount };
+    using enum HealthFactorColumn;
 
     explicit frmAddHF(QWidget *parent = nullptr);
 
@@ -42,11 +43,6 @@ public:
     bool m_bAdded = false;
     bool m_bRequireCACKey = false;
     QString m_sRefusalIen; // kept for callers; the form does not use it
-    // The factor to select when the form opens, named as a list shows it (any letter case).
-    QString m_sHFType;
-    // The health factors control's form: its one page, no level, "&Save" for an entry given,
-    // and an empty comment sent as "@" so that a change clears it.
-    bool m_bHealthFactorsOnly = false;
 
     // Fills the level choice and the health-factor list; without a connected session it does nothing.
     void LoadHF();
@@ -76,8 +72,6 @@ protected:
 
 private:
     void Form_Activate();
-    void showHealthFactorsOnly();
-    void selectNamedType();
     bool isConnected() const;
     void SSTab1_Click(int Page);
     bool fgHF_KeyDown(int Key);

@@ -543,28 +543,6 @@ TEST_F(HealthFactorEntry, AddClickedWithTheMouseLooksUpTheTypedRefusalItemFirst)
     }
 }
 
-TEST_F(HealthFactorEntry, TheHealthFactorsControlsFormFindsItsTypeAndClearsAnEmptyComment)
-{
-    replyText("TAVVHF SET", QStringLiteral("22^3001^600^^42^^@"), QStringLiteral("3001"));
-    frmAddHF form;
-    form.m_bHealthFactorsOnly = true;
-    form.m_sVHFien = QStringLiteral("3001");
-    form.m_sVisit = QStringLiteral("600");
-    form.m_sHFType = QStringLiteral("Non-Smoker"); // as the list shows it
-    run(form, [&](QDialog &dialog) {
-        EXPECT_EQ(form.windowTitle(), "Add Health Factor");
-        EXPECT_EQ(form.cmdOK->text(), "&Save");
-        EXPECT_FALSE(form.SSTab1->isTabVisible(1));
-        EXPECT_FALSE(form.cmdDelete->isVisible());
-        ASSERT_EQ(form.fgHF->row(), rowOf(form, "22"));
-        EXPECT_TRUE(form.fgHF->isRowVisible(form.fgHF->row()));
-        click(dialog, "cmdOK");
-    });
-    EXPECT_TRUE(form.m_bAdded);
-    // Changing an entry never asks for the active visit.
-    EXPECT_TRUE(host.encounter()->prepareCalls().isEmpty() || !host.encounter()->prepareCalls().contains(44));
-}
-
 // The form keeps the patient and visit it was opened for: another one committed while it is
 // open stops a refusal's save, and behind the delete question the deletion, with a word, and
 // the form closes; with no change both go as usual.

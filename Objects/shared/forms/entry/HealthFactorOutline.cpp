@@ -1,0 +1,89 @@
+#include "Objects/shared/forms/entry/HealthFactorOutline.h"
+
+#include "Objects/shared/SharedText.h"
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/records/RecordReply.h"
+#include "platform/grid/Grid.h"
+
+#include <QHeaderView>
+
+namespace modShared {
+
+void setUpHealthFactorGrid(zv::grid::Grid &Grid)
+{
+    Grid.setEditable(false);
+    Grid.setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid.setSelectionMode(QAbstractItemView::SingleSelection);
+    Grid.horizontalHeader()->setStretchLastSection(true);
+    Grid.verticalHeader()->setDefaultSectionSize(Grid.fontMetrics().height() + 6);
+}
+
+void loadHealthFactorTypes(zv::grid::Grid &Grid, const QString &Reply)
+{
+    Grid.setRedraw(false);
+    Grid.clear();
+    Grid.setFixedRows(1);
+    Grid.setFixedCols(0);
+    Grid.setCols(HealthFactorColumnCount);
+    Grid.setRows(1);
+    Grid.setHeaders({QStringLiteral("Category"), QStringLiteral("Show"), QString(), QStringLiteral("Items"), QStringLiteral("Ien")});
+    for (const QString &record : ReplyRecords(Reply)) {
+        const RecordPieces p(record);
+        const QString kind = p[4];
+        if (kind.isEmpty())
+            continue;
+        if (kind == QLatin1String("C"))
+            Grid.addRow({p[1]});
+        else
+            Grid.addRow({p[2], QString(), p[2], p[1], p[5]});
+    }
+    // A category row (its group column empty) comes first among its own types.
+    Grid.sort(ColCategory, ColItems, zv::grid::SortOrder::GenericAscending);
+    for (int row = 1; row < Grid.rows(); ++row) {
+        if (Grid.textMatrix(row, ColItems).isEmpty()) {
+            Grid.setNode(row, true, 1);
+            Grid.setCellBold(row, ColCategory, true);
+        } else {
+            Grid.setTextMatrix(row, ColShow, QStringLiteral("True"));
+        }
+    }
+    // The category shows once, on its own row; its types sit under it in "Items".
+    Grid.setColMerge(ColCategory, true);
+    for (int c : {ColShow, ColGroup, ColIen})
+        Grid.setColHidden(c, true);
+    Grid.setOutlineCol(ColCategory);
+    Grid.autoSize(ColCategory, ColCategory);
+    Grid.setColWidth(ColCategory, Grid.colWidth(ColCategory) + 600);
+    Grid.autoSize(ColItems, ColItems);
+    Grid.outline(1);
+    Grid.setRow(-1);
+    Grid.setRedraw(true);
+}
+
+bool selectHealthFactorType(zv::grid::Grid &Grid, const QString &Name)
+{
+    if (Name.isEmpty())
+        return false;
+    for (int row = 1; row < Grid.rows(); ++row) {
+        const QString name = Grid.textMatrix(row, ColItems);
+        if (!name.isEmpty() && EqualsNoCase(name, Name)) {
+            Grid.expandTo(row);
+            Grid.setRow(row);
+            if (!Grid.isRowVisible(row))
+                Grid.showRow(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool toggleHealthFactorCategory(zv::grid::Grid &Grid, int Key)
+{
+    const int row = Grid.row();
+    if (row <= 0 || !Grid.isNode(row) || (Key != Qt::Key_Left && Key != Qt::Key_Right && Key != Qt::Key_Space))
+        return false;
+    Grid.toggleNode(row);
+    return true;
+}
+
+} // namespace modShared

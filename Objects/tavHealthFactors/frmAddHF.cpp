@@ -1,0 +1,190 @@
+#include "Objects/tavHealthFactors/frmAddHF.h"
+
+#include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/entry/EntryChecks.h"
+#include "Objects/shared/forms/entry/EntrySave.h"
+#include "Objects/shared/forms/entry/EntryWidgets.h"
+#include "Objects/shared/forms/entry/PrintableText.h"
+#include "Objects/shared/modShared.h"
+#include "common/mstrings/Delimiters.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Guard.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace KepTavHealthFactors {
+
+using namespace modShared;
+
+namespace {
+
+constexpr int CommentLimit = 245;
+
+} // namespace
+
+frmAddHF::frmAddHF(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmAddHF"));
+    setWindowTitle(QStringLiteral("Add Health Factor"));
+
+    fgHF = new zv::grid::Grid(this);
+    fgHF->setObjectName(QStringLiteral("fgHF"));
+    setUpHealthFactorGrid(*fgHF);
+    fgHF->setFixedSize(TwipsToPixels(this, 6255), TwipsToPixels(this, 3525));
+    fraHF1 = new QFrame(this);
+    fraHF1->setObjectName(QStringLiteral("fraHF1"));
+    fraHF1->setFrameShape(QFrame::NoFrame);
+    txtComment = new QPlainTextEdit(fraHF1);
+    txtComment->setObjectName(QStringLiteral("txtComment"));
+    // " " to "]" and "_" to "~" only, typed or pasted: no "^" and no line break.
+    keepPrintable(txtComment);
+    lbl4 = buddyLabel(QStringLiteral("C&omment"), txtComment, fraHF1);
+    lbl4->setObjectName(QStringLiteral("lbl(4)"));
+    cmdOK = newButton(this, QStringLiteral("cmdOK"), QStringLiteral("&Add"));
+    cmdOK->setDefault(true);
+    cmdCancel = newButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
+
+    auto *comment = new QHBoxLayout(fraHF1);
+    comment->setContentsMargins(0, 0, 0, 0);
+    comment->addWidget(lbl4, 0, Qt::AlignTop);
+    comment->addWidget(txtComment, 1);
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    buttons->addStretch(1);
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(fgHF, 0, 0);
+    layout->addLayout(buttons, 0, 1);
+    layout->addWidget(fraHF1, 1, 0, 1, 2);
+    layout->setRowStretch(1, 1);
+    setFixedSize(TwipsToPixels(this, 7635), TwipsToPixels(this, 4275));
+    chainTabOrder({fgHF, txtComment, cmdOK, cmdCancel});
+
+    // Only a click, an arrow or Space chooses a type; the focus alone does not.
+    keepFocusFromChoosing(fgHF);
+    fgHF->installEventFilter(this);
+    using zv::ui::guarded;
+    connect(fgHF, &zv::grid::Grid::cellClicked, this, [this](int, int) { cmdOK->setDefault(true); });
+    connect(fgHF, &zv::grid::Grid::cellDoubleClicked, this, guarded([this](int row, int) { fgHF_DblClick(row); }));
+    connect(cmdOK, &QPushButton::clicked, this, guarded([this](bool) { cmdOK_Click(); }));
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frmAddHF::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_bActivated) {
+        m_bActivated = true;
+        zv::ui::guard([this] { Form_Activate(); });
+    }
+}
+
+void frmAddHF::Form_Activate()
+{
+    if (!m_sVHFien.isEmpty())
+        cmdOK->setText(QStringLiteral("&Save"));
+    repaint();
+    LoadHF();
+    selectHealthFactorType(*fgHF, m_sHFType);
+    m_bLoaded = true;
+    fgHF->setFocus();
+}
+
+void frmAddHF::LoadHF()
+{
+    try {
+        const QString reply = RunRPCText(QStringLiteral("TAVVHF GETTYPES"), QStringLiteral("1"));
+        if (reply.isEmpty() || CheckRPCError(reply, QString()))
+            return;
+        loadHealthFactorTypes(*fgHF, reply);
+        m_bLoaded = true;
+    } catch (...) {
+        fgHF->setRedraw(true);
+        ReportError(frmAddHFModule, QStringLiteral("LoadHF"));
+    }
+}
+
+void frmAddHF::fgHF_DblClick(int Row)
+{
+    if (!fgHF->isDataRow(Row))
+        return;
+    if (fgHF->isNode(Row))
+        fgHF->toggleNode(Row);
+    else
+        cmdOK_Click();
+}
+
+bool frmAddHF::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == fgHF && event->type() == QEvent::KeyPress) {
+        bool handled = false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        zv::ui::guard([&] { handled = toggleHealthFactorCategory(*fgHF, key); });
+        if (handled)
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmAddHF::cmdOK_Click()
+{
+    try {
+        // A copy: it tells whether the form is still there after each question.
+        KeptContext kept = m_kept;
+        const int row = fgHF->row();
+        // A category row names no type.
+        if (!fgHF->isDataRow(row) || fgHF->textMatrix(row, ColIen).isEmpty()) {
+            WarningBox(QStringLiteral("You must first select the health factor that you wish to add for this patient."),
+                       QStringLiteral("Health Factor not Selected"));
+            return;
+        }
+        const QString comment = Translate(txtComment->toPlainText(), QStringLiteral("\r\n^"), QString());
+        if (comment != txtComment->toPlainText())
+            txtComment->setPlainText(comment);
+        // Checked here only: a box on leaving the comment as well would ask twice for one click.
+        if (!checkCommentLength(comment, CommentLimit)) {
+            if (!kept.ownerGone())
+                txtComment->setFocus();
+            return;
+        }
+        // Nothing the form holds goes to another patient or visit.
+        if (!kept.goOn())
+            return;
+        if (m_sVisit.isEmpty()) {
+            const bool ready = HostEncounter && HostEncounter->Prepare(44);
+            // The host's Prepare is a door: the factor goes only on the visit the form was
+            // opened for (or, opened without one, the visit Prepare made ready).
+            if (!kept.goOnAfterPrepare(QStringLiteral("this form was open")))
+                return;
+            if (!ready) {
+                WarningBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
+                return;
+            }
+            m_kept = kept;
+            m_sVisit = QString::number(kept.VisitIEN());
+        }
+        if (m_sUser.isEmpty())
+            m_sUser = QString::number(HostUser ? HostUser->Handle() : 0);
+        // An empty comment goes as "@", so that a change clears it.
+        const QString argument = QStringList{fgHF->textMatrix(row, ColIen), m_sVHFien, m_sVisit, QString(), m_sUser, QString(),
+                                             comment.isEmpty() ? QStringLiteral("@") : comment}
+                                     .join(zv::caret);
+        const RpcReply reply = RunRPCReply(QStringLiteral("TAVVHF SET"), argument);
+        if (!callSucceeded(reply) || kept.ownerGone())
+            return;
+        m_bAdded = true;
+        accept();
+    } catch (...) {
+        ReportError(frmAddHFModule, QStringLiteral("cmdOK_Click"));
+    }
+}
+
+} // namespace KepTavHealthFactors
