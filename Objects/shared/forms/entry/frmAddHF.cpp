@@ -37,7 +37,6 @@
 #include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace modShared {
@@ -514,26 +513,28 @@ bool frmAddHF::checkRefusedDate()
     return true;
 }
 
-bool frmAddHF::checkComment()
+bool frmAddHF::checkComment(CheckedOn On)
 {
     const QString text = withoutBreaksAndCarets(txtComment->toPlainText());
     if (text != txtComment->toPlainText())
         txtComment->setPlainText(text);
     if (checkCommentLength(text, HfCommentLimit))
         return true;
-    SSTab1->setCurrentIndex(HealthFactorPage);
-    txtComment->setFocus();
+    if (On == Saving) {
+        SSTab1->setCurrentIndex(HealthFactorPage);
+        txtComment->setFocus();
+    }
     return false;
 }
 
-bool frmAddHF::checkRefComment()
+bool frmAddHF::checkRefComment(CheckedOn On)
 {
     const QString raw = txtRefComment->toPlainText();
     const bool ok = checkCommentLength(raw, RefusalCommentLimit);
     const QString text = withoutBreaksAndCarets(raw);
     if (text != raw)
         txtRefComment->setPlainText(text);
-    if (!ok) {
+    if (!ok && On == Saving) {
         SSTab1->setCurrentIndex(RefusalPage);
         txtRefComment->setFocus();
     }
@@ -667,13 +668,13 @@ bool frmAddHF::eventFilter(QObject *watched, QEvent *event)
             zv::ui::guard([this] { txtItem_LostFocus(); });
     } else if ((watched == txtComment || watched == txtRefComment) && event->type() == QEvent::FocusOut
                && movesFocusWithinForm(event) && QApplication::focusWidget() != cmdCancel) {
-        // Checked once the focus has moved: the box it shows takes the focus itself.
-        QPointer<frmAddHF> self(this);
+        // Checked as the focus leaves; a refused comment keeps it, and the click that took it
+        // away (on "&Add" too, whose save would check again) does not land: one box for one try.
         const bool refusal = watched == txtRefComment;
-        QTimer::singleShot(0, this, zv::ui::guarded([self, refusal] {
-                               if (self && self->isVisible())
-                                   refusal ? self->checkRefComment() : self->checkComment();
-                           }));
+        bool ok = true;
+        zv::ui::guard([&] { ok = refusal ? checkRefComment(Leaving) : checkComment(Leaving); });
+        if (!ok)
+            refuseLeaving(static_cast<QWidget *>(watched));
     }
     return handled || QDialog::eventFilter(watched, event);
 }

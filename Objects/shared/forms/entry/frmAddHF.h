@@ -89,9 +89,11 @@ private:
     bool refusedDatePassed();
     // The save's check of the date box: its own check of the text and the rule above.
     bool checkRefusedDate();
-    // False, after its box, when the comment may not be saved; the box keeps the focus.
-    bool checkComment();
-    bool checkRefComment();
+    // False, after its box, when the comment may not be saved. At a save the focus goes to
+    // the box; as the box is left its leave rule keeps the focus there.
+    enum CheckedOn { Saving, Leaving };
+    bool checkComment(CheckedOn On = Saving);
+    bool checkRefComment(CheckedOn On = Saving);
     void cmdOK_Click();
     // Each save goes on from the copy Kept of the form's context, which tells whether the form
     // is still there after each question.

@@ -599,3 +599,50 @@ TEST_F(HealthFactorEntry, ARefusalOrADeleteGoesOnlyToThePatientAndVisitTheFormWa
         EXPECT_EQ(argumentsOf("TAVVHF DEL").size(), row.told.isEmpty() ? 1 : 0);
     }
 }
+
+// A short comment left by clicking "&Add" is refused once: the leave rule's box keeps the
+// focus in the comment and the click does not land, so the save's own check does not ask
+// again; quick or slow, nothing is saved. The refusal page's comment does the same.
+TEST_F(HealthFactorEntry, AShortCommentLeftByClickingAddIsRefusedWithOneBox)
+{
+    const struct
+    {
+        const char *name;
+        bool slow;
+        bool refusal;
+    } rows[] = {{"quick", false, false}, {"slow", true, false}, {"refusal page, quick", false, true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.session()->clearCalls();
+        prompts.answer(ui::IDOK, QStringLiteral("Comment must be longer than 1 character."), QStringLiteral("Comment Too Short"));
+        frmAddHF form;
+        run(form, [&](QDialog &dialog) {
+            QPlainTextEdit *comment = form.txtComment;
+            if (row.refusal) {
+                form.SSTab1->setCurrentIndex(1);
+                comment = form.txtRefComment;
+            } else {
+                const int factor = rowOf(form, "22");
+                form.fgHF->expandTo(factor);
+                form.fgHF->setRow(factor);
+            }
+            ASSERT_TRUE(testkit::activate(&form));
+            comment->setFocus();
+            QTest::keyClicks(comment, QStringLiteral("x"));
+            if (row.slow)
+                testkit::clickSlowly(form.cmdOK);
+            else
+                testkit::clickWithMouse(form.cmdOK);
+            // What the click left posted (a deferred check of its own) runs before counting.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(testkit::waitFor([&] { return comment->hasFocus(); }));
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(prompts.messages().count(QStringLiteral("Comment must be longer than 1 character.")), 1);
+            dialog.close();
+        });
+        prompts.clearShown();
+        EXPECT_TRUE(argumentsOf("TAVVHF SET").isEmpty());
+        EXPECT_TRUE(argumentsOf("TAVVHF SETREF").isEmpty());
+    }
+}
