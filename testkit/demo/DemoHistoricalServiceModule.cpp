@@ -109,17 +109,16 @@ DemoHistoricalServiceModule::DemoHistoricalServiceModule(const DemoServiceModule
 
 QString DemoHistoricalServiceModule::typeOf(int cpt)
 {
-    if (cpt >= 100 && cpt <= 1999)
-        return QStringLiteral("Anesthesia");
-    if (cpt >= 10000 && cpt <= 69999)
-        return QStringLiteral("Surgical");
+    // The ranges the historical service form moves its filter by after a save, so that the saved
+    // service is listed where the filter goes: every number below 70000 and 90000 to 99999
+    // (office visits, vaccines) are surgical.
     if (cpt >= 70000 && cpt <= 79999)
         return QStringLiteral("Radiology");
     if (cpt >= 80000 && cpt <= 89999)
         return QStringLiteral("Laboratory");
-    if (cpt >= 90000 && cpt <= 99999)
-        return QStringLiteral("Medical");
-    return QStringLiteral("Miscellaneous");
+    if (cpt >= 100000)
+        return QStringLiteral("Miscellaneous");
+    return QStringLiteral("Surgical");
 }
 
 QStringList DemoHistoricalServiceModule::records(int dfn) const

@@ -29,7 +29,8 @@ public:
 
     // The patient's historical entries as "TAVVCPT GET" lists them (without the line ends).
     QStringList records(int dfn = demo::patient.dfn) const;
-    // The type a CPT code is listed under ("Surgical", "Radiology", ...).
+    // The type a CPT code is listed under ("Surgical", "Radiology", ...), as the historical
+    // service form files it.
     static QString typeOf(int cpt);
 
     struct State;

@@ -48,7 +48,10 @@ TEST_F(HistoricalServicesScenario, PastServicesAreRecordedCopiedAndDeletedAndThe
     auto *add = find<QPushButton>(QStringLiteral("cmd(0)"));
     ASSERT_TRUE(grid && type && add);
     EXPECT_EQ(type->currentText(), QStringLiteral("Surgical"));
-    EXPECT_EQ(codes(grid), QStringList{QStringLiteral("11042")});
+    // Office visits and vaccines are filed with the surgical services, as the form files them.
+    QStringList surgical = codes(grid);
+    surgical.sort();
+    EXPECT_EQ(surgical, (QStringList{"11042", "90658", "99213", "99213"}));
     EXPECT_TRUE(server.isSubscribed(uid(), QStringLiteral("TKC.7.CPT")));
     EXPECT_TRUE(server.isSubscribed(uid(), QStringLiteral("TKC.7.DEN")));
 
@@ -108,4 +111,48 @@ TEST_F(HistoricalServicesScenario, PastServicesAreRecordedCopiedAndDeletedAndThe
     QTest::keyClick(find<QPushButton>(QStringLiteral("cmd(2)")), Qt::Key_Space);
     EXPECT_EQ(demo.historicalServices().records().size(), 4);
     ASSERT_TRUE(pollUntil([&] { return grid->rows() - 1 == 9; }));
+}
+
+// An office visit had elsewhere, picked from the super-bill from the keyboard: the filter
+// stays on "Surgical", where the form files such a service, and the new row is listed there.
+TEST_F(HistoricalServicesScenario, AHistoricalOfficeVisitIsAddedAndListed)
+{
+    ASSERT_TRUE(show(historyControl));
+    auto *grid = find<zv::grid::Grid>(QStringLiteral("fgData"));
+    auto *type = find<QComboBox>(QStringLiteral("cboType"));
+    auto *add = find<QPushButton>(QStringLiteral("cmd(0)"));
+    ASSERT_TRUE(grid && type && add);
+    ASSERT_EQ(type->currentText(), QStringLiteral("Surgical"));
+    const int before = grid->rows() - 1;
+
+    const QString day = QDate::currentDate().addDays(-60).toString(QStringLiteral("MM/dd/yyyy"));
+    prompts.onForm(QStringLiteral("frmAddProcedure"), [&](QDialog &form) {
+        ASSERT_TRUE(activate(&form));
+        auto *items = form.findChild<QListWidget *>(QStringLiteral("lstItems"));
+        ASSERT_TRUE(items);
+        items->setFocus();
+        EXPECT_TRUE(items->selectedItems().isEmpty());
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(items, Qt::Key_Down);
+        ASSERT_EQ(items->selectedItems().size(), 1);
+        EXPECT_EQ(items->selectedItems().first()->text(), QStringLiteral("Office Visit, Established, Low"));
+        EXPECT_EQ(items->selectedItems().first()->checkState(), Qt::Checked);
+        auto *date = form.findChild<QLineEdit *>(QStringLiteral("txtDate"));
+        date->setFocus();
+        QTest::keyClicks(date, day);
+        auto *place = form.findChild<QLineEdit *>(QStringLiteral("txtLocation"));
+        place->setFocus();
+        QTest::keyClicks(place, QStringLiteral("Previous practice"));
+        QTest::keyClick(form.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::Key_Space);
+        EXPECT_FALSE(form.isVisible());
+    });
+    QTest::keyClick(add, Qt::Key_Space);
+    ASSERT_EQ(demo.historicalServices().records().size(), 5);
+    EXPECT_TRUE(demo.historicalServices().records().last().contains(QStringLiteral("^PREVIOUS PRACTICE^99213^")));
+    EXPECT_EQ(type->currentText(), QStringLiteral("Surgical"));
+    ASSERT_TRUE(pollUntil([&] { return grid->rows() - 1 == before + 1; })) << "listed under the filter";
+    int listed = 0;
+    for (int r = 1; r < grid->rows(); ++r)
+        listed += grid->textMatrix(r, 0) == day && grid->textMatrix(r, ColCode) == QLatin1String("99213");
+    EXPECT_EQ(listed, 1);
 }

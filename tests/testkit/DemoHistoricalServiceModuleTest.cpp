@@ -56,8 +56,9 @@ TEST_F(DemoHistoricalServiceModuleTest, TheTypeListsTheOpenVisitsAndThePastServi
     } rows[] = {
         {"Radiology", {"71046"}},
         {"Laboratory", {"82962", "81002"}},
-        {"Surgical", {"11042"}},
-        {"Medical", {"99213", "90658", "99213"}},
+        // As the form files a saved service: 90000 to 99999 with the numbers below 70000.
+        {"Surgical", {"99213", "90658", "11042", "99213"}},
+        {"Medical", {}},
         {"Dental", {}},
         {"All", {"99213", "82962", "90658", "CHG1", "71046", "81002", "11042", "99213"}},
     };
