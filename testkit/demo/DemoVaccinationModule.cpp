@@ -255,7 +255,6 @@ DemoVaccinationModule::DemoVaccinationModule()
     read.provider = 10;
     read.result = QStringLiteral("N");
     read.reading = QStringLiteral("3");
-    read.readDate = QDate(2019, 9, 12);
     read.reader = 10;
     read.eventDate = QStringLiteral("09/10/2019");
     read.outside = QStringLiteral("EMPLOYEE HEALTH");
@@ -626,7 +625,8 @@ void DemoVaccinationModule::install(LoopbackBrokerServer &server)
                                t.outside,
                                skinResultText(t.result),
                                t.reading,
-                               demo::dateText(t.readDate),
+                               // A historical event's date is the one its edit starts from.
+                               historical ? t.eventDate : demo::dateText(t.readDate),
                                test ? test->name : QString(),
                                QString::number(t.test),
                                ageAt(*patient, day),

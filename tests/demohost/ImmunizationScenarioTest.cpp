@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDate>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -244,4 +245,86 @@ TEST_F(ImmunizationScenarioTest, SkinTestsAndRefusalsAreAddedEditedAndDeleted)
     ASSERT_TRUE(reloaded(QStringLiteral("TAVVSK GET"), gets));
     EXPECT_EQ(rowWith(grid, QStringLiteral("Refused"), 4), 0);
     EXPECT_EQ(grid->rows(), 3);
+}
+
+// A historical skin test, added from the keyboard with an outside place, comes back with its
+// event date, so its edit opens on that date and a saved change keeps it; the seeded one of
+// 09/10/2019 keeps its date through an edit as well.
+TEST_F(ImmunizationScenarioTest, AHistoricalSkinTestIsAddedThenEditedOnItsOwnDate)
+{
+    QWidget *control = open(skinTestControl);
+    ASSERT_TRUE(control);
+    auto *grid = child<zv::grid::Grid>(control, "fgData");
+    const QString day = QDate::currentDate().addDays(-30).toString(QStringLiteral("MM/dd/yyyy"));
+    const auto eventDate = [](QDialog &form) { return child<QLineEdit>(child<QWidget>(&form, "zvDatEvent"), "txtDate"); };
+
+    prompts.onForm(QStringLiteral("frmLookup"), [this](QDialog &lookup) { choose(lookup, QStringLiteral("PPD")); });
+    prompts.onForm(QStringLiteral("frmSkinTest"), [&](QDialog &form) {
+        ASSERT_TRUE(activate(&form));
+        auto *historical = child<QRadioButton>(&form, "optType(1)");
+        historical->setFocus();
+        QTest::keyClick(historical, Qt::Key_Space);
+        ASSERT_TRUE(historical->isChecked());
+        QLineEdit *date = eventDate(form);
+        date->setFocus();
+        QTest::keyClicks(date, day);
+        auto *other = child<QRadioButton>(&form, "opt(1)");
+        other->setFocus();
+        QTest::keyClick(other, Qt::Key_Space);
+        auto *place = child<QLineEdit>(&form, "txtLocation");
+        place->setFocus();
+        QTest::keyClicks(place, QStringLiteral("County Clinic"));
+        auto *results = child<QComboBox>(&form, "cboResults");
+        results->setFocus();
+        results->setCurrentIndex(results->findText(QStringLiteral("NEGATIVE")));
+        auto *save = child<QPushButton>(&form, "cmdAdd");
+        ASSERT_TRUE(save->isEnabled());
+        save->setFocus();
+        QTest::keyClick(save, Qt::Key_Space);
+        EXPECT_FALSE(form.isVisible());
+    });
+    int gets = calls(QStringLiteral("TAVVSK GET"));
+    push(control, "cmd(0)");
+    ASSERT_TRUE(reloaded(QStringLiteral("TAVVSK GET"), gets));
+    const int added = rowWith(grid, QStringLiteral("County Clinic"), 17);
+    ASSERT_GT(added, 0);
+    EXPECT_EQ(grid->textMatrix(added, 0), day);
+
+    // The edit opens on the event date and a reading of the result saves on it.
+    grid->setFocus();
+    grid->setRow(added);
+    prompts.onForm(QStringLiteral("frmSkinTest"), [&](QDialog &form) {
+        ASSERT_TRUE(activate(&form));
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Edit Historical Skin Test"));
+        EXPECT_EQ(eventDate(form)->text(), day);
+        auto *results = child<QComboBox>(&form, "cboResults");
+        results->setCurrentIndex(results->findText(QStringLiteral("POSITIVE")));
+        auto *save = child<QPushButton>(&form, "cmdAdd");
+        ASSERT_TRUE(save->isEnabled());
+        save->setFocus();
+        QTest::keyClick(save, Qt::Key_Space);
+        EXPECT_FALSE(form.isVisible());
+    });
+    gets = calls(QStringLiteral("TAVVSK GET"));
+    QTest::keyClick(grid, Qt::Key_Return);
+    ASSERT_TRUE(reloaded(QStringLiteral("TAVVSK GET"), gets));
+    const int edited = rowWith(grid, QStringLiteral("County Clinic"), 17);
+    ASSERT_GT(edited, 0);
+    EXPECT_EQ(grid->textMatrix(edited, 4), QStringLiteral("Positive"));
+    EXPECT_EQ(grid->textMatrix(edited, 0), day);
+
+    // The seeded one: saved unchanged, it stays on 09/10/2019.
+    grid->setRow(rowWith(grid, QStringLiteral("EMPLOYEE HEALTH"), 17));
+    prompts.onForm(QStringLiteral("frmSkinTest"), [&](QDialog &form) {
+        ASSERT_TRUE(activate(&form));
+        EXPECT_EQ(eventDate(form)->text(), QStringLiteral("09/10/2019"));
+        auto *save = child<QPushButton>(&form, "cmdAdd");
+        save->setFocus();
+        QTest::keyClick(save, Qt::Key_Space);
+        EXPECT_FALSE(form.isVisible());
+    });
+    gets = calls(QStringLiteral("TAVVSK GET"));
+    push(control, "cmd(1)");
+    ASSERT_TRUE(reloaded(QStringLiteral("TAVVSK GET"), gets));
+    EXPECT_EQ(grid->textMatrix(rowWith(grid, QStringLiteral("EMPLOYEE HEALTH"), 17), 0), QStringLiteral("09/10/2019"));
 }

@@ -164,7 +164,7 @@ TEST_F(DemoVaccinationModuleTest, TheRecordItsForecastAndTheSkinTestsComeAsTheCo
     EXPECT_EQ(events(), 3);
     const QList<QByteArray> skin = records("TAVVSK GET", "7");
     ASSERT_EQ(skin.size(), 2);
-    EXPECT_EQ(skin[0], "S^09/10/2019^301^EMPLOYEE HEALTH^NEGATIVE^3^09/12/2019^PPD^1^58^10~SMITH,JANE^10~SMITH,JANE^9301^E^^");
+    EXPECT_EQ(skin[0], "S^09/10/2019^301^EMPLOYEE HEALTH^NEGATIVE^3^09/10/2019^PPD^1^58^10~SMITH,JANE^10~SMITH,JANE^9301^E^^");
     EXPECT_EQ(skin[1], "R^" + refusal + "^^^1^PPD^9^DEMO,USER^01/05/2024^^REFUSED^");
     EXPECT_EQ(text("TAVVSK DEL", "^" + refusal), "1");
     EXPECT_EQ(events(), 4);
@@ -179,6 +179,33 @@ TEST_F(DemoVaccinationModuleTest, TheRecordItsForecastAndTheSkinTestsComeAsTheCo
     EXPECT_EQ(lines[6], "POSITIVE");
     EXPECT_EQ(lines[12], "Both, Influ & Pneumo");
     EXPECT_EQ(lines[14], "Deceased");
+}
+
+// A historical skin test's event date is piece 7 too, the date its edit starts from: one added
+// by the form lists it, and an edit saved back unchanged keeps the seeded one's 09/10/2019.
+TEST_F(DemoVaccinationModuleTest, AHistoricalSkinTestListsItsEventDateForItsEdit)
+{
+    const QByteArray added = text("TAVVSK SET", "^1^7^1^^05/02/2020^^COUNTY CLINIC^N^0^3200502^^9");
+    ASSERT_FALSE(added.startsWith('-')) << added.constData();
+    const auto find = [this](const QByteArray &entry) {
+        for (const QByteArray &r : records("TAVVSK GET", "7")) {
+            if (DemoModuleCalls::pieceOf(r, 3) == entry)
+                return r;
+        }
+        return QByteArray();
+    };
+    const QByteArray line = find(added);
+    EXPECT_EQ(DemoModuleCalls::pieceOf(line, 2), "05/02/2020");
+    EXPECT_EQ(DemoModuleCalls::pieceOf(line, 7), "05/02/2020");
+    EXPECT_EQ(DemoModuleCalls::pieceOf(line, 14), "E");
+
+    // The seeded one, edited as the form sends it back from piece 7.
+    const QByteArray seeded = find("301");
+    const QByteArray day = DemoModuleCalls::pieceOf(seeded, 7);
+    EXPECT_EQ(day, "09/10/2019");
+    EXPECT_FALSE(text("TAVVSK SET", "^1^7^1^301^" + day + "^^EMPLOYEE HEALTH^P^0^3190910^^10").startsWith('-'));
+    EXPECT_EQ(DemoModuleCalls::pieceOf(find("301"), 2), "09/10/2019");
+    EXPECT_EQ(DemoModuleCalls::pieceOf(find("301"), 5), "POSITIVE");
 }
 
 TEST_F(DemoVaccinationModuleTest, TheVaccineSelectionScreensActiveVaccinesAndThoseWithLots)
