@@ -65,4 +65,12 @@ inline void clickSlowly(QAbstractButton *Button)
         QTest::mouseRelease(Button, Qt::LeftButton);
 }
 
+// The two ways a user clicks a button, for a table of cases: quickly, and slowly.
+struct ClickWay
+{
+    const char *name;
+    void (*click)(QAbstractButton *);
+};
+inline constexpr ClickWay clickWays[] = {{"quick", clickWithMouse}, {"slow", clickSlowly}};
+
 } // namespace zv::testkit

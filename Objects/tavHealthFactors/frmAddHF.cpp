@@ -139,13 +139,10 @@ void frmAddHF::cmdOK_Click()
     try {
         // A copy: it tells whether the form is still there after each question.
         KeptContext kept = m_kept;
-        const int row = fgHF->row();
         // A category row names no type.
-        if (!fgHF->isDataRow(row) || fgHF->textMatrix(row, ColIen).isEmpty()) {
-            WarningBox(QStringLiteral("You must first select the health factor that you wish to add for this patient."),
-                       QStringLiteral("Health Factor not Selected"));
+        const QString type = chosenHealthFactorType(*fgHF);
+        if (type.isEmpty())
             return;
-        }
         const QString comment = Translate(txtComment->toPlainText(), QStringLiteral("\r\n^"), QString());
         if (comment != txtComment->toPlainText())
             txtComment->setPlainText(comment);
@@ -158,23 +155,13 @@ void frmAddHF::cmdOK_Click()
         // Nothing the form holds goes to another patient or visit.
         if (!kept.goOn())
             return;
-        if (m_sVisit.isEmpty()) {
-            const bool ready = HostEncounter && HostEncounter->Prepare(44);
-            // The host's Prepare is a door: the factor goes only on the visit the form was
-            // opened for (or, opened without one, the visit Prepare made ready).
-            if (!kept.goOnAfterPrepare(QStringLiteral("this form was open")))
-                return;
-            if (!ready) {
-                WarningBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
-                return;
-            }
-            m_kept = kept;
-            m_sVisit = QString::number(kept.VisitIEN());
-        }
+        if (!healthFactorVisit(kept, m_sVisit))
+            return;
+        m_kept = kept;
         if (m_sUser.isEmpty())
             m_sUser = QString::number(HostUser ? HostUser->Handle() : 0);
         // An empty comment goes as "@", so that a change clears it.
-        const QString argument = QStringList{fgHF->textMatrix(row, ColIen), m_sVHFien, m_sVisit, QString(), m_sUser, QString(),
+        const QString argument = QStringList{type, m_sVHFien, m_sVisit, QString(), m_sUser, QString(),
                                              comment.isEmpty() ? QStringLiteral("@") : comment}
                                      .join(zv::caret);
         const RpcReply reply = RunRPCReply(QStringLiteral("TAVVHF SET"), argument);

@@ -379,15 +379,7 @@ TEST_F(AddExam, TheSelectionFindsTypedTextCaseBlindAndEnterCancelsUntilAClick)
 // warns again instead of returning the first exam, however the click comes; an arrow chooses.
 TEST_F(AddExam, TheSelectionsWarningLeavesNoExamChosen)
 {
-    const struct
-    {
-        const char *name;
-        std::function<void(QPushButton *)> click;
-    } clicks[] = {
-        {"quick", [](QPushButton *b) { zv::testkit::clickWithMouse(b); }},
-        {"slow", [](QPushButton *b) { zv::testkit::clickSlowly(b); }},
-    };
-    for (const auto &click : clicks) {
+    for (const zv::testkit::ClickWay &click : zv::testkit::clickWays) {
         SCOPED_TRACE(click.name);
         frmExamLookup lookup;
         prompts.answer(ui::IDOK, QStringLiteral("You must select an exam."), QStringLiteral("Exam not Selected"));

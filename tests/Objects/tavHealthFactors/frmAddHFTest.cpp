@@ -117,15 +117,7 @@ TEST_F(AddHealthFactor, AnEntryGivenFindsItsTypeInAnyCaseAndAnEmptyCommentClears
 // fast the click, and the form stays open with the focus in the comment.
 TEST_F(AddHealthFactor, AShortCommentLeftByClickingAddIsRefusedWithOneBox)
 {
-    const struct
-    {
-        const char *name;
-        std::function<void(QPushButton *)> click;
-    } clicks[] = {
-        {"quick", [](QPushButton *b) { zv::testkit::clickWithMouse(b); }},
-        {"slow", [](QPushButton *b) { zv::testkit::clickSlowly(b); }},
-    };
-    for (const auto &click : clicks) {
+    for (const zv::testkit::ClickWay &click : zv::testkit::clickWays) {
         SCOPED_TRACE(click.name);
         prompts.answer(ui::IDOK, QStringLiteral("Comment must be longer than 1 character."), QStringLiteral("Comment Too Short"));
         frmAddHF form;

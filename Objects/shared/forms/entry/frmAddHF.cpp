@@ -561,32 +561,19 @@ void frmAddHF::saveHealthFactor(KeptContext Kept)
     static const char *const levels[] = {"M", "MO", "H"};
     const int level = cboHF->currentIndex();
     const QString levelCode = level >= 0 && level < 3 ? QString::fromLatin1(levels[level]) : QString();
-    const int row = fgHF->row();
     // A category row names no factor.
-    if (!fgHF->isDataRow(row) || fgHF->textMatrix(row, ColIen).isEmpty()) {
-        WarningBox(QStringLiteral("You must first select the health factor that you wish to add for this patient."),
-                   QStringLiteral("Health Factor not Selected"));
+    const QString type = chosenHealthFactorType(*fgHF);
+    if (type.isEmpty())
         return;
-    }
     // Again here: a comment put in without leaving its box is checked and cleaned too.
     if (!checkComment())
         return;
     // Nothing the form holds goes to another patient or visit.
     if (!Kept.goOn())
         return;
-    if (m_sVisit.isEmpty()) {
-        const bool ready = HostEncounter && HostEncounter->Prepare(44);
-        // The host's Prepare is a door: the factor goes only on the visit the form was opened
-        // for (or, opened without one, the visit Prepare made ready).
-        if (!Kept.goOnAfterPrepare(QStringLiteral("this form was open")))
-            return;
-        if (!ready) {
-            WarningBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
-            return;
-        }
-        m_kept = Kept;
-        m_sVisit = QString::number(Kept.VisitIEN());
-    }
+    if (!healthFactorVisit(Kept, m_sVisit))
+        return;
+    m_kept = Kept;
     if (m_sUser.isEmpty())
         m_sUser = HostUser ? QString::number(HostUser->Handle()) : QString();
     if (m_sUser.isEmpty() || m_sUser == QLatin1String("0")) {
@@ -594,7 +581,7 @@ void frmAddHF::saveHealthFactor(KeptContext Kept)
         return;
     }
     const QString comment = withoutBreaksAndCarets(txtComment->toPlainText());
-    const QString argument = fgHF->textMatrix(row, ColIen) + caret + m_sVHFien + caret + m_sVisit + caret + levelCode + caret
+    const QString argument = type + caret + m_sVHFien + caret + m_sVisit + caret + levelCode + caret
         + m_sUser + caret + caret + comment;
     const RpcReply reply = RunRPCReply(QStringLiteral("TAVVHF SET"), argument);
     // A failed call stored nothing: its box has been shown and the entries stay.

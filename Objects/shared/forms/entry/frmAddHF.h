@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Objects/shared/control/KeptContext.h"
-#include "Objects/shared/forms/entry/HealthFactorOutline.h"
+#include "Objects/shared/forms/entry/HealthFactorForms.h"
 
 #include <QDialog>
 #include <QString>

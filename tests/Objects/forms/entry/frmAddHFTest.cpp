@@ -608,9 +608,10 @@ TEST_F(HealthFactorEntry, AShortCommentLeftByClickingAddIsRefusedWithOneBox)
     const struct
     {
         const char *name;
-        bool slow;
+        const testkit::ClickWay &way;
         bool refusal;
-    } rows[] = {{"quick", false, false}, {"slow", true, false}, {"refusal page, quick", false, true}};
+    } rows[] = {{"quick", testkit::clickWays[0], false}, {"slow", testkit::clickWays[1], false},
+                {"refusal page, quick", testkit::clickWays[0], true}};
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         host.session()->clearCalls();
@@ -629,10 +630,7 @@ TEST_F(HealthFactorEntry, AShortCommentLeftByClickingAddIsRefusedWithOneBox)
             ASSERT_TRUE(testkit::activate(&form));
             comment->setFocus();
             QTest::keyClicks(comment, QStringLiteral("x"));
-            if (row.slow)
-                testkit::clickSlowly(form.cmdOK);
-            else
-                testkit::clickWithMouse(form.cmdOK);
+            row.way.click(form.cmdOK);
             // What the click left posted (a deferred check of its own) runs before counting.
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();

@@ -6,9 +6,13 @@ namespace zv::grid {
 class Grid;
 }
 
-// The health factor types of "TAVVHF GETTYPES" as a two-level outline: bold category rows that
-// open and close, each followed by its types in name order. Both health factor forms show it.
+// What both health factor forms do alike. They show the health factor types of
+// "TAVVHF GETTYPES" as a two-level outline: bold category rows that open and close, each
+// followed by its types in name order; a save takes the type of the current row and stores a
+// new entry on the active visit.
 namespace modShared {
+
+class KeptContext;
 
 enum HealthFactorColumn { ColCategory, ColShow, ColGroup, ColItems, ColIen, HealthFactorColumnCount };
 
@@ -22,5 +26,12 @@ void loadHealthFactorTypes(zv::grid::Grid &Grid, const QString &Reply);
 bool selectHealthFactorType(zv::grid::Grid &Grid, const QString &Name);
 // Right, Left and Space open or close a current category row: true when the key did.
 bool toggleHealthFactorCategory(zv::grid::Grid &Grid, int Key);
+// The type IEN of the current row; "" after the warning "Health Factor not Selected" when no
+// row, or a category row, is current.
+QString chosenHealthFactorType(const zv::grid::Grid &Grid);
+// The visit a save stores on: Visit when the entry has one; else the active visit the host
+// makes ready (Prepare 44), taken into Kept and Visit. False after the warning when none is
+// ready, and when the form went or the host changed the patient or visit behind Prepare.
+bool healthFactorVisit(KeptContext &Kept, QString &Visit);
 
 } // namespace modShared

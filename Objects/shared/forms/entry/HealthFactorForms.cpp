@@ -1,6 +1,9 @@
-#include "Objects/shared/forms/entry/HealthFactorOutline.h"
+#include "Objects/shared/forms/entry/HealthFactorForms.h"
 
+#include "Objects/shared/SharedState.h"
+#include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/records/RecordReply.h"
 #include "platform/grid/Grid.h"
@@ -83,6 +86,33 @@ bool toggleHealthFactorCategory(zv::grid::Grid &Grid, int Key)
     if (row <= 0 || !Grid.isNode(row) || (Key != Qt::Key_Left && Key != Qt::Key_Right && Key != Qt::Key_Space))
         return false;
     Grid.toggleNode(row);
+    return true;
+}
+
+QString chosenHealthFactorType(const zv::grid::Grid &Grid)
+{
+    const int row = Grid.row();
+    const QString ien = Grid.isDataRow(row) ? Grid.textMatrix(row, ColIen) : QString();
+    if (ien.isEmpty())
+        WarningBox(QStringLiteral("You must first select the health factor that you wish to add for this patient."),
+                   QStringLiteral("Health Factor not Selected"));
+    return ien;
+}
+
+bool healthFactorVisit(KeptContext &Kept, QString &Visit)
+{
+    if (!Visit.isEmpty())
+        return true;
+    const bool ready = HostEncounter && HostEncounter->Prepare(44);
+    // The host's Prepare is a door: the factor goes only on the visit the form was opened for
+    // (or, opened without one, the visit Prepare made ready).
+    if (!Kept.goOnAfterPrepare(QStringLiteral("this form was open")))
+        return false;
+    if (!ready) {
+        WarningBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
+        return false;
+    }
+    Visit = QString::number(Kept.VisitIEN());
     return true;
 }
 
