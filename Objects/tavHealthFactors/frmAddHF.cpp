@@ -38,7 +38,6 @@ frmAddHF::frmAddHF(QWidget *parent)
     fgHF = new zv::grid::Grid(this);
     fgHF->setObjectName(QStringLiteral("fgHF"));
     setUpHealthFactorGrid(*fgHF);
-    fgHF->setFixedSize(TwipsToPixels(this, 6255), TwipsToPixels(this, 3525));
     fraHF1 = new QFrame(this);
     fraHF1->setObjectName(QStringLiteral("fraHF1"));
     fraHF1->setFrameShape(QFrame::NoFrame);
@@ -46,6 +45,8 @@ frmAddHF::frmAddHF(QWidget *parent)
     txtComment->setObjectName(QStringLiteral("txtComment"));
     // " " to "]" and "_" to "~" only, typed or pasted: no "^" and no line break.
     keepPrintable(txtComment);
+    // Two lines under the outline, as much of the fixed window as the outline leaves.
+    txtComment->setFixedHeight(txtComment->fontMetrics().lineSpacing() * 2 + 2 * txtComment->frameWidth() + 8);
     lbl4 = buddyLabel(QStringLiteral("C&omment"), txtComment, fraHF1);
     lbl4->setObjectName(QStringLiteral("lbl(4)"));
     cmdOK = newButton(this, QStringLiteral("cmdOK"), QStringLiteral("&Add"));
@@ -64,7 +65,8 @@ frmAddHF::frmAddHF(QWidget *parent)
     layout->addWidget(fgHF, 0, 0);
     layout->addLayout(buttons, 0, 1);
     layout->addWidget(fraHF1, 1, 0, 1, 2);
-    layout->setRowStretch(1, 1);
+    layout->setRowStretch(0, 1);
+    layout->setColumnStretch(0, 1);
     setFixedSize(TwipsToPixels(this, 7635), TwipsToPixels(this, 4275));
     chainTabOrder({fgHF, txtComment, cmdOK, cmdCancel});
 
