@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -131,7 +132,9 @@ frmAddProcedure::frmAddProcedure(QWidget *parent)
     layout->addLayout(buttons);
     resize(TwipsToPixels(this, 8475), TwipsToPixels(this, 4395));
 
-    QWidget *const order[] = {SSTab1, cboCat, lstItems, txtCPT, cmdCPT, txtNarrative, pvDat,
+    // The tab bar stands for the tab widget: the widget itself in the chain kept the focus
+    // going round on the bar.
+    QWidget *const order[] = {SSTab1->tabBar(), cboCat, lstItems, txtCPT, cmdCPT, txtNarrative, pvDat,
                               txtLocation, cmdLocation, opt[0], opt[1], cmdOK, cmdCancel};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);

@@ -8,12 +8,14 @@
 #include "testkit/UserInput.h"
 #include "testkit/host/ProcedureAnswers.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -558,6 +560,35 @@ TEST_F(AddHistoricalService, TheChosenItemIsTheOneTheListShowsSelectedAndTicked)
         EXPECT_EQ(sent().size(), *row.chosen ? 1 : 0);
         if (*row.chosen)
             EXPECT_EQ(sent().value(0).section(u'^', 1, 1), "99213");
+    }
+}
+
+// Tab runs from the tabs through the page shown, the visit's date and place and the buttons,
+// back to the tabs: the tab widget in the chain kept the focus going round on its bar.
+TEST_F(AddHistoricalService, TabRunsFromTheTabsThroughThePageAndTheVisit)
+{
+    const struct
+    {
+        int page;
+        QStringList chain;
+    } rows[] = {
+        {frmAddProcedure::PickListTab,
+         {"cboCat", "lstItems", "txtDate", "txtLocation", "cmdLocation", "opt(0)", "cmdOK", "cmdCancel", "qt_tabwidget_tabbar"}},
+        {frmAddProcedure::ProcedureTab, {"txtCPT", "cmdCPT", "txtNarrative", "txtDate"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.page);
+        run([&](frmAddProcedure &form) {
+            ASSERT_TRUE(zv::testkit::activate(&form));
+            form.SSTab1->setCurrentIndex(row.page);
+            form.SSTab1->tabBar()->setFocus(Qt::TabFocusReason);
+            QStringList chain;
+            for (qsizetype i = 0; i < row.chain.size(); ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                chain << QApplication::focusWidget()->objectName();
+            }
+            EXPECT_EQ(chain, row.chain);
+        });
     }
 }
 
