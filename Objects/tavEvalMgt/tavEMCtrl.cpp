@@ -149,6 +149,9 @@ tavEMCtrl::tavEMCtrl(QWidget *parent)
     connect(fgData, &zv::grid::Grid::afterEdit, this, [this](int Row, int Col) {
         if (Col == ColCheck)
             m_toggledRow = Row;
+        // Blanks are no minutes: the cell is empty, and asks for the time as an empty one does.
+        else if (Col == ColTime && tableKind() == Minutes && !cell(Row, ColTime).isEmpty() && minutesEmpty(Row))
+            fgData->setTextMatrix(Row, ColTime, QString());
     });
     connect(fgData, &zv::grid::Grid::cellClicked, this, guarded([this](int, int) { fgData_Click(); }));
     connect(fgData, &zv::grid::Grid::validateEdit, this, [this](int Row, int Col, const QString &Text, bool *Cancel) {
@@ -311,6 +314,11 @@ tavEMCtrl::TableKind tavEMCtrl::tableKind() const
 QString tavEMCtrl::cell(int Row, int Col) const
 {
     return fgData->textMatrix(Row, Col);
+}
+
+bool tavEMCtrl::minutesEmpty(int Row) const
+{
+    return cell(Row, ColTime).trimmed().isEmpty();
 }
 
 bool tavEMCtrl::isChecked(int Row) const
@@ -483,7 +491,7 @@ void tavEMCtrl::fgData_Click()
                 return;
             if (!remove) {
                 setChecked(r, true);
-                if (cell(r, ColTime).isEmpty())
+                if (minutesEmpty(r))
                     openMinutes(r);
                 return;
             }
@@ -518,7 +526,7 @@ void tavEMCtrl::fgData_Click()
         }
         if (kind == Minutes) {
             // A box just checked opens its minutes as a click on the row does.
-            if (!isChecked(r) || (toggled && cell(r, ColVcptIen).isEmpty() && cell(r, ColTime).isEmpty())) {
+            if (!isChecked(r) || (toggled && cell(r, ColVcptIen).isEmpty() && minutesEmpty(r))) {
                 setChecked(r, true);
                 openMinutes(r);
             }
@@ -647,7 +655,7 @@ bool tavEMCtrl::removeEntry(const QString &IEN, const KeptContext &Kept)
 {
     if (IEN.isEmpty() || IEN.toInt() < 1)
         return true;
-    return !storeFailed(deleteEntry(Kept, IEN));
+    return deleteEntry(Kept, IEN).removed;
 }
 
 void tavEMCtrl::openMinutes(int Row)
@@ -661,7 +669,7 @@ void tavEMCtrl::fgData_BeforeRowColChange(int OldRow, int OldCol, int NewRow, in
 {
     Q_UNUSED(NewCol);
     if (OldRow < 1 || OldRow >= fgData->rows() || OldCol != ColTime || tableKind() != Minutes || !isChecked(OldRow)
-        || !cell(OldRow, ColTime).isEmpty())
+        || !minutesEmpty(OldRow))
         return;
     const QPointer<tavEMCtrl> self(this);
     const int build = m_builds;
@@ -747,6 +755,8 @@ void tavEMCtrl::ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Ca
             *Cancel = true;
             return;
         }
+        // A code on the visit is a checked row, whether its box or its minutes came first.
+        setChecked(Row, true);
         // A new entry fills the empty first side; a stored one was changed in place.
         if (piece(entries, 1).isEmpty())
             fgData->setTextMatrix(Row, ColVcptIen, entries.contains(u'^') ? reply + u'^' + piece(entries, 2) : reply);
@@ -828,10 +838,10 @@ QString tavEMCtrl::addEntry(const KeptContext &Kept, const QString &Code, const 
 QString tavEMCtrl::DeleteEM(const QString &IEN)
 {
     const KeptContext now(this);
-    return deleteEntry(now, IEN);
+    return deleteEntry(now, IEN).reply;
 }
 
-QString tavEMCtrl::deleteEntry(const KeptContext &Kept, const QString &IEN)
+tavEMCtrl::Removal tavEMCtrl::deleteEntry(const KeptContext &Kept, const QString &IEN)
 {
     try {
         if (IEN.isEmpty())
@@ -839,12 +849,14 @@ QString tavEMCtrl::deleteEntry(const KeptContext &Kept, const QString &IEN)
         if (!CanEdit(false))
             return {};
         if (IEN.toInt() < 1)
-            return QStringLiteral("-1");
+            return {QStringLiteral("-1"), false};
         if (!Kept.goOnOnce(storingLevel, nothingMore))
             return {};
-        const QString reply = RunRPC(QStringLiteral("TAVVCPT DEL"), IEN);
-        CheckRPCError(reply, QString());
-        return reply;
+        bool failed = false;
+        const QString reply = RunRPC(QStringLiteral("TAVVCPT DEL"), IEN, &failed);
+        // Only an error reply is a refusal: a server that answers nothing has removed it.
+        const bool refused = CheckRPCError(reply, QString());
+        return {reply, !failed && !refused};
     } catch (...) {
         ReportError(tavEvalMgtModule, QStringLiteral("DeleteEM"));
         return {};

@@ -98,7 +98,16 @@ private:
     bool removeEntry(const QString &IEN, const modShared::KeptContext &Kept);
     QString addEntry(const modShared::KeptContext &Kept, const QString &Code, const QString &IEN, const QString &Quantity,
                      const QString &Narrative);
-    QString deleteEntry(const modShared::KeptContext &Kept, const QString &IEN);
+    // One entry's removal: the reply, and whether the entry is gone (the call did not fail
+    // and its reply is no error reply).
+    struct Removal
+    {
+        QString reply;
+        bool removed = false;
+    };
+    Removal deleteEntry(const modShared::KeptContext &Kept, const QString &IEN);
+    // A minutes cell that holds no minutes (blanks are none).
+    bool minutesEmpty(int Row) const;
     void setChecked(int Row, bool Checked);
     bool isChecked(int Row) const;
     QString cell(int Row, int Col) const;

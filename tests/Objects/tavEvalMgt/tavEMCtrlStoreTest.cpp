@@ -62,6 +62,32 @@ TEST_F(EMFixture, StoringALevelRemovesTheVisitsOtherOfficeAndConsultationLevels)
     EXPECT_EQ(checks(), "00010");
 }
 
+TEST_F(EMFixture, AnEmptyDeleteReplyIsARemovalAndOnlyAFailedCallOrAnErrorReplyKeepsTheRow)
+{
+    server.services = {service("99213", "601")};
+    // What the server removes it lists no more.
+    visit.on(QStringLiteral("TAVVCPT DEL"), [this, next = visit.handler(QStringLiteral("TAVVCPT DEL"))](const FakeCall &call) {
+        const QString ien = testkit::VisitFixture::argumentText(call.params);
+        server.services.removeIf([&](const QString &line) { return line.section(u'^', 10, 10) == ien; });
+        return next(call);
+    });
+    makeControl();
+    ASSERT_EQ(checks(), "00100");
+    // A server that answers a removal with nothing: the level went, once, and one row is checked.
+    server.deleteReply = QString();
+    space(2);
+    EXPECT_EQ(deletes(), QStringList{"601"});
+    EXPECT_EQ(checks(), "01000");
+    EXPECT_EQ(cell(3, Column::ColVcptIen), "");
+
+    // A call that failed removed nothing: the row stays checked with its entry.
+    visit.onFailure(QStringLiteral("TAVVCPT DEL"), QStringLiteral("link down"));
+    prompts.answer(ui::IDOK, QStringLiteral("link down"), QStringLiteral("System Error"));
+    space(4);
+    EXPECT_EQ(checks(), "01010");
+    EXPECT_EQ(cell(2, Column::ColVcptIen), "5001");
+}
+
 TEST_F(EMFixture, AFailedStoreUnchecksItsRowAndRemovesNothing)
 {
     server.services = {service("99212", "601")};
@@ -165,6 +191,36 @@ TEST_F(EMFixture, CriticalCareMinutesStoreTheirCodesAndFollowEachChange)
     ASSERT_TRUE(typeMinutes(QStringLiteral("75")));
     EXPECT_EQ(saves().mid(stored), (QStringList{level("99289", "", "1", "75 MINUTES"), level("99290", "", "1", "75 MINUTES")}));
     EXPECT_EQ(cell(2, Column::ColCode), "99289, 99290 x 1");
+}
+
+TEST_F(EMFixture, MinutesTypedIntoAnUncheckedRowCheckItAndBlanksAreNoMinutes)
+{
+    makeControl();
+    chooseType(QStringLiteral("Other ER Services"));
+    ASSERT_EQ(checks(), "00");
+    // Typed straight into the minutes of a row whose box is clear: the code stored checks it.
+    grid().setFocus();
+    grid().setRow(1);
+    grid().setCol(Column::ColTime);
+    QTest::keyClick(&grid(), Qt::Key_4);
+    ASSERT_TRUE(editor());
+    QTest::keyClicks(editor(), QStringLiteral("5"));
+    QTest::keyClick(editor(), Qt::Key_Return);
+    ASSERT_TRUE(testkit::waitFor([&] { return !grid().isEditing(); }));
+    EXPECT_EQ(saves(), QStringList{level("99291", "", "1", "45 MINUTES")});
+    EXPECT_EQ(checks(), "10");
+
+    // Blanks typed into the other row's minutes are none: leaving asks for the time.
+    space(2);
+    ASSERT_TRUE(editor());
+    ASSERT_TRUE(typeMinutes(QStringLiteral("   ")));
+    EXPECT_EQ(cell(2, Column::ColTime), "");
+    prompts.answer(ui::IDYES, QStringLiteral("Entry of the provider's time is required.\r\nDo you wish to Cancel the Entry?"),
+                   QStringLiteral("Time Required"));
+    QTest::keyClick(&grid(), Qt::Key_Up);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(checks(), "10");
+    EXPECT_EQ(saves().size(), 1);
 }
 
 TEST_F(EMFixture, ANewEntryFillsTheEmptySideOfAStoredMinutesRow)
