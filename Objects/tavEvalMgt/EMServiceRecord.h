@@ -12,6 +12,10 @@ struct EMServiceRecord
 {
     QString code;      // 4: the CPT code
     QString narrative; // 6: "<minutes> MINUTES" for a critical-care or transport entry
+    QString diagnosis; // 7: the visit diagnosis it is for, by name (or ICD IEN)
+    QString principal; // 8: "Y" for the visit's principal procedure
+    QString modifier1; // 9: "<modifier IEN>~<name>"
+    QString modifier2; // 10
     QString vcptIen;   // 11: the visit CPT entry
     QString quantity;  // 14
 

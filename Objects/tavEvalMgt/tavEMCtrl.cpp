@@ -4,10 +4,12 @@
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/records/VCptSaveArgs.h"
+#include "Objects/shared/records/VPovRecord.h"
 #include "Objects/tavEvalMgt/EMCodeTable.h"
 #include "Objects/tavEvalMgt/EMServiceRecord.h"
 #include "Objects/tavEvalMgt/frmLongName.h"
 #include "common/host/IJEX.h"
+#include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
 
@@ -28,6 +30,7 @@ namespace KepTavEM {
 
 using namespace modShared;
 using namespace Qt::StringLiterals;
+using zv::crlf;
 
 namespace {
 
@@ -567,50 +570,73 @@ void tavEMCtrl::storeExclusive(int Row, const KeptContext &Kept)
     const auto stale = [&] {
         return !self || m_life.isTerminated() || !Kept.goOnOnce(storingLevel, nothingMore) || build != m_builds;
     };
+    const QString code = cell(Row, ColCode);
     // The new level is stored first: the level it replaces goes only once it is on the visit.
     setChecked(Row, true);
-    const QString reply = addEntry(Kept, cell(Row, ColCode), QString(), QString(), QString());
+    const QString stored = addEntry(Kept, code, QString(), QString(), QString());
     if (stale())
         return;
-    if (storeFailed(reply)) {
+    if (storeFailed(stored)) {
         setChecked(Row, false);
         fgData->setTextMatrix(Row, ColVcptIen, QString());
         return;
     }
-    fgData->setTextMatrix(Row, ColVcptIen, reply);
+    fgData->setTextMatrix(Row, ColVcptIen, stored);
+
+    // The visit's services, read while the levels the new one replaces are still there: what
+    // they hold is taken over before they go.
+    bool failed = false;
+    const QString reply = RunRPCText(QStringLiteral("TAVVCPT GET"),
+                                     QStringLiteral("%1^^%2^MEDICAL").arg(Kept.DFN()).arg(Kept.VisitIEN()), &failed);
+    if (stale())
+        return;
+    // Unread, what they hold is unknown: they stay, and the grid shows them still stored.
+    if (failed || CheckRPCError(reply, QString()))
+        return;
+    const QList<EMServiceRecord> records = EMServiceRecord::fromReply(reply);
+    const auto recordOf = [&](const QString &Ien) -> EMServiceRecord {
+        for (const EMServiceRecord &r : records) {
+            if (r.vcptIen == Ien)
+                return r;
+        }
+        return {};
+    };
+    // This table's other stored rows, then the visit's other office-visit and consultation levels.
+    QList<int> rows;
+    QStringList rowEntries;
+    QList<EMServiceRecord> replaced;
     for (int i = 1; i < fgData->rows(); ++i) {
-        if (i == Row || !isChecked(i))
+        const QString ien = cell(i, ColVcptIen);
+        if (i == Row || !isChecked(i) || ien.isEmpty())
             continue;
+        rows << i;
+        rowEntries << ien;
+        EMServiceRecord r = recordOf(ien);
+        r.code = cell(i, ColCode);
+        r.vcptIen = ien;
+        replaced << r;
+    }
+    QList<EMServiceRecord> others;
+    for (const EMServiceRecord &r : records) {
+        bool numeric = false;
+        const int c = r.code.toInt(&numeric);
+        if (numeric && r.code != code && isReplacedLevel(c) && !rowEntries.contains(r.vcptIen) && r.vcptIen != stored)
+            others << r;
+    }
+    replaced << others;
+
+    const QStringList dropped = carryOver(Row, stored, replaced, Kept);
+    if (stale())
+        return;
+
+    for (const int i : std::as_const(rows)) {
         const bool removed = deleteRowEntries(i, Kept);
         if (stale())
             return;
         if (removed)
             setChecked(i, false);
     }
-    removeReplacedLevels(Row, Kept);
-    if (!stale())
-        fgData->setRow(Row);
-}
-
-void tavEMCtrl::removeReplacedLevels(int Row, const KeptContext &Kept)
-{
-    const QPointer<tavEMCtrl> self(this);
-    const int build = m_builds;
-    const auto stale = [&] {
-        return !self || m_life.isTerminated() || !Kept.goOnOnce(storingLevel, nothingMore) || build != m_builds;
-    };
-    if (stale())
-        return;
-    const QString reply = RunRPCText(QStringLiteral("TAVVCPT GET"),
-                                     QStringLiteral("%1^^%2^MEDICAL").arg(Kept.DFN()).arg(Kept.VisitIEN()));
-    if (stale())
-        return;
-    const QString kept = cell(Row, ColCode);
-    for (const EMServiceRecord &record : EMServiceRecord::fromReply(reply)) {
-        bool numeric = false;
-        const int code = record.code.toInt(&numeric);
-        if (!numeric || record.code == kept || !isReplacedLevel(code))
-            continue;
+    for (const EMServiceRecord &record : std::as_const(others)) {
         const bool removed = removeEntry(record.vcptIen, Kept);
         if (stale())
             return;
@@ -623,6 +649,92 @@ void tavEMCtrl::removeReplacedLevels(int Row, const KeptContext &Kept)
             }
         }
     }
+    fgData->setRow(Row);
+    if (!dropped.isEmpty()) {
+        InfoBox(QStringLiteral("The level %1 is stored, but it did not take over from the level it replaced:").arg(code) + crlf
+                    + crlf + dropped.join(crlf),
+                QStringLiteral("Level of Service Changed"));
+    }
+}
+
+QStringList tavEMCtrl::carryOver(int Row, const QString &Stored, const QList<EMServiceRecord> &Replaced,
+                                 const KeptContext &Kept)
+{
+    const auto holds = [](const EMServiceRecord &r) {
+        return !r.diagnosis.isEmpty() || r.principal == QLatin1String("Y") || !r.modifier1.isEmpty() || !r.modifier2.isEmpty();
+    };
+    // One entry gives what the new level takes: the principal procedure if one is replaced,
+    // otherwise the first that holds anything.
+    qsizetype source = -1;
+    for (qsizetype i = 0; i < Replaced.size() && source < 0; ++i) {
+        if (Replaced[i].principal == QLatin1String("Y"))
+            source = i;
+    }
+    for (qsizetype i = 0; i < Replaced.size() && source < 0; ++i) {
+        if (holds(Replaced[i]))
+            source = i;
+    }
+    QStringList dropped;
+    // What an entry held, as the user saw it in the services list.
+    const auto held = [](const EMServiceRecord &r, bool Diagnosis, bool Principal, bool Modifiers) {
+        QStringList parts;
+        if (Diagnosis && !r.diagnosis.isEmpty())
+            parts << u"the diagnosis "_s + ProperCase(r.diagnosis);
+        if (Principal && r.principal == QLatin1String("Y"))
+            parts << u"the principal procedure flag"_s;
+        for (const QString &m : {r.modifier1, r.modifier2}) {
+            if (Modifiers && !m.isEmpty())
+                parts << u"the modifier "_s + (GetPiece(m, u"~"_s, 2).isEmpty() ? m : GetPiece(m, u"~"_s, 2));
+        }
+        return parts;
+    };
+    for (qsizetype i = 0; i < Replaced.size(); ++i) {
+        if (i != source && holds(Replaced[i]))
+            dropped << Replaced[i].code + u": "_s + held(Replaced[i], true, true, true).join(u", "_s);
+    }
+    if (source < 0)
+        return dropped;
+
+    const QPointer<tavEMCtrl> self(this);
+    const EMServiceRecord &from = Replaced[source];
+    Carried carry;
+    QStringList lost;
+    if (!from.diagnosis.isEmpty()) {
+        // The service names its diagnosis; the new level is linked to it by the diagnosis's ICD IEN.
+        bool failed = false;
+        const QString povs = RunRPCText(QStringLiteral("TAVVPOV GET"), QString::number(Kept.VisitIEN()), &failed);
+        if (!self)
+            return {};
+        if (!failed && RPCErrorCode(povs) == 0) {
+            for (const VPovRecord &pov : VPovRecord::fromReply(povs)) {
+                if (!pov.icdIen.isEmpty() && (EqualsNoCase(pov.icdName, from.diagnosis) || pov.icdIen == from.diagnosis)) {
+                    carry.diagnosis = pov.icdIen;
+                    break;
+                }
+            }
+        }
+        if (carry.diagnosis.isEmpty())
+            lost << u"the diagnosis "_s + ProperCase(from.diagnosis) + u" (not found among the visit's diagnoses)"_s;
+    }
+    carry.modifier1 = GetPiece(from.modifier1, u"~"_s, 1);
+    carry.modifier2 = GetPiece(from.modifier2, u"~"_s, 1);
+    if (carry.modifier1.isEmpty())
+        std::swap(carry.modifier1, carry.modifier2);
+    if (from.principal == QLatin1String("Y"))
+        carry.principal = u"Y"_s;
+    if (!carry.diagnosis.isEmpty() || !carry.modifier1.isEmpty() || !carry.principal.isEmpty()) {
+        if (!Kept.goOnOnce(storingLevel, nothingMore))
+            return {};
+        // The stored level is changed in place, before the level it replaces goes.
+        const QString reply = addEntry(Kept, cell(Row, ColCode), Stored, QString(), QString(), carry);
+        if (!self)
+            return {};
+        if (storeFailed(reply))
+            lost = QStringList{held(from, true, true, true).join(u", "_s)};
+    }
+    if (!lost.isEmpty())
+        dropped.prepend(from.code + u": "_s + lost.join(u", "_s));
+    return dropped;
 }
 
 bool tavEMCtrl::deleteRowEntries(int Row, const KeptContext &Kept)
@@ -808,7 +920,7 @@ QString tavEMCtrl::AddEM(const QString &Code, const QString &IEN, const QString 
 }
 
 QString tavEMCtrl::addEntry(const KeptContext &Kept, const QString &Code, const QString &IEN, const QString &Quantity,
-                            const QString &Narrative)
+                            const QString &Narrative, const Carried &Carry)
 {
     try {
         if (!CanEdit(false))
@@ -826,7 +938,15 @@ QString tavEMCtrl::addEntry(const KeptContext &Kept, const QString &Code, const 
         args.quantity = Quantity;
         args.visitEntry = IEN;
         args.narrative = Narrative;
-        const QString reply = RunRPC(QStringLiteral("TAVVCPT SET"), args.text(VCptSaveArgs::Level));
+        args.diagnosis = Carry.diagnosis;
+        args.modifier1 = Carry.modifier1;
+        args.principal = Carry.principal;
+        args.modifier2 = Carry.modifier2;
+        // A second modifier needs the twelfth piece, and that layout names the provider.
+        if (!args.modifier2.isEmpty() && HostUser)
+            args.provider = QString::number(HostUser->Handle());
+        const QString reply = RunRPC(QStringLiteral("TAVVCPT SET"),
+                                     args.text(args.modifier2.isEmpty() ? VCptSaveArgs::Level : VCptSaveArgs::Basic));
         CheckRPCError(reply, QString());
         return reply;
     } catch (...) {

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -25,6 +26,8 @@ class KeptContext;
 }
 
 namespace KepTavEM {
+
+struct EMServiceRecord;
 
 // The source name the control gives its error reports.
 inline const QString tavEvalMgtModule = QStringLiteral("tavEvalMgt");
@@ -91,13 +94,21 @@ private:
     // The steps of a click or of typed minutes act for the patient and visit Kept holds: each
     // stops, storing and removing nothing more, once the host moved on (the user told once).
     void storeExclusive(int Row, const modShared::KeptContext &Kept);
-    void removeReplacedLevels(int Row, const modShared::KeptContext &Kept);
     // Removes the row's entries (both of a minutes row); true when none is left on the server.
     // The column keeps the IEN of an entry the server did not remove.
     bool deleteRowEntries(int Row, const modShared::KeptContext &Kept);
     bool removeEntry(const QString &IEN, const modShared::KeptContext &Kept);
+    // What a new level takes over from the one it replaces: the diagnosis (its ICD IEN), the
+    // modifiers (their IENs) and the principal flag.
+    struct Carried
+    {
+        QString diagnosis;
+        QString modifier1;
+        QString modifier2;
+        QString principal;
+    };
     QString addEntry(const modShared::KeptContext &Kept, const QString &Code, const QString &IEN, const QString &Quantity,
-                     const QString &Narrative);
+                     const QString &Narrative, const Carried &Carry = {});
     // One entry's removal: the reply, and whether the entry is gone (the call did not fail
     // and its reply is no error reply).
     struct Removal
@@ -106,6 +117,10 @@ private:
         bool removed = false;
     };
     Removal deleteEntry(const modShared::KeptContext &Kept, const QString &IEN);
+    // Gives the level stored for Row (entry Stored) what the entries it replaces held, as one
+    // of them can; the lines telling what the new level did not take over.
+    QStringList carryOver(int Row, const QString &Stored, const QList<EMServiceRecord> &Replaced,
+                          const modShared::KeptContext &Kept);
     // A minutes cell that holds no minutes (blanks are none).
     bool minutesEmpty(int Row) const;
     void setChecked(int Row, bool Checked);

@@ -65,6 +65,11 @@ TEST_F(EMScenarioTest, ALevelIsStoredAndRemovedAndShowsInTheVisitServices)
     ASSERT_TRUE(pollUntil([&] { return services->findRow(u"99214", 0) > 0; })) << "the services control's event";
     EXPECT_EQ(services->findRow(u"99213", 0), -1);
     EXPECT_EQ(services->rows(), serviceRows);
+    // The new level holds what the office visit held: its diagnosis, principal flag and modifier.
+    const int level = services->findRow(u"99214", 0);
+    EXPECT_EQ(services->textMatrix(level, 3), QStringLiteral("Diabetes Mellitus Type Ii Without Complication"));
+    EXPECT_EQ(services->textMatrix(level, 4), QStringLiteral("Y"));
+    EXPECT_TRUE(services->textMatrix(level, 5).startsWith(QStringLiteral("25 - "))) << services->textMatrix(level, 5).toStdString();
 
     // Space again removes it.
     QTest::keyClick(grid, Qt::Key_Space);

@@ -32,8 +32,9 @@ TEST_F(EMFixture, AnExclusiveLevelIsStoredBeforeTheOneItReplacesGoes)
     visit.clearLog();
     space(2);
     EXPECT_EQ(checks(), "01000");
+    // The visit's services are read while the replaced level is still there to take over from.
     EXPECT_EQ(visit.calledNames().filter(QStringLiteral("TAVVCPT")),
-              (QStringList{"TAVVCPT SET", "TAVVCPT DEL", "TAVVCPT GET"}));
+              (QStringList{"TAVVCPT SET", "TAVVCPT GET", "TAVVCPT DEL"}));
     EXPECT_EQ(deletes(), QStringList{"5001"});
     EXPECT_EQ(cell(3, Column::ColVcptIen), "");
 
@@ -86,6 +87,67 @@ TEST_F(EMFixture, AnEmptyDeleteReplyIsARemovalAndOnlyAFailedCallOrAnErrorReplyKe
     space(4);
     EXPECT_EQ(checks(), "01010");
     EXPECT_EQ(cell(2, Column::ColVcptIen), "5001");
+}
+
+// Changing the level keeps what the service held: its diagnosis, principal flag and modifiers
+// go to the new level, stored before the old one is removed; what cannot go is said.
+TEST_F(EMFixture, ANewLevelTakesOverTheDiagnosisPrincipalFlagAndModifiersOfTheOneItReplaces)
+{
+    const QString diabetes = QStringLiteral("DIABETES MELLITUS TYPE II");
+    const QString pov = zv::testkit::ServiceAnswers::record({{6, diabetes}, {17, QStringLiteral("250")}});
+    const QString modifier = QStringLiteral("1~25 - SIGNIFICANT, SEPARATE E&M SERVICE");
+    const struct
+    {
+        const char *name;
+        QString modifier2;
+        QStringList povs;      // the visit's diagnoses
+        bool refuseCarry;      // the server refuses the change of the new level
+        QStringList saves;
+        QString told;          // "" when nothing is said
+    } rows[] = {
+        {"all of it", {}, {pov}, false, {level("99214"), "456^99214^7^^^250^1^^Y^5001^"}, {}},
+        {"two modifiers", QStringLiteral("2~59 - DISTINCT PROCEDURAL SERVICE"), {pov}, false,
+         {level("99214"), "456^99214^7^^^250^1^9^Y^5001^^2"}, {}},
+        {"the diagnosis no longer on the visit", {}, {}, false, {level("99214"), "456^99214^7^^^^1^^Y^5001^"},
+         "99213: the diagnosis Diabetes Mellitus Type Ii (not found among the visit's diagnoses)"},
+        {"the change refused", {}, {pov}, true, {level("99214"), "456^99214^7^^^250^1^^Y^5001^"},
+         "99213: the diagnosis Diabetes Mellitus Type Ii, the principal procedure flag, the modifier 25 - SIGNIFICANT"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.clearLog();
+        visit.nextEntry = 5001;
+        server.services = {zv::testkit::ServiceAnswers::record({{4, QStringLiteral("99213")},
+                                                                 {7, diabetes},
+                                                                 {8, QStringLiteral("Y")},
+                                                                 {9, modifier},
+                                                                 {10, row.modifier2},
+                                                                 {11, QStringLiteral("601")}})};
+        visit.onList(QStringLiteral("TAVVPOV GET"), row.povs);
+        const auto next = visit.handler(QStringLiteral("TAVVCPT SET"));
+        visit.on(QStringLiteral("TAVVCPT SET"), [&, next](const FakeCall &call) {
+            if (row.refuseCarry && testkit::VisitFixture::argumentText(call.params).contains(QStringLiteral("^5001^")))
+                return FakeReply::text(QStringLiteral("-1^Modifier 25 does not go with 99214"));
+            return next(call);
+        });
+        if (row.refuseCarry)
+            prompts.answer(ui::IDOK, QStringLiteral("Modifier 25 does not go with 99214"));
+        if (!row.told.isEmpty())
+            prompts.answer(ui::IDOK, QStringLiteral("The level 99214 is stored, but it did not take over from the level it "
+                                                    "replaced:\r\n\r\n")
+                                         + row.told,
+                           QStringLiteral("Level of Service Changed"));
+        makeControl();
+        ASSERT_EQ(checks(), "00100");
+        clickText(4);
+        EXPECT_EQ(saves(), row.saves);
+        EXPECT_EQ(deletes(), QStringList{"601"}) << "the old level goes after the new one holds what it can";
+        EXPECT_EQ(checks(), "00010");
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV GET")), 1);
+        visit.on(QStringLiteral("TAVVCPT SET"), next);
+        control->Terminate();
+        control.reset();
+    }
 }
 
 TEST_F(EMFixture, AFailedStoreUnchecksItsRowAndRemovesNothing)
