@@ -324,6 +324,7 @@ int IcdPickList::currentCatIen() const
 void IcdPickList::emptyItems()
 {
     lstItems->clear();
+    m_shownCat = 0;
     m_Items.clear();
     m_byItem.clear();
     m_sLastTip.clear();
@@ -407,7 +408,8 @@ void IcdPickList::LoadDx(int Mode)
         }
         if (!prepared(12) || !self || m_life.isTerminated() || !lstCat->currentItem())
             return;
-        const QString argument = QString::number(lstCat->currentItem()->data(Qt::UserRole).toInt()) + QStringLiteral("^^")
+        const int cat = lstCat->currentItem()->data(Qt::UserRole).toInt();
+        const QString argument = QString::number(cat) + QStringLiteral("^^")
             + QString::number(visitIen()) + QLatin1Char('^') + (chk[OptRank]->isChecked() ? QStringLiteral("1") : QString());
         const QString reply = RunRPCText(QStringLiteral("TAVICDPR GETITEMS"), argument);
         if (!self || m_life.isTerminated())
@@ -438,6 +440,7 @@ void IcdPickList::LoadDx(int Mode)
                 }
                 lstItems->sortItems(Qt::AscendingOrder);
                 indexEntries();
+                m_shownCat = cat;
             } else {
                 for (const IcdItemRecord &r : records) {
                     int icd = 0;
@@ -567,7 +570,9 @@ void IcdPickList::storeCheck(KeptContext &Kept, QListWidgetItem *Entry, bool Che
     // Held by key: the questions below let events in, and the entry is found again after each.
     const QString record = GetItemRecord(lstItems->row(Entry));
     const IcdItemRecord item = IcdItemRecord::fromLine(record);
-    const int cat = currentCatIen();
+    // The use is counted for the list whose items are on show, selected or not: a Ctrl+click
+    // takes the selection away but leaves the items.
+    const int cat = m_shownCat;
     const auto revert = [&] {
         if (QListWidgetItem *entry = entryOfItem(item.itemIen))
             setEntryCheck(entry, !Checked);

@@ -130,6 +130,7 @@ private:
     int m_loading = 0;                 // loads running (one inside another's box counts too)
     Pending m_pending = Pending::None; // what an event asked for while a check or a load ran
     int m_columns = 1;
+    int m_shownCat = 0;                       // the pick list whose items are on show; 0 for none
     QStringList m_Items;                      // the records of the pick list on show, by reply order
     QHash<QString, QListWidgetItem *> m_byItem; // the topmost entry of each item IEN
     QString m_sLastTip;

@@ -297,6 +297,19 @@ TEST_F(IcdPickListFixture, SpaceOnTheCurrentEntryChecksItLikeAClick)
     EXPECT_EQ(checks(), "110");
 }
 
+TEST_F(IcdPickListFixture, ACtrlClickThatDeselectsThePickListCountsTheUseForTheListShown)
+{
+    makeControl();
+    control->show();
+    QListWidget *cats = control->lstCat;
+    const QRect asthma = cats->visualItemRect(cats->item(0));
+    QTest::mouseClick(cats->viewport(), Qt::LeftButton, Qt::ControlModifier, asthma.center());
+    ASSERT_FALSE(cats->item(0)->isSelected()) << "Ctrl+click takes the selection away";
+    ASSERT_EQ(texts(), (QStringList{"Asthma", "COUGH", "Hay fever"})) << "its items stay on show";
+    toggle(QStringLiteral("Asthma"));
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVICDPR SETFREQ")), QStringList{"5^501^1"});
+}
+
 TEST_F(IcdPickListFixture, RepliesOutOfShapeStoreNothingWrong)
 {
     // A reload whose record names no ICD number, a short record, and a last record without CR LF.
