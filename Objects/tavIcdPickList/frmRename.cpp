@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace KepTavIcdPickList {
 namespace {
 
@@ -26,6 +28,31 @@ QLabel *valueLabel(QWidget *parent, const char *name)
     palette.setColor(QPalette::WindowText, QColor(0, 0, 192));
     label->setPalette(palette);
     return label;
+}
+
+// Lets into the box only what the server keeps as a name, " " to "~" but "^", of what the user
+// puts there (typed, pasted or dropped); the narrative it was filled with stays as it came.
+void filterUserInput(QLineEdit *box)
+{
+    auto last = std::make_shared<QString>(box->text());
+    // A user's edit comes with textEdited before textChanged; a fill from code with the latter
+    // alone, which takes its text as it is.
+    QObject::connect(box, &QLineEdit::textEdited, box, [box, last](const QString &text) {
+        qsizetype head = 0;
+        const qsizetype shorter = std::min(text.size(), last->size());
+        while (head < shorter && text.at(head) == last->at(head))
+            ++head;
+        qsizetype tail = 0;
+        while (tail < shorter - head && text.at(text.size() - 1 - tail) == last->at(last->size() - 1 - tail))
+            ++tail;
+        const QString added = text.mid(head, text.size() - head - tail);
+        const QString kept = modShared::PrintableArgumentText(added);
+        if (kept == added)
+            return;
+        box->setText(text.left(head) + kept + text.right(tail));
+        box->setCursorPosition(int(head + kept.size()));
+    });
+    QObject::connect(box, &QLineEdit::textChanged, box, [last](const QString &text) { *last = text; });
 }
 
 QLabel *caption(QWidget *parent, int index, const char *text)
@@ -47,7 +74,7 @@ frmRename::frmRename(QWidget *parent)
     txtName = new QLineEdit(this);
     txtName->setObjectName(QStringLiteral("txtName"));
     // The name travels inside a "^" argument: typed or pasted, only " " to "~" but "^".
-    txtName->setValidator(new modShared::PrintableArgumentValidator(txtName));
+    filterUserInput(txtName);
     lblICDCode = valueLabel(this, "lblICDCode");
     lblICDName = valueLabel(this, "lblICDName");
     lblLong = valueLabel(this, "lblLong");
@@ -111,8 +138,9 @@ void frmRename::Form_Activate()
 void frmRename::cmdOK_Click()
 {
     try {
-        // The owner may have filled the box with a narrative that carries characters typing cannot.
-        const QString name = modShared::PrintableArgumentText(txtName->text());
+        // An untouched narrative goes back as it came; only "^" and line breaks, which would
+        // split the argument, never go (the server's own narrative carries none).
+        const QString name = modShared::SanitizeArgumentText(txtName->text());
         const modShared::RpcReply reply = modShared::RunRPCReply(
             QStringLiteral("TAVICDPR SETNAME"), m_sCat + QLatin1Char('^') + m_sItemIen + QLatin1Char('^') + name);
         // A failed call renamed nothing: the dialog stays open for another try, as after a refusal.

@@ -11,6 +11,7 @@
 #include "platform/ui/MessageFlags.h"
 #include "platform/ui/Timer.h"
 #include "testkit/FakeClock.h"
+#include "testkit/UserInput.h"
 #include "testkit/WaitFor.h"
 
 #include <QApplication>
@@ -231,6 +232,43 @@ TEST_F(IcdManager, RenameShowsTheCodeAndSendsAPrintableName)
         dialog.close();
     });
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVICDPR SETNAME")), (QStringList{"5^701^", "5^701^Nighttimeasthma"}));
+}
+
+// The name filter is on what the user puts in the box: a narrative it was filled with goes back
+// as it came, characters beyond "~" included.
+TEST_F(IcdManager, RenameFiltersOnlyWhatIsTypedOrPastedIntoTheName)
+{
+    const QString cafe = QStringLiteral("Caf\u00e9 au lait spots");
+    lists.bills[0].items << item("709.09", "504", "DYSCHROMIA", "Caf\xe9 au lait spots", "0", "704", ""); // Latin-1
+    frmManageICD form;
+    form.m_iDefaultCat = 5;
+    run(form, [&](QDialog &dialog) {
+        // Untouched: sent as it came.
+        form.fgDx->setRow(form.fgDx->findRow(QStringLiteral("704"), frmManageICD::ColItemIen));
+        prompts.onForm(QStringLiteral("frmRename"), [&](QDialog &dialogRename) {
+            auto &rename = static_cast<KepTavIcdPickList::frmRename &>(dialogRename);
+            EXPECT_EQ(rename.txtName->text(), cafe);
+            click(rename, "cmdOK");
+        });
+        click(dialog, "cmdRename");
+        // Typed after it: the typed "\u00e9" and "^" go, the narrative's own stays.
+        form.fgDx->setRow(form.fgDx->findRow(QStringLiteral("704"), frmManageICD::ColItemIen));
+        prompts.onForm(QStringLiteral("frmRename"), [&](QDialog &dialogRename) {
+            auto &rename = static_cast<KepTavIcdPickList::frmRename &>(dialogRename);
+            ASSERT_TRUE(testkit::activate(rename.txtName));
+            rename.txtName->setFocus();
+            rename.txtName->end(false);
+            QTest::keyClicks(rename.txtName, QStringLiteral(" x"));
+            QTest::sendKeyEvent(QTest::Click, rename.txtName, Qt::Key_Eacute, QStringLiteral("\u00e9"), Qt::NoModifier);
+            QTest::keyClicks(rename.txtName, QStringLiteral("^2"));
+            EXPECT_EQ(rename.txtName->text(), cafe + QStringLiteral(" x2"));
+            click(rename, "cmdOK");
+        });
+        click(dialog, "cmdRename");
+        dialog.close();
+    });
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVICDPR SETNAME")),
+              (QStringList{QStringLiteral("5^704^") + cafe, QStringLiteral("5^704^") + cafe + QStringLiteral(" x2")}));
 }
 
 TEST_F(IcdManager, ZeroFreqReloadsAfterARefusalToo)
