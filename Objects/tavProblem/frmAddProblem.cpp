@@ -560,9 +560,12 @@ void frmAddProblem::save()
         txtProbNum->setFocus();
         return;
     }
+    // A refused entry keeps the form open with the focus in its box, so the keys that follow
+    // go there and nowhere behind the form.
     const QString narrative = SanitizeArgumentText(txtNarrative->toPlainText());
     if (narrative.isEmpty()) {
         ErrorBox(QStringLiteral("You must first enter the problem narrative to add."), QStringLiteral("Missing Narrative"));
+        txtNarrative->setFocus();
         return;
     }
     if (narrative.size() > 80) {
@@ -570,6 +573,15 @@ void frmAddProblem::save()
                            + QStringLiteral("Do want to truncate it to 80 characters?"),
                        QStringLiteral("Narrative Too Long")))
             txtNarrative->setPlainText(narrative.left(80));
+        txtNarrative->setFocus();
+        return;
+    }
+    // The note goes only once the problem is stored: one the server would refuse is refused
+    // here, before anything is stored, rather than lost after the problem.
+    const QString note = SanitizeArgumentText(txtNotes->toPlainText()).trimmed();
+    if (isNewProblem() && !txtNotes->isHidden() && !note.isEmpty() && note.size() < 3) {
+        ErrorBox(QStringLiteral("Note must be at least 3 characters in length."), QStringLiteral("Note too Short"));
+        txtNotes->setFocus();
         return;
     }
 
@@ -604,7 +616,6 @@ void frmAddProblem::save()
     const bool isNew = isNewProblem();
     m_sProbIEN = reply;
 
-    const QString note = SanitizeArgumentText(txtNotes->toPlainText());
     // The note belongs to the stored problem: without its entry number it has nowhere to go.
     if (isNew && !txtNotes->isHidden() && !note.isEmpty() && !m_sProbIEN.isEmpty()) {
         const QString noteReply = RunRPC(QStringLiteral("TAVPRBN SET"), ProblemNoteSaveArgs(m_sProbIEN, facilityText(), note));

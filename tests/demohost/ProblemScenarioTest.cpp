@@ -186,3 +186,37 @@ TEST_F(ProblemScenarioTest, AChangeInOneTabReachesTheListInTheOtherThroughTheSer
     ASSERT_TRUE(pollUntil([&] { return firstGrid->rows() == 5; }));
     EXPECT_EQ(rowOf(firstGrid, QStringLiteral("TOBACCO USE")), 0);
 }
+
+TEST_F(ProblemScenarioTest, ARefusedNoteKeepsTheFormOpenAndTheKeysThatFollowGoIntoIt)
+{
+    QWidget *control = open(problemList);
+    ASSERT_TRUE(control);
+    auto *grid = child<zv::grid::Grid>(control, "fgData");
+    ASSERT_EQ(grid->rows(), 6);
+
+    prompts.onForm(QStringLiteral("frmAddProblem"), [&](QDialog &form) {
+        ASSERT_TRUE(activate(&form));
+        press(&form, Qt::Key_N, Qt::AltModifier);
+        type(QStringLiteral("NECK PAIN"));
+        auto *note = child<QPlainTextEdit>(&form, "txtNotes");
+        note->setFocus();
+        type(QStringLiteral("ab"));
+        // Refused before anything is stored; the focus waits in the note.
+        prompts.answer(zv::ui::IDOK, QStringLiteral("Note must be at least 3 characters in length."), QStringLiteral("Note too Short"));
+        EXPECT_TRUE(pressButton(&form, Qt::Key_S));
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(focusName(), QStringLiteral("txtNotes"));
+        EXPECT_EQ(calls(QStringLiteral("TAVPROB SET")), 0);
+        // The user goes on typing: Ctrl+A and the keys after it reach the note, not the list.
+        press(&form, Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("STIFF IN THE MORNING"));
+        EXPECT_EQ(note->toPlainText(), QStringLiteral("STIFF IN THE MORNING"));
+        EXPECT_TRUE(grid->selectedRows().isEmpty());
+        EXPECT_TRUE(pressButton(&form, Qt::Key_S));
+        EXPECT_FALSE(form.isVisible());
+    });
+    ASSERT_TRUE(pressButton(control, Qt::Key_A));
+    EXPECT_EQ(calls(QStringLiteral("TAVPROB SET")), 1);
+    EXPECT_EQ(stored(QStringLiteral("NECK PAIN")).section(QLatin1Char('^'), 10, 10), QStringLiteral("STIFF IN THE MORNING"));
+    EXPECT_EQ(calls(QStringLiteral("TAVVPOV SET")), 0);
+}
