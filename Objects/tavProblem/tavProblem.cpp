@@ -657,12 +657,23 @@ void tavProblem::DoCommand(int Action)
                     kept.goOn(QStringLiteral("the question was open"), QStringLiteral("the other problems were left as they were"));
                 break;
             }
-            const int row = fgData->findRow(ien, colIen);
+            int row = fgData->findRow(ien, colIen);
             if (row <= 0)
                 continue;
             QString reply;
             switch (Action) {
             case -1:
+                // Refused, or the host moved on behind the question (the next row's check ends
+                // the command then).
+                if (!historyMayBePOV(row, kept, told)) {
+                    if (!self || m_bTerminated)
+                        return;
+                    continue;
+                }
+                // Found again after the question; gone meanwhile, nothing is stored for it.
+                row = fgData->findRow(ien, colIen);
+                if (row <= 0)
+                    continue;
                 reply = modTKC::AddVisitPOV(fgData->textMatrix(row, colICDIen), fgData->textMatrix(row, colNarrative),
                                             fgData->textMatrix(row, colOnset));
                 break;
@@ -690,6 +701,27 @@ void tavProblem::DoCommand(int Action)
     } catch (...) {
         ReportError(tavProblemModule, QStringLiteral("DoCommand"));
     }
+}
+
+bool tavProblem::historyMayBePOV(int Row, const KeptContext &Kept, bool &Told)
+{
+    const QString status = fgData->textMatrix(Row, colStatus);
+    const bool family = status == QLatin1String("Family History");
+    if (!family && status != QLatin1String("Personal History"))
+        return true;
+    // A relative's problem, or one the patient had, is no diagnosis of today's visit unless
+    // the user says so.
+    const QString what = family ? QStringLiteral("family history: a problem of the patient's family, not of the patient.")
+                                : QStringLiteral("personal history: a problem the patient had in the past.");
+    const bool yes = ConfirmBox(fgData->textMatrix(Row, colID) + QStringLiteral(" - ") + fgData->textMatrix(Row, colNarrative)
+                                    + QStringLiteral(" is ") + what + QStringLiteral("\r\n\r\n")
+                                    + QStringLiteral("Do you still wish to set it as a purpose of today's visit?"),
+                                QStringLiteral("Set as Today's POV"));
+    if (!Kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing more was added to the visit"))) {
+        Told = true;
+        return false;
+    }
+    return yes;
 }
 
 void tavProblem::AddProblem()

@@ -110,6 +110,10 @@ private:
     // Told: the step ended on another patient or visit and said so.
     QString EditProblem(int Row, bool &Told);
     QString DeleteProblem(int Row, const modShared::KeptContext &Kept, bool &Told);
+    // Whether a row may go to today's visit as a diagnosis: a personal or family history one
+    // only when the user says so. False too when the host moved on behind the question (Told
+    // then set, the user told).
+    bool historyMayBePOV(int Row, const modShared::KeptContext &Kept, bool &Told);
     void AdjustFilter(int StatusOption);
     void setFilterIndex(int Index);
     int currentDFN() const;

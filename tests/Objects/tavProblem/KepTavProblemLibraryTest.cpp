@@ -181,7 +181,12 @@ TEST_F(KepTavProblemLibrary, LetGoBehindACommandsFirstQuestionItStopsQuietly)
          }},
         {"delete: the question", 2, "cmd(2)",
          [&](std::function<void()> step) { prompts.answer(ui::IDYES, QStringLiteral("B-10 - HYPERTENSION")).during(step); }},
+        {"set as today's POV: a family history's question", 3, "cmdPOV",
+         [&](std::function<void()> step) { prompts.answer(ui::IDYES, QStringLiteral("B-11 - FATHER: GOUT is family history")).during(step); }},
     };
+    FakeProblemServer::Problem family = listedProblem(QStringLiteral("103"), QStringLiteral("B-11"), QStringLiteral("FATHER: GOUT"));
+    family.historyClass = QStringLiteral("F");
+    server.problems(7) << family;
     for (const Command &command : commands) {
         SCOPED_TRACE(command.name);
         QWidget *widget = site.create(KepTavProblem::tavProblemProgId(), &window);

@@ -243,6 +243,51 @@ TEST_F(ProblemCommands, SetAsTodaysPovStoresTheDiagnosisWithTheOnset)
     EXPECT_EQ(callCount(QStringLiteral("TAVVPRV SETVPRV")), 1);
 }
 
+// A personal or family history goes to today's visit as a diagnosis only when the user says
+// so; the question is a door like any other: behind it the host may commit another patient or
+// visit, and then nothing more is stored.
+TEST_F(ProblemCommands, SetAsTodaysPovAsksFirstForAHistoryProblem)
+{
+    const auto problems = [] {
+        return QList<Problem>{problem(QStringLiteral("101"), QStringLiteral("B-10"), QStringLiteral("HYPERTENSION")),
+                              problem(QStringLiteral("104"), QStringLiteral("B-3"), QStringLiteral("FATHER: GOUT"),
+                                      QStringLiteral("A"), {}, QStringLiteral("F")),
+                              problem(QStringLiteral("105"), QStringLiteral("B-2"), QStringLiteral("TONSILLECTOMY"),
+                                      QStringLiteral("I"), {}, QStringLiteral("P"))};
+    };
+    const QString family = QStringLiteral("B-3 - FATHER: GOUT is family history");
+    const QString personal = QStringLiteral("B-2 - TONSILLECTOMY is personal history");
+    const QString title = QStringLiteral("Set as Today's POV");
+    for (const ContextChange &change : ContextChanges) {
+        SCOPED_TRACE(change.name);
+        ContextChange::begin(host, 7, 123);
+        server.problems(7) = problems();
+        create();
+        select({QStringLiteral("104"), QStringLiteral("101")});
+        session().clearCalls();
+        prompts.answer(zv::ui::IDYES, family, title).during([&] { change.commit(host); });
+        change.expectTold(prompts, QStringLiteral("the question was open; nothing more was added to the visit."));
+        ctl->cmdPOV->click();
+        EXPECT_EQ(CallsOf(session(), {"TAVVPOV SET"}).size(), change.changes() ? 0 : 2);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        site.terminate();
+    }
+
+    // No leaves the history out; the patient's own problem goes.
+    ContextChange::begin(host, 7, 123);
+    server.problems(7) = problems();
+    create();
+    select({QStringLiteral("104"), QStringLiteral("105"), QStringLiteral("101")});
+    session().clearCalls();
+    prompts.answer(zv::ui::IDNO, family, title);
+    prompts.answer(zv::ui::IDNO, personal, title);
+    ctl->cmdPOV->click();
+    const QStringList stored = server.argumentsOf(QStringLiteral("TAVVPOV SET"));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].section(u'^', 4, 4), QStringLiteral("HYPERTENSION"));
+    EXPECT_EQ(callCount(QStringLiteral("TAVPROB GET")), 1) << "one refresh at the end";
+}
+
 TEST_F(ProblemCommands, CommandsLeaveOutTheRowsTheFilterHid)
 {
     struct Row
