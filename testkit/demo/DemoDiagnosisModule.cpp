@@ -34,7 +34,7 @@ struct PovEntry
     QString place; // the place letter
     bool primary = false;
     QDate injuryDate;
-    QDate onset;
+    demo::PartialDate onset; // the date box takes a month and year, or a year alone
     QString lexiconCode;
 };
 
@@ -122,7 +122,7 @@ struct DemoDiagnosisModule::State
         f[5] = icd ? icd->name : QString();
         f[6] = e.narrative;
         f[7] = povName(modifierNames, e.modifier);
-        f[8] = demo::dateText(e.onset);
+        f[8] = e.onset.text();
         f[9] = e.stage;
         f[10] = e.visitKind == QLatin1String("1") ? QStringLiteral("FIRST VISIT")
                 : e.visitKind == QLatin1String("2") ? QStringLiteral("REVISIT")
@@ -205,16 +205,18 @@ QString readPovEntry(const QStringList &a, PovEntry &e)
     // An empty priority (a diagnosis copied from elsewhere) is a secondary one.
     if (!a.value(11).isEmpty() && a.value(11) != QLatin1String("P") && a.value(11) != QLatin1String("S"))
         return QStringLiteral("The priority must be P or S.");
-    QDate dates[2];
+    // The onset may be imprecise (a month and year, a year), as its date box and the problem
+    // list keep it; the injury date is a day.
+    demo::PartialDate dates[2];
     for (int i = 0; i < 2; ++i) {
         const QString text = a.value(12 + i);
         if (text.isEmpty() || text == QLatin1String("@"))
             continue;
-        dates[i] = demo::readDate(text);
+        dates[i] = i == 0 ? demo::PartialDate{demo::readDate(text)} : demo::readPartialDate(text);
         if (!dates[i].isValid())
             return (i == 0 ? QStringLiteral("The injury date ") : QStringLiteral("The onset date ")) + text
                    + QStringLiteral(" is not a date.");
-        if (dates[i] > QDate::currentDate())
+        if (dates[i].isFuture(QDate::currentDate()))
             return i == 0 ? QStringLiteral("The injury date cannot be in the future.")
                           : QStringLiteral("The onset date cannot be in the future.");
     }
@@ -227,7 +229,7 @@ QString readPovEntry(const QStringList &a, PovEntry &e)
     e.injuryCause = cause ? cause->ien : 0;
     e.place = a.value(10);
     e.primary = a.value(11) == QLatin1String("P");
-    e.injuryDate = dates[0];
+    e.injuryDate = dates[0].first;
     e.onset = dates[1];
     e.lexiconCode = a.value(14);
     return {};
@@ -272,7 +274,7 @@ DemoDiagnosisModule::DemoDiagnosisModule()
     diabetes.icd = 1;
     diabetes.narrative = QStringLiteral("TYPE 2 DIABETES, DIET CONTROLLED");
     diabetes.primary = true;
-    diabetes.onset = QDate(2019, 3, 14);
+    diabetes.onset.first = QDate(2019, 3, 14);
     s.add(diabetes);
     PovEntry hypertension;
     hypertension.visit = visit;
@@ -311,7 +313,7 @@ DemoDiagnosisModule::DemoDiagnosisModule()
         e.visit = p.visit;
         e.icd = p.icd;
         e.narrative = QString::fromLatin1(p.narrative);
-        e.onset = p.onset;
+        e.onset.first = p.onset;
         e.primary = p.primary;
         s.entries.insert(e.ien, e);
     }
@@ -384,7 +386,7 @@ void DemoDiagnosisModule::install(LoopbackBrokerServer &server)
             out << QStringList{demo::dateText(visitDate(e->visit)), QString(), facility(e->visit),
                                icd ? icd->code : QString(), icd ? icd->name : QString(), e->narrative,
                                QString::number(e->ien), QString::number(e->visit), QString::number(e->icd), QString(),
-                               demo::dateText(e->onset)}
+                               e->onset.text()}
                        .join(caret);
         }
         return lines(out);

@@ -26,26 +26,10 @@ using demo::dateText;
 // for anything else or a date after today.
 std::optional<QString> onsetText(const QString &text)
 {
-    static const QRegularExpression full(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
-    static const QRegularExpression month(QStringLiteral("^(\\d{1,2})/(\\d{4})$"));
-    static const QRegularExpression year(QStringLiteral("^(\\d{4})$"));
-    const QDate today = QDate::currentDate();
-    if (const QRegularExpressionMatch m = full.match(text); m.hasMatch()) {
-        const QDate d(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
-        if (!d.isValid() || d > today)
-            return std::nullopt;
-        return dateText(d);
-    }
-    if (const QRegularExpressionMatch m = month.match(text); m.hasMatch()) {
-        const int mm = m.captured(1).toInt();
-        const int yyyy = m.captured(2).toInt();
-        if (mm < 1 || mm > 12 || QDate(yyyy, mm, 1) > today)
-            return std::nullopt;
-        return QStringLiteral("%1/%2").arg(mm, 2, 10, QLatin1Char('0')).arg(yyyy);
-    }
-    if (year.match(text).hasMatch() && text.toInt() <= today.year() && text.toInt() > 1800)
-        return text;
-    return std::nullopt;
+    const demo::PartialDate onset = demo::readPartialDate(text);
+    if (!onset.isValid() || onset.isFuture(QDate::currentDate()))
+        return std::nullopt;
+    return onset.text();
 }
 
 // A diagnosis by its entry number or its code; an entry no longer in use is none.

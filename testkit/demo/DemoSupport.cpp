@@ -5,6 +5,7 @@
 #include "testkit/demo/DemoRecords.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 namespace zv::testkit::demo {
 
@@ -73,6 +74,54 @@ QDate readDate(const QString &text)
     if (day <= 0)
         return {};
     return QDate(day / 10000 + 1700, day / 100 % 100, day % 100);
+}
+
+PartialDate readPartialDate(const QString &text)
+{
+    static const QRegularExpression month(QStringLiteral("^(\\d{1,2})/(\\d{4})$"));
+    static const QRegularExpression year(QStringLiteral("^\\d{4}$"));
+    static const QRegularExpression fileMan(QStringLiteral("^(\\d{3})(\\d{2})(\\d{2})$"));
+    const QString t = text.trimmed();
+    PartialDate d;
+    if (const QRegularExpressionMatch m = month.match(t); m.hasMatch()) {
+        d.first = QDate(m.captured(2).toInt(), m.captured(1).toInt(), 1);
+        d.precision = PartialDate::Month;
+    } else if (year.match(t).hasMatch()) {
+        d.first = QDate(t.toInt(), 1, 1);
+        d.precision = PartialDate::Year;
+    } else if (const QRegularExpressionMatch m = fileMan.match(t); m.hasMatch() && m.captured(3) == QLatin1String("00")) {
+        const int y = m.captured(1).toInt() + 1700;
+        const int mm = m.captured(2).toInt();
+        d.first = QDate(y, mm == 0 ? 1 : mm, 1);
+        d.precision = mm == 0 ? PartialDate::Year : PartialDate::Month;
+    } else {
+        d.first = readDate(t);
+    }
+    if (d.first.isValid() && d.first.year() <= 1700)
+        d.first = QDate();
+    return d;
+}
+
+bool PartialDate::isFuture(QDate today) const
+{
+    switch (precision) {
+    case Year: return first.year() > today.year();
+    case Month: return first > QDate(today.year(), today.month(), 1);
+    case Day: return first > today;
+    }
+    return false;
+}
+
+QString PartialDate::text() const
+{
+    if (!first.isValid())
+        return {};
+    switch (precision) {
+    case Year: return first.toString(QStringLiteral("yyyy"));
+    case Month: return first.toString(QStringLiteral("MM/yyyy"));
+    case Day: return dateText(first);
+    }
+    return {};
 }
 
 void chainHandler(LoopbackBrokerServer &server, const QString &rpc,

@@ -42,6 +42,21 @@ QString dateText(QDate date);
 // A date as the clinical forms send it (a date text, or a FileMan date); invalid when it is
 // neither.
 QDate readDate(const QString &text);
+// A date that may be imprecise, as a date box that takes partial dates gives it ("MM/DD/YYYY",
+// "MM/YYYY", "YYYY") or as FileMan keeps it (YYYMMDD, the day or the month and day 00).
+struct PartialDate
+{
+    enum Precision { Day, Month, Year };
+    QDate first; // its first day; invalid when the text is no date
+    Precision precision = Day;
+
+    bool isValid() const { return first.isValid(); }
+    // Not before today's month or year, as far as it is known.
+    bool isFuture(QDate today) const;
+    // "MM/DD/YYYY", "MM/YYYY" or "YYYY".
+    QString text() const;
+};
+PartialDate readPartialDate(const QString &text);
 
 // Serves rpc from a module's state under the state's lock; f gets the state and the call's
 // first parameter.

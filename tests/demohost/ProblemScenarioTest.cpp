@@ -220,3 +220,31 @@ TEST_F(ProblemScenarioTest, ARefusedNoteKeepsTheFormOpenAndTheKeysThatFollowGoIn
     EXPECT_EQ(stored(QStringLiteral("NECK PAIN")).section(QLatin1Char('^'), 10, 10), QStringLiteral("STIFF IN THE MORNING"));
     EXPECT_EQ(calls(QStringLiteral("TAVVPOV SET")), 0);
 }
+
+// "Set as Today's POV" files the problems' own onsets, imprecise ones too (a month and year, a
+// year), and asks before it files a personal or family history as the patient's diagnosis.
+TEST_F(ProblemScenarioTest, SetAsTodaysPovAsksFirstForHistoriesAndFilesImpreciseOnsets)
+{
+    QWidget *control = open(problemList);
+    ASSERT_TRUE(control);
+    auto *grid = child<zv::grid::Grid>(control, "fgData");
+    ASSERT_EQ(grid->rows(), 6);
+    const int before = int(demo.diagnoses().records(456).size());
+    grid->setFocus();
+    grid->selectNone();
+    for (const char *narrative : {"ESSENTIAL HYPERTENSION", "TOBACCO USE", "APPENDECTOMY AT AGE 12", "FATHER: CORONARY ARTERY DISEASE"})
+        grid->setRowSelected(rowOf(grid, QString::fromLatin1(narrative)), true);
+    prompts.answer(zv::ui::IDYES, QStringLiteral("APPENDECTOMY AT AGE 12 is personal history"), QStringLiteral("Set as Today's POV"));
+    prompts.answer(zv::ui::IDNO, QStringLiteral("FATHER: CORONARY ARTERY DISEASE is family history"), QStringLiteral("Set as Today's POV"));
+    ASSERT_TRUE(pressButton(control, Qt::Key_S));
+    EXPECT_EQ(calls(QStringLiteral("TAVVPOV SET")), 3);
+    QStringList onsets;
+    QStringList narratives;
+    const QStringList records = demo.diagnoses().records(456);
+    for (qsizetype i = before; i < records.size(); ++i) {
+        narratives << records[i].section(QLatin1Char('^'), 6, 6);
+        onsets << records[i].section(QLatin1Char('^'), 8, 8);
+    }
+    EXPECT_EQ(narratives, (QStringList{"ESSENTIAL HYPERTENSION", "TOBACCO USE", "APPENDECTOMY AT AGE 12"}));
+    EXPECT_EQ(onsets, (QStringList{"05/2020", "1998", ""}));
+}

@@ -133,6 +133,26 @@ TEST_F(DemoDiagnosisModuleTest, RefusesWhatARealServerRefusesAndPostsNothing)
     EXPECT_EQ(records("TAVVPOV GET", "456").size(), 3);
 }
 
+// An onset may be imprecise, as its date box and the problem list keep it: a month and year,
+// a year alone, or FileMan's form of either; it is listed as precise as it came.
+TEST_F(DemoDiagnosisModuleTest, AnImpreciseOnsetIsADateKeptAsItCame)
+{
+    const struct
+    {
+        const char *sent;
+        const char *listed;
+    } rows[] = {{"05/2020", "05/2020"}, {"1998", "1998"}, {"3200500", "05/2020"}, {"2980000", "1998"}, {"02/14/2019", "02/14/2019"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.sent);
+        const QByteArray ien = text("TAVVPOV SET", "^456^`1^7^NARRATIVE^^^^^^^S^@^" + QByteArray(row.sent) + "^");
+        ASSERT_FALSE(ien.startsWith('-')) << ien.constData();
+        EXPECT_EQ(pov(records("TAVVPOV GET", "456^" + ien).value(0), 9), row.listed);
+    }
+    // No month 13, and no month or year to come.
+    for (const QByteArray &wrong : {QByteArray("13/2020"), QByteArray("12/2999"), QByteArray("2999"), QByteArray("3201300")})
+        EXPECT_TRUE(text("TAVVPOV SET", "^456^`1^7^NARRATIVE^^^^^^^S^@^" + wrong + "^").startsWith("-1^")) << wrong.constData();
+}
+
 TEST_F(DemoDiagnosisModuleTest, LooksUpCodesAndChecksThemForThePatient)
 {
     // "short^IEN^long^code"; the ICD option reads codes and leading words.
