@@ -46,6 +46,7 @@ DemoDataSet::DemoDataSet()
     addRegistry();
     addTemplates();
     addWorkstations();
+    m_vaccinations.billVaccinesTo(m_services);
 }
 
 QString DemoDataSet::objectFolder()

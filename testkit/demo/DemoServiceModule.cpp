@@ -40,6 +40,7 @@ struct ServiceEntry
     int operatingProvider = 0;
     int anesthesiologist = 0;
     QString anesthesiaTime;
+    int immunization = 0; // the vaccination it was filed for, until an entry of its own takes it
 };
 
 QString fileOf(Kind kind)
@@ -309,6 +310,36 @@ QStringList DemoServiceModule::records(int visit) const
                               [&st](const ServiceEntry &e) { return st.record(e, false); });
 }
 
+int DemoServiceModule::fileVaccineService(int visit, int cpt, int provider, int immunization, const RpcContext &call)
+{
+    std::lock_guard lock(m_state->mutex);
+    if (!demo::cptByIen(cpt))
+        return 0;
+    for (const ServiceEntry &e : m_state->entries) {
+        if (e.visit == visit && e.kind == Kind::Cpt && e.code == cpt)
+            return 0;
+    }
+    ServiceEntry e;
+    e.visit = visit;
+    e.code = cpt;
+    e.provider = provider;
+    e.immunization = immunization;
+    m_state->save(e, call);
+    return e.ien;
+}
+
+void DemoServiceModule::removeVaccineService(int immunization, const RpcContext &call)
+{
+    std::lock_guard lock(m_state->mutex);
+    int filed = 0;
+    for (const ServiceEntry &e : std::as_const(m_state->entries)) {
+        if (immunization && e.immunization == immunization)
+            filed = e.ien;
+    }
+    if (filed)
+        m_state->remove(filed, QString(), call);
+}
+
 void DemoServiceModule::install(LoopbackBrokerServer &server)
 {
     const std::shared_ptr<State> s = m_state;
@@ -360,6 +391,16 @@ void DemoServiceModule::install(LoopbackBrokerServer &server)
         if (!error.isEmpty())
             return errorReply(error);
         const int cpt = a.value(1).isEmpty() ? demo::uncodedCptIen : ienOf(a.value(1));
+        // The vaccine's code filed with its vaccination is the entry a new one of that code is.
+        if (a.value(9).isEmpty()) {
+            for (const ServiceEntry &filed : st.entries) {
+                if (filed.immunization && filed.visit == visit && filed.kind == Kind::Cpt && filed.code == cpt) {
+                    e = filed;
+                    e.immunization = 0;
+                    break;
+                }
+            }
+        }
         if (!demo::cptByIen(cpt))
             return errorReply(QStringLiteral("The CPT code was not found."));
         static const QRegularExpression quantity(QStringLiteral("^([1-9]|[1-9][0-9])$"));

@@ -48,6 +48,14 @@ public:
     // The lines "TAVVCPT GET" answers for the visit.
     QStringList records(int visit) const;
 
+    // A vaccination given at an open visit is billed by its vaccine's CPT code, which the server
+    // files on the visit with it unless the visit has the code already; a later new entry of
+    // that code (a super-bill's own item) takes that entry over instead of adding a second.
+    // The entry's IEN, 0 when none was filed.
+    int fileVaccineService(int visit, int cpt, int provider, int immunization, const RpcContext &call);
+    // Removes what fileVaccineService filed for the immunization, unless it was taken over.
+    void removeVaccineService(int immunization, const RpcContext &call);
+
     struct State;
 
 private:

@@ -3,6 +3,7 @@
 #include "common/mstrings/Delimiters.h"
 #include "testkit/demo/DemoCodes.h"
 #include "testkit/demo/DemoRecords.h"
+#include "testkit/demo/DemoServiceModule.h"
 #include "testkit/demo/DemoSupport.h"
 
 #include <QHash>
@@ -206,6 +207,7 @@ struct DemoVaccinationModule::State
     QList<Contraindication> contraindications;
     QMap<int, SkinTest> skinTests;
     QHash<int, CaseData> caseData; // by DFN
+    DemoServiceModule *services = nullptr; // where a vaccination given at a visit is billed
     // The forecast is worked out in the background: until it was asked for so, it reads #212.
     QSet<int> forecastReady; // the DFNs
     int last = 0;
@@ -290,6 +292,12 @@ DemoVaccinationModule::DemoVaccinationModule()
     boy.parent = QStringLiteral("DEMO,MOTHER");
     boy.risk = QStringLiteral("0");
     boy.mother = QStringLiteral("N");
+}
+
+void DemoVaccinationModule::billVaccinesTo(DemoServiceModule &Services)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->services = &Services;
 }
 
 QList<DemoVaccinationModule::Immunization> DemoVaccinationModule::immunizations(int visit) const
@@ -407,16 +415,22 @@ void DemoVaccinationModule::install(LoopbackBrokerServer &server)
         e.doseOverride = a.value(12);
         e.site = a.value(13);
         e.volume = a.value(14);
-        if (!e.ien)
+        const bool added = !e.ien;
+        if (added)
             e.ien = st.next();
         st.vaccinations.insert(e.ien, e);
         postVaccination(call, e.dfn, QStringLiteral("TKC"));
+        // Given here and now, it is a service of the visit as well.
+        if (added && !historical && st.services && v->cptIen)
+            st.services->fileVaccineService(e.visit, v->cptIen, e.provider, e.ien, call);
         return RpcReply::text(QString::number(e.ien));
     });
     handle("TAVVIMM DEL", [](State &st, const QString &arg, const RpcContext &call) {
         if (!st.vaccinations.contains(ienOf(arg)))
             return errorReply(QStringLiteral("The vaccination was not found."));
         postVaccination(call, st.vaccinations.take(ienOf(arg)).dfn, QStringLiteral("TKC"));
+        if (st.services)
+            st.services->removeVaccineService(ienOf(arg), call);
         return RpcReply::text(QStringLiteral("1"));
     });
     // A contraindication: the patient, the vaccine, the reason and, from the immunization

@@ -20,10 +20,17 @@ namespace zv::testkit {
 // given elsewhere and a PPD placed at his open visit, not yet read. A change posts
 // "TKC.<DFN>.IMM", "REFUSAL.<DFN>.IMMUNIZATION", "CONTRAINDICATION.<DFN>.IMMUNIZATION",
 // "TKC.<DFN>.SK" or "REFUSAL.<DFN>.SKIN TEST".
+class DemoServiceModule;
+
 class DemoVaccinationModule : public BrokerHandlerModule
 {
 public:
     DemoVaccinationModule();
+
+    // A new vaccination given at an open visit files its vaccine's CPT code among the visit's
+    // services, and takes it away when deleted (DemoServiceModule::fileVaccineService).
+    // Services is kept: it must outlive the module.
+    void billVaccinesTo(DemoServiceModule &Services);
 
     void install(LoopbackBrokerServer &server) override;
 

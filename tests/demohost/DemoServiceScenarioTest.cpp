@@ -118,11 +118,16 @@ TEST_F(DemoServiceScenario, TheVisitServicesAreAddedEditedAndDeletedAndThePatien
     EXPECT_EQ(grid->rows(), 5);
 }
 
-TEST_F(DemoServiceScenario, ANewVaccineCodeIsRecordedAsAnImmunizationNotAsAProcedure)
+// The form hands a new vaccine code to the vaccination form and stores no procedure itself:
+// the server files the vaccine's code with the vaccination, so it shows both as a service and
+// as an immunization, as the demo visit's flu vaccine does.
+TEST_F(DemoServiceScenario, ANewVaccineCodeIsRecordedAsAnImmunizationAndShowsAsAService)
 {
     ASSERT_TRUE(show(QStringLiteral("KepTavVCPT.tavVCPT")));
     auto *add = find<QPushButton>(QStringLiteral("cmd(0)"));
-    ASSERT_TRUE(add);
+    auto *grid = find<grid::Grid>(QStringLiteral("fgData"));
+    ASSERT_TRUE(add && grid);
+    ASSERT_GT(rowOf(grid, QStringLiteral("90658")), 0) << "the flu vaccine, a service";
     chooseFirstProcedure(QStringLiteral("90732"));
     prompts.onForm(QStringLiteral("frmVaccination"), [](QDialog &form) {
         EXPECT_EQ(form.findChild<QLineEdit *>(QStringLiteral("txtVac"))->text(), QStringLiteral("PNEUMOCOCCAL PPSV23"));
@@ -136,7 +141,16 @@ TEST_F(DemoServiceScenario, ANewVaccineCodeIsRecordedAsAnImmunizationNotAsAProce
     });
     QTest::keyClick(add, Qt::Key_Space);
     EXPECT_EQ(demo.vaccinations().immunizations(456).size(), 2);
-    EXPECT_EQ(demo.services().services(456).size(), 4);
     EXPECT_EQ(calls(QStringLiteral("TAVVCPT IMMCK")), 1);
     EXPECT_EQ(calls(QStringLiteral("TAVVCPT SET")), 0);
+    ASSERT_EQ(demo.services().services(456).size(), 5);
+    EXPECT_EQ(demo.services().services(456).last().code, 90732);
+    ASSERT_TRUE(pollUntil([&] { return rowOf(grid, QStringLiteral("90732")) > 0; })) << "the patient's event reloads";
+
+    // The immunization record lists it too.
+    QWidget *record = open(QStringLiteral("KepTavImmunization.tavImm"));
+    ASSERT_TRUE(record);
+    auto *immunizations = child<grid::Grid>(record, "fgData");
+    ASSERT_TRUE(immunizations);
+    EXPECT_GT(immunizations->findRow(u"PNEUMOCOCCAL PPSV23", 0), 0);
 }

@@ -1,3 +1,6 @@
+#include "testkit/broker/SiteModule.h"
+#include "testkit/demo/DemoDiagnosisModule.h"
+#include "testkit/demo/DemoServiceModule.h"
 #include "testkit/demo/DemoVaccinationModule.h"
 
 #include "DemoModuleCalls.h"
@@ -40,7 +43,57 @@ QByteArray historical(const QByteArray &date, const QByteArray &location = "DEMO
     return "^1^7^1^^9^12^" + location + "^" + date + "^^^^";
 }
 
+// The vaccinations billed to the visit's services, as the demo data set has them.
+class DemoVaccinationBillingTest : public DemoVaccinationModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        vaccinations.billVaccinesTo(services);
+        server.installModule(site);
+        server.installModule(diagnoses);
+        server.installModule(services);
+        DemoVaccinationModuleTest::SetUp();
+    }
+    // How many entries of the CPT code the open visit's services hold.
+    int entriesOf(int cpt) const
+    {
+        int n = 0;
+        for (const DemoServiceModule::Service &service : services.services(456))
+            n += service.kind == DemoServiceModule::Kind::Cpt && service.code == cpt;
+        return n;
+    }
+
+    SiteModule site;
+    DemoDiagnosisModule diagnoses;
+    DemoServiceModule services{site, diagnoses};
+};
+
 } // namespace
+
+TEST_F(DemoVaccinationBillingTest, AVaccinationGivenAtTheVisitIsAServiceUntilItGoesOrAnEntryOfItsOwnTakesIt)
+{
+    ASSERT_EQ(entriesOf(90732), 0);
+    const QByteArray given = text("TAVVIMM SET", current("2", "21"));
+    EXPECT_EQ(entriesOf(90732), 1);
+    EXPECT_EQ(text("TAVVIMM DEL", given), "1");
+    EXPECT_EQ(entriesOf(90732), 0) << "it goes with its vaccination";
+
+    // Stored again, then the super-bill's own item of the code: that takes the one entry over.
+    const QByteArray again = text("TAVVIMM SET", current("2", "21"));
+    ASSERT_EQ(entriesOf(90732), 1);
+    const QByteArray filed = QByteArray::number(services.services(456).last().ien);
+    EXPECT_EQ(text("TAVVCPT SET", "456^90732^7^^^^^9^X^^PNEUMOCOCCAL VACCINE^"), filed);
+    EXPECT_EQ(entriesOf(90732), 1);
+    EXPECT_EQ(text("TAVVIMM DEL", again), "1");
+    EXPECT_EQ(entriesOf(90732), 1) << "an entry of its own stays";
+
+    // The visit's flu vaccine is a service already; one given elsewhere is none of this visit's.
+    text("TAVVIMM SET", current("1", "11"));
+    EXPECT_EQ(entriesOf(90658), 1);
+    text("TAVVIMM SET", historical("3200101"));
+    EXPECT_EQ(services.services(456).size(), 5);
+}
 
 TEST_F(DemoVaccinationModuleTest, AVaccineComesWithItsDefaultsLotsAndThePatientsContraindications)
 {
