@@ -55,6 +55,9 @@ bool TextToDateTime(const QString &text, zv::TDateTime *value)
         return false;
     if (pieces[2].size() <= 2)
         year = WindowYear(year);
+    // The date type ends with the year 9999: "121026" as a year alone is no date.
+    if (year > 9999)
+        return false;
     const QDate date(year, month, day);
     if (!date.isValid())
         return false;
@@ -139,6 +142,13 @@ DateEntryCheck CheckDateText(const QString &text, const DateEntryFlags &flags,
         break;
     }
     return check;
+}
+
+QString DateFormText(const DateEntryFlags &flags)
+{
+    const QString form = flags.ExactOnly ? QStringLiteral("month/day/year, such as 12/25/2024")
+                                         : QStringLiteral("month/day/year (12/25/2024), month/year (12/2024) or a year (2024)");
+    return QStringLiteral("Type the date as %1, or pick it with the \"...\" button.").arg(form);
 }
 
 bool HasTimeOfDay(zv::TDateTime value)

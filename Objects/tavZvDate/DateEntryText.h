@@ -42,6 +42,11 @@ bool TextToDateTime(const QString &text, zv::TDateTime *value);
 DateEntryCheck CheckDateText(const QString &text, const DateEntryFlags &flags,
                              const std::function<QDate()> &referenceDay);
 
+// How a date is typed in a box under these flags, for the texts that tell the user: the box
+// reads month/day/year (and month/year or a year when partial dates are allowed), never
+// relative dates such as "T-3".
+QString DateFormText(const DateEntryFlags &flags);
+
 // Whether the value carries a time of day (midnight does not count).
 bool HasTimeOfDay(zv::TDateTime value);
 // "2:05 PM": the hour on the 12-hour clock without a leading zero, no seconds.

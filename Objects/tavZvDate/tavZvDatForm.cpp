@@ -4,6 +4,7 @@
 #include "Objects/tavZvDate/tavZvDatEventSource.h"
 #include "common/components/DateClassIds.h"
 #include "common/components/IzvDates.h"
+#include "controls/tips/TzvxBalloon.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/OleColor.h"
 #include "platform/ui/Clock.h"
@@ -130,6 +131,8 @@ protected:
     void focusOutEvent(QFocusEvent *event) override
     {
         QLineEdit::focusOutEvent(event);
+        if (m_form)
+            m_form->HideKeyTip();
         // Another window coming to the front (the error box among them) or a context menu
         // is no leaving of the box.
         if (!m_form || event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
@@ -280,7 +283,9 @@ bool tavZvDatForm::ValidateText(QString &text)
     case DateEntryCheck::Invalid:
         break;
     }
-    RejectEntry(QStringLiteral("Date entered is invalid"), QStringLiteral("Invalid Date"));
+    // The box reads no relative dates ("T-3") nor digits alone ("121026"): the refusal says
+    // what it does read.
+    RejectEntry(QStringLiteral("Date entered is invalid.\n\n") + DateFormText(m_flags), QStringLiteral("Invalid Date"));
     return false;
 }
 
@@ -371,6 +376,8 @@ void tavZvDatForm::txtDateChange()
         return;
 
     QString copy = txtDate->text();
+    if (copy.isEmpty())
+        HideKeyTip();
     const bool monthTyped = copy.size() == 2 && !copy.contains(u'/') && !copy.contains(u'-') && !copy.contains(u' ');
     const bool monthDayTyped = copy.size() == 5 && copy.indexOf(u'/') == 2 && !copy.endsWith(u'/');
     if (monthTyped || monthDayTyped) {
@@ -410,6 +417,7 @@ void tavZvDatForm::txtDateChange()
         return;
     }
     txtDate->setCursorPosition(txtDate->text().size());
+    HideKeyTip();
     m_events->fireNewDateEntered();
 }
 
@@ -439,9 +447,35 @@ bool tavZvDatForm::txtDateKeyPress(QKeyEvent *event)
         return false;
     if (c == u'/' || c == u'-') {
         const QString text = txtDate->text();
-        return text.isEmpty() || text.endsWith(c);
+        if (!text.isEmpty() && !text.endsWith(c))
+            return false;
     }
+    SignDroppedKey(c);
     return true;
+}
+
+void tavZvDatForm::SignDroppedKey(QChar c)
+{
+    zv::ui::prompts().beep();
+    if (!m_keyTip) {
+        m_keyTip = new zv::TzvxBalloon(txtDate);
+        m_keyTip->setObjectName(QStringLiteral("keyTip"));
+        m_keyTip->SetVisible(false);
+        m_keyTip->SetIcon(zv::TzvxBalloon::biInfo);
+        m_keyTip->SetTipHPosition(zv::TzvxBalloon::thpLeft);
+        m_keyTip->SetTipHOffset(12);
+        m_keyTip->SetTipVPosition(zv::TzvxBalloon::tvpBottom);
+        m_keyTip->SetTipWidth(320);
+    }
+    m_keyTip->SetCaption(QStringLiteral("\"%1\" is not taken here").arg(c));
+    m_keyTip->SetText(DateFormText(m_flags));
+    m_keyTip->SetVisible(true);
+}
+
+void tavZvDatForm::HideKeyTip()
+{
+    if (m_keyTip)
+        m_keyTip->SetVisible(false);
 }
 
 bool tavZvDatForm::txtDateArrowKey(int key)

@@ -11,6 +11,10 @@ class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 
+namespace zv {
+class TzvxBalloon;
+}
+
 namespace KepTavZvDate {
 
 class tavZvDatEventSource;
@@ -69,6 +73,10 @@ private:
     void txtDateEnter();
     void cmdDateClick();
     void setBoxText(const QString &text);
+    // A key the box does not take: a beep and a tip under the box saying how a date is typed,
+    // shown until the box holds a whole date, is emptied or loses the focus.
+    void SignDroppedKey(QChar c);
+    void HideKeyTip();
 
     std::shared_ptr<tavZvDatEventSource> m_events;
     DateEntryFlags m_flags;
@@ -77,6 +85,7 @@ private:
     bool m_validated = false;
     quint32 m_backColor = 0;
     bool m_checking = false;
+    zv::TzvxBalloon *m_keyTip = nullptr; // a child of txtDate, made on the first dropped key
 };
 
 } // namespace KepTavZvDate

@@ -25,6 +25,16 @@
 // ("NewDateEntered 01/05/2024": the value at that moment). The clock reads 15 January 2024.
 class DateControlFixture : public ::testing::Test
 {
+public:
+    // The refusal of a text that is no date, as boxes() lists it: it says how a date is typed.
+    static QString invalidDate(bool exactOnly = true)
+    {
+        return QStringLiteral("Invalid Date: Date entered is invalid.\n\nType the date as ")
+             + (exactOnly ? QStringLiteral("month/day/year, such as 12/25/2024")
+                          : QStringLiteral("month/day/year (12/25/2024), month/year (12/2024) or a year (2024)"))
+             + QStringLiteral(", or pick it with the \"...\" button.");
+    }
+
 protected:
     struct Hosted
     {
@@ -83,7 +93,6 @@ protected:
         return out;
     }
     QStringList newDates() const { return events.filter(QStringLiteral("NewDateEntered")); }
-
     zv::testkit::FakeClock clock{QDateTime(QDate(2024, 1, 15), QTime(9, 0))};
     zv::testkit::ScriptedPrompts prompts;
     QWidget window;

@@ -105,7 +105,7 @@ TEST_F(tavZvDatCalendar, ARefusedTextOpensNoCalendar)
     date->control->SetValue(QStringLiteral("01/05/2024"));
     date->txtDate->setText(QStringLiteral("02/30/2024"));
     date->cmdDate->click();
-    EXPECT_EQ(boxes(), QStringList{QStringLiteral("Invalid Date: Date entered is invalid")});
+    EXPECT_EQ(boxes(), QStringList{invalidDate()});
     EXPECT_EQ(date->txtDate->text(), QStringLiteral("01/05/2024"));
     for (const auto &shown : prompts.shown())
         EXPECT_NE(shown.kind, QStringLiteral("form"));

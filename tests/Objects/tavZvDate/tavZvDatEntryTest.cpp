@@ -1,5 +1,6 @@
 #include "DateControlFixture.h"
 
+#include "controls/tips/TzvxBalloon.h"
 #include "testkit/WaitFor.h"
 
 #include <QApplication>
@@ -76,19 +77,23 @@ TEST_F(tavZvDatEntry, TheKeyFilterTakesDigitsSeparatorsAndLetters)
     {
         const char *typed;
         const char *shown;
+        int beeps; // one for each key left out
     } rows[] = {
-        {"/1", "1"},            // no separator first
-        {"1//5", "1/5"},        // nor twice
-        {"1--5", "1-5"},
-        {"1 b.5", "1b5"},       // blanks and other signs are dropped
-        {"T-3", "T-3"},         // letters stay, to be refused as no date
-        {"12/3", "12/3"},
+        {"/1", "1", 1},         // no separator first
+        {"1//5", "1/5", 1},     // nor twice
+        {"1--5", "1-5", 1},
+        {"1 b.5", "1b5", 2},    // blanks and other signs are dropped
+        {"T+3", "T3", 1},
+        {"T-3", "T-3", 0},      // letters stay, to be refused as no date
+        {"12/3", "12/3", 0},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.typed);
         date->txtDate->clear();
+        const int before = prompts.beeps();
         type(QString::fromLatin1(row.typed));
         EXPECT_EQ(date->txtDate->text(), QString::fromLatin1(row.shown));
+        EXPECT_EQ(prompts.beeps() - before, row.beeps);
     }
     QTest::keyClick(date->txtDate, Qt::Key_Backspace);
     EXPECT_EQ(date->txtDate->text(), QStringLiteral("12/"));
@@ -99,13 +104,13 @@ TEST_F(tavZvDatEntry, ARelativeDateIsRefusedNotReadAsTheDigitsInIt)
     prompts.answerAnyWith(zv::ui::IDOK);
     date->control->SetExactOnly(false); // where "3" alone would be the year 2003
     date->control->SetValue(QStringLiteral("05/2024"));
-    for (const char *typed : {"T-3", "t-30", "NOW"}) {
+    for (const char *typed : {"T-3", "t-30", "NOW", "121026"}) {
         SCOPED_TRACE(typed);
         date->txtDate->selectAll();
         type(QString::fromLatin1(typed));
         EXPECT_EQ(date->txtDate->text(), QString::fromLatin1(typed));
         QTest::keyClick(date->txtDate, Qt::Key_Return);
-        EXPECT_EQ(boxes().last(), QStringLiteral("Invalid Date: Date entered is invalid"));
+        EXPECT_EQ(boxes().last(), invalidDate(false)) << "the refusal names the forms the box reads";
         EXPECT_EQ(date->txtDate->text(), QStringLiteral("05/2024"));
         EXPECT_FALSE(date->control->Validated());
     }
@@ -115,6 +120,37 @@ TEST_F(tavZvDatEntry, ARelativeDateIsRefusedNotReadAsTheDigitsInIt)
     QTest::keyClick(date->txtDate, Qt::Key_Return);
     EXPECT_EQ(date->txtDate->text(), QStringLiteral("06/2024"));
     EXPECT_TRUE(date->control->Validated());
+}
+
+TEST_F(tavZvDatEntry, AKeyLeftOutShowsATipOnHowADateIsTyped)
+{
+    auto other = host();
+    showWindow();
+    date->control->SetExactOnly(false);
+    date->txtDate->setFocus();
+    type(QStringLiteral("T+3"));
+    auto *tip = date->txtDate->findChild<zv::TzvxBalloon *>(QStringLiteral("keyTip"));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(tip->isVisible()) << "still there after the keys that followed";
+    EXPECT_EQ(tip->Caption(), QStringLiteral("\"+\" is not taken here"));
+    EXPECT_EQ(tip->Text(), QStringLiteral("Type the date as month/day/year (12/25/2024), month/year (12/2024) or a year (2024), "
+                                          "or pick it with the \"...\" button."));
+
+    // A whole date typed puts it away, and so does an emptied box.
+    date->txtDate->clear();
+    EXPECT_FALSE(tip->isVisible());
+    type(QStringLiteral("+1/5/"));
+    EXPECT_TRUE(tip->isVisible());
+    type(QStringLiteral("2024"));
+    EXPECT_EQ(date->txtDate->text(), QStringLiteral("01/05/2024"));
+    EXPECT_FALSE(tip->isVisible());
+
+    // So does leaving the box; no other box shows one.
+    type(QStringLiteral("."));
+    EXPECT_TRUE(tip->isVisible());
+    other->txtDate->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(tip->isVisible());
+    EXPECT_EQ(other->txtDate->findChild<zv::TzvxBalloon *>(QStringLiteral("keyTip")), nullptr);
 }
 
 TEST_F(tavZvDatEntry, ArrowKeysStepTheFieldUnderTheCaret)
@@ -190,7 +226,7 @@ TEST_F(tavZvDatEntry, LeavingARefusedBoxBringsTheFocusBackOnce)
     date->txtDate->selectAll();
     type(QStringLiteral("13/45/2024"));
     other->txtDate->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(boxes(), QStringList{QStringLiteral("Invalid Date: Date entered is invalid")});
+    EXPECT_EQ(boxes(), QStringList{invalidDate()});
     EXPECT_EQ(date->txtDate->text(), QStringLiteral("01/05/2024"));
     EXPECT_TRUE(zv::testkit::waitFor([&] { return date->txtDate->hasFocus(); }));
     QTest::qWait(0);

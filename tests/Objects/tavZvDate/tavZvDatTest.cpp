@@ -25,7 +25,7 @@ struct Flags
     bool pastOnly = false;
 };
 
-const QString kInvalid = QStringLiteral("Invalid Date: Date entered is invalid");
+const QString kInvalid = DateControlFixture::invalidDate();
 const QString kNoTime = QStringLiteral("Time not Permitted: Time is not permitted.");
 const QString kNeedTime = QStringLiteral("Missing Time: Time is required.");
 const QString kNoFuture = QStringLiteral("No Future Dates: Future dates are not permitted.");
@@ -73,6 +73,9 @@ TEST_F(tavZvDat, ValidatesWhatTheHostWrites)
         {"month/year", partial, "5/2024", "05/2024", {}},
         {"month-year", partial, "5-2024", "05/2024", {}},
         {"year alone", partial, "2024", "2024", {}},
+        {"last year of the date type", partial, "9999", "9999", {}},
+        {"digits beyond any year", partial, "121026", "", DateControlFixture::invalidDate(false)},
+        {"five-digit year", exact, "1/5/20242", "", kInvalid},
         {"partial two-digit year", partial, "5/99", "05/1999", {}},
         {"time under DateOnly", exact, "1/5/2024 10:00", "", kNoTime},
         {"time allowed", withTime, "1/5/2024 2:05 PM", "01/05/2024 2:05 PM", {}},
