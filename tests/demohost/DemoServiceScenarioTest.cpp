@@ -65,7 +65,7 @@ TEST_F(DemoServiceScenario, TheVisitServicesAreAddedEditedAndDeletedAndThePatien
     ASSERT_EQ(office, 1); // the principal procedure first
     EXPECT_EQ(grid->textMatrix(office, ColPrim), QStringLiteral("Y"));
     EXPECT_EQ(grid->textMatrix(office, ColQty), QStringLiteral("1"));
-    EXPECT_EQ(grid->textMatrix(office, ColDiagnosis), QStringLiteral("Diabetes Mellitus Type Ii Without Complication"));
+    EXPECT_EQ(grid->textMatrix(office, ColDiagnosis), QStringLiteral("Diabetes Mellitus Type II Without Complication"));
     EXPECT_GT(rowOf(grid, QStringLiteral("TC100")), 0);
     EXPECT_TRUE(server.isSubscribed(uid(), QStringLiteral("TKC.7.CPT")));
 

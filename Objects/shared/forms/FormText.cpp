@@ -6,6 +6,46 @@
 
 namespace modShared {
 
+namespace {
+
+bool isAsciiLetter(char16_t u)
+{
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+}
+
+// A word of capitals that reads wrong with one: a Roman numeral of two or more letters
+// ("TYPE II") or an abbreviation the server's names use ("(EKG)"). Asked at each word start of
+// long lists, so it allocates nothing.
+bool keepsCapitals(QStringView Word)
+{
+    static const char *const abbreviations[] = {"COPD", "CT",  "ECG", "EEG", "EKG", "HIV",
+                                                "HPV",  "IPV", "MMR", "MRI", "PPD", "TB"};
+    if (Word.size() < 2 || Word.size() > 7)
+        return false;
+    for (const char *abbreviation : abbreviations) {
+        if (Word.compare(QLatin1String(abbreviation), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    // X{0,3}(IX|IV|V?I{0,3}): tens, then nine, four, or an optional five and ones.
+    qsizetype i = 0;
+    const auto is = [&Word](qsizetype at, char16_t letter) {
+        return at < Word.size() && (Word.at(at).unicode() | 0x20) == (letter | 0x20);
+    };
+    while (i < 3 && is(i, 'X'))
+        ++i;
+    if (is(i, 'I') && (is(i + 1, 'X') || is(i + 1, 'V'))) {
+        i += 2;
+    } else {
+        if (is(i, 'V'))
+            ++i;
+        for (int ones = 0; ones < 3 && is(i, 'I'); ++ones)
+            ++i;
+    }
+    return i == Word.size();
+}
+
+} // namespace
+
 QString ProperCase(const QString &Text, QStringView Separators)
 {
     QString out = Text;
@@ -13,18 +53,34 @@ QString ProperCase(const QString &Text, QStringView Separators)
     for (qsizetype i = 0; i < out.size(); ++i) {
         const QChar c = out.at(i);
         // The separators are a character or two: a search call for each character of a long
-        // list's texts cost more than the rest of the loop.
-        if (c.isSpace() || std::find(Separators.begin(), Separators.end(), c) != Separators.end()) {
+        // list's texts cost more than the rest of the loop. "/" parts words too ("E/M").
+        if (c.isSpace() || c == u'/' || std::find(Separators.begin(), Separators.end(), c) != Separators.end()) {
             wordStart = true;
             continue;
         }
         // ASCII only: the texts travel back to the server, whose 8-bit set Unicode mapping can break.
         const char16_t u = c.unicode();
+        if (wordStart && isAsciiLetter(u)) {
+            qsizetype end = i;
+            while (end < out.size() && isAsciiLetter(out.at(end).unicode()))
+                ++end;
+            if (keepsCapitals(QStringView(out).mid(i, end - i))) {
+                for (; i < end; ++i) {
+                    if (out.at(i).unicode() >= 'a')
+                        out[i] = QChar(out.at(i).unicode() - 32);
+                }
+                i = end - 1;
+                wordStart = false;
+                continue;
+            }
+        }
         if (wordStart && u >= 'a' && u <= 'z')
             out[i] = QChar(u - 32);
         else if (!wordStart && u >= 'A' && u <= 'Z')
             out[i] = QChar(u + 32);
-        wordStart = false;
+        // Signs before a word's first letter or digit ("(EKG)") leave it to begin there.
+        if (isAsciiLetter(u) || (u >= '0' && u <= '9') || u > 127)
+            wordStart = false;
     }
     return out;
 }

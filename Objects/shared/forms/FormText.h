@@ -8,8 +8,10 @@ class QWidget;
 // Small text and layout helpers of the shared lookup and pick-list forms.
 namespace modShared {
 
-// The first letter of every word upper case, the rest lower case; white space starts a new
-// word, and so does each character of Separators (a hyphen does not unless listed).
+// The first letter of every word upper case, the rest lower case; white space and "/" start a
+// new word, and so does each character of Separators (a hyphen does not unless listed). Signs
+// before a word's first letter are passed over ("(Adult)"); Roman numerals and a few
+// abbreviations keep their capitals ("Type II", "(EKG)").
 QString ProperCase(const QString &Text, QStringView Separators = {});
 // The records of a list reply: the reply cut at CR LF, without the text after the last CR LF
 // (a list reply ends every record with CR LF).

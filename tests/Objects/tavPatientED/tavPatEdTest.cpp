@@ -57,7 +57,7 @@ TEST_F(PatientEducationControl, TopicNamesShowInProperCaseUpToNineParts)
     tavPatEd &c = makeControl();
     EXPECT_EQ(c.fgData->textMatrix(rowOf("1"), tavPatEd::ColTopic), QStringLiteral("A-B-C-D-E-F-G-H-I"));
     EXPECT_EQ(c.fgData->textMatrix(rowOf("2"), tavPatEd::ColTopic), QStringLiteral("A"));
-    EXPECT_EQ(c.fgData->textMatrix(rowOf("3"), tavPatEd::ColTopic), QStringLiteral("Wound Care (post-Op)/dressing"));
+    EXPECT_EQ(c.fgData->textMatrix(rowOf("3"), tavPatEd::ColTopic), QStringLiteral("Wound Care (Post-Op)/Dressing"));
 }
 
 TEST_F(PatientEducationControl, ARecordWithoutItsClosingLineEndIsNotLoaded)

@@ -48,14 +48,14 @@ TEST_F(DiagnosisLookup, ALexiconTermIsResolvedAndCheckedBeforeItIsReturned)
     prompts.onForm(QStringLiteral("frmLookupPov"), [&](QDialog &dialog) {
         EXPECT_TRUE(form.cmdSelect->isEnabled());
         EXPECT_EQ(rowTexts(*form.fgLookup, 1),
-                  (QStringList{QString(), QStringLiteral("250.00"), QStringLiteral("Diabetes Mellitus Type Ii"), QString()}));
+                  (QStringList{QString(), QStringLiteral("250.00"), QStringLiteral("Diabetes Mellitus Type II"), QString()}));
         form.fgLookup->setRow(1);
         click(dialog, "cmdSelect");
     });
     ui::runModal(form);
     EXPECT_EQ(form.m_sRecId, QStringLiteral("77"));
     EXPECT_EQ(form.m_sICDcode, QStringLiteral("250.00"));
-    EXPECT_EQ(form.m_sName, QStringLiteral("Diabetes Mellitus Type Ii"));
+    EXPECT_EQ(form.m_sName, QStringLiteral("Diabetes Mellitus Type II"));
     EXPECT_EQ(form.m_sNarrative, form.m_sName);
     EXPECT_FALSE(form.m_bCancel);
 }
