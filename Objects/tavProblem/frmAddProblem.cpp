@@ -513,7 +513,8 @@ void frmAddProblem::cmdIcd_Click()
             m_icd->set(lookup->m_sName, lookup->m_sRecId);
             m_sICD = lookup->m_sName;
             if (txtNarrative->toPlainText().isEmpty()) {
-                txtNarrative->setPlainText(lookup->m_sNarrative.left(240));
+                // No more than the narrative holds: a save never asks to cut what the lookup wrote.
+                txtNarrative->setPlainText(lookup->m_sNarrative.left(80));
                 txtNarrative->setFocus();
             }
         } else if (lookup->m_bCancel && m_icd->tag().isEmpty()) {
@@ -570,7 +571,7 @@ void frmAddProblem::save()
     }
     if (narrative.size() > 80) {
         if (ConfirmBox(QStringLiteral("Narrative is longer than the allowable field length of 80 characters.") + crlf + crlf
-                           + QStringLiteral("Do want to truncate it to 80 characters?"),
+                           + QStringLiteral("Do you want to truncate it to 80 characters?"),
                        QStringLiteral("Narrative Too Long")))
             txtNarrative->setPlainText(narrative.left(80));
         txtNarrative->setFocus();

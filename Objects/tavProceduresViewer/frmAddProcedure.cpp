@@ -323,7 +323,8 @@ void frmAddProcedure::cmdCPT_Click()
             m_cptBox->set(lookup->m_sName, lookup->m_sRecId);
             m_sCPT = lookup->m_sName;
             if (txtNarrative->toPlainText().isEmpty())
-                txtNarrative->setPlainText(lookup->m_sNarrative.left(240));
+                // No more than the narrative holds: a save never asks to cut what the lookup wrote.
+                txtNarrative->setPlainText(lookup->m_sNarrative.left(NarrativeLimit));
         } else {
             m_cptBox->clear();
         }
@@ -414,7 +415,7 @@ bool frmAddProcedure::checkSave(const KeptContext &Kept)
         }
         if (narrative.size() > NarrativeLimit) {
             if (!ConfirmBox(QStringLiteral("Narrative is longer than the allowable field length of 80 characters.\r\n\r\n"
-                                           "Do want to truncate the narrative to 80 characters?"),
+                                           "Do you want to truncate the narrative to 80 characters?"),
                             QStringLiteral("Narrative Too Long"))
                 || Kept.ownerGone())
                 return false;

@@ -521,7 +521,8 @@ void frmAddPov::cmdIcd_Click()
             m_sICD = lookup->m_sName;
             m_sICDcode = lookup->m_sICDcode;
             m_sLexCode = lookup->m_sLexCode;
-            txtNarrative->setPlainText(lookup->m_sNarrative.left(240));
+            // No more than the narrative holds: a save never asks to cut what the lookup wrote.
+            txtNarrative->setPlainText(lookup->m_sNarrative.left(NarrativeLength));
             if (isInjuryCode(m_sICDcode)) {
                 if (!chkInjury->isChecked()) {
                     chkInjury->setChecked(true);

@@ -30,6 +30,9 @@ class frmAddPov : public QDialog
 {
     Q_OBJECT
 public:
+    // What the server keeps of a narrative.
+    static constexpr int NarrativeLength = 80;
+
     explicit frmAddPov(QWidget *parent = nullptr);
     ~frmAddPov() override;
 

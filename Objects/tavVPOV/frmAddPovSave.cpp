@@ -90,14 +90,14 @@ void frmAddPov::cmdOK_Click()
             WarningBox(QStringLiteral("You must first enter the POV narrative to add."), QStringLiteral("Missing Narrative"));
             return;
         }
-        if (narrative.size() > 80) {
+        if (narrative.size() > NarrativeLength) {
             if (!ConfirmBox(QStringLiteral("Provider narrative is longer than the allowable field length of 80 characters.")
-                                + QStringLiteral("\r\n\r\n") + QStringLiteral("Do want to truncate the narrative to 80 characters?"),
+                                + QStringLiteral("\r\n\r\n") + QStringLiteral("Do you want to truncate the narrative to 80 characters?"),
                             QStringLiteral("Narrative Too Long")))
                 return;
             if (!m_kept.goOnOnce())
                 return;
-            narrative = narrative.left(80);
+            narrative = narrative.left(NarrativeLength);
             txtNarrative->setPlainText(narrative);
         }
         const bool ready = PrepareEncounter(44);

@@ -69,13 +69,14 @@ TEST_F(DemoServiceScenario, TheVisitServicesAreAddedEditedAndDeletedAndThePatien
     EXPECT_GT(rowOf(grid, QStringLiteral("TC100")), 0);
     EXPECT_TRUE(server.isSubscribed(uid(), QStringLiteral("TKC.7.CPT")));
 
-    // Add: a code typed and looked up, a quantity, Save; the code's long name is cut to fit.
+    // Add: a code typed and looked up, a quantity, Save. The code's long name goes into the
+    // narrative only as far as it fits, so the save asks nothing about it.
     chooseFirstProcedure(QStringLiteral("93000"));
-    prompts.answer(ui::IDYES, QStringLiteral("longer than the allowable field length of 80 characters"),
-                   QStringLiteral("Narrative Too Long"));
     prompts.onForm(QStringLiteral("frmAddProcedure"), [](QDialog &form) {
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Add Procedure for Current Visit"));
         enterCode(form, QStringLiteral("93000"));
+        EXPECT_EQ(form.findChild<QPlainTextEdit *>(QStringLiteral("txtNarrative"))->toPlainText(),
+                  QStringLiteral("Electrocardiogram, Routine ECG With At Least 12 Leads; With Interpretation And R"));
         auto *quantity = form.findChild<QLineEdit *>(QStringLiteral("txNumQty"));
         quantity->selectAll();
         QTest::keyClicks(quantity, QStringLiteral("2"));

@@ -578,7 +578,7 @@ void frmAddProcedure::cmdCPT_Click()
             }
             setCpt(lookup->m_sName, lookup->m_sRecId);
             if (txtNarrative->toPlainText().isEmpty())
-                txtNarrative->setPlainText(GetPiece(lookup->m_sName, QStringLiteral(" - "), 2).left(240));
+                txtNarrative->setPlainText(GetPiece(lookup->m_sName, QStringLiteral(" - "), 2).left(NarrativeLength));
             return;
         }
         QPointer<frmLookupProcedure> lookup = new frmLookupProcedure(this);
@@ -590,7 +590,8 @@ void frmAddProcedure::cmdCPT_Click()
             m_sCPTien = lookup->m_sRecId;
             m_sCPT = lookup->m_sName;
             m_sCPTcode = lookup->m_sCPTcode;
-            txtNarrative->setPlainText(lookup->m_sNarrative.left(240));
+            // No more than the narrative holds: a save never asks to cut what the lookup wrote.
+            txtNarrative->setPlainText(lookup->m_sNarrative.left(NarrativeLength));
         } else {
             setCpt(QString(), QString());
         }

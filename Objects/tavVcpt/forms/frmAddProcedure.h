@@ -37,6 +37,8 @@ class frmAddProcedure : public QDialog
     Q_OBJECT
 public:
     enum CodeSet { CptCode = 0, IcdProcedureCode = 1, TransactionCode = 2 };
+    // What the server keeps of a narrative.
+    static constexpr int NarrativeLength = 80;
 
     explicit frmAddProcedure(QWidget *parent = nullptr);
     ~frmAddProcedure() override;

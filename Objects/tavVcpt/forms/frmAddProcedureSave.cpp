@@ -132,12 +132,12 @@ void frmAddProcedure::cmdOK_Click()
 bool frmAddProcedure::checkNarrative()
 {
     QString narrative = txtNarrative->toPlainText();
-    if (narrative.size() > 80) {
+    if (narrative.size() > NarrativeLength) {
         if (!ConfirmBox(QStringLiteral("Provider narrative is longer than the allowable field length of 80 characters.")
-                            + QStringLiteral("\r\n\r\n") + QStringLiteral("Do want to truncate the narrative to 80 characters?"),
+                            + QStringLiteral("\r\n\r\n") + QStringLiteral("Do you want to truncate the narrative to 80 characters?"),
                         QStringLiteral("Narrative Too Long")))
             return false;
-        narrative = narrative.left(80);
+        narrative = narrative.left(NarrativeLength);
         txtNarrative->setPlainText(narrative);
     }
     if (!narrative.isEmpty() && !isAsciiLetterOrDigit(narrative.at(0))) {

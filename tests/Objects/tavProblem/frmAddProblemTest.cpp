@@ -51,7 +51,7 @@ protected:
 TEST_F(ProblemForm, NarrativeOf80SavesAnd81AsksToTruncateFirst)
 {
     openNew(QString(81, QLatin1Char('N')));
-    prompts.answer(zv::ui::IDYES, QStringLiteral("longer than the allowable field length of 80 characters.\r\n\r\nDo want"),
+    prompts.answer(zv::ui::IDYES, QStringLiteral("longer than the allowable field length of 80 characters.\r\n\r\nDo you want"),
                    QStringLiteral("Narrative Too Long"));
     form->cmdOK->click();
     EXPECT_EQ(form->txtNarrative->toPlainText(), QString(80, QLatin1Char('N')));

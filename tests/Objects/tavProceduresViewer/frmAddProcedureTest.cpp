@@ -252,7 +252,7 @@ TEST_F(AddHistoricalService, ANarrativeAloneIsTheUncodedServiceAndALongOneIsCutO
         visit.clearLog();
         if (row.answer)
             prompts.answer(row.answer, QStringLiteral("Narrative is longer than the allowable field length of 80 characters.\r\n\r\n"
-                                                      "Do want to truncate the narrative to 80 characters?"),
+                                                      "Do you want to truncate the narrative to 80 characters?"),
                            QStringLiteral("Narrative Too Long"));
         run([&](frmAddProcedure &form) {
             visitOf(form);

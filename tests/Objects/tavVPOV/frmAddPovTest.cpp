@@ -82,6 +82,27 @@ TEST_F(DiagnosisEntry, AddThroughTheIcdLookupStoresTheDiagnosisAndMakesTheUserPr
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPRV SETVPRV")), QStringList{"123^7^9^P^"});
 }
 
+TEST_F(DiagnosisEntry, ALongNameTheLookupGivesFillsTheNarrativeAsFarAsItFitsAndTheSaveAsksNothing)
+{
+    const QString name = QStringLiteral("DIABETES MELLITUS TYPE II WITH OPHTHALMIC MANIFESTATIONS NOT STATED AS UNCONTROLLED");
+    server.lookups.insert(QStringLiteral("DIABETES"), {QStringLiteral("DM^78^") + name + QStringLiteral("^250.50")});
+    prompts.onForm(QStringLiteral("frmLookupPov"), [](QDialog &dialog) {
+        auto &lookup = static_cast<modShared::frmLookupPov &>(dialog);
+        lookup.fgLookup->setRow(1);
+        lookup.cmdSelect->click();
+    });
+    const QString fits = QStringLiteral("Diabetes Mellitus Type II With Ophthalmic Manifestations Not Stated As Uncontrol");
+    ASSERT_EQ(fits.size(), 80);
+    const bool saved = execute([&](frmAddPov &form) {
+        form.txtIcd->setText(QStringLiteral("diabetes"));
+        form.cmdIcd->click();
+        EXPECT_EQ(form.txtNarrative->toPlainText(), fits);
+        save(form);
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVVPOV SET")).section(QLatin1Char('^'), 4, 4), fits);
+}
+
 TEST_F(DiagnosisEntry, AVisitWithAnotherPrimaryProviderAsksAndYesForcesTheChange)
 {
     server.primaryTaken = true;
