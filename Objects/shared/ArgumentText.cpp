@@ -5,6 +5,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <memory>
+
 namespace modShared {
 namespace {
 
@@ -15,36 +17,80 @@ bool forbidden(QChar c)
 }
 
 // Keeps the caret where the user was, less what was removed before it. Line breaks become
-// blanks, or go with the carets when LineBreaks says so.
+// blanks, or go with the carets when LineBreaks says so. A "^" taken from between two blanks
+// takes one of them along, so "daily ^ 30" reads "daily 30".
 enum class LineBreaks { ToBlanks, Removed };
 QString cleaned(const QString &input, int &pos, LineBreaks breaks = LineBreaks::ToBlanks)
 {
     QString out;
     out.reserve(input.size());
     int newPos = pos;
+    bool caretAfterBlank = false;
     for (qsizetype i = 0; i < input.size(); ++i) {
         const QChar c = input.at(i);
-        if (c == QLatin1Char('^') || (breaks == LineBreaks::Removed && forbidden(c))) {
+        const bool caret = c == QLatin1Char('^');
+        const bool blankAfterCaret = caretAfterBlank && c == QLatin1Char(' ');
+        if (caret || blankAfterCaret || (breaks == LineBreaks::Removed && forbidden(c))) {
+            if (caret)
+                caretAfterBlank = caretAfterBlank || out.endsWith(QLatin1Char(' '));
+            else if (blankAfterCaret)
+                caretAfterBlank = false;
             if (i < pos)
                 --newPos;
             continue;
         }
+        caretAfterBlank = false;
         out.append(forbidden(c) ? QLatin1Char(' ') : c);
     }
     pos = newPos;
     return out;
 }
 
+} // namespace
+
+bool CaretGap::takesBlank(QString &Input, int &Cursor)
+{
+    if (pos < 0 || Input == text)
+        return false;
+    const bool blank = Cursor == pos + 1 && Input.size() == text.size() + 1 && Input.at(pos) == QLatin1Char(' ')
+                       && QStringView(Input).left(pos) == QStringView(text).left(pos)
+                       && QStringView(Input).mid(pos + 1) == QStringView(text).mid(pos);
+    if (blank) {
+        Input = text;
+        Cursor = pos;
+    }
+    pos = -1;
+    return blank;
+}
+
+void CaretGap::cleanedFrom(const QString &Input, int Cursor, const QString &Clean, int CleanPos)
+{
+    const bool typedAfterBlank = Cursor >= 2 && Input.size() == Clean.size() + 1 && Input.at(Cursor - 1) == QLatin1Char('^')
+                                 && Input.at(Cursor - 2) == QLatin1Char(' ');
+    if (typedAfterBlank && (CleanPos >= Clean.size() || Clean.at(CleanPos) != QLatin1Char(' '))) {
+        text = Clean;
+        pos = CleanPos;
+    }
+}
+
+namespace {
+
 template <class Edit>
 void cleanOnChange(Edit *edit)
 {
-    QObject::connect(edit, &Edit::textChanged, edit, [edit] {
+    auto gap = std::make_shared<CaretGap>();
+    QObject::connect(edit, &Edit::textChanged, edit, [edit, gap] {
         const QString text = edit->toPlainText();
-        if (IsArgumentTextClean(text))
-            return;
-        int pos = edit->textCursor().position();
-        // A box of several lines loses pasted line breaks, as its text is one line to the server.
-        const QString clean = cleaned(text, pos, LineBreaks::Removed);
+        const int typedPos = edit->textCursor().position();
+        QString clean = text;
+        int pos = typedPos;
+        if (!gap->takesBlank(clean, pos)) {
+            if (IsArgumentTextClean(text))
+                return;
+            // A box of several lines loses pasted line breaks, as its text is one line to the server.
+            clean = cleaned(text, pos, LineBreaks::Removed);
+            gap->cleanedFrom(text, typedPos, clean, pos);
+        }
         edit->setPlainText(clean);
         QTextCursor cursor = edit->textCursor();
         cursor.setPosition(qBound(0, pos, int(clean.size())));
@@ -124,8 +170,12 @@ ArgumentTextValidator::ArgumentTextValidator(QObject *parent)
 
 QValidator::State ArgumentTextValidator::validate(QString &input, int &pos) const
 {
-    if (!IsArgumentTextClean(input))
-        input = cleaned(input, pos);
+    if (m_gap.takesBlank(input, pos) || IsArgumentTextClean(input))
+        return Acceptable;
+    const QString typed = input;
+    const int typedPos = pos;
+    input = cleaned(input, pos);
+    m_gap.cleanedFrom(typed, typedPos, input, pos);
     return Acceptable;
 }
 

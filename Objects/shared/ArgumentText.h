@@ -18,6 +18,21 @@ bool IsArgumentTextClean(const QString &text);
 // Exactly Count pieces (missing ones empty, extra ones dropped), each cleaned, joined by "^".
 QString JoinArgumentPieces(const QStringList &pieces, int count);
 
+// A "^" typed right after a blank is taken out; the blank typed next at that place would make
+// two, and goes too. One per box that cleans its text on each change: the text and caret the
+// removal left.
+struct CaretGap
+{
+    QString text;
+    int pos = -1;
+
+    // With each new text and caret of the box, before it is cleaned: true when it is the gap's
+    // text with one blank typed at the gap, and then Input and Cursor are the gap's again.
+    bool takesBlank(QString &Input, int &Cursor);
+    // After a cleaning of Input (as typed, caret at Cursor) into Clean, caret at CleanPos.
+    void cleanedFrom(const QString &Input, int Cursor, const QString &Clean, int CleanPos);
+};
+
 // Cleans the text on every change (QLineEdit::setValidator).
 class ArgumentTextValidator : public QValidator
 {
@@ -27,6 +42,9 @@ public:
 
     State validate(QString &input, int &pos) const override;
     void fixup(QString &input) const override;
+
+private:
+    mutable CaretGap m_gap;
 };
 
 // Names the server keeps as plain 7-bit text: only " " to "~", and no "^", typed or pasted.

@@ -74,9 +74,9 @@ void installKeyFilter(QWidget *Box, std::function<bool(QChar)> Accepts, bool Edi
     Box->installEventFilter(new KeyFilter(Box, std::move(Accepts), EditKeys));
 }
 
-bool isPrintableExceptCaret(QChar C)
+bool isPrintableAscii(QChar C)
 {
-    return C.unicode() >= u' ' && C.unicode() <= u'~' && C != u'^';
+    return C.unicode() >= u' ' && C.unicode() <= u'~';
 }
 
 void limitPlainText(QPlainTextEdit *Box, int Max)

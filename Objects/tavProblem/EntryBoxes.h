@@ -14,8 +14,9 @@ namespace KepTavProblem {
 // (arrows, Delete, Tab, Esc) pass. Enter never types into a multi-line box: it goes on to the
 // form's default button. With EditKeys, Ctrl+A, C, V, X, Y and Z run the shared edit keys.
 void installKeyFilter(QWidget *Box, std::function<bool(QChar)> Accepts, bool EditKeys);
-// The printable characters from the blank to "~", except "^".
-bool isPrintableExceptCaret(QChar C);
+// The printable characters from the blank to "~". A "^" passes to the box's argument guard,
+// which takes it out without leaving two blanks where it stood between them.
+bool isPrintableAscii(QChar C);
 // Keeps a multi-line box to at most Max characters, pasted text included.
 void limitPlainText(QPlainTextEdit *Box, int Max);
 

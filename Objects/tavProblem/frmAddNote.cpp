@@ -45,7 +45,7 @@ frmAddNote::frmAddNote(QWidget *parent)
 
     modShared::guardArgumentText(txtNote);
     limitPlainText(txtNote, 60);
-    installKeyFilter(txtNote, isPrintableExceptCaret, true);
+    installKeyFilter(txtNote, isPrintableAscii, true);
     connect(cmdOK, &QPushButton::clicked, this, zv::ui::guarded(this, &frmAddNote::cmdOK_Click));
     connect(cmdCancel, &QPushButton::clicked, this, &frmAddNote::reject);
 }

@@ -236,8 +236,8 @@ frmAddProblem::frmAddProblem(QWidget *parent, OpenForms *Forms)
 
     installKeyFilter(txtProbNum, isProbNumKey, false);
     installKeyFilter(txtPriority, isPriorityKey, false);
-    installKeyFilter(txtNarrative, isPrintableExceptCaret, true);
-    installKeyFilter(txtNotes, isPrintableExceptCaret, true);
+    installKeyFilter(txtNarrative, isPrintableAscii, true);
+    installKeyFilter(txtNotes, isPrintableAscii, true);
     guardArgumentText(txtNarrative);
     guardArgumentText(txtNotes);
     limitPlainText(txtNotes, 60);

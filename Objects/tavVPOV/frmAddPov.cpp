@@ -656,8 +656,10 @@ bool frmAddPov::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         const QString text = key->text();
         if (!text.isEmpty() && !(key->modifiers() & Qt::ControlModifier) && !leavesTheBox(key)) {
+            // A "^" goes on to the narrative's argument guard, which takes it out without
+            // leaving two blanks where it stood between them.
             const ushort c = text.at(0).unicode();
-            if (c != 8 && (c < 32 || c > 126 || c == '^'))
+            if (c != 8 && (c < 32 || c > 126))
                 return true;
         }
     } else if (watched == txtStage && event->type() == QEvent::KeyPress) {

@@ -34,3 +34,45 @@ TEST(ArgumentText, TypedAndPastedTextIsCleaned)
     box.insertPlainText(QStringLiteral("E"));
     EXPECT_EQ(box.toPlainText(), QStringLiteral("ABCDE"));
 }
+
+TEST(ArgumentText, ACaretTakenOutFromBetweenBlanksLeavesOneBlank)
+{
+    struct Row
+    {
+        const char *typed;
+        const char *kept;
+    } rows[] = {
+        {"Walk daily ^ 30 mins", "Walk daily 30 mins"},
+        {"Walk daily ^^ 30 mins", "Walk daily 30 mins"},
+        {"daily ^30", "daily 30"},
+        {"daily^ 30", "daily 30"},
+        {"daily^30", "daily30"},
+        {"daily  30", "daily  30"}, // the user's own blanks stay
+        {"daily ^", "daily "},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.typed);
+        const QString typed = QString::fromLatin1(row.typed);
+        QLineEdit line;
+        guardArgumentText(&line);
+        QTest::keyClicks(&line, typed);
+        EXPECT_EQ(line.text(), QString::fromLatin1(row.kept)) << "typed in a line";
+        QPlainTextEdit box;
+        guardArgumentText(&box);
+        QTest::keyClicks(&box, typed);
+        EXPECT_EQ(box.toPlainText(), QString::fromLatin1(row.kept)) << "typed in a box of lines";
+        // Pasted whole, and sent.
+        QLineEdit pasted;
+        guardArgumentText(&pasted);
+        pasted.insert(typed);
+        EXPECT_EQ(pasted.text(), QString::fromLatin1(row.kept)) << "pasted";
+        EXPECT_EQ(SanitizeArgumentText(typed), QString::fromLatin1(row.kept));
+    }
+    // A blank typed elsewhere after the caret went stays.
+    QLineEdit line;
+    guardArgumentText(&line);
+    QTest::keyClicks(&line, QStringLiteral("a ^b"));
+    line.setCursorPosition(1);
+    QTest::keyClicks(&line, QStringLiteral(" "));
+    EXPECT_EQ(line.text(), QStringLiteral("a  b"));
+}

@@ -738,8 +738,10 @@ bool frmAddProcedure::eventFilter(QObject *watched, QEvent *event)
         default:
             break;
         }
+        // A "^" goes on to the narrative's argument guard, which takes it out without leaving
+        // two blanks where it stood between them.
         for (const QChar c : key->text()) {
-            if (c.unicode() < u' ' || c.unicode() > u'~' || c == u'^')
+            if (c.unicode() < u' ' || c.unicode() > u'~')
                 return true;
         }
     }

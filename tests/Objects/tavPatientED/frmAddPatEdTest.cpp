@@ -273,6 +273,19 @@ TEST_F(EducationEventForm, CaretsAndLineBreaksNeverReachTheSaveText)
     });
 }
 
+TEST_F(EducationEventForm, ACaretTypedBetweenBlanksLeavesOneBlank)
+{
+    run([&](frmAddPatEd &form) {
+        form.txtGoal->setFocus();
+        QTest::keyClicks(form.txtGoal, QStringLiteral("Walk daily ^ 30 mins"));
+        EXPECT_EQ(form.txtGoal->text(), QStringLiteral("Walk daily 30 mins"));
+        form.txtComment->setFocus();
+        QTest::keyClicks(form.txtComment, QStringLiteral("Walked ^ together"));
+        EXPECT_EQ(form.txtComment->toPlainText(), QStringLiteral("Walked together"));
+        EXPECT_EQ(piece(form.VPedSaveArgs(), 12), QStringLiteral("Walk daily 30 mins"));
+    });
+}
+
 TEST_F(EducationEventForm, GroupComprehensionAndTypeFollowEachOther)
 {
     run([&](frmAddPatEd &form) {

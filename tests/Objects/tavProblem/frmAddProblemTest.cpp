@@ -229,6 +229,19 @@ TEST_F(ProblemForm, CaretsAndLineBreaksNeverReachTheServer)
     EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVPRBN SET")), QStringList{QStringLiteral("901^^500^^ABC")});
 }
 
+TEST_F(ProblemForm, ACaretTypedBetweenBlanksLeavesOneBlankInTheNarrativeAndTheNote)
+{
+    openNew(QString());
+    QTest::keyClicks(form->txtNarrative, QStringLiteral("Knee pain ^ left"));
+    QTest::keyClicks(form->txtNotes, QStringLiteral("Left knee ^ since fall"));
+    EXPECT_EQ(form->txtNarrative->toPlainText(), QStringLiteral("Knee pain left"));
+    EXPECT_EQ(form->txtNotes->toPlainText(), QStringLiteral("Left knee since fall"));
+    form->cmdOK->click();
+    ASSERT_EQ(saves().size(), 1);
+    EXPECT_EQ(saves().last().section(QLatin1Char('^'), 1, 1), QStringLiteral("Knee pain left"));
+    EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVPRBN SET")), QStringList{QStringLiteral("901^^500^^Left knee since fall")});
+}
+
 TEST_F(ProblemForm, TheIcdLookupFillsTheBoxAndAnEmptyNarrative)
 {
     server.setLookupOption(QStringLiteral("1"));

@@ -1,7 +1,11 @@
 #include "Objects/shared/forms/entry/PrintableText.h"
 
+#include "Objects/shared/ArgumentText.h"
+
 #include <QPlainTextEdit>
 #include <QTextCursor>
+
+#include <memory>
 
 namespace modShared {
 namespace {
@@ -18,19 +22,32 @@ bool printable(QChar c, LineBreaksOnEntry Breaks)
 void keepPrintable(QPlainTextEdit *Edit, LineBreaksOnEntry Breaks)
 {
     Edit->setTabChangesFocus(true);
-    QObject::connect(Edit, &QPlainTextEdit::textChanged, Edit, [Edit, Breaks] {
+    auto gap = std::make_shared<CaretGap>();
+    QObject::connect(Edit, &QPlainTextEdit::textChanged, Edit, [Edit, Breaks, gap] {
         const QString text = Edit->toPlainText();
-        QString clean;
         const int pos = Edit->textCursor().position();
+        QString clean = text;
         int newPos = pos;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (printable(text.at(i), Breaks))
-                clean.append(text.at(i));
-            else if (i < pos)
-                --newPos;
+        if (!gap->takesBlank(clean, newPos)) {
+            clean.clear();
+            // A "^" taken from between two blanks takes one of them along.
+            bool caretAfterBlank = false;
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const QChar c = text.at(i);
+                const bool blankAfterCaret = caretAfterBlank && c == QLatin1Char(' ');
+                if (c == QLatin1Char('^'))
+                    caretAfterBlank = caretAfterBlank || clean.endsWith(QLatin1Char(' '));
+                else if (blankAfterCaret || printable(c, Breaks))
+                    caretAfterBlank = false;
+                if (printable(c, Breaks) && !blankAfterCaret)
+                    clean.append(c);
+                else if (i < pos)
+                    --newPos;
+            }
+            if (clean == text)
+                return;
+            gap->cleanedFrom(text, pos, clean, newPos);
         }
-        if (clean == text)
-            return;
         Edit->setPlainText(clean);
         QTextCursor cursor = Edit->textCursor();
         cursor.setPosition(qBound(0, newPos, int(clean.size())));
