@@ -88,7 +88,7 @@ QString ProblemProviderText(QStringView Provider)
 
 QString ProblemNotesText(QStringView Notes)
 {
-    return Notes.isEmpty() ? QString() : modShared::ProperCase(Notes.toString());
+    return Notes.toString();
 }
 
 bool ProblemFilterShows(int Filter, QStringView Status, bool InclPersHist)

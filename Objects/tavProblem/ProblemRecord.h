@@ -63,7 +63,7 @@ QStringView RecordPiece(QStringView Record, int N);
 QString ProblemStatusText(QStringView Status, QStringView Class);
 // The provider's name parts joined by ", ", in proper case.
 QString ProblemProviderText(QStringView Provider);
-// The notes in proper case.
+// The notes as the user typed them: a clinician's words are never recased ("no NSAIDs").
 QString ProblemNotesText(QStringView Notes);
 
 // Whether the filter entry shows a row of that status text (exact comparison); "Active Only"

@@ -52,13 +52,13 @@ TEST(ProblemRecord, FilterRulesWithAndWithoutPersonalHistory)
     }
 }
 
-TEST(ProblemRecord, ShortRecordsGiveEmptyPiecesAndProviderAndNotesAreProperCase)
+TEST(ProblemRecord, ShortRecordsGiveEmptyPiecesTheProviderIsProperCaseAndNotesAsTyped)
 {
     EXPECT_EQ(RecordPiece(u"B-1^^401.9", 3), u"401.9");
     EXPECT_TRUE(RecordPiece(u"B-1^^401.9", 16).isEmpty());
     EXPECT_TRUE(RecordPiece(u"B-1", 0).isEmpty());
     EXPECT_EQ(ProblemProviderText(u"SMITH,JOHN Q"), QStringLiteral("Smith, John Q"));
-    EXPECT_EQ(ProblemNotesText(u"CHECK BP MONTHLY"), QStringLiteral("Check Bp Monthly"));
+    EXPECT_EQ(ProblemNotesText(u"Left knee since fall, no NSAIDs"), QStringLiteral("Left knee since fall, no NSAIDs"));
     EXPECT_EQ(ProblemStatusOption(u"Family History"), 4);
     EXPECT_EQ(ProblemStatusOption(u"Unknown"), 0);
 }

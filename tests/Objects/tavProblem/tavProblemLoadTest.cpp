@@ -38,8 +38,9 @@ TEST_F(ProblemLoad, ReplyEdgesFillWhatTheRecordsHold)
 {
     create();
     // The text after the last CR LF is no record; short records leave empty cells.
-    ctl->LoadGrid(QStringLiteral("B-1^^250.00^^^DIABETES^^A^^11\r\nB-2\r\nB-3^^^^^LOST"));
+    ctl->LoadGrid(QStringLiteral("B-1^^250.00^^^DIABETES^^A^^11^Left knee since fall, no NSAIDs\r\nB-2\r\nB-3^^^^^LOST"));
     EXPECT_EQ(column(colID), QStringList({"B-1", "B-2"}));
+    EXPECT_EQ(grid().textMatrix(1, colNotes), QStringLiteral("Left knee since fall, no NSAIDs")) << "a note as typed";
     EXPECT_EQ(grid().textMatrix(2, colNarrative), QString());
     EXPECT_EQ(grid().textMatrix(2, colStatus), QStringLiteral("Inactive"));
     EXPECT_EQ(grid().textMatrix(1, colIen), QStringLiteral("11"));
