@@ -127,8 +127,14 @@ void TfrmCWAD::lstAllergiesClick()
     if (ien <= 0)
         return;
     zv::CallRPCList(QStringLiteral("JOVOARCV DETAIL"), {zv::zvPatient()->DFN(), ien}, &m_work);
-    zv::zvPrinter::ModalReportBox(m_work, lstAllergies->GetDisplayText(lstAllergies->ItemIndex()), AllowPrint,
-                                  kPatientHeader, kPatientHeader);
+    // The row's text holds its columns apart with tabs, which a window title cannot show.
+    const QStringList columns = lstAllergies->GetDisplayText(lstAllergies->ItemIndex()).split(u'\t', Qt::SkipEmptyParts);
+    QStringList title;
+    for (const QString &column : columns) {
+        if (!column.trimmed().isEmpty())
+            title << column.trimmed();
+    }
+    zv::zvPrinter::ModalReportBox(m_work, title.join(QStringLiteral(" - ")), AllowPrint, kPatientHeader, kPatientHeader);
 }
 
 void TfrmCWAD::lstNotesClick()

@@ -204,7 +204,7 @@ TEST_F(TCWADTest, TheDialogListsTheEntriesAndShowsEachOnesText)
             const char *arguments;
             const char *title; // "" when no window opens
         } rows[] = {
-            {"an allergy", &allergies, 0, "JOVOARCV DETAIL", "7^31", "Penicillin\tSevere\tHives"},
+            {"an allergy", &allergies, 0, "JOVOARCV DETAIL", "7^31", "Penicillin - Severe - Hives"}, // no tabs in a title
             {"an allergy numbered 0", &allergies, 1, "", "", ""},
             {"an allergy without a number", &allergies, 2, "", "", ""},
             {"a crisis note", &notes, 0, "TIU GET RECORD TEXT", "501", "Crisis Note"},
@@ -230,7 +230,7 @@ TEST_F(TCWADTest, TheDialogListsTheEntriesAndShowsEachOnesText)
                 EXPECT_TRUE(r.modal);
                 EXPECT_FALSE(r.allowPrint);
                 EXPECT_EQ(r.headerText1, QStringLiteral("@PATIENT"));
-                EXPECT_EQ(r.title.simplified(), QString::fromLatin1(row.title).simplified());
+                EXPECT_EQ(r.title, QString::fromLatin1(row.title));
             } else {
                 EXPECT_EQ(host.print()->reports().size(), reports) << "no window, not the work list's old text";
             }
