@@ -101,8 +101,9 @@ DemoHostWindow::DemoHostWindow(DemoHost &host, QWidget *parent)
     mnuNextControl->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)});
     mnuPreviousControl = mnuControl->addAction(QStringLiteral("&Previous Control"));
     mnuPreviousControl->setObjectName(QStringLiteral("mnuPreviousControl"));
-    mnuPreviousControl->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
-                                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+    // The menu shows the first; Shift+Tab arrives as Backtab on X11, so that one is kept too.
+    mnuPreviousControl->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
                                       QKeySequence(Qt::CTRL | Qt::Key_PageUp)});
     mnuCloseControl = mnuControl->addAction(QStringLiteral("&Close Control"));
     mnuCloseControl->setObjectName(QStringLiteral("mnuCloseControl"));

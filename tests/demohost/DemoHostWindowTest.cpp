@@ -93,6 +93,12 @@ TEST_F(DemoHostWindowTest, CtrlTabMovesBetweenTheControlsAndCtrlWClosesAndTermin
     EXPECT_EQ(window->tabControls->currentIndex(), 1);
     press(window.get(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(window->tabControls->currentIndex(), 0);
+    // The menu names the keys as the user presses them.
+    for (QAction *action : {window->mnuNextControl, window->mnuPreviousControl}) {
+        const QString shown = action->shortcut().toString(QKeySequence::NativeText);
+        EXPECT_FALSE(shown.contains(QStringLiteral("Backtab"))) << shown.toStdString();
+    }
+    EXPECT_EQ(window->mnuPreviousControl->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab));
 
     // Closing the education control's tab ends its registrations; the other control keeps its own.
     press(window.get(), Qt::Key_W, Qt::ControlModifier);
