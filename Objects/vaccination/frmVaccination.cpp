@@ -335,6 +335,10 @@ bool frmVaccination::Execute()
             txtLocation->setText(m_sLocName);
             m_locTag = m_sLocIEN;
             m_locRemembered = m_sLocName;
+            // A location without an entry number was typed under "Other", and shows so again.
+            const bool other = m_sLocIEN.isEmpty() && !m_sLocName.isEmpty();
+            opt[other ? 1 : 0]->setChecked(true);
+            cmdLocation->setVisible(!other);
             txtVac->setText(m_sImmName);
             m_vacTag = m_sImmIEN;
 

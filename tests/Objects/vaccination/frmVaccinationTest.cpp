@@ -448,6 +448,35 @@ TEST_F(Vaccination, SetsUpTheTypeByModeAndVisit)
     }
 }
 
+TEST_F(Vaccination, AHistoricalEditShowsThePlaceItWasSavedUnder)
+{
+    struct Row
+    {
+        const char *name;
+        const char *location;
+        const char *locationIen;
+        int place; // opt(0) Facility, opt(1) Other
+    } rows[] = {
+        {"a facility", "COUNTY HOSPITAL", "77", 0},
+        {"another place typed in", "Pharmacy on Main St", "", 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        frmVaccination form;
+        editOf(form);
+        form.m_sVisitCat = QStringLiteral("E");
+        form.m_sLocName = QString::fromLatin1(row.location);
+        form.m_sLocIEN = QString::fromLatin1(row.locationIen);
+        execute(form, [&](frmVaccination &f) {
+            EXPECT_TRUE(f.opt[row.place]->isChecked());
+            EXPECT_FALSE(f.opt[1 - row.place]->isChecked());
+            EXPECT_EQ(f.cmdLocation->isVisible(), row.place == 0) << "a lookup only for a facility";
+            EXPECT_EQ(f.txtLocation->text(), QString::fromLatin1(row.location));
+            f.cmdCancel->click();
+        });
+    }
+}
+
 TEST_F(Vaccination, EditPreselectsByVariant)
 {
     struct Row
