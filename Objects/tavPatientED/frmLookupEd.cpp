@@ -127,6 +127,10 @@ frmLookupEd::frmLookupEd(QWidget *parent)
     panel->addWidget(chkShowAll);
     panel->addWidget(lstItems, 1);
     panel->addLayout(entries);
+    m_lengthShare = new QLabel(fraPickList);
+    m_lengthShare->setObjectName(QStringLiteral("lblLengthShare"));
+    m_lengthShare->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    panel->addWidget(m_lengthShare);
     m_listArea->addWidget(fraPickList, 1);
     fraPickList->hide();
     resize(TwipsToPixels(this, 7035), TwipsToPixels(this, 6210));
@@ -157,6 +161,8 @@ frmLookupEd::frmLookupEd(QWidget *parent)
             lstItems_ItemCheck(item);
     });
     connect(lstItems, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { lstItems_Click(item); });
+    connect(lstItems, &QListWidget::itemChanged, this, guarded([this](QListWidgetItem *) { showLengthShare(); }));
+    connect(txtTime, &QLineEdit::textChanged, this, guarded([this](const QString &) { showLengthShare(); }));
 }
 
 frmLookupEd::~frmLookupEd()
@@ -378,6 +384,23 @@ void frmLookupEd::lstItems_ItemCheck(QListWidgetItem *Item)
     Q_UNUSED(Item);
     m_bItemChecked = true;
     lstItems->clearSelection();
+}
+
+void frmLookupEd::showLengthShare()
+{
+    const int topics = int(tickedTopics().size());
+    QString share;
+    if (topics > 1) {
+        try {
+            share = QuickSaveLength(txtTime->text(), topics);
+        } catch (const std::exception &) {
+            share.clear(); // the length's own check at OK says what is wrong with it
+        }
+    }
+    m_lengthShare->setText(share.isEmpty() ? QString()
+                                           : QStringLiteral("The length is shared by the %1 ticked topics: %2 min each.")
+                                                 .arg(topics)
+                                                 .arg(share));
 }
 
 void frmLookupEd::lstItems_Click(QListWidgetItem *Item)

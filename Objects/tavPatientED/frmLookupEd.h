@@ -61,12 +61,15 @@ private:
     void chkShowAll_Click();
     void lstItems_ItemCheck(QListWidgetItem *Item);
     void lstItems_Click(QListWidgetItem *Item);
+    // Says how the length is shared out among the ticked topics, each stored with its share.
+    void showLengthShare();
 
     qint16 m_iShowAll = 0;
     int m_lOldCat = 0;
     bool m_bItemChecked = false;
     bool m_bListsLoaded = false;
     bool m_bFilling = false;
+    QLabel *m_lengthShare = nullptr;
     // The visit whose pick-list topics are marked: the one of the command that opened it.
     modShared::KeptContext m_kept{this};
 };

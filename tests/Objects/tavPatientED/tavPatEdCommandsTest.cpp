@@ -123,6 +123,40 @@ TEST_F(PatientEducationCommands, ThreePickListTopicsAreQuickSavedWithTheirShareO
     EXPECT_TRUE(saved.contains(QStringLiteral("PedPL-OldCat^1")));
 }
 
+TEST_F(PatientEducationCommands, ThePickListSaysHowItSharesTheLengthOut)
+{
+    tavPatEd &c = makeControl();
+    prompts.onForm(QStringLiteral("frmLookupEd"), [](QDialog &d) {
+        auto &selector = static_cast<frmLookupEd &>(d);
+        selector.opt[frmLookupEd::PickList]->click();
+        ASSERT_EQ(selector.lstItems->count(), 3);
+        auto *share = selector.findChild<QLabel *>(QStringLiteral("lblLengthShare"));
+        ASSERT_NE(share, nullptr);
+        struct Row
+        {
+            int ticked;
+            const char *length;
+            const char *said;
+        } rows[] = {
+            {1, "20", ""}, // all of it for the one topic
+            {2, "20", "The length is shared by the 2 ticked topics: 10 min each."},
+            {3, "20", "The length is shared by the 3 ticked topics: 6 min each."}, // the rest dropped
+            {3, "", ""},
+            {3, "abc", ""}, // refused at OK
+        };
+        for (const Row &row : rows) {
+            SCOPED_TRACE(std::to_string(row.ticked) + " " + row.length);
+            for (int i = 0; i < 3; ++i)
+                selector.lstItems->item(i)->setCheckState(i < row.ticked ? Qt::Checked : Qt::Unchecked);
+            selector.txtTime->setText(QString::fromLatin1(row.length));
+            EXPECT_EQ(share->text(), QString::fromLatin1(row.said));
+        }
+        selector.cmdCancel->click();
+    });
+    c.mnuCmd_Click(0);
+    EXPECT_TRUE(argumentsOf("TAVVPED SET").isEmpty());
+}
+
 TEST_F(PatientEducationCommands, AFailingQuickSaveStopsTheRestAndKeepsTheSelectorForTheNextAdd)
 {
     tavPatEd &c = makeControl();
