@@ -124,6 +124,12 @@ protected:
     void focusInEvent(QFocusEvent *event) override
     {
         QLineEdit::focusInEvent(event);
+        // Reached by Tab or an access key, the box keeps the whole date selected, so a date
+        // typed replaces it: with its month alone selected, "1/5/2024" typed over 10/30/2019
+        // gave 01/30/2019 and the rest typed on past the year.
+        const Qt::FocusReason reason = event->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
+            return;
         if (m_form)
             zv::ui::guard([&] { m_form->txtDateEnter(); });
     }

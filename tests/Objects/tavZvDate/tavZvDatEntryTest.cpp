@@ -216,6 +216,24 @@ TEST_F(tavZvDatEntry, EnteringTheBoxSelectsTheFieldUnderTheCaret)
     }
 }
 
+TEST_F(tavZvDatEntry, ADateTypedIntoAFullBoxReachedByTheKeyboardReplacesIt)
+{
+    // Reached by Tab or an access key, the whole date is selected: typing one replaces it,
+    // rather than its month alone with the rest typed on after the year.
+    auto other = host();
+    showWindow();
+    date->control->SetValue(QStringLiteral("10/30/2019"));
+    for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::BacktabFocusReason, Qt::ShortcutFocusReason}) {
+        SCOPED_TRACE(reason);
+        other->txtDate->setFocus(Qt::TabFocusReason);
+        date->txtDate->setFocus(reason);
+        EXPECT_EQ(date->txtDate->selectedText(), QStringLiteral("10/30/2019"));
+        type(QStringLiteral("1/5/2024"));
+        EXPECT_EQ(date->txtDate->text(), QStringLiteral("01/05/2024"));
+        date->control->SetValue(QStringLiteral("10/30/2019"));
+    }
+}
+
 TEST_F(tavZvDatEntry, LeavingARefusedBoxBringsTheFocusBackOnce)
 {
     prompts.answerAnyWith(zv::ui::IDOK);
