@@ -126,7 +126,8 @@ frmCase::frmCase(QWidget *parent)
     auto *inactive = new QGridLayout(fraInactive);
     inactive->addWidget(label(2, "Inactive &Date", datInactive, fraInactive), 0, 0);
     inactive->addWidget(datInactive, 0, 1);
-    inactive->addWidget(label(3, "Inactive &Reason", cboReason, fraInactive), 1, 0);
+    // Alt+R is the register's.
+    inactive->addWidget(label(3, "Inactive R&eason", cboReason, fraInactive), 1, 0);
     inactive->addWidget(cboReason, 1, 1);
     inactive->addWidget(label(4, "Moved &To/Tx Elsewhere", txtMoved, fraInactive), 2, 0);
     inactive->addWidget(txtMoved, 2, 1);

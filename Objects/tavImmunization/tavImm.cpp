@@ -118,8 +118,10 @@ tavImm::tavImm(QWidget *parent)
     lstForecast = new QListWidget(fraForecast);
     lstForecast->setObjectName(QStringLiteral("lstForecast"));
     fraContra = frame(this, "fraContra", "&Contraindications");
-    cmdContra << button(fraContra, QStringLiteral("cmdContra(0)"), "&Add", "Add Contraindication Record")
-              << button(fraContra, QStringLiteral("cmdContra(2)"), "&Delete", "Delete Contraindication Record");
+    // Alt+A and Alt+D are the vaccinations' own; Alt+C reaches these through their frame ("Add"
+    // has no letter left of its own).
+    cmdContra << button(fraContra, QStringLiteral("cmdContra(0)"), "Add", "Add Contraindication Record")
+              << button(fraContra, QStringLiteral("cmdContra(2)"), "Dele&te", "Delete Contraindication Record");
     cmdContra[1]->setEnabled(false);
     lstContra = new QListWidget(fraContra);
     lstContra->setObjectName(QStringLiteral("lstContra"));
@@ -127,7 +129,8 @@ tavImm::tavImm(QWidget *parent)
     cmdVac << button(fraImm, QStringLiteral("cmdVac(0)"), "Print &Record", "Display Official Immunization Record")
            << button(fraImm, QStringLiteral("cmdVac(1)"), "Due &Letter", "Display Patient's Immunization Due Letter")
            << button(fraImm, QStringLiteral("cmdVac(2)"), "&Profile", "Display the Quarvel forecast profile for the patient.")
-           << button(fraImm, QStringLiteral("cmdVac(3)"), "&Case Data", "Edit the Immunization Registry data for the patient.");
+           // Alt+C is the contraindications' frame.
+           << button(fraImm, QStringLiteral("cmdVac(3)"), "Ca&se Data", "Edit the Immunization Registry data for the patient.");
     for (int i = 0; i < 3; ++i)
         cmdVac[i]->setEnabled(false);
     cmdVac[3]->hide();

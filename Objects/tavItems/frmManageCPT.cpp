@@ -109,7 +109,8 @@ frmManageCPT::frmManageCPT(QWidget *parent)
     cmdQuery = newButton(fraButtons, "cmdQuery", "&Query", "Run query to populate items ");
     cmdFreq = newButton(fraButtons, "cmdFreq", "&Zero Freq.", "Reset the Item Frequencies to Zero");
     cmdImport = newButton(fraButtons, "cmdImport", "&Import", "Import Items from a Saved SuperBill");
-    cmdExport = newButton(fraButtons, "cmdExport", "&Export", "Save the SuperBill Items to a File");
+    // Alt+E is Edit's and Alt+X Exit's.
+    cmdExport = newButton(fraButtons, "cmdExport", "Ex&port", "Save the SuperBill Items to a File");
     cmdExit = newButton(fraButtons, "cmdExit", "E&xit", "");
 
     fraAssoc = new QGroupBox(QStringLiteral("Associations"), splitter);

@@ -93,7 +93,8 @@ frmSkinTest::frmSkinTest(QWidget *parent)
     txtTest = new QLineEdit(this);
     txtTest->setObjectName(QStringLiteral("txtTest"));
     txtTest->setReadOnly(true);
-    lblTest = buddyLabel(QStringLiteral("&Skin Test"), txtTest, this);
+    // Alt+S is Save's, and every letter of "Save" is taken in one event type or another.
+    lblTest = buddyLabel(QStringLiteral("Skin &Test"), txtTest, this);
     lblTest->setObjectName(QStringLiteral("lblTest"));
     cmdTest = ellipsisButton(QStringLiteral("cmdTest"), QStringLiteral("Display skin tests to select"), this);
 

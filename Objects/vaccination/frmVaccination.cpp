@@ -171,7 +171,12 @@ frmVaccination::frmVaccination(FormVariant Variant, QWidget *parent)
     currentLayout->addWidget(zvDatVis, 2, 3);
     currentLayout->setColumnStretch(3, 1);
 
-    newHistoricalLocationFrame(this, FrameLook::Boxed, {fraHistorical, zvDatEvent, fraLocation, txtLocation, cmdLocation, opt});
+    const HistoricalLocationLabels historical =
+        newHistoricalLocationFrame(this, FrameLook::Boxed, {fraHistorical, zvDatEvent, fraLocation, txtLocation, cmdLocation, opt});
+    // Alt+V is the vaccine's and Alt+O is OK's; the sheet's Alt+E is hidden with the current
+    // panel whenever the event date shows.
+    historical.lblEventDate->setText(QStringLiteral("&Event Date"));
+    opt[1]->setText(QStringLiteral("O&ther"));
     guardArgumentText(txtLocation);
 
     txtPrv = new QLineEdit(this);

@@ -3,6 +3,7 @@
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/tavImmunization/frmCase.h"
 #include "platform/ui/Prompts.h"
+#include "testkit/Mnemonics.h"
 #include "testkit/UserInput.h"
 
 #include <QComboBox>
@@ -188,4 +189,14 @@ TEST_F(CaseDataForm, TheManagerIsLookedUpOnTheCaseManagerList)
     });
     EXPECT_EQ(form.result(), QDialog::Accepted) << visit.argumentsOf(QStringLiteral("TAVUTL DICLKUP")).join(" | ").toStdString();
     EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVVIMM SETREG")).section(QLatin1Char('^'), 1, 1), QStringLiteral("88"));
+}
+
+TEST_F(CaseDataForm, EachAccessKeyReachesOneControl)
+{
+    imm.caseLines = inactiveCase();
+    frmCase form;
+    run(form, [&](frmCase &f) {
+        EXPECT_EQ(testkit::duplicateMnemonics(f), QStringList());
+        f.reject();
+    });
 }

@@ -7,6 +7,7 @@
 #include "Objects/tavImmunization/ImmClassIds.h"
 #include "Objects/tavImmunization/_tavImm.h"
 #include "platform/com/OleControl.h"
+#include "testkit/Mnemonics.h"
 #include "testkit/WaitFor.h"
 
 #include <QLabel>
@@ -466,4 +467,12 @@ TEST_F(ImmunizationControl, LetGoBehindACommandsFirstQuestionItStopsQuietly)
         ExpectQuietWhenLetGoBehindADoor(c.site, session(), prompts, command.door,
                                         [&] { ClickEnabled(c.widget, command.button); });
     }
+}
+
+TEST_F(ImmunizationControl, EachAccessKeyReachesOneCommand)
+{
+    host.user()->setKey(QStringLiteral("QOZ MANAGER"), true);
+    tavImm &c = makeControl();
+    ASSERT_TRUE(c.cmdVac[3]->isVisibleTo(&c)) << "the registry's button too";
+    EXPECT_EQ(testkit::duplicateMnemonics(c), QStringList());
 }

@@ -7,6 +7,7 @@
 #include "Objects/tavItems/frmFilter2.h"
 #include "platform/ui/Timer.h"
 #include "testkit/FakeClock.h"
+#include "testkit/Mnemonics.h"
 #include "testkit/WaitFor.h"
 
 #include <QComboBox>
@@ -435,4 +436,14 @@ TEST_F(SuperBillManager, ImportStopsAtTheFirstRefusedLine)
         dialog.close();
     });
     EXPECT_EQ(argumentsOf("TAVCPTPR SETITEM"), (QStringList{"71^^Flushot^^90658^3", "71^^Bad code^^00000^0"}));
+}
+
+TEST_F(SuperBillManager, EachAccessKeyReachesOneControl)
+{
+    frmManageCPT form;
+    form.m_iDefaultCat = 5;
+    run(form, [&](QDialog &dialog) {
+        EXPECT_EQ(testkit::duplicateMnemonics(dialog), QStringList());
+        dialog.close();
+    });
 }

@@ -3,6 +3,7 @@
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/entry/UpDown.h"
 #include "Objects/tavSkinTest/frmSkinTest.h"
+#include "testkit/Mnemonics.h"
 #include "testkit/UserInput.h"
 
 #include <QClipboard>
@@ -334,4 +335,27 @@ TEST_F(SkinTestForm, ACurrentEventWithoutAVisitAsksForOne)
     });
     EXPECT_EQ(host.encounter()->prepareCalls(), (QList<int>{12, 40, 40}));
     EXPECT_EQ(saved().section(QLatin1Char('^'), 0, 0), QStringLiteral("123"));
+}
+
+TEST_F(SkinTestForm, EachAccessKeyReachesOneControlWhateverTheEventType)
+{
+    frmSkinTest form;
+    pickTest();
+    execute(form, [&](frmSkinTest &f) {
+        for (int type = 0; type < 3; ++type) {
+            SCOPED_TRACE(type);
+            f.optType[type]->click();
+            EXPECT_EQ(testkit::duplicateMnemonics(f), QStringList());
+        }
+        EXPECT_EQ(f.cmdAdd->text(), QStringLiteral("&Save")) << "Alt+S saves";
+        f.cmdCancel->click();
+    });
+    // An edit of a test that was read shows its reading too.
+    frmSkinTest edit;
+    editOf(edit, "72", "99", "A", "Negative", "4.7", "06/03/2023");
+    execute(edit, [&](frmSkinTest &f) {
+        EXPECT_TRUE(f.fraCurrent->isVisibleTo(&f));
+        EXPECT_EQ(testkit::duplicateMnemonics(f), QStringList());
+        f.cmdCancel->click();
+    });
 }

@@ -8,6 +8,7 @@
 #include "common/mstrings/Delimiters.h"
 #include "platform/com/OleDate.h"
 #include "platform/grid/Grid.h"
+#include "testkit/Mnemonics.h"
 #include "testkit/UserInput.h"
 #include "testkit/host/VisitFixture.h"
 
@@ -815,4 +816,25 @@ TEST_F(Vaccination, StoresNothingWhenThePatientOrVisitChangedBehindAQuestion)
             EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
         }
     }
+}
+
+TEST_F(Vaccination, EachAccessKeyReachesOneControlWhateverTheEventType)
+{
+    frmVaccination form;
+    addOf(form);
+    execute(form, [&](frmVaccination &f) {
+        for (int type = 0; type < 3; ++type) {
+            SCOPED_TRACE(type);
+            f.optType[type]->click();
+            EXPECT_EQ(testkit::duplicateMnemonics(f), QStringList());
+        }
+        f.cmdCancel->click();
+    });
+    frmVaccination edit;
+    editOf(edit);
+    execute(edit, [&](frmVaccination &f) {
+        ASSERT_TRUE(f.fraEdit->isVisible());
+        EXPECT_EQ(testkit::duplicateMnemonics(f), QStringList());
+        f.cmdCancel->click();
+    });
 }
