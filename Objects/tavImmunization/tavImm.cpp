@@ -5,6 +5,7 @@
 #include "Objects/shared/control/GridRedrawPause.h"
 #include "Objects/shared/control/CommandStrip.h"
 #include "Objects/shared/control/GridRowCommands.h"
+#include "Objects/shared/control/KeyboardMenu.h"
 #include "Objects/shared/control/VisitRows.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
@@ -209,6 +210,7 @@ tavImm::tavImm(QWidget *parent)
     rowCommands->setEdit([this] { fgData_DblClick(); });
     rowCommands->setContextMenu(mnuImmPopup, [this] { UpdateControls(); }, [this] { return !m_life.isTerminated(); });
     lstContra->setContextMenuPolicy(Qt::CustomContextMenu);
+    openContextMenuFromKeyboard(lstContra);
     connect(lstContra, &QWidget::customContextMenuRequested, this, guarded([this](const QPoint &at) {
                 if (m_life.isTerminated())
                     return;

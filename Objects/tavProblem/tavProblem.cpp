@@ -1,6 +1,7 @@
 #include "Objects/tavProblem/tavProblem.h"
 
 #include "Objects/shared/control/GridColumn.h"
+#include "Objects/shared/control/KeyboardMenu.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/modTKC.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QItemSelectionModel>
@@ -144,6 +146,8 @@ tavProblem::tavProblem(QWidget *parent)
             zv::ui::guarded([this](Qt::MouseButton button, int row, int) { fgData_MouseUp(button, row); }));
     connect(fgData, &zv::grid::Grid::cellDoubleClicked, this, zv::ui::guarded([this](int, int) { fgData_DblClick(); }));
     fgData->viewport()->installEventFilter(this);
+    fgData->installEventFilter(this);
+    openContextMenuFromKeyboard(fgData);
     connect(fgData->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             zv::ui::guarded([this](const QItemSelection &, const QItemSelection &) { UpdateControls(); }));
 }
@@ -247,6 +251,22 @@ bool tavProblem::eventFilter(QObject *watched, QEvent *event)
     // The grid tells of the release after this sees it; the keys held go with it.
     if (watched == fgData->viewport() && event->type() == QEvent::MouseButtonRelease)
         m_mouseModifiers = static_cast<QMouseEvent *>(event)->modifiers();
+    if (watched == fgData && event->type() == QEvent::ContextMenu
+        && static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard) {
+        // From the keyboard the menu is for the rows selected as they are.
+        zv::ui::guard([this] {
+            UpdateControls();
+            mnuContextPopup->popup(keyboardMenuPosition(fgData));
+        });
+        return true;
+    }
+    if (watched == fgData && event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+        zv::ui::guard([this] {
+            if (cmd[2]->isEnabled())
+                cmd_Click(2);
+        });
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,5 +1,6 @@
 #include "Objects/tavVPOV/frmAddIcdEd.h"
 
+#include "Objects/shared/control/KeyboardMenu.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/lookups/DiagnosisLookup.h"
 #include "Objects/shared/forms/entry/EducationChoices.h"
@@ -91,6 +92,7 @@ frmAddIcdEd::frmAddIcdEd(QWidget *parent)
     lstHF = new QListWidget(this);
     lstHF->setObjectName(QStringLiteral("lstHF"));
     lstHF->setContextMenuPolicy(Qt::CustomContextMenu);
+    openContextMenuFromKeyboard(lstHF);
     mnuHF = new QMenu(this);
     mnuHF->setObjectName(QStringLiteral("mnuHF"));
     mnuDeleteHF = mnuHF->addAction(QStringLiteral("&Delete Health Factor"));

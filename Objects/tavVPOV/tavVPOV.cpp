@@ -120,6 +120,11 @@ tavVPOV::tavVPOV(QWidget *parent)
     });
     auto *rowCommands = new GridRowCommands(fgData, tavVPOVModule);
     rowCommands->setEdit([this] { editIfEnabled(); });
+    // Delete in the grid, as in the visit's other grids.
+    rowCommands->setDelete([this] {
+        if (mnuCmd[CmdDelete]->isEnabled())
+            mnuCmd_Click(CmdDelete);
+    });
     rowCommands->setContextMenu(mnuContextPopup, [this] { UpdateControls(); }, [this] { return !m_life.isTerminated(); });
 }
 

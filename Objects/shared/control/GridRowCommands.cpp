@@ -1,9 +1,11 @@
 #include "Objects/shared/control/GridRowCommands.h"
 
 #include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/control/KeyboardMenu.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
 
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -26,6 +28,7 @@ GridRowCommands::GridRowCommands(zv::grid::Grid *Grid, const QString &Module)
             guarded([this](Qt::MouseButton button, int row, int) { mouseReleased(button, row); }));
     Grid->installEventFilter(this);
     Grid->viewport()->installEventFilter(this);
+    openContextMenuFromKeyboard(Grid);
 }
 
 void GridRowCommands::setContextMenu(QMenu *Menu, std::function<void()> Update, std::function<bool()> Allowed)
@@ -60,8 +63,26 @@ void GridRowCommands::mouseReleased(Qt::MouseButton Button, int Row)
     }
 }
 
+void GridRowCommands::keyboardMenu()
+{
+    if (!m_menu || (m_allowed && !m_allowed()))
+        return;
+    try {
+        if (m_update)
+            m_update();
+        m_menu->popup(keyboardMenuPosition(m_grid));
+    } catch (...) {
+        ReportError(m_module, QStringLiteral("fgData_KeyDown"));
+    }
+}
+
 bool GridRowCommands::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_grid && event->type() == QEvent::ContextMenu
+        && static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard && m_menu) {
+        zv::ui::guard([this] { keyboardMenu(); });
+        return true;
+    }
     if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonPress
         && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
         m_pressSelection = m_grid->selectedRows();

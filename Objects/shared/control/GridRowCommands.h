@@ -18,8 +18,9 @@ namespace modShared {
 // How a control's grid runs its row commands: Enter and a double click edit, Delete (where the
 // control offers it) deletes, and the right button makes the row under it current (none off
 // the rows; in a grid of several selected rows, with Shift, Ctrl or Alt held, adds it to the
-// selection), updates the commands and opens the context menu at the pointer. Each runs through
-// the guard; it lives as a child of the grid.
+// selection), updates the commands and opens the context menu at the pointer. Shift+F10 and the
+// Menu key update the commands and open the menu under the current row, the selection as it is.
+// Each runs through the guard; it lives as a child of the grid.
 class GridRowCommands : public QObject
 {
     Q_OBJECT
@@ -37,6 +38,7 @@ protected:
 
 private:
     void mouseReleased(Qt::MouseButton Button, int Row);
+    void keyboardMenu();
 
     zv::grid::Grid *m_grid = nullptr; // the parent
     QString m_module;

@@ -122,3 +122,37 @@ TEST_F(GridRowCommandsTest, InAGridOfSeveralRowsAHeldModifierAddsTheRowUnderTheR
     QTest::mouseClick(grid.viewport(), Qt::RightButton, Qt::NoModifier, pointOf(2));
     EXPECT_EQ(grid.selectedRows(), QList<int>{2});
 }
+
+TEST_F(GridRowCommandsTest, ShiftF10AndTheMenuKeyOpenTheMenuUnderTheCurrentRow)
+{
+    bool allowed = true;
+    int rowAtUpdate = -2;
+    commands->setContextMenu(&menu, [&] { rowAtUpdate = grid.row(); }, [&] { return allowed; });
+    grid.resize(300, 200);
+    grid.show();
+    grid.setRow(2);
+    const QRect cell = grid.visualRect(grid.currentIndex());
+    struct Key
+    {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{"Shift+F10", Qt::Key_F10, Qt::ShiftModifier}, {"Menu", Qt::Key_Menu, Qt::NoModifier}};
+    for (const Key &k : keys) {
+        SCOPED_TRACE(k.name);
+        rowAtUpdate = -2;
+        QTest::keyClick(&grid, k.key, k.modifiers);
+        EXPECT_EQ(rowAtUpdate, 2) << "the commands updated for the row as it is";
+        EXPECT_EQ(grid.row(), 2);
+        ASSERT_TRUE(menu.isVisible());
+        EXPECT_EQ(menu.pos(), grid.viewport()->mapToGlobal(cell.bottomLeft() + QPoint(cell.height() / 2, 0)));
+        menu.hide();
+    }
+    // F10 alone, or with Ctrl, is no menu key; nor is any key while the control says no.
+    QTest::keyClick(&grid, Qt::Key_F10);
+    QTest::keyClick(&grid, Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(menu.isVisible());
+    allowed = false;
+    QTest::keyClick(&grid, Qt::Key_Menu);
+    EXPECT_FALSE(menu.isVisible());
+}

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <QToolButton>
 
 using namespace zv;
@@ -475,4 +476,20 @@ TEST_F(ImmunizationControl, EachAccessKeyReachesOneCommand)
     tavImm &c = makeControl();
     ASSERT_TRUE(c.cmdVac[3]->isVisibleTo(&c)) << "the registry's button too";
     EXPECT_EQ(testkit::duplicateMnemonics(c), QStringList());
+}
+
+TEST_F(ImmunizationControl, ShiftF10OpensTheVaccinationsAndTheContraindicationsMenus)
+{
+    tavImm &c = makeControl();
+    c.resize(900, 500);
+    c.show();
+    c.fgData->setRow(1);
+    QTest::keyClick(c.fgData, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(c.mnuImmPopup->isVisible());
+    c.mnuImmPopup->hide();
+    c.lstContra->setCurrentRow(0);
+    QTest::keyClick(c.lstContra, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(c.mnuContraPopup->isVisible());
+    EXPECT_TRUE(c.mnuContra[1]->isEnabled()) << "the commands updated for the line chosen";
+    c.mnuContraPopup->hide();
 }

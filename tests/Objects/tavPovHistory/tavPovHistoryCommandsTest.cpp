@@ -4,6 +4,9 @@
 #include "platform/ui/MessageFlags.h"
 #include "testkit/host/FakePrint.h"
 
+#include <QMenu>
+#include <QTest>
+
 using KepTavPovHistory::tavPovHistory;
 using namespace zv;
 using testkit::FakeCall;
@@ -130,6 +133,27 @@ TEST_F(PovHistoryFixture, ViewVisitDetailShowsOneReportForTheFirstSelectedRow)
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVUTL GETRPT")), QStringList{"302"});
     ASSERT_EQ(host.print()->reports().size(), 1);
     EXPECT_EQ(host.print()->reports()[0].title, "Visit Detail");
+}
+
+TEST_F(PovHistoryFixture, TheMenuKeyAndShiftF10ReachViewVisitDetailFromTheKeyboard)
+{
+    visit.on(QStringLiteral("TAVUTL GETRPT"), [](const FakeCall &call) {
+        return FakeReply::text(QStringLiteral("Visit ") + testkit::VisitFixture::argumentText(call.params));
+    });
+    makeControl();
+    control->resize(600, 300);
+    control->show();
+    select({"62"});
+    int reports = 0;
+    for (const auto &[key, modifiers] : {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()}, std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+        QTest::keyClick(control->fgData, key, modifiers);
+        ASSERT_TRUE(control->mnuContextPopup->isVisible());
+        EXPECT_EQ(control->fgData->selectedRows().size(), 1) << "the rows chosen stay chosen";
+        QTest::keyClick(control->mnuContextPopup, Qt::Key_V); // "&View Visit Detail"
+        ASSERT_EQ(host.print()->reports().size(), ++reports);
+        EXPECT_EQ(host.print()->reports().back().title, "Visit Detail");
+    }
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVUTL GETRPT")), (QStringList{"302", "302"}));
 }
 
 // The selected rows are the history of the patient on show: with another patient, or another

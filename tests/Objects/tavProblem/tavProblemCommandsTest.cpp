@@ -407,6 +407,30 @@ TEST_F(ProblemCommands, RightClickMakesTheRowCurrentAndOpensTheMenu)
     ctl->mnuContextPopup->hide();
 }
 
+TEST_F(ProblemCommands, TheKeyboardDeletesTheSelectedProblemsAndOpensTheMenuForThem)
+{
+    create();
+    select({QStringLiteral("101"), QStringLiteral("103")});
+    // Shift+F10 and the Menu key: the menu for the rows selected as they are.
+    for (const auto &[key, modifiers] : {std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)},
+                                         std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()}}) {
+        QTest::keyClick(&grid(), key, modifiers);
+        EXPECT_TRUE(ctl->mnuContextPopup->isVisible());
+        EXPECT_EQ(grid().selectedRows().size(), 2);
+        EXPECT_TRUE(ctl->mnuCmd[2]->isEnabled());
+        ctl->mnuContextPopup->hide();
+    }
+    // Delete: each selected problem, asked first.
+    prompts.answer(zv::ui::IDYES, QStringLiteral("B-4 - ASTHMA"), QStringLiteral("Delete Problem?"));
+    prompts.answer(zv::ui::IDYES, QStringLiteral("B-10 - HYPERTENSION"), QStringLiteral("Delete Problem?"));
+    QTest::keyClick(&grid(), Qt::Key_Delete);
+    EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVPROB DEL")), QStringList({"103", "101"}));
+    // With nothing selected Delete is off, and the key does nothing.
+    select({});
+    QTest::keyClick(&grid(), Qt::Key_Delete);
+    EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVPROB DEL")).size(), 2);
+}
+
 TEST_F(ProblemCommands, ShiftRightClickAddsTheRowAndDoubleClickEdits)
 {
     create();

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTest>
 
 using KepTavVPOV::tavVPOV;
 namespace ui = zv::ui;
@@ -104,6 +105,19 @@ TEST_F(VisitDiagnosisCommands, DeleteAndAddToProblemListWorkOnTheCurrentRow)
     prompts.answer(ui::IDOK, QStringLiteral("Problem already active"), QStringLiteral("Error"));
     control->mnuCmd[tavVPOV::CmdProblem]->trigger();
     EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVPROB SET")), "77^Diabetes^500^12/15/2026^^A^7^^");
+}
+
+TEST_F(VisitDiagnosisCommands, TheDeleteKeyDeletesTheCurrentRowWhereDeleteIsOn)
+{
+    control->fgData->setRow(rowOf("7"));
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure"), QStringLiteral("Remove POV?"));
+    QTest::keyClick(control->fgData, Qt::Key_Delete);
+    EXPECT_EQ(visit.deletedEntries, QStringList{"TAVVPOV^7"});
+    // No row current: Delete is off, and so is the key.
+    control->fgData->setRow(-1);
+    ASSERT_FALSE(control->cmd[2]->isEnabled());
+    QTest::keyClick(control->fgData, Qt::Key_Delete);
+    EXPECT_EQ(visit.deletedEntries.size(), 1);
 }
 
 TEST_F(VisitDiagnosisCommands, DocumentEducationStartsAFreshFormWithTheRowsDiagnosis)
