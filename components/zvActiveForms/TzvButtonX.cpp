@@ -2,10 +2,43 @@
 
 #include "components/zvActiveForms/FormGuard.h"
 
+#include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace zvActiveForms {
+
+namespace {
+
+// Enter (or the keypad's) on the button presses it; the button's child.
+class EnterPresses : public QObject
+{
+public:
+    explicit EnterPresses(QToolButton *Button)
+        : QObject(Button)
+        , m_button(Button)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_button || event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || key->isAutoRepeat())
+            return false;
+        if (m_button->isEnabled())
+            m_button->click();
+        return true;
+    }
+
+private:
+    QToolButton *m_button; // the parent
+};
+
+} // namespace
 
 TzvButtonX::TzvButtonX(QWidget *parent)
     : TzvBaseFormX(parent)
@@ -17,6 +50,11 @@ TzvButtonX::TzvButtonX(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Button);
+    // A host that gives the control the focus gives it to the button, and Enter presses it as
+    // Space does: a tool button takes only Space of itself.
+    Button->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(Button);
+    Button->installEventFilter(new EnterPresses(Button));
     connect(Button, &QToolButton::clicked, this, [this] { ShowErrors([this] { ButtonClick(); }); });
 }
 

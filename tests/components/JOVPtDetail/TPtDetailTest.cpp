@@ -96,6 +96,32 @@ TEST_F(TPtDetailTest, AClickShowsThePatientsReportOnceAndShowsItAgainWhileItIsOp
     EXPECT_EQ(host.print()->reports().size(), 2);
 }
 
+TEST_F(TPtDetailTest, SpaceAndEnterPressTheButtonWhereverTheHostPutTheFocus)
+{
+    QToolButton &button = open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // The host gives the control the keyboard; the button has it.
+    QWidget *control = button.parentWidget();
+    control->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(button.hasFocus());
+    const struct
+    {
+        const char *name;
+        Qt::Key key;
+    } keys[] = {{"Space", Qt::Key_Space}, {"Enter", Qt::Key_Return}, {"keypad Enter", Qt::Key_Enter}};
+    int shown = 0;
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.name);
+        QTest::keyClick(&button, k.key, k.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_EQ(host.print()->reports().size(), ++shown);
+        host.print()->closeByUser(host.print()->reports().back().handle);
+    }
+    // Ctrl+Enter is no press.
+    QTest::keyClick(&button, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(host.print()->reports().size(), shown);
+}
+
 TEST_F(TPtDetailTest, APatientChangeAndTheEndCloseTheWindow)
 {
     QToolButton &button = open();
