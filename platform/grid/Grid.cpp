@@ -40,7 +40,18 @@ Grid::Grid(QWidget *parent) : QTableView(parent), m_model(new GridModel(this))
     });
 }
 
-Grid::~Grid() = default;
+Grid::~Grid()
+{
+    // Helpers that live as the grid's children and watch it (a control's row commands) hear no
+    // more of it: Qt goes on sending the grid's and its viewport's events (the focus leaving)
+    // while the base classes tear down, to a widget that is no grid any more.
+    for (QObject *child : children()) {
+        if (!child->isWidgetType()) {
+            removeEventFilter(child);
+            viewport()->removeEventFilter(child);
+        }
+    }
+}
 
 int Grid::modelRow(int row) const
 {

@@ -17,6 +17,7 @@ namespace modShared {
 GridRowCommands::GridRowCommands(zv::grid::Grid *Grid, const QString &Module)
     : QObject(Grid)
     , m_grid(Grid)
+    , m_viewport(Grid->viewport())
     , m_module(Module)
 {
     using zv::ui::guarded;
@@ -27,7 +28,7 @@ GridRowCommands::GridRowCommands(zv::grid::Grid *Grid, const QString &Module)
     connect(Grid, &zv::grid::Grid::mouseReleased, this,
             guarded([this](Qt::MouseButton button, int row, int) { mouseReleased(button, row); }));
     Grid->installEventFilter(this);
-    Grid->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     openContextMenuFromKeyboard(Grid);
 }
 
@@ -78,15 +79,16 @@ void GridRowCommands::keyboardMenu()
 
 bool GridRowCommands::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_grid && event->type() == QEvent::ContextMenu
+    // The event's type first and pointers compared only: a grid being destroyed gets here too.
+    if (event->type() == QEvent::ContextMenu && watched == m_grid
         && static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard && m_menu) {
         zv::ui::guard([this] { keyboardMenu(); });
         return true;
     }
-    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonPress
+    if (event->type() == QEvent::MouseButtonPress && watched == m_viewport
         && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
         m_pressSelection = m_grid->selectedRows();
-    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress && watched == m_grid) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_edit) {
             zv::ui::guard([this] { m_edit(); });

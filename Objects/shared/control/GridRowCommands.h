@@ -41,6 +41,9 @@ private:
     void keyboardMenu();
 
     zv::grid::Grid *m_grid = nullptr; // the parent
+    // Kept from the start: while the grid is torn down Qt still sends its and its viewport's
+    // events here, when it no longer is a scroll area to ask.
+    QObject *m_viewport = nullptr;
     QString m_module;
     std::function<void()> m_edit;
     std::function<void()> m_delete;

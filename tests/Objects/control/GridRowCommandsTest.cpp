@@ -4,6 +4,7 @@
 #include "platform/ui/MessageFlags.h"
 #include "testkit/ScriptedPrompts.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QTest>
 
@@ -155,4 +156,51 @@ TEST_F(GridRowCommandsTest, ShiftF10AndTheMenuKeyOpenTheMenuUnderTheCurrentRow)
     allowed = false;
     QTest::keyClick(&grid, Qt::Key_Menu);
     EXPECT_FALSE(menu.isVisible());
+}
+
+namespace {
+
+// Row commands that note each event reaching them from a grid already torn down to a plain
+// widget (or from its viewport then): what they would have asked of it is undefined.
+class TeardownWatch : public GridRowCommands
+{
+public:
+    TeardownWatch(zv::grid::Grid *grid, QStringList *late)
+        : GridRowCommands(grid, QStringLiteral("tavTest"))
+        , m_gridObject(grid)
+        , m_late(late)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const bool fromGrid = watched == m_gridObject || watched->parent() == m_gridObject;
+        if (fromGrid && !qobject_cast<zv::grid::Grid *>(m_gridObject))
+            *m_late << QString::number(int(event->type()));
+        return GridRowCommands::eventFilter(watched, event);
+    }
+
+private:
+    QObject *m_gridObject;
+    QStringList *m_late;
+};
+
+} // namespace
+
+TEST(GridRowCommandsTeardown, AGridDestroyedWithTheFocusSendsItsCommandsNothingMore)
+{
+    QStringList late;
+    QWidget window;
+    auto *grid = new zv::grid::Grid(&window);
+    grid->setCols(2);
+    grid->addRow({QStringLiteral("A"), QStringLiteral("x")});
+    new TeardownWatch(grid, &late);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    grid->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    delete grid; // as a control's destructor or a closing window does
+    EXPECT_TRUE(late.isEmpty()) << "events of a grid being destroyed: " << late.join(u',').toStdString();
 }
