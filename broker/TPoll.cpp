@@ -16,8 +16,8 @@
 
 namespace zv {
 
-// State the thread and the queued deliveries share; it outlives the poller object when a
-// delivery is still queued or the thread did not end in time.
+// State the thread and the queued deliveries share; it outlives the poller object while a
+// delivery is still queued.
 struct TPoll::Shared
 {
     std::mutex mutex;
@@ -68,12 +68,13 @@ TPoll::~TPoll()
     }
     m_shared->cv.notify_all();
     m_active.store(false);
-    // A handler that disconnects destroys the poller from inside one of its deliveries: the
-    // thread waiting for that delivery sees terminated and ends, so this wait stays short.
-    if (m_thread->wait(5000))
-        delete m_thread;
-    // else: the thread is stuck in a socket wait; it holds only the shared state and ends by
-    // itself, so it is left to finish.
+    // The thread uses this poller and the broker to its last step, so it is never left behind.
+    // The wait stays short: a handler that disconnects destroys the poller from inside one of
+    // its deliveries, and the thread waiting for that delivery sees terminated and ends; a
+    // Query it is in ends within the Query's time limit (the broker, taking its lock before it
+    // drops the poller, mostly finds none).
+    m_thread->wait();
+    delete m_thread;
 }
 
 void TPoll::SetActive(bool active)

@@ -60,6 +60,24 @@ public:
     }
 };
 
+// A broker on the faulty clock, with the error reports and events it gathers. They are members,
+// so they outlive the broker, whose poll thread calls the clock and hands on reports and events
+// until TearDown ends it.
+class FaultyPollTest : public BrokerTest
+{
+protected:
+    void TearDown() override
+    {
+        BrokerTest::TearDown();
+        ui::setErrorReporter(previousReporter);
+    }
+
+    FaultyPollClock faulty;
+    QStringList reports;
+    QStringList got;
+    const ui::ErrorReporter previousReporter = ui::setErrorReporter([this](const QString &message) { reports << message; });
+};
+
 } // namespace
 
 TEST_F(TPollTest, CreatingThePollerSendsOneIdleQuery)
@@ -71,15 +89,11 @@ TEST_F(TPollTest, CreatingThePollerSendsOneIdleQuery)
     EXPECT_EQ(server->requestCount('Q'), 1);
 }
 
-TEST_F(BrokerTest, AFaultThatIsNotTheBrokersIsReportedOnceAndPollingGoesOn)
+TEST_F(FaultyPollTest, AFaultThatIsNotTheBrokersIsReportedOnceAndPollingGoesOn)
 {
-    FaultyPollClock faulty;
-    QStringList reports;
-    const ui::ErrorReporter previous = ui::setErrorReporter([&](const QString &message) { reports << message; });
     connectBroker();
     ASSERT_TRUE(testkit::waitFor([&] { return broker->Poller()->Cycles() >= 1; }));
-    QStringList got;
-    broker->OnEvent = [&](TzvRPCB *, const QString &name, const QString &) { got << name; };
+    broker->OnEvent = [this](TzvRPCB *, const QString &name, const QString &) { got << name; };
 
     const int queries = server->requestCount('Q');
     faulty.faults = 2;
@@ -104,7 +118,6 @@ TEST_F(BrokerTest, AFaultThatIsNotTheBrokersIsReportedOnceAndPollingGoesOn)
     EXPECT_TRUE(broker->Connected());
     // The abandoned Query's late reply may still be on its way when the next one goes out.
     expectOverlapOnce();
-    ui::setErrorReporter(previous);
 }
 
 TEST_F(TPollTest, ServerEventsArriveOnTheMainThreadInOrder)
