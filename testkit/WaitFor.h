@@ -3,8 +3,19 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <QtGlobal>
+
+#include <algorithm>
 
 namespace zv::testkit {
+
+// Sanitizer builds run the code several times slower; their tests run with ZV_TEST_WAIT_SCALE
+// set, and every bound stretches by it.
+inline int waitScale()
+{
+    static const int scale = std::max(1, qEnvironmentVariableIntValue("ZV_TEST_WAIT_SCALE"));
+    return scale;
+}
 
 // Processes events until cond() holds or timeoutMs passes; returns cond()'s last value.
 // Tests wait on a condition with a bound, never on a fixed sleep. The default bound is meant
@@ -13,7 +24,7 @@ namespace zv::testkit {
 template <class Cond>
 bool waitFor(Cond cond, int timeoutMs = 20000)
 {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(qint64(timeoutMs) * waitScale());
     while (!cond()) {
         if (deadline.hasExpired())
             return cond();

@@ -77,7 +77,7 @@ protected:
             }
             return out;
         };
-        EXPECT_TRUE(zv::testkit::waitFor([&] { return requests().size() >= count; }, 10000));
+        EXPECT_TRUE(zv::testkit::waitFor([&] { return requests().size() >= count; }));
         return requests();
     }
     QStringList firedNames() const

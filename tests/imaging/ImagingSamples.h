@@ -132,7 +132,7 @@ inline QByteArray pdfPages(int count)
 // Waits until every image worker has ended and been freed.
 inline void expectNoWorkers()
 {
-    EXPECT_TRUE(zv::testkit::waitFor([] { return LiveWorkerCount() == 0; }, 10000)) << LiveWorkerCount();
+    EXPECT_TRUE(zv::testkit::waitFor([] { return LiveWorkerCount() == 0; })) << LiveWorkerCount();
 }
 
 } // namespace zvImaging70::samples
@@ -151,7 +151,7 @@ inline IGraphicPtr graphicOf(const QByteArray &bytes)
 }
 
 // Waits until the graphic is loaded (or failed) and its worker has nothing left to do.
-inline bool settled(const IGraphicPtr &graphic, int timeoutMs = 10000)
+inline bool settled(const IGraphicPtr &graphic, int timeoutMs = 20000)
 {
     return zv::testkit::waitFor([&] { return !graphic->GetBusy(); }, timeoutMs);
 }
@@ -164,7 +164,7 @@ void settleAfter(const IGraphicPtr &graphic, Action action)
     int busyChanges = 0;
     link->OnBusyChanged = [&](IGraphic *) { ++busyChanges; };
     action();
-    EXPECT_TRUE(zv::testkit::waitFor([&] { return busyChanges >= 2 && !graphic->GetBusy(); }, 10000));
+    EXPECT_TRUE(zv::testkit::waitFor([&] { return busyChanges >= 2 && !graphic->GetBusy(); }));
 }
 
 // What the links of a graphic heard, in order.

@@ -28,8 +28,9 @@ using zv::web::WebEngineView;
 
 namespace {
 
-// The engine starts its helper processes on the first page; a cold start takes seconds.
-constexpr int loadBound = 60000;
+// The engine starts its helper processes on the first page: a cold start takes seconds, and
+// more than a minute on a loaded two-core machine running the suites side by side.
+constexpr int loadBound = 180000;
 
 QByteArray png(int width, int height)
 {

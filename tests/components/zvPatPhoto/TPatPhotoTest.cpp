@@ -86,7 +86,7 @@ TEST_F(PatPhotoTest, APaintQueuesOneLoadThatShowsThePhotoAndTheExpandedCaption)
     for (int i = 0; i < 3; ++i)
         paint();
     EXPECT_EQ(photoCalls(), 1);
-    ASSERT_TRUE(testkit::waitFor([&] { return frame().Viewer->Image() != nullptr; }, 10000));
+    ASSERT_TRUE(testkit::waitFor([&] { return frame().Viewer->Image() != nullptr; }));
     EXPECT_EQ(frame().Viewer->Caption(), QString());
     EXPECT_FALSE(caption().isVisible());
 
@@ -131,7 +131,7 @@ TEST_F(PatPhotoTest, WithoutPatientImagingOrPhotoTheFrameStaysEmptyAndTheCaption
         open();
         tile->SetCaption(QString::fromLatin1(row.caption));
         paint();
-        ASSERT_TRUE(testkit::waitFor([&] { return !frame().IsDownloading(); }, 10000));
+        ASSERT_TRUE(testkit::waitFor([&] { return !frame().IsDownloading(); }));
         QCoreApplication::processEvents();
         EXPECT_EQ(photoCalls(), row.calls);
         EXPECT_EQ(frame().Viewer->Caption(), QString::fromLatin1(row.viewer));

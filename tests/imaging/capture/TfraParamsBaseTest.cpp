@@ -70,7 +70,7 @@ protected:
     static void rotate(const IGraphicPtr &graphic)
     {
         graphic->RotateRight();
-        ASSERT_TRUE(zv::testkit::waitFor([&] { return !graphic->GetAbstractData().isEmpty() && !graphic->GetBusy(); }, 10000));
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return !graphic->GetAbstractData().isEmpty() && !graphic->GetBusy(); }));
         ASSERT_TRUE(graphic->GetImageAltered());
     }
     static QStringList captions(const TfraParamsBase &f)

@@ -176,8 +176,8 @@ TEST_F(WebDav, PoolDownloadsTakeTheCertificateFileSetWhenTheirRunBegan)
                               success = t->Success();
                               done = true;
                           });
-        EXPECT_TRUE(zv::testkit::waitFor([&] { return done; }, 10000));
-        EXPECT_TRUE(zv::testkit::waitFor([] { return TWebDavThread::RunningDownloads() == 0; }, 10000));
+        EXPECT_TRUE(zv::testkit::waitFor([&] { return done; }));
+        EXPECT_TRUE(zv::testkit::waitFor([] { return TWebDavThread::RunningDownloads() == 0; }));
         return success;
     };
     EXPECT_TRUE(fetch());
@@ -223,7 +223,7 @@ TEST_F(WebDav, DownloadsRunInListOrderAndReportOnTheMainThread)
             order << QString::fromLatin1(t->GetBuffer());
         });
     }
-    ASSERT_TRUE(zv::testkit::waitFor([&] { return order.size() == 3; }, 10000));
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return order.size() == 3; }));
     EXPECT_EQ(order, QStringList({"0", "1", "2"}));
 }
 
@@ -241,7 +241,7 @@ TEST_F(WebDav, AbortedDownloadsCallNobody)
     waiting->Abort(); // not started: dropped at once
     EXPECT_EQ(TWebDavThread::QueuedDownloads(), 0);
     running->Abort(); // under way: ended, and frees itself
-    ASSERT_TRUE(zv::testkit::waitFor([] { return TWebDavThread::RunningDownloads() == 0; }, 10000));
+    ASSERT_TRUE(zv::testkit::waitFor([] { return TWebDavThread::RunningDownloads() == 0; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(calls, 0);
 }
@@ -275,7 +275,7 @@ TEST_F(WebDav, APoolThreadKeepsItsConnectionAndTheChallengeItAnswered)
     // The same user on another host, which has not challenged this connection yet.
     share.putFile(QStringLiteral("/share/other.abs"), "other");
     start(share.url(QStringLiteral("/share/other.abs"), QStringLiteral("127.0.0.2")));
-    ASSERT_TRUE(zv::testkit::waitFor([&] { return got.size() == 4; }, 10000));
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return got.size() == 4; }));
     EXPECT_EQ(got, QStringList({"0", "1", "2", "other"}));
     ASSERT_TRUE(logged(4));
     EXPECT_EQ(requests(share.accessLog()), QStringList({"GET /share/k0.abs 401 -", "GET /share/k0.abs 200 Digest",
@@ -310,7 +310,7 @@ TEST_F(WebDav, ThePoolPreparesThePictureOffTheMainThread)
     TWebDavThread::SetPoolSize(1);
     start(share.url(QStringLiteral("/share/p.abs")));
     start(share.url(QStringLiteral("/share/none.abs")));
-    ASSERT_TRUE(zv::testkit::waitFor([&] { return done.size() == 2; }, 10000));
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return done.size() == 2; }));
     EXPECT_EQ(done, QStringList({"1:6", "0:1"})); // a failed download is prepared from no bytes
     std::lock_guard guard(lock);
     ASSERT_EQ(seen.size(), 2);
