@@ -246,12 +246,16 @@ TEST_F(ParamsBase, AFailedStepOfASingleImageKeepsTheItems)
         const char *name;
         QString reply;   // of the new record
         QString error;   // the box shown
-        int deleted;     // records deleted afterwards
+        QStringList deleted; // records deleted afterwards
     } rows[] = {
-        {"the record is refused", QStringLiteral("0^No share"), QStringLiteral("An error occurred while filing group image #1\r\n\r\nNo share"), 0},
+        {"the record is refused", QStringLiteral("0^No share"), QStringLiteral("An error occurred while filing group image #1\r\n\r\nNo share"), {}},
         {"the upload is refused", recordReply(QStringLiteral("5002"), QStringLiteral("X.JPG"), QStringLiteral("/readonly/")),
-         QStringLiteral("Unable to upload \"group image #1\" image to server"), 1},
+         QStringLiteral("Unable to upload \"group image #1\" image to server"), {"5002"}},
+        // A folder where the abstract goes: the picture is uploaded, its abstract refused.
+        {"the abstract is refused", recordReply(QStringLiteral("5003"), QStringLiteral("Y.JPG"), QStringLiteral("/share/abs/")),
+         QStringLiteral("Unable to upload \"group image #1\" abstract to server"), {"5003"}},
     };
+    share.putFile(QStringLiteral("/share/abs/Y.ABS/keep"), "a folder's file");
     addReady({imageFile(QStringLiteral("scan.jpg"))});
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -262,12 +266,12 @@ TEST_F(ParamsBase, AFailedStepOfASingleImageKeepsTheItems)
         frame->actCommit->trigger();
         EXPECT_EQ(frame->ItemCount(), 1);
         EXPECT_TRUE(frame->Modified());
-        EXPECT_EQ(int(imaging.deletedImages.size()), row.deleted);
+        EXPECT_EQ(imaging.deletedImages, row.deleted);
         EXPECT_EQ(progress.steps.last(), QStringLiteral("end"));
         EXPECT_TRUE(imaging.postProcessed.isEmpty());
         EXPECT_TRUE(host.session()->firedEvents().isEmpty());
     }
-    EXPECT_EQ(imaging.deletedImages, QStringList({"5002"}));
+    EXPECT_TRUE(share.exists(QStringLiteral("/share/abs/Y.JPG")));
 }
 
 TEST_F(ParamsBase, AGroupFilesItsImagesInListOrder)

@@ -1,10 +1,13 @@
 #include "imaging/graphics/TBackThread.h"
 
+#include "imaging/graphics/MainThreadQueue.h"
 #include "platform/Error.h"
 #include "testkit/FakeClock.h"
 #include "tests/imaging/ImagingSamples.h"
 
+#include <QDeadlineTimer>
 #include <QPainter>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -262,6 +265,26 @@ TEST_F(BackThread, ShutDownMidRequestAnnouncesNothing)
     QCoreApplication::processEvents();
     EXPECT_TRUE(events.isEmpty());
     EXPECT_FALSE(thumbnailCalled);
+}
+
+TEST_F(BackThread, AThumbnailHandedOverAsTheWorkerStopsCallsNobody)
+{
+    loadAndSettle();
+    bool thumbnailCalled = false;
+    worker->ThumbnailNeeded(16, [&](TBackThread *) { thumbnailCalled = true; });
+    ASSERT_TRUE(zv::testkit::waitFor([this] { return worker->log().contains(QStringLiteral("thumb 16")); }));
+    // The thumbnail waits in the main thread's queue (no event is processed meanwhile) when
+    // the worker is told to stop.
+    worker->serveGate.release();
+    const std::shared_ptr<MainThreadQueue> queue = MainThreadQueue::instance();
+    QDeadlineTimer deadline(qint64(20000) * zv::testkit::waitScale());
+    while (queue->pendingCalls() == 0 && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
+    ASSERT_EQ(queue->pendingCalls(), 1);
+    worker->ShutDown();
+    worker = nullptr;
+    samples::expectNoWorkers();
+    EXPECT_FALSE(thumbnailCalled) << "a thumbnail callback after its worker stopped";
 }
 
 TEST_F(BackThread, RenderDrawsNothingBeforeTheFirstBuffer)

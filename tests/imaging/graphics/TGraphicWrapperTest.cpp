@@ -174,11 +174,26 @@ TEST_F(GraphicWrapper, RotatingAPageRewritesTheWholeFile)
     samples::settleAfter(g, [&] { g->SetActiveFrame(3); });
     EXPECT_EQ(g->GetActiveFrame(), 3);
     EXPECT_EQ(QSize(g->GetWidth(), g->GetHeight()), QSize(62, 40));
+    // The page painted is the third, not the one after it: its mark has the third's colour.
+    const QRgb third = QColor::fromHsv(80, 255, 255).rgb();
+    const auto painted = [&](QPoint mark, QPoint blank) {
+        return zv::testkit::waitFor([&] {
+            QImage surface(g->GetWidth(), g->GetHeight(), QImage::Format_RGB32);
+            surface.fill(Qt::black);
+            QPainter p(&surface);
+            g->Render(p, surface.rect());
+            p.end();
+            return surface.pixel(mark) == third && surface.pixel(blank) == qRgb(255, 255, 255);
+        });
+    };
+    EXPECT_TRUE(painted({2, 2}, {58, 2})) << "another page than the active one is painted";
     g->RotateRight();
     ASSERT_TRUE(zv::testkit::waitFor([&] { return !g->GetImageData().isEmpty() && !g->GetBusy(); }));
     EXPECT_EQ(QSize(g->GetWidth(), g->GetHeight()), QSize(40, 62));
     EXPECT_EQ(tiffPageSizes(g->GetImageData()),
               QList<QSize>({{60, 40}, {61, 40}, {40, 62}, {63, 40}, {64, 40}}));
+    // Turned right, the mark of its top left corner is at the top right.
+    EXPECT_TRUE(painted({38, 2}, {2, 2})) << "another page than the active one is painted";
 }
 
 TEST_F(GraphicWrapper, DocumentSizesFollowTheirRotation)

@@ -90,6 +90,8 @@ TEST_F(WebDav, DownloadsAnswerTheChallengeAndTakeBackslashes)
 TEST_F(WebDav, FailedAnswersAreNoImage)
 {
     share.putFile(QStringLiteral("/basic/b.jpg"), "basic bytes");
+    // A redirect that names no place: its page is no picture.
+    share.putFile(QStringLiteral("/status/302"), "printf 'Status: 302 Found\\r\\n\\r\\n<html>moved</html>'\n");
     const struct
     {
         const char *name;
@@ -100,6 +102,7 @@ TEST_F(WebDav, FailedAnswersAreNoImage)
     } rows[] = {
         {"missing", share.url(QStringLiteral("/share/none.jpg")), LoopbackShare::password(), false, 404},
         {"server error", share.url(QStringLiteral("/status/500")), QString(), false, 500},
+        {"redirect without a location", share.url(QStringLiteral("/status/302")), QString(), false, 302},
         {"wrong password", share.url(QStringLiteral("/share/none.jpg")), QStringLiteral("not-the-password"), false, 401},
         {"basic", share.url(QStringLiteral("/basic/b.jpg")), LoopbackShare::password(), true, 200},
     };
@@ -138,6 +141,17 @@ TEST_F(WebDav, UploadsMakeTheMissingFoldersFirst)
     TWebDavClient readOnly(share.url(QStringLiteral("/readonly/img.jpg")), QString(), QString());
     EXPECT_FALSE(readOnly.PutResource("refused"));
     EXPECT_FALSE(share.exists(QStringLiteral("/readonly/img.jpg")));
+}
+
+TEST_F(WebDav, AnUploadTheShareRefusesIsNoUploadWhereItsFoldersAreThere)
+{
+    // The folders exist, so the folder steps pass; only the PUT is refused (405 onto a folder).
+    share.putFile(QStringLiteral("/share/taken/img.jpg/keep"), "a folder's file");
+    TWebDavClient c(share.url(QStringLiteral("/share/taken/img.jpg")), LoopbackShare::user(), LoopbackShare::password());
+    EXPECT_FALSE(c.PutResource("new image"));
+    EXPECT_EQ(c.StatusCode(), 405);
+    EXPECT_EQ(share.file(QStringLiteral("/share/taken/img.jpg/keep")), QByteArray("a folder's file"));
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return share.accessLog().join(QLatin1Char('\n')).contains(QLatin1String("PUT /share/taken/img.jpg")); }));
 }
 
 TEST_F(WebDav, ARedirectToAnotherHostCarriesNoCredentials)
