@@ -150,6 +150,45 @@ TEST_F(EMFixture, ANewLevelTakesOverTheDiagnosisPrincipalFlagAndModifiersOfTheOn
     }
 }
 
+TEST_F(EMFixture, TheReplacedLevelsAreTheOfficeAndConsultationCodesToTheEndsOfTheirRanges)
+{
+    visit.on(QStringLiteral("TAVVCPT DEL"), [this, next = visit.handler(QStringLiteral("TAVVCPT DEL"))](const FakeCall &call) {
+        const QString ien = testkit::VisitFixture::argumentText(call.params);
+        server.services.removeIf([&](const QString &line) { return line.section(u'^', 10, 10) == ien; });
+        return next(call);
+    });
+    // The ends of each range, and the codes just outside them, which stay; the levels stored
+    // are of another type of service than the ends, so only the clean-up removes them.
+    const struct
+    {
+        const char *type;
+        int row;
+        const char *code;
+        QStringList services; // code:ien
+        QStringList removed;
+    } rows[] = {
+        {"Consultation", 3, "99243",
+         {"99200:700", "99201:701", "99215:715", "99216:716", "99270:770", "99271:771", "99275:775", "99276:776"},
+         {"701", "715", "771", "775"}},
+        {"Office Visit", 3, "99213", {"99240:740", "99241:741", "99245:745", "99246:746"}, {"741", "745"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.type);
+        server.services.clear();
+        for (const QString &entry : row.services)
+            server.services << service(entry.section(u':', 0, 0).toLatin1().constData(), entry.section(u':', 1).toLatin1().constData());
+        makeControl();
+        chooseType(QString::fromLatin1(row.type));
+        ASSERT_EQ(cell(row.row, Column::ColCode), QString::fromLatin1(row.code));
+        visit.clearLog();
+        space(row.row);
+        EXPECT_EQ(saves(), QStringList{level(row.code)});
+        EXPECT_EQ(deletes(), row.removed) << "a replaced level left on the visit, or a code outside the ranges removed";
+        control->Terminate();
+        control.reset();
+    }
+}
+
 TEST_F(EMFixture, AFailedStoreUnchecksItsRowAndRemovesNothing)
 {
     server.services = {service("99212", "601")};

@@ -268,9 +268,10 @@ TEST_F(BirthMeasurementsForm, TheMotherIsSearchedAsTypedAtAMouseSaveWhileEventsA
         lookupSelectsDuringEvent(searched, QStringLiteral("TKC.42.BMSR"));
         QTest::mouseClick(f.cmdAdd, Qt::LeftButton);
     });
+    ASSERT_TRUE(c.cmd[0]->isEnabled()) << "the provider key, held without the pediatric key, lets the user add";
     c.cmd[0]->click();
     EXPECT_EQ(searched, QStringLiteral("doe"));
-    EXPECT_EQ(lookups.size(), 1);
+    ASSERT_EQ(lookups.size(), 1);
     EXPECT_EQ(lookups.front().section(u'^', 0, 1), QStringLiteral("2^DOE")); // the patient file
     EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVBMSR SET")), QStringLiteral("42^7-8^1^^^^17"));
     EXPECT_EQ(calls("TAVBMSR GET"), 3); // the grid's, the form's, the event's

@@ -176,6 +176,7 @@ TEST_F(SkinTestForm, TheReadingIsAWholeNumberWithinItsRange)
     } cases[] = {
         {"POSITIVE", "-", "The reading must be between 0 and 14 millimeters.", "Invalid Reading - [-]", "0"},
         {"POSITIVE", "55", "", "", "40"},
+        {"NEGATIVE", "14", "", "", "14"}, // the largest negative reading
         {"NEGATIVE", "15", "If the result is negative, the reading must be less than 15 mm.", "Invalid Reading", "14"},
         {"POSITIVE", "2.5", "", "", "2"},
         {"POSITIVE", "3.5", "", "", "4"},
