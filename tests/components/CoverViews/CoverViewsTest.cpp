@@ -441,6 +441,7 @@ TEST_F(CoverViewsTest, TheKeyboardReachesEachListAndShowsTheDetailOfTheRowItMark
         QTest::keyClick(&list(), Qt::Key_Down);
 
         // Enter on a row whose detail failed loads it again; on one whose detail shows, nothing.
+        const auto answerDetail = server.handler(detailRpc);
         server.onFailure(detailRpc, QStringLiteral("Detail unavailable"));
         {
             testkit::ScriptedPrompts prompts;
@@ -448,8 +449,7 @@ TEST_F(CoverViewsTest, TheKeyboardReachesEachListAndShowsTheDetailOfTheRowItMark
             QTest::keyClick(&list(), Qt::Key_Up);
         }
         EXPECT_TRUE(detail->toPlainText().isEmpty());
-        testkit::FrameworkAnswers again{server};
-        again.lists = answers.lists;
+        server.on(detailRpc, answerDetail);
         server.clearLog();
         QTest::keyClick(&list(), Qt::Key_Return);
         EXPECT_EQ(server.argumentsOf(detailRpc), QStringList{QString::fromLatin1(view.detailArguments[0])});
