@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the test server's request parser: it must never read out of bounds,
-// and what it accepts must be stable under truncation.
+// what it accepts must be stable under truncation, and its scan of a growing buffer agrees.
 
 #include "testkit/broker/BrokerRequest.h"
 
@@ -16,6 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     limits.maxTriples = 512;
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     const ParseOutcome out = parseRequest(bytes, limits);
+    // Scanned as the bytes arrive, in two reads, it comes to the same verdict.
+    RequestScanner scanner;
+    scanner.scan(bytes.first(bytes.size() / 3), limits);
+    if (scanner.scan(bytes, limits) != out.status)
+        std::abort();
     switch (out.status) {
     case ParseOutcome::Status::Complete: {
         if (out.consumed < 9 || out.consumed > bytes.size())

@@ -139,48 +139,65 @@ QString BrokerRequest::paramText(int index) const
     return p->isList() ? p->values().join(QStringLiteral("\r\n")) : p->literal();
 }
 
-ParseOutcome parseRequest(QByteArrayView buffer, const RequestLimits &limits)
+namespace {
+
+// Walks the frame at the start of buffer from pos, a triple boundary reached before (0: the
+// very start), handing each whole triple to visit; pos and triples stay at the last boundary
+// reached, so a walk resumed there looks at no byte twice.
+template <class Visit>
+ParseOutcome walkFrame(QByteArrayView frame, const RequestLimits &limits, qsizetype &pos, int &triples, Visit visit)
 {
-    // Check the magic as far as it has arrived, so garbage is refused without waiting.
-    const qsizetype magicSeen = std::min(buffer.size(), kMagicSize);
-    if (buffer.first(magicSeen) != QByteArrayView(kMagic, magicSeen))
-        return failure(QStringLiteral("frame does not start with {XAN}"));
-    if (buffer.size() > kMagicSize && static_cast<unsigned char>(buffer[kMagicSize]) != kEnd)
-        return failure(QStringLiteral("no 0xFF after {XAN}"));
-
     ParseOutcome needMore;
-    // Magic, 0xFF, sequence byte and request letter.
-    if (buffer.size() < kMagicSize + 3)
-        return needMore;
-
-    BrokerRequest request;
-    request.sequence = static_cast<quint8>(buffer[kMagicSize + 1]);
-    request.type = buffer[kMagicSize + 2];
-
-    const QByteArrayView frame = buffer;
-    qsizetype pos = kMagicSize + 3;
-    int triples = 0;
-    for (;;) {
-        if (pos >= frame.size()) {
+    if (pos == 0) {
+        // Check the magic as far as it has arrived, so garbage is refused without waiting.
+        const qsizetype magicSeen = std::min(frame.size(), kMagicSize);
+        if (frame.first(magicSeen) != QByteArrayView(kMagic, magicSeen))
+            return failure(QStringLiteral("frame does not start with {XAN}"));
+        if (frame.size() > kMagicSize && static_cast<unsigned char>(frame[kMagicSize]) != kEnd)
+            return failure(QStringLiteral("no 0xFF after {XAN}"));
+        // Magic, 0xFF, sequence byte and request letter.
+        if (frame.size() < kMagicSize + 3)
             return needMore;
-        }
+        pos = kMagicSize + 3;
+    }
+    for (;;) {
+        if (pos >= frame.size())
+            return needMore;
         if (pos >= limits.maxFrameBytes)
             return failure(QStringLiteral("frame over %1 bytes").arg(limits.maxFrameBytes));
         if (static_cast<unsigned char>(frame[pos]) == kEnd)
             break;
-        if (++triples > limits.maxTriples)
+        if (triples + 1 > limits.maxTriples)
             return failure(QStringLiteral("more than %1 parameters").arg(limits.maxTriples));
 
+        qsizetype at = pos;
         QByteArrayView parts[3];
         for (auto &part : parts) {
-            TextRead r = readText(frame, pos, limits);
+            TextRead r = readText(frame, at, limits);
             if (r.status == ParseOutcome::Status::ProtocolError)
                 return failure(r.error);
             if (r.status == ParseOutcome::Status::NeedMore)
                 return needMore;
             part = r.text;
         }
+        visit(parts);
+        ++triples;
+        pos = at;
+    }
+    ParseOutcome out;
+    out.status = ParseOutcome::Status::Complete;
+    out.consumed = pos + 1;
+    return out;
+}
 
+} // namespace
+
+ParseOutcome parseRequest(QByteArrayView buffer, const RequestLimits &limits)
+{
+    BrokerRequest request;
+    qsizetype pos = 0;
+    int triples = 0;
+    ParseOutcome out = walkFrame(buffer, limits, pos, triples, [&](const QByteArrayView(&parts)[3]) {
         if (isDecimal(parts[0])) {
             const int index = parts[0].toInt();
             auto it = std::find_if(request.params.begin(), request.params.end(),
@@ -191,16 +208,27 @@ ParseOutcome parseRequest(QByteArrayView buffer, const RequestLimits &limits)
             }
             it->entries.push_back({text::fromWire(parts[1]), text::fromWire(parts[2])});
         } else {
-            request.named.push_back(
-                {text::fromWire(parts[0]), text::fromWire(parts[1]), text::fromWire(parts[2])});
+            request.named.push_back({text::fromWire(parts[0]), text::fromWire(parts[1]), text::fromWire(parts[2])});
         }
+    });
+    if (out.status == ParseOutcome::Status::Complete) {
+        request.sequence = static_cast<quint8>(buffer[kMagicSize + 1]);
+        request.type = buffer[kMagicSize + 2];
+        out.request = std::move(request);
     }
-
-    ParseOutcome out;
-    out.status = ParseOutcome::Status::Complete;
-    out.request = std::move(request);
-    out.consumed = pos + 1;
     return out;
+}
+
+ParseOutcome::Status RequestScanner::scan(QByteArrayView buffer, const RequestLimits &limits)
+{
+    if (m_status == ParseOutcome::Status::NeedMore)
+        m_status = walkFrame(buffer, limits, m_pos, m_triples, [](const QByteArrayView(&)[3]) {}).status;
+    return m_status;
+}
+
+void RequestScanner::reset()
+{
+    *this = RequestScanner();
 }
 
 QByteArray encodeLength(QByteArrayView text)

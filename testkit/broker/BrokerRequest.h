@@ -89,6 +89,24 @@ struct ParseOutcome
 // needed, or that the bytes can never become a valid frame. Never reads past buffer.
 ParseOutcome parseRequest(QByteArrayView buffer, const RequestLimits &limits = {});
 
+// Finds where the request frame at the start of a buffer that grows at its end is complete,
+// without decoding it and without looking again at the bytes it looked at before: a request of
+// 16 MiB arriving in 64 KiB reads is scanned once, then decoded once by parseRequest. Its
+// verdict is parseRequest's for the same bytes and limits.
+class RequestScanner
+{
+public:
+    // The state of the frame after looking at the bytes added since the last call.
+    ParseOutcome::Status scan(QByteArrayView buffer, const RequestLimits &limits);
+    // For the next frame, once this one has been taken from the buffer's start.
+    void reset();
+
+private:
+    ParseOutcome::Status m_status = ParseOutcome::Status::NeedMore;
+    qsizetype m_pos = 0; // a triple boundary, or 0 before the header has arrived
+    int m_triples = 0;
+};
+
 // Encoders for the client's side, used by tests that speak the protocol by hand.
 QByteArray encodeLength(QByteArrayView text);
 QByteArray encodeTriple(QByteArrayView a, QByteArrayView b, QByteArrayView c);

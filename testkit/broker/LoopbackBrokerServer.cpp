@@ -15,11 +15,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -90,7 +92,8 @@ QString fileManNow()
 
 int openListener(quint16 port, quint16 *chosen)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking, so the accepting thread takes every queued connection and then waits again.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return -1;
     const int one = 1;
@@ -100,7 +103,7 @@ int openListener(quint16 port, quint16 *chosen)
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(port);
     if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0
-        || ::listen(fd, 16) != 0) {
+        || ::listen(fd, SOMAXCONN) != 0) {
         ::close(fd);
         return -1;
     }
@@ -172,6 +175,8 @@ struct LoopbackBrokerServer::Private
     }
 
     void acceptLoop();
+    // Joins the threads of the connections that have ended and forgets them.
+    void reapFinished();
     void startConnection(int fd);
     void serve(Connection *conn);
 
@@ -182,6 +187,7 @@ struct LoopbackBrokerServer::Private
         Connection *conn;
         int fd;
         QByteArray input;
+        RequestScanner scanner; // where the request at the start of input ends, as far as read
         bool peerClosed = false;
         bool pending = false;        // a request is read and its reply not fully written
         bool flaggedSecond = false;  // the second request of this pending one was reported
@@ -248,9 +254,9 @@ void LoopbackBrokerServer::Private::Io::checkSecondRequest()
         std::lock_guard lock(d->mutex);
         limits = d->limits;
     }
-    const ParseOutcome next = parseRequest(input, limits);
-    if (next.status != ParseOutcome::Status::Complete)
+    if (scanner.scan(input, limits) != ParseOutcome::Status::Complete)
         return;
+    const ParseOutcome next = parseRequest(input, limits);
     flaggedSecond = true;
     std::lock_guard lock(d->mutex);
     d->violations << QStringLiteral("connection %1: request %2 ('%3') arrived while request %4 was unanswered")
@@ -372,9 +378,14 @@ void LoopbackBrokerServer::Private::acceptLoop()
                 continue;
             }
         }
+        reapFinished();
         if (fds[1].fd >= 0 && (fds[1].revents & POLLIN)) {
-            const int fd = ::accept4(fds[1].fd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd >= 0) {
+            // Everything queued, so a burst of connections never waits for the next wake-up
+            // (or, its queue full, for the client's SYN to be sent again a second later).
+            for (;;) {
+                const int fd = ::accept4(fds[1].fd, nullptr, nullptr, SOCK_CLOEXEC);
+                if (fd < 0)
+                    break;
                 {
                     std::lock_guard lock(mutex);
                     ++accepted;
@@ -382,6 +393,23 @@ void LoopbackBrokerServer::Private::acceptLoop()
                 startConnection(fd);
             }
         }
+    }
+}
+
+void LoopbackBrokerServer::Private::reapFinished()
+{
+    std::vector<std::unique_ptr<Connection>> done;
+    {
+        std::lock_guard lock(mutex);
+        const auto ended = std::stable_partition(connections.begin(), connections.end(),
+                                                 [](const auto &c) { return !c->finished; });
+        std::move(ended, connections.end(), std::back_inserter(done));
+        connections.erase(ended, connections.end());
+    }
+    // A finished connection's thread has only to return from serve().
+    for (auto &c : done) {
+        if (c->thread.joinable())
+            c->thread.join();
     }
 }
 
@@ -412,11 +440,13 @@ void LoopbackBrokerServer::Private::closeConnection(Connection *conn, bool reset
     }
     conn->finished = true;
     changed.notify_all();
+    // The accepting thread joins this connection's thread once it has returned.
+    wake();
 }
 
 void LoopbackBrokerServer::Private::serve(Connection *conn)
 {
-    Io io{this, conn, conn->fd, {}, false, false, false, 0};
+    Io io{this, conn, conn->fd, {}, {}, false, false, false, 0};
     bool reset = false;
     bool keepGoing = true;
     while (keepGoing) {
@@ -425,13 +455,14 @@ void LoopbackBrokerServer::Private::serve(Connection *conn)
             std::lock_guard lock(mutex);
             lim = limits;
         }
-        ParseOutcome parsed = parseRequest(io.input, lim);
-        if (parsed.status == ParseOutcome::Status::ProtocolError) {
+        // Only the new bytes are looked at; the frame is decoded once it is whole.
+        const ParseOutcome::Status status = io.scanner.scan(io.input, lim);
+        if (status == ParseOutcome::Status::ProtocolError) {
             std::lock_guard lock(mutex);
             ++protocolErrors;
             break;
         }
-        if (parsed.status == ParseOutcome::Status::NeedMore) {
+        if (status == ParseOutcome::Status::NeedMore) {
             if (!io.pump(kPollSliceMs)) {
                 if (io.killed() && !io.peerClosed)
                     reset = true;
@@ -440,8 +471,10 @@ void LoopbackBrokerServer::Private::serve(Connection *conn)
             }
             continue;
         }
+        ParseOutcome parsed = parseRequest(io.input, lim);
         const QByteArray frame = io.input.left(parsed.consumed);
         io.input.remove(0, parsed.consumed);
+        io.scanner.reset();
         const std::optional<Fault> fault = takeFault(parsed.request);
         if (fault && (fault->drop == Fault::Drop::CloseBeforeRead
                       || fault->drop == Fault::Drop::ResetBeforeRead)) {

@@ -19,6 +19,37 @@ ParseOutcome::Status statusOf(const QByteArray &bytes, const RequestLimits &limi
     return parseRequest(bytes, limits).status;
 }
 
+RequestLimits smallLimits()
+{
+    RequestLimits small;
+    small.maxTextBytes = 100;
+    small.maxTriples = 3;
+    small.maxFrameBytes = 200;
+    return small;
+}
+
+struct Refused
+{
+    const char *name;
+    QByteArray bytes;
+};
+
+// Bytes that can never become a frame under smallLimits().
+std::vector<Refused> refusedFrames()
+{
+    const QByteArray start = QByteArray("{XAN}\xff\x01R", 8);
+    return {
+        {"garbage first", "GET / HTTP/1.0\r\n"},
+        {"garbage after a partial magic", "{XA!"},
+        {"no 0xFF after the magic", "{XAN}x"},
+        // A header announcing five size bytes is refused before they arrive.
+        {"five size bytes", start + hex("50")},
+        {"text over the limit, announced only", start + hex("1007")},
+        {"four triples", start + raw::payload('R', {{"A", ""}, {"B", ""}, {"C", ""}, {"D", ""}}).mid(1)},
+        {"frame over the limit", start + encodeTriple("A", "", QByteArray(95, 'x')) + encodeTriple("B", "", QByteArray(95, 'x'))},
+    };
+}
+
 } // namespace
 
 TEST(BrokerRequest, EncodeLengthWritesHeaderAndSizeBytes)
@@ -90,36 +121,47 @@ TEST(BrokerRequest, EveryPrefixOfAFrameNeedsMore)
 
 TEST(BrokerRequest, RefusesWhatCanNeverBecomeAFrame)
 {
-    RequestLimits small;
-    small.maxTextBytes = 100;
-    small.maxTriples = 3;
-    small.maxFrameBytes = 200;
-    const QByteArray start = QByteArray("{XAN}\xff\x01R", 8);
-    struct Row
-    {
-        const char *name;
-        QByteArray bytes;
-    };
-    const Row rows[] = {
-        {"garbage first", "GET / HTTP/1.0\r\n"},
-        {"garbage after a partial magic", "{XA!"},
-        {"no 0xFF after the magic", "{XAN}x"},
-        // A header announcing five size bytes is refused before they arrive.
-        {"five size bytes", start + hex("50")},
-        {"text over the limit, announced only", start + hex("1007")},
-        {"four triples", start + raw::payload('R', {{"A", ""}, {"B", ""}, {"C", ""}, {"D", ""}}).mid(1)},
-        {"frame over the limit", start + encodeTriple("A", "", QByteArray(95, 'x')) + encodeTriple("B", "", QByteArray(95, 'x'))},
-    };
-    for (const Row &row : rows) {
+    const RequestLimits small = smallLimits();
+    for (const Refused &row : refusedFrames()) {
         SCOPED_TRACE(row.name);
         const ParseOutcome out = parseRequest(row.bytes, small);
         EXPECT_EQ(out.status, ParseOutcome::Status::ProtocolError);
         EXPECT_FALSE(out.error.isEmpty());
     }
     // Four size bytes and a text at the limit are still fine.
+    const QByteArray start = QByteArray("{XAN}\xff\x01R", 8);
     EXPECT_EQ(statusOf(start + hex("40000000"), small), ParseOutcome::Status::NeedMore);
     EXPECT_EQ(statusOf(start + encodeTriple("A", "", QByteArray(100, 'x')) + "\xff", small),
               ParseOutcome::Status::Complete);
+}
+
+TEST(BrokerRequest, AScanOfAGrowingBufferComesToTheVerdictOfAWholeParse)
+{
+    const RequestLimits small = smallLimits();
+    std::vector<Refused> rows = refusedFrames();
+    rows.push_back({"a request", encodeFrame(3, raw::rpcPayload("A", {{1, "\"1\"", QByteArray(20, 'z')}, {1, "\"2\"", "y"}}))});
+    // Refused after a whole text, so the scan resumes past it first.
+    rows.push_back({"five size bytes after a text", QByteArray("{XAN}\xff\x01R", 8) + hex("0100") + hex("50")});
+    for (const Refused &row : rows) {
+        SCOPED_TRACE(row.name);
+        // One byte at a time, and in two pieces split anywhere.
+        RequestScanner bytewise;
+        for (qsizetype n = 0; n <= row.bytes.size(); ++n) {
+            const ParseOutcome::Status whole = parseRequest(row.bytes.first(n), small).status;
+            ASSERT_EQ(bytewise.scan(row.bytes.first(n), small), whole) << n;
+            RequestScanner split;
+            split.scan(row.bytes.first(n / 2), small);
+            ASSERT_EQ(split.scan(row.bytes.first(n), small), whole) << n;
+        }
+    }
+    // Reset for the next frame once one is taken from the buffer.
+    const QByteArray two = encodeFrame(1, raw::payload('P', {})) + encodeFrame(2, raw::payload('Q', {{"UID", "0"}}));
+    RequestScanner scanner;
+    ASSERT_EQ(scanner.scan(two, small), ParseOutcome::Status::Complete);
+    const ParseOutcome first = parseRequest(two, small);
+    scanner.reset();
+    EXPECT_EQ(scanner.scan(two.mid(first.consumed), small), ParseOutcome::Status::Complete);
+    EXPECT_EQ(parseRequest(two.mid(first.consumed), small).request.sequence, 2);
 }
 
 TEST(BrokerRequest, EncodeReplyPutsSequenceAndCodeBytesFirst)
