@@ -9,6 +9,11 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace zv::testkit {
 
 namespace {
@@ -123,6 +128,11 @@ bool LoopbackShare::isRunning() const
     return m_process && m_process->state() == QProcess::Running;
 }
 
+qint64 LoopbackShare::processId() const
+{
+    return isRunning() ? m_process->processId() : 0;
+}
+
 bool LoopbackShare::start()
 {
     const QString lighttpd = QStandardPaths::findExecutable(QStringLiteral("lighttpd"))
@@ -208,6 +218,14 @@ bool LoopbackShare::launch(const QString &lighttpd)
 
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
+    // The share ends with the process that started it, however that ends (a test binary that
+    // crashes or is killed too): the kernel sends lighttpd SIGTERM then.
+    const pid_t starter = ::getpid();
+    m_process->setChildProcessModifier([starter] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != starter)
+            ::_exit(1);
+    });
     m_process->start(lighttpd, {QStringLiteral("-D"), QStringLiteral("-f"), confFile});
     if (!m_process->waitForStarted(5000)) {
         m_error = QStringLiteral("lighttpd did not start: ") + m_process->errorString();

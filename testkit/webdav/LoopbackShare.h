@@ -21,7 +21,9 @@ namespace zv::testkit {
 // Plain http on 127.0.0.1 and 127.0.0.2 (port()); https with a certificate from the test CA
 // (tlsPort(), caFile()) and with a self-signed one (selfSignedPort()). Access logs name the
 // Authorization header of every request. Ready once constructed; isRunning() says whether
-// lighttpd could be started (errorString() says why not).
+// lighttpd could be started (errorString() says why not). lighttpd ends with the process that
+// started it, however that ends; make the share on a thread that lives as long as it does
+// (the main thread), since the kernel ties the child's end to the thread that started it.
 class LoopbackShare
 {
 public:
@@ -35,6 +37,7 @@ public:
     LoopbackShare &operator=(const LoopbackShare &) = delete;
 
     bool isRunning() const;
+    qint64 processId() const; // lighttpd's, 0 when it does not run
     const QString &errorString() const { return m_error; }
 
     int port() const { return m_port; }
