@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
 
 namespace zv::testkit {
+
+class LoopbackShareProcess;
 
 // A real image share on loopback: lighttpd with WebDAV, run on a configuration written to a
 // temporary folder, on free ports. Its folders:
@@ -24,6 +26,7 @@ namespace zv::testkit {
 // lighttpd could be started (errorString() says why not). lighttpd ends with the process that
 // started it, however that ends; make the share on a thread that lives as long as it does
 // (the main thread), since the kernel ties the child's end to the thread that started it.
+// lighttpd and openssl start by fork and exec, so the share runs under ThreadSanitizer too.
 class LoopbackShare
 {
 public:
@@ -69,7 +72,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_password = password();
-    std::unique_ptr<QProcess> m_process;
+    std::unique_ptr<LoopbackShareProcess> m_process;
     int m_port = 0;
     int m_tlsPort = 0;
     int m_selfSignedPort = 0;
