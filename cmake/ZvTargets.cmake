@@ -117,7 +117,11 @@ function(zv_precompile_headers folder)
       target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
       target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/Precompiled.h)
     elseif(folder MATCHES "^${PROJECT_SOURCE_DIR}/(tests|testkit)(/|$)")
-      target_precompile_headers(${target} REUSE_FROM zvPrecompiledTests)
+      # Without the tests (a fuzz build) the test kit's fixtures compile without one: the
+      # libraries' header has other optimisation options.
+      if(TARGET zvPrecompiledTests)
+        target_precompile_headers(${target} REUSE_FROM zvPrecompiledTests)
+      endif()
     else()
       target_precompile_headers(${target} REUSE_FROM zvPrecompiled)
     endif()
