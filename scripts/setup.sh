@@ -3,7 +3,8 @@
 # Safe to run twice: packages already present are skipped and the build is incremental.
 #   scripts/setup.sh [target...]   builds only the given targets (and what they link);
 #                                  without targets, everything: programs, tests, benchmarks.
-# ZV_JOBS limits the parallel compile jobs.
+# ZV_JOBS limits the parallel compile jobs; ZV_BUILD_DIR picks the build folder and
+# ZV_CONFIGURE_OPTIONS adds CMake options when that folder is configured first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -43,7 +44,8 @@ BUILD_DIR=${ZV_BUILD_DIR:-build}
 first=""
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   first=1
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  # shellcheck disable=SC2086 # the options are words
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release ${ZV_CONFIGURE_OPTIONS:-} >/dev/null
 fi
 jobs=()
 [ -n "${ZV_JOBS:-}" ] && jobs=(-j "$ZV_JOBS")
