@@ -13,21 +13,27 @@
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
 
-// Turns the event loop until cond holds; false after the bound.
+// Runs the event loop until cond holds; false after the bound. It sleeps until something
+// happens: each call a worker hands the main thread and each worker's end wakes it, and the
+// bound's timer ends the last wait.
 template <class Cond>
 bool settle(Cond cond, int ms = 20000)
 {
     QDeadlineTimer deadline(ms);
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.start(ms);
     while (!cond()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

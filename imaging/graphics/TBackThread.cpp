@@ -4,6 +4,7 @@
 #include "imaging/graphics/MainThreadQueue.h"
 #include "platform/Error.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QPainter>
 
@@ -108,6 +109,12 @@ void TBackThread::Run()
     }
     if (freeNow)
         delete this;
+    // An event loop on the main thread that waits for the workers to end (a test's, a fuzz
+    // target's) hears of it at once rather than at its next look.
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(app->thread()))
+            dispatcher->wakeUp();
+    }
     runningWorkers.fetch_sub(1);
 }
 
