@@ -153,19 +153,17 @@ bool ImagingEnabled()
     Caches &c = caches();
     if (c.asked)
         return c.enabled;
-    c.asked = true;
+    // Only an answer is kept: a call that failed is asked again the next time.
     c.enabled = zv::CallRPCBool(QStringLiteral("XANQMRPC GETPAR"), {QStringLiteral("QUNTMAG IMAGING ENABLED")});
+    c.asked = true;
     return c.enabled;
 }
 
 bool UserHasKey(const QString &Key)
 {
     Caches &c = caches();
-    if (!c.keys) {
-        c.keys = QStringList();
-        if (ImagingEnabled())
-            c.keys = call(QStringLiteral("MAGGUSERKEYS"), {});
-    }
+    if (!c.keys)
+        c.keys = ImagingEnabled() ? call(QStringLiteral("MAGGUSERKEYS"), {}) : QStringList();
     for (const QString &held : *c.keys) {
         if (zv::text::asciiEqualsNoCase(held.trimmed(), Key.trimmed()))
             return true;
