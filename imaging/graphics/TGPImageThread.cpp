@@ -124,6 +124,8 @@ void TGPImageThread::Decode(const QByteArray &data)
     else if (frames.size() > 1)
         dimension = FrameDimension::Page;
     m_frames = frames;
+    // A rotation writes each page again as it was stored (a one-bit scan stays one bit).
+    m_tiffStorage = MimeType() == QLatin1String("image/tiff") ? ReadTiffStorage(data) : QList<TiffPageStorage>();
     m_dimension.store(dimension);
 }
 
@@ -199,7 +201,7 @@ void TGPImageThread::RotateThePage(int Page, int Angle)
 QByteArray TGPImageThread::SaveImage(const QList<QImage> &frames) const
 {
     if (MimeType() == QLatin1String("image/tiff"))
-        return WriteTiffPages(frames);
+        return WriteTiffPages(frames, m_tiffStorage);
     TImageDataStream out;
     QImageWriter writer(&out, qtFormat(MimeType()));
     if (!writer.write(frames.first()))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/graphics/TBackThread.h"
+#include "imaging/graphics/TiffWriter.h"
 
 #include <QImage>
 #include <QList>
@@ -38,6 +39,7 @@ private:
     QByteArray SaveImage(const QList<QImage> &frames) const;
 
     QList<QImage> m_frames; // the worker's; the main thread reads it only inside ImageLoaded
+    QList<TiffPageStorage> m_tiffStorage; // the worker's: how each page of a TIFF was stored
     std::atomic<FrameDimension> m_dimension{FrameDimension::None};
     int m_selected = 0;
 };

@@ -2,6 +2,8 @@
 
 #include "imaging/graphics/GraphicUtils.h"
 
+#include <QPainter>
+
 #include <tiffio.h>
 
 namespace zvImaging70 {
@@ -56,6 +58,89 @@ void unmapProc(thandle_t, tdata_t, toff_t)
 {
 }
 
+bool isBilevel(const TiffPageStorage &storage)
+{
+    return storage.bitsPerSample == 1 && storage.samplesPerPixel == 1;
+}
+
+// The compressions a one-bit page is written with as it came; any other becomes G4.
+int bilevelCompression(int compression)
+{
+    switch (compression) {
+    case COMPRESSION_NONE:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+    case COMPRESSION_LZW:
+    case COMPRESSION_PACKBITS:
+    case COMPRESSION_ADOBE_DEFLATE:
+        if (TIFFIsCODECConfigured(uint16_t(compression)))
+            return compression;
+        break;
+    default:
+        break;
+    }
+    return COMPRESSION_CCITTFAX4;
+}
+
+void writeResolution(TIFF *tiff, const QImage &img)
+{
+    const int dpi = img.dotsPerMeterX() > 0 ? qRound(img.dotsPerMeterX() * 0.0254) : 0;
+    if (dpi > 0) {
+        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, float(dpi));
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, float(qRound(img.dotsPerMeterY() * 0.0254)));
+    }
+}
+
+void writePageNumber(TIFF *tiff, int index, int count)
+{
+    if (count > 1) {
+        TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+        TIFFSetField(tiff, TIFFTAG_PAGENUMBER, uint16_t(index), uint16_t(count));
+    }
+}
+
+// A black and white page packed eight pixels to the byte, the first in the high bit; dark
+// pixels are the ink.
+bool writeBilevelPage(TIFF *tiff, const QImage &page, const TiffPageStorage &storage, int index, int count)
+{
+    QImage flat = page;
+    if (flat.hasAlphaChannel()) {
+        // Paper is white: what is see-through is no ink.
+        flat = QImage(page.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, page);
+    }
+    const QImage grey = flat.convertToFormat(QImage::Format_Grayscale8);
+    const bool minIsWhite = storage.photometric != PHOTOMETRIC_MINISBLACK;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(grey.width()));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(grey.height()));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(1));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, minIsWhite ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, bilevelCompression(storage.compression));
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    writeResolution(tiff, page);
+    writePageNumber(tiff, index, count);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+    QByteArray row((grey.width() + 7) / 8, '\0');
+    for (int y = 0; y < grey.height(); ++y) {
+        row.fill('\0');
+        const uchar *pixels = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x) {
+            const bool ink = pixels[x] < 128;
+            if (ink == minIsWhite)
+                row[x / 8] = char(uchar(row.at(x / 8)) | (0x80 >> (x % 8)));
+        }
+        if (TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) < 0)
+            return false;
+    }
+    return TIFFWriteDirectory(tiff) != 0;
+}
+
 bool writePage(TIFF *tiff, const QImage &page, int index, int count)
 {
     const bool grey = page.format() == QImage::Format_Grayscale8 || page.allGray();
@@ -75,16 +160,8 @@ bool writePage(TIFF *tiff, const QImage &page, int index, int count)
         const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
     }
-    const int dpi = img.dotsPerMeterX() > 0 ? qRound(img.dotsPerMeterX() * 0.0254) : 0;
-    if (dpi > 0) {
-        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, float(dpi));
-        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, float(qRound(img.dotsPerMeterY() * 0.0254)));
-    }
-    if (count > 1) {
-        TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
-        TIFFSetField(tiff, TIFFTAG_PAGENUMBER, uint16_t(index), uint16_t(count));
-    }
+    writeResolution(tiff, img);
+    writePageNumber(tiff, index, count);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
     for (int y = 0; y < img.height(); ++y) {
         if (TIFFWriteScanline(tiff, img.scanLine(y), uint32_t(y), 0) < 0)
@@ -95,7 +172,35 @@ bool writePage(TIFF *tiff, const QImage &page, int index, int count)
 
 } // namespace
 
-QByteArray WriteTiffPages(const QList<QImage> &Pages)
+QList<TiffPageStorage> ReadTiffStorage(const QByteArray &Data)
+{
+    if (!Data.startsWith(QByteArray("II\x2A\x00", 4)) && !Data.startsWith(QByteArray("MM\x00\x2A", 4)))
+        return {};
+    TImageDataStream in(Data);
+    in.open(QIODevice::ReadOnly);
+    TIFF *tiff = TIFFClientOpen("image", "r", &in, readProc, writeProc, seekProc, closeProc, sizeProc, mapProc,
+                                unmapProc);
+    QList<TiffPageStorage> pages;
+    if (tiff) {
+        do {
+            TiffPageStorage page;
+            uint16_t value = 0;
+            if (TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &value))
+                page.bitsPerSample = value;
+            if (TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &value))
+                page.samplesPerPixel = value;
+            if (TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &value))
+                page.photometric = value;
+            if (TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &value))
+                page.compression = value;
+            pages.append(page);
+        } while (TIFFReadDirectory(tiff));
+        TIFFClose(tiff);
+    }
+    return pages;
+}
+
+QByteArray WriteTiffPages(const QList<QImage> &Pages, const QList<TiffPageStorage> &Storage)
 {
     if (Pages.isEmpty())
         return {};
@@ -106,7 +211,10 @@ QByteArray WriteTiffPages(const QList<QImage> &Pages)
         return {};
     bool ok = true;
     for (int i = 0; ok && i < Pages.size(); ++i)
-        ok = !Pages.at(i).isNull() && writePage(tiff, Pages.at(i), i, int(Pages.size()));
+        ok = !Pages.at(i).isNull()
+             && (i < Storage.size() && isBilevel(Storage.at(i))
+                     ? writeBilevelPage(tiff, Pages.at(i), Storage.at(i), i, int(Pages.size()))
+                     : writePage(tiff, Pages.at(i), i, int(Pages.size())));
     TIFFClose(tiff);
     return ok ? out.data() : QByteArray();
 }
