@@ -3,12 +3,12 @@
 #include "common/mstrings/MFunctions.h"
 #include "controls/dates/TzvDateBox.h"
 #include "controls/lists/TzvComboBox.h"
+#include "imaging/capture/CaptureDateBox.h"
 #include "imaging/capture/CaptureDates.h"
 #include "imaging/server/KeptPatient.h"
 #include "imaging/server/zvrImaging.h"
 #include "platform/ui/Guard.h"
 
-#include <QEvent>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,7 +41,7 @@ TfraParamsAdmin::TfraParamsAdmin(QWidget *parent)
     Fields()->addRow(lblCategory, cboCategory);
     setTabOrder(edtDescription, edtDate);
     setTabOrder(edtDate, cboCategory);
-    edtDate->installEventFilter(this);
+    m_dateBox = new CaptureDateBox(edtDate, [this] { edtDateExit(); });
     cboCategory->SetOnChange([this](zv::TzvComboBox *) { zv::ui::guard([this] { cboCategoryChange(); }); });
 }
 
@@ -56,7 +56,7 @@ void TfraParamsAdmin::Initialize(const QString &Context)
     QStringList categories;
     GetCategoriesByClass(QStringLiteral("ADMIN"), categories);
     cboCategory->SetItems(categories);
-    showItem(GetCurrentItem());
+    ShowFields(GetCurrentItem());
 }
 
 bool TfraParamsAdmin::DoImageAdded(TImageItem &Item)
@@ -94,16 +94,8 @@ bool TfraParamsAdmin::ImportImage(const QString &Group, TImageItem &Item, QStrin
                         FileName, ErrorText);
 }
 
-void TfraParamsAdmin::DoItemChanged(TImageItem *Item)
+void TfraParamsAdmin::ShowItem(TImageItem *Item)
 {
-    TfraParamsBase::DoItemChanged(Item);
-    showItem(Item);
-}
-
-void TfraParamsAdmin::showItem(TImageItem *Item)
-{
-    const bool wasUpdating = Updating;
-    Updating = true;
     if (Item) {
         const auto *item = static_cast<TAdminImageItem *>(Item);
         edtDescription->setText(item->Description);
@@ -120,8 +112,7 @@ void TfraParamsAdmin::showItem(TImageItem *Item)
             edtDate->clear();
         cboCategory->SelectByID(Piece(m_category, u'^', 2));
     }
-    m_dateShown = edtDate->text();
-    Updating = wasUpdating;
+    m_dateBox->Shown();
 }
 
 void TfraParamsAdmin::cboCategoryChange()
@@ -143,9 +134,7 @@ void TfraParamsAdmin::cboCategoryChange()
         if (description.trimmed().isEmpty())
             description = DefaultDescription(CurrentRow());
         item->Description = description;
-        Updating = true;
-        edtDescription->setText(description);
-        Updating = false;
+        ShowDescription(description);
         ResyncItems();
     }
     item->Category = m_category;
@@ -164,22 +153,14 @@ void TfraParamsAdmin::edtDateExit()
             edtDate->SetFMDateTime(date);
         SetModified(true);
     }
-    m_dateShown = edtDate->text();
-}
-
-bool TfraParamsAdmin::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == edtDate && event->type() == QEvent::FocusOut && edtDate->text() != m_dateShown)
-        zv::ui::guard([this] { edtDateExit(); });
-    return TfraParamsBase::eventFilter(watched, event);
+    m_dateBox->Shown();
 }
 
 void TfraParamsAdmin::CommitExecute()
 {
     const KeptPatient kept(this);
     // A date typed and Save clicked at once: the typed date is the one filed.
-    if (edtDate->text() != m_dateShown)
-        edtDateExit();
+    m_dateBox->Settle();
     SaveItems(kept);
 }
 

@@ -9,6 +9,8 @@ class TzvDateBox;
 
 namespace zvImaging70 {
 
+class CaptureDateBox;
+
 // The "General" page: one administrative document at a time, filed under a category and a
 // document date.
 class ZV_IMAGING_EXPORT TfraParamsAdmin : public TfraParamsBase
@@ -26,7 +28,6 @@ public:
                                                QIODevice &Stream) const override;
     bool ImportImage(const QString &Group, TImageItem &Item, QString &ImageIEN, QString &Path, QString &FileName,
                      QString &ErrorText) override;
-    void DoItemChanged(TImageItem *Item) override;
     // Fills the category list.
     void Initialize(const QString &Context) override;
 
@@ -41,15 +42,13 @@ public:
     zv::TzvComboBox *cboCategory = nullptr;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void ShowItem(TImageItem *Item) override;
     void CommitExecute() override;
 
 private:
-    void showItem(TImageItem *Item);
-
     QString m_fmDate;
     QString m_category;
-    QString m_dateShown; // the date box's text as last applied
+    CaptureDateBox *m_dateBox = nullptr; // edtDate's
 };
 
 } // namespace zvImaging70

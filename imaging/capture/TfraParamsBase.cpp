@@ -204,6 +204,27 @@ void TfraParamsBase::DoItemChanged(TImageItem *Item)
     if (OnItemChanged)
         OnItemChanged(this, Item);
     UpdateActions();
+    ShowFields(Item);
+}
+
+void TfraParamsBase::ShowItem(TImageItem *)
+{
+}
+
+void TfraParamsBase::ShowFields(TImageItem *Item)
+{
+    const bool wasUpdating = Updating;
+    Updating = true;
+    const auto restore = qScopeGuard([&] { Updating = wasUpdating; });
+    ShowItem(Item);
+}
+
+void TfraParamsBase::ShowDescription(const QString &Text)
+{
+    const bool wasUpdating = Updating;
+    Updating = true;
+    edtDescription->setText(Text);
+    Updating = wasUpdating;
 }
 
 void TfraParamsBase::FileSpecialtyPointers(const QString &, TImageItem &)
@@ -384,6 +405,15 @@ bool TfraParamsBase::ImportResult(bool Ok, const QString &Reply, const QString &
     FileName = Reply.section(QLatin1Char('^'), 2, 2);
     ErrorText.clear();
     return true;
+}
+
+bool TfraParamsBase::ImportNamed(const TImageItem &Item, const std::function<bool(QString &Reply)> &Call,
+                                 QString &ImageIEN, QString &Path, QString &FileName, QString &ErrorText)
+{
+    QString reply;
+    const bool ok = Call(reply);
+    const QString failure = QStringLiteral("An error occurred while filing ") + Item.Description + QStringLiteral("\r\n\r\n");
+    return ImportResult(ok, reply, failure, ImageIEN, Path, FileName, ErrorText);
 }
 
 QString TfraParamsBase::ExtensionOf(const TImageItem &Item)

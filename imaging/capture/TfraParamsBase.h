@@ -127,6 +127,18 @@ protected:
     QFormLayout *Fields() const { return m_fields; }
     // Selects the row (or none for -1) and runs the selection handling for it.
     void SelectRow(int Row);
+    // A specialty's fields for the item, or the frame's own values without one. The base shows
+    // nothing; DoItemChanged runs it (through ShowFields) whenever the selection changes.
+    virtual void ShowItem(TImageItem *Item);
+    // ShowItem with Updating set, so that the boxes' change handlers leave the items alone.
+    void ShowFields(TImageItem *Item);
+    // The description box shows Text; the items stay as they are.
+    void ShowDescription(const QString &Text);
+    // ImportImage for a specialty whose Call makes the record (filling Reply): on failure the
+    // error is "An error occurred while filing " and the item's description, then the server's
+    // text.
+    static bool ImportNamed(const TImageItem &Item, const std::function<bool(QString &Reply)> &Call, QString &ImageIEN,
+                            QString &Path, QString &FileName, QString &ErrorText);
     // The base's save, the import protocol, for the patient the command began with: it asks
     // its questions, then files nothing once the host holds another patient.
     void SaveItems(const KeptPatient &Kept);

@@ -48,7 +48,7 @@ void TfraParamsDoc::Initialize(const QString &Context)
 {
     TfraParamsBase::Initialize(Context);
     m_noteData = Context;
-    showItem(nullptr);
+    ShowFields(nullptr);
     btnSelect->setVisible(Context.isEmpty());
 }
 
@@ -69,12 +69,7 @@ bool TfraParamsDoc::SelectParams()
     for (int i = 0; i < ItemCount(); ++i)
         applyNote(*static_cast<TNoteImageItem *>(Item(i)));
     ResyncItems();
-    if (TImageItem *item = GetCurrentItem()) {
-        Updating = true;
-        edtDescription->setText(item->Description);
-        Updating = false;
-    }
-    showItem(GetCurrentItem());
+    ShowFields(GetCurrentItem());
     return true;
 }
 
@@ -101,11 +96,13 @@ std::unique_ptr<TImageItem> TfraParamsDoc::ImageItemClass(const QString &Descrip
 bool TfraParamsDoc::ImportImage(const QString &Group, TImageItem &Item, QString &ImageIEN, QString &Path,
                                 QString &FileName, QString &ErrorText)
 {
-    QString reply;
-    const bool ok = ImportNoteImage(Group, ExtensionOf(Item), Item.DateText, Item.Description, Item.LongDescription,
-                                    reply, SavePatient());
-    const QString failure = QStringLiteral("An error occurred while filing ") + Item.Description + QStringLiteral("\r\n\r\n");
-    return ImportResult(ok, reply, failure, ImageIEN, Path, FileName, ErrorText);
+    return ImportNamed(
+        Item,
+        [&](QString &Reply) {
+            return ImportNoteImage(Group, ExtensionOf(Item), Item.DateText, Item.Description, Item.LongDescription, Reply,
+                                   SavePatient());
+        },
+        ImageIEN, Path, FileName, ErrorText);
 }
 
 void TfraParamsDoc::FileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item)
@@ -113,16 +110,8 @@ void TfraParamsDoc::FileSpecialtyPointers(const QString &ImageIEN, TImageItem &I
     FileTIUPointers(ImageIEN, static_cast<TNoteImageItem &>(Item).NoteData, Item.Description);
 }
 
-void TfraParamsDoc::DoItemChanged(TImageItem *Item)
+void TfraParamsDoc::ShowItem(TImageItem *Item)
 {
-    TfraParamsBase::DoItemChanged(Item);
-    showItem(Item);
-}
-
-void TfraParamsDoc::showItem(TImageItem *Item)
-{
-    const bool wasUpdating = Updating;
-    Updating = true;
     if (Item) {
         edtDescription->setText(Item->Description);
         edtDate->setText(Item->DateText);
@@ -133,7 +122,6 @@ void TfraParamsDoc::showItem(TImageItem *Item)
         edtDescription->clear();
         edtDate->clear();
     }
-    Updating = wasUpdating;
 }
 
 } // namespace zvImaging70

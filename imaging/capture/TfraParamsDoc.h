@@ -19,7 +19,6 @@ public:
                                                QIODevice &Stream) const override;
     bool ImportImage(const QString &Group, TImageItem &Item, QString &ImageIEN, QString &Path, QString &FileName,
                      QString &ErrorText) override;
-    void DoItemChanged(TImageItem *Item) override;
     void FileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item) override;
     // A note line as context: every image belongs to that note, and none other can be chosen.
     void Initialize(const QString &Context) override;
@@ -33,9 +32,11 @@ public:
     QPushButton *btnSelect = nullptr;
     QAction *actSelect = nullptr;
 
+protected:
+    void ShowItem(TImageItem *Item) override;
+
 private:
     void applyNote(TNoteImageItem &Item) const;
-    void showItem(TImageItem *Item);
 
     QString m_noteData;
 };

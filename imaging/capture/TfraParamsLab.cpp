@@ -85,7 +85,7 @@ void TfraParamsLab::Initialize(const QString &Context)
     cboObjective->SetItems(lines);
     GetLabStains(lines);
     cboStain->SetItems(lines);
-    showItem(nullptr);
+    ShowFields(nullptr);
 }
 
 bool TfraParamsLab::DoImageAdded(TImageItem &Item)
@@ -113,23 +113,19 @@ bool TfraParamsLab::ImportImage(const QString &Group, TImageItem &Item, QString 
                                 QString &FileName, QString &ErrorText)
 {
     const auto &item = static_cast<TLabImageItem &>(Item);
-    QString reply;
-    const bool ok = ImportLabImage(Group, ExtensionOf(Item), item.DateText, item.SpecimenData, Piece(item.Stain, u'^', 2),
-                                   Piece(item.Objective, u'^', 2), item.Description, item.LongDescription, reply,
-                                   SavePatient());
-    const QString failure = QStringLiteral("An error occurred while filing ") + item.Description + QStringLiteral("\r\n\r\n");
-    return ImportResult(ok, reply, failure, ImageIEN, Path, FileName, ErrorText);
+    return ImportNamed(
+        Item,
+        [&](QString &Reply) {
+            return ImportLabImage(Group, ExtensionOf(Item), item.DateText, item.SpecimenData, Piece(item.Stain, u'^', 2),
+                                  Piece(item.Objective, u'^', 2), item.Description, item.LongDescription, Reply,
+                                  SavePatient());
+        },
+        ImageIEN, Path, FileName, ErrorText);
 }
 
 void TfraParamsLab::FileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item)
 {
     FileLabPointers(ImageIEN, static_cast<TLabImageItem &>(Item).SpecimenData, Item.Description);
-}
-
-void TfraParamsLab::DoItemChanged(TImageItem *Item)
-{
-    TfraParamsBase::DoItemChanged(Item);
-    showItem(Item);
 }
 
 void TfraParamsLab::listChange(zv::TzvComboBox *List, QString &Value, bool Objective)
@@ -142,10 +138,8 @@ void TfraParamsLab::listChange(zv::TzvComboBox *List, QString &Value, bool Objec
         (Objective ? item->Objective : item->Stain) = Value;
 }
 
-void TfraParamsLab::showItem(TImageItem *Item)
+void TfraParamsLab::ShowItem(TImageItem *Item)
 {
-    const bool wasUpdating = Updating;
-    Updating = true;
     if (Item) {
         const auto *item = static_cast<TLabImageItem *>(Item);
         edtDescription->setText(item->Description);
@@ -166,7 +160,6 @@ void TfraParamsLab::showItem(TImageItem *Item)
         cboObjective->SetItemIndex(-1);
         cboStain->SetItemIndex(-1);
     }
-    Updating = wasUpdating;
 }
 
 } // namespace zvImaging70

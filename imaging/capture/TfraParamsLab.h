@@ -23,7 +23,6 @@ public:
                                                QIODevice &Stream) const override;
     bool ImportImage(const QString &Group, TImageItem &Item, QString &ImageIEN, QString &Path, QString &FileName,
                      QString &ErrorText) override;
-    void DoItemChanged(TImageItem *Item) override;
     void FileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item) override;
     // The specimen line; fills the objective and stain lists.
     void Initialize(const QString &Context) override;
@@ -45,9 +44,11 @@ public:
     QLabel *lblStain = nullptr;
     zv::TzvComboBox *cboStain = nullptr;
 
+protected:
+    void ShowItem(TImageItem *Item) override;
+
 private:
     void listChange(zv::TzvComboBox *List, QString &Value, bool Objective);
-    void showItem(TImageItem *Item);
 
     QString m_specimenData;
     QString m_objective;

@@ -63,7 +63,7 @@ bool TfraParamsMed::SelectParams()
         item->DateText = Piece(line, u'^', 1);
         item->ProcedureName = Piece(line, u'^', 5);
     }
-    showItem(ItemCount() > 0 ? Item(0) : nullptr);
+    ShowFields(ItemCount() > 0 ? Item(0) : nullptr);
     return true;
 }
 
@@ -88,11 +88,13 @@ std::unique_ptr<TImageItem> TfraParamsMed::ImageItemClass(const QString &Descrip
 bool TfraParamsMed::ImportImage(const QString &Group, TImageItem &Item, QString &ImageIEN, QString &Path,
                                 QString &FileName, QString &ErrorText)
 {
-    QString reply;
-    const bool ok = ImportMedImage(Group, ExtensionOf(Item), Item.DateText, Item.ProcedureName, Item.Description,
-                                   Item.LongDescription, reply, SavePatient());
-    const QString failure = QStringLiteral("An error occurred while filing ") + Item.Description + QStringLiteral("\r\n\r\n");
-    return ImportResult(ok, reply, failure, ImageIEN, Path, FileName, ErrorText);
+    return ImportNamed(
+        Item,
+        [&](QString &Reply) {
+            return ImportMedImage(Group, ExtensionOf(Item), Item.DateText, Item.ProcedureName, Item.Description,
+                                  Item.LongDescription, Reply, SavePatient());
+        },
+        ImageIEN, Path, FileName, ErrorText);
 }
 
 void TfraParamsMed::FileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item)
@@ -100,13 +102,7 @@ void TfraParamsMed::FileSpecialtyPointers(const QString &ImageIEN, TImageItem &I
     FileMedPointers(ImageIEN, static_cast<TMedImageItem &>(Item).ProcedureData, Item.Description);
 }
 
-void TfraParamsMed::DoItemChanged(TImageItem *Item)
-{
-    TfraParamsBase::DoItemChanged(Item);
-    showItem(Item);
-}
-
-void TfraParamsMed::showItem(TImageItem *Item)
+void TfraParamsMed::ShowItem(TImageItem *Item)
 {
     lblProcedureText->setText(Item ? Item->ProcedureName : QString());
     lblDateText->setText(Item ? Item->DateText : QString());

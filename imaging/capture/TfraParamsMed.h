@@ -18,7 +18,6 @@ public:
                                                QIODevice &Stream) const override;
     bool ImportImage(const QString &Group, TImageItem &Item, QString &ImageIEN, QString &Path, QString &FileName,
                      QString &ErrorText) override;
-    void DoItemChanged(TImageItem *Item) override;
     void FileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item) override;
 
     // The procedure dialog; on OK every image takes the chosen procedure.
@@ -31,8 +30,8 @@ public:
     QPushButton *btnSelect = nullptr;
     QAction *actSelect = nullptr;
 
-private:
-    void showItem(TImageItem *Item);
+protected:
+    void ShowItem(TImageItem *Item) override;
 };
 
 } // namespace zvImaging70

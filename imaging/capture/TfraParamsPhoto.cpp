@@ -5,6 +5,7 @@
 #include "common/utility/Utility.h"
 #include "controls/dates/DateRoutines.h"
 #include "controls/dates/TzvDateBox.h"
+#include "imaging/capture/CaptureDateBox.h"
 #include "imaging/capture/CaptureDates.h"
 #include "imaging/frames/ImagingResources.h"
 #include "imaging/server/KeptPatient.h"
@@ -15,7 +16,6 @@
 
 #include <QBuffer>
 #include <QDebug>
-#include <QEvent>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,7 +60,7 @@ TfraParamsPhoto::TfraParamsPhoto(QWidget *parent)
     lblDate->setBuddy(edtDate);
     Fields()->addRow(lblDate, edtDate);
     lblStudyImages->setText(QStringLiteral("Patient Photo"));
-    edtDate->installEventFilter(this);
+    m_dateBox = new CaptureDateBox(edtDate, [this] { edtDateExit(); });
     setPhotoDetails(QString());
 }
 
@@ -101,9 +101,8 @@ bool TfraParamsPhoto::ImportImage(const QString &, TImageItem &Item, QString &Im
                         Path, FileName, ErrorText);
 }
 
-void TfraParamsPhoto::DoItemChanged(TImageItem *Item)
+void TfraParamsPhoto::ShowItem(TImageItem *Item)
 {
-    TfraParamsBase::DoItemChanged(Item);
     if (Item) {
         edtDate->setEnabled(true);
         bool ok = false;
@@ -114,7 +113,7 @@ void TfraParamsPhoto::DoItemChanged(TImageItem *Item)
         edtDate->SetFMDateTime(0);
         edtDate->clear();
     }
-    m_dateShown = edtDate->text();
+    m_dateBox->Shown();
 }
 
 void TfraParamsPhoto::Clear()
@@ -213,7 +212,7 @@ void TfraParamsPhoto::AbortRequest()
 
 void TfraParamsPhoto::edtDateExit()
 {
-    m_dateShown = edtDate->text();
+    m_dateBox->Shown();
     if (ItemCount() == 0)
         return;
     auto *item = static_cast<TPhotoImageItem *>(Item(0));
@@ -223,24 +222,14 @@ void TfraParamsPhoto::edtDateExit()
     // A text the server cannot read stays, so the save's message can quote it.
     if (date > 0)
         edtDate->SetFMDateTime(date);
-    m_dateShown = edtDate->text();
+    m_dateBox->Shown();
     if (zv::text::asciiStartsWithNoCase(item->Description, u"Patient Photo -")) {
         item->Description = QStringLiteral("Patient Photo - ") + item->DateText;
-        if (GetCurrentItem() == item) {
-            Updating = true;
-            edtDescription->setText(item->Description);
-            Updating = false;
-        }
+        if (GetCurrentItem() == item)
+            ShowDescription(item->Description);
         ResyncItems();
     }
     SetModified(true);
-}
-
-bool TfraParamsPhoto::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == edtDate && event->type() == QEvent::FocusOut && edtDate->isEnabled() && edtDate->text() != m_dateShown)
-        zv::ui::guard([this] { edtDateExit(); });
-    return TfraParamsBase::eventFilter(watched, event);
 }
 
 bool TfraParamsPhoto::actCommitUpdate() const
@@ -258,13 +247,9 @@ void TfraParamsPhoto::CommitExecute()
 {
     const KeptPatient kept(this);
     // A date typed and Save clicked at once: the typed date is the one filed.
-    if (edtDate->isEnabled() && edtDate->text() != m_dateShown)
-        edtDateExit();
-    if (!edtDate->IsValid()) {
-        zv::ShowError(QLatin1Char('"') + edtDate->text() + QStringLiteral("\" is not a valid date."));
-        edtDate->setFocus();
+    m_dateBox->Settle();
+    if (!m_dateBox->Check(true))
         return;
-    }
     AbortRequest();
     if (ItemCount() > 0) {
         // The questions come first: Cancel or No at them leaves the stored photo.

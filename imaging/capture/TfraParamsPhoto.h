@@ -8,6 +8,7 @@ class TzvDateBox;
 
 namespace zvImaging70 {
 
+class CaptureDateBox;
 class TWebDavThread;
 
 // The "Patient Photo" page: the patient's one stored identification photo, shown as soon as
@@ -28,7 +29,6 @@ public:
                                                QIODevice &Stream) const override;
     bool ImportImage(const QString &Group, TImageItem &Item, QString &ImageIEN, QString &Path, QString &FileName,
                      QString &ErrorText) override;
-    void DoItemChanged(TImageItem *Item) override;
     // Empties the frame, then shows the patient's stored photo again (fetched anew).
     void Clear() override;
     void Initialize(const QString &Context) override;
@@ -43,7 +43,7 @@ public:
     zv::TzvDateBox *edtDate = nullptr;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void ShowItem(TImageItem *Item) override;
     bool actCommitUpdate() const override;
     void CommitExecute() override;
     void RemoveExecute() override;
@@ -61,7 +61,7 @@ private:
 
     QString m_photoDetails;
     TWebDavThread *m_download = nullptr; // frees itself after its handler or after Abort
-    QString m_dateShown; // the date box's text as last applied
+    CaptureDateBox *m_dateBox = nullptr; // edtDate's
     bool m_closing = false;
 };
 
