@@ -124,8 +124,11 @@ void TfraParamsAdmin::cboCategoryChange()
                            : cboCategory->GetText() + QLatin1Char('^') + cboCategory->GetItemID().toString()
                                  + QStringLiteral("^ADMIN");
     auto *item = static_cast<TAdminImageItem *>(GetCurrentItem());
-    if (!item)
+    if (!item) {
+        // With no image selected the description box shows the frame's own: the category's name.
+        ShowDescription(Piece(m_category, u'^', 1));
         return;
+    }
     const QString oldName = Piece(item->Category, u'^', 1);
     if (!oldName.isEmpty()) {
         QString description = item->Description;
@@ -161,6 +164,8 @@ void TfraParamsAdmin::CommitExecute()
     const KeptPatient kept(this);
     // A date typed and Save clicked at once: the typed date is the one filed.
     m_dateBox->Settle();
+    if (!m_dateBox->Check(false))
+        return;
     SaveItems(kept);
 }
 

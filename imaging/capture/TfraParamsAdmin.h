@@ -43,6 +43,7 @@ public:
 
 protected:
     void ShowItem(TImageItem *Item) override;
+    // A typed text that is no date stops the save; no date at all is no error.
     void CommitExecute() override;
 
 private:

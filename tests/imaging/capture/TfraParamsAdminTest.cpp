@@ -159,3 +159,77 @@ TEST_F(ParamsAdmin, ATypedDateAndAClickOnSaveFileTheTypedDate)
     ASSERT_EQ(imaging.addedImages.size(), 1);
     EXPECT_TRUE(imaging.addedImages.at(0).contains(entry(QStringLiteral("DATETIMEPROC"), QStringLiteral("15^Jan 7,2024"))));
 }
+
+// A typed text that is no date is refused as the photo page refuses it, whether the box was
+// left first or Save clicked at once; an empty date is no error (the record takes the server's
+// date, as the page has always filed a document with none entered).
+TEST_F(ParamsAdmin, ADateThatIsNoDateStopsTheSaveWithTheFocusInTheBox)
+{
+    const struct
+    {
+        const char *name;
+        bool leftFirst;
+    } rows[] = {
+        {"the box left, then Save", true},
+        {"typed and Save clicked at once", false},
+    };
+    addReady(QStringLiteral("undated.jpg"));
+    ASSERT_TRUE(saveEnabled(*frame));
+    prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+    frame->actCommitExecute();
+    ASSERT_EQ(imaging.addedImages.size(), 1);
+    EXPECT_TRUE(imaging.addedImages.at(0).contains(entry(QStringLiteral("DATETIMEPROC"), QStringLiteral("15^"))));
+
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        imaging.addedImages.clear();
+        prompts.answer(zv::ui::IDYES, QStringLiteral("replace the existing image")).optional();
+        addReady(QStringLiteral("doc.jpg"));
+        ASSERT_TRUE(saveEnabled(*frame));
+        if (row.leftFirst) {
+            typeDate(QStringLiteral("13/45/2024"));
+        } else {
+            frame->edtDate->setFocus();
+            frame->edtDate->selectAll();
+            QTest::keyClicks(frame->edtDate, QStringLiteral("13/45/2024"));
+        }
+        prompts.answer(zv::ui::IDOK, QStringLiteral("\"13/45/2024\" is not a valid date."));
+        QTest::mouseClick(frame->btnCommit, Qt::LeftButton);
+        EXPECT_TRUE(imaging.addedImages.isEmpty());
+        EXPECT_EQ(window->focusWidget(), frame->edtDate);
+        EXPECT_EQ(frame->ItemCount(), 1);
+        EXPECT_TRUE(frame->Modified());
+
+        // Put right, the same save goes through with the date.
+        frame->edtDate->selectAll();
+        QTest::keyClicks(frame->edtDate, QStringLiteral("1/7/2024"));
+        prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+        QTest::mouseClick(frame->btnCommit, Qt::LeftButton);
+        ASSERT_EQ(imaging.addedImages.size(), 1);
+        EXPECT_TRUE(imaging.addedImages.at(0).contains(entry(QStringLiteral("DATETIMEPROC"), QStringLiteral("15^Jan 7,2024"))));
+        // Emptied again for the next row.
+        frame->edtDate->setFocus();
+        frame->edtDate->selectAll();
+        QTest::keyClick(frame->edtDate, Qt::Key_Delete);
+        frame->edtDescription->setFocus();
+    }
+}
+
+// With no image selected the description box shows the frame's category at once, whether the
+// list is empty or holds an image that is not selected; a selected image keeps its own text.
+TEST_F(ParamsAdmin, ACategoryChosenWithNoImageSelectedShowsInTheDescription)
+{
+    choose(QStringLiteral("9^Insurance card"));
+    EXPECT_EQ(frame->edtDescription->text(), QStringLiteral("Insurance card"));
+
+    TImageItem *item = addReady(QStringLiteral("card.jpg"));
+    ASSERT_TRUE(item);
+    frame->lvThumbs->clearSelection();
+    ASSERT_FALSE(frame->GetCurrentItem());
+    choose(QStringLiteral("8^Consent"));
+    EXPECT_EQ(frame->edtDescription->text(), QStringLiteral("Consent"));
+    EXPECT_EQ(item->Description, QStringLiteral("Insurance card")); // the image is not touched
+
+    frame->lvThumbs->item(0)->setSelected(true);
+    EXPECT_EQ(frame->edtDescription->text(), QStringLiteral("Insurance card"));
+}
