@@ -150,8 +150,20 @@ void TfraParamsPhoto::LoadPhoto()
     m_download = new TWebDavThread(m_photoDetails, false, [this](TWebDavThread *Sender) {
         zv::ui::guard([&] { DownloadComplete(Sender); });
     });
+    const QString refused = m_download->Refused();
+    if (!refused.isEmpty()) {
+        // Without the share's credentials the photo cannot come: the crossed silhouette stands
+        // in (it is never filed), and the page opened again asks the server again.
+        AbortRequest();
+        showStandIn(*item);
+    }
     SelectRow(ItemCount() - 1);
     UpdateActions();
+    if (!refused.isEmpty()) {
+        const BusyScope busy(*this);
+        zv::ShowError(QStringLiteral("The stored photo could not be downloaded.\r\n\r\n") + refused
+                      + QStringLiteral("\r\n\r\nOpen the page again to try once more."));
+    }
 }
 
 void TfraParamsPhoto::DownloadComplete(TWebDavThread *Sender)

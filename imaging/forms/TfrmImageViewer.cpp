@@ -203,20 +203,16 @@ void TfrmImageViewer::start(const QString &ImageRecord, bool FitToPicture)
     zv::ui::showModeless(*this);
     imgFrame->PreLoad();
     QPointer<TfrmImageViewer> self(this);
-    QString failure;
-    try {
-        m_download = new TWebDavThread(ImageRecord, false, [self](TWebDavThread *sender) {
-            if (self)
-                zv::ui::guard([&] { self->DataDone(sender); });
-        });
-    } catch (...) {
-        failure = zv::ui::currentExceptionText();
-    }
-    if (!m_download) {
+    m_download = new TWebDavThread(ImageRecord, false, [self](TWebDavThread *sender) {
+        if (self)
+            zv::ui::guard([&] { self->DataDone(sender); });
+    });
+    if (const QString refused = m_download->Refused(); !refused.isEmpty()) {
         // The share's credentials come from the server ("QUNTMAG SHARE"): without them nothing
-        // is downloaded, and the window goes, so that the next open asks the server again.
-        report(QStringLiteral("The server did not give the image share's credentials: ") + failure
-               + QStringLiteral("\r\n\r\nOpen the image again to try once more."));
+        // is downloaded or viewed, and the window goes, so that the next open asks again.
+        m_download->Abort();
+        m_download = nullptr;
+        report(refused + QStringLiteral("\r\n\r\nOpen the image again to try once more."));
         return;
     }
     LogViewImage(m_imageNumber);

@@ -91,6 +91,7 @@ void TfraImage::Clear()
 {
     m_imageData.clear();
     Viewer->SetImage(nullptr);
+    Viewer->setToolTip(QString());
     if (m_download) {
         m_download->Abort();
         m_download = nullptr;
@@ -133,6 +134,8 @@ void TfraImage::DownloadComplete(TWebDavThread *Sender)
         broken.setData(ImageBrokenData());
         broken.open(QIODevice::ReadOnly);
         CreateImage(broken);
+        // Without the share's credentials nothing was asked for: the picture says why.
+        Viewer->setToolTip(m_download->Refused());
     }
 }
 

@@ -296,6 +296,9 @@ void TfraThumbnails::DownloadComplete(TWebDavThread *Sender)
         return;
     TStringObj *data = m_data[size_t(index)].get();
     data->download = nullptr;
+    // A preview that could not even be asked for says why on its tile; a refresh asks again.
+    if (!Sender->Refused().isEmpty())
+        lgThumbnails->topLevelItem(index)->setToolTip(0, Sender->Refused() + QStringLiteral("\nRefresh the list to try again."));
     // The pool has read and reduced the preview (or taken the broken picture) and drawn the
     // tile's cell already.
     const QImage &cell = Sender->Prepared();

@@ -4,6 +4,7 @@
 #include "imaging/server/zvrImaging.h"
 #include "imaging/webdav/TWebDavClient.h"
 #include "imaging/webdav/TWebDavConnection.h"
+#include "platform/ui/Guard.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -20,6 +21,9 @@ namespace zvImaging70 {
 struct TWebDavThread::State
 {
     std::unique_ptr<TWebDavClient> client;
+    // Why no transfer can be made (the share's credentials could not be had); set once, before
+    // the pool sees the download.
+    QString refused;
     TWebDavPrepare prepare; // run on the pool thread
     QImage prepared;
     TWebDavThread *owner = nullptr; // main thread only
@@ -165,12 +169,16 @@ private:
             bool success = false;
             QString message;
             QImage prepared;
-            try {
-                success = state->client->GetResource(connection.get());
-                message = state->client->ResponseText();
-            } catch (const std::exception &e) {
-                success = false;
-                message = QString::fromLocal8Bit(e.what());
+            if (!state->refused.isEmpty()) {
+                message = state->refused;
+            } else {
+                try {
+                    success = state->client->GetResource(connection.get());
+                    message = state->client->ResponseText();
+                } catch (const std::exception &e) {
+                    success = false;
+                    message = QString::fromLocal8Bit(e.what());
+                }
             }
             if (state->prepare) {
                 try {
@@ -233,8 +241,15 @@ TWebDavThread::TWebDavThread(const QString &ImageRecord, bool Abstract, TWebDavE
 {
     const QString address = zv::Piece(ImageRecord, u'^', Abstract ? 4 : 3);
     const QString location = zv::Piece(ImageRecord, u'^', Abstract ? 27 : 26);
-    // The caches of the server calls belong to the main thread, where this runs.
-    const QString credentials = GetUserPass(location);
+    // The caches of the server calls belong to the main thread, where this runs. Without the
+    // credentials the download fails as any other does, and the next one asks the server again.
+    QString credentials;
+    try {
+        credentials = GetUserPass(location);
+    } catch (...) {
+        m_state->refused = QStringLiteral("The server did not give the image share's credentials: ")
+                           + zv::ui::currentExceptionText();
+    }
     m_state->client = std::make_unique<TWebDavClient>(address, zv::Piece(credentials, u'^', 1),
                                                       zv::Piece(credentials, u'^', 2));
     m_state->prepare = std::move(Prepare);
@@ -276,6 +291,11 @@ bool TWebDavThread::Success() const
 {
     std::lock_guard lock(m_state->lock);
     return m_state->success;
+}
+
+const QString &TWebDavThread::Refused() const
+{
+    return m_state->refused;
 }
 
 const QString &TWebDavThread::Message() const

@@ -35,6 +35,9 @@ public:
     TWebDavThread &operator=(const TWebDavThread &) = delete;
 
     void Abort();
+    // Why the download cannot be made, known at once (the server gave no credentials for the
+    // share); empty when it runs. A refused download still ends, failed, with this as Message.
+    const QString &Refused() const;
     // Valid inside the completion handler (and, without one, once Finished).
     bool Success() const;
     const QString &Message() const;

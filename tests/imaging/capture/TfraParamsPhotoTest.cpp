@@ -177,6 +177,32 @@ TEST_F(ParamsPhoto, AFailedDownloadShowsTheCrossedSilhouetteAndIsNeverFiled)
     ASSERT_TRUE(saveEnabled(f));
 }
 
+// Without the share's credentials the stored photo cannot come: the page says so, shows the
+// crossed silhouette (never filed), and opened again asks the server again.
+TEST_F(ParamsPhoto, WithoutTheSharesCredentialsThePageSaysWhyAndOpenedAgainAsksAgain)
+{
+    imaging.photo = stored;
+    const zv::testkit::VisitFixture::Handler shares = visit.handler(QStringLiteral("QUNTMAG SHARE"));
+    visit.onFailure(QStringLiteral("QUNTMAG SHARE"), QStringLiteral("Connection lost"));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("The stored photo could not be downloaded.\r\n\r\nThe server did not give the "
+                                                "image share's credentials: Connection lost"));
+    TfraParamsPhoto &f = open();
+    EXPECT_FALSE(f.Downloading());
+    ASSERT_EQ(f.ItemCount(), 1);
+    EXPECT_EQ(f.Item(0)->Graphic->GetImageData(), SilhouetteXData());
+    ASSERT_TRUE(allDataLoaded(f));
+    typeDate(QStringLiteral("1/7/2024"));
+    EXPECT_FALSE(f.btnCommit->isEnabled()); // the stand-in is no photo of the patient
+    f.actCommitExecute();
+    EXPECT_TRUE(imaging.addedImages.isEmpty());
+    EXPECT_TRUE(imaging.deletedImages.isEmpty());
+
+    visit.on(QStringLiteral("QUNTMAG SHARE"), shares);
+    f.Initialize(QString());
+    ASSERT_TRUE(downloaded());
+    EXPECT_EQ(f.Item(0)->Graphic->GetImageData(), samples::jpeg(200, 260));
+}
+
 TEST_F(ParamsPhoto, AStoredPhotoThatCannotBeReadShowsTheCrossedSilhouette)
 {
     share.putFile(QStringLiteral("/share/broken.jpg"), QByteArray("\xFF\xD8\xFF\xE0 broken", 12));

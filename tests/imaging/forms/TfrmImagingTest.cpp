@@ -301,3 +301,37 @@ TEST_F(PatientImages, UnderTheDeleteQuestionTheQueueTicksAndThePatientChangeClos
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(TfrmImaging::OpenLists(), QList<TfrmImaging *>({window})); // a patient change closes viewers only
 }
+
+// Without the share's credentials (the server's "QUNTMAG SHARE" failed) the list still opens:
+// each preview is the broken picture and its tile says why, and a refresh asks the server again.
+TEST_F(PatientImages, PreviewsWithoutTheSharesCredentialsSayWhyAndARefreshAsksAgain)
+{
+    put(QStringLiteral("consent.jpg"), samples::jpeg(800, 600), samples::jpeg(96, 72));
+    imaging.patientImages = {record(QStringLiteral("1"), QStringLiteral("consent.jpg")),
+                             record(QStringLiteral("2"), QStringLiteral("consent.jpg"))};
+    const zv::testkit::VisitFixture::Handler shares = visit.handler(QStringLiteral("QUNTMAG SHARE"));
+    visit.onFailure(QStringLiteral("QUNTMAG SHARE"), QStringLiteral("Connection lost"));
+    TfrmImaging *window = TfrmImaging::Execute(QString(), QStringLiteral("Patient Images"));
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    TfraThumbnails *frame = window->ThumbnailsFrame;
+    ASSERT_EQ(frame->TileCount(), 2);
+    ASSERT_TRUE(settled(window));
+    const QImage broken = MakeThumbnailCell(ReadThumbnail(ImageBrokenData(), TfraThumbnails::ThumbnailSize), false);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(frame->ImageList().at(i), broken);
+        EXPECT_TRUE(frame->Tile(i)->toolTip(0).startsWith(
+            QStringLiteral("The server did not give the image share's credentials: Connection lost")))
+            << qPrintable(frame->Tile(i)->toolTip(0));
+    }
+    EXPECT_TRUE(share.accessLog().isEmpty()); // nothing was asked of the share
+
+    visit.on(QStringLiteral("QUNTMAG SHARE"), shares);
+    refresh(window);
+    ASSERT_TRUE(settled(window));
+    ASSERT_EQ(frame->TileCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NE(frame->ImageList().at(i), broken);
+        EXPECT_TRUE(frame->Tile(i)->toolTip(0).isEmpty());
+    }
+}

@@ -225,3 +225,21 @@ TEST_F(SingleImage, ATileTakenOffItsFormBehindTheDeleteQuestionDeletesNothing)
     EXPECT_EQ(prompts.shown().size(), 1);
     delete tile.data();
 }
+
+TEST_F(SingleImage, WithoutTheSharesCredentialsThePictureSaysWhyAndTheNextRecordAsksAgain)
+{
+    put(QStringLiteral("photo.jpg"), samples::jpeg(800, 600), samples::jpeg(96, 72));
+    const zv::testkit::VisitFixture::Handler shares = visit.handler(QStringLiteral("QUNTMAG SHARE"));
+    visit.onFailure(QStringLiteral("QUNTMAG SHARE"), QStringLiteral("Connection lost"));
+    TfraImage &f = make();
+    f.SetImageData(record(QStringLiteral("77"), QStringLiteral("photo.jpg")));
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(QSize(f.Viewer->Image()->GetWidth(), f.Viewer->Image()->GetHeight()), QSize(96, 96)); // IMAGEBROKEN
+    EXPECT_EQ(f.Viewer->toolTip(), QStringLiteral("The server did not give the image share's credentials: Connection lost"));
+
+    visit.on(QStringLiteral("QUNTMAG SHARE"), shares);
+    f.SetImageData(record(QStringLiteral("77"), QStringLiteral("photo.jpg")));
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(QSize(f.Viewer->Image()->GetWidth(), f.Viewer->Image()->GetHeight()), QSize(96, 72));
+    EXPECT_TRUE(f.Viewer->toolTip().isEmpty());
+}
