@@ -68,6 +68,46 @@ int progress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return static_cast<Transfer *>(user)->cancelled->load() ? 1 : 0;
 }
 
+bool keptInPath(QChar c)
+{
+    const char16_t u = c.unicode();
+    if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9'))
+        return true;
+    return QStringView(u"/-._~!$&'()*+,;=:@").contains(c);
+}
+
+bool isHex(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// The server gives the path of a file on the share, not an address: "#" or "?" in a file's
+// name would end the path there, and the request would reach another file. Each segment is
+// written out (percent-encoded, UTF-8) where it holds what an address reads otherwise; an
+// escape already written ("%20") stays, and "\" separators become "/".
+QString encodedPath(const QString &address)
+{
+    QString text = address;
+    text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const qsizetype scheme = text.indexOf(QLatin1String("://"));
+    const qsizetype slash = text.indexOf(QLatin1Char('/'), scheme < 0 ? 0 : scheme + 3);
+    if (slash < 0)
+        return text;
+    QString out = text.left(slash);
+    out.reserve(text.size());
+    for (qsizetype i = slash; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (keptInPath(c) || (c == u'%' && i + 2 < text.size() && isHex(text.at(i + 1)) && isHex(text.at(i + 2)))) {
+            out += c;
+            continue;
+        }
+        const qsizetype length = c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        out += QString::fromLatin1(text.mid(i, length).toUtf8().toPercentEncoding());
+        i += length - 1;
+    }
+    return out;
+}
+
 // An address as the transfer uses it: "/" separators, no user information inside it.
 QString cleanAddress(const QString &address)
 {
@@ -101,7 +141,7 @@ int TWebDavClient::DownloadThreads()
 }
 
 TWebDavClient::TWebDavClient(const QString &Address, const QString &UserName, const QString &Password)
-    : m_address(cleanAddress(Address))
+    : m_address(cleanAddress(encodedPath(Address)))
     , m_userName(UserName)
     , m_password(Password)
 {

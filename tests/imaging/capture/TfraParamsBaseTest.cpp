@@ -453,3 +453,21 @@ TEST_F(ParamsBase, EventsAndTicksBehindEachQuestionOfTheSaveLeaveItWhole)
     EXPECT_EQ(imaging.addedImages.size(), 6); // two saves of a group of two, nothing more
     EXPECT_EQ(frame->ItemCount(), 0);
 }
+
+// The server gives a folder and a file name, not an address: a "#" or "?" in them is part of
+// the name. Two files that differ only after one reach the share as two files, each whole.
+TEST_F(ParamsBase, NamesTheServerGivesReachTheShareWhole)
+{
+    addReady({imageFile(QStringLiteral("a.jpg")), imageFile(QStringLiteral("b.png"))});
+    imaging.addImageReplies = {QStringLiteral("7000^^"),
+                               recordReply(QStringLiteral("7001"), QStringLiteral("SCAN#1.JPG"), QStringLiteral("/share/2024/ward?3/")),
+                               recordReply(QStringLiteral("7002"), QStringLiteral("SCAN#2 100%.PNG"), QStringLiteral("/share/2024/ward?3/"))};
+    prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+    frame->actCommit->trigger();
+    EXPECT_EQ(frame->ItemCount(), 0); // saved
+    EXPECT_EQ(share.file(QStringLiteral("/share/2024/ward?3/SCAN#1.JPG")), samples::jpeg(320, 240));
+    EXPECT_EQ(share.file(QStringLiteral("/share/2024/ward?3/SCAN#2 100%.PNG")), samples::png(320, 240));
+    EXPECT_TRUE(share.exists(QStringLiteral("/share/2024/ward?3/SCAN#1.ABS")));
+    EXPECT_TRUE(share.exists(QStringLiteral("/share/2024/ward?3/SCAN#2 100%.ABS")));
+    EXPECT_FALSE(share.exists(QStringLiteral("/share/2024/ward")));
+}

@@ -275,3 +275,17 @@ TEST_F(ImageViewer, UnderEachBoxTheQueueTicksAndThePatientChangeClosesTheViewerO
         EXPECT_TRUE(turnedUnderTheBox);
     }
 }
+
+// A "#" or "?" in the path the server gives is part of the file's name: each viewer shows its
+// own file, not the one the name would end at.
+TEST_F(ImageViewer, NamesTheServerGivesAreAskedForWhole)
+{
+    put(QStringLiteral("scan#1.png"), samples::png(120, 90));
+    put(QStringLiteral("scan#2?.png"), samples::png(160, 100));
+    TfrmImageViewer *first = TfrmImageViewer::Execute(record(QStringLiteral("77"), QStringLiteral("scan#1.png")), true);
+    TfrmImageViewer *second = TfrmImageViewer::Execute(record(QStringLiteral("78"), QStringLiteral("scan#2?.png")), true);
+    ASSERT_TRUE(loaded(first));
+    ASSERT_TRUE(loaded(second));
+    EXPECT_EQ(first->imgFrame->Graphic()->GetWidth(), 120);
+    EXPECT_EQ(second->imgFrame->Graphic()->GetWidth(), 160);
+}
