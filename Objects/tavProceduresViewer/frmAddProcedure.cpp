@@ -4,9 +4,9 @@
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/entry/PrintableText.h"
-#include "Objects/shared/forms/lookups/GeneralLookupBox.h"
 #include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
+#include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/shared/forms/lookups/frmLookupProcedure.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/records/RecordReply.h"
@@ -142,11 +142,13 @@ frmAddProcedure::frmAddProcedure(QWidget *parent)
     // The narrative takes " " to "]" and "_" to "~" only, typed or pasted: no "^", line break
     // or letter the server's 7-bit text cannot hold.
     keepPrintable(txtNarrative);
-    guardArgumentText(txtLocation);
-    m_cptBox = new LookupBox(txtCPT, cmdCPT, cmdCancel, [this] { lookUpLeftCpt(); });
-    m_location = new GeneralLookupBox(txtLocation, cmdLocation, GeneralLookupBox::LocationMode);
-    for (QWidget *box : {static_cast<QWidget *>(txtCPT), static_cast<QWidget *>(txtLocation)})
-        box->installEventFilter(this);
+    m_cptBox = new LookupBox(txtCPT, cmdCPT, [this] { return cmdCPT_Click(); });
+    // A procedure left or saved unresolved goes.
+    m_cptBox->setNoChoice(LookupBox::NoChoice::Empties);
+    m_location = new LookupBox(txtLocation, cmdLocation, LocationMode);
+    m_location->setChosenSearch(LookupBox::ChosenSearch::ClearsFirst);
+    m_location->setReportAs(frmAddProcedureModule, QStringLiteral("cmdLocation_Click"));
+    txtCPT->installEventFilter(this);
 
     try {
         pvDat->create(false);
@@ -159,7 +161,6 @@ frmAddProcedure::frmAddProcedure(QWidget *parent)
     using zv::ui::guarded;
     connect(cmdOK, &QPushButton::clicked, this, guarded([this](bool) { cmdOK_Click(); }));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmdLocation, &QPushButton::clicked, this, guarded([this](bool) { cmdLocation_Click(); }));
     for (int i = 0; i < 2; ++i)
         connect(opt[i], &QRadioButton::clicked, this, guarded([this, i](bool) { opt_Click(i); }));
     // Another super-bill brings its own items.
@@ -177,12 +178,12 @@ frmAddProcedure::frmAddProcedure(QWidget *parent)
 
 QString frmAddProcedure::cptIen() const
 {
-    return m_cptBox->tag();
+    return m_cptBox->key();
 }
 
 QString frmAddProcedure::locationIen() const
 {
-    return m_location->tag();
+    return m_location->key();
 }
 
 void frmAddProcedure::showEvent(QShowEvent *event)
@@ -305,12 +306,12 @@ void frmAddProcedure::lstItems_ItemCheck(QListWidgetItem *Item)
 
 void frmAddProcedure::opt_Click(int Index)
 {
-    // The text stays: with "Other" the place travels as free text.
-    m_location->setTag(QString());
+    // The text stays: with "Other" the place travels as free text, and a facility is looked up.
+    m_location->forgetChoice();
     cmdLocation->setVisible(Index == 0);
 }
 
-void frmAddProcedure::cmdCPT_Click()
+bool frmAddProcedure::cmdCPT_Click()
 {
     try {
         QPointer<frmLookupProcedure> lookup = new frmLookupProcedure(this);
@@ -318,8 +319,9 @@ void frmAddProcedure::cmdCPT_Click()
         // The lookup goes with the form: gone, the form is too; closed, or its control ended,
         // nothing of the choice is kept.
         if (!lookup->RunQuery(txtCPT->text(), true) || !lookup || m_kept.ownerGone())
-            return;
-        if (!lookup->m_sRecId.isEmpty()) {
+            return false;
+        const bool chosen = !lookup->m_sRecId.isEmpty();
+        if (chosen) {
             m_cptBox->set(lookup->m_sName, lookup->m_sRecId);
             m_sCPT = lookup->m_sName;
             if (txtNarrative->toPlainText().isEmpty())
@@ -329,28 +331,10 @@ void frmAddProcedure::cmdCPT_Click()
             m_cptBox->clear();
         }
         cmdOK->setDefault(true);
+        return chosen;
     } catch (...) {
         ReportError(frmAddProcedureModule, QStringLiteral("cmdCPT_Click"));
-    }
-}
-
-void frmAddProcedure::lookUpLeftCpt()
-{
-    const bool left = std::exchange(m_cptLeaving, false);
-    const KeptContext kept = m_kept;
-    cmdCPT_Click();
-    if (kept.ownerGone())
-        return;
-    if (left && m_cptBox->tag().isEmpty())
-        txtCPT->clear();
-}
-
-void frmAddProcedure::cmdLocation_Click()
-{
-    try {
-        m_location->lookup(this);
-    } catch (...) {
-        ReportError(frmAddProcedureModule, QStringLiteral("cmdLocation_Click"));
+        return false;
     }
 }
 
@@ -382,16 +366,8 @@ void frmAddProcedure::pvDat_NewDateEntered()
 bool frmAddProcedure::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && movesFocusWithinForm(event)) {
-        if (watched == txtCPT) {
-            if (type == QEvent::FocusIn)
-                m_sCPT = txtCPT->text();
-            else
-                m_cptLeaving = QApplication::focusWidget() != cmdCancel && !m_cptBox->leavesForOwnButton(event);
-        } else if (watched == txtLocation && type == QEvent::FocusIn) {
-            m_location->enter();
-        }
-    }
+    if (watched == txtCPT && type == QEvent::FocusIn && movesFocusWithinForm(event))
+        m_sCPT = txtCPT->text();
     return QDialog::eventFilter(watched, event);
 }
 

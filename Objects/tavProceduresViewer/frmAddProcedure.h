@@ -17,7 +17,6 @@ class QRadioButton;
 class QTabWidget;
 
 namespace modShared {
-class GeneralLookupBox;
 class HostedDate;
 class LookupBox;
 } // namespace modShared
@@ -81,10 +80,8 @@ private:
     // A tick changed, by a click on its box or Space.
     void lstItems_ItemCheck(QListWidgetItem *Item);
     void opt_Click(int Index);
-    void cmdCPT_Click();
-    // The leave rule of the procedure box: text that still names no procedure goes.
-    void lookUpLeftCpt();
-    void cmdLocation_Click();
+    // True when a procedure was chosen.
+    bool cmdCPT_Click();
     void pvDat_NewDateEntered();
     void cmdOK_Click();
     // The save's checks in order; false, after their box, when the form stays as it is or
@@ -95,8 +92,7 @@ private:
     // its save goes to them; it closes once it told the user that the host holds another.
     modShared::KeptContext m_kept{this, modShared::KeptContext::OnChange::CloseOwner};
     modShared::LookupBox *m_cptBox = nullptr;
-    modShared::GeneralLookupBox *m_location = nullptr;
-    bool m_cptLeaving = false;
+    modShared::LookupBox *m_location = nullptr;
     bool m_bActivated = false;
     bool m_bMatchingTicks = false;
     bool m_bChosen = false; // the user chose an item since the list was loaded

@@ -1,57 +1,326 @@
 #include "Objects/shared/forms/lookups/LookupBox.h"
 
 #include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
+#include "Objects/shared/forms/lookups/PendingLookup.h"
+#include "Objects/shared/forms/lookups/frmLookup.h"
 #include "platform/ui/Guard.h"
 
+#include <QAbstractButton>
 #include <QApplication>
-#include <QEvent>
+#include <QFocusEvent>
+#include <QHash>
 #include <QLineEdit>
+#include <QList>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
 
 namespace modShared {
 
-LookupBox::LookupBox(QLineEdit *Edit, QPushButton *Button, QPushButton *Cancel, std::function<void()> Lookup)
-    : PendingLookup(Edit, Button, [this] { return m_tag; }, {})
+LookupBox::LookupBox(QLineEdit *Edit, QPushButton *Button, std::function<bool()> Lookup)
+    : QObject(Edit)
+    , m_edit(Edit)
     , m_button(Button)
-    , m_cancel(Cancel)
     , m_lookup(std::move(Lookup))
+    , m_acceptedText(Edit->text())
 {
-    setLeaveRule([this] {
-        if (m_tag.isEmpty() && edit() && !edit()->text().isEmpty())
-            m_lookup();
-    });
-    // The search text ends up in a "^" argument.
-    guardArgumentText(Edit);
+    // The text ends up in "^" arguments: the search, or an outside place's name.
+    if (!Edit->validator())
+        guardArgumentText(Edit);
     Edit->installEventFilter(this);
-    connect(Edit, &QLineEdit::textChanged, this, [this] { m_tag.clear(); });
     connect(Edit, &QLineEdit::textEdited, this, [this] {
-        if (m_button)
+        if (m_button && m_button->isVisible() && m_button->isEnabled())
             m_button->setDefault(true);
     });
-    connect(Button, &QPushButton::clicked, this, zv::ui::guarded([this](bool) { m_lookup(); }));
+    if (Button)
+        connect(Button, &QPushButton::clicked, this, zv::ui::guarded([this](bool) { lookUp(); }));
 }
 
-void LookupBox::set(const QString &Text, const QString &Tag)
+LookupBox::LookupBox(QLineEdit *Edit, QPushButton *Button, int Mode)
+    : LookupBox(Edit, Button, std::function<bool()>())
 {
-    edit()->setText(Text);
-    m_tag = Tag;
+    m_mode = Mode;
+    m_lookup = [this] { return lookUpGeneral(m_edit ? m_edit->window() : nullptr); };
+}
+
+LookupBox::LookupBox(QLineEdit *Edit, QPushButton *Button, QPushButton *Cancel, std::function<void()> Lookup)
+    : LookupBox(Edit, Button, std::function<bool()>())
+{
+    m_cancel = Cancel;
+    m_everyChangeEdits = true;
+    m_lookup = [this, Lookup = std::move(Lookup)] {
+        Lookup();
+        return !key().isEmpty();
+    };
+}
+
+void LookupBox::setTag(const QString &Tag)
+{
+    if (m_edit) {
+        m_acceptedText = m_edit->text();
+        m_acceptedKey = Tag;
+    }
+}
+
+bool LookupBox::lookupOrReport(QWidget *Parent, const QString &Module, const QString &Procedure)
+{
+    setReportAs(Module, Procedure);
+    return lookUpGeneral(Parent);
+}
+
+QLineEdit *LookupBox::edit() const
+{
+    return m_edit;
+}
+
+QPushButton *LookupBox::button() const
+{
+    return m_button;
+}
+
+QString LookupBox::key() const
+{
+    if (!m_edit || isFreeText() || m_edit->text() != m_acceptedText)
+        return QString();
+    return m_acceptedKey;
+}
+
+void LookupBox::set(const QString &Text, const QString &Key)
+{
+    if (!m_edit)
+        return;
+    m_edit->setText(Text);
+    m_edit->setModified(false);
+    // As the box shows it: its validator may have dropped what no argument can carry.
+    m_acceptedText = m_edit->text();
+    m_acceptedKey = Key;
+}
+
+bool LookupBox::isFreeText() const
+{
+    // The button itself hidden or off: a box hidden or disabled with it (a frame the event type
+    // hides, an edit that cannot change the place) keeps its key.
+    return m_button && m_edit && (m_button->isHidden() || (!m_button->isEnabled() && m_edit->isEnabled()));
+}
+
+bool LookupBox::isChanged() const
+{
+    // Text the form put in without a record (the caller's entry) is no typing: only the
+    // user's edits leave the box modified.
+    return m_edit && (m_edit->isModified() || m_everyChangeEdits) && !m_edit->text().isEmpty()
+        && m_edit->text() != m_acceptedText && !isFreeText();
+}
+
+void LookupBox::setReportAs(const QString &Module, const QString &Procedure)
+{
+    m_module = Module;
+    m_procedure = Procedure;
+}
+
+void LookupBox::setDefaultAfterLeaving(QPushButton *Button)
+{
+    m_defaultAfterLeaving = Button;
+}
+
+bool LookupBox::lookUp()
+{
+    // The lookup run now is the one a leave rule waited for.
+    m_leavePending = false;
+    if (!m_edit || !m_lookup || m_lookingUp)
+        return false;
+    QPointer<LookupBox> self(this);
+    m_lookingUp = true;
+    const auto over = qScopeGuard([&self] {
+        if (self)
+            self->m_lookingUp = false;
+    });
+    const bool chosen = m_lookup();
+    if (!self)
+        return false;
+    m_lookingUp = false;
+    return chosen && !isChanged();
+}
+
+bool LookupBox::resolve()
+{
+    QPointer<LookupBox> self(this);
+    if (lookUp())
+        return true;
+    if (!self || !m_edit || !isChanged())
+        return false;
+    if (m_noChoice == NoChoice::Empties)
+        clear();
+    else if (m_noChoice == NoChoice::RestoresChoice)
+        set(m_acceptedText, m_acceptedKey);
+    return false;
+}
+
+void LookupBox::forgetChoice()
+{
+    m_acceptedText.clear();
+    m_acceptedKey.clear();
+    if (m_edit)
+        m_edit->setModified(true);
+}
+
+bool LookupBox::settle()
+{
+    // The save looks up now; a leave rule still waiting would look up again.
+    m_leavePending = false;
+    if (!m_edit || !isChanged() || (m_everyChangeEdits && !m_edit->isModified()))
+        return true;
+    QPointer<QLineEdit> box(m_edit);
+    if (resolve())
+        return true;
+    if (box)
+        box->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+QString LookupBox::searchText()
+{
+    if (key().isEmpty() || m_chosenSearch == ChosenSearch::SearchesText)
+        return m_edit->text();
+    if (m_chosenSearch == ChosenSearch::ClearsFirst)
+        clear();
+    return QString();
+}
+
+bool LookupBox::lookUpGeneral(QWidget *Parent)
+{
+    try {
+        QPointer<LookupBox> self(this);
+        const QString search = searchText();
+        QPointer<frmLookup> dialog = new frmLookup(Parent);
+        const bool ran = dialog->RunQuery(m_mode, search, false, m_screen);
+        const QString id = dialog ? dialog->m_sRecId : QString();
+        const QString name = dialog ? dialog->m_sName : QString();
+        delete dialog.data();
+        if (!self || !ran || id.isEmpty())
+            return false;
+        set(name, id);
+        return true;
+    } catch (...) {
+        if (m_module.isEmpty())
+            throw;
+        ReportError(m_module, m_procedure);
+        return false;
+    }
+}
+
+void LookupBox::lookUpAfterLeaving()
+{
+    m_leavePending = true;
+    if (m_leaveQueued)
+        return;
+    m_leaveQueued = true;
+    QTimer::singleShot(0, this, zv::ui::guarded([this] {
+                           m_leaveQueued = false;
+                           lookUpIfLeft();
+                       }));
+}
+
+void LookupBox::lookUpIfLeft()
+{
+    if (!std::exchange(m_leavePending, false) || !m_edit || !m_edit->isVisible() || m_lookingUp)
+        return;
+    if (isChanged())
+        resolve();
+}
+
+void LookupBox::afterPressOn(QAbstractButton *Button)
+{
+    // A mouse press on a button of the form (Save among them) took the focus: its click is
+    // what the user asked for, so the leave rule waits for it, and a save settles the box
+    // itself. Events delivered while the button is held change nothing.
+    m_leavePending = true;
+    if (m_pressed)
+        m_pressed->removeEventFilter(this);
+    m_pressed = Button;
+    Button->installEventFilter(this);
+}
+
+void LookupBox::leave(const QEvent *FocusOut)
+{
+    if (m_defaultAfterLeaving)
+        m_defaultAfterLeaving->setDefault(true);
+    QWidget *next = QApplication::focusWidget();
+    // Leaving for Cancel never looks up.
+    if (next && (next == m_cancel || (next->objectName() == QLatin1String("cmdCancel") && next->window() == m_edit->window())))
+        return;
+    auto *button = qobject_cast<QAbstractButton *>(next);
+    if (button && button->window() == m_edit->window()
+        && static_cast<const QFocusEvent *>(FocusOut)->reason() == Qt::MouseFocusReason) {
+        afterPressOn(button);
+        return;
+    }
+    lookUpAfterLeaving();
 }
 
 bool LookupBox::eventFilter(QObject *watched, QEvent *event)
 {
-    QLineEdit *box = edit();
-    if (watched == box && movesFocusWithinForm(event)) {
+    if (watched == m_pressed && event->type() == QEvent::MouseButtonRelease) {
+        auto *button = m_pressed.data();
+        button->removeEventFilter(this);
+        m_pressed = nullptr;
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        if (button->isDown() && button->rect().contains(at)) {
+            // After the click's own handler (connected before this), which may have settled the
+            // box or made it free text.
+            connect(button, &QAbstractButton::clicked, this, zv::ui::guarded([this](bool) { lookUpIfLeft(); }),
+                    Qt::SingleShotConnection);
+        } else if (m_leavePending) {
+            lookUpAfterLeaving();
+        }
+        return false;
+    }
+    if (watched == m_edit && movesFocusWithinForm(event)) {
         if (event->type() == QEvent::FocusIn) {
-            box->selectAll();
-            if (m_button)
+            m_edit->selectAll();
+            if (m_button && m_button->isVisible() && m_button->isEnabled())
                 m_button->setDefault(true);
-        } else if (m_tag.isEmpty() && !box->text().isEmpty()
-                   && (!m_cancel || QApplication::focusWidget() != m_cancel) && !leavesForOwnButton(event)) {
-            lookupAfterLeaving();
+        } else {
+            leave(event);
         }
     }
-    return PendingLookup::eventFilter(watched, event);
+    return QObject::eventFilter(watched, event);
+}
+
+bool settleLookupBoxes(QWidget *Form)
+{
+    if (!Form)
+        return true;
+    QWidget *window = Form->window();
+    // Each box by its text box; a box of a lookup form still open over this one is not this form's.
+    QHash<QLineEdit *, std::function<bool()>> boxes;
+    for (LookupBox *box : Form->findChildren<LookupBox *>()) {
+        if (QLineEdit *edit = box->edit(); edit && edit->window() == window)
+            boxes.insert(edit, [box = QPointer<LookupBox>(box)] { return !box || box->settle(); });
+    }
+    for (PendingLookup *box : Form->findChildren<PendingLookup *>()) {
+        if (QLineEdit *edit = box->edit(); edit && edit->window() == window)
+            boxes.insert(edit, [box = QPointer<PendingLookup>(box)] { return !box || box->settle(); });
+    }
+    if (boxes.isEmpty())
+        return true;
+    QList<QPair<QPointer<QLineEdit>, std::function<bool()>>> ordered;
+    for (QWidget *w = window->nextInFocusChain(); w && w != window && !boxes.isEmpty(); w = w->nextInFocusChain()) {
+        if (auto *edit = qobject_cast<QLineEdit *>(w); edit && boxes.contains(edit))
+            ordered.append({edit, boxes.take(edit)});
+    }
+    for (auto it = boxes.cbegin(); it != boxes.cend(); ++it)
+        ordered.append({it.key(), it.value()});
+    for (const auto &[edit, settle] : std::as_const(ordered)) {
+        // A box the user cannot reach holds nothing to settle.
+        if (!edit || !edit->isEnabled() || edit->isReadOnly() || !edit->isVisibleTo(window))
+            continue;
+        if (!settle())
+            return false;
+    }
+    return true;
 }
 
 } // namespace modShared

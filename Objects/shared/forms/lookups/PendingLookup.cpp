@@ -74,38 +74,4 @@ bool PendingLookup::settle()
     return false;
 }
 
-bool settleLookupBoxes(QWidget *Form)
-{
-    if (!Form)
-        return true;
-    QWidget *window = Form->window();
-    QHash<QLineEdit *, PendingLookup *> boxes;
-    for (PendingLookup *box : Form->findChildren<PendingLookup *>()) {
-        QLineEdit *edit = box->edit();
-        // Boxes of a lookup form still open over this one are not this form's.
-        if (edit && edit->window() == window)
-            boxes.insert(edit, box);
-    }
-    if (boxes.isEmpty())
-        return true;
-    QList<QPointer<PendingLookup>> ordered;
-    for (QWidget *w = window->nextInFocusChain(); w && w != window && !boxes.isEmpty(); w = w->nextInFocusChain()) {
-        if (auto *edit = qobject_cast<QLineEdit *>(w); edit && boxes.contains(edit))
-            ordered << boxes.take(edit);
-    }
-    for (PendingLookup *box : std::as_const(boxes))
-        ordered << box;
-    for (const QPointer<PendingLookup> &box : std::as_const(ordered)) {
-        if (!box || !box->edit())
-            continue;
-        QLineEdit *edit = box->edit();
-        // A box the user cannot reach holds nothing to settle.
-        if (!edit->isEnabled() || edit->isReadOnly() || !edit->isVisibleTo(window))
-            continue;
-        if (!box->settle())
-            return false;
-    }
-    return true;
-}
-
 } // namespace modShared

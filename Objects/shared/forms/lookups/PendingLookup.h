@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/shared/forms/lookups/LookupBox.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -53,11 +55,5 @@ private:
     bool m_leaveQueued = false;
     bool m_leavePending = false;
 };
-
-// The first step of every save: settles each lookup box of Form (in tab order) that holds
-// typed, unresolved text, whether or not the focus ever left it (a mouse click on Save need not
-// move it first, and a leave rule may still be waiting). False at the first box that stays
-// unresolved; the focus is then in that box and the save stops.
-bool settleLookupBoxes(QWidget *Form);
 
 } // namespace modShared
