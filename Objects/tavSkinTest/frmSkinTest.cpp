@@ -8,7 +8,7 @@
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/entry/UpDown.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
-#include "Objects/shared/forms/lookups/PendingLookup.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/vaccination/EventDate.h"
@@ -166,9 +166,6 @@ frmSkinTest::frmSkinTest(QWidget *parent)
 
     for (QPushButton *b : {cmdTest, cmdPrv, cmdLocation, cmdReader})
         b->setFont(arial);
-    // Free text of an outside location travels as a "^" piece.
-    for (QLineEdit *box : {txtPrv, txtReader, txtLocation})
-        guardArgumentText(box);
 
     auto *skinLayout = new QGridLayout(fraSkinTest);
     skinLayout->setContentsMargins(0, 0, 0, 0);
@@ -210,31 +207,19 @@ frmSkinTest::frmSkinTest(QWidget *parent)
 
     for (QWidget *w : std::initializer_list<QWidget *>{txtPrv, txtReader, txtLocation, txtNumRead, cboResults})
         w->installEventFilter(this);
-    // For a save: a changed name is looked up as on leaving; a cancelled lookup brings the last
-    // choice back. An "Other" location is its text.
-    new PendingLookup(
-        txtPrv, cmdPrv, [this] { return txtPrv->text() == m_prvRemembered ? m_sProvIEN : QString(); },
-        [this] {
-            if (txtPrv->text() != m_prvRemembered)
-                cmdPrv_Click();
-        });
-    new PendingLookup(
-        txtReader, cmdReader, [this] { return txtReader->text() == m_readerRemembered ? m_sReaderIEN : QString(); },
-        [this] {
-            if (txtReader->text() != m_readerRemembered)
-                cmdReader_Click();
-        });
-    new PendingLookup(
-        txtLocation, cmdLocation,
-        [this] {
-            if (cmdLocation->isHidden())
-                return txtLocation->text();
-            return txtLocation->text() == m_locRemembered ? m_sLocIEN : QString();
-        },
-        [this] {
-            if (txtLocation->text() != m_locRemembered && !cmdLocation->isHidden())
-                cmdLocation_Click();
-        });
+    // A cancelled lookup, by "...", on leaving or at a save, brings the last choice back. An
+    // "Other" location is its text.
+    m_prvBox = new LookupBox(txtPrv, cmdPrv, [this] {
+        return lookUpBox(ProviderMode, m_prvBox, m_sProvName, m_sProvIEN, QStringLiteral("cmdPrv_Click"));
+    });
+    m_readerBox = new LookupBox(txtReader, cmdReader, [this] {
+        return lookUpBox(ProviderMode, m_readerBox, m_sReaderName, m_sReaderIEN, QStringLiteral("cmdReader_Click"));
+    });
+    m_locBox = new LookupBox(txtLocation, cmdLocation, [this] {
+        return lookUpBox(LocationMode, m_locBox, m_sLocName, m_sLocIEN, QStringLiteral("cmdLocation_Click"));
+    });
+    for (LookupBox *box : {m_prvBox, m_readerBox, m_locBox})
+        box->setNoChoice(LookupBox::NoChoice::RestoresChoice);
 
     using zv::ui::guarded;
     for (int i = 0; i < 3; ++i) {
@@ -246,9 +231,6 @@ frmSkinTest::frmSkinTest(QWidget *parent)
     for (int i = 0; i < 2; ++i)
         connect(opt[i], &QRadioButton::clicked, this, guarded([this, i](bool) { opt_Click(i); }));
     connect(cmdTest, &QPushButton::clicked, this, guarded([this](bool) { cmdTest_Click(); }));
-    connect(cmdPrv, &QPushButton::clicked, this, guarded([this](bool) { cmdPrv_Click(); }));
-    connect(cmdReader, &QPushButton::clicked, this, guarded([this](bool) { cmdReader_Click(); }));
-    connect(cmdLocation, &QPushButton::clicked, this, guarded([this](bool) { cmdLocation_Click(); }));
     connect(cmdAdd, &QPushButton::clicked, this, guarded([this](bool) { cmdAdd_Click(); }));
     connect(cmdCancel, &QPushButton::clicked, this, guarded([this](bool) { reject(); }));
     connect(cboResults, &QComboBox::currentIndexChanged, this, guarded([this](int) { cboResults_Click(); }));
@@ -345,15 +327,11 @@ void frmSkinTest::Execute()
             }
         }
         txtTest->setText(m_sTestName);
-        m_testRemembered = m_sTestName;
-        txtLocation->setText(m_sLocName);
-        m_locRemembered = m_sLocName;
+        m_locBox->set(m_sLocName, m_sLocIEN);
         (m_sLocIEN.isEmpty() ? opt[1] : opt[0])->setChecked(true);
         cmdLocation->setVisible(!m_sLocIEN.isEmpty());
-        txtReader->setText(m_sReaderName);
-        m_readerRemembered = m_sReaderName;
-        txtPrv->setText(m_sProvName);
-        m_prvRemembered = m_sProvName;
+        m_readerBox->set(m_sReaderName, m_sReaderIEN);
+        m_prvBox->set(m_sProvName, m_sProvIEN);
         m_settingUp = false;
         UpdateSave();
     } catch (...) {
@@ -526,8 +504,7 @@ void frmSkinTest::readingDefaults()
     if (!m_settingUp && txtReader->text().isEmpty()) {
         m_sReaderName = userName();
         m_sReaderIEN = userIen();
-        txtReader->setText(m_sReaderName);
-        m_readerRemembered = m_sReaderName;
+        m_readerBox->set(m_sReaderName, m_sReaderIEN);
     }
 }
 
@@ -580,7 +557,7 @@ void frmSkinTest::UpdateSave()
     cmdAdd->setDefault(on);
 }
 
-bool frmSkinTest::lookup(int Mode, const QString &Search, QString &Name, QString &Ien, QLineEdit *Box, QString &Remembered)
+bool frmSkinTest::lookup(int Mode, const QString &Search, QString &Name, QString &Ien)
 {
     QPointer<frmSkinTest> self(this);
     frmLookup dialog(this);
@@ -592,16 +569,33 @@ bool frmSkinTest::lookup(int Mode, const QString &Search, QString &Name, QString
         Name = dialog.m_sName;
         Ien = dialog.m_sRecId;
     }
-    Box->setText(Name);
-    Box->setModified(false);
-    Remembered = Name;
     return chosen;
+}
+
+bool frmSkinTest::lookUpBox(int Mode, LookupBox *Box, QString &Name, QString &Ien, const QString &Procedure)
+{
+    try {
+        QPointer<frmSkinTest> self(this);
+        const bool chosen = lookup(Mode, Box->edit()->text(), Name, Ien);
+        if (!self)
+            return false;
+        Box->set(Name, Ien);
+        UpdateSave();
+        return chosen;
+    } catch (...) {
+        ReportError(frmSkinTestModule, Procedure);
+        return false;
+    }
 }
 
 bool frmSkinTest::cmdTest_Click()
 {
     try {
-        const bool chosen = lookup(SkinTestMode, QString(), m_sTestName, m_sTestIEN, txtTest, m_testRemembered);
+        QPointer<frmSkinTest> self(this);
+        const bool chosen = lookup(SkinTestMode, QString(), m_sTestName, m_sTestIEN);
+        if (!self)
+            return false;
+        txtTest->setText(m_sTestName);
         UpdateSave();
         return chosen;
     } catch (...) {
@@ -610,43 +604,16 @@ bool frmSkinTest::cmdTest_Click()
     }
 }
 
-void frmSkinTest::cmdPrv_Click()
-{
-    try {
-        lookup(ProviderMode, txtPrv->text(), m_sProvName, m_sProvIEN, txtPrv, m_prvRemembered);
-        UpdateSave();
-    } catch (...) {
-        ReportError(frmSkinTestModule, QStringLiteral("cmdPrv_Click"));
-    }
-}
-
-void frmSkinTest::cmdReader_Click()
-{
-    try {
-        lookup(ProviderMode, txtReader->text(), m_sReaderName, m_sReaderIEN, txtReader, m_readerRemembered);
-        UpdateSave();
-    } catch (...) {
-        ReportError(frmSkinTestModule, QStringLiteral("cmdReader_Click"));
-    }
-}
-
-void frmSkinTest::cmdLocation_Click()
-{
-    try {
-        lookup(LocationMode, txtLocation->text(), m_sLocName, m_sLocIEN, txtLocation, m_locRemembered);
-        UpdateSave();
-    } catch (...) {
-        ReportError(frmSkinTestModule, QStringLiteral("cmdLocation_Click"));
-    }
-}
-
 void frmSkinTest::opt_Click(int Index)
 {
     if (Index == 1) {
-        // An outside location is free text.
+        // An outside location is free text; a facility's name is looked up again.
         m_sLocIEN.clear();
+        m_locBox->forgetChoice();
         cmdLocation->hide();
     } else {
+        if (m_locBox->key().isEmpty())
+            m_locBox->forgetChoice();
         cmdLocation->show();
     }
     UpdateSave();
@@ -678,32 +645,9 @@ bool frmSkinTest::eventFilter(QObject *watched, QEvent *event)
     if (movesFocusWithinForm(event)) {
         const bool in = event->type() == QEvent::FocusIn;
         const bool toCancel = !in && QApplication::focusWidget() == cmdCancel;
-        struct Box
-        {
-            QLineEdit *edit;
-            QPushButton *button;
-            QString *remembered;
-        };
-        const Box boxes[] = {{txtPrv, cmdPrv, &m_prvRemembered},
-                             {txtReader, cmdReader, &m_readerRemembered},
-                             {txtLocation, cmdLocation, &m_locRemembered}};
-        for (const Box &b : boxes) {
-            if (watched != b.edit)
-                continue;
-            if (in) {
-                b.edit->selectAll();
-                if (!b.button->isHidden())
-                    b.button->setDefault(true);
-                *b.remembered = b.edit->text();
-            } else if (!toCancel) {
-                auto *pending = b.edit->findChild<PendingLookup *>(QString(), Qt::FindDirectChildrenOnly);
-                const bool ownButton = pending && pending->leavesForOwnButton(event);
-                if (b.edit->text() != *b.remembered && !(b.edit == txtLocation && cmdLocation->isHidden()) && !ownButton
-                    && pending)
-                    pending->lookupAfterLeaving();
-                UpdateSave();
-            }
-        }
+        // The boxes look up by themselves; what they hold may let Save run.
+        if (!in && !toCancel && (watched == txtPrv || watched == txtReader || watched == txtLocation))
+            UpdateSave();
         if (watched == txtNumRead && !in && !toCancel) {
             if (!txtNumRead_Validate())
                 QTimer::singleShot(0, txtNumRead, [box = QPointer<QLineEdit>(txtNumRead)] {
@@ -757,17 +701,17 @@ void frmSkinTest::cmdAdd_Click()
             } else if (code == QLatin1String("@")) {
                 zvDatRead->setValue(QString());
                 txtNumRead->clear();
-                txtReader->clear();
                 m_sReaderName.clear();
                 m_sReaderIEN.clear();
-                m_readerRemembered.clear();
+                m_readerBox->clear();
             }
             m_inReading = false;
             const bool historical = type == Historical;
             QString reading = txtNumRead->text();
             if (reading.isEmpty())
                 reading = historical ? QStringLiteral("0") : QStringLiteral("@");
-            const QString locationTag = cmdLocation->isHidden() ? QString() : m_sLocIEN;
+            // What the boxes show is what goes: a name typed over, or emptied, has no key.
+            const QString locationTag = m_locBox->key();
             // A partial event date travels as the FileMan date of its month or year.
             const QString day = zvVaccination::EventDateToFMDate(historical ? zvDatEvent->value() : zvDatRead->value());
             const QStringList pieces{m_sVisitIEN,
@@ -781,12 +725,12 @@ void frmSkinTest::cmdAdd_Click()
                                      code,
                                      reading,
                                      day,
-                                     txtReader->text().isEmpty() ? QString() : m_sReaderIEN,
-                                     m_sProvIEN};
+                                     m_readerBox->key(),
+                                     m_prvBox->key()};
             reply = RunRPCReply(QStringLiteral("TAVVSK SET"), JoinArgumentPieces(pieces, 13));
         } else if (type == Refusal) {
             const QStringList pieces{m_sVFileIEN,       QStringLiteral("SKIN TEST"), m_sTestIEN, QString::number(dfn),
-                                     zvDatEvent->value(), QString(),                 m_sProvIEN, QStringLiteral("R")};
+                                     zvDatEvent->value(), QString(),                 m_prvBox->key(), QStringLiteral("R")};
             reply = RunRPCReply(QStringLiteral("TAVREF SET"), JoinArgumentPieces(pieces, 8));
         } else {
             return;

@@ -15,7 +15,7 @@ class QRadioButton;
 
 namespace modShared {
 class HostedDate;
-class PendingLookup;
+class LookupBox;
 class UpDown;
 } // namespace modShared
 
@@ -107,9 +107,6 @@ private:
     void UpdateSave();
     QString result() const;
     bool cmdTest_Click();
-    void cmdPrv_Click();
-    void cmdReader_Click();
-    void cmdLocation_Click();
     void opt_Click(int Index);
     void zvDatEvent_NewDateEntered();
     void cmdAdd_Click();
@@ -117,18 +114,19 @@ private:
     // patient or visit than it was opened for (the user is told); a shown form closes.
     bool keepsContext();
     void closeUnsaved();
-    // Runs the general lookup of Mode on Search; a chosen record fills Name and Ien. The box
-    // then shows the pair, so a cancelled lookup brings the last choice back.
-    bool lookup(int Mode, const QString &Search, QString &Name, QString &Ien, QLineEdit *Box, QString &Remembered);
+    // Runs the general lookup of Mode on Search; a chosen record fills Name and Ien.
+    bool lookup(int Mode, const QString &Search, QString &Name, QString &Ien);
+    // The "..." of a provider or location box: the box then shows the pair, so a cancelled
+    // lookup brings the last choice back. Errors are reported as Procedure's.
+    bool lookUpBox(int Mode, modShared::LookupBox *Box, QString &Name, QString &Ien, const QString &Procedure);
 
     bool m_settingUp = false;
     bool m_shown = false;
     modShared::KeptContext m_kept{this};
     bool m_inReading = false;
-    QString m_prvRemembered;
-    QString m_readerRemembered;
-    QString m_locRemembered;
-    QString m_testRemembered;
+    modShared::LookupBox *m_prvBox = nullptr;
+    modShared::LookupBox *m_readerBox = nullptr;
+    modShared::LookupBox *m_locBox = nullptr;
 };
 
 } // namespace KepTavSkinTest
