@@ -9,8 +9,8 @@
 #include "Objects/shared/forms/entry/HistoricalEventFrame.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/entry/PrintableText.h"
-#include "Objects/shared/forms/lookups/FormRecordBox.h"
-#include "Objects/shared/forms/lookups/GeneralLookupBox.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
+#include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/tavExams/frmExamLookup.h"
@@ -91,8 +91,11 @@ frmAddExam::frmAddExam(QWidget *parent)
     txtProvider = new QLineEdit(this);
     txtProvider->setObjectName(QStringLiteral("txtProvider"));
     cmdProvider = ellipsisButton(QStringLiteral("cmdProvider"), QStringLiteral("Display Providers to Select"), this);
-    m_provider = new GeneralLookupBox(txtProvider, cmdProvider, GeneralLookupBox::ProviderMode);
-    m_exam = new FormRecordBox(txtExam, cmdExam, m_examIen, m_sName, [this] { cmdExam_Click(); });
+    m_provider = new LookupBox(txtProvider, cmdProvider, ProviderMode);
+    m_provider->setReportAs(frmAddExamModule, QStringLiteral("cmdProvider_Click"));
+    m_exam = new LookupBox(txtExam, cmdExam, [this] { return cmdExam_Click(); });
+    // Exam text left naming no exam goes.
+    m_exam->setNoChoice(LookupBox::NoChoice::Empties);
 
     fraType = newEventTypeFrame(this, optType);
     optType[0]->setChecked(true);
@@ -106,7 +109,9 @@ frmAddExam::frmAddExam(QWidget *parent)
     txtLocation = m_historical->txtLocation;
     cmdLocation = m_historical->cmdLocation;
     opt = m_historical->opt;
-    guardArgumentText(txtLocation);
+    m_historical->location()->setReportAs(frmAddExamModule, QStringLiteral("cmdLocation_Click"));
+    for (LookupBox *box : {m_exam, m_provider, m_historical->location()})
+        box->setDefaultAfterLeaving(cmdOK);
     fraHistorical->hide();
 
     auto *entry = new QGridLayout;
@@ -135,10 +140,6 @@ frmAddExam::frmAddExam(QWidget *parent)
                    zvDatEvent, txtLocation, cmdLocation, opt[0], opt[1], cmdOK, cmdCancel});
 
     using zv::ui::guarded;
-    connect(cmdExam, &QPushButton::clicked, this, guarded([this](bool) { cmdExam_Click(); }));
-    connect(cmdProvider, &QPushButton::clicked, this, guarded([this](bool) { cmdProvider_Click(); }));
-    connect(cmdLocation, &QPushButton::clicked, this, guarded([this](bool) { cmdLocation_Click(); }));
-    connect(txtExam, &QLineEdit::textEdited, this, [this] { cmdExam->setDefault(true); });
     for (int i = 0; i < 3; ++i) {
         connect(optType[i], &QRadioButton::toggled, this, guarded([this, i](bool on) {
                     if (!on || !m_bActivated)
@@ -149,8 +150,7 @@ frmAddExam::frmAddExam(QWidget *parent)
     }
     connect(cmdOK, &QPushButton::clicked, this, guarded([this](bool) { cmdOk_Click(); }));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    for (QWidget *w : {static_cast<QWidget *>(txtExam), static_cast<QWidget *>(txtProvider),
-                       static_cast<QWidget *>(txtLocation), static_cast<QWidget *>(txtComment)})
+    for (QWidget *w : {static_cast<QWidget *>(txtExam), static_cast<QWidget *>(txtComment)})
         w->installEventFilter(this);
 
     // The date control is made now: an edit writes its date before the form shows.
@@ -163,8 +163,12 @@ frmAddExam::frmAddExam(QWidget *parent)
 
 void frmAddExam::setExam(const QString &Text, const QString &Ien)
 {
-    txtExam->setText(Text);
-    m_examIen = Ien;
+    m_exam->set(Text, Ien);
+}
+
+QString frmAddExam::examIen() const
+{
+    return m_exam->key();
 }
 
 void frmAddExam::setProvider(const QString &Text, const QString &Ien)
@@ -179,12 +183,12 @@ void frmAddExam::setLocation(const QString &Text, const QString &Ien)
 
 QString frmAddExam::providerIen() const
 {
-    return m_provider->tag();
+    return m_provider->key();
 }
 
 QString frmAddExam::locationIen() const
 {
-    return m_historical->location()->tag();
+    return m_historical->location()->key();
 }
 
 void frmAddExam::showEvent(QShowEvent *event)
@@ -208,8 +212,6 @@ void frmAddExam::Form_Activate()
             fraHistorical->setEnabled(false);
         }
         m_historical->applyFacilityCaption();
-        m_lastProvider = txtProvider->text();
-        m_lastLocation = txtLocation->text();
         cboResult->setFocus();
         cmdOK->setDefault(true);
         const int type = qBound(0, m_eEventType, 2);
@@ -229,7 +231,6 @@ void frmAddExam::Form_Activate()
                 if (HostEncounter->VisitCategory() == QLatin1String("E")) {
                     optType[EventCurrent]->setEnabled(false);
                     optType[EventRefusal]->setEnabled(false);
-                    // Not yet accepted: leaving the box looks the facility's name up.
                     if (HostSite)
                         setLocation(HostSite->FacilityName(), QString::number(HostSite->FacilityIEN()));
                     zvDatEvent->setDate(zv::com::fromOleDate(HostEncounter->VisitDate()).date());
@@ -240,13 +241,13 @@ void frmAddExam::Form_Activate()
         }
         m_bActivated = true;
         ApplyEventType();
-        if (m_examIen.isEmpty()) {
+        if (examIen().isEmpty()) {
             const KeptContext kept = m_kept;
             cmdExam_Click();
             // Closed, or its control ended, behind the selection: nothing more to do.
             if (kept.ownerGone())
                 return;
-            if (m_examIen.isEmpty())
+            if (examIen().isEmpty())
                 reject();
         }
     } catch (...) {
@@ -265,7 +266,7 @@ void frmAddExam::ApplyEventType()
     cboResult->setCurrentIndex(m_sResult.isEmpty() ? -1 : cboResult->findText(m_sResult, Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 
-void frmAddExam::cmdExam_Click()
+bool frmAddExam::cmdExam_Click()
 {
     QPointer<frmExamLookup> selector = new frmExamLookup(this);
     if (!txtExam->text().isEmpty())
@@ -273,30 +274,15 @@ void frmAddExam::cmdExam_Click()
     zv::ui::runModal(*selector);
     // The selection goes with the form: gone, the form is too.
     if (!selector || m_kept.ownerGone())
-        return;
-    if (!selector->m_sRecId.isEmpty()) {
+        return false;
+    const bool chosen = !selector->m_sRecId.isEmpty();
+    if (chosen) {
         setExam(selector->m_sRecName, selector->m_sRecId);
         m_sName = selector->m_sRecName;
     }
     delete selector.data();
     ApplyEventType();
-}
-
-void frmAddExam::cmdProvider_Click()
-{
-    if (m_provider->lookupOrReport(this, frmAddExamModule, QStringLiteral("cmdProvider_Click")) && !m_provider->tag().isEmpty())
-        m_lastProvider = txtProvider->text();
-}
-
-void frmAddExam::cmdLocation_Click()
-{
-    GeneralLookupBox *location = m_historical->location();
-    if (!location->lookupOrReport(this, frmAddExamModule, QStringLiteral("cmdLocation_Click")))
-        return;
-    if (!location->tag().isEmpty())
-        m_lastLocation = txtLocation->text();
-    else
-        location->set(m_lastLocation, QString());
+    return chosen;
 }
 
 void frmAddExam::zvDatEvent_NewDateEntered()
@@ -339,39 +325,16 @@ bool frmAddExam::eventFilter(QObject *watched, QEvent *event)
     }
     if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && movesFocusWithinForm(event)) {
         if (type == QEvent::FocusIn) {
-            if (watched == txtExam) {
-                m_exam->enter();
-            } else if (watched == txtProvider) {
-                m_provider->enter();
-            } else if (watched == txtLocation) {
-                txtLocation->selectAll();
-                if (cmdLocation->isVisibleTo(this))
-                    cmdLocation->setDefault(true);
-            }
+            if (watched == txtExam)
+                m_sName = txtExam->text();
             return QDialog::eventFilter(watched, event);
         }
-        const bool toCancel = QApplication::focusWidget() == cmdCancel;
         if (watched == txtComment) {
             bool ok = true;
-            zv::ui::guard([&] { ok = toCancel || checkComment(); });
+            zv::ui::guard([&] { ok = QApplication::focusWidget() == cmdCancel || checkComment(); });
             if (!ok)
                 refuseLeaving(txtComment);
-        } else if (watched == txtProvider) {
-            // Typed text is no choice: the box shows again the provider the save sends.
-            if (txtProvider->text() != m_lastProvider && !m_provider->leavesForOwnButton(event))
-                m_provider->set(m_lastProvider, m_provider->tag());
-        } else if (!toCancel && watched == txtExam) {
-            m_exam->leave(event);
-        } else if (!toCancel && watched == txtLocation && cmdLocation->isVisibleTo(this)
-                   && txtLocation->text() != m_lastLocation && !m_historical->location()->leavesForOwnButton(event)) {
-            // Once the focus change is over: the lookup is a modal form.
-            QTimer::singleShot(0, this, zv::ui::guarded([this] {
-                                   if (isVisible() && txtLocation->text() != m_lastLocation)
-                                       cmdLocation_Click();
-                               }));
         }
-        if (watched != txtComment)
-            cmdOK->setDefault(true);
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -379,9 +342,9 @@ bool frmAddExam::eventFilter(QObject *watched, QEvent *event)
 QString frmAddExam::VExamSaveArgs() const
 {
     const QString comment = txtComment->toPlainText();
-    return JoinArgumentPieces({m_sVExamIEN, m_examIen, m_sVisitIEN, m_provider->tag(), cboResult->currentText(),
+    return JoinArgumentPieces({m_sVExamIEN, examIen(), m_sVisitIEN, providerIen(), cboResult->currentText(),
                                comment.isEmpty() ? QStringLiteral("@") : comment, m_historical->eventDateFM(),
-                               m_historical->location()->tag(), txtLocation->text(),
+                               locationIen(), txtLocation->text(),
                                m_eEventType == EventHistorical ? QStringLiteral("1") : QStringLiteral("0"),
                                QString::number(m_kept.DFN())},
                               11);
@@ -392,13 +355,13 @@ QString frmAddExam::RefusalArgs() const
     modShared::RefusalSaveArgs a;
     a.refusalIen = m_sVExamIEN;
     a.typeName = QStringLiteral("EXAM");
-    a.itemIen = m_examIen;
+    a.itemIen = examIen();
     a.dfn = QString::number(m_kept.DFN());
     a.refusedDate = m_sVExamIEN.isEmpty() ? QStringLiteral("T") : QString();
     const QString comment = txtComment->toPlainText();
     a.comment = comment.isEmpty() ? QStringLiteral("@") : comment;
     // The exam form always sends eight pieces, an empty reason included.
-    a.provider = m_provider->tag();
+    a.provider = providerIen();
     a.reason = cboResult->currentText();
     return a.text();
 }
@@ -416,7 +379,7 @@ void frmAddExam::cmdOk_Click()
                 txtComment->setFocus();
             return;
         }
-        if (m_examIen.isEmpty()) {
+        if (examIen().isEmpty()) {
             WarningBox(QStringLiteral("You must select an exam."), QStringLiteral("Exam not Selected"));
             txtExam->setFocus();
             return;

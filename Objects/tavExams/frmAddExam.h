@@ -16,9 +16,8 @@ class QPushButton;
 class QRadioButton;
 
 namespace modShared {
-class FormRecordBox;
-class GeneralLookupBox;
 class HistoricalEventFrame;
+class LookupBox;
 class HostedDate;
 } // namespace modShared
 
@@ -48,7 +47,7 @@ public:
     void setExam(const QString &Text, const QString &Ien);
     void setProvider(const QString &Text, const QString &Ien);
     void setLocation(const QString &Text, const QString &Ien);
-    QString examIen() const { return m_examIen; }
+    QString examIen() const;
     QString providerIen() const;
     QString locationIen() const;
 
@@ -84,9 +83,8 @@ protected:
 private:
     void Form_Activate();
     void ApplyEventType();
-    void cmdExam_Click();
-    void cmdProvider_Click();
-    void cmdLocation_Click();
+    // True when an exam was chosen.
+    bool cmdExam_Click();
     void zvDatEvent_NewDateEntered();
     // The comment's length rule; the line breaks go afterwards, passed or not.
     bool checkComment(bool Quiet = false);
@@ -94,12 +92,9 @@ private:
 
     // Closes once it told the user that the host holds another patient or visit.
     modShared::KeptContext m_kept{this, modShared::KeptContext::OnChange::CloseOwner};
-    QString m_examIen;
-    modShared::FormRecordBox *m_exam = nullptr;
-    modShared::GeneralLookupBox *m_provider = nullptr;
+    modShared::LookupBox *m_exam = nullptr;
+    modShared::LookupBox *m_provider = nullptr;
     modShared::HistoricalEventFrame *m_historical = nullptr;
-    QString m_lastProvider; // the provider text last accepted
-    QString m_lastLocation; // the location text last accepted
     bool m_bActivated = false;
 };
 

@@ -322,23 +322,35 @@ TEST_F(AddExam, EnterTypedInTheCommentAddsNoLineBreak)
     EXPECT_EQ(examSaves().value(0).section(u'^', 5, 5), "left eye, right eye");
 }
 
-TEST_F(AddExam, AProviderNameTypedAndLeftGoesBackToTheOneTheSaveSends)
+// Leaving a typed name looks it up as every lookup box does; a name that names nobody is no
+// provider, and the save sends neither it nor the one it was typed over.
+TEST_F(AddExam, AProviderNameTypedAndLeftIsLookedUpAndOneNamingNobodyIsNeverSent)
 {
     frmAddExam form;
     form.m_sVExamIEN = QStringLiteral("7002");
     form.m_sVisitIEN = QStringLiteral("301");
     form.setExam(QStringLiteral("VISION"), QStringLiteral("23"));
     form.setProvider(QStringLiteral("JONES,BOB"), QStringLiteral("12"));
+    QStringList searched;
+    const auto cancel = [&](QDialog &d) {
+        searched << d.findChild<QLineEdit *>(QStringLiteral("txtSearch"))->text();
+        d.findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+    };
+    prompts.onForm(QStringLiteral("frmLookup"), cancel);
+    prompts.onForm(QStringLiteral("frmLookup"), cancel);
     run(form, [&](frmAddExam &f) {
-        f.txtProvider->setFocus();
-        f.txtProvider->selectAll();
-        QTest::keyClicks(f.txtProvider, QStringLiteral("WHO,EVER"));
+        zv::testkit::typeInto(f.txtProvider, QStringLiteral("WHO,EVER"));
         QTest::keyClick(f.txtProvider, Qt::Key_Tab);
-        EXPECT_EQ(f.txtProvider->text(), "JONES,BOB");
-        EXPECT_EQ(f.providerIen(), "12");
-        f.cmdOK->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(searched, QStringList{"WHO,EVER"});
+        EXPECT_EQ(f.txtProvider->text(), "WHO,EVER");
+        EXPECT_EQ(f.providerIen(), "");
+        zv::testkit::clickWithMouse(f.cmdOK);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.focusWidget(), f.txtProvider);
     });
-    EXPECT_EQ(examSaves(), QStringList{"7002^23^301^12^^@^^^^0^42"});
+    EXPECT_EQ(searched, (QStringList{"WHO,EVER", "WHO,EVER"}));
+    EXPECT_EQ(examSaves(), QStringList());
 }
 
 TEST_F(AddExam, TheSelectionFindsTypedTextCaseBlindAndEnterCancelsUntilAClick)

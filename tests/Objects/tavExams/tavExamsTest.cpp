@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -403,9 +404,10 @@ TEST_F(Exams, TheHostCreatesTheControlByItsClassName)
     EXPECT_TRUE(session().registeredEvents().isEmpty());
 }
 
-// The user types the exam and the place and clicks Add with the mouse: the save looks both up
-// first, and the form lives through the list's reload by a server event and a timer tick
-// behind each of those lookups.
+// The user types the place and the exam and clicks Add with the mouse at once: the save looks
+// both up (the place's leave rule still waiting, the exam box never left), each with Add
+// holding the focus, and the form lives through the list's reload by a server event and a
+// timer tick behind each of those lookups.
 TEST_F(Exams, TypedExamAndPlaceAreLookedUpBySaveWhileTheListReloadsBehind)
 {
     zv::testkit::FakeClock clock;
@@ -429,25 +431,33 @@ TEST_F(Exams, TypedExamAndPlaceAreLookedUpBySaveWhileTheListReloadsBehind)
             lookup.cmdOK->click();
         };
     };
+    // What had the focus when each lookup opened: Add, for lookups its click started.
+    QPointer<KepTavExams::frmAddExam> form;
+    QStringList focusAtLookup;
+    const auto focusName = [&] { return form && form->focusWidget() ? form->focusWidget()->objectName() : QString(); };
     prompts.onForm(QStringLiteral("frmExamLookup"), pick("VISION"));
     QString lookedFor;
     prompts.onForm(QStringLiteral("frmExamLookup"), [&](QDialog &d) {
         lookedFor = static_cast<KepTavExams::frmExamLookup &>(d).m_sLookupVal;
+        focusAtLookup << focusName();
         pick("ALCOHOL SCREENING")(d);
     }).during(behind);
-    prompts.onForm(QStringLiteral("frmLookup"), [](QDialog &d) { d.findChild<QPushButton *>(QStringLiteral("cmdSelect"))->click(); })
-        .during(behind);
+    prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &d) {
+        focusAtLookup << focusName();
+        d.findChild<QPushButton *>(QStringLiteral("cmdSelect"))->click();
+    }).during(behind);
     prompts.onForm(QStringLiteral("frmAddExam"), [&](QDialog &d) {
-        auto &form = static_cast<KepTavExams::frmAddExam &>(d);
-        EXPECT_EQ(form.m_eEventType, KepTavExams::EventHistorical);
+        form = static_cast<KepTavExams::frmAddExam *>(&d);
+        EXPECT_EQ(form->m_eEventType, KepTavExams::EventHistorical);
         dates.made.back()->enter(QStringLiteral("02/01/2024"));
-        zv::testkit::typeInto(form.txtLocation, QStringLiteral("clin"));
-        zv::testkit::typeInto(form.txtExam, QStringLiteral("alc"));
-        zv::testkit::clickWithMouse(form.cmdOK);
-        EXPECT_FALSE(form.isVisible());
+        zv::testkit::typeInto(form->txtLocation, QStringLiteral("clin"));
+        zv::testkit::typeInto(form->txtExam, QStringLiteral("alc"));
+        zv::testkit::clickWithMouse(form->cmdOK);
+        EXPECT_FALSE(form->isVisible());
     });
     control->cmd[tavExams::CmdAdd]->click();
     EXPECT_EQ(lookedFor, "alc");
+    EXPECT_EQ(focusAtLookup, (QStringList{"cmdOK", "cmdOK"}));
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVEXAM SET")), QStringList{"^22^^9^^@^3240201^11^CLINIC A^1^42"});
     EXPECT_GE(loads(), 3); // a reload behind each lookup
     EXPECT_EQ(control->openForms(), 0);

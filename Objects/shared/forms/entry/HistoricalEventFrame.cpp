@@ -3,8 +3,9 @@
 #include "Objects/shared/SharedParams.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
-#include "Objects/shared/forms/lookups/GeneralLookupBox.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
+#include "Objects/shared/forms/lookups/frmLookup.h"
 #include "platform/ui/Guard.h"
 
 #include <QGridLayout>
@@ -25,7 +26,9 @@ HistoricalEventFrame::HistoricalEventFrame(OtherPlace Other, QWidget *parent)
     txtLocation = new QLineEdit(this);
     txtLocation->setObjectName(QStringLiteral("txtLocation"));
     cmdLocation = ellipsisButton(QStringLiteral("cmdLocation"), QStringLiteral("Display Locations to Select"), this);
-    m_location = new GeneralLookupBox(txtLocation, cmdLocation, GeneralLookupBox::LocationMode);
+    m_location = new LookupBox(txtLocation, cmdLocation, LocationMode);
+    // "..." on a chosen facility starts a fresh search.
+    m_location->setChosenSearch(LookupBox::ChosenSearch::ClearsFirst);
     for (int i = 0; i < 2; ++i) {
         auto *o = new QRadioButton(i == 0 ? QStringLiteral("&Facility") : QStringLiteral("&Other"), this);
         o->setObjectName(QStringLiteral("opt(%1)").arg(i));
@@ -70,8 +73,10 @@ QString HistoricalEventFrame::eventDateFM() const
 
 void HistoricalEventFrame::opt_Click(int Index)
 {
-    // The text stays: with "Other" the place is free text without an IEN.
-    m_location->setTag(QString());
+    // The text stays: with "Other" the place is free text without an IEN, and a facility's
+    // name is looked up.
+    if (Index == 1 || m_location->key().isEmpty())
+        m_location->forgetChoice();
     if (m_other == OtherPlace::HidesLookup)
         cmdLocation->setVisible(Index == 0);
     else

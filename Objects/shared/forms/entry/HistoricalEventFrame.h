@@ -10,8 +10,8 @@ class QRadioButton;
 
 namespace modShared {
 
-class GeneralLookupBox;
 class HostedDate;
+class LookupBox;
 
 // The "Historical" frame of an education event entry: the event date, and the location, a
 // facility chosen through the location lookup or another place typed as free text.
@@ -28,7 +28,7 @@ public:
     QLineEdit *txtLocation = nullptr;
     QPushButton *cmdLocation = nullptr;
     QList<QRadioButton *> opt; // "opt(0)" Facility, "opt(1)" Other
-    GeneralLookupBox *location() const { return m_location; }
+    LookupBox *location() const { return m_location; }
 
     // The Facility option's caption, as the user's parameter names it.
     void applyFacilityCaption();
@@ -41,7 +41,7 @@ private:
     void opt_Click(int Index);
 
     OtherPlace m_other;
-    GeneralLookupBox *m_location = nullptr;
+    LookupBox *m_location = nullptr;
 };
 
 } // namespace modShared
