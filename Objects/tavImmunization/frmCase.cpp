@@ -4,15 +4,13 @@
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
-#include "Objects/shared/forms/lookups/GeneralLookupBox.h"
-#include "Objects/shared/forms/lookups/LookupBoxFocus.h"
-#include "Objects/shared/forms/lookups/PendingLookup.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
+#include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/shared/modShared.h"
 #include "common/components/_tavZvDat.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Guard.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -160,15 +158,16 @@ frmCase::frmCase(QWidget *parent)
     setTabOrder(cboMother, cmdOk);
     setTabOrder(cmdOk, cmdCancel);
 
-    m_manager = new GeneralLookupBox(txtPrv, cmdPrv, GeneralLookupBox::ProviderMode);
+    m_manager = new LookupBox(txtPrv, cmdPrv, ProviderMode);
     // Only active providers on the case manager list.
     m_manager->setScreen(QStringLiteral("I $D(~QOMGR(Y)),$$ACTPRV(Y)"));
-    m_manager->setLeaveLookup([this] { cmdPrv_Click(); });
-    txtPrv->installEventFilter(this);
+    m_manager->setChosenSearch(LookupBox::ChosenSearch::ClearsFirst);
+    m_manager->setNoChoice(LookupBox::NoChoice::Empties);
+    m_manager->setReportAs(frmCaseModule, QStringLiteral("cmdPrv_Click"));
+    m_manager->setDefaultAfterLeaving(cmdOk);
 
     for (int i = 0; i < 2; ++i)
         connect(opt[i], &QRadioButton::clicked, this, zv::ui::guarded([this, i](bool) { opt_Click(i); }));
-    connect(cmdPrv, &QPushButton::clicked, this, zv::ui::guarded([this](bool) { cmdPrv_Click(); }));
     connect(cmdOk, &QPushButton::clicked, this, zv::ui::guarded([this](bool) { cmdOk_Click(); }));
     connect(cmdCancel, &QPushButton::clicked, this, zv::ui::guarded([this](bool) { reject(); }));
 
@@ -187,7 +186,7 @@ frmCase::~frmCase() = default;
 
 QString frmCase::managerTag() const
 {
-    return m_manager->tag();
+    return m_manager->key();
 }
 
 void frmCase::opt_Click(int Index)
@@ -288,7 +287,7 @@ QString frmCase::registryArgument() const
     const int mother = chosenIndex(cboMother);
     const QStringList pieces{
         QString::number(dfn),
-        m_manager->tag(),
+        m_manager->key(),
         txtParent->text(),
         txtOther->text(),
         opt[0]->isChecked() ? QStringLiteral("1") : QString(),
@@ -321,30 +320,6 @@ void frmCase::cmdOk_Click()
     } catch (...) {
         ReportError(frmCaseModule, QStringLiteral("cmdOK_Click"));
     }
-}
-
-void frmCase::cmdPrv_Click()
-{
-    try {
-        m_manager->lookup(this);
-    } catch (...) {
-        ReportError(frmCaseModule, QStringLiteral("cmdPrv_Click"));
-    }
-}
-
-bool frmCase::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == txtPrv && movesFocusWithinForm(event)) {
-        if (event->type() == QEvent::FocusIn) {
-            m_manager->enter();
-        } else if (event->type() == QEvent::FocusOut) {
-            if (QApplication::focusWidget() != cmdCancel && !m_manager->leavesForOwnButton(event))
-                m_manager->lookupAfterLeaving();
-            cmdPrv->setDefault(false);
-            cmdOk->setDefault(true);
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace KepTavImmunization

@@ -14,7 +14,7 @@ class QPushButton;
 class QRadioButton;
 
 namespace modShared {
-class GeneralLookupBox;
+class LookupBox;
 class HostedDate;
 } // namespace modShared
 
@@ -52,15 +52,13 @@ public:
 protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void opt_Click(int Index);
     void Form_Activate();
     void cmdOk_Click();
-    void cmdPrv_Click();
 
-    modShared::GeneralLookupBox *m_manager = nullptr;
+    modShared::LookupBox *m_manager = nullptr;
     modShared::KeptContext m_kept{this}; // the patient the form was loaded for
     bool m_loaded = false;
     bool m_activating = false;

@@ -4,7 +4,6 @@
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/lookups/LookupBox.h"
-#include "Objects/shared/forms/lookups/PendingLookup.h"
 #include "Objects/shared/forms/lookups/frmLookupImm.h"
 #include "Objects/shared/modShared.h"
 #include "common/mstrings/Delimiters.h"
@@ -84,13 +83,13 @@ frmContra::frmContra(QWidget *parent)
     setTabOrder(fg, cmdOK);
     setTabOrder(cmdOK, cmdCancel);
 
-    // "..." and Enter search the typed text; leaving the box with typed text looks it up, and
-    // text that then names no vaccine goes.
+    // "..." and Enter search the typed text; leaving the box with typed text, or a save, looks
+    // it up, and text that then names no vaccine goes.
     // No reason is chosen by the focus alone; any row the user makes current, by mouse or
     // keyboard, makes "&Add" the default, so Enter adds it instead of looking up again.
     keepFocusFromChoosing(fg);
-    m_imm = new LookupBox(txtImm, cmdImm, cmdCancel, [this] { cmdImm_Click(); });
-    connect(cmdImm, &QPushButton::pressed, this, [this] { m_fromButton = true; });
+    m_imm = new LookupBox(txtImm, cmdImm, [this] { return cmdImm_Click(); });
+    m_imm->setNoChoice(LookupBox::NoChoice::Empties);
     connect(cmdOK, &QPushButton::clicked, this, zv::ui::guarded([this](bool) { cmdOK_Click(); }));
     connect(cmdCancel, &QPushButton::clicked, this, zv::ui::guarded([this](bool) { reject(); }));
     connect(fg, &zv::grid::Grid::cellClicked, this, [this](int, int) { cmdOK->setDefault(true); });
@@ -106,7 +105,7 @@ frmContra::frmContra(QWidget *parent)
 
 QString frmContra::vaccineTag() const
 {
-    return m_imm->tag();
+    return m_imm->key();
 }
 
 QString frmContra::chosenReason() const
@@ -164,25 +163,25 @@ void frmContra::Form_Activate()
     m_activating = false;
 }
 
-void frmContra::cmdImm_Click()
+bool frmContra::cmdImm_Click()
 {
-    const bool fromButton = std::exchange(m_fromButton, false);
     QPointer<frmContra> self(this);
+    bool found = false;
     QPointer<frmLookupImm> lookup;
     try {
         // An unchanged pick is dropped with its text, so the lookup starts empty; typed text
         // (the pick already gone with the change) is the search.
-        if (!m_imm->tag().isEmpty())
+        if (!m_imm->key().isEmpty())
             m_imm->clear();
         lookup = new frmLookupImm(this);
         const bool chosen = lookup->RunQuery(txtImm->text(), false);
         if (!self)
-            return;
+            return false;
         if (chosen && !lookup->m_sRecId.isEmpty()) {
             m_imm->set(lookup->m_sName, lookup->m_sRecId);
+            found = true;
             fg->setFocus();
-        } else if (chosen || !fromButton) {
-            // Nothing chosen; leaving the box with text that names no vaccine empties it too.
+        } else if (chosen) {
             m_imm->clear();
         }
         delete lookup.data();
@@ -196,6 +195,7 @@ void frmContra::cmdImm_Click()
         m_fetchArmed = true;
         zv::ui::guard([this] { Form_Activate(); });
     }
+    return found;
 }
 
 void frmContra::cmdOK_Click()
@@ -203,7 +203,7 @@ void frmContra::cmdOK_Click()
     // Typed vaccine text is looked up first, as leaving the box would.
     if (!settleLookupBoxes(this))
         return;
-    if (m_imm->tag().isEmpty()) {
+    if (m_imm->key().isEmpty()) {
         WarningBox(QStringLiteral("You must first select the vaccine related to the contraindication."),
                    QStringLiteral("Specify Vaccine"));
         return;

@@ -48,14 +48,14 @@ protected:
 
 private:
     void Form_Activate();
-    void cmdImm_Click();
+    // True when a vaccine was chosen.
+    bool cmdImm_Click();
     void cmdOK_Click();
 
     modShared::LookupBox *m_imm = nullptr;
     bool m_loaded = false;
     bool m_activating = false;
     bool m_fetchArmed = true; // the next activation fetches the reasons
-    bool m_fromButton = false;
 };
 
 } // namespace KepTavImmunization
