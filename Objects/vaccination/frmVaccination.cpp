@@ -11,7 +11,7 @@
 #include "Objects/shared/forms/entry/HistoricalLocationFrame.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
-#include "Objects/shared/forms/lookups/PendingLookup.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/shared/forms/lookups/frmLookupImm.h"
 #include "Objects/shared/records/RecordReply.h"
@@ -247,30 +247,13 @@ frmVaccination::frmVaccination(FormVariant Variant, QWidget *parent)
     QWidget::setTabOrder(cboOverride, cmdAdd);
     QWidget::setTabOrder(cmdAdd, cmdCancel);
 
-    for (QWidget *box : {static_cast<QWidget *>(txtPrv), static_cast<QWidget *>(txtLocation),
-                         static_cast<QWidget *>(txtNumVol)})
-        box->installEventFilter(this);
-    // For the save: a changed name is looked up as on leaving; a cancelled lookup brings the
-    // last choice back, so the box names a record again. An "Other" location is its text.
-    m_prvBox = new modShared::PendingLookup(
-        txtPrv, cmdPrv, [this] { return !txtPrv->isModified() || txtPrv->text() == m_prvRemembered ? m_prvTag : QString(); },
-        [this] {
-            if (txtPrv->text() != m_prvRemembered)
-                cmdPrv_Click();
-            UpdateOK();
-        });
-    m_locBox = new modShared::PendingLookup(
-        txtLocation, cmdLocation,
-        [this] {
-            if (cmdLocation->isHidden())
-                return txtLocation->text();
-            return !txtLocation->isModified() || txtLocation->text() == m_locRemembered ? m_locTag : QString();
-        },
-        [this] {
-            if (txtLocation->text() != m_locRemembered && !cmdLocation->isHidden())
-                cmdLocation_Click();
-            UpdateOK();
-        });
+    txtNumVol->installEventFilter(this);
+    // A cancelled lookup, by "...", on leaving or at a save, brings the last choice back. An
+    // "Other" location is its text.
+    m_prvBox = new modShared::LookupBox(txtPrv, cmdPrv, [this] { return cmdPrv_Click(); });
+    m_locBox = new modShared::LookupBox(txtLocation, cmdLocation, [this] { return cmdLocation_Click(); });
+    for (modShared::LookupBox *box : {m_prvBox, m_locBox})
+        box->setNoChoice(modShared::LookupBox::NoChoice::RestoresChoice);
 
     for (int i = 0; i < optType.size(); ++i) {
         connect(optType[i], &QRadioButton::toggled, this, zv::ui::guarded([this, i](bool on) {
@@ -281,8 +264,6 @@ frmVaccination::frmVaccination(FormVariant Variant, QWidget *parent)
     for (int i = 0; i < opt.size(); ++i)
         connect(opt[i], &QRadioButton::clicked, this, zv::ui::guarded([this, i](bool) { opt_Click(i); }));
     connect(cmdVac, &QPushButton::clicked, this, zv::ui::guarded(this, &frmVaccination::cmdVac_Click));
-    connect(cmdPrv, &QPushButton::clicked, this, zv::ui::guarded(this, &frmVaccination::cmdPrv_Click));
-    connect(cmdLocation, &QPushButton::clicked, this, zv::ui::guarded(this, &frmVaccination::cmdLocation_Click));
     connect(cmdAdd, &QPushButton::clicked, this, zv::ui::guarded(this, &frmVaccination::cmdAdd_Click));
     connect(cmdCancel, &QPushButton::clicked, this, zv::ui::guarded(this, &frmVaccination::cmdCancel_Click));
     connect(udNumVolUp, &QToolButton::clicked, this, zv::ui::guarded(this, &frmVaccination::udNumVol_UpClick));
@@ -337,9 +318,7 @@ bool frmVaccination::Execute()
                 optType[i]->setEnabled(i == type);
             selectType(type);
             zvDatEvent->setValue(m_sEventDate);
-            txtLocation->setText(m_sLocName);
-            m_locTag = m_sLocIEN;
-            m_locRemembered = m_sLocName;
+            m_locBox->set(m_sLocName, m_sLocIEN);
             // A location without an entry number was typed under "Other", and shows so again.
             const bool other = m_sLocIEN.isEmpty() && !m_sLocName.isEmpty();
             opt[other ? 1 : 0]->setChecked(true);
@@ -363,13 +342,11 @@ bool frmVaccination::Execute()
             }
             txtNumVol->setText(m_sVolume);
             zvDatVis->setValue(m_sVISDt);
-            txtPrv->setText(m_sProvName);
-            m_prvTag = m_sProvIEN;
+            m_prvBox->set(m_sProvName, m_sProvIEN);
         } else {
             cboLot->setCurrentIndex(-1);
             cboSite->setCurrentIndex(-1);
-            txtPrv->clear();
-            m_prvTag.clear();
+            m_prvBox->clear();
             zvDatVis->setValue(QString());
             txtNumVol->clear();
 
@@ -397,9 +374,7 @@ bool frmVaccination::Execute()
                 selectType(1);
                 optType[0]->setEnabled(false);
                 if (HostSite) {
-                    txtLocation->setText(HostSite->FacilityName());
-                    m_locTag = QString::number(HostSite->FacilityIEN());
-                    m_locRemembered = txtLocation->text();
+                    m_locBox->set(HostSite->FacilityName(), QString::number(HostSite->FacilityIEN()));
                 }
                 zvDatEvent->setDate(zv::com::fromOleDate(HostEncounter->VisitDate()).date());
             } else {
@@ -439,6 +414,16 @@ void frmVaccination::selectExact(QComboBox *Combo, const QString &Text)
             return;
         }
     }
+}
+
+QString frmVaccination::providerTag() const
+{
+    return m_prvBox->key();
+}
+
+QString frmVaccination::locationTag() const
+{
+    return m_locBox->key();
 }
 
 void frmVaccination::setDefaultButton(QPushButton *Button)
@@ -531,8 +516,7 @@ void frmVaccination::LoadVaccination()
         }
 
         if (HostUser) {
-            txtPrv->setText(HostUser->Name());
-            m_prvTag = QString::number(HostUser->Handle());
+            m_prvBox->set(HostUser->Name(), QString::number(HostUser->Handle()));
         }
 
         cboLot->clear();
@@ -655,54 +639,53 @@ void frmVaccination::cmdVac_Click()
     UpdateOK();
 }
 
-void frmVaccination::cmdPrv_Click()
+bool frmVaccination::cmdPrv_Click()
 {
     try {
         modShared::frmLookup lookup(this);
         m_lookupOpen = true;
-        const bool chosen = lookup.RunQuery(ProviderLookup, txtPrv->text(), false, QStringLiteral("*"));
+        const bool ran = lookup.RunQuery(ProviderLookup, txtPrv->text(), false, QStringLiteral("*"));
         m_lookupOpen = false;
-        if (chosen) {
+        if (ran) {
             m_sProvName = lookup.m_sName;
             m_sProvIEN = lookup.m_sRecId;
         }
-        txtPrv->setText(m_sProvName);
-        m_prvTag = m_sProvIEN;
-        m_prvRemembered = m_sProvName;
+        m_prvBox->set(m_sProvName, m_sProvIEN);
         UpdateOK();
+        return ran && !lookup.m_sRecId.isEmpty();
     } catch (...) {
         m_lookupOpen = false;
         ReportError(frmVaccinationModule, QStringLiteral("cmdPrv_Click"));
+        return false;
     }
 }
 
-void frmVaccination::cmdLocation_Click()
+bool frmVaccination::cmdLocation_Click()
 {
     try {
         modShared::frmLookup lookup(this);
         m_lookupOpen = true;
-        const bool chosen = lookup.RunQuery(LocationLookup, txtLocation->text(), false, QStringLiteral("*"));
+        const bool ran = lookup.RunQuery(LocationLookup, txtLocation->text(), false, QStringLiteral("*"));
         m_lookupOpen = false;
-        if (chosen) {
+        if (ran) {
             m_sLocName = lookup.m_sName;
             m_sLocIEN = lookup.m_sRecId;
         } else {
             txtLocation->setFocus();
         }
-        txtLocation->setText(m_sLocName);
-        m_locTag = m_sLocIEN;
-        m_locRemembered = m_sLocName;
+        m_locBox->set(m_sLocName, m_sLocIEN);
         UpdateOK();
+        return ran && !lookup.m_sRecId.isEmpty();
     } catch (...) {
         m_lookupOpen = false;
         ReportError(frmVaccinationModule, QStringLiteral("cmdLocation_Click"));
+        return false;
     }
 }
 
 void frmVaccination::opt_Click(int Index)
 {
-    txtLocation->clear();
-    m_locTag.clear();
+    m_locBox->clear();
     cmdLocation->setVisible(Index == 0);
     txtLocation->setFocus();
 }
@@ -790,25 +773,7 @@ bool frmVaccination::eventFilter(QObject *watched, QEvent *event)
         return QDialog::eventFilter(watched, event);
     const bool toCancel = event->type() == QEvent::FocusOut && QApplication::focusWidget() == cmdCancel;
 
-    if (watched == txtPrv) {
-        if (event->type() == QEvent::FocusIn) {
-            txtPrv->selectAll();
-            setDefaultButton(cmdPrv);
-            m_prvRemembered = txtPrv->text();
-        } else if (!toCancel && !m_prvBox->leavesForOwnButton(event)) {
-            // The lookup shows a modal form: it runs once the focus change is over.
-            m_prvBox->lookupAfterLeaving();
-        }
-    } else if (watched == txtLocation) {
-        if (event->type() == QEvent::FocusIn) {
-            txtLocation->selectAll();
-            if (!cmdLocation->isHidden())
-                setDefaultButton(cmdLocation);
-            m_locRemembered = txtLocation->text();
-        } else if (!toCancel && !m_locBox->leavesForOwnButton(event)) {
-            m_locBox->lookupAfterLeaving();
-        }
-    } else if (watched == txtNumVol && event->type() == QEvent::FocusOut && !toCancel) {
+    if (watched == txtNumVol && event->type() == QEvent::FocusOut && !toCancel) {
         if (!txtNumVol_Validate())
             txtNumVol->setFocus();
     }
@@ -870,7 +835,7 @@ void frmVaccination::cmdAdd_Click()
             args.itemIen = m_sImmIEN;
             args.dfn = patientText();
             args.refusedDate = zvDatEvent->value();
-            args.provider = m_prvTag;
+            args.provider = providerTag();
             args.reason = QStringLiteral("R");
             reply = RunRPC(QStringLiteral("TAVREF SET"), zv::com::Variant(args.text()), &failed);
         } else {
@@ -880,8 +845,8 @@ void frmVaccination::cmdAdd_Click()
             args.dfn = patientText();
             args.immIen = m_sImmIEN;
             args.vimmIen = m_sVIMMIEN;
-            args.provider = m_prvTag;
-            args.locationIen = m_locTag;
+            args.provider = providerTag();
+            args.locationIen = locationTag();
             args.locationText = txtLocation->text();
             args.eventDate = EventDateToFMDate(zvDatEvent->value());
             if (type == 0) {

@@ -17,7 +17,7 @@ class QToolButton;
 
 namespace modShared {
 class HostedDate;
-class PendingLookup;
+class LookupBox;
 }
 
 namespace zvVaccination {
@@ -43,8 +43,8 @@ public:
     FormVariant formVariant() const { return m_variant; }
     // The record numbers the boxes stand for (their tags).
     QString vaccineTag() const { return m_vacTag; }
-    QString providerTag() const { return m_prvTag; }
-    QString locationTag() const { return m_locTag; }
+    QString providerTag() const;
+    QString locationTag() const;
     // The last Execute ended because the host took another patient or visit, and said so.
     bool contextLost() const { return m_contextLost; }
 
@@ -125,8 +125,10 @@ private:
 
     void optType_Click(int Index);
     void cmdVac_Click();
-    void cmdPrv_Click();
-    void cmdLocation_Click();
+    // The "..." of the provider and location boxes: the box then shows its pair, so a
+    // cancelled lookup brings the last choice back.
+    bool cmdPrv_Click();
+    bool cmdLocation_Click();
     void opt_Click(int Index);
     void cmdCancel_Click();
     void cmdAdd_Click();
@@ -140,12 +142,8 @@ private:
 
     FormVariant m_variant;
     QString m_vacTag;
-    QString m_prvTag;
-    QString m_locTag;
-    QString m_prvRemembered;
-    QString m_locRemembered;
-    modShared::PendingLookup *m_prvBox = nullptr; // owned by txtPrv
-    modShared::PendingLookup *m_locBox = nullptr; // owned by txtLocation
+    modShared::LookupBox *m_prvBox = nullptr; // owned by txtPrv
+    modShared::LookupBox *m_locBox = nullptr; // owned by txtLocation
     bool m_loadComplete = false;
     bool m_shown = false;          // Execute has put the form on screen
     bool m_lookupOpen = false;     // a lookup form is up; leaving the box is no edit

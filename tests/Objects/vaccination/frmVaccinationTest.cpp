@@ -625,12 +625,12 @@ TEST_F(Vaccination, LeavingAChangedProviderOrLocationLooksItUp)
         f.optType[1]->setChecked(true);
         eventDate().enter(QStringLiteral("01/10/2024"));
         focus(f.txtPrv, QEvent::FocusIn);
-        f.txtPrv->setText(QStringLiteral("nurse"));
+        QTest::keyClicks(f.txtPrv, QStringLiteral("nurse"));
         focus(f.txtPrv, QEvent::FocusOut);
         EXPECT_EQ(f.txtPrv->text(), QStringLiteral("NURSE,TWO"));
         EXPECT_EQ(f.providerTag(), QStringLiteral("55"));
         focus(f.txtLocation, QEvent::FocusIn);
-        f.txtLocation->setText(QStringLiteral("annex"));
+        QTest::keyClicks(f.txtLocation, QStringLiteral("annex"));
         focus(f.txtLocation, QEvent::FocusOut);
         EXPECT_EQ(f.locationTag(), QStringLiteral("61"));
         // Unchanged, the boxes look nothing up.
