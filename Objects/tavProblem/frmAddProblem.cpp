@@ -5,7 +5,6 @@
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/lookups/LookupBox.h"
-#include "Objects/shared/forms/lookups/PendingLookup.h"
 #include "Objects/shared/forms/lookups/frmLookupPov.h"
 #include "Objects/tavProblem/EntryBoxes.h"
 #include "Objects/shared/control/OpenForms.h"
@@ -253,7 +252,7 @@ frmAddProblem::frmAddProblem(QWidget *parent, OpenForms *Forms)
         ReportError(frmAddProblemModule, QStringLiteral("Form_Load"));
     }
 
-    m_icd = new LookupBox(txtIcd, cmdIcd, cmdCancel, zv::ui::guarded(this, &frmAddProblem::cmdIcd_Click));
+    m_icd = new LookupBox(txtIcd, cmdIcd, [this] { return cmdIcd_Click(); });
     connect(cmdOK, &QPushButton::clicked, this, zv::ui::guarded(this, &frmAddProblem::cmdOK_Click));
     connect(cmdCancel, &QPushButton::clicked, this, &frmAddProblem::reject);
     connect(udPriority, &UpDown::valueChanged, this, zv::ui::guarded(this, &frmAddProblem::udPriority_Change));
@@ -270,12 +269,13 @@ frmAddProblem::~frmAddProblem() = default;
 
 QString frmAddProblem::icdTag() const
 {
-    return m_icd->tag();
+    return m_icd->key();
 }
 
 void frmAddProblem::setIcdTag(const QString &Tag)
 {
-    m_icd->setTag(Tag);
+    // The caller has put the diagnosis's text in already.
+    m_icd->set(txtIcd->text(), Tag);
 }
 
 int frmAddProblem::statusOption() const
@@ -491,11 +491,11 @@ bool frmAddProblem::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void frmAddProblem::cmdIcd_Click()
+bool frmAddProblem::cmdIcd_Click()
 {
     try {
         if (m_lookup && m_lookup->isVisible())
-            return;
+            return false;
         auto lookup = std::make_unique<frmLookupPov>(this);
         m_lookup = lookup.get();
         lookup->setProperty("Tag", QString());
@@ -508,8 +508,9 @@ void frmAddProblem::cmdIcd_Click()
             zv::ui::runModal(*lookup);
         }
         if (!self)
-            return;
-        if (!lookup->m_sRecId.isEmpty()) {
+            return false;
+        const bool chosen = !lookup->m_sRecId.isEmpty();
+        if (chosen) {
             m_icd->set(lookup->m_sName, lookup->m_sRecId);
             m_sICD = lookup->m_sName;
             if (txtNarrative->toPlainText().isEmpty()) {
@@ -517,16 +518,18 @@ void frmAddProblem::cmdIcd_Click()
                 txtNarrative->setPlainText(lookup->m_sNarrative.left(80));
                 txtNarrative->setFocus();
             }
-        } else if (lookup->m_bCancel && m_icd->tag().isEmpty()) {
+        } else if (lookup->m_bCancel && m_icd->key().isEmpty()) {
             m_icd->clear();
             txtIcd->setFocus();
-        } else if (m_icd->tag().isEmpty()) {
-            txtIcd->clear();
+        } else if (m_icd->key().isEmpty()) {
+            m_icd->clear();
         }
         lookup.reset();
         cmdIcd->setDefault(false);
+        return chosen;
     } catch (...) {
         ReportError(frmAddProblemModule, QStringLiteral("cmdIcd_Click"));
+        return false;
     }
 }
 
@@ -598,7 +601,7 @@ void frmAddProblem::save()
         return;
 
     ProblemSaveFields fields;
-    fields.icdTag = m_icd->tag();
+    fields.icdTag = m_icd->key();
     fields.icdText = txtIcd->text();
     fields.narrative = narrative;
     fields.facilityIEN = facilityText();

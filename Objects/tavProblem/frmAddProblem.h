@@ -91,7 +91,8 @@ protected:
 private:
     void Form_Activate();
     void cmdOK_Click();
-    void cmdIcd_Click();
+    // True when a diagnosis was chosen.
+    bool cmdIcd_Click();
     void optStatus_Click(int Index);
     void udPriority_Change(int Value);
     void txtNarrative_Change();
