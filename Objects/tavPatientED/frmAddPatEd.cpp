@@ -10,11 +10,10 @@
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/FormText.h"
-#include "Objects/shared/forms/lookups/GeneralLookupBox.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/entry/HistoricalEventFrame.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/entry/LearningFactorEntry.h"
-#include "Objects/shared/forms/lookups/FormRecordBox.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
 #include "Objects/shared/forms/entry/frmAddHF.h"
 #include "Objects/shared/forms/entry/PrintableText.h"
@@ -93,9 +92,11 @@ frmAddPatEd::frmAddPatEd(QWidget *parent)
     txtComment->setFixedHeight(TwipsToPixels(this, 600));
     keepPrintable(txtComment);
     auto *lblComment = buddyLabel(QStringLiteral("Comm&ent"), txtComment, this);
-    newProvider(this, [this] { cmdPrv_Click(); });
+    newProvider(this, frmAddPatEdModule);
     auto *lblPrv = buddyLabel(QStringLiteral("Provided &By"), txtPrv, this);
-    m_topic = new FormRecordBox(txtEd, cmdEd, m_topicIen, m_sName, [this] { cmdEd_Click(); });
+    m_topic = new LookupBox(txtEd, cmdEd, [this] { return cmdEd_Click(); });
+    // Topic text that then names no topic goes.
+    m_topic->setNoChoice(LookupBox::NoChoice::Empties);
 
     fraStatus = newStatusFrame(this, QStringLiteral("fraStatus"), QStringLiteral("Status/Outcome"));
     // One status at most, and none at first: a chosen one can be taken back.
@@ -109,6 +110,7 @@ frmAddPatEd::frmAddPatEd(QWidget *parent)
     txtLocation = m_historical->txtLocation;
     cmdLocation = m_historical->cmdLocation;
     opt = m_historical->opt;
+    m_historical->location()->setReportAs(frmAddPatEdModule, QStringLiteral("cmdLocation_Click"));
     fraHistorical->hide();
 
     Line2 = new QFrame(this);
@@ -169,9 +171,6 @@ frmAddPatEd::frmAddPatEd(QWidget *parent)
                    cmdStandard, cmdHF, lstHF});
 
     using zv::ui::guarded;
-    connect(cmdEd, &QPushButton::clicked, this, guarded([this](bool) { cmdEd_Click(); }));
-    connect(cmdPrv, &QPushButton::clicked, this, guarded([this](bool) { cmdPrv_Click(); }));
-    connect(cmdLocation, &QPushButton::clicked, this, guarded([this](bool) { cmdLocation_Click(); }));
     connect(txtEd, &QLineEdit::textEdited, this, [this] { cmdEd->setDefault(true); });
     for (int i = 0; i < 2; ++i) {
         connect(optType[i], &QRadioButton::toggled, this, guarded([this, i](bool on) {
@@ -225,18 +224,22 @@ void frmAddPatEd::Form_Load()
 
 void frmAddPatEd::setTopic(const QString &Text, const QString &Ien)
 {
-    txtEd->setText(Text);
-    m_topicIen = Ien;
+    m_topic->set(Text, Ien);
+}
+
+QString frmAddPatEd::topicIen() const
+{
+    return m_topic->key();
 }
 
 QString frmAddPatEd::providerIen() const
 {
-    return m_provider->tag();
+    return m_provider->key();
 }
 
 QString frmAddPatEd::locationIen() const
 {
-    return m_historical->location()->tag();
+    return m_historical->location()->key();
 }
 
 void frmAddPatEd::setProvider(const QString &Text, const QString &Ien)
@@ -345,7 +348,7 @@ void frmAddPatEd::refreshTopicLabel()
     }
 }
 
-void frmAddPatEd::cmdEd_Click()
+bool frmAddPatEd::cmdEd_Click()
 {
     QPointer<frmLookupEd> selector;
     try {
@@ -375,8 +378,9 @@ void frmAddPatEd::cmdEd_Click()
         }
         zv::ui::runModal(*selector);
         if (!selector)
-            return;
-        if (!selector->m_sRecId.isEmpty()) {
+            return false;
+        const bool chosen = !selector->m_sRecId.isEmpty();
+        if (chosen) {
             setTopic(selector->m_sName, selector->m_sRecId);
             m_sName = selector->m_sName;
             m_sEDTien = selector->m_sRecId;
@@ -386,20 +390,12 @@ void frmAddPatEd::cmdEd_Click()
         cmdStandard->setVisible(!(!m_sEDTien.isEmpty()
                                   && (m_iLookupOpt == frmLookupEd::DiseaseTopic || m_iLookupOpt == frmLookupEd::ProcedureTopic)));
         refreshTopicLabel();
+        return chosen;
     } catch (...) {
         delete selector.data();
         ReportError(frmAddPatEdModule, QStringLiteral("cmdEd_Click"));
+        return false;
     }
-}
-
-void frmAddPatEd::cmdPrv_Click()
-{
-    m_provider->lookupOrReport(this, frmAddPatEdModule, QStringLiteral("cmdPrv_Click"));
-}
-
-void frmAddPatEd::cmdLocation_Click()
-{
-    m_historical->location()->lookupOrReport(this, frmAddPatEdModule, QStringLiteral("cmdLocation_Click"));
 }
 
 
@@ -408,24 +404,15 @@ bool frmAddPatEd::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && movesFocusWithinForm(event)) {
         if (type == QEvent::FocusIn) {
-            if (watched == txtEd) {
-                m_topic->enter();
-            } else if (watched == txtPrv) {
-                m_provider->enter();
-            } else if (watched == txtLocation) {
-                m_historical->location()->enter();
-            }
+            if (watched == txtEd)
+                m_sName = txtEd->text();
             return QDialog::eventFilter(watched, event);
         }
-        const bool toCancel = QApplication::focusWidget() == cmdCancel;
         bool ok = true;
         zv::ui::guard([&] { ok = checkLeftBox(watched); });
-        if (!ok) {
-            // The box keeps the focus and the click that moved it, wherever, does not count.
+        // The box keeps the focus and the click that moved it, wherever, does not count.
+        if (!ok)
             refuseLeaving(static_cast<QWidget *>(watched));
-        } else if (!toCancel && (watched == txtEd || watched == txtPrv)) {
-            (watched == txtEd ? static_cast<PendingLookup *>(m_topic) : m_provider)->leave(event);
-        }
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -531,12 +518,12 @@ QString frmAddPatEd::VPedSaveArgs() const
 {
     modShared::VPedSaveArgs a;
     a.vpedIen = m_sVPEDien;
-    a.topicIen = m_topicIen;
+    a.topicIen = topicIen();
     a.dfn = QString::number(m_kept.DFN());
     a.visitIen = !m_sVien.isEmpty() ? m_sVien : QString::number(m_kept.VisitIEN());
     fillSaveArgs(a);
     a.eventDate = m_historical->eventDateFM();
-    a.locationIen = m_historical->location()->tag();
+    a.locationIen = m_historical->location()->key();
     a.locationText = txtLocation->text();
     a.historical = IsHistorical ? QStringLiteral("1") : QStringLiteral("0");
     // The server takes the pieces with a closing "^".
@@ -551,7 +538,7 @@ void frmAddPatEd::cmdOK_Click()
         // Enter or Alt+A in a box leaves nothing, so that box is checked here.
         if (!checkLeftBox(QApplication::focusWidget()))
             return;
-        if (txtEd->text().isEmpty() || m_topicIen.isEmpty()) {
+        if (txtEd->text().isEmpty() || topicIen().isEmpty()) {
             WarningBox(QStringLiteral("You must select an education topic."), QStringLiteral("Select Topic"));
             txtEd->setFocus();
             return;

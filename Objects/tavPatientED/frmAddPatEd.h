@@ -18,7 +18,7 @@ class QPushButton;
 class QRadioButton;
 
 namespace modShared {
-class FormRecordBox;
+class LookupBox;
 class HistoricalEventFrame;
 class HostedDate;
 } // namespace modShared
@@ -51,7 +51,7 @@ public:
     QString VPedSaveArgs() const;
 
     // The lookup boxes' stored IENs, and setting a box's text then its IEN.
-    QString topicIen() const { return m_topicIen; }
+    QString topicIen() const;
     QString providerIen() const;
     QString locationIen() const;
     void setTopic(const QString &Text, const QString &Ien);
@@ -88,9 +88,8 @@ private:
     void Form_Activate();
     void applyHistorical();
     void refreshTopicLabel();
-    void cmdEd_Click();
-    void cmdPrv_Click();
-    void cmdLocation_Click();
+    // True when a topic was chosen.
+    bool cmdEd_Click();
     void txtEd_LostFocus();
     void cmdStandard_Click();
     void LoadHF();
@@ -98,8 +97,7 @@ private:
     void lstHF_DblClick();
     void cmdOK_Click();
 
-    QString m_topicIen;
-    modShared::FormRecordBox *m_topic = nullptr;
+    modShared::LookupBox *m_topic = nullptr;
     modShared::HistoricalEventFrame *m_historical = nullptr;
     bool m_bActivated = false;
     modShared::KeptContext m_kept{this}; // the patient and visit the form was opened for

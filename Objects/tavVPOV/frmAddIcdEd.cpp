@@ -9,13 +9,10 @@
 #include "Objects/shared/forms/entry/EntrySave.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
-#include "Objects/shared/forms/lookups/GeneralLookupBox.h"
 #include "Objects/shared/forms/entry/HistoricalEventFrame.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/entry/LearningFactorEntry.h"
 #include "Objects/shared/forms/lookups/LookupBox.h"
-#include "Objects/shared/forms/lookups/LookupBoxFocus.h"
-#include "Objects/shared/forms/lookups/PendingLookup.h"
 #include "Objects/shared/forms/lookups/frmLookupEd2.h"
 #include "Objects/shared/forms/lookups/frmLookupPov.h"
 #include "common/mstrings/Delimiters.h"
@@ -77,9 +74,7 @@ frmAddIcdEd::frmAddIcdEd(QWidget *parent)
     txtComment->setFixedHeight(TwipsToPixels(this, 700));
     // Texts bound for the "^" argument of the save.
     guardArgumentText(txtComment);
-    newProvider(this, [this] { cmdPrv_Click(); });
-    // As a diagnosis box: an edited provider name names nobody until it is looked up.
-    m_provider->setTagFollowsText(true);
+    newProvider(this, frmAddIcdEdModule);
     fraGoal = newStatusFrame(this, QStringLiteral("fraGoal"), QStringLiteral("Status/&Outcome"));
     m_historical = new HistoricalEventFrame(HistoricalEventFrame::OtherPlace::DisablesLookup, this);
     fraHistorical = m_historical;
@@ -156,10 +151,9 @@ frmAddIcdEd::frmAddIcdEd(QWidget *parent)
                    lstHF});
     cmdIcd->setDefault(true);
 
-    m_icdBox = new LookupBox(txtIcd, cmdIcd, cmdCancel, [this] { cmdIcd_Click(); });
+    m_icdBox = new LookupBox(txtIcd, cmdIcd, [this] { return cmdIcd_Click(); });
+    m_historical->location()->setReportAs(frmAddIcdEdModule, QStringLiteral("cmdLocation_Click"));
     txtIcd->installEventFilter(this);
-    txtPrv->installEventFilter(this);
-    txtLocation->installEventFilter(this);
     txtComment->installEventFilter(this);
     txtGoal->installEventFilter(this);
     txtTime->installEventFilter(this);
@@ -167,8 +161,6 @@ frmAddIcdEd::frmAddIcdEd(QWidget *parent)
     using zv::ui::guarded;
     connect(cmdOK, &QPushButton::clicked, this, guarded([this](bool) { cmdOK_Click(); }));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmdPrv, &QPushButton::clicked, this, guarded([this](bool) { cmdPrv_Click(); }));
-    connect(cmdLocation, &QPushButton::clicked, this, guarded([this](bool) { cmdLocation_Click(); }));
     connect(cmdHF, &QPushButton::clicked, this, guarded([this](bool) { cmdHF_Click(); }));
     connect(mnuDeleteHF, &QAction::triggered, this, guarded([this](bool) { mnuDeleteHF_Click(); }));
     connect(lstHF, &QListWidget::customContextMenuRequested, this,
@@ -178,7 +170,6 @@ frmAddIcdEd::frmAddIcdEd(QWidget *parent)
         connect(optType[i], &QRadioButton::clicked, this, guarded([this, i](bool) { followType(i); }));
     for (int i = 0; i < 3; ++i)
         connect(optGoal[i], &QRadioButton::clicked, this, guarded([this, i](bool) { showObjective(m_sGoal, caret, i); }));
-    m_historical->location()->setTagFollowsText(true);
     pvDatEvent->setOnLeft([this](QWidget *Next) {
         if (m_bHistorical && Next != cmdCancel && !pvDatEvent_Validate())
             refuseLeaving(pvDatEvent);
@@ -189,7 +180,7 @@ frmAddIcdEd::~frmAddIcdEd() = default;
 
 QString frmAddIcdEd::icdTag() const
 {
-    return m_icdBox->tag();
+    return m_icdBox->key();
 }
 
 void frmAddIcdEd::setIcd(const QString &Text, const QString &Tag)
@@ -269,9 +260,10 @@ void frmAddIcdEd::LoadHF()
     }
 }
 
-void frmAddIcdEd::cmdIcd_Click()
+bool frmAddIcdEd::cmdIcd_Click()
 {
     QPointer<frmLookupPov> lookup;
+    bool chosen = false;
     try {
         lookup = new frmLookupPov(this);
         const double visitDate = HostEncounter ? HostEncounter->VisitDate() : 0;
@@ -280,34 +272,27 @@ void frmAddIcdEd::cmdIcd_Click()
         prepareDiagnosisLookup(*lookup, txtIcd->text(), date.toString(QStringLiteral("MM/dd/yyyy")), DiagnosisSearch::Lexicon,
                                InjuryCodes::Offered);
         if (!runDiagnosisLookup(lookup))
-            return;
-        if (!lookup->m_sRecId.isEmpty()) {
+            return false;
+        chosen = !lookup->m_sRecId.isEmpty();
+        if (chosen) {
             const QString text = lookup->m_sICDcode + QStringLiteral(" - ") + lookup->m_sNarrative;
             setIcd(text, lookup->m_sRecId);
             m_sICD = text;
         } else if (icdTag().isEmpty()) {
             // Text that names no diagnosis is not kept.
-            txtIcd->clear();
+            m_icdBox->clear();
             if (lookup->m_bCancel)
                 txtIcd->setFocus();
         }
         delete lookup.data();
         if (lstTopic->currentRow() >= 0)
             cmdOK->setDefault(true);
+        return chosen;
     } catch (...) {
         delete lookup.data();
         ReportError(frmAddIcdEdModule, QStringLiteral("cmdIcd_Click"));
+        return false;
     }
-}
-
-void frmAddIcdEd::cmdPrv_Click()
-{
-    m_provider->lookupOrReport(this, frmAddIcdEdModule, QStringLiteral("cmdPrv_Click"));
-}
-
-void frmAddIcdEd::cmdLocation_Click()
-{
-    m_historical->location()->lookupOrReport(this, frmAddIcdEdModule, QStringLiteral("cmdLocation_Click"));
 }
 
 bool frmAddIcdEd::pvDatEvent_Validate()
@@ -330,16 +315,10 @@ bool frmAddIcdEd::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusIn) {
         if (watched == txtIcd)
             m_sICD = txtIcd->text();
-        else if (watched == txtPrv && movesFocusWithinForm(event))
-            m_provider->enter();
-        else if (watched == txtLocation)
-            m_historical->location()->enter();
     } else if (leaving) {
         // A failed check keeps the focus in the box.
         if (!checkLeftBox(watched))
             QMetaObject::invokeMethod(static_cast<QWidget *>(watched), qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
-        if (watched == txtPrv && movesFocusWithinForm(event))
-            m_provider->leave(event);
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -354,7 +333,7 @@ VPedSaveArgs frmAddIcdEd::SaveArgs() const
     fillSaveArgs(a);
     if (m_bHistorical) {
         a.eventDate = m_historical->eventDateFM();
-        a.locationIen = m_historical->location()->tag();
+        a.locationIen = m_historical->location()->key();
         a.locationText = txtLocation->text();
     }
     a.historical = m_bHistorical ? QStringLiteral("1") : QStringLiteral("0");

@@ -45,9 +45,8 @@ public:
     modShared::VPedSaveArgs SaveArgs() const;
 
     void cmdOK_Click();
-    void cmdIcd_Click();
-    void cmdPrv_Click();
-    void cmdLocation_Click();
+    // True when a diagnosis was chosen.
+    bool cmdIcd_Click();
     void cmdHF_Click();
     void mnuDeleteHF_Click();
     void LoadHF();

@@ -14,8 +14,7 @@
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/FormText.h"
-#include "Objects/shared/forms/lookups/FormRecordBox.h"
-#include "Objects/shared/forms/lookups/GeneralLookupBox.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
 #include "Objects/shared/forms/lookups/frmLookupEd2.h"
 #include "common/mstrings/Delimiters.h"
@@ -107,8 +106,12 @@ frmAddPatEd2::frmAddPatEd2(QWidget *parent)
     newComment(this);
     txtComment->setTabChangesFocus(true);
     guardArgumentText(txtComment);
-    newProvider(this, [this] { cmdPrv_Click(); });
-    m_topic = new FormRecordBox(txtEd, cmdEd, m_edTag, m_sName, [this] { cmdEd_Click(); });
+    newProvider(this, frmAddPatEd2Module);
+    m_topic = new LookupBox(txtEd, cmdEd, [this] { return cmdEd_Click(); });
+    // Topic text that then names no topic goes.
+    m_topic->setNoChoice(LookupBox::NoChoice::Empties);
+    for (LookupBox *box : {m_topic, m_provider})
+        box->setDefaultAfterLeaving(cmdOK);
 
     fraStatus = newStatusFrame(this, QStringLiteral("fraStatus"), QStringLiteral("Status/Outcome"));
 
@@ -164,8 +167,6 @@ frmAddPatEd2::frmAddPatEd2(QWidget *parent)
                          static_cast<QWidget *>(txtComment), static_cast<QWidget *>(txtGoal)})
         box->installEventFilter(this);
 
-    connect(cmdEd, &QPushButton::clicked, this, zv::ui::guarded(this, &frmAddPatEd2::cmdEd_Click));
-    connect(cmdPrv, &QPushButton::clicked, this, zv::ui::guarded(this, &frmAddPatEd2::cmdPrv_Click));
     connect(cmdStandard, &QPushButton::clicked, this, zv::ui::guarded(this, &frmAddPatEd2::cmdStandard_Click));
     connect(cmdOK, &QPushButton::clicked, this, zv::ui::guarded(this, &frmAddPatEd2::cmdOK_Click));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -184,9 +185,14 @@ frmAddPatEd2::frmAddPatEd2(QWidget *parent)
     }
 }
 
+QString frmAddPatEd2::topicTag() const
+{
+    return m_topic->key();
+}
+
 QString frmAddPatEd2::providerTag() const
 {
-    return m_provider->tag();
+    return m_provider->key();
 }
 
 void frmAddPatEd2::showEvent(QShowEvent *event)
@@ -231,8 +237,7 @@ bool frmAddPatEd2::keepsContext(bool AfterPrepare)
 void frmAddPatEd2::Form_Activate()
 {
     try {
-        txtEd->setText(m_sName);
-        m_edTag = m_sEDTien;
+        m_topic->set(m_sName, m_sEDTien);
         if (!m_sVPEDien.isEmpty()) {
             cmdOK->setText(QStringLiteral("&Save"));
             setWindowTitle(QStringLiteral("Edit Patient Education Incident"));
@@ -258,7 +263,7 @@ void frmAddPatEd2::setTopicName()
     lblEd->setText(QStringLiteral("(") + ProperCase(name) + QStringLiteral(")"));
 }
 
-void frmAddPatEd2::cmdEd_Click()
+bool frmAddPatEd2::cmdEd_Click()
 {
     try {
         TopicSelector selector(this);
@@ -291,9 +296,9 @@ void frmAddPatEd2::cmdEd_Click()
         m_lookupOpen = true;
         zv::ui::runModal(selector);
         m_lookupOpen = false;
-        if (!selector.m_sRecId.isEmpty()) {
-            txtEd->setText(selector.m_sName);
-            m_edTag = selector.m_sRecId;
+        const bool chosen = !selector.m_sRecId.isEmpty();
+        if (chosen) {
+            m_topic->set(selector.m_sName, selector.m_sRecId);
             m_sName = selector.m_sName;
             m_sEDTien = selector.m_sRecId;
         }
@@ -302,21 +307,11 @@ void frmAddPatEd2::cmdEd_Click()
                                 || (m_iLookupOpt != frmLookupEd2::DiseaseTopic && m_iLookupOpt != frmLookupEd2::ProcedureTopic));
         if (!m_sEDTien.isEmpty())
             setTopicName();
+        return chosen;
     } catch (...) {
         m_lookupOpen = false;
         ReportError(frmAddPatEd2Module, QStringLiteral("cmdEd_Click"));
-    }
-}
-
-void frmAddPatEd2::cmdPrv_Click()
-{
-    try {
-        m_lookupOpen = true;
-        m_provider->lookup(this);
-        m_lookupOpen = false;
-    } catch (...) {
-        m_lookupOpen = false;
-        ReportError(frmAddPatEd2Module, QStringLiteral("cmdPrv_Click"));
+        return false;
     }
 }
 
@@ -350,7 +345,7 @@ void frmAddPatEd2::cmdOK_Click()
         }
         if (!checkEntries())
             return;
-        if (m_edTag.isEmpty() || txtEd->text().isEmpty()) {
+        if (topicTag().isEmpty() || txtEd->text().isEmpty()) {
             WarningBox(QStringLiteral("You must select an education topic."), QStringLiteral("Education Topic Missing"));
             txtEd->setFocus();
             return;
@@ -368,7 +363,7 @@ void frmAddPatEd2::cmdOK_Click()
             throw std::runtime_error("No patient is selected.");
         VPedSaveArgs args;
         args.vpedIen = m_sVPEDien;
-        args.topicIen = m_edTag;
+        args.topicIen = topicTag();
         args.dfn = QString::number(m_kept.DFN());
         args.visitIen = m_sVien.isEmpty() ? QString::number(m_kept.VisitIEN()) : m_sVien;
         fillSaveArgs(args);
@@ -400,28 +395,20 @@ bool frmAddPatEd2::eventFilter(QObject *watched, QEvent *event)
         return QDialog::eventFilter(watched, event);
 
     if (event->type() == QEvent::FocusIn) {
-        if (watched == txtEd) {
-            m_topic->enter();
-        } else if (watched == txtPrv) {
-            m_provider->enter();
-        }
+        if (watched == txtEd)
+            m_sName = txtEd->text();
         return QDialog::eventFilter(watched, event);
     }
 
     if (QApplication::focusWidget() == cmdCancel)
         return QDialog::eventFilter(watched, event);
     zv::ui::guard([&] {
-        // The lookups, not inside the focus change: they run modal forms.
-        if (watched == txtEd || watched == txtPrv)
-            (watched == txtEd ? static_cast<PendingLookup *>(m_topic) : m_provider)->leave(event);
         if (!checkLeftBox(watched)) {
             m_failedCheck = static_cast<QWidget *>(watched);
             m_failedCheck->setFocus();
         } else if (m_failedCheck == watched) {
             m_failedCheck = nullptr;
         }
-        if (watched == txtEd || watched == txtPrv)
-            cmdOK->setDefault(true);
     });
     return QDialog::eventFilter(watched, event);
 }

@@ -15,7 +15,7 @@ class QPushButton;
 class QWidget;
 
 namespace modShared {
-class FormRecordBox;
+class LookupBox;
 } // namespace modShared
 
 namespace KepTavItems {
@@ -51,7 +51,7 @@ public:
     QFrame *Line2 = nullptr;
 
     // The record numbers the boxes stand for (their tags).
-    QString topicTag() const { return m_edTag; }
+    QString topicTag() const;
     QString providerTag() const;
     // The form ended because the host took another patient or visit, and said so.
     bool contextLost() const { return m_contextLost; }
@@ -66,8 +66,8 @@ protected:
 private:
     void Form_Load();
     void Form_Activate();
-    void cmdEd_Click();
-    void cmdPrv_Click();
+    // True when a topic was chosen.
+    bool cmdEd_Click();
     void cmdStandard_Click();
     void cmdOK_Click();
     void setTopicName();
@@ -75,8 +75,7 @@ private:
     // patient or visit than it was opened for (the user is told); a shown form closes.
     bool keepsContext(bool AfterPrepare = false);
 
-    QString m_edTag;
-    modShared::FormRecordBox *m_topic = nullptr;
+    modShared::LookupBox *m_topic = nullptr;
     bool m_loaded = false;
     bool m_activated = false;
     bool m_lookupOpen = false;

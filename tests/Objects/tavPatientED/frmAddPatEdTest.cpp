@@ -423,8 +423,7 @@ TEST_F(EducationEventForm, LeavingAChangedTopicLooksItUpAndClearsItWhenNothingIs
 {
     reply("TAVVPED GETTYPES", QStringLiteral("0"), {QStringLiteral("DIABETES^DIA^^^1^C"), QStringLiteral("DM-DIET^DIABETES^^^11^")});
     run([&](frmAddPatEd &form) {
-        form.txtEd->setFocus();
-        form.txtEd->setText(QStringLiteral("exercise"));
+        testkit::typeInto(form.txtEd, QStringLiteral("exercise"));
         bool asked = false;
         prompts.onForm(QStringLiteral("frmLookupEd"), [&](QDialog &d) {
             auto &selector = static_cast<KepTavPatientED::frmLookupEd &>(d);

@@ -5,7 +5,8 @@
 #include "Objects/shared/forms/entry/EducationChoices.h"
 #include "Objects/shared/forms/entry/EntryChecks.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
-#include "Objects/shared/forms/lookups/GeneralLookupBox.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
+#include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/shared/records/VPedSaveArgs.h"
 
 #include <QComboBox>
@@ -50,13 +51,16 @@ void EducationEventFields::newComment(QWidget *Parent)
     txtComment->setObjectName(QStringLiteral("txtComment"));
 }
 
-void EducationEventFields::newProvider(QWidget *Parent, std::function<void()> Lookup)
+void EducationEventFields::newProvider(QWidget *Parent, const QString &Module)
 {
     txtPrv = new QLineEdit(Parent);
     txtPrv->setObjectName(QStringLiteral("txtPrv"));
     cmdPrv = ellipsisButton(QStringLiteral("cmdPrv"), QStringLiteral("Display Providers to Select"), Parent);
-    m_provider = new GeneralLookupBox(txtPrv, cmdPrv, GeneralLookupBox::ProviderMode);
-    m_provider->setLeaveLookup(std::move(Lookup));
+    m_provider = new LookupBox(txtPrv, cmdPrv, ProviderMode);
+    m_provider->setReportAs(Module, QStringLiteral("cmdPrv_Click"));
+    m_provider->setChosenSearch(LookupBox::ChosenSearch::ClearsFirst);
+    // A name that then names nobody goes.
+    m_provider->setNoChoice(LookupBox::NoChoice::Empties);
 }
 
 QGroupBox *EducationEventFields::newStatusFrame(QWidget *Parent, const QString &Name, const QString &Caption)
@@ -129,7 +133,7 @@ QString EducationEventFields::comprehensionCode() const
 
 void EducationEventFields::fillSaveArgs(VPedSaveArgs &Args) const
 {
-    Args.provider = m_provider->tag();
+    Args.provider = m_provider->key();
     Args.comprehension = comprehensionCode();
     Args.trainingType = optType[0]->isChecked() ? QStringLiteral("I") : QStringLiteral("G");
     Args.minutes = txtTime->text();

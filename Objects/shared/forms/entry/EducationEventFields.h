@@ -17,7 +17,7 @@ class QWidget;
 
 namespace modShared {
 
-class GeneralLookupBox;
+class LookupBox;
 struct VPedSaveArgs;
 
 // The entries every education event form has beside its topic: type of training,
@@ -50,9 +50,9 @@ protected:
     void newLevelAndLength(QWidget *Parent, LevelEntry Entry = LevelEntry::ListOnly);
     // "txtComment"; what it takes is the form's rule.
     void newComment(QWidget *Parent);
-    // "txtPrv" with its "..." button "cmdPrv", a provider box; Lookup is the form's "..." handler,
-    // run also when the focus leaves typed text.
-    void newProvider(QWidget *Parent, std::function<void()> Lookup);
+    // "txtPrv" with its "..." button "cmdPrv", a provider box; its lookup's failures are reported
+    // under the form's Module.
+    void newProvider(QWidget *Parent, const QString &Module);
     // The status/outcome frame: "optGoal(0)".."optGoal(2)" in a row, the objective "txtGoal"
     // below them.
     QGroupBox *newStatusFrame(QWidget *Parent, const QString &Name, const QString &Caption);
@@ -76,7 +76,7 @@ protected:
     // Provider, comprehension, type of training, length, comment, status and objective.
     void fillSaveArgs(VPedSaveArgs &Args) const;
 
-    GeneralLookupBox *m_provider = nullptr;
+    LookupBox *m_provider = nullptr;
 };
 
 } // namespace modShared

@@ -2,7 +2,8 @@
 
 #include "Objects/shared/forms/entry/EducationChoices.h"
 #include "Objects/shared/forms/entry/EducationEventFields.h"
-#include "Objects/shared/forms/lookups/GeneralLookupBox.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
+#include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/shared/records/VPedSaveArgs.h"
 
 #include <QComboBox>
@@ -30,7 +31,7 @@ public:
         newTrainingTypes(this, QStringLiteral("&Individual"), QStringLiteral("G&roup"));
         newLevelAndLength(this, Entry);
         newComment(this);
-        newProvider(this, [this] { ++lookups; });
+        newProvider(this, QStringLiteral("EventForm"));
         status = newStatusFrame(this, QStringLiteral("fraStatus"), QStringLiteral("Status/Outcome"));
         other = new QLineEdit(this);
         auto *layout = new QVBoxLayout(this);
@@ -53,7 +54,6 @@ public:
 
     QGroupBox *status = nullptr;
     QLineEdit *other = nullptr;
-    int lookups = 0;
 };
 
 using EducationFields = FormsFixture;
@@ -73,7 +73,7 @@ TEST_F(EducationFields, TheEntriesBearTheirNamesAndKeepCaretsAndLineBreaksOut)
     EXPECT_EQ(form.optGoal[2]->parentWidget(), form.status);
     EXPECT_EQ(form.txtGoal->parentWidget(), form.status);
     EXPECT_EQ(form.cmdPrv->toolTip(), QStringLiteral("Display Providers to Select"));
-    EXPECT_EQ(form.m_provider->mode(), modShared::GeneralLookupBox::ProviderMode);
+    EXPECT_EQ(form.m_provider->mode(), modShared::ProviderMode);
     EXPECT_FALSE(form.cboComp->isEditable());
     // The length's "(min)" stands beside it.
     EXPECT_NE(form.findChild<QLabel *>(), nullptr);
