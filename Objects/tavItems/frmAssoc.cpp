@@ -5,8 +5,7 @@
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/lookups/DiagnosisLookup.h"
 #include "Objects/shared/forms/FormText.h"
-#include "Objects/shared/forms/lookups/LookupBoxFocus.h"
-#include "Objects/shared/forms/lookups/PendingLookup.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/shared/forms/lookups/frmLookupEd2.h"
 #include "Objects/shared/forms/lookups/frmLookupImm.h"
@@ -17,7 +16,6 @@
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -154,17 +152,14 @@ frmAssoc::frmAssoc(QWidget *parent)
     connect(lstDataType, &QListWidget::itemSelectionChanged, this, guarded([this] { lstDataType_Click(); }));
     connect(lstDataType, &QListWidget::itemChanged, this, guarded([this](QListWidgetItem *item) { lstDataType_ItemCheck(item); }));
     connect(txtItem, &QLineEdit::textChanged, this, guarded([this](const QString &) { txtItem_Change(); }));
-    connect(cmdItem, &QPushButton::clicked, this, guarded([this](bool) { cmdItem_Click(); }));
     connect(cmdOK, &QPushButton::clicked, this, guarded([this](bool) { cmdOK_Click(); }));
     connect(cmdCancel, &QPushButton::clicked, this, &frmAssoc::reject);
     for (int i = 0; i < 2; ++i)
         connect(chkFlag[i], &QCheckBox::toggled, this, [this, i](bool) { flagClicked(i); });
     txtItem->installEventFilter(this);
-    // The record is this form's; text typed over it names it only while it reads as on entry.
-    m_item = new PendingLookup(
-        txtItem, cmdItem,
-        [this] { return !txtItem->isModified() || txtItem->text() == m_sLastText ? m_itemTag : QString(); },
-        [this] { txtItem_LostFocus(); });
+    m_item = new LookupBox(txtItem, cmdItem, [this] { return cmdItem_Click(); });
+    // Text left naming no record goes.
+    m_item->setNoChoice(LookupBox::NoChoice::Empties);
 }
 
 void frmAssoc::showEvent(QShowEvent *event)
@@ -190,8 +185,17 @@ QString frmAssoc::currentTypeText() const
 
 void frmAssoc::setItem(const QString &Text, const QString &Tag)
 {
-    txtItem->setText(Text);
-    m_itemTag = Tag;
+    m_item->set(Text, Tag);
+}
+
+QString frmAssoc::itemTag() const
+{
+    return m_item->key();
+}
+
+void frmAssoc::setItemTag(const QString &Tag)
+{
+    m_item->set(txtItem->text(), Tag);
 }
 
 void frmAssoc::checkOnly(int Row)
@@ -267,14 +271,7 @@ void frmAssoc::txtItem_Change()
 bool frmAssoc::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == txtItem) {
-        if (event->type() == QEvent::FocusIn && movesFocusWithinForm(event)) {
-            txtItem->selectAll();
-            cmdItem->setDefault(true);
-            m_sLastText = txtItem->text();
-        } else if (event->type() == QEvent::FocusOut && movesFocusWithinForm(event)
-                   && QApplication::focusWidget() != cmdCancel && !m_item->leavesForOwnButton(event)) {
-            m_item->lookupAfterLeaving();
-        } else if (event->type() == QEvent::KeyPress) {
+        if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             const int row = typeRow();
             const int next = key == Qt::Key_Up ? row - 1 : key == Qt::Key_Down ? row + 1 : -2;
@@ -291,27 +288,16 @@ bool frmAssoc::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void frmAssoc::txtItem_LostFocus()
-{
-    if (txtItem->text() != m_sLastText && !m_itemTag.isEmpty())
-        m_itemTag.clear();
-    if (m_itemTag.isEmpty() && !txtItem->text().isEmpty()) {
-        cmdItem_Click();
-        if (m_itemTag.isEmpty())
-            setItem(QString(), QString());
-    }
-}
-
-void frmAssoc::cmdItem_Click()
+bool frmAssoc::cmdItem_Click()
 {
     if (!m_bActivated)
-        return;
+        return false;
     try {
         QListWidgetItem *type = typeRow() < 0 ? nullptr : lstDataType->item(typeRow());
         if (!type) {
             WarningBox(QStringLiteral("You must first select a data type from the above list."), QStringLiteral("Type Not Selected"));
             lstDataType->setFocus();
-            return;
+            return false;
         }
         const int mode = type->data(Qt::UserRole).toInt();
         QPointer<frmAssoc> self(this);
@@ -321,12 +307,9 @@ void frmAssoc::cmdItem_Click()
         case HealthFactor:
         case IcdProcedure:
         case SkinTest: {
-            if (!m_itemTag.isEmpty()) {
-                if (txtItem->text() == m_sLastText)
-                    setItem(QString(), QString());
-                else
-                    m_itemTag.clear();
-            }
+            // A chosen record gives way to a fresh search; typed text is the search.
+            if (!itemTag().isEmpty())
+                setItem(QString(), QString());
             QString id, name;
             bool chosen = false;
             if (mode == Immunization) {
@@ -341,24 +324,23 @@ void frmAssoc::cmdItem_Click()
                 name = lookup.m_sName;
             }
             if (!self || !chosen)
-                return;
+                return false;
             if (id.isEmpty()) {
                 setItem(QString(), QString());
             } else {
                 setItem(name, id);
-                m_sLastText = name;
                 if (mode == Immunization)
                     cmdOK->setDefault(true);
             }
             break;
         }
         case CptModifier: {
-            if (!m_itemTag.isEmpty())
+            if (!itemTag().isEmpty())
                 setItem(QString(), QString());
             frmLookup lookup(this);
             const bool chosen = lookup.RunQuery(mode, txtItem->text(), false, QStringLiteral("*"));
             if (!self || !chosen)
-                return;
+                return false;
             if (lookup.m_sRecId.isEmpty())
                 setItem(QString(), QString());
             else
@@ -369,11 +351,9 @@ void frmAssoc::cmdItem_Click()
             frmLookupProcedure lookup(this);
             const bool chosen = lookup.RunQuery(txtItem->text(), false);
             if (!self || !chosen)
-                return;
-            if (!lookup.m_sRecId.isEmpty()) {
+                return false;
+            if (!lookup.m_sRecId.isEmpty())
                 setItem(lookup.m_sName, lookup.m_sRecId);
-                m_sLastText = lookup.m_sName;
-            }
             break;
         }
         case IcdDiagnosis: {
@@ -383,7 +363,7 @@ void frmAssoc::cmdItem_Click()
             if (lookup.m_sRecId.isEmpty())
                 zv::ui::runModal(lookup);
             if (!self)
-                return;
+                return false;
             if (!lookup.m_sRecId.isEmpty())
                 setItem(lookup.m_sNarrative, lookup.m_sRecId);
             break;
@@ -393,29 +373,30 @@ void frmAssoc::cmdItem_Click()
             lookup.m_iLookupOpt = frmLookupEd2::CategoryList;
             if (!txtItem->text().isEmpty()) {
                 lookup.txtSearch->setText(txtItem->text());
-                lookup.m_sRecId = m_itemTag;
+                lookup.m_sRecId = itemTag();
             }
             zv::ui::runModal(lookup);
             if (!self)
-                return;
-            if (!lookup.m_sRecId.isEmpty()) {
+                return false;
+            if (!lookup.m_sRecId.isEmpty())
                 setItem(lookup.m_sName, lookup.m_sRecId);
-                m_sLastText = lookup.m_sName;
-            }
             break;
         }
         default:
             break;
         }
-        if (!m_itemTag.isEmpty() && !m_bSettling) {
+        const bool named = !itemTag().isEmpty();
+        if (named && !m_bSettling) {
             // A chosen record is stored at once; a failed store leaves the dialog with it shown.
             try {
                 cmdOK_Click();
             } catch (...) {
             }
         }
+        return named;
     } catch (...) {
         ReportError(frmAssocModule, QStringLiteral("cmdItem_Click"));
+        return false;
     }
 }
 
@@ -433,13 +414,13 @@ bool frmAssoc::cmdOK_Click()
             lstDataType->setFocus();
             return false;
         }
-        if (txtItem->text().isEmpty() || m_itemTag.isEmpty()) {
+        if (txtItem->text().isEmpty() || itemTag().isEmpty()) {
             WarningBox(QStringLiteral("You must first select a ") + currentTypeText() + QStringLiteral(" Record."),
                        QStringLiteral("Record Not Selected"));
             txtItem->setFocus();
             return false;
         }
-        const QString argument = QStringList{m_sCat, m_sItemIen, zv::text::asciiUpper(currentTypeText()), m_itemTag, m_sAssocIen,
+        const QString argument = QStringList{m_sCat, m_sItemIen, zv::text::asciiUpper(currentTypeText()), itemTag(), m_sAssocIen,
                                              flagText(chkFlag[0]), flagText(chkFlag[1]), flagText(chkFlag[2])}
                                      .join(caret);
         const RpcReply reply = RunRPCReply(QStringLiteral("TAVCPTPR SETASSOC"), argument);

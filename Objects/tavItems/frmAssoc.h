@@ -13,7 +13,7 @@ class QListWidgetItem;
 class QPushButton;
 
 namespace modShared {
-class PendingLookup;
+class LookupBox;
 }
 
 namespace KepTavItems {
@@ -37,8 +37,9 @@ public:
     QString m_sCat;
 
     // The record chosen: txtItem's text is its name, this its number ("" for none).
-    QString itemTag() const { return m_itemTag; }
-    void setItemTag(const QString &Tag) { m_itemTag = Tag; }
+    QString itemTag() const;
+    // The record's key for the text the item box holds.
+    void setItemTag(const QString &Tag);
     // Makes the entry current and checked, as a click on it does.
     void chooseType(int Row);
 
@@ -59,8 +60,8 @@ private:
     void lstDataType_Click();
     void lstDataType_ItemCheck(QListWidgetItem *Item);
     void txtItem_Change();
-    void txtItem_LostFocus();
-    void cmdItem_Click();
+    // True when the item box names a record afterwards.
+    bool cmdItem_Click();
     // False when the store failed or was not tried (the dialog stays).
     bool cmdOK_Click();
     void flagClicked(int Index);
@@ -71,13 +72,11 @@ private:
     int typeRow() const;
     QString currentTypeText() const;
 
-    QString m_sLastText;
-    QString m_itemTag;
     bool m_bActivated = false;
     bool m_bInTypeClick = false;
     bool m_bSettingText = false;
     bool m_bSettling = false; // a save is looking up the typed text
-    modShared::PendingLookup *m_item = nullptr;
+    modShared::LookupBox *m_item = nullptr;
 };
 
 } // namespace KepTavItems
