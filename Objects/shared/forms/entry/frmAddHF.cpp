@@ -9,7 +9,7 @@
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
-#include "Objects/shared/forms/lookups/PendingLookup.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/entry/PrintableText.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/shared/forms/lookups/frmLookupEd2.h"
@@ -211,15 +211,14 @@ frmAddHF::frmAddHF(QWidget *parent)
                     lstRefusals_ItemCheck(item);
             }));
     connect(txtItem, &QLineEdit::textEdited, this, guarded([this](const QString &) { txtItem_Change(); }));
-    connect(cmdItem, &QPushButton::clicked, this, guarded([this](bool) { cmdItem_Click(); }));
     connect(cmdOK, &QPushButton::clicked, this, guarded([this](bool) { cmdOK_Click(); }));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdDelete, &QPushButton::clicked, this, guarded([this](bool) { cmdDelete_Click(); }));
     fgHF->installEventFilter(this);
     txtItem->installEventFilter(this);
-    m_item = new PendingLookup(
-        txtItem, cmdItem, [this] { return !txtItem->isModified() || txtItem->text() == m_itemText ? m_itemIen : QString(); },
-        [this] { lookUpLeftItem(); });
+    m_item = new LookupBox(txtItem, cmdItem, [this] { return cmdItem_Click(); });
+    // Text left naming no item goes.
+    m_item->setNoChoice(LookupBox::NoChoice::Empties);
     txtComment->installEventFilter(this);
     txtRefComment->installEventFilter(this);
 }
@@ -322,8 +321,12 @@ QListWidgetItem *frmAddHF::selectedType() const
 
 void frmAddHF::setItem(const QString &Text, const QString &Ien)
 {
-    txtItem->setText(Text);
-    m_itemIen = Ien;
+    m_item->set(Text, Ien);
+}
+
+QString frmAddHF::itemIen() const
+{
+    return m_item->key();
 }
 
 void frmAddHF::lstRefusals_ItemCheck(QListWidgetItem *Item)
@@ -339,7 +342,6 @@ void frmAddHF::lstRefusals_ItemCheck(QListWidgetItem *Item)
         lstRefusals->setCurrentItem(Item);
         m_bSuppressEvents = false;
         setItem(QString(), QString());
-        m_itemText.clear();
         lblItem->setText(QStringLiteral("&") + Item->text());
         txtItem->setEnabled(true);
         cmdItem->setEnabled(true);
@@ -354,7 +356,6 @@ void frmAddHF::lstRefusals_ItemCheck(QListWidgetItem *Item)
             if (!reply.isEmpty()) {
                 // The server keeps the one item of this type.
                 setItem(upper, reply.trimmed());
-                m_itemText = upper;
                 txtItem->setEnabled(false);
                 cmdItem->setEnabled(false);
                 return;
@@ -379,52 +380,20 @@ void frmAddHF::txtItem_Change()
     lstRefusals->setFocus();
 }
 
-void frmAddHF::txtItem_GotFocus()
-{
-    txtItem->selectAll();
-    cmdItem->setDefault(true);
-    m_itemText = txtItem->text();
-}
-
-void frmAddHF::txtItem_LostFocus()
-{
-    if (txtItem->text() != m_itemText)
-        m_itemIen.clear();
-    if (txtItem->text().isEmpty() || !m_itemIen.isEmpty())
-        return;
-    // Not inside the focus change: the lookup runs a modal form.
-    m_item->lookupAfterLeaving();
-}
-
-void frmAddHF::lookUpLeftItem()
-{
-    if (txtItem->text() != m_itemText)
-        m_itemIen.clear();
-    if (txtItem->text().isEmpty() || !m_itemIen.isEmpty())
-        return;
-    const KeptContext kept = m_kept;
-    cmdItem_Click();
-    if (!kept.ownerGone() && m_itemIen.isEmpty())
-        txtItem->clear();
-}
-
-void frmAddHF::cmdItem_Click()
+bool frmAddHF::cmdItem_Click()
 {
     try {
         if (SSTab1->currentIndex() != RefusalPage)
-            return;
+            return false;
         QListWidgetItem *type = selectedType();
         if (!type || type->checkState() != Qt::Checked) {
             ErrorBox(typeNotSelected, QStringLiteral("Type Not Selected"));
             lstRefusals->setFocus();
-            return;
+            return false;
         }
-        if (!m_itemIen.isEmpty()) {
-            // "..." again starts a fresh search.
-            if (txtItem->text() == m_itemText)
-                txtItem->clear();
-            m_itemIen.clear();
-        }
+        // "..." on a chosen item starts a fresh search.
+        if (!itemIen().isEmpty())
+            setItem(QString(), QString());
         const int lookup = type->data(modeRole).toInt();
         const QString text = txtItem->text();
         bool chose = false;
@@ -461,17 +430,18 @@ void frmAddHF::cmdItem_Click()
         }
         // Closed, or its control ended, behind the lookup: nothing of the choice is kept.
         if (!chose || kept.ownerGone())
-            return;
+            return false;
         if (ien.isEmpty()) {
             setItem(QString(), QString());
-            return;
+            return false;
         }
         setItem(name, ien);
-        m_itemText = name;
         if (lookup == VaccineLookup)
             cmdOK->setDefault(true);
+        return true;
     } catch (...) {
         ReportError(frmAddHFModule, QStringLiteral("cmdItem_Click"));
+        return false;
     }
 }
 
@@ -604,7 +574,7 @@ void frmAddHF::saveRefusal(const KeptContext &Kept)
                  QStringLiteral("Refusal Type not Selected"));
         return;
     }
-    if (m_itemIen.isEmpty()) {
+    if (itemIen().isEmpty()) {
         ErrorBox(QStringLiteral("You must first select the specific refusal item that you wish to add for this patient."),
                  QStringLiteral("Item Not Selected"));
         return;
@@ -616,7 +586,7 @@ void frmAddHF::saveRefusal(const KeptContext &Kept)
         typeName += QLatin1Char('S');
     // Five pieces, whatever any of them holds.
     const QString argument =
-        JoinArgumentPieces({typeName, m_itemIen, QString::number(Kept.DFN()), datRefused->value(),
+        JoinArgumentPieces({typeName, itemIen(), QString::number(Kept.DFN()), datRefused->value(),
                             withoutBreaksAndCarets(txtRefComment->toPlainText())},
                            5);
     const RpcReply reply = RunRPCReply(QStringLiteral("TAVVHF SETREF"), argument);
@@ -648,11 +618,6 @@ bool frmAddHF::eventFilter(QObject *watched, QEvent *event)
     if (watched == fgHF && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         zv::ui::guard([&] { handled = fgHF_KeyDown(key); });
-    } else if (watched == txtItem && movesFocusWithinForm(event)) {
-        if (event->type() == QEvent::FocusIn)
-            txtItem_GotFocus();
-        else if (QApplication::focusWidget() != cmdCancel && !m_item->leavesForOwnButton(event))
-            zv::ui::guard([this] { txtItem_LostFocus(); });
     } else if ((watched == txtComment || watched == txtRefComment) && event->type() == QEvent::FocusOut
                && movesFocusWithinForm(event) && QApplication::focusWidget() != cmdCancel) {
         // Checked as the focus leaves; a refused comment keeps it, and the click that took it

@@ -22,7 +22,7 @@ class Grid;
 namespace modShared {
 
 class HostedDate;
-class PendingLookup;
+class LookupBox;
 
 // Health factor entry: on its first page a health factor of the active visit, on its second
 // a refusal (type, item, date, comment). Callers may also hand it one recorded factor to
@@ -64,7 +64,7 @@ public:
     QPushButton *cmdDelete = nullptr;
 
     // The chosen refusal item's IEN, "" for none.
-    QString itemIen() const { return m_itemIen; }
+    QString itemIen() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -78,12 +78,10 @@ private:
     void fgHF_DblClick(int Row);
     void lstRefusals_ItemCheck(QListWidgetItem *Item);
     void txtItem_Change();
-    void txtItem_GotFocus();
-    void txtItem_LostFocus();
     // The item box's leave rule: a changed text loses its item; text without one is looked up,
     // and goes when that chose nothing.
-    void lookUpLeftItem();
-    void cmdItem_Click();
+    // True when an item was chosen.
+    bool cmdItem_Click();
     void datRefused_NewDateEntered();
     // A refused date after the server's day is set back to today (false, after its box).
     bool refusedDatePassed();
@@ -106,9 +104,7 @@ private:
     // The patient and visit the form was opened for: its saves go only to them, and it closes
     // once it told the user that the host holds another.
     KeptContext m_kept{this, KeptContext::OnChange::CloseOwner};
-    QString m_itemIen;
-    QString m_itemText; // the item box's text when it was entered or last chosen
-    PendingLookup *m_item = nullptr;
+    LookupBox *m_item = nullptr;
     bool m_bLoaded = false;
     bool m_bActivated = false;
     bool m_bSuppressEvents = false;
