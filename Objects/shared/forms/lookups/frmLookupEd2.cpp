@@ -8,8 +8,7 @@
 #include "Objects/shared/forms/lookups/DiagnosisLookup.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
-#include "Objects/shared/forms/lookups/LookupBoxFocus.h"
-#include "Objects/shared/forms/lookups/PendingLookup.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/lookups/frmLookupPov.h"
 #include "Objects/shared/forms/lookups/frmLookupProcedure.h"
 #include "common/mstrings/Delimiters.h"
@@ -244,11 +243,9 @@ frmLookupEd2::frmLookupEd2(QWidget *parent)
     connect(cmdOK, &QPushButton::clicked, this, guarded([this](bool) { cmdOK_Click(); }));
     connect(cmdCancel, &QPushButton::clicked, this, &frmLookupEd2::reject);
     connect(cmdStandard, &QPushButton::clicked, this, guarded([this](bool) { cmdStandard_Click(); }));
-    connect(cmdIcd, &QPushButton::clicked, this, guarded([this](bool) { cmdIcd_Click(); }));
-    connect(txtIcd, &QLineEdit::textChanged, this, guarded([this](const QString &) { txtIcd_Changed(); }));
     connect(lstDx, &QListWidget::itemSelectionChanged, this, guarded([this] { lstDx_Click(); }));
     connect(lstTopic, &QListWidget::itemSelectionChanged, this, [this] {
-        if (selectedEntry(lstTopic) && !m_icdKey.isEmpty())
+        if (selectedEntry(lstTopic) && !icdKey().isEmpty())
             cmdOK->setDefault(true);
     });
     connect(fgEd, &zv::grid::Grid::cellClicked, this, [this](int, int) {
@@ -262,10 +259,9 @@ frmLookupEd2::frmLookupEd2(QWidget *parent)
                 if (row > 0)
                     cmdOK_Click();
             }));
-    txtIcd->installEventFilter(this);
-    m_icdBox = new PendingLookup(
-        txtIcd, cmdIcd, [this] { return !txtIcd->isModified() || txtIcd->text() == m_sIcdText ? m_icdKey : QString(); },
-        [this] { lookUpIcd(); });
+    m_icdBox = new LookupBox(txtIcd, cmdIcd, [this] { return cmdIcd_Click(); });
+    // Code text left naming no code goes.
+    m_icdBox->setNoChoice(LookupBox::NoChoice::Empties);
     txtSearch->installEventFilter(this);
     fgEd->installEventFilter(this);
     fgEDList->installEventFilter(this);
@@ -530,49 +526,12 @@ void frmLookupEd2::loadTopics()
 
 void frmLookupEd2::setIcd(const QString &Text, const QString &Key)
 {
-    txtIcd->setText(Text);
-    m_icdKey = Key;
+    m_icdBox->set(Text, Key);
 }
 
-void frmLookupEd2::txtIcd_Changed()
+QString frmLookupEd2::icdKey() const
 {
-    if (m_bSuppressEvents)
-        return;
-    m_icdKey.clear();
-    cmdIcd->setDefault(true);
-}
-
-void frmLookupEd2::txtIcd_GotFocus()
-{
-    if (m_bSuppressEvents)
-        return;
-    txtIcd->selectAll();
-    cmdIcd->setDefault(true);
-    m_sIcdText = txtIcd->text();
-}
-
-void frmLookupEd2::txtIcd_LostFocus()
-{
-    if (m_bSuppressEvents)
-        return;
-    // Leaving towards Cancel never looks up; towards "..." the button's click does, once.
-    const QWidget *next = QApplication::focusWidget();
-    if (next == cmdCancel || next == cmdIcd)
-        return;
-    // The lookup shows a modal form: not inside the focus change, where a mouse press on OK
-    // would lose its release to that form; a save settles the box first anyway.
-    m_icdBox->lookupAfterLeaving();
-}
-
-void frmLookupEd2::lookUpIcd()
-{
-    if (txtIcd->text() != m_sIcdText && !m_icdKey.isEmpty())
-        m_icdKey.clear();
-    if (m_icdKey.isEmpty() && !txtIcd->text().isEmpty()) {
-        cmdIcd_Click();
-        if (m_icdKey.isEmpty())
-            txtIcd->clear();
-    }
+    return m_icdBox->key();
 }
 
 void frmLookupEd2::lstDx_Click()
@@ -586,14 +545,16 @@ void frmLookupEd2::lstDx_Click()
     QCoreApplication::processEvents();
 }
 
-void frmLookupEd2::cmdIcd_Click()
+bool frmLookupEd2::cmdIcd_Click()
 {
     m_bSuppressEvents = true;
+    bool chosen = false;
     try {
         if (opt[ProcedureTopic]->isChecked()) {
             frmLookupProcedure lookup(this);
             if (lookup.RunQuery(txtIcd->text(), false)) {
-                if (!lookup.m_sRecId.isEmpty())
+                chosen = !lookup.m_sRecId.isEmpty();
+                if (chosen)
                     setIcd(lookup.m_sName, lookup.m_sRecId);
                 else
                     setIcd(QString(), QString());
@@ -604,12 +565,12 @@ void frmLookupEd2::cmdIcd_Click()
             lookup.RunQuery();
             if (lookup.m_sRecId.isEmpty())
                 zv::ui::runModal(lookup);
-            if (!lookup.m_sRecId.isEmpty()) {
+            chosen = !lookup.m_sRecId.isEmpty();
+            if (chosen) {
                 setIcd(lookup.m_sNarrative, lookup.m_sRecId);
-                m_sIcdText = txtIcd->text();
                 m_sICD = txtIcd->text();
-                m_sIcdIen = m_icdKey;
-            } else if (m_icdKey.isEmpty() && lookup.m_bCancel) {
+                m_sIcdIen = icdKey();
+            } else if (icdKey().isEmpty() && lookup.m_bCancel) {
                 setIcd(QString(), QString());
                 txtIcd->setFocus();
             }
@@ -618,9 +579,11 @@ void frmLookupEd2::cmdIcd_Click()
         if (selectedEntry(lstTopic))
             cmdOK->setDefault(true);
         m_bSuppressEvents = false;
+        return chosen;
     } catch (...) {
         m_bSuppressEvents = false;
         ReportError(moduleName(), QStringLiteral("cmdIcd_Click"));
+        return false;
     }
 }
 
@@ -672,11 +635,11 @@ bool frmLookupEd2::confirmEntry(const QString &Rpc, const QString &Missing, cons
     m_sRecId.clear();
     m_sName.clear();
     const QListWidgetItem *topic = selectedEntry(lstTopic);
-    if (m_icdKey.isEmpty() || !topic) {
+    if (icdKey().isEmpty() || !topic) {
         WarningBox(Missing, MissingTitle);
         return false;
     }
-    const RpcReply reply = RunRPCReply(Rpc, m_icdKey + caret + QString::number(entryNumber(topic)));
+    const RpcReply reply = RunRPCReply(Rpc, icdKey() + caret + QString::number(entryNumber(topic)));
     // Without a reply no topic was made for the pair: the dialog stays with the entries.
     if (reply.failed || CheckRPCError(reply.text, QString()))
         return false;
@@ -774,12 +737,7 @@ bool frmLookupEd2::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     bool handled = false;
-    if (watched == txtIcd) {
-        if (type == QEvent::FocusIn && movesFocusWithinForm(event))
-            zv::ui::guard([this] { txtIcd_GotFocus(); });
-        else if (type == QEvent::FocusOut && movesFocusWithinForm(event))
-            zv::ui::guard([this] { txtIcd_LostFocus(); });
-    } else if (watched == txtSearch) {
+    if (watched == txtSearch) {
         if (type == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);
             zv::ui::guard([&] { handled = txtSearch_KeyDown(key->key(), key->modifiers()); });

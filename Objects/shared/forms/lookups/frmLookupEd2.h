@@ -22,7 +22,7 @@ class Grid;
 
 namespace modShared {
 
-class PendingLookup;
+class LookupBox;
 
 // "Education Topic Selection": one education topic, found in the category tree, by name, or
 // as the topic the server keeps for a diagnosis or procedure paired with a generic topic.
@@ -70,7 +70,7 @@ public:
     QPushButton *cmdStandard = nullptr;
 
     // The IEN txtIcd's text stands for; empty while typed and not looked up.
-    QString icdKey() const { return m_icdKey; }
+    QString icdKey() const;
 
     // The display name of a topic line: Proper(category) "-" Proper(short name).
     static QString TopicDisplayName(const QString &Record);
@@ -103,7 +103,8 @@ protected:
     void cmdCat_Click();
     void cmdDx_Click();
     void cmdPx_Click();
-    void cmdIcd_Click();
+    // True when a code was chosen.
+    bool cmdIcd_Click();
     void cmdStandard_Click();
     // Ends a set-up: selects the option's button without running its click.
     void selectOption(int Option);
@@ -116,27 +117,19 @@ protected:
 
     bool m_bActivated = false;
     bool m_bSuppressEvents = false;
-    QString m_sIcdText;
 
 private:
     void setupEntry(bool Procedure);
     void loadTopics();
     // False when the dialog stays open (entries missing, the call failed or was refused).
     bool confirmEntry(const QString &Rpc, const QString &Missing, const QString &MissingTitle);
-    void txtIcd_Changed();
-    void txtIcd_GotFocus();
-    void txtIcd_LostFocus();
-    // The code box's leave rule: a changed text loses its entry; text without one is looked
-    // up, and goes when that chose nothing.
-    void lookUpIcd();
     void lstDx_Click();
     void fgEd_DblClick(int Row);
     bool fgEd_KeyDown(int Key);
     bool txtSearch_KeyDown(int Key, Qt::KeyboardModifiers Modifiers);
     void txtSearch_KeyUp(int Key);
 
-    QString m_icdKey;
-    PendingLookup *m_icdBox = nullptr;
+    LookupBox *m_icdBox = nullptr;
 };
 
 } // namespace modShared
