@@ -199,10 +199,11 @@ bool LookupBox::lookUpGeneral(QWidget *Parent)
         const QString id = dialog ? dialog->m_sRecId : QString();
         const QString name = dialog ? dialog->m_sName : QString();
         delete dialog.data();
-        if (!self || !ran || id.isEmpty())
+        if (!self || !ran)
             return false;
-        set(name, id);
-        return true;
+        // Ended without a record: the box names none.
+        set(id.isEmpty() ? QString() : name, id);
+        return !id.isEmpty();
     } catch (...) {
         if (m_module.isEmpty())
             throw;

@@ -6,7 +6,6 @@
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/lookups/LookupBox.h"
-#include "Objects/shared/forms/lookups/PendingLookup.h"
 #include "Objects/shared/forms/picklists/PickListParts.h"
 #include "Objects/shared/forms/picklists/frmAddProvider.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
@@ -137,13 +136,15 @@ frmAddCategory::frmAddCategory(QWidget *parent)
     setTabOrder(cmdManagers[1], cmdOK);
     setTabOrder(cmdOK, cmdCancel);
 
-    m_hospLoc = new LookupBox(txtHospLoc, cmdHospLoc, cmdCancel,
-                              [this] { lookup(m_hospLoc, HospLocMode, true, "cmdHospLoc_Click"); });
-    m_clinic = new LookupBox(txtClinic, cmdClinic, cmdCancel,
-                             [this] { lookup(m_clinic, ClinicMode, false, "cmdClinic_Click"); });
-    m_provider = new LookupBox(txtPrv, cmdPrv, cmdCancel, [this] { lookup(m_provider, ProviderMode, true, "cmdPrv_Click"); });
-    m_discipline = new LookupBox(txtDisc, cmdDisc, cmdCancel,
-                                 [this] { lookup(m_discipline, DisciplineMode, false, "cmdDisc_Click"); });
+    m_hospLoc = lookupBox(txtHospLoc, cmdHospLoc, HospLocMode, "cmdHospLoc_Click");
+    m_clinic = lookupBox(txtClinic, cmdClinic, ClinicMode, "cmdClinic_Click");
+    m_provider = lookupBox(txtPrv, cmdPrv, ProviderMode, "cmdPrv_Click");
+    m_discipline = lookupBox(txtDisc, cmdDisc, DisciplineMode, "cmdDisc_Click");
+    // A chosen place or provider gives way to a fresh search; a clinic or discipline is
+    // searched by its name.
+    for (LookupBox *box : {m_clinic, m_discipline})
+        box->setChosenSearch(LookupBox::ChosenSearch::SearchesText);
+    connect(cmdHospLoc, &QPushButton::clicked, this, [this] { cmdOK->setDefault(true); });
 
     using zv::ui::guarded;
     connect(cmdOK, &QPushButton::clicked, this, guarded([this](bool) { cmdOK_Click(); }));
@@ -180,22 +181,22 @@ void frmAddCategory::setDiscipline(const QString &Name, const QString &Ien)
 
 QString frmAddCategory::hospLocIen() const
 {
-    return m_hospLoc->tag();
+    return m_hospLoc->key();
 }
 
 QString frmAddCategory::clinicIen() const
 {
-    return m_clinic->tag();
+    return m_clinic->key();
 }
 
 QString frmAddCategory::providerIen() const
 {
-    return m_provider->tag();
+    return m_provider->key();
 }
 
 QString frmAddCategory::disciplineIen() const
 {
-    return m_discipline->tag();
+    return m_discipline->key();
 }
 
 void frmAddCategory::ShowCategoryFieldsOnly()
@@ -250,22 +251,11 @@ void frmAddCategory::LoadMgr()
     }
 }
 
-void frmAddCategory::lookup(LookupBox *Box, int Mode, bool EmptyOnceChosen, const char *Procedure)
+LookupBox *frmAddCategory::lookupBox(QLineEdit *Edit, QPushButton *Button, int Mode, const char *Procedure)
 {
-    try {
-        frmLookup form(this);
-        const QString param = EmptyOnceChosen && !Box->tag().isEmpty() ? QString() : Box->edit()->text();
-        if (!form.RunQuery(Mode, param, false, QStringLiteral("*")))
-            return;
-        if (form.m_sRecId.isEmpty())
-            Box->clear();
-        else
-            Box->set(form.m_sName, form.m_sRecId);
-        if (Mode == HospLocMode)
-            cmdOK->setDefault(true);
-    } catch (...) {
-        ReportError(frmAddCategoryModule, QString::fromLatin1(Procedure));
-    }
+    auto *box = new LookupBox(Edit, Button, Mode);
+    box->setReportAs(frmAddCategoryModule, QString::fromLatin1(Procedure));
+    return box;
 }
 
 void frmAddCategory::cmdOK_Click()
@@ -277,8 +267,8 @@ void frmAddCategory::cmdOK_Click()
         const QString name = zv::text::asciiUpper(SanitizeArgumentText(txtCat->text()));
         const QString catIen = !m_catIen.isEmpty() ? m_catIen : (m_lCat > 0 ? QString::number(m_lCat) : QString());
         const QString user = pickLists::UserNumber();
-        const QString argument = name + caret + m_hospLoc->tag() + caret + m_clinic->tag() + caret + m_provider->tag()
-            + caret + user + caret + catIen + caret + caret + m_discipline->tag();
+        const QString argument = name + caret + m_hospLoc->key() + caret + m_clinic->key() + caret + m_provider->key()
+            + caret + user + caret + catIen + caret + caret + m_discipline->key();
         const RpcReply reply = RunRPCReply(m_sRpcRoutine + QStringLiteral(" SETCAT"), argument);
         // A failed call saved nothing: its box has been shown; the entries stay for another try.
         if (reply.failed || CheckRPCError(reply.text, QString()))

@@ -63,7 +63,8 @@ protected:
 private:
     void Form_Activate();
     void LoadMgr();
-    void lookup(LookupBox *Box, int Mode, bool EmptyOnceChosen, const char *Procedure);
+    // A box looked up in Mode; its failures are reported as Procedure's.
+    LookupBox *lookupBox(QLineEdit *Edit, QPushButton *Button, int Mode, const char *Procedure);
     void cmdOK_Click();
     void cmdManagers_Click(int Index);
     void addManager();

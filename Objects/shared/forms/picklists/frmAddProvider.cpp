@@ -2,7 +2,7 @@
 
 #include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/SharedRpc.h"
-#include "Objects/shared/forms/lookups/PendingLookup.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "platform/ui/Guard.h"
 
@@ -15,12 +15,6 @@
 #include <QVBoxLayout>
 
 namespace modShared {
-namespace {
-
-const char *const TagProperty = "Tag";
-
-} // namespace
-
 frmAddProvider::frmAddProvider(QWidget *parent)
     : QDialog(parent)
 {
@@ -31,7 +25,6 @@ frmAddProvider::frmAddProvider(QWidget *parent)
     label->setObjectName(QStringLiteral("lblPrv"));
     txtPrv = new QLineEdit(this);
     txtPrv->setObjectName(QStringLiteral("txtPrv"));
-    guardArgumentText(txtPrv);
     label->setBuddy(txtPrv);
     cmdPrv = new QPushButton(QStringLiteral("..."), this);
     cmdPrv->setObjectName(QStringLiteral("cmdPrv"));
@@ -57,16 +50,9 @@ frmAddProvider::frmAddProvider(QWidget *parent)
     layout->addLayout(buttons);
     resize(360, sizeHint().height());
 
-    txtPrv->installEventFilter(this);
-    m_provider = new PendingLookup(txtPrv, cmdPrv, [this] { return txtPrvTag(); }, [this] {
-        if (txtPrvTag().isEmpty() && !txtPrv->text().isEmpty())
-            cmdPrv_Click();
-    });
-    connect(txtPrv, &QLineEdit::textChanged, this, [this] {
-        setTxtPrvTag(QString());
-        cmdPrv->setDefault(true);
-    });
-    connect(cmdPrv, &QPushButton::clicked, this, [this] { cmdPrv_Click(); });
+    m_provider = new LookupBox(txtPrv, cmdPrv, [this] { return cmdPrv_Click(); });
+    m_provider->setMode(ProviderMode);
+    m_provider->setReportAs(QStringLiteral("frmAddProvider"), QStringLiteral("cmdPrv_Click"));
     connect(cmdOK, &QPushButton::clicked, this, zv::ui::guarded([this](bool) {
                 if (settleLookupBoxes(this))
                     done(QDialog::Accepted);
@@ -76,33 +62,20 @@ frmAddProvider::frmAddProvider(QWidget *parent)
 
 QString frmAddProvider::txtPrvTag() const
 {
-    return txtPrv->property(TagProperty).toString();
+    return m_provider->key();
 }
 
 void frmAddProvider::setTxtPrvTag(const QString &tag)
 {
-    txtPrv->setProperty(TagProperty, tag);
+    m_provider->set(txtPrv->text(), tag);
 }
 
-void frmAddProvider::cmdPrv_Click()
+bool frmAddProvider::cmdPrv_Click()
 {
-    try {
-        frmLookup lookup(this);
-        const QString param = txtPrvTag().isEmpty() ? txtPrv->text() : QString();
-        if (!lookup.RunQuery(ProviderMode, param, false, QStringLiteral("*")))
-            return;
-        if (lookup.m_sRecId.isEmpty()) {
-            txtPrv->clear();
-            setTxtPrvTag(QString());
-            return;
-        }
-        // The text first: changing it clears the tag.
-        txtPrv->setText(lookup.m_sName);
-        setTxtPrvTag(lookup.m_sRecId);
-        done(QDialog::Accepted);
-    } catch (...) {
-        ReportError(QStringLiteral("frmAddProvider"), QStringLiteral("cmdPrv_Click"));
-    }
+    if (!m_provider->lookUpGeneral(this))
+        return false;
+    done(QDialog::Accepted);
+    return true;
 }
 
 void frmAddProvider::reject()
@@ -120,21 +93,6 @@ void frmAddProvider::showEvent(QShowEvent *event)
     } catch (...) {
         ReportError(QStringLiteral("frmAddProvider"), QStringLiteral("Form_Activate"));
     }
-}
-
-bool frmAddProvider::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == txtPrv) {
-        if (event->type() == QEvent::FocusIn) {
-            txtPrv->selectAll();
-            cmdPrv->setDefault(true);
-        } else if (event->type() == QEvent::FocusOut && txtPrvTag().isEmpty() && !txtPrv->text().isEmpty()
-                   && QApplication::focusWidget() != cmdCancel && !m_provider->leavesForOwnButton(event)) {
-            // Not inside the focus change: the lookup runs a modal form.
-            m_provider->lookupAfterLeaving();
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace modShared

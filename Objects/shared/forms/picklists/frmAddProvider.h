@@ -8,7 +8,7 @@ class QPushButton;
 
 namespace modShared {
 
-class PendingLookup;
+class LookupBox;
 
 // "Add Manager": chooses a provider who is to manage a pick list. The result is the box
 // txtPrv: its text the provider's name, its tag (txtPrvTag) the provider's IEN, "" for none.
@@ -31,12 +31,12 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void cmdPrv_Click();
+    // A chosen provider closes the form.
+    bool cmdPrv_Click();
 
-    PendingLookup *m_provider = nullptr;
+    LookupBox *m_provider = nullptr;
 };
 
 } // namespace modShared

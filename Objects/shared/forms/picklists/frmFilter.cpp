@@ -7,7 +7,6 @@
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/lookups/LookupBox.h"
-#include "Objects/shared/forms/lookups/PendingLookup.h"
 #include "Objects/shared/forms/picklists/PickListParts.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "common/mstrings/Delimiters.h"
@@ -188,8 +187,13 @@ frmFilter::frmFilter(QWidget *parent)
     setTabOrder(txtPrv, cmdOK);
     setTabOrder(cmdOK, cmdCancel);
 
-    m_clinic = new LookupBox(txtClinic, cmdClinic, cmdCancel, [this] { lookup(m_clinic, ClinicMode, "cmdClinic_Click"); });
-    m_provider = new LookupBox(txtPrv, cmdPrv, cmdCancel, [this] { lookup(m_provider, ProviderMode, "cmdPrv_Click"); });
+    m_clinic = new LookupBox(txtClinic, cmdClinic, [this] { return lookup(m_clinic, "cmdClinic_Click"); });
+    m_clinic->setMode(ClinicMode);
+    m_provider = new LookupBox(txtPrv, cmdPrv, [this] { return lookup(m_provider, "cmdPrv_Click"); });
+    m_provider->setMode(ProviderMode);
+    // A chosen name is searched as it stands.
+    for (LookupBox *box : {m_clinic, m_provider})
+        box->setChosenSearch(LookupBox::ChosenSearch::SearchesText);
 
     connect(cmdOK, &QPushButton::clicked, this, zv::ui::guarded([this](bool) { cmdOK_Click(); }));
     connect(cmdCancel, &QPushButton::clicked, this, &frmFilter::reject);
@@ -205,12 +209,12 @@ frmFilter::~frmFilter()
 
 QString frmFilter::clinicIen() const
 {
-    return m_clinic->tag();
+    return m_clinic->key();
 }
 
 QString frmFilter::providerIen() const
 {
-    return m_provider->tag();
+    return m_provider->key();
 }
 
 void frmFilter::setClinic(const QString &Name, const QString &Ien)
@@ -263,19 +267,14 @@ void frmFilter::Form_Load()
     }
 }
 
-void frmFilter::lookup(LookupBox *Box, int Mode, const char *Procedure)
+bool frmFilter::lookup(LookupBox *Box, const char *Procedure)
 {
     try {
         const Asking asking(*this);
-        frmLookup form(this);
-        if (!form.RunQuery(Mode, Box->edit()->text(), false, QStringLiteral("*")))
-            return;
-        if (form.m_sRecId.isEmpty())
-            Box->clear();
-        else
-            Box->set(form.m_sName, form.m_sRecId);
+        return Box->lookUpGeneral(this);
     } catch (...) {
         ReportError(moduleName(), QString::fromLatin1(Procedure));
+        return false;
     }
 }
 
@@ -289,13 +288,13 @@ void frmFilter::cmdOK_Click()
                        QStringLiteral("Select Category"));
             return;
         }
-        if (m_provider->tag().isEmpty() && m_clinic->tag().isEmpty()) {
+        if (m_provider->key().isEmpty() && m_clinic->key().isEmpty()) {
             WarningBox(QStringLiteral("To run a query, you must first select either a provider or clinic."),
                        QStringLiteral("Select Provider or Clinic"));
             return;
         }
         m_iTo = cboTo->currentData().toInt();
-        const QString argument = QString::number(m_iTo) + caret + m_provider->tag() + caret + m_clinic->tag()
+        const QString argument = QString::number(m_iTo) + caret + m_provider->key() + caret + m_clinic->key()
             + QStringLiteral("^^^") + DateToFMDate(pvDatFrom->value(), false) + caret
             + DateToFMDate(pvDatTo->value(), false) + extraQueryPieces();
         const QString name = m_sRpcRoutine + QStringLiteral(" QUERY");

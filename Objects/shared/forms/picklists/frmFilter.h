@@ -86,7 +86,8 @@ private:
     friend class Asking;
 
     void Form_Load();
-    void lookup(LookupBox *Box, int Mode, const char *Procedure);
+    // The general lookup of Box; its failures are reported as Procedure's.
+    bool lookup(LookupBox *Box, const char *Procedure);
     void cmdOK_Click();
     void RPCCallback(zv::RpcHandle Handle, const QString &Data);
     void RPCCallbackError(zv::RpcHandle Handle, int ErrorCode, const QString &ErrorText);

@@ -8,7 +8,7 @@
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
-#include "Objects/shared/forms/lookups/PendingLookup.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/web/WebReferenceParts.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/shared/forms/lookups/frmLookupPov.h"
@@ -104,9 +104,9 @@ frmSaveLink::frmSaveLink(QWidget *parent)
         txtItem << box;
         cmdItem << more;
         box->installEventFilter(this);
-        m_itemBoxes << new PendingLookup(
-            box, more, [this, i] { return !txtItem[i]->isModified() || txtItem[i]->text() == m_textAtFocus[i] ? m_tag[i] : QString(); },
-            [this, i] { lookUpItem(i); });
+        m_itemBoxes << new LookupBox(box, more, [this, i] { return cmdItem_Click(i); });
+        // Code text left naming no code goes.
+        m_itemBoxes.last()->setNoChoice(LookupBox::NoChoice::Empties);
     }
     auto *lblRef = new QLabel(QStringLiteral("Link Name"), this);
     txtRef = new QLineEdit(this);
@@ -163,8 +163,6 @@ frmSaveLink::frmSaveLink(QWidget *parent)
 
     using zv::ui::guarded;
     connect(cboType, &QComboBox::currentIndexChanged, this, guarded(this, &frmSaveLink::cboType_Click));
-    for (int i = 0; i < 2; ++i)
-        connect(cmdItem[i], &QPushButton::clicked, this, guarded([this, i](bool) { cmdItem_Click(i); }));
     connect(cmdSave, &QPushButton::clicked, this, guarded([this](bool) { cmdSave_Click(); }));
     connect(cmdCancel, &QPushButton::clicked, this, &frmSaveLink::reject);
     connect(cmdRemove, &QPushButton::clicked, this, guarded([this](bool) { cmdRemove_Click(); }));
@@ -203,8 +201,17 @@ void frmSaveLink::showEvent(QShowEvent *event)
 
 void frmSaveLink::setItem(int Index, const QString &Text, const QString &Tag)
 {
-    txtItem[Index]->setText(Text);
-    m_tag[Index] = Tag;
+    m_itemBoxes[Index]->set(Text, Tag);
+}
+
+QString frmSaveLink::itemTag(int Index) const
+{
+    return Index >= 0 && Index < m_itemBoxes.size() ? m_itemBoxes[Index]->key() : QString();
+}
+
+void frmSaveLink::setItemTag(int Index, const QString &Tag)
+{
+    m_itemBoxes[Index]->set(txtItem[Index]->text(), Tag);
 }
 
 void frmSaveLink::cboType_Click(int Index)
@@ -240,26 +247,24 @@ void frmSaveLink::cboType_Click(int Index)
     }
 }
 
-void frmSaveLink::cmdItem_Click(int Index)
+bool frmSaveLink::cmdItem_Click(int Index)
 {
     try {
         switch (m_lookup) {
         case Lookup::Diagnosis:
-            lookupDiagnosis(Index);
-            break;
+            return lookupDiagnosis(Index);
         case Lookup::Procedure:
-            lookupProcedure(Index);
-            break;
+            return lookupProcedure(Index);
         case Lookup::General:
-            lookupGeneral(Index);
-            break;
+            return lookupGeneral(Index);
         }
     } catch (...) {
         ReportError(QStringLiteral("frmSaveLink"), QStringLiteral("cmdItem_Click"));
     }
+    return false;
 }
 
-void frmSaveLink::lookupDiagnosis(int Index)
+bool frmSaveLink::lookupDiagnosis(int Index)
 {
     QLineEdit *box = txtItem[Index];
     frmLookupPov lookup(this);
@@ -274,79 +279,49 @@ void frmSaveLink::lookupDiagnosis(int Index)
         QCoreApplication::processEvents();
         box->setCursorPosition(0);
         box->deselect();
-        ItemIEN = m_tag[Index];
+        ItemIEN = itemTag(Index);
         ItemName = box->text();
-    } else if (m_tag[Index].isEmpty() && lookup.m_bCancel) {
+        return true;
+    }
+    if (itemTag(Index).isEmpty() && lookup.m_bCancel) {
         setItem(Index, QString(), QString());
         box->setFocus();
     }
+    return false;
 }
 
-void frmSaveLink::lookupProcedure(int Index)
+bool frmSaveLink::lookupProcedure(int Index)
 {
     frmLookupProcedure lookup(this);
     if (!lookup.RunQuery(txtItem[Index]->text(), false))
-        return;
-    if (!lookup.m_sRecId.isEmpty()) {
-        setItem(Index, lookup.m_sName, lookup.m_sRecId);
-        ItemIEN = lookup.m_sRecId;
-        ItemName = lookup.m_sName;
-    } else {
+        return false;
+    if (lookup.m_sRecId.isEmpty()) {
         setItem(Index, QString(), QString());
+        return false;
     }
+    setItem(Index, lookup.m_sName, lookup.m_sRecId);
+    ItemIEN = lookup.m_sRecId;
+    ItemName = lookup.m_sName;
+    return true;
 }
 
-void frmSaveLink::lookupGeneral(int Index)
+bool frmSaveLink::lookupGeneral(int Index)
 {
     frmLookup lookup(this);
-    if (lookup.RunQuery(m_lookupMode, txtItem[Index]->text(), false, QStringLiteral("*")) && !lookup.m_sRecId.isEmpty()) {
-        setItem(Index, lookup.m_sName, lookup.m_sRecId);
-        m_textAtFocus[Index] = lookup.m_sName;
-        ItemIEN = lookup.m_sRecId;
-        ItemName = lookup.m_sName;
-    }
-}
-
-void frmSaveLink::itemFocusIn(int Index)
-{
-    txtItem[Index]->selectAll();
-    cmdItem[Index]->setDefault(true);
-    m_textAtFocus[Index] = txtItem[Index]->text();
-}
-
-void frmSaveLink::itemFocusOut(int Index)
-{
-    // Leaving towards Exit never starts a lookup; towards the box's own "..." button the
-    // button's click runs it, once.
-    // The lookup shows a modal form, so it waits until the focus change is over.
-    const QWidget *next = QApplication::focusWidget();
-    if (next != cmdCancel && next != cmdItem[Index])
-        m_itemBoxes[Index]->lookupAfterLeaving();
-    cmdItem[Index]->setDefault(false);
-}
-
-void frmSaveLink::lookUpItem(int Index)
-{
-    QLineEdit *box = txtItem[Index];
-    if (box->text() != m_textAtFocus[Index] && !m_tag[Index].isEmpty())
-        m_tag[Index].clear();
-    if (m_tag[Index].isEmpty() && !box->text().isEmpty()) {
-        cmdItem_Click(Index);
-        if (m_tag[Index].isEmpty())
-            box->clear();
-    }
+    if (!lookup.RunQuery(m_lookupMode, txtItem[Index]->text(), false, QStringLiteral("*")) || lookup.m_sRecId.isEmpty())
+        return false;
+    setItem(Index, lookup.m_sName, lookup.m_sRecId);
+    ItemIEN = lookup.m_sRecId;
+    ItemName = lookup.m_sName;
+    return true;
 }
 
 bool frmSaveLink::eventFilter(QObject *watched, QEvent *event)
 {
-    for (int i = 0; i < txtItem.size(); ++i) {
-        if (watched != txtItem[i])
-            continue;
-        if (event->type() == QEvent::FocusIn)
-            zv::ui::guard([&] { itemFocusIn(i); });
-        else if (event->type() == QEvent::FocusOut && movesFocusWithinForm(event))
-            zv::ui::guard([&] { itemFocusOut(i); });
-    }
+    // Left, a code box no longer makes Enter look it up.
+    const int index = txtItem.indexOf(qobject_cast<QLineEdit *>(watched));
+    if (index >= 0 && event->type() == QEvent::FocusOut && movesFocusWithinForm(event))
+        cmdItem[index]->setDefault(false);
     return QDialog::eventFilter(watched, event);
 }
 
@@ -360,17 +335,17 @@ void frmSaveLink::cmdSave_Click()
                      QStringLiteral("Missing Data"));
             return;
         }
-        if (!m_tag[0].isEmpty() && !m_tag[1].isEmpty()
+        if (!itemTag(0).isEmpty() && !itemTag(1).isEmpty()
             && beforeDash(txtItem[1]->text()) < beforeDash(txtItem[0]->text())) {
             ErrorBox(QStringLiteral("The high ICD code cannot be less than the low ICD code."), QStringLiteral("Entry Error"));
             return;
         }
         const QStringList pieces{QString::number(LinkType),
-                                 m_tag[0],
+                                 itemTag(0),
                                  txtRef->text(),
                                  webParts::LinkArgumentAddress(LocationURL),
                                  HostUser ? QString::number(HostUser->Handle()) : QString(),
-                                 isRange(LinkType) ? m_tag[1] : QString(),
+                                 isRange(LinkType) ? itemTag(1) : QString(),
                                  zv::text::asciiUpper(cboCat->currentText())};
         const RpcReply reply = RunRPCReply(QStringLiteral("TAVWEB SET"), pieces.join(caret));
         // A call that failed saved nothing: the form stays with the user's entries.

@@ -14,7 +14,7 @@ class QPushButton;
 
 namespace modShared {
 
-class PendingLookup;
+class LookupBox;
 
 // "Build Link": saves the page of the web-reference browser as a link of a clinical item.
 class frmSaveLink : public QDialog
@@ -51,8 +51,9 @@ public:
     QPushButton *cmdRemove = nullptr;
 
     // The IEN an item box holds for its text; empty when no item is chosen.
-    QString itemTag(int Index) const { return m_tag.value(Index); }
-    void setItemTag(int Index, const QString &Tag) { m_tag[Index] = Tag; }
+    QString itemTag(int Index) const;
+    // The IEN of the text the item box holds.
+    void setItemTag(int Index, const QString &Tag);
 
     void LoadCat();
     void LoadRef();
@@ -65,24 +66,18 @@ private:
     enum class Lookup { Procedure, Diagnosis, General };
 
     void cboType_Click(int Index);
-    void cmdItem_Click(int Index);
-    void lookupDiagnosis(int Index);
-    void lookupProcedure(int Index);
-    void lookupGeneral(int Index);
-    void itemFocusIn(int Index);
-    void itemFocusOut(int Index);
-    // A code box's leave rule: a changed text loses its entry; text without one is looked up,
-    // and goes when that chose nothing.
-    void lookUpItem(int Index);
+    // Each true when an item was chosen.
+    bool cmdItem_Click(int Index);
+    bool lookupDiagnosis(int Index);
+    bool lookupProcedure(int Index);
+    bool lookupGeneral(int Index);
     void cmdSave_Click();
     void cmdRemove_Click();
     void setItem(int Index, const QString &Text, const QString &Tag);
 
     Lookup m_lookup = Lookup::Procedure;
     int m_lookupMode = 0;
-    QList<QString> m_tag{QString(), QString()};
-    QList<QString> m_textAtFocus{QString(), QString()};
-    QList<PendingLookup *> m_itemBoxes; // owned by their boxes
+    QList<LookupBox *> m_itemBoxes; // owned by their boxes
     QHash<QString, QString> m_links; // link data by its text
 };
 
