@@ -3,7 +3,6 @@
 #include "Objects/shared/SharedObjects.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
-#include "Objects/shared/forms/lookups/GeneralLookupBox.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
@@ -131,21 +130,6 @@ void styleLabelGrid(zv::grid::Grid &Grid, ValueColumn Values)
     const QScrollBar *horizontal = Grid.horizontalScrollBar();
     if (height > Grid.viewport()->height() + (horizontal->isVisible() ? horizontal->height() : 0))
         fit(Grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &Grid));
-}
-
-bool followLookupFocus(GeneralLookupBox *Box, QObject *Watched, QEvent *Event, const QWidget *Cancel)
-{
-    if (!Box || Watched != Box->edit())
-        return false;
-    const QEvent::Type type = Event->type();
-    if ((type != QEvent::FocusIn && type != QEvent::FocusOut) || !movesFocusWithinForm(Event))
-        return false;
-    if (type == QEvent::FocusIn) {
-        Box->enter();
-    } else if (QApplication::focusWidget() != Cancel && !Box->leavesForOwnButton(Event)) {
-        Box->lookupAfterLeaving();
-    }
-    return true;
 }
 
 } // namespace KEPtavRepHist

@@ -10,7 +10,6 @@ class QPlainTextEdit;
 class QWidget;
 
 namespace modShared {
-class GeneralLookupBox;
 } // namespace modShared
 
 namespace zv::grid {
@@ -41,10 +40,5 @@ void keepEditKeys(QPlainTextEdit *Box);
 // filling the rest of the grid (Fill), where long ones wrap; each row as high as its text.
 enum class ValueColumn { AsWide, Fill };
 void styleLabelGrid(zv::grid::Grid &Grid, ValueColumn Values = ValueColumn::AsWide);
-
-// The focus rules of a lookup box: entering selects and remembers the text and makes "..."
-// the default; leaving, unless for Cancel or a press on its own "...", looks up a changed text
-// once the focus change is over. True when the event was the box's.
-bool followLookupFocus(modShared::GeneralLookupBox *Box, QObject *Watched, QEvent *Event, const QWidget *Cancel);
 
 } // namespace KEPtavRepHist

@@ -7,7 +7,8 @@
 #include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
-#include "Objects/shared/forms/lookups/GeneralLookupBox.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
+#include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/tavRepHist/FormDates.h"
 #include "Objects/tavRepHist/FormParts.h"
 #include "platform/ui/Guard.h"
@@ -79,12 +80,13 @@ frmAsthmaReg::frmAsthmaReg(QWidget *parent)
     dat[1]->hide();
     txtPrv = new QLineEdit(this);
     txtPrv->setObjectName(QStringLiteral("txtPrv"));
-    txtPrv->installEventFilter(this);
     cmdPrv = ellipsisButton(QStringLiteral("cmdPrv"), QString(), this);
-    m_manager = new GeneralLookupBox(txtPrv, cmdPrv, GeneralLookupBox::ProviderMode);
-    // The search takes the text as it stands; a cancelled one changes nothing.
-    m_manager->setClearsFirst(false);
-    m_manager->setLeaveLookup([this] { cmdPrv_Click(); });
+    m_manager = new LookupBox(txtPrv, cmdPrv, ProviderMode);
+    // The search takes the text as it stands; a cancelled one changes nothing, and a name that
+    // then names nobody goes.
+    m_manager->setChosenSearch(LookupBox::ChosenSearch::SearchesText);
+    m_manager->setNoChoice(LookupBox::NoChoice::Empties);
+    m_manager->setReportAs(registryModule, QStringLiteral("cmdPrv_Click"));
     txtComments = new QPlainTextEdit(this);
     txtComments->setObjectName(QStringLiteral("txtComments"));
     txtComments->setTabChangesFocus(true);
@@ -133,7 +135,6 @@ frmAsthmaReg::frmAsthmaReg(QWidget *parent)
     setTabOrder(cmdAdd, cmdCancel);
 
     using zv::ui::guarded;
-    connect(cmdPrv, &QPushButton::clicked, this, guarded([this](bool) { cmdPrv_Click(); }));
     connect(cmdAdd, &QPushButton::clicked, this, guarded([this](bool) { cmdAdd_Click(); }));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     runAfterFirstShow(this, [this] { Form_Activate(); });
@@ -202,21 +203,6 @@ void frmAsthmaReg::dat_NewDateEntered(int Index)
     }
 }
 
-void frmAsthmaReg::cmdPrv_Click()
-{
-    try {
-        m_manager->lookup(this);
-    } catch (...) {
-        ReportError(registryModule, QStringLiteral("cmdPrv_Click"));
-    }
-}
-
-bool frmAsthmaReg::eventFilter(QObject *watched, QEvent *event)
-{
-    followLookupFocus(m_manager, watched, event, cmdCancel);
-    return QDialog::eventFilter(watched, event);
-}
-
 void frmAsthmaReg::cmdAdd_Click()
 {
     try {
@@ -225,7 +211,7 @@ void frmAsthmaReg::cmdAdd_Click()
         const QString dfn = QString::number(m_kept.DFN());
         const QString due = m_unreadDue.isEmpty() ? dat[1]->value() : m_unreadDue;
         const QString argument = QStringList{dfn, QStringLiteral("A"), dat[0]->value(), due, dat[2]->value(),
-                                             m_manager->tag(), SavedComments(txtComments->toPlainText())}
+                                             m_manager->key(), SavedComments(txtComments->toPlainText())}
                                      .join(QLatin1Char('^'));
         const RpcReply reply = RunRPCReply(QStringLiteral("TAVVAST SETREG"), argument);
         // Not stored: the entries stay for another try or Cancel.

@@ -12,7 +12,7 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace modShared {
-class GeneralLookupBox;
+class LookupBox;
 class HostedDate;
 } // namespace modShared
 
@@ -44,19 +44,17 @@ public:
     QLabel *lblStatus = nullptr;       // never shown
     QPushButton *cmdActivate = nullptr; // never shown
 
-    modShared::GeneralLookupBox *managerBox() const { return m_manager; }
+    modShared::LookupBox *managerBox() const { return m_manager; }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Form_Activate();
     void LoadReg();
     void dat_NewDateEntered(int Index);
-    void cmdPrv_Click();
     void cmdAdd_Click();
 
-    modShared::GeneralLookupBox *m_manager = nullptr;
+    modShared::LookupBox *m_manager = nullptr;
     // The patient and visit it was opened for; another committed meanwhile closes it.
     modShared::KeptContext m_kept{this, modShared::KeptContext::OnChange::CloseOwner};
     bool m_bLoaded = false;

@@ -7,7 +7,7 @@
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
-#include "Objects/shared/forms/lookups/GeneralLookupBox.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/tavRepHist/FormDates.h"
 #include "Objects/tavRepHist/FormParts.h"
@@ -156,22 +156,25 @@ frmER::frmER(QWidget *parent)
     transferLayout->addWidget(optTransfer[1], 0, 1);
     optTransfer[0]->setChecked(true);
     txtLoc = plainBox(QStringLiteral("txtLoc"), fraTransfer);
-    txtLoc->installEventFilter(this);
     cmdLoc = ellipsisButton(QStringLiteral("cmdLoc"), QString(), fraTransfer);
     auto *place = new QHBoxLayout;
     place->setSpacing(2);
     place->addWidget(txtLoc, 1);
     place->addWidget(cmdLoc);
     transferLayout->addLayout(place, 1, 0, 1, 2);
-    m_place = new GeneralLookupBox(txtLoc, cmdLoc, VendorMode);
-    // The search takes the text as it stands; a cancelled one changes nothing.
-    m_place->setClearsFirst(false);
-    m_place->setLeaveLookup([this] { cmdLoc_Click(); });
+    m_place = new LookupBox(txtLoc, cmdLoc, [this] { return cmdLoc_Click(); });
+    m_place->setMode(VendorMode);
+    // The search takes the text as it stands; a cancelled one changes nothing, and a place that
+    // then names none goes.
+    m_place->setChosenSearch(LookupBox::ChosenSearch::SearchesText);
+    m_place->setNoChoice(LookupBox::NoChoice::Empties);
+    m_place->setReportAs(erModule, QStringLiteral("cmdLoc_Click"));
 
     txtCond = plainBox(QStringLiteral("txtCond"), this);
     txtCond->setMaxLength(CondLimit);
     datDepart = new HostedDate(QStringLiteral("datDepart"), this);
     cmdOK = newButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"), QStringLiteral("Add data"));
+    m_place->setDefaultAfterLeaving(cmdOK);
     // Alt+C is the condition's; Escape cancels too.
     cmdCancel = newButton(this, QStringLiteral("cmdCancel"), QStringLiteral("C&ancel"), QStringLiteral("Cancel adding data"));
     cmdOK->setDefault(true);
@@ -211,7 +214,6 @@ frmER::frmER(QWidget *parent)
         connect(o, &QRadioButton::toggled, this, guarded([this](bool on) { if (on) optDisch_Click(); }));
     for (QRadioButton *o : std::as_const(optTransfer))
         connect(o, &QRadioButton::toggled, this, guarded([this](bool on) { if (on) optTransfer_Click(); }));
-    connect(cmdLoc, &QPushButton::clicked, this, guarded([this](bool) { cmdLoc_Click(); }));
     connect(cmdOK, &QPushButton::clicked, this, guarded([this](bool) { cmdOK_Click(); }));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     runAfterFirstShow(this, [this] { Form_Activate(); });
@@ -313,21 +315,10 @@ void frmER::optTransfer_Click()
     m_place->setMode(optTransfer[1]->isChecked() ? LocationMode : VendorMode);
 }
 
-void frmER::cmdLoc_Click()
+bool frmER::cmdLoc_Click()
 {
-    try {
-        optTransfer_Click();
-        m_place->lookup(this);
-    } catch (...) {
-        ReportError(erModule, QStringLiteral("cmdLoc_Click"));
-    }
-}
-
-bool frmER::eventFilter(QObject *watched, QEvent *event)
-{
-    if (followLookupFocus(m_place, watched, event, cmdCancel) && event->type() == QEvent::FocusOut)
-        cmdOK->setDefault(true);
-    return QDialog::eventFilter(watched, event);
+    optTransfer_Click();
+    return m_place->lookUpGeneral(this);
 }
 
 QString frmER::SaveArgument() const
@@ -352,8 +343,8 @@ QString frmER::SaveArgument() const
                        leftAgainstAdvice ? QString() : departure,
                        leftAgainstAdvice ? departure : QString(),
                        txtCond->text().left(CondLimit)};
-    if (!m_place->tag().isEmpty())
-        pieces << (optTransfer[0]->isChecked() ? QStringLiteral("VEN.`") : QStringLiteral("LOC.`")) + m_place->tag();
+    if (!m_place->key().isEmpty())
+        pieces << (optTransfer[0]->isChecked() ? QStringLiteral("VEN.`") : QStringLiteral("LOC.`")) + m_place->key();
     return JoinArgumentPieces(pieces, int(pieces.size()));
 }
 

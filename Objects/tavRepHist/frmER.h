@@ -13,7 +13,7 @@ class QPushButton;
 class QRadioButton;
 
 namespace modShared {
-class GeneralLookupBox;
+class LookupBox;
 class HostedDate;
 } // namespace modShared
 
@@ -51,12 +51,11 @@ public:
     QPushButton *cmdOK = nullptr;
     QPushButton *cmdCancel = nullptr;
 
-    modShared::GeneralLookupBox *placeBox() const { return m_place; }
+    modShared::LookupBox *placeBox() const { return m_place; }
     // The TAVVER SET argument of the current entries.
     QString SaveArgument() const;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Form_Activate();
@@ -64,10 +63,11 @@ private:
     void optArrival_Click();
     void optDisch_Click();
     void optTransfer_Click();
-    void cmdLoc_Click();
+    // True when a place was chosen.
+    bool cmdLoc_Click();
     void cmdOK_Click();
 
-    modShared::GeneralLookupBox *m_place = nullptr;
+    modShared::LookupBox *m_place = nullptr;
     // The patient and visit it was opened for; another committed meanwhile closes it.
     modShared::KeptContext m_kept{this, modShared::KeptContext::OnChange::CloseOwner};
 };

@@ -9,7 +9,7 @@
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/EntryChecks.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
-#include "Objects/shared/forms/lookups/GeneralLookupBox.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/tavRepHist/FormParts.h"
@@ -131,12 +131,13 @@ frmPediatric::frmPediatric(QWidget *parent)
     lblWt->setObjectName(QStringLiteral("lblWt"));
     txtPat = new QLineEdit(this);
     txtPat->setObjectName(QStringLiteral("txtPat"));
-    txtPat->installEventFilter(this);
     cmdPat = ellipsisButton(QStringLiteral("cmdPat"), QString(), this);
-    m_mother = new GeneralLookupBox(txtPat, cmdPat, PatientMode);
-    // The search takes the text as it stands; a cancelled one changes nothing.
-    m_mother->setClearsFirst(false);
-    m_mother->setLeaveLookup([this] { cmdPat_Click(); });
+    m_mother = new LookupBox(txtPat, cmdPat, PatientMode);
+    // The search takes the text as it stands; a cancelled one changes nothing, and a name that
+    // then names nobody goes.
+    m_mother->setChosenSearch(LookupBox::ChosenSearch::SearchesText);
+    m_mother->setNoChoice(LookupBox::NoChoice::Empties);
+    m_mother->setReportAs(pediatricModule, QStringLiteral("cmdPat_Click"));
     // "Birth &Order" has Alt+O.
     cmdAdd = newButton(this, QStringLiteral("cmdAdd"), QStringLiteral("O&K"), QStringLiteral("Add data"));
     cmdCancel = newButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"), QStringLiteral("Cancel adding data"));
@@ -186,7 +187,6 @@ frmPediatric::frmPediatric(QWidget *parent)
     setTabOrder(cmdAdd, cmdCancel);
 
     using zv::ui::guarded;
-    connect(cmdPat, &QPushButton::clicked, this, guarded([this](bool) { cmdPat_Click(); }));
     connect(cmdAdd, &QPushButton::clicked, this, guarded([this](bool) { cmdAdd_Click(); }));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     runAfterFirstShow(this, [this] { Form_Activate(); });
@@ -245,15 +245,6 @@ bool frmPediatric::checkBox(int Box)
     return true;
 }
 
-void frmPediatric::cmdPat_Click()
-{
-    try {
-        m_mother->lookup(this);
-    } catch (...) {
-        ReportError(pediatricModule, QStringLiteral("cmdPat_Click"));
-    }
-}
-
 bool frmPediatric::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == txt[0] && event->type() == QEvent::KeyPress) {
@@ -265,7 +256,7 @@ bool frmPediatric::eventFilter(QObject *watched, QEvent *event)
         else if (key == QLatin1String("m") || key == QLatin1String(" "))
             lblWt->setText(PoundsLabel());
     }
-    if (!followLookupFocus(m_mother, watched, event, cmdCancel) && event->type() == QEvent::FocusOut
+    if (event->type() == QEvent::FocusOut
         && movesFocusWithinForm(event) && QApplication::focusWidget() != cmdCancel) {
         const int box = txt.indexOf(static_cast<QLineEdit *>(watched));
         if (box >= 0) {
@@ -294,7 +285,7 @@ void frmPediatric::cmdAdd_Click()
         QStringList pieces{QString::number(m_kept.DFN()), weight};
         for (int i = 1; i < txt.size(); ++i)
             pieces << upperTrimmed(txt[i]->text());
-        pieces << m_mother->tag();
+        pieces << m_mother->key();
         const RpcReply reply = RunRPCReply(QStringLiteral("TAVBMSR SET"), JoinArgumentPieces(pieces, 7));
         // Not stored: the entries stay for another try or Cancel.
         if (reply.failed || CheckRPCError(reply.text, QString()))

@@ -11,7 +11,7 @@ class QLineEdit;
 class QPushButton;
 
 namespace modShared {
-class GeneralLookupBox;
+class LookupBox;
 }
 
 namespace KEPtavRepHist {
@@ -46,7 +46,7 @@ public:
     QPushButton *cmdAdd = nullptr;
     QPushButton *cmdCancel = nullptr;
 
-    modShared::GeneralLookupBox *motherBox() const { return m_mother; }
+    modShared::LookupBox *motherBox() const { return m_mother; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -55,10 +55,9 @@ private:
     void Form_Activate();
     void LoadData();
     bool checkBox(int Box);
-    void cmdPat_Click();
     void cmdAdd_Click();
 
-    modShared::GeneralLookupBox *m_mother = nullptr;
+    modShared::LookupBox *m_mother = nullptr;
     // The patient and visit it was opened for; another committed meanwhile closes it.
     modShared::KeptContext m_kept{this, modShared::KeptContext::OnChange::CloseOwner};
 };

@@ -10,7 +10,7 @@
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/entry/PrintableText.h"
-#include "Objects/shared/forms/lookups/GeneralLookupBox.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/shared/forms/lookups/frmLookupImm.h"
@@ -140,10 +140,10 @@ frmRefusal::frmRefusal(QWidget *parent)
     cmdItem = ellipsisButton(QStringLiteral("cmdItem"), QString(), this);
     lblItem = buddyLabel(QStringLiteral("Refusal &Item"), txtItem, this);
     lblItem->setObjectName(QStringLiteral("lblItem"));
-    m_item = new GeneralLookupBox(txtItem, cmdItem, 0);
+    m_item = new LookupBox(txtItem, cmdItem, [this] { return cmdItem_Click(); });
     // Every type but Immunization searches its text as it stands; a cancel changes nothing.
-    m_item->setClearsFirst(false);
-    m_item->setLeaveLookup([this] { cmdItem_Click(); });
+    m_item->setChosenSearch(LookupBox::ChosenSearch::SearchesText);
+    m_item->setNoChoice(LookupBox::NoChoice::Empties);
 
     datRefused = new HostedDate(QStringLiteral("datRefused"), this);
     auto *lblDate = buddyLabel(QStringLiteral("&Date Refused"), datRefused, this);
@@ -195,7 +195,6 @@ frmRefusal::frmRefusal(QWidget *parent)
     using zv::ui::guarded;
     connect(lstRefusals, &QListWidget::itemChanged, this, guarded([this](QListWidgetItem *item) { lstRefusals_ItemCheck(item); }));
     connect(txtItem, &QLineEdit::textEdited, this, guarded([this](const QString &) { txtItem_Change(); }));
-    connect(cmdItem, &QPushButton::clicked, this, guarded([this](bool) { cmdItem_Click(); }));
     connect(cmdOK, &QPushButton::clicked, this, guarded([this](bool) { cmdOK_Click(); }));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     runAfterFirstShow(this, [this] { Form_Activate(); });
@@ -278,8 +277,7 @@ void frmRefusal::lstRefusals_ItemCheck(QListWidgetItem *Item)
             txtItem->setText(zv::text::asciiUpper(name));
             const QString reply = RunRPC(QStringLiteral("TAVREF REFLIST"), name);
             if (!reply.isEmpty() && !CheckRPCError(reply, QString())) {
-                m_item->setTag(reply);
-                m_item->setRememberedText(txtItem->text());
+                m_item->set(txtItem->text(), reply);
                 return;
             }
         }
@@ -298,34 +296,33 @@ void frmRefusal::txtItem_Change()
     lstRefusals->setFocus(Qt::OtherFocusReason);
 }
 
-void frmRefusal::cmdItem_Click()
+bool frmRefusal::cmdItem_Click()
 {
     try {
         QListWidgetItem *type = chosenType();
         if (!type) {
             WarningBox(noType, QStringLiteral("Type Not Selected"));
             lstRefusals->setFocus(Qt::OtherFocusReason);
-            return;
+            return false;
         }
         QPointer<frmRefusal> self(this);
         const QScopedValueRollback<bool> open(m_lookupOpen, true);
         if (type->text() == QLatin1String("Immunization")) {
-            if (!m_item->tag().isEmpty()) {
-                if (txtItem->text() == m_item->rememberedText())
-                    txtItem->clear();
-                m_item->setTag(QString());
-            }
+            // A chosen vaccine gives way to a fresh search.
+            if (!m_item->key().isEmpty())
+                m_item->clear();
             frmLookupImm lookup(this);
             const bool chosen = lookup.RunQuery(txtItem->text(), false);
             if (!self || !chosen)
-                return;
-            m_item->set(lookup.m_sName, lookup.m_sRecId);
+                return false;
+            m_item->set(lookup.m_sRecId.isEmpty() ? QString() : lookup.m_sName, lookup.m_sRecId);
             cmdOK->setDefault(true);
-            return;
+            return !lookup.m_sRecId.isEmpty();
         }
-        m_item->lookup(this);
+        return m_item->lookUpGeneral(this);
     } catch (...) {
         ReportError(refusalModule, QStringLiteral("cmdItem_Click"));
+        return false;
     }
 }
 
@@ -358,19 +355,14 @@ bool frmRefusal::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && movesFocusWithinForm(event) && !m_lookupOpen) {
-        if (type == QEvent::FocusIn) {
-            if (watched == txtItem)
-                m_item->enter();
+        if (type == QEvent::FocusIn)
             return QDialog::eventFilter(watched, event);
-        }
         const bool toCancel = QApplication::focusWidget() == cmdCancel;
         if (watched == txtRefComment && !toCancel) {
             bool ok = true;
             zv::ui::guard([&] { ok = txtRefComment_Validate(); });
             if (!ok)
                 refuseLeaving(txtRefComment);
-        } else if (watched == txtItem && !toCancel && !m_item->leavesForOwnButton(event)) {
-            m_item->lookupAfterLeaving();
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -398,7 +390,7 @@ void frmRefusal::cmdOK_Click()
                        QStringLiteral("Refusal Type not Selected"));
             return;
         }
-        if (m_item->tag().isEmpty()) {
+        if (m_item->key().isEmpty()) {
             WarningBox(QStringLiteral("You must first select the ") + QString(lblItem->text()).remove(QLatin1Char('&'))
                            + QStringLiteral(" type that you wish to add for this patient."),
                        QStringLiteral("Item Not Selected"));
@@ -407,7 +399,7 @@ void frmRefusal::cmdOK_Click()
         RefusalSaveArgs args;
         args.refusalIen = m_sRefusalIen;
         args.typeName = SavedTypeName(current->text());
-        args.itemIen = m_item->tag();
+        args.itemIen = m_item->key();
         args.dfn = QString::number(m_kept.DFN());
         args.refusedDate = datRefused->value();
         args.comment = txtRefComment->toPlainText();

@@ -13,7 +13,7 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace modShared {
-class GeneralLookupBox;
+class LookupBox;
 class HostedDate;
 } // namespace modShared
 
@@ -49,7 +49,7 @@ public:
     QPushButton *cmdOK = nullptr;
     QPushButton *cmdCancel = nullptr;
 
-    modShared::GeneralLookupBox *itemBox() const { return m_item; }
+    modShared::LookupBox *itemBox() const { return m_item; }
     bool isLoaded() const { return m_bLoaded; }
 
 protected:
@@ -59,14 +59,15 @@ private:
     void Form_Activate();
     void LoadRef();
     void lstRefusals_ItemCheck(QListWidgetItem *Item);
-    void cmdItem_Click();
+    // True when an item was chosen.
+    bool cmdItem_Click();
     void txtItem_Change();
     void datRefused_NewDateEntered();
     bool txtRefComment_Validate();
     void cmdOK_Click();
     QListWidgetItem *chosenType() const;
 
-    modShared::GeneralLookupBox *m_item = nullptr;
+    modShared::LookupBox *m_item = nullptr;
     // The patient and visit it was opened for; another committed meanwhile closes it.
     modShared::KeptContext m_kept{this, modShared::KeptContext::OnChange::CloseOwner};
     bool m_bLoaded = false;

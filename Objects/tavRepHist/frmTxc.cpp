@@ -6,7 +6,8 @@
 #include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
-#include "Objects/shared/forms/lookups/GeneralLookupBox.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
+#include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/tavRepHist/FormDates.h"
 #include "Objects/tavRepHist/FormParts.h"
 #include "platform/ui/Clock.h"
@@ -61,10 +62,11 @@ frmTxc::frmTxc(QWidget *parent)
     datInit = new HostedDate(QStringLiteral("datInit"), this);
     txtPrv = new QLineEdit(this);
     txtPrv->setObjectName(QStringLiteral("txtPrv"));
-    txtPrv->installEventFilter(this);
     cmdPrv = ellipsisButton(QStringLiteral("cmdPrv"), QString(), this);
-    m_provider = new GeneralLookupBox(txtPrv, cmdPrv, GeneralLookupBox::ProviderMode);
-    m_provider->setLeaveLookup([this] { cmdPrv_Click(); });
+    m_provider = new LookupBox(txtPrv, cmdPrv, ProviderMode);
+    m_provider->setChosenSearch(LookupBox::ChosenSearch::ClearsFirst);
+    m_provider->setNoChoice(LookupBox::NoChoice::Empties);
+    m_provider->setReportAs(txcModule, QStringLiteral("cmdPrv_Click"));
     cmdAdd = newButton(this, QStringLiteral("cmdAdd"), QStringLiteral("&OK"), QStringLiteral("Add data"));
     cmdCancel = newButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"), QStringLiteral("Cancel adding data"));
     cmdAdd->setDefault(true);
@@ -101,7 +103,6 @@ frmTxc::frmTxc(QWidget *parent)
     });
 
     using zv::ui::guarded;
-    connect(cmdPrv, &QPushButton::clicked, this, guarded([this](bool) { cmdPrv_Click(); }));
     connect(cmdAdd, &QPushButton::clicked, this, guarded([this](bool) { cmdAdd_Click(); }));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     runAfterFirstShow(this, [this] { Form_Activate(); });
@@ -177,27 +178,12 @@ void frmTxc::datInit_NewDateEntered()
     }
 }
 
-void frmTxc::cmdPrv_Click()
-{
-    try {
-        m_provider->lookup(this);
-    } catch (...) {
-        ReportError(txcModule, QStringLiteral("cmdPrv_Click"));
-    }
-}
-
-bool frmTxc::eventFilter(QObject *watched, QEvent *event)
-{
-    followLookupFocus(m_provider, watched, event, cmdCancel);
-    return QDialog::eventFilter(watched, event);
-}
-
 void frmTxc::cmdAdd_Click()
 {
     try {
         if (!m_kept.goOn() || !settleLookupBoxes(this) || !m_kept.goOn())
             return;
-        if (m_provider->tag().isEmpty()) {
+        if (m_provider->key().isEmpty()) {
             WarningBox(QStringLiteral("You must select the provider."), QStringLiteral("Provider Missing"));
             return;
         }
@@ -212,7 +198,7 @@ void frmTxc::cmdAdd_Click()
             WarningBox(QStringLiteral("You must select the type of contract, PAIN or MENTAL HEALTH."), QStringLiteral("Type Missing"));
             return;
         }
-        const QString argument = QStringList{m_sIEN, m_sVisit, QString::fromLatin1(typeCodes[type]), datInit->value(), m_provider->tag()}
+        const QString argument = QStringList{m_sIEN, m_sVisit, QString::fromLatin1(typeCodes[type]), datInit->value(), m_provider->key()}
                                      .join(QLatin1Char('^'));
         const RpcReply reply = RunRPCReply(QStringLiteral("TAVVTXC SET"), argument);
         // Not stored: the entries stay for another try or Cancel.

@@ -12,7 +12,7 @@ class QPushButton;
 class QRadioButton;
 
 namespace modShared {
-class GeneralLookupBox;
+class LookupBox;
 class HostedDate;
 } // namespace modShared
 
@@ -38,19 +38,17 @@ public:
     QPushButton *cmdAdd = nullptr;
     QPushButton *cmdCancel = nullptr;
 
-    modShared::GeneralLookupBox *providerBox() const { return m_provider; }
+    modShared::LookupBox *providerBox() const { return m_provider; }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Form_Activate();
     void LoadTXC();
     void datInit_NewDateEntered();
-    void cmdPrv_Click();
     void cmdAdd_Click();
 
-    modShared::GeneralLookupBox *m_provider = nullptr;
+    modShared::LookupBox *m_provider = nullptr;
     // The patient and visit it was opened for; another committed meanwhile closes it.
     modShared::KeptContext m_kept{this, modShared::KeptContext::OnChange::CloseOwner};
     bool m_bLoaded = false;

@@ -9,7 +9,7 @@
 #include "Objects/shared/SharedObjects.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
-#include "Objects/shared/forms/lookups/GeneralLookupBox.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/tavRepHist/RepHistClassIds.h"
 #include "Objects/tavRepHist/frmER.h"
 #include "platform/grid/Grid.h"
@@ -220,7 +220,7 @@ TEST_F(PersonalHealthFormsScenarioTest, TheEmergencyVisitFormOpenedByHandStoresA
             type(QStringLiteral("mer"));
             er.datDepart->setDateTime(QDateTime(QDate(2024, 1, 15), QTime(14, 30)));
             er.txtCond->setFocus(); // leaving the place box looks it up
-            ASSERT_TRUE(zv::testkit::waitFor([&] { return !er.placeBox()->tag().isEmpty(); }));
+            ASSERT_TRUE(zv::testkit::waitFor([&] { return !er.placeBox()->key().isEmpty(); }));
             ASSERT_TRUE(activate(&f));
             er.txtCond->setFocus();
             type(QStringLiteral("Sta^ble"));

@@ -1,7 +1,7 @@
 #include "RepHistFixture.h"
 
 #include "Objects/shared/forms/entry/HostedDate.h"
-#include "Objects/shared/forms/lookups/GeneralLookupBox.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/tavRepHist/frmAsthma.h"
 #include "Objects/tavRepHist/frmAsthmaReg.h"
@@ -376,7 +376,7 @@ TEST_F(AsthmaForms, TheRegistryFormLoadsTheEntryAndItsNote)
             EXPECT_EQ(f.windowTitle(), QStringLiteral("Update Asthma Registry"));
             EXPECT_FALSE(f.dat[1]->isVisible());
             EXPECT_EQ((QStringList{f.dat[0]->value(), f.dat[1]->value(), f.dat[2]->value(), f.txtPrv->text()}), row.shown);
-            EXPECT_EQ(f.managerBox()->tag(), QString::fromLatin1(row.key));
+            EXPECT_EQ(f.managerBox()->key(), QString::fromLatin1(row.key));
             EXPECT_EQ(f.txtComments->toPlainText(), QStringLiteral("Line one line two"));
             f.reject();
         });
@@ -474,7 +474,7 @@ TEST_F(AsthmaForms, TheCaseManagerIsSearchedAsTypedAndACancelChangesNothing)
         f.cmdPrv->click();
         EXPECT_EQ(searched, QStringLiteral("Smith, John"));
         EXPECT_EQ(f.txtPrv->text(), QStringLiteral("Smith, John"));
-        EXPECT_EQ(f.managerBox()->tag(), QStringLiteral("77"));
+        EXPECT_EQ(f.managerBox()->key(), QStringLiteral("77"));
         // Edited after a choice: the number goes, and leaving looks the text up.
         QApplication::setActiveWindow(&f);
         f.txtPrv->setFocus();
@@ -482,7 +482,7 @@ TEST_F(AsthmaForms, TheCaseManagerIsSearchedAsTypedAndACancelChangesNothing)
         QTest::keyClicks(f.txtPrv, QStringLiteral("x"));
         lookupAnswers("cmdSelect", &searched);
         f.txtComments->setFocus();
-        ASSERT_TRUE(testkit::waitFor([&] { return f.managerBox()->tag() == QLatin1String("88"); }));
+        ASSERT_TRUE(testkit::waitFor([&] { return f.managerBox()->key() == QLatin1String("88"); }));
         EXPECT_EQ(searched, QStringLiteral("Smith, Johnx"));
         EXPECT_EQ(f.txtPrv->text(), QStringLiteral("JONES,MARY"));
         // Leaving for Cancel looks nothing up.

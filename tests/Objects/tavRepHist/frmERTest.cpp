@@ -1,7 +1,7 @@
 #include "RepHistFixture.h"
 
 #include "Objects/shared/forms/entry/HostedDate.h"
-#include "Objects/shared/forms/lookups/GeneralLookupBox.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/tavRepHist/frmER.h"
 #include "platform/ui/Prompts.h"
@@ -147,7 +147,7 @@ TEST_F(EmergencyVisitForm, ATransferSendsThePlaceOfItsKindAndAnotherDispositionD
             if (row.thenAdmitted) {
                 choose(f.optDisch[1]);
                 EXPECT_TRUE(f.txtLoc->text().isEmpty());
-                EXPECT_TRUE(f.placeBox()->tag().isEmpty());
+                EXPECT_TRUE(f.placeBox()->key().isEmpty());
                 EXPECT_FALSE(f.fraTransfer->isEnabled());
             }
         });
@@ -169,14 +169,14 @@ TEST_F(EmergencyVisitForm, TheTransferBoxSearchesItsTextAndACancelChangesNothing
         QTest::keyClicks(f.txtLoc, QStringLiteral("mer"));
         // Leaving the box looks the text up, and OK is the default again.
         f.txtCond->setFocus();
-        ASSERT_TRUE(testkit::waitFor([&] { return f.placeBox()->tag() == QLatin1String("301"); }));
+        ASSERT_TRUE(testkit::waitFor([&] { return f.placeBox()->key() == QLatin1String("301"); }));
         EXPECT_EQ(searched, QStringLiteral("mer"));
         EXPECT_TRUE(f.cmdOK->isDefault());
         lookupAnswers("cmdCancel", &searched);
         f.cmdLoc->click();
         EXPECT_EQ(searched, QStringLiteral("MERCY HOSPITAL"));
         EXPECT_EQ(f.txtLoc->text(), QStringLiteral("MERCY HOSPITAL"));
-        EXPECT_EQ(f.placeBox()->tag(), QStringLiteral("301"));
+        EXPECT_EQ(f.placeBox()->key(), QStringLiteral("301"));
         f.reject();
     });
 }

@@ -1,6 +1,6 @@
 #include "RepHistFixture.h"
 
-#include "Objects/shared/forms/lookups/GeneralLookupBox.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/tavRepHist/frmPediatric.h"
 #include "platform/ui/Prompts.h"
@@ -106,7 +106,7 @@ TEST_F(BirthMeasurementsForm, TheStoredWeightShowsInTheUserUnit)
             EXPECT_EQ(f.txt[1]->text(), QStringLiteral("2"));
             EXPECT_EQ(f.txt[2]->text(), QStringLiteral("3M"));
             EXPECT_EQ(f.txtPat->text(), QStringLiteral("DOE,MARY"));
-            EXPECT_EQ(f.motherBox()->tag(), QStringLiteral("17"));
+            EXPECT_EQ(f.motherBox()->key(), QStringLiteral("17"));
             f.reject();
         });
     }

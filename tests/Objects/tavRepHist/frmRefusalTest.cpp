@@ -1,7 +1,7 @@
 #include "RepHistFixture.h"
 
 #include "Objects/shared/forms/entry/HostedDate.h"
-#include "Objects/shared/forms/lookups/GeneralLookupBox.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/shared/forms/lookups/frmLookupImm.h"
 #include "Objects/tavRepHist/frmRefusal.h"
@@ -66,11 +66,11 @@ TEST_F(RefusalForm, AMammogramTakesItsFixedItemAndSavesTodayInSixPieces)
         check(f, "Mammogram");
         EXPECT_EQ(f.lblItem->text(), QStringLiteral("&Mammogram"));
         EXPECT_EQ(f.txtItem->text(), QStringLiteral("MAMMOGRAM"));
-        EXPECT_EQ(f.itemBox()->tag(), QStringLiteral("71"));
+        EXPECT_EQ(f.itemBox()->key(), QStringLiteral("71"));
         check(f, "Lab");
         EXPECT_EQ(checked(f), QStringList{"Lab"});
         EXPECT_TRUE(f.txtItem->text().isEmpty());
-        EXPECT_TRUE(f.itemBox()->tag().isEmpty());
+        EXPECT_TRUE(f.itemBox()->key().isEmpty());
         check(f, "Mammogram");
         QTest::mouseClick(f.cmdOK, Qt::LeftButton);
     });
@@ -223,7 +223,7 @@ TEST_F(RefusalForm, CaretsAndLineBreaksTypedOrPastedNeverReachTheSave)
         EXPECT_EQ(f.txtRefComment->toPlainText(), QStringLiteral("no thanksnow"));
         f.txtItem->setText(QStringLiteral("EKG^X"));
         EXPECT_EQ(f.txtItem->text(), QStringLiteral("EKGX"));
-        f.itemBox()->setTag(QStringLiteral("72"));
+        f.itemBox()->set(f.txtItem->text(), QStringLiteral("72"));
         f.cmdOK->click();
     });
     EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVREF SET")), QStringLiteral("^EKG^72^42^12/15/2026^no thanksnow"));
@@ -242,7 +242,7 @@ TEST_F(RefusalForm, ARefusedOrFailedSaveKeepsTheFormOpenAndUnsaved)
         prompts.answer(ui::IDOK, QStringLiteral("TAVREF SET"));
         f.cmdOK->click();
         EXPECT_TRUE(f.isVisible());
-        EXPECT_EQ(f.itemBox()->tag(), QStringLiteral("73"));
+        EXPECT_EQ(f.itemBox()->key(), QStringLiteral("73"));
         f.reject();
     });
     EXPECT_FALSE(form.m_bAdded);
@@ -261,13 +261,13 @@ TEST_F(RefusalForm, OnlyImmunizationClearsBeforeItsSearchAndACancelChangesNothin
         f.cmdItem->click();
         EXPECT_EQ(searched, QStringLiteral("WEIGHT"));
         EXPECT_EQ(f.txtItem->text(), QStringLiteral("WEIGHT"));
-        EXPECT_EQ(f.itemBox()->tag(), QStringLiteral("5"));
+        EXPECT_EQ(f.itemBox()->key(), QStringLiteral("5"));
 
         check(f, "EKG");
         lookupAnswers("cmdCancel", &searched);
         f.cmdItem->click();
         EXPECT_EQ(searched, QStringLiteral("EKG"));
-        EXPECT_EQ(f.itemBox()->tag(), QStringLiteral("72"));
+        EXPECT_EQ(f.itemBox()->key(), QStringLiteral("72"));
 
         check(f, "Immunization");
         f.itemBox()->set(QStringLiteral("FLU"), QStringLiteral("14"));
@@ -275,7 +275,7 @@ TEST_F(RefusalForm, OnlyImmunizationClearsBeforeItsSearchAndACancelChangesNothin
         f.cmdItem->click();
         EXPECT_TRUE(lookups.back().startsWith(QLatin1String("9999999.14^^")));
         EXPECT_EQ(f.txtItem->text(), QStringLiteral("MMR"));
-        EXPECT_EQ(f.itemBox()->tag(), QStringLiteral("12"));
+        EXPECT_EQ(f.itemBox()->key(), QStringLiteral("12"));
         EXPECT_TRUE(f.cmdOK->isDefault());
         f.reject();
     });

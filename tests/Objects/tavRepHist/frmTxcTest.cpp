@@ -1,7 +1,7 @@
 #include "RepHistFixture.h"
 
 #include "Objects/shared/forms/entry/HostedDate.h"
-#include "Objects/shared/forms/lookups/GeneralLookupBox.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/tavRepHist/frmTxc.h"
 #include "platform/ui/Prompts.h"
@@ -139,13 +139,13 @@ TEST_F(TreatmentContractForm, TheEllipsisBesideAnUnchangedProviderSearchesAfresh
         f.cmdPrv->click();
         EXPECT_EQ(searched, QString());
         EXPECT_EQ(f.txtPrv->text(), QString());
-        EXPECT_EQ(f.providerBox()->tag(), QString());
+        EXPECT_EQ(f.providerBox()->key(), QString());
         lookupAnswers("cmdSelect", &searched);
         f.txtPrv->setText(QStringLiteral("smi"));
         f.cmdPrv->click();
         EXPECT_EQ(searched, QStringLiteral("smi"));
         EXPECT_EQ(f.txtPrv->text(), QStringLiteral("SMITH,JOHN"));
-        EXPECT_EQ(f.providerBox()->tag(), QStringLiteral("77"));
+        EXPECT_EQ(f.providerBox()->key(), QStringLiteral("77"));
         f.reject();
     });
 }
