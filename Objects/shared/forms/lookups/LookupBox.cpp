@@ -18,6 +18,8 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <memory>
+
 namespace modShared {
 
 LookupBox::LookupBox(QLineEdit *Edit, QPushButton *Button, std::function<bool()> Lookup)
@@ -138,10 +140,7 @@ bool LookupBox::lookUp()
             self->m_lookingUp = false;
     });
     const bool chosen = m_lookup();
-    if (!self)
-        return false;
-    m_lookingUp = false;
-    return chosen && !isChanged();
+    return self && chosen && !isChanged();
 }
 
 bool LookupBox::resolve()
@@ -226,7 +225,7 @@ void LookupBox::lookUpAfterLeaving()
 
 void LookupBox::lookUpIfLeft()
 {
-    if (!std::exchange(m_leavePending, false) || !m_edit || !m_edit->isVisible() || m_lookingUp)
+    if (!std::exchange(m_leavePending, false) || !m_edit || !m_edit->isVisible() || !m_edit->isEnabled() || m_lookingUp)
         return;
     if (isChanged())
         resolve();
@@ -267,15 +266,27 @@ bool LookupBox::eventFilter(QObject *watched, QEvent *event)
         auto *button = m_pressed.data();
         button->removeEventFilter(this);
         m_pressed = nullptr;
-        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
-        if (button->isDown() && button->rect().contains(at)) {
-            // After the click's own handler (connected before this), which may have settled the
-            // box or made it free text.
-            connect(button, &QAbstractButton::clicked, this, zv::ui::guarded([this](bool) { lookUpIfLeft(); }),
-                    Qt::SingleShotConnection);
-        } else if (m_leavePending) {
-            lookUpAfterLeaving();
-        }
+        // A release that clicks emits released, then clicked: the leave rule runs after the
+        // click's own handlers (connected before this), which may have settled the box or made
+        // it free text. A release elsewhere clicks nothing, and the rule runs as on any leave.
+        auto clicking = std::make_shared<bool>(false);
+        auto released = std::make_shared<QMetaObject::Connection>();
+        auto clicked = std::make_shared<QMetaObject::Connection>();
+        *released = connect(button, &QAbstractButton::released, this, [clicking] { *clicking = true; },
+                            Qt::SingleShotConnection);
+        *clicked = connect(button, &QAbstractButton::clicked, this, zv::ui::guarded([this, clicking](bool) {
+                               *clicking = false;
+                               lookUpIfLeft();
+                           }),
+                           Qt::SingleShotConnection);
+        // Queued: it may come inside a form the click opened, while the click is not over.
+        QTimer::singleShot(0, this, zv::ui::guarded([this, clicking, released, clicked] {
+                               if (*clicking)
+                                   return;
+                               disconnect(*released);
+                               disconnect(*clicked);
+                               lookUpIfLeft();
+                           }));
         return false;
     }
     if (watched == m_edit && movesFocusWithinForm(event)) {

@@ -1,9 +1,9 @@
 #include "../FakeDateControl.h"
 #include "../FormsFixture.h"
 
-#include "Objects/shared/forms/lookups/GeneralLookupBox.h"
 #include "Objects/shared/forms/entry/HistoricalEventFrame.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -38,12 +38,16 @@ TEST_F(HistoricalFrame, AnOtherPlaceIsFreeTextWithoutItsLookup)
         frame->location()->set(QStringLiteral("Main Clinic"), QStringLiteral("500"));
         frame->opt[1]->click();
         EXPECT_EQ(frame->txtLocation->text(), QStringLiteral("Main Clinic"));
-        EXPECT_TRUE(frame->location()->tag().isEmpty());
+        EXPECT_TRUE(frame->location()->key().isEmpty());
+        EXPECT_TRUE(frame->location()->isFreeText());
         EXPECT_EQ(frame->cmdLocation->isVisible(), !row.hides);
         EXPECT_EQ(frame->cmdLocation->isEnabled(), row.hides);
+        // A facility again: the text names none until it is looked up.
         frame->opt[0]->click();
         EXPECT_TRUE(frame->cmdLocation->isVisible());
         EXPECT_TRUE(frame->cmdLocation->isEnabled());
+        EXPECT_TRUE(frame->location()->key().isEmpty());
+        EXPECT_TRUE(frame->location()->isChanged());
     }
 }
 
