@@ -244,12 +244,9 @@ frmAddPov::frmAddPov(QWidget *parent)
 
     // The narrative goes into a "^" argument; no "^" or line break gets into it.
     guardArgumentText(txtNarrative);
-    m_icdBox = new LookupBox(txtIcd, cmdIcd, cmdCancel, [this] {
-        cmdIcd_Click();
-        // Text that names no diagnosis would only be sent as a code nobody chose.
-        if (icdTag().isEmpty() && !txtIcd->text().isEmpty() && m_bActivated && !txtIcd->hasFocus())
-            txtIcd->clear();
-    });
+    m_icdBox = new LookupBox(txtIcd, cmdIcd, [this] { return cmdIcd_Click(); });
+    // Text that names no diagnosis would only be sent as a code nobody chose.
+    m_icdBox->setNoChoice(LookupBox::NoChoice::Empties);
     txtIcd->installEventFilter(this);
     txtNarrative->installEventFilter(this);
     txtStage->installEventFilter(this);
@@ -276,7 +273,7 @@ frmAddPov::~frmAddPov() = default;
 
 QString frmAddPov::icdTag() const
 {
-    return m_icdBox->tag();
+    return m_icdBox->key();
 }
 
 void frmAddPov::setIcd(const QString &Text, const QString &Tag)
@@ -330,13 +327,11 @@ bool frmAddPov::Execute(QString &sNarrative, QString &sIcd, QString &sVpovIEN, Q
         }
         Form_Load();
         txtNarrative->setPlainText(sNarrative);
-        txtIcd->setText(sIcd);
+        m_icdBox->set(sIcd, sICDIEN);
         m_sVpovIen = sVpovIEN;
         chkPrimary->setChecked(bPrim);
-        if (!sICDIEN.isEmpty()) {
+        if (!sICDIEN.isEmpty())
             m_sIcdIen = sICDIEN;
-            m_icdBox->setTag(sICDIEN);
-        }
         m_bUseLexicon = GetUserParam(QStringLiteral("PovLookup-Opt"), QString()) != QLatin1String("1");
 
         QString code = GetPiece(sIcd, QStringLiteral(" - "), 1);
@@ -487,9 +482,10 @@ void frmAddPov::setVisitKind(int Index)
     optFirst[Index]->setChecked(true);
 }
 
-void frmAddPov::cmdIcd_Click()
+bool frmAddPov::cmdIcd_Click()
 {
     QPointer<frmLookupPov> lookup;
+    bool chosen = false;
     try {
         lookup = new frmLookupPov(this);
         const bool noVisit = !HostEncounter || HostEncounter->VisitIEN() < 1;
@@ -497,7 +493,7 @@ void frmAddPov::cmdIcd_Click()
                                dateText(noVisit ? serverToday() : zv::com::fromOleDate(HostEncounter->VisitDate()).date()),
                                DiagnosisSearch::AsUserChose, InjuryCodes::Offered);
         if (!runDiagnosisLookup(lookup))
-            return;
+            return false;
         const QString recId = lookup->m_sRecId;
         if (!recId.isEmpty() && recId != QLatin1String("0")) {
             if (lookup->m_sICDcode.startsWith(QLatin1Char('E'))) {
@@ -514,9 +510,10 @@ void frmAddPov::cmdIcd_Click()
                 WarningBox(QStringLiteral("The ICD code selected (") + code
                                + QStringLiteral(") is an injury cause. To add a POV you must still select a diagnosis."),
                            QStringLiteral("Injury Cause Code Selected"));
-                return;
+                return false;
             }
             setIcd(lookup->m_sName, recId);
+            chosen = true;
             m_sIcdIen = recId;
             m_sICD = lookup->m_sName;
             m_sICDcode = lookup->m_sICDcode;
@@ -532,14 +529,16 @@ void frmAddPov::cmdIcd_Click()
                 setVisitKind(1);
             }
         } else if (icdTag().isEmpty() && lookup->m_bCancel) {
-            txtIcd->clear();
+            m_icdBox->clear();
             txtIcd->setFocus();
         }
         delete lookup.data();
         cmdOK->setDefault(true);
+        return chosen;
     } catch (...) {
         delete lookup.data();
         ReportError(frmAddPovModule, QStringLiteral("cmdIcd_Click"));
+        return false;
     }
 }
 

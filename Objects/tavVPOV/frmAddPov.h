@@ -50,7 +50,8 @@ public:
     void setCause(const QString &Text, const QString &Tag);
 
     void cmdOK_Click();
-    void cmdIcd_Click();
+    // True when a diagnosis was chosen.
+    bool cmdIcd_Click();
     void cmdInjuryCause_Click();
     void cmdEd_Click();
     void chkInjury_Click();

@@ -7,7 +7,6 @@
 #include "Objects/shared/modTKC.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/lookups/LookupBox.h"
-#include "Objects/shared/forms/lookups/PendingLookup.h"
 #include "common/mstrings/Delimiters.h"
 
 #include <QCheckBox>

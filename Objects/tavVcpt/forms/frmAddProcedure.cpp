@@ -315,23 +315,21 @@ frmAddProcedure::frmAddProcedure(QWidget *parent)
     guardArgumentText(txtNarrative);
     guardArgumentText(txNumAnesthTime);
     guardArgumentText(txtTran);
-    m_cptBox = new LookupBox(txtCPT, cmdCPT, cmdCancel, [this] { cmdCPT_Click(); });
-    for (int i = 0; i < 2; ++i) {
-        m_modBoxes << new LookupBox(txtMod[i], cmdMod[i], cmdCancel, [this, i] {
-            lookUpLeft(m_modBoxes[i], m_modLeaving[i], [this, i] { cmdMod_Click(i); });
-        });
-    }
-    m_prvBox = new LookupBox(txtPrv, cmdPrv, cmdCancel,
-                             [this] { lookUpLeft(m_prvBox, m_prvLeaving, [this] { cmdPrv_Click(); }); });
-    m_anesthBox = new LookupBox(txtAnesth, cmdAnesth, cmdCancel,
-                                [this] { lookUpLeft(m_anesthBox, m_anesthLeaving, [this] { cmdAnesth_Click(); }); });
-    for (QWidget *box : QList<QWidget *>{txtCPT, txtNarrative, txtMod[0], txtMod[1], txtPrv, txtAnesth, txtTran})
+    m_cptBox = new LookupBox(txtCPT, cmdCPT, [this] { return cmdCPT_Click(); });
+    for (int i = 0; i < 2; ++i)
+        m_modBoxes << new LookupBox(txtMod[i], cmdMod[i], [this, i] { return cmdMod_Click(i); });
+    m_prvBox = new LookupBox(txtPrv, cmdPrv, [this] { return cmdPrv_Click(); });
+    m_anesthBox = new LookupBox(txtAnesth, cmdAnesth, [this] { return cmdAnesth_Click(); });
+    m_tranBox = new LookupBox(txtTran, cmdTran, [this] { return cmdTran_Click(); });
+    // A modifier or provider left or saved naming nobody goes.
+    for (LookupBox *box : {m_modBoxes[0], m_modBoxes[1], m_prvBox, m_anesthBox})
+        box->setNoChoice(LookupBox::NoChoice::Empties);
+    for (QWidget *box : QList<QWidget *>{txtCPT, txtNarrative})
         box->installEventFilter(this);
 
     using zv::ui::guarded;
     connect(cmdOK, &QPushButton::clicked, this, guarded([this](bool) { cmdOK_Click(); }));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmdTran, &QPushButton::clicked, this, guarded([this](bool) { cmdTran_Click(); }));
     for (int i = 0; i < 3; ++i) {
         connect(opt[i], &QRadioButton::toggled, this, guarded([this, i](bool checked) {
                     if (checked)
@@ -520,7 +518,7 @@ void frmAddProcedure::txNumAnesthTime_Change()
 
 QString frmAddProcedure::cptTag() const
 {
-    return m_cptBox->tag();
+    return m_cptBox->key();
 }
 
 void frmAddProcedure::setCpt(const QString &Text, const QString &Tag)
@@ -530,7 +528,7 @@ void frmAddProcedure::setCpt(const QString &Text, const QString &Tag)
 
 QString frmAddProcedure::modTag(int Index) const
 {
-    return m_modBoxes[Index]->tag();
+    return m_modBoxes[Index]->key();
 }
 
 void frmAddProcedure::setMod(int Index, const QString &Text, const QString &Tag)
@@ -540,7 +538,7 @@ void frmAddProcedure::setMod(int Index, const QString &Text, const QString &Tag)
 
 QString frmAddProcedure::prvTag() const
 {
-    return m_prvBox->tag();
+    return m_prvBox->key();
 }
 
 void frmAddProcedure::setPrv(const QString &Text, const QString &Tag)
@@ -550,7 +548,7 @@ void frmAddProcedure::setPrv(const QString &Text, const QString &Tag)
 
 QString frmAddProcedure::anesthTag() const
 {
-    return m_anesthBox->tag();
+    return m_anesthBox->key();
 }
 
 void frmAddProcedure::setAnesth(const QString &Text, const QString &Tag)
@@ -558,34 +556,39 @@ void frmAddProcedure::setAnesth(const QString &Text, const QString &Tag)
     m_anesthBox->set(Text, Tag);
 }
 
-void frmAddProcedure::setTran(const QString &Text, const QString &Tag)
+QString frmAddProcedure::tranTag() const
 {
-    txtTran->setText(Text);
-    m_tranTag = Tag;
+    return m_tranBox->key();
 }
 
-void frmAddProcedure::cmdCPT_Click()
+void frmAddProcedure::setTran(const QString &Text, const QString &Tag)
+{
+    m_tranBox->set(Text, Tag);
+}
+
+bool frmAddProcedure::cmdCPT_Click()
 {
     try {
         if (opt[IcdProcedureCode]->isChecked()) {
             QPointer<frmLookup> lookup = new frmLookup(this);
             const auto unload = qScopeGuard([&lookup] { delete lookup.data(); });
             if (!lookup->RunQuery(23, txtCPT->text(), false, QStringLiteral("*")) || !lookup)
-                return;
+                return false;
             if (lookup->m_sRecId.isEmpty()) {
                 setCpt(QString(), QString());
-                return;
+                return false;
             }
             setCpt(lookup->m_sName, lookup->m_sRecId);
             if (txtNarrative->toPlainText().isEmpty())
                 txtNarrative->setPlainText(GetPiece(lookup->m_sName, QStringLiteral(" - "), 2).left(NarrativeLength));
-            return;
+            return true;
         }
         QPointer<frmLookupProcedure> lookup = new frmLookupProcedure(this);
         const auto unload = qScopeGuard([&lookup] { delete lookup.data(); });
         if (!lookup->RunQuery(txtCPT->text(), true) || !lookup)
-            return;
-        if (!lookup->m_sRecId.isEmpty()) {
+            return false;
+        const bool chosen = !lookup->m_sRecId.isEmpty();
+        if (chosen) {
             setCpt(lookup->m_sName, lookup->m_sRecId);
             m_sCPTien = lookup->m_sRecId;
             m_sCPT = lookup->m_sName;
@@ -596,74 +599,75 @@ void frmAddProcedure::cmdCPT_Click()
             setCpt(QString(), QString());
         }
         cmdOK->setDefault(true);
+        return chosen;
     } catch (...) {
         ReportError(frmAddProcedureModule, QStringLiteral("cmdCPT_Click"));
+        return false;
     }
 }
 
-void frmAddProcedure::lookUpLeft(LookupBox *Box, bool &Leaving, const std::function<void()> &Lookup)
-{
-    const bool left = Leaving;
-    Leaving = false;
-    Lookup();
-    if (left && Box->tag().isEmpty())
-        Box->edit()->clear();
-}
-
-void frmAddProcedure::cmdMod_Click(int Index)
+bool frmAddProcedure::cmdMod_Click(int Index)
 {
     try {
         QPointer<frmLookup> lookup = new frmLookup(this);
         const auto unload = qScopeGuard([&lookup] { delete lookup.data(); });
         if (!lookup->RunQuery(18, txtMod[Index]->text(), false, QStringLiteral("*")) || !lookup)
-            return;
+            return false;
         setMod(Index, lookup->m_sRecId.isEmpty() ? QString() : lookup->m_sName, lookup->m_sRecId);
+        return !lookup->m_sRecId.isEmpty();
     } catch (...) {
         ReportError(frmAddProcedureModule, QStringLiteral("cmdMod_Click"));
+        return false;
     }
 }
 
-void frmAddProcedure::cmdPrv_Click()
+bool frmAddProcedure::cmdPrv_Click()
 {
     try {
         QPointer<frmLookup> lookup = new frmLookup(this);
         const auto unload = qScopeGuard([&lookup] { delete lookup.data(); });
         if (!lookup->RunQuery(11, txtPrv->text(), false, QStringLiteral("*")) || !lookup)
-            return;
+            return false;
         setPrv(lookup->m_sRecId.isEmpty() ? QString() : lookup->m_sName, lookup->m_sRecId);
+        return !lookup->m_sRecId.isEmpty();
     } catch (...) {
         ReportError(frmAddProcedureModule, QStringLiteral("cmdPrv_Click"));
+        return false;
     }
 }
 
-void frmAddProcedure::cmdAnesth_Click()
+bool frmAddProcedure::cmdAnesth_Click()
 {
     try {
         QPointer<frmLookup> lookup = new frmLookup(this);
         const auto unload = qScopeGuard([&lookup] { delete lookup.data(); });
         if (!lookup->RunQuery(11, txtAnesth->text(), false, QStringLiteral("*")) || !lookup)
-            return;
+            return false;
         setAnesth(lookup->m_sRecId.isEmpty() ? QString() : lookup->m_sName, lookup->m_sRecId);
+        return !lookup->m_sRecId.isEmpty();
     } catch (...) {
         ReportError(frmAddProcedureModule, QStringLiteral("cmdAnesth_Click"));
+        return false;
     }
 }
 
-void frmAddProcedure::cmdTran_Click()
+bool frmAddProcedure::cmdTran_Click()
 {
     try {
         QPointer<frmLookup> lookup = new frmLookup(this);
         const auto unload = qScopeGuard([&lookup] { delete lookup.data(); });
         if (!lookup->RunQuery(19, txtTran->text(), false, QStringLiteral("*")) || !lookup)
-            return;
+            return false;
         if (lookup->m_sRecId.isEmpty()) {
             setTran(QString(), QString());
-            return;
+            return false;
         }
         setTran(lookup->m_sName, lookup->m_sRecId);
-        LoadTran(m_tranTag);
+        LoadTran(tranTag());
+        return true;
     } catch (...) {
         ReportError(frmAddProcedureModule, QStringLiteral("cmdTran_Click"));
+        return false;
     }
 }
 
@@ -698,26 +702,8 @@ bool frmAddProcedure::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && movesFocusWithinForm(event)) {
-        const bool in = type == QEvent::FocusIn;
-        const bool toCancel = !in && QApplication::focusWidget() == cmdCancel;
-        if (watched == txtCPT && in) {
+        if (watched == txtCPT && type == QEvent::FocusIn)
             m_sCPT = txtCPT->text();
-        } else if (watched == txtTran && in) {
-            cmdTran->setDefault(true);
-        } else {
-            // A box left for anything but Cancel looks up what it holds; text naming nothing goes.
-            const auto leaves = [&](LookupBox *box) {
-                return !in && !toCancel && box->tag().isEmpty() && !box->edit()->text().isEmpty();
-            };
-            for (int i = 0; i < 2; ++i) {
-                if (watched == txtMod[i])
-                    m_modLeaving[i] = leaves(m_modBoxes[i]);
-            }
-            if (watched == txtPrv)
-                m_prvLeaving = leaves(m_prvBox);
-            else if (watched == txtAnesth)
-                m_anesthLeaving = leaves(m_anesthBox);
-        }
     } else if (watched == txtNarrative && type == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == Qt::ControlModifier) {

@@ -54,11 +54,11 @@ public:
     int codeSet() const;
 
     void cmdOK_Click();
-    void cmdCPT_Click();
-    void cmdMod_Click(int Index);
-    void cmdPrv_Click();
-    void cmdAnesth_Click();
-    void cmdTran_Click();
+    bool cmdCPT_Click();
+    bool cmdMod_Click(int Index);
+    bool cmdPrv_Click();
+    bool cmdAnesth_Click();
+    bool cmdTran_Click();
     // The details of a transaction code into the labels.
     void LoadTran(const QString &TransactionIen);
 
@@ -71,7 +71,7 @@ public:
     void setPrv(const QString &Text, const QString &Tag);
     QString anesthTag() const;
     void setAnesth(const QString &Text, const QString &Tag);
-    QString tranTag() const { return m_tranTag; }
+    QString tranTag() const;
     void setTran(const QString &Text, const QString &Tag);
 
     // The arguments of the three saves for the entries as they stand.
@@ -149,9 +149,6 @@ private:
     // Hands a new vaccine code to the vaccination form; true when the code is to be stored
     // as a procedure after all, false when the save is over (stopped, declined, handed over).
     bool vaccineGoesOn();
-    // Runs a box's search; when it ran because the box was left, text that still names no
-    // record is emptied.
-    void lookUpLeft(modShared::LookupBox *Box, bool &Leaving, const std::function<void()> &Lookup);
 
     // The patient and visit it was opened for; told of a change, it closes.
     modShared::KeptContext m_kept{this, modShared::KeptContext::OnChange::CloseOwner};
@@ -159,10 +156,7 @@ private:
     QList<modShared::LookupBox *> m_modBoxes;
     modShared::LookupBox *m_prvBox = nullptr;
     modShared::LookupBox *m_anesthBox = nullptr;
-    QString m_tranTag; // kept through edits of the box's text until the next lookup
-    bool m_modLeaving[2] = {false, false};
-    bool m_prvLeaving = false;
-    bool m_anesthLeaving = false;
+    modShared::LookupBox *m_tranBox = nullptr;
     bool m_bActivated = false;
     bool m_loadingDx = false;
     bool m_syncingQty = false;

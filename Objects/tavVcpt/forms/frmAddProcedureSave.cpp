@@ -4,7 +4,7 @@
 #include "Objects/tavVcpt/forms/frmAddProcedure.h"
 
 #include "Objects/shared/modShared.h"
-#include "Objects/shared/forms/lookups/PendingLookup.h"
+#include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/vaccination/frmVaccination.h"
 #include "common/mstrings/Delimiters.h"
 
@@ -95,7 +95,7 @@ VTcSaveArgs frmAddProcedure::TcSaveArgs() const
 {
     VTcSaveArgs a;
     a.visitEntry = m_sVprocedureIen;
-    a.codeIen = m_tranTag;
+    a.codeIen = tranTag();
     a.visitIen = QString::number(m_kept.VisitIEN());
     a.dfn = QString::number(m_kept.DFN());
     return a;
@@ -187,7 +187,7 @@ void frmAddProcedure::saveIcdProcedure()
 
 void frmAddProcedure::saveTransactionCode()
 {
-    if (m_tranTag.isEmpty()) {
+    if (tranTag().isEmpty()) {
         m_bOK = false;
         ErrorBox(QStringLiteral("You must first enter a transaction to add."), QStringLiteral("Missing Transaction Code"));
         return;

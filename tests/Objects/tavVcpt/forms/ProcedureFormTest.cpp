@@ -190,11 +190,16 @@ TEST_F(ProcedureOpening, AVisitWithoutDiagnosesOrARefusedVisitStillOpensTheForm)
     }
 }
 
-TEST_F(ProcedureOpening, AnEditedTransactionCodeKeepsItsEntryWhenItsTextChanges)
+// A transaction code is a lookup box as every other: text typed over the chosen code names no
+// code until it is looked up, which the save does first.
+TEST_F(ProcedureOpening, AnEditedTransactionCodeIsLookedUpAgainBeforeItIsStored)
 {
+    server.transactionCodes = {QStringLiteral("77^OV1^OFFICE VISIT CHARGE^4410^MEDICINE")};
+    prompts.onForm(QStringLiteral("frmLookup"), chooseFirst);
     edit(row({{4, "Y"}, {8, "Office Visit Charge"}, {11, "4412"}, {16, "77"}}), [](Form &form) {
-        form.txtTran->setText(QStringLiteral("something else"));
-        EXPECT_EQ(form.tranTag(), "77");
+        form.txtTran->selectAll();
+        QTest::keyClicks(form.txtTran, QStringLiteral("office"));
+        EXPECT_EQ(form.tranTag(), "");
         form.cmdOK->click();
         EXPECT_TRUE(form.m_bOK);
         EXPECT_EQ(form.m_sVprocedureIen, "4412"); // a transaction save keeps it

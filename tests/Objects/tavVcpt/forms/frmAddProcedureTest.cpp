@@ -140,7 +140,7 @@ TEST_F(ProcedureEntry, ATypedModifierOrProviderIsLookedUpOnLeavingAndEmptiedWhen
             form.opt[r.codeSet]->click();
             QLineEdit *box = r.box(form);
             focus(box, QEvent::FocusIn);
-            box->setText(QStringLiteral("bil"));
+            QTest::keyClicks(box, QStringLiteral("bil"));
             leave(box);
             EXPECT_EQ(box->text(), r.chosen);
             EXPECT_EQ(r.tag(form), r.chosenTag);
@@ -148,7 +148,7 @@ TEST_F(ProcedureEntry, ATypedModifierOrProviderIsLookedUpOnLeavingAndEmptiedWhen
             focus(box, QEvent::FocusIn);
             leave(box);
             focus(box, QEvent::FocusIn);
-            box->setText(QStringLiteral("nobody"));
+            QTest::keyClicks(box, QStringLiteral("nobody"));
             EXPECT_EQ(r.tag(form), "");
             leave(box);
             EXPECT_EQ(box->text(), "");
