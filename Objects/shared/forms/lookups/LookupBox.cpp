@@ -3,7 +3,6 @@
 #include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
-#include "Objects/shared/forms/lookups/PendingLookup.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "platform/ui/Guard.h"
 
@@ -48,31 +47,6 @@ LookupBox::LookupBox(QLineEdit *Edit, QPushButton *Button, int Mode)
     m_lookup = [this] { return lookUpGeneral(m_edit ? m_edit->window() : nullptr); };
 }
 
-LookupBox::LookupBox(QLineEdit *Edit, QPushButton *Button, QPushButton *Cancel, std::function<void()> Lookup)
-    : LookupBox(Edit, Button, std::function<bool()>())
-{
-    m_cancel = Cancel;
-    m_everyChangeEdits = true;
-    m_lookup = [this, Lookup = std::move(Lookup)] {
-        Lookup();
-        return !key().isEmpty();
-    };
-}
-
-void LookupBox::setTag(const QString &Tag)
-{
-    if (m_edit) {
-        m_acceptedText = m_edit->text();
-        m_acceptedKey = Tag;
-    }
-}
-
-bool LookupBox::lookupOrReport(QWidget *Parent, const QString &Module, const QString &Procedure)
-{
-    setReportAs(Module, Procedure);
-    return lookUpGeneral(Parent);
-}
-
 QLineEdit *LookupBox::edit() const
 {
     return m_edit;
@@ -112,7 +86,7 @@ bool LookupBox::isChanged() const
 {
     // Text the form put in without a record (the caller's entry) is no typing: only the
     // user's edits leave the box modified.
-    return m_edit && (m_edit->isModified() || m_everyChangeEdits) && !m_edit->text().isEmpty()
+    return m_edit && m_edit->isModified() && !m_edit->text().isEmpty()
         && m_edit->text() != m_acceptedText && !isFreeText();
 }
 
@@ -169,7 +143,7 @@ bool LookupBox::settle()
 {
     // The save looks up now; a leave rule still waiting would look up again.
     m_leavePending = false;
-    if (!m_edit || !isChanged() || (m_everyChangeEdits && !m_edit->isModified()))
+    if (!m_edit || !isChanged())
         return true;
     QPointer<QLineEdit> box(m_edit);
     if (resolve())
@@ -249,7 +223,7 @@ void LookupBox::leave(const QEvent *FocusOut)
         m_defaultAfterLeaving->setDefault(true);
     QWidget *next = QApplication::focusWidget();
     // Leaving for Cancel never looks up.
-    if (next && (next == m_cancel || (next->objectName() == QLatin1String("cmdCancel") && next->window() == m_edit->window())))
+    if (next && next->objectName() == QLatin1String("cmdCancel") && next->window() == m_edit->window())
         return;
     auto *button = qobject_cast<QAbstractButton *>(next);
     if (button && button->window() == m_edit->window()
@@ -306,30 +280,27 @@ bool settleLookupBoxes(QWidget *Form)
     if (!Form)
         return true;
     QWidget *window = Form->window();
-    // Each box by its text box; a box of a lookup form still open over this one is not this form's.
-    QHash<QLineEdit *, std::function<bool()>> boxes;
+    QHash<QLineEdit *, LookupBox *> boxes;
     for (LookupBox *box : Form->findChildren<LookupBox *>()) {
+        // Boxes of a lookup form still open over this one are not this form's.
         if (QLineEdit *edit = box->edit(); edit && edit->window() == window)
-            boxes.insert(edit, [box = QPointer<LookupBox>(box)] { return !box || box->settle(); });
-    }
-    for (PendingLookup *box : Form->findChildren<PendingLookup *>()) {
-        if (QLineEdit *edit = box->edit(); edit && edit->window() == window)
-            boxes.insert(edit, [box = QPointer<PendingLookup>(box)] { return !box || box->settle(); });
+            boxes.insert(edit, box);
     }
     if (boxes.isEmpty())
         return true;
-    QList<QPair<QPointer<QLineEdit>, std::function<bool()>>> ordered;
+    QList<QPointer<LookupBox>> ordered;
     for (QWidget *w = window->nextInFocusChain(); w && w != window && !boxes.isEmpty(); w = w->nextInFocusChain()) {
         if (auto *edit = qobject_cast<QLineEdit *>(w); edit && boxes.contains(edit))
-            ordered.append({edit, boxes.take(edit)});
+            ordered << boxes.take(edit);
     }
-    for (auto it = boxes.cbegin(); it != boxes.cend(); ++it)
-        ordered.append({it.key(), it.value()});
-    for (const auto &[edit, settle] : std::as_const(ordered)) {
+    for (LookupBox *box : std::as_const(boxes))
+        ordered << box;
+    for (const QPointer<LookupBox> &box : std::as_const(ordered)) {
+        QLineEdit *edit = box ? box->edit() : nullptr;
         // A box the user cannot reach holds nothing to settle.
         if (!edit || !edit->isEnabled() || edit->isReadOnly() || !edit->isVisibleTo(window))
             continue;
-        if (!settle())
+        if (!box->settle())
             return false;
     }
     return true;

@@ -78,14 +78,6 @@ public:
     // For a form's own "..." handler that does more around it.
     bool lookUpGeneral(QWidget *Parent);
 
-    // The forms still on the earlier calls.
-    LookupBox(QLineEdit *Edit, QPushButton *Button, QPushButton *Cancel, std::function<void()> Lookup);
-    QString tag() const { return key(); }
-    void setTag(const QString &Tag);
-    void setTagFollowsText(bool) {}
-    void enter() {}
-    bool lookupOrReport(QWidget *Parent, const QString &Module, const QString &Procedure);
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -103,7 +95,6 @@ private:
     QPointer<QPushButton> m_button;
     QPointer<QPushButton> m_defaultAfterLeaving;
     QPointer<QAbstractButton> m_pressed;
-    QPointer<QPushButton> m_cancel;
     std::function<bool()> m_lookup;
     QString m_acceptedText;
     QString m_acceptedKey;
@@ -116,7 +107,6 @@ private:
     bool m_leavePending = false;
     bool m_leaveQueued = false;
     bool m_lookingUp = false;
-    bool m_everyChangeEdits = false;
 };
 
 // The first step of every save: settles each lookup box of Form (in tab order) whose text was
