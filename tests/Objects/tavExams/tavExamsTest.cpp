@@ -405,9 +405,8 @@ TEST_F(Exams, TheHostCreatesTheControlByItsClassName)
 }
 
 // The user types the place and the exam and clicks Add with the mouse at once: the save looks
-// both up (the place's leave rule still waiting, the exam box never left), each with Add
-// holding the focus, and the form lives through the list's reload by a server event and a
-// timer tick behind each of those lookups.
+// both up in turn (the place's leave rule still waiting, the exam box never left), and the form
+// lives through the list's reload by a server event and a timer tick behind each lookup.
 TEST_F(Exams, TypedExamAndPlaceAreLookedUpBySaveWhileTheListReloadsBehind)
 {
     zv::testkit::FakeClock clock;
@@ -431,19 +430,20 @@ TEST_F(Exams, TypedExamAndPlaceAreLookedUpBySaveWhileTheListReloadsBehind)
             lookup.cmdOK->click();
         };
     };
-    // What had the focus when each lookup opened: Add, for lookups its click started.
+    // The lookups in the order they are answered, with what had the focus then: Add, whose
+    // click started them, one after the other; none inside another's door.
     QPointer<KepTavExams::frmAddExam> form;
-    QStringList focusAtLookup;
+    QStringList lookups;
     const auto focusName = [&] { return form && form->focusWidget() ? form->focusWidget()->objectName() : QString(); };
     prompts.onForm(QStringLiteral("frmExamLookup"), pick("VISION"));
     QString lookedFor;
     prompts.onForm(QStringLiteral("frmExamLookup"), [&](QDialog &d) {
         lookedFor = static_cast<KepTavExams::frmExamLookup &>(d).m_sLookupVal;
-        focusAtLookup << focusName();
+        lookups << QStringLiteral("exam from ") + focusName();
         pick("ALCOHOL SCREENING")(d);
     }).during(behind);
     prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &d) {
-        focusAtLookup << focusName();
+        lookups << QStringLiteral("place from ") + focusName();
         d.findChild<QPushButton *>(QStringLiteral("cmdSelect"))->click();
     }).during(behind);
     prompts.onForm(QStringLiteral("frmAddExam"), [&](QDialog &d) {
@@ -457,7 +457,7 @@ TEST_F(Exams, TypedExamAndPlaceAreLookedUpBySaveWhileTheListReloadsBehind)
     });
     control->cmd[tavExams::CmdAdd]->click();
     EXPECT_EQ(lookedFor, "alc");
-    EXPECT_EQ(focusAtLookup, (QStringList{"cmdOK", "cmdOK"}));
+    EXPECT_EQ(lookups, (QStringList{"exam from cmdOK", "place from cmdOK"}));
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVEXAM SET")), QStringList{"^22^^9^^@^3240201^11^CLINIC A^1^42"});
     EXPECT_GE(loads(), 3); // a reload behind each lookup
     EXPECT_EQ(control->openForms(), 0);

@@ -295,6 +295,10 @@ bool settleLookupBoxes(QWidget *Form)
     }
     for (LookupBox *box : std::as_const(boxes))
         ordered << box;
+    // The save looks each box up in turn: a leave rule still waiting would open its lookup
+    // inside another box's.
+    for (const QPointer<LookupBox> &box : std::as_const(ordered))
+        box->m_leavePending = false;
     for (const QPointer<LookupBox> &box : std::as_const(ordered)) {
         QLineEdit *edit = box ? box->edit() : nullptr;
         // A box the user cannot reach holds nothing to settle.

@@ -82,6 +82,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend bool settleLookupBoxes(QWidget *Form);
+
     void leave(const QEvent *FocusOut);
     // The leave rule, once the focus change (or the click it came with) is over.
     void lookUpAfterLeaving();
