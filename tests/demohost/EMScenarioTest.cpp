@@ -67,7 +67,7 @@ TEST_F(EMScenarioTest, ALevelIsStoredAndRemovedAndShowsInTheVisitServices)
     EXPECT_EQ(services->rows(), serviceRows);
     // The new level holds what the office visit held: its diagnosis, principal flag and modifier.
     const int level = services->findRow(u"99214", 0);
-    EXPECT_EQ(services->textMatrix(level, 3), QStringLiteral("Diabetes Mellitus Type Ii Without Complication"));
+    EXPECT_EQ(services->textMatrix(level, 3), QStringLiteral("Diabetes Mellitus Type II Without Complication"));
     EXPECT_EQ(services->textMatrix(level, 4), QStringLiteral("Y"));
     EXPECT_TRUE(services->textMatrix(level, 5).startsWith(QStringLiteral("25 - "))) << services->textMatrix(level, 5).toStdString();
 

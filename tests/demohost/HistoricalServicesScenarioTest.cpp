@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -140,6 +141,11 @@ TEST_F(HistoricalServicesScenario, AHistoricalOfficeVisitIsAddedAndListed)
         auto *date = form.findChild<QLineEdit *>(QStringLiteral("txtDate"));
         date->setFocus();
         QTest::keyClicks(date, day);
+        // A place that is no facility is typed under "Other".
+        auto *other = form.findChild<QRadioButton *>(QStringLiteral("opt(1)"));
+        ASSERT_TRUE(other);
+        other->setFocus();
+        QTest::keyClick(other, Qt::Key_Space);
         auto *place = form.findChild<QLineEdit *>(QStringLiteral("txtLocation"));
         place->setFocus();
         QTest::keyClicks(place, QStringLiteral("Previous practice"));

@@ -58,7 +58,7 @@ TEST_F(ProblemScenarioTest, ADemoPatientsProblemIsAddedEditedAndDeletedThroughIt
     ASSERT_GT(diabetes, 0);
     EXPECT_EQ(grid->textMatrix(diabetes, colID), QStringLiteral("DC-1"));
     EXPECT_EQ(grid->textMatrix(diabetes, colStatus), QStringLiteral("Active"));
-    EXPECT_EQ(grid->textMatrix(diabetes, colNotes), QStringLiteral("Check A1c Every 3 Months; Foot Exam Every Year"));
+    EXPECT_EQ(grid->textMatrix(diabetes, colNotes), QStringLiteral("CHECK A1C EVERY 3 MONTHS; FOOT EXAM EVERY YEAR"));
     EXPECT_EQ(grid->textMatrix(diabetes, colICDName), QStringLiteral("250.00 - DIABETES MELLITUS TYPE II WITHOUT COMPLICATION"));
     EXPECT_EQ(grid->textMatrix(rowOf(grid, QStringLiteral("FATHER: CORONARY ARTERY DISEASE")), colStatus), QStringLiteral("Family History"));
     EXPECT_EQ(calls(QStringLiteral("TAVPROB GET")), 1);
@@ -87,7 +87,7 @@ TEST_F(ProblemScenarioTest, ADemoPatientsProblemIsAddedEditedAndDeletedThroughIt
     EXPECT_EQ(rowOf(grid, QStringLiteral("LOW BACK PAIN")), 0);
     ASSERT_TRUE(pollUntil([&] { return rowOf(grid, QStringLiteral("LOW BACK PAIN")) > 0; }));
     const int row = rowOf(grid, QStringLiteral("LOW BACK PAIN"));
-    EXPECT_EQ(grid->textMatrix(row, colNotes), QStringLiteral("Worse When Sitting"));
+    EXPECT_EQ(grid->textMatrix(row, colNotes), QStringLiteral("WORSE WHEN SITTING"));
     EXPECT_EQ(grid->textMatrix(row, colProvider), QStringLiteral("Demo, User"));
 
     // Edit: a note added on the form, the status changed to inactive with the arrow keys.
@@ -121,7 +121,7 @@ TEST_F(ProblemScenarioTest, ADemoPatientsProblemIsAddedEditedAndDeletedThroughIt
     int edited = rowOf(grid, QStringLiteral("LOW BACK PAIN"));
     ASSERT_GT(edited, 0);
     EXPECT_EQ(grid->textMatrix(edited, colStatus), QStringLiteral("Inactive"));
-    EXPECT_EQ(grid->textMatrix(edited, colNotes), QStringLiteral("Worse When Sitting; Physical Therapy Twice A Week"));
+    EXPECT_EQ(grid->textMatrix(edited, colNotes), QStringLiteral("WORSE WHEN SITTING; PHYSICAL THERAPY TWICE A WEEK"));
     ASSERT_TRUE(pollUntil([&] { return calls(QStringLiteral("TAVPROB GET")) > getsBeforeEdit + 1; }));
     EXPECT_GT(rowOf(grid, QStringLiteral("LOW BACK PAIN")), 0);
 

@@ -109,9 +109,9 @@ TEST_F(EMFixture, ANewLevelTakesOverTheDiagnosisPrincipalFlagAndModifiersOfTheOn
         {"two modifiers", QStringLiteral("2~59 - DISTINCT PROCEDURAL SERVICE"), {pov}, false,
          {level("99214"), "456^99214^7^^^250^1^9^Y^5001^^2"}, {}},
         {"the diagnosis no longer on the visit", {}, {}, false, {level("99214"), "456^99214^7^^^^1^^Y^5001^"},
-         "99213: the diagnosis Diabetes Mellitus Type Ii (not found among the visit's diagnoses)"},
+         "99213: the diagnosis Diabetes Mellitus Type II (not found among the visit's diagnoses)"},
         {"the change refused", {}, {pov}, true, {level("99214"), "456^99214^7^^^250^1^^Y^5001^"},
-         "99213: the diagnosis Diabetes Mellitus Type Ii, the principal procedure flag, the modifier 25 - SIGNIFICANT"},
+         "99213: the diagnosis Diabetes Mellitus Type II, the principal procedure flag, the modifier 25 - SIGNIFICANT"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

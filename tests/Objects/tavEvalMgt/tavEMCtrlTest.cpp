@@ -225,7 +225,7 @@ TEST_F(EMFixture, TheLongNameOfARowsCodeShowsInItsForm)
     prompts.onForm(QStringLiteral("frmLongName"), [](QDialog &form) {
         EXPECT_EQ(form.windowTitle(), "CPT Long Name");
         EXPECT_EQ(form.findChild<QPlainTextEdit *>(QStringLiteral("txtLongName"))->toPlainText(),
-                  "99213: Office/outpatient Visit Est");
+                  "99213: Office/Outpatient Visit Est");
         form.findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
     });
     control->mnuMenu0->trigger();

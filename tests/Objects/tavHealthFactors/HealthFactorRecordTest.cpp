@@ -8,7 +8,7 @@ TEST(HealthFactorRecord, ReadsItsTenColumnsAndShortLinesGiveEmptyPieces)
 {
     const HealthFactorRecord r =
         HealthFactorRecord::fromLine(QStringLiteral("TOBACCO^CURRENT SMOKER^05/02/2023^HEAVY/SEVERE^2^301^4001^401^one pack a day^1"));
-    EXPECT_EQ(r.columns, (QStringList{"05/02/2023", "Current Smoker", "Tobacco", "2", "Heavy/severe", "301", "4001", "401",
+    EXPECT_EQ(r.columns, (QStringList{"05/02/2023", "Current Smoker", "Tobacco", "2", "Heavy/Severe", "301", "4001", "401",
                                       "one pack a day", "1"}));
     EXPECT_EQ(r.key(), "4001");
     EXPECT_TRUE(r.isLocked());
