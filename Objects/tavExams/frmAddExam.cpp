@@ -223,7 +223,7 @@ void frmAddExam::Form_Activate()
             // The host's Prepare is a door: the form goes on only for the patient and visit it
             // was opened for.
             KeptContext kept = m_kept;
-            const bool ready = HostEncounter->Prepare(12);
+            const bool ready = modShared::PrepareEncounter(12);
             if (!kept.goOnAfterPrepare())
                 return;
             m_kept = kept;
@@ -393,7 +393,7 @@ void frmAddExam::cmdOk_Click()
         if (!kept.goOn())
             return;
         if (m_eEventType == EventCurrent && m_sVisitIEN.isEmpty()) {
-            const bool ready = HostEncounter && HostEncounter->Prepare(44);
+            const bool ready = modShared::PrepareEncounter(44);
             // The host's Prepare is a door: the exam goes only on the visit the form was opened
             // for (or, opened without one, the visit Prepare made ready).
             if (!kept.goOnAfterPrepare())

@@ -1,5 +1,6 @@
 #include "Objects/tavExams/tavExams.h"
 
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/tavExams/frmAddExam.h"
@@ -102,7 +103,7 @@ void tavExams::Add()
         form->setProvider(HostUser->Name(), QString::number(HostUser->Handle()));
     // Asked before the category: it may set up the visit that category belongs to. It is a
     // door: the form opens only for the patient and visit it was made for.
-    const bool ready = HostEncounter && HostEncounter->Prepare(12);
+    const bool ready = modShared::PrepareEncounter(12);
     if (!form || !form->keptContext().goOnAfterPrepare(PreparingVisit, NothingAdded))
         return;
     const bool historical = !ready || (HostEncounter && HostEncounter->VisitCategory() == QLatin1String("E"));

@@ -1,5 +1,6 @@
 #include "Objects/tavHealthFactors/tavHF.h"
 
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/tavHealthFactors/frmAddHF.h"
@@ -68,7 +69,7 @@ void tavHF::UpdateControls()
     if (isTerminated())
         return;
     const bool patient = HostPatient && HostPatient->DFN() > 0;
-    const bool add = patient && CanEdit(true) && HostEncounter && HostEncounter->Prepare(12);
+    const bool add = patient && CanEdit(true) && modShared::PrepareEncounter(12);
     if (isTerminated())
         return;
     const bool row = fgData->row() > 0;

@@ -4,6 +4,7 @@
 #include "Objects/tavImmunization/tavImm.h"
 
 #include "Objects/shared/control/GridSelection.h"
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/control/VisitRows.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/web/frmBrowser.h"
@@ -194,7 +195,7 @@ void tavImm::AddContraindication()
     if (reason.isEmpty() || vaccine.isEmpty() || !kept.goOn() || !HostEncounter)
         return;
     QString visitDate;
-    const bool prepared = HostEncounter->Prepare(8);
+    const bool prepared = modShared::PrepareEncounter(8);
     if (!kept.goOnAfterPrepare())
         return;
     if (prepared) {

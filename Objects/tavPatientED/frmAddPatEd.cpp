@@ -277,7 +277,7 @@ void frmAddPatEd::Form_Activate()
         m_historical->applyFacilityCaption();
         setTopic(m_sName, m_sEDTien);
         const bool editing = !m_sVPEDien.isEmpty();
-        const bool prepared = !editing && HostEncounter && HostEncounter->Prepare(12);
+        const bool prepared = !editing && modShared::PrepareEncounter(12);
         if (!editing && !keepsContext(true))
             return;
         if (editing) {
@@ -550,7 +550,7 @@ void frmAddPatEd::cmdOK_Click()
                 return;
             }
         } else if (m_sVien.isEmpty()) {
-            const bool prepared = HostEncounter && HostEncounter->Prepare(44);
+            const bool prepared = modShared::PrepareEncounter(44);
             if (!keepsContext(true))
                 return;
             if (!prepared) {

@@ -3,6 +3,7 @@
 
 #include "Objects/tavPatientED/tavPatEd.h"
 
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/web/frmBrowser.h"
@@ -69,7 +70,7 @@ void tavPatEd::Add()
             selector = new frmLookupEd(this);
         selector->m_bRequireCACKey = m_bRequireCACKey;
         selector->m_iLookupOpt = m_iLastLookupOpt;
-        const bool prepared = HostEncounter && HostEncounter->Prepare(12);
+        const bool prepared = modShared::PrepareEncounter(12);
         if (!kept.goOnAfterPrepare(QStringLiteral("the visit was prepared"), QStringLiteral("nothing was added"))) {
             delete selector.data();
             return;
@@ -113,7 +114,7 @@ void tavPatEd::Add()
 void tavPatEd::QuickSave(frmLookupEd &Selector, KeptContext &Kept)
 {
     QPointer<frmLookupEd> selector(&Selector);
-    const bool prepared = HostEncounter && HostEncounter->Prepare(44);
+    const bool prepared = modShared::PrepareEncounter(44);
     if (!Kept.goOnAfterPrepare()) {
         delete selector.data();
         return;

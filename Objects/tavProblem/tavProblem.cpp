@@ -578,7 +578,7 @@ void tavProblem::UpdateControls()
     cmd[2]->setEnabled(cmd[1]->isEnabled());
     for (int i = 0; i < 3; ++i)
         mnuCmd[i]->setEnabled(cmd[i]->isEnabled());
-    const bool pov = HostEncounter && HostEncounter->Prepare(12);
+    const bool pov = modShared::PrepareEncounter(12);
     cmdPOV->setEnabled(pov);
     cmdPOV->setVisible(m_bAllowAddPOV);
     mnuPOV->setEnabled(pov);

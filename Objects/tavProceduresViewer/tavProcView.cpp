@@ -1,6 +1,7 @@
 #include "Objects/tavProceduresViewer/tavProcView.h"
 
 #include "Objects/shared/control/CommandStrip.h"
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/tavProceduresViewer/HistoricalTypeIndex.h"
@@ -152,7 +153,7 @@ void tavProcView::UpdateControls()
         remove = add && cell(ColLocked) != QLatin1String("1");
         detail = !cell(ColVisitIen).isEmpty();
         // The host is asked last, and only about a row that may go onto the visit.
-        toVisit = patient && !cell(ColCptIen).isEmpty() && CanEdit(true) && HostEncounter && HostEncounter->Prepare(12);
+        toVisit = patient && !cell(ColCptIen).isEmpty() && CanEdit(true) && modShared::PrepareEncounter(12);
     }
     if (isTerminated())
         return;

@@ -3,6 +3,7 @@
 
 #include "Objects/tavProceduresViewer/tavProcView.h"
 
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/modTKC.h"
 #include "Objects/tavProceduresViewer/HistoricalTypeIndex.h"
@@ -86,7 +87,7 @@ void tavProcView::cmdAddProcedure_Click()
                      QStringLiteral("Cannot Add ICD Procedures"));
             return;
         }
-        const bool ready = HostEncounter && HostEncounter->Prepare(44);
+        const bool ready = modShared::PrepareEncounter(44);
         // The host's Prepare is a door: the control, the patient or the visit may change behind
         // it, and the entry is taken as it is found afterwards.
         if (!kept.goOnAfterPrepare(PreparingVisit, NothingAdded))

@@ -3,6 +3,7 @@
 
 #include "Objects/tavRepHist/keptavRepHistCtrl.h"
 
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/tavRepHist/frmAsthma.h"
 #include "Objects/tavRepHist/frmElder.h"
@@ -97,7 +98,7 @@ void keptavRepHistCtrl::EditRecord(int Type, const QString &Key, const QString &
     if (visit.isEmpty() && info->needsVisit) {
         // Prepare may let the user choose the visit, but not another patient.
         const KeptContext kept(this);
-        const bool ready = HostEncounter && HostEncounter->Prepare(44);
+        const bool ready = modShared::PrepareEncounter(44);
         if (kept.ownerGone())
             return;
         if (!HostPatient || HostPatient->DFN() != kept.DFN()) {

@@ -3,6 +3,7 @@
 #include "Objects/shared/control/CommandStrip.h"
 #include "Objects/shared/control/GridRedrawPause.h"
 #include "Objects/shared/control/GridRowCommands.h"
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/tavRepHist/PersonalHealthRow.h"
@@ -347,7 +348,7 @@ void keptavRepHistCtrl::UpdateControls()
         return;
     const int kind = cboType->currentIndex() >= 0 ? cboType->currentData().toInt() : 0;
     // The readiness test is asked at every evaluation, whatever the kind.
-    const bool ready = HostEncounter && HostEncounter->Prepare(12);
+    const bool ready = modShared::PrepareEncounter(12);
     const bool withoutVisit = kind == ReproductiveHistory || kind == BirthMeasurements || kind == Refusal;
     cmd[0]->setEnabled(CanEditType(kind, true) && (withoutVisit || ready));
     bool editable = false;

@@ -306,7 +306,7 @@ void frmSkinTest::Execute()
             m_sProvIEN = userIen();
             if (!HostEncounter)
                 throw std::runtime_error("There is no encounter to record the skin test on.");
-            const bool ready = HostEncounter->Prepare(12);
+            const bool ready = modShared::PrepareEncounter(12);
             if (!self || !m_kept.goOnAfterPrepare(QStringLiteral("this form was open")))
                 return;
             if (!ready) {
@@ -672,7 +672,7 @@ void frmSkinTest::cmdAdd_Click()
         if (type == Current || type == Historical) {
             if (type == Current && m_sVisitIEN.toInt() == 0) {
                 QPointer<frmSkinTest> self(this);
-                const bool ready = HostEncounter && HostEncounter->Prepare(40);
+                const bool ready = modShared::PrepareEncounter(40);
                 if (!self)
                     return;
                 if (!m_kept.goOnAfterPrepare(QStringLiteral("this form was open"))) {

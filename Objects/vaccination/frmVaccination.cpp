@@ -363,7 +363,7 @@ bool frmVaccination::Execute()
 
             if (!HostEncounter)
                 throw std::runtime_error("There is no encounter to record the vaccination on.");
-            const bool ready = HostEncounter->Prepare(12);
+            const bool ready = modShared::PrepareEncounter(12);
             if (!keepsContext(true))
                 return false;
             if (ready && HostEncounter->VisitCategory() != QLatin1String("E")) {
@@ -812,7 +812,7 @@ void frmVaccination::cmdAdd_Click()
         if (type < 0)
             return;
         if (!isEdit() && type == 0) {
-            const bool prepared = HostEncounter && HostEncounter->Prepare(40);
+            const bool prepared = modShared::PrepareEncounter(40);
             if (!keepsContext(true))
                 return;
             if (!prepared) {

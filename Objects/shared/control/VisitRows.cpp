@@ -1,3 +1,4 @@
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/control/VisitRows.h"
 
 #include "Objects/shared/SharedObjects.h"
@@ -39,7 +40,7 @@ VisitRowCommands CurrentVisitRowCommands(const zv::grid::Grid &Grid, int VisitLo
 {
     VisitRowCommands commands;
     const bool editAllowed = HostPatient && HostPatient->DFN() > 0 && CanEdit(true);
-    commands.add = editAllowed && HostEncounter && HostEncounter->Prepare(12);
+    commands.add = editAllowed && modShared::PrepareEncounter(12);
     const int row = Grid.row();
     if (row > 0) {
         commands.edit = editAllowed && Grid.textMatrix(row, VisitLockedCol) != QLatin1String("1");

@@ -212,7 +212,7 @@ void frmAddPatEd2::showEvent(QShowEvent *event)
 void frmAddPatEd2::Form_Load()
 {
     try {
-        const bool prepared = HostEncounter && HostEncounter->Prepare(12);
+        const bool prepared = modShared::PrepareEncounter(12);
         if (!keepsContext(true) || !prepared)
             return;
         cboComp->clear();
@@ -352,7 +352,7 @@ void frmAddPatEd2::cmdOK_Click()
         }
         if (!keepsContext())
             return;
-        const bool prepared = HostEncounter && HostEncounter->Prepare(44);
+        const bool prepared = modShared::PrepareEncounter(44);
         if (!keepsContext(true))
             return;
         if (!prepared) {

@@ -103,7 +103,7 @@ bool healthFactorVisit(KeptContext &Kept, QString &Visit)
 {
     if (!Visit.isEmpty())
         return true;
-    const bool ready = HostEncounter && HostEncounter->Prepare(44);
+    const bool ready = modShared::PrepareEncounter(44);
     // The host's Prepare is a door: the factor goes only on the visit the form was opened for
     // (or, opened without one, the visit Prepare made ready).
     if (!Kept.goOnAfterPrepare(QStringLiteral("this form was open")))

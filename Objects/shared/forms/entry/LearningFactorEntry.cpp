@@ -1,3 +1,4 @@
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/entry/LearningFactorEntry.h"
 
 #include "Objects/shared/SharedObjects.h"
@@ -13,7 +14,7 @@ namespace modShared {
 
 bool addLearningHealthFactor(QWidget *Parent, bool RequireCACKey)
 {
-    if (!HostEncounter || !HostEncounter->Prepare(44)) {
+    if (!HostEncounter || !modShared::PrepareEncounter(44)) {
         WarningBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
         return false;
     }
