@@ -227,6 +227,19 @@ void tavEMCtrl::Show()
     }
 }
 
+void tavEMCtrl::PatientCommitted()
+{
+    if (!m_bShown || m_life.isTerminated())
+        return;
+    // The tables follow the patient as well (new or established, the age): a host that keeps
+    // the visit commits no encounter, so the load comes from here. It waits until the host's
+    // notices are through, and a host that commits the visit too has reloaded by then.
+    QTimer::singleShot(0, this, [this] {
+        if (m_bShown && !m_life.isTerminated() && patientDfn() != m_loadedDfn)
+            LoadServices();
+    });
+}
+
 void tavEMCtrl::EncounterCommitted()
 {
     if (m_bShown && !m_life.isTerminated())
@@ -280,6 +293,7 @@ void tavEMCtrl::LoadServices()
             lstType->clear();
         }
         const int dfn = patientDfn();
+        m_loadedDfn = dfn;
         if (dfn == 0)
             return;
         QPointer<tavEMCtrl> self(this);

@@ -53,7 +53,7 @@ public:
     void setRequireSelection(bool Value) { m_bRequireSelection = Value; }
 
     // The host's notices, through the sinks.
-    void PatientCommitted() {}
+    void PatientCommitted();
     void EncounterCommitted();
     void EventCallback(const QString &EventType, const QString &EventStub);
 
@@ -137,6 +137,7 @@ private:
     int m_lMouseDownY = 0;
     int m_toggledRow = -1; // the row whose box the grid toggled for the click being handled
     int m_builds = 0;      // counts table builds, so a handler sees one made behind its question
+    int m_loadedDfn = 0;   // the patient the types and tables were last loaded for
 
     modShared::ControlLifecycle<tavEMCtrl> m_life{this};
     std::shared_ptr<modShared::SessionSink<tavEMCtrl>> m_sessionSink;

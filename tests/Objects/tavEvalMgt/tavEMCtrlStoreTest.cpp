@@ -189,6 +189,36 @@ TEST_F(EMFixture, TheReplacedLevelsAreTheOfficeAndConsultationCodesToTheEndsOfTh
     }
 }
 
+// A host may commit another patient and keep the visit: the tables follow the patient (here a
+// first visit, so new-patient levels), and a level stored then is the one the user sees.
+TEST_F(EMFixture, AnotherPatientAtTheSameVisitGetsTheTablesOfThatPatient)
+{
+    visit.on(QStringLiteral("TAVUTL FIRVIS"), [](const FakeCall &call) {
+        return FakeReply::text(testkit::VisitFixture::argumentText(call.params) == QLatin1String("8") ? QStringLiteral("1")
+                                                                                                       : QStringLiteral("0"));
+    });
+    makeControl();
+    ASSERT_TRUE(control->opt[1]->isChecked()) << "established";
+    ASSERT_EQ(cell(3, Column::ColCode), "99213");
+
+    host.changePatient(ContextChange::OtherDFN, QStringLiteral("OTHER,PATIENT"));
+    ASSERT_TRUE(testkit::waitFor([&] { return visit.lastArgument(QStringLiteral("TAVUTL FIRVIS")) == QLatin1String("8"); }));
+    EXPECT_TRUE(control->opt[0]->isChecked()) << "a new patient";
+    EXPECT_EQ(cell(3, Column::ColCode), "99203");
+    visit.clearLog();
+    space(3);
+    EXPECT_EQ(saves(), QStringList{"456^99203^8^^^^^^^^"});
+
+    // A host that commits the visit as well reloads once for both.
+    const int loads = visit.countOf(QStringLiteral("TAVUTL FIRVIS"));
+    host.patient()->setDFN(7);
+    host.patient()->fireCommitted();
+    host.encounter()->fireCommitted();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVUTL FIRVIS")), loads + 1);
+    EXPECT_TRUE(control->opt[1]->isChecked());
+}
+
 TEST_F(EMFixture, AFailedStoreUnchecksItsRowAndRemovesNothing)
 {
     server.services = {service("99212", "601")};
