@@ -849,7 +849,7 @@ void tavEMCtrl::ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Ca
         return;
     const QPointer<tavEMCtrl> self(this);
     const int build = m_builds;
-    const KeptContext kept(this);
+    KeptContext kept(this);
     const auto stale = [&] {
         return !self || m_life.isTerminated() || !kept.goOnOnce(storingLevel, nothingMore) || build != m_builds;
     };
@@ -867,6 +867,19 @@ void tavEMCtrl::ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Ca
     QString codes = CareCodeText(*minutes, before);
     if (cell(Row, ColDescription) != criticalCare)
         codes.replace(u"99291"_s, u"99289"_s).replace(u"99292"_s, u"99290"_s);
+    // Minutes typed straight into a row whose box is clear came without the click that asks
+    // for a visit to store on: they ask for it here, before a code is stored.
+    if (!isChecked(Row) && (codes.startsWith(u"99291"_s) || codes.startsWith(u"99289"_s))) {
+        const bool prepared = PrepareEncounter(44);
+        if (!kept.goOnAfterPrepare(storingLevel, QStringLiteral("nothing was stored")) || stale())
+            return;
+        if (!prepared) {
+            ErrorBox(QStringLiteral("Cannot add the E&M code because an active visit has not been selected."),
+                     QStringLiteral("Active Visit Not Selected"));
+            *Cancel = true;
+            return;
+        }
+    }
     fgData->setTextMatrix(Row, ColCode, codes);
     const QString narrative = Text.trimmed() + minutesSuffix;
 

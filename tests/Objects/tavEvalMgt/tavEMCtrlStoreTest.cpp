@@ -324,6 +324,36 @@ TEST_F(EMFixture, CriticalCareMinutesStoreTheirCodesAndFollowEachChange)
     EXPECT_EQ(cell(2, Column::ColCode), "99289, 99290 x 1");
 }
 
+// Typed straight into a row whose box is clear, minutes come without the click that asks for
+// a visit: they ask for it themselves, and without one store nothing.
+TEST_F(EMFixture, MinutesTypedIntoAnUncheckedRowAskForAVisitFirst)
+{
+    makeControl();
+    chooseType(QStringLiteral("Other ER Services"));
+    host.encounter()->setPrepareResult(44, false);
+    grid().setFocus();
+    grid().setRow(1);
+    grid().setCol(Column::ColTime);
+    QTest::keyClick(&grid(), Qt::Key_4);
+    ASSERT_TRUE(editor());
+    QTest::keyClicks(editor(), QStringLiteral("5"));
+    prompts.answer(ui::IDOK, QStringLiteral("Cannot add the E&M code because an active visit has not been selected."),
+                   QStringLiteral("Active Visit Not Selected"));
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(host.encounter()->prepareCalls().contains(44));
+    EXPECT_TRUE(saves().isEmpty());
+    EXPECT_EQ(checks(), "00");
+    EXPECT_EQ(cell(1, Column::ColCode), "");
+
+    // Minutes that give no code yet need no visit.
+    host.encounter()->setPrepareResult(44, true);
+    const qsizetype asked = host.encounter()->prepareCalls().size();
+    ASSERT_TRUE(typeMinutes(QStringLiteral("20")));
+    EXPECT_EQ(host.encounter()->prepareCalls().size(), asked);
+    EXPECT_TRUE(saves().isEmpty());
+}
+
 TEST_F(EMFixture, MinutesTypedIntoAnUncheckedRowCheckItAndBlanksAreNoMinutes)
 {
     makeControl();
