@@ -1,67 +1,18 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
-#include <QValidator>
+#include "common/mstrings/ArgumentText.h"
 
-class QLineEdit;
-class QPlainTextEdit;
-class QTextEdit;
-
-// User text bound for a "^"-joined argument (narratives, comments): it may not carry "^",
-// CR or LF, whether typed or pasted.
+// The control libraries' names for the rule of text bound for a "^"-joined argument, which
+// lives in common so that the imaging library keeps it too.
 namespace modShared {
 
-// Text with every "^" removed and every CR or LF turned into a blank.
-QString SanitizeArgumentText(const QString &text);
-bool IsArgumentTextClean(const QString &text);
-// Exactly Count pieces (missing ones empty, extra ones dropped), each cleaned, joined by "^".
-QString JoinArgumentPieces(const QStringList &pieces, int count);
-
-// A "^" typed right after a blank is taken out; the blank typed next at that place would make
-// two, and goes too. One per box that cleans its text on each change: the text and caret the
-// removal left.
-struct CaretGap
-{
-    QString text;
-    int pos = -1;
-
-    // With each new text and caret of the box, before it is cleaned: true when it is the gap's
-    // text with one blank typed at the gap, and then Input and Cursor are the gap's again.
-    bool takesBlank(QString &Input, int &Cursor);
-    // After a cleaning of Input (as typed, caret at Cursor) into Clean, caret at CleanPos.
-    void cleanedFrom(const QString &Input, int Cursor, const QString &Clean, int CleanPos);
-};
-
-// Cleans the text on every change (QLineEdit::setValidator).
-class ArgumentTextValidator : public QValidator
-{
-    Q_OBJECT
-public:
-    explicit ArgumentTextValidator(QObject *parent = nullptr);
-
-    State validate(QString &input, int &pos) const override;
-    void fixup(QString &input) const override;
-
-private:
-    mutable CaretGap m_gap;
-};
-
-// Names the server keeps as plain 7-bit text: only " " to "~", and no "^", typed or pasted.
-QString PrintableArgumentText(const QString &text);
-class PrintableArgumentValidator : public QValidator
-{
-    Q_OBJECT
-public:
-    explicit PrintableArgumentValidator(QObject *parent = nullptr);
-
-    State validate(QString &input, int &pos) const override;
-};
-
-// Installs the validator on a line box; multi-line boxes are cleaned on every change, their
-// line breaks removed.
-void guardArgumentText(QLineEdit *edit);
-void guardArgumentText(QPlainTextEdit *edit);
-void guardArgumentText(QTextEdit *edit);
+using zv::ArgumentTextValidator;
+using zv::CaretGap;
+using zv::guardArgumentText;
+using zv::IsArgumentTextClean;
+using zv::JoinArgumentPieces;
+using zv::PrintableArgumentText;
+using zv::PrintableArgumentValidator;
+using zv::SanitizeArgumentText;
 
 } // namespace modShared

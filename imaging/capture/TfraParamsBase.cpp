@@ -1,6 +1,6 @@
 #include "imaging/capture/TfraParamsBase.h"
 
-#include "Objects/shared/ArgumentText.h"
+#include "common/mstrings/ArgumentText.h"
 #include "common/utility/Utility.h"
 #include "imaging/forms/TfrmCaptureComplete.h"
 #include "imaging/frames/ImagingResources.h"
@@ -55,7 +55,7 @@ public:
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto *line = qobject_cast<QLineEdit *>(editor)) {
             line->setObjectName(QStringLiteral("edtCaption"));
-            modShared::guardArgumentText(line);
+            zv::guardArgumentText(line);
         }
         return editor;
     }
@@ -98,7 +98,7 @@ TfraParamsBase::TfraParamsBase(QWidget *parent)
     edtDescription = new QLineEdit(this);
     edtDescription->setObjectName(QStringLiteral("edtDescription"));
     edtDescription->setMaxLength(MaxDescription);
-    modShared::guardArgumentText(edtDescription);
+    zv::guardArgumentText(edtDescription);
     lblDescription->setBuddy(edtDescription);
 
     actCommit = new QAction(QStringLiteral("Save Attachments"), this);
@@ -745,7 +745,7 @@ void TfraParamsBase::lvThumbsEdited(QListWidgetItem *Entry)
     const int row = lvThumbs->row(Entry);
     if (row < 0 || row >= ItemCount())
         return;
-    QString text = modShared::SanitizeArgumentText(Entry->text()).trimmed().left(MaxDescription);
+    QString text = zv::SanitizeArgumentText(Entry->text()).trimmed().left(MaxDescription);
     if (text.isEmpty())
         text = DefaultDescription(row);
     Item(row)->Description = text;

@@ -1,4 +1,4 @@
-#include "Objects/shared/ArgumentText.h"
+#include "common/mstrings/ArgumentText.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace modShared {
+namespace zv {
 namespace {
 
 bool forbidden(QChar c)
@@ -199,4 +199,4 @@ void guardArgumentText(QTextEdit *edit)
     cleanOnChange(edit);
 }
 
-} // namespace modShared
+} // namespace zv

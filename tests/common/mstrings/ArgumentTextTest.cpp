@@ -1,4 +1,4 @@
-#include "Objects/shared/ArgumentText.h"
+#include "common/mstrings/ArgumentText.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace modShared;
+using namespace zv;
 
 TEST(ArgumentText, SanitiserDropsCaretsAndFlattensLineBreaks)
 {

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "common/zvCommonExport.h"
+
+#include <QString>
+#include <QStringList>
+#include <QValidator>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QTextEdit;
+
+// User text bound for a "^"-joined argument (narratives, comments): it may not carry "^",
+// CR or LF, whether typed or pasted.
+namespace zv {
+
+// Text with every "^" removed and every CR or LF turned into a blank.
+ZV_COMMON_EXPORT QString SanitizeArgumentText(const QString &text);
+ZV_COMMON_EXPORT bool IsArgumentTextClean(const QString &text);
+// Exactly Count pieces (missing ones empty, extra ones dropped), each cleaned, joined by "^".
+ZV_COMMON_EXPORT QString JoinArgumentPieces(const QStringList &pieces, int count);
+
+// A "^" typed right after a blank is taken out; the blank typed next at that place would make
+// two, and goes too. One per box that cleans its text on each change: the text and caret the
+// removal left.
+struct ZV_COMMON_EXPORT CaretGap
+{
+    QString text;
+    int pos = -1;
+
+    // With each new text and caret of the box, before it is cleaned: true when it is the gap's
+    // text with one blank typed at the gap, and then Input and Cursor are the gap's again.
+    bool takesBlank(QString &Input, int &Cursor);
+    // After a cleaning of Input (as typed, caret at Cursor) into Clean, caret at CleanPos.
+    void cleanedFrom(const QString &Input, int Cursor, const QString &Clean, int CleanPos);
+};
+
+// Cleans the text on every change (QLineEdit::setValidator).
+class ZV_COMMON_EXPORT ArgumentTextValidator : public QValidator
+{
+    Q_OBJECT
+public:
+    explicit ArgumentTextValidator(QObject *parent = nullptr);
+
+    State validate(QString &input, int &pos) const override;
+    void fixup(QString &input) const override;
+
+private:
+    mutable CaretGap m_gap;
+};
+
+// Names the server keeps as plain 7-bit text: only " " to "~", and no "^", typed or pasted.
+ZV_COMMON_EXPORT QString PrintableArgumentText(const QString &text);
+class ZV_COMMON_EXPORT PrintableArgumentValidator : public QValidator
+{
+    Q_OBJECT
+public:
+    explicit PrintableArgumentValidator(QObject *parent = nullptr);
+
+    State validate(QString &input, int &pos) const override;
+};
+
+// Installs the validator on a line box; multi-line boxes are cleaned on every change, their
+// line breaks removed.
+ZV_COMMON_EXPORT void guardArgumentText(QLineEdit *edit);
+ZV_COMMON_EXPORT void guardArgumentText(QPlainTextEdit *edit);
+ZV_COMMON_EXPORT void guardArgumentText(QTextEdit *edit);
+
+} // namespace zv
