@@ -28,6 +28,7 @@ public:
                                                QIODevice &Stream) const override;
     bool ImportImage(const QString &Group, TImageItem &Item, QString &ImageIEN, QString &Path, QString &FileName,
                      QString &ErrorText) override;
+    void ShowItem(TImageItem *Item) override;
     // Fills the category list.
     void Initialize(const QString &Context) override;
 
@@ -42,7 +43,6 @@ public:
     zv::TzvComboBox *cboCategory = nullptr;
 
 protected:
-    void ShowItem(TImageItem *Item) override;
     // A typed text that is no date stops the save; no date at all is no error.
     void CommitExecute() override;
 

@@ -2,23 +2,14 @@
 
 #include "common/mstrings/ArgumentText.h"
 #include "common/utility/Utility.h"
-#include "imaging/forms/TfrmCaptureComplete.h"
 #include "imaging/frames/ImagingResources.h"
 #include "imaging/graphics/GraphicUtils.h"
 #include "imaging/graphics/TGPImageThread.h"
-#include "imaging/server/KeptPatient.h"
-#include "imaging/server/zvrImaging.h"
-#include "imaging/server/zvuImaging.h"
-#include "imaging/webdav/TWebDavClient.h"
-#include "platform/Error.h"
 #include "platform/ui/Guard.h"
-#include "platform/ui/Prompts.h"
 
 #include <QAction>
 #include <QBuffer>
 #include <QCheckBox>
-#include <QContextMenuEvent>
-#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -39,11 +30,6 @@ namespace {
 
 bool g_deleteFilesAfterImport = true;
 
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 // Captions are edited in place as descriptions: at most 60 characters, no "^" or line break.
 class CaptionDelegate : public QStyledItemDelegate
 {
@@ -63,29 +49,12 @@ public:
 
 } // namespace
 
-TfraParamsBase::BusyScope::BusyScope(TfraParamsBase &Frame)
-    : m_frame(&Frame)
-{
-    ++Frame.m_busy;
-    Frame.UpdateActions();
-}
-
-TfraParamsBase::BusyScope::~BusyScope()
-{
-    TfraParamsBase *frame = m_frame.data();
-    if (!frame)
-        return;
-    --frame->m_busy;
-    frame->UpdateActions();
-    if (frame->m_busy == 0 && !frame->m_destroying)
-        Q_EMIT frame->BecameIdle();
-}
-
 TfraParamsBase::TfraParamsBase(QWidget *parent)
     : QWidget(parent)
 {
     StartupGDIPlus();
     setObjectName(QStringLiteral("fraParamsBase"));
+    m_ownCommands = new CaptureCommands(this);
 
     lblHeader = new QLabel(QStringLiteral("  Image Parameters"), this);
     lblHeader->setObjectName(QStringLiteral("lblHeader"));
@@ -160,6 +129,7 @@ TfraParamsBase::TfraParamsBase(QWidget *parent)
     });
     connect(lvThumbs, &QListWidget::itemChanged, this, zv::ui::guarded(this, &TfraParamsBase::lvThumbsEdited));
 
+    SetCommands(nullptr);
     lvThumbsSelectItem();
 }
 
@@ -171,6 +141,21 @@ TfraParamsBase::~TfraParamsBase()
     lvThumbs->clear();
     m_items.clear();
     ShutdownGDIPlus();
+}
+
+void TfraParamsBase::SetCommands(CaptureCommands *Commands)
+{
+    if (m_commands)
+        disconnect(m_commands, nullptr, this, nullptr);
+    m_commands = Commands ? Commands : m_ownCommands;
+    // A question of the window's disables the page's commands too.
+    connect(m_commands, &CaptureCommands::BusyChanged, this, &TfraParamsBase::UpdateActions);
+    UpdateActions();
+}
+
+CaptureCommands &TfraParamsBase::Commands() const
+{
+    return m_commands ? *m_commands : *m_ownCommands;
 }
 
 bool TfraParamsBase::DeleteFilesAfterImport()
@@ -249,9 +234,9 @@ void TfraParamsBase::SetModified(bool Modified)
 
 void TfraParamsBase::AddImage(const QString &Path)
 {
-    if (m_busy > 0 || !isEnabled())
+    if (Busy() || !isEnabled())
         return;
-    const BusyScope busy(*this);
+    const CaptureCommands::Scope busy(Commands());
     // The same file reached through a link or another spelling is still the same file.
     const QString canonical = QFileInfo(Path).canonicalFilePath();
     for (const auto &item : m_items) {
@@ -328,8 +313,8 @@ void TfraParamsBase::whenUnreadable(const std::weak_ptr<TImageItem *> &Handle)
             const auto item = Handle.lock();
             if (!item || !*item || m_destroying)
                 return;
-            if (m_busy > 0) {
-                connect(this, &TfraParamsBase::BecameIdle, this, [this, Handle] { whenUnreadable(Handle); },
+            if (Busy()) {
+                connect(&Commands(), &CaptureCommands::BecameIdle, this, [this, Handle] { whenUnreadable(Handle); },
                         Qt::SingleShotConnection);
                 return;
             }
@@ -393,76 +378,11 @@ void TfraParamsBase::ResyncItems()
         lvThumbs->item(i)->setText(Item(i)->Description);
 }
 
-bool TfraParamsBase::ImportResult(bool Ok, const QString &Reply, const QString &FailureText, QString &ImageIEN,
-                                  QString &Path, QString &FileName, QString &ErrorText)
-{
-    if (!Ok) {
-        ErrorText = FailureText + Reply;
-        return false;
-    }
-    ImageIEN = Reply.section(QLatin1Char('^'), 0, 0);
-    Path = Reply.section(QLatin1Char('^'), 1, 1);
-    FileName = Reply.section(QLatin1Char('^'), 2, 2);
-    ErrorText.clear();
-    return true;
-}
-
-bool TfraParamsBase::ImportNamed(const TImageItem &Item, const std::function<bool(QString &Reply)> &Call,
-                                 QString &ImageIEN, QString &Path, QString &FileName, QString &ErrorText)
-{
-    QString reply;
-    const bool ok = Call(reply);
-    const QString failure = QStringLiteral("An error occurred while filing ") + Item.Description + QStringLiteral("\r\n\r\n");
-    return ImportResult(ok, reply, failure, ImageIEN, Path, FileName, ErrorText);
-}
-
-QString TfraParamsBase::ExtensionOf(const TImageItem &Item)
-{
-    return Item.Graphic ? Item.Graphic->GetDefaultExtension() : QString();
-}
-
-QString TfraParamsBase::AbstractFileName(const QString &FileName)
-{
-    const qsizetype slash = std::max(FileName.lastIndexOf(QLatin1Char('/')), FileName.lastIndexOf(QLatin1Char('\\')));
-    const qsizetype dot = FileName.lastIndexOf(QLatin1Char('.'));
-    if (dot > slash)
-        return FileName.left(dot) + QStringLiteral(".ABS");
-    return FileName + QStringLiteral(".ABS");
-}
-
-bool TfraParamsBase::UploadImage(TImageItem &Item, const QString &ImageIEN, const QString &Path,
-                                 const QString &FileName, QString &ErrorText)
-{
-    ErrorText.clear();
-    const QByteArray image = Item.Graphic ? Item.Graphic->GetImageData() : QByteArray();
-    const QByteArray abstract = Item.Graphic ? Item.Graphic->GetAbstractData() : QByteArray();
-    bool ok = UploadResource(quoted(Item.Description) + QStringLiteral(" image"), Path + FileName, image, ErrorText);
-    if (ok)
-        ok = UploadResource(quoted(Item.Description) + QStringLiteral(" abstract"), Path + AbstractFileName(FileName),
-                            abstract, ErrorText);
-    if (!ok) {
-        QString ignored;
-        if (!DeleteImage(ImageIEN, ignored))
-            qWarning().noquote() << "imaging: image record" << ImageIEN << "of a failed upload stays:" << ignored;
-    }
-    return ok;
-}
-
-void TfraParamsBase::DeleteFile(const QString &Path)
-{
-    QFile::remove(Path);
-}
-
 void TfraParamsBase::DataChanged()
 {
     TImageItem *item = GetCurrentItem();
     if (item && item->Graphic && item->Graphic->GetImageAltered())
         SetModified(true);
-}
-
-bool TfraParamsBase::actCommitUpdate() const
-{
-    return m_modified && ItemCount() > 0 && AllDataLoaded();
 }
 
 bool TfraParamsBase::actRemoveUpdate() const
@@ -474,35 +394,19 @@ void TfraParamsBase::UpdateActions()
 {
     if (m_destroying)
         return;
-    const bool commit = m_busy == 0 && isEnabled() && actCommitUpdate();
+    const bool commit = !Busy() && isEnabled() && actCommitUpdate();
     actCommit->setEnabled(commit);
     btnCommit->setEnabled(commit);
     btnCommit->setText(actCommit->text());
-    actRemove->setEnabled(m_busy == 0 && isEnabled() && actRemoveUpdate());
-}
-
-void TfraParamsBase::actCommitExecute()
-{
-    // A click that reaches a running command (through one of its questions) starts nothing;
-    // nor does a page the user may not capture on.
-    if (m_busy > 0 || !isEnabled() || !actCommitUpdate())
-        return;
-    const BusyScope busy(*this);
-    CommitExecute();
+    actRemove->setEnabled(!Busy() && isEnabled() && actRemoveUpdate());
 }
 
 void TfraParamsBase::actRemoveExecute()
 {
-    if (m_busy > 0 || !isEnabled() || !actRemoveUpdate())
+    if (Busy() || !isEnabled() || !actRemoveUpdate())
         return;
-    const BusyScope busy(*this);
+    const CaptureCommands::Scope busy(Commands());
     RemoveExecute();
-}
-
-void TfraParamsBase::CommitExecute()
-{
-    const KeptPatient kept(this);
-    SaveItems(kept);
 }
 
 void TfraParamsBase::RemoveExecute()
@@ -510,7 +414,7 @@ void TfraParamsBase::RemoveExecute()
     TImageItem *item = GetCurrentItem();
     if (!item)
         return;
-    if (!zv::Confirm(QStringLiteral("Remove ") + quoted(item->Description) + QLatin1Char('?'), QStringLiteral("Confirm")))
+    if (!zv::Confirm(QStringLiteral("Remove \"") + item->Description + QStringLiteral("\"?"), QStringLiteral("Confirm")))
         return;
     // Behind the question the list may have changed: remove the item asked about, if still there.
     const int row = rowOf(item);
@@ -520,174 +424,6 @@ void TfraParamsBase::RemoveExecute()
     lvThumbs->clearSelection();
     SelectRow(-1);
     ResyncItems();
-}
-
-void TfraParamsBase::SaveItems(const KeptPatient &Kept)
-{
-    bool deleting = chkDeleteFiles->isChecked();
-    if (deleting) {
-        const int answer = zv::ui::messageBox(
-            QStringLiteral("You have requested that your attachment(s) be deleted from this computer after a successful "
-                           "upload.\r\n\r\nAre you certain you want to delete the files after attaching?\r\n\r\nClick "
-                           "\"Yes\" to delete the files, \"No\" to leave them or \"Cancel\" to cancel the operation."),
-            QStringLiteral("Confirm"), zv::ui::MB_YESNOCANCEL | zv::ui::MB_ICONQUESTION, this);
-        if (answer == zv::ui::IDCANCEL || (answer != zv::ui::IDYES && answer != zv::ui::IDNO))
-            return;
-        if (answer == zv::ui::IDNO)
-            chkDeleteFiles->setChecked(false);
-        deleting = chkDeleteFiles->isChecked();
-    }
-    if (deleting) {
-        for (const auto &item : m_items) {
-            if (item->Graphic && item->Graphic->GetImageAltered() && !item->FromServer) {
-                if (!zv::Confirm(QStringLiteral("You have modified the images from their original sources.\r\n\r\n"
-                                                "Do you still want to delete the original files after import?"),
-                                 QStringLiteral("Confirm")))
-                    return;
-                break;
-            }
-        }
-    }
-    // Behind the questions the host may have committed another patient (or the window gone):
-    // the images are the first patient's, and nothing is filed for either.
-    if (!Kept.goOn(QStringLiteral("the question was open")))
-        return;
-    // The items are held by their addresses while the save runs; nothing else may change them.
-    std::vector<TImageItem *> items;
-    for (const auto &item : m_items)
-        items.push_back(item.get());
-    if (items.empty())
-        return;
-    m_savePatient = Kept.DFN();
-    const auto endSave = qScopeGuard([self = QPointer<TfraParamsBase>(this)] {
-        if (self)
-            self->m_savePatient = 0;
-    });
-    ImportStarting();
-
-    struct Progress
-    {
-        ICaptureProgress *owner;
-        explicit Progress(ICaptureProgress *owner)
-            : owner(owner)
-        {
-            if (owner)
-                owner->StartProgress();
-        }
-        ~Progress() { end(); }
-        void update(const QString &message, int position, int maximum)
-        {
-            if (owner)
-                owner->UpdateProgress(message, position, maximum);
-        }
-        void end()
-        {
-            if (owner)
-                owner->EndProgress();
-            owner = nullptr;
-        }
-    };
-
-    bool saved = false;
-    bool more = true;
-    {
-        Progress progress(m_progress);
-        if (items.size() < 2) {
-            TImageItem &item = *items.front();
-            const int maximum = deleting ? 85 : 75;
-            QString ien, path, fileName, error;
-            progress.update(QStringLiteral("Creating Image Record"), 0, maximum);
-            if (!ImportImage(QString(), item, ien, path, fileName, error)) {
-                progress.end();
-                zv::ShowError(error);
-                return;
-            }
-            progress.update(QStringLiteral("Filing Specialty Pointers..."), 20, maximum);
-            FileSpecialtyPointers(ien, item);
-            progress.update(QStringLiteral("Uploading Image..."), 25, maximum);
-            if (!UploadImage(item, ien, path, fileName, error)) {
-                progress.end();
-                zv::ShowError(error);
-                return;
-            }
-            PostProcessing(ien);
-            if (deleting) {
-                progress.update(QStringLiteral("Deleting file..."), 75, maximum);
-                if (!item.FromServer)
-                    DeleteFile(item.FileName);
-            }
-            progress.update(QStringLiteral("Done!"), maximum, maximum);
-            ImagesChanged(SpecialtyName);
-            more = TfrmCaptureComplete::Execute(QStringLiteral("Image Saved."));
-        } else {
-            // The deleting step's 10 are counted once, here.
-            const int maximum = 70 * int(items.size()) + 15 + (deleting ? 10 : 0);
-            TImageItem &first = *items.front();
-            QString reply;
-            progress.update(QStringLiteral("Creating Image Group..."), 0, maximum);
-            if (!ImportImageGroup(first.DateText, first.ProcedureName, first.Description, first.LongDescription,
-                                  GetCategory(), reply, m_savePatient)) {
-                progress.end();
-                zv::ShowError(QStringLiteral("Save Image Group Failed: \r\n\r\n") + reply);
-                return;
-            }
-            progress.update(QStringLiteral("Filing Specialty Pointers..."), 10, maximum);
-            const QString group = reply.section(QLatin1Char('^'), 0, 0);
-            FileSpecialtyPointers(group, first);
-            int position = 15;
-            QString error;
-            QStringList made;
-            bool failed = false;
-            for (TImageItem *item : items) {
-                progress.update(QStringLiteral("Creating Image Record for ") + quoted(item->Description) + QStringLiteral("..."),
-                                position, maximum);
-                QString ien, path, fileName;
-                error.clear();
-                if (!ImportImage(group, *item, ien, path, fileName, error)) {
-                    failed = true;
-                    break;
-                }
-                position += 20;
-                progress.update(QStringLiteral("Uploading ") + quoted(item->Description) + QStringLiteral("..."), position,
-                                maximum);
-                if (!UploadImage(*item, ien, path, fileName, error)) {
-                    failed = true;
-                    break;
-                }
-                position += 50;
-                PostProcessing(ien);
-                made << ien;
-            }
-            if (failed) {
-                progress.end();
-                zv::ShowError(QStringLiteral("Save Image Group Failed - ") + error);
-                QString ignored;
-                DeleteImage(group, ignored);
-                // The server keeps the records filed before the failure.
-                if (!made.isEmpty())
-                    qWarning().noquote() << "imaging: group" << group << "failed; image records" << made.join(QLatin1Char(','))
-                                         << "stay on the server";
-                return;
-            }
-            if (deleting) {
-                progress.update(QStringLiteral("Deleting files..."), position, maximum);
-                for (TImageItem *item : items) {
-                    if (!item->FromServer)
-                        DeleteFile(item->FileName);
-                }
-            }
-            progress.update(QStringLiteral("Done!"), maximum, maximum);
-            ImagesChanged(SpecialtyName);
-            more = TfrmCaptureComplete::Execute(QStringLiteral("Image Group Saved."));
-        }
-        saved = true;
-    }
-    Clear();
-    // The window closes once this save has returned (it waits while the frame is busy).
-    if (saved && !more) {
-        if (QWidget *form = window(); form && form != this)
-            form->close();
-    }
 }
 
 void TfraParamsBase::SelectRow(int Row)

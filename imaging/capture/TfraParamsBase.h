@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/capture/CaptureCommands.h"
+#include "imaging/capture/ICaptureProgress.h"
 #include "imaging/capture/TImageItem.h"
 
 #include <QPointer>
@@ -24,16 +26,6 @@ class QPushButton;
 namespace zvImaging70 {
 
 class KeptPatient;
-
-// Where a parameter frame reports the progress of its save (the capture window).
-class ICaptureProgress
-{
-public:
-    virtual ~ICaptureProgress() = default;
-    virtual void StartProgress() = 0;
-    virtual void UpdateProgress(const QString &Message, int Position, int Maximum) = 0;
-    virtual void EndProgress() = 0;
-};
 
 // The images chosen for import on one capture page, their thumbnails and descriptions, and
 // the import: image records made on the server, files uploaded to the image share, the change
@@ -61,6 +53,9 @@ public:
     virtual bool ImportImage(const QString &Group, TImageItem &Item, QString &ImageIEN, QString &Path,
                              QString &FileName, QString &ErrorText) = 0;
     virtual void DoItemChanged(TImageItem *Item);
+    // A specialty's fields for the item, or the frame's own values without one. The base shows
+    // nothing; DoItemChanged runs it (through ShowFields) whenever the selection changes.
+    virtual void ShowItem(TImageItem *Item);
     virtual void FileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item);
     virtual void Clear();
     virtual void Initialize(const QString &Context);
@@ -82,10 +77,14 @@ public:
 
     bool Modified() const { return m_modified; }
     void SetModified(bool Modified);
-    // A save, an addition or a removal runs: one of its questions may be open, and the
-    // frame must stay until it ends (BecameIdle).
-    bool Busy() const { return m_busy > 0; }
+    // A save, an addition or a removal runs (or, on a window, a question of the window's): one
+    // of its questions may be open, and the frame must stay until it ends.
+    bool Busy() const { return Commands().Busy(); }
     void SetProgress(ICaptureProgress *Progress) { m_progress = Progress; }
+    // The commands under way on the window the frame is on, which it shares (not owned); none:
+    // the frame's own.
+    void SetCommands(CaptureCommands *Commands);
+    CaptureCommands &Commands() const;
 
     // The action list's update: every action's enabling, and the save button's.
     void UpdateActions();
@@ -112,10 +111,6 @@ public:
     QAction *actCommit = nullptr;
     QAction *actRemove = nullptr;
 
-Q_SIGNALS:
-    // The last command under way ended (saved or not), after its last question.
-    void BecameIdle();
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -127,18 +122,15 @@ protected:
     QFormLayout *Fields() const { return m_fields; }
     // Selects the row (or none for -1) and runs the selection handling for it.
     void SelectRow(int Row);
-    // A specialty's fields for the item, or the frame's own values without one. The base shows
-    // nothing; DoItemChanged runs it (through ShowFields) whenever the selection changes.
-    virtual void ShowItem(TImageItem *Item);
     // ShowItem with Updating set, so that the boxes' change handlers leave the items alone.
     void ShowFields(TImageItem *Item);
     // The description box shows Text; the items stay as they are.
     void ShowDescription(const QString &Text);
-    // ImportImage for a specialty whose Call makes the record (filling Reply): on failure the
-    // error is "An error occurred while filing " and the item's description, then the server's
-    // text.
-    static bool ImportNamed(const TImageItem &Item, const std::function<bool(QString &Reply)> &Call, QString &ImageIEN,
-                            QString &Path, QString &FileName, QString &ErrorText);
+    // ImportResult for a specialty's call that made (Ok) the item's record or not: on failure
+    // the error is "An error occurred while filing " and the item's description, then the
+    // server's text.
+    static bool ImportNamed(const TImageItem &Item, bool Ok, const QString &Reply, QString &ImageIEN, QString &Path,
+                            QString &FileName, QString &ErrorText);
     // The base's save, the import protocol, for the patient the command began with: it asks
     // its questions, then files nothing once the host holds another patient.
     void SaveItems(const KeptPatient &Kept);
@@ -160,19 +152,6 @@ protected:
     // Whether the item is still in the list (after a question, say).
     bool Holds(const TImageItem *Item) const { return rowOf(Item) >= 0; }
 
-    // Marks a command under way for its lifetime.
-    class BusyScope
-    {
-    public:
-        explicit BusyScope(TfraParamsBase &Frame);
-        ~BusyScope();
-        BusyScope(const BusyScope &) = delete;
-        BusyScope &operator=(const BusyScope &) = delete;
-
-    private:
-        QPointer<TfraParamsBase> m_frame;
-    };
-
     bool Updating = false;
 
 private:
@@ -189,8 +168,9 @@ private:
     std::vector<std::unique_ptr<TImageItem>> m_items; // by row of lvThumbs
     QFormLayout *m_fields = nullptr;
     ICaptureProgress *m_progress = nullptr; // the owner's, outlives the frame
+    CaptureCommands *m_ownCommands = nullptr;
+    QPointer<CaptureCommands> m_commands; // the window's, or m_ownCommands
     bool m_modified = false;
-    int m_busy = 0;
     int m_savePatient = 0;
     bool m_destroying = false;
     bool m_editingCaption = false;

@@ -33,7 +33,7 @@ TfraParamsDoc::TfraParamsDoc(QWidget *parent)
     Fields()->addRow(QString(), btnSelect);
     lblStudyImages->setText(QStringLiteral("Image"));
     connect(btnSelect, &QPushButton::clicked, this, zv::ui::guarded([this](bool) {
-        const BusyScope busy(*this);
+        const CaptureCommands::Scope busy(Commands());
         SelectParams();
     }));
 }
@@ -96,13 +96,10 @@ std::unique_ptr<TImageItem> TfraParamsDoc::ImageItemClass(const QString &Descrip
 bool TfraParamsDoc::ImportImage(const QString &Group, TImageItem &Item, QString &ImageIEN, QString &Path,
                                 QString &FileName, QString &ErrorText)
 {
-    return ImportNamed(
-        Item,
-        [&](QString &Reply) {
-            return ImportNoteImage(Group, ExtensionOf(Item), Item.DateText, Item.Description, Item.LongDescription, Reply,
-                                   SavePatient());
-        },
-        ImageIEN, Path, FileName, ErrorText);
+    QString reply;
+    const bool ok = ImportNoteImage(Group, ExtensionOf(Item), Item.DateText, Item.Description, Item.LongDescription,
+                                    reply, SavePatient());
+    return ImportNamed(Item, ok, reply, ImageIEN, Path, FileName, ErrorText);
 }
 
 void TfraParamsDoc::FileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item)

@@ -113,14 +113,11 @@ bool TfraParamsLab::ImportImage(const QString &Group, TImageItem &Item, QString 
                                 QString &FileName, QString &ErrorText)
 {
     const auto &item = static_cast<TLabImageItem &>(Item);
-    return ImportNamed(
-        Item,
-        [&](QString &Reply) {
-            return ImportLabImage(Group, ExtensionOf(Item), item.DateText, item.SpecimenData, Piece(item.Stain, u'^', 2),
-                                  Piece(item.Objective, u'^', 2), item.Description, item.LongDescription, Reply,
-                                  SavePatient());
-        },
-        ImageIEN, Path, FileName, ErrorText);
+    QString reply;
+    const bool ok = ImportLabImage(Group, ExtensionOf(Item), item.DateText, item.SpecimenData, Piece(item.Stain, u'^', 2),
+                                   Piece(item.Objective, u'^', 2), item.Description, item.LongDescription, reply,
+                                   SavePatient());
+    return ImportNamed(Item, ok, reply, ImageIEN, Path, FileName, ErrorText);
 }
 
 void TfraParamsLab::FileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item)

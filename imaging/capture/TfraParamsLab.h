@@ -24,6 +24,7 @@ public:
     bool ImportImage(const QString &Group, TImageItem &Item, QString &ImageIEN, QString &Path, QString &FileName,
                      QString &ErrorText) override;
     void FileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item) override;
+    void ShowItem(TImageItem *Item) override;
     // The specimen line; fills the objective and stain lists.
     void Initialize(const QString &Context) override;
 
@@ -43,9 +44,6 @@ public:
     zv::TzvComboBox *cboObjective = nullptr;
     QLabel *lblStain = nullptr;
     zv::TzvComboBox *cboStain = nullptr;
-
-protected:
-    void ShowItem(TImageItem *Item) override;
 
 private:
     void listChange(zv::TzvComboBox *List, QString &Value, bool Objective);

@@ -47,7 +47,7 @@ TfraParamsMed::TfraParamsMed(QWidget *parent)
     connect(btnSelect, &QPushButton::clicked, this, zv::ui::guarded([this](bool) {
         if (!GetCurrentItem() || Busy())
             return;
-        const BusyScope busy(*this);
+        const CaptureCommands::Scope busy(Commands());
         SelectParams();
     }));
 }
@@ -88,13 +88,10 @@ std::unique_ptr<TImageItem> TfraParamsMed::ImageItemClass(const QString &Descrip
 bool TfraParamsMed::ImportImage(const QString &Group, TImageItem &Item, QString &ImageIEN, QString &Path,
                                 QString &FileName, QString &ErrorText)
 {
-    return ImportNamed(
-        Item,
-        [&](QString &Reply) {
-            return ImportMedImage(Group, ExtensionOf(Item), Item.DateText, Item.ProcedureName, Item.Description,
-                                  Item.LongDescription, Reply, SavePatient());
-        },
-        ImageIEN, Path, FileName, ErrorText);
+    QString reply;
+    const bool ok = ImportMedImage(Group, ExtensionOf(Item), Item.DateText, Item.ProcedureName, Item.Description,
+                                   Item.LongDescription, reply, SavePatient());
+    return ImportNamed(Item, ok, reply, ImageIEN, Path, FileName, ErrorText);
 }
 
 void TfraParamsMed::FileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item)

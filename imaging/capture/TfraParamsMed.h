@@ -19,6 +19,7 @@ public:
     bool ImportImage(const QString &Group, TImageItem &Item, QString &ImageIEN, QString &Path, QString &FileName,
                      QString &ErrorText) override;
     void FileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item) override;
+    void ShowItem(TImageItem *Item) override;
 
     // The procedure dialog; on OK every image takes the chosen procedure.
     bool SelectParams();
@@ -29,9 +30,6 @@ public:
     QLabel *lblDateText = nullptr;
     QPushButton *btnSelect = nullptr;
     QAction *actSelect = nullptr;
-
-protected:
-    void ShowItem(TImageItem *Item) override;
 };
 
 } // namespace zvImaging70

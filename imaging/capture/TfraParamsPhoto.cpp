@@ -160,7 +160,7 @@ void TfraParamsPhoto::LoadPhoto()
     SelectRow(ItemCount() - 1);
     UpdateActions();
     if (!refused.isEmpty()) {
-        const BusyScope busy(*this);
+        const CaptureCommands::Scope busy(Commands());
         zv::ShowError(QStringLiteral("The stored photo could not be downloaded.\r\n\r\n") + refused
                       + QStringLiteral("\r\n\r\nOpen the page again to try once more."));
     }

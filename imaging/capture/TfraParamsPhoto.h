@@ -29,6 +29,7 @@ public:
                                                QIODevice &Stream) const override;
     bool ImportImage(const QString &Group, TImageItem &Item, QString &ImageIEN, QString &Path, QString &FileName,
                      QString &ErrorText) override;
+    void ShowItem(TImageItem *Item) override;
     // Empties the frame, then shows the patient's stored photo again (fetched anew).
     void Clear() override;
     void Initialize(const QString &Context) override;
@@ -43,7 +44,6 @@ public:
     zv::TzvDateBox *edtDate = nullptr;
 
 protected:
-    void ShowItem(TImageItem *Item) override;
     bool actCommitUpdate() const override;
     void CommitExecute() override;
     void RemoveExecute() override;

@@ -69,18 +69,6 @@ private:
     QPointer<TfrmImageCapture> m_window;
 };
 
-// Counts a question of the window's own for its lifetime.
-struct Asking
-{
-    explicit Asking(int &depth)
-        : depth(depth)
-    {
-        ++depth;
-    }
-    ~Asking() { --depth; }
-    int &depth;
-};
-
 } // namespace
 
 TfrmImageCapture *TfrmImageCapture::CaptureWindow()
@@ -101,11 +89,10 @@ void TfrmImageCapture::Execute(TImageFrame Frame, const QString &Context, TImage
     Pages.insert(Frame);
     const Request request{Frame, Context, Pages};
     // Behind an open question of this window the page may not change: it does once it closes.
-    if (window->busy()) {
-        window->m_pending = request;
-        return;
-    }
-    window->apply(request);
+    window->m_commands->SetUpWhenIdle([window = QPointer<TfrmImageCapture>(window), request] {
+        if (window)
+            window->apply(request);
+    });
 }
 
 void TfrmImageCapture::apply(const Request &request)
@@ -130,6 +117,7 @@ TfrmImageCapture::TfrmImageCapture()
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Attach Images or Scanned Documents"));
     resize(820, 810);
+    m_commands = new CaptureCommands(this);
     StartupGDIPlus();
     RegisterCaptureSpecialties();
 
@@ -233,27 +221,6 @@ TfrmImageCapture::~TfrmImageCapture()
     ShutdownGDIPlus();
 }
 
-bool TfrmImageCapture::busy() const
-{
-    return m_asking > 0 || (ParamsFrame && ParamsFrame->Busy());
-}
-
-void TfrmImageCapture::becameIdle()
-{
-    if (busy())
-        return;
-    if (m_closeWanted) {
-        m_closeWanted = false;
-        close();
-        return;
-    }
-    if (m_pending) {
-        const Request request = *m_pending;
-        m_pending.reset();
-        apply(request);
-    }
-}
-
 bool TfrmImageCapture::CanChange(bool Silent)
 {
     if (!ParamsFrame || !ParamsFrame->Modified())
@@ -262,11 +229,12 @@ bool TfrmImageCapture::CanChange(bool Silent)
         return false;
     bool yes = false;
     {
-        const Asking asking(m_asking);
+        const CaptureCommands::Scope asking(*m_commands);
         yes = zv::Confirm(QStringLiteral("You have not yet saved this image set.\r\n\r\nDo you want to continue without saving?"),
                           QStringLiteral("Confirm"));
     }
-    becameIdle();
+    // What was asked for behind the question comes first (a page, say, which then stands).
+    m_commands->RunWaiting();
     return yes;
 }
 
@@ -307,8 +275,7 @@ void TfrmImageCapture::InitializeFrame(TImageFrame Frame, const QString &Context
     ParamsFrame->SetProgress(this);
     ParamsFrame->OnItemChanged = [this](QObject *Sender, TImageItem *Item) { FrameItemChanged(Sender, Item); };
     ParamsFrame->SpecialtyName = specialty;
-    // Queued: the frame's own command is still returning when it reports.
-    connect(ParamsFrame, &TfraParamsBase::BecameIdle, this, &TfrmImageCapture::becameIdle, Qt::QueuedConnection);
+    ParamsFrame->SetCommands(m_commands);
     // A page the user may not capture on shows, but takes no images.
     ParamsFrame->setEnabled(pgFrames->isTabEnabled(Frame));
     // A page whose lists the server could not give still opens, with the error shown.
@@ -343,7 +310,7 @@ void TfrmImageCapture::pgFramesChange(int Index)
     if (m_settingTab || Index < 0 || Index == m_page)
         return;
     const int applied = m_applied;
-    const bool change = !busy() && CanChange(false);
+    const bool change = !m_commands->Busy() && CanChange(false);
     // Behind the question another page may have been asked for and set up: that one stands.
     if (m_applied != applied)
         return;
@@ -384,7 +351,7 @@ QString TfrmImageCapture::PatientPending(bool Silent)
 {
     // A command of the window under way (a save between its questions and its calls, or a
     // question of the window's own) keeps its patient: the change waits, and nobody is asked.
-    if (busy())
+    if (m_commands->Busy())
         return QStringLiteral("Image capture in progress.");
     return CanChange(Silent) ? QString() : QStringLiteral("Image capture in progress.");
 }
@@ -397,8 +364,8 @@ void TfrmImageCapture::PatientCommitted()
 
 void TfrmImageCapture::closeEvent(QCloseEvent *event)
 {
-    if (busy()) {
-        m_closeWanted = true;
+    if (m_commands->Busy()) {
+        m_commands->CloseWhenIdle(this);
         event->ignore();
         return;
     }

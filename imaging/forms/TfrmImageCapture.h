@@ -7,7 +7,6 @@
 #include <QWidget>
 
 #include <memory>
-#include <optional>
 #include <set>
 
 class QLabel;
@@ -86,18 +85,14 @@ private:
     void apply(const Request &request);
     void pgFramesChange(int Index);
     void FrameItemChanged(QObject *Sender, TImageItem *Item);
-    // A question or a command of the frame is under way: closing and new pages wait for it.
-    bool busy() const;
-    void becameIdle();
 
     std::shared_ptr<zv::ILYS_PatientEvents> m_sink;
+    // A question of the window's or a command of its page: closing and new pages wait for it.
+    CaptureCommands *m_commands = nullptr;
     TImageFrame m_page = fmAdmin;
-    int m_asking = 0;
     int m_applied = 0; // requests set up so far
-    bool m_closeWanted = false;
     bool m_splitterPlaced = false;
     bool m_settingTab = false;
-    std::optional<Request> m_pending;
 };
 
 } // namespace zvImaging70

@@ -377,3 +377,26 @@ TEST_F(ImageCapture, AnotherPageAskedForBehindAQuestionOpensOnceItCloses)
     EXPECT_TRUE(zv::testkit::waitFor([&] { return window().CurrentPage() == fmDocument; }));
     EXPECT_EQ(window().ParamsFrame->objectName(), QStringLiteral("fraParamsDoc"));
 }
+
+// The window's own question ("continue without saving?") is a door for the page too: behind
+// it the page's Save is off and a click that reaches it files nothing, so the images the user
+// is asked about are not saved behind the question, and the window closed behind it goes only
+// once the question is answered.
+TEST_F(ImageCapture, BehindTheWindowsQuestionThePageSavesNothingAndTheWindowWaits)
+{
+    TfrmImageCapture::Execute();
+    addUnsaved();
+    TfraParamsBase *frame = window().ParamsFrame;
+    ASSERT_TRUE(saveEnabled(*frame));
+    prompts.answer(zv::ui::IDNO, QStringLiteral("You have not yet saved this image set.")).during([&] {
+        EXPECT_FALSE(frame->btnCommit->isEnabled());
+        EXPECT_FALSE(frame->actRemove->isEnabled());
+        frame->actCommitExecute();
+        QTest::mouseClick(frame->btnCommit, Qt::LeftButton);
+        window().close();
+        EXPECT_TRUE(TfrmImageCapture::CaptureWindow()); // still there while the box is open
+    });
+    EXPECT_EQ(host.patient()->firePending(false), QStringList({"Image capture in progress."}));
+    EXPECT_TRUE(imaging.addedImages.isEmpty());
+    EXPECT_TRUE(gone());
+}
