@@ -38,7 +38,11 @@ void OpenObjectAddress(const QString &Address)
         zv::ShowError(QStringLiteral("The image's address cannot be opened: it is no web address."));
         return;
     }
-    ShellOpen(url);
+    // With no browser to start, the desktop says so on the terminal alone: say it here.
+    if (!ShellOpen(url))
+        zv::ShowError(QStringLiteral("No web browser could be started to show this image. Set a default web browser, "
+                                     "then open the image again.\r\n\r\nIts address: ")
+                      + url.toDisplayString(QUrl::RemoveUserInfo));
 }
 
 } // namespace zvImaging70

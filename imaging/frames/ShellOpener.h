@@ -16,7 +16,8 @@ using TShellOpener = std::function<bool(const QUrl &Target)>;
 ZV_IMAGING_EXPORT TShellOpener SetShellOpener(TShellOpener Opener);
 ZV_IMAGING_EXPORT bool ShellOpen(const QUrl &Target);
 // Opens the address the server gave for an object; only http and https addresses are opened,
-// anything else (a file, a program) is refused with an error box.
+// anything else (a file, a program) is refused with an error box, as is an address no browser
+// could be started for.
 ZV_IMAGING_EXPORT void OpenObjectAddress(const QString &Address);
 
 } // namespace zvImaging70

@@ -335,3 +335,27 @@ TEST_F(PatientImages, PreviewsWithoutTheSharesCredentialsSayWhyAndARefreshAsksAg
         EXPECT_TRUE(frame->Tile(i)->toolTip(0).isEmpty());
     }
 }
+
+// A study opened through its address when no web browser can be started says so in the window
+// (the desktop writes its reason to the terminal alone), without the address's credentials.
+TEST_F(PatientImages, AStudyNoBrowserCanShowSaysSo)
+{
+    imaging.patientImages = {record(QStringLiteral("5"), QStringLiteral("pacs"), {{7, QStringLiteral("64")}})};
+    imaging.urls.insert(QStringLiteral("5"), QStringLiteral("https://viewer:s3cret@pacs.example/study?id=5"));
+    const TShellOpener working = SetShellOpener([this](const QUrl &url) {
+        opened << url;
+        return false;
+    });
+    TfrmImaging *window = TfrmImaging::Execute(QString(), QStringLiteral("Patient Images"));
+    TfraThumbnails *frame = window->ThumbnailsFrame;
+    frame->lgThumbnails->setCurrentItem(frame->Tile(0));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("No web browser could be started to show this image. Set a default web "
+                                                "browser, then open the image again.\r\n\r\nIts address: "
+                                                "https://pacs.example/study?id=5"));
+    frame->actOpen->trigger();
+    EXPECT_EQ(opened.size(), 1);
+    ASSERT_FALSE(prompts.messages().isEmpty());
+    EXPECT_FALSE(prompts.messages().last().contains(QStringLiteral("s3cret")));
+    SetShellOpener(working);
+}
+
