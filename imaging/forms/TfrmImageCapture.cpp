@@ -4,6 +4,7 @@
 #include "common/session/zvInit.h"
 #include "common/utility/Utility.h"
 #include "imaging/capture/CaptureSpecialties.h"
+#include "imaging/forms/WindowPlacement.h"
 #include "imaging/frames/TfraImageFrame.h"
 #include "imaging/frames/TfraImageSelect.h"
 #include "imaging/graphics/GraphicUtils.h"
@@ -387,10 +388,11 @@ void TfrmImageCapture::showEvent(QShowEvent *event)
     if (m_splitterPlaced)
         return;
     m_splitterPlaced = true;
-    const int third = MulDiv(width(), 1, 3);
-    splSplitter->setSizes({std::max(third, pnlLeft->minimumWidth()), width() - std::max(third, pnlLeft->minimumWidth())});
     if (QWidget *main = QApplication::activeWindow(); main && main != this)
         move(main->geometry().center() - rect().center());
+    KeepOnScreen(*this);
+    const int third = MulDiv(width(), 1, 3);
+    splSplitter->setSizes({std::max(third, pnlLeft->minimumWidth()), width() - std::max(third, pnlLeft->minimumWidth())});
 }
 
 } // namespace zvImaging70

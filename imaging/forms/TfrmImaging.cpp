@@ -3,6 +3,7 @@
 #include "common/mstrings/MFunctions.h"
 #include "common/utility/Utility.h"
 #include "imaging/forms/OpenWindows.h"
+#include "imaging/forms/WindowPlacement.h"
 #include "imaging/frames/TfraThumbnails.h"
 #include "imaging/server/zvrImaging.h"
 #include "imaging/server/zvuImaging.h"
@@ -10,8 +11,10 @@
 #include "platform/ui/Prompts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace zvImaging70 {
@@ -103,6 +106,15 @@ void TfrmImaging::RefreshList()
         if (self)
             close();
     }
+}
+
+void TfrmImaging::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_placed || event->spontaneous())
+        return;
+    m_placed = true;
+    PlaceOver(*this, QApplication::activeWindow());
 }
 
 void TfrmImaging::ThumbnailsFramePopupMenu1Popup()

@@ -35,12 +35,17 @@ public:
     QAction *mnuShowDocument = nullptr;
     QAction *mnuRefresh = nullptr;
 
+protected:
+    // The first time: over the window it was opened from, all of it on the screen.
+    void showEvent(QShowEvent *event) override;
+
 private:
     void ThumbnailsFramePopupMenu1Popup();
     void mnuShowDocumentClick();
 
     QString m_groupKey;
     QStringList m_reply;
+    bool m_placed = false;
 };
 
 } // namespace zvImaging70

@@ -8,12 +8,14 @@
 #include "imaging/graphics/TGPImageThread.h"
 #include "imaging/graphics/MainThreadQueue.h"
 #include "platform/ui/Clock.h"
+#include "testkit/UserInput.h"
 #include "tests/imaging/ImagingShare.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTreeWidgetItem>
 
@@ -359,3 +361,28 @@ TEST_F(PatientImages, AStudyNoBrowserCanShowSaysSo)
     SetShellOpener(working);
 }
 
+// The images window opens over the window it was opened from and all of it on the screen,
+// though that window sits at the foot of the screen; a group's window opened from it steps down
+// and right of it, on the screen too.
+TEST_F(PatientImages, TheWindowsOpenOverTheirOpenerAndOnTheScreen)
+{
+    imaging.patientImages = {record(QStringLiteral("1"), QStringLiteral("a.png")),
+                             record(QStringLiteral("3"), QStringLiteral("series"), {{15, QStringLiteral("2")}})};
+    imaging.groupImages.insert(QStringLiteral("3"), {record(QStringLiteral("31"), QStringLiteral("a.png"))});
+    QWidget opener;
+    const QRect area = opener.screen()->availableGeometry();
+    opener.setGeometry(area.center().x() - 180, area.bottom() - 80, 360, 60);
+    ASSERT_TRUE(zv::testkit::activate(&opener));
+    TfrmImaging *window = TfrmImaging::Execute(QString(), QStringLiteral("Patient Images"));
+    ASSERT_TRUE(window && window->isVisible());
+    EXPECT_TRUE(area.contains(window->frameGeometry())) << window->frameGeometry().y() << " " << area.bottom();
+    EXPECT_NEAR(window->geometry().center().x(), opener.geometry().center().x(), 2);
+
+    ASSERT_TRUE(zv::testkit::activate(window));
+    TfrmImaging *group = TfrmImaging::Execute(QStringLiteral("3"), QStringLiteral("Series"));
+    ASSERT_TRUE(group && group->isVisible());
+    EXPECT_TRUE(area.contains(group->frameGeometry()));
+    EXPECT_NE(group->pos(), window->pos());
+    ASSERT_TRUE(settled(window));
+    ASSERT_TRUE(settled(group));
+}
