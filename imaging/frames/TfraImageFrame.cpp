@@ -335,7 +335,24 @@ void TfraImageFrame::ImageDataChanged()
 void TfraImageFrame::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    fitToolBar();
     ImageResize();
+}
+
+void TfraImageFrame::fitToolBar()
+{
+    // The captions beside the pictures while they fit; in a narrower frame (the capture
+    // window's viewer pane) the pictures alone, the captions in their tips, so no button is cut.
+    if (m_captionsWidth == 0) {
+        ToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        ToolBar->adjustSize();
+        m_captionsWidth = ToolBar->sizeHint().width();
+    }
+    const Qt::ToolButtonStyle style = m_captionsWidth <= width() ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
+    if (ToolBar->toolButtonStyle() != style) {
+        ToolBar->setToolButtonStyle(style);
+        ToolBar->adjustSize();
+    }
 }
 
 void TfraImageFrame::ImageResize()
@@ -436,7 +453,8 @@ void TfraImageFrame::UpdateActions()
         actPrior->setVisible(pages);
         actNext->setVisible(pages);
         ToolBar->findChild<QAction *>(QStringLiteral("btnPageAction"))->setVisible(pages);
-        ToolBar->adjustSize();
+        m_captionsWidth = 0;
+        fitToolBar();
     }
     const int page = Viewer->GetActiveFrame();
     if (page != m_pageShown) {

@@ -99,8 +99,10 @@ private:
     void pnlStatusResize();
     void TimerTimer();
     void zoomTo(double scale);
+    void fitToolBar();
 
     IGraphicPtr m_graphic;
+    int m_captionsWidth = 0; // the tool bar's with its captions; 0: to be measured
     int m_pageShown = 0;
     int m_pageCountShown = 0;
     zv::ui::Timer *m_timer = nullptr;

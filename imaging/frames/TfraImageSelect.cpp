@@ -77,6 +77,18 @@ class ShellView : public View
 public:
     using View::View;
     bool editing() const { return this->state() == QAbstractItemView::EditingState; }
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override
+    {
+        // A thumbnail that arrives while a name is typed: the view would put the model's text
+        // back into the editor (it does for any change of one cell), and the typed name would
+        // be lost. Only the picture is drawn again.
+        if (editing() && topLeft == bottomRight && roles == QList<int>{Qt::DecorationRole}) {
+            this->viewport()->update(this->visualRect(topLeft));
+            return;
+        }
+        View::dataChanged(topLeft, bottomRight, roles);
+    }
 };
 
 bool editing(QObject *view)
@@ -130,11 +142,16 @@ TfraImageSelect::TfraImageSelect(QWidget *parent)
     cboShell->setEditable(true);
     cboShell->setInsertPolicy(QComboBox::NoInsert);
     cboShell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A long folder name widens the box's list, not the box: the tool bar keeps its room.
+    cboShell->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cboShell->setMinimumContentsLength(8);
     lblLookIn->setBuddy(cboShell);
 
     tbShell = new QToolBar(this);
     tbShell->setObjectName(QStringLiteral("tbShell"));
     tbShell->setIconSize(QSize(16, 16));
+    // All four buttons show: none goes behind the bar's overflow arrow.
+    tbShell->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     actBack = tbShell->addAction(style()->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("Back"));
     actBack->setObjectName(QStringLiteral("actBack"));
     actBack->setToolTip(QStringLiteral("Go To Last Folder Visited"));
@@ -234,7 +251,7 @@ TfraImageSelect::TfraImageSelect(QWidget *parent)
     connect(cboShell, &QComboBox::activated, this, zv::ui::guarded([this](int index) { cboShellActivated(index); }));
     connect(cboShell->lineEdit(), &QLineEdit::returnPressed, this, zv::ui::guarded([this] { cboShellEdited(); }));
 
-    setView(View::LargeIcons);
+    setView(View::Thumbnails);
     // The frame starts at the home folder, which plays the desktop's part; it is not recorded.
     Navigating = true;
     showFolder(QDir::homePath());

@@ -103,7 +103,7 @@ private:
     FileModel *m_model = nullptr;
     ThumbnailCache *m_thumbs = nullptr;
     QString m_path;
-    View m_view = View::LargeIcons;
+    View m_view = View::Thumbnails;
     bool m_thumbnails = false;
 };
 

@@ -11,8 +11,12 @@
 #include <QLabel>
 #include <QListView>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 using namespace zvImaging70;
 using namespace capture;
@@ -399,4 +403,36 @@ TEST_F(ImageCapture, BehindTheWindowsQuestionThePageSavesNothingAndTheWindowWait
     EXPECT_EQ(host.patient()->firePending(false), QStringList({"Image capture in progress."}));
     EXPECT_TRUE(imaging.addedImages.isEmpty());
     EXPECT_TRUE(gone());
+}
+
+// At the window's default size nothing of its tool bars is cut: the folder pane shows Back, Up,
+// New and View (none behind the overflow arrow) and the viewer's buttons all fit its pane;
+// the folder pane opens with thumbnails.
+TEST_F(ImageCapture, AtItsDefaultSizeEveryToolButtonShows)
+{
+    TfrmImageCapture::Execute();
+    TfrmImageCapture &w = window();
+    TfraImageSelect *select = w.fraImageSelect;
+    // A folder of a long name, as scans are kept in.
+    const QString folder = dir.filePath(QStringLiteral("Scanned documents of the outpatient clinic/2024 January"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(select->SetPath(folder));
+    w.resize(820, 810);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QAction *action : {select->actBack, select->actUp, select->actNew, select->actView}) {
+        SCOPED_TRACE(qPrintable(action->text()));
+        QWidget *button = action == select->actView ? select->btnView : select->tbShell->widgetForAction(action);
+        ASSERT_TRUE(button);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_TRUE(select->tbShell->rect().contains(button->geometry()));
+    }
+    EXPECT_TRUE(select->Thumbnails());
+    TfraImageFrame *viewer = w.fraImageFrame;
+    EXPECT_LE(viewer->ToolBar->width(), viewer->PageScroller->viewport()->width());
+    // Wide enough, the viewer shows its captions again.
+    w.splSplitter->setSizes({390, 1200});
+    w.resize(1600, 810);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(viewer->ToolBar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_LE(viewer->ToolBar->width(), viewer->PageScroller->viewport()->width());
 }

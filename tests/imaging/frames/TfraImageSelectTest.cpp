@@ -237,7 +237,10 @@ TEST_F(ImageSelect, TheViewMenuChecksTheStyleChosen)
         {frame.mnuList, false, QListView::ListMode, false},
         {frame.mnuLargeIcons, false, QListView::IconMode, false},
     };
-    EXPECT_TRUE(frame.mnuLargeIcons->isChecked());
+    // The pane opens with thumbnails of 100 x 100.
+    EXPECT_TRUE(frame.mnuThumbnails->isChecked());
+    EXPECT_TRUE(frame.Thumbnails());
+    EXPECT_EQ(frame.ShellList->iconSize(), QSize(100, 100));
     EXPECT_EQ(frame.btnView->defaultAction()->menu(), frame.popView);
     EXPECT_EQ(frame.btnView->popupMode(), QToolButton::InstantPopup);
     for (const auto &row : rows) {
@@ -345,3 +348,22 @@ TEST_F(ImageSelect, TheListMenuSelectsRenamesAndMakesFolders)
     EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(root + QStringLiteral("/wound.png")); }));
     EXPECT_TRUE(chosen.isEmpty()); // the Enter that ends a rename chooses nothing
 }
+
+// The pane shows thumbnails from the start, and a thumbnail that comes in while a name is
+// being typed leaves the typed name as it is.
+TEST_F(ImageSelect, AThumbnailArrivingDuringARenameKeepsTheTypedName)
+{
+    ASSERT_TRUE(frame.Thumbnails());
+    frame.SetPath(root);
+    listed(7);
+    const QModelIndex pic = pick(QStringLiteral("pic.png"));
+    frame.actRename->trigger();
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    editor->setText(QStringLiteral("wound.png"));
+    Q_EMIT frame.Model()->dataChanged(pic, pic, {Qt::DecorationRole});
+    EXPECT_EQ(editor->text(), QStringLiteral("wound.png"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(root + QStringLiteral("/wound.png")); }));
+}
+
