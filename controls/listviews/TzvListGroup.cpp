@@ -19,7 +19,8 @@ constexpr int TileColumnsRole = Qt::UserRole + 103;
 
 constexpr int TileGap = 4;     // between tiles and around them
 constexpr int TilePadding = 4; // inside a tile
-constexpr int TileTextChars = 24;
+constexpr int TileTextChars = 24;    // the narrowest tile's text
+constexpr int TileTextMaxChars = 60; // a description's length: the widest tile's text
 
 // Paints the tiles; report cells are the standard delegate's.
 class ListGroupDelegate : public QStyledItemDelegate
@@ -95,17 +96,29 @@ TzvListGroup::TzvListGroup(QWidget *parent)
         if (ownsLayout())
             scheduleDelayedItemsLayout();
     };
-    connect(items, &QAbstractItemModel::rowsInserted, this, changed);
+    // The widest tile text is kept as rows come and change, so a long list is not measured
+    // again at each layout; a removal has it measured afresh when next asked for.
+    const auto forget = [this] { m_tileTextWidth = -1; };
+    connect(items, &QAbstractItemModel::rowsInserted, this, [this, changed](const QModelIndex &parent, int first, int last) {
+        if (!parent.isValid())
+            measureTileTexts(first, last);
+        changed();
+    });
+    connect(items, &QAbstractItemModel::rowsRemoved, this, forget);
     connect(items, &QAbstractItemModel::rowsRemoved, this, changed);
     connect(items, &QAbstractItemModel::rowsMoved, this, changed);
     connect(items, &QAbstractItemModel::dataChanged, this,
-            [this, changed](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+            [this, changed](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
                 // A tile's new picture moves no tile: the view repaints that tile alone.
                 if (m_tileView && roles == QList<int>{Qt::DecorationRole})
                     return;
+                if (!topLeft.parent().isValid())
+                    measureTileTexts(topLeft.row(), bottomRight.row());
                 changed();
             });
+    connect(items, &QAbstractItemModel::layoutChanged, this, forget);
     connect(items, &QAbstractItemModel::layoutChanged, this, changed);
+    connect(items, &QAbstractItemModel::modelReset, this, forget);
     connect(items, &QAbstractItemModel::modelReset, this, changed);
     connect(header(), &QHeaderView::sectionResized, this, changed);
     // The tree view sets its own range now and then; ours follows the groups and tiles.
@@ -217,7 +230,36 @@ QList<int> TzvListGroup::TileColumns(QTreeWidgetItem *item) const
 void TzvListGroup::SetTileLines(int lines)
 {
     m_tileLines = std::max(lines, 0);
+    m_tileTextWidth = -1;
     relayout();
+}
+
+void TzvListGroup::measureTileTexts(int first, int last) const
+{
+    if (m_tileTextWidth < 0)
+        return; // measured whole when next asked for
+    const QFontMetrics fm(font());
+    const int widest = TileTextMaxChars * fm.averageCharWidth();
+    for (int row = std::max(first, 0); row <= last && row < topLevelItemCount() && m_tileTextWidth < widest; ++row) {
+        for (const QString &text : TileText(topLevelItem(row))) {
+            // Each character's own width, summed: a cached glyph's width is cheap where shaping
+            // the whole text is not, and the sum is a shade wider than the text if anything.
+            int width = 0;
+            for (const QChar c : text)
+                width += fm.horizontalAdvance(c);
+            m_tileTextWidth = std::max(m_tileTextWidth, width);
+        }
+    }
+    m_tileTextWidth = std::min(m_tileTextWidth, widest);
+}
+
+int TzvListGroup::tileTextWidth() const
+{
+    if (m_tileTextWidth < 0) {
+        m_tileTextWidth = TileTextChars * QFontMetrics(font()).averageCharWidth();
+        measureTileTexts(0, topLevelItemCount() - 1);
+    }
+    return m_tileTextWidth;
 }
 
 QStringList TzvListGroup::TileText(QTreeWidgetItem *item) const
@@ -245,9 +287,17 @@ QSize TzvListGroup::TileIconSize() const
 
 QSize TzvListGroup::TileSize() const
 {
+    QSize size = tileSizeFor(TileTextChars * QFontMetrics(font()).averageCharWidth());
+    if (m_tileView)
+        size.setWidth(layout().tileWidth);
+    return size;
+}
+
+QSize TzvListGroup::tileSizeFor(int textWidth) const
+{
     const QFontMetrics fm(font());
     const QSize icon = TileIconSize();
-    const int width = TilePadding + icon.width() + 2 * TilePadding + TileTextChars * fm.averageCharWidth() + TilePadding;
+    const int width = TilePadding + icon.width() + 2 * TilePadding + textWidth + TilePadding;
     const int height = TilePadding + std::max(icon.height(), (1 + m_tileLines) * fm.lineSpacing()) + TilePadding;
     return {width, height};
 }
@@ -335,7 +385,10 @@ void TzvListGroup::computeLayout(Layout &out) const
 
     const int width = viewport()->width();
     const int reportWidth = std::max(width, header()->length());
-    QSize tile = TileSize();
+    // Tiles are as wide as the longest tile text (a wide view cuts none), from 24 to 60
+    // characters, and never wider than the view.
+    QSize tile = tileSizeFor(m_tileView ? tileTextWidth() : TileTextChars * QFontMetrics(font()).averageCharWidth());
+    out.tileWidth = tile.width();
     tile.setWidth(std::clamp(width - 2 * TileGap, 1, tile.width()));
     const int perLine = std::max(1, (width - TileGap) / (tile.width() + TileGap));
     int y = 0;

@@ -52,7 +52,8 @@ public:
     void SetTileLines(int lines);
     // The caption, then at most TileLines of the item's tile column texts.
     QStringList TileText(QTreeWidgetItem *item) const;
-    // Every tile has this size (narrowed to the view when the view is narrower).
+    // Every tile has this size (narrowed to the view when the view is narrower): wide enough
+    // for the longest tile text, up to a description's 60 characters.
     QSize TileSize() const;
     QSize TileIconSize() const;
 
@@ -106,6 +107,7 @@ private:
         QList<Band> bands;
         QList<int> slotOfRow; // index into placed, -1 for a hidden item
         int height = 0;
+        int tileWidth = 0; // as the texts ask, before the view narrows it
         bool valid = false;
     };
 
@@ -116,6 +118,10 @@ private:
     const Layout &layout() const;
     void computeLayout(Layout &out) const;
     int bandHeight() const;
+    QSize tileSizeFor(int textWidth) const;
+    // The widest tile text, from 24 to 60 characters; measured once, then kept up to date.
+    int tileTextWidth() const;
+    void measureTileTexts(int first, int last) const;
     int reportRowHeight(const QModelIndex &index) const;
     const Placed *placedOf(const QModelIndex &index) const;
     QRect rowRect(const Placed &p) const; // viewport coordinates
@@ -128,6 +134,7 @@ private:
     bool m_showGroups = true;
     bool m_tileView = false;
     int m_tileLines = 2;
+    mutable int m_tileTextWidth = -1; // -1: to be measured
     mutable Layout m_layout;
 };
 

@@ -339,3 +339,38 @@ TEST(TzvListGroup, ScrollingBringsAnyTileIntoView)
     EXPECT_TRUE(viewport.contains(list.visualItemRect(tiles.first())));
     EXPECT_TRUE(viewport.contains(list.GroupHeaderRect(1)));
 }
+
+// A tile is as wide as the longest text of the shown tiles, so a wide view cuts none; short
+// texts keep the narrowest tile, a text past a description's 60 characters is cut, and a view
+// narrower than a tile narrows it.
+TEST(TzvListGroup, TilesAreWideEnoughForTheirTexts)
+{
+    TzvListGroup list;
+    list.setColumnCount(4);
+    list.setIconSize(QSize(64, 64));
+    list.SetTileLines(3);
+    QTreeWidgetItem *short1 = addItem(list, QStringLiteral("Scan"), QStringLiteral("05-Jan-2004"));
+    list.SetTileColumns(short1, {1});
+    list.SetTileView();
+    list.resize(1400, 600);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    const int narrowest = list.TileSize().width();
+    EXPECT_EQ(list.visualItemRect(short1).width(), narrowest);
+
+    QTreeWidgetItem *study = addItem(list, QStringLiteral("Chest X-ray study of both lungs (PACS)"),
+                                     QStringLiteral("16-Dec-2026 09:30"));
+    study->setText(3, QStringLiteral("Captured: 16-Dec-2026 09:31 at the outpatient clinic"));
+    list.SetTileColumns(study, {1, 3});
+    const QFontMetrics fm(list.font());
+    const int text = fm.horizontalAdvance(study->text(3));
+    const QRect tile = list.visualItemRect(study);
+    EXPECT_GE(tile.width(), 64 + text);
+    EXPECT_EQ(list.visualItemRect(short1).width(), tile.width()); // every tile has one size
+
+    study->setText(0, QString(200, QLatin1Char('x')));
+    EXPECT_LE(list.visualItemRect(study).width(), 64 + 20 + 60 * fm.averageCharWidth());
+
+    list.resize(300, 600);
+    EXPECT_LE(list.visualItemRect(study).right(), list.viewport()->width());
+}
