@@ -327,9 +327,15 @@ void TfrmImageViewer::actOpenExternalExecute()
     }
     file.close();
     m_externalFile = path;
-    ShellOpen(QUrl::fromLocalFile(path));
-    const bool open = ask([] {
-        zv::ShowInfo(QStringLiteral("When done viewing, click \"OK\" to delete temporary file from file system."));
+    // With no program to start, the desktop says so on the terminal alone: say it here, and
+    // keep no copy of the patient's picture for a viewer that never came.
+    const bool started = ShellOpen(QUrl::fromLocalFile(path));
+    const bool open = ask([started] {
+        if (started)
+            zv::ShowInfo(QStringLiteral("When done viewing, click \"OK\" to delete temporary file from file system."));
+        else
+            zv::ShowError(QStringLiteral("No program could be started to show this image. Set a default program for "
+                                         "its type, then open it again."));
     });
     QFile::remove(path);
     if (!open)

@@ -229,6 +229,32 @@ TEST_F(ImageViewer, TheExternalViewerGetsAPrivateFileDeletedAfterOK)
     ASSERT_TRUE(zv::testkit::waitFor([&] { return !guard; }));
 }
 
+// With no program to show it, the external view says so instead of waiting for a viewer that
+// never came, and keeps no copy of the picture; the window stays and can try again.
+TEST_F(ImageViewer, AnExternalViewNoProgramCanShowSaysSoAndKeepsNoFile)
+{
+    host.user()->setKey(QStringLiteral("QUNTMAGSAV"), true);
+    put(QStringLiteral("2024/ECHO.DAT"), samples::jpeg(120, 90));
+    TfrmImageViewer *viewer = TfrmImageViewer::Execute(record(QStringLiteral("3"), QStringLiteral("2024/ECHO.DAT")), true);
+    ASSERT_TRUE(loaded(viewer));
+    QList<QUrl> tried;
+    const TShellOpener working = SetShellOpener([&tried](const QUrl &url) {
+        tried << url;
+        return false;
+    });
+    QString file;
+    prompts.answer(zv::ui::IDOK, QStringLiteral("No program could be started to show this image. Set a default program "
+                                                "for its type, then open it again."))
+        .during([&] { file = viewer->ExternalFile(); });
+    QTest::mouseClick(viewer->btnOpen, Qt::LeftButton);
+    SetShellOpener(working);
+    ASSERT_EQ(tried.size(), 1);
+    EXPECT_EQ(tried.first(), QUrl::fromLocalFile(file));
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(viewer->ExternalFile().isEmpty());
+    EXPECT_TRUE(TfrmImageViewer::OpenViewers().contains(viewer));
+}
+
 // Behind each box of the viewer the patient changes and the call queue ticks late while another
 // picture's worker waits on it: the waiting call runs under the box, and the viewer closes
 // once, after the box.
