@@ -61,6 +61,8 @@ TfrmImaging::TfrmImaging(const QString &GroupKey, const QString &Caption)
     addAction(mnuRefresh); // F5 works while the menu is closed
     connect(ThumbnailsFrame, &TfraThumbnails::PopupAboutToShow, this,
             zv::ui::guarded(this, &TfrmImaging::ThumbnailsFramePopupMenu1Popup));
+    connect(ThumbnailsFrame, &TfraThumbnails::OpenGroup, this,
+            zv::ui::guarded([](const QString &GroupKey, const QString &Caption) { Execute(GroupKey, Caption); }));
     connect(mnuShowDocument, &QAction::triggered, this, zv::ui::guarded(this, &TfrmImaging::mnuShowDocumentClick));
     connect(mnuRefresh, &QAction::triggered, this, zv::ui::guarded(this, &TfrmImaging::RefreshList));
 }

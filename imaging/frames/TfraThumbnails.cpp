@@ -4,7 +4,6 @@
 #include "common/utility/Utility.h"
 #include "controls/listviews/TzvListGroup.h"
 #include "imaging/forms/TfrmImageViewer.h"
-#include "imaging/forms/TfrmImaging.h"
 #include "imaging/frames/ImageRecordText.h"
 #include "imaging/frames/ImagingResources.h"
 #include "imaging/frames/ShellOpener.h"
@@ -437,7 +436,7 @@ void TfraThumbnails::actOpenExecute()
     if (zv::Piece(record, u'^', 7) == QLatin1String("64"))
         OpenObjectAddress(GetImageURL(zv::Piece(record, u'^', 2)));
     else if (IsGroupImage(record))
-        TfrmImaging::Execute(zv::Piece(record, u'^', 2), zv::Piece(record, u'^', 5));
+        Q_EMIT OpenGroup(zv::Piece(record, u'^', 2), zv::Piece(record, u'^', 5));
     else
         TfrmImageViewer::Execute(record, true);
 }

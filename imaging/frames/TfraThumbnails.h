@@ -83,6 +83,9 @@ Q_SIGNALS:
     void ThumbnailReady(QTreeWidgetItem *Item);
     // The popup menu is about to show (its owner may add to it).
     void PopupAboutToShow();
+    // A group's tile was opened: its images go in a window of their own, which the frame's
+    // owner makes.
+    void OpenGroup(const QString &GroupKey, const QString &Caption);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
