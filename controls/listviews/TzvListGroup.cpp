@@ -785,8 +785,10 @@ void TzvListGroup::resizeEvent(QResizeEvent *event)
 
 void TzvListGroup::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_tileTextWidth = -1; // measured in the old font
         invalidateLayout();
+    }
     TRzListViewEx::changeEvent(event);
 }
 

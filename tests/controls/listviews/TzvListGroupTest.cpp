@@ -371,6 +371,13 @@ TEST(TzvListGroup, TilesAreWideEnoughForTheirTexts)
     study->setText(0, QString(200, QLatin1Char('x')));
     EXPECT_LE(list.visualItemRect(study).width(), 64 + 20 + 60 * fm.averageCharWidth());
 
+    // A larger font measures the texts again.
+    study->setText(0, QStringLiteral("Chest X-ray study"));
+    QFont larger = list.font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.5);
+    list.setFont(larger);
+    EXPECT_GE(list.visualItemRect(study).width(), 64 + QFontMetrics(larger).horizontalAdvance(study->text(3)));
+
     list.resize(300, 600);
     EXPECT_LE(list.visualItemRect(study).right(), list.viewport()->width());
 }
