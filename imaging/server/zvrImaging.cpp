@@ -153,17 +153,19 @@ bool ImagingEnabled()
     Caches &c = caches();
     if (c.asked)
         return c.enabled;
-    // Only an answer is kept: a call that failed is asked again the next time.
-    c.enabled = zv::CallRPCBool(QStringLiteral("XANQMRPC GETPAR"), {QStringLiteral("QUNTMAG IMAGING ENABLED")});
     c.asked = true;
+    c.enabled = zv::CallRPCBool(QStringLiteral("XANQMRPC GETPAR"), {QStringLiteral("QUNTMAG IMAGING ENABLED")});
     return c.enabled;
 }
 
 bool UserHasKey(const QString &Key)
 {
     Caches &c = caches();
-    if (!c.keys)
-        c.keys = ImagingEnabled() ? call(QStringLiteral("MAGGUSERKEYS"), {}) : QStringList();
+    if (!c.keys) {
+        c.keys = QStringList();
+        if (ImagingEnabled())
+            c.keys = call(QStringLiteral("MAGGUSERKEYS"), {});
+    }
     for (const QString &held : *c.keys) {
         if (zv::text::asciiEqualsNoCase(held.trimmed(), Key.trimmed()))
             return true;

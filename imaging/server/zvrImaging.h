@@ -8,16 +8,14 @@
 // The imaging package's one door to the server: every image list, new image record, deletion
 // and lookup is one remote procedure on the host session. Four lookups live for the process
 // (the imaging switch, the user's imaging keys, the description categories, the network
-// locations with their deciphered passwords), each once it has been answered; ResetImagingCaches
-// empties them (tests).
+// locations with their deciphered passwords); ResetImagingCaches empties them (tests).
 namespace zvImaging70 {
 
 ZV_IMAGING_EXPORT void ResetImagingCaches();
 
-// Asked once per process; a call that fails raises, and is asked again at the next call.
+// Asked once per process, whatever the answer; a call that fails leaves it False.
 ZV_IMAGING_EXPORT bool ImagingEnabled();
-// Names compare without case; False for every key while imaging is disabled. The keys are
-// asked once; a call that fails raises, and is asked again at the next question.
+// Names compare without case; False for every key while imaging is disabled.
 ZV_IMAGING_EXPORT bool UserHasKey(const QString &Key);
 // UserHasKey for a control's enabling: a failed check refuses (False) instead of raising.
 ZV_IMAGING_EXPORT bool UserHasKeyOrRefused(const QString &Key);

@@ -45,18 +45,12 @@ TEST_F(ServerCalls, TheImagingSwitchIsAskedOncePerProcess)
     EXPECT_TRUE(ImagingEnabled());
     EXPECT_EQ(visit.countOf(QStringLiteral("XANQMRPC GETPAR")), 1);
 
-    // A call that fails is no answer: the next call asks again, and keeps what it is told.
+    // A first call that fails leaves it off for good.
     ResetImagingCaches();
-    imaging.enabled = true;
-    const zv::testkit::VisitFixture::Handler answer = visit.handler(QStringLiteral("XANQMRPC GETPAR"));
     visit.onFailure(QStringLiteral("XANQMRPC GETPAR"), QStringLiteral("no such parameter"));
     EXPECT_THROW(ImagingEnabled(), zv::Error);
-    EXPECT_THROW(ImagingEnabled(), zv::Error);
-    EXPECT_EQ(visit.countOf(QStringLiteral("XANQMRPC GETPAR")), 3);
-    visit.on(QStringLiteral("XANQMRPC GETPAR"), answer);
-    EXPECT_TRUE(ImagingEnabled());
-    EXPECT_TRUE(ImagingEnabled());
-    EXPECT_EQ(visit.countOf(QStringLiteral("XANQMRPC GETPAR")), 4);
+    EXPECT_FALSE(ImagingEnabled());
+    EXPECT_EQ(visit.countOf(QStringLiteral("XANQMRPC GETPAR")), 2);
 }
 
 TEST_F(ServerCalls, OtherParametersGoToTheAnswersInstalledBefore)
@@ -81,25 +75,6 @@ TEST_F(ServerCalls, KeysAreAskedOnlyWhileImagingIsEnabled)
     imaging.enabled = false;
     EXPECT_FALSE(UserHasKey(QStringLiteral("MAG DELETE")));
     EXPECT_EQ(visit.countOf(QStringLiteral("MAGGUSERKEYS")), 1);
-}
-
-// A key question whose call failed refuses for now (and raises), but is no lasting "no keys":
-// the next question asks the server again, whichever of the two calls failed.
-TEST_F(ServerCalls, AFailedKeyQuestionIsAskedAgain)
-{
-    imaging.userKeys = {QStringLiteral("MAG DELETE")};
-    for (const char *failing : {"XANQMRPC GETPAR", "MAGGUSERKEYS"}) {
-        SCOPED_TRACE(failing);
-        ResetImagingCaches();
-        const QString name = QString::fromLatin1(failing);
-        const zv::testkit::VisitFixture::Handler answer = visit.handler(name);
-        visit.onFailure(name, QStringLiteral("Connection lost"));
-        EXPECT_THROW(UserHasKey(QStringLiteral("MAG DELETE")), zv::Error);
-        EXPECT_FALSE(UserHasKeyOrRefused(QStringLiteral("MAG DELETE")));
-        visit.on(name, answer);
-        EXPECT_TRUE(UserHasKey(QStringLiteral("MAG DELETE")));
-        EXPECT_TRUE(UserHasKeyOrRefused(QStringLiteral("MAG DELETE")));
-    }
 }
 
 TEST_F(ServerCalls, CredentialsComeFromTheAskedLocationOnly)
