@@ -2,6 +2,9 @@
 
 #include "platform/ui/Doors.h"
 #include "platform/ui/QtPrompts.h"
+#include "platform/ui/ScreenPlacement.h"
+
+#include <QDialog>
 
 #include <atomic>
 
@@ -46,6 +49,7 @@ int messageBox(const QString &text, const QString &caption, unsigned flags, QWid
 int runModal(QDialog &dialog)
 {
     DoorScope door;
+    placeInsideScreen(dialog);
     return prompts().runModal(dialog);
 }
 
@@ -95,6 +99,7 @@ QStringList chooseFiles(const FileRequest &request)
 
 void showModeless(QWidget &window)
 {
+    placeInsideScreen(window);
     prompts().showModeless(window);
 }
 

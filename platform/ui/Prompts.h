@@ -70,6 +70,7 @@ ZV_PLATFORM_EXPORT PromptHandler *setPromptHandler(PromptHandler *handler);
 
 ZV_PLATFORM_EXPORT int messageBox(const QString &text, const QString &caption = {},
                                   unsigned flags = MB_OK, QWidget *parent = nullptr);
+// Runs a form modally, first kept inside the screen (placeInsideScreen).
 ZV_PLATFORM_EXPORT int runModal(QDialog &dialog);
 ZV_PLATFORM_EXPORT QString chooseOpenFile(const QString &caption, const QString &directory,
                                           const QString &filter, QWidget *parent = nullptr);
@@ -80,6 +81,7 @@ ZV_PLATFORM_EXPORT QString chooseFolder(const QString &caption, const QString &d
                                         QWidget *parent = nullptr);
 // Any file or folder request; the paths chosen, empty when the user cancelled.
 ZV_PLATFORM_EXPORT QStringList chooseFiles(const FileRequest &request);
+// Shows a window that does not block, first kept inside the screen (placeInsideScreen).
 ZV_PLATFORM_EXPORT void showModeless(QWidget &window);
 ZV_PLATFORM_EXPORT PrintRange choosePrint(const PrintRequest &request);
 
