@@ -12,6 +12,7 @@
 #include "platform/settings/RegistryStore.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/ScreenPlacement.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -96,6 +97,8 @@ TfrmMain::TfrmMain(TdmodShared &shared, TfrmDefaultSourcePath &sourcePath, const
     connect(pgMain, &QTabWidget::currentChanged, this, zv::ui::guarded(this, &TfrmMain::pageChanged));
     pgMain->tabBar()->installEventFilter(new TabMouseFilter(m_shared, pgMain));
     placeWindow();
+    // Its frame too: a saved place partly off the screen, or a size as large as the screen.
+    zv::ui::placeInsideScreen(*this);
 }
 
 QSize TfrmMain::openingSize()

@@ -4,6 +4,7 @@
 
 #include "applet/panel/AppletPanel.h"
 #include "common/utility/SingleInst.h"
+#include "platform/ui/ScreenPlacement.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,6 +37,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "zvAppletPanel: %s\n", qPrintable(panel.errorString()));
         return 1;
     }
+    zv::ui::placeInsideScreen(panel);
     panel.show();
     if (openNow) {
         QTimer::singleShot(0, &panel, [&] {

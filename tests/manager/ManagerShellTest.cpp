@@ -314,7 +314,14 @@ TEST_F(ManagerWindowTest, OpensWithEveryPageWholeAndThenWhereTheUserLeftIt)
     ASSERT_TRUE(signedOn());
     const QSize opening = main->openingSize();
     const QRect area = main->screen()->availableGeometry();
-    EXPECT_EQ(main->size(), opening.boundedTo(area.size()));
+    // Its opening size as far as the screen takes it, frame and all.
+    const auto opensWhole = [&] {
+        EXPECT_TRUE(area.contains(main->frameGeometry()));
+        EXPECT_EQ(main->size(), opening.boundedTo(main->size()));
+        EXPECT_GE(main->width(), std::min(opening.width(), area.width() - 40));
+        EXPECT_GE(main->height(), std::min(opening.height(), area.height() - 80));
+    };
+    opensWhole();
     // Wide enough for the object page's eleven setting tabs side by side.
     EXPECT_GT(opening.width(), 632);
 
@@ -348,8 +355,7 @@ TEST_F(ManagerWindowTest, OpensWithEveryPageWholeAndThenWhereTheUserLeftIt)
     store.writeInteger(QStringLiteral("Window"), QStringLiteral("Left"), area.right() + 5000);
     main.reset();
     start(hostArguments());
-    EXPECT_EQ(main->size(), opening.boundedTo(area.size()));
-    EXPECT_TRUE(area.contains(main->geometry().center()));
+    opensWhole();
 }
 
 TEST_F(ManagerTest, ExitSignsOffAndClosesTheProgram)
