@@ -8,6 +8,7 @@ namespace JOVCrises {
 void TCrises::Initialize()
 {
     SetUp(QStringLiteral("Crisis Alerts"), QStringLiteral("JOVCrises.chm"), {QStringLiteral("Crisis Alert"), QStringLiteral("Date")}, 1);
+    setHelpKeyword(QStringLiteral("Alerts"));
     setDetailTitle(QStringLiteral("Crisis Detail"));
     setWindowTitle(QStringLiteral("Crisis Alerts"));
     TzvCoverX::Initialize();

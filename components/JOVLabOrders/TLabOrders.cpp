@@ -8,6 +8,7 @@ namespace JOVLabOrders {
 void TLabOrders::Initialize()
 {
     SetUp(QStringLiteral("Lab Orders"), QStringLiteral("JOVLabOrders.chm"), {QStringLiteral("Lab Order"), QStringLiteral("Status"), QStringLiteral("Date")}, 1);
+    setHelpKeyword(QStringLiteral("Lab_Orders"));
     setDetailTitle(QStringLiteral("Lab Order Detail"));
     setWindowTitle(QStringLiteral("Lab Orders"));
     TzvCoverX::Initialize();

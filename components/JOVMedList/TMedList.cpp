@@ -64,6 +64,7 @@ void TMedList::Initialize()
 {
     SetUp(QStringLiteral("Medications"), QStringLiteral("JOVMedList.chm"),
           {QStringLiteral("Medication"), QStringLiteral("Status"), QStringLiteral("Issue Date")}, -3);
+    setHelpKeyword(QStringLiteral("Medications"));
     setDetailTitle(QStringLiteral("Medication Detail"));
     setWindowTitle(QStringLiteral("Medications"));
     TzvCoverX::Initialize();

@@ -14,6 +14,7 @@ void TVisits::Initialize()
 {
     SetUp(QStringLiteral("Appointments/Visits"), QStringLiteral("JOVVisits.chm"),
           {QStringLiteral("Appointment/Visit"), QStringLiteral("Date"), QStringLiteral("Status")}, -2);
+    setHelpKeyword(QStringLiteral("_Appointments_and_Visits"));
     setDetailTitle(QStringLiteral("Appointment/Visit Detail"));
     setWindowTitle(QStringLiteral("Visits"));
     TzvCoverX::Initialize();

@@ -1,7 +1,9 @@
 #include "components/zvActiveForms/TzvBaseFormX.h"
 
+#include "common/help/HelpSupport.h"
 #include "components/zvActiveForms/FormGuard.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace zvActiveForms {
@@ -25,6 +27,22 @@ void TzvBaseFormX::Terminate()
     if (std::exchange(m_terminated, true))
         return;
     ShowErrors([this] { DestroyEvent(); });
+}
+
+void TzvBaseFormX::setHelpKeyword(const QString &value)
+{
+    m_helpKeyword = value;
+    setProperty("helpKeyword", value);
+}
+
+void TzvBaseFormX::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && !m_helpFile.isEmpty()) {
+        event->accept();
+        ShowErrors([this] { zv::DisplayTopic(m_helpKeyword, m_helpFile); });
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TzvBaseFormX::routeClicks(QWidget *child)

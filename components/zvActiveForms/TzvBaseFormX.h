@@ -22,6 +22,10 @@ public:
 
     QString HelpFile() const { return m_helpFile; }
     void setHelpFile(const QString &value) { m_helpFile = value; }
+    // The topic F1 opens in HelpFile; empty opens its contents. Also kept as the widget's
+    // "helpKeyword" property, where a program's help viewer looks.
+    QString HelpKeyword() const { return m_helpKeyword; }
+    void setHelpKeyword(const QString &value);
 
 protected:
     virtual void ClickEvent() {}
@@ -36,10 +40,13 @@ protected:
 
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // F1 anywhere in the form opens its help (a child that does not take F1 passes it here).
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QString m_helpFile;
+    QString m_helpKeyword;
     bool m_initialized = false;
     bool m_terminated = false;
 };

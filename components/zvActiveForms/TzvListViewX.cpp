@@ -6,9 +6,12 @@
 
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -29,14 +32,40 @@ class ListRow : public QTreeWidgetItem
 public:
     using QTreeWidgetItem::QTreeWidgetItem;
 
+    // The tree sorts descending by this comparison turned round; an empty cell must stay last
+    // either way, so the comparison asks which order is being made.
     bool operator<(const QTreeWidgetItem &other) const override
     {
-        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-        return before(static_cast<const ListRow &>(other), column);
+        const QTreeWidget *tree = treeWidget();
+        const int column = tree ? tree->sortColumn() : 0;
+        const auto &row = static_cast<const ListRow &>(other);
+        if (tree && tree->header()->sortIndicatorOrder() == Qt::DescendingOrder)
+            return row.precedes(*this, column, true);
+        return precedes(row, column, false);
     }
 
     // Makes the key of a column now, with the month names read once for the whole list.
     void prepareKey(int column, const ShownMonths &months) const { key(column, &months); }
+
+    // Whether this row is listed above other in the column's order: dates before texts, and
+    // a row with nothing in the column (a visit without a date) last in both orders.
+    bool precedes(const ListRow &other, int column, bool descending) const
+    {
+        const Key &a = key(column);
+        const Key &b = other.key(column);
+        if (a.empty != b.empty)
+            return b.empty;
+        return descending ? other.before(*this, column) : before(other, column);
+    }
+
+private:
+    struct Key
+    {
+        bool made = false;
+        bool empty = false;
+        qint64 date = -1; // yyyymmddhhnn, or -1 for a text
+        QString text;     // lower case, for a text
+    };
 
     bool before(const ListRow &other, int column) const
     {
@@ -50,14 +79,6 @@ public:
         return a.text < b.text;
     }
 
-private:
-    struct Key
-    {
-        bool made = false;
-        qint64 date = -1; // yyyymmddhhnn, or -1 for a text
-        QString text;     // lower case, for a text
-    };
-
     const Key &key(int column, const ShownMonths *months = nullptr) const
     {
         if (column >= int(m_keys.size()))
@@ -65,6 +86,7 @@ private:
         Key &k = m_keys[size_t(column)];
         if (!k.made) {
             const QString shown = text(column);
+            k.empty = shown.trimmed().isEmpty();
             k.date = months ? ShownDateKey(shown, *months) : ShownDateKey(shown, ShownMonths());
             if (k.date < 0)
                 k.text = shown.toLower();
@@ -131,7 +153,15 @@ TzvListViewX::TzvListViewX(QWidget *parent)
         m_sortColumn = section == current ? -m_sortColumn : section + 1;
         applySort();
     });
+    lvItems->installEventFilter(this);
     connect(lvItems, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+        // The focus arriving otherwise than by Tab (the window coming back under the click
+        // that chooses another row, the host's own focus) chooses no row: the list stays as it is.
+        if (m_focusArriving && item) {
+            const QSignalBlocker block(lvItems);
+            lvItems->selectionModel()->clearCurrentIndex();
+            return;
+        }
         // Tab into the list makes its first row current: the row whose detail shows is marked.
         if (item && !item->isSelected()) {
             lvItems->clearSelection();
@@ -164,6 +194,18 @@ void TzvListViewX::showDetailOf(QTreeWidgetItem *item)
     m_detailShown = false;
     const bool shown = ShowErrors([&] { ShowDetail(item ? lvItems->indexOfTopLevelItem(item) : -1); });
     m_detailShown = shown && item;
+}
+
+bool TzvListViewX::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lvItems && event->type() == QEvent::FocusIn && !lvItems->currentItem()) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason) {
+            const QScopedValueRollback arriving(m_focusArriving, true);
+            return static_cast<QObject *>(lvItems)->event(event);
+        }
+    }
+    return TzvBaseFormX::eventFilter(watched, event);
 }
 
 void TzvListViewX::keyPressEvent(QKeyEvent *event)
@@ -246,6 +288,14 @@ void TzvListViewX::EventCallback(const QString &, const QString &) {}
 
 void TzvListViewX::FillList(const QStringList &Lines)
 {
+    // A reload (a server event, F5) keeps the row being read when its line comes back
+    // unchanged, and the detail shown for it: the list's rows are the same patient's.
+    const QTreeWidgetItem *current = lvItems->currentItem();
+    const bool keep = current && current->isSelected();
+    const QString keptLine = keep ? current->data(0, LineRole).toString() : QString();
+    const QString keptDetail = keep ? DetailView->toPlainText() : QString();
+    const bool keptShown = m_detailShown;
+    const int keptScroll = lvItems->verticalScrollBar()->value();
     ClearList();
     QList<QTreeWidgetItem *> rows;
     rows.reserve(Lines.size());
@@ -270,13 +320,25 @@ void TzvListViewX::FillList(const QStringList &Lines)
             static_cast<const ListRow *>(row)->prepareKey(column, months);
         const bool descending = m_sortColumn < 0;
         std::stable_sort(rows.begin(), rows.end(), [column, descending](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
-            const auto *left = static_cast<const ListRow *>(a);
-            const auto *right = static_cast<const ListRow *>(b);
-            return descending ? right->before(*left, column) : left->before(*right, column);
+            return static_cast<const ListRow *>(a)->precedes(*static_cast<const ListRow *>(b), column, descending);
         });
     }
     lvItems->addTopLevelItems(rows);
     showSortIndicator();
+    if (!keep)
+        return;
+    const auto again = std::find_if(rows.cbegin(), rows.cend(),
+                                    [&](const QTreeWidgetItem *row) { return row->data(0, LineRole).toString() == keptLine; });
+    if (again == rows.cend())
+        return;
+    {
+        const QSignalBlocker block(lvItems);
+        lvItems->setCurrentItem(*again);
+        (*again)->setSelected(true);
+    }
+    DetailView->setPlainText(keptDetail);
+    m_detailShown = keptShown;
+    lvItems->verticalScrollBar()->setValue(keptScroll);
 }
 
 void TzvListViewX::ClearList()

@@ -57,6 +57,7 @@ protected:
     // The selection moved to row Index (-1: none).
     virtual void ShowDetail(int Index) { Q_UNUSED(Index); }
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applySort();
@@ -65,6 +66,7 @@ private:
 
     int m_sortColumn = 0;
     bool m_detailShown = false; // the current row's detail loaded
+    bool m_focusArriving = false; // the list takes the focus otherwise than by Tab
 };
 
 } // namespace zvActiveForms

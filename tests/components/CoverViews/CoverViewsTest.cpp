@@ -1,5 +1,6 @@
 #include "common/components/FrameworkClassIds.h"
 #include "common/components/IzvCoverX.h"
+#include "common/help/HelpWindow.h"
 #include "common/session/zvInit.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/Error.h"
@@ -11,13 +12,18 @@
 #include "testkit/host/FakeHost.h"
 #include "testkit/host/FrameworkAnswers.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -459,5 +465,142 @@ TEST_F(CoverViewsTest, TheKeyboardReachesEachListAndShowsTheDetailOfTheRowItMark
 
         QTest::keyClick(&list(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), detail);
+    }
+}
+
+TEST_F(CoverViewsTest, TheFirstClickIntoAnUnfocusedListLoadsOneDetailThatOfTheRowClicked)
+{
+    answers.lists[QStringLiteral("JOVOENCV")] = {QStringLiteral("V2^LAB^3040210^FUTURE"), QStringLiteral("V1^CLINIC^3040105^DONE"),
+                                                 QStringLiteral("V3^EYE^3031105^DONE")};
+    open(frameworkids::visitsProgId());
+    ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+    auto *elsewhere = new QLineEdit(window);
+    elsewhere->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const QRect r = list().visualItemRect(list().topLevelItem(2));
+
+    // The focus comes from another field of the window.
+    elsewhere->setFocus();
+    ASSERT_TRUE(elsewhere->hasFocus());
+    server.clearLog();
+    QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_TRUE(list().hasFocus());
+    EXPECT_EQ(server.argumentsOf(QStringLiteral("JOVOENCV DETAIL")), QStringList{QStringLiteral("7^V3")});
+
+    // The list took the focus as the host showed it, before its rows came, in a window the user
+    // then left: the click that brings the window back gives the list the focus first, then the row.
+    open(frameworkids::visitsProgId());
+    server.clearLog();
+    list().setFocus(Qt::OtherFocusReason);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+    EXPECT_FALSE(list().currentItem()); // the window's coming is no choice of a row
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_TRUE(list().hasFocus());
+    EXPECT_EQ(server.argumentsOf(QStringLiteral("JOVOENCV DETAIL")), QStringList{QStringLiteral("7^V3")});
+}
+
+TEST_F(CoverViewsTest, RowsWithoutADateComeLastWhicheverWayTheDatesSort)
+{
+    answers.lists[QStringLiteral("JOVOENCV")] = {QStringLiteral("V1^CLINIC^3040105^DONE"), QStringLiteral("V2^NO DATE^^NO ACTION"),
+                                                 QStringLiteral("V3^LAB^3040210^FUTURE"), QStringLiteral("V4^WORD^SOON^NO ACTION")};
+    open(frameworkids::visitsProgId());
+    ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+    const auto names = [&] {
+        QStringList out;
+        for (int i = 0; i < list().topLevelItemCount(); ++i)
+            out << list().topLevelItem(i)->text(0);
+        return out;
+    };
+    // Loaded newest first, then a click on the Date header for oldest first, and back.
+    EXPECT_EQ(names(), (QStringList{"LAB", "CLINIC", "NO DATE", "WORD"}));
+    const auto clickDate = [&] {
+        QHeaderView *header = list().header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2));
+    };
+    clickDate();
+    EXPECT_EQ(names(), (QStringList{"CLINIC", "LAB", "NO DATE", "WORD"}));
+    clickDate();
+    EXPECT_EQ(names(), (QStringList{"LAB", "CLINIC", "NO DATE", "WORD"}));
+}
+
+TEST_F(CoverViewsTest, AReloadKeepsTheRowBeingReadWhenItsLineComesBackAndItsDetailWithIt)
+{
+    answers.lists[QStringLiteral("JOVOENCV")] = {QStringLiteral("V1^CLINIC^3040105^DONE"), QStringLiteral("V2^LAB^3040210^FUTURE")};
+    QWidget &widget = open(frameworkids::visitsProgId());
+    ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+    auto *detail = widget.findChild<QPlainTextEdit *>(QStringLiteral("DetailView"));
+    const QString shown = select(1); // CLINIC, below the future visit
+    ASSERT_FALSE(shown.isEmpty());
+    const int details = server.countOf(QStringLiteral("JOVOENCV DETAIL"));
+
+    // A new visit comes in above it: the clinic visit stays the row read, with its detail.
+    answers.lists[QStringLiteral("JOVOENCV")].prepend(QStringLiteral("V3^EYE^3040301^FUTURE"));
+    host.session()->fireServerEvent(QStringLiteral("TKC.7.VST"));
+    ASSERT_TRUE(testkit::waitFor([&] { return list().topLevelItemCount() == 3; }));
+    ASSERT_TRUE(list().currentItem());
+    EXPECT_EQ(list().currentItem()->text(0), QStringLiteral("CLINIC"));
+    EXPECT_TRUE(list().currentItem()->isSelected());
+    EXPECT_EQ(list().selectedItems().size(), 1);
+    EXPECT_EQ(detail->toPlainText(), shown);
+    EXPECT_EQ(server.countOf(QStringLiteral("JOVOENCV DETAIL")), details);
+
+    // Its line changed (checked out now): another entry, so nothing stays chosen.
+    answers.lists[QStringLiteral("JOVOENCV")].replace(1, QStringLiteral("V1^CLINIC^3040105^CHECKED OUT"));
+    host.session()->fireServerEvent(QStringLiteral("TKC.7.VST"));
+    ASSERT_TRUE(testkit::waitFor([&] { return rows().contains(QStringLiteral("CLINIC|05-Jan-2004|CHECKED OUT")); }));
+    EXPECT_TRUE(list().selectedItems().isEmpty());
+    EXPECT_TRUE(detail->toPlainText().isEmpty());
+
+    // Another patient's list never keeps a row, even one whose line reads the same.
+    select(0);
+    host.patient()->setDFN(8);
+    host.patient()->fireCommitted();
+    ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+    EXPECT_TRUE(list().selectedItems().isEmpty());
+    EXPECT_TRUE(detail->toPlainText().isEmpty());
+}
+
+TEST_F(CoverViewsTest, F1OpensTheViewsHelpTopicOrItsContents)
+{
+    QTemporaryDir dir;
+    const QString helpFile = dir.filePath(QStringLiteral("views.chm"));
+    ASSERT_TRUE(QDir().mkpath(helpFile));
+    for (const char *page : {"index.htm", "_Appointments_and_Visits.htm", "Lab_Orders.htm", "Medications.htm", "Alerts.htm"}) {
+        QFile file(QDir(helpFile).filePath(QString::fromLatin1(page)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<html><body>" + QByteArray(page) + "</body></html>");
+    }
+    const struct
+    {
+        QString progId;
+        const char *page;
+    } views[] = {
+        {frameworkids::visitsProgId(), "_Appointments_and_Visits.htm"},
+        {frameworkids::labOrdersProgId(), "Lab_Orders.htm"},
+        {frameworkids::medListProgId(), "Medications.htm"},
+        {frameworkids::crisesProgId(), "Alerts.htm"},
+        {frameworkids::remindersProgId(), "index.htm"}, // no topic of its own: the contents
+    };
+    testkit::ScriptedPrompts prompts;
+    for (const auto &view : views) {
+        SCOPED_TRACE(view.progId.toStdString());
+        open(view.progId);
+        ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+        com::requireInterface<IzvBaseFormX>(control)->SetHelpFile(helpFile);
+        list().setFocus();
+        QTest::keyClick(&list(), Qt::Key_F1);
+        ASSERT_TRUE(HelpWindow::current());
+        EXPECT_EQ(QFileInfo(HelpWindow::current()->page()).fileName(), QString::fromLatin1(view.page));
+        HelpWindow::current()->close();
     }
 }
