@@ -4,7 +4,6 @@
 #include "common/session/zvInit.h"
 #include "common/session/zvPrinter.h"
 
-#include <QStyle>
 #include <QToolButton>
 
 namespace JOVPtDetail {
@@ -15,8 +14,7 @@ TPtDetail::TPtDetail()
     setWindowTitle(QStringLiteral("Patient Detail"));
     setCaption(QStringLiteral("Patient Detail"));
     Button->setToolTip(QStringLiteral("Click to view patient detail."));
-    Button->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    setNumGlyphs(2);
+    setStandardGlyph(QStyle::SP_FileDialogDetailedView);
 }
 
 TPtDetail::~TPtDetail()

@@ -93,6 +93,8 @@ class ButtonObject : public FormObject<Form, Interface>
 public:
     QString Caption() override { return this->form().Caption(); }
     void SetCaption(const QString &Value) override { this->form().setCaption(Value); }
+    QImage Glyph() override { return this->form().Glyph(); }
+    void SetGlyph(const QImage &Value) override { this->form().setGlyph(Value); }
     int Layout() override { return this->form().Layout(); }
     void SetLayout(int Value) override { this->form().setButtonLayout(Value); }
     int NumGlyphs() override { return this->form().NumGlyphs(); }

@@ -2,7 +2,10 @@
 
 #include "components/zvActiveForms/FormGuard.h"
 
+#include <QIcon>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -68,6 +71,52 @@ QString TzvButtonX::Caption() const
 void TzvButtonX::setCaption(const QString &text)
 {
     Button->setText(text);
+}
+
+void TzvButtonX::setGlyph(const QImage &image)
+{
+    m_glyph = image;
+    showGlyph();
+}
+
+void TzvButtonX::setNumGlyphs(int value)
+{
+    m_numGlyphs = qBound(1, value, 4);
+    showGlyph();
+}
+
+void TzvButtonX::setStandardGlyph(QStyle::StandardPixmap picture)
+{
+    const QIcon icon = style()->standardIcon(picture, nullptr, Button);
+    const QSize size = Button->iconSize();
+    QImage glyph(size.width() * 2, size.height(), QImage::Format_ARGB32_Premultiplied);
+    glyph.fill(Qt::transparent);
+    {
+        QPainter painter(&glyph);
+        painter.drawPixmap(QRect(QPoint(0, 0), size), icon.pixmap(size));
+        painter.drawPixmap(QRect(QPoint(size.width(), 0), size), icon.pixmap(size, QIcon::Disabled));
+    }
+    m_numGlyphs = 2;
+    setGlyph(glyph);
+}
+
+void TzvButtonX::showGlyph()
+{
+    if (m_glyph.isNull())
+        return;
+    const int width = m_glyph.width() / m_numGlyphs;
+    if (width <= 0)
+        return;
+    auto part = [&](int n) { return QPixmap::fromImage(m_glyph.copy(n * width, 0, width, m_glyph.height())); };
+    QIcon icon(part(0));
+    if (m_numGlyphs > 1)
+        icon.addPixmap(part(1), QIcon::Disabled);
+    if (m_numGlyphs > 2)
+        icon.addPixmap(part(2), QIcon::Active);
+    if (m_numGlyphs > 3)
+        icon.addPixmap(part(3), QIcon::Selected);
+    Button->setIcon(icon);
+    Button->setIconSize(QSize(width, m_glyph.height()));
 }
 
 void TzvButtonX::setButtonLayout(int value)

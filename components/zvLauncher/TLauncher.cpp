@@ -4,14 +4,13 @@
 #include "common/update/FileUpdate.h"
 
 #include <QDir>
-#include <QStyle>
 #include <QToolButton>
 
 namespace zvLauncher {
 
 TLauncher::TLauncher()
 {
-    Button->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    setStandardGlyph(QStyle::SP_MediaPlay);
 }
 
 TLauncher::~TLauncher() = default;

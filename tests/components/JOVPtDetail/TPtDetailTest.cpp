@@ -9,6 +9,7 @@
 #include "testkit/host/FakeHost.h"
 #include "testkit/host/FrameworkAnswers.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QTest>
 #include <QToolButton>
@@ -170,4 +171,30 @@ TEST_F(TPtDetailTest, AFailedReportIsShownAndTheButtonStaysUsable)
     server.onList(QStringLiteral("JOVOPTCX PTINQ"), {QStringLiteral("back again")});
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(host.print()->reports().size(), 1);
+}
+
+TEST_F(TPtDetailTest, TheButtonShowsItsGlyphsUpAndDisabledFromOnePicture)
+{
+    QToolButton &button = open();
+    // Its own two-state glyph.
+    EXPECT_EQ(detail->NumGlyphs(), 2);
+    ASSERT_FALSE(detail->Glyph().isNull());
+    EXPECT_EQ(detail->Glyph().width(), 2 * button.iconSize().width());
+
+    // A host's picture: the left half for the button up, the right half while it is disabled.
+    QImage glyph(32, 16, QImage::Format_RGB32);
+    glyph.fill(Qt::red);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 16; x < 32; ++x)
+            glyph.setPixelColor(x, y, Qt::gray);
+    }
+    detail->SetGlyph(glyph);
+    EXPECT_EQ(detail->Glyph(), glyph);
+    EXPECT_EQ(button.iconSize(), QSize(16, 16));
+    const auto colourOf = [&](QIcon::Mode mode) { return button.icon().pixmap(QSize(16, 16), 1.0, mode).toImage().pixelColor(8, 8); };
+    EXPECT_EQ(colourOf(QIcon::Normal), QColor(Qt::red));
+    EXPECT_EQ(colourOf(QIcon::Disabled), QColor(Qt::gray));
+    // One glyph: the picture is the button's in every state.
+    detail->SetNumGlyphs(1);
+    EXPECT_EQ(button.iconSize(), QSize(32, 16));
 }
