@@ -196,8 +196,8 @@ void DemoDataSet::install(LoopbackBrokerServer &server)
     server.installModule(m_personalHistory);
     server.installModule(m_exams);
     server.installModule(m_sessions);
-    server.installModule(m_framework);
     server.installModule(m_imaging);
+    server.installModule(m_framework); // after the imaging: both serve notes
     server.installModule(m_shutdown);
     server.installModule(m_dates);
 }

@@ -89,28 +89,45 @@ DemoFrameworkModule::DemoFrameworkModule()
     : m_state(std::make_shared<State>())
 {
     State &s = *m_state;
+    // Every date counts from today, as the open visits do: the views never contradict them.
+    const QDate today = QDate::currentDate();
+    const auto day = [today](int offset) { return demo::fileManDay(today.addDays(offset)); };
+    // The consult list carries its dates as the server shows them.
+    const auto shownDay = [today](int offset) { return today.addDays(offset).toString(QStringLiteral("dd-MMM-yyyy")); };
+    // The influenza reminder comes due again with next season, after today's vaccine.
+    QDate nextSeason(today.year(), 9, 1);
+    if (nextSeason <= today)
+        nextSeason = nextSeason.addYears(1);
+    // A FileMan time drops its trailing zeros (09:30 is ".093").
+    const auto fileManTime = [](QTime time) {
+        QString digits = time.toString(QStringLiteral("hhmm"));
+        while (digits.endsWith(QLatin1Char('0')))
+            digits.chop(1);
+        return digits;
+    };
+    const QString visitTime = fileManTime(demo::visit.time);
     PatientViews &first = s.patients[demo::patient.dfn];
     first.letters = QStringLiteral("CWF");
     first.lists = {
         {QStringLiteral("JOVOXQCV"), {QStringLiteral("A1^Abnormal glucose result (180 mg/dL)"),
-                                      QStringLiteral("A2^Flu vaccine due")}},
-        {QStringLiteral("JOVORXCV"), {QStringLiteral("RX1;O^METFORMIN 500MG TAB^^^^^^^ACTIVE^^^^^^3251002"),
-                                      QStringLiteral("RX2;O^LISINOPRIL 10MG TAB^^^^^^^ACTIVE^^^^^^3250815"),
-                                      QStringLiteral("RX3;I^INSULIN REGULAR^^^^^^^DISCONTINUED^^^^^^3240110")}},
-        {QStringLiteral("JOVOENCV"), {QStringLiteral("V456^DEMO CLINIC^3251216.093^CHECKED IN"),
-                                      QStringLiteral("V455^LABORATORY^3251120.08^CHECKED OUT"),
-                                      QStringLiteral("V460^DEMO CLINIC^3260115.1^FUTURE")}},
-        {QStringLiteral("JOVOCACV"), {QStringLiteral("TIU1^C^Crisis note: fall risk^^3251101"),
-                                      QStringLiteral("TIU2^W^Warning: violent behavior^^3250901"),
-                                      QStringLiteral("PRF1^F^High risk for suicide^^3251005"),
-                                      QStringLiteral("ADR^A^Adverse reactions^^3240301")}},
+                                      QStringLiteral("A2^Diabetic eye exam overdue")}},
+        {QStringLiteral("JOVORXCV"), {QStringLiteral("RX1;O^METFORMIN 500MG TAB^^^^^^^ACTIVE^^^^^^") + day(-75),
+                                      QStringLiteral("RX2;O^LISINOPRIL 10MG TAB^^^^^^^ACTIVE^^^^^^") + day(-123),
+                                      QStringLiteral("RX3;I^INSULIN REGULAR^^^^^^^DISCONTINUED^^^^^^") + day(-700)}},
+        {QStringLiteral("JOVOENCV"), {QStringLiteral("V%1^%2^%3.%4^CHECKED IN").arg(demo::visit.ien).arg(demo::visit.locationName, day(0), visitTime),
+                                      QStringLiteral("V455^LABORATORY^") + day(-26) + QStringLiteral(".08^CHECKED OUT"),
+                                      QStringLiteral("V460^DEMO CLINIC^") + day(30) + QStringLiteral(".1^FUTURE")}},
+        {QStringLiteral("JOVOCACV"), {QStringLiteral("TIU1^C^Crisis note: fall risk^^") + day(-45),
+                                      QStringLiteral("TIU2^W^Warning: violent behavior^^") + day(-106),
+                                      QStringLiteral("PRF1^F^High risk for suicide^^") + day(-72),
+                                      QStringLiteral("ADR^A^Adverse reactions^^") + day(-655)}},
         {QStringLiteral("JOVORMCV"), {QStringLiteral("RM1^Diabetic eye exam^DUE NOW"),
-                                      QStringLiteral("RM2^Influenza immunization^3251001"),
-                                      QStringLiteral("RM3^Colorectal screening^3270501")}},
-        {QStringLiteral("JOVOLRCV"), {QStringLiteral("LR1^HEMOGLOBIN A1C^3251216.1^PENDING"),
-                                      QStringLiteral("LR2^LIPID PANEL^3251120.08^COMPLETE")}},
-        {QStringLiteral("JOVOCNCV"), {QStringLiteral("CN1^OPHTHALMOLOGY^3251210^PENDING"),
-                                      QStringLiteral("CN2^NUTRITION^3251105^COMPLETE")}},
+                                      QStringLiteral("RM2^Influenza immunization^") + demo::fileManDay(nextSeason),
+                                      QStringLiteral("RM3^Colorectal screening^") + day(500)}},
+        {QStringLiteral("JOVOLRCV"), {QStringLiteral("LR1^HEMOGLOBIN A1C^") + day(0) + QStringLiteral(".1^PENDING"),
+                                      QStringLiteral("LR2^LIPID PANEL^") + day(-26) + QStringLiteral(".08^COMPLETE")}},
+        {QStringLiteral("JOVOCNCV"), {QStringLiteral("CN1^OPHTHALMOLOGY^") + shownDay(-6) + QStringLiteral("^PENDING"),
+                                      QStringLiteral("CN2^NUTRITION^") + shownDay(-41) + QStringLiteral("^COMPLETE")}},
         {QStringLiteral("JOVOARCV"), {QStringLiteral("31^PENICILLIN^SEVERE^HIVES, WHEEZING"),
                                       QStringLiteral("32^SULFA DRUGS^MODERATE^RASH")}},
     };
@@ -118,29 +135,30 @@ DemoFrameworkModule::DemoFrameworkModule()
     first.details.insert(QStringLiteral("JOVOCACV^ADR"), {QStringLiteral("Adverse reactions of ") + demo::patient.name,
                                                           QStringLiteral("PENICILLIN (SEVERE): HIVES, WHEEZING"),
                                                           QStringLiteral("SULFA DRUGS (MODERATE): RASH")});
-    first.details.insert(QStringLiteral("PRF^PRF1"), {QStringLiteral("HIGH RISK FOR SUICIDE"), QStringLiteral("Assigned 05-Oct-2025")});
+    const QString assigned = shownDay(-72);
+    first.details.insert(QStringLiteral("PRF^PRF1"), {QStringLiteral("HIGH RISK FOR SUICIDE"), QStringLiteral("Assigned ") + assigned});
     first.flags = {QStringLiteral("Record flags of ") + demo::patient.name,
-                   QStringLiteral("HIGH RISK FOR SUICIDE (assigned 05-Oct-2025)")};
+                   QStringLiteral("HIGH RISK FOR SUICIDE (assigned %1)").arg(assigned)};
     s.notes.insert(QStringLiteral("TIU1"), {QStringLiteral("CRISIS NOTE"), QStringLiteral("Patient fell twice this year.")});
     s.notes.insert(QStringLiteral("TIU2"), {QStringLiteral("WARNING"), QStringLiteral("Staff escort for visits.")});
 
     // The child: an amoxicillin course, today's visit and his earlier ones, a peanut allergy
     // and a directive about his care, well-child reminders.
     PatientViews &child = s.patients[demo::child.dfn];
-    const QString today = demo::fileManDay(QDate::currentDate());
     child.letters = QStringLiteral("AD");
     child.lists = {
         {QStringLiteral("JOVOXQCV"), {QStringLiteral("A11^Lead screening result pending")}},
-        {QStringLiteral("JOVORXCV"), {QStringLiteral("RX11;O^AMOXICILLIN 250MG/5ML SUSP^^^^^^^ACTIVE^^^^^^") + today}},
-        {QStringLiteral("JOVOENCV"), {QStringLiteral("V470^DEMO CLINIC^") + today + QStringLiteral(".1015^CHECKED IN"),
-                                      QStringLiteral("V471^DEMO CLINIC^") + demo::fileManDay(QDate::currentDate().addDays(-60))
-                                          + QStringLiteral(".09^CHECKED OUT")}},
+        {QStringLiteral("JOVORXCV"), {QStringLiteral("RX11;O^AMOXICILLIN 250MG/5ML SUSP^^^^^^^ACTIVE^^^^^^") + day(0)}},
+        {QStringLiteral("JOVOENCV"), {QStringLiteral("V%1^%2^%3.%4^CHECKED IN")
+                                          .arg(demo::childVisit.ien)
+                                          .arg(demo::childVisit.locationName, day(0), fileManTime(demo::childVisit.time)),
+                                      QStringLiteral("V471^DEMO CLINIC^") + day(-60) + QStringLiteral(".09^CHECKED OUT")}},
         {QStringLiteral("JOVOCACV"), {QStringLiteral("TIU11^D^Directive: parents consent to treatment^^")
                                           + demo::fileManDay(demo::child.dob.addDays(2)),
                                       QStringLiteral("ADR^A^Adverse reactions^^") + demo::fileManDay(demo::child.dob.addMonths(18))}},
         {QStringLiteral("JOVORMCV"), {QStringLiteral("RM11^Well-child visit^DUE NOW"), QStringLiteral("RM12^Lead screening^DUE NOW")}},
-        {QStringLiteral("JOVOLRCV"), {QStringLiteral("LR11^LEAD, BLOOD^") + today + QStringLiteral(".1^PENDING")}},
-        {QStringLiteral("JOVOCNCV"), {QStringLiteral("CN11^AUDIOLOGY^") + today + QStringLiteral("^PENDING")}},
+        {QStringLiteral("JOVOLRCV"), {QStringLiteral("LR11^LEAD, BLOOD^") + day(0) + QStringLiteral(".1^PENDING")}},
+        {QStringLiteral("JOVOCNCV"), {QStringLiteral("CN11^AUDIOLOGY^") + shownDay(0) + QStringLiteral("^PENDING")}},
         {QStringLiteral("JOVOARCV"), {QStringLiteral("41^PEANUTS^SEVERE^HIVES, LIP SWELLING")}},
     };
     addListDetails(child, demo::child.name);
@@ -264,12 +282,14 @@ void DemoFrameworkModule::install(LoopbackBrokerServer &server)
             return lines(views.flags);
         return lines(views.details.value(QStringLiteral("PRF^") + text(call, 2)));
     });
-    serve(QStringLiteral("TIU GET RECORD TEXT"), [=](State &st, const RpcContext &call) {
+    // The postings' notes; every other note is the imaging module's (installed before this one).
+    demo::chainHandler(server, QStringLiteral("TIU GET RECORD TEXT"), [s, text](const RpcContext &call) -> std::optional<RpcReply> {
         if (parameterCount(call) != 1 || text(call, 1).isEmpty())
             return refusedArguments(call);
-        if (!st.notes.contains(text(call, 1)))
-            return RpcReply::error(1, QStringLiteral("No such document: ") + text(call, 1));
-        return lines(st.notes.value(text(call, 1)));
+        std::lock_guard lock(s->mutex);
+        if (!s->notes.contains(text(call, 1)))
+            return std::nullopt;
+        return lines(s->notes.value(text(call, 1)));
     });
     serve(QStringLiteral("JOVOPTCX PTINQ"), [=](State &st, const RpcContext &call) {
         if (parameterCount(call) != 1 || !patientOk(call))

@@ -180,6 +180,34 @@ QString readPastDate(const QString &text, const QString &what, QDate &date)
     return {};
 }
 
+// The day a vaccination was given: its event date, or its visit's.
+QDate givenOn(const Vaccination &v)
+{
+    return v.historical ? v.eventDate : visitOf(v.visit).when().date();
+}
+
+// The patient's forecast, vaccine and status, from the vaccinations on record (today's
+// among them): the pneumococcal vaccine is due once for an adult, the influenza vaccine each
+// season (from August on).
+QList<std::pair<QString, QString>> forecastOf(const QMap<int, Vaccination> &vaccinations, const demo::Patient &patient)
+{
+    const QDate today = QDate::currentDate();
+    const QDate season(today.month() >= 8 ? today.year() : today.year() - 1, 8, 1);
+    bool pneumococcal = false;
+    bool influenza = false;
+    for (const Vaccination &v : vaccinations) {
+        if (v.dfn != patient.dfn)
+            continue;
+        pneumococcal = pneumococcal || v.vaccine == 2;
+        influenza = influenza || (v.vaccine == 1 && givenOn(v) >= season);
+    }
+    QList<std::pair<QString, QString>> due;
+    if (ageAt(patient, today).toInt() >= 18 && !pneumococcal)
+        due.append({QStringLiteral("PNEUMOCOCCAL PPSV23"), QStringLiteral("DUE NOW")});
+    due.append({QStringLiteral("INFLUENZA"), influenza ? QStringLiteral("DUE NEXT SEASON") : QStringLiteral("DUE NOW")});
+    return due;
+}
+
 void postSkinTest(const RpcContext &call, int patient, bool refusal)
 {
     const QString dfn = QString::number(patient);
@@ -261,6 +289,14 @@ DemoVaccinationModule::DemoVaccinationModule()
     read.eventDate = QStringLiteral("09/10/2019");
     read.outside = QStringLiteral("EMPLOYEE HEALTH");
     m_state->skinTests.insert(read.ien, read);
+
+    // A PPD she refused at an earlier visit.
+    Refusal ppd;
+    ppd.ien = 311;
+    ppd.vaccine = 1;
+    ppd.date = QDate::currentDate().addDays(-200);
+    ppd.provider = 10;
+    m_state->skinRefusals.insert(ppd.ien, ppd);
 
     CaseData &first = m_state->caseData[demo::patient.dfn];
     first.parent = QStringLiteral("DEMO,PARENT");
@@ -735,13 +771,8 @@ void DemoVaccinationModule::install(LoopbackBrokerServer &server)
         if (!st.forecastReady.contains(patient->dfn)) {
             out << QStringLiteral("F^The forecast is being calculated (#212)^");
         } else {
-            // The pneumococcal vaccine is due for the adult only.
-            if (patient->dfn == demo::patient.dfn)
-                out << QStringLiteral("F^PNEUMOCOCCAL PPSV23^DUE NOW");
-            bool flu = false;
-            for (const Vaccination &v : std::as_const(st.vaccinations))
-                flu = flu || (v.dfn == patient->dfn && v.vaccine == 1 && !v.historical);
-            out << (flu ? QStringLiteral("F^INFLUENZA^DUE NEXT SEASON") : QStringLiteral("F^INFLUENZA^DUE NOW"));
+            for (const auto &[vaccine, status] : forecastOf(st.vaccinations, *patient))
+                out << QStringLiteral("F^") + vaccine + caret + status;
         }
         return lines(out);
     });
@@ -757,16 +788,21 @@ void DemoVaccinationModule::install(LoopbackBrokerServer &server)
             return errorReply(QStringLiteral("The patient was not found."));
         QStringList out;
         if (piece(arg, 2) == QLatin1String("1")) {
+            QStringList due;
+            for (const auto &[vaccine, status] : forecastOf(st.vaccinations, *patient)) {
+                if (status == QLatin1String("DUE NOW"))
+                    due << vaccine;
+            }
             out << QStringLiteral("Dear ") + patient->name + QLatin1Char(',') << QString()
-                << (patient->dfn == demo::patient.dfn ? QStringLiteral("Our records show that you are due for: PNEUMOCOCCAL PPSV23.")
-                                                      : QStringLiteral("Our records show that you are due for: INFLUENZA."));
+                << (due.isEmpty() ? QStringLiteral("Our records show that no immunization is due for you now.")
+                                  : QStringLiteral("Our records show that you are due for: %1.").arg(due.join(QStringLiteral(", "))));
         } else if (piece(arg, 2) == QLatin1String("2")) {
             out << QStringLiteral("OFFICIAL IMMUNIZATION RECORD: ") + patient->name << QString();
             for (const Vaccination &v : std::as_const(st.vaccinations)) {
                 if (v.dfn != patient->dfn)
                     continue;
                 const demo::Vaccine *vaccine = demo::vaccineByIen(v.vaccine);
-                out << demo::dateText(v.historical ? v.eventDate : visitOf(v.visit).when().date()) + QStringLiteral("  ")
+                out << demo::dateText(givenOn(v)) + QStringLiteral("  ")
                            + (vaccine ? vaccine->longName : QString());
             }
         } else {
@@ -774,12 +810,15 @@ void DemoVaccinationModule::install(LoopbackBrokerServer &server)
         }
         return lines(out);
     });
-    handle("TAVVIMM PROFILE", [patientOf](State &, const QString &arg, const RpcContext &) {
-        if (!patientOf(arg))
+    handle("TAVVIMM PROFILE", [patientOf](State &st, const QString &arg, const RpcContext &) {
+        const demo::Patient *patient = patientOf(arg);
+        if (!patient)
             return errorReply(QStringLiteral("The patient was not found."));
         // The forecaster's own separators come along; the control removes them.
-        return RpcReply::text(QStringLiteral("FORECAST PROFILE") + QChar(30) + QStringLiteral("\r\nINFLUENZA: DUE") + QChar(31)
-                              + QStringLiteral("\r\n"));
+        QString profile = QStringLiteral("FORECAST PROFILE") + QChar(30);
+        for (const auto &[vaccine, status] : forecastOf(st.vaccinations, *patient))
+            profile += QStringLiteral("\r\n") + vaccine + QStringLiteral(": ") + status;
+        return RpcReply::text(profile + QChar(31) + QStringLiteral("\r\n"));
     });
     // The DFN alone registers the patient; ten pieces store the case data.
     handle("TAVVIMM SETREG", [patientOf](State &st, const QString &arg, const RpcContext &) {

@@ -8,12 +8,14 @@
 #include "controls/lists/TzvListBox.h"
 #include "testkit/demo/DemoFrameworkModule.h"
 #include "testkit/demo/DemoRecords.h"
+#include "testkit/demo/DemoSupport.h"
 
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,6 +90,83 @@ TEST_F(FrameworkScenario, EachViewListsTheDemoPatientsEntriesAndShowsADetail)
     EXPECT_EQ(window->controlCount(), 7);
 }
 
+TEST_F(FrameworkScenario, TheViewsDateTheDemoDataFromTodayAndShowEveryDateAsADate)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QDate today = QDate::currentDate();
+    const QRegularExpression fileManDate(QStringLiteral("^\\d{7}(\\.\\d*)?$"));
+    const QRegularExpression shownDate(QStringLiteral("^\\d{2}-[A-Z][a-z]{2}-\\d{4}( \\d{2}:\\d{2})?$"));
+    const auto dateOf = [&](const QString &shown) {
+        return english.toDate(shown.left(11), QStringLiteral("dd-MMM-yyyy"));
+    };
+    const struct
+    {
+        QString progId;
+        int dateColumn;
+    } views[] = {
+        {zv::frameworkids::medListProgId(), 2},   {zv::frameworkids::visitsProgId(), 1},
+        {zv::frameworkids::crisesProgId(), 1},    {zv::frameworkids::labOrdersProgId(), 2},
+        {zv::frameworkids::consultOrdersProgId(), 1},
+    };
+    QTreeWidget *visits = nullptr;
+    for (const auto &view : views) {
+        SCOPED_TRACE(view.progId.toStdString());
+        QWidget *control = open(view.progId);
+        ASSERT_TRUE(control);
+        auto *list = child<QTreeWidget>(control, "lvItems");
+        ASSERT_TRUE(pollUntil([&] { return status(control) != QLatin1String("Loading..."); }));
+        ASSERT_GT(list->topLevelItemCount(), 0);
+        if (view.progId == zv::frameworkids::visitsProgId())
+            visits = list;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QString date = list->topLevelItem(i)->text(view.dateColumn);
+            SCOPED_TRACE(date.toStdString());
+            EXPECT_FALSE(fileManDate.match(date).hasMatch());
+            EXPECT_TRUE(shownDate.match(date).hasMatch());
+            // Only what lies ahead is dated after today: the future appointment.
+            if (list->topLevelItem(i)->text(2) != QLatin1String("FUTURE"))
+                EXPECT_LE(dateOf(date), today);
+        }
+    }
+    // The open visit is today's, at its time, and checked in; the next appointment lies ahead.
+    ASSERT_TRUE(visits);
+    QStringList rows;
+    for (int i = 0; i < visits->topLevelItemCount(); ++i)
+        rows << visits->topLevelItem(i)->text(1) + QLatin1Char('|') + visits->topLevelItem(i)->text(2);
+    EXPECT_TRUE(rows.contains(english.toString(zv::testkit::demo::visit.when(), QStringLiteral("dd-MMM-yyyy hh:mm"))
+                              + QStringLiteral("|CHECKED IN")))
+        << rows.join(u' ').toStdString();
+    for (const QString &row : std::as_const(rows)) {
+        if (row.endsWith(QLatin1String("|FUTURE")))
+            EXPECT_GT(dateOf(row), today);
+    }
+}
+
+TEST_F(FrameworkScenario, TheVisitsKeepTheRowBeingReadAndItsDetailAcrossTheirReload)
+{
+    QWidget *control = open(zv::frameworkids::visitsProgId());
+    ASSERT_TRUE(control);
+    auto *list = child<QTreeWidget>(control, "lvItems");
+    auto *detail = child<QPlainTextEdit>(control, "DetailView");
+    ASSERT_TRUE(pollUntil([&] { return status(control) != QLatin1String("Loading..."); }));
+    ASSERT_GE(list->topLevelItemCount(), 2);
+    clickRow(list, 1);
+    const QString read = list->topLevelItem(1)->text(0) + list->topLevelItem(1)->text(1);
+    const QString shown = detail->toPlainText();
+    ASSERT_FALSE(shown.isEmpty());
+    const int details = calls(QStringLiteral("JOVOENCV DETAIL"));
+
+    // Another visit comes in above it: the same row stays selected, its detail as it was.
+    demo.framework().addVisit(QStringLiteral("V480^EYE CLINIC^") + zv::testkit::demo::fileManDay(QDate::currentDate().addDays(90))
+                              + QStringLiteral(".14^FUTURE"));
+    ASSERT_TRUE(pollUntil([&] { return calls(QStringLiteral("JOVOENCV LIST")) == 2 && status(control).isEmpty(); }));
+    ASSERT_TRUE(list->currentItem());
+    EXPECT_TRUE(list->currentItem()->isSelected());
+    EXPECT_EQ(list->currentItem()->text(0) + list->currentItem()->text(1), read);
+    EXPECT_EQ(detail->toPlainText(), shown);
+    EXPECT_EQ(calls(QStringLiteral("JOVOENCV DETAIL")), details);
+}
+
 TEST_F(FrameworkScenario, TheVisitsReloadWhenTheServerPostsTheirEvent)
 {
     QWidget *control = open(zv::frameworkids::visitsProgId());
@@ -105,8 +184,14 @@ TEST_F(FrameworkScenario, ThePostingsTileShowsItsLettersAndItsDialog)
     QWidget *control = open(zv::frameworkids::cwadProgId());
     ASSERT_TRUE(control);
     EXPECT_EQ(child<QLabel>(control, "lblPostings")->text(), QStringLiteral("CWF"));
-    prompts.onForm(QStringLiteral("DemoReportWindow"), [](QDialog &report) { report.reject(); });
-    prompts.onForm(QStringLiteral("DemoReportWindow"), [](QDialog &report) { report.reject(); });
+    // The allergy's report, then the crisis note's, each with its own text.
+    QStringList reports;
+    const auto read = [&reports](QDialog &report) {
+        reports << report.windowTitle() + QLatin1Char('|') + report.findChild<QPlainTextEdit *>(QStringLiteral("txtReport"))->toPlainText();
+        report.reject();
+    };
+    prompts.onForm(QStringLiteral("DemoReportWindow"), read);
+    prompts.onForm(QStringLiteral("DemoReportWindow"), read);
     prompts.onForm(QStringLiteral("frmCWAD"), [](QDialog &form) {
         auto *allergies = form.findChild<zv::TzvListBox *>(QStringLiteral("lstAllergies"));
         auto *notes = form.findChild<zv::TzvListBox *>(QStringLiteral("lstNotes"));
@@ -119,6 +204,10 @@ TEST_F(FrameworkScenario, ThePostingsTileShowsItsLettersAndItsDialog)
     QTest::mouseClick(child<QLabel>(control, "lblPostings"), Qt::LeftButton);
     EXPECT_EQ(argumentsOf(QStringLiteral("JOVOARCV DETAIL")), QStringList{QStringLiteral("7|31")});
     EXPECT_EQ(argumentsOf(QStringLiteral("TIU GET RECORD TEXT")), QStringList{QStringLiteral("TIU1")});
+    ASSERT_EQ(reports.size(), 2);
+    EXPECT_TRUE(reports[1].startsWith(QStringLiteral("Crisis Note|"))) << reports[1].toStdString();
+    EXPECT_TRUE(reports[1].contains(QStringLiteral("Patient fell twice this year."))) << reports[1].toStdString();
+    EXPECT_FALSE(reports[1].contains(QStringLiteral("not found"))) << reports[1].toStdString();
 
     // A new allergy: the server's event refreshes the tile.
     const int before = calls(QStringLiteral("JOVOCACV CWAD"));

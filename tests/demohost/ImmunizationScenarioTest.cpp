@@ -178,8 +178,20 @@ TEST_F(ImmunizationScenarioTest, SkinTestsAndRefusalsAreAddedEditedAndDeleted)
     QWidget *control = open(skinTestControl);
     ASSERT_TRUE(control);
     auto *grid = child<zv::grid::Grid>(control, "fgData");
-    ASSERT_EQ(grid->rows(), 2);
+    // The demo patient's reading at employee health and the PPD she refused before.
+    ASSERT_EQ(grid->rows(), 3);
     EXPECT_EQ(grid->textMatrix(rowWith(grid, QStringLiteral("EMPLOYEE HEALTH"), 2), 4), QStringLiteral("Negative"));
+    const QString earlierRefusal = QStringLiteral("R^311");
+    ASSERT_GT(grid->findRowData(earlierRefusal), 0);
+    EXPECT_EQ(grid->textMatrix(grid->findRowData(earlierRefusal), 4), QStringLiteral("Refused"));
+    // The refusal this test records, told apart from the earlier one.
+    const auto newRefusal = [&] {
+        for (int row = grid->firstDataRow(); row < grid->rows(); ++row) {
+            if (grid->textMatrix(row, 4) == QLatin1String("Refused") && grid->rowData(row).toString() != earlierRefusal)
+                return row;
+        }
+        return 0;
+    };
 
     // Add: a PPD at the visit, pending.
     prompts.onForm(QStringLiteral("frmLookup"), [this](QDialog &lookup) { choose(lookup, QStringLiteral("PPD")); });
@@ -192,7 +204,7 @@ TEST_F(ImmunizationScenarioTest, SkinTestsAndRefusalsAreAddedEditedAndDeleted)
     int gets = calls(QStringLiteral("TAVVSK GET"));
     push(control, "cmd(0)");
     ASSERT_TRUE(reloaded(QStringLiteral("TAVVSK GET"), gets));
-    ASSERT_EQ(grid->rows(), 3);
+    ASSERT_EQ(grid->rows(), 4);
     const int placed = rowWith(grid, QStringLiteral("Pending"), 4);
     ASSERT_GT(placed, 0);
     EXPECT_EQ(grid->cellForeColor(placed, 0), QColor(0, 0, 255));
@@ -234,7 +246,7 @@ TEST_F(ImmunizationScenarioTest, SkinTestsAndRefusalsAreAddedEditedAndDeleted)
     gets = calls(QStringLiteral("TAVVSK GET"));
     push(control, "cmd(0)");
     ASSERT_TRUE(reloaded(QStringLiteral("TAVVSK GET"), gets));
-    const int refusal = rowWith(grid, QStringLiteral("Refused"), 4);
+    const int refusal = newRefusal();
     ASSERT_GT(refusal, 0);
 
     // Delete the refusal, asked first.
@@ -243,8 +255,9 @@ TEST_F(ImmunizationScenarioTest, SkinTestsAndRefusalsAreAddedEditedAndDeleted)
     gets = calls(QStringLiteral("TAVVSK GET"));
     push(control, "cmd(2)");
     ASSERT_TRUE(reloaded(QStringLiteral("TAVVSK GET"), gets));
-    EXPECT_EQ(rowWith(grid, QStringLiteral("Refused"), 4), 0);
-    EXPECT_EQ(grid->rows(), 3);
+    EXPECT_EQ(newRefusal(), 0);
+    EXPECT_GT(grid->findRowData(earlierRefusal), 0);
+    EXPECT_EQ(grid->rows(), 4);
 }
 
 // A historical skin test, added from the keyboard with an outside place, comes back with its

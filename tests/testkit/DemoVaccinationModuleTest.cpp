@@ -216,9 +216,12 @@ TEST_F(DemoVaccinationModuleTest, TheRecordItsForecastAndTheSkinTestsComeAsTheCo
     const QByteArray refusal = text("TAVREF SET", "^SKIN TEST^1^7^01/05/2024^^9^R");
     EXPECT_EQ(events(), 3);
     const QList<QByteArray> skin = records("TAVVSK GET", "7");
-    ASSERT_EQ(skin.size(), 2);
+    ASSERT_EQ(skin.size(), 3);
     EXPECT_EQ(skin[0], "S^09/10/2019^301^EMPLOYEE HEALTH^NEGATIVE^3^09/10/2019^PPD^1^58^10~SMITH,JANE^10~SMITH,JANE^9301^E^^");
     EXPECT_EQ(skin[1], "R^" + refusal + "^^^1^PPD^9^DEMO,USER^01/05/2024^^REFUSED^");
+    // The PPD she refused earlier, which the demo data holds.
+    EXPECT_EQ(skin[2], "R^311^^^1^PPD^10^SMITH,JANE^" + QDate::currentDate().addDays(-200).toString(QStringLiteral("MM/dd/yyyy")).toLatin1()
+                           + "^^REFUSED^");
     EXPECT_EQ(text("TAVVSK DEL", "^" + refusal), "1");
     EXPECT_EQ(events(), 4);
 
@@ -259,6 +262,27 @@ TEST_F(DemoVaccinationModuleTest, AHistoricalSkinTestListsItsEventDateForItsEdit
     EXPECT_FALSE(text("TAVVSK SET", "^1^7^1^301^" + day + "^^EMPLOYEE HEALTH^P^0^3190910^^10").startsWith('-'));
     EXPECT_EQ(DemoModuleCalls::pieceOf(find("301"), 2), "09/10/2019");
     EXPECT_EQ(DemoModuleCalls::pieceOf(find("301"), 5), "POSITIVE");
+}
+
+TEST_F(DemoVaccinationModuleTest, TheForecastProfileAndLetterCountTheVaccinationsOnRecord)
+{
+    // Today's flu vaccine makes influenza due next season, in the forecast and the profile alike.
+    EXPECT_EQ(records("TAVVIMM GET", "7^F"), (QList<QByteArray>{"F^PNEUMOCOCCAL PPSV23^DUE NOW", "F^INFLUENZA^DUE NEXT SEASON"}));
+    QByteArray profile = text("TAVVIMM PROFILE", "7");
+    EXPECT_TRUE(profile.contains("INFLUENZA: DUE NEXT SEASON")) << profile.constData();
+    EXPECT_TRUE(profile.contains("PNEUMOCOCCAL PPSV23: DUE NOW")) << profile.constData();
+    EXPECT_TRUE(records("TAVVIMM PRINT", "7^1").value(2).contains("PNEUMOCOCCAL PPSV23"));
+
+    // The pneumococcal vaccine given at today's visit is due no more.
+    ASSERT_FALSE(text("TAVVIMM SET", current("2", "21")).startsWith('-'));
+    EXPECT_EQ(records("TAVVIMM GET", "7^F"), QList<QByteArray>{"F^INFLUENZA^DUE NEXT SEASON"});
+    profile = text("TAVVIMM PROFILE", "7");
+    EXPECT_FALSE(profile.contains("PNEUMOCOCCAL")) << profile.constData();
+    EXPECT_FALSE(records("TAVVIMM PRINT", "7^1").value(2).contains("PNEUMOCOCCAL"));
+
+    // The child has had no flu vaccine this season, and the pneumococcal one is an adult's.
+    EXPECT_EQ(records("TAVVIMM GET", "15^F"), QList<QByteArray>{"F^INFLUENZA^DUE NOW"});
+    EXPECT_TRUE(text("TAVVIMM PROFILE", "15").contains("INFLUENZA: DUE NOW"));
 }
 
 TEST_F(DemoVaccinationModuleTest, TheVaccineSelectionScreensActiveVaccinesAndThoseWithLots)
