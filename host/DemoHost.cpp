@@ -17,6 +17,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/ui/MessageFlags.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/Timer.h"
 
 #include "platform/ui/Guard.h"
 #include "testkit/demo/DemoRecords.h"
@@ -67,6 +68,7 @@ public:
     ~SignOnCancelWatch() override { qApp->removeEventFilter(this); }
 
     bool cancelled = false;
+    bool timedOut = false; // the form closed itself after its idle minute
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -82,6 +84,11 @@ protected:
                 if (cancel && cancel != m_cancel) {
                     m_cancel = cancel;
                     connect(cancel, &QPushButton::clicked, this, [this] { cancelled = true; });
+                }
+                auto *idle = form->findChild<zv::ui::Timer *>(QStringLiteral("tmrIdle"));
+                if (idle && idle != m_idle) {
+                    m_idle = idle;
+                    connect(idle, &zv::ui::Timer::timeout, this, [this] { timedOut = true; });
                 }
             }
             break;
@@ -101,6 +108,7 @@ protected:
 
 private:
     QPointer<QPushButton> m_cancel;
+    QPointer<zv::ui::Timer> m_idle;
 };
 
 } // namespace
@@ -150,6 +158,7 @@ bool DemoHost::signOn()
 {
     m_error.clear();
     m_cancelled = false;
+    m_timedOut = false;
     SignOnCancelWatch watch;
     try {
         if (m_broker->ConnectBroker() && m_broker->Connected()) {
@@ -162,6 +171,7 @@ bool DemoHost::signOn()
         m_error = QString::fromLocal8Bit(e.what());
     }
     m_cancelled = watch.cancelled;
+    m_timedOut = !m_cancelled && watch.timedOut;
     if (m_cancelled)
         m_error.clear();
     else if (m_error.isEmpty())
@@ -222,11 +232,15 @@ bool DemoHost::signOnWithRetry()
         if (m_cancelled)
             return false;
         // Codes the server refused are asked for again by the sign-on form itself.
-        const int answer = zv::ui::messageBox(QStringLiteral("The demo host could not sign on to %1, port %2.\r\n\r\n%3\r\n\r\nTry again?")
-                                                  .arg(m_broker->Server())
-                                                  .arg(m_broker->Port())
-                                                  .arg(m_error),
-                                              QStringLiteral("zvDemoHost"), zv::ui::MB_RETRYCANCEL | zv::ui::MB_ICONERROR);
+        const QString text =
+            m_timedOut ? QStringLiteral("The sign-on timed out: the sign-on form closes itself after a minute without typing.\r\n\r\n"
+                                        "Try again?")
+                       : QStringLiteral("The demo host could not sign on to %1, port %2.\r\n\r\n%3\r\n\r\nTry again?")
+                             .arg(m_broker->Server())
+                             .arg(m_broker->Port())
+                             .arg(m_error);
+        const int answer = zv::ui::messageBox(text, QStringLiteral("zvDemoHost"),
+                                              (m_timedOut ? zv::ui::MB_ICONINFORMATION : zv::ui::MB_ICONERROR) | zv::ui::MB_RETRYCANCEL);
         if (answer != zv::ui::IDRETRY)
             return false;
     }

@@ -39,6 +39,8 @@ public:
     // that the user closed the sign-on form, which is no error.
     bool signOn();
     bool cancelled() const { return m_cancelled; }
+    // The sign-on form closed itself after its idle minute.
+    bool timedOut() const { return m_timedOut; }
     QString errorString() const { return m_error; }
     // Signs on; after a failure says why and offers to try again. False when the user closed
     // the sign-on form or chose not to try again.
@@ -80,6 +82,7 @@ private:
     std::shared_ptr<DemoServer> m_server;
     QString m_error;
     bool m_cancelled = false;
+    bool m_timedOut = false;
     bool m_changing = false;
 };
 

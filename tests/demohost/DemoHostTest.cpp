@@ -397,9 +397,9 @@ TEST_F(DemoHostSignOnTest, ClosingTheSignOnFormIsNoErrorAndAsksNothingMore)
     }
 }
 
-TEST_F(DemoHostSignOnTest, ASignOnThatFailsSaysWhyAndOffersToTryAgain)
+TEST_F(DemoHostSignOnTest, ASignOnFormThatTimesOutSaysSoPlainlyAndOffersToTryAgain)
 {
-    // The form closes by itself after an idle minute: that is no cancel.
+    // The form closes by itself after an idle minute: that is no cancel, and no error either.
     prompts.onForm(QStringLiteral("frmSignon"), [this](QDialog &form) {
         clock.advance(60000);
         EXPECT_FALSE(form.isVisible());
@@ -409,8 +409,10 @@ TEST_F(DemoHostSignOnTest, ASignOnThatFailsSaysWhyAndOffersToTryAgain)
     EXPECT_TRUE(host->signOnWithRetry()) << host->errorString().toStdString();
     EXPECT_TRUE(host->broker().Connected());
     ASSERT_EQ(prompts.messages().size(), 1);
-    EXPECT_TRUE(prompts.messages()[0].contains(QStringLiteral("Sign-on not completed")));
-    EXPECT_TRUE(prompts.messages()[0].contains(QString::number(server.port())));
+    EXPECT_TRUE(prompts.messages()[0].startsWith(QStringLiteral("The sign-on timed out"))) << prompts.messages()[0].toStdString();
+    EXPECT_FALSE(prompts.messages()[0].contains(QStringLiteral("Sign-on not completed")));
+    EXPECT_FALSE(prompts.messages()[0].contains(QStringLiteral("An error was encountered")));
+    EXPECT_FALSE(host->timedOut()); // the second try signed on
 }
 
 TEST_F(DemoHostSignOnTest, AServerThatCannotBeReachedIsAskedAboutUntilTheUserStops)
@@ -421,7 +423,9 @@ TEST_F(DemoHostSignOnTest, AServerThatCannotBeReachedIsAskedAboutUntilTheUserSto
     EXPECT_FALSE(host->signOnWithRetry());
     EXPECT_FALSE(host->cancelled());
     EXPECT_FALSE(host->errorString().isEmpty());
-    EXPECT_EQ(prompts.messages().size(), 2);
+    ASSERT_EQ(prompts.messages().size(), 2);
+    EXPECT_TRUE(prompts.messages()[0].contains(QString::number(server.port())));
+    EXPECT_FALSE(prompts.messages()[0].contains(QStringLiteral("timed out")));
 }
 
 TEST_F(DemoHostTest, OnlyComponentLibrariesRegisterAndOnlyControlsAreOffered)
