@@ -1,6 +1,9 @@
 #include "host/DemoHostWindow.h"
 
+#include "broker/TzvRPCBroker.h"
 #include "common/components/FrameworkClassIds.h"
+#include "common/components/ILauncher.h"
+#include "common/components/IPtDetail.h"
 #include "common/host/ILYS_User.h"
 #include "host/DemoEncounter.h"
 #include "host/DemoHost.h"
@@ -20,6 +23,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFrame>
 #include <QKeySequence>
 #include <QLabel>
@@ -242,9 +247,50 @@ void DemoHostWindow::rebuildControlMenu()
     }
 }
 
+QString DemoHostWindow::creationProblem(const QString &ProgId, const zv::com::ComError &Error) const
+{
+    QString reason;
+    switch (Error.hresult()) {
+    case zv::com::hresult::InvalidClassString:
+        reason = QStringLiteral("no component library beside the program offers the class %1 (the Control menu lists the "
+                                "controls that are there; check the name's spelling, or build its library)")
+                     .arg(ProgId);
+        break;
+    case zv::com::hresult::ClassNotRegistered:
+        reason = QStringLiteral("the class %1 is registered, but its library was not found or does not make it").arg(ProgId);
+        break;
+    default:
+        reason = Error.message();
+        break;
+    }
+    QString text = QStringLiteral("The control %1 could not be shown: %2.").arg(ProgId, reason);
+    if (Error.hresult() == zv::com::hresult::InvalidClassString && !m_loadProblems.isEmpty())
+        text += QStringLiteral(" These libraries could not be loaded: ") + m_loadProblems.join(QStringLiteral("; "));
+    return text;
+}
+
+bool DemoHostWindow::showObjectWithoutWindow(const QString &ProgId, const zv::com::UnknownPtr &Object)
+{
+    // The context adapter runs from start-up on: a second one would announce the session twice.
+    if (ProgId.compare(zv::frameworkids::contextAdapterProgId(), Qt::CaseInsensitive) == 0 && m_adapter) {
+        statusBar()->showMessage(QStringLiteral("%1 has no window: the host made it at start-up, and it announces the context "
+                                                "on the session bus.")
+                                     .arg(ProgId));
+        return true;
+    }
+    if (!Object)
+        return false;
+    m_objects.push_back(Object);
+    statusBar()->showMessage(
+        QStringLiteral("%1 has no window: it was made without a tab and lasts until the host closes.").arg(ProgId));
+    return true;
+}
+
 bool DemoHostWindow::showControl(const QString &ProgId)
 {
     m_error.clear();
+    if (showObjectWithoutWindow(ProgId, nullptr))
+        return true;
     auto *page = new QFrame(tabControls);
     page->setObjectName(QStringLiteral("fraControl"));
     auto *pageLayout = new QVBoxLayout(page);
@@ -252,13 +298,18 @@ bool DemoHostWindow::showControl(const QString &ProgId)
     Hosted hosted{page, std::make_unique<zv::com::OleControlSite>()};
     QWidget *widget = nullptr;
     try {
-        widget = hosted.site->create(ProgId, page);
+        const zv::com::UnknownPtr object = zv::com::ClassRegistry::instance().createInstance(ProgId);
+        const auto control = zv::com::queryInterface<zv::com::IOleControl>(object);
+        if (!control) {
+            delete page;
+            return showObjectWithoutWindow(ProgId, object);
+        }
+        widget = hosted.site->attach(control, page);
         if (!widget)
             throw zv::Error(QStringLiteral("The control has no window."));
+        applyHostSettings(*hosted.site);
     } catch (const zv::com::ComError &e) {
-        m_error = QStringLiteral("The control %1 could not be shown: %2").arg(ProgId, e.message());
-        if (e.hresult() == zv::com::hresult::InvalidClassString)
-            m_error += QStringLiteral(". No component library beside the program offers it.");
+        m_error = creationProblem(ProgId, e);
     } catch (const zv::Error &e) {
         m_error = QStringLiteral("The control %1 could not be shown: %2").arg(ProgId, e.message());
     }
@@ -304,6 +355,20 @@ bool DemoHostWindow::showControl(const QString &ProgId)
         return false;
     }
     return true;
+}
+
+void DemoHostWindow::applyHostSettings(zv::com::OleControlSite &Site)
+{
+    // What a workstation host stores with these buttons: the launcher starts the management
+    // utility on the demo server, and the patient detail window is titled.
+    if (const auto launcher = Site.as<zv::ILauncher>()) {
+        launcher->SetCaption(QStringLiteral("zvManager"));
+        launcher->SetExeName(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("zvManager")));
+        launcher->SetCommandLine(QStringLiteral("-host=%1 -port=%2").arg(m_host.broker().Server()).arg(m_host.broker().Port()));
+    } else if (const auto detail = Site.as<zv::IPtDetail>()) {
+        if (detail->Title().isEmpty())
+            detail->SetTitle(QStringLiteral("Patient Detail"));
+    }
 }
 
 DemoHostWindow::Hosted *DemoHostWindow::hostedOn(QWidget *page)
@@ -397,6 +462,7 @@ void DemoHostWindow::terminateAll()
 {
     // The adapter reads the host's context objects: it goes while they are there.
     stopContextAdapter();
+    m_objects.clear();
     // The image windows call the server through the host's session: they go before it.
     // What the capture window holds unsaved stays on disk: the host is closing.
     delete zvImaging70::TfrmImageCapture::CaptureWindow();

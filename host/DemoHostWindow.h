@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace zv::com {
+class ComError;
 class IUnknown;
 }
 
@@ -39,7 +40,12 @@ public:
 
     // Creates the control by its ProgID in a tab of its own, makes that tab current and shows
     // it; false, with the reason shown in that tab and in errorString(), when it cannot be made.
+    // An object without a window is made without a tab (the context adapter, made at start-up,
+    // is not made again), and the status bar says so.
     bool showControl(const QString &ProgId);
+    // The component libraries that could not be loaded ("file: reason"): a class that cannot
+    // be made may be theirs.
+    void setLoadProblems(const QStringList &Problems) { m_loadProblems = Problems; }
     QString errorString() const { return m_error; }
 
     // The current tab's control (an empty site when no tab is open).
@@ -98,6 +104,9 @@ private:
     void openPatientImages();
     void askSignature();
     Hosted *hostedOn(QWidget *page);
+    QString creationProblem(const QString &ProgId, const zv::com::ComError &Error) const;
+    bool showObjectWithoutWindow(const QString &ProgId, const std::shared_ptr<zv::com::IUnknown> &Object);
+    void applyHostSettings(zv::com::OleControlSite &Site);
 
     DemoHost &m_host; // not owned; outlives the window
     std::vector<Hosted> m_hosted;
@@ -106,7 +115,9 @@ private:
     QList<QAction *> m_choiceActions;
     QAction *m_choicesEnd = nullptr;
     QString m_error;
+    QStringList m_loadProblems;
     std::shared_ptr<zv::com::IUnknown> m_adapter;
+    std::vector<std::shared_ptr<zv::com::IUnknown>> m_objects; // made without a window
     quint32 m_adapterCookie = 0;
 };
 

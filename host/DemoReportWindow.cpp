@@ -12,7 +12,8 @@ DemoReportWindow::DemoReportWindow(const QString &text, const QString &title, in
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("DemoReportWindow"));
-    setWindowTitle(title);
+    // An untitled report would show the program's name as its title.
+    setWindowTitle(title.isEmpty() ? QStringLiteral("Report") : title);
     txtReport = new QPlainTextEdit(this);
     txtReport->setObjectName(QStringLiteral("txtReport"));
     txtReport->setReadOnly(true);

@@ -9,6 +9,7 @@
 #include "host/DemoHost.h"
 #include "host/DemoHostWindow.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/ScreenPlacement.h"
 
 #include <QApplication>
 
@@ -47,7 +48,12 @@ int main(int argc, char **argv)
         return demo.cancelled() ? 0 : 1;
 
     zvDemoHost::DemoHostWindow window(demo);
-    window.setControlChoices(QStringList{progId} + components.controls);
+    // An object without a window (the context adapter) is no choice of the Control menu.
+    const bool windowless = components.progIds.contains(progId, Qt::CaseInsensitive)
+                            && !components.controls.contains(progId, Qt::CaseInsensitive);
+    window.setControlChoices((windowless ? QStringList() : QStringList{progId}) + components.controls);
+    window.setLoadProblems(components.problems);
+    zv::ui::placeInsideScreen(window);
     window.show();
     // After the window is shown: the adapter announces the session with its window's id.
     if (!window.startContextAdapter())

@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QListWidget>
+#include <QStatusBar>
 
 namespace {
 
@@ -85,3 +86,16 @@ TEST_F(ContextAdapterScenarioTest, TheHostAnnouncesTheSessionAndSelectPatientSen
     EXPECT_EQ(back[1], kEvent + "|" + sender + "|XPT^CHART^7^000000007^" + demo::fileManDay(demo::patient.dob) + "^DEMO,PATIENT ONE");
 }
 
+
+TEST_F(ContextAdapterScenarioTest, AskedForAsAControlTheAdapterGetsNoTabAndTheStatusSaysWhy)
+{
+    ASSERT_TRUE(window->startContextAdapter()) << window->errorString().toStdString();
+    ASSERT_EQ(hear(2).size(), 2);
+    const int tabs = window->controlCount();
+    EXPECT_TRUE(window->showControl(QStringLiteral("JOVContextAdapter.ContextAdapter"))) << window->errorString().toStdString();
+    EXPECT_EQ(window->controlCount(), tabs);
+    EXPECT_TRUE(window->errorString().isEmpty());
+    const QString status = window->statusBar()->currentMessage();
+    EXPECT_TRUE(status.contains(QStringLiteral("has no window"))) << status.toStdString();
+    EXPECT_FALSE(status.contains(QStringLiteral("Interface not supported"))) << status.toStdString();
+}

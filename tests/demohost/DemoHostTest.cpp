@@ -249,11 +249,17 @@ TEST_F(DemoHostTest, AControlThatCannotBeMadeIsShownAsAProblem)
 {
     DemoHostWindow window(*host);
     window.show();
+    // The libraries beside the program that would not load may be where the class was.
+    window.setLoadProblems({QStringLiteral("KepTavBroken.so: not a shared library")});
     EXPECT_FALSE(window.showControl(QStringLiteral("No.Such.Control")));
     EXPECT_TRUE(window.errorString().contains(QStringLiteral("No.Such.Control")));
+    EXPECT_TRUE(window.errorString().contains(QStringLiteral("no component library"))) << window.errorString().toStdString();
+    EXPECT_TRUE(window.errorString().contains(QStringLiteral("KepTavBroken.so: not a shared library")));
+    EXPECT_FALSE(window.errorString().contains(QStringLiteral("Invalid class string"))) << window.errorString().toStdString();
     auto *problem = window.findChild<QLabel *>(QStringLiteral("lblProblem"));
     ASSERT_TRUE(problem);
     EXPECT_EQ(problem->textFormat(), Qt::PlainText);
+    EXPECT_EQ(problem->text(), window.errorString());
 }
 
 TEST_F(DemoHostTest, ReportTextOpensAReadOnlyWindow)

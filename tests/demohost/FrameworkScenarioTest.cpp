@@ -12,6 +12,7 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -248,8 +249,22 @@ TEST_F(FrameworkScenario, TheDetailButtonShowsThePatientsReport)
     }
     ASSERT_TRUE(report);
     EXPECT_TRUE(report->findChild<QPlainTextEdit *>(QStringLiteral("txtReport"))->toPlainText().contains(zv::testkit::demo::patient.name));
+    EXPECT_EQ(report->windowTitle(), QStringLiteral("Patient Detail")); // the host's title for the button's report
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(calls(QStringLiteral("JOVOPTCX PTINQ")), 1) << "the open report comes forward";
+}
+
+TEST_F(FrameworkScenario, TheHostGivesTheLauncherTheManagementUtilityOnTheDemoServer)
+{
+    QWidget *control = open(zv::frameworkids::launcherProgId());
+    ASSERT_TRUE(control);
+    auto launcher = window->site().as<zv::ILauncher>();
+    ASSERT_TRUE(launcher);
+    EXPECT_EQ(launcher->Caption(), QStringLiteral("zvManager"));
+    EXPECT_EQ(child<QToolButton>(control, "Button")->text(), QStringLiteral("zvManager"));
+    EXPECT_EQ(QFileInfo(launcher->ExeName()).fileName(), QStringLiteral("zvManager"));
+    EXPECT_TRUE(QFileInfo(launcher->ExeName()).isAbsolute());
+    EXPECT_EQ(launcher->CommandLine(), QStringLiteral("-host=%1 -port=%2").arg(server.address()).arg(server.port()));
 }
 
 TEST_F(FrameworkScenario, TheLauncherStartsItsProgramWithThePatientsName)
