@@ -12,15 +12,17 @@ function(zv_add_shared_library name)
   set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX VERSION ${PROJECT_VERSION})
 endfunction()
 
-# zv_add_component_library(<name> [SHARED_SERVICES] [OUTPUT_NAME <file name>])
+# zv_add_component_library(<name> [SHARED_SERVICES] [TEST_ONLY] [OUTPUT_NAME <file name>])
 # A control or component library the host loads by its file: a module named after the
 # deliverable (<name>.so, or OUTPUT_NAME where the deliverable's name is no target name),
 # stamped with the version GetFileVersion reads, and showing the loader nothing but its
 # ZV_COM_LIBRARY_ENTRY. SHARED_SERVICES links its own copy of the shared data-entry
 # services; the version script keeps that copy's symbols, and those of every static library
 # linked in, inside the module, so two libraries' copies never bind to each other.
+# TEST_ONLY puts a test's library in the build's testlib folder, apart from the libraries the
+# demo host offers from lib.
 function(zv_add_component_library name)
-  cmake_parse_arguments(ARG "SHARED_SERVICES" "OUTPUT_NAME" "" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED_SERVICES;TEST_ONLY" "OUTPUT_NAME" "" ${ARGN})
   add_library(${name} MODULE)
   target_link_libraries(${name} PRIVATE zvPlatform zvComponentVersion)
   if(ARG_SHARED_SERVICES)
@@ -38,6 +40,9 @@ function(zv_add_component_library name)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     LINK_DEPENDS ${exports})
+  if(ARG_TEST_ONLY)
+    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${ZV_TEST_LIBRARY_OUTPUT_DIRECTORY})
+  endif()
 endfunction()
 
 # zv_add_test_suite(<name> LIBS <libs...>)
