@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs every test (the build checks that each shared-library header compiles on its
-# own, target zvHeaderCheck); prints CTest's summary.
+# own, target zvHeaderCheck); prints CTest's summary. ZV_JOBS limits the parallel compile jobs
+# and the tests run at once (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${ZV_BUILD_DIR:-build}
 ZV_BUILD_NOTE="about 8 minutes on four cores, 17 on two; later runs only rebuild what changed" bash scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 900
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "${ZV_JOBS:-$(nproc)}" --timeout 900
