@@ -183,7 +183,7 @@ void TfrmMain::createMenus()
 {
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
-    auto add = [this](QMenu *menu, const QString &name, const QString &caption) {
+    auto add = [](QMenu *menu, const QString &name, const QString &caption) {
         QAction *item = menu->addAction(caption);
         item->setObjectName(name);
         return item;

@@ -84,7 +84,7 @@ private:
         QStringList paths;
         bool optional = false;
         zv::ui::PrintRange range = zv::ui::PrintRange::Cancelled;
-        QList<std::function<void()>> steps;
+        QList<std::function<void()>> steps{};
     };
 
     static QString describe(const Expectation &e);

@@ -87,7 +87,7 @@ TEST_F(ImmunizationScenarioTest, VaccinationsAndContraindicationsAreAddedEditedA
     EXPECT_FALSE(texts(forecast).contains(QStringLiteral("Retrieving...")));
 
     // Add a vaccination: the vaccine chosen, the form saved with its defaults.
-    prompts.onForm(QStringLiteral("frmLookupImm"), [this](QDialog &lookup) { choose(lookup, QStringLiteral("PNEUMOCOCCAL PPSV23")); });
+    prompts.onForm(QStringLiteral("frmLookupImm"), [](QDialog &lookup) { choose(lookup, QStringLiteral("PNEUMOCOCCAL PPSV23")); });
     prompts.onForm(QStringLiteral("frmVaccination"), [](QDialog &form) {
         EXPECT_EQ(form.findChild<QLineEdit *>(QStringLiteral("txtVac"))->text(), QStringLiteral("PNEUMOCOCCAL PPSV23"));
         EXPECT_TRUE(form.findChild<QComboBox *>(QStringLiteral("cboLot"))->currentText().startsWith(QStringLiteral("PPV-7731")));
@@ -194,7 +194,7 @@ TEST_F(ImmunizationScenarioTest, SkinTestsAndRefusalsAreAddedEditedAndDeleted)
     };
 
     // Add: a PPD at the visit, pending.
-    prompts.onForm(QStringLiteral("frmLookup"), [this](QDialog &lookup) { choose(lookup, QStringLiteral("PPD")); });
+    prompts.onForm(QStringLiteral("frmLookup"), [](QDialog &lookup) { choose(lookup, QStringLiteral("PPD")); });
     prompts.onForm(QStringLiteral("frmSkinTest"), [](QDialog &form) {
         ASSERT_TRUE(activate(&form));
         EXPECT_EQ(child<QComboBox>(&form, "cboResults")->currentText(), QStringLiteral("PENDING"));
@@ -232,7 +232,7 @@ TEST_F(ImmunizationScenarioTest, SkinTestsAndRefusalsAreAddedEditedAndDeleted)
     EXPECT_EQ(grid->textMatrix(positive, 5), QStringLiteral("12"));
 
     // A refusal: its event comes by the name with the blank.
-    prompts.onForm(QStringLiteral("frmLookup"), [this](QDialog &lookup) { choose(lookup, QStringLiteral("PPD")); });
+    prompts.onForm(QStringLiteral("frmLookup"), [](QDialog &lookup) { choose(lookup, QStringLiteral("PPD")); });
     prompts.onForm(QStringLiteral("frmSkinTest"), [](QDialog &form) {
         ASSERT_TRUE(activate(&form));
         child<QRadioButton>(&form, "optType(2)")->click();

@@ -60,7 +60,7 @@ TEST_F(ObjectRegistryModuleTest, IndexListsNamesOrNumberedNamesByFile)
     // Other files answer IEN^name, unless the caller asks for names with "1".
     EXPECT_EQ(FileIndexModule::indexLines(FileManStore(), "4", false), QStringList());
     fileMan.withStore([](FileManStore &store) {
-        store.defineFile({"4", "INSTITUTION", {}, {FileManField::freeText(".01", "NAME")}});
+        store.defineFile({"4", "INSTITUTION", {}, {FileManField::freeText(".01", "NAME")}, {}, {}});
         store.addRecord("4", {}, {{".01", "North"}});
         store.addRecord("4", {}, {{".01", "East"}});
     });

@@ -21,7 +21,7 @@ const QString primaryQuestion = QStringLiteral("Are you the primary provider for
 TEST_F(PovHistoryFixture, SetAsCurrentPovStoresEachSelectedRowAndOneRowsErrorDoesNotStopTheNext)
 {
     // The server refuses the second diagnosis.
-    visit.on(QStringLiteral("TAVVPOV SET"), [this, next = visit.handler(QStringLiteral("TAVVPOV SET"))](const FakeCall &call) {
+    visit.on(QStringLiteral("TAVVPOV SET"), [next = visit.handler(QStringLiteral("TAVVPOV SET"))](const FakeCall &call) {
         if (testkit::VisitFixture::argumentText(call.params).contains(QStringLiteral("`88")))
             return FakeReply::text(QStringLiteral("-3^Code 401.9 is inactive"));
         return next(call);

@@ -70,7 +70,7 @@ protected:
 TEST_F(ChangePasswordTest, AcceptedChangeReplacesTheCallersCode)
 {
     prompts.answer(ui::IDOK, QStringLiteral("Your verify code has been changed"));
-    prompts.onForm(QStringLiteral("frmChangePassword"), [this](QDialog &d) {
+    prompts.onForm(QStringLiteral("frmChangePassword"), [](QDialog &d) {
         TfrmChangePassword &f = form(d);
         EXPECT_EQ(f.windowTitle(), QStringLiteral("Change Verify Code"));
         EXPECT_EQ(f.lblInfo->text(), QStringLiteral("VERIFY CODE must be changed before continued use."));
@@ -105,7 +105,7 @@ TEST_F(ChangePasswordTest, RefusedChangeClearsTheNewCodesAndStaysOpen)
 {
     cvcReply = QStringLiteral("2^Verify code must be 8-20 characters");
     prompts.answer(ui::IDOK, QStringLiteral("Verify code must be 8-20 characters"));
-    prompts.onForm(QStringLiteral("frmChangePassword"), [this](QDialog &d) {
+    prompts.onForm(QStringLiteral("frmChangePassword"), [](QDialog &d) {
         TfrmChangePassword &f = form(d);
         EXPECT_TRUE(f.edtOldPassword->isEnabled());
         f.edtOldPassword->setText(QStringLiteral("OLDCODE1"));
