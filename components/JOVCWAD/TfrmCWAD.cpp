@@ -6,17 +6,22 @@
 #include "common/session/zvPrinter.h"
 #include "common/utility/Utility.h"
 #include "components/zvActiveForms/FormGuard.h"
+#include "controls/lists/FontPixels.h"
 #include "controls/lists/TzvListBox.h"
 
-#include <QHBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace JOVCWAD {
 
 namespace {
 
 const QString kPatientHeader = QStringLiteral("@PATIENT");
+// The allergy list's tab stops, in character widths.
+constexpr int kAllergyTabs[] = {30, 45};
 
 QLabel *headerLabel(const QString &text, QWidget *parent)
 {
@@ -39,17 +44,17 @@ TfrmCWAD::TfrmCWAD(QWidget *parent)
     pnlAllergyHdr = new QWidget(this);
     pnlAllergyHdr->setObjectName(QStringLiteral("pnlAllergyHdr"));
     pnlAllergyHdr->setFixedHeight(20);
-    auto *header = new QHBoxLayout(pnlAllergyHdr);
-    header->setContentsMargins(4, 0, 4, 0);
-    header->addWidget(headerLabel(QStringLiteral("Allergies"), pnlAllergyHdr), 30);
-    header->addWidget(headerLabel(QStringLiteral("Severity"), pnlAllergyHdr), 15);
-    header->addWidget(headerLabel(QStringLiteral("Signs / Symptoms"), pnlAllergyHdr), 40);
+    // Placed over the list's columns by placeHeaders, as the list's tab stops move with its font.
+    m_headers = {headerLabel(QStringLiteral("Allergies"), pnlAllergyHdr), headerLabel(QStringLiteral("Severity"), pnlAllergyHdr),
+                 headerLabel(QStringLiteral("Signs / Symptoms"), pnlAllergyHdr)};
 
     lstAllergies = new zv::TzvListBox(this);
     lstAllergies->setObjectName(QStringLiteral("lstAllergies"));
     lstAllergies->SetLongList(false);
     lstAllergies->SetPieces(QStringLiteral("2,3,4"));
-    lstAllergies->SetTabPositions(QStringLiteral("30,45"));
+    lstAllergies->SetTabPositions(QStringLiteral("%1,%2").arg(kAllergyTabs[0]).arg(kAllergyTabs[1]));
+    lstAllergies->installEventFilter(this);
+    pnlAllergyHdr->installEventFilter(this);
     lblNotes = new QLabel(QStringLiteral("Crisis Notes, Warning Notes, Directives, Record Flags"), this);
     lblNotes->setObjectName(QStringLiteral("lblNotes"));
     lstNotes = new zv::TzvListBox(this);
@@ -73,6 +78,28 @@ TfrmCWAD::TfrmCWAD(QWidget *parent)
 }
 
 TfrmCWAD::~TfrmCWAD() = default;
+
+bool TfrmCWAD::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == lstAllergies || watched == pnlAllergyHdr)
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::FontChange
+            || event->type() == QEvent::Move))
+        placeHeaders();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmCWAD::placeHeaders()
+{
+    // The list draws its first piece two pixels into an item and each further one at its tab
+    // stop, counted from the item's left edge less one.
+    const int left = lstAllergies->viewport()->mapTo(this, QPoint(0, 0)).x() - pnlAllergyHdr->mapTo(this, QPoint(0, 0)).x();
+    const int charWidth = std::max(zv::FontWidthPixel(lstAllergies->font()), 1);
+    const int starts[] = {left + 2, left - 1 + kAllergyTabs[0] * charWidth, left - 1 + kAllergyTabs[1] * charWidth};
+    for (int i = 0; i < 3; ++i) {
+        const int end = i < 2 ? starts[i + 1] : pnlAllergyHdr->width();
+        m_headers[i]->setGeometry(starts[i], 0, std::max(end - starts[i], 0), pnlAllergyHdr->height());
+    }
+}
 
 QString TfrmCWAD::PostingTitle(const QString &Letter)
 {

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <array>
+
 class QLabel;
 
 namespace zv {
@@ -33,11 +35,16 @@ public:
     QLabel *lblNotes = nullptr;
     zv::TzvListBox *lstNotes = nullptr;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void placeHeaders();
     void lstAllergiesClick();
     void lstNotesClick();
 
     QStringList m_work;
+    std::array<QLabel *, 3> m_headers{}; // over the allergy list's columns
 };
 
 } // namespace JOVCWAD

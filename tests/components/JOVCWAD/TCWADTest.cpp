@@ -2,6 +2,7 @@
 #include "common/components/ICWAD.h"
 #include "common/session/zvInit.h"
 #include "common/session/zvPrinter.h"
+#include "controls/lists/FontPixels.h"
 #include "controls/lists/TzvListBox.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/OleControl.h"
@@ -390,4 +391,37 @@ TEST_F(TCWADTest, ARefreshThatFailsListensForTheNewPatientsEventNotTheLastOnes)
     host.session()->fireServerEvent(QStringLiteral("GMRA.8"));
     ASSERT_TRUE(testkit::waitFor([&] { return letters().text() == QLatin1String("A"); }));
     EXPECT_EQ(tile->Caption(), QStringLiteral("Postings"));
+}
+
+TEST_F(TCWADTest, TheAllergyHeadersStandOverTheColumnsTheListDraws)
+{
+    open();
+    testkit::ScriptedPrompts prompts;
+    prompts.onForm(QStringLiteral("frmCWAD"), [&](QDialog &form) {
+        auto &allergies = *form.findChild<TzvListBox *>(QStringLiteral("lstAllergies"));
+        const QStringList stops = allergies.TabPositions().split(QLatin1Char(','));
+        ASSERT_EQ(stops.size(), 2);
+        const int charWidth = FontWidthPixel(allergies.font());
+        // Where each column's text starts in the list's viewport: the first piece two pixels in,
+        // the others at their tab stops.
+        const int columns[] = {2, stops[0].toInt() * charWidth - 1, stops[1].toInt() * charWidth - 1};
+        const char *captions[] = {"Allergies", "Severity", "Signs / Symptoms"};
+        for (int width : {form.width(), form.width() + 300}) {
+            SCOPED_TRACE(width);
+            form.resize(width, form.height());
+            QCoreApplication::processEvents();
+            for (int i = 0; i < 3; ++i) {
+                SCOPED_TRACE(captions[i]);
+                const QLabel *header = nullptr;
+                for (QLabel *label : form.findChildren<QLabel *>()) {
+                    if (label->text() == QLatin1String(captions[i]))
+                        header = label;
+                }
+                ASSERT_TRUE(header);
+                EXPECT_EQ(header->mapToGlobal(QPoint(0, 0)).x() - allergies.viewport()->mapToGlobal(QPoint(0, 0)).x(), columns[i]);
+            }
+        }
+        form.reject();
+    });
+    QTest::mouseClick(&letters(), Qt::LeftButton);
 }
