@@ -35,8 +35,10 @@ Grid::Grid(QWidget *parent) : QTableView(parent), m_model(new GridModel(this))
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &Grid::onCurrentChanged);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int newSize) {
         // A user's resize is kept as the column's width.
-        if (size_t(section) < m_model->cols.size() && !m_model->batch && newSize > 0)
+        if (size_t(section) < m_model->cols.size() && !m_model->batch && newSize > 0) {
             m_model->cols[size_t(section)].widthTwips = pixelsToTwips(newSize);
+            extendLastColumn();
+        }
     });
 }
 
@@ -331,6 +333,13 @@ void Grid::applyColumns()
         setColumnHidden(c, col.hidden);
     }
     m_model->batch = wasBatch;
+    extendLastColumn();
+}
+
+void Grid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    extendLastColumn();
 }
 
 int Grid::twipsToPixels(int twips) const

@@ -95,6 +95,10 @@ public:
     QString displayText(int row, int col) const;
     // Sets the widths of columns first..last to their contents and header.
     void autoSize(int firstCol, int lastCol);
+    // The last column shown (neither hidden nor of width 0) takes the width the others leave
+    // in the view, never less than its own width, which colWidth keeps giving. Off at first.
+    bool extendLastCol() const { return m_extendLastCol; }
+    void setExtendLastCol(bool on);
 
     // --- row heights (word wrap: QTableView::setWordWrap) ---
     // Fits every row's height to the (wrapped) texts of columns first..last.
@@ -240,6 +244,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
@@ -256,12 +261,15 @@ private:
     int modelRow(int row) const;
     int gridRow(int modelRow) const;
     void applyOutline();
+    // Widens the last column shown to what the others leave (extendLastCol).
+    void extendLastColumn();
 
     GridModel *m_model = nullptr;
     bool m_redraw = true;
     bool m_headerSort = false;
     bool m_multi = false;
     bool m_spaceClicks = false;
+    bool m_extendLastCol = false;
     QPersistentModelIndex m_editIndex; // the cell of the open editor
     QWidget *m_refusedEditor = nullptr; // its text refused: the editor stays open
     bool m_holdEdit = false;        // until the refused editor has the focus back

@@ -42,8 +42,10 @@ bool Grid::colHidden(int col) const
 
 void Grid::setColHidden(int col, bool hidden)
 {
-    if (setSetting(*m_model, col, &Col::hidden, hidden) && m_redraw)
+    if (setSetting(*m_model, col, &Col::hidden, hidden) && m_redraw) {
         setColumnHidden(col, hidden);
+        extendLastColumn();
+    }
 }
 
 int Grid::colWidth(int col) const
@@ -64,7 +66,49 @@ void Grid::setColWidth(int col, int twips)
         m_model->batch = true; // our own resize is no user resize
         horizontalHeader()->resizeSection(col, twips < 0 ? horizontalHeader()->defaultSectionSize() : twipsToPixels(twips));
         m_model->batch = wasBatch;
+        extendLastColumn();
     }
+}
+
+void Grid::setExtendLastCol(bool on)
+{
+    m_extendLastCol = on;
+    if (on) {
+        extendLastColumn();
+    } else if (m_redraw) {
+        applyColumns(); // every column back to its own width
+    }
+}
+
+void Grid::extendLastColumn()
+{
+    if (!m_extendLastCol || !m_redraw || cols() == 0)
+        return;
+    QHeaderView *header = horizontalHeader();
+    const auto ownWidth = [&](int c) {
+        const int twips = m_model->cols[size_t(c)].widthTwips;
+        return twips < 0 ? header->defaultSectionSize() : twipsToPixels(twips);
+    };
+    int last = -1;
+    for (int v = header->count() - 1; v >= 0 && last < 0; --v) {
+        const int c = header->logicalIndex(v);
+        if (c >= 0 && c < cols() && !m_model->cols[size_t(c)].hidden && ownWidth(c) > 0)
+            last = c;
+    }
+    if (last < 0)
+        return;
+    int others = 0;
+    for (int c = 0; c < cols(); ++c) {
+        if (c != last && !m_model->cols[size_t(c)].hidden)
+            others += header->sectionSize(c);
+    }
+    const int width = std::max(ownWidth(last), viewport()->width() - others);
+    if (header->sectionSize(last) == width)
+        return;
+    const bool wasBatch = m_model->batch;
+    m_model->batch = true; // no user resize: the column keeps its own width
+    header->resizeSection(last, width);
+    m_model->batch = wasBatch;
 }
 
 DataType Grid::colDataType(int col) const

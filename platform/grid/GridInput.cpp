@@ -156,6 +156,12 @@ bool Grid::viewportEvent(QEvent *event)
         m_mouseRow = -1;
         m_mouseCol = -1;
     }
+    // A scroll bar coming or going changes the room the last column may take.
+    if (event->type() == QEvent::Resize) {
+        const bool handled = QTableView::viewportEvent(event);
+        extendLastColumn();
+        return handled;
+    }
     return QTableView::viewportEvent(event);
 }
 

@@ -509,6 +509,41 @@ TEST_F(GridFixture, WidthsAreTwipsAndHiddenIsApartFromZeroWidth)
     EXPECT_EQ(grid->columnWidth(0), grid->twipsToPixels(grid->colWidth(0)));
 }
 
+TEST_F(GridFixture, TheLastColumnShownTakesTheRoomTheOthersLeaveAndKeepsItsOwnWidth)
+{
+    grid->setCols(4);
+    grid->setHeaders({QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Date"), QStringLiteral("Key")});
+    grid->addRow({QStringLiteral("99213"), QStringLiteral("OFFICE VISIT"), QStringLiteral("12/16/2026"), QStringLiteral("7")});
+    for (int c = 0; c < 3; ++c)
+        grid->setColWidth(c, 1000);
+    grid->setColHidden(3, true); // a hidden key column after it takes nothing
+    grid->setExtendLastCol(true);
+    grid->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+    const auto room = [&] { return grid->viewport()->width() - grid->columnWidth(0) - grid->columnWidth(1); };
+    EXPECT_EQ(grid->columnWidth(2), room());
+    EXPECT_EQ(grid->colWidth(2), 1000); // its own width stays what was set
+
+    // Wider, or another column wider: the last column follows; the others keep their widths.
+    grid->resize(900, 400);
+    EXPECT_EQ(grid->columnWidth(2), room());
+    grid->setColWidth(1, 3000);
+    EXPECT_EQ(grid->columnWidth(1), grid->twipsToPixels(3000));
+    EXPECT_EQ(grid->columnWidth(2), room());
+
+    // No room left: the column keeps its own width, and the grid scrolls.
+    grid->setColWidth(1, 20000);
+    EXPECT_EQ(grid->columnWidth(2), grid->twipsToPixels(1000));
+
+    // A zero-width column is not the last one shown; without the setting each keeps its own.
+    grid->setColWidth(1, 1000);
+    grid->setColWidth(2, 0);
+    EXPECT_EQ(grid->columnWidth(1), grid->viewport()->width() - grid->columnWidth(0));
+    EXPECT_EQ(grid->columnWidth(2), 0);
+    grid->setExtendLastCol(false);
+    EXPECT_EQ(grid->columnWidth(1), grid->twipsToPixels(1000));
+}
+
 TEST_F(GridFixture, WrappedTextMakesItsRowTallerWhenRowsAreFitted)
 {
     fillColumn({"short", "a long narrative that cannot stand on one line of a narrow column"});

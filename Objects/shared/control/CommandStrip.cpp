@@ -99,6 +99,8 @@ zv::grid::Grid *CreateDataGrid(QWidget *Control, bool SingleRows)
     grid->setObjectName(QStringLiteral("fgData"));
     // Nothing would store a cell changed in place.
     grid->setEditable(false);
+    // The columns keep their widths; what the view has left goes to the last one.
+    grid->setExtendLastCol(true);
     if (SingleRows) {
         grid->setSelectionBehavior(QAbstractItemView::SelectRows);
         grid->setSelectionMode(QAbstractItemView::SingleSelection);
