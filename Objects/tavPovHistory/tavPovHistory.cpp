@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace KepTavPovHistory {
 
 using namespace modShared;
@@ -79,11 +81,12 @@ tavPovHistory::tavPovHistory(QWidget *parent)
     mnuHistPov.insert(4, separator);
     entry(ViewVisitDetail, "&View Visit Detail");
 
-    // Their places at design time; a control too small keeps them there.
-    cmdAddPov->setGeometry(TwipsToPixels(this, 5730), TwipsToPixels(this, 90), TwipsToPixels(this, 1575),
-                           TwipsToPixels(this, 390));
-    cmdAddPL->setGeometry(TwipsToPixels(this, 4755), TwipsToPixels(this, 90), TwipsToPixels(this, 930),
-                          TwipsToPixels(this, 390));
+    // Their places at design time; a control too small keeps them there. Each is as wide as
+    // designed, or as its caption takes in this font.
+    const int plWidth = std::max(TwipsToPixels(this, 930), cmdAddPL->sizeHint().width());
+    cmdAddPL->setGeometry(TwipsToPixels(this, 4755), TwipsToPixels(this, 90), plWidth, TwipsToPixels(this, 390));
+    cmdAddPov->setGeometry(std::max(TwipsToPixels(this, 5730), cmdAddPL->geometry().right() + 1), TwipsToPixels(this, 90),
+                           std::max(TwipsToPixels(this, 1575), cmdAddPov->sizeHint().width()), TwipsToPixels(this, 390));
     setMinimumSize(TwipsToPixels(this, 3000), TwipsToPixels(this, 900));
     resize(TwipsToPixels(this, 7395), TwipsToPixels(this, 2610));
     setTabOrder(cmdAddPL, cmdAddPov);
@@ -323,9 +326,12 @@ void tavPovHistory::layoutControls()
     const auto px = [this](int twips) { return TwipsToPixels(this, twips); };
     PlaceIconAndTitle(this, AppIcon, lblTitle, 30);
     if (height() > px(1500) && width() > px(4530)) {
-        const int povLeft = width() - px(60) - px(1575);
-        cmdAddPov->setGeometry(povLeft, px(90), px(1575), px(390));
-        cmdAddPL->setGeometry(povLeft - px(930), px(90), px(930), px(390));
+        // As designed, or as wide as the caption takes in this font: never clipped.
+        const int povWidth = std::max(px(1575), cmdAddPov->sizeHint().width());
+        const int plWidth = std::max(px(930), cmdAddPL->sizeHint().width());
+        const int povLeft = width() - px(60) - povWidth;
+        cmdAddPov->setGeometry(povLeft, px(90), povWidth, px(390));
+        cmdAddPL->setGeometry(povLeft - plWidth, px(90), plWidth, px(390));
     }
     PlaceGridUnderStrip(this, fgData);
 }

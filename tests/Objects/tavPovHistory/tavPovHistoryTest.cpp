@@ -271,3 +271,19 @@ TEST_F(PovHistoryFixture, LetGoBehindEachFirstQuestionItSendsAndShowsNothingMore
         EXPECT_TRUE(testkit::waitFor([&] { return control.isNull(); })) << "freed once its doors closed";
     }
 }
+
+TEST_F(PovHistoryFixture, ItsButtonsShowTheirWholeCaptionsSideBySide)
+{
+    tavPovHistory &c = makeControl();
+    c.show();
+    for (const int width : {c.width(), c.width() + 400}) {
+        SCOPED_TRACE(width);
+        c.resize(width, c.height());
+        for (QPushButton *button : {c.cmdAddPL, c.cmdAddPov}) {
+            SCOPED_TRACE(button->objectName().toStdString());
+            EXPECT_GE(button->width(), button->sizeHint().width());
+            EXPECT_LE(button->geometry().right(), c.width());
+        }
+        EXPECT_LE(c.cmdAddPL->geometry().right(), c.cmdAddPov->x());
+    }
+}
