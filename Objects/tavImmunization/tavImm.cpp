@@ -16,6 +16,7 @@
 #include "platform/ui/Timer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -23,10 +24,14 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -95,6 +100,102 @@ QAction *menuEntry(QMenu *menu, const QString &name, const char *caption)
     return a;
 }
 
+// The contraindication list: its lines are three texts joined by tabs (date, reason,
+// vaccine), drawn in columns under headers of their own, each column as wide as its longest
+// text and the last one taking the rest. The lines themselves stay as they are.
+class ColumnedList : public QListWidget
+{
+public:
+    ColumnedList(QWidget *parent, const QStringList &captions)
+        : QListWidget(parent)
+    {
+        m_header = new QHeaderView(Qt::Horizontal, this);
+        m_header->setObjectName(QStringLiteral("hdrContra"));
+        auto *model = new QStandardItemModel(0, int(captions.size()), m_header);
+        model->setHorizontalHeaderLabels(captions);
+        m_header->setModel(model);
+        m_header->setStretchLastSection(true);
+        m_header->setSectionsClickable(false);
+        m_header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        setItemDelegate(new Cells(m_header, this));
+        connect(this->model(), &QAbstractItemModel::rowsInserted, this, &ColumnedList::fit);
+        connect(this->model(), &QAbstractItemModel::modelReset, this, &ColumnedList::fit);
+        connect(m_header, &QHeaderView::sectionResized, viewport(), qOverload<>(&QWidget::update));
+        place();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QListWidget::resizeEvent(event);
+        place();
+    }
+    void changeEvent(QEvent *event) override
+    {
+        QListWidget::changeEvent(event);
+        if (event->type() == QEvent::FontChange) {
+            place();
+            fit();
+        }
+    }
+
+private:
+    static constexpr int kMargin = 3;
+
+    class Cells : public QStyledItemDelegate
+    {
+    public:
+        Cells(QHeaderView *header, QObject *parent) : QStyledItemDelegate(parent), m_header(header) {}
+
+        void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+        {
+            QStyleOptionViewItem opt = option;
+            initStyleOption(&opt, index);
+            const QStringList parts = opt.text.split(QLatin1Char('\t'));
+            opt.text.clear();
+            QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget); // the row's background
+            painter->save();
+            painter->setPen(opt.palette.color(opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
+                                              opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+            painter->setFont(opt.font);
+            for (int i = 0; i < parts.size() && i < m_header->count(); ++i) {
+                const QRect cell(m_header->sectionViewportPosition(i) + kMargin, opt.rect.top(),
+                                 m_header->sectionSize(i) - 2 * kMargin, opt.rect.height());
+                painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter,
+                                  opt.fontMetrics.elidedText(parts[i], Qt::ElideRight, cell.width()));
+            }
+            painter->restore();
+        }
+
+    private:
+        QHeaderView *m_header;
+    };
+
+    // The header sits above the rows, inside the list's frame.
+    void place()
+    {
+        const int height = m_header->sizeHint().height();
+        setViewportMargins(0, height, 0, 0);
+        const QRect rows = viewport()->geometry();
+        m_header->setGeometry(rows.left(), rows.top() - height, rows.width(), height);
+    }
+
+    void fit()
+    {
+        const QFontMetrics metrics(font());
+        for (int i = 0; i + 1 < m_header->count(); ++i) {
+            int width = m_header->sectionSizeHint(i);
+            for (int row = 0; row < count(); ++row)
+                width = std::max(width, metrics.horizontalAdvance(item(row)->text().section(QLatin1Char('\t'), i, i))
+                                            + 2 * kMargin + metrics.averageCharWidth());
+            m_header->resizeSection(i, width);
+        }
+    }
+
+    QHeaderView *m_header = nullptr;
+};
+
 } // namespace
 
 tavImm::tavImm(QWidget *parent)
@@ -124,7 +225,7 @@ tavImm::tavImm(QWidget *parent)
     cmdContra << button(fraContra, QStringLiteral("cmdContra(0)"), "Add", "Add Contraindication Record")
               << button(fraContra, QStringLiteral("cmdContra(2)"), "Dele&te", "Delete Contraindication Record");
     cmdContra[1]->setEnabled(false);
-    lstContra = new QListWidget(fraContra);
+    lstContra = new ColumnedList(fraContra, {QStringLiteral("Date"), QStringLiteral("Reason"), QStringLiteral("Vaccine")});
     lstContra->setObjectName(QStringLiteral("lstContra"));
     fraImm = frame(this, "fraImm", "&Vaccinations");
     cmdVac << button(fraImm, QStringLiteral("cmdVac(0)"), "Print &Record", "Display Official Immunization Record")

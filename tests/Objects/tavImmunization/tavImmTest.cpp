@@ -10,6 +10,7 @@
 #include "testkit/Mnemonics.h"
 #include "testkit/WaitFor.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -75,6 +76,29 @@ TEST_F(ImmunizationControl, LookupActiveLotsOnlyIsTheUserParameterReadAsOne)
     c.setLookupActiveLotsOnly(true);
     c.setLookupActiveLotsOnly(false);
     EXPECT_EQ(visit.savedParams, (QStringList{"Imm-LookupOpt^1", "Imm-LookupOpt^0"}));
+}
+
+TEST_F(ImmunizationControl, TheContraindicationsShowUnderHeadersEachTextInItsColumn)
+{
+    tavImm &c = makeControl();
+    c.resize(900, 500);
+    c.show();
+    auto *header = c.lstContra->findChild<QHeaderView *>(QStringLiteral("hdrContra"));
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(header->isVisible());
+    QStringList captions;
+    for (int i = 0; i < header->count(); ++i)
+        captions << header->model()->headerData(i, Qt::Horizontal).toString();
+    EXPECT_EQ(captions, (QStringList{"Date", "Reason", "Vaccine"}));
+    // Above the rows, inside the list.
+    EXPECT_LE(header->geometry().bottom(), c.lstContra->viewport()->geometry().top());
+    // Each column as wide as its text, the last one taking the rest of the row.
+    const QFontMetrics metrics(c.lstContra->font());
+    EXPECT_GE(header->sectionSize(0), metrics.horizontalAdvance(QStringLiteral("01/10/2024")));
+    EXPECT_GE(header->sectionSize(1), metrics.horizontalAdvance(QStringLiteral("EGG ALLERGY")));
+    EXPECT_EQ(header->sectionPosition(2) + header->sectionSize(2), c.lstContra->viewport()->width());
+    // The lines stay the tab-joined texts the commands read.
+    EXPECT_EQ(texts(c.lstContra), QStringList{"01/10/2024\tEGG ALLERGY\tINFLUENZA"});
 }
 
 TEST_F(ImmunizationControl, LoadFillsTheGridListsAndForecastInReplyOrder)
