@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -171,6 +172,9 @@ tavEMCtrl::tavEMCtrl(QWidget *parent)
             guarded([this](Qt::MouseButton Button, int Row, int) { fgData_MouseUp(Button, Row); }));
     connect(mnuMenu0, &QAction::triggered, this, guarded([this](bool) { mnuMenu_Click(0); }));
     connect(SSSplitter1, &QSplitter::splitterMoved, this, [this](int, int) { layoutControls(); });
+    // The splitter places the grid only once it is shown, after the first layout: the level
+    // label follows the grid, or it stands over "Type of Service".
+    fgData->installEventFilter(this);
 }
 
 tavEMCtrl::~tavEMCtrl()
@@ -1029,6 +1033,13 @@ void tavEMCtrl::resizeEvent(QResizeEvent *event)
         layoutControls();
     } catch (...) {
     }
+}
+
+bool tavEMCtrl::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == fgData && event->type() == QEvent::Move)
+        lblLevel->move(SSSplitter1->x() + fgData->x(), lblLevel->y());
+    return QWidget::eventFilter(watched, event);
 }
 
 void tavEMCtrl::layoutControls()

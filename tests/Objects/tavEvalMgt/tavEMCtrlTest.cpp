@@ -12,10 +12,13 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTest>
 
 #include <functional>
 
@@ -330,4 +333,17 @@ TEST_F(EMFixture, LetGoBehindEachFirstQuestionItSendsAndShowsNothingMore)
         EXPECT_TRUE(saves().isEmpty());
         EXPECT_TRUE(deletes().isEmpty());
     }
+}
+
+TEST_F(EMFixture, TheLevelLabelStandsOverTheGridFromTheFirstShowingOn)
+{
+    tavEMCtrl &c = makeControl();
+    c.show(); // its first layout comes before the splitter places the grid
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
+    const auto gridLeft = [&] { return c.fgData->mapTo(&c, QPoint(0, 0)).x(); };
+    EXPECT_EQ(c.lblLevel->x(), gridLeft());
+    EXPECT_FALSE(c.lblLevel->geometry().intersects(c.lbl0->geometry()));
+    // The splitter moved by the user takes the label with the grid.
+    c.SSSplitter1->setSizes({c.SSSplitter1->width() / 2, c.SSSplitter1->width() / 2});
+    EXPECT_EQ(c.lblLevel->x(), gridLeft());
 }
