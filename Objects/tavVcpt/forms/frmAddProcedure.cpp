@@ -29,6 +29,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace KepTavVCPT {
 
 using namespace modShared;
@@ -144,7 +146,7 @@ frmAddProcedure::frmAddProcedure(QWidget *parent)
     txtNarrative->setFixedHeight(TwipsToPixels(this, 615));
     lstDx = new QListWidget(fra0);
     lstDx->setObjectName(QStringLiteral("lstDx"));
-    lstDx->setFixedHeight(TwipsToPixels(this, 960));
+    lstDx->setFixedHeight(TwipsToPixels(this, m_dxTwips));
     txNumQty = lineBox("txNumQty", fra0);
     txNumQty->setMaxLength(2);
     txNumQty->setAlignment(Qt::AlignRight);
@@ -384,7 +386,8 @@ void frmAddProcedure::opt_Click(int Index)
         lblQty->setVisible(cpt);
         txNumQty->setVisible(cpt);
         udNumQty->setVisible(cpt);
-        lstDx->setFixedHeight(TwipsToPixels(this, cpt ? 960 : 1410));
+        m_dxTwips = cpt ? 960 : 1410;
+        fitDiagnosisList();
         lblNoICD->setText(QString::fromLatin1(cpt ? cptNote : icdNote));
     }
     (transaction ? static_cast<QWidget *>(txtTran) : txtCPT)->setFocus();
@@ -437,9 +440,22 @@ void frmAddProcedure::LoadDX()
                 && (EqualsNoCase(m_sDx, item->text()) || (!record.icdIen.isEmpty() && m_sDx == record.icdIen));
             item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
         }
+        fitDiagnosisList();
     } catch (...) {
         ReportError(frmAddProcedureModule, QStringLiteral("LoadDX"));
     }
+}
+
+void frmAddProcedure::fitDiagnosisList()
+{
+    constexpr int kMostRows = 8; // beyond, the list scrolls
+    const int frame = 2 * lstDx->frameWidth();
+    const int rows = std::min(lstDx->count(), kMostRows);
+    const int rowsHeight = rows > 0 ? lstDx->sizeHintForRow(0) * rows + frame : 0;
+    lstDx->setFixedHeight(std::max(TwipsToPixels(this, m_dxTwips), rowsHeight));
+    const int scrollBar = lstDx->count() > kMostRows ? lstDx->verticalScrollBar()->sizeHint().width() : 0;
+    const int longest = lstDx->count() > 0 ? lstDx->sizeHintForColumn(0) : 0;
+    lstDx->setMinimumWidth(std::min(longest + frame + scrollBar + 4, TwipsToPixels(this, 10080)));
 }
 
 QString frmAddProcedure::checkedDiagnosis() const

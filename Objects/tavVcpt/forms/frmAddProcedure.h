@@ -135,6 +135,9 @@ private:
     void Form_Activate();
     void lstDx_Click(QListWidgetItem *Item);
     void lstDx_ItemChanged(QListWidgetItem *Item);
+    // The diagnosis list as tall as the code set's design, or as its rows need up to a
+    // limit, and wide enough for its longest name.
+    void fitDiagnosisList();
     void txNumQty_Change();
     void udNumQty_Change(int Value);
     void txNumAnesthTime_Change();
@@ -159,6 +162,7 @@ private:
     modShared::LookupBox *m_tranBox = nullptr;
     bool m_bActivated = false;
     bool m_loadingDx = false;
+    int m_dxTwips = 960; // the diagnosis list's design height for the code set shown
     bool m_syncingQty = false;
     bool m_syncingAnesthTime = false;
 };

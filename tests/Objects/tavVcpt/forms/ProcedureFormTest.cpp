@@ -1,5 +1,6 @@
 #include "ProcedureFixture.h"
 
+#include <QScrollBar>
 #include <QTest>
 
 namespace ui = zv::ui;
@@ -225,4 +226,34 @@ TEST_F(ProcedureOpening, ClosingByTheTitleBarOrEscIsCancelAndStoresNothing)
         EXPECT_TRUE(okAfter); // Cancel leaves it as it was
     }
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVCPT SET")), 0);
+}
+
+TEST_F(ProcedureOpening, TheDiagnosisListShowsEveryDiagnosisWholeUpToEightRows)
+{
+    const struct
+    {
+        const char *name;
+        int count;
+        bool scrolls;
+    } visits[] = {{"six diagnoses", 6, false}, {"ten", 10, true}};
+    for (const auto &v : visits) {
+        SCOPED_TRACE(v.name);
+        diagnoses.diagnoses.clear();
+        for (int i = 0; i < v.count; ++i)
+            diagnoses.diagnoses << diagnosis(QByteArray::number(40 + i).constData(),
+                                             "DIABETES MELLITUS TYPE II WITHOUT COMPLICATION, NOT STATED AS UNCONTROLLED", "250");
+        bool shown = false;
+        add([&](Form &form) {
+            shown = true;
+            ASSERT_EQ(form.lstDx->count(), v.count);
+            QCoreApplication::processEvents(); // the layout takes the list's new size
+            EXPECT_EQ(form.lstDx->horizontalScrollBar()->maximum(), 0) << "a name is cut";
+            EXPECT_EQ(form.lstDx->verticalScrollBar()->maximum() > 0, v.scrolls);
+            if (!v.scrolls) {
+                const QRect last = form.lstDx->visualItemRect(form.lstDx->item(v.count - 1));
+                EXPECT_TRUE(form.lstDx->viewport()->rect().contains(last));
+            }
+        });
+        EXPECT_TRUE(shown);
+    }
 }
