@@ -5,6 +5,7 @@
 #include "controls/dates/DateRoutines.h"
 #include "imaging/forms/TfrmLookup.h"
 #include "imaging/server/zvrImaging.h"
+#include "platform/grid/SortArrow.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
 
@@ -136,6 +137,8 @@ TfrmSelectNote::TfrmSelectNote(QWidget *parent)
     header->resizeSection(CountColumn, 50);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
+    // Newest first points the Date arrow down, as every other list here draws it.
+    zv::grid::pointSortArrowUpForAscending(header);
 
     lblNote = new QLabel(QStringLiteral("No note selected"), this);
     lblNote->setObjectName(QStringLiteral("lblNote"));

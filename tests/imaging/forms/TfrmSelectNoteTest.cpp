@@ -3,6 +3,7 @@
 #include "controls/lists/TzvListBox.h"
 #include "imaging/forms/TfrmLookup.h"
 #include "testkit/FakeClock.h"
+#include "testkit/SortArrow.h"
 #include "testkit/UserInput.h"
 #include "tests/imaging/ImagingHost.h"
 
@@ -135,6 +136,19 @@ TEST_F(SelectNote, HeadersSortByTheirKeys)
         // A new list keeps the order chosen.
         form.btnLast50->click();
         EXPECT_EQ(titles(form), rows[4].order);
+        form.reject();
+    });
+}
+
+TEST_F(SelectNote, TheDateArrowPointsDownWhileTheNotesRunNewestFirst)
+{
+    run([](TfrmSelectNote &form) {
+        QHeaderView *header = form.lvNotes->header();
+        ASSERT_EQ(header->sortIndicatorSection(), 1);
+        EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        EXPECT_EQ(zv::testkit::shownSortArrow(header), zv::testkit::ShownArrow::Down);
+        clickHeader(form, 1); // oldest first
+        EXPECT_EQ(zv::testkit::shownSortArrow(header), zv::testkit::ShownArrow::Up);
         form.reject();
     });
 }
