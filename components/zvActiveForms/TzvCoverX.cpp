@@ -81,7 +81,9 @@ void TzvCoverX::RPCCallback(zv::RpcHandle Handle, const QString &Data)
         lines.removeLast();
     FillList(lines);
     m_shownKey = m_loadingKey;
-    AdjustView();
+    // Widths the user's layout restored, or the user chose, stay.
+    if (!ColumnsChosen())
+        AdjustView();
     setLoadFailed(false);
     SetStatus(lvItems->topLevelItemCount() ? QString() : QStringLiteral("No data found."));
 }

@@ -146,6 +146,12 @@ TzvListViewX::TzvListViewX(QWidget *parent)
     layout->addWidget(pnlStatus);
 
     lvItems->header()->setSectionsClickable(true);
+    lvItems->header()->viewport()->installEventFilter(this);
+    connect(lvItems->header(), &QHeaderView::sectionResized, this, [this] {
+        // A width the user dragged is the user's: loads no longer fit the columns.
+        if (!m_fitting && m_headerPressed)
+            m_columnsChosen = true;
+    });
     zv::grid::pointSortArrowUpForAscending(lvItems->header());
     connect(lvItems->header(), &QHeaderView::sectionClicked, this, [this](int section) {
         // A click on the sorted column turns its order; another column sorts ascending.
@@ -198,12 +204,22 @@ void TzvListViewX::showDetailOf(QTreeWidgetItem *item)
 
 bool TzvListViewX::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == lvItems && event->type() == QEvent::FocusIn && !lvItems->currentItem()) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason) {
-            const QScopedValueRollback arriving(m_focusArriving, true);
-            return static_cast<QObject *>(lvItems)->event(event);
+    if (watched == lvItems->header()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_headerPressed = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_headerPressed = false;
+        return false; // no click of the form's: the header sorts
+    }
+    if (watched == lvItems) {
+        if (event->type() == QEvent::FocusIn && !lvItems->currentItem()) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason) {
+                const QScopedValueRollback arriving(m_focusArriving, true);
+                return static_cast<QObject *>(lvItems)->event(event);
+            }
         }
+        return false;
     }
     return TzvBaseFormX::eventFilter(watched, event);
 }
@@ -228,6 +244,7 @@ void TzvListViewX::AdjustView()
 {
     // Each column as wide as its widest text or its caption, so no entry is cut short. Only the
     // first rows are measured: measuring every row of a long list cost more than filling it.
+    const QScopedValueRollback fitting(m_fitting, true);
     lvItems->header()->setResizeContentsPrecision(kFittedRows);
     for (int c = 0; c < lvItems->columnCount(); ++c)
         lvItems->resizeColumnToContents(c);
@@ -278,6 +295,8 @@ void TzvListViewX::setViewLayout(const QString &text)
         Splitter->setSizes(sizes);
     for (int c = 0; c < qMin(int(widths.size()), lvItems->columnCount()); ++c)
         lvItems->setColumnWidth(c, widths[c]);
+    if (!widths.isEmpty())
+        m_columnsChosen = true;
     if (qAbs(sort) <= lvItems->columnCount() && sort != m_sortColumn) {
         m_sortColumn = sort;
         applySort();

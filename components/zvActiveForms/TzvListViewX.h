@@ -27,8 +27,11 @@ public:
     void SetUp(const QString &Caption, const QString &HelpFile, const QStringList &Columns, int SortColumn);
     // Loads the list again (F5 in the view).
     virtual void RefreshList() {}
-    // Fits the columns to their contents; a cover view does so after each load.
+    // Fits the columns to their contents; a cover view does so after each load until the
+    // columns have widths of the user's (ColumnsChosen).
     virtual void AdjustView();
+    // The column widths came from a layout restored (setViewLayout) or from the user's drag.
+    bool ColumnsChosen() const { return m_columnsChosen; }
     // The arrangement as text ("splitter=a,b;columns=w1,w2;sort=n"); one that cannot be read
     // changes nothing.
     virtual QString Layout() const;
@@ -67,6 +70,9 @@ private:
     int m_sortColumn = 0;
     bool m_detailShown = false; // the current row's detail loaded
     bool m_focusArriving = false; // the list takes the focus otherwise than by Tab
+    bool m_fitting = false;       // AdjustView sizes the columns
+    bool m_headerPressed = false; // a mouse button is down on the header
+    bool m_columnsChosen = false;
 };
 
 } // namespace zvActiveForms

@@ -296,6 +296,50 @@ TEST_F(TzvCoverXTest, TheLayoutTextComesBackAndABadOneChangesNothing)
     EXPECT_EQ(view->lvItems->columnWidth(0), 150);
 }
 
+TEST_F(TzvCoverXTest, WidthsALayoutRestoredOrTheUserDraggedStayThroughLaterLoads)
+{
+    // Until then each load fits the columns to their texts.
+    make();
+    ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+    EXPECT_FALSE(view->ColumnsChosen());
+    lists[QStringLiteral("7")] << QStringLiteral("4^a much longer name than any before it^01-Apr-2004");
+    view->RefreshList();
+    ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+    const int fitted = view->lvItems->columnWidth(0);
+    EXPECT_GT(fitted, view->lvItems->fontMetrics().horizontalAdvance(QStringLiteral("a much longer name than any before it")));
+
+    // The host restores the user's layout: the next loads keep its widths.
+    view->setViewLayout(QStringLiteral("splitter=120,80;columns=60,90;sort=1"));
+    EXPECT_TRUE(view->ColumnsChosen());
+    view->RefreshList();
+    ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+    EXPECT_EQ(view->lvItems->columnWidth(0), 60);
+    // Another patient's rows too.
+    host.patient()->setDFN(8);
+    host.patient()->fireCommitted();
+    ASSERT_TRUE(testkit::waitFor([&] { return loaded() && shown() == QStringList{"other patient"}; }));
+    EXPECT_EQ(view->lvItems->columnWidth(0), 60);
+
+    // A width the user drags on a view that fitted its columns is kept as well.
+    make();
+    view->resize(400, 300);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+    QHeaderView *header = view->lvItems->header();
+    const int edge = header->sectionViewportPosition(0) + header->sectionSize(0) - 1;
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+    QTest::mouseMove(header->viewport(), QPoint(edge + 40, y));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 40, y));
+    const int dragged = view->lvItems->columnWidth(0);
+    ASSERT_NE(dragged, header->sectionSizeHint(0));
+    EXPECT_TRUE(view->ColumnsChosen());
+    view->RefreshList();
+    ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+    EXPECT_EQ(view->lvItems->columnWidth(0), dragged);
+}
+
 TEST_F(TzvCoverXTest, AViewWhoseFirstLoadIsRefusedIsStillMadeAndSaysSo)
 {
     host.session()->failNext(QStringLiteral("RPCAsync"), QStringLiteral("No longer connected"));
