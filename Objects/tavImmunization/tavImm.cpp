@@ -124,6 +124,13 @@ public:
         place();
     }
 
+    // The height that shows the header and the given number of rows whole.
+    int heightForRows(int rows) const
+    {
+        const int row = std::max(sizeHintForRow(0), fontMetrics().height() + 2);
+        return 2 * frameWidth() + m_header->sizeHint().height() + rows * row;
+    }
+
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
@@ -654,7 +661,10 @@ void tavImm::layoutControls()
     const int H = height();
     if (H <= 0)
         return;
-    const int frameTop = px(540), frameHeight = px(1095), buttonHeight = px(345), buttonTop = px(240);
+    const int frameTop = px(540), buttonHeight = px(345), buttonTop = px(240);
+    const int contraListTop = buttonTop + buttonHeight + px(20);
+    // The frames grow where the contraindications' header and two rows need it.
+    const int frameHeight = std::max(px(1095), contraListTop + static_cast<ColumnedList *>(lstContra)->heightForRows(2) + px(60));
     PlaceIconAndTitle(this, AppIcon, lblWebRef, 150);
     cmdWebRef->setGeometry(lblWebRef->geometry().right() + px(60), px(60), px(405), px(360));
 
@@ -668,7 +678,6 @@ void tavImm::layoutControls()
     const int deleteLeft = fraContra->width() - contraButtonWidth - px(40);
     cmdContra[1]->setGeometry(deleteLeft, buttonTop, contraButtonWidth, buttonHeight);
     cmdContra[0]->setGeometry(deleteLeft - contraButtonWidth - px(5), buttonTop, contraButtonWidth, buttonHeight);
-    const int contraListTop = buttonTop + buttonHeight + px(20);
     lstContra->setGeometry(px(30), contraListTop, std::max(0, fraContra->width() - px(60)),
                            std::max(0, fraContra->height() - contraListTop - px(60)));
     lstForecast->setGeometry(px(30), px(230), std::max(0, fraForecast->width() - px(60)),

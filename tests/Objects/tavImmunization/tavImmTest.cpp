@@ -92,6 +92,9 @@ TEST_F(ImmunizationControl, TheContraindicationsShowUnderHeadersEachTextInItsCol
     EXPECT_EQ(captions, (QStringList{"Date", "Reason", "Vaccine"}));
     // Above the rows, inside the list.
     EXPECT_LE(header->geometry().bottom(), c.lstContra->viewport()->geometry().top());
+    // Under the header, room for two whole rows at least.
+    ASSERT_GT(c.lstContra->count(), 0);
+    EXPECT_GE(c.lstContra->viewport()->height(), 2 * c.lstContra->visualItemRect(c.lstContra->item(0)).height());
     // Each column as wide as its text, the last one taking the rest of the row.
     const QFontMetrics metrics(c.lstContra->font());
     EXPECT_GE(header->sectionSize(0), metrics.horizontalAdvance(QStringLiteral("01/10/2024")));
