@@ -36,7 +36,9 @@ Grid::Grid(QWidget *parent) : QTableView(parent), m_model(new GridModel(this))
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int newSize) {
         // A user's resize is kept as the column's width.
         if (size_t(section) < m_model->cols.size() && !m_model->batch && newSize > 0) {
+            m_fit.clear();
             m_model->cols[size_t(section)].widthTwips = pixelsToTwips(newSize);
+            m_model->cols[size_t(section)].userSized = true;
             extendLastColumn();
         }
     });
@@ -339,6 +341,8 @@ void Grid::applyColumns()
 void Grid::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
+    if (!m_fit.empty() && viewport()->width() != m_fitWidth)
+        applyFit();
     extendLastColumn();
 }
 

@@ -99,6 +99,12 @@ public:
     // in the view, never less than its own width, which colWidth keeps giving. Off at first.
     bool extendLastCol() const { return m_extendLastCol; }
     void setExtendLastCol(bool on);
+    // Widens columns first..last towards their whole texts and headers as far as the view's
+    // width leaves room, none below the width it has now: where not all fit, the widest share
+    // what is left at one width, so texts are cut or wrap only where the room runs out. With
+    // word wrap the rows' heights follow. The fit is redone as the view's width changes, until
+    // a column's width is set again (setColWidth, autoSize, the user).
+    void fitToView(int firstCol, int lastCol);
 
     // --- row heights (word wrap: QTableView::setWordWrap) ---
     // Fits every row's height to the (wrapped) texts of columns first..last.
@@ -263,6 +269,9 @@ private:
     void applyOutline();
     // Widens the last column shown to what the others leave (extendLastCol).
     void extendLastColumn();
+    // The width, in pixels, of a column's header (with its sort mark) and its widest text.
+    int contentWidth(int col) const;
+    void applyFit();
 
     GridModel *m_model = nullptr;
     bool m_redraw = true;
@@ -270,6 +279,16 @@ private:
     bool m_multi = false;
     bool m_spaceClicks = false;
     bool m_extendLastCol = false;
+    struct FittedCol
+    {
+        int col = 0;
+        int least = 0; // pixels: its width before the fit
+        int whole = 0; // pixels: its whole text's
+    };
+    std::vector<FittedCol> m_fit; // fitToView's columns; empty while none is fitted
+    int m_fitFirst = 0;
+    int m_fitLast = -1;
+    int m_fitWidth = -1; // the view's width the fit was made for
     QPersistentModelIndex m_editIndex; // the cell of the open editor
     QWidget *m_refusedEditor = nullptr; // its text refused: the editor stays open
     bool m_holdEdit = false;        // until the refused editor has the focus back

@@ -60,6 +60,7 @@ void Grid::setColWidth(int col, int twips)
 {
     if (col < 0 || col >= cols())
         return;
+    m_fit.clear(); // a width set is kept as it is
     m_model->cols[size_t(col)].widthTwips = std::max(twips, -1);
     if (m_redraw) {
         const bool wasBatch = m_model->batch;
@@ -203,10 +204,8 @@ QString Grid::displayText(int row, int col) const
     return col >= 0 && col < cols() ? m_model->shownText(modelRow(row), col) : QString();
 }
 
-void Grid::autoSize(int firstCol, int lastCol)
+int Grid::contentWidth(int c) const
 {
-    firstCol = std::max(firstCol, 0);
-    lastCol = std::min(lastCol, cols() - 1);
     const QFontMetrics fm(font());
     QFont boldFont = font();
     boldFont.setBold(true);
@@ -218,37 +217,112 @@ void Grid::autoSize(int firstCol, int lastCol)
     // take seconds, and the widest text is nearly always among the longest ones.
     constexpr int measureAll = 2000;
     constexpr int longest = 64;
-    for (int c = firstCol; c <= lastCol; ++c) {
-        int px = hm.horizontalAdvance(m_model->cols[size_t(c)].header) + margin + (m_headerSort ? 16 : 0);
-        auto measure = [&](int r) {
-            if (m_model->checkState(r, c) != CheckState::None)
-                return 20;
-            const QString t = m_model->shownText(r, c);
-            const bool isBold = m_model->data(m_model->index(r, c), Qt::FontRole).isValid();
-            return (isBold ? bold : fm).horizontalAdvance(t) + margin;
-        };
-        if (n <= measureAll) {
-            for (int r = 0; r < n; ++r)
-                px = std::max(px, measure(r));
-        } else {
-            std::vector<std::pair<qsizetype, int>> top;
-            top.reserve(longest + 1);
-            for (int r = 0; r < n; ++r) {
-                const qsizetype len = m_model->cell(r, c).size();
-                if (top.size() < size_t(longest) || len > top.front().first) {
-                    top.emplace_back(len, r);
-                    std::push_heap(top.begin(), top.end(), std::greater<>());
-                    if (top.size() > size_t(longest)) {
-                        std::pop_heap(top.begin(), top.end(), std::greater<>());
-                        top.pop_back();
-                    }
+    int px = hm.horizontalAdvance(m_model->cols[size_t(c)].header) + margin + (m_headerSort ? 16 : 0);
+    auto measure = [&](int r) {
+        if (m_model->checkState(r, c) != CheckState::None)
+            return 20;
+        const QString t = m_model->shownText(r, c);
+        const bool isBold = m_model->data(m_model->index(r, c), Qt::FontRole).isValid();
+        return (isBold ? bold : fm).horizontalAdvance(t) + margin;
+    };
+    if (n <= measureAll) {
+        for (int r = 0; r < n; ++r)
+            px = std::max(px, measure(r));
+    } else {
+        std::vector<std::pair<qsizetype, int>> top;
+        top.reserve(longest + 1);
+        for (int r = 0; r < n; ++r) {
+            const qsizetype len = m_model->cell(r, c).size();
+            if (top.size() < size_t(longest) || len > top.front().first) {
+                top.emplace_back(len, r);
+                std::push_heap(top.begin(), top.end(), std::greater<>());
+                if (top.size() > size_t(longest)) {
+                    std::pop_heap(top.begin(), top.end(), std::greater<>());
+                    top.pop_back();
                 }
             }
-            for (const auto &e : top)
-                px = std::max(px, measure(e.second));
         }
-        setColWidth(c, pixelsToTwips(px));
+        for (const auto &e : top)
+            px = std::max(px, measure(e.second));
     }
+    return px;
+}
+
+void Grid::autoSize(int firstCol, int lastCol)
+{
+    firstCol = std::max(firstCol, 0);
+    lastCol = std::min(lastCol, cols() - 1);
+    for (int c = firstCol; c <= lastCol; ++c)
+        setColWidth(c, pixelsToTwips(contentWidth(c)));
+}
+
+void Grid::fitToView(int firstCol, int lastCol)
+{
+    firstCol = std::max(firstCol, 0);
+    lastCol = std::min(lastCol, cols() - 1);
+    m_fit.clear();
+    for (int c = firstCol; c <= lastCol; ++c) {
+        const Col &col = m_model->cols[size_t(c)];
+        const int least = col.widthTwips < 0 ? horizontalHeader()->defaultSectionSize() : twipsToPixels(col.widthTwips);
+        // A hidden column, or one of width 0, stays out of sight; one the user sized, as it is.
+        if (col.hidden || least <= 0 || col.userSized)
+            continue;
+        m_fit.push_back({c, least, std::max(least, contentWidth(c))});
+    }
+    m_fitFirst = firstCol;
+    m_fitLast = lastCol;
+    applyFit();
+}
+
+void Grid::applyFit()
+{
+    if (m_fit.empty() || m_fit.back().col >= cols()) {
+        m_fit.clear();
+        return;
+    }
+    m_fitWidth = viewport()->width();
+    int room = m_fitWidth;
+    for (int c = 0; c < cols(); ++c) {
+        const Col &col = m_model->cols[size_t(c)];
+        const bool fitted = std::any_of(m_fit.cbegin(), m_fit.cend(), [c](const FittedCol &f) { return f.col == c; });
+        if (!fitted && !col.hidden)
+            room -= col.widthTwips < 0 ? horizontalHeader()->defaultSectionSize() : twipsToPixels(col.widthTwips);
+    }
+    const auto widthAt = [](const FittedCol &f, int cap) { return std::max(f.least, std::min(f.whole, cap)); };
+    const auto total = [&](int cap) {
+        int sum = 0;
+        for (const FittedCol &f : m_fit)
+            sum += widthAt(f, cap);
+        return sum;
+    };
+    // The widest columns are held to one width, the largest that lets all fit.
+    int cap = 0;
+    for (const FittedCol &f : m_fit)
+        cap = std::max(cap, f.whole);
+    if (total(cap) > room) {
+        int lo = 0;
+        int hi = cap;
+        while (lo < hi) {
+            const int mid = (lo + hi + 1) / 2;
+            if (total(mid) <= room)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        cap = lo;
+    }
+    const bool wasBatch = m_model->batch;
+    m_model->batch = true; // the fit is no user resize
+    for (const FittedCol &f : m_fit) {
+        const int px = widthAt(f, cap);
+        m_model->cols[size_t(f.col)].widthTwips = pixelsToTwips(px);
+        if (m_redraw)
+            horizontalHeader()->resizeSection(f.col, px);
+    }
+    m_model->batch = wasBatch;
+    if (wordWrap())
+        fitRowHeights(m_fitFirst, m_fitLast);
+    extendLastColumn();
 }
 
 void Grid::fitRowHeights(int firstCol, int lastCol)

@@ -64,6 +64,7 @@ struct Col
 {
     QString header;
     int widthTwips = -1;
+    bool userSized = false; // the user gave it a width: fitToView leaves it as it is
     bool hidden = false;
     DataType type = DataType::Text;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;

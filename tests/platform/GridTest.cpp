@@ -557,6 +557,67 @@ TEST_F(GridFixture, WrappedTextMakesItsRowTallerWhenRowsAreFitted)
     EXPECT_GT(grid->rowHeight(0), grid->rowHeight(1));
 }
 
+TEST_F(GridFixture, FittedColumnsTakeTheirWholeTextsAsFarAsTheViewHasRoom)
+{
+    const QString diagnosis = QStringLiteral("DIABETES MELLITUS TYPE II WITHOUT COMPLICATION");
+    const QString modifier = QStringLiteral("25 - SIGNIFICANT, SEPARATELY IDENTIFIABLE E/M SERVICE");
+    grid->setCols(5);
+    grid->setHeaders({QStringLiteral("Code"), QStringLiteral("Diagnosis"), QStringLiteral("Modifier"), QStringLiteral("Key"),
+                      QStringLiteral("Date")});
+    grid->addRow({QStringLiteral("99213"), diagnosis, modifier, QStringLiteral("7"), QStringLiteral("12/16/2026")});
+    grid->addRow({QStringLiteral("82962"), QStringLiteral("HYPERTENSION"), QString(), QStringLiteral("8"), QString()});
+    for (int c = 0; c < 5; ++c)
+        grid->setColWidth(c, 600);
+    grid->setColHidden(3, true);
+    grid->setWordWrap(true);
+    grid->setExtendLastCol(true);
+    grid->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+    const QFontMetrics fm(grid->font());
+    const auto whole = [&](int col, const QString &text) { return grid->columnWidth(col) > fm.horizontalAdvance(text); };
+    const auto shown = [&] {
+        int sum = 0;
+        for (int c = 0; c < 5; ++c)
+            sum += grid->isColumnHidden(c) ? 0 : grid->columnWidth(c);
+        return sum;
+    };
+
+    // Room for everything: each text on one line, the last column taking the rest.
+    grid->resize(1600, 400);
+    grid->fitToView(0, 3);
+    EXPECT_TRUE(whole(0, QStringLiteral("99213")));
+    EXPECT_TRUE(whole(1, diagnosis));
+    EXPECT_TRUE(whole(2, modifier));
+    EXPECT_EQ(grid->columnWidth(3), 0) << "a hidden column stays hidden";
+    EXPECT_EQ(shown(), grid->viewport()->width());
+    EXPECT_EQ(grid->rowHeight(0), grid->rowHeight(1)) << "nothing wraps";
+
+    // Narrower: the two long texts share the room left at one width and wrap; the code and
+    // the date keep theirs, and nothing goes past the view.
+    grid->resize(500, 400);
+    EXPECT_TRUE(whole(0, QStringLiteral("99213")));
+    EXPECT_FALSE(whole(1, diagnosis));
+    EXPECT_EQ(grid->columnWidth(1), grid->columnWidth(2));
+    EXPECT_GE(grid->columnWidth(1), grid->twipsToPixels(600));
+    EXPECT_EQ(grid->columnWidth(4), grid->twipsToPixels(600));
+    EXPECT_LE(shown(), grid->viewport()->width());
+    EXPECT_GT(grid->rowHeight(0), grid->rowHeight(1)) << "the long texts wrap";
+
+    // Too narrow even for that: no column goes below the width it had.
+    grid->resize(150, 400);
+    EXPECT_EQ(grid->columnWidth(1), grid->twipsToPixels(600));
+
+    // A width the user gives is kept through later resizes, and through the next fit.
+    grid->resize(1600, 400);
+    EXPECT_TRUE(whole(1, diagnosis));
+    grid->horizontalHeader()->resizeSection(1, 120);
+    grid->resize(1200, 400);
+    EXPECT_EQ(grid->columnWidth(1), 120);
+    grid->fitToView(0, 3);
+    EXPECT_EQ(grid->columnWidth(1), 120);
+    EXPECT_TRUE(whole(2, modifier));
+}
+
 TEST_F(GridFixture, SavesAndLoadsTabTextWithItsTitleRow)
 {
     grid->setCols(3);
