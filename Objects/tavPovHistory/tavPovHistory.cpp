@@ -223,7 +223,8 @@ void tavPovHistory::LoadGrid(const QString &Reply)
             fgData->autoSize(ColVisitDate, ColVisitDate);
             fgData->autoSize(ColFacility, ColFacility);
             fgData->setWordWrap(true);
-            fgData->fitRowHeights(ColVisitDate, ColIcdName);
+            // The texts take what room the view has and wrap only where it runs out.
+            fgData->fitToView(ColVisitDate, ColFacility);
             fgData->setRow(0);
         }
         UpdateControls();

@@ -202,6 +202,8 @@ void keptavSK::LoadGrid()
                     addRefusalRow(r);
             }
             fgData->autoSize(ColVisitDate, ColAdminBy);
+            // The other location and the refusal comment show whole where there is room.
+            fgData->fitToView(ColVisitDate, ColumnCount - 1);
             fgData->setRow(0);
             // The newest visit first; tests of one day by name.
             fgData->setColSort(ColVisitDate, zv::grid::SortOrder::GenericDescending);

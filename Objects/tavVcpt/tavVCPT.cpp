@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -55,19 +56,19 @@ const modShared::GridColumn columns[tavVCPT::ColumnCount] = {
     {QStringLiteral("Visit Locked"), 0, {}, true},
 };
 
-// Widens a column whose texts wrap to its longest word, so that no word is cut.
+// Sizes a column whose texts wrap to its longest word and its title, so that neither is cut;
+// the room the view has left is shared out after.
 void fitLongestWord(zv::grid::Grid &grid, int col)
 {
     const QFontMetrics fm(grid.font());
-    int widest = 0;
+    // The title leaves room for the sort mark a click on it shows.
+    int widest = QFontMetrics(grid.horizontalHeader()->font()).horizontalAdvance(grid.header(col)) + (grid.isHeaderSort() ? 16 : 0);
     for (int row = 1; row < grid.rows(); ++row) {
         for (const QString &word : grid.displayText(row, col).split(u' ', Qt::SkipEmptyParts))
             widest = std::max(widest, fm.horizontalAdvance(word));
     }
     const int margin = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1) + 4;
-    const int twips = grid.pixelsToTwips(widest + margin);
-    if (widest > 0 && twips > grid.colWidth(col))
-        grid.setColWidth(col, twips);
+    grid.setColWidth(col, grid.pixelsToTwips(widest + margin));
 }
 
 QAction *menuItem(QMenu *menu, const QString &name, const char *caption)
@@ -257,9 +258,12 @@ void tavVCPT::loadOnce()
             // their texts and titles, the sort mark included.
             fgData->autoSize(ColPrim, ColPrim);
             fgData->autoSize(ColVisitDate, ColVisitDate);
-            for (int col = ColCode; col <= ColCptName; ++col)
-                fitLongestWord(*fgData, col);
-            fgData->fitRowHeights(ColCode, ColCptName);
+            for (int col = ColCode; col <= ColCptName; ++col) {
+                if (col != ColPrim)
+                    fitLongestWord(*fgData, col);
+            }
+            // The texts take what room the view has and wrap only where it runs out.
+            fgData->fitToView(ColCode, ColVisitDate);
             fgData->sort(ColPrim, zv::grid::SortOrder::GenericDescending);
             fgData->setRow(-1);
         }

@@ -152,6 +152,8 @@ void PatientGridControl::loadRows(const QString &Procedure, const QString &Statu
             const GridRedrawPause pause(*fgData);
             AddRows(reply);
             fgData->autoSize(0, LastFitted);
+            // The columns after them show their texts whole where there is room.
+            fgData->fitToView(LastFitted + 1, fgData->cols() - 1);
             if (fgData->rows() > 1)
                 fgData->sort(0, zv::grid::SortOrder::GenericDescending);
             fgData->setRow(-1);

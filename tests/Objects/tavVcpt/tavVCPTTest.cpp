@@ -77,6 +77,34 @@ TEST_F(VisitServices, ShowLoadsTheVisitsServicesWithThePrincipalOneFirst)
     EXPECT_FALSE(grid.isEditable());
 }
 
+TEST_F(VisitServices, TheServicesWrapOnlyWhereTheGridRunsOutOfRoom)
+{
+    server.services[0] = service("7001", "99213", "OFFICE VISIT", "office visit, established patient, low complexity", "",
+                                 {{7, "88"}, {9, "25~SIGNIFICANT, SEPARATELY IDENTIFIABLE E/M SERVICE"}});
+    makeControl(false);
+    control->resize(2000, 400);
+    control->show();
+    control->Show();
+    zv::grid::Grid &grid = *control->fgData;
+    const int office = rowOf("7001");
+    ASSERT_GT(office, 0);
+    const auto lineHeight = [&] { return grid.rowHeight(rowOf("7003") - 1); };
+    // Wide enough: every text on one line, whole.
+    EXPECT_EQ(grid.rowHeight(office - 1), lineHeight());
+    EXPECT_GT(grid.columnWidth(tavVCPT::ColModifier1),
+              grid.fontMetrics().horizontalAdvance(grid.displayText(office, tavVCPT::ColModifier1)));
+    EXPECT_GT(grid.columnWidth(tavVCPT::ColNarrative),
+              grid.fontMetrics().horizontalAdvance(grid.displayText(office, tavVCPT::ColNarrative)));
+
+    // Narrower: the long texts wrap, and the columns stay inside the grid.
+    control->resize(1000, 400);
+    EXPECT_GT(grid.rowHeight(office - 1), lineHeight());
+    int shown = 0;
+    for (int c = 0; c < grid.cols(); ++c)
+        shown += grid.isColumnHidden(c) ? 0 : grid.columnWidth(c);
+    EXPECT_LE(shown, grid.viewport()->width());
+}
+
 TEST_F(VisitServices, TheDiagnosisColumnNamesTheVisitsDiagnosesByTheirIcdIen)
 {
     server.services << service("7004", "99214", "OFFICE VISIT", "", "", {});
