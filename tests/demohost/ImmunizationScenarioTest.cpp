@@ -271,7 +271,7 @@ TEST_F(ImmunizationScenarioTest, AHistoricalSkinTestIsAddedThenEditedOnItsOwnDat
     const QString day = QDate::currentDate().addDays(-30).toString(QStringLiteral("MM/dd/yyyy"));
     const auto eventDate = [](QDialog &form) { return child<QLineEdit>(child<QWidget>(&form, "zvDatEvent"), "txtDate"); };
 
-    prompts.onForm(QStringLiteral("frmLookup"), [this](QDialog &lookup) { choose(lookup, QStringLiteral("PPD")); });
+    prompts.onForm(QStringLiteral("frmLookup"), [](QDialog &lookup) { choose(lookup, QStringLiteral("PPD")); });
     prompts.onForm(QStringLiteral("frmSkinTest"), [&](QDialog &form) {
         ASSERT_TRUE(activate(&form));
         auto *historical = child<QRadioButton>(&form, "optType(1)");
