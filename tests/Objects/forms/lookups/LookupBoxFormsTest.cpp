@@ -255,6 +255,22 @@ void runServices(LookupBoxForms &f, int Option, const std::function<void(KepTavV
     KepTavVCPT::AddProcedureForm(nullptr, false);
 }
 
+// A web page's link saved for a reference of type Type, the box showing Name (Key).
+void runLink(LookupBoxForms &f, int Type, const QString &Name, const QString &Key, const std::function<void(QDialog &)> &script)
+{
+    modShared::frmSaveLink form;
+    form.LinkType = Type;
+    form.ItemName = Name;
+    form.ItemIEN = Key;
+    form.LocationName = QStringLiteral("Page title");
+    form.LocationURL = QStringLiteral("http://ref.test/page");
+    f.onForm("frmSaveLink", [&form, script](QDialog &d) {
+        form.txtRef->setText(QStringLiteral("My link"));
+        script(d);
+    });
+    form.Execute();
+}
+
 // One lookup box of one form: how the form is opened on a chosen value as its caller opens it,
 // the box, Save, the lookup form the box opens and how the record found there is taken, and
 // what the form sends for the box.
@@ -274,6 +290,8 @@ struct Box
     Sent empty; // sent for an emptied box
     // The box an emptied box's save shows instead ("title^text"), if any.
     const char *emptyRefused = nullptr;
+    // A record found with "..." is stored at once and the form closes.
+    bool storesFound = false;
 };
 
 const Box boxes[] = {
@@ -722,23 +740,35 @@ const Box boxes[] = {
      },
      "txtItem", "cmdOK", "frmLookup", chooseFirst, QStringLiteral("ppd"),
      [](LookupBoxForms &f) { return f.pieces("TAVCPTPR SETASSOC", {4}); }, QStringLiteral("3"), std::nullopt,
-     "Record Not Selected^You must first select a Skin Test Record."},
+     "Record Not Selected^You must first select a Skin Test Record.", true},
     {"web link diagnosis",
      [](LookupBoxForms &f, const std::function<void(QDialog &)> &script) {
-         modShared::frmSaveLink form;
-         form.LinkType = 2;
-         form.ItemName = QStringLiteral("285.9 - Anemia");
-         form.ItemIEN = QStringLiteral("66");
-         form.LocationName = QStringLiteral("Page title");
-         form.LocationURL = QStringLiteral("http://ref.test/page");
-         f.onForm("frmSaveLink", [&form, script](QDialog &d) {
-             form.txtRef->setText(QStringLiteral("My link"));
-             script(d);
-         });
-         form.Execute();
+         runLink(f, 2, QStringLiteral("285.9 - Anemia"), QStringLiteral("66"), script);
      },
      "txtItem(0)", "cmdSave", "frmLookupPov", chooseRowOne, QStringLiteral("diabetes"),
      [](LookupBoxForms &f) { return f.pieces("TAVWEB SET", {2}); }, QStringLiteral("77"), QStringLiteral("")},
+    {"web link high diagnosis code",
+     [](LookupBoxForms &f, const std::function<void(QDialog &)> &script) {
+         runLink(f, 3, QStringLiteral("100.0 - LEPTOSPIROSIS"), QStringLiteral("12"), [script](QDialog &d) {
+             auto &link = static_cast<modShared::frmSaveLink &>(d);
+             chosen(link.txtItem[1], QStringLiteral("285.9 - Anemia"), QStringLiteral("66"));
+             script(d);
+         });
+     },
+     "txtItem(1)", "cmdSave", "frmLookupPov", chooseRowOne, QStringLiteral("diabetes"),
+     [](LookupBoxForms &f) { return f.pieces("TAVWEB SET", {6}); }, QStringLiteral("77"), QStringLiteral("")},
+    {"web link procedure",
+     [](LookupBoxForms &f, const std::function<void(QDialog &)> &script) {
+         runLink(f, 0, QStringLiteral("CHEST X-RAY"), QStringLiteral("71020"), script);
+     },
+     "txtItem(0)", "cmdSave", "frmLookupProcedure", chooseFirst, QStringLiteral("knee"),
+     [](LookupBoxForms &f) { return f.pieces("TAVWEB SET", {2}); }, QStringLiteral("20610"), QStringLiteral("")},
+    {"web link exam",
+     [](LookupBoxForms &f, const std::function<void(QDialog &)> &script) {
+         runLink(f, 5, QStringLiteral("VISION"), QStringLiteral("23"), script);
+     },
+     "txtItem(0)", "cmdSave", "frmLookup", chooseFirst, QStringLiteral("hear"),
+     [](LookupBoxForms &f) { return f.pieces("TAVWEB SET", {2}); }, QStringLiteral("61"), QStringLiteral("")},
     {"education topic lookup diagnosis",
      [](LookupBoxForms &f, const std::function<void(QDialog &)> &script) {
          modShared::frmLookupEd2 form;
@@ -756,17 +786,6 @@ const Box boxes[] = {
      "ICD or Topic Missing^You must enter both an ICD diagnosis and topic."},
 };
 
-// A click on Save, as the user gives it.
-struct Click
-{
-    const char *name;
-    void (*click)(QAbstractButton *);
-};
-const Click clicks[] = {
-    {"a quick click", testkit::clickWithMouse},
-    {"a slow click", testkit::clickSlowly},
-};
-
 } // namespace
 
 // Every lookup box of every form: a value typed over the chosen one and saved with a quick or a
@@ -776,10 +795,10 @@ const Click clicks[] = {
 TEST_F(LookupBoxForms, WhatIsSentIsWhatTheBoxShowsAndACancelledLookupSendsNothing)
 {
     for (const Box &box : boxes) {
-        for (const Click &click : clicks) {
+        for (const testkit::ClickWay &click : testkit::clickWays) {
             for (const bool picks : {true, false}) {
                 handedOn.reset();
-                SCOPED_TRACE(std::string(box.name) + ", typed over, " + click.name + (picks ? ", found" : ", cancelled"));
+                SCOPED_TRACE(std::string(box.name) + ", typed over, " + click.name + " click" + (picks ? ", found" : ", cancelled"));
                 visit.clearLog();
                 int lookups = 0;
                 box.run(*this, [&](QDialog &form) {
@@ -805,7 +824,7 @@ TEST_F(LookupBoxForms, WhatIsSentIsWhatTheBoxShowsAndACancelledLookupSendsNothin
                 });
                 EXPECT_EQ(box.sent(*this), picks ? box.found : Sent());
             }
-            SCOPED_TRACE(std::string(box.name) + ", emptied, " + click.name);
+            SCOPED_TRACE(std::string(box.name) + ", emptied, " + click.name + " click");
             handedOn.reset();
             visit.clearLog();
             if (box.emptyRefused)
@@ -823,6 +842,61 @@ TEST_F(LookupBoxForms, WhatIsSentIsWhatTheBoxShowsAndACancelledLookupSendsNothin
                 click.click(save);
             });
             EXPECT_EQ(box.sent(*this), box.empty);
+        }
+    }
+}
+
+// Every lookup box of every form: typed text left by the keyboard is looked up then, and the
+// save sends that record without looking up again (a form that stores a found record at once
+// has closed by then); a record found with "..." and typed over is no choice any more: the save
+// looks the text up, and a cancel sends nothing.
+TEST_F(LookupBoxForms, LeavingLooksTypedTextUpAndAChoiceTypedOverIsNotSent)
+{
+    for (const Box &box : boxes) {
+        for (const bool leaves : {true, false}) {
+            SCOPED_TRACE(std::string(box.name) + (leaves ? ", typed over and left" : ", chosen with ..., typed over, cancelled"));
+            handedOn.reset();
+            visit.clearLog();
+            int lookups = 0;
+            box.run(*this, [&](QDialog &form) {
+                auto *edit = form.findChild<QLineEdit *>(QString::fromLatin1(box.edit));
+                auto *save = form.findChild<QAbstractButton *>(QString::fromLatin1(box.save));
+                auto *more = edit ? edit->findChild<modShared::LookupBox *>(QString(), Qt::FindDirectChildrenOnly)->button() : nullptr;
+                ASSERT_TRUE(edit && save && more);
+                settleShow();
+                // The first lookup finds the record; the one after it is cancelled.
+                prompts.onForm(QString::fromLatin1(box.lookup), [&](QDialog &lookup) {
+                    ++lookups;
+                    box.pick(lookup);
+                });
+                visit.clearLog();
+                if (leaves) {
+                    testkit::typeInto(edit, box.typed);
+                    QTest::keyClick(edit, Qt::Key_Tab);
+                    ASSERT_TRUE(testkit::waitFor([&] { return lookups == 1; }));
+                    if (form.isVisible())
+                        testkit::clickWithMouse(save);
+                    EXPECT_EQ(lookups, 1);
+                    return;
+                }
+                testkit::typeInto(edit, box.typed);
+                testkit::clickWithMouse(more);
+                ASSERT_EQ(lookups, 1);
+                if (box.storesFound) {
+                    EXPECT_FALSE(form.isVisible());
+                    return;
+                }
+                prompts.onForm(QString::fromLatin1(box.lookup), [&](QDialog &lookup) {
+                    ++lookups;
+                    lookup.reject();
+                });
+                testkit::typeInto(edit, box.typed);
+                testkit::clickWithMouse(save);
+                EXPECT_EQ(lookups, 2);
+                EXPECT_TRUE(form.isVisible());
+                EXPECT_EQ(form.focusWidget(), edit);
+            });
+            EXPECT_EQ(box.sent(*this), leaves || box.storesFound ? box.found : Sent());
         }
     }
 }
