@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/shared/forms/lookups/frmLookup.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -26,8 +28,10 @@ class frmAssoc : public QDialog
     Q_OBJECT
 public:
     // Lookup modes of the data types (item data of lstDataType's entries).
-    enum TypeMode { Immunization = 0, SkinTest = 1, Exam = 5, IcdDiagnosis = 12, Cpt = 15, CptModifier = 18,
-                    HealthFactor = 20, EducationTopic = 22, IcdProcedure = 23 };
+    enum TypeMode { Immunization = modShared::ImmunizationMode, SkinTest = modShared::SkinTestMode, Exam = modShared::ExamMode,
+                    IcdDiagnosis = modShared::DiagnosisMode, Cpt = modShared::CptMode, CptModifier = modShared::ModifierMode,
+                    HealthFactor = modShared::HealthFactorMode, EducationTopic = modShared::EducationTopicMode,
+                    IcdProcedure = modShared::IcdProcedureMode };
 
     explicit frmAssoc(QWidget *parent = nullptr);
 

@@ -46,7 +46,6 @@ using namespace modShared;
 namespace {
 
 const QString frmSkinTestModule = QStringLiteral("frmSkinTest");
-constexpr int SkinTestMode = 1;
 const QString rangeMessage = QStringLiteral("The reading must be between 0 and 14 millimeters.");
 const QString negativeMessage = QStringLiteral("If the result is negative, the reading must be less than 15 mm.");
 

@@ -53,8 +53,6 @@ namespace {
 using zv::caret;
 const QString frmVaccinationModule = QStringLiteral("frmVaccination");
 const QString reactionLookup = QStringLiteral("9002084.8^^^^^^.03=1^^.01");
-constexpr int ProviderLookup = 11;
-constexpr int LocationLookup = 14;
 
 // Adds an entry without selecting it: a combo box selects the first entry added to it.
 void addUnselected(QComboBox *combo, const QString &text, int data)
@@ -644,7 +642,7 @@ bool frmVaccination::cmdPrv_Click()
     try {
         modShared::frmLookup lookup(this);
         m_lookupOpen = true;
-        const bool ran = lookup.RunQuery(ProviderLookup, txtPrv->text(), false, QStringLiteral("*"));
+        const bool ran = lookup.RunQuery(modShared::ProviderMode, txtPrv->text(), false, QStringLiteral("*"));
         m_lookupOpen = false;
         if (ran) {
             m_sProvName = lookup.m_sName;
@@ -665,7 +663,7 @@ bool frmVaccination::cmdLocation_Click()
     try {
         modShared::frmLookup lookup(this);
         m_lookupOpen = true;
-        const bool ran = lookup.RunQuery(LocationLookup, txtLocation->text(), false, QStringLiteral("*"));
+        const bool ran = lookup.RunQuery(modShared::LocationMode, txtLocation->text(), false, QStringLiteral("*"));
         m_lookupOpen = false;
         if (ran) {
             m_sLocName = lookup.m_sName;

@@ -588,7 +588,7 @@ bool frmAddProcedure::cmdCPT_Click()
         if (opt[IcdProcedureCode]->isChecked()) {
             QPointer<frmLookup> lookup = new frmLookup(this);
             const auto unload = qScopeGuard([&lookup] { delete lookup.data(); });
-            if (!lookup->RunQuery(23, txtCPT->text(), false, QStringLiteral("*")) || !lookup)
+            if (!lookup->RunQuery(IcdProcedureMode, txtCPT->text(), false, QStringLiteral("*")) || !lookup)
                 return false;
             if (lookup->m_sRecId.isEmpty()) {
                 setCpt(QString(), QString());
@@ -627,7 +627,7 @@ bool frmAddProcedure::cmdMod_Click(int Index)
     try {
         QPointer<frmLookup> lookup = new frmLookup(this);
         const auto unload = qScopeGuard([&lookup] { delete lookup.data(); });
-        if (!lookup->RunQuery(18, txtMod[Index]->text(), false, QStringLiteral("*")) || !lookup)
+        if (!lookup->RunQuery(ModifierMode, txtMod[Index]->text(), false, QStringLiteral("*")) || !lookup)
             return false;
         setMod(Index, lookup->m_sRecId.isEmpty() ? QString() : lookup->m_sName, lookup->m_sRecId);
         return !lookup->m_sRecId.isEmpty();
@@ -642,7 +642,7 @@ bool frmAddProcedure::cmdPrv_Click()
     try {
         QPointer<frmLookup> lookup = new frmLookup(this);
         const auto unload = qScopeGuard([&lookup] { delete lookup.data(); });
-        if (!lookup->RunQuery(11, txtPrv->text(), false, QStringLiteral("*")) || !lookup)
+        if (!lookup->RunQuery(ProviderMode, txtPrv->text(), false, QStringLiteral("*")) || !lookup)
             return false;
         setPrv(lookup->m_sRecId.isEmpty() ? QString() : lookup->m_sName, lookup->m_sRecId);
         return !lookup->m_sRecId.isEmpty();
@@ -657,7 +657,7 @@ bool frmAddProcedure::cmdAnesth_Click()
     try {
         QPointer<frmLookup> lookup = new frmLookup(this);
         const auto unload = qScopeGuard([&lookup] { delete lookup.data(); });
-        if (!lookup->RunQuery(11, txtAnesth->text(), false, QStringLiteral("*")) || !lookup)
+        if (!lookup->RunQuery(ProviderMode, txtAnesth->text(), false, QStringLiteral("*")) || !lookup)
             return false;
         setAnesth(lookup->m_sRecId.isEmpty() ? QString() : lookup->m_sName, lookup->m_sRecId);
         return !lookup->m_sRecId.isEmpty();
@@ -672,7 +672,7 @@ bool frmAddProcedure::cmdTran_Click()
     try {
         QPointer<frmLookup> lookup = new frmLookup(this);
         const auto unload = qScopeGuard([&lookup] { delete lookup.data(); });
-        if (!lookup->RunQuery(19, txtTran->text(), false, QStringLiteral("*")) || !lookup)
+        if (!lookup->RunQuery(TransactionCodeMode, txtTran->text(), false, QStringLiteral("*")) || !lookup)
             return false;
         if (lookup->m_sRecId.isEmpty()) {
             setTran(QString(), QString());

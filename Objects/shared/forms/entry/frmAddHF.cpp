@@ -59,11 +59,16 @@ struct RefusalType
 };
 
 const RefusalType refusalTypes[] = {
-    {"EKG", 7, "Diag. Procedure"},      {"Exam", 5, nullptr},
-    {"Immunization", VaccineLookup, nullptr}, {"Lab", 2, nullptr},
-    {"Mammogram", 4, "Rad. Procedure"}, {"Measurement", 3, nullptr},
-    {"Medication/Drug", 6, nullptr},    {"PAP Smear", 2, "Lab"},
-    {"Radiology Exam", 4, nullptr},     {"Skin Test", 1, nullptr},
+    {"EKG", DiagnosticProcedureMode, "Diag. Procedure"},
+    {"Exam", ExamMode, nullptr},
+    {"Immunization", VaccineLookup, nullptr},
+    {"Lab", LabTestMode, nullptr},
+    {"Mammogram", RadiologyExamMode, "Rad. Procedure"},
+    {"Measurement", MeasurementMode, nullptr},
+    {"Medication/Drug", DrugMode, nullptr},
+    {"PAP Smear", LabTestMode, "Lab"},
+    {"Radiology Exam", RadiologyExamMode, nullptr},
+    {"Skin Test", SkinTestMode, nullptr},
 };
 const RefusalType educationTopic = {"Education Topic", TopicLookup, nullptr};
 

@@ -13,7 +13,8 @@ class Grid;
 
 namespace modShared {
 
-// The lookup modes (rows of the lookup's table) that callers pick by name.
+// The lookup modes (rows of the lookup's table), by name: the one place callers take them from.
+inline constexpr int ImmunizationMode = 0;
 inline constexpr int SkinTestMode = 1;
 inline constexpr int LabTestMode = 2;
 inline constexpr int MeasurementMode = 3;
@@ -25,9 +26,15 @@ inline constexpr int ClinicMode = 8;
 inline constexpr int DisciplineMode = 9;
 inline constexpr int HospLocMode = 10;
 inline constexpr int ProviderMode = 11;
+inline constexpr int DiagnosisMode = 12;
 inline constexpr int LocationMode = 14;
+inline constexpr int CptMode = 15;
 inline constexpr int ModifierMode = 18;
+inline constexpr int TransactionCodeMode = 19;
+inline constexpr int HealthFactorMode = 20;
 inline constexpr int VendorMode = 21;
+inline constexpr int EducationTopicMode = 22;
+inline constexpr int IcdProcedureMode = 23;
 inline constexpr int PatientMode = 24;
 
 // "Lookup Utility": picks one entry of a server file in one of 25 lookup modes.

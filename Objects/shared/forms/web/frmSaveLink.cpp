@@ -238,7 +238,7 @@ void frmSaveLink::cboType_Click(int Index)
         break;
     }
     m_lookup = Index <= 1 ? Lookup::Procedure : Index <= 3 ? Lookup::Diagnosis : Lookup::General;
-    static const int generalModes[] = {0, 0, 0, 0, 22, 5, 0, 1};
+    static const int generalModes[] = {0, 0, 0, 0, EducationTopicMode, ExamMode, ImmunizationMode, SkinTestMode};
     m_lookupMode = generalModes[Index];
     if (isVisible()) {
         setItem(0, QString(), QString());
