@@ -15,12 +15,18 @@ class QWidget;
 namespace modShared {
 
 // A lookup box: a text box naming a record, the "..." button that looks its text up, and the
-// record's key beside the text. The key belongs to the text it was accepted with (set() by the
-// form, or chosen in the lookup): a hand edit drops it, so an emptied box has none and a
-// typed-over one names nothing until it is looked up. Leaving the box with typed text looks it
-// up; a save settles every box first (settleLookupBoxes). While "..." is hidden or off the
-// text is free text: its own value, without a key, never looked up. Text the form puts in
-// without set() has no key and is not looked up.
+// record's key beside the text. Every form's lookup boxes are these, with one key rule:
+// - The key belongs to the text it was accepted with (set() by the form, or chosen in the
+//   lookup): a hand edit drops it, so an emptied box sends an empty key and a typed-over one
+//   names nothing until it is looked up.
+// - Leaving the box with changed text looks it up (leaving for Cancel does not; a mouse press
+//   on a button of the form lets that button's click go first).
+// - A save first settles, in tab order, every box whose text differs from its accepted text,
+//   whether or not the focus left it (settleLookupBoxes). A lookup the save started that was
+//   cancelled, failed or chose nothing stops the save with the focus in that box, whatever
+//   the box shows afterwards.
+// While "..." is hidden or off the text is free text: its own value, without a key, never
+// looked up. Text the form puts in without set() has no key and is not looked up.
 class LookupBox : public QObject
 {
     Q_OBJECT
