@@ -255,6 +255,25 @@ void runServices(LookupBoxForms &f, int Option, const std::function<void(KepTavV
     KepTavVCPT::AddProcedureForm(nullptr, false);
 }
 
+// A pick list item's association of the type Type (its lookup form Lookup), the box showing
+// Name (Key).
+void runAssoc(LookupBoxForms &f, const char *Type, const char *Lookup, const QString &Name, const QString &Key,
+              const std::function<void(QDialog &)> &script)
+{
+    KepTavItems::frmAssoc form;
+    form.m_sCat = QStringLiteral("5");
+    form.m_sItemIen = QStringLiteral("302");
+    f.runModal(form, [&f, &form, Type, Lookup, Name, Key, script](QDialog &d) {
+        const auto found = form.lstDataType->findItems(QString::fromLatin1(Type), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        // Choosing the type opens its lookup at once: cancelled here.
+        f.prompts.onForm(QString::fromLatin1(Lookup), [](QDialog &lookup) { lookup.reject(); });
+        form.chooseType(form.lstDataType->row(found.front()));
+        chosen(form.txtItem, Name, Key);
+        script(d);
+    });
+}
+
 // A web page's link saved for a reference of type Type, the box showing Name (Key).
 void runLink(LookupBoxForms &f, int Type, const QString &Name, const QString &Key, const std::function<void(QDialog &)> &script)
 {
@@ -719,28 +738,27 @@ const Box boxes[] = {
      },
      "txtReader", "cmdAdd", "frmLookup", chooseFirst, typedProvider, [](LookupBoxForms &f) { return f.pieces("TAVVSK SET", {12}); },
      QStringLiteral("31"), std::nullopt},
-    {"pick list association record",
+    {"pick list association skin test",
      [](LookupBoxForms &f, const std::function<void(QDialog &)> &script) {
-         KepTavItems::frmAssoc form;
-         form.m_sCat = QStringLiteral("5");
-         form.m_sItemIen = QStringLiteral("302");
-         f.runModal(form, [&f, &form, script](QDialog &d) {
-             int skinTest = -1;
-             for (int i = 0; i < form.lstDataType->count(); ++i) {
-                 if (form.lstDataType->item(i)->text() == QLatin1String("Skin Test"))
-                     skinTest = i;
-             }
-             ASSERT_GE(skinTest, 0);
-             // Choosing the type opens its lookup at once: cancelled here.
-             f.prompts.onForm(QStringLiteral("frmLookup"), [](QDialog &lookup) { lookup.reject(); });
-             form.chooseType(skinTest);
-             chosen(form.txtItem, QStringLiteral("TINE"), QStringLiteral("4"));
-             script(d);
-         });
+         runAssoc(f, "Skin Test", "frmLookup", QStringLiteral("TINE"), QStringLiteral("4"), script);
      },
      "txtItem", "cmdOK", "frmLookup", chooseFirst, QStringLiteral("ppd"),
      [](LookupBoxForms &f) { return f.pieces("TAVCPTPR SETASSOC", {4}); }, QStringLiteral("3"), std::nullopt,
      "Record Not Selected^You must first select a Skin Test Record.", true},
+    {"pick list association procedure",
+     [](LookupBoxForms &f, const std::function<void(QDialog &)> &script) {
+         runAssoc(f, "CPT", "frmLookupProcedure", QStringLiteral("CHEST X-RAY"), QStringLiteral("71020"), script);
+     },
+     "txtItem", "cmdOK", "frmLookupProcedure", chooseFirst, QStringLiteral("knee"),
+     [](LookupBoxForms &f) { return f.pieces("TAVCPTPR SETASSOC", {4}); }, QStringLiteral("20610"), std::nullopt,
+     "Record Not Selected^You must first select a CPT Record.", true},
+    {"pick list association diagnosis",
+     [](LookupBoxForms &f, const std::function<void(QDialog &)> &script) {
+         runAssoc(f, "ICD Diagnosis", "frmLookupPov", QStringLiteral("ASTHMA"), QStringLiteral("45"), script);
+     },
+     "txtItem", "cmdOK", "frmLookupPov", chooseRowOne, QStringLiteral("diabetes"),
+     [](LookupBoxForms &f) { return f.pieces("TAVCPTPR SETASSOC", {4}); }, QStringLiteral("77"), std::nullopt,
+     "Record Not Selected^You must first select a ICD Diagnosis Record.", true},
     {"web link diagnosis",
      [](LookupBoxForms &f, const std::function<void(QDialog &)> &script) {
          runLink(f, 2, QStringLiteral("285.9 - Anemia"), QStringLiteral("66"), script);
