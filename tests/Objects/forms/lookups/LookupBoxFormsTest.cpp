@@ -96,18 +96,7 @@ protected:
         host.site()->setFacilityName(QStringLiteral("DEMO HOSPITAL"));
         session().setServerNow(com::toOleDate(QDateTime(QDate(2024, 1, 15), QTime(10, 30))));
         SharedFixture::SetUp();
-        visit.on(QStringLiteral("TAVUTL DICLKUP"), [](const FakeCall &call) {
-            const QString file = testkit::VisitFixture::argumentText(call.params).section(QLatin1Char('^'), 0, 0);
-            if (file == QLatin1String("200"))
-                return FakeReply::list({QStringLiteral("31^^JONES,CAL")});
-            if (file == QLatin1String("9999999.28"))
-                return FakeReply::list({QStringLiteral("3^^PPD")});
-            if (file == QLatin1String("9999999.88"))
-                return FakeReply::list({QStringLiteral("50^50^^BILATERAL PROCEDURE")});
-            if (file == QLatin1String("9999999.14"))
-                return FakeReply::list({QStringLiteral("7^FLU^FLU^INFLUENZA"), QStringLiteral("8^FLUHD^FLU HD^INFLUENZA HIGH DOSE")});
-            return FakeReply::list({QStringLiteral("61^^MERCY HOSPITAL")});
-        });
+        visit.on(QStringLiteral("TAVUTL DICLKUP"), generalLookup);
         procedures.cptLookups.insert(QStringLiteral("KNEE"), {QStringLiteral("ARTHROCENTESIS^20610^20610^ARTHROCENTESIS MAJOR JOINT")});
         visit.onList(QStringLiteral("TAVVEXAM GETTYPES"),
                      {QStringLiteral("21^DEPRESSION SCREENING^DS"), QStringLiteral("23^VISION^VI"), QStringLiteral("22^ALCOHOL SCREENING^AS")});
@@ -131,6 +120,21 @@ protected:
         visit.onText(QStringLiteral("TAVCPTPR SETASSOC"), QStringLiteral("1"));
         visit.onText(QStringLiteral("TAVWEB SET"), QStringLiteral("1"));
         procedures.transactionCodes = {QStringLiteral("78^OV2^OFFICE VISIT LONG^4410^MEDICINE")};
+    }
+
+    // The general lookup's answer: one record whatever was typed, by file.
+    static FakeReply generalLookup(const FakeCall &call)
+    {
+        const QString file = testkit::VisitFixture::argumentText(call.params).section(QLatin1Char('^'), 0, 0);
+        if (file == QLatin1String("200"))
+            return FakeReply::list({QStringLiteral("31^^JONES,CAL")});
+        if (file == QLatin1String("9999999.28"))
+            return FakeReply::list({QStringLiteral("3^^PPD")});
+        if (file == QLatin1String("9999999.88"))
+            return FakeReply::list({QStringLiteral("50^50^^BILATERAL PROCEDURE")});
+        if (file == QLatin1String("9999999.14"))
+            return FakeReply::list({QStringLiteral("7^FLU^FLU^INFLUENZA"), QStringLiteral("8^FLUHD^FLU HD^INFLUENZA HIGH DOSE")});
+        return FakeReply::list({QStringLiteral("61^^MERCY HOSPITAL")});
     }
 
 public:
@@ -915,6 +919,47 @@ TEST_F(LookupBoxForms, LeavingLooksTypedTextUpAndAChoiceTypedOverIsNotSent)
                 EXPECT_EQ(form.focusWidget(), edit);
             });
             EXPECT_EQ(box.sent(*this), leaves || box.storesFound ? box.found : Sent());
+        }
+    }
+}
+
+// Every box looked up in the general lookup: when the lookup a save started fails, the save
+// stops with the focus in the box and sends nothing, whatever the click's pace.
+TEST_F(LookupBoxForms, ASaveWhoseLookupFailsSendsNothing)
+{
+    // The failure's own box, and whatever a form says after it.
+    prompts.answerAnyWith(ui::IDOK);
+    for (const Box &box : boxes) {
+        if (qstrcmp(box.lookup, "frmLookup") != 0)
+            continue;
+        for (const testkit::ClickWay &click : testkit::clickWays) {
+            SCOPED_TRACE(std::string(box.name) + ", " + click.name + " click");
+            handedOn.reset();
+            visit.clearLog();
+            prompts.clearShown();
+            box.run(*this, [&](QDialog &form) {
+                auto *edit = form.findChild<QLineEdit *>(QString::fromLatin1(box.edit));
+                auto *save = form.findChild<QAbstractButton *>(QString::fromLatin1(box.save));
+                ASSERT_TRUE(edit && save);
+                settleShow();
+                // The files' lookup and the transaction codes' one.
+                const QString rpcs[] = {QStringLiteral("TAVUTL DICLKUP"), QStringLiteral("TAVVTC CMLKUP")};
+                QList<testkit::VisitFixture::Handler> answers;
+                for (const QString &rpc : rpcs) {
+                    answers << visit.handler(rpc);
+                    visit.onFailure(rpc, QStringLiteral("Connection lost"));
+                }
+                visit.clearLog();
+                testkit::typeInto(edit, box.typed);
+                click.click(save);
+                EXPECT_EQ(visit.countOf(rpcs[0]) + visit.countOf(rpcs[1]), 1);
+                EXPECT_TRUE(form.isVisible());
+                EXPECT_EQ(form.focusWidget(), edit);
+                for (int i = 0; i < 2; ++i)
+                    visit.on(rpcs[i], answers[i]);
+            });
+            EXPECT_EQ(box.sent(*this), Sent());
+            EXPECT_TRUE(prompts.messages().join(u'|').contains(QLatin1String("Connection lost"))) << prompts.messages().join(u'|').toStdString();
         }
     }
 }
