@@ -27,7 +27,9 @@
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <atomic>
+#include <numeric>
 
 namespace zvImaging70 {
 
@@ -70,6 +72,67 @@ QString extensionOf(const QString &path)
     return dot < 0 ? QString() : name.mid(dot);
 }
 
+bool isObjectLink(const QString &record)
+{
+    return zv::PieceView(record, u'^', 7) == u"64";
+}
+
+// A tile that makes its texts from its record when they are first asked for: a list of
+// hundreds is built without formatting the dates of tiles nobody has scrolled to.
+class ThumbnailTile : public QTreeWidgetItem
+{
+public:
+    ThumbnailTile(const QString &record, bool stacked)
+        : QTreeWidgetItem(UserType)
+        , m_record(record)
+        , m_stacked(stacked)
+    {
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if ((role != Qt::DisplayRole && role != Qt::EditRole) || column < 0 || column >= TextColumns)
+            return QTreeWidgetItem::data(column, role);
+        // A text set on the tile wins over the record's.
+        QVariant set = QTreeWidgetItem::data(column, role);
+        if (set.isValid())
+            return set;
+        if (!(m_made & (1u << column))) {
+            m_texts[column] = textOf(column);
+            m_made |= 1u << column;
+        }
+        return m_texts[column];
+    }
+
+private:
+    static constexpr int TextColumns = 4;
+
+    QString textOf(int column) const
+    {
+        const auto piece = [this](int n) { return zv::Piece(m_record, u'^', n); };
+        switch (column) {
+        case 0:
+            return piece(5);
+        case 1:
+            return FMDateTimeText(piece(6));
+        case 2:
+            if (m_stacked)
+                return piece(15).trimmed() + QStringLiteral(" images in group");
+            return QStringLiteral("Image Type: ") + extensionOf(piece(3));
+        default: {
+            bool ok = false;
+            const QString captured = FMDateTimeText(piece(24), &ok);
+            return QStringLiteral("Captured: ") + (ok ? captured : piece(24));
+        }
+        }
+    }
+
+    const QString m_record;
+    const bool m_stacked;
+    mutable unsigned m_made = 0;
+    mutable QString m_texts[TextColumns];
+};
+
 } // namespace
 
 TStringObj::TStringObj(const QString &Record)
@@ -89,12 +152,13 @@ TfraThumbnails::TfraThumbnails(QWidget *parent)
 {
     StartupGDIPlus();
     setObjectName(QStringLiteral("fraThumbnails"));
-    m_placeholder = PlaceholderPicture();
-    m_objectPicture = ObjectLinkPicture();
+    const QImage placeholder = PlaceholderPicture();
     for (int stacked = 0; stacked < 2; ++stacked) {
-        m_placeholderCells[stacked] = MakeThumbnailCell(m_placeholder, stacked);
+        m_placeholderCells[stacked] = MakeThumbnailCell(placeholder, stacked);
         m_placeholderIcons[stacked] = QIcon(QPixmap::fromImage(m_placeholderCells[stacked]));
     }
+    m_objectCell = MakeThumbnailCell(ObjectLinkPicture(), false);
+    m_objectIcon = QIcon(QPixmap::fromImage(m_objectCell));
 
     lgThumbnails = new zv::TzvListGroup(this);
     lgThumbnails->setObjectName(QStringLiteral("lgThumbnails"));
@@ -177,40 +241,50 @@ void TfraThumbnails::LoadImages(const QStringList &Lines)
     lgThumbnails->SetTileView();
     lgThumbnails->SetTileLines(4);
     lgThumbnails->RemoveAllGroups();
-    lgThumbnails->setUpdatesEnabled(false);
+    // The tiles go into the list in one insertion, which the view hears once; then the
+    // previews are asked for in the order the tiles are shown, the first screenful first.
+    QList<QTreeWidgetItem *> tiles;
+    tiles.reserve(Lines.size());
     for (qsizetype i = 1; i < Lines.size(); ++i)
-        AddImage(Lines.at(i));
-    lgThumbnails->setUpdatesEnabled(true);
+        tiles << makeTile(Lines.at(i));
+    lgThumbnails->addTopLevelItems(tiles);
+
+    std::vector<int> shownOrder(size_t(tiles.size()));
+    std::iota(shownOrder.begin(), shownOrder.end(), 0);
+    if (lgThumbnails->ShowGroups()) {
+        const QList<int> groups = lgThumbnails->GroupIds();
+        std::vector<qsizetype> rank(size_t(tiles.size()));
+        for (size_t i = 0; i < rank.size(); ++i) {
+            const qsizetype at = groups.indexOf(lgThumbnails->GetGroup(tiles.at(qsizetype(i))));
+            rank[i] = at < 0 ? groups.size() : at;
+        }
+        std::stable_sort(shownOrder.begin(), shownOrder.end(), [&rank](int a, int b) { return rank[size_t(a)] < rank[size_t(b)]; });
+    }
+    for (int index : shownOrder)
+        startDownload(index);
 }
 
 bool TfraThumbnails::IsGroupImage(const QString &Record)
 {
     // A piece that is no number counts 1: an ordinary image.
     bool ok = false;
-    const int count = zv::Piece(Record, u'^', 15).trimmed().toInt(&ok);
+    const int count = zv::PieceView(Record, u'^', 15).trimmed().toInt(&ok);
     return ok && count > 1;
 }
 
 void TfraThumbnails::AddImage(const QString &Record)
 {
-    // The tile is filled before it goes into the list: in the list, every text and picture set
+    lgThumbnails->addTopLevelItem(makeTile(Record));
+    startDownload(TileCount() - 1);
+}
+
+QTreeWidgetItem *TfraThumbnails::makeTile(const QString &Record)
+{
+    // The tile is filled before it goes into the list: in the list, every picture and role set
     // on it is news the view hears and lays out for.
-    const auto piece = [&Record](int n) { return zv::Piece(Record, u'^', n); };
-    auto item = std::make_unique<QTreeWidgetItem>();
     const bool group = IsGroupImage(Record);
-    const bool object = piece(7) == QLatin1String("64");
-    if (!object)
-        item->setIcon(0, m_placeholderIcons[group ? 1 : 0]);
-    item->setText(0, piece(5));
-    item->setText(1, FMDateTimeText(piece(6)));
-    if (group)
-        item->setText(2, piece(15).trimmed() + QStringLiteral(" images in group"));
-    else
-        item->setText(2, QStringLiteral("Image Type: ") + extensionOf(piece(3)));
-    bool ok = false;
-    const QString captured = FMDateTimeText(piece(24), &ok);
-    item->setText(3, QStringLiteral("Captured: ") + (ok ? captured : piece(24)));
-    const QString groupName = GroupDisplayName(piece(8));
+    auto item = std::make_unique<ThumbnailTile>(Record, group);
+    const QString groupName = GroupDisplayName(zv::Piece(Record, u'^', 8));
     int groupId = int(m_groupNames.indexOf(groupName));
     if (groupId < 0) {
         groupId = int(m_groupNames.size());
@@ -220,25 +294,24 @@ void TfraThumbnails::AddImage(const QString &Record)
     lgThumbnails->SetGroup(item.get(), groupId);
     lgThumbnails->SetTileColumns(item.get(), {1, 2, 3});
 
-    const int index = lgThumbnails->topLevelItemCount();
     m_data.push_back(std::make_unique<TStringObj>(Record));
-    TStringObj *data = m_data.back().get();
-    if (!object) {
-        // Every placeholder is the same picture: its cell is shared, not drawn for each tile.
-        const QImage &cell = m_placeholderCells[group ? 1 : 0];
-        if (index < m_imageList.size())
-            m_imageList[index] = cell;
-        else
-            m_imageList.append(cell);
-    }
-    lgThumbnails->addTopLevelItem(item.release());
-    if (object) {
-        setPicture(index, m_objectPicture, false);
-        return;
-    }
+    // Every placeholder (and every object's picture) is the same: its cell is shared, not
+    // drawn for each tile.
+    const bool object = isObjectLink(Record);
+    m_imageList.append(object ? m_objectCell : m_placeholderCells[group ? 1 : 0]);
+    item->setIcon(0, object ? m_objectIcon : m_placeholderIcons[group ? 1 : 0]);
+    return item.release();
+}
+
+void TfraThumbnails::startDownload(int index)
+{
+    TStringObj *data = m_data[size_t(index)].get();
+    if (isObjectLink(data->record))
+        return; // an object keeps its own picture
+    const bool group = IsGroupImage(data->record);
     QPointer<TfraThumbnails> self(this);
     data->download = new TWebDavThread(
-        Record, true,
+        data->record, true,
         [self](TWebDavThread *sender) {
             if (self)
                 zv::ui::guard([&] { self->DownloadComplete(sender); });

@@ -104,6 +104,10 @@ private:
     void OnThumbnailFailed(IGraphic *Sender);
     // The wrapper of the bytes asked for its thumbnail; false when they hold no picture.
     bool makeThumbnail(TStringObj *data, const QByteArray &bytes);
+    // A tile of the record with its data and placeholder, not yet in the list.
+    QTreeWidgetItem *makeTile(const QString &Record);
+    // Asks for the preview of the tile at index (an object has its picture already).
+    void startDownload(int index);
     IGraphicPtr takePending(IGraphic *graphic);
     void setPicture(int index, const QImage &picture, bool stacked);
     int indexOf(const void *object) const;
@@ -119,11 +123,12 @@ private:
     std::vector<std::unique_ptr<TStringObj>> m_data; // by tile index
     bool m_readOnly = false;
     bool m_deleteVisible = false;
-    QImage m_placeholder;
-    QImage m_objectPicture;
-    // The placeholder's cells and icons (plain and stacked), made once for all tiles.
+    // The placeholder's cells and icons (plain and stacked), and an object's, made once for
+    // all tiles.
     QImage m_placeholderCells[2];
     QIcon m_placeholderIcons[2];
+    QImage m_objectCell;
+    QIcon m_objectIcon;
 };
 
 } // namespace zvImaging70
