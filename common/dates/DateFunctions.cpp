@@ -133,11 +133,16 @@ TDateTime TDateTime::fromDate(QDate date, QTime time)
 
 QDateTime TDateTime::toQDateTime() const
 {
+    return toQDateTime(Qt::LocalTime);
+}
+
+QDateTime TDateTime::toQDateTime(Qt::TimeSpec spec) const
+{
     QDate date;
     int ms = 0;
     if (!decode(*this, &date, &ms, nullptr))
         return {};
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(ms));
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(ms), spec);
 }
 
 TFMDate DateToFMDate(TDateTime value)

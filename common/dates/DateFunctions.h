@@ -40,6 +40,9 @@ public:
     static TDateTime fromQDateTime(const QDateTime &dateTime);
     static TDateTime fromDate(QDate date, QTime time = QTime());
     QDateTime toQDateTime() const;
+    // The same date and time of day under another time spec: Qt::UTC keeps them as written,
+    // with no time-zone lookup, even inside a daylight-saving gap (for showing them).
+    QDateTime toQDateTime(Qt::TimeSpec spec) const;
 
     friend constexpr bool operator==(TDateTime, TDateTime) = default;
 

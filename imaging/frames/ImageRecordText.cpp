@@ -14,7 +14,9 @@ QString FMDateTimeText(const QString &FMDate, bool *ok)
         *ok = valid;
     if (!valid)
         return {};
-    return QLocale().toString(value.toQDateTime(), QLocale::ShortFormat);
+    // The stored time as written: as a local time it would be looked up in the time zone (a
+    // file check for each tile painted), and one inside a daylight-saving gap would be none.
+    return QLocale().toString(value.toQDateTime(Qt::UTC), QLocale::ShortFormat);
 }
 
 QString ExtensionOfMimeType(const QString &MimeType)
