@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSet>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QTreeWidgetItem>
 
@@ -54,6 +55,8 @@ public:
         const QRect textArea = area.adjusted(iconSize.width() + 2 * TilePadding, 0, 0, 0);
         const QFontMetrics fm(option.font);
         const QStringList lines = m_view->TileText(item);
+        // Each line centred in its line's height, as a one-line text box would put it.
+        const qreal lineTop = (fm.lineSpacing() - fm.height()) / 2.0;
         int y = textArea.top();
         painter->setFont(option.font);
         for (int i = 0; i < lines.size(); ++i) {
@@ -61,8 +64,7 @@ public:
             if (i > 0 && !selected)
                 color = option.palette.color(QPalette::PlaceholderText);
             painter->setPen(color);
-            painter->drawText(QRect(textArea.left(), y, textArea.width(), fm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
-                              fm.elidedText(lines[i], Qt::ElideRight, textArea.width()));
+            painter->drawStaticText(QPointF(textArea.left(), y + lineTop), shaped(lines[i], textArea.width(), option.font));
             y += fm.lineSpacing();
         }
         if (option.state & QStyle::State_HasFocus) {
@@ -75,7 +77,36 @@ public:
     }
 
 private:
+    // A tile's line cut to the width and laid out once: a tile is painted again whenever its
+    // picture changes, and laying out its texts costs more than the rest of its painting.
+    const QStaticText &shaped(const QString &text, int width, const QFont &font) const
+    {
+        if (font != m_shapedFont || m_shaped.size() >= MaxShapedLines) {
+            m_shaped.clear();
+            m_shapedFont = font;
+        }
+        const ShapedKey key{text, width};
+        auto it = m_shaped.find(key);
+        if (it == m_shaped.end()) {
+            QStaticText line(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
+            line.setTextFormat(Qt::PlainText); // item texts come from outside
+            it = m_shaped.insert(key, line);
+        }
+        return *it;
+    }
+
+    struct ShapedKey
+    {
+        QString text;
+        int width;
+        bool operator==(const ShapedKey &) const = default;
+        friend size_t qHash(const ShapedKey &key, size_t seed = 0) { return qHashMulti(seed, key.text, key.width); }
+    };
+    static constexpr qsizetype MaxShapedLines = 4096;
+
     TzvListGroup *m_view;
+    mutable QHash<ShapedKey, QStaticText> m_shaped;
+    mutable QFont m_shapedFont;
 };
 
 } // namespace
