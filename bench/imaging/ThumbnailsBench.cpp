@@ -2,14 +2,24 @@
 // authentication) and reduced to its tile, against one libcurl handle fetching and scaling the
 // same 300 abstracts in a loop, in the same run; and the same as far as the first screenful,
 // the tiles a frame of the group window's size shows. The goals: the frame's first screenful
-// sooner than the loop takes for the list, and all 300 within 1.1 times the loop.
+// sooner than the loop's, and all 300 within 1.1 times the loop.
 //
-// Measured by wall time (medians of five repetitions, three runs alternating with the frame
-// and its list view as they were before, on a shared 8-core machine at a load of 15 to 26):
-// the first screenful (12 tiles) 18 to 21 ms (29 to 57 before), all 300 83
-// to 110 ms (112 to 119), the loop 181 to 241 ms, its first screenful 7 to 13 ms. The frame
-// must make all 300 tiles before it can show a picture, which is most of its first screenful;
-// after the last byte arrives the last tile has its picture within a millisecond.
+// Measured by wall time (medians of five interleaved repetitions, five runs alternating with
+// the frame, its list view and its dates as they were before, on a shared 8-core machine at a
+// load of 13 to 14): all 300 in 81 ms against the loop's 150 (0.49 to 0.68 times; 0.41 to 0.64
+// before), 86 ms when shown and painted; the first screenful (12 tiles) 21 ms against the
+// loop's 7 (2.5 to 3.9 times; 3.3 to 6.5 before; 1.7 to 3.3 at a load of 7 to 12, with tiles
+// of one width): that goal is not met. Where the first screenful's time goes (traced per event
+// on the main thread): its downloads have ended 5 to 8 ms after the start, but their pictures
+// wait for the main thread, which fills the list (2 to 3 ms) and then paints the new window
+// once with its placeholders (4 ms of CPU, 8 to 14 ms of wall time, most of the rest waiting
+// for a core, a little for the painter's fill threads); only then are the finished downloads
+// delivered, all in one go. After the last byte of the 300th preview its
+// tile has its picture within a millisecond. By callgrind (run while all records had one date)
+// the main thread's work per load fell from 23 to 17 million instructions (filling the list 12
+// to 4, the texts of a tile repainted for its picture 400 to 160 thousand), but the window's
+// first paint and the 300 tiles stay between the first bytes and the first pictures; the loop
+// has neither.
 
 #include "common/session/zvInit.h"
 #include "controls/listviews/TzvListGroup.h"
@@ -49,6 +59,15 @@ QByteArray abstractJpeg(int seed)
     return out.data();
 }
 
+// A date and time of 2024 of its own for each image, as a patient's list has (the capture a
+// few minutes after the procedure): the tiles' texts are not all alike.
+QString fmDate(int image, int minutesLater)
+{
+    const auto two = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    return QStringLiteral("324") + two(1 + image % 12) + two(1 + image % 28) + QLatin1Char('.') + two(8 + image % 10)
+           + two((image + minutesLater * 7) % 60);
+}
+
 // The share with 300 abstracts, and a host whose imaging server lists them.
 struct Setting
 {
@@ -71,9 +90,10 @@ struct Setting
                                                            {3, share.url(QStringLiteral("/share/bench/%1.jpg").arg(i))},
                                                            {4, urls.last()},
                                                            {5, QStringLiteral("Image %1").arg(i)},
-                                                           {6, QStringLiteral("3240115.1030")},
+                                                           {6, fmDate(i, 0)},
                                                            {7, QStringLiteral("1")},
                                                            {8, QStringLiteral("ADMIN")},
+                                                           {24, fmDate(i, 1)},
                                                            {27, QStringLiteral("1")}});
         }
     }
@@ -127,17 +147,19 @@ int tilesOnFirstScreen(const QStringList &records)
     return count;
 }
 
-// What a user sees first: the frame shown at that size, timed until the last tile of the first
-// screenful has its picture (the paint that follows is not timed, as the loop below paints
-// nothing). The rest of the list is waited for untimed, so that no download of one round runs
-// into the next.
+// What a user sees first: the frame filled and then shown at that size, as the group window
+// opens, timed until the last tile of the first screenful has its picture (the paint that
+// follows is not timed, as the loop below paints nothing; the first paint of the window, with
+// its placeholders, is). The rest of the list is waited for too, so that no download of one
+// round runs into the next: "all" is when the last of the 300 had its picture, painting
+// included.
 void BM_ThumbnailsFrameFirstScreen(benchmark::State &state)
 {
     Setting &s = setting();
+    double all = 0;
     for (auto _ : state) {
         zvImaging70::TfraThumbnails frame;
         frame.resize(640, 480);
-        frame.show();
         QElapsedTimer timer;
         int first = 0;
         int shown = 0;
@@ -149,11 +171,14 @@ void BM_ThumbnailsFrameFirstScreen(benchmark::State &state)
         });
         timer.start();
         frame.LoadImages(QStringList{QStringLiteral("300^Images")} + s.records);
+        frame.show();
         while (shown < kTiles)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        all += double(timer.nsecsElapsed()) / 1e6;
         state.SetIterationTime(double(firstScreen) / 1e9);
     }
     state.counters["tiles"] = g_firstScreen;
+    state.counters["all_ms"] = all / double(state.iterations());
 }
 BENCHMARK(BM_ThumbnailsFrameFirstScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
