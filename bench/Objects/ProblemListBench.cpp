@@ -6,7 +6,9 @@
 // Measured by CPU time (medians of six interleaved repetitions, five runs on a shared 8-core
 // machine): 0.91 to 1.23 times, against 1.58 to 1.91 before records were read one at a time and
 // hidden rows cost the row header no walk; by callgrind, LoadGrid runs 207 million
-// instructions to the plain fill's 174 (700 before).
+// instructions to the plain fill's 174 (700 before). Measured again beside the thumbnails'
+// and the other goals (CPU time, medians of six interleaved repetitions, two runs at a load of
+// 12 to 13): 85.0 ms against 76.7, and 77.4 against 72.1, 1.07 to 1.11 times: met.
 
 #include "Objects/shared/modShared.h"
 #include "Objects/tavProblem/ProblemRecord.h"

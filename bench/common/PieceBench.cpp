@@ -10,6 +10,10 @@
 // instructions in the sort (622 before) to operator<'s 90; zvCommon20 built by GCC 12 (144
 // million) or with -O3 (150) was no faster in time, so the build keeps its compiler and flags.
 // Half of the sort's time either way is the first read of each name, which both sides pay.
+// Measured again beside the other goals (clang 14, CPU time, medians of six interleaved
+// repetitions, two runs at a load of 10): the sort 93.9 ms against 91.1 and 106 against 104,
+// 1.02 to 1.03 times; Piece 27.7 ms against 24.2 and 28.6 against 25.2, 1.13 to 1.14 times:
+// both met.
 
 #include "common/mstrings/Compare.h"
 #include "common/mstrings/MFunctions.h"

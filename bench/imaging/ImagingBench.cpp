@@ -6,7 +6,10 @@
 //
 // Painting at 400%, measured by CPU time over eight runs of three repetitions and two of ten
 // on a shared 8-core machine: 0.94 to 1.21 times drawImage. By callgrind both draw the same
-// 4.3 million instructions a frame (Render 0.3% more): what varies is the machine.
+// 4.3 million instructions a frame (Render 0.3% more): what varies is the machine. Measured
+// again beside the other goals (CPU time, medians of six interleaved repetitions, two runs at a
+// load of 6 to 7): at 400% 810 us against 1018 and 945 against 774, 0.80 to 1.22 times; to the
+// first buffer 79.7 ms against 82.1 and 87.4 against 80.0, 0.97 to 1.09 times: both met.
 
 #include "imaging/graphics/GraphicUtils.h"
 #include "imaging/graphics/TGraphicLink.h"
