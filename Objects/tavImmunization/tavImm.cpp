@@ -4,7 +4,6 @@
 #include "Objects/shared/control/GridListReply.h"
 #include "Objects/shared/control/GridRedrawPause.h"
 #include "Objects/shared/control/CommandStrip.h"
-#include "Objects/shared/control/GridRowCommands.h"
 #include "Objects/shared/control/KeyboardMenu.h"
 #include "Objects/shared/control/VisitRows.h"
 #include "Objects/shared/forms/FormText.h"
@@ -206,9 +205,14 @@ private:
 } // namespace
 
 tavImm::tavImm(QWidget *parent)
-    : QWidget(parent)
-    , m_sessionSink(std::make_shared<SessionSink<tavImm>>(this))
-    , m_events(m_sessionSink)
+    : PatientGridControl({.module = tavImmModule,
+                          .securityParam = QStringLiteral("TAV DISABLE IMM EDITING"),
+                          .securityKey = QStringLiteral("QOZ EDIT PATIENTS"),
+                          .columns = columns,
+                          .visitColumn = ColVisitIen,
+                          .formsOrder = OpenForms::LastOpenedFirst,
+                          .refreshAfterPatient = true},
+                         parent)
     , m_patientEvents(m_events, QStringLiteral("TKC."), {QStringLiteral("IMM")})
     , m_refusalEvents(m_events, QStringLiteral("REFUSAL."), {QStringLiteral("IMMUNIZATION")})
     , m_contraEvents(m_events, QStringLiteral("CONTRAINDICATION."), {QStringLiteral("IMMUNIZATION")})
@@ -295,28 +299,22 @@ tavImm::tavImm(QWidget *parent)
     resize(TwipsToPixels(this, 8715), TwipsToPixels(this, 5460));
     chainTabOrder({cmdWebRef, lstForecast, cmdContra[0], cmdContra[1], lstContra, cmdVac[0], cmdVac[1], cmdVac[2],
                    cmdVac[3], cmd[0], cmd[1], cmd[2], fgData});
-    LayOutOnResize(this, [this] { layoutControls(); });
 
     // A button's failure is reported as its menu entry's is.
-    ConnectCommands(this, cmd, mnuCmd, [this](int i) { mnuCmd_Click(i); });
+    connectCommands([this](int i) { mnuCmd_Click(i); }, mnuImmPopup);
     ConnectCommands(this, cmdVac, mnuVac, [this](int i) { mnuVac_Click(i); });
     // The contraindication commands keep their indices 0 and 2.
     ConnectCommands(this, cmdContra, mnuContra, [this](int i) { mnuContra_Click(i * 2); });
     using zv::ui::guarded;
     connect(cmdWebRef, &QToolButton::clicked, this, guarded([this](bool) { mnuWebRef_Click(); }));
     connect(mnuWebRef, &QAction::triggered, this, guarded([this](bool) { mnuWebRef_Click(); }));
-    connect(mnuVisitDetail, &QAction::triggered, this, guarded([this](bool) { mnuVisitDetail_Click(); }));
     connect(lstContra, &QListWidget::itemSelectionChanged, this, guarded([this] { UpdateControls(); }));
-    ConnectGridUpdates(this, fgData, m_selection, [this] { UpdateControls(); });
     connect(fgData, &zv::grid::Grid::mouseMoved, this, [this](int row, int col) {
         try {
             fgData_MouseMove(row, col);
         } catch (...) {
         }
     });
-    auto *rowCommands = new GridRowCommands(fgData, tavImmModule);
-    rowCommands->setEdit([this] { fgData_DblClick(); });
-    rowCommands->setContextMenu(mnuImmPopup, [this] { UpdateControls(); }, [this] { return !m_life.isTerminated(); });
     lstContra->setContextMenuPolicy(Qt::CustomContextMenu);
     openContextMenuFromKeyboard(lstContra);
     connect(lstContra, &QWidget::customContextMenuRequested, this, guarded([this](const QPoint &at) {
@@ -330,22 +328,6 @@ tavImm::tavImm(QWidget *parent)
 tavImm::~tavImm()
 {
     Terminate();
-}
-
-void tavImm::Initialize()
-{
-    m_life.initialize(tavImmModule, [this] {
-        CheckSecurity(QStringLiteral("TAV DISABLE IMM EDITING"), QStringLiteral("QOZ EDIT PATIENTS"));
-        AppIcon->setToolTip(VersionText());
-        SetupGrid();
-    });
-}
-
-void tavImm::SetupGrid()
-{
-    RunReported(tavImmModule, QStringLiteral("SetupGrid"), [&] {
-        SetUpGridColumns(*fgData, columns);
-    });
 }
 
 bool tavImm::LookupActiveLotsOnly() const
@@ -363,8 +345,8 @@ void tavImm::setLookupActiveLotsOnly(bool Value)
 
 void tavImm::setHideButtons(bool Value)
 {
-    m_bHideButtons = Value;
-    for (QPushButton *b : cmdContra + cmd + cmdVac.mid(0, 3))
+    PatientGridControl::setHideButtons(Value);
+    for (QPushButton *b : cmdContra + cmdVac.mid(0, 3))
         b->setVisible(!Value);
     cmdVac[3]->setVisible(m_bIsManager && !Value);
     layoutControls();
@@ -375,50 +357,26 @@ int tavImm::dfn() const
     return HostPatient ? HostPatient->DFN() : 0;
 }
 
-void tavImm::Show()
+void tavImm::showing()
 {
-    m_life.run(tavImmModule, QStringLiteral("UserControl_Show"), [&] {
-        m_bShown = true;
-        m_bIsManager = HostUser && HostUser->HasKey(QStringLiteral("QOZ MANAGER"));
-        PatientCommitted();
-        // Once is enough: a later showing finds it registered.
-        m_events.add(RefreshEvent);
-    });
+    m_bIsManager = HostUser && HostUser->HasKey(QStringLiteral("QOZ MANAGER"));
 }
 
-void tavImm::PatientCommitted()
+void tavImm::followPatient(int Dfn)
 {
-    m_life.run(tavImmModule, QStringLiteral("ILYS_PatientEvents_Committed"), [&] {
-        AbortForecast();
-        if (!m_bShown)
-            return;
-        const int patient = dfn();
-        m_patientEvents.follow(patient);
-        m_refusalEvents.follow(patient);
-        m_contraEvents.follow(patient);
-        if (patient != 0) {
-            const QString reply = RunRPC(QStringLiteral("TAVVIMM SETREG"), QString::number(patient));
-            CheckRPCError(reply, QString());
-        }
-        if (m_life.isTerminated())
-            return;
-        LoadGrid();
-    });
+    AbortForecast();
+    m_patientEvents.follow(Dfn);
+    m_refusalEvents.follow(Dfn);
+    m_contraEvents.follow(Dfn);
+    if (Dfn != 0) {
+        const QString reply = RunRPC(QStringLiteral("TAVVIMM SETREG"), QString::number(Dfn));
+        CheckRPCError(reply, QString());
+    }
 }
 
-void tavImm::EncounterCommitted()
+bool tavImm::isOwnEvent(const QString &EventType) const
 {
-    if (m_bShown && !m_life.isTerminated())
-        HighlightVisitRows();
-}
-
-void tavImm::EventCallback(const QString &EventType, const QString &)
-{
-    if (m_life.isTerminated())
-        return;
-    if (m_patientEvents.isName(EventType) || m_refusalEvents.isName(EventType) || m_contraEvents.isName(EventType)
-        || IsRefreshEvent(EventType))
-        ReloadGrid();
+    return m_patientEvents.isName(EventType) || m_refusalEvents.isName(EventType) || m_contraEvents.isName(EventType);
 }
 
 void tavImm::LoadGrid()
@@ -509,18 +467,6 @@ void tavImm::addRefusalRow(const ImmunizationRecord &r)
     fgData->setRowData(row, QStringLiteral("R^") + r.piece(2));
 }
 
-void tavImm::ReloadGrid()
-{
-    // The control may end while the list is asked for.
-    if (m_selection.reload(*fgData, [this] { LoadGrid(); }, [this] { return m_life.isTerminated(); }))
-        UpdateControls();
-}
-
-QString tavImm::cell(int Col) const
-{
-    return CurrentCell(*fgData, Col);
-}
-
 bool tavImm::IsRefusalRow() const
 {
     return cell(ColVisitIen).isEmpty();
@@ -538,7 +484,7 @@ void tavImm::UpdateControls()
     cmd[2]->setEnabled(rowEditable);
     for (int i = 0; i < 3; ++i)
         cmdVac[i]->setEnabled(true);
-    cmdVac[3]->setVisible(m_bIsManager && !m_bHideButtons);
+    cmdVac[3]->setVisible(m_bIsManager && !HideButtons());
     cmdContra[0]->setEnabled(canAdd);
     cmdContra[1]->setEnabled(canAdd && !lstContra->selectedItems().isEmpty());
     for (int i = 0; i < 3; ++i) {
@@ -618,12 +564,6 @@ void tavImm::RPCCallbackError(zv::RpcHandle Handle, int, const QString &)
         m_forecastHandle = 0;
 }
 
-void tavImm::fgData_DblClick()
-{
-    if (mnuCmd[1]->isEnabled())
-        mnuCmd_Click(1);
-}
-
 void tavImm::fgData_MouseMove(int Row, int Col)
 {
     if (Row < 0 || Col < 0)
@@ -695,25 +635,13 @@ void tavImm::layoutControls()
     for (int i = 0; i < 4; ++i) {
         cmdVac[i]->setGeometry(left, buttonTop, px(reportWidths[i]), buttonHeight);
         left += px(reportWidths[i]) + px(5);
-        if (m_bHideButtons)
+        if (HideButtons())
             continue;
         const bool fits = cmdVac[i]->geometry().right() < cmd[0]->x();
         cmdVac[i]->setVisible(fits && (i < 3 || m_bIsManager));
     }
     const int gridTop = buttonTop + buttonHeight + px(60);
     fgData->setGeometry(px(30), gridTop, std::max(0, W - px(60)), std::max(0, fraImm->height() - gridTop - px(60)));
-}
-
-void tavImm::Terminate()
-{
-    if (m_life.isTerminated())
-        return;
-    // The forecast is abandoned and its retry stopped: no reply or tick reaches a control that ended.
-    AbortForecast();
-    // Every name this control registered goes, "REFRESH" too; only this control's own forms
-    // close, another control's stay with it.
-    if (m_life.terminate(m_events, m_forms))
-        m_bShown = false;
 }
 
 } // namespace KepTavImmunization

@@ -1,17 +1,12 @@
 #pragma once
 
 #include "Objects/shared/control/ContextEventNames.h"
-#include "Objects/shared/control/ControlLifecycle.h"
-#include "Objects/shared/control/EventRegistrations.h"
-#include "Objects/shared/control/GridSelection.h"
-#include "Objects/shared/control/OpenForms.h"
+#include "Objects/shared/control/PatientGridControl.h"
 #include "common/host/ILYS_Session.h"
 
 #include <QList>
 #include <QString>
-#include <QWidget>
-
-#include <memory>
+#include <QStringList>
 
 class QAction;
 class QGroupBox;
@@ -21,9 +16,6 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 
-namespace zv::grid {
-class Grid;
-}
 namespace zv::ui {
 class Timer;
 }
@@ -37,7 +29,7 @@ inline const QString tavImmModule = QStringLiteral("tavImm");
 
 // The immunization record control: the patient's forecast, contraindications, and a grid of
 // vaccinations and refusals (the active visit's in blue), with the commands on them.
-class tavImm : public QWidget
+class tavImm : public modShared::PatientGridControl
 {
     Q_OBJECT
 public:
@@ -53,30 +45,21 @@ public:
     explicit tavImm(QWidget *parent = nullptr);
     ~tavImm() override;
 
-    // The container's calls: once at creation, at every showing, when the host lets it go.
-    void Initialize();
-    void Show();
-    void Terminate();
-
-    bool HideButtons() const { return m_bHideButtons; }
-    void setHideButtons(bool Value);
+    void setHideButtons(bool Value) override;
     bool UseTKCPlus() const { return m_bUseTKCPlus; }
     void setUseTKCPlus(bool Value) { m_bUseTKCPlus = Value; }
     bool LookupActiveLotsOnly() const;
     void setLookupActiveLotsOnly(bool Value);
 
-    // The host's notices, through the sinks.
-    void PatientCommitted();
-    void EncounterCommitted();
-    void EventCallback(const QString &EventType, const QString &EventStub);
-    void RPCCallback(zv::RpcHandle Handle, const QString &Data);
-    void RPCCallbackError(zv::RpcHandle Handle, int ErrorCode, const QString &ErrorText);
+    // The forecast's replies, through the session sink.
+    void RPCCallback(zv::RpcHandle Handle, const QString &Data) override;
+    void RPCCallbackError(zv::RpcHandle Handle, int ErrorCode, const QString &ErrorText) override;
 
     void LoadGrid();
     // Reloads keeping the user's header sort and selected row.
-    void ReloadGrid();
-    void UpdateControls();
-    void HighlightVisitRows();
+    void ReloadGrid() { RefreshGrid(); }
+    void UpdateControls() override;
+    void HighlightVisitRows() override;
     void AbortForecast();
     bool IsRefusalRow() const;
 
@@ -85,16 +68,14 @@ public:
     void mnuCmd_Click(int Index);
     void mnuVac_Click(int Index);
     void mnuContra_Click(int Index);
-    void mnuVisitDetail_Click();
+    void mnuVisitDetail_Click() override;
     void mnuWebRef_Click();
 
     QStringList eventNames() const { return m_patientEvents.names(); }
     bool isManager() const { return m_bIsManager; }
     zv::RpcHandle forecastHandle() const { return m_forecastHandle; }
     bool isForecastRetryPending() const;
-    const std::shared_ptr<modShared::SessionSink<tavImm>> &sessionSink() const { return m_sessionSink; }
 
-    QLabel *AppIcon = nullptr;
     QLabel *lblWebRef = nullptr;
     QToolButton *cmdWebRef = nullptr;
     QGroupBox *fraForecast = nullptr;
@@ -104,12 +85,8 @@ public:
     QListWidget *lstContra = nullptr;
     QGroupBox *fraImm = nullptr;
     QList<QPushButton *> cmdVac; // "cmdVac(0)" .. "cmdVac(3)"
-    QList<QPushButton *> cmd;    // "cmd(0)" Add, "cmd(1)" Edit, "cmd(2)" Delete
-    zv::grid::Grid *fgData = nullptr;
     QMenu *mnuImmPopup = nullptr;
-    QList<QAction *> mnuCmd;
     QList<QAction *> mnuVac;
-    QAction *mnuVisitDetail = nullptr;
     QAction *mnuWebRef = nullptr;
     QMenu *mnuContraPopup = nullptr;
     QList<QAction *> mnuContra; // "mnuContra(0)" Add, [1] "mnuContra(2)" Delete
@@ -118,15 +95,18 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void SetupGrid();
+    void showing() override;
+    void followPatient(int Dfn) override;
+    bool isOwnEvent(const QString &EventType) const override;
+    void loadEntries() override { LoadGrid(); }
+    // The forecast is abandoned and its retry stopped: no reply or tick reaches a control that ended.
+    void controlTerminating() override { AbortForecast(); }
+    void layoutControls() override;
     void LoadForecast();
     void ShowForecast(const ImmunizationRecord &Record, bool FromReply);
     void addVaccinationRow(const ImmunizationRecord &Record);
     void addRefusalRow(const ImmunizationRecord &Record);
-    void fgData_DblClick();
     void fgData_MouseMove(int Row, int Col);
-    void layoutControls();
-    QString cell(int Col) const;
     int dfn() const;
 
     // Commands (tavImmCommands.cpp).
@@ -137,24 +117,17 @@ private:
     void DeleteContraindication();
     void ShowCaseData();
 
-    bool m_bHideButtons = false;
     bool m_bUseTKCPlus = false;
-    bool m_bShown = false;
     bool m_bIsManager = false;
     zv::RpcHandle m_forecastHandle = 0;
     zv::ui::Timer *m_forecastRetry = nullptr;
-    modShared::GridSelection m_selection;
     int m_tipRow = -1;
     int m_tipCol = -1;
 
-    modShared::ControlLifecycle<tavImm> m_life{this};
-    std::shared_ptr<modShared::SessionSink<tavImm>> m_sessionSink;
-    modShared::EventRegistrations m_events;
     // "TKC.<DFN>.IMM", "REFUSAL.<DFN>.IMMUNIZATION", "CONTRAINDICATION.<DFN>.IMMUNIZATION".
     modShared::ContextEventNames m_patientEvents;
     modShared::ContextEventNames m_refusalEvents;
     modShared::ContextEventNames m_contraEvents;
-    modShared::OpenForms m_forms{modShared::OpenForms::LastOpenedFirst};
 };
 
 } // namespace KepTavImmunization

@@ -58,9 +58,13 @@ static_assert(std::size(columns) == keptavSK::ColumnCount);
 } // namespace
 
 keptavSK::keptavSK(QWidget *parent)
-    : QWidget(parent)
-    , m_sessionSink(std::make_shared<SessionSink<keptavSK>>(this))
-    , m_events(m_sessionSink)
+    : PatientGridControl({.module = tavSkinTestModule,
+                          .securityParam = QStringLiteral("TAV DISABLE SK EDITING"),
+                          .columns = columns,
+                          .visitColumn = ColVisitIen,
+                          .formsOrder = OpenForms::LastOpenedFirst,
+                          .refreshAfterPatient = true},
+                         parent)
     , m_skinTestEvents(m_events, QStringLiteral("TKC."), {QStringLiteral("SK")})
     , m_refusalEvents(m_events, QStringLiteral("REFUSAL."), {QStringLiteral("SKIN TEST")})
 {
@@ -85,38 +89,19 @@ keptavSK::keptavSK(QWidget *parent)
     setMinimumSize(TwipsToPixels(this, 4500), TwipsToPixels(this, 900));
     resize(TwipsToPixels(this, 8640), TwipsToPixels(this, 1560));
     chainTabOrder({cmdPrintRecord, cmd[0], cmd[1], cmd[2], fgData});
-    LayOutOnResize(this, [this] { layoutControls(); });
 
     // A button's failure is reported as its menu entry's is.
-    ConnectCommands(this, cmd, mnuCmd, [this](int i) { mnuCmd_Click(i); });
-    using zv::ui::guarded;
-    connect(cmdPrintRecord, &QPushButton::clicked, this, guarded([this](bool) { cmdPrintRecord_Click(); }));
-    connect(mnuVisitDetail, &QAction::triggered, this, guarded([this](bool) { mnuVisitDetail_Click(); }));
-    ConnectGridUpdates(this, fgData, m_selection, [this] { UpdateControls(); });
-    auto *rowCommands = new GridRowCommands(fgData, tavSkinTestModule);
-    rowCommands->setEdit([this] {
-        if (mnuCmd[1]->isEnabled())
-            mnuCmd_Click(1);
-    });
+    GridRowCommands *rowCommands = connectCommands([this](int i) { mnuCmd_Click(i); });
     rowCommands->setDelete([this] {
         if (cmd[2]->isEnabled())
             mnuCmd_Click(2);
     });
-    rowCommands->setContextMenu(mnuContextPopup, [this] { UpdateControls(); }, [this] { return !m_life.isTerminated(); });
+    connect(cmdPrintRecord, &QPushButton::clicked, this, zv::ui::guarded([this](bool) { cmdPrintRecord_Click(); }));
 }
 
 keptavSK::~keptavSK()
 {
     Terminate();
-}
-
-void keptavSK::Initialize()
-{
-    m_life.initialize(tavSkinTestModule, [this] {
-        CheckSecurity(QStringLiteral("TAV DISABLE SK EDITING"), QString());
-        AppIcon->setToolTip(VersionText());
-        SetupGrid();
-    });
 }
 
 void keptavSK::SetupGrid()
@@ -129,9 +114,7 @@ void keptavSK::SetupGrid()
 
 void keptavSK::setHideButtons(bool Value)
 {
-    m_bHideButtons = Value;
-    for (QPushButton *b : cmd)
-        b->setVisible(!Value);
+    PatientGridControl::setHideButtons(Value);
     cmdPrintRecord->setVisible(!Value);
 }
 
@@ -145,39 +128,15 @@ QStringList keptavSK::eventNames() const
     return m_skinTestEvents.names() + m_refusalEvents.names();
 }
 
-void keptavSK::Show()
+void keptavSK::followPatient(int Dfn)
 {
-    m_life.run(tavSkinTestModule, QStringLiteral("UserControl_Show"), [&] {
-        m_bShown = true;
-        PatientCommitted();
-        m_events.add(RefreshEvent);
-    });
+    m_skinTestEvents.follow(Dfn > 0 ? Dfn : 0);
+    m_refusalEvents.follow(Dfn > 0 ? Dfn : 0);
 }
 
-void keptavSK::PatientCommitted()
+bool keptavSK::isOwnEvent(const QString &EventType) const
 {
-    if (!m_bShown)
-        return;
-    m_life.run(tavSkinTestModule, QStringLiteral("ILYS_PatientEvents_Committed"), [&] {
-        const int patient = dfn();
-        m_skinTestEvents.follow(patient > 0 ? patient : 0);
-        m_refusalEvents.follow(patient > 0 ? patient : 0);
-        LoadGrid();
-    });
-}
-
-void keptavSK::EncounterCommitted()
-{
-    if (m_bShown && !m_life.isTerminated())
-        HighlightVisitRows();
-}
-
-void keptavSK::EventCallback(const QString &EventType, const QString &)
-{
-    if (m_life.isTerminated())
-        return;
-    if (m_skinTestEvents.isName(EventType) || m_refusalEvents.isName(EventType) || IsRefreshEvent(EventType))
-        ReloadGrid();
+    return m_skinTestEvents.isName(EventType) || m_refusalEvents.isName(EventType);
 }
 
 void keptavSK::LoadGrid()
@@ -269,22 +228,10 @@ void keptavSK::addRefusalRow(const SkinTestRecord &r)
     fgData->setColHidden(ColComment, false);
 }
 
-void keptavSK::ReloadGrid()
-{
-    // The control may end while the list is asked for.
-    if (m_selection.reload(*fgData, [this] { LoadGrid(); }, [this] { return m_life.isTerminated(); }))
-        UpdateControls();
-}
-
-QString keptavSK::cell(int Col) const
-{
-    return CurrentCell(*fgData, Col);
-}
-
 void keptavSK::UpdateControls()
 {
     // An ended control's host objects are gone: nothing asks them.
-    if (m_life.isTerminated())
+    if (isTerminated())
         return;
     const bool patient = dfn() > 0;
     cmd[0]->setEnabled(patient && CanEdit(true));
@@ -410,13 +357,6 @@ void keptavSK::layoutControls()
     cmdPrintRecord->setGeometry(px(2520), px(80), px(1035), px(360));
     PlaceCommandButtons(this, {cmd[2], cmd[1], cmd[0]}, 80, 360);
     PlaceGridUnderStrip(this, fgData);
-}
-
-void keptavSK::Terminate()
-{
-    // Every name this control registered goes, "REFRESH" too.
-    if (m_life.terminate(m_events, m_forms))
-        m_bShown = false;
 }
 
 } // namespace KepTavSkinTest

@@ -25,6 +25,7 @@ constexpr int MinWidth = 4100, MinHeight = 600;
 PatientGridControl::PatientGridControl(const Setup &Details, QWidget *parent)
     : QWidget(parent)
     , m_sessionSink(std::make_shared<SessionSink<PatientGridControl>>(this))
+    , m_forms(Details.formsOrder)
     , m_setup(Details)
 {
 }
@@ -64,7 +65,7 @@ QLabel *PatientGridControl::createEntryStrip(const QString &TitleName, const QSt
     return m_title;
 }
 
-void PatientGridControl::connectCommands(const std::function<void(int)> &Command)
+GridRowCommands *PatientGridControl::connectCommands(const std::function<void(int)> &Command, QMenu *Popup)
 {
     ConnectCommands(this, cmd, mnuCmd, Command);
     connect(mnuVisitDetail, &QAction::triggered, this, zv::ui::guarded([this](bool) { mnuVisitDetail_Click(); }));
@@ -74,7 +75,9 @@ void PatientGridControl::connectCommands(const std::function<void(int)> &Command
         if (cmd[CmdEdit]->isEnabled())
             Command(CmdEdit);
     });
-    rowCommands->setContextMenu(mnuContextPopup, [this] { UpdateControls(); }, [this] { return !m_life.isTerminated(); });
+    rowCommands->setContextMenu(Popup ? Popup : mnuContextPopup, [this] { UpdateControls(); },
+                                [this] { return !m_life.isTerminated(); });
+    return rowCommands;
 }
 
 void PatientGridControl::Initialize()
@@ -97,8 +100,12 @@ void PatientGridControl::Show()
 {
     m_life.run(m_setup.module, QStringLiteral("UserControl_Show"), [&] {
         m_bShown = true;
-        m_events.add(RefreshEvent);
+        showing();
+        if (!m_setup.refreshAfterPatient)
+            m_events.add(RefreshEvent);
         PatientCommitted();
+        if (m_setup.refreshAfterPatient)
+            m_events.add(RefreshEvent);
     });
 }
 
@@ -115,7 +122,9 @@ void PatientGridControl::PatientCommitted()
         return;
     m_life.run(m_setup.module, QStringLiteral("ILYS_PatientEvents_Committed"), [&] {
         followPatient(HostPatient ? HostPatient->DFN() : 0);
-        loadEntries();
+        // Following the patient may ask the server, and its error box is a door.
+        if (!m_life.isTerminated())
+            loadEntries();
     });
 }
 
@@ -248,8 +257,13 @@ void PatientGridControl::layoutControls()
 
 void PatientGridControl::Terminate()
 {
-    if (m_life.terminate(m_events, m_forms))
+    if (m_life.isTerminated())
+        return;
+    controlTerminating();
+    if (m_life.terminate(m_events, m_forms)) {
         controlTerminated();
+        m_bShown = false;
+    }
 }
 
 } // namespace modShared

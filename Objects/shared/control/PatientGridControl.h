@@ -24,6 +24,8 @@ class QPushButton;
 
 namespace modShared {
 
+class GridRowCommands;
+
 // A clinical control listing the patient's entries of several visits in one grid, newest
 // visit first, the active visit's rows in blue, under a strip of Add, Edit and Delete with a
 // context menu of the same commands and the visit detail. It runs the control's time with the
@@ -53,13 +55,16 @@ public:
     // Once shown: the rows are recoloured, the list stays.
     virtual void EncounterCommitted();
     void EventCallback(const QString &EventType, const QString &EventStub);
+    // Replies to the control's asynchronous calls; a control that makes none drops them.
+    virtual void RPCCallback(zv::RpcHandle Handle, const QString &Data) {}
+    virtual void RPCCallbackError(zv::RpcHandle Handle, int ErrorCode, const QString &ErrorText) {}
 
     // Reloads keeping the selected entry and the user's header sort.
     void RefreshGrid();
     // The rows of the encounter's visit in blue, the others black.
     virtual void HighlightVisitRows();
     virtual void UpdateControls() = 0;
-    void mnuVisitDetail_Click();
+    virtual void mnuVisitDetail_Click();
 
     const std::shared_ptr<SessionSink<PatientGridControl>> &sessionSink() const { return m_sessionSink; }
     qsizetype openForms() const { return m_forms.count(); }
@@ -80,6 +85,9 @@ protected:
         QString securityKey;
         std::span<const GridColumn> columns; // the first is the visit date, newest first
         int visitColumn = 0;                 // holds a row's visit IEN
+        OpenForms::CloseOrder formsOrder = OpenForms::FirstOpenedFirst;
+        // At a showing, "REFRESH" is registered after the patient's names, not before them.
+        bool refreshAfterPatient = false;
     };
 
     PatientGridControl(const Setup &Details, QWidget *parent);
@@ -92,8 +100,9 @@ protected:
     QLabel *createEntryStrip(const QString &TitleName, const QString &Title, const QStringList &MenuCaptions, int TitleTop);
     // The buttons and menu entries run Command by their index, the visit detail its own; a new
     // current row or a header sort updates the commands; Enter and a double click run an enabled
-    // Edit, the right button opens the menu.
-    void connectCommands(const std::function<void(int)> &Command);
+    // Edit, the right button opens Popup (the strip's context menu when null). Gives the grid's
+    // row commands, for a control that adds to them.
+    GridRowCommands *connectCommands(const std::function<void(int)> &Command, QMenu *Popup = nullptr);
 
     // The columns of the setup, in the report "SetupGrid".
     virtual void SetupGrid();
@@ -103,6 +112,10 @@ protected:
     virtual bool isOwnEvent(const QString &EventType) const = 0;
     // The control's load, run by a patient change and by RefreshGrid.
     virtual void loadEntries() = 0;
+    // At each showing, before the patient's load.
+    virtual void showing() {}
+    // When Terminate begins, before anything is let go.
+    virtual void controlTerminating() {}
     // After Terminate has let everything go.
     virtual void controlTerminated() {}
     // The strip of createEntryStrip over the grid; a control with more in its strip places it.
