@@ -104,7 +104,8 @@ void PatientGridControl::Show()
         if (!m_setup.refreshAfterPatient)
             m_events.add(RefreshEvent);
         PatientCommitted();
-        if (m_setup.refreshAfterPatient)
+        // The load's boxes are doors: a control that ended behind one registers nothing more.
+        if (m_setup.refreshAfterPatient && !m_life.isTerminated())
             m_events.add(RefreshEvent);
     });
 }

@@ -416,6 +416,23 @@ TEST_F(ImmunizationControl, TheGridShowsTheFullVaccineNameOverItsVaccineCell)
     EXPECT_EQ(c.fgData->toolTip(), QString());
 }
 
+// The first showing's error boxes are doors: a control let go behind one registers nothing
+// more, "REFRESH" neither, and asks nothing more.
+TEST_F(ImmunizationControl, LetGoBehindTheFirstShowingsErrorBoxItRegistersNothing)
+{
+    for (const char *rpc : {"TAVVIMM SETREG", "TAVVIMM GET"}) {
+        SCOPED_TRACE(rpc);
+        session().reply(QString::fromLatin1(rpc), com::Variant(QStringLiteral("7")), FakeReply::text("-1^Not now"));
+        prompts.answer(ui::IDOK, QStringLiteral("Not now"), QStringLiteral("Error")).during([&] { control->Terminate(); });
+        visit.clearLog();
+        tavImm &c = makeControl();
+        EXPECT_TRUE(prompts.unused().isEmpty());
+        EXPECT_TRUE(session().registeredEvents(c.sessionSink()).isEmpty());
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM GET")), QString::fromLatin1(rpc) == u"TAVVIMM GET" ? 1 : 0);
+        session().reply(QString::fromLatin1(rpc), com::Variant(QStringLiteral("7")), FakeReply::text(""));
+    }
+}
+
 TEST_F(ImmunizationControl, AnEndedControlRunsNoCommandAndOpensNoMenu)
 {
     tavImm &c = makeControl();

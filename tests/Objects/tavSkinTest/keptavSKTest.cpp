@@ -255,6 +255,17 @@ TEST_F(SkinTestControl, TerminateUnregistersEverythingAndLaterEventsDoNothing)
     EXPECT_EQ(loads(), before);
 }
 
+// The first load's error box is a door: a control let go behind it registers nothing more,
+// "REFRESH" neither, which would otherwise stay with the session after the control.
+TEST_F(SkinTestControl, LetGoBehindTheFirstLoadsErrorBoxItRegistersNothing)
+{
+    session().reply(QStringLiteral("TAVVSK GET"), com::Variant(QStringLiteral("7")), FakeReply::text("-1^Locked out"));
+    prompts.answer(ui::IDOK, QStringLiteral("Locked out"), QStringLiteral("Error")).during([&] { control->Terminate(); });
+    keptavSK &c = makeControl();
+    EXPECT_TRUE(prompts.unused().isEmpty());
+    EXPECT_TRUE(session().registeredEvents(c.sessionSink()).isEmpty());
+}
+
 TEST_F(SkinTestControl, AnEndedControlRunsNoCommandAndOpensNoMenu)
 {
     keptavSK &c = makeControl();
