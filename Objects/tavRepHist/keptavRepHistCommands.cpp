@@ -15,6 +15,7 @@
 #include "Objects/tavRepHist/frmTxc.h"
 #include "platform/grid/Grid.h"
 
+#include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
 

@@ -7,6 +7,7 @@
 #include "testkit/UserInput.h"
 #include "testkit/host/ProcedureAnswers.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
