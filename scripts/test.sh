@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test (the build checks that each shared-library header compiles on its
-# own, target zvHeaderCheck); prints CTest's summary. ZV_JOBS limits the parallel compile jobs
-# and the tests run at once (default: one per core).
+# own, target zvHeaderCheck, and that each source includes what it names, target
+# zvIncludeCheck); prints CTest's summary. ZV_JOBS limits the parallel compile jobs and the
+# tests run at once (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${ZV_BUILD_DIR:-build}

@@ -1,0 +1,464 @@
+// Checks that each source of one target reaches, through its own includes, the header of every
+// Qt and standard name it and the project headers it includes use. Precompiled headers and
+// the batches of a unity build give a file what an earlier include supplied; a file that
+// relies on that compiles here and fails where they are off (GCC, -DZV_PRECOMPILED_HEADERS=OFF,
+// -DZV_UNITY_BUILD=OFF) or batched otherwise. The include closure of each source comes from
+// one run of clang-scan-deps over the target's sources with the target's flags and no
+// precompiled header: the preprocessor's dependency scan, far cheaper than a compile.
+//
+//   zvIncludeScan --scanner CLANG-SCAN-DEPS --compiler CLANG++ --flags FILE... --project DIR
+//                 --build DIR --names FILE --stamp FILE SOURCE...
+//
+// Each --flags file holds compiler arguments, one a line. --names lists the standard headers
+// with the std:: names each declares. On success the stamp is touched; the dependency file
+// STAMP.d lists every project file read, so the build runs the check again when one changes.
+
+#include "IncludeUse.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+extern char **environ;
+
+namespace fs = std::filesystem;
+using namespace zv::includes;
+
+namespace {
+
+struct Options
+{
+    std::string scanner;
+    std::string compiler;
+    std::vector<std::string> flagFiles;
+    std::string project;
+    std::string build;
+    std::string names;
+    std::string stamp;
+    std::vector<std::string> sources;
+};
+
+bool readFile(const std::string &path, std::string &text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+std::string normal(const std::string &path)
+{
+    return fs::path(path).lexically_normal().string();
+}
+
+std::string jsonString(const std::string &text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + '"';
+}
+
+// Runs the scanner and gives what it printed; false when it could not run or failed.
+bool runScanner(const std::vector<std::string> &arguments, std::string &output)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    std::vector<char *> argv;
+    for (const std::string &a : arguments)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    if (spawned != 0) {
+        close(pipeEnds[0]);
+        return false;
+    }
+    char buffer[65536];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, std::size_t(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The dependencies of each rule of a make-style dependency text, the main file first.
+std::vector<std::vector<std::string>> readRules(const std::string &text)
+{
+    std::vector<std::vector<std::string>> rules;
+    std::vector<std::string> *rule = nullptr;
+    std::string word;
+    bool target = true;
+    const auto endWord = [&] {
+        if (word.empty())
+            return;
+        if (target && word.back() == ':') {
+            rules.emplace_back();
+            rule = &rules.back();
+            target = false;
+        } else if (rule && !target) {
+            rule->push_back(normal(word));
+        }
+        word.clear();
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\' && i + 1 < text.size() && text[i + 1] == '\n') {
+            ++i;
+            endWord();
+        } else if (c == '\\' && i + 1 < text.size() && text[i + 1] == ' ') {
+            word += ' ';
+            ++i;
+        } else if (c == '\n') {
+            endWord();
+            target = true;
+        } else if (c == ' ' || c == '\t') {
+            endWord();
+        } else {
+            word += c;
+        }
+    }
+    endWord();
+    return rules;
+}
+
+// A file's text as the checks read it, once.
+struct FileFacts
+{
+    bool read = false;
+    std::string code;
+    std::set<std::string> forward;
+    bool hasUses = false;
+    std::map<std::string, NameUse> uses;
+    std::map<std::string, int> standard;
+    bool hasMembers = false;
+    std::map<std::string, std::string> members;
+};
+
+class Checker
+{
+public:
+    explicit Checker(Options options) : m_options(std::move(options)) {}
+
+    int run();
+
+private:
+    bool readFlags(std::vector<std::string> &flags);
+    void readQtNames(const std::vector<std::string> &flags);
+    bool readStandardNames();
+    FileFacts &facts(const std::string &path);
+    bool isProjectFile(const std::string &path) const;
+    void check(const std::vector<std::string> &closure);
+    void report(const std::string &source, const std::string &file, int line, const std::string &name,
+                const std::string &include);
+
+    Options m_options;
+    std::unordered_map<std::string, std::string> m_qtHeaders; // QPushButton -> .../qpushbutton.h
+    std::unordered_map<std::string, std::vector<std::string>> m_standardHeaders; // function -> functional
+    std::unordered_map<std::string, FileFacts> m_files;
+    std::set<std::string> m_projectFiles;
+    std::set<std::pair<std::string, std::string>> m_reported;
+    int m_findings = 0;
+};
+
+bool Checker::readFlags(std::vector<std::string> &flags)
+{
+    for (const std::string &file : m_options.flagFiles) {
+        std::ifstream in(file);
+        if (!in) {
+            std::cerr << "zvIncludeScan: cannot read " << file << '\n';
+            return false;
+        }
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty())
+                flags.push_back(line);
+        }
+    }
+    return true;
+}
+
+// Qt's include folders hold a forwarding header for each class ("QPushButton", including
+// "qpushbutton.h"): the class's name and its real header.
+void Checker::readQtNames(const std::vector<std::string> &flags)
+{
+    std::set<std::string> folders;
+    for (std::size_t i = 0; i < flags.size(); ++i) {
+        if (flags[i] == "-isystem" && i + 1 < flags.size())
+            folders.insert(normal(flags[i + 1]));
+        else if (flags[i].rfind("-I", 0) == 0 && flags[i].size() > 2)
+            folders.insert(normal(flags[i].substr(2)));
+    }
+    for (const std::string &folder : folders) {
+        // The project's own folders and the build's generated ones hold no Qt headers.
+        if (folder == m_options.project || folder.rfind(m_options.project + "/", 0) == 0
+            || folder.rfind(m_options.build + "/", 0) == 0)
+            continue;
+        std::error_code error;
+        std::vector<fs::path> entries;
+        for (const fs::directory_entry &entry : fs::directory_iterator(folder, error))
+            entries.push_back(entry.path());
+        std::sort(entries.begin(), entries.end());
+        for (const fs::path &entry : entries) {
+            const std::string name = entry.filename().string();
+            if (name.size() < 2 || name[0] != 'Q' || !std::isupper(static_cast<unsigned char>(name[1]))
+                || name.find('.') != std::string::npos || m_qtHeaders.count(name) || !fs::is_regular_file(entry, error))
+                continue;
+            std::string text;
+            if (!readFile(entry.string(), text) || text.size() > 4096)
+                continue;
+            const std::string header = forwardedHeader(text);
+            if (!header.empty())
+                m_qtHeaders.emplace(name, normal((entry.parent_path() / header).string()));
+        }
+    }
+}
+
+bool Checker::readStandardNames()
+{
+    std::ifstream in(m_options.names);
+    if (!in) {
+        std::cerr << "zvIncludeScan: cannot read " << m_options.names << '\n';
+        return false;
+    }
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t colon = line.find(':');
+        if (line.empty() || line[0] == '#' || colon == std::string::npos)
+            continue;
+        const std::string header = line.substr(0, colon);
+        std::istringstream names(line.substr(colon + 1));
+        for (std::string name; names >> name;)
+            m_standardHeaders[name].push_back(header);
+    }
+    return true;
+}
+
+bool Checker::isProjectFile(const std::string &path) const
+{
+    return path.rfind(m_options.project + "/", 0) == 0 && path.rfind(m_options.build + "/", 0) != 0;
+}
+
+FileFacts &Checker::facts(const std::string &path)
+{
+    FileFacts &f = m_files[path];
+    if (!f.read) {
+        f.read = true;
+        std::string text;
+        readFile(path, text);
+        f.code = codeOnly(text);
+        f.forward = forwardDeclared(f.code);
+    }
+    return f;
+}
+
+void Checker::report(const std::string &source, const std::string &file, int line, const std::string &name,
+                     const std::string &include)
+{
+    if (!m_reported.emplace(file, name).second)
+        return;
+    ++m_findings;
+    std::cerr << file << ':' << line << ": " << name << " is used here, but the includes of " << source
+              << " do not reach its header: include " << include
+              << " (precompiled headers or a unity batch hide this; the file fails without them)\n";
+}
+
+void Checker::check(const std::vector<std::string> &closure)
+{
+    const std::string &source = closure.front();
+    const std::unordered_set<std::string> reached(closure.begin(), closure.end());
+    std::set<std::string> standardReached;
+    std::vector<std::string> project;
+    for (const std::string &path : closure) {
+        if (isProjectFile(path)) {
+            project.push_back(path);
+            m_projectFiles.insert(path);
+        } else {
+            standardReached.insert(fs::path(path).filename().string());
+        }
+    }
+    // Declared ahead somewhere on the way: enough for a pointer or a reference.
+    std::unique_ptr<std::unordered_set<std::string>> declared;
+    const auto isDeclared = [&](const std::string &name) {
+        if (!declared) {
+            declared = std::make_unique<std::unordered_set<std::string>>();
+            for (const std::string &path : closure) {
+                const FileFacts &f = facts(path);
+                declared->insert(f.forward.begin(), f.forward.end());
+            }
+        }
+        return declared->count(name) > 0;
+    };
+    const auto isQtName = [this](std::string_view name) { return m_qtHeaders.count(std::string(name)) > 0; };
+    const auto qtInclude = [](const std::string &name) { return "<" + name + ">"; };
+
+    // The pointer members the headers on the way declare; a name two of them give different
+    // types is left out.
+    std::map<std::string, std::string> members;
+    std::set<std::string> ambiguous;
+    for (const std::string &path : project) {
+        if (fs::path(path).extension() != ".h")
+            continue;
+        FileFacts &f = facts(path);
+        if (!f.hasMembers) {
+            f.members = pointerMembers(f.code, isQtName);
+            f.hasMembers = true;
+        }
+        for (const auto &[name, type] : f.members) {
+            const auto [it, added] = members.emplace(name, type);
+            if (!added && it->second != type)
+                ambiguous.insert(name);
+        }
+    }
+    for (const std::string &name : ambiguous)
+        members.erase(name);
+
+    for (const std::string &path : project) {
+        FileFacts &f = facts(path);
+        const bool isHeader = fs::path(path).extension() == ".h";
+        if (!f.hasUses) {
+            f.uses = typeUses(f.code, isHeader, isQtName);
+            f.standard = standardUses(f.code);
+            f.hasUses = true;
+        }
+        for (const auto &[name, use] : f.uses) {
+            if (reached.count(m_qtHeaders.at(name)) || (!use.complete && isDeclared(name)))
+                continue;
+            report(source, path, use.line, name, qtInclude(name));
+        }
+        for (const auto &[name, line] : f.standard) {
+            const auto headers = m_standardHeaders.find(name);
+            if (headers == m_standardHeaders.end())
+                continue;
+            bool found = false;
+            for (const std::string &header : headers->second)
+                found = found || standardReached.count(header);
+            if (!found)
+                report(source, path, line, "std::" + name, "<" + headers->second.front() + ">");
+        }
+        if (path == source) {
+            // A variable of the source's own is no header's member of the same name.
+            for (const std::string &name : declaredVariables(f.code))
+                members.erase(name);
+            for (const auto &[type, line] : reachedMembers(f.code, members)) {
+                if (!reached.count(m_qtHeaders.at(type)))
+                    report(source, path, line, type, qtInclude(type));
+            }
+        }
+    }
+}
+
+int Checker::run()
+{
+    std::vector<std::string> flags;
+    if (!readFlags(flags) || !readStandardNames())
+        return 2;
+    readQtNames(flags);
+
+    const std::string database = m_options.stamp + ".json";
+    {
+        std::ofstream out(database);
+        out << "[\n";
+        for (std::size_t i = 0; i < m_options.sources.size(); ++i) {
+            const std::string &source = m_options.sources[i];
+            out << "{\"directory\": " << jsonString(m_options.build) << ", \"file\": " << jsonString(source)
+                << ", \"arguments\": [" << jsonString(m_options.compiler);
+            for (const std::string &flag : flags)
+                out << ", " << jsonString(flag);
+            out << ", \"-c\", " << jsonString(source) << "]}" << (i + 1 < m_options.sources.size() ? ",\n" : "\n");
+        }
+        out << "]\n";
+        if (!out) {
+            std::cerr << "zvIncludeScan: cannot write " << database << '\n';
+            return 2;
+        }
+    }
+    std::string scanned;
+    if (!runScanner({m_options.scanner, "-compilation-database=" + database, "-j", "1", "-format=make"}, scanned)) {
+        std::cerr << "zvIncludeScan: the dependency scan failed (see above)\n";
+        return 1;
+    }
+    const std::vector<std::vector<std::string>> rules = readRules(scanned);
+    if (rules.size() != m_options.sources.size()) {
+        std::cerr << "zvIncludeScan: the scan gave " << rules.size() << " of " << m_options.sources.size() << " sources\n";
+        return 1;
+    }
+    for (const std::vector<std::string> &closure : rules) {
+        if (!closure.empty())
+            check(closure);
+    }
+
+    std::ofstream depfile(m_options.stamp + ".d");
+    depfile << m_options.stamp << ':';
+    for (std::string path : m_projectFiles) {
+        for (std::size_t at = 0; (at = path.find(' ', at)) != std::string::npos; at += 2)
+            path.insert(at, "\\");
+        depfile << " \\\n  " << path;
+    }
+    depfile << '\n';
+    if (m_findings > 0)
+        return 1;
+    std::ofstream(m_options.stamp).put('\n');
+    return 0;
+}
+
+bool parse(int argc, char **argv, Options &options)
+{
+    const std::map<std::string, std::string *> single{{"--scanner", &options.scanner}, {"--compiler", &options.compiler},
+                                                      {"--project", &options.project}, {"--build", &options.build},
+                                                      {"--names", &options.names},     {"--stamp", &options.stamp}};
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (const auto it = single.find(arg); it != single.end() && i + 1 < argc) {
+            *it->second = argv[++i];
+        } else if (arg == "--flags" && i + 1 < argc) {
+            options.flagFiles.push_back(argv[++i]);
+        } else if (arg.rfind("--", 0) == 0) {
+            return false;
+        } else {
+            options.sources.push_back(normal(arg));
+        }
+    }
+    options.project = normal(options.project);
+    options.build = normal(options.build);
+    return !options.scanner.empty() && !options.compiler.empty() && !options.project.empty() && !options.build.empty()
+           && !options.names.empty() && !options.stamp.empty() && !options.sources.empty();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Options options;
+    if (!parse(argc, argv, options)) {
+        std::cerr << "usage: zvIncludeScan --scanner PATH --compiler PATH --flags FILE... --project DIR --build DIR "
+                     "--names FILE --stamp FILE SOURCE...\n";
+        return 2;
+    }
+    return Checker(std::move(options)).run();
+}
