@@ -8,11 +8,6 @@
 
 namespace zv::testkit::vaccination {
 
-using demo::errorReply;
-using demo::ienOf;
-using demo::lines;
-using demo::piece;
-
 namespace {
 
 const QStringList caseReasons{QStringLiteral("Moved Elsewhere"), QStringLiteral("Treatment Elsewhere"), QStringLiteral("Deceased"),
@@ -26,7 +21,6 @@ const QStringList caseMothers{QStringLiteral("Positive"), QStringLiteral("Negati
 
 void serveCaseData(LoopbackBrokerServer &server, const VaccinationState &state)
 {
-    using State = DemoVaccinationModule::State;
     const auto handle = demo::lockedHandlers(server, state);
 
     // The DFN alone registers the patient; ten pieces store the case data.

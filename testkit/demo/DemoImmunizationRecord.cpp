@@ -10,11 +10,6 @@
 
 namespace zv::testkit::vaccination {
 
-using demo::errorReply;
-using demo::ienOf;
-using demo::lines;
-using demo::piece;
-
 namespace {
 
 // The day a vaccination was given: its event date, or its visit's.
@@ -49,7 +44,6 @@ QList<std::pair<QString, QString>> forecastOf(const QMap<int, Vaccination> &vacc
 
 void serveImmunizationRecord(LoopbackBrokerServer &server, const VaccinationState &state)
 {
-    using State = DemoVaccinationModule::State;
     const auto handle = demo::lockedHandlers(server, state);
 
     // The patient's vaccinations, refusals, contraindications and forecast; "<DFN>^F" the

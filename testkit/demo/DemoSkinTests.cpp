@@ -10,11 +10,6 @@
 
 namespace zv::testkit::vaccination {
 
-using demo::errorReply;
-using demo::ienOf;
-using demo::lines;
-using demo::piece;
-
 namespace {
 
 QString skinResultText(const QString &code)
@@ -47,7 +42,6 @@ bool readEventDate(const QString &text, QDate &first)
 
 void serveSkinTests(LoopbackBrokerServer &server, const VaccinationState &state)
 {
-    using State = DemoVaccinationModule::State;
     const auto handle = demo::lockedHandlers(server, state);
 
     // A skin test: 1 visit, 2 "1" historical ("0" or, from the super-bill, "" current),

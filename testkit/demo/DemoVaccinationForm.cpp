@@ -11,11 +11,6 @@
 
 namespace zv::testkit::vaccination {
 
-using demo::errorReply;
-using demo::ienOf;
-using demo::lines;
-using demo::piece;
-
 namespace {
 
 bool isSite(const QString &text)
@@ -31,7 +26,6 @@ bool isSite(const QString &text)
 
 void serveVaccinationForm(LoopbackBrokerServer &server, const VaccinationState &state)
 {
-    using State = DemoVaccinationModule::State;
     const auto handle = demo::lockedHandlers(server, state);
 
     // The first line gives the vaccine's default lot, volume and information sheet date;

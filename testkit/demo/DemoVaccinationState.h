@@ -2,6 +2,7 @@
 
 #include "testkit/broker/LoopbackBrokerServer.h"
 #include "testkit/demo/DemoRecords.h"
+#include "testkit/demo/DemoSupport.h"
 #include "testkit/demo/DemoVaccinationModule.h"
 
 #include <QDate>
@@ -126,7 +127,13 @@ struct DemoVaccinationModule::State
 };
 
 namespace vaccination {
-using VaccinationState = std::shared_ptr<DemoVaccinationModule::State>;
+using State = DemoVaccinationModule::State;
+using VaccinationState = std::shared_ptr<State>;
+// What every handler of the vaccination files reads its arguments and answers with.
+using demo::errorReply;
+using demo::ienOf;
+using demo::lines;
+using demo::piece;
 } // namespace vaccination
 
 } // namespace zv::testkit
