@@ -5,6 +5,8 @@
 
 #include "DemoModuleCalls.h"
 
+#include <QDate>
+
 #include <gtest/gtest.h>
 
 using namespace zv::testkit;
