@@ -74,12 +74,15 @@ void BM_TenThousandConnectionsOpenedAndClosed(benchmark::State &state)
         const long long vm = procStatus("VmSize");
         const long long rss = procStatus("VmRSS");
         long long peakVm = vm;
+        long long peakThreads = threads;
         for (int i = 0; i < connections; ++i) {
             const int s = connectTo(server.port());
             if (s >= 0)
                 ::close(s);
-            if (i % 500 == 0)
+            if (i % 500 == 0) {
                 peakVm = std::max(peakVm, procStatus("VmSize"));
+                peakThreads = std::max(peakThreads, procStatus("Threads"));
+            }
         }
         settle(server, connections, threads);
         // One more look: the last threads are joined once the accepting thread wakes.
@@ -89,6 +92,7 @@ void BM_TenThousandConnectionsOpenedAndClosed(benchmark::State &state)
         state.counters["accepted"] = server.acceptedConnections();
         state.counters["threads_before"] = double(threads);
         state.counters["threads_after"] = double(procStatus("Threads"));
+        state.counters["threads_peak"] = double(peakThreads);
         state.counters["vm_growth_MiB"] = double(procStatus("VmSize") - vm) / 1024;
         state.counters["vm_peak_growth_MiB"] = double(peakVm - vm) / 1024;
         state.counters["rss_growth_MiB"] = double(procStatus("VmRSS") - rss) / 1024;

@@ -386,6 +386,9 @@ void LoopbackBrokerServer::Private::acceptLoop()
                 const int fd = ::accept4(fds[1].fd, nullptr, nullptr, SOCK_CLOEXEC);
                 if (fd < 0)
                     break;
+                // A client that keeps connecting keeps this loop going: the connections that
+                // ended meanwhile are joined here, or thousands of stacks stay mapped.
+                reapFinished();
                 {
                     std::lock_guard lock(mutex);
                     ++accepted;
