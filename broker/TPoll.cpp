@@ -6,6 +6,7 @@
 #include "common/mstrings/CanonicNumber.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/HandOver.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -126,10 +127,10 @@ void TPoll::run()
                     const EBrokerError copy = e;
                     TzvRPCBroker *broker = &m_broker;
                     QPointer<TPoll> self(this);
-                    QMetaObject::invokeMethod(QCoreApplication::instance(), [self, broker, copy, lost] {
+                    ui::postTo(QCoreApplication::instance(), [self, broker, copy, lost] {
                         if (self)
                             ui::guard([&] { broker->HandlePollError(copy, lost); });
-                    }, Qt::QueuedConnection);
+                    });
                 }
             } catch (...) {
                 // A fault of this program, not of the connection: said once, and the results
@@ -159,8 +160,7 @@ void TPoll::reportOnce(const QString &message)
     if (message == m_lastReported)
         return;
     m_lastReported = message;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [message] { ui::reportError(message); },
-                              Qt::QueuedConnection);
+    ui::postTo(QCoreApplication::instance(), [message] { ui::reportError(message); });
 }
 
 void TPoll::pollOnce()
@@ -236,7 +236,7 @@ void TPoll::onMainThread(std::function<void()> f)
     }
     // Dropped when the poller is gone before the main thread gets to it. The application is
     // the context: a delivery may destroy the poller.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [shared, f = std::move(f)] {
+    ui::postTo(QCoreApplication::instance(), [shared, f = std::move(f)] {
         {
             std::lock_guard lock(shared->mutex);
             if (shared->terminated) {
@@ -249,7 +249,7 @@ void TPoll::onMainThread(std::function<void()> f)
         std::lock_guard lock(shared->mutex);
         ++shared->delivered;
         shared->cv.notify_all();
-    }, Qt::QueuedConnection);
+    });
     std::unique_lock lock(shared->mutex);
     shared->cv.wait(lock, [&] { return shared->terminated || shared->delivered >= target; });
 }

@@ -1,9 +1,13 @@
 #include "imaging/frames/ThumbnailCache.h"
 
+#include "platform/ui/HandOver.h"
+
 #include <QDateTime>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
+
+#include <functional>
 
 namespace zvImaging70 {
 
@@ -44,7 +48,8 @@ QImage ThumbnailCache::Thumbnail(const QString &Path)
     m_pending.insert(key);
     const QPointer<ThumbnailCache> self(this);
     const QSize bound = m_bound;
-    m_pool.start([this, self, key, path = info.absoluteFilePath(), bound] {
+    const auto start = [this](std::function<void()> task) { m_pool.start(std::move(task)); };
+    zv::ui::startHandedOver(start, [this, self, key, path = info.absoluteFilePath(), bound] {
         QImageReader reader(path);
         reader.setAutoTransform(true);
         const QSize size = reader.size();
@@ -56,12 +61,10 @@ QImage ThumbnailCache::Thumbnail(const QString &Path)
         ++m_loads;
         // The pool is drained before the cache goes, so this is alive here; the delivery
         // is dropped by Qt when it has gone meanwhile.
-        QMetaObject::invokeMethod(
-            this, [self, key, path, image] {
-                if (self)
-                    self->deliver(key, path, image);
-            },
-            Qt::QueuedConnection);
+        zv::ui::postTo(this, [self, key, path, image] {
+            if (self)
+                self->deliver(key, path, image);
+        });
     });
     return {};
 }

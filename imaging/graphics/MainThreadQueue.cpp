@@ -1,6 +1,7 @@
 #include "imaging/graphics/MainThreadQueue.h"
 
 #include "platform/ui/Clock.h"
+#include "platform/ui/HandOver.h"
 #include "platform/ui/Timer.h"
 
 #include <QCoreApplication>
@@ -77,7 +78,7 @@ void MainThreadQueue::requestTick()
     if (!m_context)
         return;
     const qint64 stamp = zv::ui::clock().monotonicMs();
-    QMetaObject::invokeMethod(m_context, [this, stamp] { MainThreadTimerProc(stamp); }, Qt::QueuedConnection);
+    zv::ui::postTo(m_context, [this, stamp] { MainThreadTimerProc(stamp); });
 }
 
 void MainThreadQueue::MainThreadTimerProc(qint64 StampMs)

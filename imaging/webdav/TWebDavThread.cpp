@@ -5,6 +5,7 @@
 #include "imaging/webdav/TWebDavClient.h"
 #include "imaging/webdav/TWebDavConnection.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/HandOver.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -201,7 +202,7 @@ private:
                 if (!m_closing && m_context) {
                     m_finished.push_back(state);
                     if (m_finished.size() == 1)
-                        QMetaObject::invokeMethod(m_context, [this] { deliver(); }, Qt::QueuedConnection);
+                        zv::ui::postTo(m_context, [this] { deliver(); });
                 }
             }
         }
