@@ -4,8 +4,8 @@
 //    and after (a thread not joined keeps its stack mapped);
 //  - 1,000 quick connect-and-close attempts: the slowest connect, and those that waited for
 //    the kernel's SYN retry (a second) because the accept queue was full;
-//  - one request of 1 to 15 texts of 1 MiB: the time to its reply, which should grow with its
-//    size and no faster.
+//  - one request of 1 to 16 texts of 1 MiB, up to the 16 MiB a frame may have: the time to its
+//    reply, which should grow with its size and no faster.
 
 #include "testkit/broker/BrokerRequest.h"
 #include "testkit/broker/LoopbackBrokerServer.h"
@@ -172,7 +172,7 @@ void BM_LargeRequest(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * frame.size());
     state.SetComplexityN(frame.size());
 }
-BENCHMARK(BM_LargeRequest)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(15)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeRequest)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
