@@ -266,7 +266,7 @@ TEST_F(WebDav, ADownloadWithoutAHandlerIsFreedByItsOwner)
     auto download = std::make_unique<TWebDavThread>(record(share.url(QStringLiteral("/open/own.jpg")), {}, QStringLiteral("2")),
                                                     false, TWebDavEvent());
     ASSERT_TRUE(zv::testkit::waitFor([&] { return download->Finished(); }));
-    EXPECT_TRUE(download->Success());
+    EXPECT_TRUE(download->Success()) << qPrintable(download->Message());
     EXPECT_EQ(download->GetBuffer(), QByteArray("owned"));
     download.reset();
 }
