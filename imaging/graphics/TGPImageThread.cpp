@@ -13,6 +13,14 @@ namespace zvImaging70 {
 
 namespace {
 
+// The format a reader names before it decodes. The JPEG reader names one it never set when the
+// bytes hold no picture: taken as a number, and only a format there is kept.
+QImage::Format knownFormat(int format)
+{
+    return format > QImage::Format_Invalid && format < QImage::NImageFormats ? QImage::Format(format)
+                                                                             : QImage::Format_Invalid;
+}
+
 // The decoding status names the owner is told, as the imaging platform reports them.
 QString statusName(QImageReader::ImageReaderError error)
 {
@@ -106,7 +114,8 @@ void TGPImageThread::Decode(const QByteArray &data)
         if (count > 1 && (i >= count || !reader.jumpToImage(i)))
             break;
         // Said plainly, before the toolkit refuses it with a bare "invalid data".
-        if (const QString tooLarge = PictureTooLargeText(reader.size(), reader.imageFormat()); !tooLarge.isEmpty())
+        if (const QString tooLarge = PictureTooLargeText(reader.size(), knownFormat(int(reader.imageFormat())));
+            !tooLarge.isEmpty())
             throw zv::Error(tooLarge);
         QImage frame = reader.read();
         if (frame.isNull()) {
