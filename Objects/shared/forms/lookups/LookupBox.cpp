@@ -236,7 +236,11 @@ void LookupBox::leave(const QEvent *FocusOut)
 
 bool LookupBox::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_pressed && event->type() == QEvent::MouseButtonRelease) {
+    // The event's type and the watched object's class first, then the pointers: a line edit
+    // being destroyed still sends its events here (the focus leaving it) when it is no line
+    // edit any more, and a pointer to it is no longer one to ask.
+    if (event->type() == QEvent::MouseButtonRelease && qobject_cast<QAbstractButton *>(watched)
+        && watched == m_pressed) {
         auto *button = m_pressed.data();
         button->removeEventFilter(this);
         m_pressed = nullptr;
@@ -263,7 +267,7 @@ bool LookupBox::eventFilter(QObject *watched, QEvent *event)
                            }));
         return false;
     }
-    if (watched == m_edit && movesFocusWithinForm(event)) {
+    if (movesFocusWithinForm(event) && qobject_cast<QLineEdit *>(watched) && watched == m_edit) {
         if (event->type() == QEvent::FocusIn) {
             m_edit->selectAll();
             if (m_button && m_button->isVisible() && m_button->isEnabled())
