@@ -11,6 +11,7 @@
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -108,10 +109,25 @@ public:
         , m_form(form)
     {
     }
+    ~DateTextBox() override { qApp->removeEventFilter(this); }
     // The form is going; nothing of it may run any more.
     void detach() { m_form = nullptr; }
 
 protected:
+    // An access key or shortcut pressed in the box acts without moving the focus (Alt+S saves
+    // the form), so the form would read a text never checked ("T-3" sent as a date). The text
+    // is checked first; a refused one keeps the key from acting.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Shortcut || !m_form || !hasFocus())
+            return false;
+        QPointer<QObject> receiver(watched);
+        QPointer<DateTextBox> self(this);
+        bool accepted = true;
+        zv::ui::guard([&] { accepted = m_form->CheckEntry(); });
+        return !accepted || !receiver || !self;
+    }
+
     void keyPressEvent(QKeyEvent *event) override
     {
         bool consumed = false;
@@ -124,6 +140,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override
     {
         QLineEdit::focusInEvent(event);
+        qApp->installEventFilter(this);
         // Reached by Tab or an access key, the box keeps the whole date selected, so a date
         // typed replaces it: with its month alone selected, "1/5/2024" typed over 10/30/2019
         // gave 01/30/2019 and the rest typed on past the year.
@@ -137,6 +154,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override
     {
         QLineEdit::focusOutEvent(event);
+        qApp->removeEventFilter(this);
         if (m_form)
             m_form->HideKeyTip();
         // Another window coming to the front (the error box among them) or a context menu

@@ -252,6 +252,48 @@ TEST_F(tavZvDatEntry, LeavingARefusedBoxBringsTheFocusBackOnce)
     EXPECT_EQ(boxes().size(), 1);
 }
 
+TEST_F(tavZvDatEntry, AnAccessKeyPressedInTheBoxActsOnTheCheckedText)
+{
+    // An access key leaves the focus where it is: the host's Save would read the text unchecked.
+    auto *save = new QPushButton(QStringLiteral("&Save"), &window);
+    layout->addWidget(save);
+    QStringList savedWith;
+    QObject::connect(save, &QPushButton::clicked, [&] { savedWith << date->control->Value(); });
+    prompts.answerAnyWith(zv::ui::IDOK);
+    showWindow();
+    struct Row
+    {
+        const char *typed;
+        const char *saved; // nullptr: the key does not act
+        const char *shown;
+    } rows[] = {
+        {"01/05/19", "01/05/2019", "01/05/2019"}, // a year still being typed is completed first
+        {"T-3", nullptr, "01/05/2024"},           // refused: the last date is back, nothing saved
+        {"121026", nullptr, "01/05/2024"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.typed);
+        date->control->SetValue(QStringLiteral("01/05/2024"));
+        date->txtDate->setFocus(Qt::TabFocusReason);
+        date->txtDate->selectAll();
+        type(QString::fromLatin1(row.typed));
+        const qsizetype before = boxes().size();
+        savedWith.clear();
+        QTest::keyClick(window.windowHandle(), Qt::Key_S, Qt::AltModifier);
+        if (row.saved) {
+            ASSERT_TRUE(zv::testkit::waitFor([&] { return !savedWith.isEmpty(); }));
+            EXPECT_EQ(savedWith, QStringList{QString::fromLatin1(row.saved)});
+            EXPECT_EQ(boxes().size(), before);
+        } else {
+            EXPECT_EQ(boxes().mid(before), QStringList{invalidDate()});
+            QTest::qWait(0);
+            EXPECT_TRUE(savedWith.isEmpty());
+            EXPECT_TRUE(date->txtDate->hasFocus());
+        }
+        EXPECT_EQ(date->txtDate->text(), QString::fromLatin1(row.shown));
+    }
+}
+
 TEST_F(tavZvDatEntry, TwoRefusedBoxesNeverPullTheFocusBackAndForth)
 {
     prompts.answerAnyWith(zv::ui::IDOK);
