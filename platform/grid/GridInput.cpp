@@ -2,10 +2,12 @@
 
 #include "platform/grid/GridModel.h"
 
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QToolTip>
 
 #include <utility>
@@ -133,6 +135,27 @@ void Grid::keyPressEvent(QKeyEvent *event)
         }
     }
     QTableView::keyPressEvent(event);
+}
+
+void Grid::focusInEvent(QFocusEvent *event)
+{
+    // Qt makes the first cell current when the keyboard brings the focus, but leaves it
+    // unselected: the commands that follow the current row then acted on a row the user could
+    // not see chosen (Tab, then Alt+D deleted the first record). The row made current is the
+    // selected row, as the current row always is here; a click is as before.
+    const bool hadCurrent = currentIndex().isValid();
+    QModelIndex first;
+    {
+        const QSignalBlocker quiet(selectionModel());
+        QTableView::focusInEvent(event);
+        if (!hadCurrent && currentIndex().isValid()) {
+            first = currentIndex();
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        }
+    }
+    // Rows kept selected (through a reload) stay as they are, with no row made current.
+    if (first.isValid() && m_redraw && !selectionModel()->hasSelection())
+        selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 bool Grid::viewportEvent(QEvent *event)

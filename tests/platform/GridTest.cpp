@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
+#include <QVBoxLayout>
 
 #include "testkit/SortArrow.h"
 #include "testkit/WaitFor.h"
@@ -811,6 +812,53 @@ TEST_F(GridFixture, TheUsersMovesAreAskedForFirstAndCanBeKept)
     EXPECT_EQ(grid->row(), 2);
     grid->setRow(3); // from code: nothing asked
     EXPECT_EQ(asked.size(), 3);
+}
+
+TEST_F(GridFixture, TabbingInChoosesTheFirstRowAsShownAndAClickTheRowUnderTheMouse)
+{
+    fillColumn({"a", "b", "c"});
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *before = new QLineEdit(&window);
+    layout->addWidget(before);
+    grid->setParent(&window);
+    layout->addWidget(grid.get());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QList<int> selectedWhenMoved;
+    QObject::connect(grid.get(), &Grid::currentCellChanged, grid.get(),
+                     [&](int, int) { selectedWhenMoved << grid->selectedRows().value(0, -1); });
+
+    // Commands follow the current row: the row Tab makes current is the one shown selected.
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(grid->hasFocus());
+    EXPECT_EQ(grid->row(), 1);
+    EXPECT_EQ(grid->selectedRows(), QList<int>({1}));
+    EXPECT_EQ(selectedWhenMoved, QList<int>({1})) << "told once, with the row selected";
+    QTest::keyClick(grid.get(), Qt::Key_Down);
+    EXPECT_EQ(grid->selectedRows(), QList<int>({2}));
+
+    // A row chosen before stays chosen when the focus comes back.
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_EQ(grid->selectedRows(), QList<int>({2}));
+
+    // Rows selected without a current one (a reload kept them) stay so.
+    before->setFocus();
+    grid->setRow(0);
+    grid->setRowSelected(3, true);
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_EQ(grid->selectedRows(), QList<int>({3}));
+
+    // A click into the unfocused grid chooses the row under the mouse alone.
+    grid->setRow(0);
+    before->setFocus();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(3, 0));
+    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_EQ(grid->selectedRows(), QList<int>({3}));
+    grid->setParent(nullptr);
 }
 
 TEST_F(GridFixture, SpaceOnACheckCellReportsAClickWhereAsked)
