@@ -4,6 +4,7 @@
 
 #include "applet/panel/AppletPanel.h"
 #include "common/utility/SingleInst.h"
+#include "platform/ui/MenuKey.h"
 #include "platform/ui/ScreenPlacement.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zvAppletPanel"));
+    zv::ui::installMenuKey(&app);
     QApplication::setOrganizationName(QStringLiteral("Halvorn"));
     if (zv::PreviousInstance(QStringLiteral("zvAppletPanel"), true))
         return 0;
