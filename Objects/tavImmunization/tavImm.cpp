@@ -122,6 +122,9 @@ public:
         connect(m_header, &QHeaderView::sectionResized, viewport(), qOverload<>(&QWidget::update));
         place();
     }
+    // The list's model is cleared while the widget part is torn down, after this part is gone:
+    // it must not call fit() then.
+    ~ColumnedList() override { disconnect(model(), nullptr, this, nullptr); }
 
     // The height that shows the header and the given number of rows whole.
     int heightForRows(int rows) const

@@ -78,6 +78,7 @@ protected:
 
     TestView &make(int sortColumn = 1)
     {
+        delete view.data(); // a test may make a second view
         view = new TestView;
         view->sortColumn = sortColumn;
         view->Initialize();
