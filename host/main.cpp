@@ -9,6 +9,7 @@
 #include "host/DemoHost.h"
 #include "host/DemoHostWindow.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/AltKeys.h"
 #include "platform/ui/MenuKey.h"
 #include "platform/ui/ScreenPlacement.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zvDemoHost"));
+    zv::ui::installAltKeys(&app);
     zv::ui::installMenuKey(&app);
     const QStringList arguments = QApplication::arguments();
 

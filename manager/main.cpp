@@ -5,6 +5,7 @@
 #include "manager/TdmodShared.h"
 #include "manager/TfrmDefaultSourcePath.h"
 #include "manager/TfrmMain.h"
+#include "platform/ui/AltKeys.h"
 #include "platform/ui/MenuKey.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zvManager"));
+    zv::ui::installAltKeys(&app);
     zv::ui::installMenuKey(&app);
     QApplication::setOrganizationName(QStringLiteral("Halvorn"));
     zv::SetApplicationHelpFile(QStringLiteral("zvManager.chm"));

@@ -4,6 +4,7 @@
 
 #include "applet/panel/AppletPanel.h"
 #include "common/utility/SingleInst.h"
+#include "platform/ui/AltKeys.h"
 #include "platform/ui/MenuKey.h"
 #include "platform/ui/ScreenPlacement.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zvAppletPanel"));
+    zv::ui::installAltKeys(&app);
     zv::ui::installMenuKey(&app);
     QApplication::setOrganizationName(QStringLiteral("Halvorn"));
     if (zv::PreviousInstance(QStringLiteral("zvAppletPanel"), true))
