@@ -1,5 +1,7 @@
 #include "platform/ui/AltKeys.h"
 
+#include "platform/ui/ApplicationFilter.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -14,7 +16,6 @@ public:
     explicit AltKeysFilter(QObject *Application)
         : QObject(Application)
     {
-        setObjectName(QStringLiteral("zvAltKeys"));
     }
 
 protected:
@@ -39,9 +40,7 @@ protected:
 
 void installAltKeys(QObject *Application)
 {
-    if (!Application || Application->findChild<QObject *>(QStringLiteral("zvAltKeys"), Qt::FindDirectChildrenOnly))
-        return;
-    Application->installEventFilter(new AltKeysFilter(Application));
+    installApplicationFilter<AltKeysFilter>(Application, QStringLiteral("zvAltKeys"));
 }
 
 } // namespace zv::ui

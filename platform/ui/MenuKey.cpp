@@ -1,5 +1,7 @@
 #include "platform/ui/MenuKey.h"
 
+#include "platform/ui/ApplicationFilter.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -16,7 +18,6 @@ public:
     explicit MenuKeyFilter(QObject *Application)
         : QObject(Application)
     {
-        setObjectName(QStringLiteral("zvMenuKey"));
     }
 
 protected:
@@ -46,9 +47,7 @@ protected:
 
 void installMenuKey(QObject *Application)
 {
-    if (!Application || Application->findChild<QObject *>(QStringLiteral("zvMenuKey"), Qt::FindDirectChildrenOnly))
-        return;
-    Application->installEventFilter(new MenuKeyFilter(Application));
+    installApplicationFilter<MenuKeyFilter>(Application, QStringLiteral("zvMenuKey"));
 }
 
 } // namespace zv::ui
