@@ -1,5 +1,6 @@
 #include "Objects/tavHealthFactors/frmAddHF.h"
 
+#include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/EntryChecks.h"
 #include "Objects/shared/forms/entry/EntrySave.h"
@@ -78,15 +79,8 @@ frmAddHF::frmAddHF(QWidget *parent)
     connect(fgHF, &zv::grid::Grid::cellDoubleClicked, this, guarded([this](int row, int) { fgHF_DblClick(row); }));
     connect(cmdOK, &QPushButton::clicked, this, guarded([this](bool) { cmdOK_Click(); }));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void frmAddHF::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_bActivated) {
-        m_bActivated = true;
-        zv::ui::guard([this] { Form_Activate(); });
-    }
+    // The types' load may show an error box: it runs once the form is drawn.
+    modShared::runAfterFirstShow(this, [this] { Form_Activate(); });
 }
 
 void frmAddHF::Form_Activate()

@@ -48,7 +48,6 @@ public:
     QPushButton *cmdCancel = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -60,7 +59,6 @@ private:
     // once it told the user that the host holds another.
     modShared::KeptContext m_kept{this, modShared::KeptContext::OnChange::CloseOwner};
     bool m_bLoaded = false;
-    bool m_bActivated = false;
 };
 
 } // namespace KepTavHealthFactors
