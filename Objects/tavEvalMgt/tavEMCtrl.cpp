@@ -535,13 +535,9 @@ void tavEMCtrl::fgData_Click()
             fgData->setRow(0);
             return;
         }
-        const bool prepared = PrepareEncounter(44);
-        if (!kept.goOnAfterPrepare(storingLevel, QStringLiteral("nothing was stored")) || stale())
-            return;
-        if (!prepared) {
-            ErrorBox(QStringLiteral("Cannot add the E&M code because an active visit has not been selected."),
-                     QStringLiteral("Active Visit Not Selected"));
-            if (!stale())
+        const VisitStep visit = visitToStoreOn(kept, stale);
+        if (visit != VisitStep::Ready) {
+            if (visit == VisitStep::NoVisit && !stale())
                 putBack();
             return;
         }
@@ -847,6 +843,19 @@ void tavEMCtrl::fgData_BeforeRowColChange(int OldRow, int OldCol, int NewRow, in
     }
 }
 
+tavEMCtrl::VisitStep tavEMCtrl::visitToStoreOn(modShared::KeptContext &Kept, const std::function<bool()> &Stale)
+{
+    const bool prepared = PrepareEncounter(44);
+    if (!Kept.goOnAfterPrepare(storingLevel, QStringLiteral("nothing was stored")) || Stale())
+        return VisitStep::Stop;
+    if (!prepared) {
+        ErrorBox(QStringLiteral("Cannot add the E&M code because an active visit has not been selected."),
+                 QStringLiteral("Active Visit Not Selected"));
+        return VisitStep::NoVisit;
+    }
+    return VisitStep::Ready;
+}
+
 void tavEMCtrl::ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Cancel)
 {
     if (Col != ColTime || tableKind() != Minutes || Row < 1)
@@ -874,13 +883,10 @@ void tavEMCtrl::ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Ca
     // Minutes typed straight into a row whose box is clear came without the click that asks
     // for a visit to store on: they ask for it here, before a code is stored.
     if (!isChecked(Row) && (codes.startsWith(u"99291"_s) || codes.startsWith(u"99289"_s))) {
-        const bool prepared = PrepareEncounter(44);
-        if (!kept.goOnAfterPrepare(storingLevel, QStringLiteral("nothing was stored")) || stale())
-            return;
-        if (!prepared) {
-            ErrorBox(QStringLiteral("Cannot add the E&M code because an active visit has not been selected."),
-                     QStringLiteral("Active Visit Not Selected"));
-            *Cancel = true;
+        const VisitStep visit = visitToStoreOn(kept, stale);
+        if (visit != VisitStep::Ready) {
+            if (visit == VisitStep::NoVisit)
+                *Cancel = true;
             return;
         }
     }

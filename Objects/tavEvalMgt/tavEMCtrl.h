@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 #include <memory>
 
 class QAction;
@@ -90,6 +92,10 @@ private:
     void ActivateInHost();
     void fgData_BeforeRowColChange(int OldRow, int OldCol, int NewRow, int NewCol, bool *Cancel);
     void ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Cancel);
+    // The host's visit to store a code on, asked as a click asks it: Stop when the context
+    // changed or the control went meanwhile, NoVisit once the user was told there is none.
+    enum class VisitStep { Ready, Stop, NoVisit };
+    VisitStep visitToStoreOn(modShared::KeptContext &Kept, const std::function<bool()> &Stale);
     void fgData_MouseUp(Qt::MouseButton Button, int Row);
     void checkStoredRows();
     // The steps of a click or of typed minutes act for the patient and visit Kept holds: each
