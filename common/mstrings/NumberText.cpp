@@ -8,25 +8,60 @@
 
 namespace zv::numtext {
 
+namespace {
+
+// A decimal of at most this many digits is held exactly as a whole number, and so is 10 to
+// the power of its decimals up to kExactPowers: their quotient, rounded once by the division,
+// is the correctly rounded value from_chars gives. (18 digits and 10^22 for a double's 53
+// bits; the x87 extended type holds more, its 64 bits 10^27.)
+constexpr int kLongDoubleBits = std::numeric_limits<long double>::digits;
+constexpr int kExactDigits = kLongDoubleBits >= 64 ? 19 : 15;
+constexpr int kExactPowers = kLongDoubleBits >= 64 ? 27 : 22;
+
+long double powerOfTen(int exponent)
+{
+    long double power = 1;
+    for (int k = 0; k < exponent; ++k)
+        power *= 10; // exact up to kExactPowers
+    return power;
+}
+
+} // namespace
+
 bool parseFloat(QStringView text, long double *value)
 {
     const qsizetype n = text.size();
     qsizetype i = 0;
+    const bool negative = n > 0 && text[0] == u'-';
     if (i < n && (text[i] == u'+' || text[i] == u'-'))
         ++i;
     qsizetype digits = 0;
+    qsizetype decimals = 0;
+    quint64 whole = 0; // the digits as one number, while it is exact
     bool point = false;
     for (; i < n; ++i) {
         const char16_t c = text[i].unicode();
-        if (c >= u'0' && c <= u'9')
+        if (c >= u'0' && c <= u'9') {
             ++digits;
-        else if (c == u'.' && !point)
+            if (digits <= kExactDigits)
+                whole = whole * 10 + (c - u'0');
+            if (point)
+                ++decimals;
+        } else if (c == u'.' && !point) {
             point = true;
-        else
+        } else {
             break;
+        }
     }
     if (digits == 0)
         return false;
+    if (i == n && digits <= kExactDigits && decimals <= kExactPowers) {
+        // A FileMan date and most numbers: no text to copy and no general conversion.
+        const long double v = decimals ? static_cast<long double>(whole) / powerOfTen(int(decimals))
+                                       : static_cast<long double>(whole);
+        *value = negative ? -v : v;
+        return true;
+    }
     if (i < n && (text[i] == u'e' || text[i] == u'E')) {
         ++i;
         if (i < n && (text[i] == u'+' || text[i] == u'-'))

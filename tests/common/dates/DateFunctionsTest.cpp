@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
+#include <cstdint>
+#include <vector>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -179,6 +182,35 @@ TEST(DateFunctions, FileManTextForms)
 
     EXPECT_EQ(FMDateToStr(dt(2024, 1, 15, 14, 30), true), u"3240115.143"_s);
     EXPECT_EQ(FMDateToStr(dt(2024, 1, 15, 14, 30), false), u"15-Jan-2024 14:30"_s);
+}
+
+TEST(DateFunctions, FileManTextIsReadAsTheNearestNumber)
+{
+    // What the general conversion gives: the value nearest the decimal, then as a double.
+    const auto nearest = [](const std::string &text) {
+        long double v = 0;
+        std::from_chars(text.data(), text.data() + text.size(), v);
+        return double(v);
+    };
+    std::vector<std::string> texts = {"3240115", "3240115.1", "3240115.143005", "3240115.24", "-3240115.5", "0.1",
+                                      ".5", "5.", "-0", "0000003240115.143005", "9999999.999999",
+                                      "1234567890123456789", "12345678901234567890", "0.123456789012345678901234567",
+                                      "0.1234567890123456789012345678", "2.5e3", "1E-5"};
+    // Every second of a day, and decimals of every length up to where the reading changes road.
+    for (int s = 0; s < 86400; s += 7)
+        texts.push_back("3240115." + std::to_string(1000000 + s / 3600 * 10000 + s / 60 % 60 * 100 + s % 60).substr(1));
+    std::uint64_t seed = 12345;
+    for (int k = 0; k < 20000; ++k) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        std::string digits = std::to_string(seed >> 4);
+        const size_t point = (seed >> 59) % (digits.size() + 1);
+        texts.push_back(digits.substr(0, point) + "." + digits.substr(point));
+    }
+    for (const std::string &text : texts) {
+        const double read = FMDateStrToFMDate(QString::fromStdString(text));
+        ASSERT_EQ(std::signbit(read), std::signbit(nearest(text))) << text;
+        ASSERT_EQ(read, nearest(text)) << text;
+    }
 }
 
 TEST(DateFunctions, FileManTextIgnoresACommaLocale)
