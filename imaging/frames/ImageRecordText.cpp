@@ -1,8 +1,11 @@
 #include "imaging/frames/ImageRecordText.h"
 
 #include "common/dates/DateFunctions.h"
+#include "common/dates/LocaleDateTimeText.h"
 
 #include <QLocale>
+
+#include <memory>
 
 namespace zvImaging70 {
 
@@ -16,7 +19,12 @@ QString FMDateTimeText(const QString &FMDate, bool *ok)
         return {};
     // The stored time as written: as a local time it would be looked up in the time zone (a
     // file check for each tile painted), and one inside a daylight-saving gap would be none.
-    return QLocale().toString(value.toQDateTime(Qt::UTC), QLocale::ShortFormat);
+    // A list writes hundreds of these: the locale's format is read once.
+    thread_local std::unique_ptr<zv::LocaleDateTimeText> texts;
+    const QLocale locale;
+    if (!texts || texts->locale() != locale)
+        texts = std::make_unique<zv::LocaleDateTimeText>(locale);
+    return texts->text(value.toQDateTime(Qt::UTC));
 }
 
 QString ExtensionOfMimeType(const QString &MimeType)
