@@ -1,42 +1,19 @@
 #pragma once
 
 #include "Objects/shared/SharedRpc.h"
+#include "common/mstrings/RecordPieces.h"
 
 #include <QList>
 #include <QString>
 #include <QStringView>
-#include <QVarLengthArray>
 
 #include <cstddef>
 #include <iterator>
 
 namespace modShared {
 
-// The "^" pieces of one record, numbered from 1; a piece past the last one is empty. The
-// record is cut once and a piece becomes a text only when it is read.
-class RecordPieces
-{
-public:
-    explicit RecordPieces(QStringView Line)
-    {
-        // One plain pass: pieces are a few characters long, shorter than a library search
-        // costs to start.
-        const char16_t *s = Line.utf16();
-        qsizetype from = 0;
-        for (qsizetype at = 0; at < Line.size(); ++at) {
-            if (s[at] == u'^') {
-                m_pieces.append(Line.sliced(from, at - from));
-                from = at + 1;
-            }
-        }
-        m_pieces.append(Line.sliced(from));
-    }
-
-    QString operator[](int N) const { return N >= 1 && N <= m_pieces.size() ? m_pieces[N - 1].toString() : QString(); }
-
-private:
-    QVarLengthArray<QStringView, 24> m_pieces;
-};
+// The pieces of a record line, as every reader here takes them.
+using zv::RecordPieces;
 
 namespace detail {
 
