@@ -47,25 +47,29 @@ public:
         const bool selected = option.state & QStyle::State_Selected;
         if (selected)
             painter->fillRect(option.rect, option.palette.highlight());
-        const QRect area = option.rect.adjusted(TilePadding, TilePadding, -TilePadding, -TilePadding);
-        const QSize iconSize = m_view->TileIconSize();
+        const QRect iconArea = m_view->TileIconRect(option.rect);
         const QIcon icon = item->icon(0);
         if (!icon.isNull())
-            icon.paint(painter, QRect(area.topLeft(), iconSize));
-        const QRect textArea = area.adjusted(iconSize.width() + 2 * TilePadding, 0, 0, 0);
+            icon.paint(painter, iconArea);
+        const QRect area = option.rect.adjusted(TilePadding, TilePadding, -TilePadding, -TilePadding);
+        const QRect textArea = area.adjusted(iconArea.width() + 2 * TilePadding, 0, 0, 0);
         const QFontMetrics fm(option.font);
+        // A tile whose picture came is painted again in its picture's place only: lines
+        // outside the painted area are not drawn.
+        const QRect painted = painter->hasClipping() ? painter->clipBoundingRect().toAlignedRect() : option.rect;
         const QStringList lines = m_view->TileText(item);
         // Each line centred in its line's height, as a one-line text box would put it.
         const qreal lineTop = (fm.lineSpacing() - fm.height()) / 2.0;
         int y = textArea.top();
         painter->setFont(option.font);
-        for (int i = 0; i < lines.size(); ++i) {
+        for (int i = 0; i < lines.size(); ++i, y += fm.lineSpacing()) {
+            if (!painted.intersects(QRect(textArea.left(), y, textArea.width(), fm.lineSpacing())))
+                continue;
             QColor color = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
             if (i > 0 && !selected)
                 color = option.palette.color(QPalette::PlaceholderText);
             painter->setPen(color);
             painter->drawStaticText(QPointF(textArea.left(), y + lineTop), shaped(lines[i], textArea.width(), option.font));
-            y += fm.lineSpacing();
         }
         if (option.state & QStyle::State_HasFocus) {
             QStyleOptionFocusRect focus;
@@ -88,7 +92,10 @@ private:
         const ShapedKey key{text, width};
         auto it = m_shaped.find(key);
         if (it == m_shaped.end()) {
-            QStaticText line(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
+            // Cut only a line its characters' widths do not fit: eliding lays the text out
+            // once more. (The tiles are as wide as those sums, so mostly none is cut.)
+            m_widths.setFont(font);
+            QStaticText line(m_widths.width(text) <= width ? text : QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
             line.setTextFormat(Qt::PlainText); // item texts come from outside
             it = m_shaped.insert(key, line);
         }
@@ -107,6 +114,7 @@ private:
     TzvListGroup *m_view;
     mutable QHash<ShapedKey, QStaticText> m_shaped;
     mutable QFont m_shapedFont;
+    mutable GlyphWidths m_widths;
 };
 
 } // namespace
@@ -129,10 +137,15 @@ TzvListGroup::TzvListGroup(QWidget *parent)
     };
     // The widest tile text is kept as rows come and change, so a long list is not measured
     // again at each layout; a removal has it measured afresh when next asked for.
-    const auto forget = [this] { m_tileTextWidth = -1; };
+    const auto forget = [this] {
+        m_tileTextWidth = -1;
+        m_unmeasuredFirst = m_unmeasuredLast = -1;
+    };
     connect(items, &QAbstractItemModel::rowsInserted, this, [this, changed](const QModelIndex &parent, int first, int last) {
-        if (!parent.isValid())
-            measureTileTexts(first, last);
+        if (!parent.isValid()) {
+            rowsShifted(first, last - first + 1);
+            noteUnmeasured(first, last);
+        }
         changed();
     });
     connect(items, &QAbstractItemModel::rowsRemoved, this, forget);
@@ -144,7 +157,7 @@ TzvListGroup::TzvListGroup(QWidget *parent)
                 if (m_tileView && roles == QList<int>{Qt::DecorationRole})
                     return;
                 if (!topLeft.parent().isValid())
-                    measureTileTexts(topLeft.row(), bottomRight.row());
+                    noteUnmeasured(topLeft.row(), bottomRight.row());
                 changed();
             });
     connect(items, &QAbstractItemModel::layoutChanged, this, forget);
@@ -269,26 +282,53 @@ void TzvListGroup::measureTileTexts(int first, int last) const
 {
     if (m_tileTextWidth < 0)
         return; // measured whole when next asked for
-    const QFontMetrics fm(font());
-    const int widest = TileTextMaxChars * fm.averageCharWidth();
+    m_glyphWidths.setFont(font());
+    const int widest = TileTextMaxChars * QFontMetrics(font()).averageCharWidth();
     for (int row = std::max(first, 0); row <= last && row < topLevelItemCount() && m_tileTextWidth < widest; ++row) {
         for (const QString &text : TileText(topLevelItem(row))) {
-            // Each character's own width, summed: a cached glyph's width is cheap where shaping
-            // the whole text is not, and the sum is a shade wider than the text if anything.
-            int width = 0;
-            for (const QChar c : text)
-                width += fm.horizontalAdvance(c);
-            m_tileTextWidth = std::max(m_tileTextWidth, width);
+            // Each character's own width, summed: a glyph's width is cheap where shaping the
+            // whole text is not, and the sum is a shade wider than the text if anything.
+            m_tileTextWidth = std::max(m_tileTextWidth, m_glyphWidths.width(text));
         }
     }
     m_tileTextWidth = std::min(m_tileTextWidth, widest);
+}
+
+void TzvListGroup::noteUnmeasured(int first, int last) const
+{
+    if (m_tileTextWidth < 0 || last < first)
+        return; // everything is measured when next asked for
+    if (m_unmeasuredFirst < 0) {
+        m_unmeasuredFirst = first;
+        m_unmeasuredLast = last;
+        return;
+    }
+    m_unmeasuredFirst = std::min(m_unmeasuredFirst, first);
+    m_unmeasuredLast = std::max(m_unmeasuredLast, last);
+}
+
+void TzvListGroup::rowsShifted(int first, int count) const
+{
+    // Rows inserted before the ones still to measure move them down.
+    if (m_unmeasuredFirst < 0)
+        return;
+    if (m_unmeasuredFirst >= first)
+        m_unmeasuredFirst += count;
+    if (m_unmeasuredLast >= first)
+        m_unmeasuredLast += count;
 }
 
 int TzvListGroup::tileTextWidth() const
 {
     if (m_tileTextWidth < 0) {
         m_tileTextWidth = TileTextChars * QFontMetrics(font()).averageCharWidth();
+        m_unmeasuredFirst = m_unmeasuredLast = -1;
         measureTileTexts(0, topLevelItemCount() - 1);
+    } else if (m_unmeasuredFirst >= 0) {
+        const int first = m_unmeasuredFirst;
+        const int last = m_unmeasuredLast;
+        m_unmeasuredFirst = m_unmeasuredLast = -1;
+        measureTileTexts(first, last);
     }
     return m_tileTextWidth;
 }
@@ -314,6 +354,11 @@ QSize TzvListGroup::TileIconSize() const
         return size;
     const int side = style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, this);
     return {side, side};
+}
+
+QRect TzvListGroup::TileIconRect(const QRect &tile) const
+{
+    return QRect(tile.topLeft() + QPoint(TilePadding, TilePadding), TileIconSize());
 }
 
 QSize TzvListGroup::TileSize() const
@@ -589,6 +634,17 @@ void TzvListGroup::scrollToItem(const QTreeWidgetItem *item, ScrollHint hint)
         scrollTo(indexOfRow(indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(item))), hint);
 }
 
+void TzvListGroup::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    // A tile's new picture: the picture is painted again, its texts are left as they are.
+    if (m_tileView && roles == QList<int>{Qt::DecorationRole} && topLeft == bottomRight) {
+        if (const Placed *p = placedOf(topLeft))
+            viewport()->update(TileIconRect(rowRect(*p)));
+        return;
+    }
+    TRzListViewEx::dataChanged(topLeft, bottomRight, roles);
+}
+
 void TzvListGroup::doItemsLayout()
 {
     invalidateLayout();
@@ -742,6 +798,7 @@ void TzvListGroup::paintEvent(QPaintEvent *event)
         return;
     }
     QPainter painter(viewport());
+    painter.setClipRegion(event->region()); // the tiles draw only what is to be painted
     const QRect area = event->rect();
     const Layout &l = layout();
     for (const Band &band : l.bands) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/widgets/TRzListViewEx.h"
+#include "controls/listviews/GlyphWidths.h"
 #include "controls/zvControlsExport.h"
 
 #include <QList>
@@ -56,6 +57,8 @@ public:
     // for the longest tile text, up to a description's 60 characters.
     QSize TileSize() const;
     QSize TileIconSize() const;
+    // Where a tile of that rectangle shows its picture.
+    QRect TileIconRect(const QRect &tile) const;
 
     // The items in the order shown: group by group, then those in no shown group.
     QList<QTreeWidgetItem *> Items() const;
@@ -68,6 +71,7 @@ public:
     void doItemsLayout() override;
 
 protected:
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles = QList<int>()) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     int horizontalOffset() const override;
     int verticalOffset() const override;
@@ -122,6 +126,10 @@ private:
     // The widest tile text, from 24 to 60 characters; measured once, then kept up to date.
     int tileTextWidth() const;
     void measureTileTexts(int first, int last) const;
+    // Rows whose texts are measured when the width is next asked for: filling a list costs
+    // no measuring until it is laid out.
+    void noteUnmeasured(int first, int last) const;
+    void rowsShifted(int first, int count) const;
     int reportRowHeight(const QModelIndex &index) const;
     const Placed *placedOf(const QModelIndex &index) const;
     QRect rowRect(const Placed &p) const; // viewport coordinates
@@ -135,6 +143,9 @@ private:
     bool m_tileView = false;
     int m_tileLines = 2;
     mutable int m_tileTextWidth = -1; // -1: to be measured
+    mutable int m_unmeasuredFirst = -1; // the rows still to measure, -1 when none
+    mutable int m_unmeasuredLast = -1;
+    mutable GlyphWidths m_glyphWidths;
     mutable Layout m_layout;
 };
 

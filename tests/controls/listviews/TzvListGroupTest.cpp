@@ -1,6 +1,8 @@
 #include "controls/listviews/TzvListGroup.h"
 
 #include <QHeaderView>
+#include <QPaintEvent>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -380,4 +382,67 @@ TEST(TzvListGroup, TilesAreWideEnoughForTheirTexts)
 
     list.resize(300, 600);
     EXPECT_LE(list.visualItemRect(study).right(), list.viewport()->width());
+}
+
+TEST(TzvListGroup, TextsAddedBeforeTheWidthIsAskedForAreAllMeasured)
+{
+    TzvListGroup list;
+    list.setColumnCount(2);
+    list.setIconSize(QSize(64, 64));
+    list.SetTileView();
+    addItem(list, QStringLiteral("Scan"));
+    list.resize(1400, 600);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    const int narrowest = list.TileSize().width();
+
+    // A long caption at the end, then a row put in before it, before the list is laid out
+    // again: the long one has moved down a row and is still measured.
+    QTreeWidgetItem *study = addItem(list, QStringLiteral("Chest X-ray study of both lungs (PACS)"));
+    list.insertTopLevelItem(0, new QTreeWidgetItem(QStringList{QStringLiteral("Ankle")}));
+    const int wide = list.visualItemRect(study).width();
+    EXPECT_GE(wide, 64 + QFontMetrics(list.font()).horizontalAdvance(study->text(0)));
+    EXPECT_GT(wide, narrowest);
+    // And so is a caption changed in place.
+    const QString longer = study->text(0) + QStringLiteral(" and heart");
+    list.topLevelItem(0)->setText(0, longer);
+    EXPECT_GE(list.visualItemRect(study).width(), 64 + QFontMetrics(list.font()).horizontalAdvance(longer));
+    EXPECT_GT(list.visualItemRect(study).width(), wide);
+}
+
+TEST(TzvListGroup, ATilesNewPictureRepaintsThePictureAlone)
+{
+    TzvListGroup list;
+    makeTwoTilesWide(list, 2);
+    QTreeWidgetItem *first = addItem(list, QStringLiteral("Scan"), QStringLiteral("05-Jan-2004"));
+    addItem(list, QStringLiteral("Wound"));
+    list.SetTileColumns(first, {1});
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+
+    // What the viewport is asked to paint, in its own coordinates.
+    struct Painted : QObject
+    {
+        QRegion region;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    } painted;
+    list.viewport()->installEventFilter(&painted);
+    QPixmap picture(64, 64);
+    picture.fill(Qt::darkBlue);
+    first->setIcon(0, QIcon(picture));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !painted.region.isEmpty(); }));
+    const QRect tile = list.visualItemRect(first);
+    EXPECT_EQ(painted.region.boundingRect(), list.TileIconRect(tile));
+    EXPECT_TRUE(tile.contains(list.TileIconRect(tile)));
+
+    // A new text paints the whole tile again.
+    painted.region = QRegion();
+    first->setText(1, QStringLiteral("06-Jan-2004"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !painted.region.isEmpty(); }));
+    EXPECT_TRUE(painted.region.boundingRect().contains(tile));
 }
