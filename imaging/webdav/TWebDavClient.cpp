@@ -73,7 +73,13 @@ bool keptInPath(QChar c)
     const char16_t u = c.unicode();
     if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9'))
         return true;
-    return QStringView(u"/-._~!$&'()*+,;=:@").contains(c);
+    switch (u) {
+    case u'/': case u'-': case u'.': case u'_': case u'~': case u'!': case u'$': case u'&': case u'\'':
+    case u'(': case u')': case u'*': case u'+': case u',': case u';': case u'=': case u':': case u'@':
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool isHex(QChar c)
@@ -93,11 +99,20 @@ QString encodedPath(const QString &address)
     const qsizetype slash = text.indexOf(QLatin1Char('/'), scheme < 0 ? 0 : scheme + 3);
     if (slash < 0)
         return text;
-    QString out = text.left(slash);
-    out.reserve(text.size());
-    for (qsizetype i = slash; i < text.size(); ++i) {
+    const auto kept = [&text](qsizetype i) {
         const QChar c = text.at(i);
-        if (keptInPath(c) || (c == u'%' && i + 2 < text.size() && isHex(text.at(i + 1)) && isHex(text.at(i + 2)))) {
+        return keptInPath(c) || (c == u'%' && i + 2 < text.size() && isHex(text.at(i + 1)) && isHex(text.at(i + 2)));
+    };
+    qsizetype first = slash;
+    while (first < text.size() && kept(first))
+        ++first;
+    if (first == text.size())
+        return text; // most paths hold nothing to write out
+    QString out = text.left(first);
+    out.reserve(text.size() + 16);
+    for (qsizetype i = first; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (kept(i)) {
             out += c;
             continue;
         }

@@ -1,6 +1,7 @@
 #include "imaging/webdav/TWebDavThread.h"
 
 #include "common/mstrings/MFunctions.h"
+#include "common/mstrings/RecordPieces.h"
 #include "imaging/server/zvrImaging.h"
 #include "imaging/webdav/TWebDavClient.h"
 #include "imaging/webdav/TWebDavConnection.h"
@@ -39,14 +40,18 @@ struct TWebDavThread::State
 namespace {
 
 constexpr int kPoolExitWaitMs = 5000;
+// How long a pool thread with nothing to do waits for the next download before it ends: the
+// images of one patient are opened in turns (the list, then a group's window), and a thread
+// and its connection made anew cost the first pictures of each.
+constexpr auto kIdleThreadLife = std::chrono::seconds(30);
 
 } // namespace
 
 // The threads the downloads share: made on demand up to the pool size, each ending when no
-// download waits. The connections outlive their threads, up to the pool size, so the next
-// list reaches the share on them too. Completions go to the main thread in batches: the first
-// download to finish while none waits for delivery posts one call, which delivers all that
-// have finished by the time it runs, in the order they finished.
+// download has come for a while. The connections outlive their threads, up to the pool size,
+// so the next list reaches the share on them too. Completions go to the main thread in
+// batches: the first download to finish while none waits for delivery posts one call, which
+// delivers all that have finished by the time it runs, in the order they finished.
 class TWebDavThread::Pool
 {
 public:
@@ -64,6 +69,7 @@ public:
     {
         std::lock_guard lock(m_lock);
         m_size = std::max(size, 1);
+        m_wake.notify_all(); // threads over the size end
     }
 
     // Main thread.
@@ -71,7 +77,7 @@ public:
     {
         // Read once for each run of downloads, not by each transfer: a settings read looks
         // through folders, and a list of previews is hundreds of transfers.
-        if (running() == 0)
+        if (working() == 0)
             m_certificateFile = TWebDavClient::CertificateFile();
         state->client->UseCertificateFile(m_certificateFile);
         std::lock_guard lock(m_lock);
@@ -79,7 +85,9 @@ public:
             m_size = TWebDavClient::DownloadThreads();
         m_context = context;
         m_queue.push_back(std::move(state));
-        if (m_running < m_size) {
+        if (m_waiting > 0) {
+            m_wake.notify_one();
+        } else if (m_running < m_size) {
             ++m_running;
             std::thread([this] { work(); }).detach();
         }
@@ -103,10 +111,11 @@ public:
         return int(m_queue.size());
     }
 
-    int running()
+    // Downloads under way.
+    int working()
     {
         std::lock_guard lock(m_lock);
-        return m_running;
+        return int(m_active.size());
     }
 
 private:
@@ -120,14 +129,43 @@ private:
             p.m_finished.clear();
             for (const auto &state : p.m_active)
                 state->client->Cancel();
+            p.m_wake.notify_all();
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPoolExitWaitMs);
-        while (p.running() > 0 && std::chrono::steady_clock::now() < deadline)
+        while (p.threads() > 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::vector<std::unique_ptr<TWebDavConnection>> idle;
         {
             std::lock_guard lock(p.m_lock);
             idle.swap(p.m_idle);
+        }
+    }
+
+    int threads()
+    {
+        std::lock_guard lock(m_lock);
+        return m_running;
+    }
+
+    // The next download for a pool thread, which waits for one a while; null when the thread
+    // is to end (nothing came, the pool got smaller, or it closes). Called with the lock held.
+    std::shared_ptr<TWebDavThread::State> next(std::unique_lock<std::mutex> &lock)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + kIdleThreadLife;
+        for (;;) {
+            if (m_closing || m_running > m_size)
+                return nullptr;
+            if (!m_queue.empty()) {
+                std::shared_ptr<TWebDavThread::State> state = m_queue.front();
+                m_queue.pop_front();
+                m_active.push_back(state);
+                return state;
+            }
+            ++m_waiting;
+            const bool timedOut = m_wake.wait_until(lock, giveUp) == std::cv_status::timeout;
+            --m_waiting;
+            if (timedOut && m_queue.empty())
+                return nullptr;
         }
     }
 
@@ -137,29 +175,21 @@ private:
         for (;;) {
             std::shared_ptr<TWebDavThread::State> state;
             {
-                std::lock_guard lock(m_lock);
-                if (m_queue.empty() || m_closing) {
+                std::unique_lock lock(m_lock);
+                state = next(lock);
+                if (!state) {
                     // Kept for the next downloads unless the pool is full of them or closing.
                     if (connection && !m_closing && int(m_idle.size()) < m_size)
                         m_idle.push_back(std::move(connection));
-                    if (!connection) {
-                        --m_running;
-                        return;
-                    }
-                } else {
-                    state = m_queue.front();
-                    m_queue.pop_front();
-                    m_active.push_back(state);
-                    if (!connection && !m_idle.empty()) {
-                        connection = std::move(m_idle.back());
-                        m_idle.pop_back();
-                    }
+                    --m_running;
+                    lock.unlock();
+                    connection.reset(); // closed outside the lock
+                    return;
                 }
-            }
-            if (!state) {
-                // Closed outside the lock; then the queue is looked at again.
-                connection.reset();
-                continue;
+                if (!connection && !m_idle.empty()) {
+                    connection = std::move(m_idle.back());
+                    m_idle.pop_back();
+                }
             }
             if (!connection)
                 connection = std::make_unique<TWebDavConnection>();
@@ -224,12 +254,14 @@ private:
     }
 
     std::mutex m_lock;
+    std::condition_variable m_wake; // a download is queued, the size changed or the pool closes
     std::deque<std::shared_ptr<TWebDavThread::State>> m_queue;
     std::vector<std::shared_ptr<TWebDavThread::State>> m_active;
     std::vector<std::shared_ptr<TWebDavThread::State>> m_finished;
     std::vector<std::unique_ptr<TWebDavConnection>> m_idle;
     int m_size = 0;
-    int m_running = 0;
+    int m_running = 0; // threads
+    int m_waiting = 0; // threads waiting for a download
     bool m_closing = false;
     QObject *m_context = nullptr;
     QString m_certificateFile; // main thread only
@@ -240,8 +272,9 @@ TWebDavThread::TWebDavThread(const QString &ImageRecord, bool Abstract, TWebDavE
     , m_onComplete(std::move(OnComplete))
     , m_freeOnTerminate(bool(m_onComplete))
 {
-    const QString address = zv::Piece(ImageRecord, u'^', Abstract ? 4 : 3);
-    const QString location = zv::Piece(ImageRecord, u'^', Abstract ? 27 : 26);
+    const zv::RecordPieces pieces(ImageRecord); // a list starts hundreds of these
+    const QString address = pieces[Abstract ? 4 : 3];
+    const QString location = pieces[Abstract ? 27 : 26];
     // The caches of the server calls belong to the main thread, where this runs. Without the
     // credentials the download fails as any other does, and the next one asks the server again.
     QString credentials;
@@ -332,7 +365,7 @@ int TWebDavThread::QueuedDownloads()
 
 int TWebDavThread::RunningDownloads()
 {
-    return Pool::instance().running();
+    return Pool::instance().working();
 }
 
 void TWebDavThread::SetPoolSize(int Threads)

@@ -20,7 +20,8 @@ using TWebDavPrepare = std::function<QImage(bool Success, const QByteArray &Data
 
 // The background download of one image record's full image (pieces 3 and 26) or abstract
 // (pieces 4 and 27). Downloads share a bounded pool of threads and start in the order they
-// were made; each pool thread keeps its connection to a share between downloads. Completions
+// were made; each pool thread keeps its connection to a share between downloads, and waits a
+// while for the next download before it ends. Completions
 // reach OnComplete on the main thread, those finished meanwhile in one go; a download made
 // with a handler frees itself after it, one made without is freed by its owner (which waits
 // for it), and Abort detaches the caller: a download not yet started is dropped, one under way
@@ -47,7 +48,7 @@ public:
     const QString &Address() const;
     bool Finished() const;
 
-    // Downloads waiting for a thread and threads at work, for tests.
+    // Downloads waiting for a thread and downloads under way, for tests.
     static int QueuedDownloads();
     static int RunningDownloads();
     // The pool's size from now on (the DownloadThreads setting when never set).
