@@ -1,6 +1,7 @@
 #include "imaging/frames/TfraThumbnails.h"
 
 #include "common/mstrings/MFunctions.h"
+#include "common/mstrings/RecordPieces.h"
 #include "common/utility/Utility.h"
 #include "controls/listviews/TzvListGroup.h"
 #include "imaging/forms/TfrmImageViewer.h"
@@ -14,6 +15,7 @@
 #include "imaging/server/zvuImaging.h"
 #include "imaging/webdav/TWebDavThread.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/Timer.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -24,6 +26,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
@@ -63,18 +66,25 @@ QImage previewCell(bool success, const QByteArray &bytes, bool stacked)
 }
 
 // The extension of a path with its dot; empty when it has none.
-QString extensionOf(const QString &path)
+QStringView extensionOf(QStringView path)
 {
-    QString name = path;
-    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    name = name.section(QLatin1Char('/'), -1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : name.mid(dot);
+    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    const QStringView name = path.mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QStringView() : name.mid(dot);
 }
 
-bool isObjectLink(const QString &record)
+bool isObjectLink(QStringView typePiece)
 {
-    return zv::PieceView(record, u'^', 7) == u"64";
+    return typePiece == u"64";
+}
+
+// A piece that is no number counts 1: an ordinary image.
+bool isGroupCount(QStringView countPiece)
+{
+    bool ok = false;
+    const int count = countPiece.trimmed().toInt(&ok);
+    return ok && count > 1;
 }
 
 // A tile that makes its texts from its record when they are first asked for: a list of
@@ -97,9 +107,9 @@ public:
         QVariant set = QTreeWidgetItem::data(column, role);
         if (set.isValid())
             return set;
-        if (!(m_made & (1u << column))) {
-            m_texts[column] = textOf(column);
-            m_made |= 1u << column;
+        if (!m_made) {
+            makeTexts();
+            m_made = true;
         }
         return m_texts[column];
     }
@@ -107,29 +117,26 @@ public:
 private:
     static constexpr int TextColumns = 4;
 
-    QString textOf(int column) const
+    // All of them at once: a tile shows them together, and the record is cut only once.
+    void makeTexts() const
     {
-        const auto piece = [this](int n) { return zv::Piece(m_record, u'^', n); };
-        switch (column) {
-        case 0:
-            return piece(5);
-        case 1:
-            return FMDateTimeText(piece(6));
-        case 2:
-            if (m_stacked)
-                return piece(15).trimmed() + QStringLiteral(" images in group");
-            return QStringLiteral("Image Type: ") + extensionOf(piece(3));
-        default: {
-            bool ok = false;
-            const QString captured = FMDateTimeText(piece(24), &ok);
-            return QStringLiteral("Captured: ") + (ok ? captured : piece(24));
+        const zv::RecordPieces pieces(m_record);
+        m_texts[0] = pieces[5];
+        m_texts[1] = FMDateTimeText(pieces[6]);
+        if (m_stacked) {
+            m_texts[2] = pieces.view(15).trimmed().toString() + QStringLiteral(" images in group");
+        } else {
+            m_texts[2] = QStringLiteral("Image Type: ");
+            m_texts[2] += extensionOf(pieces.view(3));
         }
-        }
+        bool ok = false;
+        const QString captured = FMDateTimeText(pieces[24], &ok);
+        m_texts[3] = QStringLiteral("Captured: ") + (ok ? captured : pieces[24]);
     }
 
     const QString m_record;
     const bool m_stacked;
-    mutable unsigned m_made = 0;
+    mutable bool m_made = false;
     mutable QString m_texts[TextColumns];
 };
 
@@ -173,6 +180,10 @@ TfraThumbnails::TfraThumbnails(QWidget *parent)
     lgThumbnails->viewport()->setCursor(Qt::PointingHandCursor);
     lgThumbnails->installEventFilter(this);
     lgThumbnails->viewport()->installEventFilter(this);
+    m_paintHold = new zv::ui::Timer(this);
+    m_paintHold->setSingleShot(true);
+    m_paintHold->setInterval(HeldPaintMs);
+    connect(m_paintHold, &zv::ui::Timer::timeout, this, &TfraThumbnails::releaseFirstPaint);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(lgThumbnails);
@@ -226,9 +237,18 @@ TfraThumbnails::~TfraThumbnails()
 
 void TfraThumbnails::Clear()
 {
+    clearTiles();
+    releaseFirstPaint();
+}
+
+void TfraThumbnails::clearTiles()
+{
     m_pending.clear();
     lgThumbnails->clear();
     m_data.clear(); // each abandons its download
+    m_shownOrder.clear();
+    m_nextToAsk = 0;
+    m_asking = 0;
     m_imageList.clear();
     m_groupNames.clear();
     actOpenUpdate();
@@ -237,17 +257,18 @@ void TfraThumbnails::Clear()
 
 void TfraThumbnails::LoadImages(const QStringList &Lines)
 {
-    Clear();
+    holdFirstPaint(); // before the old tiles go, so that their going is not painted either
+    clearTiles();
     lgThumbnails->SetTileView();
     lgThumbnails->SetTileLines(4);
     lgThumbnails->RemoveAllGroups();
-    // The tiles go into the list in one insertion, which the view hears once; then the
-    // previews are asked for in the order the tiles are shown, the first screenful first.
+    // The previews are asked for in the order the tiles are shown, the first screenful first,
+    // before the tiles go into the list: those downloads run while the list is filled and laid
+    // out. The tiles go in at once, which the view hears once.
     QList<QTreeWidgetItem *> tiles;
     tiles.reserve(Lines.size());
     for (qsizetype i = 1; i < Lines.size(); ++i)
         tiles << makeTile(Lines.at(i));
-    lgThumbnails->addTopLevelItems(tiles);
 
     std::vector<int> shownOrder(size_t(tiles.size()));
     std::iota(shownOrder.begin(), shownOrder.end(), 0);
@@ -260,31 +281,90 @@ void TfraThumbnails::LoadImages(const QStringList &Lines)
         }
         std::stable_sort(shownOrder.begin(), shownOrder.end(), [&rank](int a, int b) { return rank[size_t(a)] < rank[size_t(b)]; });
     }
-    for (int index : shownOrder)
-        startDownload(index);
+    m_shownOrder = std::move(shownOrder);
+    askMore();
+    lgThumbnails->addTopLevelItems(tiles);
+    if (m_asking == 0)
+        releaseFirstPaint(); // no picture to wait for
+}
+
+void TfraThumbnails::holdFirstPaint()
+{
+    // The list is painted once the tiles it shows have their pictures, or after a moment: the
+    // first screenful comes up with its pictures, not with placeholders that a paint of them
+    // all would keep the pictures waiting behind. A list shown before keeps its old picture
+    // meanwhile.
+    if (!m_holdingPaint) {
+        lgThumbnails->viewport()->setUpdatesEnabled(false);
+        m_holdingPaint = true;
+    }
+    m_paintHold->start();
+}
+
+void TfraThumbnails::releaseFirstPaint()
+{
+    m_paintHold->stop();
+    if (!m_holdingPaint)
+        return;
+    m_holdingPaint = false;
+    lgThumbnails->viewport()->setUpdatesEnabled(true);
+}
+
+bool TfraThumbnails::firstScreenPictured() const
+{
+    if (!lgThumbnails->isVisible())
+        return false; // no screenful yet: shown, it is looked at again
+    const QRect view = lgThumbnails->viewport()->rect();
+    for (int index : m_shownOrder) {
+        const QRect tile = lgThumbnails->visualItemRect(lgThumbnails->topLevelItem(index));
+        if (tile.top() > view.bottom())
+            break; // the tiles below the view
+        if (tile.intersects(view) && !m_data[size_t(index)]->pictured)
+            return false;
+    }
+    return true;
+}
+
+void TfraThumbnails::tilePictured(int index, bool ready)
+{
+    m_data[size_t(index)]->pictured = true;
+    if (m_holdingPaint && firstScreenPictured())
+        releaseFirstPaint();
+    if (ready)
+        Q_EMIT ThumbnailReady(lgThumbnails->topLevelItem(index));
+}
+
+void TfraThumbnails::askMore()
+{
+    // A few screenfuls at a time, the next as each arrives: the pool has work enough, and a
+    // long list costs the first screenful no setting up of downloads far below it.
+    while (m_asking < AskedAtOnce && m_nextToAsk < m_shownOrder.size()) {
+        if (startDownload(m_shownOrder[m_nextToAsk++]))
+            ++m_asking;
+    }
 }
 
 bool TfraThumbnails::IsGroupImage(const QString &Record)
 {
-    // A piece that is no number counts 1: an ordinary image.
-    bool ok = false;
-    const int count = zv::PieceView(Record, u'^', 15).trimmed().toInt(&ok);
-    return ok && count > 1;
+    return isGroupCount(zv::PieceView(Record, u'^', 15));
 }
 
 void TfraThumbnails::AddImage(const QString &Record)
 {
     lgThumbnails->addTopLevelItem(makeTile(Record));
-    startDownload(TileCount() - 1);
+    m_shownOrder.push_back(TileCount() - 1);
+    askMore();
 }
 
 QTreeWidgetItem *TfraThumbnails::makeTile(const QString &Record)
 {
     // The tile is filled before it goes into the list: in the list, every picture and role set
     // on it is news the view hears and lays out for.
-    const bool group = IsGroupImage(Record);
+    const zv::RecordPieces pieces(Record);
+    const bool group = isGroupCount(pieces.view(15));
+    const bool object = isObjectLink(pieces.view(7));
     auto item = std::make_unique<ThumbnailTile>(Record, group);
-    const QString groupName = GroupDisplayName(zv::Piece(Record, u'^', 8));
+    const QString groupName = GroupDisplayName(pieces[8]);
     int groupId = int(m_groupNames.indexOf(groupName));
     if (groupId < 0) {
         groupId = int(m_groupNames.size());
@@ -295,20 +375,22 @@ QTreeWidgetItem *TfraThumbnails::makeTile(const QString &Record)
     lgThumbnails->SetTileColumns(item.get(), {1, 2, 3});
 
     m_data.push_back(std::make_unique<TStringObj>(Record));
+    m_data.back()->stacked = group;
+    m_data.back()->object = object;
+    m_data.back()->pictured = object;
     // Every placeholder (and every object's picture) is the same: its cell is shared, not
     // drawn for each tile.
-    const bool object = isObjectLink(Record);
     m_imageList.append(object ? m_objectCell : m_placeholderCells[group ? 1 : 0]);
     item->setIcon(0, object ? m_objectIcon : m_placeholderIcons[group ? 1 : 0]);
     return item.release();
 }
 
-void TfraThumbnails::startDownload(int index)
+bool TfraThumbnails::startDownload(int index)
 {
     TStringObj *data = m_data[size_t(index)].get();
-    if (isObjectLink(data->record))
-        return; // an object keeps its own picture
-    const bool group = IsGroupImage(data->record);
+    if (data->object)
+        return false; // an object keeps its own picture
+    const bool group = data->stacked;
     QPointer<TfraThumbnails> self(this);
     data->download = new TWebDavThread(
         data->record, true,
@@ -317,6 +399,7 @@ void TfraThumbnails::startDownload(int index)
                 zv::ui::guard([&] { self->DownloadComplete(sender); });
         },
         [group](bool success, const QByteArray &bytes) { return previewCell(success, bytes, group); });
+    return true;
 }
 
 void TfraThumbnails::setPicture(int index, const QImage &picture, bool stacked)
@@ -368,6 +451,8 @@ void TfraThumbnails::DownloadComplete(TWebDavThread *Sender)
         return;
     TStringObj *data = m_data[size_t(index)].get();
     data->download = nullptr;
+    --m_asking;
+    const auto next = qScopeGuard([this] { askMore(); });
     // A preview that could not even be asked for says why on its tile; a refresh asks again.
     if (!Sender->Refused().isEmpty())
         lgThumbnails->topLevelItem(index)->setToolTip(0, Sender->Refused() + QStringLiteral("\nRefresh the list to try again."));
@@ -377,7 +462,7 @@ void TfraThumbnails::DownloadComplete(TWebDavThread *Sender)
     if (!cell.isNull()) {
         m_imageList[index] = cell;
         lgThumbnails->topLevelItem(index)->setIcon(0, QIcon(QPixmap::fromImage(cell)));
-        Q_EMIT ThumbnailReady(lgThumbnails->topLevelItem(index));
+        tilePictured(index, true);
         return;
     }
     if (Sender->Success() && makeThumbnail(data, Sender->GetBuffer()))
@@ -438,8 +523,8 @@ void TfraThumbnails::OnThumbnailFailed(IGraphic *Sender)
         return;
     for (size_t i = 0; i < m_data.size(); ++i) {
         if (qintptr(m_data[i]->serial) == graphic->GetTag()) {
-            setPicture(int(i), brokenThumbnail(), IsGroupImage(m_data[i]->record));
-            Q_EMIT ThumbnailReady(lgThumbnails->topLevelItem(int(i)));
+            setPicture(int(i), brokenThumbnail(), m_data[i]->stacked);
+            tilePictured(int(i), true);
             return;
         }
     }
@@ -456,10 +541,11 @@ void TfraThumbnails::OnThumbnailMade(IGraphic *Sender)
         const QImage thumbnail = graphic->GetThumbnail();
         if (thumbnail.isNull()) {
             qDebug() << "imaging: no thumbnail for" << zv::Piece(m_data[i]->record, u'^', 2);
+            tilePictured(int(i), false); // nothing more comes for it
             return;
         }
-        setPicture(int(i), thumbnail, IsGroupImage(m_data[i]->record));
-        Q_EMIT ThumbnailReady(lgThumbnails->topLevelItem(int(i)));
+        setPicture(int(i), thumbnail, m_data[i]->stacked);
+        tilePictured(int(i), true);
         return;
     }
 }
@@ -562,6 +648,9 @@ bool TfraThumbnails::eventFilter(QObject *watched, QEvent *event)
             contextMenuEvent(menu);
             return true;
         }
+    } else if (watched == lgThumbnails && event->type() == QEvent::Show) {
+        if (m_holdingPaint && firstScreenPictured())
+            releaseFirstPaint();
     } else if (watched == lgThumbnails && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool command = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Delete;

@@ -18,6 +18,9 @@ class QTreeWidgetItem;
 
 namespace zv {
 class TzvListGroup;
+namespace ui {
+class Timer;
+}
 }
 
 namespace zvImaging70 {
@@ -37,6 +40,9 @@ public:
     QString record;
     TWebDavThread *download = nullptr; // frees itself after its handler or after Abort
     const quint64 serial; // the tag of the graphic making its thumbnail
+    bool stacked = false;  // a group's tile
+    bool object = false;   // an object link, with a picture of its own
+    bool pictured = false; // its picture is in place (or none will come)
 };
 
 // Image records as tiles under the display names of their classes: a 64-pixel preview
@@ -106,8 +112,17 @@ private:
     bool makeThumbnail(TStringObj *data, const QByteArray &bytes);
     // A tile of the record with its data and placeholder, not yet in the list.
     QTreeWidgetItem *makeTile(const QString &Record);
-    // Asks for the preview of the tile at index (an object has its picture already).
-    void startDownload(int index);
+    // Asks for the preview of the tile at index; false for an object, whose picture it has.
+    bool startDownload(int index);
+    // Asks for the next previews in the order shown while fewer than AskedAtOnce are under way.
+    void askMore();
+    void clearTiles();
+    // The list's paint waits (at most HeldPaintMs) for the pictures of the tiles it shows.
+    void holdFirstPaint();
+    void releaseFirstPaint();
+    bool firstScreenPictured() const;
+    // The tile's picture is in place; Ready: it is one to tell of.
+    void tilePictured(int index, bool ready);
     IGraphicPtr takePending(IGraphic *graphic);
     void setPicture(int index, const QImage &picture, bool stacked);
     int indexOf(const void *object) const;
@@ -121,6 +136,13 @@ private:
     std::vector<Pending> m_pending;
     QList<QImage> m_imageList;
     std::vector<std::unique_ptr<TStringObj>> m_data; // by tile index
+    static constexpr int AskedAtOnce = 32;
+    static constexpr int HeldPaintMs = 100;
+    std::vector<int> m_shownOrder; // tile indexes in the order shown
+    size_t m_nextToAsk = 0;
+    int m_asking = 0; // downloads under way
+    zv::ui::Timer *m_paintHold = nullptr;
+    bool m_holdingPaint = false;
     bool m_readOnly = false;
     bool m_deleteVisible = false;
     // The placeholder's cells and icons (plain and stacked), and an object's, made once for

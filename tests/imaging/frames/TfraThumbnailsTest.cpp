@@ -1,0 +1,143 @@
+#include "imaging/frames/TfraThumbnails.h"
+
+#include "controls/listviews/TzvListGroup.h"
+#include "imaging/frames/ImagingResources.h"
+#include "imaging/graphics/GraphicUtils.h"
+#include "testkit/FakeClock.h"
+#include "tests/imaging/ImagingShare.h"
+
+#include <QEvent>
+#include <QTest>
+#include <QTreeWidgetItem>
+
+#include <functional>
+
+using namespace zvImaging70;
+
+namespace {
+
+// Calls a check at each paint of the watched widget.
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch(QWidget *widget, std::function<void()> atPaint)
+        : m_atPaint(std::move(atPaint))
+    {
+        widget->installEventFilter(this);
+    }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            m_atPaint();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_atPaint;
+};
+
+class Thumbnails : public ImagingShare
+{
+protected:
+    // Count images, the first half of class ADMIN and the rest NOTE, each with its abstract on
+    // the share (or behind the throttled folder, for slow ones).
+    QStringList lines(int count, bool slow = false)
+    {
+        QStringList out{QString::number(count) + QStringLiteral("^Images")};
+        for (int i = 1; i <= count; ++i) {
+            const QString name = QStringLiteral("t%1.jpg").arg(i);
+            QHash<int, QString> more{{8, i <= count / 2 ? QStringLiteral("ADMIN") : QStringLiteral("NOTE")}};
+            if (slow) {
+                share.putFile(QStringLiteral("/slow/") + name, QByteArray(512 * 1024, 'x'));
+                more[4] = share.url(QStringLiteral("/slow/") + name);
+            } else {
+                put(name, samples::jpeg(120, 90), samples::jpeg(96, 72));
+            }
+            out << record(QString::number(i), name, more);
+        }
+        return out;
+    }
+
+    // Whether every tile the list shows has its preview.
+    static bool shownTilesPictured(const TfraThumbnails &frame)
+    {
+        const QImage placeholder = MakeThumbnailCell(PlaceholderPicture(), false);
+        const QRect view = frame.lgThumbnails->viewport()->rect();
+        for (int i = 0; i < frame.TileCount(); ++i) {
+            if (frame.lgThumbnails->visualItemRect(frame.Tile(i)).intersects(view) && frame.ImageList().at(i) == placeholder)
+                return false;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(Thumbnails, PreviewsAreAskedForAFewScreenfulsAtATimeInTheOrderShown)
+{
+    TfraThumbnails frame;
+    int ready = 0;
+    QObject::connect(&frame, &TfraThumbnails::ThumbnailReady, [&] { ++ready; });
+    frame.LoadImages(lines(80));
+    // The class added last shows first: its tiles' previews are the ones asked for.
+    const QList<QTreeWidgetItem *> shown = frame.lgThumbnails->Items();
+    ASSERT_EQ(shown.size(), 80);
+    int asked = 0;
+    while (asked < shown.size() && frame.TileData(shown.at(asked))->download)
+        ++asked;
+    EXPECT_GE(asked, 12);
+    EXPECT_LT(asked, 80);
+    for (int i = asked; i < shown.size(); ++i)
+        EXPECT_FALSE(frame.TileData(shown.at(i))->download) << i;
+    EXPECT_EQ(frame.TileData(shown.first())->record.section(QLatin1Char('^'), 7, 7), QStringLiteral("NOTE"));
+    // The rest are asked for as those arrive, until every tile has its picture.
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return ready == 80; }, 20000));
+}
+
+TEST_F(Thumbnails, TheListIsFirstPaintedWithThePicturesOfTheTilesItShows)
+{
+    zv::testkit::FakeClock clock; // the moment the list may wait never passes
+    TfraThumbnails frame;
+    frame.resize(640, 480);
+    bool picturedAtFirstPaint = false;
+    PaintWatch watch(frame.lgThumbnails->viewport(), [&] {
+        if (watch.paints == 1)
+            picturedAtFirstPaint = shownTilesPictured(frame);
+    });
+    frame.LoadImages(lines(40));
+    frame.show();
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return watch.paints > 0; }, 20000));
+    EXPECT_TRUE(picturedAtFirstPaint);
+}
+
+TEST_F(Thumbnails, ASlowShareKeepsTheListUnpaintedOnlyAMoment)
+{
+    zv::testkit::FakeClock clock;
+    TfraThumbnails frame;
+    frame.resize(640, 480);
+    bool placeholdersAtFirstPaint = false;
+    PaintWatch watch(frame.lgThumbnails->viewport(), [&] {
+        if (watch.paints == 1)
+            placeholdersAtFirstPaint = !shownTilesPictured(frame);
+    });
+    frame.LoadImages(lines(6, true));
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(watch.paints, 0);
+    clock.advance(100);
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return watch.paints > 0; }, 20000));
+    EXPECT_TRUE(placeholdersAtFirstPaint);
+    // A list loaded again keeps what it showed until its new tiles have their pictures.
+    watch.paints = 0;
+    frame.LoadImages(lines(6, true));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(watch.paints, 0);
+    frame.Clear(); // an emptied list is painted at once
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return watch.paints > 0; }, 20000));
+}
