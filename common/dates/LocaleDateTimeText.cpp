@@ -100,10 +100,10 @@ bool LocaleDateTimeText::read(QStringView format)
 {
     const bool twelveHour = showsAmPm(format);
     QString text;
-    const auto field = [&](Field f) {
+    const auto field = [&](Field f, qsizetype width) {
         if (!text.isEmpty())
-            m_parts.push_back({Field::Text, std::exchange(text, QString()), QString()});
-        m_parts.push_back({f, QString(), QString()});
+            m_parts.push_back({Field::Text, 0, std::exchange(text, QString()), QString()});
+        m_parts.push_back({f, int(width), QString(), QString()});
     };
     qsizetype i = 0;
     while (i < format.size()) {
@@ -142,34 +142,28 @@ bool LocaleDateTimeText::read(QStringView format)
         case u'M': {
             if (run > 4)
                 return false;
-            static constexpr Field days[] = {Field::Day, Field::Day2, Field::DayName, Field::LongDayName};
-            static constexpr Field months[] = {Field::Month, Field::Month2, Field::MonthName, Field::LongMonthName};
-            field((c == u'd' ? days : months)[run - 1]);
+            const bool name = run > 2;
+            if (c == u'd')
+                field(name ? Field::DayName : Field::Day, name ? run - 3 : run);
+            else
+                field(name ? Field::MonthName : Field::Month, name ? run - 3 : run);
             break;
         }
         case u'y':
             if (run != 2 && run != 4)
                 return false;
-            field(run == 2 ? Field::Year2 : Field::Year4);
+            field(Field::Year, run);
             break;
         case u'h':
         case u'H':
-            if (run > 2)
-                return false;
-            if (c == u'h' && twelveHour)
-                field(run == 1 ? Field::Hour12 : Field::Hour12Two);
-            else
-                field(run == 1 ? Field::Hour : Field::Hour2);
-            break;
         case u'm':
-        case u's':
+        case u's': {
             if (run > 2)
                 return false;
-            if (c == u'm')
-                field(run == 1 ? Field::Minute : Field::Minute2);
-            else
-                field(run == 1 ? Field::Second : Field::Second2);
+            const Field f = c == u'm' ? Field::Minute : c == u's' ? Field::Second : c == u'h' && twelveHour ? Field::Hour12 : Field::Hour;
+            field(f, run);
             break;
+        }
         case u'a':
         case u'A': {
             // "A" and "AP" in capitals, "a" and "ap" in small letters, "Ap" and "aP" as the
@@ -185,7 +179,7 @@ bool LocaleDateTimeText::read(QStringView format)
                 am = am.toUpper();
                 pm = pm.toUpper();
             }
-            field(Field::AmPm);
+            field(Field::AmPm, 0);
             m_parts.back().text = am;
             m_parts.back().afternoon = pm;
             run = pair ? 2 : 1;
@@ -197,7 +191,7 @@ bool LocaleDateTimeText::read(QStringView format)
         i += run;
     }
     if (!text.isEmpty())
-        m_parts.push_back({Field::Text, text, QString()});
+        m_parts.push_back({Field::Text, 0, text, QString()});
     return true;
 }
 
@@ -218,44 +212,31 @@ QString LocaleDateTimeText::written(const QDateTime &value) const
             out.add(part.text);
             break;
         case Field::Day:
-        case Field::Day2:
-            out.add(day, part.field == Field::Day2 ? 2 : 1);
+            out.add(day, part.width);
             break;
         case Field::DayName:
-        case Field::LongDayName:
-            out.add(m_dayNames[part.field == Field::LongDayName ? 1 : 0].at(date.dayOfWeek() - 1));
+            out.add(m_dayNames[part.width].at(date.dayOfWeek() - 1));
             break;
         case Field::Month:
-        case Field::Month2:
-            out.add(month, part.field == Field::Month2 ? 2 : 1);
+            out.add(month, part.width);
             break;
         case Field::MonthName:
-        case Field::LongMonthName:
-            out.add(m_monthNames[part.field == Field::LongMonthName ? 1 : 0].at(month - 1));
+            out.add(m_monthNames[part.width].at(month - 1));
             break;
-        case Field::Year2:
-            out.add(year % 100, 2);
-            break;
-        case Field::Year4:
-            out.add(year, 4);
+        case Field::Year:
+            out.add(part.width == 2 ? year % 100 : year, part.width);
             break;
         case Field::Hour:
-        case Field::Hour2:
-            out.add(time.hour(), part.field == Field::Hour2 ? 2 : 1);
+            out.add(time.hour(), part.width);
             break;
         case Field::Hour12:
-        case Field::Hour12Two: {
-            const int hour = time.hour() % 12;
-            out.add(hour == 0 ? 12 : hour, part.field == Field::Hour12Two ? 2 : 1);
+            out.add(time.hour() % 12 == 0 ? 12 : time.hour() % 12, part.width);
             break;
-        }
         case Field::Minute:
-        case Field::Minute2:
-            out.add(time.minute(), part.field == Field::Minute2 ? 2 : 1);
+            out.add(time.minute(), part.width);
             break;
         case Field::Second:
-        case Field::Second2:
-            out.add(time.second(), part.field == Field::Second2 ? 2 : 1);
+            out.add(time.second(), part.width);
             break;
         case Field::AmPm:
             out.add(time.hour() < 12 ? part.text : part.afternoon);

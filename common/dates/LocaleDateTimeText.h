@@ -29,31 +29,11 @@ public:
     bool isOwnFormat() const { return m_ownFormat; }
 
 private:
-    enum class Field : quint8 {
-        Text,
-        Day,
-        Day2,
-        DayName,
-        LongDayName,
-        Month,
-        Month2,
-        MonthName,
-        LongMonthName,
-        Year2,
-        Year4,
-        Hour,
-        Hour2,
-        Hour12,
-        Hour12Two,
-        Minute,
-        Minute2,
-        Second,
-        Second2,
-        AmPm,
-    };
+    enum class Field : quint8 { Text, Day, DayName, Month, MonthName, Year, Hour, Hour12, Minute, Second, AmPm };
     struct Part
     {
         Field field;
+        int width = 0;     // digits of a number (a year of 2 is its last two); 1: a long name
         QString text;      // Text, or AmPm's morning marker
         QString afternoon; // AmPm's afternoon marker
     };
