@@ -5,9 +5,9 @@
 #include "common/utility/Utility.h"
 #include "controls/listviews/TzvListGroup.h"
 #include "imaging/forms/TfrmImageViewer.h"
-#include "imaging/frames/ImageRecordText.h"
 #include "imaging/frames/ImagingResources.h"
 #include "imaging/frames/ShellOpener.h"
+#include "imaging/frames/ThumbnailTile.h"
 #include "imaging/graphics/GraphicUtils.h"
 #include "imaging/graphics/TGPImageThread.h"
 #include "imaging/graphics/TGraphicWrapper.h"
@@ -64,81 +64,6 @@ QImage previewCell(bool success, const QByteArray &bytes, bool stacked)
     }
     return MakeThumbnailCell(preview.isNull() ? brokenThumbnail() : preview, stacked);
 }
-
-// The extension of a path with its dot; empty when it has none.
-QStringView extensionOf(QStringView path)
-{
-    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-    const QStringView name = path.mid(slash + 1);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QStringView() : name.mid(dot);
-}
-
-bool isObjectLink(QStringView typePiece)
-{
-    return typePiece == u"64";
-}
-
-// A piece that is no number counts 1: an ordinary image.
-bool isGroupCount(QStringView countPiece)
-{
-    bool ok = false;
-    const int count = countPiece.trimmed().toInt(&ok);
-    return ok && count > 1;
-}
-
-// A tile that makes its texts from its record when they are first asked for: a list of
-// hundreds is built without formatting the dates of tiles nobody has scrolled to.
-class ThumbnailTile : public QTreeWidgetItem
-{
-public:
-    ThumbnailTile(const QString &record, bool stacked)
-        : QTreeWidgetItem(UserType)
-        , m_record(record)
-        , m_stacked(stacked)
-    {
-    }
-
-    QVariant data(int column, int role) const override
-    {
-        if ((role != Qt::DisplayRole && role != Qt::EditRole) || column < 0 || column >= TextColumns)
-            return QTreeWidgetItem::data(column, role);
-        // A text set on the tile wins over the record's.
-        QVariant set = QTreeWidgetItem::data(column, role);
-        if (set.isValid())
-            return set;
-        if (!m_made) {
-            makeTexts();
-            m_made = true;
-        }
-        return m_texts[column];
-    }
-
-private:
-    static constexpr int TextColumns = 4;
-
-    // All of them at once: a tile shows them together, and the record is cut only once.
-    void makeTexts() const
-    {
-        const zv::RecordPieces pieces(m_record);
-        m_texts[0] = pieces[5];
-        m_texts[1] = FMDateTimeText(pieces[6]);
-        if (m_stacked) {
-            m_texts[2] = pieces.view(15).trimmed().toString() + QStringLiteral(" images in group");
-        } else {
-            m_texts[2] = QStringLiteral("Image Type: ");
-            m_texts[2] += extensionOf(pieces.view(3));
-        }
-        bool ok = false;
-        const QString captured = FMDateTimeText(pieces[24], &ok);
-        m_texts[3] = QStringLiteral("Captured: ") + (ok ? captured : pieces[24]);
-    }
-
-    const QString m_record;
-    const bool m_stacked;
-    mutable bool m_made = false;
-    mutable QString m_texts[TextColumns];
-};
 
 } // namespace
 
@@ -346,7 +271,7 @@ void TfraThumbnails::askMore()
 
 bool TfraThumbnails::IsGroupImage(const QString &Record)
 {
-    return isGroupCount(zv::PieceView(Record, u'^', 15));
+    return IsGroupCount(zv::PieceView(Record, u'^', 15));
 }
 
 void TfraThumbnails::AddImage(const QString &Record)
@@ -361,8 +286,8 @@ QTreeWidgetItem *TfraThumbnails::makeTile(const QString &Record)
     // The tile is filled before it goes into the list: in the list, every picture and role set
     // on it is news the view hears and lays out for.
     const zv::RecordPieces pieces(Record);
-    const bool group = isGroupCount(pieces.view(15));
-    const bool object = isObjectLink(pieces.view(7));
+    const bool group = IsGroupCount(pieces.view(15));
+    const bool object = IsObjectLinkType(pieces.view(7));
     auto item = std::make_unique<ThumbnailTile>(Record, group);
     const QString groupName = GroupDisplayName(pieces[8]);
     int groupId = int(m_groupNames.indexOf(groupName));
