@@ -59,7 +59,9 @@ public:
     explicit TfraThumbnails(QWidget *parent = nullptr);
     ~TfraThumbnails() override;
 
-    // Replaces the tiles by the records of Lines; line 0 is the reply's header.
+    // Replaces the tiles by the records of Lines; line 0 is the reply's header. The previews
+    // are asked for in the order shown, and the list is painted once the tiles it shows have
+    // them (or after a moment, when they are slow to come).
     void LoadImages(const QStringList &Lines);
     void AddImage(const QString &Record);
     void Clear();

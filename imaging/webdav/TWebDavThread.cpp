@@ -77,7 +77,7 @@ public:
     {
         // Read once for each run of downloads, not by each transfer: a settings read looks
         // through folders, and a list of previews is hundreds of transfers.
-        if (working() == 0)
+        if (idle())
             m_certificateFile = TWebDavClient::CertificateFile();
         state->client->UseCertificateFile(m_certificateFile);
         std::lock_guard lock(m_lock);
@@ -109,6 +109,13 @@ public:
     {
         std::lock_guard lock(m_lock);
         return int(m_queue.size());
+    }
+
+    // No download waits or runs: the next one begins a run of downloads.
+    bool idle()
+    {
+        std::lock_guard lock(m_lock);
+        return m_queue.empty() && m_active.empty();
     }
 
     // Downloads under way.
