@@ -230,11 +230,14 @@ QImage MakeThumbnailCell(const QImage &Picture, bool Stacked)
         p.drawImage(target, Picture);
     }
     const QColor silver(192, 192, 192);
-    // Frames as left, top to right, bottom with the right and bottom edges excluded.
+    // Frames as left, top to right, bottom with the right and bottom edges excluded: their
+    // four edges filled, the pixels a one-pixel pen outlines (a stroked rectangle costs the
+    // painter more than the rest of the cell).
     const auto frame = [&](int l, int t, int r, int b, const QColor &c) {
-        p.setPen(c);
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(l, t, r - l - 1, b - t - 1);
+        p.fillRect(l, t, r - l, 1, c);
+        p.fillRect(l, b - 1, r - l, 1, c);
+        p.fillRect(l, t, 1, b - t, c);
+        p.fillRect(r - 1, t, 1, b - t, c);
     };
     if (!Stacked) {
         frame(0, 0, 64, 64, silver);

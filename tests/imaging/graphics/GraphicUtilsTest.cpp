@@ -2,6 +2,9 @@
 
 #include "tests/imaging/ImagingSamples.h"
 
+#include <QPainter>
+#include <QPolygon>
+
 #include <gtest/gtest.h>
 
 using namespace zvImaging70;
@@ -106,6 +109,41 @@ TEST_F(GraphicUtils, ThumbnailCellsShrinkLargePicturesAndCentreAll)
     for (const auto &row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.picture));
         EXPECT_EQ(ThumbnailCellRect(row.picture), row.cell);
+    }
+}
+
+TEST_F(GraphicUtils, ThumbnailCellFramesArePenOutlines)
+{
+    // The frames as a one-pixel pen outlines them, drawn over the same picture.
+    const auto outlined = [](const QImage &picture, bool stacked) {
+        QImage cell(64, 64, QImage::Format_ARGB32_Premultiplied);
+        cell.fill(Qt::transparent);
+        QPainter p(&cell);
+        const QRect target = ThumbnailCellRect(picture.size());
+        p.fillRect(target, Qt::white);
+        p.drawImage(target, picture);
+        p.setPen(QColor(192, 192, 192));
+        const auto frame = [&](int l, int t, int r, int b) { p.drawRect(l, t, r - l - 1, b - t - 1); };
+        if (!stacked) {
+            frame(0, 0, 64, 64);
+            return cell;
+        }
+        frame(0, 0, 60, 60);
+        frame(59, 2, 62, 62);
+        frame(2, 59, 62, 62);
+        frame(61, 4, 64, 64);
+        frame(4, 61, 64, 64);
+        p.setPen(Qt::white);
+        p.drawPolyline(QPolygon({QPoint(3, 60), QPoint(60, 60), QPoint(60, 2)}));
+        p.drawPolyline(QPolygon({QPoint(5, 62), QPoint(62, 62), QPoint(62, 4)}));
+        return cell;
+    };
+    for (const QSize size : {QSize(10, 10), QSize(200, 100), QSize(40, 90), QSize(64, 64)}) {
+        const QImage picture = samples::picture(size.width(), size.height(), Qt::darkCyan);
+        for (const bool stacked : {false, true}) {
+            SCOPED_TRACE(::testing::PrintToString(size) + (stacked ? " stacked" : " flat"));
+            EXPECT_EQ(MakeThumbnailCell(picture, stacked), outlined(picture, stacked));
+        }
     }
 }
 
