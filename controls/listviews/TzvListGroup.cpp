@@ -48,9 +48,7 @@ public:
         if (selected)
             painter->fillRect(option.rect, option.palette.highlight());
         const QRect iconArea = m_view->TileIconRect(option.rect);
-        const QIcon icon = item->icon(0);
-        if (!icon.isNull())
-            icon.paint(painter, iconArea);
+        paintDecoration(painter, iconArea, item->data(0, Qt::DecorationRole));
         const QRect area = option.rect.adjusted(TilePadding, TilePadding, -TilePadding, -TilePadding);
         const QRect textArea = area.adjusted(iconArea.width() + 2 * TilePadding, 0, 0, 0);
         const QFontMetrics fm(option.font);
@@ -81,6 +79,25 @@ public:
     }
 
 private:
+    // The tile's picture: an icon, or an image drawn as an icon of it would be (at most its
+    // own size, centred), so that a list of pictures needs no pixmap made of each.
+    static void paintDecoration(QPainter *painter, const QRect &area, const QVariant &decoration)
+    {
+        if (decoration.typeId() == QMetaType::QImage) {
+            const QImage image = decoration.value<QImage>();
+            if (image.isNull())
+                return;
+            QSize size = image.deviceIndependentSize().toSize();
+            if (size.width() > area.width() || size.height() > area.height())
+                size.scale(area.size(), Qt::KeepAspectRatio);
+            painter->drawImage(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, area), image);
+            return;
+        }
+        const QIcon icon = qvariant_cast<QIcon>(decoration);
+        if (!icon.isNull())
+            icon.paint(painter, area);
+    }
+
     // A tile's line cut to the width and laid out once: a tile is painted again whenever its
     // picture changes, and laying out its texts costs more than the rest of its painting.
     const QStaticText &shaped(const QString &text, int width, const QFont &font) const

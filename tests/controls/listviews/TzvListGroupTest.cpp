@@ -446,3 +446,26 @@ TEST(TzvListGroup, ATilesNewPictureRepaintsThePictureAlone)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !painted.region.isEmpty(); }));
     EXPECT_TRUE(painted.region.boundingRect().contains(tile));
 }
+
+TEST(TzvListGroup, ATilesPictureMayBeAnImageDrawnAsItsIconWouldBe)
+{
+    TzvListGroup list;
+    makeTwoTilesWide(list, 2);
+    QTreeWidgetItem *small = addItem(list, QStringLiteral("Small"));
+    QTreeWidgetItem *large = addItem(list, QStringLiteral("Large"));
+    QImage square(32, 32, QImage::Format_ARGB32_Premultiplied);
+    square.fill(Qt::red);
+    small->setData(0, Qt::DecorationRole, square);
+    QImage wide(256, 128, QImage::Format_ARGB32_Premultiplied);
+    wide.fill(Qt::blue);
+    large->setData(0, Qt::DecorationRole, wide);
+    const QImage shot = list.viewport()->grab().toImage();
+
+    // At its own size, centred in the picture's place; larger, fitted into it.
+    const QRect smallArea = list.TileIconRect(list.visualItemRect(small));
+    EXPECT_EQ(shot.pixelColor(smallArea.center()), QColor(Qt::red));
+    EXPECT_NE(shot.pixelColor(smallArea.topLeft() + QPoint(2, 2)), QColor(Qt::red));
+    const QRect largeArea = list.TileIconRect(list.visualItemRect(large));
+    EXPECT_EQ(shot.pixelColor(largeArea.left() + 1, largeArea.center().y()), QColor(Qt::blue));
+    EXPECT_NE(shot.pixelColor(largeArea.center().x(), largeArea.top() + 2), QColor(Qt::blue));
+}
