@@ -85,12 +85,9 @@ TfraThumbnails::TfraThumbnails(QWidget *parent)
     StartupGDIPlus();
     setObjectName(QStringLiteral("fraThumbnails"));
     const QImage placeholder = PlaceholderPicture();
-    for (int stacked = 0; stacked < 2; ++stacked) {
+    for (int stacked = 0; stacked < 2; ++stacked)
         m_placeholderCells[stacked] = MakeThumbnailCell(placeholder, stacked);
-        m_placeholderIcons[stacked] = QIcon(QPixmap::fromImage(m_placeholderCells[stacked]));
-    }
     m_objectCell = MakeThumbnailCell(ObjectLinkPicture(), false);
-    m_objectIcon = QIcon(QPixmap::fromImage(m_objectCell));
 
     lgThumbnails = new zv::TzvListGroup(this);
     lgThumbnails->setObjectName(QStringLiteral("lgThumbnails"));
@@ -306,7 +303,7 @@ QTreeWidgetItem *TfraThumbnails::makeTile(const QString &Record)
     // Every placeholder (and every object's picture) is the same: its cell is shared, not
     // drawn for each tile.
     m_imageList.append(object ? m_objectCell : m_placeholderCells[group ? 1 : 0]);
-    item->setIcon(0, object ? m_objectIcon : m_placeholderIcons[group ? 1 : 0]);
+    item->setData(0, Qt::DecorationRole, m_imageList.last());
     return item.release();
 }
 
@@ -330,7 +327,7 @@ bool TfraThumbnails::startDownload(int index)
 void TfraThumbnails::setPicture(int index, const QImage &picture, bool stacked)
 {
     MakeThumbnail(m_imageList, index, picture, stacked);
-    lgThumbnails->topLevelItem(index)->setIcon(0, QIcon(QPixmap::fromImage(m_imageList.at(index))));
+    lgThumbnails->topLevelItem(index)->setData(0, Qt::DecorationRole, m_imageList.at(index));
 }
 
 TStringObj *TfraThumbnails::dataOf(QTreeWidgetItem *item) const
@@ -386,7 +383,7 @@ void TfraThumbnails::DownloadComplete(TWebDavThread *Sender)
     const QImage &cell = Sender->Prepared();
     if (!cell.isNull()) {
         m_imageList[index] = cell;
-        lgThumbnails->topLevelItem(index)->setIcon(0, QIcon(QPixmap::fromImage(cell)));
+        lgThumbnails->topLevelItem(index)->setData(0, Qt::DecorationRole, cell);
         tilePictured(index, true);
         return;
     }

@@ -3,7 +3,6 @@
 #include "imaging/graphics/IGraphic.h"
 #include "imaging/graphics/TGraphicLink.h"
 
-#include <QIcon>
 #include <QImage>
 #include <QList>
 #include <QStringList>
@@ -147,12 +146,11 @@ private:
     bool m_holdingPaint = false;
     bool m_readOnly = false;
     bool m_deleteVisible = false;
-    // The placeholder's cells and icons (plain and stacked), and an object's, made once for
-    // all tiles.
+    // The placeholder's cells (plain and stacked) and an object's, made once for all tiles. A
+    // tile's picture is its cell as it is (the list draws an image as it draws an icon): no
+    // pixmap is made of each picture that comes in.
     QImage m_placeholderCells[2];
-    QIcon m_placeholderIcons[2];
     QImage m_objectCell;
-    QIcon m_objectIcon;
 };
 
 } // namespace zvImaging70
