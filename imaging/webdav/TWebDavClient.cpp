@@ -6,6 +6,7 @@
 #include "platform/settings/RegistryStore.h"
 
 #include <QCryptographicHash>
+#include <QThread>
 #include <QUrl>
 
 namespace zvImaging70 {
@@ -150,9 +151,12 @@ QString TWebDavClient::CertificateFile()
 int TWebDavClient::DownloadThreads()
 {
     const zv::settings::RegistryStore store(zv::settings::RegistryRoot::CurrentUser, kSettingsKey);
-    // Downloads mostly wait for the share: eight keep it busy while the pool decodes (four
-    // left a list of 300 previews no faster than one handle fetching them in turn).
-    return std::clamp(store.readInteger(QString(), QStringLiteral("DownloadThreads"), 8), 1, 16);
+    // Downloads mostly wait for the share: up to eight keep it busy while the pool decodes.
+    // Unless set, no more than the machine has cores: each download also reads and reduces
+    // its preview, and threads beyond the cores only take turns with the window waiting for
+    // them (on two cores, eight made the first screenful of previews half as slow again).
+    const int cores = std::max(QThread::idealThreadCount(), 2);
+    return std::clamp(store.readInteger(QString(), QStringLiteral("DownloadThreads"), std::min(8, cores)), 1, 16);
 }
 
 TWebDavClient::TWebDavClient(const QString &Address, const QString &UserName, const QString &Password)

@@ -47,7 +47,8 @@ public:
     void Cancel() { m_cancelled.store(true); }
 
     // "Software\Halvorn\zvImaging": the CA file https shares are checked against (empty: the
-    // system's), and how many downloads run at once (8 unless set; 1 to 16).
+    // system's), and how many downloads run at once (1 to 16; unless set, 8 or the number of
+    // cores when fewer).
     static QString CertificateFile();
     static int DownloadThreads();
     // The CA file this client's transfers use, read once by the caller for many clients;
