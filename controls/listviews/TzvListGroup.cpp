@@ -302,11 +302,11 @@ void TzvListGroup::measureTileTexts(int first, int last) const
     m_glyphWidths.setFont(font());
     const int widest = TileTextMaxChars * QFontMetrics(font()).averageCharWidth();
     for (int row = std::max(first, 0); row <= last && row < topLevelItemCount() && m_tileTextWidth < widest; ++row) {
-        for (const QString &text : TileText(topLevelItem(row))) {
-            // Each character's own width, summed: a glyph's width is cheap where shaping the
-            // whole text is not, and the sum is a shade wider than the text if anything.
+        // Each character's own width, summed: a glyph's width is cheap where shaping the whole
+        // text is not, and the sum is a shade wider than the text if anything.
+        visitTileText(topLevelItem(row), [this](const QString &text) {
             m_tileTextWidth = std::max(m_tileTextWidth, m_glyphWidths.width(text));
-        }
+        });
     }
     m_tileTextWidth = std::min(m_tileTextWidth, widest);
 }
@@ -352,16 +352,25 @@ int TzvListGroup::tileTextWidth() const
 
 QStringList TzvListGroup::TileText(QTreeWidgetItem *item) const
 {
-    if (!item)
-        return {};
-    QStringList lines{item->text(0)};
-    for (int column : TileColumns(item)) {
-        if (lines.size() > m_tileLines)
-            break;
-        if (column > 0 && column < columnCount())
-            lines << item->text(column);
-    }
+    QStringList lines;
+    visitTileText(item, [&lines](const QString &line) { lines << line; });
     return lines;
+}
+
+void TzvListGroup::visitTileText(QTreeWidgetItem *item, const std::function<void(const QString &)> &visit) const
+{
+    if (!item)
+        return;
+    visit(item->text(0));
+    int lines = 1;
+    for (int column : TileColumns(item)) {
+        if (lines > m_tileLines)
+            break;
+        if (column > 0 && column < columnCount()) {
+            visit(item->text(column));
+            ++lines;
+        }
+    }
 }
 
 QSize TzvListGroup::TileIconSize() const

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QTreeWidgetItem;
 
 namespace zv {
@@ -126,6 +128,8 @@ private:
     // The widest tile text, from 24 to 60 characters; measured once, then kept up to date.
     int tileTextWidth() const;
     void measureTileTexts(int first, int last) const;
+    // Each line of an item's tile text, as TileText lists them, without making the list.
+    void visitTileText(QTreeWidgetItem *item, const std::function<void(const QString &)> &visit) const;
     // Rows whose texts are measured when the width is next asked for: filling a list costs
     // no measuring until it is laid out.
     void noteUnmeasured(int first, int last) const;

@@ -294,7 +294,8 @@ QTreeWidgetItem *TfraThumbnails::makeTile(const QString &Record)
         lgThumbnails->AddGroup(groupId, groupName);
     }
     lgThumbnails->SetGroup(item.get(), groupId);
-    lgThumbnails->SetTileColumns(item.get(), {1, 2, 3});
+    static const QList<int> tileColumns{1, 2, 3}; // one list for every tile, shared
+    lgThumbnails->SetTileColumns(item.get(), tileColumns);
 
     m_data.push_back(std::make_unique<TStringObj>(Record));
     m_data.back()->stacked = group;
