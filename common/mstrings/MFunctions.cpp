@@ -8,6 +8,8 @@
 #include <QCollator>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace zv {
 
 namespace {
@@ -41,16 +43,19 @@ bool pieceRange(QStringView text, QStringView delim, qint64 first, qint64 last,
 {
     if (text.isEmpty() || delim.isEmpty() || last < first || first < 1)
         return false;
+    // The delimiter's first character is walked block by block (a search started afresh for
+    // each piece costs a mispredicted loop end each, a third of a long reply's walk); a longer
+    // delimiter is matched from there, and a match hides the occurrences inside it.
+    const char16_t *s = text.utf16();
+    const char16_t *d = delim.utf16();
+    const qsizetype n = text.size();
     const qsizetype dlen = delim.size();
+    scan::CharPositions positions(s, n, d[0]);
     qint64 counter = 1;
-    qsizetype pos = 0;
-    qsizetype start = -1;
-    qsizetype end = text.size();
+    qsizetype start = first == 1 ? 0 : -1;
+    qsizetype end = n;
     if (dlen == 1) {
-        // One character: its occurrences cannot overlap, so walk them block by block.
-        scan::CharPositions positions(text.utf16(), text.size(), delim.front().unicode());
-        if (first == 1)
-            start = 0;
+        // One character: its occurrences cannot overlap, and each is a delimiter.
         while (true) {
             const qsizetype at = positions.next();
             if (at < 0)
@@ -69,18 +74,25 @@ bool pieceRange(QStringView text, QStringView delim, qint64 first, qint64 last,
         *endOut = end;
         return true;
     }
+    qsizetype pos = 0; // where the piece being walked starts
     while (true) {
-        if (counter == first)
-            start = pos;
-        const qsizetype at = findDelimiter(text, delim, pos);
-        if (at < 0)
+        const qsizetype at = positions.next();
+        if (at < 0 || at + dlen > n)
             break;
+        if (at < pos)
+            continue;
+        // CR LF, the delimiter of every list reply, compared at once.
+        const bool match = dlen == 2 ? s[at + 1] == d[1] : std::equal(d + 1, d + dlen, s + at + 1);
+        if (!match)
+            continue;
         ++counter;
         if (counter > last) {
             end = at;
             break;
         }
         pos = at + dlen;
+        if (counter == first)
+            start = pos;
     }
     if (start < 0)
         return false;

@@ -2,7 +2,11 @@
 
 #include "platform/Error.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 using namespace zv;
 using namespace Qt::StringLiterals;
@@ -50,6 +54,33 @@ TEST(MFunctions, PieceSelectsTheRangeOfPieces)
         EXPECT_EQ(PieceView(row.text, row.delimiter, row.first, row.last), row.expected);
         if (row.delimiter.size() == 1)
             EXPECT_EQ(Piece(row.text, row.delimiter[0], row.first, row.last), row.expected);
+    }
+}
+
+TEST(MFunctions, PieceAgreesWithSplittingWhereverTheDelimitersFall)
+{
+    // Texts of few characters, so that delimiters run together, overlap and straddle the
+    // 16-character blocks the search reads, against splitting left to right.
+    std::uint32_t seed = 7;
+    const auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % below;
+    };
+    const QString alphabet = u"a^\r\n"_s;
+    for (const QString &delimiter : {u"^"_s, u"^^"_s, u"\r\n"_s, u"^a^"_s, u"aa"_s}) {
+        for (int round = 0; round < 400; ++round) {
+            QString text;
+            const int length = int(next(70));
+            for (int i = 0; i < length; ++i)
+                text += alphabet.at(int(next(4)));
+            const QStringList parts = text.split(delimiter);
+            const int first = 1 + int(next(6));
+            const int last = first + int(next(3));
+            const QString expected = text.isEmpty() || first > parts.size() ? QString()
+                                                                             : parts.mid(first - 1, last - first + 1).join(delimiter);
+            ASSERT_EQ(Piece(text, delimiter, first, last), expected)
+                << qPrintable(delimiter) << " " << first << ".." << last << " of " << text.toStdString();
+        }
     }
 }
 
