@@ -1,5 +1,7 @@
 #include "Objects/shared/forms/FormText.h"
 
+#include "platform/text/AsciiCase.h"
+
 #include <QWidget>
 
 #include <algorithm>
@@ -18,12 +20,14 @@ bool isAsciiLetter(char16_t u)
 // long lists, so it allocates nothing.
 bool keepsCapitals(QStringView Word)
 {
-    static const char *const abbreviations[] = {"COPD", "CT",  "ECG", "EEG", "EKG", "HIV",
-                                                "HPV",  "IPV", "MMR", "MRI", "PPD", "TB"};
+    static constexpr QStringView abbreviations[] = {u"COPD", u"CT",  u"ECG", u"EEG", u"EKG", u"HIV",
+                                                    u"HPV",  u"IPV", u"MMR", u"MRI", u"PPD", u"TB"};
     if (Word.size() < 2 || Word.size() > 7)
         return false;
-    for (const char *abbreviation : abbreviations) {
-        if (Word.compare(QLatin1String(abbreviation), Qt::CaseInsensitive) == 0)
+    // The word is ASCII letters: an ASCII comparison, and only of words of its length (a
+    // comparison without case through Unicode cost a tenth of loading a long problem list).
+    for (const QStringView abbreviation : abbreviations) {
+        if (abbreviation.size() == Word.size() && zv::text::asciiEqualsNoCase(Word, abbreviation))
             return true;
     }
     // X{0,3}(IX|IV|V?I{0,3}): tens, then nine, four, or an optional five and ones.
