@@ -9,6 +9,9 @@
 // instructions to the plain fill's 174 (700 before). Measured again beside the thumbnails'
 // and the other goals (CPU time, medians of six interleaved repetitions, two runs at a load of
 // 12 to 13): 85.0 ms against 76.7, and 77.4 against 72.1, 1.07 to 1.11 times: met.
+// On an otherwise idle 8-core machine (medians of six interleaved repetitions, runs of one
+// build): 1.24 to 1.33 times, until a proper-case word was compared with the abbreviations in
+// ASCII; then 1.15 to 1.22 (32.7 ms against 27.4, 34.8 against 29.1): met.
 
 #include "Objects/shared/modShared.h"
 #include "Objects/tavProblem/ProblemRecord.h"

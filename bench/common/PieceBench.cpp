@@ -14,6 +14,11 @@
 // repetitions, two runs at a load of 10): the sort 93.9 ms against 91.1 and 106 against 104,
 // 1.02 to 1.03 times; Piece 27.7 ms against 24.2 and 28.6 against 25.2, 1.13 to 1.14 times:
 // both met.
+// On an otherwise idle 8-core machine (clang 14, medians of six interleaved repetitions): Piece
+// with CR LF 1.31 to 1.36 times memchr while each record was searched for afresh (a loop end
+// mispredicted for each of the records of varying length); walking the delimiter's first
+// character block by block, 8.45 ms against 8.89 and 8.39 against 8.87, 0.95 times; the sort
+// 36.1 ms against 32.7 and 34.2 against 31.1, 1.10 times: both met.
 
 #include "common/mstrings/Compare.h"
 #include "common/mstrings/MFunctions.h"

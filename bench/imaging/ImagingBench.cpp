@@ -10,6 +10,9 @@
 // again beside the other goals (CPU time, medians of six interleaved repetitions, two runs at a
 // load of 6 to 7): at 400% 810 us against 1018 and 945 against 774, 0.80 to 1.22 times; to the
 // first buffer 79.7 ms against 82.1 and 87.4 against 80.0, 0.97 to 1.09 times: both met.
+// On an otherwise idle 8-core machine (medians of six interleaved repetitions, two runs): at
+// 400% 330 us against 309 and 323 against 323, 1.00 to 1.07 times; to the first buffer 44.1 ms
+// against 39.5 and 43.7 against 39.4, 1.11 to 1.12 times: both met.
 
 #include "imaging/graphics/GraphicUtils.h"
 #include "imaging/graphics/TGraphicLink.h"

@@ -4,22 +4,30 @@
 // the tiles a frame of the group window's size shows. The goals: the frame's first screenful
 // sooner than the loop's, and all 300 within 1.1 times the loop.
 //
-// Measured by wall time (medians of five interleaved repetitions, five runs alternating with
-// the frame, its list view and its dates as they were before, on a shared 8-core machine at a
-// load of 13 to 14): all 300 in 81 ms against the loop's 150 (0.49 to 0.68 times; 0.41 to 0.64
-// before), 86 ms when shown and painted; the first screenful (12 tiles) 21 ms against the
-// loop's 7 (2.5 to 3.9 times; 3.3 to 6.5 before; 1.7 to 3.3 at a load of 7 to 12, with tiles
-// of one width): that goal is not met. Where the first screenful's time goes (traced per event
-// on the main thread): its downloads have ended 5 to 8 ms after the start, but their pictures
-// wait for the main thread, which fills the list (2 to 3 ms) and then paints the new window
-// once with its placeholders (4 ms of CPU, 8 to 14 ms of wall time, most of the rest waiting
-// for a core, a little for the painter's fill threads); only then are the finished downloads
-// delivered, all in one go. After the last byte of the 300th preview its
-// tile has its picture within a millisecond. By callgrind (run while all records had one date)
-// the main thread's work per load fell from 23 to 17 million instructions (filling the list 12
-// to 4, the texts of a tile repainted for its picture 400 to 160 thousand), but the window's
-// first paint and the 300 tiles stay between the first bytes and the first pictures; the loop
-// has neither.
+// Measured by wall time (medians of five interleaved repetitions, two or three runs each, on an
+// otherwise idle 8-core machine): the first screenful (12 tiles) in 2.19 to 2.58 ms against the
+// loop's 2.81 to 3.32, 0.75 to 0.78 times (1.9 times before, here), the list's first paint
+// beginning 0.2 ms after it, with the pictures in; all 300 in 16 to 27 ms against 63 to 80,
+// 0.26 to 0.35 times: both met. Held to four cores (taskset): 2.37 to 2.45 against 2.74 to
+// 2.77, 0.86 to 0.88 times; all 300 0.52 times. Where the cores are too few for the frame's
+// threads the first screenful is not met: on two cores 3.38 to 3.53 against 2.65 to 2.69 (1.26
+// to 1.31 times; all 300 0.85 times), and with six busy programs on the eight cores 4.9 to 5.9
+// against 2.7 to 2.9 (all 300 0.62 times). The loop needs one core (it and the share take
+// turns); the frame's main thread, download threads and the share want several at once, and
+// the share (one lighttpd process) answers one request at a time, about 0.15 ms each, so twelve
+// previews take 1.8 ms whoever asks.
+//
+// Where the time went and what changed (traced per event on the main thread, callgrind for the
+// main thread's work): the 300 downloads were set up before any could be delivered, the 300
+// tiles' texts measured at their insertion, and the window's first paint drew every shown tile
+// with its placeholder while the pictures already in waited behind it. Now the previews are
+// asked for before the list is filled, 32 at a time in the order shown; the texts are measured
+// when the layout asks, each character's width kept, their dates written without Qt's format
+// reader and their FileMan dates read without the general conversion; the list's paint waits
+// (at most 100 ms) for the pictures of the tiles it shows; a picture repaints its place alone
+// and is drawn from its cell without a pixmap; the pool's threads wait for the next download
+// instead of ending, and are no more than the cores. The main thread's work from LoadImages to
+// the shown list fell from 28 to 5.9 million instructions.
 
 #include "common/session/zvInit.h"
 #include "controls/listviews/TzvListGroup.h"
@@ -34,6 +42,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
@@ -147,20 +156,45 @@ int tilesOnFirstScreen(const QStringList &records)
     return count;
 }
 
+// When the watched widget's first paint began.
+class FirstPaint : public QObject
+{
+public:
+    FirstPaint(QWidget *widget, const QElapsedTimer &timer)
+        : m_timer(timer)
+    {
+        widget->installEventFilter(this);
+    }
+    qint64 at = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && at == 0)
+            at = m_timer.nsecsElapsed();
+        return false;
+    }
+
+private:
+    const QElapsedTimer &m_timer;
+};
+
 // What a user sees first: the frame filled and then shown at that size, as the group window
 // opens, timed until the last tile of the first screenful has its picture (the paint that
-// follows is not timed, as the loop below paints nothing; the first paint of the window, with
-// its placeholders, is). The rest of the list is waited for too, so that no download of one
-// round runs into the next: "all" is when the last of the 300 had its picture, painting
-// included.
+// follows is not timed, as the loop below paints nothing; a paint of the list before it, with
+// placeholders, would be). "first_paint_ms" is when the list's first paint began. The rest of
+// the list is waited for too, so that no download of one round runs into the next: "all" is
+// when the last of the 300 had its picture, painting included.
 void BM_ThumbnailsFrameFirstScreen(benchmark::State &state)
 {
     Setting &s = setting();
     double all = 0;
+    double firstPaint = 0;
     for (auto _ : state) {
         zvImaging70::TfraThumbnails frame;
         frame.resize(640, 480);
         QElapsedTimer timer;
+        FirstPaint painted(frame.lgThumbnails->viewport(), timer);
         int first = 0;
         int shown = 0;
         qint64 firstScreen = 0;
@@ -175,10 +209,12 @@ void BM_ThumbnailsFrameFirstScreen(benchmark::State &state)
         while (shown < kTiles)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         all += double(timer.nsecsElapsed()) / 1e6;
+        firstPaint += double(painted.at) / 1e6;
         state.SetIterationTime(double(firstScreen) / 1e9);
     }
     state.counters["tiles"] = g_firstScreen;
     state.counters["all_ms"] = all / double(state.iterations());
+    state.counters["first_paint_ms"] = firstPaint / double(state.iterations());
 }
 BENCHMARK(BM_ThumbnailsFrameFirstScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
