@@ -375,7 +375,12 @@ void TfraThumbnails::DownloadComplete(TWebDavThread *Sender)
     TStringObj *data = m_data[size_t(index)].get();
     data->download = nullptr;
     --m_asking;
-    const auto next = qScopeGuard([this] { askMore(); });
+    // The next preview is asked for on the way out, unless a handler of ThumbnailReady took
+    // the frame away meanwhile.
+    const auto next = qScopeGuard([self = QPointer<TfraThumbnails>(this)] {
+        if (self)
+            self->askMore();
+    });
     // A preview that could not even be asked for says why on its tile; a refresh asks again.
     if (!Sender->Refused().isEmpty())
         lgThumbnails->topLevelItem(index)->setToolTip(0, Sender->Refused() + QStringLiteral("\nRefresh the list to try again."));

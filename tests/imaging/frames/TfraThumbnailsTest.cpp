@@ -7,6 +7,7 @@
 #include "tests/imaging/ImagingShare.h"
 
 #include <QEvent>
+#include <QPointer>
 #include <QTest>
 #include <QTreeWidgetItem>
 
@@ -140,4 +141,14 @@ TEST_F(Thumbnails, ASlowShareKeepsTheListUnpaintedOnlyAMoment)
     EXPECT_EQ(watch.paints, 0);
     frame.Clear(); // an emptied list is painted at once
     ASSERT_TRUE(zv::testkit::waitFor([&] { return watch.paints > 0; }, 20000));
+}
+
+TEST_F(Thumbnails, AFrameItsPictureHandlerDeletesAsksForNothingMore)
+{
+    auto *frame = new TfraThumbnails;
+    QPointer<TfraThumbnails> watch(frame);
+    QObject::connect(frame, &TfraThumbnails::ThumbnailReady, frame, [frame] { delete frame; });
+    frame->LoadImages(lines(40));
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return !watch; }, 20000));
+    // Its downloads end without reaching it (the fixture waits for them and for no worker).
 }
