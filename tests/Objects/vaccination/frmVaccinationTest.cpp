@@ -1,5 +1,6 @@
 #include "../SharedFixture.h"
 #include "../ContextChanges.h"
+#include "../FailingStep.h"
 #include "../forms/FakeDateControl.h"
 
 #include "Objects/shared/forms/entry/HostedDate.h"
@@ -342,6 +343,7 @@ TEST_F(Vaccination, AFailedSaveStaysOpenAndStoresTheContraindicationOnce)
     });
     prompts.answer(ui::IDOK, QStringLiteral("Lot is expired"), QStringLiteral("Error"));
     prompts.answer(ui::IDOK, QStringLiteral("TAVVIMM SET"), QStringLiteral("System Error"));
+    prompts.answer(ui::IDOK, QStringLiteral("'FEVER' was stored as a contraindication"), QStringLiteral("Vaccination Not Saved"));
     frmVaccination form;
     editOf(form);
     EXPECT_TRUE(execute(form, [&](frmVaccination &f) {
@@ -355,6 +357,47 @@ TEST_F(Vaccination, AFailedSaveStaysOpenAndStoresTheContraindicationOnce)
     }));
     EXPECT_EQ(attempts, 3);
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SETCONT")), 1);
+}
+
+TEST_F(Vaccination, AnEditWithAReactionKeepsWhatEachStepStoredAndARetrySendsOnlyTheRest)
+{
+    struct Row
+    {
+        const char *name;
+        const char *rpc;
+        bool noReply;        // else an error reply
+        QStringList told;    // the boxes' texts, in part
+        int contraindications; // stored in all, the retry included
+        int saves;
+    };
+    const Row rows[] = {
+        {"contraindication, no reply", "TAVVIMM SETCONT", true, {"TAVVIMM SETCONT"}, 2, 1},
+        {"contraindication, error reply", "TAVVIMM SETCONT", false, {"The visit is locked"}, 2, 1},
+        {"vaccination, no reply", "TAVVIMM SET", true, {"TAVVIMM SET", "'FEVER' was stored as a contraindication"}, 1, 2},
+        {"vaccination, error reply", "TAVVIMM SET", false, {"The visit is locked\r\n\r\nThe vaccination was not saved; the reaction 'FEVER'"}, 1, 2},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        visit.clearLog();
+        prompts.clearShown();
+        const QString rpc = QString::fromLatin1(r.rpc);
+        visit.on(QStringLiteral("TAVVIMM SETCONT"), [](const FakeCall &) { return FakeReply::text(QStringLiteral("1")); });
+        visit.on(QStringLiteral("TAVVIMM SET"), [](const FakeCall &) { return FakeReply::text(QStringLiteral("3003")); });
+        FailingStep{rpc, r.noReply}.install(visit);
+        answerTold(prompts, r.told);
+        frmVaccination form;
+        editOf(form);
+        EXPECT_TRUE(execute(form, [&](frmVaccination &f) {
+            choose(f.cboReaction, QStringLiteral("FEVER"));
+            f.cmdAdd->click();
+            EXPECT_TRUE(f.isVisible()) << "the entries stay for another try";
+            EXPECT_EQ(f.cboReaction->currentText(), QStringLiteral("FEVER"));
+            f.cmdAdd->click();
+        }));
+        EXPECT_EQ(prompts.messages().size(), r.told.size());
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SETCONT")), r.contraindications);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), r.saves);
+    }
 }
 
 TEST_F(Vaccination, AContraindicationRefusedByTheServerSavesNothing)
