@@ -216,8 +216,16 @@ void tavImm::AddContraindication()
         const QDate day = zv::com::fromOleDate(HostEncounter->VisitDate()).date();
         visitDate = DateToFMDate(day.toString(QStringLiteral("MM/dd/yyyy")), false);
     }
-    const QString reply = RunRPC(QStringLiteral("TAVVIMM SETCONT"), QString::number(kept.DFN()) + caret + vaccine + caret
-                                                                        + reason + caret + visitDate);
+    bool failed = false;
+    const QString reply = RunRPC(QStringLiteral("TAVVIMM SETCONT"),
+                                 QString::number(kept.DFN()) + caret + vaccine + caret + reason + caret + visitDate, &failed);
+    // No reply is no contraindication: the patient's list is as it was.
+    if (failed) {
+        if (!kept.ownerGone())
+            ErrorBox(QStringLiteral("The contraindication was not stored. Please add it again."),
+                     QStringLiteral("Contraindication Not Stored"));
+        return;
+    }
     CheckRPCError(reply, QString());
 }
 
