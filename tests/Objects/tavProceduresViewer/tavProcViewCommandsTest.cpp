@@ -1,11 +1,17 @@
 #include "ProcViewFixture.h"
 
+#include "../FailingStep.h"
+
 #include "Objects/tavProceduresViewer/frmAddProcedure.h"
 #include "platform/ui/MessageFlags.h"
+#include "testkit/Mnemonics.h"
+#include "testkit/UserInput.h"
 #include "testkit/WaitFor.h"
 
 #include <QListWidget>
 #include <QTabWidget>
+
+#include <functional>
 
 namespace ui = zv::ui;
 using KepTavProceduresViewer::frmAddProcedure;
@@ -253,4 +259,19 @@ TEST_F(ProcViewCommands, AddToCurrentVisitGoesOnlyToThePatientAndVisitItBeganWit
         control->cmdAddProcedure_Click();
         EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVCPT SET")), row.sent);
     }
+}
+
+TEST_F(ProcViewCommands, AltAOpensTheAddFormAndNoOtherCaptionTakesItsKey)
+{
+    control->resize(900, 300);
+    ASSERT_TRUE(zv::testkit::activate(control.get()));
+    EXPECT_EQ(zv::testkit::duplicateMnemonics(*control), QStringList());
+    bool opened = false;
+    prompts.onForm(QStringLiteral("frmAddProcedure"), [&opened](QDialog &form) {
+        opened = true;
+        form.reject();
+    });
+    QTest::keyClick(control.get(), Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(zv::testkit::waitFor([&opened] { return opened; }));
+    EXPECT_EQ(sets(), 0);
 }
