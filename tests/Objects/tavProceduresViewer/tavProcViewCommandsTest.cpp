@@ -79,6 +79,43 @@ TEST_F(ProcViewCommands, AddToCurrentVisitShowsTheServersRefusal)
     EXPECT_EQ(sets(), 1);
 }
 
+TEST_F(ProcViewCommands, AddToCurrentVisitWhoseStepFailsAddsNothingAndSaysSoAndATryAgainAddsOnce)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> fail;
+        QStringList told; // the boxes, in order, by a part of their texts
+        int sent;         // saves that went out
+    } rows[] = {
+        {"the visit's Prepare refused", [this] { host.encounter()->setPrepareResult(44, false); },
+         {"an active visit has not been selected"}, 0},
+        {"the save, no reply", [this] { visit.onFailure(QStringLiteral("TAVVCPT SET"), QStringLiteral("connection lost")); },
+         {"TAVVCPT SET", "99213 was not added to the current visit."}, 1},
+        {"the save, error reply", [this] { visit.onText(QStringLiteral("TAVVCPT SET"), QStringLiteral("-1^The visit is locked")); },
+         {"The visit is locked"}, 1},
+    };
+    const auto save = visit.handler(QStringLiteral("TAVVCPT SET"));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.on(QStringLiteral("TAVVCPT SET"), save);
+        host.encounter()->setPrepareResult(44, true);
+        row.fail();
+        answerTold(prompts, row.told);
+        visit.clearLog();
+        prompts.clearShown();
+        select("7001");
+        control->cmdAddProcedure_Click();
+        EXPECT_EQ(prompts.messages().size(), row.told.size());
+        EXPECT_EQ(sets(), row.sent);
+        // Once the visit and the server are back, one more press adds it once.
+        visit.on(QStringLiteral("TAVVCPT SET"), save);
+        host.encounter()->setPrepareResult(44, true);
+        control->cmdAddProcedure_Click();
+        EXPECT_EQ(sets(), row.sent + 1);
+    }
+}
+
 TEST_F(ProcViewCommands, AnEntryGoneWhileTheHostPreparesTheVisitIsNotAdded)
 {
     select("7001");
