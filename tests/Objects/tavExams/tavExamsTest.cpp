@@ -340,21 +340,12 @@ TEST_F(Exams, ADeleteWhoseStepFailsDeletesNothingItCannotAndSaysWhatStands)
          {"ALCOHOL SCREENING refusal?", remove, "The ALCOHOL SCREENING refusal was not deleted."}, true},
         {"delete, error reply", "E^7001", {remove, false}, {"DEPRESSION SCREENING exam?", "The visit is locked"}, true},
     };
-    const auto answers = std::pair{visit.handler(ask), visit.handler(remove)};
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.name);
-        visit.on(ask, answers.first);
-        visit.on(remove, answers.second);
-        row.step.install(visit);
-        answerTold(prompts, row.told);
-        visit.clearLog();
-        prompts.clearShown();
+    runFailingSteps<Row>(visit, prompts, {ask, remove}, rows, [&](const Row &row) {
         select(row.key);
         control->cmd[tavExams::CmdDelete]->click();
-        EXPECT_EQ(prompts.messages().size(), row.told.size());
         EXPECT_EQ(visit.countOf(remove), row.sent ? 1 : 0);
         EXPECT_EQ(loads(), 0) << "the list waits for the server's event";
-    }
+    });
 }
 
 TEST_F(Exams, DeleteFindsTheEntryAgainBehindItsQuestionAndShowsAnErrorReply)

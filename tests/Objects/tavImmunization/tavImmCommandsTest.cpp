@@ -85,42 +85,21 @@ TEST_F(ImmunizationCommands, DeletingFollowsTheOwnershipRuleForBothKinds)
 TEST_F(ImmunizationCommands, ADeleteWhoseStepFailsDeletesNothingItCannotAndSaysWhatStands)
 {
     imm.primaryProvider = QStringLiteral("30^DR X");
-    struct Row
-    {
-        const char *name;
-        FailingStep step;
-        int user;
-        QStringList told; // the boxes, in order, by a part of their texts
-        bool sent;        // the delete went out
-    };
     const QString primary = QStringLiteral("TAVVIMM PRIPRV"), remove = QStringLiteral("TAVVIMM DEL");
-    const Row rows[] = {
-        {"primary provider, no reply, another's", {primary, true}, 12, {primary}, false},
-        {"primary provider, error reply, another's", {primary, false}, 12, {"The visit is locked"}, false},
-        {"primary provider, no reply, the user's", {primary, true}, 40, {primary, "FLU Vaccination?"}, true},
-        {"delete, no reply", {remove, true}, 40, {"FLU Vaccination?", remove, "The FLU vaccination was not deleted."}, true},
-        {"delete, error reply", {remove, false}, 40, {"FLU Vaccination?", "The visit is locked"}, true},
-    };
-    const auto answers = std::pair{visit.handler(primary), visit.handler(remove)};
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.name);
-        visit.on(primary, answers.first);
-        visit.on(remove, answers.second);
-        row.step.install(visit);
+    const std::vector<DeleteStepCase> rows =
+        deleteStepCases(primary, remove, 12, 40, QStringLiteral("FLU Vaccination?"), QStringLiteral("The FLU vaccination was not deleted."));
+    runFailingSteps<DeleteStepCase>(visit, prompts, {primary, remove}, rows, [&](const DeleteStepCase &row) {
         host.user()->setHandle(row.user);
         imm.records = {vaccination({{2, "FLU"}, {4, "501"}, {7, "7"}, {13, "40~DR B"}, {16, "123"}})};
         tavImm &c = makeControl();
         c.fgData->setRow(1);
-        answerTold(prompts, row.told);
         visit.clearLog();
-        prompts.clearShown();
         c.mnuCmd_Click(2);
-        EXPECT_EQ(prompts.messages().size(), row.told.size());
         EXPECT_EQ(visit.countOf(remove), row.sent ? 1 : 0);
         EXPECT_EQ(c.fgData->rows(), 2) << "the list waits for the server's event";
         control->Terminate();
         control.reset();
-    }
+    });
 }
 
 TEST_F(ImmunizationCommands, ARowThatGoesWhileTheQuestionIsOpenIsNotDeleted)

@@ -196,41 +196,20 @@ TEST_F(SkinTestControl, DeletingFollowsTheOwnershipRuleAndARefusalSkipsIt)
 TEST_F(SkinTestControl, ADeleteWhoseStepFailsDeletesNothingItCannotAndSaysWhatStands)
 {
     diagnosisServer.primaryProvider = QStringLiteral("30^DR X");
-    struct Row
-    {
-        const char *name;
-        FailingStep step;
-        int user;
-        QStringList told; // the boxes, in order, by a part of their texts
-        bool sent;        // the delete went out
-    };
     const QString primary = QStringLiteral("TAVVPRV PRIPRV"), remove = QStringLiteral("TAVVSK DEL");
-    const Row rows[] = {
-        {"primary provider, no reply, another's test", {primary, true}, 12, {primary}, false},
-        {"primary provider, error reply, another's test", {primary, false}, 12, {"The visit is locked"}, false},
-        {"primary provider, no reply, the user's test", {primary, true}, 40, {primary, "skin test?"}, true},
-        {"delete, no reply", {remove, true}, 40, {"skin test?", remove, "The PPD skin test was not deleted."}, true},
-        {"delete, error reply", {remove, false}, 40, {"skin test?", "The visit is locked"}, true},
-    };
-    const auto answers = std::pair{visit.handler(primary), visit.handler(remove)};
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.name);
-        visit.on(primary, answers.first);
-        visit.on(remove, answers.second);
-        row.step.install(visit);
+    const std::vector<DeleteStepCase> rows =
+        deleteStepCases(primary, remove, 12, 40, QStringLiteral("skin test?"), QStringLiteral("The PPD skin test was not deleted."));
+    runFailingSteps<DeleteStepCase>(visit, prompts, {primary, remove}, rows, [&](const DeleteStepCase &row) {
         host.user()->setHandle(row.user);
         keptavSK &c = makeControl();
         c.fgData->setRow(rowOf("S^99^3"));
-        answerTold(prompts, row.told);
         visit.clearLog();
-        prompts.clearShown();
         c.mnuCmd_Click(2);
-        EXPECT_EQ(prompts.messages().size(), row.told.size());
         EXPECT_EQ(visit.countOf(remove), row.sent ? 1 : 0);
         EXPECT_GT(rowOf("S^99^3"), 0) << "the list waits for the server's event";
         control->Terminate();
         control.reset();
-    }
+    });
 }
 
 TEST_F(SkinTestControl, AnEntryGoneWhileTheQuestionIsOpenIsNotDeleted)

@@ -364,27 +364,19 @@ TEST_F(Vaccination, AnEditWithAReactionKeepsWhatEachStepStoredAndARetrySendsOnly
     struct Row
     {
         const char *name;
-        const char *rpc;
-        bool noReply;        // else an error reply
-        QStringList told;    // the boxes' texts, in part
+        FailingStep step;
+        QStringList told;      // the boxes, in order, by a part of their texts
         int contraindications; // stored in all, the retry included
         int saves;
     };
+    const QString contraindication = QStringLiteral("TAVVIMM SETCONT"), save = QStringLiteral("TAVVIMM SET");
     const Row rows[] = {
-        {"contraindication, no reply", "TAVVIMM SETCONT", true, {"TAVVIMM SETCONT"}, 2, 1},
-        {"contraindication, error reply", "TAVVIMM SETCONT", false, {"The visit is locked"}, 2, 1},
-        {"vaccination, no reply", "TAVVIMM SET", true, {"TAVVIMM SET", "'FEVER' was stored as a contraindication"}, 1, 2},
-        {"vaccination, error reply", "TAVVIMM SET", false, {"The visit is locked\r\n\r\nThe vaccination was not saved; the reaction 'FEVER'"}, 1, 2},
+        {"contraindication, no reply", {contraindication, true}, {contraindication}, 2, 1},
+        {"contraindication, error reply", {contraindication, false}, {"The visit is locked"}, 2, 1},
+        {"vaccination, no reply", {save, true}, {save, "'FEVER' was stored as a contraindication"}, 1, 2},
+        {"vaccination, error reply", {save, false}, {"The visit is locked\r\n\r\nThe vaccination was not saved; the reaction 'FEVER'"}, 1, 2},
     };
-    for (const Row &r : rows) {
-        SCOPED_TRACE(r.name);
-        visit.clearLog();
-        prompts.clearShown();
-        const QString rpc = QString::fromLatin1(r.rpc);
-        visit.on(QStringLiteral("TAVVIMM SETCONT"), [](const FakeCall &) { return FakeReply::text(QStringLiteral("1")); });
-        visit.on(QStringLiteral("TAVVIMM SET"), [](const FakeCall &) { return FakeReply::text(QStringLiteral("3003")); });
-        FailingStep{rpc, r.noReply}.install(visit);
-        answerTold(prompts, r.told);
+    runFailingSteps<Row>(visit, prompts, {contraindication, save}, rows, [&](const Row &row) {
         frmVaccination form;
         editOf(form);
         EXPECT_TRUE(execute(form, [&](frmVaccination &f) {
@@ -394,10 +386,9 @@ TEST_F(Vaccination, AnEditWithAReactionKeepsWhatEachStepStoredAndARetrySendsOnly
             EXPECT_EQ(f.cboReaction->currentText(), QStringLiteral("FEVER"));
             f.cmdAdd->click();
         }));
-        EXPECT_EQ(prompts.messages().size(), r.told.size());
-        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SETCONT")), r.contraindications);
-        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), r.saves);
-    }
+        EXPECT_EQ(visit.countOf(contraindication), row.contraindications);
+        EXPECT_EQ(visit.countOf(save), row.saves);
+    });
 }
 
 TEST_F(Vaccination, AContraindicationRefusedByTheServerSavesNothing)
