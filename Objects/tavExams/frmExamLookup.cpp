@@ -50,6 +50,9 @@ frmExamLookup::frmExamLookup(QWidget *parent)
     fgExams->setSelectionBehavior(QAbstractItemView::SelectRows);
     fgExams->setSelectionMode(QAbstractItemView::SingleSelection);
     SetUpGridColumns(*fgExams, typeColumns);
+    // The exams' names take the room the codes leave: fitted to their texts, the columns
+    // left a blank strip at the right.
+    fgExams->setExtendLastCol(true);
     cmdOK = newButton(this, "cmdOK", QStringLiteral("&Select"));
     cmdCancel = newButton(this, "cmdCancel", QStringLiteral("&Cancel"));
     cmdOK->setDefault(true);

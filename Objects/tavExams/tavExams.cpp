@@ -159,7 +159,7 @@ void tavExams::Delete()
         if (!(examiner == handle || examiner.isEmpty() || (!primaryIen.isEmpty() && primaryIen == handle))) {
             // The failure's box has said what went wrong; an ownership box naming no primary
             // provider would tell the user something untrue.
-            if (primaryReply.failed)
+            if (primaryReply.failed || CheckRPCError(primary, QString()))
                 return;
             WarningBox(QStringLiteral("To delete the exam, you must either be the person that entered it or be designated "
                                       "as the primary provider for the visit.\r\nPrimary Provider: ")
@@ -178,8 +178,15 @@ void tavExams::Delete()
         return;
     const RpcReply reply =
         RunRPCReply(QStringLiteral("TAVVEXAM DEL"), id + QLatin1Char('^') + (refusal ? QStringLiteral("R") : QString()));
-    if (!reply.failed)
-        CheckRPCError(reply.text, QString());
+    // No reply is no removal: the entry may still be there.
+    if (reply.failed) {
+        if (!kept.ownerGone())
+            ErrorBox(QStringLiteral("The ") + examName + (refusal ? QStringLiteral(" refusal") : QStringLiteral(" exam"))
+                         + QStringLiteral(" was not deleted. Please try again."),
+                     QStringLiteral("Exam Not Deleted"));
+        return;
+    }
+    CheckRPCError(reply.text, QString());
 }
 
 } // namespace KepTavExams

@@ -111,8 +111,16 @@ void tavImm::DeleteVaccination()
     const QString provider = cell(ColProviderIen);
     const QString administeredBy = cell(ColAdminBy);
     const QString vaccine = cell(ColVaccine);
-    const QString reply = RunRPC(QStringLiteral("TAVVIMM PRIPRV"), entry);
+    const RpcReply primary = RunRPCReply(QStringLiteral("TAVVIMM PRIPRV"), entry);
+    // A failed call's box is a door.
+    if (kept.ownerGone())
+        return;
+    const QString &reply = primary.text;
     if (!MayDeleteEntry(provider, reply)) {
+        // Without the visit's primary provider the rule cannot allow it; the box of the failed
+        // call or of the server's refusal said why, and one naming no provider would mislead.
+        if (primary.failed || CheckRPCError(reply, QString()))
+            return;
         ErrorBox(QStringLiteral("To delete this vaccination, you must either be the person that entered it or be designated "
                                 "as the primary provider for the visit.\r\nPrimary Provider: ")
                      + GetPiece(reply, caret, 2) + QStringLiteral("\r\nAdministered by: ") + administeredBy,
@@ -128,8 +136,14 @@ void tavImm::DeleteVaccination()
     if (!kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted"))
         || FindRowAgain(*fgData, key) <= 0)
         return;
-    const QString deleted = RunRPC(refusal ? QStringLiteral("TAVREF DEL") : QStringLiteral("TAVVIMM DEL"), entry);
-    CheckRPCError(deleted, QString());
+    bool failed = false;
+    const QString deleted = RunRPC(refusal ? QStringLiteral("TAVREF DEL") : QStringLiteral("TAVVIMM DEL"), entry, &failed);
+    // No reply is no removal: the entry may still be there.
+    if (failed && !kept.ownerGone())
+        ErrorBox(QStringLiteral("The ") + vaccine + QLatin1Char(' ') + noun.toLower() + QStringLiteral(" was not deleted. Please try again."),
+                 noun + QStringLiteral(" Not Deleted"));
+    else if (!failed)
+        CheckRPCError(deleted, QString());
 }
 
 void tavImm::mnuVac_Click(int Index)
@@ -202,8 +216,16 @@ void tavImm::AddContraindication()
         const QDate day = zv::com::fromOleDate(HostEncounter->VisitDate()).date();
         visitDate = DateToFMDate(day.toString(QStringLiteral("MM/dd/yyyy")), false);
     }
-    const QString reply = RunRPC(QStringLiteral("TAVVIMM SETCONT"), QString::number(kept.DFN()) + caret + vaccine + caret
-                                                                        + reason + caret + visitDate);
+    bool failed = false;
+    const QString reply = RunRPC(QStringLiteral("TAVVIMM SETCONT"),
+                                 QString::number(kept.DFN()) + caret + vaccine + caret + reason + caret + visitDate, &failed);
+    // No reply is no contraindication: the patient's list is as it was.
+    if (failed) {
+        if (!kept.ownerGone())
+            ErrorBox(QStringLiteral("The contraindication was not stored. Please add it again."),
+                     QStringLiteral("Contraindication Not Stored"));
+        return;
+    }
     CheckRPCError(reply, QString());
 }
 

@@ -71,7 +71,7 @@ tavProcView::tavProcView(QWidget *parent)
     cboType->setObjectName(QStringLiteral("cboType"));
     lbl->setBuddy(cboType);
     cmdAddProcedure = CreateCommandButton(this, QStringLiteral("cmdAddProcedure"), QStringLiteral("Add to &Current Visit"));
-    cmd = CreateCommandButtons(this, {QStringLiteral("Add"), QStringLiteral("Edit"), QStringLiteral("&Delete")});
+    cmd = CreateCommandButtons(this, {QStringLiteral("&Add"), QStringLiteral("Edit"), QStringLiteral("&Delete")});
     cmd[CmdEdit]->setVisible(false);
     fgData = CreateDataGrid(this, true);
 

@@ -99,10 +99,17 @@ void tavProcView::cmdAddProcedure_Click()
         }
         if (!findAgain(key))
             return;
+        const QString code = cell(ColCptCode);
         bool failed = false;
         const QString reply = modTKC::AddProcedure(cell(ColCptIen), fgData->displayText(fgData->row(), ColDescription),
                                                    QString(), QString(), QString(), QString(), &failed, &kept);
-        if (!failed && !kept.ownerGone())
+        if (kept.ownerGone())
+            return;
+        // No reply is no entry: the visit is as it was, and the user may try again.
+        if (failed)
+            ErrorBox(code + QStringLiteral(" was not added to the current visit. Please try again."),
+                     QStringLiteral("Procedure Not Added"));
+        else
             CheckRPCError(reply, QString());
     });
 }

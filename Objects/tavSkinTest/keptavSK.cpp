@@ -309,8 +309,17 @@ void keptavSK::Delete()
     const QString vfile = cell(ColVFileIen);
     const QString test = cell(ColTest);
     if (refusal.isEmpty()) {
-        const QString reply = RunRPC(QStringLiteral("TAVVPRV PRIPRV"), cell(ColVisitIen));
+        const RpcReply primary = RunRPCReply(QStringLiteral("TAVVPRV PRIPRV"), cell(ColVisitIen));
+        // A failed call's box is a door: the list may have reloaded behind it.
+        if (kept.ownerGone() || FindRowAgain(*fgData, key) <= 0)
+            return;
+        const QString &reply = primary.text;
         if (!MayDeleteEntry(cell(ColAdminByIen), reply)) {
+            // Without the visit's primary provider the rule cannot allow it; the box of the
+            // failed call or of the server's refusal said why, and one naming no provider
+            // would mislead.
+            if (primary.failed || CheckRPCError(reply, QString()))
+                return;
             ErrorBox(QStringLiteral("To delete the skin test, you must either be the person that entered it or be designated as "
                                     "the primary provider for the visit.\r\n\r\nPrimary Provider: ")
                          + GetPiece(reply, caret, 2) + QStringLiteral("\r\nAdministered By: ") + cell(ColAdminBy),
@@ -326,7 +335,15 @@ void keptavSK::Delete()
     if (!kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted"))
         || FindRowAgain(*fgData, key) <= 0)
         return;
-    const QString reply = RunRPC(QStringLiteral("TAVVSK DEL"), vfile + caret + refusal);
+    bool failed = false;
+    const QString reply = RunRPC(QStringLiteral("TAVVSK DEL"), vfile + caret + refusal, &failed);
+    // No reply is no removal: the entry may still be there.
+    if (failed) {
+        if (!kept.ownerGone())
+            ErrorBox(QStringLiteral("The ") + test + QStringLiteral(" skin test was not deleted. Please try again."),
+                     QStringLiteral("Unable to Delete"));
+        return;
+    }
     if (CheckRPCError(reply, QStringLiteral("Unable to Delete")))
         SetStatus(QString());
 }

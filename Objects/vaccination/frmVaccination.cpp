@@ -798,6 +798,7 @@ bool frmVaccination::saveContraindication()
     if (failed || CheckRPCError(reply, QString()))
         return false;
     m_contraindicationsStored << key;
+    m_storedReaction = cboReaction->currentText();
     return true;
 }
 
@@ -861,7 +862,22 @@ void frmVaccination::cmdAdd_Click()
             reply = RunRPC(QStringLiteral("TAVVIMM SET"), zv::com::Variant(args.text()), &failed);
         }
         // A call that never reached the server saved nothing: the form stays for another try.
-        if (failed || CheckRPCError(reply, QString()))
+        // A contraindication stored before stays so, and the user hears of it.
+        const QString standing = m_contraindicationsStored.isEmpty()
+            ? QString()
+            : QStringLiteral("The vaccination was not saved; the reaction '") + m_storedReaction
+                + QStringLiteral("' was stored as a contraindication of the patient and stays so. Press OK to try again "
+                                 "(it is not stored twice), or Cancel.");
+        if (failed) {
+            if (!standing.isEmpty())
+                ErrorBox(standing, QStringLiteral("Vaccination Not Saved"));
+            return;
+        }
+        if (!standing.isEmpty() && RPCErrorCode(reply) != 0) {
+            ErrorBox(GetPiece(reply, caret, 2) + QStringLiteral("\r\n\r\n") + standing, QString());
+            return;
+        }
+        if (CheckRPCError(reply, QString()))
             return;
         m_bCancelled = false;
         accept();

@@ -148,6 +148,7 @@ private:
     bool m_shown = false;          // Execute has put the form on screen
     bool m_lookupOpen = false;     // a lookup form is up; leaving the box is no edit
     QStringList m_contraindicationsStored; // "<vaccine>^<reason>" stored by this Execute
+    QString m_storedReaction;              // the reaction stored last, to name it
     modShared::KeptContext m_kept{this};
     bool m_contextLost = false;
 };

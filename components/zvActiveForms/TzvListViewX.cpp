@@ -212,6 +212,14 @@ bool TzvListViewX::eventFilter(QObject *watched, QEvent *event)
         return false; // no click of the form's: the header sorts
     }
     if (watched == lvItems) {
+        // Fitted to one font, the texts of another are cut: a font or style that comes once the
+        // list is filled (the host's own, given as it places the view) fits the columns again,
+        // when all of the view has taken it.
+        if ((event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) && m_fitted && !m_columnsChosen)
+            QMetaObject::invokeMethod(this, [this] {
+                if (!m_columnsChosen)
+                    AdjustView();
+            }, Qt::QueuedConnection);
         if (event->type() == QEvent::FocusIn && !lvItems->currentItem()) {
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
             if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason) {
@@ -245,6 +253,7 @@ void TzvListViewX::AdjustView()
     // Each column as wide as its widest text or its caption, so no entry is cut short. Only the
     // first rows are measured: measuring every row of a long list cost more than filling it.
     const QScopedValueRollback fitting(m_fitting, true);
+    m_fitted = true;
     lvItems->header()->setResizeContentsPrecision(kFittedRows);
     for (int c = 0; c < lvItems->columnCount(); ++c)
         lvItems->resizeColumnToContents(c);

@@ -71,6 +71,7 @@ private:
     bool m_detailShown = false; // the current row's detail loaded
     bool m_focusArriving = false; // the list takes the focus otherwise than by Tab
     bool m_fitting = false;       // AdjustView sizes the columns
+    bool m_fitted = false;        // AdjustView has sized them since the view was made
     bool m_headerPressed = false; // a mouse button is down on the header
     bool m_columnsChosen = false;
 };

@@ -274,7 +274,8 @@ void DemoExamModule::install(LoopbackBrokerServer &server)
             e.historical = true;
             e.date = date;
             e.location = named ? ienOf(a[7]) : 0;
-            e.otherPlace = named ? QString() : a[8].trimmed().toUpper().left(30);
+            // Stored as typed: nothing recases what the user wrote.
+            e.otherPlace = named ? QString() : a[8].trimmed().left(30);
         } else {
             const QString error = demo::openVisitError(a[2], a[10]);
             if (!error.isEmpty())

@@ -69,7 +69,8 @@ struct DemoHistoricalServiceModule::State
         const demo::CptCode *c = demo::cptByIen(e.cpt);
         QStringList f(19);
         f[0] = demo::dateText(e.date);
-        f[2] = e.location ? demo::visit.locationName : e.otherPlace.toUpper();
+        // A place typed under "Other" is listed as the user typed it.
+        f[2] = e.location ? demo::visit.locationName : e.otherPlace;
         f[3] = c ? c->code : QString();
         f[4] = c ? c->shortName : QString();
         f[5] = e.narrative;

@@ -590,12 +590,16 @@ void DemoPersonalHistoryModule::install(LoopbackBrokerServer &server)
         QString pounds, ounces, kilograms, grams;
         const QString weight = a[1];
         if (!weight.isEmpty()) {
+            constexpr double gramsPerOunce = 28.349523125;
             double total = 0; // grams
-            if (weight.endsWith(QLatin1Char('K')) || weight.endsWith(QLatin1Char('G'))) {
+            double allOunces = 0;
+            const bool metric = weight.endsWith(QLatin1Char('K')) || weight.endsWith(QLatin1Char('G'));
+            if (metric) {
                 const std::optional<double> n = plainNumber(weight.chopped(1));
                 if (!n)
                     return errorReply(QStringLiteral("Not a birth weight: ") + weight);
                 total = weight.endsWith(QLatin1Char('K')) ? *n * 1000 : *n;
+                allOunces = total / gramsPerOunce;
             } else {
                 const QStringList parts = weight.contains(QLatin1Char(' ')) ? weight.split(QLatin1Char(' '), Qt::SkipEmptyParts)
                                                                              : weight.split(QLatin1Char('-'));
@@ -603,13 +607,16 @@ void DemoPersonalHistoryModule::install(LoopbackBrokerServer &server)
                 const std::optional<double> oz = plainNumber(parts.value(1));
                 if (parts.size() != 2 || !lb || !oz || *oz >= 16)
                     return errorReply(QStringLiteral("Not a birth weight: ") + weight);
-                total = (*lb * 16 + *oz) * 28.349523125;
+                // Kept in ounces as typed: back from grams, a cut fraction lost an ounce.
+                allOunces = *lb * 16 + *oz;
+                total = allOunces * gramsPerOunce;
             }
             if (total <= 907 || total >= 10000)
                 return errorReply(QStringLiteral("The birth weight is out of range: ") + weight);
-            const double allOunces = total / 28.349523125;
-            pounds = QString::number(int(allOunces / 16));
-            ounces = QString::number(int(allOunces) % 16);
+            // A weight in grams lists the whole ounces it holds; one in ounces what was typed.
+            const qint64 wholeOunces = metric ? qint64(allOunces) : qRound64(allOunces);
+            pounds = QString::number(wholeOunces / 16);
+            ounces = QString::number(wholeOunces % 16);
             kilograms = QString::number(total / 1000, 'f', 3);
             grams = QString::number(qRound(total));
         }

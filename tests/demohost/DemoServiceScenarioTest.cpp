@@ -5,6 +5,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageFlags.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -119,9 +120,10 @@ TEST_F(DemoServiceScenario, TheVisitServicesAreAddedEditedAndDeletedAndThePatien
     EXPECT_EQ(grid->rows(), 5);
 }
 
-// The form hands a new vaccine code to the vaccination form and stores no procedure itself:
-// the server files the vaccine's code with the vaccination, so it shows both as a service and
-// as an immunization, as the demo visit's flu vaccine does.
+// The form hands a new vaccine code to the vaccination form: the server files the vaccine's
+// code with the vaccination, as it does the demo visit's flu vaccine, and the form then stores
+// on that service what it held (the diagnosis ticked, the principal flag, the narrative), so
+// the service shows both as a service with its diagnosis and as an immunization.
 TEST_F(DemoServiceScenario, ANewVaccineCodeIsRecordedAsAnImmunizationAndShowsAsAService)
 {
     ASSERT_TRUE(show(QStringLiteral("KepTavVCPT.tavVCPT")));
@@ -129,24 +131,66 @@ TEST_F(DemoServiceScenario, ANewVaccineCodeIsRecordedAsAnImmunizationAndShowsAsA
     auto *grid = find<grid::Grid>(QStringLiteral("fgData"));
     ASSERT_TRUE(add && grid);
     ASSERT_GT(rowOf(grid, QStringLiteral("90658")), 0) << "the flu vaccine, a service";
+    const QString influenza = QStringLiteral("Need For Vaccination Against Influenza");
     chooseFirstProcedure(QStringLiteral("90732"));
     prompts.onForm(QStringLiteral("frmVaccination"), [](QDialog &form) {
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Add Immunization"));
         EXPECT_EQ(form.findChild<QLineEdit *>(QStringLiteral("txtVac"))->text(), QStringLiteral("PNEUMOCOCCAL PPSV23"));
         EXPECT_EQ(form.findChild<QLineEdit *>(QStringLiteral("txtPrv"))->text(), QStringLiteral("DEMO,USER"));
         EXPECT_TRUE(form.findChild<QComboBox *>(QStringLiteral("cboLot"))->currentText().startsWith(QStringLiteral("PPV-7731")));
         QTest::keyClick(form.findChild<QPushButton *>(QStringLiteral("cmdAdd")), Qt::Key_Space);
     });
-    prompts.onForm(QStringLiteral("frmAddProcedure"), [](QDialog &form) {
-        enterCode(form, QStringLiteral("90732"));
+    prompts.onForm(QStringLiteral("frmAddProcedure"), [&influenza](QDialog &form) {
+        // The code typed, Tab: leaving the box looks it up.
+        auto *cpt = form.findChild<QLineEdit *>(QStringLiteral("txtCPT"));
+        QTest::keyClicks(cpt, QStringLiteral("90732"));
+        QTest::keyClick(cpt, Qt::Key_Tab);
+        auto *narrative = form.findChild<QPlainTextEdit *>(QStringLiteral("txtNarrative"));
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return !narrative->toPlainText().isEmpty(); })) << "looked up on leaving";
+        EXPECT_EQ(narrative->toPlainText(), QStringLiteral("Pneumococcal Polysaccharide Vaccine, 23-valent"));
+        auto *diagnoses = form.findChild<QListWidget *>(QStringLiteral("lstDx"));
+        const QList<QListWidgetItem *> tick = diagnoses->findItems(influenza, Qt::MatchExactly);
+        ASSERT_EQ(tick.size(), 1);
+        QTest::mouseClick(diagnoses->viewport(), Qt::LeftButton, {}, diagnoses->visualItemRect(tick[0]).center());
+        ASSERT_EQ(tick[0]->checkState(), Qt::Checked);
+        // The visit has its principal service (99213); the vaccine takes the flag over.
+        auto *principal = form.findChild<QCheckBox *>(QStringLiteral("chkPrimary"));
+        EXPECT_FALSE(principal->isChecked());
+        QTest::keyClick(principal, Qt::Key_Space);
         QTest::keyClick(form.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::Key_Space);
     });
     QTest::keyClick(add, Qt::Key_Space);
     EXPECT_EQ(demo.vaccinations().immunizations(456).size(), 2);
     EXPECT_EQ(calls(QStringLiteral("TAVVCPT IMMCK")), 1);
-    EXPECT_EQ(calls(QStringLiteral("TAVVCPT SET")), 0);
+    // One service for the vaccine, the one filed with it, which the form completed.
     ASSERT_EQ(demo.services().services(456).size(), 5);
-    EXPECT_EQ(demo.services().services(456).last().code, 90732);
-    ASSERT_TRUE(pollUntil([&] { return rowOf(grid, QStringLiteral("90732")) > 0; })) << "the patient's event reloads";
+    const testkit::DemoServiceModule::Service filed = demo.services().services(456).last();
+    EXPECT_EQ(filed.code, 90732);
+    EXPECT_EQ(filed.narrative, QStringLiteral("Pneumococcal Polysaccharide Vaccine, 23-valent"));
+    const QStringList sets = argumentsOf(QStringLiteral("TAVVCPT SET"));
+    ASSERT_EQ(sets.size(), 1);
+    EXPECT_EQ(sets[0].section(QLatin1Char('^'), 9, 9), QString::number(filed.ien)) << sets[0].toStdString();
+    ASSERT_TRUE(pollUntil([&] {
+        const int vaccine = rowOf(grid, QStringLiteral("90732"));
+        return vaccine > 0 && grid->textMatrix(vaccine, ColDiagnosis) == influenza;
+    })) << "the patient's event reloads";
+    const int vaccine = rowOf(grid, QStringLiteral("90732"));
+    EXPECT_EQ(grid->textMatrix(vaccine, ColPrim), QStringLiteral("Y"));
+    EXPECT_EQ(grid->textMatrix(rowOf(grid, QStringLiteral("99213")), ColPrim), QString());
+
+    // Edit shows the diagnosis ticked.
+    QStringList ticked;
+    prompts.onForm(QStringLiteral("frmAddProcedure"), [&](QDialog &form) {
+        auto *diagnoses = form.findChild<QListWidget *>(QStringLiteral("lstDx"));
+        for (int i = 0; i < diagnoses->count(); ++i) {
+            if (diagnoses->item(i)->checkState() == Qt::Checked)
+                ticked << diagnoses->item(i)->text();
+        }
+        QTest::keyClick(form.findChild<QPushButton *>(QStringLiteral("cmdCancel")), Qt::Key_Space);
+    });
+    grid->setRow(vaccine);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(ticked, QStringList{influenza});
 
     // The immunization record lists it too.
     QWidget *record = open(QStringLiteral("KepTavImmunization.tavImm"));

@@ -10,7 +10,9 @@
 #include "platform/ui/MessageFlags.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -126,4 +128,43 @@ TEST_F(ExamsScenario, AnExamIsAddedARefusalChangedAndExamsDeletedAndThePatientsE
     EXPECT_EQ(demo.exams().records(7).size(), 5);
     ASSERT_TRUE(pollUntil([&] { return grid->rows() - 1 == 5; }));
     EXPECT_EQ(rowOf(grid, QStringLiteral("ALCOHOL SCREENING")), 0);
+}
+
+// An exam had elsewhere, at a place typed under "Other": the place is kept and listed as the
+// user typed it.
+TEST_F(ExamsScenario, AHistoricalExamAtAnotherPlaceKeepsThePlaceAsTyped)
+{
+    QWidget *control = open(examsControl);
+    ASSERT_TRUE(control);
+    auto *grid = child<zv::grid::Grid>(control, "fgData");
+    ASSERT_TRUE(grid);
+    const int before = grid->rows() - 1;
+    const QString day = QDate::currentDate().addDays(-30).toString(QStringLiteral("MM/dd/yyyy"));
+    prompts.onForm(QStringLiteral("frmExamLookup"), [](QDialog &form) {
+        ASSERT_TRUE(activate(&form));
+        auto *types = child<zv::grid::Grid>(&form, "fgExams");
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_Home);
+        EXPECT_TRUE(pressButton(&form, Qt::Key_S));
+    });
+    prompts.onForm(QStringLiteral("frmAddExam"), [&day](QDialog &form) {
+        ASSERT_TRUE(activate(&form));
+        auto *historical = child<QRadioButton>(&form, "optType(1)");
+        historical->setFocus();
+        QTest::keyClick(historical, Qt::Key_Space);
+        ASSERT_TRUE(historical->isChecked());
+        child<QLineEdit>(&form, "txtDate")->setFocus();
+        type(day);
+        auto *other = child<QRadioButton>(&form, "opt(1)");
+        other->setFocus();
+        QTest::keyClick(other, Qt::Key_Space);
+        child<QLineEdit>(&form, "txtLocation")->setFocus();
+        type(QStringLiteral("Heart clinic"));
+        EXPECT_TRUE(pressButton(&form, Qt::Key_A));
+        EXPECT_FALSE(form.isVisible());
+    });
+    ASSERT_TRUE(pressButton(control, Qt::Key_A));
+    ASSERT_EQ(demo.exams().records(7).filter(QStringLiteral("^Heart clinic^")).size(), 1);
+    ASSERT_TRUE(pollUntil([&] { return grid->rows() - 1 == before + 1; })) << "the exam event reloads";
+    EXPECT_GT(grid->findRow(QStringLiteral("Heart clinic"), ExamRecord::ColLocation), 0);
 }

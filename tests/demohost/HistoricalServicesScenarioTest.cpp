@@ -87,7 +87,7 @@ TEST_F(HistoricalServicesScenario, PastServicesAreRecordedCopiedAndDeletedAndThe
     });
     QTest::keyClick(add, Qt::Key_Space);
     ASSERT_EQ(demo.historicalServices().records().size(), 5);
-    EXPECT_TRUE(demo.historicalServices().records().last().contains(QStringLiteral("^OUTSIDE LAB^82962^")));
+    EXPECT_TRUE(demo.historicalServices().records().last().contains(QStringLiteral("^Outside Lab^82962^")));
     // "All" lists the saved service: the user's filter stays.
     EXPECT_EQ(type->currentText(), QStringLiteral("All"));
     ASSERT_TRUE(pollUntil([&] { return grid->rows() - 1 == 9; }));
@@ -148,17 +148,21 @@ TEST_F(HistoricalServicesScenario, AHistoricalOfficeVisitIsAddedAndListed)
         QTest::keyClick(other, Qt::Key_Space);
         auto *place = form.findChild<QLineEdit *>(QStringLiteral("txtLocation"));
         place->setFocus();
-        QTest::keyClicks(place, QStringLiteral("Previous practice"));
+        QTest::keyClicks(place, QStringLiteral("Heart clinic"));
         QTest::keyClick(form.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::Key_Space);
         EXPECT_FALSE(form.isVisible());
     });
     QTest::keyClick(add, Qt::Key_Space);
     ASSERT_EQ(demo.historicalServices().records().size(), 5);
-    EXPECT_TRUE(demo.historicalServices().records().last().contains(QStringLiteral("^PREVIOUS PRACTICE^99213^")));
+    // The place goes, is kept and comes back as typed; the list shows its facilities in
+    // proper case.
+    EXPECT_EQ(argumentsOf(QStringLiteral("TAVVCPT SET")).value(0).section(u'^', 13, 13), QStringLiteral("Heart clinic"));
+    EXPECT_TRUE(demo.historicalServices().records().last().contains(QStringLiteral("^Heart clinic^99213^")));
     EXPECT_EQ(type->currentText(), QStringLiteral("Surgical"));
     ASSERT_TRUE(pollUntil([&] { return grid->rows() - 1 == before + 1; })) << "listed under the filter";
     int listed = 0;
     for (int r = 1; r < grid->rows(); ++r)
-        listed += grid->textMatrix(r, 0) == day && grid->textMatrix(r, ColCode) == QLatin1String("99213");
+        listed += grid->textMatrix(r, 0) == day && grid->textMatrix(r, ColCode) == QLatin1String("99213")
+                  && grid->textMatrix(r, ColFacility) == QLatin1String("Heart Clinic");
     EXPECT_EQ(listed, 1);
 }

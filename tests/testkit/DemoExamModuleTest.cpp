@@ -107,7 +107,7 @@ TEST_F(DemoExamModuleTest, ExamsAndRefusalsAreStoredChangedAndDeletedWithTheirEv
     const QByteArray day = fileManDay(QDate::currentDate().addDays(-10));
     const QByteArray past = text("TAVVEXAM SET", "^6^^9^ABNORMAL^LEFT EAR^" + day + "^^St Mary's^1^7");
     e = line("E", past);
-    EXPECT_EQ(DemoModuleCalls::pieceOf(e, 7), "ST MARY'S");
+    EXPECT_EQ(DemoModuleCalls::pieceOf(e, 7), "St Mary's"); // as typed
     EXPECT_EQ(DemoModuleCalls::pieceOf(e, 9), "");
     EXPECT_EQ(DemoModuleCalls::pieceOf(e, 13), "E");
     EXPECT_NE(DemoModuleCalls::pieceOf(e, 12), "456");

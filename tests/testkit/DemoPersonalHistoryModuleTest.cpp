@@ -189,6 +189,31 @@ TEST_F(DemoPersonalHistoryModuleTest, BirthMeasurementsAreStoredInEveryUnit)
     EXPECT_EQ(events(), 4);
 }
 
+TEST_F(DemoPersonalHistoryModuleTest, EveryPoundAndOuncePairInRangeIsListedAsTyped)
+{
+    // Every pair from 2 lbs (just over the 907 g floor) to 22 lbs (under 10 kg), in both of
+    // the forms the child's form sends.
+    for (int pounds = 2; pounds <= 22; ++pounds) {
+        for (int ounces = 0; ounces < 16; ++ounces) {
+            if (pounds == 22 && ounces > 0)
+                break;
+            for (const char *separator : {" ", "-"}) {
+                const QByteArray weight = QByteArray::number(pounds) + separator + QByteArray::number(ounces);
+                SCOPED_TRACE(weight.constData());
+                ASSERT_EQ(text("TAVBMSR SET", "7^" + weight + "^^^^^"), "1");
+                const QByteArray stored = text("TAVBMSR GET", "7");
+                EXPECT_EQ(DemoModuleCalls::pieceOf(stored, 1), QByteArray::number(pounds));
+                EXPECT_EQ(DemoModuleCalls::pieceOf(stored, 2), QByteArray::number(ounces));
+            }
+        }
+    }
+    // Just outside the range either way.
+    for (const QByteArray weight : {QByteArray("1 15"), QByteArray("22 1")}) {
+        SCOPED_TRACE(weight.constData());
+        EXPECT_TRUE(text("TAVBMSR SET", "7^" + weight + "^^^^^").startsWith("-1^"));
+    }
+}
+
 TEST_F(DemoPersonalHistoryModuleTest, TheRegistryFormStoresItsDetailsAndNoteLines)
 {
     EXPECT_EQ(DemoModuleCalls::pieceOf(text("TAVVAST GETREG", "7"), 2), "ACTIVE|A");

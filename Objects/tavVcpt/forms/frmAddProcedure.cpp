@@ -98,6 +98,43 @@ QLabel *detailLabel(const char *name, QWidget *parent)
 const char *const cptNote = "(NOTE: If the Procedure is not selected it defaults to 00099 - Uncoded CPT Code)";
 const char *const icdNote = "(NOTE: If the Procedure is not selected it defaults to .9999 - Uncoded Operation)";
 
+// The diagnoses' names in proper case; where two or more read alike, each names what tells it
+// apart from the others: its code, else its narrative, else its entry number.
+QStringList diagnosisLabels(const QList<VPovRecord> &Records)
+{
+    QStringList names;
+    for (const VPovRecord &record : Records)
+        names << ProperCase(record.icdName);
+    QStringList labels = names;
+    const std::function<QString(const VPovRecord &)> details[] = {
+        [](const VPovRecord &r) { return r.icdCode; },
+        [](const VPovRecord &r) { return ProperCase(r.narrative); },
+        [](const VPovRecord &r) { return QStringLiteral("entry ") + r.vpovIen; },
+    };
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QList<qsizetype> alike;
+        for (qsizetype j = 0; j < names.size(); ++j) {
+            if (EqualsNoCase(names[i], names[j]))
+                alike << j;
+        }
+        if (alike.size() < 2)
+            continue;
+        for (const auto &detail : details) {
+            QStringList seen;
+            for (qsizetype j : alike) {
+                const QString d = detail(Records[j]);
+                if (!d.isEmpty() && !seen.contains(d, Qt::CaseInsensitive))
+                    seen << d;
+            }
+            if (seen.size() == alike.size() || &detail == &details[std::size(details) - 1]) {
+                labels[i] = names[i] + QStringLiteral(" (") + detail(Records[i]) + QLatin1Char(')');
+                break;
+            }
+        }
+    }
+    return labels;
+}
+
 } // namespace
 
 frmAddProcedure::frmAddProcedure(QWidget *parent)
@@ -427,17 +464,22 @@ void frmAddProcedure::LoadDX()
             return;
         m_loadingDx = true;
         const auto done = qScopeGuard([this] { m_loadingDx = false; });
+        QList<VPovRecord> records;
         for (const QString &line : ReplyRecords(reply)) {
             if (line.isEmpty())
                 break;
-            const VPovRecord record = VPovRecord::fromLine(line);
-            auto *item = new QListWidgetItem(ProperCase(record.icdName), lstDx);
+            records << VPovRecord::fromLine(line);
+        }
+        const QStringList labels = diagnosisLabels(records);
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            const VPovRecord &record = records[i];
+            auto *item = new QListWidgetItem(labels[i], lstDx);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setData(Qt::UserRole, qint64(ToLongDefault(record.icdIen, 0)));
             // The grid's Diagnosis cell holds the diagnosis's ICD IEN, or its name where the
             // server sent no IEN.
             const bool checked = !m_sDx.isEmpty()
-                && (EqualsNoCase(m_sDx, item->text()) || (!record.icdIen.isEmpty() && m_sDx == record.icdIen));
+                && (EqualsNoCase(m_sDx, ProperCase(record.icdName)) || (!record.icdIen.isEmpty() && m_sDx == record.icdIen));
             item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
         }
         fitDiagnosisList();

@@ -8,8 +8,10 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QFrame;
@@ -152,6 +154,18 @@ private:
     // Hands a new vaccine code to the vaccination form; true when the code is to be stored
     // as a procedure after all, false when the save is over (stopped, declined, handed over).
     bool vaccineGoesOn();
+    // The visit's entries of the CPT code, or nothing (the user told that Standing stands)
+    // when they cannot be read.
+    std::optional<QStringList> entriesOfCode(const QString &Cpt, const QString &Standing);
+    // After the vaccination form stored the immunization: the diagnosis, principal flag,
+    // narrative, quantity and modifiers go onto the service the server filed with it (or a
+    // new one when it filed none). A failed step leaves the form open; Save then sends only
+    // what did not go through.
+    void completeVaccineService();
+    // The code the user chose, to name it in a message.
+    QString serviceName() const;
+    // What stands when the save stops for another patient or visit.
+    QString notSaved() const;
 
     // The patient and visit it was opened for; told of a change, it closes.
     modShared::KeptContext m_kept{this, modShared::KeptContext::OnChange::CloseOwner};
@@ -165,6 +179,15 @@ private:
     int m_dxTwips = 960; // the diagnosis list's design height for the code set shown
     bool m_syncingQty = false;
     bool m_syncingAnesthTime = false;
+    // A vaccine whose immunization is recorded: it is never handed over again.
+    struct VaccineService
+    {
+        QString cpt;
+        QStringList entriesBefore; // the visit's entries of the code before the hand-over
+        QString entry;             // the entry filed with the immunization, once found
+        bool found = false;        // the visit was read after the immunization was stored
+    };
+    std::optional<VaccineService> m_vaccine;
 };
 
 } // namespace KepTavVCPT

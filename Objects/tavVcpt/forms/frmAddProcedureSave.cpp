@@ -5,13 +5,16 @@
 
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/lookups/LookupBox.h"
+#include "Objects/tavVcpt/VCptRecord.h"
 #include "Objects/vaccination/frmVaccination.h"
 #include "common/mstrings/Delimiters.h"
 
 #include <QCheckBox>
+#include <QFrame>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 
@@ -111,7 +114,7 @@ void frmAddProcedure::cmdOK_Click()
     try {
         // A lookup, a question or the vaccination form below lets the host move on: the entry
         // goes only to the patient and visit the form was opened for.
-        if (!settleLookupBoxes(this) || !m_kept.goOnOnce())
+        if (!settleLookupBoxes(this) || !m_kept.goOnOnce(QStringLiteral("this form was open"), notSaved()))
             return;
         switch (codeSet()) {
         case IcdProcedureCode:
@@ -208,6 +211,11 @@ void frmAddProcedure::saveCptProcedure()
     }
     if (!checkNarrative())
         return;
+    // The immunization is recorded already: only its service is left to complete.
+    if (m_vaccine) {
+        completeVaccineService();
+        return;
+    }
     if (!vaccineGoesOn())
         return;
     QString reply;
@@ -249,16 +257,127 @@ bool frmAddProcedure::vaccineGoesOn()
         m_bOK = false;
         return false;
     }
-    QPointer<zvVaccination::frmVaccination> vaccination =
-        new zvVaccination::frmVaccination(zvVaccination::frmVaccination::FormVariant::Older, this);
-    const auto unload = qScopeGuard([&vaccination] { delete vaccination.data(); });
-    vaccination->m_sVisitIEN.clear();
-    vaccination->m_sVIMMIEN.clear();
-    vaccination->m_sImmIEN = GetPiece(check.text, caret, 1);
-    vaccination->m_sImmName = GetPiece(check.text, caret, 2);
-    m_bOK = vaccination->Execute();
-    accept();
+    // The server files the vaccine's service with the immunization, knowing nothing of this
+    // form's diagnosis: the entries the visit holds now tell that one apart afterwards.
+    const std::optional<QStringList> before = entriesOfCode(cpt, QStringLiteral("so nothing was saved"));
+    if (!before) {
+        m_bOK = false;
+        return false;
+    }
+    bool recorded = false;
+    {
+        QPointer<zvVaccination::frmVaccination> vaccination =
+            new zvVaccination::frmVaccination(zvVaccination::frmVaccination::FormVariant::Older, this);
+        const auto unload = qScopeGuard([&vaccination] { delete vaccination.data(); });
+        vaccination->m_sVisitIEN.clear();
+        vaccination->m_sVIMMIEN.clear();
+        vaccination->m_sImmIEN = GetPiece(check.text, caret, 1);
+        vaccination->m_sImmName = GetPiece(check.text, caret, 2);
+        recorded = vaccination->Execute() && vaccination && !vaccination->contextLost();
+    }
+    m_bOK = recorded;
+    if (!recorded || m_kept.ownerGone()) {
+        if (!m_kept.ownerGone())
+            accept();
+        return false;
+    }
+    m_vaccine = VaccineService{cpt, *before, QString(), false};
+    // The immunization stands for this code now: a retry completes its service, nothing else.
+    txtCPT->setEnabled(false);
+    cmdCPT->setEnabled(false);
+    fraOpt->setEnabled(false);
+    completeVaccineService();
     return false;
+}
+
+std::optional<QStringList> frmAddProcedure::entriesOfCode(const QString &Cpt, const QString &Standing)
+{
+    const QString what = QStringLiteral("The services of the visit could not be read, ") + Standing;
+    const RpcReply read = RunRPCTextReply(QStringLiteral("TAVVCPT GET"),
+                                          QStringLiteral("%1^100^%2").arg(m_kept.DFN()).arg(m_kept.VisitIEN()));
+    if (read.failed) {
+        const QString why = read.error.trimmed();
+        ErrorBox(what + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')'))
+                     + QStringLiteral(". Press Save to try again, or Cancel."),
+                 saveProcedureTitle);
+        return std::nullopt;
+    }
+    if (RPCErrorCode(read.text) != 0) {
+        ErrorBox(what + QStringLiteral(": ") + GetPiece(read.text, caret, 2) + QStringLiteral(". Press Save to try again, or Cancel."),
+                 saveProcedureTitle);
+        return std::nullopt;
+    }
+    QStringList entries;
+    for (const VCptRecord &record : VCptRecord::fromReply(read.text)) {
+        if (!record.isTransactionCode() && !record.isIcdProcedure() && record.columns.value(VCptRecord::ColCptIen) == Cpt)
+            entries << record.key();
+    }
+    return entries;
+}
+
+void frmAddProcedure::completeVaccineService()
+{
+    VaccineService &vaccine = *m_vaccine;
+    const QString recorded = QStringLiteral("The immunization was recorded");
+    if (!m_kept.goOnOnce(QStringLiteral("this form was open"), notSaved()))
+        return;
+    if (!vaccine.found) {
+        const std::optional<QStringList> after =
+            entriesOfCode(vaccine.cpt, QStringLiteral("so the diagnosis and the other entries of this form are not yet on the "
+                                                      "service of the immunization, which was recorded"));
+        if (!after || m_kept.ownerGone())
+            return;
+        QStringList filed = *after;
+        for (const QString &entry : std::as_const(vaccine.entriesBefore))
+            filed.removeAll(entry);
+        if (filed.isEmpty() && !vaccine.entriesBefore.isEmpty()) {
+            // The visit bills the code already: a second entry would bill the vaccine twice.
+            InfoBox(recorded + QStringLiteral(". ") + serviceName()
+                        + QStringLiteral(" was a service of this visit already, so no second one was added; that service "
+                                         "keeps its diagnosis."),
+                    QStringLiteral("Immunization Recorded"));
+            if (!m_kept.ownerGone())
+                accept();
+            return;
+        }
+        // None filed: a server that bills no vaccines itself gets the service as a new entry.
+        vaccine.entry = filed.isEmpty() ? QString() : filed.last();
+        vaccine.found = true;
+    }
+    VCptSaveArgs args = CptSaveArgs();
+    args.visitEntry = vaccine.entry;
+    const QString standing = recorded + (vaccine.entry.isEmpty() ? QString() : QStringLiteral(" and ") + serviceName()
+                                                                                    + QStringLiteral(" is on the visit"))
+        + QStringLiteral(", but the diagnosis and the other entries of this form could not be stored on its service");
+    const QString retry = QStringLiteral(". Press Save to try again, or Cancel to leave the service as it stands.");
+    const RpcReply save = RunRPCReply(QStringLiteral("TAVVCPT SET"), args.text());
+    if (m_kept.ownerGone())
+        return;
+    if (save.failed) {
+        const QString why = save.error.trimmed();
+        ErrorBox(standing + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')) + retry,
+                 QStringLiteral("Service Not Completed"));
+        return;
+    }
+    if (RPCErrorCode(save.text) != 0) {
+        ErrorBox(standing + QStringLiteral(": ") + GetPiece(save.text, caret, 2) + retry, QStringLiteral("Service Not Completed"));
+        return;
+    }
+    m_sVprocedureIen = save.text;
+    m_sCPTien = cptTag();
+    m_bOK = true;
+    accept();
+}
+
+QString frmAddProcedure::notSaved() const
+{
+    return m_vaccine ? QStringLiteral("the immunization stays recorded and its service as the server filed it")
+                     : QStringLiteral("nothing was saved");
+}
+
+QString frmAddProcedure::serviceName() const
+{
+    return m_sCPTcode.isEmpty() ? txtCPT->text() : m_sCPTcode;
 }
 
 } // namespace KepTavVCPT

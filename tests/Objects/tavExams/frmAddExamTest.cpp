@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -415,6 +416,20 @@ TEST_F(AddExam, TheSelectionsWarningLeavesNoExamChosen)
         EXPECT_EQ(prompts.messages().count(QStringLiteral("You must select an exam.")), 2);
         prompts.clearShown();
     }
+}
+
+TEST_F(AddExam, TheSelectionsExamsReachTheGridsRightEdge)
+{
+    frmExamLookup lookup;
+    prompts.onForm(QStringLiteral("frmExamLookup"), [](QDialog &d) {
+        auto &f = static_cast<frmExamLookup &>(d);
+        QCoreApplication::processEvents(); // laid out at its fixed size
+        const QHeaderView *header = f.fgExams->horizontalHeader();
+        const int right = header->sectionViewportPosition(frmExamLookup::ColExams) + header->sectionSize(frmExamLookup::ColExams);
+        EXPECT_EQ(right, f.fgExams->viewport()->width());
+        f.cmdCancel->click();
+    });
+    ui::runModal(lookup);
 }
 
 TEST_F(AddExam, AnErrorReplyOfTheTypesIsShownNotOffered)

@@ -1,3 +1,4 @@
+#include "../FailingStep.h"
 #include "../PatientGridFixture.h"
 
 #include "Objects/shared/forms/FormText.h"
@@ -316,6 +317,35 @@ TEST_F(Exams, AFailedPrimaryProviderLookUpRefusesOnlyTheDeletesThatNeedIt)
     control->cmd[tavExams::CmdDelete]->click();
     EXPECT_EQ(deleted, QStringList{QStringLiteral("7001^")});
     EXPECT_EQ(prompts.messages().size(), 3);
+}
+
+TEST_F(Exams, ADeleteWhoseStepFailsDeletesNothingItCannotAndSaysWhatStands)
+{
+    makeControl();
+    primary = QStringLiteral("12^JONES,BOB");
+    struct Row
+    {
+        const char *name;
+        const char *key;
+        FailingStep step;
+        QStringList told; // the boxes, in order, by a part of their texts
+        bool sent;        // the delete went out
+    };
+    const QString ask = QStringLiteral("TAVVEXAM PRIPRV"), remove = QStringLiteral("TAVVEXAM DEL");
+    const Row rows[] = {
+        {"primary provider, error reply, another's", "E^7002", {ask, false}, {"The visit is locked"}, false},
+        {"delete, no reply", "E^7001", {remove, true},
+         {"DEPRESSION SCREENING exam?", remove, "The DEPRESSION SCREENING exam was not deleted."}, true},
+        {"a refusal's delete, no reply", "R^8001", {remove, true},
+         {"ALCOHOL SCREENING refusal?", remove, "The ALCOHOL SCREENING refusal was not deleted."}, true},
+        {"delete, error reply", "E^7001", {remove, false}, {"DEPRESSION SCREENING exam?", "The visit is locked"}, true},
+    };
+    runFailingSteps<Row>(visit, prompts, {ask, remove}, rows, [&](const Row &row) {
+        select(row.key);
+        control->cmd[tavExams::CmdDelete]->click();
+        EXPECT_EQ(visit.countOf(remove), row.sent ? 1 : 0);
+        EXPECT_EQ(loads(), 0) << "the list waits for the server's event";
+    });
 }
 
 TEST_F(Exams, DeleteFindsTheEntryAgainBehindItsQuestionAndShowsAnErrorReply)

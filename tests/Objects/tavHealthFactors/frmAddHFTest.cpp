@@ -163,3 +163,50 @@ TEST_F(AddHealthFactor, TheKeyboardChoosesATypeAndTheCommentKeepsToPlainText)
     });
     EXPECT_EQ(saves(), QStringList{"501^^456^^9^^quit in2019 "});
 }
+
+// A new factor takes the active visit, then its save: whichever fails, the form stays with
+// the type and the comment chosen, and Add again stores it once.
+TEST_F(AddHealthFactor, WhicheverStepFailsTheFormKeepsItsEntriesAndAddAgainStoresItOnce)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> fail;
+        const char *told; // a part of the one box shown
+        int sent;         // saves sent before the retry
+    } rows[] = {
+        {"no active visit", [this] { host.encounter()->setPrepareResult(44, false); }, "An active visit has not been selected.", 0},
+        {"the save, no reply", [this] { visit.onFailure(QStringLiteral("TAVVHF SET"), QStringLiteral("connection lost")); },
+         "TAVVHF SET", 1},
+        {"the save, error reply", [this] { visit.onText(QStringLiteral("TAVVHF SET"), QStringLiteral("-1^The visit is locked")); },
+         "The visit is locked", 1},
+    };
+    const auto save = visit.handler(QStringLiteral("TAVVHF SET"));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.on(QStringLiteral("TAVVHF SET"), save);
+        host.encounter()->setPrepareResult(44, true);
+        visit.clearLog();
+        prompts.clearShown();
+        row.fail();
+        prompts.answer(ui::IDOK, QString::fromUtf8(row.told));
+        frmAddHF form;
+        run(form, [&](frmAddHF &f) {
+            choose(f, "401");
+            f.txtComment->setPlainText(QStringLiteral("a pack a day"));
+            f.cmdOK->click();
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(f.fgHF->textMatrix(f.fgHF->row(), frmAddHF::ColIen), "401");
+            EXPECT_EQ(f.txtComment->toPlainText(), "a pack a day");
+            EXPECT_EQ(saves().size(), row.sent);
+            visit.on(QStringLiteral("TAVVHF SET"), save);
+            host.encounter()->setPrepareResult(44, true);
+            f.cmdOK->click();
+            EXPECT_FALSE(f.isVisible());
+        });
+        EXPECT_TRUE(form.m_bAdded);
+        EXPECT_EQ(prompts.messages().size(), 1);
+        EXPECT_EQ(saves().size(), row.sent + 1);
+        EXPECT_EQ(saves().last(), "401^^456^^9^^a pack a day");
+    }
+}

@@ -1,6 +1,7 @@
 #include "ImmFixture.h"
 
 #include "../ContextChanges.h"
+#include "../FailingStep.h"
 
 #include "Objects/tavImmunization/frmContra.h"
 #include "Objects/vaccination/frmVaccination.h"
@@ -8,6 +9,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+
+#include <functional>
 
 using namespace zv;
 using testkit::FakeReply;
@@ -77,6 +80,26 @@ TEST_F(ImmunizationCommands, DeletingFollowsTheOwnershipRuleForBothKinds)
         control->Terminate();
         control.reset();
     }
+}
+
+TEST_F(ImmunizationCommands, ADeleteWhoseStepFailsDeletesNothingItCannotAndSaysWhatStands)
+{
+    imm.primaryProvider = QStringLiteral("30^DR X");
+    const QString primary = QStringLiteral("TAVVIMM PRIPRV"), remove = QStringLiteral("TAVVIMM DEL");
+    const std::vector<DeleteStepCase> rows =
+        deleteStepCases(primary, remove, 12, 40, QStringLiteral("FLU Vaccination?"), QStringLiteral("The FLU vaccination was not deleted."));
+    runFailingSteps<DeleteStepCase>(visit, prompts, {primary, remove}, rows, [&](const DeleteStepCase &row) {
+        host.user()->setHandle(row.user);
+        imm.records = {vaccination({{2, "FLU"}, {4, "501"}, {7, "7"}, {13, "40~DR B"}, {16, "123"}})};
+        tavImm &c = makeControl();
+        c.fgData->setRow(1);
+        visit.clearLog();
+        c.mnuCmd_Click(2);
+        EXPECT_EQ(visit.countOf(remove), row.sent ? 1 : 0);
+        EXPECT_EQ(c.fgData->rows(), 2) << "the list waits for the server's event";
+        control->Terminate();
+        control.reset();
+    });
 }
 
 TEST_F(ImmunizationCommands, ARowThatGoesWhileTheQuestionIsOpenIsNotDeleted)
@@ -161,6 +184,43 @@ TEST_F(ImmunizationCommands, AddContraindicationStoresTheVaccineTheReasonAndTheV
     });
     c.mnuContra_Click(0);
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SETCONT")), 2);
+}
+
+TEST_F(ImmunizationCommands, AddContraindicationWhoseStepFailsSaysWhatStandsAndAddingAgainStoresItOnce)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> fail;
+        QStringList told; // the boxes, in order, by a part of their texts
+        const char *sent; // the SETCONT arguments before the retry
+    } rows[] = {
+        {"no visit prepared", [this] { host.encounter()->setPrepareResult(8, false); }, {}, "7^7^3^"},
+        {"the store, no reply", [this] { visit.onFailure(QStringLiteral("TAVVIMM SETCONT"), QStringLiteral("connection lost")); },
+         {"TAVVIMM SETCONT", "The contraindication was not stored."}, "7^7^3^3240115"},
+        {"the store, error reply", [this] { visit.onText(QStringLiteral("TAVVIMM SETCONT"), QStringLiteral("-1^The record is locked")); },
+         {"The record is locked"}, "7^7^3^3240115"},
+    };
+    tavImm &c = makeControl();
+    const auto store = visit.handler(QStringLiteral("TAVVIMM SETCONT"));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.on(QStringLiteral("TAVVIMM SETCONT"), store);
+        host.encounter()->setPrepareResult(8, true);
+        row.fail();
+        answerTold(prompts, row.told);
+        visit.clearLog();
+        prompts.clearShown();
+        chooseContraindication("3");
+        c.mnuContra_Click(0);
+        EXPECT_EQ(prompts.messages().size(), row.told.size());
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVIMM SETCONT")), QStringList{QString::fromLatin1(row.sent)});
+        visit.on(QStringLiteral("TAVVIMM SETCONT"), store);
+        host.encounter()->setPrepareResult(8, true);
+        chooseContraindication("3");
+        c.mnuContra_Click(0);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SETCONT")), 2);
+    }
 }
 
 TEST_F(ImmunizationCommands, DeleteContraindicationAsksByItsTextsAndSendsItsEntry)

@@ -1,11 +1,17 @@
 #include "ProcViewFixture.h"
 
+#include "../FailingStep.h"
+
 #include "Objects/tavProceduresViewer/frmAddProcedure.h"
 #include "platform/ui/MessageFlags.h"
+#include "testkit/Mnemonics.h"
+#include "testkit/UserInput.h"
 #include "testkit/WaitFor.h"
 
 #include <QListWidget>
 #include <QTabWidget>
+
+#include <functional>
 
 namespace ui = zv::ui;
 using KepTavProceduresViewer::frmAddProcedure;
@@ -71,6 +77,43 @@ TEST_F(ProcViewCommands, AddToCurrentVisitShowsTheServersRefusal)
     select("7001");
     control->cmdAddProcedure_Click();
     EXPECT_EQ(sets(), 1);
+}
+
+TEST_F(ProcViewCommands, AddToCurrentVisitWhoseStepFailsAddsNothingAndSaysSoAndATryAgainAddsOnce)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> fail;
+        QStringList told; // the boxes, in order, by a part of their texts
+        int sent;         // saves that went out
+    } rows[] = {
+        {"the visit's Prepare refused", [this] { host.encounter()->setPrepareResult(44, false); },
+         {"an active visit has not been selected"}, 0},
+        {"the save, no reply", [this] { visit.onFailure(QStringLiteral("TAVVCPT SET"), QStringLiteral("connection lost")); },
+         {"TAVVCPT SET", "99213 was not added to the current visit."}, 1},
+        {"the save, error reply", [this] { visit.onText(QStringLiteral("TAVVCPT SET"), QStringLiteral("-1^The visit is locked")); },
+         {"The visit is locked"}, 1},
+    };
+    const auto save = visit.handler(QStringLiteral("TAVVCPT SET"));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.on(QStringLiteral("TAVVCPT SET"), save);
+        host.encounter()->setPrepareResult(44, true);
+        row.fail();
+        answerTold(prompts, row.told);
+        visit.clearLog();
+        prompts.clearShown();
+        select("7001");
+        control->cmdAddProcedure_Click();
+        EXPECT_EQ(prompts.messages().size(), row.told.size());
+        EXPECT_EQ(sets(), row.sent);
+        // Once the visit and the server are back, one more press adds it once.
+        visit.on(QStringLiteral("TAVVCPT SET"), save);
+        host.encounter()->setPrepareResult(44, true);
+        control->cmdAddProcedure_Click();
+        EXPECT_EQ(sets(), row.sent + 1);
+    }
 }
 
 TEST_F(ProcViewCommands, AnEntryGoneWhileTheHostPreparesTheVisitIsNotAdded)
@@ -253,4 +296,19 @@ TEST_F(ProcViewCommands, AddToCurrentVisitGoesOnlyToThePatientAndVisitItBeganWit
         control->cmdAddProcedure_Click();
         EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVCPT SET")), row.sent);
     }
+}
+
+TEST_F(ProcViewCommands, AltAOpensTheAddFormAndNoOtherCaptionTakesItsKey)
+{
+    control->resize(900, 300);
+    ASSERT_TRUE(zv::testkit::activate(control.get()));
+    EXPECT_EQ(zv::testkit::duplicateMnemonics(*control), QStringList());
+    bool opened = false;
+    prompts.onForm(QStringLiteral("frmAddProcedure"), [&opened](QDialog &form) {
+        opened = true;
+        form.reject();
+    });
+    QTest::keyClick(control.get(), Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(zv::testkit::waitFor([&opened] { return opened; }));
+    EXPECT_EQ(sets(), 0);
 }

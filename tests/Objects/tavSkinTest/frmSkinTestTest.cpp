@@ -8,6 +8,8 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -359,4 +361,33 @@ TEST_F(SkinTestForm, EachAccessKeyReachesOneControlWhateverTheEventType)
         EXPECT_EQ(testkit::duplicateMnemonics(f), QStringList());
         f.cmdCancel->click();
     });
+}
+
+// Every caption shows whole, whichever event type lays the form out, in the form the control's
+// Add opens.
+TEST_F(SkinTestForm, EachLabelShowsItsWholeCaptionWhateverTheEventType)
+{
+    keptavSK &c = makeControl();
+    c.resize(900, 400);
+    c.show();
+    pickTest();
+    QStringList cut;
+    prompts.onForm(QStringLiteral("frmSkinTest"), [&cut](QDialog &dialog) {
+        auto &f = static_cast<frmSkinTest &>(dialog);
+        for (int type = 0; type < 3; ++type) {
+            f.optType[type]->click();
+            QCoreApplication::processEvents(); // the new layout takes its size
+            for (const QLabel *label : f.findChildren<QLabel *>()) {
+                if (!label->isVisibleTo(&f) || label->text().isEmpty())
+                    continue;
+                QString caption = label->text();
+                caption.remove(QLatin1Char('&'));
+                if (QFontMetricsF(label->font()).horizontalAdvance(caption) > label->contentsRect().width())
+                    cut << QString::number(type) + QLatin1Char(' ') + caption;
+            }
+        }
+        f.cmdCancel->click();
+    });
+    c.mnuCmd_Click(0);
+    EXPECT_EQ(cut, QStringList());
 }

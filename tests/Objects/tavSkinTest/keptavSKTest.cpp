@@ -2,6 +2,7 @@
 
 #include "../ContextChanges.h"
 #include "../ControlLibrary.h"
+#include "../FailingStep.h"
 #include "../LetGoBehindADoor.h"
 #include "../PressEveryCommand.h"
 
@@ -190,6 +191,25 @@ TEST_F(SkinTestControl, DeletingFollowsTheOwnershipRuleAndARefusalSkipsIt)
         control->Terminate();
         control.reset();
     }
+}
+
+TEST_F(SkinTestControl, ADeleteWhoseStepFailsDeletesNothingItCannotAndSaysWhatStands)
+{
+    diagnosisServer.primaryProvider = QStringLiteral("30^DR X");
+    const QString primary = QStringLiteral("TAVVPRV PRIPRV"), remove = QStringLiteral("TAVVSK DEL");
+    const std::vector<DeleteStepCase> rows =
+        deleteStepCases(primary, remove, 12, 40, QStringLiteral("skin test?"), QStringLiteral("The PPD skin test was not deleted."));
+    runFailingSteps<DeleteStepCase>(visit, prompts, {primary, remove}, rows, [&](const DeleteStepCase &row) {
+        host.user()->setHandle(row.user);
+        keptavSK &c = makeControl();
+        c.fgData->setRow(rowOf("S^99^3"));
+        visit.clearLog();
+        c.mnuCmd_Click(2);
+        EXPECT_EQ(visit.countOf(remove), row.sent ? 1 : 0);
+        EXPECT_GT(rowOf("S^99^3"), 0) << "the list waits for the server's event";
+        control->Terminate();
+        control.reset();
+    });
 }
 
 TEST_F(SkinTestControl, AnEntryGoneWhileTheQuestionIsOpenIsNotDeleted)

@@ -1,5 +1,6 @@
 #include "../SharedFixture.h"
 #include "../ContextChanges.h"
+#include "../FailingStep.h"
 #include "../forms/FakeDateControl.h"
 
 #include "Objects/shared/forms/entry/HostedDate.h"
@@ -342,6 +343,7 @@ TEST_F(Vaccination, AFailedSaveStaysOpenAndStoresTheContraindicationOnce)
     });
     prompts.answer(ui::IDOK, QStringLiteral("Lot is expired"), QStringLiteral("Error"));
     prompts.answer(ui::IDOK, QStringLiteral("TAVVIMM SET"), QStringLiteral("System Error"));
+    prompts.answer(ui::IDOK, QStringLiteral("'FEVER' was stored as a contraindication"), QStringLiteral("Vaccination Not Saved"));
     frmVaccination form;
     editOf(form);
     EXPECT_TRUE(execute(form, [&](frmVaccination &f) {
@@ -355,6 +357,38 @@ TEST_F(Vaccination, AFailedSaveStaysOpenAndStoresTheContraindicationOnce)
     }));
     EXPECT_EQ(attempts, 3);
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SETCONT")), 1);
+}
+
+TEST_F(Vaccination, AnEditWithAReactionKeepsWhatEachStepStoredAndARetrySendsOnlyTheRest)
+{
+    struct Row
+    {
+        const char *name;
+        FailingStep step;
+        QStringList told;      // the boxes, in order, by a part of their texts
+        int contraindications; // stored in all, the retry included
+        int saves;
+    };
+    const QString contraindication = QStringLiteral("TAVVIMM SETCONT"), save = QStringLiteral("TAVVIMM SET");
+    const Row rows[] = {
+        {"contraindication, no reply", {contraindication, true}, {contraindication}, 2, 1},
+        {"contraindication, error reply", {contraindication, false}, {"The visit is locked"}, 2, 1},
+        {"vaccination, no reply", {save, true}, {save, "'FEVER' was stored as a contraindication"}, 1, 2},
+        {"vaccination, error reply", {save, false}, {"The visit is locked\r\n\r\nThe vaccination was not saved; the reaction 'FEVER'"}, 1, 2},
+    };
+    runFailingSteps<Row>(visit, prompts, {contraindication, save}, rows, [&](const Row &row) {
+        frmVaccination form;
+        editOf(form);
+        EXPECT_TRUE(execute(form, [&](frmVaccination &f) {
+            choose(f.cboReaction, QStringLiteral("FEVER"));
+            f.cmdAdd->click();
+            EXPECT_TRUE(f.isVisible()) << "the entries stay for another try";
+            EXPECT_EQ(f.cboReaction->currentText(), QStringLiteral("FEVER"));
+            f.cmdAdd->click();
+        }));
+        EXPECT_EQ(visit.countOf(contraindication), row.contraindications);
+        EXPECT_EQ(visit.countOf(save), row.saves);
+    });
 }
 
 TEST_F(Vaccination, AContraindicationRefusedByTheServerSavesNothing)

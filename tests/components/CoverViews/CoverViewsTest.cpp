@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -23,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -393,6 +395,40 @@ TEST_F(CoverViewsTest, EachLoadFitsTheColumnsToTheirLongestText)
         // A short name after a long one gets its column back to size (the next columns move in).
         if (load.name == QLatin1String("ASPIRIN"))
             EXPECT_LT(list().columnWidth(0), metrics.horizontalAdvance(longName));
+    }
+}
+
+// Each alert shows whole in its column, also when the window's font changes once the list
+// is filled (the host gives its controls its own font when it places them).
+TEST_F(CoverViewsTest, TheCrisisListShowsEachAlertWhole)
+{
+    answers.lists[QStringLiteral("JOVOCACV")] = {QStringLiteral("TIU1^C^Crisis note: fall risk^^3241001"),
+                                                 QStringLiteral("TIU2^W^Warning: violent behavior^^3240901"),
+                                                 QStringLiteral("PRF1^F^High risk for suicide^^3241005")};
+    open(frameworkids::crisesProgId());
+    ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+    ASSERT_EQ(list().topLevelItemCount(), 3);
+    // The room a cell leaves its text: the style's margin on either side.
+    const auto whole = [this] {
+        const int margin = list().style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list()) + 1;
+        const QFontMetricsF metrics(list().font());
+        QStringList cut;
+        for (int i = 0; i < list().topLevelItemCount(); ++i) {
+            for (int c = 0; c < list().columnCount(); ++c) {
+                const QString text = list().topLevelItem(i)->text(c);
+                if (metrics.horizontalAdvance(text) > list().columnWidth(c) - 2 * margin)
+                    cut << text;
+            }
+        }
+        return cut;
+    };
+    EXPECT_EQ(whole(), QStringList());
+    for (const double points : {12.0, 15.5}) {
+        SCOPED_TRACE(points);
+        QFont font = window->font();
+        font.setPointSizeF(points);
+        window->setFont(font);
+        EXPECT_TRUE(testkit::waitFor([&] { return whole().isEmpty(); })) << whole().join(QStringLiteral(", ")).toStdString();
     }
 }
 

@@ -1,6 +1,9 @@
 #include "ProcedureFixture.h"
 
+#include "../../FailingStep.h"
+
 #include "Objects/vaccination/frmVaccination.h"
+#include "testkit/host/ServiceAnswers.h"
 
 namespace ui = zv::ui;
 using zv::testkit::FakeCall;
@@ -11,6 +14,50 @@ namespace {
 class ProcedureSave : public ProcedureFixture
 {
 protected:
+    void SetUp() override
+    {
+        ProcedureFixture::SetUp();
+        visit.on(QStringLiteral("TAVVCPT GET"), [this](const FakeCall &) { return FakeReply::list(services); });
+    }
+
+    // A service of the visit as "TAVVCPT GET" lists it.
+    static QString service(const char *entry, const char *cpt)
+    {
+        return zv::testkit::ServiceAnswers::record(
+            {{4, QString::fromLatin1(cpt)}, {11, QString::fromLatin1(entry)}, {12, "123"}, {13, QString::fromLatin1(cpt)}});
+    }
+    // The immunization's save files the vaccine's code on the visit under entry, as the
+    // server does with a vaccination given there.
+    void fileWithImmunization(const char *entry, const char *cpt)
+    {
+        const auto recorded = visit.handler(QStringLiteral("TAVVIMM SET"));
+        visit.on(QStringLiteral("TAVVIMM SET"), [this, recorded, filed = service(entry, cpt)](const FakeCall &call) {
+            const FakeReply reply = recorded(call);
+            if (!reply.isFailure() && !reply.asText().startsWith(QLatin1Char('-')))
+                services << filed;
+            return reply;
+        });
+    }
+    // The vaccination form saved with OK, and again while a failed save keeps it open.
+    void saveVaccination()
+    {
+        prompts.onForm(QStringLiteral("frmVaccination"), [](QDialog &dialog) {
+            auto &vaccination = static_cast<zvVaccination::frmVaccination &>(dialog);
+            vaccination.cmdAdd->click();
+            if (vaccination.isVisible())
+                vaccination.cmdAdd->click();
+        });
+    }
+    // A new vaccine service of the form, the first diagnosis ticked.
+    static void fillVaccine(Form &form)
+    {
+        fillNew(form, Form::CptCode);
+        form.setCpt(QStringLiteral("Ppsv23 Vacc 2 Yrs+ Subq/Im"), QStringLiteral("90732"));
+        form.m_sCPTcode = QStringLiteral("90732");
+        form.lstDx->item(0)->setCheckState(Qt::Checked);
+    }
+
+    QStringList services;
     const QStringList setNames{QStringLiteral("TAVVCPT SET"), QStringLiteral("TAVVPRC SET"), QStringLiteral("TAVVTC SET")};
 
     int stores() const
@@ -271,7 +318,8 @@ TEST_F(ProcedureSave, NewCodesJustInsideTheVaccineRangeAreCheckedAndAVaccineGoes
         EXPECT_TRUE(ok);
         EXPECT_TRUE(hidden);
         EXPECT_EQ(visit.countOf(QStringLiteral("TAVVCPT IMMCK")), r.checked ? 1 : 0);
-        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVCPT SET")), r.checked ? 0 : 1);
+        // A server that files no service with the immunization gets the form's as a new one.
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVCPT SET")), 1);
         EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), r.checked ? 1 : 0);
         if (r.checked) {
             EXPECT_EQ(handedOver, server.vaccines.value(QString::fromLatin1(r.cpt)));
@@ -409,4 +457,107 @@ TEST_F(ProcedureSave, AutoAddSavesWithoutShowingTheForm)
     EXPECT_EQ(form.m_sVprocedureIen, "5001");
     EXPECT_EQ(form.m_sCPTien, "20610");
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVCPT SET")), QStringList{"123^20610^7^^1^493^^9^Y^^Knee tap^"});
+}
+
+TEST_F(ProcedureSave, AVaccineKeepsTheFormsEntriesWhicheverStepFailsAndARetrySendsOnlyWhatIsLeft)
+{
+    server.vaccines.insert(QStringLiteral("90732"), QStringLiteral("2^PNEUMOCOCCAL PPSV23"));
+    struct Row
+    {
+        const char *name;
+        const char *rpc;
+        int nth;        // which call of it fails
+        bool noReply;   // else an error reply
+        bool recorded;  // the immunization is stored when the form stops
+        const char *told; // in the last box
+    };
+    const Row rows[] = {
+        {"vaccine check, no reply", "TAVVCPT IMMCK", 1, true, false, "nothing was saved"},
+        {"vaccine check, error reply", "TAVVCPT IMMCK", 1, false, false, "The visit is locked"},
+        {"services before, no reply", "TAVVCPT GET", 1, true, false, "could not be read, so nothing was saved"},
+        {"services before, error reply", "TAVVCPT GET", 1, false, false, "could not be read, so nothing was saved"},
+        {"immunization, no reply", "TAVVIMM SET", 1, true, false, ""},
+        {"immunization, error reply", "TAVVIMM SET", 1, false, false, "The visit is locked"},
+        {"services after, no reply", "TAVVCPT GET", 2, true, true, "service of the immunization, which was recorded"},
+        {"services after, error reply", "TAVVCPT GET", 2, false, true, "service of the immunization, which was recorded"},
+        {"service, no reply", "TAVVCPT SET", 1, true, true, "The immunization was recorded and 90732 is on the visit"},
+        {"service, error reply", "TAVVCPT SET", 1, false, true, "The immunization was recorded and 90732 is on the visit"},
+    };
+    const auto check = visit.handler(QStringLiteral("TAVVCPT IMMCK"));
+    const auto read = visit.handler(QStringLiteral("TAVVCPT GET"));
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        visit.clearLog();
+        prompts.clearShown();
+        services = {service("801", "99213")};
+        visit.on(QStringLiteral("TAVVCPT IMMCK"), check);
+        visit.on(QStringLiteral("TAVVCPT GET"), read);
+        visit.on(QStringLiteral("TAVVIMM SET"), [this](const FakeCall &) { return FakeReply::text(QString::number(visit.nextEntry++)); });
+        visit.on(QStringLiteral("TAVVCPT SET"), [this](const FakeCall &) { return FakeReply::text(QString::number(visit.nextEntry++)); });
+        fileWithImmunization("6001", "90732");
+        const QString rpc = QString::fromLatin1(r.rpc);
+        FailingStep{rpc, r.noReply, r.nth}.install(visit);
+        prompts.answerAnyWith(ui::IDOK);
+        saveVaccination();
+        // Stopped at the immunization, the vaccination form took the retry; else Save does.
+        const bool retryHere = rpc != QLatin1String("TAVVIMM SET");
+        add([&](Form &form) {
+            fillVaccine(form);
+            form.cmdOK->click();
+            if (retryHere) {
+                EXPECT_TRUE(form.isVisible()) << "stays open with its entries";
+                EXPECT_EQ(form.m_bOK, r.recorded);
+                EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), r.recorded ? 1 : 0);
+                EXPECT_EQ(form.lstDx->item(0)->checkState(), Qt::Checked);
+                EXPECT_EQ(form.txtCPT->isEnabled(), !r.recorded) << "a recorded vaccine keeps its code";
+                form.cmdOK->click();
+            }
+            EXPECT_FALSE(form.isVisible());
+            EXPECT_TRUE(form.m_bOK);
+        });
+        const QStringList texts = prompts.messages();
+        if (*r.told) {
+            ASSERT_FALSE(texts.isEmpty());
+            EXPECT_TRUE(texts.last().contains(QString::fromUtf8(r.told))) << texts.last().toStdString();
+        }
+        // Each step went through once: only the failed call was sent again.
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), rpc == QLatin1String("TAVVIMM SET") ? 2 : 1);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVCPT SET")), rpc == QLatin1String("TAVVCPT SET") ? 2 : 1);
+        // The form's diagnosis, principal flag and narrative, on the service filed with it.
+        EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVVCPT SET")), "123^90732^7^^1^493^^9^Y^6001^Knee tap^");
+        prompts.answerAnyWith(0);
+    }
+}
+
+TEST_F(ProcedureSave, AVaccineTheServerFiledNoServiceForIsStoredAsANewOneUnlessTheVisitBillsItAlready)
+{
+    server.vaccines.insert(QStringLiteral("90732"), QStringLiteral("2^PNEUMOCOCCAL PPSV23"));
+    struct Row
+    {
+        const char *name;
+        QStringList before;
+        QStringList sent;
+        const char *told;
+    };
+    const Row rows[] = {
+        {"no service of it yet", {}, {"123^90732^7^^1^493^^9^Y^^Knee tap^"}, ""},
+        {"billed already", {service("5999", "90732")}, {}, "was a service of this visit already"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        visit.clearLog();
+        prompts.clearShown();
+        services = r.before;
+        if (*r.told)
+            prompts.answer(ui::IDOK, QString::fromUtf8(r.told), QStringLiteral("Immunization Recorded"));
+        saveVaccination();
+        add([](Form &form) {
+            fillVaccine(form);
+            form.cmdOK->click();
+            EXPECT_FALSE(form.isVisible());
+            EXPECT_TRUE(form.m_bOK);
+        });
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), 1);
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVCPT SET")), r.sent);
+    }
 }

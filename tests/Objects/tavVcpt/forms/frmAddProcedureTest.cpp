@@ -247,6 +247,50 @@ TEST_F(ProcedureEntry, TwoDiagnosesOfTheEditedNameBothStartCheckedAndTheUpperIsS
     });
 }
 
+TEST_F(ProcedureEntry, DiagnosesThatReadAlikeShowWhatTellsThemApart)
+{
+    const auto dx = [](const char *vpov, const char *code, const char *name, const char *narrative) {
+        return zv::testkit::DiagnosisAnswers::record({{1, QString::fromLatin1(vpov)},
+                                                      {5, QString::fromLatin1(code)},
+                                                      {6, QString::fromLatin1(name)},
+                                                      {7, QString::fromLatin1(narrative)},
+                                                      {17, "401"},
+                                                      {19, "123"}});
+    };
+    const struct
+    {
+        const char *name;
+        QStringList diagnoses;
+        QStringList shown;
+    } rows[] = {
+        {"other codes",
+         {dx("31", "401.9", "ESSENTIAL HYPERTENSION", "BP"), dx("32", "401.1", "Essential hypertension", "BP")},
+         {"Essential Hypertension (401.9)", "Essential Hypertension (401.1)"}},
+        {"one code, other narratives",
+         {dx("31", "401.9", "ESSENTIAL HYPERTENSION", "HYPERTENSION, WELL CONTROLLED"),
+          dx("32", "401.9", "ESSENTIAL HYPERTENSION", "HIGH BLOOD PRESSURE")},
+         {"Essential Hypertension (Hypertension, Well Controlled)", "Essential Hypertension (High Blood Pressure)"}},
+        {"alike in all but the entry",
+         {dx("31", "401.9", "ESSENTIAL HYPERTENSION", ""), dx("32", "401.9", "ESSENTIAL HYPERTENSION", ""),
+          dx("33", "493", "ASTHMA", "")},
+         {"Essential Hypertension (entry 31)", "Essential Hypertension (entry 32)", "Asthma"}},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        diagnoses.diagnoses = r.diagnoses;
+        QStringList shown;
+        add([&](Form &form) {
+            for (int i = 0; i < form.lstDx->count(); ++i)
+                shown << form.lstDx->item(i)->text();
+        });
+        EXPECT_EQ(shown, r.shown);
+    }
+    // An edited service still finds its diagnosis by the name it carries.
+    diagnoses.diagnoses = rows[2].diagnoses;
+    edit(row({{3, "Asthma"}, {8, "Arthrocentesis"}, {11, "4410"}, {13, "20610"}, {2, "1"}}),
+         [](Form &form) { EXPECT_EQ(form.lstDx->item(2)->checkState(), Qt::Checked); });
+}
+
 TEST_F(ProcedureEntry, TheQuantityTakesOneOrTwoDigitsFromOneTo99)
 {
     prompts.answer(ui::IDOK, QStringLiteral("The quantity cannot be less than 1"), QStringLiteral("Quantity Too Low"));
