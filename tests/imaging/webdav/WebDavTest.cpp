@@ -121,6 +121,39 @@ TEST_F(WebDav, FailedAnswersAreNoImage)
         EXPECT_FALSE(line.contains(QStringLiteral("not-the-password")));
 }
 
+// Addresses as the server gives them: an escape already written stays as it is, whatever the
+// case of its hex digits, and "\" separators become "/", also where the path holds what must
+// be written out.
+TEST_F(WebDav, AddressesKeepTheirEscapesAndTakeBackslashes)
+{
+    share.putFile(QStringLiteral("/open/a b+c.jpg"), "escaped");
+    share.putFile(QStringLiteral("/open/2024/x#1.jpg"), "hash");
+    const QString port = QString::number(share.port());
+    const struct
+    {
+        const char *name;
+        QString given;
+        QString address;
+        QByteArray file;
+    } rows[] = {
+        {"upper-case hex", share.url(QStringLiteral("/open/a%20b%2Bc.jpg")), share.url(QStringLiteral("/open/a%20b%2Bc.jpg")),
+         "escaped"},
+        {"lower-case hex", share.url(QStringLiteral("/open/a%20b%2bc.jpg")), share.url(QStringLiteral("/open/a%20b%2bc.jpg")),
+         "escaped"},
+        {"backslashes in the path", QStringLiteral("http://127.0.0.1:") + port + QStringLiteral("/open\\2024\\x#1.jpg"),
+         share.url(QStringLiteral("/open/2024/x%231.jpg")), "hash"},
+        {"backslashes only", QStringLiteral("http:\\\\127.0.0.1:") + port + QStringLiteral("\\open\\2024\\x#1.jpg"),
+         share.url(QStringLiteral("/open/2024/x%231.jpg")), "hash"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        TWebDavClient c(row.given, QString(), QString());
+        EXPECT_EQ(c.Address(), row.address);
+        EXPECT_TRUE(c.GetResource()) << qPrintable(c.ResponseText());
+        EXPECT_EQ(c.Buffer(), row.file);
+    }
+}
+
 // The password goes by Digest login, or by Basic login inside TLS; a share that asks for it in
 // plain text over http is refused it and the user told why, for downloads and uploads alike.
 TEST_F(WebDav, ThePasswordGoesOnlyWhereItCannotBeRead)
