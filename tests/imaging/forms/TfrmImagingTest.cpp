@@ -83,6 +83,7 @@ TEST_F(PatientImages, TilesGroupedByClassWithTheirPreviews)
     EXPECT_EQ(texts(frame->Tile(0)), QStringList({"Consent", "Image Type: .jpg"}));
     EXPECT_EQ(texts(frame->Tile(2)), QStringList({"Series", "3 images in group"}));
     EXPECT_EQ(texts(frame->Tile(3)), QStringList({"Odd count", "Image Type: .tif"})); // no number counts 1
+    EXPECT_EQ(texts(frame->Tile(4)), QStringList({"PACS study", "Image Type: Web link"})); // no file to name a type by
     EXPECT_TRUE(frame->Tile(0)->text(3).startsWith(QStringLiteral("Captured: ")));
     EXPECT_FALSE(frame->TileData(frame->Tile(4))->download); // an object is never downloaded
 
