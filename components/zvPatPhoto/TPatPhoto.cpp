@@ -26,6 +26,7 @@ namespace {
 
 const QString photoChangedEvent = QStringLiteral("QUNTMAG.CHANGED.PHOTOID");
 const QString noPhoto = QStringLiteral("No Photo Available");
+const QString notLoaded = QStringLiteral("Photo Not Loaded\nClick to try again.");
 
 int currentPatient()
 {
@@ -137,39 +138,71 @@ void TPatPhoto::PaintEvent()
     TzvButtonFormX::PaintEvent();
     // A paint never waits on the server: the load runs once the paint is over, once however
     // many paints come before it.
-    if (!m_reload || m_loadQueued)
+    if (!m_reload || m_loadQueued || m_loading)
         return;
     m_loadQueued = true;
     QTimer::singleShot(0, this, [this] {
         m_loadQueued = false;
         if (m_reload && !isTerminated())
-            zvActiveForms::ShowErrors([this] { LoadPhoto(); });
+            runLoad();
     });
+}
+
+void TPatPhoto::runLoad()
+{
+    // The error box is a door: the tile may be let go behind it.
+    QPointer<TPatPhoto> self(this);
+    m_loading = true;
+    zvActiveForms::ShowErrors([this] { LoadPhoto(); });
+    if (!self)
+        return;
+    m_loading = false;
+    if (m_reload)
+        update();
 }
 
 void TPatPhoto::LoadPhoto()
 {
     m_reload = false;
+    m_loadFailed = false;
     fraImage->Clear();
-    // The frame's own "Imaging not Available" stays; the tile's note is for one patient.
-    if (fraImage->Viewer->Caption() == noPhoto)
+    // The frame's own "Imaging not Available" stays; the tile's notes are for one patient.
+    if (fraImage->Viewer->Caption() == noPhoto || fraImage->Viewer->Caption() == notLoaded)
         fraImage->Viewer->SetCaption(QString());
-    QString caption;
+    showCaption(QString());
     const int dfn = currentPatient();
-    if (dfn > 0 && zvImaging70::ImagingEnabled()) {
-        caption = zv::zvSession()->ExpandMacros(m_captionTemplate);
-        const QString photo = zvImaging70::GetPatientPhotoDetails(dfn);
-        fraImage->Viewer->SetCaption(photo.isEmpty() ? noPhoto : QString());
-        if (!photo.isEmpty())
-            fraImage->SetImageData(photo);
+    try {
+        if (dfn > 0 && zvImaging70::ImagingEnabled()) {
+            // Before the look-up: whatever it answers, the caption names the patient asked for.
+            showCaption(zv::zvSession()->ExpandMacros(m_captionTemplate));
+            const QString photo = zvImaging70::GetPatientPhotoDetails(dfn);
+            fraImage->Viewer->SetCaption(photo.isEmpty() ? noPhoto : QString());
+            if (!photo.isEmpty())
+                fraImage->SetImageData(photo);
+        }
+    } catch (...) {
+        // Shown once; the failed state says how to try again. Retrying at the next paint would
+        // retry at the paint the error box leaves behind, and show the box for ever.
+        m_loadFailed = true;
+        fraImage->Viewer->SetCaption(notLoaded);
+        throw;
     }
-    lblCaption->setText(caption);
-    lblCaption->setVisible(!caption.isEmpty());
+}
+
+void TPatPhoto::showCaption(const QString &Caption)
+{
+    lblCaption->setText(Caption);
+    lblCaption->setVisible(!Caption.isEmpty());
 }
 
 void TPatPhoto::ClickEvent()
 {
     TzvButtonFormX::ClickEvent();
+    // After a failed look-up the click looks again, as the tile says.
+    if (m_loadFailed) {
+        runLoad();
+        return;
+    }
     zv::zvPatient()->SelectPatient();
 }
 

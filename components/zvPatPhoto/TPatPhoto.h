@@ -24,8 +24,9 @@ namespace zvPatPhoto {
 // server, with a caption (host macros expanded) under it. A click selects another patient;
 // the frame's menu gains "Add Image", the capture window on its patient-photo page. The photo
 // loads again after a patient change, a changed-photo event or a new caption, once, when the
-// tile is next painted. The tile is one stop in the Tab order: Enter or Space there is a click,
-// and a frame in the highlight colour shows the focus.
+// tile is next painted. A look-up that fails is shown once and leaves the tile saying so, under
+// the new patient's caption; the next click looks again. The tile is one stop in the Tab order:
+// Enter or Space there is a click, and a frame in the highlight colour shows the focus.
 class TPatPhoto : public zvActiveForms::TzvButtonFormX
 {
     Q_OBJECT
@@ -62,12 +63,18 @@ protected:
 private:
     void PatientChanged();
     void LoadPhoto();
+    // LoadPhoto with its failure shown; a change that comes while it or its error box runs
+    // loads once, afterwards.
+    void runLoad();
+    void showCaption(const QString &Caption);
     void mnuImageAddClick();
     void release();
 
     QWidget *m_focusFrame = nullptr; // drawn over the photo's edge while the tile has the focus
     QString m_captionTemplate;
     bool m_reload = false;
+    bool m_loadFailed = false;
+    bool m_loading = false;
     bool m_loadQueued = false;
     bool m_registered = false;
     std::shared_ptr<zv::ILYS_PatientEvents> m_patientSink;

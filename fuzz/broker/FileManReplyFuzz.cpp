@@ -17,8 +17,8 @@
 #include "platform/Error.h"
 #include "platform/text/WireCodec.h"
 #include "platform/ui/Prompts.h"
+#include "WidgetApplication.h"
 
-#include <QApplication>
 #include <QDialog>
 
 #include <cstdint>
@@ -71,17 +71,9 @@ void bind(Control &control, const QString &field, const QString &iens)
 
 } // namespace
 
-// Qt's font caches (and the font libraries under them) live until the process ends; they are
-// no leaks of the code under test.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libfontconfig\nleak:libfreetype\nleak:libharfbuzz\nleak:libQt6Gui\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
+    StartWidgetApplication(argc, argv);
     zv::ui::setPromptHandler(new AnsweringPrompts);
     return 0;
 }

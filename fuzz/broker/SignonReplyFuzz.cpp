@@ -9,8 +9,8 @@
 #include "platform/Error.h"
 #include "platform/text/WireCodec.h"
 #include "platform/ui/Prompts.h"
+#include "WidgetApplication.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QTemporaryDir>
 
@@ -54,21 +54,13 @@ AnsweringPrompts *g_prompts = nullptr;
 
 } // namespace
 
-// Qt's font caches (and the font libraries under them) live until the process ends; they are
-// no leaks of the code under test.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libfontconfig\nleak:libfreetype\nleak:libharfbuzz\nleak:libQt6Gui\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     // Settings the sign-on reads or writes stay out of the real home folder.
     static QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
-    static QApplication app(*argc, *argv);
+    StartWidgetApplication(argc, argv);
     g_prompts = new AnsweringPrompts;
     zv::ui::setPromptHandler(g_prompts);
     return 0;

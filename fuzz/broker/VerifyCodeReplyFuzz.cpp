@@ -7,8 +7,8 @@
 #include "platform/Error.h"
 #include "platform/text/WireCodec.h"
 #include "platform/ui/Prompts.h"
+#include "WidgetApplication.h"
 
-#include <QApplication>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -48,18 +48,12 @@ public:
 
 } // namespace
 
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libfontconfig\nleak:libfreetype\nleak:libharfbuzz\nleak:libQt6Gui\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     static QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
-    static QApplication app(*argc, *argv);
+    StartWidgetApplication(argc, argv);
     zv::ui::setPromptHandler(new PressingPrompts);
     return 0;
 }

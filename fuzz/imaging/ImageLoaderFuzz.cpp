@@ -40,12 +40,6 @@ bool settle(Cond cond, int ms = 20000)
 
 } // namespace
 
-// Qt's font and image-plugin caches live until the process ends.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libfontconfig\nleak:libfreetype\nleak:libQt6Gui\nleak:libQt6Pdf\nleak:libQt6Core\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

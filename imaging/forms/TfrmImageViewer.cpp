@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -382,6 +383,17 @@ void TfrmImageViewer::closeEvent(QCloseEvent *event)
     }
     openViewers().remove(this);
     QWidget::closeEvent(event);
+}
+
+void TfrmImageViewer::keyPressEvent(QKeyEvent *event)
+{
+    // Escape is Close, as in a dialog; a key the picture or a button took never gets here.
+    if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QList<TfrmImageViewer *> TfrmImageViewer::OpenViewers()

@@ -27,7 +27,8 @@ class TWebDavThread;
 
 // A modeless window that downloads one image in full and shows it in the viewer frame, with a
 // heading of its type and dates, a button to its note, and the command that opens it in the
-// desktop's program for its type. One window per image; it closes when the patient changes.
+// desktop's program for its type. One window per image; it closes when the patient changes,
+// by Close or by Escape.
 class ZV_IMAGING_EXPORT TfrmImageViewer : public QWidget
 {
     Q_OBJECT
@@ -66,6 +67,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     TfrmImageViewer();

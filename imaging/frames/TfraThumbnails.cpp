@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <atomic>
 #include <numeric>
+#include <utility>
 
 namespace zvImaging70 {
 
@@ -559,9 +560,13 @@ void TfraThumbnails::contextMenuEvent(QContextMenuEvent *event)
 bool TfraThumbnails::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == lgThumbnails->viewport()) {
-        if (event->type() == QEvent::MouseButtonRelease) {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            m_secondClick = static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
             auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() == Qt::LeftButton) {
+            // A double click opens the tile once, at its first click: a study's address would
+            // open again, in a second browser window.
+            if (mouse->button() == Qt::LeftButton && !std::exchange(m_secondClick, false)) {
                 QTreeWidgetItem *item = lgThumbnails->itemAt(mouse->position().toPoint());
                 if (item)
                     lgThumbnails->setCurrentItem(item);

@@ -146,6 +146,7 @@ private:
     bool m_holdingPaint = false;
     bool m_readOnly = false;
     bool m_deleteVisible = false;
+    bool m_secondClick = false; // a double click's second press came: its release opens nothing
     // The placeholder's cells (plain and stacked) and an object's, made once for all tiles. A
     // tile's picture is its cell as it is (the list draws an image as it draws an icon): no
     // pixmap is made of each picture that comes in.

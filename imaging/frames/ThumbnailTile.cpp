@@ -65,7 +65,13 @@ void ThumbnailTile::makeTexts() const
         m_texts[2] = pieces.view(15).trimmed().toString() + QStringLiteral(" images in group");
     } else {
         m_texts[2] = QStringLiteral("Image Type: ");
-        m_texts[2] += extensionOf(pieces.view(3));
+        const QStringView extension = extensionOf(pieces.view(3));
+        // An object opened through its address (a study in the picture archive) has no file of
+        // its own to name a type by.
+        if (extension.isEmpty() && IsObjectLinkType(pieces.view(7)))
+            m_texts[2] += QStringLiteral("Web link");
+        else
+            m_texts[2] += extension;
     }
     bool ok = false;
     const QString captured = FMDateTimeText(pieces[24], &ok);

@@ -195,10 +195,34 @@ qint64 TImageDataStream::Seek(qint64 Offset, Origin origin)
         target = size() - Offset;
     if (target < 0)
         return pos();
-    if (target > size())
+    if (target > size()) {
+        if (!isWritable()) {
+            QBuffer::seek(size());
+            m_pastEnd = target;
+            return target;
+        }
         buffer().resize(target, '\0');
+    }
     seek(target);
     return pos();
+}
+
+bool TImageDataStream::open(OpenMode mode)
+{
+    m_pastEnd = -1;
+    return QBuffer::open(mode);
+}
+
+qint64 TImageDataStream::pos() const
+{
+    // QBuffer reads from pos(): beyond the end there is nothing to read.
+    return m_pastEnd >= 0 ? m_pastEnd : QBuffer::pos();
+}
+
+bool TImageDataStream::seek(qint64 pos)
+{
+    m_pastEnd = -1;
+    return QBuffer::seek(pos);
 }
 
 QRect ThumbnailCellRect(QSize picture)

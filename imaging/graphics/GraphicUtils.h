@@ -42,7 +42,9 @@ ZV_IMAGING_EXPORT QString IdentifyMimeType(const QByteArray &Data);
 ZV_IMAGING_EXPORT QString SupportedFilters();
 
 // A memory stream over a byte string that grows when a seek goes past its end, so encoders that
-// skip forward over space they fill in later can write into it.
+// skip forward over space they fill in later can write into it. Opened for reading only, a seek
+// past the end only moves the position and reads there give nothing: the offsets a picture
+// from outside names never make the stream allocate.
 class ZV_IMAGING_EXPORT TImageDataStream : public QBuffer
 {
 public:
@@ -53,6 +55,14 @@ public:
 
     // The target: Offset from the start, from the position, or length - Offset from the end.
     qint64 Seek(qint64 Offset, Origin origin);
+
+    bool open(OpenMode mode) override;
+    qint64 pos() const override;
+    bool seek(qint64 pos) override;
+
+private:
+    // A read stream's position beyond its end; -1 while the position lies within the data.
+    qint64 m_pastEnd = -1;
 };
 
 // The rectangle a picture of this size takes in a 64 x 64 cell: its own size when it fits,

@@ -6,6 +6,7 @@
 #include "platform/settings/RegistryStore.h"
 
 #include <QCryptographicHash>
+#include <QList>
 #include <QThread>
 #include <QUrl>
 
@@ -26,6 +27,8 @@ struct Transfer
     QByteArray *received = nullptr;
     QString statusLine;
     std::atomic<bool> *cancelled = nullptr;
+    // The login schemes the last answer offered ("basic", "digest"), lower case.
+    QList<QByteArray> offered;
 };
 
 size_t receive(char *data, size_t size, size_t count, void *user)
@@ -39,8 +42,13 @@ size_t header(char *data, size_t size, size_t count, void *user)
 {
     auto *t = static_cast<Transfer *>(user);
     const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
-    if (line.startsWith("HTTP/"))
+    if (line.startsWith("HTTP/")) {
         t->statusLine = QString::fromLatin1(line);
+        t->offered.clear();
+    } else if (line.toLower().startsWith("www-authenticate:")) {
+        const QByteArray challenge = line.mid(qsizetype(sizeof "www-authenticate:") - 1).trimmed();
+        t->offered << challenge.left(challenge.indexOf(' ')).toLower();
+    }
     return size * count;
 }
 
@@ -172,6 +180,7 @@ bool TWebDavClient::perform(Method method, const QString &address, const QByteAr
 {
     m_status = 0;
     m_response.clear();
+    m_refusedBasic = false;
     const QUrl url(address, QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
@@ -221,9 +230,11 @@ bool TWebDavClient::perform(Method method, const QString &address, const QByteAr
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.isEmpty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
+    const bool secure = scheme == QLatin1String("https");
     if (!m_userName.isEmpty()) {
-        // Several schemes allowed: curl asks without credentials first and answers the challenge.
-        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, long(CURLAUTH_ANY));
+        // curl asks without credentials first and answers the challenge. Digest never sends the
+        // password; Basic sends it as it is, so only inside TLS.
+        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, long(secure ? CURLAUTH_DIGEST | CURLAUTH_BASIC : CURLAUTH_DIGEST));
         curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
     }
@@ -271,6 +282,12 @@ bool TWebDavClient::perform(Method method, const QString &address, const QByteAr
         return false;
     }
     m_response = transfer.statusLine;
+    m_refusedBasic = !secure && !m_userName.isEmpty() && m_status == 401 && transfer.offered.contains("basic")
+                     && !transfer.offered.contains("digest");
+    if (m_refusedBasic)
+        m_response = QStringLiteral("The image share %1 asks for the password in plain text (Basic login over http), so it "
+                                    "was not sent. The share needs an https address, or Digest login.")
+                         .arg(url.host());
     return true;
 }
 
@@ -318,7 +335,8 @@ bool TWebDavClient::ensureFolder(const QString &base, const QString &folder, boo
         return false;
     perform(Method::MakeCol, base + folder, nullptr);
     bool present = m_status == 405 || (m_status >= 200 && m_status < 300);
-    if (!present && climb) {
+    // A login refused is refused for the parents too.
+    if (!present && climb && !m_refusedBasic) {
         const QString parent = folder.left(std::max<qsizetype>(folder.lastIndexOf(QLatin1Char('/')), 0));
         if (ensureFolder(base, parent, true)) {
             perform(Method::MakeCol, base + folder, nullptr);
@@ -337,6 +355,8 @@ bool UploadResource(const QString &Name, const QString &Address, const QByteArra
         return true;
     Error = QStringLiteral("Unable to upload ") + Name + QStringLiteral(" to server: \r\n\r\nUnable to upload image file: \r\n\r\n")
             + client.Address();
+    if (client.RefusedBasicLogin())
+        Error += QStringLiteral("\r\n\r\n") + client.ResponseText();
     return false;
 }
 

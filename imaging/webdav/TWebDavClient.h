@@ -15,8 +15,8 @@ class TWebDavConnection;
 // One connection to one file address on an image share: download (GET), upload (PUT) and the
 // creation of missing folders (MKCOL), over http or https only. Credentials go only to the
 // share that asks for them (never before its challenge, never in the address, never across a
-// redirect to another host); certificates are checked (a CA file may be named by a setting);
-// connects and stalled transfers time out.
+// redirect to another host), by Digest login, or by Basic login inside https alone; certificates
+// are checked (a CA file may be named by a setting); connects and stalled transfers time out.
 class ZV_IMAGING_EXPORT TWebDavClient
 {
 public:
@@ -43,6 +43,9 @@ public:
     long StatusCode() const { return m_status; }
     // The last answer's status line, or what went wrong on the way.
     const QString &ResponseText() const { return m_response; }
+    // The share asked for the password over plain http by Basic login alone, and was refused
+    // it; the response text says so.
+    bool RefusedBasicLogin() const { return m_refusedBasic; }
     // Ends a transfer under way (from any thread): the call fails soon after.
     void Cancel() { m_cancelled.store(true); }
 
@@ -66,6 +69,7 @@ private:
     QByteArray m_buffer;
     long m_status = 0;
     QString m_response;
+    bool m_refusedBasic = false;
     std::atomic<bool> m_cancelled{false};
     std::optional<QString> m_certificateFile;
 };

@@ -47,6 +47,17 @@ inline QByteArray tiff(int pages, int w, int h)
     return WriteTiffPages(list);
 }
 
+// A TIFF whose first directory lies far past the end of its 1,028 bytes (a fuzzer found it: the
+// reader once grew its stream to the offset, gigabytes for one small file).
+inline QByteArray tiffDirectoryPastTheEnd()
+{
+    QByteArray bytes("II\x2A\x00", 4);
+    const quint32 offset = 2214855168u;
+    for (int i = 0; i < 4; ++i)
+        bytes += char(quint8(offset >> (8 * i)));
+    return bytes + QByteArray(1020, '\0');
+}
+
 // A PNG of w x h RGB pixels that holds no pixel data: its size can be read, its pixels not.
 inline QByteArray pngHead(quint32 w, quint32 h)
 {

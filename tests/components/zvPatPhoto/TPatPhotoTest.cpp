@@ -241,3 +241,68 @@ TEST_F(PatPhotoTest, TabReachesTheTileItsFrameShowsTheFocusAndEnterOrSpaceSelect
         EXPECT_EQ(host.patient()->selectPatientCount() - count, row.selects);
     }
 }
+
+// After a change to another patient whose photo look-up fails: the new patient's caption over
+// the failed state, the failure told once (no paint asks again: the box's own would ask for
+// ever), and the next click looks again before it selects anyone.
+TEST_F(PatPhotoTest, AFailedLookUpShowsTheNewPatientAndTheNextClickTriesAgain)
+{
+    host.session()->setMacroExpander([this](const QString &) {
+        return host.patient()->DFN() == 43 ? QStringLiteral("ROE,RICHARD") : QStringLiteral("DOE,JANE");
+    });
+    open();
+    tile->SetCaption(QStringLiteral("@PAT.NAME"));
+    ASSERT_TRUE(testkit::waitFor([&] { return frame().Viewer->Image() != nullptr && caption().text() == QLatin1String("DOE,JANE"); }));
+    const int before = photoCalls();
+
+    const testkit::VisitFixture::Handler photos = visit.handler(QStringLiteral("QUNTMAG PAT PHOTOS"));
+    visit.onFailure(QStringLiteral("QUNTMAG PAT PHOTOS"), QStringLiteral("The server did not answer"));
+    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer"));
+    host.patient()->setDFN(43);
+    host.patient()->fireCommitted();
+    ASSERT_TRUE(testkit::waitFor([&] { return photoCalls() == before + 1 && prompts.unused().isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(caption().isVisible());
+    EXPECT_EQ(caption().text(), QStringLiteral("ROE,RICHARD"));
+    EXPECT_EQ(frame().Viewer->Image(), nullptr);
+    EXPECT_EQ(frame().Viewer->Caption(), QStringLiteral("Photo Not Loaded\nClick to try again."));
+    for (int i = 0; i < 3; ++i)
+        paint();
+    EXPECT_EQ(photoCalls(), before + 1);
+
+    visit.on(QStringLiteral("QUNTMAG PAT PHOTOS"), photos);
+    QTest::mouseClick(frame().Viewer->viewport(), Qt::LeftButton);
+    EXPECT_EQ(photoCalls(), before + 2);
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("QUNTMAG PAT PHOTOS")).last(), QStringLiteral("43"));
+    EXPECT_EQ(host.patient()->selectPatientCount(), 0);
+    ASSERT_TRUE(testkit::waitFor([&] { return frame().Viewer->Image() != nullptr; }));
+    EXPECT_EQ(frame().Viewer->Caption(), QString());
+    EXPECT_EQ(caption().text(), QStringLiteral("ROE,RICHARD"));
+    QTest::mouseClick(frame().Viewer->viewport(), Qt::LeftButton);
+    EXPECT_EQ(host.patient()->selectPatientCount(), 1);
+    EXPECT_EQ(photoCalls(), before + 2);
+}
+
+// The error box is a door: a patient committed behind it is loaded once, after it is answered.
+TEST_F(PatPhotoTest, APatientChangeBehindTheErrorBoxLoadsOnceAfterIt)
+{
+    open();
+    ASSERT_TRUE(testkit::waitFor([&] { return photoCalls() == 1; }));
+    const testkit::VisitFixture::Handler photos = visit.handler(QStringLiteral("QUNTMAG PAT PHOTOS"));
+    visit.onFailure(QStringLiteral("QUNTMAG PAT PHOTOS"), QStringLiteral("The server did not answer"));
+    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer")).during([&] {
+        visit.on(QStringLiteral("QUNTMAG PAT PHOTOS"), photos);
+        host.patient()->setDFN(44);
+        host.patient()->fireCommitted();
+        paint();
+        EXPECT_EQ(photoCalls(), 2); // not behind the box
+    });
+    host.patient()->setDFN(43);
+    host.patient()->fireCommitted();
+    ASSERT_TRUE(testkit::waitFor([&] { return photoCalls() == 3; }));
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("QUNTMAG PAT PHOTOS")), QStringList({"42", "43", "44"}));
+    ASSERT_TRUE(testkit::waitFor([&] { return frame().Viewer->Image() != nullptr; }));
+    EXPECT_EQ(frame().Viewer->Caption(), QString());
+    paint();
+    EXPECT_EQ(photoCalls(), 3);
+}

@@ -4,6 +4,7 @@
 #include "imaging/graphics/TzvGraphicScrollBox.h"
 #include "imaging/graphics/MainThreadQueue.h"
 #include "platform/ui/Clock.h"
+#include "testkit/UserInput.h"
 #include "tests/imaging/ImagingShare.h"
 
 #include <QAction>
@@ -12,6 +13,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace zvImaging70;
 
@@ -77,6 +80,36 @@ TEST_F(ImageViewer, OneWindowPerImageWithItsHeading)
     EXPECT_EQ(imaging.viewLog.size(), 1);
     EXPECT_FALSE(viewer->IsDownloading());
     EXPECT_EQ(TfrmImageViewer::OpenViewers().size(), 1);
+}
+
+TEST_F(ImageViewer, EscapeClosesTheWindowWhereverTheFocusIs)
+{
+    host.user()->setKey(QStringLiteral("QUNTMAGSAV"), true);
+    put(QStringLiteral("scan.png"), samples::png(400, 300));
+    const struct
+    {
+        const char *name;
+        std::function<QWidget *(TfrmImageViewer *)> focus;
+    } rows[] = {
+        {"the picture", [](TfrmImageViewer *v) { return v->imgFrame->Viewer; }},
+        {"the external viewer's button", [](TfrmImageViewer *v) { return v->btnOpen; }},
+        {"Close", [](TfrmImageViewer *v) { return v->btnClose; }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QPointer<TfrmImageViewer> viewer = TfrmImageViewer::Execute(record(QStringLiteral("77"), QStringLiteral("scan.png")), true);
+        ASSERT_TRUE(loaded(viewer));
+        ASSERT_TRUE(zv::testkit::activate(viewer));
+        QWidget *focus = row.focus(viewer);
+        focus->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), focus);
+        // Another key closes nothing.
+        QTest::keyClick(focus, Qt::Key_A);
+        EXPECT_EQ(TfrmImageViewer::OpenViewers().size(), 1);
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_TRUE(TfrmImageViewer::OpenViewers().isEmpty());
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return !viewer; }));
+    }
 }
 
 TEST_F(ImageViewer, RotatesZoomsAndPagesThroughTiffsAndDocuments)

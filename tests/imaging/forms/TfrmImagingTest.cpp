@@ -19,6 +19,9 @@
 #include <QTest>
 #include <QTreeWidgetItem>
 
+#include <cstring>
+#include <functional>
+
 using namespace zvImaging70;
 
 namespace {
@@ -83,6 +86,7 @@ TEST_F(PatientImages, TilesGroupedByClassWithTheirPreviews)
     EXPECT_EQ(texts(frame->Tile(0)), QStringList({"Consent", "Image Type: .jpg"}));
     EXPECT_EQ(texts(frame->Tile(2)), QStringList({"Series", "3 images in group"}));
     EXPECT_EQ(texts(frame->Tile(3)), QStringList({"Odd count", "Image Type: .tif"})); // no number counts 1
+    EXPECT_EQ(texts(frame->Tile(4)), QStringList({"PACS study", "Image Type: Web link"})); // no file to name a type by
     EXPECT_TRUE(frame->Tile(0)->text(3).startsWith(QStringLiteral("Captured: ")));
     EXPECT_FALSE(frame->TileData(frame->Tile(4))->download); // an object is never downloaded
 
@@ -336,6 +340,57 @@ TEST_F(PatientImages, PreviewsWithoutTheSharesCredentialsSayWhyAndARefreshAsksAg
         EXPECT_NE(frame->ImageList().at(i), broken);
         EXPECT_TRUE(frame->Tile(i)->toolTip(0).isEmpty());
     }
+}
+
+// Enter on a study's tile does what a double click on it does: its address is opened once, and
+// with no browser to show it the window says so once.
+TEST_F(PatientImages, EnterOnAStudyTileDoesWhatADoubleClickDoes)
+{
+    put(QStringLiteral("a.png"), samples::png(120, 80));
+    imaging.patientImages = {record(QStringLiteral("1"), QStringLiteral("a.png")),
+                             record(QStringLiteral("5"), QStringLiteral("pacs"), {{5, QStringLiteral("PACS study")}, {7, QStringLiteral("64")}})};
+    const QUrl study(QStringLiteral("https://pacs.example/study?id=5"));
+    imaging.urls.insert(QStringLiteral("5"), study.toString());
+    const TShellOpener working = SetShellOpener([this](const QUrl &url) {
+        opened << url;
+        return false;
+    });
+    TfrmImaging *window = TfrmImaging::Execute(QString(), QStringLiteral("Patient Images"));
+    TfraThumbnails *frame = window->ThumbnailsFrame;
+    ASSERT_TRUE(zv::testkit::activate(window));
+    ASSERT_TRUE(settled(window));
+    QTreeWidget *list = frame->lgThumbnails;
+    const struct
+    {
+        const char *name;
+        std::function<void()> gesture;
+    } rows[] = {
+        {"a double click",
+         [&] {
+             const QPoint at = list->viewport()->mapTo(window, list->visualItemRect(frame->Tile(1)).center());
+             QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, at);
+         }},
+        {"Return", [&] { QTest::keyClick(list, Qt::Key_Return); }},
+        {"Enter on the keypad", [&] { QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier); }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        list->setCurrentItem(frame->Tile(0));
+        list->clearSelection();
+        if (std::strcmp(row.name, "a double click") != 0)
+            list->setCurrentItem(frame->Tile(1), 0, QItemSelectionModel::NoUpdate); // the focus frame alone
+        list->setFocus();
+        opened.clear();
+        prompts.clearShown();
+        prompts.answer(zv::ui::IDOK, QStringLiteral("No web browser could be started to show this image."));
+        row.gesture();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(opened, QList<QUrl>({study}));
+        EXPECT_EQ(prompts.messages().size(), 1);
+        EXPECT_EQ(frame->GetCurrentItem(), imaging.patientImages.at(1));
+    }
+    EXPECT_TRUE(TfrmImageViewer::OpenViewers().isEmpty());
+    SetShellOpener(working);
 }
 
 // A study opened through its address when no web browser can be started says so in the window

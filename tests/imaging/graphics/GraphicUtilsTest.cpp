@@ -93,6 +93,40 @@ TEST_F(GraphicUtils, SeekingPastTheEndGrowsTheStream)
     EXPECT_EQ(stream.data().mid(4, 2), QByteArray("ab"));
 }
 
+// A picture read from outside names any offset: reading, the stream moves there and reads
+// nothing, and never grows.
+TEST_F(GraphicUtils, ASeekPastTheEndOfAReadStreamOnlyMovesThePosition)
+{
+    TImageDataStream stream(QByteArray("0123456789"));
+    ASSERT_TRUE(stream.open(QIODevice::ReadOnly));
+    const struct
+    {
+        const char *name;
+        qint64 offset;
+        TImageDataStream::Origin origin;
+        qint64 position;
+    } rows[] = {
+        {"from the start", 1 << 20, TImageDataStream::FromBeginning, 1 << 20},
+        {"on from there", 100, TImageDataStream::FromCurrent, (1 << 20) + 100},
+        {"from the end, forwards", -(3 << 20), TImageDataStream::FromEnd, 10 + (3 << 20)},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(stream.Seek(row.offset, row.origin), row.position);
+        EXPECT_EQ(stream.pos(), row.position);
+        EXPECT_EQ(stream.size(), 10);
+        char byte = 0;
+        EXPECT_EQ(stream.read(&byte, 1), 0);
+        EXPECT_EQ(stream.read(4), QByteArray());
+    }
+    EXPECT_EQ(stream.data(), QByteArray("0123456789"));
+    // Back within the data, it reads again.
+    EXPECT_EQ(stream.Seek(4, TImageDataStream::FromBeginning), 4);
+    EXPECT_EQ(stream.read(3), QByteArray("456"));
+    EXPECT_EQ(stream.Seek(-2, TImageDataStream::FromCurrent), 5);
+    EXPECT_EQ(stream.read(2), QByteArray("56"));
+}
+
 TEST_F(GraphicUtils, ThumbnailCellsShrinkLargePicturesAndCentreAll)
 {
     const struct

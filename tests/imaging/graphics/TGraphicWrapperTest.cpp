@@ -147,12 +147,23 @@ TEST_F(GraphicWrapper, AReceiverMayFreeItsLinkWhileNotified)
 
 TEST_F(GraphicWrapper, DataThatCannotBeDecodedFailsThroughTheLinks)
 {
-    IGraphicPtr g = samples::graphicOf(QByteArray("\xFF\xD8\xFF\xE0 broken", 12));
-    samples::LinkLog log(*g);
-    ASSERT_TRUE(samples::settled(g));
-    EXPECT_TRUE(log.events.contains(QStringLiteral("error")));
-    EXPECT_FALSE(g->GetLoaded());
-    EXPECT_FALSE(g->GetRotateAllowed());
+    const struct
+    {
+        const char *name;
+        QByteArray data;
+    } rows[] = {
+        {"a broken JPEG", QByteArray("\xFF\xD8\xFF\xE0 broken", 12)},
+        {"a TIFF whose directory lies past its end", samples::tiffDirectoryPastTheEnd()},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        IGraphicPtr g = samples::graphicOf(row.data);
+        samples::LinkLog log(*g);
+        ASSERT_TRUE(samples::settled(g));
+        EXPECT_TRUE(log.events.contains(QStringLiteral("error")));
+        EXPECT_FALSE(g->GetLoaded());
+        EXPECT_FALSE(g->GetRotateAllowed());
+    }
 }
 
 TEST_F(GraphicWrapper, AnAnimationNeverRotates)

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QThread>
+#include <QUrl>
 
 #include <mutex>
 
@@ -104,7 +105,7 @@ TEST_F(WebDav, FailedAnswersAreNoImage)
         {"server error", share.url(QStringLiteral("/status/500")), QString(), false, 500},
         {"redirect without a location", share.url(QStringLiteral("/status/302")), QString(), false, 302},
         {"wrong password", share.url(QStringLiteral("/share/none.jpg")), QStringLiteral("not-the-password"), false, 401},
-        {"basic", share.url(QStringLiteral("/basic/b.jpg")), LoopbackShare::password(), true, 200},
+        {"basic", share.tlsUrl(QStringLiteral("/basic/b.jpg")), LoopbackShare::password(), true, 200},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -118,6 +119,90 @@ TEST_F(WebDav, FailedAnswersAreNoImage)
     ASSERT_TRUE(zv::testkit::waitFor([&] { return share.accessLog().join(QLatin1Char('\n')).contains(QLatin1String("/basic/b.jpg")); }));
     for (const QString &line : share.accessLog())
         EXPECT_FALSE(line.contains(QStringLiteral("not-the-password")));
+}
+
+// Addresses as the server gives them: an escape already written stays as it is, whatever the
+// case of its hex digits, and "\" separators become "/", also where the path holds what must
+// be written out.
+TEST_F(WebDav, AddressesKeepTheirEscapesAndTakeBackslashes)
+{
+    share.putFile(QStringLiteral("/open/a b+c.jpg"), "escaped");
+    share.putFile(QStringLiteral("/open/2024/x#1.jpg"), "hash");
+    const QString port = QString::number(share.port());
+    const struct
+    {
+        const char *name;
+        QString given;
+        QString address;
+        QByteArray file;
+    } rows[] = {
+        {"upper-case hex", share.url(QStringLiteral("/open/a%20b%2Bc.jpg")), share.url(QStringLiteral("/open/a%20b%2Bc.jpg")),
+         "escaped"},
+        {"lower-case hex", share.url(QStringLiteral("/open/a%20b%2bc.jpg")), share.url(QStringLiteral("/open/a%20b%2bc.jpg")),
+         "escaped"},
+        {"backslashes in the path", QStringLiteral("http://127.0.0.1:") + port + QStringLiteral("/open\\2024\\x#1.jpg"),
+         share.url(QStringLiteral("/open/2024/x%231.jpg")), "hash"},
+        {"backslashes only", QStringLiteral("http:\\\\127.0.0.1:") + port + QStringLiteral("\\open\\2024\\x#1.jpg"),
+         share.url(QStringLiteral("/open/2024/x%231.jpg")), "hash"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        TWebDavClient c(row.given, QString(), QString());
+        EXPECT_EQ(c.Address(), row.address);
+        EXPECT_TRUE(c.GetResource()) << qPrintable(c.ResponseText());
+        EXPECT_EQ(c.Buffer(), row.file);
+    }
+}
+
+// The password goes by Digest login, or by Basic login inside TLS; a share that asks for it in
+// plain text over http is refused it and the user told why, for downloads and uploads alike.
+TEST_F(WebDav, ThePasswordGoesOnlyWhereItCannotBeRead)
+{
+    for (const char *path : {"/share/http.jpg", "/share/tls.jpg", "/basic/tls.jpg", "/basic/http.jpg"})
+        share.putFile(QString::fromLatin1(path), path);
+    const QString refused = QStringLiteral("The image share 127.0.0.1 asks for the password in plain text (Basic login over "
+                                           "http), so it was not sent. The share needs an https address, or Digest login.");
+    const struct
+    {
+        const char *name;
+        QString url;
+        bool ok;
+        long status;
+    } rows[] = {
+        {"digest over http", share.url(QStringLiteral("/share/http.jpg")), true, 200},
+        {"digest over https", share.tlsUrl(QStringLiteral("/share/tls.jpg")), true, 200},
+        {"basic over https", share.tlsUrl(QStringLiteral("/basic/tls.jpg")), true, 200},
+        {"basic over http", share.url(QStringLiteral("/basic/http.jpg")), false, 401},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        TWebDavClient c(row.url, LoopbackShare::user(), LoopbackShare::password());
+        EXPECT_EQ(c.GetResource(), row.ok) << qPrintable(c.ResponseText());
+        EXPECT_EQ(c.StatusCode(), row.status);
+        EXPECT_EQ(c.RefusedBasicLogin(), !row.ok);
+        if (row.ok)
+            EXPECT_EQ(c.Buffer(), QUrl(row.url).path().toLatin1());
+        else
+            EXPECT_EQ(c.ResponseText(), refused);
+    }
+    QString error;
+    const QString upload = share.url(QStringLiteral("/basic/up/x.jpg"));
+    EXPECT_FALSE(UploadResource(QStringLiteral("Chest X-ray"), upload, "data", error));
+    EXPECT_EQ(error, QStringLiteral("Unable to upload Chest X-ray to server: \r\n\r\nUnable to upload image file: \r\n\r\n") + upload
+                         + QStringLiteral("\r\n\r\n") + refused);
+    EXPECT_FALSE(share.exists(QStringLiteral("/basic/up")));
+
+    const QStringList expected{"GET /share/http.jpg 401 -", "GET /share/http.jpg 200 Digest", "GET /share/tls.jpg 401 -",
+                               "GET /share/tls.jpg 200 Digest",  "GET /basic/tls.jpg 401 -",  "GET /basic/tls.jpg 200 Basic",
+                               "GET /basic/http.jpg 401 -",      "MKCOL /basic/up 401 -"};
+    // Over TLS the share offers HTTP/2 too, and logs the client's preface ("PRI *").
+    const auto seen = [&] {
+        QStringList lines = requests(share.accessLog());
+        lines.removeIf([](const QString &line) { return line.startsWith(QLatin1String("PRI ")); });
+        return lines;
+    };
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return seen().size() >= expected.size(); }));
+    EXPECT_EQ(seen(), expected);
 }
 
 TEST_F(WebDav, UploadsMakeTheMissingFoldersFirst)
