@@ -172,6 +172,22 @@ TEST_F(SuperBillVisit, ATickStoresNothingMoreWhenThePatientOrVisitChangedBehindI
         QStringList after;  // stored after it when nothing changed
     };
     const Tick ticks[] = {
+        {"tick: the host's Prepare", "Well child visit",
+         [&](std::function<void()> step, bool changes) {
+             host.encounter()->duringPrepare(step, 44);
+             if (!changes)
+                 prompts.onForm(QStringLiteral("frmAddAssoc"), [](QDialog &dialog) { clickIn(dialog, "cmdOK"); });
+         },
+         {},
+         {"TAVVPOV SET", "TAVVCPT SET"}},
+        {"untick: the host's Prepare", "Mmr vaccine",
+         [&](std::function<void()> step, bool changes) {
+             host.encounter()->duringPrepare(step, 44);
+             if (!changes)
+                 prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete this procedure?"));
+         },
+         {},
+         {"DEL 9000010.18^6999"}},
         {"tick: the store form open", "Well child visit",
          [&](std::function<void()> step, bool) {
              prompts.onForm(QStringLiteral("frmAddAssoc"), [](QDialog &dialog) { clickIn(dialog, "cmdOK"); }).during(step);
@@ -246,3 +262,34 @@ TEST_F(SuperBillVisit, LetGoBehindATicksFirstQuestionItStopsQuietly)
         ExpectQuietWhenLetGoBehindADoor(site, session(), prompts, row.door, [&] { tick(QString::fromLatin1(row.item)); });
     }
 }
+
+// The host's Prepare may run a dialog of its own and let the control go meanwhile: a load or
+// a tick under it stops quietly when it returns, sends nothing and shows nothing.
+TEST_F(SuperBillVisit, LetGoInsideTheHostsPrepareItStopsQuietly)
+{
+    const auto deliver = [&](const char *event, const char *stub) {
+        session().fireServerEvent(QString::fromLatin1(event), QString::fromLatin1(stub));
+        QCoreApplication::processEvents();
+    };
+    struct Door
+    {
+        const char *name;
+        int mode;
+        std::function<void()> command;
+    };
+    const Door doors[] = {
+        {"a reload", 12, [&] { deliver("REFRESH", ""); }},
+        {"a visit event's refresh", 12, [&] { deliver("VISIT.900.CPT", "^^^52"); }},
+        {"the super-bills read again", 12, [&] { child<QCheckBox>("chkShowAll")->click(); }},
+        {"a tick", 44, [&] { tick(QStringLiteral("Well child visit")); }},
+        {"an untick", 44, [&] { tick(QStringLiteral("Mmr vaccine")); }},
+    };
+    for (const Door &row : doors) {
+        SCOPED_TRACE(row.name);
+        create();
+        ExpectQuietWhenLetGoBehindADoor(
+            site, session(), prompts, [&](std::function<void()> step) { host.encounter()->duringPrepare(step, row.mode); },
+            row.command);
+    }
+}
+
