@@ -70,6 +70,29 @@ double leadingNumber(const QString &text)
     return ok ? value : 0;
 }
 
+// The status text this library showed last, and the last command word with its patient.
+struct StatusLine
+{
+    QString shown;
+    QString commandWord;
+    int commandDfn = 0;
+};
+
+StatusLine &statusLine()
+{
+    static StatusLine line;
+    return line;
+}
+
+int patientOnShow()
+{
+    try {
+        return HostPatient ? HostPatient->DFN() : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
 } // namespace
 
 RpcReply RunRPCReply(const QString &Name, const zv::com::Variant &Argument)
@@ -192,11 +215,33 @@ void SetStatus(const QString &Text)
 {
     if (!HostSession)
         return;
+    statusLine().shown = Text;
     // The status bar is a courtesy; a host that cannot show it must not break an error path.
     try {
         HostSession->FireEvent(QStringLiteral("STATUS"), Text);
     } catch (const std::exception &) {
     }
+}
+
+void SetCommandStatus(const QString &Text)
+{
+    StatusLine &line = statusLine();
+    line.commandWord = Text;
+    line.commandDfn = patientOnShow();
+    SetStatus(Text);
+}
+
+void EndLoadStatus(const QString &Shown)
+{
+    StatusLine &line = statusLine();
+    if (line.shown != Shown)
+        return;
+    if (line.commandWord.isEmpty() || line.commandDfn != patientOnShow()) {
+        line.commandWord.clear();
+        SetStatus(QString());
+        return;
+    }
+    SetStatus(line.commandWord);
 }
 
 } // namespace modShared

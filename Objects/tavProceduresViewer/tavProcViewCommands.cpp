@@ -100,8 +100,8 @@ void tavProcView::cmdAddProcedure_Click()
         if (!findAgain(key))
             return;
         bool failed = false;
-        const QString reply = modTKC::AddProcedure(cell(ColCptIen), fgData->displayText(fgData->row(), ColDescription),
-                                                   QString(), QString(), QString(), QString(), &failed, &kept);
+        const QString reply = modTKC::AddProcedure(kept, cell(ColCptIen), fgData->displayText(fgData->row(), ColDescription),
+                                                   QString(), QString(), QString(), QString(), &failed);
         if (!failed && !kept.ownerGone())
             CheckRPCError(reply, QString());
     });

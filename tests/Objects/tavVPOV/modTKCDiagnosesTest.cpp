@@ -52,7 +52,8 @@ TEST_F(DiagnosisHelpers, DeletePOVAsksRemovesAndOffersTheUsersEducationForTheDia
         server.primaryProvider = QString::fromLatin1(row.primary);
         prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the purpose of visit?"), QStringLiteral("Remove POV?"));
         prompts.answer(ui::IDYES, QString::fromLatin1(row.question), QStringLiteral("Remove Education Events?"));
-        EXPECT_TRUE(modTKC::DeletePOV(QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")));
+        modShared::KeptContext kept;
+        EXPECT_TRUE(modTKC::DeletePOV(kept, QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")));
         EXPECT_EQ(visit.deletedEntries, row.deleted);
         EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVVPED GET")), "7^123");
     }
@@ -80,17 +81,19 @@ TEST_F(DiagnosisHelpers, AFailedOrRefusedRemovalIsNoRemovalAndOffersNothing)
         row.setUp();
         prompts.answer(ui::IDYES, QStringLiteral("Are you sure"), QStringLiteral("Remove POV?"));
         prompts.answer(ui::IDOK, QString::fromLatin1(row.box), QString::fromLatin1(row.title));
-        EXPECT_FALSE(modTKC::DeletePOV(QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")));
+        modShared::KeptContext kept;
+        EXPECT_FALSE(modTKC::DeletePOV(kept, QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")));
         EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPED GET")), 0);
     }
     // No on the question, or no permission: nothing is sent.
     visit.clearLog();
     prompts.answer(ui::IDNO, QStringLiteral("Are you sure"), QStringLiteral("Remove POV?"));
-    EXPECT_FALSE(modTKC::DeletePOV(QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")));
+    modShared::KeptContext kept;
+    EXPECT_FALSE(modTKC::DeletePOV(kept, QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")));
     visit.securityReply = QStringLiteral("0|0|0|0^0~");
     modShared::CheckSecurity(QStringLiteral("TAV DISABLE POV EDITING"), QStringLiteral("TAVZ VPOV EDIT"));
     prompts.answer(ui::IDOK, QStringLiteral("security keys"), QStringLiteral("Insufficient Permissions"));
-    EXPECT_FALSE(modTKC::DeletePOV(QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")));
+    EXPECT_FALSE(modTKC::DeletePOV(kept, QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")));
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV DEL")), 0);
 }
 
@@ -103,26 +106,30 @@ TEST_F(DiagnosisHelpers, ARefusedEducationRemovalIsShownAndTheOthersStillGo)
     });
     prompts.answer(ui::IDYES, QStringLiteral("events?"), QStringLiteral("Remove Education Events?"));
     prompts.answer(ui::IDOK, QStringLiteral("Event is signed"), QStringLiteral("Error"));
-    modTKC::DeletePatientEd(QStringLiteral("123"), QStringLiteral("77"));
+    prompts.answer(ui::IDOK, QStringLiteral("These education events could not be deleted and stay on the visit:\r\n\r\n--> B"),
+                   QStringLiteral("Education Events Not Deleted"));
+    modShared::KeptContext kept;
+    modTKC::DeletePatientEd(kept, QStringLiteral("123"), QStringLiteral("77"));
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPED DEL")), (QStringList{"301", "302", "303"}));
 
     // No events of the diagnosis: no question.
     server.educationEvents.clear();
-    modTKC::DeletePatientEd(QStringLiteral("123"), QStringLiteral("77"));
+    modTKC::DeletePatientEd(kept, QStringLiteral("123"), QStringLiteral("77"));
 }
 
 TEST_F(DiagnosisHelpers, AddProblemSendsNinePiecesWithTheServersDateWhateverTheLocale)
 {
+    const modShared::KeptContext kept;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(modTKC::AddProblem(QStringLiteral("77"), QStringLiteral("Diabetes"), QString()), "1");
-    EXPECT_EQ(modTKC::AddProblem(QStringLiteral("77"), QStringLiteral("Diabetes"), QStringLiteral("2020")), "1");
+    EXPECT_EQ(modTKC::AddProblem(kept, QStringLiteral("77"), QStringLiteral("Diabetes"), QString()), "1");
+    EXPECT_EQ(modTKC::AddProblem(kept, QStringLiteral("77"), QStringLiteral("Diabetes"), QStringLiteral("2020")), "1");
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVPROB SET")),
               (QStringList{"77^Diabetes^500^12/15/2026^^A^7^^", "77^Diabetes^500^2020^^A^7^^"}));
     QLocale::setDefault(QLocale::c());
 
     visit.onFailure(QStringLiteral("TAVPROB SET"), QStringLiteral("server gone"));
     prompts.answer(ui::IDOK, QStringLiteral("server gone"), QStringLiteral("System Error"));
-    EXPECT_EQ(modTKC::AddProblem(QStringLiteral("77"), QStringLiteral("Diabetes"), QString()), "");
+    EXPECT_EQ(modTKC::AddProblem(kept, QStringLiteral("77"), QStringLiteral("Diabetes"), QString()), "");
 }
 
 // Each question of a removal lets the host move to another patient or visit: what follows it
