@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 using namespace zv;
+using testkit::FakeCall;
 using testkit::FakeReply;
 
 // Ticking and unticking items: the store and delete forms of the visit, then the frequency.
@@ -74,6 +75,58 @@ TEST_F(SuperBillVisit, TickingStoresTheEntriesInOrderThenCountsTheItem)
     session().fireServerEvent(QStringLiteral("VISIT.900.CPT"), QStringLiteral("^^^52"));
     ASSERT_TRUE(testkit::waitFor([&] { return dtap->checkState() == Qt::Unchecked; }));
     EXPECT_EQ(itemNamed(QStringLiteral("DTAP")), dtap);
+}
+
+// A tick that stores several entries, each server step failing in turn: nothing stored is
+// taken back, a store that failed after others offers to store the rest (and only the rest),
+// the item is counted only once it is on the visit, and a failed count leaves the entries.
+TEST_F(SuperBillVisit, ATickEachStepFailingInTurnLosesNothingAndSendsNothingTwice)
+{
+    const QString pov = QStringLiteral("TAVVPOV SET");
+    const QString imm = QStringLiteral("TAVVIMM SET");
+    const QString cpt = QStringLiteral("TAVVCPT SET");
+    const QString freq = QStringLiteral("TAVCPTPR SETFREQ");
+    const struct
+    {
+        const char *name;
+        QString failing;
+        FakeReply reply;
+        const char *box;
+        QStringList sent;
+        bool ticked;
+        int counted;
+    } cases[] = {
+        {"the diagnosis fails", pov, FakeReply::failure(QStringLiteral("link down")), "TAVVPOV SET", {pov}, false, 0},
+        {"the item's procedure is refused", cpt, FakeReply::text(QStringLiteral("-1^Code is inactive")),
+         "Code is inactive", {pov, imm, cpt, cpt}, true, 1},
+        {"the count fails", freq, FakeReply::failure(QStringLiteral("link down")), "TAVCPTPR SETFREQ", {pov, imm, cpt},
+         true, 0},
+    };
+    const auto coded = answers.coded;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.coded = coded;
+        create();
+        visit.clearLog();
+        answers.log.clear();
+        const auto normal = visit.handler(c.failing);
+        int calls = 0;
+        visit.on(c.failing, [&](const FakeCall &call) { return ++calls == 1 ? c.reply : normal(call); });
+        prompts.answer(ui::IDOK, QString::fromLatin1(c.box));
+        if (c.failing != pov) { // the vaccination and the education come after the diagnosis
+            prompts.onForm(QStringLiteral("frmVaccination"), [](QDialog &dialog) { clickIn(dialog, "cmdAdd"); });
+            prompts.onForm(QStringLiteral("frmAddPatEd2"), [](QDialog &dialog) { clickIn(dialog, "cmdCancel"); });
+        }
+        if (c.failing == cpt) // the entries stored are marked; Save sends the item alone
+            prompts.onForm(QStringLiteral("frmAddAssoc"), [](QDialog &dialog) { clickIn(dialog, "cmdOK"); });
+        tick(QStringLiteral("DTAP"));
+        EXPECT_EQ(stores(), c.sent);
+        EXPECT_EQ(ticked().contains(QStringLiteral("DTAP")), c.ticked);
+        EXPECT_EQ(logOf(QStringLiteral("SETFREQ")).size(), c.counted);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        visit.on(c.failing, normal);
+        site.terminate();
+    }
 }
 
 // Events behind the tick's questions that leave its entry showing the user's mark: the tick
