@@ -40,6 +40,9 @@ const QString frmAddProblemModule = QStringLiteral("frmAddProblem");
 using zv::caret;
 using zv::crlf;
 
+// The most the server stores of a note.
+constexpr int NoteLimit = 60;
+
 // The notes grid's columns.
 enum NoteColumn { noteIEN, noteFacility, noteNumber, noteNarrative, noteDate, noteAuthor, noteStatus, NoteColumnCount };
 
@@ -131,6 +134,8 @@ frmAddProblem::frmAddProblem(QWidget *parent, OpenForms *Forms)
     txtNotes->setFixedHeight(48);
     txtNotes->setVisible(false);
     lblNotes->setBuddy(txtNotes);
+    lblNoteCount = new QLabel(this);
+    lblNoteCount->setObjectName(QStringLiteral("lblNoteCount"));
     fgNotes = new zv::grid::Grid(this);
     fgNotes->setObjectName(QStringLiteral("fgNotes"));
     fgNotes->setVisible(false);
@@ -197,6 +202,7 @@ frmAddProblem::frmAddProblem(QWidget *parent, OpenForms *Forms)
     grid->addWidget(lblNotes, 6, 0, Qt::AlignTop);
     auto *notesBox = new QVBoxLayout;
     notesBox->addWidget(txtNotes);
+    notesBox->addWidget(lblNoteCount);
     notesBox->addWidget(fgNotes, 1);
     auto *noteButtons = new QHBoxLayout;
     noteButtons->addWidget(cmdNote[0]);
@@ -239,7 +245,7 @@ frmAddProblem::frmAddProblem(QWidget *parent, OpenForms *Forms)
     installKeyFilter(txtNotes, isPrintableAscii, true);
     guardArgumentText(txtNarrative);
     guardArgumentText(txtNotes);
-    limitPlainText(txtNotes, 60);
+    limitPlainText(txtNotes, NoteLimit, lblNoteCount);
     txtProbNum->installEventFilter(this);
     txtIcd->installEventFilter(this);
 

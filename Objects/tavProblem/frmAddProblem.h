@@ -73,6 +73,7 @@ public:
     QRadioButton *optStatus[5] = {}; // 1 to 4
     QLabel *lblNotes = nullptr;
     QPlainTextEdit *txtNotes = nullptr;
+    QLabel *lblNoteCount = nullptr; // how much of the note's room it takes
     zv::grid::Grid *fgNotes = nullptr;
     QPushButton *cmdNote[3] = {}; // 0 "&Add Note", 2 "&Delete Note"
     QPushButton *cmdOK = nullptr;
