@@ -525,7 +525,8 @@ bool frmAddProblem::cmdIcd_Click()
                 txtNarrative->setFocus();
             }
         } else if (lookup->m_bCancel && m_icd->key().isEmpty()) {
-            m_icd->clear();
+            // What the user typed stays for them to change: a save that started this lookup
+            // stops with the focus here.
             txtIcd->setFocus();
         } else if (m_icd->key().isEmpty()) {
             m_icd->clear();
@@ -555,8 +556,14 @@ void frmAddProblem::cmdOK_Click()
 
 void frmAddProblem::save()
 {
-    if (!settleLookupBoxes(this) || !keepsContext())
+    const QString stands = QStringLiteral("the problem is stored, but its note was not");
+    if (!settleLookupBoxes(this) || !keepsContext(m_bNoteOwed ? stands : QStringLiteral("nothing was saved")))
         return;
+    // The problem went with an earlier Save: only its note is left to store.
+    if (m_bNoteOwed) {
+        saveNote();
+        return;
+    }
     cmdOK->setFocus();
     bool numeric = false;
     txtProbNum->text().trimmed().toDouble(&numeric);
@@ -625,13 +632,44 @@ void frmAddProblem::save()
     }
     const bool isNew = isNewProblem();
     m_sProbIEN = reply;
+    // Stored: whatever the note meets, the caller is to show the problem.
+    m_bOK = true;
 
     // The note belongs to the stored problem: without its entry number it has nowhere to go.
     if (isNew && !txtNotes->isHidden() && !note.isEmpty() && !m_sProbIEN.isEmpty()) {
-        const QString noteReply = RunRPC(QStringLiteral("TAVPRBN SET"), ProblemNoteSaveArgs(m_sProbIEN, facilityText(), note));
-        CheckRPCError(noteReply, QString());
+        m_bNoteOwed = true;
+        saveNote();
+        return;
     }
-    m_bOK = true;
+    txtNotes->clear();
+    accept();
+}
+
+void frmAddProblem::saveNote()
+{
+    const QString note = SanitizeArgumentText(txtNotes->toPlainText()).trimmed();
+    if (!note.isEmpty() && note.size() < 3) {
+        ErrorBox(QStringLiteral("Note must be at least 3 characters in length."), QStringLiteral("Note too Short"));
+        txtNotes->setFocus();
+        return;
+    }
+    if (!note.isEmpty()) {
+        bool failed = false;
+        const QString reply = RunRPC(QStringLiteral("TAVPRBN SET"), ProblemNoteSaveArgs(m_sProbIEN, facilityText(), note), &failed);
+        if (failed || CheckRPCError(reply, QString())) {
+            // The form stays with the note, and the problem's boxes, stored, take no more edits:
+            // another Save sends the note alone.
+            for (QWidget *box : std::initializer_list<QWidget *>{txtProbNum, udPriority, txtIcd, cmdIcd, txtNarrative, zvDat, fraStatus})
+                box->setEnabled(false);
+            WarningBox(QStringLiteral("The problem is stored, but its note was not. Save tries the note again; Cancel "
+                                      "leaves the problem without it."),
+                       QStringLiteral("Note Not Saved"));
+            if (isVisible())
+                txtNotes->setFocus();
+            return;
+        }
+    }
+    m_bNoteOwed = false;
     txtNotes->clear();
     accept();
 }

@@ -103,6 +103,8 @@ private:
     void AddNote();
     void DeleteNote();
     void save();
+    // The note of a new problem just stored; the form stays open while it is owed.
+    void saveNote();
     // The first rule the ID number breaks ("" when none).
     QString probNumRule() const;
     QString serverToday() const;
@@ -116,6 +118,7 @@ private:
     QPointer<modShared::frmLookupPov> m_lookup;
     bool m_bActivated = false;
     bool m_bContextLost = false;
+    bool m_bNoteOwed = false; // the problem is stored, its note not yet
     modShared::KeptContext m_kept{this}; // the patient and visit the form was opened for
 };
 
