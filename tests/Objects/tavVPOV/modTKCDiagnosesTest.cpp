@@ -117,6 +117,66 @@ TEST_F(DiagnosisHelpers, ARefusedEducationRemovalIsShownAndTheOthersStillGo)
     modTKC::DeletePatientEd(kept, QStringLiteral("123"), QStringLiteral("77"));
 }
 
+// A diagnosis removed, then its education events, each later step failing in turn: the
+// removal stands, nothing is deleted twice or after the host moved on behind an error box, and
+// the user hears which events stay on the visit.
+TEST_F(DiagnosisHelpers, AfterTheRemovalEachEducationStepFailingInTurnNamesWhatStays)
+{
+    server.primaryProvider = QStringLiteral("9^DEMO,USER");
+    server.educationEvents = {event("DM-DISEASE PROCESS", "301", "9", "77"), event("DM-DIET", "302", "9", "77")};
+    const QString staysTitle = QStringLiteral("Education Events Not Deleted");
+    const struct
+    {
+        const char *name;
+        const char *failing;
+        bool changeBehindTheBox;
+        QStringList boxes; // after the two questions: "text|title"
+        QStringList deleted;
+    } rows[] = {
+        {"the events cannot be listed", "TAVVPED GET", false,
+         {"TAVVPED GET|System Error",
+          "The education events of this diagnosis could not be looked up; any there are stay on the visit.|" + staysTitle},
+         {"TAVVPOV^7"}},
+        {"the first event's delete fails", "TAVVPED DEL", false,
+         {"TAVVPED DEL|System Error",
+          "These education events could not be deleted and stay on the visit:\r\n\r\n--> DM-DISEASE PROCESS|" + staysTitle},
+         {"TAVVPOV^7", "TAVVPED^302"}},
+        {"another patient behind the failure's box", "TAVVPED DEL", true,
+         {"TAVVPED DEL|System Error",
+          "The patient changed to SECOND,PATIENT while the error was shown; the other education events were not "
+          "deleted.|Patient Changed"},
+         {"TAVVPOV^7"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.patient()->setDFN(7);
+        host.encounter()->setVisitIEN(123);
+        visit.clearLog();
+        visit.deletedEntries.clear();
+        const QString failing = QString::fromLatin1(row.failing);
+        const auto normal = visit.handler(failing);
+        bool failed = false;
+        visit.on(failing, [&](const zv::testkit::FakeCall &call) {
+            if (std::exchange(failed, true))
+                return normal(call);
+            return zv::testkit::FakeReply::failure(QStringLiteral("link down"));
+        });
+        modShared::KeptContext kept;
+        prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the purpose of visit?"), QStringLiteral("Remove POV?"));
+        if (failing != QLatin1String("TAVVPED GET"))
+            prompts.answer(ui::IDYES, QStringLiteral("related education events?"), QStringLiteral("Remove Education Events?"));
+        for (const QString &box : row.boxes) {
+            auto &answer = prompts.answer(ui::IDOK, box.section(u'|', 0, 0), box.section(u'|', 1, 1));
+            if (row.changeBehindTheBox && box.contains(QStringLiteral("System Error")))
+                answer.during([this] { host.changePatient(8, QStringLiteral("SECOND,PATIENT")); });
+        }
+        EXPECT_TRUE(modTKC::DeletePOV(kept, QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")));
+        EXPECT_EQ(visit.deletedEntries, row.deleted);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        visit.on(failing, normal);
+    }
+}
+
 TEST_F(DiagnosisHelpers, AddProblemSendsNinePiecesWithTheServersDateWhateverTheLocale)
 {
     const modShared::KeptContext kept;
