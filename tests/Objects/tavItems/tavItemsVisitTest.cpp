@@ -10,7 +10,6 @@
 #include <QPushButton>
 
 using namespace zv;
-using testkit::FakeCall;
 using testkit::FakeReply;
 
 // Ticking and unticking items: the store and delete forms of the visit, then the frequency.
@@ -109,9 +108,7 @@ TEST_F(SuperBillVisit, ATickEachStepFailingInTurnLosesNothingAndSendsNothingTwic
         create();
         visit.clearLog();
         answers.log.clear();
-        const auto normal = visit.handler(c.failing);
-        int calls = 0;
-        visit.on(c.failing, [&](const FakeCall &call) { return ++calls == 1 ? c.reply : normal(call); });
+        visit.answerNth(c.failing, 1, c.reply);
         prompts.answer(ui::IDOK, QString::fromLatin1(c.box));
         if (c.failing != pov) { // the vaccination and the education come after the diagnosis
             prompts.onForm(QStringLiteral("frmVaccination"), [](QDialog &dialog) { clickIn(dialog, "cmdAdd"); });
@@ -124,7 +121,6 @@ TEST_F(SuperBillVisit, ATickEachStepFailingInTurnLosesNothingAndSendsNothingTwic
         EXPECT_EQ(ticked().contains(QStringLiteral("DTAP")), c.ticked);
         EXPECT_EQ(logOf(QStringLiteral("SETFREQ")).size(), c.counted);
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
-        visit.on(c.failing, normal);
         site.terminate();
     }
 }

@@ -369,9 +369,7 @@ TEST_F(DiagnosisEntry, EachSaveStepFailingInTurnAndTheNextSaveSendsOnlyTheRest)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         visit.clearLog();
-        const auto normal = visit.handler(c.failing);
-        int calls = 0;
-        visit.on(c.failing, [&](const zv::testkit::FakeCall &call) { return ++calls == c.which ? c.reply : normal(call); });
+        visit.answerNth(c.failing, c.which, c.reply);
         for (const QString &box : c.boxes)
             prompts.answer(ui::IDOK, box.section(u'|', 0, 0), box.section(u'|', 1, 1));
         const auto sent = [&] {
@@ -401,7 +399,6 @@ TEST_F(DiagnosisEntry, EachSaveStepFailingInTurnAndTheNextSaveSendsOnlyTheRest)
         EXPECT_EQ(lockedAfterStore, c.first.size() > 1) << "a stored diagnosis takes no more edits";
         EXPECT_EQ(sent(), c.next);
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
-        visit.on(c.failing, normal);
     }
 }
 

@@ -154,13 +154,7 @@ TEST_F(DiagnosisHelpers, AfterTheRemovalEachEducationStepFailingInTurnNamesWhatS
         visit.clearLog();
         visit.deletedEntries.clear();
         const QString failing = QString::fromLatin1(row.failing);
-        const auto normal = visit.handler(failing);
-        bool failed = false;
-        visit.on(failing, [&](const zv::testkit::FakeCall &call) {
-            if (std::exchange(failed, true))
-                return normal(call);
-            return zv::testkit::FakeReply::failure(QStringLiteral("link down"));
-        });
+        visit.answerNth(failing, 1, zv::testkit::FakeReply::failure(QStringLiteral("link down")));
         modShared::KeptContext kept;
         prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the purpose of visit?"), QStringLiteral("Remove POV?"));
         if (failing != QLatin1String("TAVVPED GET"))
@@ -173,7 +167,6 @@ TEST_F(DiagnosisHelpers, AfterTheRemovalEachEducationStepFailingInTurnNamesWhatS
         EXPECT_TRUE(modTKC::DeletePOV(kept, QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")));
         EXPECT_EQ(visit.deletedEntries, row.deleted);
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
-        visit.on(failing, normal);
     }
 }
 

@@ -242,9 +242,7 @@ TEST_F(AddAssoc, EachStoreFailingInTurnKeepsWhatWasStoredAndARetrySendsOnlyTheRe
         SCOPED_TRACE(c.name);
         visit.clearLog();
         associations(rows3);
-        const auto normal = visit.handler(c.failing);
-        int calls = 0;
-        visit.on(c.failing, [&](const FakeCall &call) { return ++calls == 1 ? c.reply : normal(call); });
+        visit.answerNth(c.failing, 1, c.reply);
         prompts.answer(ui::IDOK, QString::fromLatin1(c.box));
         if (*c.stands)
             prompts.answer(ui::IDOK, QString::fromLatin1(c.stands), QStringLiteral("Item Not Added"));
@@ -261,7 +259,6 @@ TEST_F(AddAssoc, EachStoreFailingInTurnKeepsWhatWasStoredAndARetrySendsOnlyTheRe
         EXPECT_EQ(formShown(), opens);
         EXPECT_EQ(stores(), c.sent);
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
-        visit.on(c.failing, normal);
         prompts.clearShown();
     }
 }
