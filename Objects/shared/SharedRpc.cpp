@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace modShared {
 namespace {
@@ -70,12 +71,13 @@ double leadingNumber(const QString &text)
     return ok ? value : 0;
 }
 
-// The status text this library showed last, and the last command word with its patient.
+// The status text this library showed last, and the last command word with the patient and
+// visit it spoke of.
 struct StatusLine
 {
     QString shown;
     QString commandWord;
-    int commandDfn = 0;
+    std::pair<int, int> commandContext;
 };
 
 StatusLine &statusLine()
@@ -84,12 +86,12 @@ StatusLine &statusLine()
     return line;
 }
 
-int patientOnShow()
+std::pair<int, int> contextOnShow()
 {
     try {
-        return HostPatient ? HostPatient->DFN() : 0;
+        return {HostPatient ? HostPatient->DFN() : 0, HostEncounter ? HostEncounter->VisitIEN() : 0};
     } catch (...) {
-        return 0;
+        return {};
     }
 }
 
@@ -227,7 +229,7 @@ void SetCommandStatus(const QString &Text)
 {
     StatusLine &line = statusLine();
     line.commandWord = Text;
-    line.commandDfn = patientOnShow();
+    line.commandContext = contextOnShow();
     SetStatus(Text);
 }
 
@@ -236,7 +238,7 @@ void EndLoadStatus(const QString &Shown)
     StatusLine &line = statusLine();
     if (line.shown != Shown)
         return;
-    if (line.commandWord.isEmpty() || line.commandDfn != patientOnShow()) {
+    if (line.commandWord.isEmpty() || line.commandContext != contextOnShow()) {
         line.commandWord.clear();
         SetStatus(QString());
         return;

@@ -49,8 +49,10 @@ QString TodaysPovCommand::summary() const
 
 void TodaysPovCommand::finish() const
 {
+    // After another patient or visit the user was told in a box; the line would speak of the
+    // one on show.
     const QString text = summary();
-    if (!text.isEmpty())
+    if (!text.isEmpty() && m_kept.holds())
         modShared::SetCommandStatus(text);
 }
 

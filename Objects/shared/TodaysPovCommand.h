@@ -28,7 +28,8 @@ public:
     bool add(const QString &IcdIEN, const QString &Narrative, const QString &Onset, const QString &Label);
     // A row the user left out before it was tried.
     void leaveOut(const QString &Label) { m_notAdded << Label; }
-    // Puts what the command did on the status line; nothing when it tried no row.
+    // Puts what the command did on the status line; nothing when it tried no row or the host
+    // holds another patient or visit by now.
     void finish() const;
     // "Added to today's visit: ..." with what was not, "" when no row was tried.
     QString summary() const;

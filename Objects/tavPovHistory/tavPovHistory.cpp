@@ -320,7 +320,7 @@ void tavPovHistory::mnuHistPov_Click(int Index)
         return;
     pov.finish();
     if (const QString said = modTKC::StoredSummary(QStringLiteral("the problem list"), problemsAdded, problemsNotAdded);
-        !said.isEmpty())
+        !said.isEmpty() && kept.holds())
         SetCommandStatus(said);
 }
 

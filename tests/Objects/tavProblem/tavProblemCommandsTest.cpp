@@ -392,6 +392,9 @@ TEST_F(ProblemCommands, SetAsTodaysPovTellsAChangeBehindAnyOfItsDoorsOnce)
                 EXPECT_FALSE(server.argumentsOf(primary).contains(QStringLiteral("123^7^33^P^1"))) << "no forced provider call";
             EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
             EXPECT_EQ(prompts.messages().filter(QStringLiteral("changed")).size(), change.changes() ? 1 : 0) << "told once";
+            // The status line speaks of the patient on show: after a change it says nothing.
+            EXPECT_EQ(session().statusText(),
+                      change.changes() ? QString() : QStringLiteral("Added to today's visit: 401.9 ASTHMA; 401.9 HYPERTENSION."));
             prompts.clearShown();
             site.terminate();
         }
