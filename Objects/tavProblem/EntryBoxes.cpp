@@ -107,6 +107,7 @@ bool isPrintableAscii(QChar C)
 void limitPlainText(QPlainTextEdit *Box, int Max, QLabel *Count)
 {
     Count->setTextFormat(Qt::PlainText);
+    Count->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); // a line right under the box
     Count->setVisible(!Box->isHidden());
     const auto count = [Box, Max, Count](qsizetype LeftOut) {
         QString text = QStringLiteral("%1 of %2 characters").arg(Box->toPlainText().size()).arg(Max);

@@ -209,6 +209,7 @@ frmAddProblem::frmAddProblem(QWidget *parent, OpenForms *Forms)
     noteButtons->addWidget(cmdNote[2]);
     noteButtons->addStretch(1);
     notesBox->addLayout(noteButtons);
+    notesBox->addStretch(0); // the room a new problem's note box leaves; the notes grid takes it
     grid->addLayout(notesBox, 6, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(6, 1);
