@@ -23,6 +23,14 @@ protected:
         p[21] = QString::fromLatin1(icd);
         return p.join(QLatin1Char('^'));
     }
+    // A row of a table: patient 7 at visit 123 again, nothing called or deleted yet.
+    void beginRow()
+    {
+        host.patient()->setDFN(7);
+        host.encounter()->setVisitIEN(123);
+        visit.clearLog();
+        visit.deletedEntries.clear();
+    }
 };
 
 } // namespace
@@ -149,10 +157,7 @@ TEST_F(DiagnosisHelpers, AfterTheRemovalEachEducationStepFailingInTurnNamesWhatS
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        host.patient()->setDFN(7);
-        host.encounter()->setVisitIEN(123);
-        visit.clearLog();
-        visit.deletedEntries.clear();
+        beginRow();
         const QString failing = QString::fromLatin1(row.failing);
         visit.answerNth(failing, 1, zv::testkit::FakeReply::failure(QStringLiteral("link down")));
         modShared::KeptContext kept;
@@ -213,10 +218,7 @@ TEST_F(DiagnosisHelpers, AChangeBehindARemovalQuestionRemovesNothingMore)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        host.patient()->setDFN(7);
-        host.encounter()->setVisitIEN(123);
-        visit.clearLog();
-        visit.deletedEntries.clear();
+        beginRow();
         modShared::KeptContext kept;
         auto &remove = prompts.answer(ui::IDYES, removeQuestion, QStringLiteral("Remove POV?"));
         if (row.behindRemove)
