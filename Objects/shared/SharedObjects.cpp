@@ -3,6 +3,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/control/KeptContext.h"
 #include "common/host/HostClassIds.h"
 #include "common/host/ILYS_Server.h"
 #include "common/mstrings/Delimiters.h"
@@ -18,8 +19,8 @@ namespace {
 
 const QString suffix = QStringLiteral(", thus you cannot make modifications.");
 
-template <class T>
-void dropQuietly(std::shared_ptr<T> &reference)
+template <class Reference>
+void dropQuietly(Reference &reference)
 {
     try {
         reference.reset();
@@ -86,7 +87,7 @@ void InitObjects(bool LoadDummy)
         if (HostPatient->DFN() == 0)
             HostPatient->SelectPatient();
         if (HostEncounter->LocationIEN() == 0)
-            HostEncounter->Prepare(1);
+            PrepareEncounter(1);
     } catch (...) {
         ReportError(QStringLiteral("modShared"), QStringLiteral("InitObjects"));
     }

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace modShared {
 namespace {
@@ -68,6 +69,30 @@ double leadingNumber(const QString &text)
     bool ok = false;
     const double value = text.mid(start, i - start).toDouble(&ok);
     return ok ? value : 0;
+}
+
+// The status text this library showed last, and the last command word with the patient and
+// visit it spoke of.
+struct StatusLine
+{
+    QString shown;
+    QString commandWord;
+    std::pair<int, int> commandContext;
+};
+
+StatusLine &statusLine()
+{
+    static StatusLine line;
+    return line;
+}
+
+std::pair<int, int> contextOnShow()
+{
+    try {
+        return {HostPatient ? HostPatient->DFN() : 0, HostEncounter ? HostEncounter->VisitIEN() : 0};
+    } catch (...) {
+        return {};
+    }
 }
 
 } // namespace
@@ -192,11 +217,33 @@ void SetStatus(const QString &Text)
 {
     if (!HostSession)
         return;
+    statusLine().shown = Text;
     // The status bar is a courtesy; a host that cannot show it must not break an error path.
     try {
         HostSession->FireEvent(QStringLiteral("STATUS"), Text);
     } catch (const std::exception &) {
     }
+}
+
+void SetCommandStatus(const QString &Text)
+{
+    StatusLine &line = statusLine();
+    line.commandWord = Text;
+    line.commandContext = contextOnShow();
+    SetStatus(Text);
+}
+
+void EndLoadStatus(const QString &Shown)
+{
+    StatusLine &line = statusLine();
+    if (line.shown != Shown)
+        return;
+    if (line.commandWord.isEmpty() || line.commandContext != contextOnShow()) {
+        line.commandWord.clear();
+        SetStatus(QString());
+        return;
+    }
+    SetStatus(line.commandWord);
 }
 
 } // namespace modShared

@@ -48,5 +48,11 @@ void InfoBox(const QString &Prompt, const QString &Title);
 bool ConfirmBox(const QString &Prompt, const QString &Title);
 // The host's status-bar text; nothing without a session.
 void SetStatus(const QString &Text);
+// A command's closing word ("Added to today's visit: ..."): this library's loads that run
+// afterwards for the same patient and visit put it back when they end.
+void SetCommandStatus(const QString &Text);
+// Ends a load that showed Shown: unless another text replaced it, the line shows the command
+// word of the patient and visit on show again, or empties.
+void EndLoadStatus(const QString &Shown);
 
 } // namespace modShared

@@ -8,7 +8,7 @@ std::shared_ptr<zv::IJEX> HostJEX;
 std::shared_ptr<zv::ILYS_Patient> HostPatient;
 std::shared_ptr<zv::ILYS_User> HostUser;
 std::shared_ptr<zv::ILYS_Site> HostSite;
-std::shared_ptr<zv::ILYS_Encounter> HostEncounter;
+HostEncounterRef HostEncounter;
 std::shared_ptr<zv::IzvPrintX> HostPrint;
 
 bool HasProviderKey = false;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Objects/shared/HostEncounterRef.h"
 #include "common/host/IJEX.h"
-#include "common/host/ILYS_Encounter.h"
 #include "common/host/ILYS_Patient.h"
 #include "common/host/ILYS_Session.h"
 #include "common/host/ILYS_Site.h"
@@ -31,7 +31,7 @@ extern std::shared_ptr<zv::IJEX> HostJEX; // empty outside the host
 extern std::shared_ptr<zv::ILYS_Patient> HostPatient;
 extern std::shared_ptr<zv::ILYS_User> HostUser;
 extern std::shared_ptr<zv::ILYS_Site> HostSite;
-extern std::shared_ptr<zv::ILYS_Encounter> HostEncounter;
+extern HostEncounterRef HostEncounter; // its Prepare only through PrepareEncounter
 extern std::shared_ptr<zv::IzvPrintX> HostPrint;
 
 // The facts of the last CheckSecurity of this library.

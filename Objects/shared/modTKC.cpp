@@ -6,6 +6,7 @@
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/records/VCptSaveArgs.h"
+#include "Objects/shared/records/VPovRecord.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/text/AsciiCase.h"
 
@@ -71,13 +72,34 @@ bool prepareKeptVisit(KeptContext &Kept, const QString &While, const QString &No
     return true;
 }
 
-} // namespace
+enum class SameCodeAnswer { Add, Leave, Failed, Stop };
 
-QString SetVisitProvider(int ProviderIEN, bool Primary, bool Force, bool *failed)
+// Whether a diagnosis of IcdIEN goes to the kept visit that holds one already: only when the
+// user says so. The visit's diagnoses unread (a failed call or an error reply, its box shown)
+// store nothing; the question is a door.
+SameCodeAnswer askAboutSameCode(KeptContext &Kept, const QString &IcdIEN)
 {
-    const KeptContext now;
-    return SetVisitProvider(now, ProviderIEN, Primary, Force, failed);
+    using namespace modShared;
+    const RpcReply held = RunRPCTextReply(QStringLiteral("TAVVPOV GET"), QString::number(Kept.VisitIEN()));
+    if (held.failed)
+        return SameCodeAnswer::Failed;
+    if (CheckRPCError(held.text, QString()))
+        return SameCodeAnswer::Stop;
+    for (const VPovRecord &record : VPovRecord::fromReply(held.text)) {
+        if (record.icdIen.trimmed() != IcdIEN.trimmed())
+            continue;
+        const QString name = record.narrative.isEmpty() ? record.icdName : record.narrative;
+        const bool again = ConfirmBox(record.icdCode + QStringLiteral(" - ") + name
+                                          + QStringLiteral(" is already a diagnosis of this visit. Add it again?"),
+                                      QStringLiteral("Diagnosis Already on the Visit"));
+        if (!Kept.goOnOnce(QStringLiteral("the question was open"), QStringLiteral("nothing was stored")))
+            return SameCodeAnswer::Stop;
+        return again ? SameCodeAnswer::Add : SameCodeAnswer::Leave;
+    }
+    return SameCodeAnswer::Add;
 }
+
+} // namespace
 
 QString SetVisitProvider(const KeptContext &Kept, int ProviderIEN, bool Primary, bool Force, bool *failed)
 {
@@ -94,22 +116,32 @@ QString SetVisitProvider(const KeptContext &Kept, int ProviderIEN, bool Primary,
     }
 }
 
-QString AddVisitPOV(const QString &IcdIEN, const QString &Narrative, const QString &Extra, bool *failed)
-{
-    KeptContext kept;
-    return AddVisitPOV(kept, IcdIEN, Narrative, Extra, failed);
-}
-
-QString AddVisitPOV(KeptContext &Kept, const QString &IcdIEN, const QString &Narrative, const QString &Extra, bool *failed)
+QString AddVisitPOV(KeptContext &Kept, const QString &IcdIEN, const QString &Narrative, const QString &Extra, bool *failed,
+                    SameCode Same, bool *Stored)
 {
     using namespace modShared;
     setFailed(failed, false);
+    if (Stored)
+        *Stored = false;
     try {
         if (!HostEncounter || !HostPatient || !HostUser)
             throw std::runtime_error("Object variable or With block variable not set");
         // Not ready is said so, a stop is the command's end: neither is a failed call.
         if (!prepareKeptVisit(Kept, QStringLiteral("the diagnosis was being added")))
             return failedReply;
+        if (Same == SameCode::AsksFirst) {
+            switch (askAboutSameCode(Kept, IcdIEN)) {
+            case SameCodeAnswer::Add:
+                break;
+            case SameCodeAnswer::Leave:
+                return QString();
+            case SameCodeAnswer::Failed:
+                setFailed(failed, true);
+                return failedReply;
+            case SameCodeAnswer::Stop:
+                return failedReply;
+            }
+        }
         QStringList fields(15);
         fields[1] = QString::number(Kept.VisitIEN());
         fields[2] = QLatin1Char('`') + IcdIEN;
@@ -127,30 +159,34 @@ QString AddVisitPOV(KeptContext &Kept, const QString &IcdIEN, const QString &Nar
         }
         if (RPCErrorCode(save.text) != 0)
             return save.text;
+        if (Stored)
+            *Stored = true;
 
-        // Both provider calls go for the visit and patient the diagnosis went to: the question
-        // between them lets the host move on.
+        // The diagnosis stands from here: whatever the provider step meets is told with that,
+        // and the caller gets the new entry. Both provider calls go for the visit and patient
+        // the diagnosis went to: the question between them lets the host move on.
+        const QString stands = QStringLiteral("The diagnosis is stored, but the visit's primary provider was not changed.");
         const int user = HostUser->Handle();
         bool providerFailed = false;
         QString provider = SetVisitProvider(Kept, user, true, false, &providerFailed);
         if (!providerFailed && RPCErrorCode(provider) == 1098) {
             const QString question = GetPiece(provider, caret, 2) + QStringLiteral("\r\n")
                 + QStringLiteral("Are you the primary provider for this visit?");
-            // The diagnosis is stored either way: No keeps the provider, and the caller still
-            // gets the new entry.
+            // No keeps the provider.
             if (!ConfirmBox(question, QStringLiteral("Change Primary Provider?")))
                 return save.text;
             if (!Kept.goOnOnce(QStringLiteral("the question was open"),
-                           QStringLiteral("the diagnosis is stored, but the visit's primary provider was not changed")))
+                               QStringLiteral("the diagnosis is stored, but the visit's primary provider was not changed")))
                 return save.text;
             provider = SetVisitProvider(Kept, user, true, true, &providerFailed);
         }
-        if (providerFailed) {
-            setFailed(failed, true);
-            return failedReply;
-        }
-        if (RPCErrorCode(provider) != 0)
-            return provider;
+        // A failed call's box named the call; this one says what stands (unless the box let the
+        // command's owner go).
+        if (providerFailed && !Kept.ownerGone())
+            WarningBox(stands, QStringLiteral("Primary Provider Not Set"));
+        else if (!providerFailed && RPCErrorCode(provider) != 0)
+            WarningBox(GetPiece(provider, caret, 2) + QStringLiteral("\r\n\r\n") + stands,
+                       QStringLiteral("Primary Provider Not Set"));
         return save.text;
     } catch (...) {
         ReportError(QStringLiteral("modTKC"), QStringLiteral("AddVisitPOV"));
@@ -159,23 +195,20 @@ QString AddVisitPOV(KeptContext &Kept, const QString &IcdIEN, const QString &Nar
     }
 }
 
-QString AddProcedure(const QString &CptIEN, const QString &Narrative, const QString &Quantity, const QString &Modifier1,
-                     const QString &Modifier2, const QString &Primary, bool *failed, modShared::KeptContext *Kept)
+QString AddProcedure(KeptContext &Kept, const QString &CptIEN, const QString &Narrative, const QString &Quantity,
+                     const QString &Modifier1, const QString &Modifier2, const QString &Primary, bool *failed)
 {
     using namespace modShared;
     setFailed(failed, false);
     try {
         if (!HostEncounter || !HostPatient || !HostUser)
             throw std::runtime_error("Object variable or With block variable not set");
-        // Without the caller's, the call keeps the patient and visit it began with itself.
-        KeptContext own;
-        KeptContext &kept = Kept ? *Kept : own;
-        if (!prepareKeptVisit(kept, QStringLiteral("the visit was being prepared"), QStringLiteral("nothing was added")))
+        if (!prepareKeptVisit(Kept, QStringLiteral("the visit was being prepared"), QStringLiteral("nothing was added")))
             return failedReply;
         VCptSaveArgs args;
-        args.visitIen = QString::number(kept.VisitIEN());
+        args.visitIen = QString::number(Kept.VisitIEN());
         args.cptIen = CptIEN;
-        args.dfn = QString::number(kept.DFN());
+        args.dfn = QString::number(Kept.DFN());
         args.quantity = Quantity;
         args.modifier1 = Modifier1;
         args.provider = QString::number(HostUser->Handle());

@@ -33,12 +33,6 @@ void requireHost()
 
 } // namespace
 
-bool DeletePOV(const QString &VisitIEN, const QString &POVIEN, const QString &IcdIEN)
-{
-    KeptContext kept;
-    return DeletePOV(kept, VisitIEN, POVIEN, IcdIEN);
-}
-
 bool DeletePOV(KeptContext &Kept, const QString &VisitIEN, const QString &POVIEN, const QString &IcdIEN)
 {
     try {
@@ -60,31 +54,30 @@ bool DeletePOV(KeptContext &Kept, const QString &VisitIEN, const QString &POVIEN
     }
 }
 
-void DeletePatientEd(const QString &VisitIEN, const QString &IcdIEN)
-{
-    KeptContext kept;
-    DeletePatientEd(kept, VisitIEN, IcdIEN);
-}
-
 void DeletePatientEd(KeptContext &Kept, const QString &VisitIEN, const QString &IcdIEN)
 {
     try {
         requireHost();
-        const QString reply = RunRPCText(QStringLiteral("TAVVPED GET"), QString::number(Kept.DFN()) + caret + VisitIEN);
+        bool failed = false;
+        const QString reply = RunRPCText(QStringLiteral("TAVVPED GET"), QString::number(Kept.DFN()) + caret + VisitIEN, &failed);
+        // The call's box named what failed; this one what stands.
+        if (failed && !Kept.ownerGone())
+            WarningBox(QStringLiteral("The education events of this diagnosis could not be looked up; any there are stay on the visit."),
+                       QStringLiteral("Education Events Not Deleted"));
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
         const QList<VPedRecord> records = VPedRecord::fromReply(reply);
         const QString primary = GetPiece(RunRPC(QStringLiteral("TAVVPRV PRIPRV"), VisitIEN), caret, 1);
         const QString user = QString::number(HostUser->Handle());
         QString list = QStringLiteral("\r\n");
-        QStringList chosen;
+        QList<const VPedRecord *> chosen;
         for (const VPedRecord &record : records) {
             if (record.icdIen != IcdIEN)
                 continue;
             if (user != primary && user != record.educatorIen)
                 continue;
             list += QStringLiteral("\r\n--> ") + record.topic;
-            chosen << record.vpedIen;
+            chosen << &record;
         }
         if (chosen.isEmpty())
             return;
@@ -94,18 +87,24 @@ void DeletePatientEd(KeptContext &Kept, const QString &VisitIEN, const QString &
             return;
         if (!Kept.goOnOnce(QStringLiteral("the question was open"), QStringLiteral("no education event was deleted")))
             return;
-        // One refused removal does not keep the others.
-        for (const QString &vped : chosen)
-            CheckRPCError(RunRPC(QStringLiteral("TAVVPED DEL"), vped), QString());
+        // One refused removal does not keep the others; its box is a door, though, behind which
+        // the host may have moved on.
+        QStringList stay;
+        for (const VPedRecord *record : std::as_const(chosen)) {
+            if (!stay.isEmpty()
+                && !Kept.goOnOnce(QStringLiteral("the error was shown"), QStringLiteral("the other education events were not deleted")))
+                return;
+            const RpcReply removed = RunRPCReply(QStringLiteral("TAVVPED DEL"), record->vpedIen);
+            if (removed.failed || CheckRPCError(removed.text, QString()))
+                stay << record->topic;
+        }
+        if (!stay.isEmpty() && !Kept.ownerGone())
+            WarningBox(QStringLiteral("These education events could not be deleted and stay on the visit:")
+                           + QStringLiteral("\r\n\r\n--> ") + stay.join(QStringLiteral("\r\n--> ")),
+                       QStringLiteral("Education Events Not Deleted"));
     } catch (...) {
         ReportError(modTKCDiagnosesModule, QStringLiteral("DeletePatientEd"));
     }
-}
-
-QString AddProblem(const QString &IcdIEN, const QString &Narrative, const QString &Onset)
-{
-    const KeptContext now;
-    return AddProblem(now, IcdIEN, Narrative, Onset);
 }
 
 QString AddProblem(const KeptContext &Kept, const QString &IcdIEN, const QString &Narrative, const QString &Onset)

@@ -248,7 +248,9 @@ void tavItemsForm::Terminate()
 
 void tavItemsForm::SyncContext()
 {
-    m_visitEvent.followChange(required(modShared::HostEncounter).VisitIEN());
+    if (!modShared::HostEncounter)
+        throw zv::Error(QStringLiteral("Object variable or With block variable not set"));
+    m_visitEvent.followChange(modShared::HostEncounter->VisitIEN());
     m_patientEvent.followChange(required(modShared::HostPatient).DFN());
     LoadCats(0);
 }
@@ -266,6 +268,46 @@ bool tavItemsForm::isChecked(int Index) const
 
 void tavItemsForm::LoadCats(int Select)
 {
+    requestLoad(Load::Bills, Select);
+}
+
+void tavItemsForm::LoadPx(double Number)
+{
+    if (Number == 0)
+        requestLoad(Load::Items);
+    else
+        refreshItems(Number);
+}
+
+void tavItemsForm::requestLoad(Load What, int Select)
+{
+    // The super-bills' load ends by choosing one, which loads its items: it covers an items
+    // load asked for meanwhile, and only a new super-bills load replaces it.
+    if (What == Load::Bills) {
+        m_asked = Load::Bills;
+        m_askedSelect = Select;
+    } else if (m_asked == Load::None) {
+        m_asked = Load::Items;
+    }
+    m_loads.run(
+        [this] {
+            const Load what = std::exchange(m_asked, Load::None);
+            ++m_loadsStarted;
+            if (what == Load::Bills)
+                loadBills(m_askedSelect);
+            else if (what == Load::Items)
+                loadItems();
+        },
+        [this] { return m_bTerminated; });
+}
+
+bool tavItemsForm::endedBehindDoor() const
+{
+    return m_bTerminated || modShared::ControlEnded(this);
+}
+
+void tavItemsForm::loadBills(int Select)
+{
     try {
         const bool updating = m_bUpdating;
         m_bUpdating = true;
@@ -275,12 +317,17 @@ void tavItemsForm::LoadCats(int Select)
             const QSignalBlocker block(lstCat);
             lstCat->clear();
         }
-        if (!required(modShared::HostEncounter).Prepare(12))
+        const bool ready = modShared::PrepareEncounter(12);
+        // The host's Prepare is a door: the control may have been let go behind it, or another
+        // load of the super-bills asked for, which does this one's work for what holds now.
+        if (endedBehindDoor() || m_asked == Load::Bills || !ready)
             return;
         const QString argument = caret + QString::number(modShared::HostEncounter->LocationIEN()) + caret
             + QString::number(required(modShared::HostUser).Handle()) + caret + caret
             + (chkShowAll->isChecked() ? QStringLiteral("1") : QString());
         const QString reply = modShared::RunRPCText(QStringLiteral("TAVCPTPR GETCATS"), argument);
+        if (endedBehindDoor() || m_asked == Load::Bills)
+            return;
         if (reply.isEmpty() || modShared::CheckRPCError(reply, QString()))
             return;
         int selected = -1;
@@ -298,7 +345,7 @@ void tavItemsForm::LoadCats(int Select)
         if (selected < 0 && lstCat->count() > 0)
             selected = 0;
         if (selected >= 0)
-            lstCat->setCurrentRow(selected); // its selection handler loads the items
+            lstCat->setCurrentRow(selected); // its selection handler asks for the items
     } catch (...) {
         modShared::ReportError(tavItemsFormModule, QStringLiteral("LoadCats"));
     }
@@ -314,56 +361,97 @@ void tavItemsForm::lstCat_Click()
     }
 }
 
-void tavItemsForm::LoadPx(double Number)
+QString tavItemsForm::itemsArgument() const
 {
-    if (Number != 0 && m_bUpdating)
-        return;
+    return QString::number(selectedCat()) + caret
+        + QString::number(AgeSexGroup(required(modShared::HostPatient).Age(), modShared::HostPatient->Sex())) + caret
+        + QString::number(modShared::HostEncounter->VisitIEN()) + caret + (isChecked(2) ? QStringLiteral("1") : QString());
+}
+
+bool tavItemsForm::chooseFirstBill()
+{
+    if (lstCat->currentRow() >= 0)
+        return true;
+    if (lstCat->count() == 0)
+        return false;
+    const QSignalBlocker block(lstCat);
+    lstCat->setCurrentRow(0);
+    return true;
+}
+
+void tavItemsForm::loadItems()
+{
     const bool updating = m_bUpdating;
     try {
-        if (Number == 0) {
-            m_bUpdating = true;
-            lstItems->clear();
-            m_bUpdating = updating;
-            m_sItems = QStringList{QString()};
-        }
+        m_bUpdating = true;
+        lstItems->clear();
+        m_bUpdating = updating;
+        m_sItems = QStringList{QString()};
         SetColumnCount(isChecked(1) ? 1 : 0, false);
-        if (lstCat->currentRow() < 0) {
-            if (lstCat->count() == 0)
-                return;
-            const QSignalBlocker block(lstCat);
-            lstCat->setCurrentRow(0);
-        }
-        if (!required(modShared::HostEncounter).Prepare(12))
+        if (!chooseFirstBill())
+            return;
+        const bool ready = modShared::PrepareEncounter(12);
+        // Behind the host's Prepare the control may have been let go, or another load asked
+        // for: that one reads the list for what holds now.
+        if (endedBehindDoor() || m_asked != Load::None || !ready)
+            return;
+        const QString reply = modShared::RunRPCText(QStringLiteral("TAVCPTPR GETITEMS"), itemsArgument());
+        if (endedBehindDoor() || m_asked != Load::None)
+            return;
+        if (reply.isEmpty() || modShared::CheckRPCError(reply, QString()))
             return;
         m_bUpdating = true;
-        const QString argument = QString::number(selectedCat()) + caret
-            + QString::number(AgeSexGroup(required(modShared::HostPatient).Age(), modShared::HostPatient->Sex())) + caret
-            + QString::number(modShared::HostEncounter->VisitIEN()) + caret + (isChecked(2) ? QStringLiteral("1") : QString());
-        const QString reply = modShared::RunRPCText(QStringLiteral("TAVCPTPR GETITEMS"), argument);
+        // Read one at a time; the first record replaces the empty list's placeholder.
+        int index = 0;
+        for (modShared::SuperBillItemRecord &record : modShared::ReplyRecordReader<modShared::SuperBillItemRecord>(reply)) {
+            if (index == 0)
+                m_sItems.clear();
+            auto *entry = new QListWidgetItem(ItemText(record.line, isChecked(1), isChecked(0), isChecked(2)));
+            entry->setData(RecordRole, index++);
+            entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
+            entry->setCheckState(record.isOnVisit() ? Qt::Checked : Qt::Unchecked);
+            m_sItems << std::move(record.line);
+            lstItems->addItem(entry);
+        }
+        lstItems->sortItems();
+        m_bUpdating = updating;
+    } catch (...) {
+        m_bUpdating = updating;
+        modShared::ReportError(tavItemsFormModule, QStringLiteral("LoadPx"));
+    }
+}
+
+void tavItemsForm::refreshItems(double Number)
+{
+    if (m_bUpdating)
+        return;
+    // A load running now (behind one of its doors) may have read the items already.
+    if (m_loads.isLoading()) {
+        requestLoad(Load::Items);
+        return;
+    }
+    const bool updating = m_bUpdating;
+    try {
+        SetColumnCount(isChecked(1) ? 1 : 0, false);
+        if (!chooseFirstBill())
+            return;
+        const int loads = m_loadsStarted;
+        const bool ready = modShared::PrepareEncounter(12);
+        // A load behind the host's Prepare read every item afresh.
+        if (endedBehindDoor() || m_loadsStarted != loads || !ready)
+            return;
+        m_bUpdating = true;
+        const QString reply = modShared::RunRPCText(QStringLiteral("TAVCPTPR GETITEMS"), itemsArgument());
+        if (endedBehindDoor())
+            return;
         if (!reply.isEmpty() && !modShared::CheckRPCError(reply, QString())) {
-            modShared::ReplyRecordReader<modShared::SuperBillItemRecord> records(reply);
-            if (Number == 0) {
-                // Read one at a time; the first record replaces the empty list's placeholder.
-                int index = 0;
-                for (modShared::SuperBillItemRecord &record : records) {
-                    if (index == 0)
-                        m_sItems.clear();
-                    auto *entry = new QListWidgetItem(ItemText(record.line, isChecked(1), isChecked(0), isChecked(2)));
-                    entry->setData(RecordRole, index++);
-                    entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
-                    entry->setCheckState(record.isOnVisit() ? Qt::Checked : Qt::Unchecked);
-                    m_sItems << std::move(record.line);
-                    lstItems->addItem(entry);
-                }
-                lstItems->sortItems();
-            } else {
-                for (const modShared::SuperBillItemRecord &record : records) {
-                    if (Number > 0 && NumericValue(record.cptIen) != Number)
-                        continue;
-                    const int index = UpdateItemRecord(record.line);
-                    if (index >= 0)
-                        lstItems->item(index)->setCheckState(record.isOnVisit() ? Qt::Checked : Qt::Unchecked);
-                }
+            for (const modShared::SuperBillItemRecord &record :
+                 modShared::ReplyRecordReader<modShared::SuperBillItemRecord>(reply)) {
+                if (Number > 0 && NumericValue(record.cptIen) != Number)
+                    continue;
+                const int index = UpdateItemRecord(record.line);
+                if (index >= 0)
+                    lstItems->item(index)->setCheckState(record.isOnVisit() ? Qt::Checked : Qt::Unchecked);
             }
         }
         m_bUpdating = updating;
@@ -483,17 +571,22 @@ void tavItemsForm::lstItems_ItemCheck(QListWidgetItem *Item)
             UndoItemCheck(Item);
             return;
         }
-        // The patient and visit the tick is stored for; the visit may be set up by Prepare.
+        // The patient and visit the tick is stored for; the visit may be set up by Prepare,
+        // which is a door: the control may be let go behind it (then it stops quietly), or the
+        // host may commit another patient or visit (then the user hears so, whatever the list
+        // shows by now).
         modShared::KeptContext kept(this);
-        const bool prepared = required(modShared::HostEncounter).Prepare(44);
-        QListWidgetItem *entry = changedEntry();
-        if (!entry)
+        const bool prepared = modShared::PrepareEncounter(44);
+        if (!self || endedBehindDoor())
             return;
         if (!kept.goOnAfterPrepare(QStringLiteral("the visit was prepared"), QStringLiteral("nothing was changed"))) {
-            if ((entry = changedEntry()))
+            if (QListWidgetItem *entry = changedEntry())
                 UndoItemCheck(entry);
             return;
         }
+        QListWidgetItem *entry = changedEntry();
+        if (!entry)
+            return;
         if (!prepared) {
             modShared::WarningBox(QStringLiteral("Cannot add the item because an active visit has not been selected."),
                                   QStringLiteral("Active Visit Not Selected"));

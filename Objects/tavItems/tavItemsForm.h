@@ -3,6 +3,7 @@
 #include "Objects/shared/control/ContextEventNames.h"
 #include "Objects/shared/control/ControlSinks.h"
 #include "Objects/shared/control/EventRegistrations.h"
+#include "Objects/shared/control/LoadInFlight.h"
 #include "platform/com/EventConnection.h"
 
 #include <QPointer>
@@ -75,9 +76,23 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What a load reads: the super-bills (and then the chosen one's items), or the items.
+    enum class Load { None, Items, Bills };
+
     void SyncContext();
     void LoadCats(int Select);
     void LoadPx(double Number);
+    // A load asked for while another runs (behind its Prepare or error box) runs once it ended.
+    void requestLoad(Load What, int Select = 0);
+    void loadBills(int Select);
+    void loadItems();
+    // The records and marks of the items of CPT Number (all when negative), in place.
+    void refreshItems(double Number);
+    QString itemsArgument() const;
+    // Makes the first super-bill current when none is; false when there is none.
+    bool chooseFirstBill();
+    // The control was let go (behind a door): what runs stops quietly.
+    bool endedBehindDoor() const;
     int UpdateItemRecord(const QString &Record);
     void SetColumnCount(qint16 Count, bool Save);
     void applyColumns();
@@ -102,6 +117,11 @@ private:
     zv::com::EventConnection m_encounterConnection;
     // The form this control has open, for Terminate to close.
     QPointer<QDialog> m_openForm;
+
+    modShared::LoadInFlight m_loads;
+    Load m_asked = Load::None;
+    int m_askedSelect = 0;
+    int m_loadsStarted = 0;
 
     QString m_sLastTip;
     QString m_sDispOpt;

@@ -5,6 +5,7 @@
 #include "Objects/shared/control/GridRedrawPause.h"
 #include "Objects/shared/control/GridRowCommands.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/TodaysPovCommand.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/modTKC.h"
 #include "Objects/shared/modTKCDiagnoses.h"
@@ -183,14 +184,15 @@ void tavPovHistory::loadOnce()
         const int dfn = patientDfn();
         if (dfn == 0)
             return;
-        SetStatus(QStringLiteral("Loading Historical POV Data"));
+        const QString loading = QStringLiteral("Loading Historical POV Data");
+        SetStatus(loading);
         const QString maximum = m_sMaxEntries.isEmpty() ? QStringLiteral("100") : m_sMaxEntries;
         const QString reply = RunRPCText(QStringLiteral("TAVVPOV RECENT"), QString::number(dfn) + u'^' + maximum);
         // Behind the call's box the host may have moved on, or let the control go.
         if (!self || m_life.isTerminated() || m_loads.isPending())
             return;
         LoadGrid(reply);
-        SetStatus(QString());
+        EndLoadStatus(loading);
     });
 }
 
@@ -263,40 +265,46 @@ void tavPovHistory::mnuHistPov_Click(int Index)
         return;
     m_bBusy = true;
     QPointer<tavPovHistory> self(this);
+    // The rows are this patient's history: each goes to the patient and visit the command
+    // began with, and none once the host holds another (the user is told once).
+    KeptContext kept(this);
+    modTKC::TodaysPovCommand pov(kept);
+    QStringList problemsAdded;
+    QStringList problemsNotAdded;
     try {
         // Each row's cells are read before the first question: a reload behind a question
         // rebuilds the grid.
         struct Row
         {
-            QString icdIen, narrative, onset, visitIen;
+            QString icdIen, narrative, onset, visitIen, label;
         };
         QList<Row> rows;
         for (const int row : fgData->selectedRows()) {
             if (row > 0)
                 rows << Row{fgData->textMatrix(row, ColIcdIen), fgData->textMatrix(row, ColNarrative),
-                            fgData->textMatrix(row, ColOnset), fgData->textMatrix(row, ColVisitIen)};
+                            fgData->textMatrix(row, ColOnset), fgData->textMatrix(row, ColVisitIen),
+                            fgData->textMatrix(row, ColIcd) + u' ' + fgData->textMatrix(row, ColNarrative)};
         }
-        // The rows are this patient's history: each goes to the patient and visit the command
-        // began with, and none once the host holds another (the user is told once).
-        KeptContext kept(this);
-        const QString adding = Index == SetAsCurrentPov ? QStringLiteral("the diagnoses were being added")
-                                                        : QStringLiteral("the problems were being added");
         for (const Row &row : std::as_const(rows)) {
-            if (Index != ViewVisitDetail && !kept.goOnOnce(adding, QStringLiteral("the rest were not stored")))
-                break;
-            QString result;
-            if (Index == SetAsCurrentPov)
-                result = modTKC::AddVisitPOV(kept, row.icdIen, row.narrative, row.onset);
-            else if (Index == AddToProblemList)
-                result = modTKC::AddProblem(kept, row.icdIen, row.narrative, row.onset);
-            else if (Index == ViewVisitDetail)
+            if (Index == SetAsCurrentPov) {
+                if (!pov.add(row.icdIen, row.narrative, row.onset, row.label))
+                    break;
+                continue;
+            }
+            if (Index == ViewVisitDetail) {
                 VisitDetail(row.visitIen);
+                break;
+            }
+            if (Index != AddToProblemList)
+                break;
+            if (!kept.goOnOnce(QStringLiteral("the problems were being added"), QStringLiteral("the rest were not stored")))
+                break;
+            const QString result = modTKC::AddProblem(kept, row.icdIen, row.narrative, row.onset);
             if (!self || m_life.isTerminated())
                 return;
-            if (Index == ViewVisitDetail)
-                break;
-            // A stop inside gives no error of its own to show; the next row sees it.
-            CheckRPCError(result, QString());
+            // A failed call has shown its box and gives no reply; an error reply is shown here.
+            const bool added = !result.isEmpty() && !CheckRPCError(result, QString());
+            (added ? problemsAdded : problemsNotAdded) << row.label;
             if (!self || m_life.isTerminated())
                 return;
         }
@@ -305,8 +313,15 @@ void tavPovHistory::mnuHistPov_Click(int Index)
             return;
         ReportError(tavPovHistoryModule, QStringLiteral("mnuHistPov_Click"));
     }
-    if (self)
-        EndCommand();
+    if (!self)
+        return;
+    EndCommand();
+    if (m_life.isTerminated())
+        return;
+    pov.finish();
+    if (const QString said = modTKC::StoredSummary(QStringLiteral("the problem list"), problemsAdded, problemsNotAdded);
+        !said.isEmpty() && kept.holds())
+        SetCommandStatus(said);
 }
 
 void tavPovHistory::EndCommand()

@@ -25,6 +25,8 @@ frmAddNote::frmAddNote(QWidget *parent)
     txtNote->setTabChangesFocus(true);
     txtNote->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     lblNote->setBuddy(txtNote);
+    lblNoteCount = new QLabel(this);
+    lblNoteCount->setObjectName(QStringLiteral("lblNoteCount"));
     cmdOK = new QPushButton(QStringLiteral("&OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);
@@ -38,13 +40,14 @@ frmAddNote::frmAddNote(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lblNote);
     layout->addWidget(txtNote, 1);
+    layout->addWidget(lblNoteCount);
     layout->addLayout(buttons);
     resize(360, 150);
     setTabOrder(txtNote, cmdOK);
     setTabOrder(cmdOK, cmdCancel);
 
     modShared::guardArgumentText(txtNote);
-    limitPlainText(txtNote, 60);
+    limitPlainText(txtNote, 60, lblNoteCount); // the most the server stores of a note
     installKeyFilter(txtNote, isPrintableAscii, true);
     connect(cmdOK, &QPushButton::clicked, this, zv::ui::guarded(this, &frmAddNote::cmdOK_Click));
     connect(cmdCancel, &QPushButton::clicked, this, &frmAddNote::reject);

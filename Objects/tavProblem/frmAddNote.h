@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -18,6 +19,7 @@ public:
     QString noteText() const;
 
     QPlainTextEdit *txtNote = nullptr;
+    QLabel *lblNoteCount = nullptr; // how much of the note's room it takes
     QPushButton *cmdOK = nullptr;
     QPushButton *cmdCancel = nullptr;
 

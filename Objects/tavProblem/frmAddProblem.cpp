@@ -40,6 +40,9 @@ const QString frmAddProblemModule = QStringLiteral("frmAddProblem");
 using zv::caret;
 using zv::crlf;
 
+// The most the server stores of a note.
+constexpr int NoteLimit = 60;
+
 // The notes grid's columns.
 enum NoteColumn { noteIEN, noteFacility, noteNumber, noteNarrative, noteDate, noteAuthor, noteStatus, NoteColumnCount };
 
@@ -131,6 +134,8 @@ frmAddProblem::frmAddProblem(QWidget *parent, OpenForms *Forms)
     txtNotes->setFixedHeight(48);
     txtNotes->setVisible(false);
     lblNotes->setBuddy(txtNotes);
+    lblNoteCount = new QLabel(this);
+    lblNoteCount->setObjectName(QStringLiteral("lblNoteCount"));
     fgNotes = new zv::grid::Grid(this);
     fgNotes->setObjectName(QStringLiteral("fgNotes"));
     fgNotes->setVisible(false);
@@ -197,12 +202,14 @@ frmAddProblem::frmAddProblem(QWidget *parent, OpenForms *Forms)
     grid->addWidget(lblNotes, 6, 0, Qt::AlignTop);
     auto *notesBox = new QVBoxLayout;
     notesBox->addWidget(txtNotes);
+    notesBox->addWidget(lblNoteCount);
     notesBox->addWidget(fgNotes, 1);
     auto *noteButtons = new QHBoxLayout;
     noteButtons->addWidget(cmdNote[0]);
     noteButtons->addWidget(cmdNote[2]);
     noteButtons->addStretch(1);
     notesBox->addLayout(noteButtons);
+    notesBox->addStretch(0); // the room a new problem's note box leaves; the notes grid takes it
     grid->addLayout(notesBox, 6, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(6, 1);
@@ -239,7 +246,7 @@ frmAddProblem::frmAddProblem(QWidget *parent, OpenForms *Forms)
     installKeyFilter(txtNotes, isPrintableAscii, true);
     guardArgumentText(txtNarrative);
     guardArgumentText(txtNotes);
-    limitPlainText(txtNotes, 60);
+    limitPlainText(txtNotes, NoteLimit, lblNoteCount);
     txtProbNum->installEventFilter(this);
     txtIcd->installEventFilter(this);
 
@@ -519,7 +526,8 @@ bool frmAddProblem::cmdIcd_Click()
                 txtNarrative->setFocus();
             }
         } else if (lookup->m_bCancel && m_icd->key().isEmpty()) {
-            m_icd->clear();
+            // What the user typed stays for them to change: a save that started this lookup
+            // stops with the focus here.
             txtIcd->setFocus();
         } else if (m_icd->key().isEmpty()) {
             m_icd->clear();
@@ -549,8 +557,14 @@ void frmAddProblem::cmdOK_Click()
 
 void frmAddProblem::save()
 {
-    if (!settleLookupBoxes(this) || !keepsContext())
+    const QString stands = QStringLiteral("the problem is stored, but its note was not");
+    if (!settleLookupBoxes(this) || !keepsContext(m_bNoteOwed ? stands : QStringLiteral("nothing was saved")))
         return;
+    // The problem went with an earlier Save: only its note is left to store.
+    if (m_bNoteOwed) {
+        saveNote();
+        return;
+    }
     cmdOK->setFocus();
     bool numeric = false;
     txtProbNum->text().trimmed().toDouble(&numeric);
@@ -619,13 +633,44 @@ void frmAddProblem::save()
     }
     const bool isNew = isNewProblem();
     m_sProbIEN = reply;
+    // Stored: whatever the note meets, the caller is to show the problem.
+    m_bOK = true;
 
     // The note belongs to the stored problem: without its entry number it has nowhere to go.
     if (isNew && !txtNotes->isHidden() && !note.isEmpty() && !m_sProbIEN.isEmpty()) {
-        const QString noteReply = RunRPC(QStringLiteral("TAVPRBN SET"), ProblemNoteSaveArgs(m_sProbIEN, facilityText(), note));
-        CheckRPCError(noteReply, QString());
+        m_bNoteOwed = true;
+        saveNote();
+        return;
     }
-    m_bOK = true;
+    txtNotes->clear();
+    accept();
+}
+
+void frmAddProblem::saveNote()
+{
+    const QString note = SanitizeArgumentText(txtNotes->toPlainText()).trimmed();
+    if (!note.isEmpty() && note.size() < 3) {
+        ErrorBox(QStringLiteral("Note must be at least 3 characters in length."), QStringLiteral("Note too Short"));
+        txtNotes->setFocus();
+        return;
+    }
+    if (!note.isEmpty()) {
+        bool failed = false;
+        const QString reply = RunRPC(QStringLiteral("TAVPRBN SET"), ProblemNoteSaveArgs(m_sProbIEN, facilityText(), note), &failed);
+        if (failed || CheckRPCError(reply, QString())) {
+            // The form stays with the note, and the problem's boxes, stored, take no more edits:
+            // another Save sends the note alone.
+            for (QWidget *box : std::initializer_list<QWidget *>{txtProbNum, udPriority, txtIcd, cmdIcd, txtNarrative, zvDat, fraStatus})
+                box->setEnabled(false);
+            WarningBox(QStringLiteral("The problem is stored, but its note was not. Save tries the note again; Cancel "
+                                      "leaves the problem without it."),
+                       QStringLiteral("Note Not Saved"));
+            if (isVisible())
+                txtNotes->setFocus();
+            return;
+        }
+    }
+    m_bNoteOwed = false;
     txtNotes->clear();
     accept();
 }

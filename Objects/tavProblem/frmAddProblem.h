@@ -73,6 +73,7 @@ public:
     QRadioButton *optStatus[5] = {}; // 1 to 4
     QLabel *lblNotes = nullptr;
     QPlainTextEdit *txtNotes = nullptr;
+    QLabel *lblNoteCount = nullptr; // how much of the note's room it takes
     zv::grid::Grid *fgNotes = nullptr;
     QPushButton *cmdNote[3] = {}; // 0 "&Add Note", 2 "&Delete Note"
     QPushButton *cmdOK = nullptr;
@@ -102,6 +103,8 @@ private:
     void AddNote();
     void DeleteNote();
     void save();
+    // The note of a new problem just stored; the form stays open while it is owed.
+    void saveNote();
     // The first rule the ID number breaks ("" when none).
     QString probNumRule() const;
     QString serverToday() const;
@@ -115,6 +118,7 @@ private:
     QPointer<modShared::frmLookupPov> m_lookup;
     bool m_bActivated = false;
     bool m_bContextLost = false;
+    bool m_bNoteOwed = false; // the problem is stored, its note not yet
     modShared::KeptContext m_kept{this}; // the patient and visit the form was opened for
 };
 

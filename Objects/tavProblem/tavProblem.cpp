@@ -2,6 +2,7 @@
 
 #include "Objects/shared/control/GridColumn.h"
 #include "Objects/shared/control/KeyboardMenu.h"
+#include "Objects/shared/TodaysPovCommand.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/modTKC.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
@@ -387,14 +388,15 @@ void tavProblem::LoadProblems(bool ForceSync)
         const int dfn = currentDFN();
         if (dfn == 0)
             return;
-        SetStatus(QStringLiteral("Loading Problem List Data"));
+        const QString loading = QStringLiteral("Loading Problem List Data");
+        SetStatus(loading);
         if (ForceSync || !m_bRunAsync) {
             const QString reply = RunRPCText(getRpc, dfn);
             LoadGrid(reply);
         } else {
             m_lHandle = HostSession->RPCAsync(getRpc, dfn, m_sessionSink, true);
         }
-        SetStatus(QString());
+        EndLoadStatus(loading);
     } catch (...) {
         ReportError(tavProblemModule, QStringLiteral("LoadProblems"));
     }
@@ -659,7 +661,8 @@ void tavProblem::DoCommand(int Action)
     QPointer<tavProblem> self(this);
     // The rows are the patient's the user saw: a step behind whose questions the host took
     // another patient or visit ends the command before the next row.
-    const KeptContext kept(this);
+    KeptContext kept(this);
+    modTKC::TodaysPovCommand pov(kept);
     m_bBusy = true;
     try {
         // The rows are held by their problems' numbers and found again before each command:
@@ -674,7 +677,7 @@ void tavProblem::DoCommand(int Action)
         for (const QString &ien : std::as_const(iens)) {
             if (!kept.holds()) {
                 if (!told)
-                    kept.goOn(QStringLiteral("the question was open"), QStringLiteral("the other problems were left as they were"));
+                    kept.goOnOnce(QStringLiteral("the question was open"), QStringLiteral("the other problems were left as they were"));
                 break;
             }
             int row = fgData->findRow(ien, colIen);
@@ -682,21 +685,27 @@ void tavProblem::DoCommand(int Action)
                 continue;
             QString reply;
             switch (Action) {
-            case -1:
+            case -1: {
+                const QString label = fgData->textMatrix(row, colICD) + u' ' + fgData->textMatrix(row, colNarrative);
                 // Refused, or the host moved on behind the question (the next row's check ends
                 // the command then).
                 if (!historyMayBePOV(row, kept, told)) {
                     if (!self || m_bTerminated)
                         return;
+                    if (!told)
+                        pov.leaveOut(label);
                     continue;
                 }
                 // Found again after the question; gone meanwhile, nothing is stored for it.
                 row = fgData->findRow(ien, colIen);
                 if (row <= 0)
                     continue;
-                reply = modTKC::AddVisitPOV(fgData->textMatrix(row, colICDIen), fgData->textMatrix(row, colNarrative),
-                                            fgData->textMatrix(row, colOnset));
+                // It says what each row met itself; a stop has been told.
+                if (!pov.add(fgData->textMatrix(row, colICDIen), fgData->textMatrix(row, colNarrative),
+                             fgData->textMatrix(row, colOnset), label))
+                    told = true;
                 break;
+            }
             case 1:
                 reply = EditProblem(row, told);
                 break;
@@ -721,6 +730,8 @@ void tavProblem::DoCommand(int Action)
     } catch (...) {
         ReportError(tavProblemModule, QStringLiteral("DoCommand"));
     }
+    if (self && !m_bTerminated)
+        pov.finish();
 }
 
 bool tavProblem::historyMayBePOV(int Row, const KeptContext &Kept, bool &Told)
@@ -737,7 +748,7 @@ bool tavProblem::historyMayBePOV(int Row, const KeptContext &Kept, bool &Told)
                                     + QStringLiteral(" is ") + what + QStringLiteral("\r\n\r\n")
                                     + QStringLiteral("Do you still wish to set it as a purpose of today's visit?"),
                                 QStringLiteral("Set as Today's POV"));
-    if (!Kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing more was added to the visit"))) {
+    if (!Kept.goOnOnce(QStringLiteral("the question was open"), QStringLiteral("nothing more was added to the visit"))) {
         Told = true;
         return false;
     }

@@ -101,8 +101,8 @@ void tavProcView::cmdAddProcedure_Click()
             return;
         const QString code = cell(ColCptCode);
         bool failed = false;
-        const QString reply = modTKC::AddProcedure(cell(ColCptIen), fgData->displayText(fgData->row(), ColDescription),
-                                                   QString(), QString(), QString(), QString(), &failed, &kept);
+        const QString reply = modTKC::AddProcedure(kept, cell(ColCptIen), fgData->displayText(fgData->row(), ColDescription),
+                                                   QString(), QString(), QString(), QString(), &failed);
         if (kept.ownerGone())
             return;
         // No reply is no entry: the visit is as it was, and the user may try again.

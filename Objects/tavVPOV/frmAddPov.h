@@ -98,6 +98,12 @@ private:
     void txtNarrative_LostFocus();
     void scStage_Change(int Value);
     void setVisitKind(int Index);
+    // The steps of Save; each false when Save stops there (said so).
+    bool storeDiagnosis();
+    bool storeExtraCodes();
+    bool makeUserPrimary();
+    // After the diagnosis was stored and a later step failed: says so, and locks what stands.
+    void keepForRetry(const QString &Prompt, const QString &Title);
 
     modShared::LookupBox *m_icdBox = nullptr;
     // The patient and visit it was opened for; told of a change, it closes.
@@ -108,6 +114,10 @@ private:
     bool m_bActivated = false;
     bool m_bLoaded = false;
     bool m_bUpdatingStage = false;
+    // What a Save stored and what it left for the next one.
+    bool m_bDiagnosisStored = false;
+    bool m_bProviderOwed = false;
+    QList<int> m_owedCodes; // the "/"-pieces of m_sICDcode still to store
 };
 
 } // namespace KepTavVPOV

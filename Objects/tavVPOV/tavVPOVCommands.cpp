@@ -100,7 +100,8 @@ void tavVPOV::AddToProblemList()
 {
     if (fgData->row() <= 0)
         return;
-    CheckRPCError(modTKC::AddProblem(cell(ColIcdIen), cell(ColNarrative), cell(ColOnset)), QString());
+    const KeptContext kept(this);
+    CheckRPCError(modTKC::AddProblem(kept, cell(ColIcdIen), cell(ColNarrative), cell(ColOnset)), QString());
 }
 
 void tavVPOV::DocumentEducation()

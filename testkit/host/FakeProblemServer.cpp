@@ -72,6 +72,10 @@ FakeReply FakeProblemServer::answer(const FakeCall &call)
         return m_overrides.value(call.name);
     const QStringList args = argumentList(call.params);
     const QString arg = args.join(caret);
+    for (qsizetype i = 0; i < m_once.size(); ++i) {
+        if (m_once[i].name == call.name && arg.contains(m_once[i].part))
+            return m_once.takeAt(i).reply;
+    }
     const QStringList pieces = arg.split(caret);
     const QString &name = call.name;
 
@@ -130,8 +134,27 @@ FakeReply FakeProblemServer::answer(const FakeCall &call)
         return FakeReply::text(QStringLiteral("1^") + arg);
     if (name == QLatin1String("TAVVPOV CHECK"))
         return FakeReply::text(QStringLiteral("1"));
-    if (name == QLatin1String("TAVVPOV SET"))
-        return FakeReply::text(QStringLiteral("1"));
+    if (name == QLatin1String("TAVVPOV GET"))
+        return FakeReply::list(m_visitDiagnoses.value(arg));
+    if (name == QLatin1String("TAVVPOV SET")) {
+        // A VPovRecord line: 1 entry, 5 code, 7 narrative, 17 diagnosis, 19 visit.
+        const QString icd = piece(pieces, 3).mid(1);
+        const Problem *p = nullptr;
+        for (const QList<Problem> &list : std::as_const(m_problems)) {
+            for (const Problem &candidate : list) {
+                if (candidate.icdIen == icd)
+                    p = &candidate;
+            }
+        }
+        QStringList record(19);
+        record[0] = QString::number(++m_lastPov);
+        record[4] = p ? p->icd : QString();
+        record[6] = piece(pieces, 5);
+        record[16] = icd;
+        record[18] = piece(pieces, 2);
+        m_visitDiagnoses[piece(pieces, 2)] << record.join(caret);
+        return FakeReply::text(record[0]);
+    }
     if (name == QLatin1String("TAVVPRV SETVPRV"))
         return FakeReply::text(QStringLiteral("1"));
     return FakeReply::failure(QStringLiteral("The fake problem server has no reply for %1 with %2").arg(name, arg));

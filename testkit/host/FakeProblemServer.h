@@ -62,6 +62,9 @@ public:
     QList<Note> &notes(const QString &problemIen) { return m_notes[problemIen]; }
     const Problem *problem(const QString &ien) const;
 
+    // The diagnoses of a visit ("TAVVPOV GET" lines): what "TAVVPOV SET" stored on it.
+    QStringList &visitDiagnoses(const QString &visitIen) { return m_visitDiagnoses[visitIen]; }
+
     void setNextId(const QString &reply) { m_nextId = reply; }
     void setIdCheckReply(const QString &reply) { m_ckid = reply; }
     void setDefaultFilter(const QString &value) { m_defaultFilter = value; }
@@ -72,6 +75,8 @@ public:
     // The ICD lookup's records ("<text>^<id>^<description>^<code>").
     void setIcdRecords(const QStringList &records) { m_icdRecords = records; }
     void override(const QString &name, const FakeReply &reply) { m_overrides.insert(name, reply); }
+    // The next call of name whose argument holds Part gets reply, once.
+    void answerOnce(const QString &name, const QString &part, const FakeReply &reply) { m_once.append({name, part, reply}); }
     void clearOverride(const QString &name) { m_overrides.remove(name); }
 
     // The arguments each procedure received, in order.
@@ -84,6 +89,7 @@ private:
     FakeSession &m_session;
     QHash<int, QList<Problem>> m_problems;
     QHash<QString, QList<Note>> m_notes;
+    QHash<QString, QStringList> m_visitDiagnoses;
     QString m_nextId = QStringLiteral("B-12");
     QString m_ckid = QStringLiteral("0");
     QString m_defaultFilter;
@@ -91,8 +97,16 @@ private:
     QString m_lookupOption;
     QStringList m_icdRecords;
     QHash<QString, FakeReply> m_overrides;
+    struct Once
+    {
+        QString name;
+        QString part;
+        FakeReply reply;
+    };
+    QList<Once> m_once;
     int m_lastIen = 900;
     int m_lastNote = 50;
+    int m_lastPov = 7000;
 };
 
 } // namespace zv::testkit

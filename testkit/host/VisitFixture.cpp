@@ -27,6 +27,15 @@ void VisitFixture::on(const QString &name, Handler handler)
     m_handlers.insert(name, std::move(handler));
 }
 
+void VisitFixture::answerNth(const QString &name, int Nth, const FakeReply &reply)
+{
+    on(name, [calls = 0, Nth, reply, next = handler(name)](const FakeCall &call) mutable {
+        if (++calls == Nth)
+            return reply;
+        return next ? next(call) : FakeReply::failure(QStringLiteral("No handler for ") + call.name);
+    });
+}
+
 void VisitFixture::onText(const QString &name, const QString &text)
 {
     on(name, [text](const FakeCall &) { return FakeReply::text(text); });

@@ -40,6 +40,9 @@ public:
     void onText(const QString &name, const QString &text);
     void onList(const QString &name, const QStringList &records);
     void onFailure(const QString &name, const QString &message);
+    // The Nth call of a name from now (1: the next) gets Reply, the others what the handler in
+    // force answers: one step of a command failing in turn.
+    void answerNth(const QString &name, int Nth, const FakeReply &reply);
     // Drops the handler, so the name fails again as unknown.
     void remove(const QString &name);
     bool handles(const QString &name) const { return m_handlers.contains(name); }

@@ -1,6 +1,7 @@
 #include "SharedFixture.h"
 
 #include "common/host/HostClassIds.h"
+#include "platform/ui/Doors.h"
 #include "platform/ui/MessageFlags.h"
 
 #include <QLineEdit>
@@ -31,7 +32,7 @@ TEST_F(InitObjectsTest, FirstCallAcquiresLaterCallsOnlyCount)
     EXPECT_EQ(modShared::HostPatient.get(), host.patient().get());
     EXPECT_EQ(modShared::HostUser.get(), host.user().get());
     EXPECT_EQ(modShared::HostSite.get(), host.site().get());
-    EXPECT_EQ(modShared::HostEncounter.get(), host.encounter().get());
+    EXPECT_EQ(zv::com::UnknownPtr(modShared::HostEncounter), zv::com::UnknownPtr(host.encounter()));
     EXPECT_EQ(modShared::HostPrint.get(), host.print().get());
     EXPECT_EQ(modShared::HostJEX.get(), host.jex().get());
     EXPECT_EQ(host.patient()->selectPatientCount(), 0); // inside the host
@@ -54,11 +55,15 @@ TEST_F(InitObjectsTest, OutsideTheHostConnectsAndPicksPatientAndEncounter)
     resetState();
     host.setInsideHost(false);
     session().setConnectionState(0);
+    // Choosing the encounter may ask the user: it is a door like any question.
+    int doorsInside = -1;
+    host.encounter()->duringPrepare([&] { doorsInside = zv::ui::openDoors(); }, 1);
     modShared::InitObjects(true);
     EXPECT_FALSE(modShared::HostJEX);
     EXPECT_EQ(session().connectSessionCount(), 1);
     EXPECT_EQ(host.patient()->selectPatientCount(), 1);
     EXPECT_EQ(host.encounter()->prepareCalls(), QList<int>{1});
+    EXPECT_EQ(doorsInside, 1);
 }
 
 TEST_F(InitObjectsTest, FailureIsReportedAndTheCountStays)

@@ -1,6 +1,7 @@
 #include "Objects/shared/modTKC.h"
 
 #include "SharedFixture.h"
+#include "Objects/shared/control/KeptContext.h"
 #include "platform/ui/MessageFlags.h"
 
 #include <functional>
@@ -28,9 +29,11 @@ protected:
         host.user()->setHandle(9);
     }
 
+    // One command's diagnosis, for the patient and visit the host holds as it begins.
     QString add(bool *failed = nullptr)
     {
-        return modTKC::AddVisitPOV(QStringLiteral("250"), QStringLiteral("Diabetes"), QStringLiteral("3071125"), failed);
+        modShared::KeptContext kept;
+        return modTKC::AddVisitPOV(kept, QStringLiteral("250"), QStringLiteral("Diabetes"), QStringLiteral("3071125"), failed);
     }
 };
 
@@ -39,7 +42,8 @@ protected:
 TEST_F(VisitData, SetVisitProviderBuildsItsArgument)
 {
     session().reply(prv, com::Variant(QStringLiteral("77^12^5^S^1")), FakeReply::text(QStringLiteral("1")));
-    EXPECT_EQ(modTKC::SetVisitProvider(5, false, true), QStringLiteral("1"));
+    const modShared::KeptContext kept;
+    EXPECT_EQ(modTKC::SetVisitProvider(kept, 5, false, true), QStringLiteral("1"));
 }
 
 TEST_F(VisitData, DiagnosisSavedAndUserMadePrimary)
@@ -127,42 +131,144 @@ TEST_F(VisitData, TheVisitChosenInPrepareTakesTheDiagnosisAndAnotherPatientNothi
     EXPECT_FALSE(failed) << "a stop is no failed call";
     host.encounter()->duringPrepare([this] { host.changePatient(12, QStringLiteral("FIRST,PATIENT")); }, 44);
     prompts.answer(ui::IDOK, QStringLiteral("The patient changed to FIRST,PATIENT while the visit was being prepared; nothing was added."));
-    EXPECT_EQ(modTKC::AddProcedure(QStringLiteral("71046"), QStringLiteral("Chest"), QStringLiteral("1"), QString(),
+    modShared::KeptContext kept;
+    EXPECT_EQ(modTKC::AddProcedure(kept, QStringLiteral("71046"), QStringLiteral("Chest"), QStringLiteral("1"), QString(),
                                    QString(), QStringLiteral("N"), &failed),
               QStringLiteral("-1"));
     EXPECT_FALSE(failed);
     EXPECT_TRUE(session().calls().isEmpty());
 }
 
-TEST_F(VisitData, ErrorRepliesAndNoVisit)
+// A diagnosis save, then the provider step: each step failing in turn. Nothing is stored
+// before the visit is ready; a save that failed or was refused runs no provider step; once the
+// diagnosis is stored the caller gets it whatever the provider step met, and the user hears
+// what stands.
+TEST_F(VisitData, EachStepFailingInTurnTellsWhatStands)
 {
-    session().reply(pov, com::Variant(povArg), FakeReply::text(QStringLiteral("-5^Bad code")));
-    EXPECT_EQ(add(), QStringLiteral("-5^Bad code"));
-    EXPECT_TRUE(session().callsOf(prv).isEmpty());
-
-    session().reply(pov, com::Variant(povArg), FakeReply::text(QStringLiteral("501")));
-    session().reply(prv, com::Variant(primary), FakeReply::text(QStringLiteral("-7^No such provider")));
-    EXPECT_EQ(add(), QStringLiteral("-7^No such provider"));
-
-    host.encounter()->setPrepareResult(44, false);
-    prompts.answer(ui::IDOK, QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
-    EXPECT_EQ(add(), QStringLiteral("-1"));
+    const QString stands = QStringLiteral("The diagnosis is stored, but the visit's primary provider was not changed.");
+    const QString providerTitle = QStringLiteral("Primary Provider Not Set");
+    const struct
+    {
+        const char *name;
+        bool ready;
+        FakeReply save;
+        FakeReply provider;
+        FakeReply forced; // after Yes to "Are you the primary provider"
+        QStringList boxes; // "text|title", in order
+        const char *gives;
+        bool failed;
+        bool stored;
+        QStringList sent;
+    } rows[] = {
+        {"no visit", false, FakeReply::text("501"), FakeReply::text("1"), FakeReply::text("1"),
+         {"An active visit has not been selected.|Active Visit Not Selected"}, "-1", false, false, {}},
+        {"the save fails", true, FakeReply::failure("down"), FakeReply::text("1"), FakeReply::text("1"),
+         {"Error in remote procedure call: TAVVPOV SET|System Error"}, "-1", true, false, {pov}},
+        {"the save is refused", true, FakeReply::text("-5^Bad code"), FakeReply::text("1"), FakeReply::text("1"), {},
+         "-5^Bad code", false, false, {pov}},
+        {"the provider call fails", true, FakeReply::text("501"), FakeReply::failure("down"), FakeReply::text("1"),
+         {"Error in remote procedure call: TAVVPRV SETVPRV|System Error", stands + u'|' + providerTitle}, "501", false,
+         true, {pov, prv}},
+        {"the provider is refused", true, FakeReply::text("501"), FakeReply::text("-7^No such provider"),
+         FakeReply::text("1"), {"No such provider\r\n\r\n" + stands + u'|' + providerTitle}, "501", false, true,
+         {pov, prv}},
+        {"the forced provider call fails", true, FakeReply::text("501"), FakeReply::text("-1098^Dr X is primary"),
+         FakeReply::failure("down"),
+         {"Dr X is primary\r\nAre you the primary provider for this visit?|Change Primary Provider?",
+          "Error in remote procedure call: TAVVPRV SETVPRV|System Error", stands + u'|' + providerTitle},
+         "501", false, true, {pov, prv, prv}},
+        {"the forced provider call is refused", true, FakeReply::text("501"), FakeReply::text("-1098^Dr X is primary"),
+         FakeReply::text("-9^Visit is locked"),
+         {"Dr X is primary\r\nAre you the primary provider for this visit?|Change Primary Provider?",
+          "Visit is locked\r\n\r\n" + stands + u'|' + providerTitle},
+         "501", false, true, {pov, prv, prv}},
+        {"every step goes", true, FakeReply::text("501"), FakeReply::text("1"), FakeReply::text("1"), {}, "501", false,
+         true, {pov, prv}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        session().clearCalls();
+        host.encounter()->setPrepareResult(44, row.ready);
+        session().reply(pov, com::Variant(povArg), row.save);
+        session().reply(prv, com::Variant(primary), row.provider);
+        session().reply(prv, com::Variant(forced), row.forced);
+        for (const QString &box : row.boxes) {
+            const bool question = box.contains(QStringLiteral("Are you the primary provider"));
+            prompts.answer(question ? ui::IDYES : ui::IDOK, box.section(u'|', 0, 0), box.section(u'|', 1, 1));
+        }
+        modShared::KeptContext kept;
+        bool failed = !row.failed;
+        bool stored = !row.stored;
+        EXPECT_EQ(modTKC::AddVisitPOV(kept, QStringLiteral("250"), QStringLiteral("Diabetes"), QStringLiteral("3071125"),
+                                      &failed, modTKC::SameCode::Adds, &stored),
+                  QString::fromLatin1(row.gives));
+        EXPECT_EQ(failed, row.failed);
+        EXPECT_EQ(stored, row.stored);
+        QStringList sent;
+        for (const auto &call : session().calls())
+            sent << call.name;
+        EXPECT_EQ(sent, row.sent);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    }
 }
 
-TEST_F(VisitData, AFailedCallIsNeverASave)
+// A code the visit holds already goes again only when the user says so (No the default); the
+// visit's diagnoses unread stores nothing, and the question is a door.
+TEST_F(VisitData, ACodeTheVisitHoldsIsAskedAboutFirst)
 {
-    session().reply(pov, com::Variant(povArg), FakeReply::failure(QStringLiteral("down")));
-    prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: TAVVPOV SET"), QStringLiteral("System Error"));
-    bool failed = false;
-    EXPECT_EQ(add(&failed), QStringLiteral("-1"));
-    EXPECT_TRUE(failed);
-    EXPECT_TRUE(session().callsOf(prv).isEmpty());
-
-    session().reply(pov, com::Variant(povArg), FakeReply::text(QStringLiteral("501")));
-    session().reply(prv, com::Variant(primary), FakeReply::failure(QStringLiteral("down")));
-    prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: TAVVPRV SETVPRV"), QStringLiteral("System Error"));
-    EXPECT_EQ(add(&failed), QStringLiteral("-1"));
-    EXPECT_TRUE(failed);
+    const QString get = QStringLiteral("TAVVPOV GET");
+    const QString held = QStringLiteral("7001^^^^250.00^DIABETES MELLITUS^Diabetes, type 2^^^^^^^^^^250^^77\r\n");
+    const QString question = QStringLiteral("250.00 - Diabetes, type 2 is already a diagnosis of this visit. Add it again?");
+    const QString title = QStringLiteral("Diagnosis Already on the Visit");
+    const struct
+    {
+        const char *name;
+        FakeReply visit;
+        int answer; // to the question; 0 when none is put
+        bool change;
+        QStringList boxes; // other boxes, "text|title"
+        const char *gives;
+        bool failed;
+        QStringList sent;
+    } rows[] = {
+        {"not on the visit", FakeReply::text(QStringLiteral("7002^^^^401.9^HTN^Hypertension^^^^^^^^^^88^^77\r\n")), 0,
+         false, {}, "501", false, {get, pov, prv}},
+        {"on the visit, No", FakeReply::text(held), ui::IDNO, false, {}, "", false, {get}},
+        {"on the visit, Yes", FakeReply::text(held), ui::IDYES, false, {}, "501", false, {get, pov, prv}},
+        {"on the visit, another patient behind the question", FakeReply::text(held), ui::IDYES, true,
+         {"The patient changed to OTHER,PATIENT while the question was open; nothing was stored.|Patient Changed"}, "-1",
+         false, {get}},
+        {"the visit unread", FakeReply::failure(QStringLiteral("down")), 0, false,
+         {"Error in remote procedure call: TAVVPOV GET|System Error"}, "-1", true, {get}},
+        {"the visit refused", FakeReply::text(QStringLiteral("-3^Visit not found")), 0, false,
+         {"Visit not found|Error"}, "-1", false, {get}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.patient()->setDFN(12);
+        session().clearCalls();
+        session().reply(get, com::Variant(QStringLiteral("77")), row.visit);
+        session().reply(pov, com::Variant(povArg), FakeReply::text(QStringLiteral("501")));
+        session().reply(prv, com::Variant(primary), FakeReply::text(QStringLiteral("1")));
+        if (row.answer) {
+            auto &asked = prompts.answer(row.answer, question, title);
+            if (row.change)
+                asked.during([this] { host.changePatient(99, QStringLiteral("OTHER,PATIENT")); });
+        }
+        for (const QString &box : row.boxes)
+            prompts.answer(ui::IDOK, box.section(u'|', 0, 0), box.section(u'|', 1, 1));
+        modShared::KeptContext kept;
+        bool failed = !row.failed;
+        EXPECT_EQ(modTKC::AddVisitPOV(kept, QStringLiteral("250"), QStringLiteral("Diabetes"), QStringLiteral("3071125"),
+                                      &failed, modTKC::SameCode::AsksFirst),
+                  QString::fromLatin1(row.gives));
+        EXPECT_EQ(failed, row.failed);
+        QStringList sent;
+        for (const auto &call : session().calls())
+            sent << call.name;
+        EXPECT_EQ(sent, row.sent);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    }
 }
 
 TEST_F(VisitData, CaretsAndLineBreaksInTheDiagnosisPiecesNeverShiftTheSaveArgument)
@@ -171,7 +277,8 @@ TEST_F(VisitData, CaretsAndLineBreaksInTheDiagnosisPiecesNeverShiftTheSaveArgume
     session().reply(pov, com::Variant(QStringLiteral("^77^`250^12^DiabetesType 2 ^^^^^^^^^3071125^3")),
                     FakeReply::text(QStringLiteral("501")));
     session().reply(prv, com::Variant(primary), FakeReply::text(QStringLiteral("1")));
-    EXPECT_EQ(modTKC::AddVisitPOV(QStringLiteral("25^0"), QStringLiteral("Diabetes^Type\r2\n"), QStringLiteral("30711^25")),
+    modShared::KeptContext kept;
+    EXPECT_EQ(modTKC::AddVisitPOV(kept, QStringLiteral("25^0"), QStringLiteral("Diabetes^Type\r2\n"), QStringLiteral("30711^25")),
               QStringLiteral("501"));
     EXPECT_EQ(session().callsOf(pov).size(), 1);
 }
@@ -201,7 +308,8 @@ TEST_F(VisitData, AddProcedureStoresANewEntryOfTheSignedOnUser)
         if (*row.box)
             prompts.answer(ui::IDOK, QString::fromUtf8(row.box));
         bool failed = !row.failed;
-        EXPECT_EQ(modTKC::AddProcedure(QStringLiteral("71046"), QStringLiteral("Chest x-ray^ two views\r\n"), QStringLiteral("1"),
+        modShared::KeptContext kept;
+        EXPECT_EQ(modTKC::AddProcedure(kept, QStringLiteral("71046"), QStringLiteral("Chest x-ray^ two views\r\n"), QStringLiteral("1"),
                                        QStringLiteral("25"), QStringLiteral("59"), QStringLiteral("N"), &failed),
                   QString::fromUtf8(row.gives));
         EXPECT_EQ(failed, row.failed);

@@ -234,6 +234,9 @@ TEST_F(ProblemScenarioTest, SetAsTodaysPovAsksFirstForHistoriesAndFilesImprecise
     grid->selectNone();
     for (const char *narrative : {"ESSENTIAL HYPERTENSION", "TOBACCO USE", "APPENDECTOMY AT AGE 12", "FATHER: CORONARY ARTERY DISEASE"})
         grid->setRowSelected(rowOf(grid, QString::fromLatin1(narrative)), true);
+    // The demo visit holds the hypertension already: asked, and Yes adds it again.
+    prompts.answer(zv::ui::IDYES, QStringLiteral("401.9 - HYPERTENSION, WELL CONTROLLED is already a diagnosis of this visit. Add it again?"),
+                   QStringLiteral("Diagnosis Already on the Visit"));
     prompts.answer(zv::ui::IDYES, QStringLiteral("APPENDECTOMY AT AGE 12 is personal history"), QStringLiteral("Set as Today's POV"));
     prompts.answer(zv::ui::IDNO, QStringLiteral("FATHER: CORONARY ARTERY DISEASE is family history"), QStringLiteral("Set as Today's POV"));
     ASSERT_TRUE(pressButton(control, Qt::Key_S));

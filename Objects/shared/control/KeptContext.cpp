@@ -61,7 +61,7 @@ bool PrepareEncounter(int Mode)
     if (!HostEncounter)
         return false;
     const zv::ui::DoorScope door;
-    return HostEncounter->Prepare(Mode);
+    return HostEncounter.object()->Prepare(Mode);
 }
 
 KeptContext::KeptContext(QWidget *Owner, OnChange Change)

@@ -12,8 +12,10 @@ void MarkControlEnded(QObject *Control);
 // True when Object, or an object it sits in, belongs to a control that ended.
 bool ControlEnded(const QObject *Object);
 // The host's Prepare of its encounter for Mode (12: ready for lists and entries, 44: a visit to
-// store on); false without an encounter. The host may ask the user meanwhile (to choose a
-// visit), so it counts as a door: a control let go behind it is freed only once it returned.
+// store on); false without an encounter. The one way to the host's Prepare: the host may ask
+// the user meanwhile (to choose a visit), so it is a door. A control let go behind it is freed
+// only once it returned, and the caller then stops quietly (ControlEnded, KeptContext::goOn);
+// a command whose patient or visit changed behind it says so (KeptContext::goOnAfterPrepare).
 bool PrepareEncounter(int Mode);
 
 // The patient and visit a command began with. A save, a delete or a form opened for a patient

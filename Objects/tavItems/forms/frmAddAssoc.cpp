@@ -53,6 +53,12 @@ frmAddAssoc::frmAddAssoc(QWidget *parent)
     lblItemName->setObjectName(QStringLiteral("lblItemName"));
     lblItemName->setTextFormat(Qt::PlainText);
     lblItemName->hide();
+    lblRetry = new QLabel(QStringLiteral("Not every entry of this item could be stored. Save tries the rest again; "
+                                         "Cancel keeps the entries marked stored on the visit."),
+                          this);
+    lblRetry->setObjectName(QStringLiteral("lblRetry"));
+    lblRetry->setWordWrap(true);
+    lblRetry->hide();
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -60,6 +66,7 @@ frmAddAssoc::frmAddAssoc(QWidget *parent)
     buttons->addWidget(cmdCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
+    layout->addWidget(lblRetry);
     layout->addWidget(fgAssoc, 1);
 }
 
@@ -72,6 +79,8 @@ bool frmAddAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, qint3
         iVCPTIEN = 0;
         m_cancelled = false;
         m_storedRows.clear();
+        m_stored.clear();
+        lblRetry->hide();
 
         const RpcReply reply =
             RunRPCTextReply(QStringLiteral("TAVCPTPR GETASSOC"), zv::com::Variant(sCatIEN + caret + sItemIEN));
@@ -112,10 +121,12 @@ bool frmAddAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, qint3
             hide();
             result = !m_cancelled;
         } else {
-            result = save();
+            result = save() || offerRetry();
         }
         if (result)
             iVCPTIEN = m_vcptIen;
+        else
+            tellWhatStands();
         return result;
     } catch (...) {
         executeFailed(frmAddAssocModule);
@@ -133,6 +144,37 @@ bool frmAddAssoc::save()
             return false;
     }
     return ProcessItem(1);
+}
+
+bool frmAddAssoc::offerRetry()
+{
+    // Nothing stored yet: the tick is taken back and a new one starts afresh. A stop (another
+    // patient, the control gone) has ended the command.
+    if (m_cancelled || m_storedRows.isEmpty() || ControlEnded(this))
+        return false;
+    for (int row : std::as_const(m_storedRows))
+        fgAssoc->setTextMatrix(row, ColDataType, fgAssoc->textMatrix(row, ColDataType) + QStringLiteral(" (stored)"));
+    lblRetry->show();
+    zv::ui::runModal(*this);
+    hide();
+    return !m_cancelled;
+}
+
+QString frmAddAssoc::rowName(int Row) const
+{
+    return fgAssoc->textMatrix(Row, ColDataRecord) + QStringLiteral(" (") + fgAssoc->textMatrix(Row, ColDataType).remove(QStringLiteral(" (stored)"))
+        + QLatin1Char(')');
+}
+
+void frmAddAssoc::tellWhatStands()
+{
+    // A stop has been told with its own words; the item's own row is the last stored.
+    if (m_stored.isEmpty() || ControlEnded(this) || !m_kept.holds())
+        return;
+    WarningBox(fgAssoc->textMatrix(1, ColDataRecord)
+                   + QStringLiteral(" was not added to the visit. These entries of it were stored and stay on the visit:")
+                   + QStringLiteral("\r\n\r\n--> ") + m_stored.join(QStringLiteral("\r\n--> ")),
+               QStringLiteral("Item Not Added"));
 }
 
 bool frmAddAssoc::closeQuietly()
@@ -275,7 +317,11 @@ bool frmAddAssoc::ProcessItem(int Row)
             zv::ui::runModal(form);
             if (form.contextLost())
                 return closeQuietly();
-            break;
+            // Done whatever the user chose there; only a saved event stands on the visit.
+            if (form.m_bAdded)
+                m_stored << rowName(Row);
+            m_storedRows << Row;
+            return true;
         }
         case TransactionCode: {
             VTcSaveArgs args;
@@ -294,8 +340,10 @@ bool frmAddAssoc::ProcessItem(int Row)
         // What failed before any store leaves the row to be done again.
         done = false;
     }
-    if (done)
+    if (done) {
         m_storedRows << Row;
+        m_stored << rowName(Row);
+    }
     return done;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QLabel;
 
@@ -26,6 +27,8 @@ public:
     bool ProcessItem(int Row);
 
     QLabel *lblItemName = nullptr;
+    // Shown when the form opens after a store of an item with nothing to choose failed.
+    QLabel *lblRetry = nullptr;
 
 private:
     // Every ticked or fixed row from row 2, the item's own row last; false at the first
@@ -39,10 +42,18 @@ private:
     QString visitText() const;
     QString dfnText() const;
 
+    // After a store failed with entries of the item already stored: the form shows which, so
+    // that Save tries only the rest and Cancel keeps them. False when nothing more is to run.
+    bool offerRetry();
+    // What stands on the visit once the item itself was not stored.
+    void tellWhatStands();
+    QString rowName(int Row) const;
+
     qint32 m_vcptIen = 0;
     QString m_modifier1;
     QString m_modifier2;
     QList<int> m_storedRows; // rows this Execute stored: a retry after a failure skips them
+    QStringList m_stored;    // what those rows put on the visit, by name
 };
 
 } // namespace KepTavItems

@@ -57,6 +57,7 @@ bool frmDeleteAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, co
         m_kept.retake();
         m_cancelled = false;
         m_deletedRows.clear();
+        m_failedRows.clear();
         setUpGrid({QString(), QStringLiteral("Data Type"), QStringLiteral("Data Record"), QStringLiteral("VFIen"),
                    QStringLiteral("VFNum"), QStringLiteral("TypeID")});
 
@@ -93,6 +94,7 @@ bool frmDeleteAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, co
         }
         zv::ui::runModal(*this);
         hide();
+        tellWhatStands(!m_cancelled);
         return !m_cancelled;
     } catch (...) {
         executeFailed(frmDeleteAssocModule);
@@ -104,10 +106,12 @@ bool frmDeleteAssoc::deleteRows()
 {
     // The question before, or a failure's box, was a door.
     const QString nothing = QStringLiteral("nothing was deleted");
+    m_failedRows.clear();
     for (int row = 2; row < fgAssoc->rows(); ++row) {
         if (!keepsContext(m_deletedRows.isEmpty() ? nothing : QStringLiteral("the remaining entries were not deleted")))
             return false;
-        ProcessItem(row);
+        if (!ProcessItem(row))
+            m_failedRows << row;
     }
     if (!keepsContext(m_deletedRows.isEmpty() ? nothing : QStringLiteral("the procedure was not deleted")))
         return false;
@@ -120,6 +124,37 @@ void frmDeleteAssoc::cmdOK_Click()
     // The item's entry stays on the visit: the form stays for another try or Cancel.
     if (deleteRows())
         accept();
+}
+
+QString frmDeleteAssoc::rowName(int Row) const
+{
+    return fgAssoc->textMatrix(Row, ColDataRecord) + QStringLiteral(" (") + fgAssoc->textMatrix(Row, ColDataType)
+        + QLatin1Char(')');
+}
+
+void frmDeleteAssoc::tellWhatStands(bool ItemDeleted)
+{
+    // A stop has been told with its own words.
+    if (ControlEnded(this) || !m_kept.holds())
+        return;
+    const QString list = QStringLiteral("\r\n\r\n--> ");
+    const QString item = fgAssoc->textMatrix(1, ColDataRecord);
+    QStringList names;
+    if (ItemDeleted) {
+        for (int row : std::as_const(m_failedRows))
+            names << rowName(row);
+        if (!names.isEmpty())
+            WarningBox(item + QStringLiteral(" was removed from the visit, but these entries of it could not be deleted and stay on the visit:")
+                           + list + names.join(QStringLiteral("\r\n--> ")),
+                       QStringLiteral("Entries Not Deleted"));
+        return;
+    }
+    for (int row : std::as_const(m_deletedRows))
+        names << rowName(row);
+    if (!names.isEmpty())
+        WarningBox(item + QStringLiteral(" stays on the visit. These entries of it were deleted:") + list
+                       + names.join(QStringLiteral("\r\n--> ")),
+                   QStringLiteral("Item Not Removed"));
 }
 
 bool frmDeleteAssoc::ProcessItem(int Row)

@@ -26,8 +26,12 @@ private:
     bool deleteRows();
     void cmdOK_Click() override;
     bool ProcessItem(int Row);
+    // When only part of what was chosen went: which entries stay on the visit.
+    void tellWhatStands(bool ItemDeleted);
+    QString rowName(int Row) const;
 
     QList<int> m_deletedRows; // rows this Execute deleted, never deleted twice
+    QList<int> m_failedRows;  // rows the last Delete could not delete
 };
 
 } // namespace KepTavItems

@@ -170,3 +170,19 @@ TEST_F(KeptContextTest, TheHostsPrepareIsADoor)
     EXPECT_EQ(inside, 1);
     EXPECT_EQ(zv::ui::openDoors(), 0);
 }
+
+namespace {
+
+template <class Encounter>
+constexpr bool preparesDirectly = requires(Encounter &e) { e->Prepare(44); };
+
+} // namespace
+
+// The library's encounter offers every member of the host's but Prepare: a call that would
+// open no door does not build.
+TEST_F(KeptContextTest, OnlyPrepareEncounterReachesTheHostsPrepare)
+{
+    static_assert(!preparesDirectly<modShared::HostEncounterRef>);
+    static_assert(preparesDirectly<std::shared_ptr<zv::ILYS_Encounter>>);
+    EXPECT_EQ(modShared::HostEncounter->VisitIEN(), host.encounter()->VisitIEN());
+}

@@ -216,6 +216,10 @@ TEST_F(SuperBillControl, AReloadBehindAnyQuestionOfATickEndsTheTickQuietly)
                 .during(reload);
         else
             host.encounter()->duringPrepare(reload, 44);
+        // Another visit committed while the host prepared is a change the user hears of.
+        if (row.reload == VisitPicked)
+            prompts.answer(ui::IDOK, QStringLiteral("The visit changed while the visit was prepared; nothing was changed."),
+                           QStringLiteral("Patient Changed"));
         answers.log.clear();
         tick(QStringLiteral("DTAP"));
 
@@ -225,7 +229,7 @@ TEST_F(SuperBillControl, AReloadBehindAnyQuestionOfATickEndsTheTickQuietly)
         EXPECT_TRUE(logOf(QStringLiteral("GETASSOC")).isEmpty()); // no store form
         EXPECT_TRUE(logOf(QStringLiteral("SETFREQ")).isEmpty());
         EXPECT_TRUE(prompts.unused().isEmpty());
-        EXPECT_EQ(prompts.messages().size(), row.door == PermissionBox || row.door == VisitWarning ? 1 : 0);
+        EXPECT_EQ(prompts.messages().size(), row.door == PermissionBox || row.door == VisitWarning || row.reload == VisitPicked ? 1 : 0);
         prompts.clearShown();
         site.terminate();
     }

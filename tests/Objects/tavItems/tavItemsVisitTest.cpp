@@ -76,6 +76,55 @@ TEST_F(SuperBillVisit, TickingStoresTheEntriesInOrderThenCountsTheItem)
     EXPECT_EQ(itemNamed(QStringLiteral("DTAP")), dtap);
 }
 
+// A tick that stores several entries, each server step failing in turn: nothing stored is
+// taken back, a store that failed after others offers to store the rest (and only the rest),
+// the item is counted only once it is on the visit, and a failed count leaves the entries.
+TEST_F(SuperBillVisit, ATickEachStepFailingInTurnLosesNothingAndSendsNothingTwice)
+{
+    const QString pov = QStringLiteral("TAVVPOV SET");
+    const QString imm = QStringLiteral("TAVVIMM SET");
+    const QString cpt = QStringLiteral("TAVVCPT SET");
+    const QString freq = QStringLiteral("TAVCPTPR SETFREQ");
+    const struct
+    {
+        const char *name;
+        QString failing;
+        FakeReply reply;
+        const char *box;
+        QStringList sent;
+        bool ticked;
+        int counted;
+    } cases[] = {
+        {"the diagnosis fails", pov, FakeReply::failure(QStringLiteral("link down")), "TAVVPOV SET", {pov}, false, 0},
+        {"the item's procedure is refused", cpt, FakeReply::text(QStringLiteral("-1^Code is inactive")),
+         "Code is inactive", {pov, imm, cpt, cpt}, true, 1},
+        {"the count fails", freq, FakeReply::failure(QStringLiteral("link down")), "TAVCPTPR SETFREQ", {pov, imm, cpt},
+         true, 0},
+    };
+    const auto coded = answers.coded;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.coded = coded;
+        create();
+        visit.clearLog();
+        answers.log.clear();
+        visit.answerNth(c.failing, 1, c.reply);
+        prompts.answer(ui::IDOK, QString::fromLatin1(c.box));
+        if (c.failing != pov) { // the vaccination and the education come after the diagnosis
+            prompts.onForm(QStringLiteral("frmVaccination"), [](QDialog &dialog) { clickIn(dialog, "cmdAdd"); });
+            prompts.onForm(QStringLiteral("frmAddPatEd2"), [](QDialog &dialog) { clickIn(dialog, "cmdCancel"); });
+        }
+        if (c.failing == cpt) // the entries stored are marked; Save sends the item alone
+            prompts.onForm(QStringLiteral("frmAddAssoc"), [](QDialog &dialog) { clickIn(dialog, "cmdOK"); });
+        tick(QStringLiteral("DTAP"));
+        EXPECT_EQ(stores(), c.sent);
+        EXPECT_EQ(ticked().contains(QStringLiteral("DTAP")), c.ticked);
+        EXPECT_EQ(logOf(QStringLiteral("SETFREQ")).size(), c.counted);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        site.terminate();
+    }
+}
+
 // Events behind the tick's questions that leave its entry showing the user's mark: the tick
 // goes on with the entry found again.
 TEST_F(SuperBillVisit, TheTickGoesOnWhenWhatArrivesBehindItsQuestionsLeavesItsEntry)
@@ -172,6 +221,22 @@ TEST_F(SuperBillVisit, ATickStoresNothingMoreWhenThePatientOrVisitChangedBehindI
         QStringList after;  // stored after it when nothing changed
     };
     const Tick ticks[] = {
+        {"tick: the host's Prepare", "Well child visit",
+         [&](std::function<void()> step, bool changes) {
+             host.encounter()->duringPrepare(step, 44);
+             if (!changes)
+                 prompts.onForm(QStringLiteral("frmAddAssoc"), [](QDialog &dialog) { clickIn(dialog, "cmdOK"); });
+         },
+         {},
+         {"TAVVPOV SET", "TAVVCPT SET"}},
+        {"untick: the host's Prepare", "Mmr vaccine",
+         [&](std::function<void()> step, bool changes) {
+             host.encounter()->duringPrepare(step, 44);
+             if (!changes)
+                 prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete this procedure?"));
+         },
+         {},
+         {"DEL 9000010.18^6999"}},
         {"tick: the store form open", "Well child visit",
          [&](std::function<void()> step, bool) {
              prompts.onForm(QStringLiteral("frmAddAssoc"), [](QDialog &dialog) { clickIn(dialog, "cmdOK"); }).during(step);
@@ -246,3 +311,34 @@ TEST_F(SuperBillVisit, LetGoBehindATicksFirstQuestionItStopsQuietly)
         ExpectQuietWhenLetGoBehindADoor(site, session(), prompts, row.door, [&] { tick(QString::fromLatin1(row.item)); });
     }
 }
+
+// The host's Prepare may run a dialog of its own and let the control go meanwhile: a load or
+// a tick under it stops quietly when it returns, sends nothing and shows nothing.
+TEST_F(SuperBillVisit, LetGoInsideTheHostsPrepareItStopsQuietly)
+{
+    const auto deliver = [&](const char *event, const char *stub) {
+        session().fireServerEvent(QString::fromLatin1(event), QString::fromLatin1(stub));
+        QCoreApplication::processEvents();
+    };
+    struct Door
+    {
+        const char *name;
+        int mode;
+        std::function<void()> command;
+    };
+    const Door doors[] = {
+        {"a reload", 12, [&] { deliver("REFRESH", ""); }},
+        {"a visit event's refresh", 12, [&] { deliver("VISIT.900.CPT", "^^^52"); }},
+        {"the super-bills read again", 12, [&] { child<QCheckBox>("chkShowAll")->click(); }},
+        {"a tick", 44, [&] { tick(QStringLiteral("Well child visit")); }},
+        {"an untick", 44, [&] { tick(QStringLiteral("Mmr vaccine")); }},
+    };
+    for (const Door &row : doors) {
+        SCOPED_TRACE(row.name);
+        create();
+        ExpectQuietWhenLetGoBehindADoor(
+            site, session(), prompts, [&](std::function<void()> step) { host.encounter()->duringPrepare(step, row.mode); },
+            row.command);
+    }
+}
+

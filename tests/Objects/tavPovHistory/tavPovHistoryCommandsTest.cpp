@@ -122,6 +122,67 @@ TEST_F(PovHistoryFixture, AddToProblemListSendsEachRowWithItsOnsetOrTheServersDa
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVPROB SET")), 4);
 }
 
+// A code the visit holds already goes again only when the user says so, No the default; the
+// command says on the status line what it added, and the grid's own reload afterwards keeps it.
+TEST_F(PovHistoryFixture, SetAsCurrentPovOfACodeTheVisitHoldsAsksFirstAndSaysWhatItAdded)
+{
+    server.diagnoses = {testkit::DiagnosisAnswers::record(
+        {{1, "7001"}, {5, "250.00"}, {7, "DIABETES MELLITUS TYPE 2"}, {17, "77"}, {19, "123"}})};
+    makeControl();
+    select({"61", "62"});
+    prompts.answer(ui::IDNO, QStringLiteral("250.00 - DIABETES MELLITUS TYPE 2 is already a diagnosis of this visit. Add it again?"),
+                   QStringLiteral("Diagnosis Already on the Visit"));
+    control->cmdAddPov->click();
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPOV SET")), QStringList{"^123^`88^7^High blood pressure^^^^^^^^^^0"});
+    const QString said = QStringLiteral("Added to today's visit: 401.9 High blood pressure. Not added: 250.00 Diabetes.");
+    EXPECT_EQ(session().statusText(), said);
+    session().fireServerEvent(QStringLiteral("TKC.7.POV"));
+    deliverEvents();
+    EXPECT_EQ(loads(), 2);
+    EXPECT_EQ(session().statusText(), said) << "the reload leaves the command's word";
+    host.changePatient(8, QStringLiteral("SECOND,PATIENT"));
+    EXPECT_EQ(loads(), 3);
+    EXPECT_TRUE(session().statusText().isEmpty()) << "the word was about the last patient";
+}
+
+// Add to Problem List over two rows, each row's call failing in turn: the other row goes, and
+// the status line says what stands.
+TEST_F(PovHistoryFixture, AddToProblemListEachRowFailingInTurnSaysWhatStands)
+{
+    const struct
+    {
+        const char *name;
+        const char *failing; // the diagnosis whose call fails
+        FakeReply reply;
+        const char *box;
+        const char *status;
+    } rows[] = {
+        {"the first call fails", "77", FakeReply::failure(QStringLiteral("link down")), "TAVPROB SET",
+         "Added to the problem list: 401.9 High blood pressure. Not added: 250.00 Diabetes."},
+        {"the first is refused", "77", FakeReply::text(QStringLiteral("-2^Already on the problem list")),
+         "Already on the problem list", "Added to the problem list: 401.9 High blood pressure. Not added: 250.00 Diabetes."},
+        {"the second is refused", "88", FakeReply::text(QStringLiteral("-2^Already on the problem list")),
+         "Already on the problem list", "Added to the problem list: 250.00 Diabetes. Not added: 401.9 High blood pressure."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.on(QStringLiteral("TAVPROB SET"), [&row](const FakeCall &call) {
+            if (testkit::VisitFixture::argumentText(call.params).startsWith(QString::fromLatin1(row.failing) + u'^'))
+                return row.reply;
+            return FakeReply::text(QStringLiteral("1"));
+        });
+        makeControl();
+        select({"61", "62"});
+        visit.clearLog();
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.box));
+        control->cmdAddPL->click();
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVPROB SET")), 2) << "one call per row, none twice";
+        EXPECT_EQ(session().statusText(), QString::fromLatin1(row.status));
+        control->Terminate();
+        control.reset();
+    }
+}
+
 TEST_F(PovHistoryFixture, ViewVisitDetailShowsOneReportForTheFirstSelectedRow)
 {
     visit.on(QStringLiteral("TAVUTL GETRPT"), [](const FakeCall &call) {

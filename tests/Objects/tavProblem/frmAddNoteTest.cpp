@@ -3,6 +3,7 @@
 #include "Objects/tavProblem/frmAddNote.h"
 #include "Objects/tavProblem/frmAddProblem.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -29,9 +30,50 @@ TEST(frmAddNote, NotesOfTwoThreeAndSixtyCharacters)
     longer.show();
     QTest::keyClicks(longer.txtNote, QString(61, QLatin1Char('x')));
     EXPECT_EQ(longer.noteText().size(), 60);
+    EXPECT_EQ(longer.lblNoteCount->text(), QStringLiteral("60 of 60 characters: no more fit, 1 left out"));
     longer.close(); // the title bar: Cancel
     EXPECT_TRUE(longer.noteText().isEmpty());
     EXPECT_TRUE(prompts.unused().isEmpty());
+}
+
+// Both note boxes take at most what the server stores of a note, show how much they hold, and
+// say so when typing or a paste met the limit; a save sends the note as the box shows it.
+TEST_F(ProblemFixture, TheNoteBoxesShowWhatTheyHoldAndSayWhatDidNotFit)
+{
+    modShared::InitObjects(true);
+    const QString note75 = QStringLiteral("Patient reports intermittent chest pain on exertion and fever at night too.");
+    ASSERT_EQ(note75.size(), 75);
+    frmAddNote add;
+    frmAddProblem problem;
+    problem.txtNotes->setVisible(true);
+    const struct
+    {
+        const char *name;
+        QPlainTextEdit *box;
+        QLabel *count;
+    } boxes[] = {
+        {"the note form", add.txtNote, add.lblNoteCount},
+        {"a new problem's note", problem.txtNotes, problem.lblNoteCount},
+    };
+    for (const auto &b : boxes) {
+        SCOPED_TRACE(b.name);
+        b.box->window()->show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(b.count->isVisible());
+        b.box->clear();
+        QTest::keyClicks(b.box, QStringLiteral("Fever"));
+        EXPECT_EQ(b.count->text(), QStringLiteral("5 of 60 characters"));
+        b.box->clear();
+        b.box->insertPlainText(note75); // as a paste puts it in
+        EXPECT_EQ(b.box->toPlainText(), note75.left(60));
+        EXPECT_EQ(b.count->text(), QStringLiteral("60 of 60 characters: no more fit, 15 left out"));
+        b.box->textCursor().deletePreviousChar();
+        EXPECT_EQ(b.count->text(), QStringLiteral("59 of 60 characters"));
+    }
+    // An existing problem's notes are in the grid: no note box, no count.
+    problem.txtNotes->setVisible(false);
+    EXPECT_FALSE(problem.lblNoteCount->isVisible());
+    problem.close();
 }
 
 // The notes of an existing problem on its entry form.

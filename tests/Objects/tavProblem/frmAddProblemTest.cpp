@@ -151,15 +151,70 @@ TEST_F(ProblemForm, AFailedOrRefusedSaveStoresNoNoteAndStaysOpen)
     EXPECT_EQ(callCount(QStringLiteral("TAVPRBN SET")), 0);
 }
 
-TEST_F(ProblemForm, ANoteErrorStillSavesTheProblem)
+// A new problem's save, each server step failing in turn (the ID check, the problem, its note;
+// a failed call and an error reply): the form stays open with what the user entered, the box
+// says what failed, and the next Save sends only what did not go through. Once the problem is
+// stored the caller is to show it, even if the user then cancels the note.
+TEST_F(ProblemForm, EachSaveStepFailingInTurnKeepsTheEntriesAndARetrySendsOnlyTheRest)
 {
-    openNew(QStringLiteral("GOUT"));
-    form->txtNotes->setPlainText(QStringLiteral("DIET"));
-    server.override(QStringLiteral("TAVPRBN SET"), FakeReply::text(QStringLiteral("-1^Note not filed")));
-    prompts.answer(zv::ui::IDOK, QStringLiteral("Note not filed"), QStringLiteral("Error"));
-    form->cmdOK->click();
-    EXPECT_TRUE(form->m_bOK);
-    EXPECT_FALSE(form->isVisible());
+    const QString ckid = QStringLiteral("TAVPROB CKID");
+    const QString set = QStringLiteral("TAVPROB SET");
+    const QString note = QStringLiteral("TAVPRBN SET");
+    const QString noteLeft = QStringLiteral("The problem is stored, but its note was not.");
+    const struct
+    {
+        const char *name;
+        QString failing;
+        FakeReply reply;
+        QStringList boxes; // "text|title"
+        bool storedFirst;  // m_bOK after the failed Save
+        QStringList retried; // the calls the second Save makes
+    } cases[] = {
+        {"the ID check fails", ckid, FakeReply::failure(QStringLiteral("link down")), {"TAVPROB CKID|System Error"}, false,
+         {ckid, set, note}},
+        {"the ID is refused", ckid, FakeReply::text(QStringLiteral("-1^ID in use")), {"ID in use|Invalid ID"}, false,
+         {ckid, set, note}},
+        {"the problem fails", set, FakeReply::failure(QStringLiteral("link down")), {"TAVPROB SET|System Error"}, false,
+         {ckid, set, note}},
+        {"the problem is refused", set, FakeReply::text(QStringLiteral("-1^Duplicate problem")), {"Duplicate problem|Error"},
+         false, {ckid, set, note}},
+        {"the note fails", note, FakeReply::failure(QStringLiteral("link down")),
+         {"TAVPRBN SET|System Error", noteLeft + QStringLiteral("|Note Not Saved")}, true, {note}},
+        {"the note is refused", note, FakeReply::text(QStringLiteral("-1^Note not filed")),
+         {"Note not filed|Error", noteLeft + QStringLiteral("|Note Not Saved")}, true, {note}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        form = std::make_unique<frmAddProblem>();
+        openNew(QStringLiteral("GOUT"));
+        form->txtNotes->setPlainText(QStringLiteral("DIET"));
+        session().clearCalls();
+        server.override(c.failing, c.reply);
+        for (const QString &box : c.boxes)
+            prompts.answer(zv::ui::IDOK, box.section(u'|', 0, 0), box.section(u'|', 1, 1));
+        form->cmdOK->click();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->m_bOK, c.storedFirst);
+        EXPECT_EQ(form->txtNotes->toPlainText(), QStringLiteral("DIET"));
+        EXPECT_EQ(form->txtNarrative->toPlainText(), QStringLiteral("GOUT"));
+        EXPECT_EQ(form->txtNarrative->isEnabled(), !c.storedFirst) << "a stored problem takes no more edits";
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+
+        server.clearOverride(c.failing);
+        session().clearCalls();
+        form->cmdOK->click();
+        QStringList sent;
+        for (const auto &call : session().calls()) {
+            if (call.name == ckid || call.name == set || call.name == note)
+                sent << call.name;
+        }
+        EXPECT_EQ(sent, c.retried);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_TRUE(form->m_bOK);
+        ASSERT_FALSE(server.argumentsOf(note).isEmpty());
+        EXPECT_EQ(server.argumentsOf(note).last(), form->m_sProbIEN + QStringLiteral("^^500^^DIET"))
+            << "the note goes with the problem stored";
+    }
 }
 
 TEST_F(ProblemForm, PriorityStepsAndItsPieces)
@@ -265,13 +320,13 @@ TEST_F(ProblemForm, TheIcdLookupFillsTheBoxAndAnEmptyNarrative)
     form->cmdOK->click();
     EXPECT_TRUE(saves().last().startsWith(QStringLiteral("88^Hypertension Nos^")));
 
-    // A cancelled lookup with nothing chosen before empties the box.
+    // A cancelled lookup with nothing chosen before keeps what the user typed, naming nothing.
     form = std::make_unique<frmAddProblem>();
     openNew(QStringLiteral("X"));
     form->txtIcd->setText(QStringLiteral("zzz"));
     prompts.onForm(QStringLiteral("frmLookupPov"), [](QDialog &d) { d.reject(); });
     form->cmdIcd->click();
-    EXPECT_TRUE(form->txtIcd->text().isEmpty());
+    EXPECT_EQ(form->txtIcd->text(), QStringLiteral("zzz"));
     EXPECT_TRUE(form->icdTag().isEmpty());
 }
 
@@ -304,8 +359,10 @@ TEST_F(ProblemForm, SaveClickedWithTheMouseLooksUpTheTypedCodeFirst)
         // "htn" never goes to the server as a code.
         EXPECT_EQ(saves(), row.saves);
         EXPECT_EQ(form->isVisible(), !row.choose);
-        if (!row.choose)
+        if (!row.choose) {
             EXPECT_EQ(form->focusWidget(), form->txtIcd);
+            EXPECT_EQ(form->txtIcd->text(), QStringLiteral("htn")) << "what the user typed stays";
+        }
         EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVICDLK ICDLKUP")).size(), 1);
     }
 }

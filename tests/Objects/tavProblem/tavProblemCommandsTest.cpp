@@ -243,6 +243,164 @@ TEST_F(ProblemCommands, SetAsTodaysPovStoresTheDiagnosisWithTheOnset)
     EXPECT_EQ(callCount(QStringLiteral("TAVVPRV SETVPRV")), 1);
 }
 
+namespace {
+
+// A diagnosis of visit 123 as "TAVVPOV GET" lists it: entry, code, narrative, diagnosis.
+QString visitDiagnosis(const char *entry, const char *code, const char *narrative, const char *icdIen)
+{
+    QStringList record(19);
+    record[0] = QString::fromLatin1(entry);
+    record[4] = QString::fromLatin1(code);
+    record[6] = QString::fromLatin1(narrative);
+    record[16] = QString::fromLatin1(icdIen);
+    record[18] = QStringLiteral("123");
+    return record.join(u'^');
+}
+
+} // namespace
+
+// A code the visit holds already goes again only when the user says so, No the default; the
+// command ends by saying on the status line what it added and what not.
+TEST_F(ProblemCommands, SetAsTodaysPovOfACodeTheVisitHoldsAsksFirstAndSaysWhatItAdded)
+{
+    host.encounter()->setVisitIEN(123);
+    server.visitDiagnoses(QStringLiteral("123")) = {visitDiagnosis("7001", "401.9", "HYPERTENSION, WELL CONTROLLED", "88101")};
+    create();
+    const QString question =
+        QStringLiteral("401.9 - HYPERTENSION, WELL CONTROLLED is already a diagnosis of this visit. Add it again?");
+    const QString title = QStringLiteral("Diagnosis Already on the Visit");
+    select({QStringLiteral("101"), QStringLiteral("103")});
+    prompts.answer(zv::ui::IDNO, question, title);
+    ctl->cmdPOV->click();
+    ASSERT_EQ(prompts.shown().size(), 1);
+    EXPECT_TRUE(prompts.shown()[0].flags & zv::ui::MB_DEFBUTTON2) << "No is the default";
+    const QStringList stored = server.argumentsOf(QStringLiteral("TAVVPOV SET"));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].section(u'^', 4, 4), QStringLiteral("ASTHMA"));
+    EXPECT_EQ(session().statusText(), QStringLiteral("Added to today's visit: 401.9 ASTHMA. Not added: 401.9 HYPERTENSION."));
+
+    // Yes adds it again; a row of a code the visit does not hold goes without a question.
+    select({QStringLiteral("101")});
+    prompts.answer(zv::ui::IDYES, question, title);
+    ctl->cmdPOV->click();
+    EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVVPOV SET")).size(), 2);
+    EXPECT_EQ(session().statusText(), QStringLiteral("Added to today's visit: 401.9 HYPERTENSION."));
+}
+
+// Set as Today's POV over several rows, each server step failing in turn: the other rows are
+// stored, nothing stored is undone, the end says what stands, and a second try sends only what
+// is not on the visit yet (the stored rows are asked about, No the default).
+TEST_F(ProblemCommands, SetAsTodaysPovOverSeveralRowsEachStepFailingInTurn)
+{
+    // The rows go in the grid's order: B-4 ASTHMA, then B-10 HYPERTENSION.
+    const QString partial = QStringLiteral("Added to today's visit: 401.9 ASTHMA. Not added: 401.9 HYPERTENSION.");
+    const QString both = QStringLiteral("Added to today's visit: 401.9 ASTHMA; 401.9 HYPERTENSION.");
+    const struct
+    {
+        const char *name;
+        const char *call;   // the second row's step that fails
+        const char *first;  // the first row's reply to that call, "" for the server's own
+        FakeReply reply;
+        QStringList boxes;  // "text|title"
+        QString status;
+        bool bothStored;
+    } rows[] = {
+        {"the save fails", "TAVVPOV SET", "", FakeReply::failure(QStringLiteral("link down")),
+         {QStringLiteral("TAVVPOV SET|System Error")}, partial, false},
+        {"the save is refused", "TAVVPOV SET", "", FakeReply::text(QStringLiteral("-3^Code 401.9 is inactive")),
+         {QStringLiteral("Code 401.9 is inactive|Error")}, partial, false},
+        {"the visit's diagnoses cannot be read", "TAVVPOV GET", "\r\n", FakeReply::failure(QStringLiteral("link down")),
+         {QStringLiteral("TAVVPOV GET|System Error")}, partial, false},
+        {"the provider step fails", "TAVVPRV SETVPRV", "1", FakeReply::failure(QStringLiteral("link down")),
+         {QStringLiteral("TAVVPRV SETVPRV|System Error"),
+          QStringLiteral("The diagnosis is stored, but the visit's primary provider was not changed.|Primary Provider Not Set")},
+         both, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ContextChange::begin(host, 7, 123);
+        server.visitDiagnoses(QStringLiteral("123")).clear();
+        create();
+        session().clearCalls();
+        const QString call = QString::fromLatin1(row.call);
+        if (*row.first)
+            server.answerOnce(call, QStringLiteral("123"), FakeReply::text(QString::fromLatin1(row.first)));
+        // The save is told apart by its diagnosis; the other calls come in row order.
+        server.answerOnce(call, call == QLatin1String("TAVVPOV SET") ? QStringLiteral("`88101^") : QStringLiteral("123"),
+                          row.reply);
+        for (const QString &box : row.boxes)
+            prompts.answer(zv::ui::IDOK, box.section(u'|', 0, 0), box.section(u'|', 1, 1));
+        select({QStringLiteral("101"), QStringLiteral("103")});
+        ctl->cmdPOV->click();
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        EXPECT_EQ(session().statusText(), row.status);
+
+        // The second try: what the visit holds is asked about, No kept, the rest sent.
+        const qsizetype stores = server.argumentsOf(QStringLiteral("TAVVPOV SET")).size();
+        prompts.answer(zv::ui::IDNO, QStringLiteral("401.9 - ASTHMA is already a diagnosis of this visit."));
+        if (row.bothStored)
+            prompts.answer(zv::ui::IDNO, QStringLiteral("401.9 - HYPERTENSION is already a diagnosis of this visit."));
+        select({QStringLiteral("101"), QStringLiteral("103")});
+        ctl->cmdPOV->click();
+        EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVVPOV SET")).size(), stores + (row.bothStored ? 0 : 1));
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        site.terminate();
+    }
+}
+
+// The doors of Set as Today's POV: the host's Prepare, the question about a code the visit
+// holds, the provider question. Another patient or visit committed behind one stores nothing
+// more for either, and the user hears of it once.
+TEST_F(ProblemCommands, SetAsTodaysPovTellsAChangeBehindAnyOfItsDoorsOnce)
+{
+    const QString primary = QStringLiteral("TAVVPRV SETVPRV");
+    const struct
+    {
+        const char *name;
+        std::function<void(std::function<void()>)> door;
+        const char *told; // after "while "
+        int storedAfterChange;
+    } rows[] = {
+        {"the first row's Prepare", [&](std::function<void()> step) { host.encounter()->duringPrepare(step, 44); },
+         "the diagnosis was being added; nothing was stored.", 0},
+        {"the question about a code the visit holds",
+         [&](std::function<void()> step) {
+             server.visitDiagnoses(QStringLiteral("123")) = {visitDiagnosis("7001", "401.9", "ASTHMA", "88103")};
+             prompts.answer(zv::ui::IDYES, QStringLiteral("is already a diagnosis of this visit")).during(step);
+         },
+         "the question was open; nothing was stored.", 0},
+        {"the provider question",
+         [&](std::function<void()> step) {
+             server.answerOnce(primary, QStringLiteral("123^7^33^P^"), FakeReply::text(QStringLiteral("-1098^Dr X is primary")));
+             prompts.answer(zv::ui::IDYES, QStringLiteral("Are you the primary provider for this visit?")).during(step);
+         },
+         "the question was open; the diagnosis is stored, but the visit's primary provider was not changed.", 1},
+    };
+    for (const auto &row : rows) {
+        for (const ContextChange &change : ContextChanges) {
+            SCOPED_TRACE(std::string(row.name) + ", " + change.name);
+            ContextChange::begin(host, 7, 123);
+            server.visitDiagnoses(QStringLiteral("123")).clear();
+            create();
+            select({QStringLiteral("101"), QStringLiteral("103")});
+            session().clearCalls();
+            row.door([&] { change.commit(host); });
+            change.expectTold(prompts, QString::fromLatin1(row.told));
+            ctl->cmdPOV->click();
+            EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVVPOV SET")).size(), change.changes() ? row.storedAfterChange : 2);
+            if (change.changes())
+                EXPECT_FALSE(server.argumentsOf(primary).contains(QStringLiteral("123^7^33^P^1"))) << "no forced provider call";
+            EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+            EXPECT_EQ(prompts.messages().filter(QStringLiteral("changed")).size(), change.changes() ? 1 : 0) << "told once";
+            // The status line speaks of the patient on show: after a change it says nothing.
+            EXPECT_EQ(session().statusText(),
+                      change.changes() ? QString() : QStringLiteral("Added to today's visit: 401.9 ASTHMA; 401.9 HYPERTENSION."));
+            prompts.clearShown();
+            site.terminate();
+        }
+    }
+}
+
 // A personal or family history goes to today's visit as a diagnosis only when the user says
 // so; the question is a door like any other: behind it the host may commit another patient or
 // visit, and then nothing more is stored.
@@ -262,6 +420,7 @@ TEST_F(ProblemCommands, SetAsTodaysPovAsksFirstForAHistoryProblem)
         SCOPED_TRACE(change.name);
         ContextChange::begin(host, 7, 123);
         server.problems(7) = problems();
+        server.visitDiagnoses(QStringLiteral("123")).clear();
         create();
         select({QStringLiteral("104"), QStringLiteral("101")});
         session().clearCalls();
@@ -276,6 +435,7 @@ TEST_F(ProblemCommands, SetAsTodaysPovAsksFirstForAHistoryProblem)
     // No leaves the history out; the patient's own problem goes.
     ContextChange::begin(host, 7, 123);
     server.problems(7) = problems();
+    server.visitDiagnoses(QStringLiteral("123")).clear();
     create();
     select({QStringLiteral("104"), QStringLiteral("105"), QStringLiteral("101")});
     session().clearCalls();
@@ -354,6 +514,7 @@ TEST_F(ProblemCommands, PermissionsDecideEditingAndPov)
         site.terminate();
         resetShared();
         session().clearCalls();
+        server.visitDiagnoses(QStringLiteral("0")).clear(); // each row's diagnosis new to the visit
         server.setSecurityReply(QString::fromLatin1(row.reply));
         create();
         select({QStringLiteral("103")});

@@ -67,6 +67,52 @@ TEST_F(EducationByDiagnosis, SavePairsTheDiagnosisWithTheTopicThenStoresTheEvent
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPED SET")), QStringList{"^55^7^123^9^3^I^15^^^^^^^^0"});
 }
 
+// The learning health factors' form opens behind the host's Prepare: for the patient and
+// visit this form was opened for only, and not at all once its control was let go there.
+TEST_F(EducationByDiagnosis, TheLearningFactorsOpenOnlyForThePatientAndVisitAfterThePrepare)
+{
+    const struct
+    {
+        const char *name;
+        int kind; // 0 nothing, 1 another patient, 2 another visit, 3 the control let go
+        const char *told;
+    } rows[] = {
+        {"nothing changes", 0, ""},
+        {"another patient", 1, "The patient changed to SECOND,PATIENT while the visit was prepared; no health factor was added."},
+        {"another visit", 2, "The visit changed while the visit was prepared; no health factor was added."},
+        {"the control let go", 3, ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.patient()->setDFN(7);
+        host.encounter()->setVisitIEN(123);
+        bool opened = false;
+        if (row.kind == 0)
+            prompts.onForm(QStringLiteral("frmAddHF"), [&](QDialog &d) {
+                opened = true;
+                d.reject();
+            });
+        if (*row.told)
+            prompts.answer(ui::IDOK, QString::fromLatin1(row.told), QStringLiteral("Patient Changed"));
+        open([&](frmAddIcdEd &f) {
+            host.encounter()->duringPrepare(
+                [&] {
+                    if (row.kind == 1)
+                        host.changePatient(8, QStringLiteral("SECOND,PATIENT"));
+                    else if (row.kind == 2)
+                        host.changeVisit(124);
+                    else if (row.kind == 3)
+                        modShared::MarkControlEnded(&f);
+                },
+                44);
+            f.cmdHF->click();
+            f.reject();
+        });
+        EXPECT_EQ(opened, row.kind == 0);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    }
+}
+
 TEST_F(EducationByDiagnosis, TheLengthIsSentAsTypedFractionsToo)
 {
     prompts.answer(ui::IDOK, QStringLiteral("Value must be between 1 and 999."), QStringLiteral("Invalid Value"));

@@ -178,17 +178,13 @@ TEST_F(DiagnosisEntry, AProviderStepWithoutAReplyKeepsTheFormOpenAndSaysSo)
         form.setIcd(QStringLiteral("Asthma"), QStringLiteral("45"));
         save(form);
         stayedOpen = form.isVisible();
-        // Again: the stored diagnosis is changed, not added twice, and the provider retried.
+        // Again: the stored diagnosis is not sent a second time, only the provider step.
         visit.onText(QStringLiteral("TAVVPRV SETVPRV"), QStringLiteral("1"));
         save(form);
     });
     EXPECT_TRUE(stayedOpen);
     EXPECT_TRUE(saved);
-    const QStringList sets = visit.argumentsOf(QStringLiteral("TAVVPOV SET"));
-    ASSERT_EQ(sets.size(), 2);
-    EXPECT_EQ(sets[0], "^123^`45^7^Asthma^^^^^^^P^@^@^");
-    EXPECT_FALSE(sets[1].section(QLatin1Char('^'), 0, 0).isEmpty()); // the entry the first save made
-    EXPECT_EQ(sets[1].section(QLatin1Char('^'), 1), sets[0].section(QLatin1Char('^'), 1));
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPOV SET")), QStringList{"^123^`45^7^Asthma^^^^^^^P^@^@^"});
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPRV SETVPRV")), (QStringList{"123^7^9^P^", "123^7^9^P^"}));
 }
 
@@ -322,6 +318,8 @@ TEST_F(DiagnosisEntry, AnExtraCodeTheServerCannotNameIsSkippedAndARefusedThirdSt
     });
     prompts.answer(ui::IDOK, QStringLiteral("Code not found"), QStringLiteral("Error"));
     prompts.answer(ui::IDOK, QStringLiteral("Duplicate diagnosis"), QStringLiteral("Error"));
+    prompts.answer(ui::IDOK, QStringLiteral("The diagnosis was saved, but its code c was not."),
+                   QStringLiteral("Extra Code Not Saved"));
     bool stayedOpen = false;
     QString stored;
     const bool saved = execute([&](frmAddPov &form) {
@@ -338,6 +336,70 @@ TEST_F(DiagnosisEntry, AnExtraCodeTheServerCannotNameIsSkippedAndARefusedThirdSt
     EXPECT_EQ(stored, "5001");
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPOV SET")).size(), 2); // no "`-1" entry for "b"
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPRV SETVPRV")), 0);
+}
+
+// A new two-code diagnosis, each server step of Save failing in turn: what was stored stays
+// and is sent no second time, what failed is named, and the next Save sends only the rest.
+TEST_F(DiagnosisEntry, EachSaveStepFailingInTurnAndTheNextSaveSendsOnlyTheRest)
+{
+    server.icds.insert(QStringLiteral("493.90"), QStringLiteral("46^ASTHMA UNSPECIFIED"));
+    const QString set = QStringLiteral("TAVVPOV SET");
+    const QString icd = QStringLiteral("TAVVPOV GETICD");
+    const QString prv = QStringLiteral("TAVVPRV SETVPRV");
+    const struct
+    {
+        const char *name;
+        QString failing;
+        int which; // the call of that name that fails, from 1
+        zv::testkit::FakeReply reply;
+        QStringList boxes; // "text|title"
+        QStringList first; // the calls of the failed Save
+        QStringList next;  // the calls of the next Save
+    } cases[] = {
+        {"the diagnosis fails", set, 1, zv::testkit::FakeReply::failure(QStringLiteral("link down")),
+         {"TAVVPOV SET|System Error"}, {set}, {set, icd, set, prv}},
+        {"the extra code's name fails", icd, 1, zv::testkit::FakeReply::failure(QStringLiteral("link down")),
+         {"TAVVPOV GETICD|System Error", "its code 493.90 was not|Extra Code Not Saved"}, {set, icd}, {icd, set, prv}},
+        {"the extra code is refused", set, 2, zv::testkit::FakeReply::text(QStringLiteral("-1^Duplicate diagnosis")),
+         {"Duplicate diagnosis|Error", "its code 493.90 was not|Extra Code Not Saved"}, {set, icd, set}, {icd, set, prv}},
+        {"the provider step fails", prv, 1, zv::testkit::FakeReply::failure(QStringLiteral("link down")),
+         {"TAVVPRV SETVPRV|System Error", "could not be made the primary provider|Primary Provider Not Set"},
+         {set, icd, set, prv}, {prv}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        visit.clearLog();
+        visit.answerNth(c.failing, c.which, c.reply);
+        for (const QString &box : c.boxes)
+            prompts.answer(ui::IDOK, box.section(u'|', 0, 0), box.section(u'|', 1, 1));
+        const auto sent = [&] {
+            QStringList out;
+            for (const QString &name : visit.calledNames()) {
+                if (name == set || name == icd || name == prv)
+                    out << name;
+            }
+            return out;
+        };
+        QStringList first;
+        bool lockedAfterStore = false;
+        const bool saved = execute([&](frmAddPov &form) {
+            form.txtNarrative->setPlainText(QStringLiteral("Asthma"));
+            form.setIcd(QStringLiteral("Asthma"), QStringLiteral("45"));
+            form.m_sICDcode = QStringLiteral("493.9/493.90");
+            save(form);
+            EXPECT_TRUE(form.isVisible());
+            lockedAfterStore = !form.txtNarrative->isEnabled();
+            first = sent();
+            visit.clearLog();
+            save(form);
+            EXPECT_FALSE(form.isVisible());
+        });
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(lockedAfterStore, c.first.size() > 1) << "a stored diagnosis takes no more edits";
+        EXPECT_EQ(sent(), c.next);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    }
 }
 
 TEST_F(DiagnosisEntry, EditingAnInjuryShowsTheFormWithTheStoredInjuryData)

@@ -23,6 +23,14 @@ protected:
         p[21] = QString::fromLatin1(icd);
         return p.join(QLatin1Char('^'));
     }
+    // A row of a table: patient 7 at visit 123 again, nothing called or deleted yet.
+    void beginRow()
+    {
+        host.patient()->setDFN(7);
+        host.encounter()->setVisitIEN(123);
+        visit.clearLog();
+        visit.deletedEntries.clear();
+    }
 };
 
 } // namespace
@@ -52,7 +60,8 @@ TEST_F(DiagnosisHelpers, DeletePOVAsksRemovesAndOffersTheUsersEducationForTheDia
         server.primaryProvider = QString::fromLatin1(row.primary);
         prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the purpose of visit?"), QStringLiteral("Remove POV?"));
         prompts.answer(ui::IDYES, QString::fromLatin1(row.question), QStringLiteral("Remove Education Events?"));
-        EXPECT_TRUE(modTKC::DeletePOV(QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")));
+        modShared::KeptContext kept;
+        EXPECT_TRUE(modTKC::DeletePOV(kept, QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")));
         EXPECT_EQ(visit.deletedEntries, row.deleted);
         EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVVPED GET")), "7^123");
     }
@@ -80,17 +89,19 @@ TEST_F(DiagnosisHelpers, AFailedOrRefusedRemovalIsNoRemovalAndOffersNothing)
         row.setUp();
         prompts.answer(ui::IDYES, QStringLiteral("Are you sure"), QStringLiteral("Remove POV?"));
         prompts.answer(ui::IDOK, QString::fromLatin1(row.box), QString::fromLatin1(row.title));
-        EXPECT_FALSE(modTKC::DeletePOV(QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")));
+        modShared::KeptContext kept;
+        EXPECT_FALSE(modTKC::DeletePOV(kept, QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")));
         EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPED GET")), 0);
     }
     // No on the question, or no permission: nothing is sent.
     visit.clearLog();
     prompts.answer(ui::IDNO, QStringLiteral("Are you sure"), QStringLiteral("Remove POV?"));
-    EXPECT_FALSE(modTKC::DeletePOV(QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")));
+    modShared::KeptContext kept;
+    EXPECT_FALSE(modTKC::DeletePOV(kept, QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")));
     visit.securityReply = QStringLiteral("0|0|0|0^0~");
     modShared::CheckSecurity(QStringLiteral("TAV DISABLE POV EDITING"), QStringLiteral("TAVZ VPOV EDIT"));
     prompts.answer(ui::IDOK, QStringLiteral("security keys"), QStringLiteral("Insufficient Permissions"));
-    EXPECT_FALSE(modTKC::DeletePOV(QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")));
+    EXPECT_FALSE(modTKC::DeletePOV(kept, QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")));
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV DEL")), 0);
 }
 
@@ -103,26 +114,80 @@ TEST_F(DiagnosisHelpers, ARefusedEducationRemovalIsShownAndTheOthersStillGo)
     });
     prompts.answer(ui::IDYES, QStringLiteral("events?"), QStringLiteral("Remove Education Events?"));
     prompts.answer(ui::IDOK, QStringLiteral("Event is signed"), QStringLiteral("Error"));
-    modTKC::DeletePatientEd(QStringLiteral("123"), QStringLiteral("77"));
+    prompts.answer(ui::IDOK, QStringLiteral("These education events could not be deleted and stay on the visit:\r\n\r\n--> B"),
+                   QStringLiteral("Education Events Not Deleted"));
+    modShared::KeptContext kept;
+    modTKC::DeletePatientEd(kept, QStringLiteral("123"), QStringLiteral("77"));
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPED DEL")), (QStringList{"301", "302", "303"}));
 
     // No events of the diagnosis: no question.
     server.educationEvents.clear();
-    modTKC::DeletePatientEd(QStringLiteral("123"), QStringLiteral("77"));
+    modTKC::DeletePatientEd(kept, QStringLiteral("123"), QStringLiteral("77"));
+}
+
+// A diagnosis removed, then its education events, each later step failing in turn: the
+// removal stands, nothing is deleted twice or after the host moved on behind an error box, and
+// the user hears which events stay on the visit.
+TEST_F(DiagnosisHelpers, AfterTheRemovalEachEducationStepFailingInTurnNamesWhatStays)
+{
+    server.primaryProvider = QStringLiteral("9^DEMO,USER");
+    server.educationEvents = {event("DM-DISEASE PROCESS", "301", "9", "77"), event("DM-DIET", "302", "9", "77")};
+    const QString staysTitle = QStringLiteral("Education Events Not Deleted");
+    const struct
+    {
+        const char *name;
+        const char *failing;
+        bool changeBehindTheBox;
+        QStringList boxes; // after the two questions: "text|title"
+        QStringList deleted;
+    } rows[] = {
+        {"the events cannot be listed", "TAVVPED GET", false,
+         {"TAVVPED GET|System Error",
+          "The education events of this diagnosis could not be looked up; any there are stay on the visit.|" + staysTitle},
+         {"TAVVPOV^7"}},
+        {"the first event's delete fails", "TAVVPED DEL", false,
+         {"TAVVPED DEL|System Error",
+          "These education events could not be deleted and stay on the visit:\r\n\r\n--> DM-DISEASE PROCESS|" + staysTitle},
+         {"TAVVPOV^7", "TAVVPED^302"}},
+        {"another patient behind the failure's box", "TAVVPED DEL", true,
+         {"TAVVPED DEL|System Error",
+          "The patient changed to SECOND,PATIENT while the error was shown; the other education events were not "
+          "deleted.|Patient Changed"},
+         {"TAVVPOV^7"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        beginRow();
+        const QString failing = QString::fromLatin1(row.failing);
+        visit.answerNth(failing, 1, zv::testkit::FakeReply::failure(QStringLiteral("link down")));
+        modShared::KeptContext kept;
+        prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the purpose of visit?"), QStringLiteral("Remove POV?"));
+        if (failing != QLatin1String("TAVVPED GET"))
+            prompts.answer(ui::IDYES, QStringLiteral("related education events?"), QStringLiteral("Remove Education Events?"));
+        for (const QString &box : row.boxes) {
+            auto &answer = prompts.answer(ui::IDOK, box.section(u'|', 0, 0), box.section(u'|', 1, 1));
+            if (row.changeBehindTheBox && box.contains(QStringLiteral("System Error")))
+                answer.during([this] { host.changePatient(8, QStringLiteral("SECOND,PATIENT")); });
+        }
+        EXPECT_TRUE(modTKC::DeletePOV(kept, QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")));
+        EXPECT_EQ(visit.deletedEntries, row.deleted);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    }
 }
 
 TEST_F(DiagnosisHelpers, AddProblemSendsNinePiecesWithTheServersDateWhateverTheLocale)
 {
+    const modShared::KeptContext kept;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(modTKC::AddProblem(QStringLiteral("77"), QStringLiteral("Diabetes"), QString()), "1");
-    EXPECT_EQ(modTKC::AddProblem(QStringLiteral("77"), QStringLiteral("Diabetes"), QStringLiteral("2020")), "1");
+    EXPECT_EQ(modTKC::AddProblem(kept, QStringLiteral("77"), QStringLiteral("Diabetes"), QString()), "1");
+    EXPECT_EQ(modTKC::AddProblem(kept, QStringLiteral("77"), QStringLiteral("Diabetes"), QStringLiteral("2020")), "1");
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVPROB SET")),
               (QStringList{"77^Diabetes^500^12/15/2026^^A^7^^", "77^Diabetes^500^2020^^A^7^^"}));
     QLocale::setDefault(QLocale::c());
 
     visit.onFailure(QStringLiteral("TAVPROB SET"), QStringLiteral("server gone"));
     prompts.answer(ui::IDOK, QStringLiteral("server gone"), QStringLiteral("System Error"));
-    EXPECT_EQ(modTKC::AddProblem(QStringLiteral("77"), QStringLiteral("Diabetes"), QString()), "");
+    EXPECT_EQ(modTKC::AddProblem(kept, QStringLiteral("77"), QStringLiteral("Diabetes"), QString()), "");
 }
 
 // Each question of a removal lets the host move to another patient or visit: what follows it
@@ -153,10 +218,7 @@ TEST_F(DiagnosisHelpers, AChangeBehindARemovalQuestionRemovesNothingMore)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        host.patient()->setDFN(7);
-        host.encounter()->setVisitIEN(123);
-        visit.clearLog();
-        visit.deletedEntries.clear();
+        beginRow();
         modShared::KeptContext kept;
         auto &remove = prompts.answer(ui::IDYES, removeQuestion, QStringLiteral("Remove POV?"));
         if (row.behindRemove)

@@ -14,7 +14,13 @@ namespace modShared {
 
 bool addLearningHealthFactor(QWidget *Parent, bool RequireCACKey)
 {
-    if (!HostEncounter || !modShared::PrepareEncounter(44)) {
+    // The caller's patient and visit, held now: the host's Prepare is a door, behind which it
+    // may commit another or let the caller's control go.
+    KeptContext kept(Parent);
+    const bool ready = HostEncounter && modShared::PrepareEncounter(44);
+    if (!kept.goOnAfterPrepare(QStringLiteral("the visit was prepared"), QStringLiteral("no health factor was added")))
+        return false;
+    if (!ready) {
         WarningBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
         return false;
     }
@@ -22,7 +28,7 @@ bool addLearningHealthFactor(QWidget *Parent, bool RequireCACKey)
     form->m_bLearningHfOnly = true;
     form->SSTab1->setCurrentIndex(0);
     form->m_sUser = QString::number(HostUser ? HostUser->Handle() : 0);
-    form->m_sVisit = QString::number(HostEncounter->VisitIEN());
+    form->m_sVisit = QString::number(kept.VisitIEN());
     form->m_bRequireCACKey = RequireCACKey;
     zv::ui::runModal(*form);
     delete form.data();

@@ -205,6 +205,64 @@ TEST_F(AddAssoc, AFailedStoreKeepsTheFormOpenAndARetryStoresNothingTwice)
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVCPT SET")), 1);
 }
 
+// An item with nothing to choose stored in one go, each store failing in turn (a failed call,
+// an error reply): what was stored stays; when something was, the form opens marking it, Save
+// sends only the rest and Cancel names what stays on the visit; with nothing stored the tick
+// is taken back and a new one starts afresh.
+TEST_F(AddAssoc, EachStoreFailingInTurnKeepsWhatWasStoredAndARetrySendsOnlyTheRest)
+{
+    const QStringList rows3 = {item, line("250", QStringLiteral("DIABETES"), 0), line("21", QStringLiteral("SMOKER"), 6)};
+    const QString pov = QStringLiteral("TAVVPOV SET");
+    const QString hf = QStringLiteral("TAVVHF SET");
+    const QString cpt = QStringLiteral("TAVVCPT SET");
+    const struct
+    {
+        const char *name;
+        QString failing;
+        FakeReply reply;
+        const char *box;  // the failure's box
+        bool retry;       // in the form that opens: Save, else Cancel
+        bool result;
+        QStringList sent; // every store, in order
+        const char *stands; // the box at Cancel, "" for none
+    } cases[] = {
+        {"the diagnosis fails", pov, FakeReply::failure(QStringLiteral("link down")), "TAVVPOV SET", false, false, {pov}, ""},
+        {"the health factor is refused, then Save", hf, FakeReply::text(QStringLiteral("-1^Factor is inactive")),
+         "Factor is inactive", true, true, {pov, hf, hf, cpt}, ""},
+        {"the health factor fails, then Cancel", hf, FakeReply::failure(QStringLiteral("link down")), "TAVVHF SET", false,
+         false, {pov, hf}, "These entries of it were stored and stay on the visit:\r\n\r\n--> DIABETES (Type 0)"},
+        {"the item is refused, then Save", cpt, FakeReply::text(QStringLiteral("-1^Code is inactive")), "Code is inactive",
+         true, true, {pov, hf, cpt, cpt}, ""},
+        {"the item fails, then Cancel", cpt, FakeReply::failure(QStringLiteral("link down")), "TAVVCPT SET", false, false,
+         {pov, hf, cpt},
+         "99213 OFFICE VISIT was not added to the visit. These entries of it were stored and stay on the visit:\r\n\r\n"
+         "--> DIABETES (Type 0)\r\n--> SMOKER (Type 6)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        visit.clearLog();
+        associations(rows3);
+        visit.answerNth(c.failing, 1, c.reply);
+        prompts.answer(ui::IDOK, QString::fromLatin1(c.box));
+        if (*c.stands)
+            prompts.answer(ui::IDOK, QString::fromLatin1(c.stands), QStringLiteral("Item Not Added"));
+        const bool opens = c.failing != pov;
+        frmAddAssoc form;
+        qint32 entry = 0;
+        const bool result = execute(form, entry, opens ? std::function<void(frmAddAssoc &)>([&c](frmAddAssoc &f) {
+            EXPECT_TRUE(f.lblRetry->isVisible());
+            EXPECT_EQ(f.fgAssoc->textMatrix(2, frmAddAssoc::ColDataType), QStringLiteral("Type 0 (stored)"));
+            (c.retry ? f.cmdOK : f.cmdCancel)->click();
+        })
+                                                       : std::function<void(frmAddAssoc &)>());
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(formShown(), opens);
+        EXPECT_EQ(stores(), c.sent);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        prompts.clearShown();
+    }
+}
+
 TEST_F(AddAssoc, FailsWhenNothingCanBeListedOrStored)
 {
     struct Row

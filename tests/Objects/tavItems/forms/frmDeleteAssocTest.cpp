@@ -124,6 +124,8 @@ TEST_F(DeleteAssoc, AFailedAssociatedDeleteDoesNotStopTheOthers)
     visit.onList(QStringLiteral("TAVCPTPR VSTASSOC"), entries);
     visit.onText(QStringLiteral("TAVVIMM DEL"), QStringLiteral("-1^Immunization is locked"));
     prompts.answer(ui::IDOK, QStringLiteral("Immunization is locked"), QStringLiteral("Error"));
+    prompts.answer(ui::IDOK, QStringLiteral("could not be deleted and stay on the visit:\r\n\r\n--> MMR (Immunization)"),
+                   QStringLiteral("Entries Not Deleted"));
     frmDeleteAssoc form;
     EXPECT_TRUE(execute(form, [](frmDeleteAssoc &f) {
         tick(f, 3);
@@ -162,6 +164,73 @@ TEST_F(DeleteAssoc, AFailedDeleteOfTheItemKeepsTheTickAndDeletesNothingTwice)
     prompts.answer(ui::IDOK, QStringLiteral("Procedure is billed"), QStringLiteral("Error"));
     frmDeleteAssoc single;
     EXPECT_FALSE(single.Execute(QStringLiteral("4"), QStringLiteral("17"), QStringLiteral("900")));
+}
+
+// Each delete of an untick failing in turn (a failed call, an error reply): nothing is deleted
+// twice, and the user hears which entries stay on the visit.
+TEST_F(DeleteAssoc, EachDeleteFailingInTurnNamesWhatStays)
+{
+    const QString vfdel = QStringLiteral("TAVUTL VFDEL");
+    const QString imm = QStringLiteral("TAVVIMM DEL");
+    const struct
+    {
+        const char *name;
+        QString failing;
+        const char *entry; // the argument's end that fails
+        FakeReply reply;
+        const char *box;
+        bool again; // in the form left open: Delete again, else Cancel
+        bool result;
+        QStringList deleted;
+        const char *stands; // "text|title", "" for none
+    } cases[] = {
+        {"the diagnosis fails", vfdel, "^302", FakeReply::failure(QStringLiteral("link down")), "TAVUTL VFDEL", false, true,
+         {"TAVVIMM^303", "9000010.18^301"},
+         "99213 OFFICE VISIT was removed from the visit, but these entries of it could not be deleted and stay on the "
+         "visit:\r\n\r\n--> DIABETES (Diagnosis)|Entries Not Deleted"},
+        {"the immunization is refused", imm, "303", FakeReply::text(QStringLiteral("-1^Immunization is locked")),
+         "Immunization is locked", false, true, {"9000010.07^302", "9000010.18^301"},
+         "--> MMR (Immunization)|Entries Not Deleted"},
+        {"the item is refused, then Delete again", vfdel, "^301", FakeReply::text(QStringLiteral("-1^Procedure is billed")),
+         "Procedure is billed", true, true, {"9000010.07^302", "TAVVIMM^303", "9000010.18^301"}, ""},
+        {"the item fails, then Cancel", vfdel, "^301", FakeReply::failure(QStringLiteral("link down")), "TAVUTL VFDEL", false,
+         false, {"9000010.07^302", "TAVVIMM^303"},
+         "99213 OFFICE VISIT stays on the visit. These entries of it were deleted:\r\n\r\n--> DIABETES (Diagnosis)\r\n--> "
+         "MMR (Immunization)|Item Not Removed"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        visit.clearLog();
+        visit.deletedEntries.clear();
+        visit.onList(QStringLiteral("TAVCPTPR VSTASSOC"), entries);
+        const auto normal = visit.handler(c.failing);
+        bool failed = false;
+        visit.on(c.failing, [&](const FakeCall &call) {
+            if (!failed && testkit::VisitFixture::argumentText(call.params).endsWith(QString::fromLatin1(c.entry))) {
+                failed = true;
+                return c.reply;
+            }
+            return normal(call);
+        });
+        prompts.answer(ui::IDOK, QString::fromLatin1(c.box));
+        if (*c.stands) {
+            const QString stands = QString::fromLatin1(c.stands);
+            prompts.answer(ui::IDOK, stands.section(u'|', 0, 0), stands.section(u'|', 1, 1));
+        }
+        frmDeleteAssoc form;
+        EXPECT_EQ(execute(form,
+                          [&c](frmDeleteAssoc &f) {
+                              tick(f, 2);
+                              tick(f, 3);
+                              f.cmdOK->click();
+                              if (f.isVisible())
+                                  (c.again ? f.cmdOK : f.cmdCancel)->click();
+                          }),
+                  c.result);
+        EXPECT_EQ(visit.deletedEntries, c.deleted);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        visit.on(c.failing, normal);
+    }
 }
 
 TEST_F(DeleteAssoc, TheTitleBarCloseIsCancel)

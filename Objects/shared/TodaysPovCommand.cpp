@@ -1,0 +1,59 @@
+#include "Objects/shared/TodaysPovCommand.h"
+
+#include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/control/KeptContext.h"
+#include "Objects/shared/modTKC.h"
+
+namespace modTKC {
+
+TodaysPovCommand::TodaysPovCommand(modShared::KeptContext &Kept)
+    : m_kept(Kept)
+{
+}
+
+bool TodaysPovCommand::add(const QString &IcdIEN, const QString &Narrative, const QString &Onset, const QString &Label)
+{
+    // Each row's doors (the host's Prepare, the questions, an error box) let the host move on:
+    // the next row goes only to the patient and visit the command began with.
+    if (!m_kept.goOnOnce(QStringLiteral("the diagnoses were being added"), QStringLiteral("the rest were not stored")))
+        return false;
+    bool failed = false;
+    bool stored = false;
+    const QString reply = AddVisitPOV(m_kept, IcdIEN, Narrative, Onset, &failed, SameCode::AsksFirst, &stored);
+    if (m_kept.ownerGone())
+        return false;
+    (stored ? m_added : m_notAdded) << Label;
+    // A failed call or a stop inside has been said already; an error reply is shown here.
+    if (!failed && !stored)
+        modShared::CheckRPCError(reply, QString());
+    return m_kept.goOnOnce(QStringLiteral("the diagnoses were being added"), QStringLiteral("the rest were not stored"));
+}
+
+QString StoredSummary(const QString &Where, const QStringList &Added, const QStringList &NotAdded)
+{
+    if (Added.isEmpty() && NotAdded.isEmpty())
+        return {};
+    const QString separator = QStringLiteral("; ");
+    if (Added.isEmpty())
+        return QStringLiteral("Nothing was added to %1 (%2).").arg(Where, NotAdded.join(separator));
+    QString text = QStringLiteral("Added to %1: %2.").arg(Where, Added.join(separator));
+    if (!NotAdded.isEmpty())
+        text += QStringLiteral(" Not added: %1.").arg(NotAdded.join(separator));
+    return text;
+}
+
+QString TodaysPovCommand::summary() const
+{
+    return StoredSummary(QStringLiteral("today's visit"), m_added, m_notAdded);
+}
+
+void TodaysPovCommand::finish() const
+{
+    // After another patient or visit the user was told in a box; the line would speak of the
+    // one on show.
+    const QString text = summary();
+    if (!text.isEmpty() && m_kept.holds())
+        modShared::SetCommandStatus(text);
+}
+
+} // namespace modTKC

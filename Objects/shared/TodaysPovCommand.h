@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace modShared {
+class KeptContext;
+}
+
+namespace modTKC {
+
+// What a command that stores rows says when it ends: "Added to <Where>: A; B. Not added: C."
+// or "Nothing was added to <Where> (C).", "" when it tried no row.
+QString StoredSummary(const QString &Where, const QStringList &Added, const QStringList &NotAdded);
+
+// "Set as Today's POV" over the rows a control chose: each row's diagnosis goes to the visit
+// and patient the command kept (a code the visit holds already only when the user says so),
+// and when the command ends the host's status line says what it added and what not.
+class TodaysPovCommand
+{
+public:
+    explicit TodaysPovCommand(modShared::KeptContext &Kept);
+
+    // One row's diagnosis; Label names it to the user ("401.9 Hypertension"). False when the
+    // command is to stop: the host holds another patient or visit (the user was told) or the
+    // command's owner went. A row not stored for any other reason (no visit, a refusal, a
+    // failed call, the user's No) has been said so and the command goes on.
+    bool add(const QString &IcdIEN, const QString &Narrative, const QString &Onset, const QString &Label);
+    // A row the user left out before it was tried.
+    void leaveOut(const QString &Label) { m_notAdded << Label; }
+    // Puts what the command did on the status line; nothing when it tried no row or the host
+    // holds another patient or visit by now.
+    void finish() const;
+    // "Added to today's visit: ..." with what was not, "" when no row was tried.
+    QString summary() const;
+
+private:
+    modShared::KeptContext &m_kept;
+    QStringList m_added;
+    QStringList m_notAdded;
+};
+
+} // namespace modTKC
