@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QWidget;
 
 namespace modShared {
@@ -9,5 +11,7 @@ namespace modShared {
 // active visit it warns and shows nothing. True when the form was shown, so the caller
 // reloads its list of the patient's learning factors.
 bool addLearningHealthFactor(QWidget *Parent, bool RequireCACKey);
+// The title of the health-factor form when it adds or edits one of the learning factors.
+inline const QString LearningFactorTitle = QStringLiteral("Patient's Learning Health Factors");
 
 } // namespace modShared
