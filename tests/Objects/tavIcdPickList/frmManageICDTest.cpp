@@ -292,10 +292,10 @@ TEST_F(IcdManager, WithoutAListAddZeroFreqAndQueryStopQuietly)
         bill.editable = false;
     prompts.answer(ui::IDNO, noListsQuestion);
     choose(QStringLiteral("502"), QStringLiteral("Cough"));
-    prompts.answer(ui::IDYES, QStringLiteral("Do you want to reset the frequency values to zero"));
     frmManageICD form;
     run(form, [&](QDialog &dialog) {
         click(dialog, "cmdAdd");
+        // No pick list to reset: the question is not put.
         click(dialog, "cmdFreq");
         click(dialog, "cmdQuery");
         dialog.close();
