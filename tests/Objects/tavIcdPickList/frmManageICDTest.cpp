@@ -622,3 +622,43 @@ TEST_F(IcdManagerQuery, TheControlKeepsTheWindowWhileShownAndLetsItGoOnceItsQuer
         control.reset();
     }
 }
+
+// The window opened again while its first query runs: that query's end leaves it the
+// control's, and a second query started there and left running by Exit keeps it until that
+// one has ended as well.
+TEST_F(IcdManagerQuery, AWindowOpenedAgainOutlivesItsFirstQueryAndKeepsTheNextOne)
+{
+    makeControl();
+    prompts.onForm(QStringLiteral("frmManageICD"), [&](QDialog &dialog) {
+        startQuery(dialog);
+        click(dialog, "cmdExit");
+    });
+    control->cmd->click();
+    QPointer<frmManageICD> window = control->manager();
+    ASSERT_TRUE(window);
+    const auto endQuery = [&] {
+        session().releaseAsyncReplies();
+        ASSERT_TRUE(testkit::waitFor([&] { return window && window->runningQuery() && window->runningQuery()->m_bCloned; }));
+        clock.advance(1000); // the tick that ends the run
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    };
+    prompts.answer(ui::IDOK, QStringLiteral("query has finished"));
+    prompts.onForm(QStringLiteral("frmManageICD"), [&](QDialog &dialog) {
+        endQuery();
+        EXPECT_EQ(control->manager(), window.data()) << "the window on show stays the control's";
+        startQuery(dialog);
+        click(dialog, "cmdExit");
+    });
+    control->cmd->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window) << "kept while its second query runs";
+    EXPECT_EQ(control->manager(), window.data());
+    ASSERT_TRUE(window->runningQuery());
+
+    prompts.answer(ui::IDOK, QStringLiteral("query has finished"));
+    endQuery();
+    EXPECT_EQ(control->manager(), nullptr);
+    EXPECT_TRUE(testkit::waitFor([&] { return window.isNull(); }));
+}
