@@ -4,7 +4,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace KepTavIcdPickList {
 
@@ -62,6 +65,11 @@ void frmChoosePov::setChoices(const QString &Code, const QList<Choice> &Choices,
     }
     if (!lstPov->currentItem() && lstPov->count() > 0)
         lstPov->setCurrentRow(0);
+    // Every narrative shows whole.
+    const int widest = lstPov->sizeHintForColumn(0) + 2 * lstPov->frameWidth()
+        + lstPov->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    lstPov->setMinimumWidth(std::min(widest, 900));
+    adjustSize();
 }
 
 QString frmChoosePov::chosen() const
