@@ -787,7 +787,8 @@ QStringList tavEMCtrl::carryOver(int Row, const QString &Stored, const QList<EMS
         const QString povs = RunRPCText(QStringLiteral("TAVVPOV GET"), QString::number(Kept.VisitIEN()), &failed);
         if (!self)
             return {};
-        if (!failed && RPCErrorCode(povs) == 0) {
+        const bool read = !failed && RPCErrorCode(povs) == 0;
+        if (read) {
             for (const VPovRecord &pov : VPovRecord::fromReply(povs)) {
                 if (!pov.icdIen.isEmpty() && (EqualsNoCase(pov.icdName, from.diagnosis) || pov.icdIen == from.diagnosis)) {
                     carry.diagnosis = pov.icdIen;
@@ -796,7 +797,8 @@ QStringList tavEMCtrl::carryOver(int Row, const QString &Stored, const QList<EMS
             }
         }
         if (carry.diagnosis.isEmpty())
-            lost << u"the diagnosis "_s + ProperCase(from.diagnosis) + u" (not found among the visit's diagnoses)"_s;
+            lost << u"the diagnosis "_s + ProperCase(from.diagnosis)
+                    + (read ? u" (not found among the visit's diagnoses)"_s : u" (the visit's diagnoses could not be read)"_s);
     }
     carry.modifier1 = GetPiece(from.modifier1, u"~"_s, 1);
     carry.modifier2 = GetPiece(from.modifier2, u"~"_s, 1);

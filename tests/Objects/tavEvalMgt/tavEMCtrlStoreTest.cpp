@@ -114,6 +114,8 @@ TEST_F(EMFixture, ANewLevelTakesOverTheDiagnosisPrincipalFlagAndModifiersOfTheOn
          {level("99214"), "456^99214^7^^^250^1^9^Y^5001^^2"}, {}},
         {"the diagnosis no longer on the visit", {}, {}, false, {level("99214"), "456^99214^7^^^^1^^Y^5001^"},
          "99213: the diagnosis Diabetes Mellitus Type II (not found among the visit's diagnoses)"},
+        {"the visit's diagnoses unread", {}, {"-1^Diagnoses locked"}, false, {level("99214"), "456^99214^7^^^^1^^Y^5001^"},
+         "99213: the diagnosis Diabetes Mellitus Type II (the visit's diagnoses could not be read)"},
         {"the change refused", {}, {pov}, true, {level("99214"), "456^99214^7^^^250^1^^Y^5001^"},
          "99213: the diagnosis Diabetes Mellitus Type II, the principal procedure flag, the modifier 25 - SIGNIFICANT"},
     };
