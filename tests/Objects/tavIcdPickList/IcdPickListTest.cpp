@@ -1,4 +1,5 @@
 #include "IcdPickListFixture.h"
+#include "../ContextChanges.h"
 #include "../LetGoBehindADoor.h"
 #include "testkit/WaitFor.h"
 #include "../forms/FakeDateControl.h"
@@ -786,4 +787,67 @@ TEST_F(IcdPickListFixture, ClearingRemovesNothingItCannotNameAndStopsWhenTheVisi
     toggle(QStringLiteral("Asthma"));
     EXPECT_TRUE(visit.deletedEntries.isEmpty());
     EXPECT_TRUE(visit.argumentsOf(QStringLiteral("TAVICDPR SETFREQ")).isEmpty());
+}
+
+// A check stores the diagnosis, then counts a use; a clear removes it, then takes the use back.
+// Whichever step fails, the box shows what the visit holds, and the same click made again
+// sends only what did not go through.
+TEST_F(IcdPickListFixture, ACheckOrClearFailingAtEitherStepShowsWhatTheVisitHolds)
+{
+    const struct
+    {
+        const char *name;
+        const char *entry;
+        const char *rpc;      // the failing call
+        const char *argument; // its argument
+        bool asks;            // the removal's question comes first
+        const char *checks;   // afterwards
+        bool retried;         // the click made again once the server takes it
+        QStringList retrySent;
+    } rows[] = {
+        {"the diagnosis stored", "Asthma", "TAVVPOV SET", "^123^`501^7^Asthma^^^^^^^^^^0", false, "010", true,
+         {"TAVVPOV SET ^123^`501^7^Asthma^^^^^^^^^^0", "TAVICDPR SETFREQ 5^501^1"}},
+        {"the use counted", "Asthma", "TAVICDPR SETFREQ", "5^501^1", false, "110", false, {}},
+        {"the diagnosis removed", "COUGH", "TAVVPOV DEL", "9001", true, "010", true,
+         {"TAVVPOV DEL 9001", "TAVICDPR SETFREQ 5^502^-1"}},
+        {"the use taken back", "COUGH", "TAVICDPR SETFREQ", "5^502^-1", true, "000", false, {}},
+    };
+    const QStringList sentNames{"TAVVPOV SET", "TAVVPOV DEL", "TAVICDPR SETFREQ"};
+    for (const auto &row : rows) {
+        for (const bool failedCall : {true, false}) {
+            SCOPED_TRACE(std::string(row.name) + (failedCall ? ", a failed call" : ", an error reply"));
+            lists.coded = {{QStringLiteral("502"), QStringLiteral("9001")}};
+            lists.refusals.clear();
+            lists.install(visit);
+            makeControl();
+            visit.clearLog();
+            const QString rpc = QString::fromLatin1(row.rpc);
+            if (failedCall) {
+                visit.onFailure(rpc, QStringLiteral("link down"));
+                prompts.answer(ui::IDOK, rpc, QStringLiteral("System Error"));
+            } else {
+                lists.refusals.insert(rpc + u'^' + QLatin1String(row.argument), QStringLiteral("-1^Refused by the server"));
+                prompts.answer(ui::IDOK, QStringLiteral("Refused by the server"));
+            }
+            if (row.asks)
+                prompts.answer(ui::IDYES, removeQuestion);
+            toggle(QString::fromLatin1(row.entry));
+            EXPECT_EQ(checks(), QString::fromLatin1(row.checks)) << "what the visit holds";
+            EXPECT_FALSE(control->isBusy());
+            EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+
+            if (row.retried) {
+                lists.refusals.clear();
+                lists.install(visit);
+                visit.clearLog();
+                if (row.asks)
+                    prompts.answer(ui::IDYES, removeQuestion);
+                toggle(QString::fromLatin1(row.entry));
+                EXPECT_EQ(CallsOf(session(), sentNames), row.retrySent);
+                EXPECT_EQ(checks(), QString::fromLatin1(row.asks ? "000" : "110"));
+            }
+            control->Terminate();
+            control.reset();
+        }
+    }
 }

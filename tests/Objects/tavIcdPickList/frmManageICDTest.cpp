@@ -427,6 +427,15 @@ protected:
         click(dialog, "cmdQuery");
     }
     int catLoads() const { return visit.countOf(QStringLiteral("TAVICDPR GETCATS")); }
+    // The background query of Window gets its reply and ends at the next tick.
+    void endQuery(const QPointer<frmManageICD> &Window)
+    {
+        session().releaseAsyncReplies();
+        ASSERT_TRUE(testkit::waitFor([&] { return Window && Window->runningQuery() && Window->runningQuery()->m_bCloned; }));
+        clock.advance(1000); // the tick that ends the run
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
 
     testkit::FakeClock clock{QDateTime(QDate(2026, 12, 15), QTime(10, 0))};
 };
@@ -584,13 +593,7 @@ TEST_F(IcdManagerQuery, TheControlKeepsTheWindowWhileShownAndLetsItGoOnceItsQuer
         ASSERT_TRUE(window) << "kept while its query runs";
         EXPECT_FALSE(window->isVisible());
 
-        const auto endQuery = [&] {
-            session().releaseAsyncReplies();
-            ASSERT_TRUE(testkit::waitFor([&] { return window && window->runningQuery() && window->runningQuery()->m_bCloned; }));
-            clock.advance(1000); // the tick that ends the run
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-        };
+        const auto endQuery = [&] { IcdManagerQuery::endQuery(window); };
         prompts.answer(ui::IDOK, QStringLiteral("query has finished"));
         if (row.where == WhileHidden) {
             endQuery();
@@ -636,16 +639,9 @@ TEST_F(IcdManagerQuery, AWindowOpenedAgainOutlivesItsFirstQueryAndKeepsTheNextOn
     control->cmd->click();
     QPointer<frmManageICD> window = control->manager();
     ASSERT_TRUE(window);
-    const auto endQuery = [&] {
-        session().releaseAsyncReplies();
-        ASSERT_TRUE(testkit::waitFor([&] { return window && window->runningQuery() && window->runningQuery()->m_bCloned; }));
-        clock.advance(1000); // the tick that ends the run
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    };
     prompts.answer(ui::IDOK, QStringLiteral("query has finished"));
     prompts.onForm(QStringLiteral("frmManageICD"), [&](QDialog &dialog) {
-        endQuery();
+        endQuery(window);
         EXPECT_EQ(control->manager(), window.data()) << "the window on show stays the control's";
         startQuery(dialog);
         click(dialog, "cmdExit");
@@ -658,7 +654,7 @@ TEST_F(IcdManagerQuery, AWindowOpenedAgainOutlivesItsFirstQueryAndKeepsTheNextOn
     ASSERT_TRUE(window->runningQuery());
 
     prompts.answer(ui::IDOK, QStringLiteral("query has finished"));
-    endQuery();
+    endQuery(window);
     EXPECT_EQ(control->manager(), nullptr);
     EXPECT_TRUE(testkit::waitFor([&] { return window.isNull(); }));
 }
