@@ -427,6 +427,16 @@ protected:
         click(dialog, "cmdQuery");
     }
     int catLoads() const { return visit.countOf(QStringLiteral("TAVICDPR GETCATS")); }
+    // The control's window, opened with a query that Exit left running.
+    QPointer<frmManageICD> leaveAQueryRunning()
+    {
+        prompts.onForm(QStringLiteral("frmManageICD"), [&](QDialog &dialog) {
+            startQuery(dialog);
+            click(dialog, "cmdExit");
+        });
+        control->cmd->click();
+        return control->manager();
+    }
     // The background query of Window gets its reply and ends at the next tick.
     void endQuery(const QPointer<frmManageICD> &Window)
     {
@@ -584,12 +594,7 @@ TEST_F(IcdManagerQuery, TheControlKeepsTheWindowWhileShownAndLetsItGoOnceItsQuer
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         makeControl();
-        prompts.onForm(QStringLiteral("frmManageICD"), [&](QDialog &dialog) {
-            startQuery(dialog);
-            click(dialog, "cmdExit");
-        });
-        control->cmd->click();
-        QPointer<frmManageICD> window = control->manager();
+        QPointer<frmManageICD> window = leaveAQueryRunning();
         ASSERT_TRUE(window) << "kept while its query runs";
         EXPECT_FALSE(window->isVisible());
 
@@ -632,12 +637,7 @@ TEST_F(IcdManagerQuery, TheControlKeepsTheWindowWhileShownAndLetsItGoOnceItsQuer
 TEST_F(IcdManagerQuery, AWindowOpenedAgainOutlivesItsFirstQueryAndKeepsTheNextOne)
 {
     makeControl();
-    prompts.onForm(QStringLiteral("frmManageICD"), [&](QDialog &dialog) {
-        startQuery(dialog);
-        click(dialog, "cmdExit");
-    });
-    control->cmd->click();
-    QPointer<frmManageICD> window = control->manager();
+    QPointer<frmManageICD> window = leaveAQueryRunning();
     ASSERT_TRUE(window);
     prompts.answer(ui::IDOK, QStringLiteral("query has finished"));
     prompts.onForm(QStringLiteral("frmManageICD"), [&](QDialog &dialog) {
