@@ -585,28 +585,40 @@ void tavEMCtrl::storeExclusive(int Row, const KeptContext &Kept)
         return !self || m_life.isTerminated() || !Kept.goOnOnce(storingLevel, nothingMore) || build != m_builds;
     };
     const QString code = cell(Row, ColCode);
-    // The new level is stored first: the level it replaces goes only once it is on the visit.
-    setChecked(Row, true);
-    const QString stored = addEntry(Kept, code, QString(), QString(), QString());
-    if (stale())
-        return;
-    if (storeFailed(stored)) {
-        setChecked(Row, false);
-        fgData->setTextMatrix(Row, ColVcptIen, QString());
-        return;
+    const QString notChanged = QStringLiteral("Level of Service Not Changed");
+    // This table's other stored rows: the levels the new one replaces that the grid shows.
+    QList<int> rows;
+    QStringList rowEntries;
+    for (int i = 1; i < fgData->rows(); ++i) {
+        if (i != Row && isChecked(i) && !cell(i, ColVcptIen).isEmpty()) {
+            rows << i;
+            rowEntries << cell(i, ColVcptIen);
+        }
     }
-    fgData->setTextMatrix(Row, ColVcptIen, stored);
+    const auto codesOf = [this](const QList<int> &Rows) {
+        QStringList out;
+        for (const int i : Rows)
+            out << cell(i, ColCode);
+        return out;
+    };
 
-    // The visit's services, read while the levels the new one replaces are still there: what
-    // they hold is taken over before they go.
+    // The visit's services first, while nothing has changed: what the replaced levels hold is
+    // taken over from them, and the visit's other levels are found among them. Unread, nothing
+    // is known of either, so the level is not changed.
     bool failed = false;
     const QString reply = RunRPCText(QStringLiteral("TAVVCPT GET"),
                                      QStringLiteral("%1^^%2^MEDICAL").arg(Kept.DFN()).arg(Kept.VisitIEN()), &failed);
+    const bool unread = failed || CheckRPCError(reply, QString());
     if (stale())
         return;
-    // Unread, what they hold is unknown: they stay, and the grid shows them still stored.
-    if (failed || CheckRPCError(reply, QString()))
+    if (unread) {
+        setChecked(Row, false);
+        fgData->setRow(Row);
+        WarningBox(QStringLiteral("The visit's services could not be read, so %1 was not stored.").arg(code) + crlf + crlf
+                       + standingText(codesOf(rows), QStringLiteral("No other level of this table is stored on the visit.")),
+                   notChanged);
         return;
+    }
     const QList<EMServiceRecord> records = EMServiceRecord::fromReply(reply);
     const auto recordOf = [&](const QString &Ien) -> EMServiceRecord {
         for (const EMServiceRecord &r : records) {
@@ -615,47 +627,88 @@ void tavEMCtrl::storeExclusive(int Row, const KeptContext &Kept)
         }
         return {};
     };
-    // This table's other stored rows, then the visit's other office-visit and consultation levels.
-    QList<int> rows;
-    QStringList rowEntries;
     QList<EMServiceRecord> replaced;
-    for (int i = 1; i < fgData->rows(); ++i) {
-        const QString ien = cell(i, ColVcptIen);
-        if (i == Row || !isChecked(i) || ien.isEmpty())
-            continue;
-        rows << i;
-        rowEntries << ien;
-        EMServiceRecord r = recordOf(ien);
+    for (const int i : std::as_const(rows)) {
+        EMServiceRecord r = recordOf(cell(i, ColVcptIen));
         r.code = cell(i, ColCode);
-        r.vcptIen = ien;
+        r.vcptIen = cell(i, ColVcptIen);
         replaced << r;
     }
+    // The visit's other office-visit and consultation levels.
     QList<EMServiceRecord> others;
     for (const EMServiceRecord &r : records) {
         bool numeric = false;
         const int c = r.code.toInt(&numeric);
-        if (numeric && r.code != code && isReplacedLevel(c) && !rowEntries.contains(r.vcptIen) && r.vcptIen != stored)
+        if (numeric && r.code != code && isReplacedLevel(c) && !rowEntries.contains(r.vcptIen))
             others << r;
     }
     replaced << others;
+    QStringList standing;
+    for (const EMServiceRecord &r : std::as_const(replaced))
+        standing << r.code;
+
+    // The new level is stored before any level it replaces goes.
+    setChecked(Row, true);
+    const QString stored = addEntry(Kept, code, QString(), QString(), QString());
+    if (stale())
+        return;
+    if (storeFailed(stored)) {
+        setChecked(Row, false);
+        fgData->setTextMatrix(Row, ColVcptIen, QString());
+        if (!standing.isEmpty())
+            WarningBox(QStringLiteral("%1 could not be stored.").arg(code) + crlf + crlf + standingText(standing), notChanged);
+        return;
+    }
+    fgData->setTextMatrix(Row, ColVcptIen, stored);
 
     const QStringList dropped = carryOver(Row, stored, replaced, Kept);
     if (stale())
         return;
 
+    QStringList notRemoved;
+    bool removedAny = false;
     for (const int i : std::as_const(rows)) {
         const bool removed = deleteRowEntries(i, Kept);
         if (stale())
             return;
-        if (removed)
+        if (removed) {
             setChecked(i, false);
+            removedAny = true;
+            continue;
+        }
+        if (!removedAny) {
+            // The table keeps one level: the one that could not go stays, and the new one,
+            // which took nothing from it that it does not still hold, is taken off again.
+            const bool undone = removeEntry(stored, Kept);
+            if (stale())
+                return;
+            if (undone) {
+                setChecked(Row, false);
+                fgData->setTextMatrix(Row, ColVcptIen, QString());
+                fgData->setRow(i);
+                WarningBox(QStringLiteral("%1 could not be removed, so %2 was taken off the visit again.")
+                                   .arg(cell(i, ColCode), code)
+                               + crlf + crlf + standingText(standing),
+                           notChanged);
+                return;
+            }
+            fgData->setRow(Row);
+            WarningBox(QStringLiteral("%1 could not be removed, and %2 could not be taken off the visit again: both are on "
+                                      "the visit. Clear the one that should go.")
+                           .arg(cell(i, ColCode), code),
+                       QStringLiteral("Level of Service Changed"));
+            return;
+        }
+        notRemoved << cell(i, ColCode);
     }
     for (const EMServiceRecord &record : std::as_const(others)) {
         const bool removed = removeEntry(record.vcptIen, Kept);
         if (stale())
             return;
-        if (!removed)
+        if (!removed) {
+            notRemoved << record.code;
             continue;
+        }
         for (int r = 1; r < fgData->rows(); ++r) {
             if (cell(r, ColCode) == record.code) {
                 setChecked(r, false);
@@ -664,11 +717,26 @@ void tavEMCtrl::storeExclusive(int Row, const KeptContext &Kept)
         }
     }
     fgData->setRow(Row);
-    if (!dropped.isEmpty()) {
-        InfoBox(QStringLiteral("The level %1 is stored, but it did not take over from the level it replaced:").arg(code) + crlf
-                    + crlf + dropped.join(crlf),
-                QStringLiteral("Level of Service Changed"));
-    }
+    if (dropped.isEmpty() && notRemoved.isEmpty())
+        return;
+    QString told = QStringLiteral("The level %1 is stored").arg(code);
+    if (!dropped.isEmpty())
+        told += QStringLiteral(", but it did not take over from the level it replaced:") + crlf + crlf + dropped.join(crlf);
+    else
+        told += u'.';
+    if (!notRemoved.isEmpty())
+        told += crlf + crlf + QStringLiteral("Could not be removed: ") + standingText(notRemoved);
+    InfoBox(told, QStringLiteral("Level of Service Changed"));
+}
+
+QString tavEMCtrl::standingText(const QStringList &Codes, const QString &None)
+{
+    if (Codes.isEmpty())
+        return None;
+    if (Codes.size() == 1)
+        return Codes.first() + QStringLiteral(" stays on the visit.");
+    return QStringList(Codes.mid(0, Codes.size() - 1)).join(u", "_s) + QStringLiteral(" and ") + Codes.last()
+        + QStringLiteral(" stay on the visit.");
 }
 
 QStringList tavEMCtrl::carryOver(int Row, const QString &Stored, const QList<EMServiceRecord> &Replaced,
@@ -719,7 +787,8 @@ QStringList tavEMCtrl::carryOver(int Row, const QString &Stored, const QList<EMS
         const QString povs = RunRPCText(QStringLiteral("TAVVPOV GET"), QString::number(Kept.VisitIEN()), &failed);
         if (!self)
             return {};
-        if (!failed && RPCErrorCode(povs) == 0) {
+        const bool read = !failed && RPCErrorCode(povs) == 0;
+        if (read) {
             for (const VPovRecord &pov : VPovRecord::fromReply(povs)) {
                 if (!pov.icdIen.isEmpty() && (EqualsNoCase(pov.icdName, from.diagnosis) || pov.icdIen == from.diagnosis)) {
                     carry.diagnosis = pov.icdIen;
@@ -728,7 +797,8 @@ QStringList tavEMCtrl::carryOver(int Row, const QString &Stored, const QList<EMS
             }
         }
         if (carry.diagnosis.isEmpty())
-            lost << u"the diagnosis "_s + ProperCase(from.diagnosis) + u" (not found among the visit's diagnoses)"_s;
+            lost << u"the diagnosis "_s + ProperCase(from.diagnosis)
+                    + (read ? u" (not found among the visit's diagnoses)"_s : u" (the visit's diagnoses could not be read)"_s);
     }
     carry.modifier1 = GetPiece(from.modifier1, u"~"_s, 1);
     carry.modifier2 = GetPiece(from.modifier2, u"~"_s, 1);
@@ -770,10 +840,12 @@ bool tavEMCtrl::deleteRowEntries(int Row, const KeptContext &Kept)
     const bool secondRemoved = removeEntry(second, Kept);
     if (!self || build != m_builds)
         return false;
-    // What the server still holds stays listed.
+    // What the server still holds stays listed: a first code alone shows alone.
     const bool both = firstRemoved && secondRemoved;
     fgData->setTextMatrix(Row, ColVcptIen,
                           both ? QString() : (firstRemoved ? QString() : first) + u'^' + (secondRemoved ? QString() : second));
+    if (!firstRemoved && secondRemoved && !second.isEmpty())
+        fgData->setTextMatrix(Row, ColCode, cell(Row, ColCode).left(5));
     return both;
 }
 
@@ -892,6 +964,16 @@ void tavEMCtrl::ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Ca
     }
     fgData->setTextMatrix(Row, ColCode, codes);
     const QString narrative = Text.trimmed() + minutesSuffix;
+    const auto additionalOf = [](const QString &Codes) {
+        const qsizetype comma = Codes.indexOf(u", "_s);
+        return comma < 0 ? QString() : Codes.mid(comma + 2);
+    };
+    // A step the server did not take ends the change: the row shows the codes the visit holds
+    // now, and the minutes stay open to be entered again, which sends only what is missing.
+    const auto stopAt = [&](const QString &Shown) {
+        fgData->setTextMatrix(Row, ColCode, Shown);
+        *Cancel = true;
+    };
 
     if (codes.startsWith(u"99291"_s) || codes.startsWith(u"99289"_s)) {
         const QString entries = cell(Row, ColVcptIen);
@@ -899,9 +981,7 @@ void tavEMCtrl::ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Ca
         if (stale())
             return;
         if (storeFailed(reply)) {
-            // Nothing new is stored: the row shows what it held, and the minutes stay open.
-            fgData->setTextMatrix(Row, ColCode, before);
-            *Cancel = true;
+            stopAt(before);
             return;
         }
         // A code on the visit is a checked row, whether its box or its minutes came first.
@@ -915,15 +995,23 @@ void tavEMCtrl::ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Ca
             const bool removed = removeEntry(piece(entries, 1), kept);
             if (stale())
                 return;
+            if (!removed) {
+                stopAt(before);
+                return;
+            }
             // With no add-on entry the column is empty, not a bare "^".
-            if (removed)
-                fgData->setTextMatrix(Row, ColVcptIen, piece(entries, 2).isEmpty() ? QString() : u'^' + piece(entries, 2));
+            fgData->setTextMatrix(Row, ColVcptIen, piece(entries, 2).isEmpty() ? QString() : u'^' + piece(entries, 2));
         }
     }
 
-    const qsizetype comma = codes.indexOf(u", "_s);
-    const QString additional = comma < 0 ? QString() : codes.mid(comma + 2);
+    const QString additional = additionalOf(codes);
     const QString entries = cell(Row, ColVcptIen);
+    // What the row holds when the add-on step fails: the first code as it stands now, with the
+    // add-on entry stored before, if any, as it was.
+    const QString first = codes.startsWith(u"99291"_s) || codes.startsWith(u"99289"_s) ? codes.left(5) : before.left(5);
+    const QString heldBefore = piece(entries, 2).isEmpty() || additionalOf(before).isEmpty()
+        ? (piece(entries, 1).isEmpty() && piece(entries, 2).isEmpty() ? QString() : first)
+        : first + u", "_s + additionalOf(before);
     if (additional.startsWith(u"99292"_s) || additional.startsWith(u"99290"_s)) {
         const qsizetype times = codes.indexOf(u" x "_s);
         const QString quantity = times < 0 ? QString() : codes.mid(times + 3);
@@ -931,9 +1019,7 @@ void tavEMCtrl::ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Ca
         if (stale())
             return;
         if (storeFailed(reply)) {
-            // Only the first code is on the visit.
-            fgData->setTextMatrix(Row, ColCode, codes.left(5));
-            *Cancel = true;
+            stopAt(heldBefore);
             return;
         }
         if (piece(entries, 2).isEmpty())
@@ -942,8 +1028,11 @@ void tavEMCtrl::ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Ca
         const bool removed = removeEntry(piece(entries, 2), kept);
         if (stale())
             return;
-        if (removed)
-            fgData->setTextMatrix(Row, ColVcptIen, piece(entries, 1));
+        if (!removed) {
+            stopAt(heldBefore);
+            return;
+        }
+        fgData->setTextMatrix(Row, ColVcptIen, piece(entries, 1));
     }
     // Column 2 stays hidden in this table.
     fgData->autoSize(ColDescription, ColDescription);

@@ -128,6 +128,10 @@ private:
     // of them can; the lines telling what the new level did not take over.
     QStringList carryOver(int Row, const QString &Stored, const QList<EMServiceRecord> &Replaced,
                           const modShared::KeptContext &Kept);
+    // "99213 stays on the visit." for the levels Codes that a change left on the visit; None
+    // when there are none.
+    static QString standingText(const QStringList &Codes,
+                                const QString &None = QStringLiteral("No other level of service is stored on the visit."));
     // A minutes cell that holds no minutes (blanks are none).
     bool minutesEmpty(int Row) const;
     void setChecked(int Row, bool Checked);

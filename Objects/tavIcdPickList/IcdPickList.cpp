@@ -6,7 +6,9 @@
 #include "Objects/shared/modTKC.h"
 #include "Objects/shared/modTKCDiagnoses.h"
 #include "Objects/shared/records/RecordReply.h"
+#include "Objects/shared/records/VPovRecord.h"
 #include "Objects/tavIcdPickList/IcdItemRecord.h"
+#include "Objects/tavIcdPickList/frmChoosePov.h"
 #include "Objects/tavIcdPickList/frmManageICD.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/ui/Doors.h"
@@ -616,16 +618,32 @@ void IcdPickList::storeCheck(KeptContext &Kept, QListWidgetItem *Entry, bool Che
                 revert();
             return;
         }
-        // The new visit diagnosis's IEN goes into one piece, whatever else the reply holds.
+        // The new visit diagnosis's IEN goes into one piece, whatever else the reply holds; the
+        // item keeps it as the diagnosis its tick stands for.
         storePov(GetPiece(result, zv::caret, 1).trimmed());
+        m_tickedPovs.insert(tickKey(Kept, item.itemIen), GetPiece(result, zv::caret, 1).trimmed());
     } else {
-        const bool removed = modTKC::DeletePOV(Kept, QString::number(Kept.VisitIEN()), item.povIen, item.icdIen);
+        const Removal removal = diagnosisToRemove(Kept, item);
+        if (!self || m_life.isTerminated())
+            return;
+        if (removal.stop) {
+            revert();
+            return;
+        }
+        // No diagnosis of the code on the visit: nothing to remove, and no use to take back.
+        if (removal.povIen.isEmpty()) {
+            storePov(QString());
+            return;
+        }
+        const bool removed = modTKC::DeletePOV(Kept, QString::number(Kept.VisitIEN()), removal.povIen, item.icdIen);
         if (!self || m_life.isTerminated())
             return;
         if (!removed) {
             revert();
             return;
         }
+        if (m_tickedPovs.value(tickKey(Kept, item.itemIen)) == removal.povIen)
+            m_tickedPovs.remove(tickKey(Kept, item.itemIen));
         storePov(QString());
     }
     if (stopped())
@@ -634,6 +652,52 @@ void IcdPickList::storeCheck(KeptContext &Kept, QListWidgetItem *Entry, bool Che
                                      + (Checked ? QStringLiteral("1") : QStringLiteral("-1")));
     if (self)
         CheckRPCError(reply, QString());
+}
+
+QString IcdPickList::tickKey(const KeptContext &Kept, const QString &ItemIen)
+{
+    return QString::number(Kept.VisitIEN()) + zv::caret + ItemIen;
+}
+
+IcdPickList::Removal IcdPickList::diagnosisToRemove(KeptContext &Kept, const IcdItemRecord &Item)
+{
+    QPointer<IcdPickList> self(this);
+    const QString own = m_tickedPovs.value(tickKey(Kept, Item.itemIen));
+    bool failed = false;
+    const QString reply = RunRPCText(QStringLiteral("TAVVPOV GET"), QString::number(Kept.VisitIEN()), &failed);
+    const bool unread = failed || CheckRPCError(reply, QString());
+    if (!self || m_life.isTerminated()
+        || !Kept.goOnOnce(QStringLiteral("the diagnosis was being removed"), QStringLiteral("nothing was deleted")))
+        return {.stop = true};
+    if (unread) {
+        // Only the diagnosis this item's own tick stored is known to be the one.
+        if (!own.isEmpty())
+            return {own};
+        WarningBox(QStringLiteral("The visit's diagnoses could not be read, so none was removed."),
+                   QStringLiteral("Diagnosis Not Removed"));
+        return {.stop = true};
+    }
+    QList<frmChoosePov::Choice> same;
+    for (const VPovRecord &pov : VPovRecord::fromReply(reply)) {
+        if (!pov.vpovIen.isEmpty() && pov.icdIen == Item.icdIen)
+            same << frmChoosePov::Choice{pov.vpovIen, pov.narrative.isEmpty() ? pov.icdName : pov.narrative};
+    }
+    // One of the code: that one. None listed: the one the item names, if it names one.
+    if (same.size() < 2)
+        return {same.isEmpty() ? Item.povIen : same.first().povIen};
+    // Several of the code: the user chooses, the one the tick stored (or the server names)
+    // chosen first.
+    QPointer<frmChoosePov> form = new frmChoosePov(this);
+    form->setChoices(Item.icdCode, same, own.isEmpty() ? Item.povIen : own);
+    const int result = m_forms.run(*form);
+    if (!self || result < 0)
+        return {.stop = true};
+    const QString chosen = form ? form->chosen() : QString();
+    delete form.data();
+    if (result != QDialog::Accepted || m_life.isTerminated()
+        || !Kept.goOnOnce(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")))
+        return {.stop = true};
+    return {chosen};
 }
 
 void IcdPickList::endCheck()

@@ -30,6 +30,7 @@ class UpDown;
 namespace KepTavIcdPickList {
 
 class frmManageICD;
+struct IcdItemRecord;
 
 // The source name the control gives its error reports.
 inline const QString IcdPickListModule = QStringLiteral("IcdPickList");
@@ -106,6 +107,16 @@ private:
     void lstCat_Click();
     void lstItems_ItemCheck(QListWidgetItem *Entry);
     void storeCheck(modShared::KeptContext &Kept, QListWidgetItem *Entry, bool Checked);
+    // The visit diagnosis clearing Item removes: "" when the visit holds none of its code; stop
+    // when nothing is to be removed (the user cancelled, the diagnoses could not be read, or the
+    // command ended behind a door).
+    struct Removal
+    {
+        QString povIen;
+        bool stop = false;
+    };
+    Removal diagnosisToRemove(modShared::KeptContext &Kept, const IcdItemRecord &Item);
+    static QString tickKey(const modShared::KeptContext &Kept, const QString &ItemIen);
     void endCheck();
     // A check being stored or a load running: events wait for its end.
     bool isHeld() const;
@@ -134,6 +145,9 @@ private:
     QStringList m_Items;                      // the records of the pick list on show, by reply order
     QHash<QString, QListWidgetItem *> m_byItem; // the topmost entry of each item IEN
     QString m_sLastTip;
+    // The visit diagnosis each item's tick stored, by "<visit>^<item IEN>": clearing the item
+    // removes that one when the visit holds several of its code.
+    QHash<QString, QString> m_tickedPovs;
 
     modShared::ControlLifecycle<IcdPickList> m_life{this};
     std::shared_ptr<modShared::SessionSink<IcdPickList>> m_sessionSink;

@@ -476,6 +476,7 @@ void frmAddPatEd::lstHF_DblClick()
         return;
     try {
         frmAddHF form(this);
+        form.setWindowTitle(LearningFactorTitle);
         form.cmdOK->setText(QStringLiteral("&Save"));
         form.SSTab1->setTabVisible(1, false);
         form.SSTab1->setTabText(0, QStringLiteral("Edit &Health Factor"));

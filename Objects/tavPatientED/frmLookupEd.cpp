@@ -198,6 +198,27 @@ QStringList frmLookupEd::tickedTopics() const
     return out;
 }
 
+QStringList frmLookupEd::topicNames(const QStringList &Topics) const
+{
+    QStringList out;
+    for (int i = 0; i < lstItems->count(); ++i) {
+        if (Topics.contains(QString::number(lstItems->item(i)->data(numberRole).toInt())))
+            out << lstItems->item(i)->text();
+    }
+    return out;
+}
+
+void frmLookupEd::untickTopics(const QStringList &Topics)
+{
+    // No user's tick: the click that follows a tick is not waited for.
+    m_bFilling = true;
+    for (int i = 0; i < lstItems->count(); ++i) {
+        if (Topics.contains(QString::number(lstItems->item(i)->data(numberRole).toInt())))
+            lstItems->item(i)->setCheckState(Qt::Unchecked);
+    }
+    m_bFilling = false;
+}
+
 void frmLookupEd::Activate()
 {
     m_bSuppressEvents = false;

@@ -28,6 +28,10 @@ public:
     QString comprehensionCode() const;
     // The ticked topics' IENs, in list order.
     QStringList tickedTopics() const;
+    // The names of the topics of these IENs (ticked or not), in list order.
+    QStringList topicNames(const QStringList &Topics) const;
+    // Ticks off the topics of these IENs: a quick save stored them.
+    void untickTopics(const QStringList &Topics);
 
     QToolButton *cmdPL = nullptr;
     QLabel *lblItemsCount = nullptr;

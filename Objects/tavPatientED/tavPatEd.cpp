@@ -34,7 +34,9 @@ namespace {
 // The grid's columns; those from "VPED IEN" on are hidden.
 const GridColumn columns[] = {
     {.title = u"Visit Date"_s, .width = 1000, .date = true},
-    {.title = u"Education Topic"_s, .width = 4000, .alignment = Qt::AlignLeft | Qt::AlignTop},
+    // Left and on the row's line as the texts beside it: the rows hold one line each, and text
+    // at a row's top edge stands higher than its neighbours.
+    {.title = u"Education Topic"_s, .width = 4000, .alignment = Qt::AlignLeft | Qt::AlignVCenter},
     {.title = u"Comprehension"_s, .width = 1000},
     {.title = u"Status"_s},
     {.title = u"Objectives"_s},

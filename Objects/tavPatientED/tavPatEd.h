@@ -106,6 +106,11 @@ private:
     void Add();
     void QuickSave(frmLookupEd &Selector, modShared::KeptContext &Kept);
     void keepSelector(QPointer<frmLookupEd> Selector, const modShared::KeptContext &Kept);
+    // After a quick save stopped part-way: the topics stored are ticked off, and the length
+    // left keeps each remaining topic's Share of it.
+    static void keepUnstored(frmLookupEd &Selector, const QStringList &Stored, int Ticked, const QString &Share);
+    // Reloads the list with the events stored, then says which topics were stored and which wait.
+    void tellStoredInPart(const QPointer<frmLookupEd> &Selector, const QStringList &Stored);
     void Edit();
     void Delete();
 

@@ -133,17 +133,46 @@ void tavPatEd::QuickSave(frmLookupEd &Selector, KeptContext &Kept)
     const int user = HostUser ? HostUser->Handle() : 0;
     const QString comprehension = Selector.comprehensionCode();
     const QString type = Selector.optType[0]->isChecked() ? QStringLiteral("I") : QStringLiteral("G");
+    QStringList stored;
     for (const QString &topic : topics) {
         const QString argument = QuickSaveArgument(topic, dfn, visit, user, comprehension, type, hasLength ? &length : nullptr);
         const RpcReply reply = RunRPCReply(QStringLiteral("TAVVPED SET"), argument);
-        // A refused or failed save stops the rest; the selector waits for the next Add.
+        // A refused or failed save stops the rest; the selector waits for the next Add with
+        // the topics not stored still ticked.
         if (reply.failed || CheckRPCError(reply.text, QString())) {
+            if (!stored.isEmpty() && selector)
+                keepUnstored(*selector, stored, int(topics.size()), length);
             keepSelector(selector, Kept);
+            if (!stored.isEmpty() && !Kept.ownerGone() && !m_life.isTerminated())
+                tellStoredInPart(selector, stored);
             return;
         }
+        stored << topic;
     }
     delete &Selector;
     LoadEd();
+}
+
+void tavPatEd::keepUnstored(frmLookupEd &Selector, const QStringList &Stored, int Ticked, const QString &Share)
+{
+    Selector.untickTopics(Stored);
+    // The minutes shared out stay with the events stored: the topics left keep their share.
+    if (!Share.isEmpty())
+        Selector.txtTime->setText(QString::number(Share.toInt() * (Ticked - int(Stored.size()))));
+}
+
+void tavPatEd::tellStoredInPart(const QPointer<frmLookupEd> &Selector, const QStringList &Stored)
+{
+    const QStringList names = Selector ? Selector->topicNames(Stored) : QStringList();
+    const QStringList left = Selector ? Selector->topicNames(Selector->tickedTopics()) : QStringList();
+    const QPointer<tavPatEd> self(this);
+    // The events stored show in the list before the user is told.
+    LoadEd();
+    if (!self || m_life.isTerminated())
+        return;
+    InfoBox(QStringLiteral("Stored: ") + names.join(QStringLiteral(", ")) + QStringLiteral("\r\nNot stored: ")
+                + left.join(QStringLiteral(", ")) + QStringLiteral("\r\n\r\nAdd shows the topics not stored still ticked."),
+            QStringLiteral("Education Events Not All Stored"));
 }
 
 void tavPatEd::keepSelector(QPointer<frmLookupEd> Selector, const KeptContext &Kept)

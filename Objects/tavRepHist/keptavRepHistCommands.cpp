@@ -192,6 +192,7 @@ void keptavRepHistCtrl::DelRec(int Type, const QString &Key, const QString &Disp
                         QStringLiteral("Remove Record?"))
             || !goOn())
             return;
+        bool inactivated = false;
         if (Type == AsthmaStatus) {
             const bool inactivate = ConfirmBox(QStringLiteral("Do you wish to inactivate this patient from the asthma registry?"),
                                                QStringLiteral("Inactivate Patient?"));
@@ -202,11 +203,16 @@ void keptavRepHistCtrl::DelRec(int Type, const QString &Key, const QString &Disp
                 // A registry left as it was keeps its record: the deletion waits for another try.
                 if (reply.failed || CheckRPCError(reply.text, QString()) || !goOn())
                     return;
+                inactivated = true;
             }
         }
         const RpcReply deleted = RunRPCReply(info->nameSpace + QStringLiteral(" DEL"), Key);
-        if (!deleted.failed)
-            CheckRPCError(deleted.text, QString());
+        const bool refused = deleted.failed || CheckRPCError(deleted.text, QString());
+        // The registry step went through: a delete tried again need not inactivate once more.
+        if (refused && inactivated && kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing more was deleted")))
+            WarningBox(QStringLiteral("The patient is inactive in the asthma registry now, but the ") + DisplayName
+                           + QStringLiteral(" record could not be deleted: it stays."),
+                       QStringLiteral("Record Not Deleted"));
     });
 }
 

@@ -14,7 +14,9 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 // Patient 7, 50 years old, at outpatient visit 456 of an ordinary clinic, with user 9 (provider
 // and edit key held); an established patient; the visit's services answered by name, every
@@ -115,6 +117,39 @@ protected:
         QCoreApplication::processEvents();
         return !grid().isEditing();
     }
+    // The server lists the entries it stores and no longer those it removes. Fault, when set,
+    // answers a call first (a failed call or an error reply), and that call changes nothing.
+    void keepServices()
+    {
+        for (const char *name : {"TAVVCPT GET", "TAVVCPT SET", "TAVVCPT DEL"}) {
+            const QString rpc = QString::fromLatin1(name);
+            visit.on(rpc, [this, rpc, next = visit.handler(rpc)](const zv::testkit::FakeCall &call) {
+                const QString argument = zv::testkit::VisitFixture::argumentText(call.params);
+                if (fault) {
+                    if (std::optional<zv::testkit::FakeReply> refused = fault(rpc, argument))
+                        return *refused;
+                }
+                const QString entry = QString::number(visit.nextEntry);
+                const zv::testkit::FakeReply reply = next(call);
+                if (rpc == QLatin1String("TAVVCPT SET") && argument.section(u'^', 9, 9).isEmpty())
+                    server.services << zv::testkit::ServiceAnswers::record({{4, argument.section(u'^', 1, 1)}, {11, entry}});
+                else if (rpc == QLatin1String("TAVVCPT DEL"))
+                    server.services.removeIf([&](const QString &line) { return line.section(u'^', 10, 10) == argument; });
+                return reply;
+            });
+        }
+    }
+    // The codes of the services the visit holds, sorted.
+    QStringList visitCodes() const
+    {
+        QStringList out;
+        for (const QString &line : server.services)
+            out << line.section(u'^', 3, 3);
+        out.sort();
+        return out;
+    }
+    std::function<std::optional<zv::testkit::FakeReply>(const QString &Rpc, const QString &Argument)> fault;
+
     QStringList saves() const { return visit.argumentsOf(QStringLiteral("TAVVCPT SET")); }
     QStringList deletes() const { return visit.argumentsOf(QStringLiteral("TAVVCPT DEL")); }
 

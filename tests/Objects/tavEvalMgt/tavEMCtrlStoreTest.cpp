@@ -32,9 +32,10 @@ TEST_F(EMFixture, AnExclusiveLevelIsStoredBeforeTheOneItReplacesGoes)
     visit.clearLog();
     space(2);
     EXPECT_EQ(checks(), "01000");
-    // The visit's services are read while the replaced level is still there to take over from.
+    // The visit's services are read before anything changes, while the replaced level is still
+    // there to take over from.
     EXPECT_EQ(visit.calledNames().filter(QStringLiteral("TAVVCPT")),
-              (QStringList{"TAVVCPT SET", "TAVVCPT GET", "TAVVCPT DEL"}));
+              (QStringList{"TAVVCPT GET", "TAVVCPT SET", "TAVVCPT DEL"}));
     EXPECT_EQ(deletes(), QStringList{"5001"});
     EXPECT_EQ(cell(3, Column::ColVcptIen), "");
 
@@ -81,9 +82,12 @@ TEST_F(EMFixture, AnEmptyDeleteReplyIsARemovalAndOnlyAFailedCallOrAnErrorReplyKe
     EXPECT_EQ(checks(), "01000");
     EXPECT_EQ(cell(3, Column::ColVcptIen), "");
 
-    // A call that failed removed nothing: the row stays checked with its entry.
+    // A call that failed removed nothing: the row stays checked with its entry (and so does the
+    // new level, whose removal fails as well).
     visit.onFailure(QStringLiteral("TAVVCPT DEL"), QStringLiteral("link down"));
     prompts.answer(ui::IDOK, QStringLiteral("link down"), QStringLiteral("System Error"));
+    prompts.answer(ui::IDOK, QStringLiteral("link down"), QStringLiteral("System Error"));
+    prompts.answer(ui::IDOK, QStringLiteral("both are on the visit"), QStringLiteral("Level of Service Changed"));
     space(4);
     EXPECT_EQ(checks(), "01010");
     EXPECT_EQ(cell(2, Column::ColVcptIen), "5001");
@@ -110,6 +114,8 @@ TEST_F(EMFixture, ANewLevelTakesOverTheDiagnosisPrincipalFlagAndModifiersOfTheOn
          {level("99214"), "456^99214^7^^^250^1^9^Y^5001^^2"}, {}},
         {"the diagnosis no longer on the visit", {}, {}, false, {level("99214"), "456^99214^7^^^^1^^Y^5001^"},
          "99213: the diagnosis Diabetes Mellitus Type II (not found among the visit's diagnoses)"},
+        {"the visit's diagnoses unread", {}, {"-1^Diagnoses locked"}, false, {level("99214"), "456^99214^7^^^^1^^Y^5001^"},
+         "99213: the diagnosis Diabetes Mellitus Type II (the visit's diagnoses could not be read)"},
         {"the change refused", {}, {pov}, true, {level("99214"), "456^99214^7^^^250^1^^Y^5001^"},
          "99213: the diagnosis Diabetes Mellitus Type II, the principal procedure flag, the modifier 25 - SIGNIFICANT"},
     };
@@ -227,13 +233,16 @@ TEST_F(EMFixture, AFailedStoreUnchecksItsRowAndRemovesNothing)
     const int gets = visit.countOf(QStringLiteral("TAVVCPT GET"));
     visit.onText(QStringLiteral("TAVVCPT SET"), QStringLiteral("-2^The visit is locked"));
     prompts.answer(ui::IDOK, QStringLiteral("The visit is locked"));
+    prompts.answer(ui::IDOK, QStringLiteral("99213 could not be stored.\r\n\r\n99212 stays on the visit."),
+                   QStringLiteral("Level of Service Not Changed"));
     space(3);
     EXPECT_EQ(checks(), "01000");
     EXPECT_EQ(cell(3, Column::ColVcptIen), "");
     EXPECT_TRUE(deletes().isEmpty());
-    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVCPT GET")), gets);
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVCPT GET")), gets + 1) << "read once, before the store";
 
     prompts.answer(ui::IDOK, QStringLiteral("gone"));
+    prompts.answer(ui::IDOK, QStringLiteral("99214 could not be stored."), QStringLiteral("Level of Service Not Changed"));
     visit.onFailure(QStringLiteral("TAVVCPT SET"), QStringLiteral("gone"));
     space(4);
     EXPECT_EQ(checks(), "01000") << "a failed call is no store";
@@ -528,6 +537,275 @@ TEST_F(EMFixture, AClickStoresNothingWhenThePatientOrVisitChangedBehindItsDoor)
                 EXPECT_TRUE(sent.isEmpty()) << sent.join(QStringLiteral(" | ")).toStdString();
             else
                 EXPECT_FALSE(sent.isEmpty());
+            control->Terminate();
+            control.reset();
+        }
+    }
+}
+
+namespace {
+
+// How a step of a command fails: the call does not go through, or the server refuses it.
+struct Refusal
+{
+    const char *name;
+    bool failedCall;
+
+    FakeReply reply() const
+    {
+        return failedCall ? FakeReply::failure(QStringLiteral("link down")) : FakeReply::text(QStringLiteral("-1^Refused by the server"));
+    }
+    // The box the failure itself shows.
+    void expectShown(testkit::ScriptedPrompts &Prompts) const
+    {
+        if (failedCall)
+            Prompts.answer(ui::IDOK, QStringLiteral("link down"), QStringLiteral("System Error"));
+        else
+            Prompts.answer(ui::IDOK, QStringLiteral("Refused by the server"));
+    }
+};
+
+constexpr Refusal Refusals[] = {{"a failed call", true}, {"an error reply", false}};
+
+} // namespace
+
+// A level change reads the visit's services, stores the new level and removes the levels it
+// replaces. Whichever step fails, the table holds one level, the user is told which levels
+// the visit holds, and the click made again sends only what is still to do.
+TEST_F(EMFixture, ALevelChangeFailingAtAnyStepLeavesOneLevelAndSaysWhatStands)
+{
+    const QString set = QStringLiteral("TAVVCPT SET ") + level("99214");
+    const struct
+    {
+        const char *name;
+        const char *rpc;      // the call that fails
+        const char *argument; // only for this argument ("" any)
+        int failures;         // boxes the failed calls show
+        QString told;
+        QStringList sent; // stores and removals at the click
+        const char *checks;
+        QStringList holds; // the visit's codes after the click
+        int retryRow;      // the row the user then presses (0: none)
+        QStringList retrySent;
+        QStringList retryHolds;
+    } rows[] = {
+        {"the read", "TAVVCPT GET", "", 1,
+         "The visit's services could not be read, so 99214 was not stored.\r\n\r\n99213 stays on the visit.", {}, "00100",
+         {"99203", "99213"}, 4, {set, "TAVVCPT DEL 601", "TAVVCPT DEL 602"}, {"99214"}},
+        {"the store", "TAVVCPT SET", "", 1, "99214 could not be stored.\r\n\r\n99213 and 99203 stay on the visit.", {set},
+         "00100", {"99203", "99213"}, 4, {set, "TAVVCPT DEL 601", "TAVVCPT DEL 602"}, {"99214"}},
+        {"the removal of the level it replaces", "TAVVCPT DEL", "601", 1,
+         "99213 could not be removed, so 99214 was taken off the visit again.\r\n\r\n99213 and 99203 stay on the visit.",
+         {set, "TAVVCPT DEL 601", "TAVVCPT DEL 5001"}, "00100", {"99203", "99213"}, 4,
+         {set, "TAVVCPT DEL 601", "TAVVCPT DEL 602"}, {"99214"}},
+        {"that removal and taking the new level off again", "TAVVCPT DEL", "", 2,
+         "99213 could not be removed, and 99214 could not be taken off the visit again: both are on the visit. Clear the one "
+         "that should go.",
+         {set, "TAVVCPT DEL 601", "TAVVCPT DEL 5001"}, "00110", {"99203", "99213", "99214"}, 3, {"TAVVCPT DEL 601"},
+         {"99203", "99214"}},
+        {"the removal of a level of another table", "TAVVCPT DEL", "602", 1,
+         "The level 99214 is stored.\r\n\r\nCould not be removed: 99203 stays on the visit.",
+         {set, "TAVVCPT DEL 601", "TAVVCPT DEL 602"}, "00010", {"99203", "99214"}, 0, {}, {"99203", "99214"}},
+    };
+    keepServices();
+    for (const auto &row : rows) {
+        for (const Refusal &refusal : Refusals) {
+            SCOPED_TRACE(std::string(row.name) + ", " + refusal.name);
+            // 99213 is this table's level; 99203 an office visit of the new-patient table.
+            server.services = {service("99213", "601"), service("99203", "602")};
+            visit.nextEntry = 5001;
+            makeControl();
+            ASSERT_EQ(checks(), "00100");
+            visit.clearLog();
+            fault = [&](const QString &Rpc, const QString &Argument) -> std::optional<FakeReply> {
+                if (Rpc == QLatin1String(row.rpc) && (!*row.argument || Argument == QLatin1String(row.argument)))
+                    return refusal.reply();
+                return std::nullopt;
+            };
+            for (int i = 0; i < row.failures; ++i)
+                refusal.expectShown(prompts);
+            prompts.answer(ui::IDOK, row.told);
+            space(4);
+            EXPECT_EQ(CallsOf(session(), {"TAVVCPT SET", "TAVVCPT DEL"}), row.sent);
+            EXPECT_EQ(checks(), QString::fromLatin1(row.checks));
+            EXPECT_EQ(visitCodes(), row.holds);
+            EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+
+            // The same click once the server takes everything.
+            fault = nullptr;
+            visit.clearLog();
+            if (row.retryRow > 0)
+                space(row.retryRow);
+            EXPECT_EQ(CallsOf(session(), {"TAVVCPT SET", "TAVVCPT DEL"}), row.retrySent);
+            EXPECT_EQ(visitCodes(), row.retryHolds);
+            control->Terminate();
+            control.reset();
+        }
+    }
+}
+
+// A stored row whose removal the server does not take stays checked with its entry, by every
+// road to a removal; pressed again, it sends that one removal.
+TEST_F(EMFixture, ARemovalTheServerDoesNotTakeLeavesTheRowCheckedWithItsEntry)
+{
+    const auto yes = [this](const char *question) {
+        prompts.answer(ui::IDYES, QString::fromLatin1(question));
+    };
+    const struct
+    {
+        const char *name;
+        const char *type;
+        QStringList services;
+        int row;
+        const char *refused; // the entry whose removal fails
+        std::function<void()> press;
+        QStringList sent;
+        const char *entriesAfter; // the row's entries after the refusal (a minutes row's as "first^add-on")
+        const char *codesAfter;   // its codes then (nullptr: as before)
+        QStringList retrySent;
+    } rows[] = {
+        {"a level's box cleared", "Office Visit", {service("99213", "601")}, 3, "601", [this] { space(3); },
+         {"TAVVCPT DEL 601"}, "601", nullptr, {"TAVVCPT DEL 601"}},
+        {"a click on a level's text", "Office Visit", {service("99213", "601")}, 3, "601", [this] { clickText(3); },
+         {"TAVVCPT DEL 601"}, "601", nullptr, {"TAVVCPT DEL 601"}},
+        {"an open table's box cleared", "Newborn Care", {service("99431", "601")}, 1, "601", [this] { space(1); },
+         {"TAVVCPT DEL 601"}, "601", nullptr, {"TAVVCPT DEL 601"}},
+        {"minutes deleted at the question", "Other ER Services", {service("99291", "501", "45 MINUTES")}, 1, "501",
+         [&, this] {
+             yes("Do you wish to delete this record?");
+             space(1);
+         },
+         {"TAVVCPT DEL 501"}, "501^", nullptr, {"TAVVCPT DEL 501"}},
+        {"the first of two minutes entries", "Other ER Services",
+         {service("99291", "501", "120 MINUTES"), service("99292", "502", "120 MINUTES", "2")}, 1, "501",
+         [&, this] {
+             yes("Do you wish to delete this record?");
+             space(1);
+         },
+         {"TAVVCPT DEL 501", "TAVVCPT DEL 502"}, "501^", "99291", {"TAVVCPT DEL 501"}},
+        {"minutes emptied and the time asked for", "Other ER Services", {service("99291", "501", "45 MINUTES")}, 1, "501",
+         [&, this] {
+             grid().setRow(1);
+             grid().setCol(Column::ColTime);
+             grid().setTextMatrix(1, Column::ColTime, QString());
+             yes("Do you wish to delete the record?");
+             QTest::keyClick(&grid(), Qt::Key_Down);
+             QCoreApplication::processEvents();
+         },
+         {"TAVVCPT DEL 501"}, "501^", nullptr, {"TAVVCPT DEL 501"}},
+    };
+    keepServices();
+    for (const auto &row : rows) {
+        for (const Refusal &refusal : Refusals) {
+            SCOPED_TRACE(std::string(row.name) + ", " + refusal.name);
+            server.services = row.services;
+            makeControl();
+            chooseType(QString::fromLatin1(row.type));
+            ASSERT_EQ(grid().cellChecked(row.row, 0), grid::CheckState::Checked);
+            const QString codesBefore = cell(row.row, Column::ColCode);
+            visit.clearLog();
+            fault = [&](const QString &Rpc, const QString &Argument) -> std::optional<FakeReply> {
+                if (Rpc == QLatin1String("TAVVCPT DEL") && Argument == QLatin1String(row.refused))
+                    return refusal.reply();
+                return std::nullopt;
+            };
+            refusal.expectShown(prompts);
+            row.press();
+            EXPECT_EQ(CallsOf(session(), {"TAVVCPT DEL"}), row.sent);
+            EXPECT_EQ(grid().cellChecked(row.row, 0), grid::CheckState::Checked);
+            EXPECT_EQ(cell(row.row, Column::ColVcptIen), QString::fromLatin1(row.entriesAfter));
+            EXPECT_EQ(cell(row.row, Column::ColCode), row.codesAfter ? QString::fromLatin1(row.codesAfter) : codesBefore)
+                << "the codes the visit holds";
+            EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+
+            fault = nullptr;
+            visit.clearLog();
+            row.press();
+            EXPECT_EQ(CallsOf(session(), {"TAVVCPT DEL"}), row.retrySent);
+            EXPECT_EQ(grid().cellChecked(row.row, 0), grid::CheckState::Unchecked);
+            EXPECT_TRUE(server.services.isEmpty());
+            control->Terminate();
+            control.reset();
+        }
+    }
+}
+
+// Minutes store a first code and an add-on code, or change and remove them. Whichever step
+// the server does not take, the row shows the codes the visit holds and the minutes stay
+// open; entered again, they add no entry twice.
+TEST_F(EMFixture, MinutesWhoseStepFailsShowWhatTheVisitHoldsAndAddNothingTwice)
+{
+    const struct
+    {
+        const char *name;
+        QStringList services; // the row stored before, if at all
+        const char *minutes;
+        const char *rpc;
+        const char *argumentPart; // the failing call's argument holds this
+        QStringList sent;
+        const char *codesShown;
+        QStringList holds;
+        QStringList retrySent;
+        const char *codesAfter;
+        QStringList retryHolds;
+    } rows[] = {
+        {"the first code of new minutes", {}, "120", "TAVVCPT SET", "^99291^", {level("99291", "", "1", "120 MINUTES")}, "",
+         {}, {level("99291", "", "1", "120 MINUTES"), level("99292", "", "2", "120 MINUTES")}, "99291, 99292 x 2",
+         {"99291", "99292"}},
+        {"the add-on code of new minutes", {}, "120", "TAVVCPT SET", "^99292^",
+         {level("99291", "", "1", "120 MINUTES"), level("99292", "", "2", "120 MINUTES")}, "99291", {"99291"},
+         {level("99291", "5001", "1", "120 MINUTES"), level("99292", "", "2", "120 MINUTES")}, "99291, 99292 x 2",
+         {"99291", "99292"}},
+        {"the add-on removed when fewer minutes need none",
+         {service("99291", "501", "120 MINUTES"), service("99292", "502", "120 MINUTES", "2")}, "50", "TAVVCPT DEL", "502",
+         {level("99291", "501", "1", "50 MINUTES"), "502"}, "99291, 99292 x 2", {"99291", "99292"},
+         {level("99291", "501", "1", "50 MINUTES"), "502"}, "99291", {"99291"}},
+        {"the first code removed when the minutes give none",
+         {service("99291", "501", "120 MINUTES"), service("99292", "502", "120 MINUTES", "2")}, "20", "TAVVCPT DEL", "501",
+         {"501"}, "99291, 99292 x 2", {"99291", "99292"}, {"501", "502"}, "", {}},
+        {"the add-on removed after the first",
+         {service("99291", "501", "120 MINUTES"), service("99292", "502", "120 MINUTES", "2")}, "20", "TAVVCPT DEL", "502",
+         {"501", "502"}, "99291, 99292 x 2", {"99292"}, {"502"}, "", {}},
+    };
+    const auto sent = [this] {
+        QStringList out;
+        for (const QString &call : CallsOf(session(), {"TAVVCPT SET", "TAVVCPT DEL"}))
+            out << call.section(u' ', 2);
+        return out;
+    };
+    keepServices();
+    for (const auto &row : rows) {
+        for (const Refusal &refusal : Refusals) {
+            SCOPED_TRACE(std::string(row.name) + ", " + refusal.name);
+            server.services = row.services;
+            visit.nextEntry = 5001;
+            makeControl();
+            chooseType(QStringLiteral("Other ER Services"));
+            if (row.services.isEmpty()) {
+                space(1);
+                ASSERT_TRUE(editor());
+            } else {
+                ASSERT_TRUE(grid().editCell(1, Column::ColTime));
+            }
+            visit.clearLog();
+            fault = [&](const QString &Rpc, const QString &Argument) -> std::optional<FakeReply> {
+                if (Rpc == QLatin1String(row.rpc) && Argument.contains(QLatin1String(row.argumentPart)))
+                    return refusal.reply();
+                return std::nullopt;
+            };
+            refusal.expectShown(prompts);
+            EXPECT_FALSE(typeMinutes(QString::fromLatin1(row.minutes))) << "the minutes stay open";
+            EXPECT_EQ(sent(), row.sent);
+            EXPECT_EQ(cell(1, Column::ColCode), QString::fromLatin1(row.codesShown));
+            EXPECT_EQ(visitCodes(), row.holds);
+            EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+
+            fault = nullptr;
+            visit.clearLog();
+            EXPECT_TRUE(typeMinutes(QString::fromLatin1(row.minutes)));
+            EXPECT_EQ(sent(), row.retrySent);
+            EXPECT_EQ(cell(1, Column::ColCode), QString::fromLatin1(row.codesAfter));
+            EXPECT_EQ(visitCodes(), row.retryHolds);
             control->Terminate();
             control.reset();
         }

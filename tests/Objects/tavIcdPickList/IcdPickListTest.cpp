@@ -1,4 +1,5 @@
 #include "IcdPickListFixture.h"
+#include "../ContextChanges.h"
 #include "../LetGoBehindADoor.h"
 #include "testkit/WaitFor.h"
 #include "../forms/FakeDateControl.h"
@@ -10,6 +11,7 @@
 #include "Objects/tavIcdPickList/IcdItemRecord.h"
 #include "Objects/tavIcdPickList/IcdPickListClassIds.h"
 #include "Objects/tavIcdPickList/_IcdPickList.h"
+#include "Objects/tavIcdPickList/frmChoosePov.h"
 #include "Objects/tavIcdPickList/frmManageICD.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComponentLibrary.h"
@@ -20,6 +22,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -436,6 +439,21 @@ TEST_F(IcdPickListFixture, AChangeBehindALoadsErrorBoxRunsWhenTheLoadEnds)
              QCoreApplication::processEvents();
          },
          "5^^123^", "TKC.7.VST"},
+        // An event after the change asks for a reload, which the change's own load holds.
+        {"patient, then a refresh, behind the items' box", "TAVICDPR GETITEMS",
+         [this] {
+             host.changePatient(8, QStringLiteral("SECOND,PATIENT"));
+             session().fireServerEvent(QStringLiteral("REFRESH"));
+             QCoreApplication::processEvents();
+         },
+         "5^^123^", "TKC.8.VST"},
+        {"visit, then the old visit's event, behind the items' box", "TAVICDPR GETITEMS",
+         [this] {
+             host.changeVisit(124);
+             session().fireServerEvent(QStringLiteral("VISIT.123.POV"), QStringLiteral("123^^^"));
+             QCoreApplication::processEvents();
+         },
+         "5^^124^", "VISIT.124.POV"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -537,19 +555,26 @@ TEST_F(IcdPickListFixture, EndedBehindEachFirstQuestionItSendsAndShowsNothingMor
     FakeDateClass dates; // the query form's date boxes
     testkit::FakeClock clock{QDateTime(QDate(2026, 12, 15), QTime(10, 0))};
     session().setHoldAsyncReplies(true);
-    enum Command { Clear, Check, Manager, ManagerAdd, ManagerQuery, LoadBox };
+    enum Command { Clear, ChooseDiagnosis, Check, Manager, ManagerAdd, ManagerQuery, LoadBox };
     const struct
     {
         const char *name;
         Command command;
     } rows[] = {
-        {"Remove POV?", Clear},           {"Change Primary Provider?", Check}, {"the manager window", Manager},
+        {"Remove POV?", Clear},           {"the diagnosis to remove", ChooseDiagnosis},
+        {"Change Primary Provider?", Check}, {"the manager window", Manager},
         {"the manager's Add lookup", ManagerAdd}, {"the manager's query form", ManagerQuery}, {"a load's error box", LoadBox},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         server.primaryTaken = row.command == Check;
         lists.coded = {{QStringLiteral("502"), QStringLiteral("9001")}};
+        // Two diagnoses of COUGH's code on the visit when the user is to choose one.
+        server.diagnoses.clear();
+        if (row.command == ChooseDiagnosis) {
+            for (const char *pov : {"9001", "9002"})
+                server.diagnoses << testkit::DiagnosisAnswers::record({{1, pov}, {5, "786.2"}, {7, "COUGH"}, {17, "502"}});
+        }
         visit.deletedEntries.clear();
         SiteControl c(KepTavIcdPickList::ids::IcdPickListProgId());
         QPointer<QWidget> widget = c.widget;
@@ -571,6 +596,13 @@ TEST_F(IcdPickListFixture, EndedBehindEachFirstQuestionItSendsAndShowsNothingMor
             switch (row.command) {
             case Clear:
                 prompts.answer(ui::IDYES, removeQuestion).during(end);
+                toggleRow(1);
+                break;
+            case ChooseDiagnosis:
+                prompts.onForm(QStringLiteral("frmChoosePov"), [](QDialog &form) {
+                    if (form.isVisible())
+                        form.accept();
+                }).during(end);
                 toggleRow(1);
                 break;
             case Check:
@@ -620,5 +652,202 @@ TEST_F(IcdPickListFixture, EndedBehindEachFirstQuestionItSendsAndShowsNothingMor
         EXPECT_TRUE(testkit::waitFor([&] { return widget.isNull(); })) << "freed once its doors closed";
         EXPECT_TRUE(visit.deletedEntries.isEmpty());
         EXPECT_EQ(clock.activeTimers(), 0);
+    }
+}
+
+// With two diagnoses of an item's code on the visit, clearing the item removes the one it
+// stands for: the one its own tick stored, or the one the user chooses by narrative. The box
+// then shows whether one of the code is left.
+TEST_F(IcdPickListFixture, ClearingAnItemWithTwoDiagnosesOfItsCodeRemovesTheOneItStandsFor)
+{
+    const QString older = testkit::DiagnosisAnswers::record({{1, "9100"}, {5, "493.90"}, {6, "ASTHMA NOS"}, {7, "ASTHMA, MILD INTERMITTENT"}, {17, "501"}});
+    const QString ticked = testkit::DiagnosisAnswers::record({{1, "5001"}, {5, "493.90"}, {6, "ASTHMA NOS"}, {7, "Asthma"}, {17, "501"}});
+    const QString cough = testkit::DiagnosisAnswers::record({{1, "9001"}, {5, "786.2"}, {6, "COUGH"}, {17, "502"}});
+    using Script = std::function<void(KepTavIcdPickList::frmChoosePov &)>;
+    const struct
+    {
+        const char *name;
+        bool tickedHere;    // the item's tick stored 5001 (else both came from elsewhere)
+        Script choose;      // nullptr: no choice is offered
+        const char *current; // the entry chosen first
+        QStringList deleted;
+        const char *checksAfter;
+    } rows[] = {
+        {"the tick's own, chosen first", true, [](auto &f) { f.cmdOK->click(); }, "5001", {"TAVVPOV^5001"}, "110"},
+        {"both from elsewhere, the other one chosen", false,
+         [](auto &f) {
+             f.lstPov->setCurrentRow(f.lstPov->row(f.lstPov->findItems(QStringLiteral("Asthma  (entry 5001)"), Qt::MatchExactly).value(0)));
+             f.cmdOK->click();
+         },
+         "9100", {"TAVVPOV^5001"}, "110"},
+        {"the choice cancelled", true, [](auto &f) { f.cmdCancel->click(); }, "5001", {}, "110"},
+    };
+    // What the visit holds follows what is removed.
+    visit.on(QStringLiteral("TAVVPOV DEL"), [this, next = visit.handler(QStringLiteral("TAVVPOV DEL"))](const FakeCall &call) {
+        const QString entry = testkit::VisitFixture::argumentText(call.params);
+        server.diagnoses.removeIf([&](const QString &line) { return line.section(u'^', 0, 0) == entry; });
+        return next(call);
+    });
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.deletedEntries.clear();
+        visit.nextEntry = 5001;
+        if (row.tickedHere) {
+            lists.coded = {{QStringLiteral("502"), QStringLiteral("9001")}};
+            server.diagnoses = {cough};
+            makeControl();
+            ASSERT_EQ(checks(), "010");
+            toggle(QStringLiteral("Asthma"));
+            ASSERT_EQ(lists.coded.value(QStringLiteral("501")), QStringLiteral("5001"));
+            // Then another of the code comes from elsewhere, the one the server names first.
+            server.diagnoses = {older, ticked, cough};
+            lists.coded.insert(QStringLiteral("501"), QStringLiteral("9100"));
+            control->LoadDx(0);
+        } else {
+            lists.coded = {{QStringLiteral("501"), QStringLiteral("9100")}, {QStringLiteral("502"), QStringLiteral("9001")}};
+            server.diagnoses = {older, ticked, cough};
+            makeControl();
+        }
+        ASSERT_EQ(checks(), "110");
+        visit.clearLog();
+        prompts.onForm(QStringLiteral("frmChoosePov"), [&](QDialog &d) {
+            auto &form = static_cast<KepTavIcdPickList::frmChoosePov &>(d);
+            EXPECT_EQ(form.lblPrompt->text(), QStringLiteral("The visit holds 2 diagnoses of 493.90. Which one is to be removed?"));
+            QStringList shown;
+            for (int i = 0; i < form.lstPov->count(); ++i)
+                shown << form.lstPov->item(i)->text();
+            EXPECT_EQ(shown, (QStringList{"ASTHMA, MILD INTERMITTENT  (entry 9100)", "Asthma  (entry 5001)"}));
+            EXPECT_EQ(form.chosen(), QString::fromLatin1(row.current));
+            row.choose(form);
+        });
+        if (!row.deleted.isEmpty())
+            prompts.answer(ui::IDYES, removeQuestion, QStringLiteral("Remove POV?"));
+        toggle(QStringLiteral("Asthma"));
+        EXPECT_EQ(visit.deletedEntries, row.deleted);
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVICDPR SETFREQ")),
+                  row.deleted.isEmpty() ? QStringList() : QStringList{"5^501^-1"});
+        EXPECT_EQ(checks(), QString::fromLatin1(row.checksAfter)) << "one of the code is left";
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+
+        // Cleared again: one of the code left, it goes without a choice, and the box with it.
+        if (!row.deleted.isEmpty()) {
+            visit.deletedEntries.clear();
+            prompts.answer(ui::IDYES, removeQuestion, QStringLiteral("Remove POV?"));
+            toggle(QStringLiteral("Asthma"));
+            EXPECT_EQ(visit.deletedEntries, QStringList{"TAVVPOV^9100"});
+            EXPECT_EQ(checks(), "010");
+        }
+        control->Terminate();
+        control.reset();
+    }
+}
+
+// Which diagnosis goes is read from the visit: unread, only one the item's own tick stored
+// can go, and the host may move on behind the choice, which then removes nothing.
+TEST_F(IcdPickListFixture, ClearingRemovesNothingItCannotNameAndStopsWhenTheVisitChangesBehindTheChoice)
+{
+    const QString older = testkit::DiagnosisAnswers::record({{1, "9100"}, {5, "493.90"}, {7, "ASTHMA, MILD INTERMITTENT"}, {17, "501"}});
+    const QString ticked = testkit::DiagnosisAnswers::record({{1, "5001"}, {5, "493.90"}, {7, "Asthma"}, {17, "501"}});
+
+    const testkit::VisitFixture::Handler read = visit.handler(QStringLiteral("TAVVPOV GET"));
+
+    // Unread, with the tick made here: that one goes.
+    lists.coded = {{QStringLiteral("502"), QStringLiteral("9001")}};
+    makeControl();
+    toggle(QStringLiteral("Asthma"));
+    lists.coded.insert(QStringLiteral("501"), QStringLiteral("9100"));
+    visit.onFailure(QStringLiteral("TAVVPOV GET"), QStringLiteral("link down"));
+    prompts.answer(ui::IDOK, QStringLiteral("link down"), QStringLiteral("System Error"));
+    prompts.answer(ui::IDYES, removeQuestion, QStringLiteral("Remove POV?"));
+    toggle(QStringLiteral("Asthma"));
+    EXPECT_EQ(visit.deletedEntries, QStringList{"TAVVPOV^5001"});
+    EXPECT_EQ(checks(), "110");
+
+    // Unread, and the item names one from elsewhere: nothing goes, and the user is told.
+    visit.deletedEntries.clear();
+    prompts.answer(ui::IDOK, QStringLiteral("link down"), QStringLiteral("System Error"));
+    prompts.answer(ui::IDOK, QStringLiteral("The visit's diagnoses could not be read, so none was removed."),
+                   QStringLiteral("Diagnosis Not Removed"));
+    toggle(QStringLiteral("Asthma"));
+    EXPECT_TRUE(visit.deletedEntries.isEmpty());
+    EXPECT_EQ(checks(), "110");
+    control->Terminate();
+    control.reset();
+
+    // The visit changes while the choice is open: nothing is deleted, and the user hears once.
+    visit.on(QStringLiteral("TAVVPOV GET"), read);
+    visit.clearLog();
+    server.diagnoses = {older, ticked};
+    lists.coded = {{QStringLiteral("501"), QStringLiteral("9100")}};
+    makeControl();
+    prompts.onForm(QStringLiteral("frmChoosePov"), [](QDialog &d) { static_cast<KepTavIcdPickList::frmChoosePov &>(d).cmdOK->click(); })
+        .during([this] { host.changeVisit(124); });
+    prompts.answer(ui::IDOK, QStringLiteral("The visit changed while the question was open; nothing was deleted."),
+                   QStringLiteral("Patient Changed"));
+    toggle(QStringLiteral("Asthma"));
+    EXPECT_TRUE(visit.deletedEntries.isEmpty());
+    EXPECT_TRUE(visit.argumentsOf(QStringLiteral("TAVICDPR SETFREQ")).isEmpty());
+}
+
+// A check stores the diagnosis, then counts a use; a clear removes it, then takes the use back.
+// Whichever step fails, the box shows what the visit holds, and the same click made again
+// sends only what did not go through.
+TEST_F(IcdPickListFixture, ACheckOrClearFailingAtEitherStepShowsWhatTheVisitHolds)
+{
+    const struct
+    {
+        const char *name;
+        const char *entry;
+        const char *rpc;      // the failing call
+        const char *argument; // its argument
+        bool asks;            // the removal's question comes first
+        const char *checks;   // afterwards
+        bool retried;         // the click made again once the server takes it
+        QStringList retrySent;
+    } rows[] = {
+        {"the diagnosis stored", "Asthma", "TAVVPOV SET", "^123^`501^7^Asthma^^^^^^^^^^0", false, "010", true,
+         {"TAVVPOV SET ^123^`501^7^Asthma^^^^^^^^^^0", "TAVICDPR SETFREQ 5^501^1"}},
+        {"the use counted", "Asthma", "TAVICDPR SETFREQ", "5^501^1", false, "110", false, {}},
+        {"the diagnosis removed", "COUGH", "TAVVPOV DEL", "9001", true, "010", true,
+         {"TAVVPOV DEL 9001", "TAVICDPR SETFREQ 5^502^-1"}},
+        {"the use taken back", "COUGH", "TAVICDPR SETFREQ", "5^502^-1", true, "000", false, {}},
+    };
+    const QStringList sentNames{"TAVVPOV SET", "TAVVPOV DEL", "TAVICDPR SETFREQ"};
+    for (const auto &row : rows) {
+        for (const bool failedCall : {true, false}) {
+            SCOPED_TRACE(std::string(row.name) + (failedCall ? ", a failed call" : ", an error reply"));
+            lists.coded = {{QStringLiteral("502"), QStringLiteral("9001")}};
+            lists.refusals.clear();
+            lists.install(visit);
+            makeControl();
+            visit.clearLog();
+            const QString rpc = QString::fromLatin1(row.rpc);
+            if (failedCall) {
+                visit.onFailure(rpc, QStringLiteral("link down"));
+                prompts.answer(ui::IDOK, rpc, QStringLiteral("System Error"));
+            } else {
+                lists.refusals.insert(rpc + u'^' + QLatin1String(row.argument), QStringLiteral("-1^Refused by the server"));
+                prompts.answer(ui::IDOK, QStringLiteral("Refused by the server"));
+            }
+            if (row.asks)
+                prompts.answer(ui::IDYES, removeQuestion);
+            toggle(QString::fromLatin1(row.entry));
+            EXPECT_EQ(checks(), QString::fromLatin1(row.checks)) << "what the visit holds";
+            EXPECT_FALSE(control->isBusy());
+            EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+
+            if (row.retried) {
+                lists.refusals.clear();
+                lists.install(visit);
+                visit.clearLog();
+                if (row.asks)
+                    prompts.answer(ui::IDYES, removeQuestion);
+                toggle(QString::fromLatin1(row.entry));
+                EXPECT_EQ(CallsOf(session(), sentNames), row.retrySent);
+                EXPECT_EQ(checks(), QString::fromLatin1(row.asks ? "000" : "110"));
+            }
+            control->Terminate();
+            control.reset();
+        }
     }
 }

@@ -292,10 +292,10 @@ TEST_F(IcdManager, WithoutAListAddZeroFreqAndQueryStopQuietly)
         bill.editable = false;
     prompts.answer(ui::IDNO, noListsQuestion);
     choose(QStringLiteral("502"), QStringLiteral("Cough"));
-    prompts.answer(ui::IDYES, QStringLiteral("Do you want to reset the frequency values to zero"));
     frmManageICD form;
     run(form, [&](QDialog &dialog) {
         click(dialog, "cmdAdd");
+        // No pick list to reset: the question is not put.
         click(dialog, "cmdFreq");
         click(dialog, "cmdQuery");
         dialog.close();
@@ -427,6 +427,25 @@ protected:
         click(dialog, "cmdQuery");
     }
     int catLoads() const { return visit.countOf(QStringLiteral("TAVICDPR GETCATS")); }
+    // The control's window, opened with a query that Exit left running.
+    QPointer<frmManageICD> leaveAQueryRunning()
+    {
+        prompts.onForm(QStringLiteral("frmManageICD"), [&](QDialog &dialog) {
+            startQuery(dialog);
+            click(dialog, "cmdExit");
+        });
+        control->cmd->click();
+        return control->manager();
+    }
+    // The background query of Window gets its reply and ends at the next tick.
+    void endQuery(const QPointer<frmManageICD> &Window)
+    {
+        session().releaseAsyncReplies();
+        ASSERT_TRUE(testkit::waitFor([&] { return Window && Window->runningQuery() && Window->runningQuery()->m_bCloned; }));
+        clock.advance(1000); // the tick that ends the run
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
 
     testkit::FakeClock clock{QDateTime(QDate(2026, 12, 15), QTime(10, 0))};
 };
@@ -575,22 +594,11 @@ TEST_F(IcdManagerQuery, TheControlKeepsTheWindowWhileShownAndLetsItGoOnceItsQuer
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         makeControl();
-        prompts.onForm(QStringLiteral("frmManageICD"), [&](QDialog &dialog) {
-            startQuery(dialog);
-            click(dialog, "cmdExit");
-        });
-        control->cmd->click();
-        QPointer<frmManageICD> window = control->manager();
+        QPointer<frmManageICD> window = leaveAQueryRunning();
         ASSERT_TRUE(window) << "kept while its query runs";
         EXPECT_FALSE(window->isVisible());
 
-        const auto endQuery = [&] {
-            session().releaseAsyncReplies();
-            ASSERT_TRUE(testkit::waitFor([&] { return window && window->runningQuery() && window->runningQuery()->m_bCloned; }));
-            clock.advance(1000); // the tick that ends the run
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-        };
+        const auto endQuery = [&] { IcdManagerQuery::endQuery(window); };
         prompts.answer(ui::IDOK, QStringLiteral("query has finished"));
         if (row.where == WhileHidden) {
             endQuery();
@@ -621,4 +629,32 @@ TEST_F(IcdManagerQuery, TheControlKeepsTheWindowWhileShownAndLetsItGoOnceItsQuer
         control->Terminate();
         control.reset();
     }
+}
+
+// The window opened again while its first query runs: that query's end leaves it the
+// control's, and a second query started there and left running by Exit keeps it until that
+// one has ended as well.
+TEST_F(IcdManagerQuery, AWindowOpenedAgainOutlivesItsFirstQueryAndKeepsTheNextOne)
+{
+    makeControl();
+    QPointer<frmManageICD> window = leaveAQueryRunning();
+    ASSERT_TRUE(window);
+    prompts.answer(ui::IDOK, QStringLiteral("query has finished"));
+    prompts.onForm(QStringLiteral("frmManageICD"), [&](QDialog &dialog) {
+        endQuery(window);
+        EXPECT_EQ(control->manager(), window.data()) << "the window on show stays the control's";
+        startQuery(dialog);
+        click(dialog, "cmdExit");
+    });
+    control->cmd->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window) << "kept while its second query runs";
+    EXPECT_EQ(control->manager(), window.data());
+    ASSERT_TRUE(window->runningQuery());
+
+    prompts.answer(ui::IDOK, QStringLiteral("query has finished"));
+    endQuery(window);
+    EXPECT_EQ(control->manager(), nullptr);
+    EXPECT_TRUE(testkit::waitFor([&] { return window.isNull(); }));
 }

@@ -3,12 +3,14 @@
 #include "../ContextChanges.h"
 #include "../FailingStep.h"
 
+#include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/tavImmunization/frmContra.h"
 #include "Objects/vaccination/frmVaccination.h"
 #include "testkit/WaitFor.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
 
 #include <functional>
 
@@ -298,11 +300,33 @@ TEST_F(ImmunizationCommands, VisitDetailAndWebReferencesUseTheRow)
     c.mnuWebRef_Click();
 }
 
+// Add looks the vaccine up first, then opens the vaccination form at the current visit with
+// that vaccine and nothing else filled in; Cancel stores nothing.
 TEST_F(ImmunizationCommands, AddOpensTheVaccinationFormEmpty)
 {
+    visit.dicLookups.insert(QStringLiteral("9999999.14^^^^^^.07'=1^^.01;1.14"),
+                            {QStringLiteral("7^FLU^FLU^INFLUENZA"), QStringLiteral("9^MMR^MMR^MEASLES")});
     tavImm &c = makeControl();
-        prompts.onForm(QStringLiteral("frmLookupImm"), [](QDialog &form) { click(form, "cmdCancel"); }).optional();
+    prompts.onForm(QStringLiteral("frmLookupImm"), [](QDialog &form) {
+        form.findChild<grid::Grid *>(QStringLiteral("fgLookup"))->setRow(1);
+        click(form, "cmdSelect");
+    });
+    bool shown = false;
+    prompts.onForm(QStringLiteral("frmVaccination"), [&](QDialog &form) {
+        shown = true;
+        auto &f = static_cast<zvVaccination::frmVaccination &>(form);
+        EXPECT_EQ(f.txtVac->text(), QStringLiteral("FLU"));
+        EXPECT_TRUE(f.optType[0]->isChecked()) << "at the current visit";
+        for (QComboBox *box : {f.cboLot, f.cboSite, f.cboReaction, f.cboOverride})
+            EXPECT_EQ(box->currentIndex(), -1) << box->objectName().toStdString();
+        EXPECT_TRUE(f.txtNumVol->text().isEmpty());
+        EXPECT_EQ(f.txtPrv->text(), host.user()->Name()) << "the user gives it";
+        EXPECT_TRUE(f.zvDatVis->value().isEmpty());
+        EXPECT_TRUE(f.m_sVIMMIEN.isEmpty()) << "a new entry";
+        click(form, "cmdCancel");
+    });
     c.mnuCmd_Click(0);
+    EXPECT_TRUE(shown);
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), 0);
 }
 

@@ -345,6 +345,30 @@ TEST_F(EducationEventForm, TheLearningHealthFactorsAreListedAndAddedAtTheVisit)
     });
 }
 
+// The health-factor window is no nameless one: adding a factor and editing one (a double
+// click on it) both name it.
+TEST_F(EducationEventForm, TheHealthFactorWindowHasATitleOfItsOwn)
+{
+    reply("TAVVHF GET", QStringLiteral("7^1"), {QStringLiteral("1^READINESS TO LEARN-EAGER^^^^456^55")});
+    reply("TAVVHF GET", QStringLiteral("7^1^55"), {QStringLiteral("1^READINESS TO LEARN-EAGER^^^^456^55")});
+    reply("TAVVHF GETTYPES", QStringLiteral("2"), {QStringLiteral("LEARNING^^^C"), QStringLiteral("EAGER^LEARNING^^F^70")});
+    run([&](frmAddPatEd &form) {
+        QStringList titles;
+        const auto title = [&](QDialog &d) {
+            titles << d.windowTitle();
+            d.reject();
+        };
+        prompts.onForm(QStringLiteral("frmAddHF"), title);
+        form.cmdHF->click();
+        prompts.onForm(QStringLiteral("frmAddHF"), title);
+        ASSERT_EQ(form.lstHF->count(), 1);
+        const QRect factor = form.lstHF->visualItemRect(form.lstHF->item(0));
+        QTest::mouseClick(form.lstHF->viewport(), Qt::LeftButton, {}, factor.center());
+        QTest::mouseDClick(form.lstHF->viewport(), Qt::LeftButton, {}, factor.center());
+        EXPECT_EQ(titles, QStringList(2, QStringLiteral("Patient's Learning Health Factors")));
+    });
+}
+
 TEST_F(EducationEventForm, AFactorRecordWithoutAnEntryNumberStopsTheList)
 {
     reply("TAVVHF GET", QStringLiteral("7^1"),

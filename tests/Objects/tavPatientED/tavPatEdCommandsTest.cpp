@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -164,17 +165,20 @@ TEST_F(PatientEducationCommands, AFailingQuickSaveStopsTheRestAndKeepsTheSelecto
     answerSave(QStringLiteral("^11^7^456^9^3^G^8"), QStringLiteral("1"));
     answerSave(QStringLiteral("^12^7^456^9^3^G^8"), QStringLiteral("-1^Topic retired"));
     prompts.answer(ui::IDOK, QStringLiteral("Topic retired"));
+    prompts.answer(ui::IDOK, QStringLiteral("Stored: Dm-Diet\r\nNot stored: Dm-Exercise, Dm-Medications"),
+                   QStringLiteral("Education Events Not All Stored"));
     c.mnuCmd_Click(0);
     EXPECT_EQ(argumentsOf("TAVVPED SET").size(), 2);
-    EXPECT_EQ(loads(), 1);
+    EXPECT_EQ(loads(), 2) << "the event stored is listed";
     ASSERT_TRUE(c.keptSelector());
 
-    // The next Add shows the same selector as the user left it.
+    // The next Add shows the same selector as the user left it, but for the topic stored: the
+    // two left share what is left of the length, 8 minutes each as before.
     prompts.onForm(QStringLiteral("frmLookupEd"), [](QDialog &d) {
         auto &selector = static_cast<frmLookupEd &>(d);
         EXPECT_TRUE(selector.fraPickList->isVisible());
-        EXPECT_EQ(selector.tickedTopics().size(), 3);
-        EXPECT_EQ(selector.txtTime->text(), QStringLiteral("25"));
+        EXPECT_EQ(selector.tickedTopics(), (QStringList{"12", "14"}));
+        EXPECT_EQ(selector.txtTime->text(), QStringLiteral("16"));
         selector.cmdCancel->click();
     });
     c.mnuCmd_Click(0);
@@ -640,5 +644,147 @@ TEST_F(PatientEducationCommands, LetGoBehindACommandsFirstQuestionItStopsQuietly
             grid->setRow(grid->findRow(QString::fromLatin1(command.row), tavPatEd::ColVpedIen));
         ExpectQuietWhenLetGoBehindADoor(c.site, session(), prompts, command.door,
                                         [&] { ClickEnabled(c.widget, command.button); });
+    }
+}
+
+namespace {
+
+// How one save of a command fails: the call does not go through, or the server refuses it.
+struct SaveRefusal
+{
+    const char *name;
+    bool failedCall;
+};
+constexpr SaveRefusal SaveRefusals[] = {{"a failed call", true}, {"an error reply", false}};
+
+} // namespace
+
+// A quick save stores one event per ticked topic. Refused at any topic, what it stored stays
+// and is listed, the user is told which topics wait, and the next Add's OK stores just those,
+// each with the share of the length it had: over both saves each topic is stored once.
+TEST_F(PatientEducationCommands, AQuickSaveRefusedPartWayStoresEachTopicOnceOverTheRetry)
+{
+    const struct
+    {
+        const char *refused; // the topic whose save fails
+        const char *told;    // "" when nothing was stored
+        QStringList waiting; // ticked at the next Add
+        const char *length;  // the length box then
+    } rows[] = {
+        {"11", "", {"11", "12", "14"}, "25"},
+        {"12", "Stored: Dm-Diet\r\nNot stored: Dm-Exercise, Dm-Medications", {"12", "14"}, "16"},
+        {"14", "Stored: Dm-Diet, Dm-Exercise\r\nNot stored: Dm-Medications", {"14"}, "8"},
+    };
+    // The server lists each event it stores; one topic is refused until told otherwise.
+    QStringList events;
+    QStringList stored;
+    QString refused;
+    bool failedCall = false;
+    session().setFallback([&](const testkit::FakeCall &call) {
+        if (call.name == QStringLiteral("TAVVPED SET")) {
+            const QString topic = call.params.toString().section(u'^', 1, 1);
+            if (topic == refused)
+                return failedCall ? FakeReply::failure(QStringLiteral("link down")) : FakeReply::text(QStringLiteral("-1^Topic retired"));
+            stored << call.params.toString();
+            const QString vped = QString::number(200 + stored.size());
+            events << testkit::education::record({{1, "DM-TOPIC"}, {14, vped}, {15, "456"}, {16, topic}});
+            testkit::education::answerRoad(session(), events);
+            return FakeReply::text(vped);
+        }
+        if (call.name == QStringLiteral("TAVUTL GETPARM"))
+            return FakeReply::text(params.value(call.params.toString()));
+        if (call.name == QStringLiteral("TAVUTL SETPARM"))
+            return FakeReply::text(QStringLiteral("1"));
+        return FakeReply::failure(QStringLiteral("no reply for ") + call.name);
+    });
+    // What the answers above hold goes before they do.
+    const auto answersEnd = qScopeGuard([this] {
+        session().setFallback([](const testkit::FakeCall &call) { return FakeReply::failure(QStringLiteral("no reply for ") + call.name); });
+    });
+    for (const auto &row : rows) {
+        for (const SaveRefusal &refusal : SaveRefusals) {
+            SCOPED_TRACE(std::string(row.refused) + ", " + refusal.name);
+            events = testkit::education::threeEvents();
+            stored.clear();
+            refused = QString::fromLatin1(row.refused);
+            failedCall = refusal.failedCall;
+            testkit::education::answerRoad(session(), events);
+            tavPatEd &c = makeControl();
+            pickThreeTopics();
+            if (refusal.failedCall)
+                prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: TAVVPED SET"), QStringLiteral("System Error"));
+            else
+                prompts.answer(ui::IDOK, QStringLiteral("Topic retired"));
+            if (*row.told)
+                prompts.answer(ui::IDOK, QString::fromLatin1(row.told), QStringLiteral("Education Events Not All Stored"));
+            c.mnuCmd_Click(0);
+            ASSERT_TRUE(c.keptSelector());
+            // The events stored are in the list.
+            for (const QString &save : std::as_const(stored))
+                EXPECT_GT(c.fgData->findRow(save.section(u'^', 1, 1), tavPatEd::ColEdtIen), 0) << save.toStdString();
+            EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+
+            refused.clear();
+            prompts.onForm(QStringLiteral("frmLookupEd"), [&](QDialog &d) {
+                auto &selector = static_cast<frmLookupEd &>(d);
+                EXPECT_EQ(selector.tickedTopics(), row.waiting);
+                EXPECT_EQ(selector.txtTime->text(), QString::fromLatin1(row.length));
+                selector.cmdOK->click();
+            });
+            c.mnuCmd_Click(0);
+            EXPECT_FALSE(c.keptSelector());
+            stored.sort();
+            EXPECT_EQ(stored, (QStringList{"^11^7^456^9^3^G^8", "^12^7^456^9^3^G^8", "^14^7^456^9^3^G^8"}));
+            control->Terminate();
+            control.reset();
+        }
+    }
+}
+
+// Delete asks the server for the visit's primary provider, then deletes. A failed or refused
+// step deletes nothing and keeps the list, and a delete made again sends the one removal.
+TEST_F(PatientEducationCommands, ADeleteFailingAtEitherStepKeepsTheEventAndARetrySendsOneRemoval)
+{
+    for (const SaveRefusal &refusal : SaveRefusals) {
+        SCOPED_TRACE(refusal.name);
+        const FakeReply failing = refusal.failedCall ? FakeReply::failure(QStringLiteral("link down"))
+                                                     : FakeReply::text(QStringLiteral("-1^Event locked"));
+        const auto expectFailure = [&](const char *rpc) {
+            if (refusal.failedCall)
+                prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: ") + QLatin1String(rpc),
+                               QStringLiteral("System Error"));
+            else if (QByteArray(rpc) == "TAVVPED DEL")
+                prompts.answer(ui::IDOK, QStringLiteral("Event locked"));
+        };
+        tavPatEd &c = makeControl();
+        session().clearCalls();
+
+        // Unread, the primary provider is nobody: another educator's event is refused.
+        session().reply(QStringLiteral("TAVVPED PRIPRV"), com::Variant(QStringLiteral("102")), failing);
+        expectFailure("TAVVPED PRIPRV");
+        prompts.answer(ui::IDOK, QStringLiteral("you must either be the person that entered it"), QStringLiteral("Cannot Delete"));
+        c.fgData->setRow(rowOf("102"));
+        c.mnuCmd_Click(2);
+        // The user's own event needs no primary provider.
+        session().reply(QStringLiteral("TAVVPED PRIPRV"), com::Variant(QStringLiteral("101")), failing);
+        session().reply(QStringLiteral("TAVVPED DEL"), com::Variant(QStringLiteral("101")), failing);
+        expectFailure("TAVVPED PRIPRV");
+        prompts.answer(ui::IDYES, QStringLiteral("Dm-Diet And Exercise education event?"));
+        expectFailure("TAVVPED DEL");
+        c.fgData->setRow(rowOf("101"));
+        c.mnuCmd_Click(2);
+        EXPECT_EQ(loads(), 0) << "the list is kept";
+        EXPECT_EQ(keys(), (QStringList{"103", "101", "102"}));
+
+        replyText("TAVVPED PRIPRV", QStringLiteral("101"), QStringLiteral("15^JONES,BOB"));
+        replyText("TAVVPED DEL", QStringLiteral("101"), QStringLiteral("1"));
+        prompts.answer(ui::IDYES, QStringLiteral("Dm-Diet And Exercise education event?"));
+        c.fgData->setRow(rowOf("101"));
+        c.mnuCmd_Click(2);
+        EXPECT_EQ(argumentsOf("TAVVPED DEL"), (QStringList{"101", "101"}));
+        EXPECT_EQ(loads(), 1);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        control->Terminate();
+        control.reset();
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/grid/Grid.h"
 #include "testkit/WaitFor.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
@@ -46,6 +47,31 @@ TEST_F(PatientEducationControl, ShowChecksThePermissionRegistersItsEventsAndLoad
     EXPECT_EQ(c.fgData->cellForeColor(rowOf("102"), 3), QColor(0, 0, 0));
     EXPECT_EQ(enabling(), QStringLiteral("100001"));
     EXPECT_EQ(session().statusText(), QString());
+}
+
+// The topic is drawn on its row's line as the texts beside it are, not at the row's top edge.
+TEST_F(PatientEducationControl, TheTopicIsDrawnOnTheLineOfTheTextsBesideIt)
+{
+    tavPatEd &c = makeControl();
+    c.resize(900, 300);
+    c.show();
+    QCoreApplication::processEvents();
+    const int row = rowOf("102"); // black text: no row of the active visit
+    const QImage shot = c.fgData->viewport()->grab().toImage();
+    // The first line of a cell, from its top, that holds any ink.
+    const auto inkTop = [&](int col) {
+        const QRect cell = c.fgData->visualRect(c.fgData->model()->index(row - 1, col));
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left() + 2; x < cell.right() - 2; ++x) {
+                if (qGray(shot.pixel(x, y)) < 128)
+                    return y - cell.top();
+            }
+        }
+        return -1;
+    };
+    const int beside = inkTop(tavPatEd::ColComprehension);
+    ASSERT_GT(beside, 0);
+    EXPECT_EQ(inkTop(tavPatEd::ColTopic), beside);
 }
 
 TEST_F(PatientEducationControl, TopicNamesShowInProperCaseUpToNineParts)

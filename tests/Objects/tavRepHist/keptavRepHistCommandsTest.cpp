@@ -138,6 +138,48 @@ TEST_F(PersonalHealthCommands, AnAsthmaRecordIsDeletedOnlyWhenTheRegistryLetItGo
     EXPECT_EQ(calls("TAVVAST SETREG"), 3);
 }
 
+// Inactivated in the registry, then the record's deletion fails: the user hears what stands,
+// and the delete tried again need not inactivate the patient a second time.
+TEST_F(PersonalHealthCommands, AnAsthmaRecordWhoseDeletionFailsAfterTheRegistryStepSaysWhatStands)
+{
+    fillEveryKind();
+    Ctrl &c = makeControl();
+    const auto removeAsthma = [&](int Inactivate) {
+        prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the selected Asthma Status record?"));
+        prompts.answer(Inactivate, QStringLiteral("Do you wish to inactivate this patient from the asthma registry?"));
+        c.fgData->setRow(rowOf("AS^51"));
+        c.cmd[2]->click();
+    };
+    for (const bool failedCall : {true, false}) {
+        SCOPED_TRACE(failedCall ? "a failed call" : "an error reply");
+        visit.clearLog();
+        visit.deletedEntries.clear();
+        const auto deletion = visit.handler(QStringLiteral("TAVVAST DEL"));
+        if (failedCall) {
+            visit.onFailure(QStringLiteral("TAVVAST DEL"), QStringLiteral("link down"));
+            prompts.answer(ui::IDOK, QStringLiteral("TAVVAST DEL"), QStringLiteral("System Error"));
+        } else {
+            visit.onText(QStringLiteral("TAVVAST DEL"), QStringLiteral("-1^Record locked"));
+            prompts.answer(ui::IDOK, QStringLiteral("Record locked"));
+        }
+        prompts.answer(ui::IDOK,
+                       QStringLiteral("The patient is inactive in the asthma registry now, but the Asthma Status record could "
+                                      "not be deleted: it stays."),
+                       QStringLiteral("Record Not Deleted"));
+        removeAsthma(ui::IDYES);
+        EXPECT_EQ(visit.deletedEntries, QStringList{"TAVVAST SETREG^42^I"});
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+
+        if (deletion)
+            visit.on(QStringLiteral("TAVVAST DEL"), deletion);
+        else
+            visit.remove(QStringLiteral("TAVVAST DEL")); // the visit files' own answer again
+        removeAsthma(ui::IDNO);
+        EXPECT_EQ(visit.deletedEntries, (QStringList{"TAVVAST SETREG^42^I", "TAVVAST^51"}));
+        EXPECT_EQ(calls("TAVVAST SETREG"), 1);
+    }
+}
+
 TEST_F(PersonalHealthCommands, DeletesUseTheKindsNamespaceAndNoMeansNothing)
 {
     fillEveryKind();

@@ -313,6 +313,11 @@ TEST_F(PersonalHealthControl, WhatArrivesDuringALoadsErrorBoxReloadsOnceAfterThe
         {"a refresh", eventBehind(QStringLiteral("REFRESH")), {"42", "42"}},
         // The load for the patient left stops at the box; the new patient's follows.
         {"another patient", [this] { host.changePatient(43, QStringLiteral("SECOND,PATIENT")); }, {"43"}},
+        // The host committing the same patient again asks for the load that follows.
+        {"the same patient committed again", [this] { host.patient()->fireCommitted(); }, {"42", "42"}},
+        // The host holds another patient whose commit has not come yet: the load that ends
+        // sees it, and that patient's rows follow.
+        {"another patient not yet committed", [this] { host.patient()->setDFN(43); }, {"43"}},
     };
     const auto functionalStatus = visit.handler(QStringLiteral("TAVVELD GET"));
     for (const auto &row : rows) {
@@ -331,6 +336,30 @@ TEST_F(PersonalHealthControl, WhatArrivesDuringALoadsErrorBoxReloadsOnceAfterThe
         c.Terminate();
         visit.on(QStringLiteral("TAVVELD GET"), functionalStatus);
     }
+}
+
+// "No patient" committed while a load sits in its error box: the grid shows what the load had
+// while the box is up, and is cleared once the load has ended.
+TEST_F(PersonalHealthControl, NoPatientCommittedUnderALoadsErrorBoxClearsTheGridAfterTheLoad)
+{
+    fillEveryKind();
+    Ctrl &c = makeControl();
+    visit.clearLog();
+    visit.onText(QStringLiteral("TAVVELD GET"), QStringLiteral("-1^Functional status is locked"));
+    QStringList behindTheBox;
+    prompts.answer(ui::IDOK, QStringLiteral("Functional status is locked")).during([&] {
+        host.patient()->setDFN(0);
+        host.patient()->fireCommitted();
+        behindTheBox = names();
+    });
+    c.LoadGrid();
+    EXPECT_EQ(behindTheBox, QStringList{"Reproductive"}) << "nothing cleared under the load's box";
+    EXPECT_EQ(c.fgData->rows(), 2);
+    EXPECT_EQ(c.fgData->textMatrix(1, Ctrl::ColText), QStringLiteral("Patient Not Selected"));
+    EXPECT_TRUE(c.fgData->colHidden(Ctrl::ColName));
+    for (const char *later : {"TAVVAST GET", "TAVVTXC GET", "TAVREF GET"})
+        EXPECT_EQ(calls(later), 0) << later;
+    EXPECT_EQ(enabling(), QStringLiteral("0000"));
 }
 
 TEST_F(PersonalHealthControl, AReloadAskedForDuringALoadKeepsTheSelectionOfTheReloadItWaitedFor)

@@ -25,6 +25,7 @@ bool addLearningHealthFactor(QWidget *Parent, bool RequireCACKey)
         return false;
     }
     QPointer<frmAddHF> form = new frmAddHF(Parent);
+    form->setWindowTitle(LearningFactorTitle);
     form->m_bLearningHfOnly = true;
     form->SSTab1->setCurrentIndex(0);
     form->m_sUser = QString::number(HostUser ? HostUser->Handle() : 0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QWidget;
 
 namespace modShared {
@@ -11,5 +13,7 @@ namespace modShared {
 // it stops quietly. True when the form was shown, so the caller reloads its list of the
 // patient's learning factors.
 bool addLearningHealthFactor(QWidget *Parent, bool RequireCACKey);
+// The title of the health-factor form when it adds or edits one of the learning factors.
+inline const QString LearningFactorTitle = QStringLiteral("Patient's Learning Health Factors");
 
 } // namespace modShared

@@ -287,10 +287,12 @@ void PickListManager::cmdDelete_Click()
 void PickListManager::cmdFreq_Click()
 {
     try {
+        // Without a pick list there is nothing to ask about.
+        if (!requireCat())
+            return;
         // The list asked about: a reload behind the question may show another one.
         const int cat = currentCat();
-        const bool hasCat = m_parts.cats->currentIndex() >= 0;
-        if (!pickLists::ConfirmFrequencyReset() || (!hasCat && !requireCat()))
+        if (!pickLists::ConfirmFrequencyReset())
             return;
         const RpcReply reply = RunRPCReply(m_kind.routine + QStringLiteral(" SETFREQ"),
                                            QString::number(cat) + QStringLiteral("^^^0"));

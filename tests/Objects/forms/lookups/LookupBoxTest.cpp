@@ -207,6 +207,55 @@ TEST_F(BoxForm, ASaveLooksTypedTextUpOnceAndStopsWhenNothingIsChosenWhateverTheC
     }
 }
 
+// A lookup that answers "chosen" but put no record in the box chose nothing: the box still
+// names no record, so the save stops in it.
+TEST_F(BoxForm, ALookupAnsweringChosenWithoutARecordStopsTheSave)
+{
+    box = new LookupBox(other, nullptr, [this] {
+        ++lookups;
+        return true;
+    });
+    testkit::typeInto(other, QStringLiteral("knee"));
+    save->click();
+    EXPECT_EQ(lookups, 1);
+    EXPECT_FALSE(settled);
+    EXPECT_EQ(box->key(), QString());
+    EXPECT_EQ(QApplication::focusWidget(), other);
+    EXPECT_FALSE(box->lookUp());
+}
+
+// A lookup form open over the form has lookup boxes of its own: the form's save settles its
+// own boxes only.
+TEST_F(BoxForm, ASaveSettlesItsOwnBoxesNotThoseOfALookupFormOpenOverIt)
+{
+    QDialog over(&form);
+    over.setObjectName(QStringLiteral("frmOver"));
+    auto *overEdit = new QLineEdit(&over);
+    auto *overButton = new QPushButton(QStringLiteral("..."), &over);
+    auto *overLayout = new QVBoxLayout(&over);
+    overLayout->addWidget(overEdit);
+    overLayout->addWidget(overButton);
+    int overLookups = 0;
+    new LookupBox(overEdit, overButton, [&] {
+        ++overLookups;
+        return false;
+    });
+    testkit::typeInto(edit, QStringLiteral("knee"));
+    prompts.onForm(QStringLiteral("frmOver"), [&](QDialog &d) {
+        testkit::typeInto(overEdit, QStringLiteral("smith"));
+        // The form's save comes while the lookup form is up (from its own event).
+        save->click();
+        d.reject();
+    });
+    ui::runModal(over);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(overLookups, 0);
+    EXPECT_EQ(lookups, 1);
+    EXPECT_TRUE(settled);
+    EXPECT_EQ(keyAtSave, QStringLiteral("719"));
+}
+
 TEST_F(BoxForm, TextTheFormPutInEmptiedOrFreeTextAndBoxesOutOfReachAreNotLookedUp)
 {
     struct Row
@@ -402,6 +451,18 @@ TEST_F(GeneralBox, ALookupThatLeavingStartedAndEndedWithoutAChoiceLeavesWhatNoCh
         other->setFocus(Qt::TabFocusReason);
         QCoreApplication::processEvents();
     }
+}
+
+// The general lookup closed as chosen without a record: the box names none, and the lookup
+// chose nothing, so a save stops in the box.
+TEST_F(GeneralBox, ALookupClosedAsChosenWithoutARecordChoseNothing)
+{
+    box->set(QStringLiteral("SMITH,ANN"), QStringLiteral("1"));
+    testkit::typeInto(edit, QStringLiteral("jones"));
+    reply("TAVUTL DICLKUP", QStringLiteral("200^JONES^^^250^^I $$ACTPRV(Y)^^.01"), {QStringLiteral("3^^JONES,CAL")});
+    prompts.onForm(QStringLiteral("frmLookup"), [](QDialog &dialog) { dialog.accept(); });
+    EXPECT_FALSE(modShared::settleLookupBoxes(&form));
+    EXPECT_EQ(box->key(), QString());
 }
 
 TEST_F(GeneralBox, AScreenOfItsOwnReplacesTheModesScreen)

@@ -98,6 +98,20 @@ TEST_F(QuickPickManager, WithoutAnEditablePickListItOffersToAddOne)
     });
 }
 
+TEST_F(QuickPickManager, ZeroFreqWithoutAPickListAsksNothing)
+{
+    replyText("TAVEDTPR GETCATS", QStringLiteral("^^^42^0"), QString());
+    prompts.answer(ui::IDNO, QStringLiteral("Do you wish to add a new category?"), QStringLiteral("Add Category?"));
+    frmManageEd form;
+    run(form, [&](QDialog &dialog) {
+        ASSERT_EQ(form.cboCat->currentIndex(), -1);
+        click(dialog, "cmdFreq");
+        dialog.close();
+    });
+    EXPECT_TRUE(argumentsOf("TAVEDTPR SETFREQ").isEmpty());
+    EXPECT_EQ(prompts.messages().size(), 1) << "only the offer of a new pick list";
+}
+
 TEST_F(QuickPickManager, AddRenameAndZeroSendTheirItemTexts)
 {
     reply("TAVVPED GETTYPES", QStringLiteral("0"), {QStringLiteral("ASTHMA^ASTHMA^^^^C"), QStringLiteral("AS-SPACER^ASTHMA^^^77^")});
