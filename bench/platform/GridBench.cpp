@@ -55,33 +55,62 @@ const std::vector<int> &mapping()
     return map;
 }
 
-void fillGrid(zv::grid::Grid &grid)
+// The first count records of the reply.
+QString replyOf(int count)
+{
+    qsizetype end = 0;
+    for (int i = 0; i < count; ++i)
+        end = reply().indexOf(QStringLiteral("\r\n"), end) + 2;
+    return reply().left(end);
+}
+
+// The lengths a fill is measured at: its cost per row should not depend on it.
+void sizes(benchmark::internal::Benchmark *b)
+{
+    for (int n : {1000, 10000, kRows})
+        b->Arg(n);
+}
+
+void fillGrid(zv::grid::Grid &grid, const QString &text = reply())
 {
     grid.setRedraw(false);
     grid.setRows(1);
     grid.setCols(kCols);
-    grid.fillFromText(reply(), mapping(), 14);
+    grid.fillFromText(text, mapping(), 14);
     grid.setRedraw(true);
 }
 
 void BM_GridFill(benchmark::State &state)
 {
-    reply();
+    const QString text = replyOf(int(state.range(0)));
     for (auto _ : state) {
         zv::grid::Grid grid;
-        fillGrid(grid);
+        fillGrid(grid, text);
         benchmark::DoNotOptimize(grid.rows());
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_GridFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridFill)->Apply(sizes)->Unit(benchmark::kMillisecond);
+
+// The education grid's sizing of its columns to their contents, after a fill.
+void BM_GridAutoSize(benchmark::State &state)
+{
+    zv::grid::Grid grid;
+    fillGrid(grid, replyOf(int(state.range(0))));
+    for (auto _ : state) {
+        grid.autoSize(0, 5);
+        benchmark::DoNotOptimize(grid.colWidth(0));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_GridAutoSize)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
 void BM_StandardItemModelFill(benchmark::State &state)
 {
-    reply();
+    const QString text = replyOf(int(state.range(0)));
     for (auto _ : state) {
         QStandardItemModel model(0, kCols);
-        const QStringList lines = reply().split(QStringLiteral("\r\n"));
+        const QStringList lines = text.split(QStringLiteral("\r\n"));
         for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
             const QStringList pieces = lines[i].split(u'^');
             QList<QStandardItem *> items;
@@ -93,9 +122,9 @@ void BM_StandardItemModelFill(benchmark::State &state)
         }
         benchmark::DoNotOptimize(model.rowCount());
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_StandardItemModelFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StandardItemModelFill)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
 void BM_GridHeaderSort(benchmark::State &state)
 {
