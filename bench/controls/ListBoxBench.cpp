@@ -44,29 +44,36 @@ const QStringList &records()
     return list;
 }
 
+// The lengths a fill is measured at: its cost per item should not depend on it.
+void sizes(benchmark::internal::Benchmark *b)
+{
+    for (int n : {1000, 10000, kRecords})
+        b->Arg(n);
+}
+
 void BM_ListBoxFillSorted(benchmark::State &state)
 {
-    records();
+    const QStringList fill = records().mid(0, state.range(0));
     for (auto _ : state) {
         zv::TzvListBox box;
         box.SetPieces(QStringLiteral("2,3"));
         box.SetTabPositions(QStringLiteral("30"));
         box.SetSorted(true);
-        box.AddStrings(records());
+        box.AddStrings(fill);
         benchmark::DoNotOptimize(box.Count());
     }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ListBoxFillSorted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListBoxFillSorted)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
 // The same display texts built by hand and sorted, without a list box.
 void BM_PlainLoopBuildAndSort(benchmark::State &state)
 {
-    records();
+    const QStringList fill = records().mid(0, state.range(0));
     for (auto _ : state) {
         std::vector<QString> shown;
-        shown.reserve(kRecords);
-        for (const QString &r : records()) {
+        shown.reserve(size_t(fill.size()));
+        for (const QString &r : fill) {
             const qsizetype a = r.indexOf(u'^');
             const qsizetype b = r.indexOf(u'^', a + 1);
             const qsizetype c = r.indexOf(u'^', b + 1);
@@ -76,9 +83,9 @@ void BM_PlainLoopBuildAndSort(benchmark::State &state)
                          [](const QString &x, const QString &y) { return zv::text::asciiCompareNoCase(x, y) < 0; });
         benchmark::DoNotOptimize(shown.data());
     }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_PlainLoopBuildAndSort)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLoopBuildAndSort)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
 // One typed search that finds nothing in an unsorted list, so it runs over every item.
 void BM_UnsortedListBoxSearchMiss(benchmark::State &state)
