@@ -283,13 +283,15 @@ void TfraThumbnails::insertTiles(const std::vector<int> &records)
     QMetaObject::invokeMethod(
         this,
         [self = QPointer<TfraThumbnails>(this)] {
-            for (size_t i = 0; self && i < self->m_data.size(); ++i) {
-                TStringObj &data = *self->m_data[i];
-                if (data.readyOwed && data.tile) {
-                    data.readyOwed = false;
-                    Q_EMIT self->ThumbnailReady(data.tile);
+            zv::ui::guard([&] {
+                for (size_t i = 0; self && i < self->m_data.size(); ++i) {
+                    TStringObj &data = *self->m_data[i];
+                    if (data.readyOwed && data.tile) {
+                        data.readyOwed = false;
+                        Q_EMIT self->ThumbnailReady(data.tile);
+                    }
                 }
-            }
+            });
         },
         Qt::QueuedConnection);
 }
