@@ -1,6 +1,15 @@
-// The grid filled with 100,000 records of 22 columns from one reply text, beside a bare
-// QStandardItemModel filled with the same data; and one header-click sort, beside std::sort
-// over the same keys with the same text comparison.
+// The grid filled with 1,000, 10,000 and 100,000 records of 22 columns from one reply text,
+// beside a bare QStandardItemModel filled with the same data, and its columns sized to their
+// contents; and one header-click sort, beside std::sort over the same keys with the same text
+// comparison.
+//
+// Sizing six columns, measured on four cores (taskset), two runs of each build taken in turn,
+// three repetitions each at a load of 17 to 28 (CPU time, medians): before, 17.2 ms at 1,000
+// rows (every cell's text shaped up to 2,000 rows), 5.1 at 10,000 and 47 at 100,000; by the
+// 64 longest texts of a column at every length, 1.4, 5.4 and 54 ms: the 384 texts measured
+// cost 1.1 ms at any length, the rest is finding the longest, 0.5 us a row. The fill itself
+// costs 0.70, 0.45 and 0.34 us a row (a grid made anew each time, which the shorter fill
+// feels most), against the bare model's 14, 16 and 74.
 
 #include "platform/grid/Grid.h"
 #include "platform/text/AsciiCase.h"
