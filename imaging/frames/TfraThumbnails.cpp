@@ -169,6 +169,8 @@ void TfraThumbnails::clearTiles()
     m_data.clear(); // each abandons its download
     m_shownOrder.clear();
     m_made = 0;
+    m_makePosted = false;
+    ++m_loads; // a call posted for the tiles before is for none of these
     m_nextToAsk = 0;
     m_asking = 0;
     m_imageList.clear();
@@ -244,8 +246,8 @@ void TfraThumbnails::postMakeAllTiles()
     m_makePosted = true;
     QMetaObject::invokeMethod(
         this,
-        [self = QPointer<TfraThumbnails>(this)] {
-            if (self && self->m_makePosted)
+        [self = QPointer<TfraThumbnails>(this), load = m_loads] {
+            if (self && self->m_makePosted && self->m_loads == load)
                 zv::ui::guard([&] { self->makeAllTiles(); });
         },
         Qt::QueuedConnection);

@@ -160,6 +160,7 @@ private:
     std::vector<int> m_shownOrder; // tile indexes in the order shown
     size_t m_made = 0; // the records whose tiles are made: the first of m_shownOrder
     bool m_makePosted = false; // the rest are to be made at the next turn of the event loop
+    quint64 m_loads = 0;       // the lists loaded (and cleared) so far
     size_t m_nextToAsk = 0;
     int m_asking = 0; // downloads under way
     zv::ui::Timer *m_paintHold = nullptr;
