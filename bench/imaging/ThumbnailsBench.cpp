@@ -29,7 +29,13 @@
 // [0.60-1.07]). Not met at this load: the loop's twelve previews took 3.2 to 14.7 ms against
 // about 2.8 idle, the frame's wait on the pool's threads, the share and the main thread taking
 // turns with the other programs on the same cores, and the saving on the main thread (about
-// 1.5 ms idle) is less than the spread.
+// 1.5 ms idle) is less than the spread. Taken again at a load of 10 to 16: on four cores the
+// first screenful 4.29 [3.69-4.76] times (before 1.66 [1.10-3.88]; the frame itself 10.6 ms
+// [6.8-12.6] against 8.7 [3.6-11.8], the loop 2.5 against 5.0), all 300 1.60 [1.00-1.66]
+// (0.81 [0.58-1.44]); on two cores the first screenful 2.55 [2.05-3.12] times (2.12
+// [1.27-3.51]; the frame 10.8 ms against 12.1), all 300 1.50 [0.78-1.50] (1.22 [0.85-1.70]).
+// Neither build is met, and the runs do not tell the two apart: the frame's wall time is that
+// of its download threads, the share and the main thread waking one another.
 
 #include "common/session/zvInit.h"
 #include "controls/listviews/TzvListGroup.h"
