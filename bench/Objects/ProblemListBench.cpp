@@ -12,6 +12,15 @@
 // On an otherwise idle 8-core machine (medians of six interleaved repetitions, runs of one
 // build): 1.24 to 1.33 times, until a proper-case word was compared with the abbreviations in
 // ASCII; then 1.15 to 1.22 (32.7 ms against 27.4, 34.8 against 29.1): met.
+//
+// Both now run at 1,000, 10,000 and 100,000 records; the cost of a row should be the same
+// within 1.5 times at each. Measured on four cores (taskset), three runs of each build taken
+// in turn, three repetitions each at random interleaving, at a load of 17 to 28 (CPU time,
+// medians): before, 42.7 us a row at 1,000, 5.4 at 10,000 and 7.1 at 100,000 (8 times apart):
+// columns were sized by shaping every cell's text up to 2,000 rows. Sizing by the 64 longest
+// texts at every length: 4.9, 6.9 and 6.4 us a row, 1.39 times apart: met. Beside the plain
+// fill (whose sizing changed alike), median [least-most] over the runs: 1.34 [1.05-1.69], 1.07
+// [0.96-1.96] and 1.12 [1.07-1.20] times (before 1.48, 1.17 and 1.28).
 
 #include "Objects/shared/modShared.h"
 #include "Objects/tavProblem/ProblemRecord.h"
@@ -30,9 +39,11 @@
 
 namespace {
 
-constexpr int kRecords = 10000;
+// The lengths a load is measured at: its cost per row should not depend on it.
+constexpr int kSizes[] = {1000, 10000, 100000};
 
-const QString &reply()
+// The first count records of one reply of 100,000, ended by CR LF each.
+QString reply(int count)
 {
     static const QString text = [] {
         std::mt19937 rng(17);
@@ -42,7 +53,7 @@ const QString &reply()
         const char *const statuses[] = {"A", "A", "I"};
         const char *const classes[] = {"", "", "", "P", "F"};
         QString out;
-        for (int i = 0; i < kRecords; ++i) {
+        for (int i = 0; i < kSizes[2]; ++i) {
             zv::testkit::FakeProblemServer::Problem p;
             p.ien = QString::number(1000 + i);
             p.id = QStringLiteral("%1-%2").arg(QLatin1String(i % 7 ? "B" : "c")).arg(number(rng));
@@ -64,7 +75,16 @@ const QString &reply()
         }
         return out;
     }();
-    return text;
+    qsizetype end = 0;
+    for (int i = 0; i < count; ++i)
+        end = text.indexOf(QStringLiteral("\r\n"), end) + 2;
+    return text.left(end);
+}
+
+void sizes(benchmark::internal::Benchmark *b)
+{
+    for (int n : kSizes)
+        b->Arg(n);
 }
 
 void BM_ProblemListLoad(benchmark::State &state)
@@ -75,15 +95,15 @@ void BM_ProblemListLoad(benchmark::State &state)
     KepTavProblem::tavProblem control;
     control.Initialize();
     control.cboProblems->setCurrentIndex(KepTavProblem::ActiveOnly);
-    reply();
+    const QString records = reply(int(state.range(0)));
     for (auto _ : state) {
-        control.LoadGrid(reply());
+        control.LoadGrid(records);
         benchmark::DoNotOptimize(control.fgData->rows());
     }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
     control.Terminate();
 }
-BENCHMARK(BM_ProblemListLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProblemListLoad)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
 // One plain fill, apart so that an instruction count can take it alone (as LoadGrid).
 [[gnu::noinline]] void fillPlainGrid(zv::grid::Grid &grid, const QStringList &records)
@@ -107,13 +127,13 @@ void BM_PlainGridFillSortById(benchmark::State &state)
     zv::grid::Grid grid;
     grid.setCols(KepTavProblem::ProblemColumnCount);
     grid.setHeaders(KepTavProblem::ProblemHeadings());
-    const QStringList records = reply().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList records = reply(int(state.range(0))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     for (auto _ : state) {
         fillPlainGrid(grid, records);
         benchmark::DoNotOptimize(grid.rows());
     }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_PlainGridFillSortById)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainGridFillSortById)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,16 @@
 // 10,000 visit lines into the visits view as its load fills it (each line formatted, its
 // date shown, the rows sorted by date, newest first), beside a plain loop filling a
-// QTreeWidget with the same lines' pieces. The goal is the first within twice the second.
+// QTreeWidget with the same lines' pieces. The goal is the first within 1.5 times the second.
+//
+// Measured on four cores (taskset), in three runs of each build taken in turn, each run four
+// repetitions of both at random interleaving, at a load of 19 to 28 on the shared 8-core
+// machine; the ratio is taken in each run, median [least-most] over the runs. Before: 2.08
+// [1.67-2.48] times by CPU time (50.2 ms against 23.0), 2.14 [1.68-2.64] by wall time: each
+// row held its cells as item data and each sort key in a vector of its own (a seventh of the
+// load reaching keys through the rows, a sixth the allocator freeing the previous rows). Now a
+// row reads its cells from its fill's one string and keeps one column's key inline, and a load
+// sorts the keys side by side: 0.72 [0.68-0.89] times by CPU time (20.5 ms against 27.2), 0.95
+// [0.71-1.05] by wall time. Met.
 
 #include "common/components/FrameworkClassIds.h"
 #include "common/components/IzvCoverX.h"

@@ -1,8 +1,19 @@
 // 100,000 records into a sorted TzvListBox showing pieces 2 and 3 on a tab stop, beside a
 // plain loop that builds the same display texts and sorts them with the same comparison;
-// and one incremental search, in the sorted list and (every item read) in an unsorted one.
-// Fill times on a loaded machine depend much on the C library handing memory back between
-// iterations; GLIBC_TUNABLES=glibc.malloc.trim_threshold=1000000000 takes that out for both.
+// and one incremental search, in the sorted list and (every item read) in an unsorted one. The
+// fills run at 1,000, 10,000 and 100,000 records; the goal is the list within twice the loop
+// at each.
+//
+// Measured on four cores (taskset), three runs of each build taken in turn, three repetitions
+// each, at a load of 17 to 28 (CPU time, the ratio taken in each run, median [least-most]):
+// before, 1.02 [0.86-1.58], 3.64 [2.43-4.29] and 2.07 [1.90-2.99] times: each list freed its
+// record blocks and the C library handed them (and the texts freed around them) back to the
+// system, the next fill faulting every page in again (GLIBC_TUNABLES=
+// glibc.malloc.trim_threshold=1000000000 took that out: 1.6 and 1.3 times). With the blocks
+// kept for the next list: 0.75 [0.72-1.54], 1.25 [0.64-1.30] and 0.96 [0.96-1.68] times; by
+// wall time 0.81, 1.08 and 0.79. Met. Per record the list costs 0.25, 0.46 and 1.01 us (the
+// loop 0.28, 0.43 and 0.85): a sort's n log n comparisons and the caches it outgrows, which
+// the loop pays alike, so the cost per record is not the same at every length.
 
 #include "controls/lists/ControlSingletons.h"
 #include "controls/lists/TzvListBox.h"
@@ -44,29 +55,36 @@ const QStringList &records()
     return list;
 }
 
+// The lengths a fill is measured at: its cost per item should not depend on it.
+void sizes(benchmark::internal::Benchmark *b)
+{
+    for (int n : {1000, 10000, kRecords})
+        b->Arg(n);
+}
+
 void BM_ListBoxFillSorted(benchmark::State &state)
 {
-    records();
+    const QStringList fill = records().mid(0, state.range(0));
     for (auto _ : state) {
         zv::TzvListBox box;
         box.SetPieces(QStringLiteral("2,3"));
         box.SetTabPositions(QStringLiteral("30"));
         box.SetSorted(true);
-        box.AddStrings(records());
+        box.AddStrings(fill);
         benchmark::DoNotOptimize(box.Count());
     }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ListBoxFillSorted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListBoxFillSorted)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
 // The same display texts built by hand and sorted, without a list box.
 void BM_PlainLoopBuildAndSort(benchmark::State &state)
 {
-    records();
+    const QStringList fill = records().mid(0, state.range(0));
     for (auto _ : state) {
         std::vector<QString> shown;
-        shown.reserve(kRecords);
-        for (const QString &r : records()) {
+        shown.reserve(size_t(fill.size()));
+        for (const QString &r : fill) {
             const qsizetype a = r.indexOf(u'^');
             const qsizetype b = r.indexOf(u'^', a + 1);
             const qsizetype c = r.indexOf(u'^', b + 1);
@@ -76,9 +94,9 @@ void BM_PlainLoopBuildAndSort(benchmark::State &state)
                          [](const QString &x, const QString &y) { return zv::text::asciiCompareNoCase(x, y) < 0; });
         benchmark::DoNotOptimize(shown.data());
     }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_PlainLoopBuildAndSort)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLoopBuildAndSort)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
 // One typed search that finds nothing in an unsorted list, so it runs over every item.
 void BM_UnsortedListBoxSearchMiss(benchmark::State &state)

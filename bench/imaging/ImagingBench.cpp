@@ -13,6 +13,14 @@
 // On an otherwise idle 8-core machine (medians of six interleaved repetitions, two runs): at
 // 400% 330 us against 309 and 323 against 323, 1.00 to 1.07 times; to the first buffer 44.1 ms
 // against 39.5 and 43.7 against 39.4, 1.11 to 1.12 times: both met.
+//
+// Pinned to one core (taskset), the wait for the first buffer turned the event loop every 5 ms
+// on the core the decoding worker needs: 2.37 [1.86-3.30] times QImageReader by wall time
+// (median [least-most] of three runs, each the median of three repetitions at random
+// interleaving, at a load of 17 to 24). Waiting for the worker's results as events instead:
+// 0.85 [0.78-0.99] times by wall time, 0.84 [0.82-0.88] by the process's CPU time (the reader
+// 748 ms, the wrapper 669 at that load). Met. The CPU times are the whole process's, the
+// worker's included.
 
 #include "imaging/graphics/GraphicUtils.h"
 #include "imaging/graphics/TGraphicLink.h"
@@ -21,11 +29,11 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -61,11 +69,23 @@ zvImaging70::IGraphicPtr graphicOf(const QByteArray &bytes)
     return zvImaging70::TGraphicWrapper::Create(in);
 }
 
-// Turns the event loop until the worker has delivered its last result.
+// Waits until done holds, for ten seconds at most. The worker's results reach the main thread
+// as events, so the loop sleeps until the next comes instead of turning on the core the worker
+// may share with it.
+template <typename Done>
+void waitUntil(Done done)
+{
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.start(10000);
+    while (!done() && bound.isActive())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+// Until the worker has delivered its last result.
 void settle(const zvImaging70::IGraphicPtr &g)
 {
-    while (g->GetBusy() || !g->GetLoaded())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    waitUntil([&g] { return !g->GetBusy() && g->GetLoaded(); });
 }
 
 void BM_ReaderRead(benchmark::State &state)
@@ -78,7 +98,7 @@ void BM_ReaderRead(benchmark::State &state)
         benchmark::DoNotOptimize(reader.read());
     }
 }
-BENCHMARK(BM_ReaderRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReaderRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_WrapperToFirstBuffer(benchmark::State &state)
 {
@@ -88,7 +108,7 @@ void BM_WrapperToFirstBuffer(benchmark::State &state)
         benchmark::DoNotOptimize(g->GetViewWidth());
     }
 }
-BENCHMARK(BM_WrapperToFirstBuffer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WrapperToFirstBuffer)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The part of the view a surface of kSurface shows at the middle of the page.
 QRect shown(double scale)
@@ -128,10 +148,7 @@ void BM_WrapperRenderAt(benchmark::State &state)
     int busyChanges = 0;
     link->OnBusyChanged = [&busyChanges](zvImaging70::IGraphic *) { ++busyChanges; };
     g->SetScale(scale);
-    QElapsedTimer waited;
-    waited.start();
-    while ((scale < 1 && busyChanges < 2 && waited.elapsed() < 10000) || g->GetBusy())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    waitUntil([&] { return (scale >= 1 || busyChanges >= 2) && !g->GetBusy(); });
     QImage surface(kSurface, QImage::Format_ARGB32_Premultiplied);
     const QRect view = shown(scale);
     for (auto _ : state) {

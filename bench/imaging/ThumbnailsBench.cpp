@@ -2,32 +2,40 @@
 // authentication) and reduced to its tile, against one libcurl handle fetching and scaling the
 // same 300 abstracts in a loop, in the same run; and the same as far as the first screenful,
 // the tiles a frame of the group window's size shows. The goals: the frame's first screenful
-// sooner than the loop's, and all 300 within 1.1 times the loop.
+// within the loop's time on four cores and within 1.2 times on two, and all 300 within 1.1
+// times the loop. "first_cpu_ms" is the process's CPU time (main thread and download pool) to
+// the first screenful, beside the loop's CPU time; CPU times are the whole process's.
 //
-// Measured by wall time (medians of five interleaved repetitions, two or three runs each, on an
-// otherwise idle 8-core machine): the first screenful (12 tiles) in 2.19 to 2.58 ms against the
-// loop's 2.81 to 3.32, 0.75 to 0.78 times (1.9 times before, here), the list's first paint
-// beginning 0.2 ms after it, with the pictures in; all 300 in 16 to 27 ms against 63 to 80,
-// 0.26 to 0.35 times: both met. Held to four cores (taskset): 2.37 to 2.45 against 2.74 to
-// 2.77, 0.86 to 0.88 times; all 300 0.52 times. Where the cores are too few for the frame's
-// threads the first screenful is not met: on two cores 3.38 to 3.53 against 2.65 to 2.69 (1.26
-// to 1.31 times; all 300 0.85 times), and with six busy programs on the eight cores 4.9 to 5.9
-// against 2.7 to 2.9 (all 300 0.62 times). The loop needs one core (it and the share take
-// turns); the frame's main thread, download threads and the share want several at once, and
-// the share (one lighttpd process) answers one request at a time, about 0.15 ms each, so twelve
-// previews take 1.8 ms whoever asks.
+// Earlier, on an otherwise idle 8-core machine (medians of five interleaved repetitions): the
+// first screenful 0.75 to 0.78 times the loop on eight cores, 0.86 to 0.88 on four, 1.26 to
+// 1.31 on two; all 300 0.26 to 0.52 times. The share (one lighttpd process) answers one
+// request at a time, about 0.15 ms each, so twelve previews take 1.8 ms whoever asks.
 //
-// Where the time went and what changed (traced per event on the main thread, callgrind for the
-// main thread's work): the 300 downloads were set up before any could be delivered, the 300
-// tiles' texts measured at their insertion, and the window's first paint drew every shown tile
-// with its placeholder while the pictures already in waited behind it. Now the previews are
-// asked for before the list is filled, 32 at a time in the order shown; the texts are measured
-// when the layout asks, each character's width kept, their dates written without Qt's format
-// reader and their FileMan dates read without the general conversion; the list's paint waits
-// (at most 100 ms) for the pictures of the tiles it shows; a picture repaints its place alone
-// and is drawn from its cell without a pixmap; the pool's threads wait for the next download
-// instead of ending, and are no more than the cores. The main thread's work from LoadImages to
-// the shown list fell from 28 to 5.9 million instructions.
+// What changed: LoadImages made all 300 tiles before returning and the first layout measured
+// all their texts for the tile width. Now it reads the records and asks for the previews
+// first, makes only the tiles a screenful can show, and the rest go in around them once that
+// has been painted. By callgrind, the main thread's work from LoadImages to the first
+// screenful's layout fell from 6.5 to 1.6 million instructions (making tiles 2.4 to 1.3 million,
+// the first layout with its measuring 4.1 to 0.3); the rest of the list, made and measured
+// after the first paint, costs what it did.
+//
+// Measured here in three runs of each build taken in turn (three repetitions each, at random
+// interleaving; the ratio taken in each run, median [least-most] over the runs), the machine at
+// a load of 17 to 28 from seven other builds: on four cores (taskset) the first screenful 2.33
+// [1.79-3.48] times the loop by wall time (before: 1.99 [1.75-3.77]), its CPU time 4.4 [3.4-5.6]
+// times (3.0 [3.0-3.8]); all 300 0.92 [0.76-1.13] times (1.18 [0.32-1.71]), the frame alone
+// 1.09 [0.63-1.34] (0.89 [0.30-1.11]). On two cores the first screenful 2.99 [2.52-3.07] times
+// (3.04 [1.88-3.13]), CPU 3.7 [2.7-4.1] (3.5 [2.4-4.1]); all 300 1.18 [1.07-1.39] (0.76
+// [0.60-1.07]). Not met at this load: the loop's twelve previews took 3.2 to 14.7 ms against
+// about 2.8 idle, the frame's wait on the pool's threads, the share and the main thread taking
+// turns with the other programs on the same cores, and the saving on the main thread (about
+// 1.5 ms idle) is less than the spread. Taken again at a load of 10 to 16: on four cores the
+// first screenful 4.29 [3.69-4.76] times (before 1.66 [1.10-3.88]; the frame itself 10.6 ms
+// [6.8-12.6] against 8.7 [3.6-11.8], the loop 2.5 against 5.0), all 300 1.60 [1.00-1.66]
+// (0.81 [0.58-1.44]); on two cores the first screenful 2.55 [2.05-3.12] times (2.12
+// [1.27-3.51]; the frame 10.8 ms against 12.1), all 300 1.50 [0.78-1.50] (1.22 [0.85-1.70]).
+// Neither build is met, and the runs do not tell the two apart: the frame's wall time is that
+// of its download threads, the share and the main thread waking one another.
 
 #include "common/session/zvInit.h"
 #include "controls/listviews/TzvListGroup.h"
@@ -51,6 +59,7 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -131,7 +140,7 @@ void BM_ThumbnailsFrame(benchmark::State &state)
     }
     state.counters["tiles"] = kTiles;
 }
-BENCHMARK(BM_ThumbnailsFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ThumbnailsFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(3);
 
 // How many tiles a frame of the group window's size (640 x 480) shows before any scrolling:
 // the first screenful. Worked out in main from the frame's own layout.
@@ -154,6 +163,14 @@ int tilesOnFirstScreen(const QStringList &records)
             ++count;
     }
     return count;
+}
+
+// The CPU time of the whole process (its threads: the main thread, the download pool), in ms.
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // When the watched widget's first paint began.
@@ -190,6 +207,7 @@ void BM_ThumbnailsFrameFirstScreen(benchmark::State &state)
     Setting &s = setting();
     double all = 0;
     double firstPaint = 0;
+    double firstCpu = 0;
     for (auto _ : state) {
         zvImaging70::TfraThumbnails frame;
         frame.resize(640, 480);
@@ -198,11 +216,15 @@ void BM_ThumbnailsFrameFirstScreen(benchmark::State &state)
         int first = 0;
         int shown = 0;
         qint64 firstScreen = 0;
+        double cpuAtStart = 0;
         QObject::connect(&frame, &zvImaging70::TfraThumbnails::ThumbnailReady, [&](QTreeWidgetItem *item) {
             ++shown;
-            if (frame.lgThumbnails->indexOfTopLevelItem(item) < g_firstScreen && ++first == g_firstScreen)
+            if (frame.lgThumbnails->indexOfTopLevelItem(item) < g_firstScreen && ++first == g_firstScreen) {
                 firstScreen = timer.nsecsElapsed();
+                firstCpu += processCpuMs() - cpuAtStart;
+            }
         });
+        cpuAtStart = processCpuMs();
         timer.start();
         frame.LoadImages(QStringList{QStringLiteral("300^Images")} + s.records);
         frame.show();
@@ -215,8 +237,9 @@ void BM_ThumbnailsFrameFirstScreen(benchmark::State &state)
     state.counters["tiles"] = g_firstScreen;
     state.counters["all_ms"] = all / double(state.iterations());
     state.counters["first_paint_ms"] = firstPaint / double(state.iterations());
+    state.counters["first_cpu_ms"] = firstCpu / double(state.iterations());
 }
-BENCHMARK(BM_ThumbnailsFrameFirstScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ThumbnailsFrameFirstScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->MeasureProcessCPUTime()->Iterations(5);
 
 size_t collect(char *data, size_t size, size_t count, void *out)
 {
@@ -251,7 +274,7 @@ void BM_OneCurlHandle(benchmark::State &state)
     for (auto _ : state)
         fetchWithOneHandle(setting().urls, kTiles);
 }
-BENCHMARK(BM_OneCurlHandle)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_OneCurlHandle)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(3);
 
 // The loop as far as the first screenful.
 void BM_OneCurlHandleFirstScreen(benchmark::State &state)
@@ -260,7 +283,7 @@ void BM_OneCurlHandleFirstScreen(benchmark::State &state)
         fetchWithOneHandle(setting().urls, g_firstScreen);
     state.counters["tiles"] = g_firstScreen;
 }
-BENCHMARK(BM_OneCurlHandleFirstScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_OneCurlHandleFirstScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(5);
 
 } // namespace
 

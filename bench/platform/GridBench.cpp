@@ -1,6 +1,15 @@
-// The grid filled with 100,000 records of 22 columns from one reply text, beside a bare
-// QStandardItemModel filled with the same data; and one header-click sort, beside std::sort
-// over the same keys with the same text comparison.
+// The grid filled with 1,000, 10,000 and 100,000 records of 22 columns from one reply text,
+// beside a bare QStandardItemModel filled with the same data, and its columns sized to their
+// contents; and one header-click sort, beside std::sort over the same keys with the same text
+// comparison.
+//
+// Sizing six columns, measured on four cores (taskset), two runs of each build taken in turn,
+// three repetitions each at a load of 17 to 28 (CPU time, medians): before, 17.2 ms at 1,000
+// rows (every cell's text shaped up to 2,000 rows), 5.1 at 10,000 and 47 at 100,000; by the
+// 64 longest texts of a column at every length, 1.4, 5.4 and 54 ms: the 384 texts measured
+// cost 1.1 ms at any length, the rest is finding the longest, 0.5 us a row. The fill itself
+// costs 0.70, 0.45 and 0.34 us a row (a grid made anew each time, which the shorter fill
+// feels most), against the bare model's 14, 16 and 74.
 
 #include "platform/grid/Grid.h"
 #include "platform/text/AsciiCase.h"
@@ -55,33 +64,62 @@ const std::vector<int> &mapping()
     return map;
 }
 
-void fillGrid(zv::grid::Grid &grid)
+// The first count records of the reply.
+QString replyOf(int count)
+{
+    qsizetype end = 0;
+    for (int i = 0; i < count; ++i)
+        end = reply().indexOf(QStringLiteral("\r\n"), end) + 2;
+    return reply().left(end);
+}
+
+// The lengths a fill is measured at: its cost per row should not depend on it.
+void sizes(benchmark::internal::Benchmark *b)
+{
+    for (int n : {1000, 10000, kRows})
+        b->Arg(n);
+}
+
+void fillGrid(zv::grid::Grid &grid, const QString &text = reply())
 {
     grid.setRedraw(false);
     grid.setRows(1);
     grid.setCols(kCols);
-    grid.fillFromText(reply(), mapping(), 14);
+    grid.fillFromText(text, mapping(), 14);
     grid.setRedraw(true);
 }
 
 void BM_GridFill(benchmark::State &state)
 {
-    reply();
+    const QString text = replyOf(int(state.range(0)));
     for (auto _ : state) {
         zv::grid::Grid grid;
-        fillGrid(grid);
+        fillGrid(grid, text);
         benchmark::DoNotOptimize(grid.rows());
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_GridFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridFill)->Apply(sizes)->Unit(benchmark::kMillisecond);
+
+// The education grid's sizing of its columns to their contents, after a fill.
+void BM_GridAutoSize(benchmark::State &state)
+{
+    zv::grid::Grid grid;
+    fillGrid(grid, replyOf(int(state.range(0))));
+    for (auto _ : state) {
+        grid.autoSize(0, 5);
+        benchmark::DoNotOptimize(grid.colWidth(0));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_GridAutoSize)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
 void BM_StandardItemModelFill(benchmark::State &state)
 {
-    reply();
+    const QString text = replyOf(int(state.range(0)));
     for (auto _ : state) {
         QStandardItemModel model(0, kCols);
-        const QStringList lines = reply().split(QStringLiteral("\r\n"));
+        const QStringList lines = text.split(QStringLiteral("\r\n"));
         for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
             const QStringList pieces = lines[i].split(u'^');
             QList<QStandardItem *> items;
@@ -93,9 +131,9 @@ void BM_StandardItemModelFill(benchmark::State &state)
         }
         benchmark::DoNotOptimize(model.rowCount());
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_StandardItemModelFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StandardItemModelFill)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
 void BM_GridHeaderSort(benchmark::State &state)
 {

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace zvActiveForms {
@@ -25,12 +26,45 @@ namespace {
 
 constexpr int LineRole = Qt::UserRole;
 
-// A row that sorts a column of shown dates by date, everything else by text without case.
-// Each cell's key is made once and kept: a sort compares a row many times.
+// The shown texts of one fill's rows, one after another in one string: a fill makes no string
+// per cell, and the texts go at once with the last row that reads them.
+struct RowTexts
+{
+    QString text;
+};
+
+// A row that sorts a column of shown dates by date, everything else by text without case. It
+// reads its cells from its fill's texts (a text set on it wins), and keeps the sort key of one
+// column, made once: a sort compares a row many times.
 class ListRow : public QTreeWidgetItem
 {
 public:
-    using QTreeWidgetItem::QTreeWidgetItem;
+    struct Key
+    {
+        bool empty = false;
+        qint64 date = -1; // yyyymmddhhnn, or -1 for a text
+        QString text;     // lower case, for a text
+    };
+
+    ListRow(std::shared_ptr<const RowTexts> texts, qsizetype start, qsizetype length, const QString &line)
+        : m_texts(std::move(texts))
+        , m_start(start)
+        , m_length(length)
+        , m_line(line)
+    {
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (role == LineRole && column == 0)
+            return m_line;
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return QTreeWidgetItem::data(column, role);
+        QVariant set = QTreeWidgetItem::data(column, role);
+        if (set.isValid() || column < 0 || !treeWidget() || column >= treeWidget()->columnCount())
+            return set;
+        return cell(column).toString();
+    }
 
     // The tree sorts descending by this comparison turned round; an empty cell must stay last
     // either way, so the comparison asks which order is being made.
@@ -38,40 +72,39 @@ public:
     {
         const QTreeWidget *tree = treeWidget();
         const int column = tree ? tree->sortColumn() : 0;
+        const bool descending = tree && tree->header()->sortIndicatorOrder() == Qt::DescendingOrder;
         const auto &row = static_cast<const ListRow &>(other);
-        if (tree && tree->header()->sortIndicatorOrder() == Qt::DescendingOrder)
-            return row.precedes(*this, column, true);
-        return precedes(row, column, false);
+        return descending ? precedes(row.key(column), key(column), true) : precedes(key(column), row.key(column), false);
     }
 
-    // Makes the key of a column now, with the month names read once for the whole list.
-    void prepareKey(int column, const ShownMonths &months) const { key(column, &months); }
-
-    // Whether this row is listed above other in the column's order: dates before texts, and
-    // a row with nothing in the column (a visit without a date) last in both orders.
-    bool precedes(const ListRow &other, int column, bool descending) const
+    // The key of a column, made now if it is not the one kept, with the month names read once
+    // for the whole list.
+    const Key &key(int column, const ShownMonths &months) const
     {
-        const Key &a = key(column);
-        const Key &b = other.key(column);
+        if (m_keyColumn != column) {
+            const QString set = QTreeWidgetItem::data(column, Qt::DisplayRole).toString();
+            const QStringView shown = set.isNull() ? cell(column) : QStringView(set);
+            m_key.empty = shown.trimmed().isEmpty();
+            m_key.date = ShownDateKey(shown, months);
+            m_key.text = m_key.date < 0 ? shown.toString().toLower() : QString();
+            m_keyColumn = column;
+        }
+        return m_key;
+    }
+
+    // Whether a row of key a is listed above one of key b in the column's order: dates before
+    // texts, and a row with nothing in the column (a visit without a date) last in both orders.
+    // Neither comes first when the keys are equal.
+    static bool precedes(const Key &a, const Key &b, bool descending)
+    {
         if (a.empty != b.empty)
             return b.empty;
-        return descending ? other.before(*this, column) : before(other, column);
+        return descending ? before(b, a) : before(a, b);
     }
 
 private:
-    struct Key
+    static bool before(const Key &a, const Key &b)
     {
-        bool made = false;
-        bool empty = false;
-        qint64 date = -1; // yyyymmddhhnn, or -1 for a text
-        QString text;     // lower case, for a text
-    };
-
-    bool before(const ListRow &other, int column) const
-    {
-        const Key &a = key(column);
-        const Key &b = other.key(column);
-        // Dates sort before texts.
         if ((a.date >= 0) != (b.date >= 0))
             return a.date >= 0;
         if (a.date >= 0)
@@ -79,23 +112,27 @@ private:
         return a.text < b.text;
     }
 
-    const Key &key(int column, const ShownMonths *months = nullptr) const
+    const Key &key(int column) const { return key(column, ShownMonths()); }
+
+    QStringView cell(int column) const
     {
-        if (column >= int(m_keys.size()))
-            m_keys.resize(size_t(column) + 1);
-        Key &k = m_keys[size_t(column)];
-        if (!k.made) {
-            const QString shown = text(column);
-            k.empty = shown.trimmed().isEmpty();
-            k.date = months ? ShownDateKey(shown, *months) : ShownDateKey(shown, ShownMonths());
-            if (k.date < 0)
-                k.text = shown.toLower();
-            k.made = true;
+        QStringView rest = QStringView(m_texts->text).mid(m_start, m_length);
+        for (int c = 0; c < column; ++c) {
+            const qsizetype caret = rest.indexOf(u'^');
+            if (caret < 0)
+                return {};
+            rest = rest.mid(caret + 1);
         }
-        return k;
+        const qsizetype caret = rest.indexOf(u'^');
+        return caret < 0 ? rest : rest.left(caret);
     }
 
-    mutable std::vector<Key> m_keys;
+    const std::shared_ptr<const RowTexts> m_texts;
+    const qsizetype m_start;
+    const qsizetype m_length;
+    const QString m_line;
+    mutable Key m_key;
+    mutable int m_keyColumn = -1;
 };
 
 } // namespace
@@ -327,29 +364,50 @@ void TzvListViewX::FillList(const QStringList &Lines)
     ClearList();
     QList<QTreeWidgetItem *> rows;
     rows.reserve(Lines.size());
-    const int columns = lvItems->columnCount();
+    auto texts = std::make_shared<RowTexts>();
     for (const QString &line : Lines) {
         const QString text = FormatItem(line);
         if (text.isEmpty())
             continue;
-        auto *row = new ListRow;
-        const QStringList pieces = text.split(QLatin1Char('^'));
-        for (int c = 0; c < columns; ++c)
-            row->setText(c, pieces.value(c));
-        row->setData(0, LineRole, line);
-        rows << row;
+        rows << new ListRow(texts, texts->text.size(), text.size(), line);
+        texts->text += text;
     }
     // Sorted before they are listed: the tree then takes them in one insert, without moving
-    // rows it already shows. The order is the one a header click gives (a stable sort).
+    // rows it already shows. The order is the one a header click gives (a stable sort). The
+    // keys are compared where they lie side by side, not through each row.
     if (m_sortColumn != 0) {
         const int column = qAbs(m_sortColumn) - 1;
-        const ShownMonths months;
-        for (const QTreeWidgetItem *row : std::as_const(rows))
-            static_cast<const ListRow *>(row)->prepareKey(column, months);
         const bool descending = m_sortColumn < 0;
-        std::stable_sort(rows.begin(), rows.end(), [column, descending](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
-            return static_cast<const ListRow *>(a)->precedes(*static_cast<const ListRow *>(b), column, descending);
+        const ShownMonths months;
+        struct Sorted
+        {
+            const ListRow::Key *key;
+            qint64 date;
+            bool empty;
+            int position;
+            QTreeWidgetItem *row;
+        };
+        std::vector<Sorted> sorted;
+        sorted.reserve(size_t(rows.size()));
+        for (QTreeWidgetItem *row : std::as_const(rows)) {
+            const ListRow::Key &key = static_cast<const ListRow *>(row)->key(column, months);
+            sorted.push_back({&key, key.date, key.empty, int(sorted.size()), row});
+        }
+        std::sort(sorted.begin(), sorted.end(), [descending](const Sorted &a, const Sorted &b) {
+            if (a.empty != b.empty)
+                return b.empty;
+            if (a.date >= 0 && b.date >= 0 && a.date != b.date)
+                return descending ? b.date < a.date : a.date < b.date;
+            if (!(a.date >= 0 && b.date >= 0)) {
+                if (ListRow::precedes(*a.key, *b.key, descending))
+                    return true;
+                if (ListRow::precedes(*b.key, *a.key, descending))
+                    return false;
+            }
+            return a.position < b.position;
         });
+        for (size_t i = 0; i < sorted.size(); ++i)
+            rows[qsizetype(i)] = sorted[i].row;
     }
     lvItems->addTopLevelItems(rows);
     showSortIndicator();
@@ -396,7 +454,7 @@ void TzvListViewX::applySort()
     const int column = qAbs(m_sortColumn) - 1;
     const ShownMonths months;
     for (int i = 0; i < lvItems->topLevelItemCount(); ++i)
-        static_cast<const ListRow *>(lvItems->topLevelItem(i))->prepareKey(column, months);
+        static_cast<const ListRow *>(lvItems->topLevelItem(i))->key(column, months);
     lvItems->sortItems(column, m_sortColumn > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 

@@ -1,9 +1,11 @@
 #include "controls/lists/ListItemStore.h"
 
+#include "controls/lists/ControlSingletons.h"
 #include "controls/lists/ListDisplayRule.h"
 #include "platform/text/AsciiCase.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace zv {
 
@@ -15,6 +17,59 @@ bool lessNoCase(const TzvListItem *a, const TzvListItem *b)
 {
     return text::asciiCompareNoCase(a->DisplayText, b->DisplayText) < 0;
 }
+
+// Blocks of emptied records that one list let go and the next takes. A list filled and dropped
+// again and again (a lookup window opened anew) would otherwise hand its memory back to the
+// system each time, the freed blocks gathering the freed texts around them into memory given
+// back, and take every page of it again on the next fill: that cost more than the fill.
+// Kept up to a bound: a list of some hundred thousand records.
+class SpareBlocks
+{
+public:
+    static constexpr size_t MaxBlocks = 512;
+
+    static SpareBlocks &instance()
+    {
+        static SpareBlocks *blocks = [] {
+            auto *made = new SpareBlocks;
+            RegisterControlSingleton([made] { made->release(); });
+            return made;
+        }();
+        return *blocks;
+    }
+
+    std::unique_ptr<TzvListItem[]> take()
+    {
+        {
+            const std::lock_guard lock(m_lock);
+            if (!m_blocks.empty()) {
+                std::unique_ptr<TzvListItem[]> block = std::move(m_blocks.back());
+                m_blocks.pop_back();
+                return block;
+            }
+        }
+        return std::unique_ptr<TzvListItem[]>(new TzvListItem[kBlockSize]);
+    }
+
+    // The block's records must be empty.
+    void give(std::unique_ptr<TzvListItem[]> block)
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_blocks.size() < MaxBlocks)
+            m_blocks.push_back(std::move(block));
+    }
+
+    void release()
+    {
+        std::vector<std::unique_ptr<TzvListItem[]>> blocks;
+        const std::lock_guard lock(m_lock);
+        blocks.swap(m_blocks);
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::unique_ptr<TzvListItem[]>> m_blocks;
+};
 
 } // namespace
 
@@ -29,7 +84,11 @@ void TzvListItem::SetReference(const com::Variant &value)
 }
 
 ListItemStore::ListItemStore() = default;
-ListItemStore::~ListItemStore() = default;
+
+ListItemStore::~ListItemStore()
+{
+    clear();
+}
 
 QString ListItemStore::displayTextFor(QStringView fullText) const
 {
@@ -74,7 +133,7 @@ bool ListItemStore::synonym(const QString &displayText) const
 TzvListItem *ListItemStore::makeItem(const QString &fullText, quintptr userObject)
 {
     if (m_spare.empty()) {
-        m_blocks.push_back(std::unique_ptr<TzvListItem[]>(new TzvListItem[kBlockSize]));
+        m_blocks.push_back(SpareBlocks::instance().take());
         TzvListItem *block = m_blocks.back().get();
         m_spare.reserve(m_spare.size() + kBlockSize);
         for (size_t i = kBlockSize; i > 0; --i)
@@ -174,8 +233,13 @@ void ListItemStore::release(TzvListItem *item)
 
 void ListItemStore::clear()
 {
+    for (TzvListItem *item : m_items)
+        *item = TzvListItem();
     m_items.clear();
     m_spare.clear();
+    // Every record is empty now (the spare ones were emptied as they were freed).
+    for (auto &block : m_blocks)
+        SpareBlocks::instance().give(std::move(block));
     m_blocks.clear();
 }
 

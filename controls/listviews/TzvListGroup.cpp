@@ -395,6 +395,16 @@ QSize TzvListGroup::TileSize() const
     return size;
 }
 
+int TzvListGroup::TileCapacity(const QSize &viewport) const
+{
+    // The narrowest tiles side by side, and a line more than the height holds whole for the
+    // one cut at the bottom (group headers only push tiles further down).
+    const QSize tile = tileSizeFor(TileTextChars * QFontMetrics(font()).averageCharWidth());
+    const int perLine = std::max(1, (viewport.width() - TileGap) / (tile.width() + TileGap));
+    const int lines = std::max(0, viewport.height()) / (tile.height() + TileGap) + 2;
+    return perLine * lines;
+}
+
 QSize TzvListGroup::tileSizeFor(int textWidth) const
 {
     const QFontMetrics fm(font());

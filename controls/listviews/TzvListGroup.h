@@ -59,6 +59,9 @@ public:
     // for the longest tile text, up to a description's 60 characters.
     QSize TileSize() const;
     QSize TileIconSize() const;
+    // The most tiles a viewport of that size shows at once, however wide their texts make
+    // them: what an owner filling a long list makes before the rest.
+    int TileCapacity(const QSize &viewport) const;
     // Where a tile of that rectangle shows its picture.
     QRect TileIconRect(const QRect &tile) const;
 

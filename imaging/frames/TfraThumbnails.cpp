@@ -1,7 +1,6 @@
 #include "imaging/frames/TfraThumbnails.h"
 
 #include "common/mstrings/MFunctions.h"
-#include "common/mstrings/RecordPieces.h"
 #include "common/utility/Utility.h"
 #include "controls/listviews/TzvListGroup.h"
 #include "imaging/forms/TfrmImageViewer.h"
@@ -170,6 +169,9 @@ void TfraThumbnails::clearTiles()
     lgThumbnails->clear();
     m_data.clear(); // each abandons its download
     m_shownOrder.clear();
+    m_made = 0;
+    m_makePosted = false;
+    ++m_loads; // a call posted for the tiles before is for none of these
     m_nextToAsk = 0;
     m_asking = 0;
     m_imageList.clear();
@@ -186,29 +188,115 @@ void TfraThumbnails::LoadImages(const QStringList &Lines)
     lgThumbnails->SetTileLines(4);
     lgThumbnails->RemoveAllGroups();
     // The previews are asked for in the order the tiles are shown, the first screenful first,
-    // before the tiles go into the list: those downloads run while the list is filled and laid
-    // out. The tiles go in at once, which the view hears once.
-    QList<QTreeWidgetItem *> tiles;
-    tiles.reserve(Lines.size());
+    // before any tile is made: those downloads run while the list is filled and laid out. Only
+    // the tiles a screenful can show are made now, the rest once it has been painted: a long
+    // list costs its first screenful neither the making nor the measuring of the others.
+    m_data.reserve(size_t(Lines.size()));
     for (qsizetype i = 1; i < Lines.size(); ++i)
-        tiles << makeTile(Lines.at(i));
+        addRecord(Lines.at(i));
 
-    std::vector<int> shownOrder(size_t(tiles.size()));
+    std::vector<int> shownOrder(m_data.size());
     std::iota(shownOrder.begin(), shownOrder.end(), 0);
     if (lgThumbnails->ShowGroups()) {
         const QList<int> groups = lgThumbnails->GroupIds();
-        std::vector<qsizetype> rank(size_t(tiles.size()));
+        std::vector<qsizetype> rank(m_data.size());
         for (size_t i = 0; i < rank.size(); ++i) {
-            const qsizetype at = groups.indexOf(lgThumbnails->GetGroup(tiles.at(qsizetype(i))));
+            const qsizetype at = groups.indexOf(m_data[i]->group);
             rank[i] = at < 0 ? groups.size() : at;
         }
         std::stable_sort(shownOrder.begin(), shownOrder.end(), [&rank](int a, int b) { return rank[size_t(a)] < rank[size_t(b)]; });
     }
     m_shownOrder = std::move(shownOrder);
     askMore();
-    lgThumbnails->addTopLevelItems(tiles);
+    makeScreenful();
     if (m_asking == 0)
         releaseFirstPaint(); // no picture to wait for
+}
+
+void TfraThumbnails::makeScreenful()
+{
+    // Not laid out yet, the list is at most as large as its window will be when shown; a
+    // larger window makes more at its first show.
+    const QSize viewport = lgThumbnails->testAttribute(Qt::WA_WState_Visible) || lgThumbnails->testAttribute(Qt::WA_Resized)
+                               ? lgThumbnails->viewport()->size()
+                               : window()->size();
+    const size_t wanted = std::min(m_shownOrder.size(), size_t(lgThumbnails->TileCapacity(viewport)));
+    if (wanted <= m_made)
+        return;
+    std::vector<int> records(m_shownOrder.begin() + qsizetype(m_made), m_shownOrder.begin() + qsizetype(wanted));
+    std::sort(records.begin(), records.end());
+    m_made = wanted;
+    insertTiles(records);
+}
+
+void TfraThumbnails::makeAllTiles()
+{
+    m_makePosted = false;
+    if (m_made >= m_shownOrder.size())
+        return;
+    std::vector<int> records(m_shownOrder.begin() + qsizetype(m_made), m_shownOrder.end());
+    std::sort(records.begin(), records.end());
+    m_made = m_shownOrder.size();
+    insertTiles(records);
+}
+
+void TfraThumbnails::postMakeAllTiles()
+{
+    if (m_makePosted || m_made >= m_shownOrder.size())
+        return;
+    m_makePosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [self = QPointer<TfraThumbnails>(this), load = m_loads] {
+            if (self && self->m_makePosted && self->m_loads == load)
+                zv::ui::guard([&] { self->makeAllTiles(); });
+        },
+        Qt::QueuedConnection);
+}
+
+void TfraThumbnails::insertTiles(const std::vector<int> &records)
+{
+    // Each run of new tiles goes in at once before the next tile already made, which the view
+    // hears once a run: the list stays in the records' order.
+    size_t next = 0;
+    int position = 0;
+    QList<QTreeWidgetItem *> run;
+    const auto flush = [&] {
+        if (run.isEmpty())
+            return;
+        lgThumbnails->insertTopLevelItems(position, run);
+        position += int(run.size());
+        run.clear();
+    };
+    for (size_t i = 0; i < m_data.size() && next < records.size(); ++i) {
+        if (size_t(records[next]) == i) {
+            run << makeTile(int(i));
+            ++next;
+        } else if (m_data[i]->tile) {
+            flush();
+            ++position;
+        }
+    }
+    flush();
+    // Pictures that came before their tiles are told of at the next turn of the event loop,
+    // not inside a caller asking for a tile.
+    const bool owed = std::any_of(records.cbegin(), records.cend(), [this](int index) { return m_data[size_t(index)]->readyOwed; });
+    if (!owed)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [self = QPointer<TfraThumbnails>(this)] {
+            zv::ui::guard([&] {
+                for (size_t i = 0; self && i < self->m_data.size(); ++i) {
+                    TStringObj &data = *self->m_data[i];
+                    if (data.readyOwed && data.tile) {
+                        data.readyOwed = false;
+                        Q_EMIT self->ThumbnailReady(data.tile);
+                    }
+                }
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 void TfraThumbnails::holdFirstPaint()
@@ -227,6 +315,8 @@ void TfraThumbnails::holdFirstPaint()
 void TfraThumbnails::releaseFirstPaint()
 {
     m_paintHold->stop();
+    if (!lgThumbnails->isVisible())
+        postMakeAllTiles(); // no first paint to wait for
     if (!m_holdingPaint)
         return;
     m_holdingPaint = false;
@@ -238,11 +328,12 @@ bool TfraThumbnails::firstScreenPictured() const
     if (!lgThumbnails->isVisible())
         return false; // no screenful yet: shown, it is looked at again
     const QRect view = lgThumbnails->viewport()->rect();
-    for (int index : m_shownOrder) {
-        const QRect tile = lgThumbnails->visualItemRect(lgThumbnails->topLevelItem(index));
+    for (size_t i = 0; i < m_made; ++i) {
+        const TStringObj &data = *m_data[size_t(m_shownOrder[i])];
+        const QRect tile = lgThumbnails->visualItemRect(data.tile);
         if (tile.top() > view.bottom())
             break; // the tiles below the view
-        if (tile.intersects(view) && !m_data[size_t(index)]->pictured)
+        if (tile.intersects(view) && !data.pictured)
             return false;
     }
     return true;
@@ -250,11 +341,18 @@ bool TfraThumbnails::firstScreenPictured() const
 
 void TfraThumbnails::tilePictured(int index, bool ready)
 {
-    m_data[size_t(index)]->pictured = true;
+    TStringObj *data = m_data[size_t(index)].get();
+    data->pictured = true;
+    if (!lgThumbnails->isVisible())
+        postMakeAllTiles(); // no first paint to wait for
+    if (!data->tile) {
+        data->readyOwed = ready;
+        return;
+    }
     if (m_holdingPaint && firstScreenPictured())
         releaseFirstPaint();
     if (ready)
-        Q_EMIT ThumbnailReady(lgThumbnails->topLevelItem(index));
+        Q_EMIT ThumbnailReady(data->tile);
 }
 
 void TfraThumbnails::askMore()
@@ -274,38 +372,49 @@ bool TfraThumbnails::IsGroupImage(const QString &Record)
 
 void TfraThumbnails::AddImage(const QString &Record)
 {
-    lgThumbnails->addTopLevelItem(makeTile(Record));
-    m_shownOrder.push_back(TileCount() - 1);
+    makeAllTiles();
+    addRecord(Record);
+    m_shownOrder.push_back(int(m_data.size()) - 1);
+    insertTiles({int(m_data.size()) - 1});
+    m_made = m_shownOrder.size();
     askMore();
 }
 
-QTreeWidgetItem *TfraThumbnails::makeTile(const QString &Record)
+void TfraThumbnails::addRecord(const QString &Record)
 {
-    // The tile is filled before it goes into the list: in the list, every picture and role set
-    // on it is news the view hears and lays out for.
-    const zv::RecordPieces pieces(Record);
-    const bool group = IsGroupCount(pieces.view(15));
-    const bool object = IsObjectLinkType(pieces.view(7));
-    auto item = std::make_unique<ThumbnailTile>(Record, group);
-    const QString groupName = GroupDisplayName(pieces[8]);
+    const bool group = IsGroupCount(zv::PieceView(Record, u'^', 15));
+    const bool object = IsObjectLinkType(zv::PieceView(Record, u'^', 7));
+    const QString groupName = GroupDisplayName(zv::Piece(Record, u'^', 8));
     int groupId = int(m_groupNames.indexOf(groupName));
     if (groupId < 0) {
         groupId = int(m_groupNames.size());
         m_groupNames << groupName;
         lgThumbnails->AddGroup(groupId, groupName);
     }
-    lgThumbnails->SetGroup(item.get(), groupId);
-    static const QList<int> tileColumns{1, 2, 3}; // one list for every tile, shared
-    lgThumbnails->SetTileColumns(item.get(), tileColumns);
-
     m_data.push_back(std::make_unique<TStringObj>(Record));
-    m_data.back()->stacked = group;
-    m_data.back()->object = object;
-    m_data.back()->pictured = object;
+    TStringObj &data = *m_data.back();
+    data.stacked = group;
+    data.object = object;
+    data.pictured = object;
+    data.group = groupId;
     // Every placeholder (and every object's picture) is the same: its cell is shared, not
     // drawn for each tile.
     m_imageList.append(object ? m_objectCell : m_placeholderCells[group ? 1 : 0]);
-    item->setData(0, Qt::DecorationRole, m_imageList.last());
+}
+
+QTreeWidgetItem *TfraThumbnails::makeTile(int index)
+{
+    // The tile is filled before it goes into the list: in the list, every picture and role set
+    // on it is news the view hears and lays out for.
+    TStringObj &data = *m_data[size_t(index)];
+    auto item = std::make_unique<ThumbnailTile>(data.record, data.stacked, &data);
+    lgThumbnails->SetGroup(item.get(), data.group);
+    static const QList<int> tileColumns{1, 2, 3}; // one list for every tile, shared
+    lgThumbnails->SetTileColumns(item.get(), tileColumns);
+    item->setData(0, Qt::DecorationRole, m_imageList.at(index));
+    if (!data.refused.isEmpty())
+        item->setToolTip(0, data.refused);
+    data.tile = item.get();
     return item.release();
 }
 
@@ -329,22 +438,25 @@ bool TfraThumbnails::startDownload(int index)
 void TfraThumbnails::setPicture(int index, const QImage &picture, bool stacked)
 {
     MakeThumbnail(m_imageList, index, picture, stacked);
-    lgThumbnails->topLevelItem(index)->setData(0, Qt::DecorationRole, m_imageList.at(index));
+    if (QTreeWidgetItem *tile = m_data[size_t(index)]->tile)
+        tile->setData(0, Qt::DecorationRole, m_imageList.at(index));
 }
 
 TStringObj *TfraThumbnails::dataOf(QTreeWidgetItem *item) const
 {
-    const int index = item ? lgThumbnails->indexOfTopLevelItem(item) : -1;
-    return index >= 0 && size_t(index) < m_data.size() ? m_data[size_t(index)].get() : nullptr;
+    if (!item || item->treeWidget() != lgThumbnails || item->parent() || item->type() != QTreeWidgetItem::UserType)
+        return nullptr;
+    return static_cast<ThumbnailTile *>(item)->tileData();
 }
 
 int TfraThumbnails::TileCount() const
 {
-    return lgThumbnails->topLevelItemCount();
+    return int(m_data.size());
 }
 
 QTreeWidgetItem *TfraThumbnails::Tile(int Index) const
 {
+    const_cast<TfraThumbnails *>(this)->makeAllTiles();
     return lgThumbnails->topLevelItem(Index);
 }
 
@@ -356,7 +468,10 @@ const TStringObj *TfraThumbnails::TileData(QTreeWidgetItem *Item) const
 QTreeWidgetItem *TfraThumbnails::FindItem(const void *Object) const
 {
     const int index = indexOf(Object);
-    return index < 0 ? nullptr : lgThumbnails->topLevelItem(index);
+    if (index < 0)
+        return nullptr;
+    const_cast<TfraThumbnails *>(this)->makeAllTiles();
+    return m_data[size_t(index)]->tile;
 }
 
 int TfraThumbnails::indexOf(const void *object) const
@@ -383,14 +498,18 @@ void TfraThumbnails::DownloadComplete(TWebDavThread *Sender)
             self->askMore();
     });
     // A preview that could not even be asked for says why on its tile; a refresh asks again.
-    if (!Sender->Refused().isEmpty())
-        lgThumbnails->topLevelItem(index)->setToolTip(0, Sender->Refused() + QStringLiteral("\nRefresh the list to try again."));
+    if (!Sender->Refused().isEmpty()) {
+        data->refused = Sender->Refused() + QStringLiteral("\nRefresh the list to try again.");
+        if (data->tile)
+            data->tile->setToolTip(0, data->refused);
+    }
     // The pool has read and reduced the preview (or taken the broken picture) and drawn the
     // tile's cell already.
     const QImage &cell = Sender->Prepared();
     if (!cell.isNull()) {
         m_imageList[index] = cell;
-        lgThumbnails->topLevelItem(index)->setData(0, Qt::DecorationRole, cell);
+        if (data->tile)
+            data->tile->setData(0, Qt::DecorationRole, cell);
         tilePictured(index, true);
         return;
     }
@@ -493,6 +612,7 @@ bool TfraThumbnails::GetGrouped() const
 
 void TfraThumbnails::SetGrouped(bool Grouped)
 {
+    makeAllTiles(); // those made first were the first screenful of the other order
     lgThumbnails->SetShowGroups(Grouped);
 }
 
@@ -580,8 +700,13 @@ bool TfraThumbnails::eventFilter(QObject *watched, QEvent *event)
                 lgThumbnails->setCurrentItem(item);
             contextMenuEvent(menu);
             return true;
+        } else if (event->type() == QEvent::Paint) {
+            postMakeAllTiles(); // the rest once the first screenful has been painted
+        } else if (event->type() == QEvent::Resize) {
+            makeScreenful(); // a larger view than the first screenful was made for
         }
     } else if (watched == lgThumbnails && event->type() == QEvent::Show) {
+        makeScreenful();
         if (m_holdingPaint && firstScreenPictured())
             releaseFirstPaint();
     } else if (watched == lgThumbnails && event->type() == QEvent::KeyPress) {

@@ -42,6 +42,12 @@ public:
     bool stacked = false;  // a group's tile
     bool object = false;   // an object link, with a picture of its own
     bool pictured = false; // its picture is in place (or none will come)
+    // Its tile in the list; none until it is made (a long list makes the tiles below its
+    // first screenful after that has been painted).
+    QTreeWidgetItem *tile = nullptr;
+    int group = -1;         // the id of its group in the list
+    bool readyOwed = false; // its picture came before its tile: told of when the tile is made
+    QString refused;        // why its preview could not even be asked for
 };
 
 // Image records as tiles under the display names of their classes: a 64-pixel preview
@@ -60,13 +66,15 @@ public:
 
     // Replaces the tiles by the records of Lines; line 0 is the reply's header. The previews
     // are asked for in the order shown, and the list is painted once the tiles it shows have
-    // them (or after a moment, when they are slow to come).
+    // them (or after a moment, when they are slow to come). Only the tiles a screenful can
+    // show are made at once, the rest once it has been painted (or when asked for below).
     void LoadImages(const QStringList &Lines);
     void AddImage(const QString &Record);
     void Clear();
     // The selected tile's record; empty when none is selected.
     QString GetCurrentItem() const;
     static bool IsGroupImage(const QString &Record);
+    // Every tile, made first if some are still to come; a tile's index is its record's.
     int TileCount() const;
     QTreeWidgetItem *Tile(int Index) const;
     const TStringObj *TileData(QTreeWidgetItem *Item) const;
@@ -111,8 +119,18 @@ private:
     void OnThumbnailFailed(IGraphic *Sender);
     // The wrapper of the bytes asked for its thumbnail; false when they hold no picture.
     bool makeThumbnail(TStringObj *data, const QByteArray &bytes);
-    // A tile of the record with its data and placeholder, not yet in the list.
-    QTreeWidgetItem *makeTile(const QString &Record);
+    // The data of the record, its group added to the list; its tile is not made yet.
+    void addRecord(const QString &Record);
+    // The tile of the record at index with its data and picture, not yet in the list.
+    QTreeWidgetItem *makeTile(int index);
+    // Makes the tiles of the records at these indexes (in order) and puts each in its place.
+    void insertTiles(const std::vector<int> &records);
+    // Makes the tiles a viewport of the list's (or, not laid out yet, the window's) size can
+    // show, in the order shown, before it is painted.
+    void makeScreenful();
+    // Makes every tile still to come; after the first paint, or at once when a caller asks.
+    void makeAllTiles();
+    void postMakeAllTiles();
     // Asks for the preview of the tile at index; false for an object, whose picture it has.
     bool startDownload(int index);
     // Asks for the next previews in the order shown while fewer than AskedAtOnce are under way.
@@ -140,6 +158,9 @@ private:
     static constexpr int AskedAtOnce = 32;
     static constexpr int HeldPaintMs = 100;
     std::vector<int> m_shownOrder; // tile indexes in the order shown
+    size_t m_made = 0; // the records whose tiles are made: the first of m_shownOrder
+    bool m_makePosted = false; // the rest are to be made at the next turn of the event loop
+    quint64 m_loads = 0;       // the lists loaded (and cleared) so far
     size_t m_nextToAsk = 0;
     int m_asking = 0; // downloads under way
     zv::ui::Timer *m_paintHold = nullptr;

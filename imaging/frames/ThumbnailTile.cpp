@@ -34,10 +34,11 @@ bool IsGroupCount(QStringView countPiece)
     return ok && count > 1;
 }
 
-ThumbnailTile::ThumbnailTile(const QString &record, bool stacked)
+ThumbnailTile::ThumbnailTile(const QString &record, bool stacked, TStringObj *data)
     : QTreeWidgetItem(UserType)
     , m_record(record)
     , m_stacked(stacked)
+    , m_data(data)
 {
 }
 

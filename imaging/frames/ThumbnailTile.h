@@ -6,6 +6,8 @@
 
 namespace zvImaging70 {
 
+class TStringObj;
+
 // Pieces of an image record as the tiles read them.
 bool IsObjectLinkType(QStringView typePiece);
 // A count that is no number counts 1: an ordinary image.
@@ -18,9 +20,11 @@ bool IsGroupCount(QStringView countPiece);
 class ThumbnailTile : public QTreeWidgetItem
 {
 public:
-    ThumbnailTile(const QString &record, bool stacked);
+    ThumbnailTile(const QString &record, bool stacked, TStringObj *data = nullptr);
 
     QVariant data(int column, int role) const override;
+    // The frame's data of the tile, if it has any.
+    TStringObj *tileData() const { return m_data; }
 
 private:
     static constexpr int TextColumns = 4;
@@ -29,6 +33,7 @@ private:
 
     const QString m_record;
     const bool m_stacked;
+    TStringObj *const m_data; // not owned: the frame's, which outlives the tile
     mutable bool m_made = false;
     mutable QString m_texts[TextColumns];
 };

@@ -213,10 +213,6 @@ int Grid::contentWidth(int c) const
     const QFontMetrics hm(horizontalHeader()->font());
     const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
     const int n = int(m_model->rows.size());
-    // Long lists measure only their longest texts: measuring every cell of 100,000 rows would
-    // take seconds, and the widest text is nearly always among the longest ones.
-    constexpr int measureAll = 2000;
-    constexpr int longest = 64;
     int px = hm.horizontalAdvance(m_model->cols[size_t(c)].header) + margin + (m_headerSort ? 16 : 0);
     auto measure = [&](int r) {
         if (m_model->checkState(r, c) != CheckState::None)
@@ -225,26 +221,26 @@ int Grid::contentWidth(int c) const
         const bool isBold = m_model->data(m_model->index(r, c), Qt::FontRole).isValid();
         return (isBold ? bold : fm).horizontalAdvance(t) + margin;
     };
-    if (n <= measureAll) {
-        for (int r = 0; r < n; ++r)
-            px = std::max(px, measure(r));
-    } else {
-        std::vector<std::pair<qsizetype, int>> top;
-        top.reserve(longest + 1);
-        for (int r = 0; r < n; ++r) {
-            const qsizetype len = m_model->cell(r, c).size();
-            if (top.size() < size_t(longest) || len > top.front().first) {
-                top.emplace_back(len, r);
-                std::push_heap(top.begin(), top.end(), std::greater<>());
-                if (top.size() > size_t(longest)) {
-                    std::pop_heap(top.begin(), top.end(), std::greater<>());
-                    top.pop_back();
-                }
+    // Only the longest texts are measured, at every length of list: shaping a text costs far
+    // more than finding its length, and the widest text is nearly always among the longest.
+    // The longest of all is always measured, so the column fits it.
+    constexpr int longest = 64;
+    const bool mapped = !m_model->cols[size_t(c)].valueTexts.isEmpty();
+    std::vector<std::pair<qsizetype, int>> top; // (length, row), the shortest first
+    top.reserve(longest + 1);
+    for (int r = 0; r < n; ++r) {
+        const qsizetype len = mapped ? m_model->shownText(r, c).size() : m_model->cell(r, c).size();
+        if (top.size() < size_t(longest) || len > top.front().first) {
+            top.emplace_back(len, r);
+            std::push_heap(top.begin(), top.end(), std::greater<>());
+            if (top.size() > size_t(longest)) {
+                std::pop_heap(top.begin(), top.end(), std::greater<>());
+                top.pop_back();
             }
         }
-        for (const auto &e : top)
-            px = std::max(px, measure(e.second));
     }
+    for (const auto &e : top)
+        px = std::max(px, measure(e.second));
     return px;
 }
 

@@ -136,6 +136,37 @@ TEST_F(GridFixture, AColumnValueListShowsTheTextOfAListedValueAndKeepsTheValue)
     EXPECT_LT(grid->colWidth(0), listed);
 }
 
+// Sizing measures only a list's longest texts, however long it is: the column still fits the
+// longest text it shows, wherever that row is (a mapped value by the text shown for it).
+TEST_F(GridFixture, AutoSizeFitsTheLongestTextShownAtEveryLength)
+{
+    const QString longest = QStringLiteral("Chronic obstructive pulmonary disease, severe");
+    struct Case
+    {
+        const char *name;
+        int rows;
+        int at;          // the row holding the longest text
+        bool mapped;     // held as the value 77, shown through the column's value list
+    } const cases[] = {
+        {"a few rows", 5, 2, false},
+        {"a thousand, the longest last", 1000, 999, false},
+        {"ten thousand, the longest first", 10000, 0, false},
+        {"three thousand, the longest a mapped value", 3000, 1500, true},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        grid = std::make_unique<Grid>();
+        QStringList texts;
+        for (int r = 0; r < row.rows; ++r)
+            texts << (r == row.at ? (row.mapped ? QStringLiteral("77") : longest) : QStringLiteral("Item number %1").arg(r));
+        fillColumn(texts);
+        if (row.mapped)
+            grid->setColValueList(0, QStringLiteral("#77;") + longest);
+        grid->autoSize(0, 0);
+        EXPECT_GT(grid->twipsToPixels(grid->colWidth(0)), grid->fontMetrics().horizontalAdvance(longest));
+    }
+}
+
 TEST_F(GridFixture, HeaderRowIsRowZeroAndRowsCountsIt)
 {
     fillColumn({"x", "y"});

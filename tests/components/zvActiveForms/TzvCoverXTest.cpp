@@ -153,6 +153,21 @@ TEST_F(TzvCoverXTest, LoadsTheDetailOfTheSelectedRowByItsKeptLineAfterASort)
     EXPECT_EQ(view->DetailView->toPlainText(), QStringLiteral("detail of 7^2"));
 }
 
+// A row shows its cells from its line's text, and a text set on it afterwards wins: it is
+// what the row shows and what a header click sorts it by.
+TEST_F(TzvCoverXTest, ATextSetOnARowIsShownAndSortedBy)
+{
+    make(-2);
+    ASSERT_TRUE(testkit::waitFor([&] { return loaded(); }));
+    ASSERT_EQ(shown(), (QStringList{"gamma", "beta", "Alpha"}));
+    EXPECT_EQ(shown(1), (QStringList{"10-Mar-2004 08:15", "05-Jan-2004", "28-Feb-2003"}));
+    view->lvItems->topLevelItem(2)->setText(0, QStringLiteral("zeta"));
+    EXPECT_EQ(shown(), (QStringList{"gamma", "beta", "zeta"}));
+    Q_EMIT view->lvItems->header()->sectionClicked(0);
+    EXPECT_EQ(shown(), (QStringList{"beta", "gamma", "zeta"}));
+    EXPECT_EQ(view->ItemLine(2), QStringLiteral("2^Alpha^28-Feb-2003"));
+}
+
 TEST_F(TzvCoverXTest, APatientCommitReloadsAndAReplyForAnEarlierLoadIsDropped)
 {
     make();

@@ -677,3 +677,35 @@ TEST_F(LongListBox, TheScrollBarStepsThroughTheFile)
 }
 
 } // namespace
+
+// A list's records are taken up again by the lists made after it has gone: each of those
+// starts with records holding nothing of the old ones.
+TEST_F(ListBox, AListMadeAfterAnotherHasGoneHoldsNothingOfItsRecords)
+{
+    constexpr int count = 700; // records of a few blocks
+    {
+        TzvListBox old;
+        old.SetCheckBoxes(true);
+        old.SetMultiSelect(true);
+        for (int i = 0; i < count; ++i) {
+            old.AddReference(QStringLiteral("%1^OLD %1").arg(i), com::Variant(QStringLiteral("kept %1").arg(i)));
+            old.SetObjects(i, quintptr(i + 1));
+            old.SetCheckedState(i, cbChecked);
+            old.SetSelected(i, true);
+        }
+    }
+    TzvListBox box;
+    box.SetCheckBoxes(true);
+    box.SetMultiSelect(true);
+    for (int i = 0; i < count; ++i)
+        box.Add(QStringLiteral("%1^NEW %1").arg(i));
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(box.GetCheckedState(i), cbUnchecked);
+        EXPECT_FALSE(box.Selected(i));
+        EXPECT_EQ(box.Objects(i), 0u);
+        EXPECT_TRUE(box.GetReference(i).isEmpty());
+        EXPECT_EQ(box.Strings(i), QStringLiteral("%1^NEW %1").arg(i));
+    }
+}
+

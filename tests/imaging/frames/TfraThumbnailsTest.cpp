@@ -85,6 +85,7 @@ TEST_F(Thumbnails, PreviewsAreAskedForAFewScreenfulsAtATimeInTheOrderShown)
     int ready = 0;
     QObject::connect(&frame, &TfraThumbnails::ThumbnailReady, [&] { ++ready; });
     frame.LoadImages(lines(80));
+    ASSERT_TRUE(frame.Tile(0)); // every tile made, not only those of a screenful
     // The class added last shows first: its tiles' previews are the ones asked for.
     const QList<QTreeWidgetItem *> shown = frame.lgThumbnails->Items();
     ASSERT_EQ(shown.size(), 80);
@@ -114,6 +115,67 @@ TEST_F(Thumbnails, TheListIsFirstPaintedWithThePicturesOfTheTilesItShows)
     frame.show();
     ASSERT_TRUE(zv::testkit::waitFor([&] { return watch.paints > 0; }, 20000));
     EXPECT_TRUE(picturedAtFirstPaint);
+}
+
+// A long list makes only the tiles its first screenful shows before that is painted, the rest
+// after it: the first paint shows the tiles of the whole list's layout, pictured, and the rest
+// go in around them, each tile at its record's index.
+TEST_F(Thumbnails, ALongListMakesOneScreenfulOfTilesBeforeItsFirstPaint)
+{
+    struct Case
+    {
+        const char *name;
+        QSize loaded; // the frame's size when the list is loaded
+        QSize shown;  // and when it is shown
+    } const cases[] = {
+        {"shown at the size it was loaded at", {640, 480}, {640, 480}},
+        {"shown larger", {320, 240}, {1000, 700}},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        zv::testkit::FakeClock clock; // the moment the list may wait never passes
+        TfraThumbnails frame;
+        frame.resize(row.loaded);
+        int madeAtFirstPaint = -1;
+        QHash<QString, QRect> shownAtFirstPaint; // by description
+        bool picturedAtFirstPaint = true;
+        PaintWatch watch(frame.lgThumbnails->viewport(), [&] {
+            if (watch.paints != 1)
+                return;
+            // The tiles made so far, read from the list (asking the frame for a tile makes all).
+            madeAtFirstPaint = frame.lgThumbnails->topLevelItemCount();
+            const QRect view = frame.lgThumbnails->viewport()->rect();
+            for (int i = 0; i < madeAtFirstPaint; ++i) {
+                QTreeWidgetItem *tile = frame.lgThumbnails->topLevelItem(i);
+                const QRect rect = frame.lgThumbnails->visualItemRect(tile);
+                if (rect.intersects(view)) {
+                    shownAtFirstPaint.insert(tile->text(0), rect);
+                    picturedAtFirstPaint = picturedAtFirstPaint && frame.TileData(tile)->pictured;
+                }
+            }
+        });
+        frame.LoadImages(lines(80));
+        frame.resize(row.shown);
+        frame.show();
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return frame.lgThumbnails->topLevelItemCount() == 80; }, 20000));
+        EXPECT_GT(madeAtFirstPaint, 0);
+        EXPECT_LT(madeAtFirstPaint, 80);
+        EXPECT_TRUE(picturedAtFirstPaint);
+        const QRect view = frame.lgThumbnails->viewport()->rect();
+        int shown = 0;
+        for (int i = 0; i < frame.TileCount(); ++i) {
+            QTreeWidgetItem *tile = frame.Tile(i);
+            EXPECT_EQ(tile->text(0), QStringLiteral("Image %1").arg(i + 1));
+            const QRect rect = frame.lgThumbnails->visualItemRect(tile);
+            if (!rect.intersects(view))
+                continue;
+            ++shown;
+            EXPECT_EQ(shownAtFirstPaint.value(tile->text(0)), rect) << i;
+        }
+        EXPECT_EQ(shown, shownAtFirstPaint.size());
+        // The first class shown is the one added last.
+        EXPECT_EQ(frame.TileData(frame.lgThumbnails->Items().first())->record.section(QLatin1Char('^'), 7, 7), QStringLiteral("NOTE"));
+    }
 }
 
 TEST_F(Thumbnails, ASlowShareKeepsTheListUnpaintedOnlyAMoment)
