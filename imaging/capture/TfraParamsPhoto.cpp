@@ -59,8 +59,17 @@ TfraParamsPhoto::TfraParamsPhoto(QWidget *parent)
     edtDate->setEnabled(false);
     lblDate->setBuddy(edtDate);
     Fields()->addRow(lblDate, edtDate);
+    // Tab from the date reaches the save button, as the page reads.
+    setTabOrder(edtDescription, edtDate);
+    setTabOrder(edtDate, btnCommit);
     lblStudyImages->setText(QStringLiteral("Patient Photo"));
     m_dateBox = new CaptureDateBox(edtDate, [this] { edtDateExit(); });
+    // A date typed is a change: the save button takes it at once, so that Tab out of the box
+    // reaches the button (the save applies the typed date first).
+    connect(edtDate, &QLineEdit::textEdited, this, [this] {
+        if (ItemCount() > 0)
+            SetModified(true);
+    });
     setPhotoDetails(QString());
 }
 
@@ -103,17 +112,10 @@ bool TfraParamsPhoto::ImportImage(const QString &, TImageItem &Item, QString &Im
 
 void TfraParamsPhoto::ShowItem(TImageItem *Item)
 {
-    if (Item) {
-        edtDate->setEnabled(true);
-        bool ok = false;
-        const double date = static_cast<TPhotoImageItem *>(Item)->FMDate.toDouble(&ok);
-        edtDate->SetFMDateTime(ok ? date : 0);
-    } else {
-        edtDate->setEnabled(false);
-        edtDate->SetFMDateTime(0);
-        edtDate->clear();
-    }
-    m_dateBox->Shown();
+    edtDate->setEnabled(Item != nullptr);
+    bool ok = false;
+    const double date = Item ? static_cast<TPhotoImageItem *>(Item)->FMDate.toDouble(&ok) : 0;
+    m_dateBox->Show(ok ? date : 0);
 }
 
 void TfraParamsPhoto::Clear()
@@ -224,17 +226,19 @@ void TfraParamsPhoto::AbortRequest()
 
 void TfraParamsPhoto::edtDateExit()
 {
-    m_dateBox->Shown();
-    if (ItemCount() == 0)
+    if (ItemCount() == 0) {
+        m_dateBox->KeepText(0);
         return;
+    }
     auto *item = static_cast<TPhotoImageItem *>(Item(0));
-    const zv::TFMDate date = edtDate->FMDateTime();
+    const zv::TFMDate date = m_dateBox->Read();
     item->FMDate = fmDateText(date);
     item->DateText = dateText(date);
     // A text the server cannot read stays, so the save's message can quote it.
     if (date > 0)
-        edtDate->SetFMDateTime(date);
-    m_dateBox->Shown();
+        m_dateBox->Show(date);
+    else
+        m_dateBox->KeepText(date);
     if (zv::text::asciiStartsWithNoCase(item->Description, u"Patient Photo -")) {
         item->Description = QStringLiteral("Patient Photo - ") + item->DateText;
         if (GetCurrentItem() == item)

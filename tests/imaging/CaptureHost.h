@@ -3,12 +3,14 @@
 #include "common/dates/DateFunctions.h"
 #include "imaging/capture/TfraParamsBase.h"
 #include "testkit/TestFiles.h"
+#include "testkit/broker/ServerDates.h"
 #include "tests/imaging/ImagingShare.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -32,6 +34,7 @@ protected:
     }
     void TearDown() override
     {
+        QLocale::setDefault(previousLocale);
         zvImaging70::TfraParamsBase::SetDeleteFilesAfterImport(previousDeleteFiles);
         ImagingShare::TearDown();
     }
@@ -40,6 +43,19 @@ protected:
     QString recordReply(const QString &ien, const QString &file, const QString &folder = QStringLiteral("/share/2024/")) const
     {
         return ien + QLatin1Char('^') + share.url(folder) + QLatin1Char('^') + file;
+    }
+    // The date boxes' text read as the server reads it, on the server day of 5 January 2024
+    // 10:30, in place of the table of typedDates; what they show is in English.
+    void readDatesAsTheServer()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        visit.on(QStringLiteral("XANQMRPC STRTODAT"), [](const zv::testkit::FakeCall &call) {
+            const auto params = call.params.array();
+            const QString text = params->at(params->lowerBound()).toString();
+            const QString flags = params->at(params->lowerBound() + 1).toString();
+            return zv::testkit::FakeReply::text(
+                zv::testkit::parseServerDate(text, flags, QDateTime(QDate(2024, 1, 5), QTime(10, 30))));
+        });
     }
     // A picture file in the test folder.
     QString imageFile(const QString &name, int w = 320, int h = 240)
@@ -102,6 +118,7 @@ protected:
 
     QTemporaryDir dir;
     bool previousDeleteFiles = true;
+    QLocale previousLocale;
 };
 
 namespace capture {

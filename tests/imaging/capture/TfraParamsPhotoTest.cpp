@@ -3,6 +3,7 @@
 #include "common/mstrings/MFunctions.h"
 #include "controls/dates/TzvDateBox.h"
 #include "imaging/frames/ImagingResources.h"
+#include "testkit/UserInput.h"
 #include "tests/imaging/CaptureHost.h"
 
 #include <QAction>
@@ -50,6 +51,8 @@ protected:
     // Types into the date box and leaves it.
     void typeDate(const QString &text)
     {
+        // A form shown and closed (Capture Complete) may have taken the activation.
+        EXPECT_TRUE(zv::testkit::activate(window.get()));
         frame->edtDate->setFocus();
         frame->edtDate->selectAll();
         QTest::keyClicks(frame->edtDate, text);
@@ -266,6 +269,70 @@ TEST_F(ParamsPhoto, ATypedDateAndAClickOnSaveFileTheTypedDate)
     QTest::mouseClick(f.btnCommit, Qt::LeftButton); // the focus may stay in the box
     ASSERT_EQ(imaging.addedImages.size(), 1);
     EXPECT_TRUE(imaging.addedImages.at(0).contains(entry(QStringLiteral("DATETIMEPROC"), QStringLiteral("15^Jan 7,2024"))));
+}
+
+// Every form the server reads in the capture window's date box, with a time too, saves; the
+// box shows the day it files, and that text read back gives the same day. On a server day of
+// 5 January 2024, in English.
+TEST_F(ParamsPhoto, EveryDateFormTheServerReadsSavesAndWhatTheBoxShowsReadsBack)
+{
+    readDatesAsTheServer();
+    const struct
+    {
+        const char *typed;
+        const char *shown; // empty: refused
+        const char *filed;
+    } rows[] = {
+        {"T", "05-Jan-2024", "Jan 5,2024"},
+        {"T+3", "08-Jan-2024", "Jan 8,2024"},
+        {"T-1", "04-Jan-2024", "Jan 4,2024"},
+        {"NOW", "05-Jan-2024", "Jan 5,2024"},
+        {"12/25/2024", "25-Dec-2024", "Dec 25,2024"},
+        {"12/25/24", "25-Dec-2024", "Dec 25,2024"},
+        {"12/25", "25-Dec-2023", "Dec 25,2023"}, // without a year: the last one before today
+        {"122524", "25-Dec-2024", "Dec 25,2024"},
+        {"Jan 5, 2024", "05-Jan-2024", "Jan 5,2024"},
+        {"T@14:00", "05-Jan-2024", "Jan 5,2024"},
+        {"T+3@14:00", "08-Jan-2024", "Jan 8,2024"},
+        {"T-1@14:00", "04-Jan-2024", "Jan 4,2024"},
+        {"T@2PM", "05-Jan-2024", "Jan 5,2024"},
+        {"12/25/2024@14:00", "25-Dec-2024", "Dec 25,2024"},
+        {"12/25/24@14:00", "25-Dec-2024", "Dec 25,2024"},
+        {"12/25@14:00", "25-Dec-2023", "Dec 25,2023"},
+        {"122524@14:00", "25-Dec-2024", "Dec 25,2024"},
+        {"Jan 5, 2024@14:00", "05-Jan-2024", "Jan 5,2024"},
+        {"12/15/2026 14:00", "15-Dec-2026", "Dec 15,2026"}, // a blank before the time
+        {"15-Dec-2026 14:00", "15-Dec-2026", "Dec 15,2026"}, // as the box once showed a time
+        {"NOW@14:00", "", ""},                            // the server takes NOW without a time
+    };
+    imaging.photo = stored;
+    TfraParamsPhoto &f = open();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.typed);
+        ASSERT_TRUE(downloaded());
+        imaging.addedImages.clear();
+        typeDate(QString::fromLatin1(row.typed));
+        if (!*row.shown) {
+            EXPECT_EQ(f.edtDate->text(), QString::fromLatin1(row.typed)); // kept, to be mended
+            prompts.answer(zv::ui::IDOK, QLatin1Char('"') + QString::fromLatin1(row.typed) + QStringLiteral("\" is not a valid date."));
+            f.actCommitExecute();
+            EXPECT_TRUE(imaging.addedImages.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(f.edtDate->text(), QString::fromLatin1(row.shown));
+        ASSERT_TRUE(saveEnabled(f));
+        prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { importMore(dialog); });
+        QTest::mouseClick(f.btnCommit, Qt::LeftButton);
+        ASSERT_EQ(imaging.addedImages.size(), 1);
+        EXPECT_TRUE(imaging.addedImages.at(0).contains(
+            entry(QStringLiteral("DATETIMEPROC"), QStringLiteral("15^") + QString::fromLatin1(row.filed))));
+
+        // The text shown, typed again, is the same day.
+        ASSERT_TRUE(downloaded());
+        typeDate(QString::fromLatin1(row.shown));
+        EXPECT_EQ(f.edtDate->text(), QString::fromLatin1(row.shown));
+        EXPECT_EQ(f.Item(0)->DateText, QString::fromLatin1(row.filed));
+    }
 }
 
 TEST_F(ParamsPhoto, RemovingTheStoredPhotoAsksDeletesAndReloads)

@@ -3,8 +3,10 @@
 #include "imaging/capture/TfraParamsPhoto.h"
 #include "imaging/frames/TfraImageFrame.h"
 #include "imaging/frames/TfraImageSelect.h"
+#include "testkit/UserInput.h"
 #include "tests/imaging/CaptureHost.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFileSystemModel>
@@ -108,6 +110,38 @@ TEST_F(ImageCapture, ThePhotoTileShowsItsPageAlone)
     EXPECT_EQ(visibleTabs(), QStringList({"Document", "General"}));
     EXPECT_EQ(window().ParamsFrame->objectName(), QStringLiteral("fraParamsDoc"));
     EXPECT_EQ(window().ParamsFrame->edtDescription->text(), QStringLiteral("Title")); // the context's note
+}
+
+// On the photo page Tab goes from the description to the date and on to the save button, as
+// the page reads: a date typed, Tab and Space save it.
+TEST_F(ImageCapture, OnThePhotoPageADateTypedThenTabAndSpaceSaveIt)
+{
+    put(QStringLiteral("photo.jpg"), samples::jpeg(200, 260));
+    imaging.photo = record(QStringLiteral("77"), QStringLiteral("photo.jpg"),
+                           {{5, QStringLiteral("Patient Photo - Jan 2,2024")}, {6, QStringLiteral("3240102")},
+                            {8, QStringLiteral("PHOTO ID")}, {9, QStringLiteral("Jan 2,2024")}});
+    TfrmImageCapture::Execute(fmPatPhoto, QString(), {});
+    auto *photo = qobject_cast<TfraParamsPhoto *>(window().ParamsFrame);
+    ASSERT_TRUE(photo);
+    QList<QWidget *> order;
+    for (QWidget *w = window().pgFrames->nextInFocusChain(); w != window().pgFrames && order.size() < 3; w = w->nextInFocusChain()) {
+        if (w->focusPolicy() & Qt::TabFocus)
+            order << w;
+    }
+    EXPECT_EQ(order, (QList<QWidget *>{photo->edtDescription, photo->edtDate, photo->btnCommit}));
+
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return !photo->Downloading() && photo->AllDataLoaded(); }));
+    ASSERT_TRUE(zv::testkit::activate(&window()));
+    photo->edtDate->setFocus();
+    photo->edtDate->selectAll();
+    QTest::keyClicks(photo->edtDate, QStringLiteral("1/7/2024"));
+    QTest::keyClick(photo->edtDate, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), photo->btnCommit);
+    photo->chkDeleteFiles->setChecked(false);
+    prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+    QTest::keyClick(photo->btnCommit, Qt::Key_Space);
+    ASSERT_EQ(imaging.addedImages.size(), 1);
+    EXPECT_TRUE(imaging.addedImages.at(0).contains(entry(QStringLiteral("DATETIMEPROC"), QStringLiteral("15^Jan 7,2024"))));
 }
 
 TEST_F(ImageCapture, PagesFollowTheCaptureKeys)
