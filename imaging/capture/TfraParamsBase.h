@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -68,10 +69,15 @@ public:
     TImageItem *Item(int Index) const { return m_items.at(size_t(Index)).get(); }
     bool AllDataLoaded() const;
     void ResyncItems();
+    // A record whose upload failed is deleted again; when that fails too it is kept in
+    // LeftRecords and ErrorText says so.
     bool UploadImage(TImageItem &Item, const QString &ImageIEN, const QString &Path, const QString &FileName,
                      QString &ErrorText);
     // Any error is ignored.
     static void DeleteFile(const QString &Path);
+    // Records a failed save made and could not delete: the next save that stores its images
+    // deletes them.
+    const QStringList &LeftRecords() const { return m_leftRecords; }
     // The viewer changed the picture (a rotation): the set is modified.
     void DataChanged();
 
@@ -136,6 +142,12 @@ protected:
     void SaveItems(const KeptPatient &Kept);
     // Called once the save's questions are answered, right before its first server call.
     virtual void ImportStarting() {}
+    // Called once every image is filed and uploaded, before the local files are deleted: what
+    // the new records replace goes now. The base deletes the LeftRecords, for Kept only.
+    virtual void ImportDone(const KeptPatient &Kept);
+    enum class SaveStep { Filing, Uploading };
+    // The box of a single image's failed save: ErrorText (the step's message) by default.
+    virtual QString SaveFailedText(SaveStep Step, const QString &ErrorText) const;
     // The item's picture cannot be read (damaged, or too large): it leaves the set and the
     // user is told why. Called from the event loop, never behind a command's question.
     virtual void ItemUnreadable(TImageItem &Item);
@@ -164,8 +176,16 @@ private:
     void setThumbnail(int Row, const QImage &Picture);
     void deleteRow(int Row);
     int rowOf(const TImageItem *Item) const;
+    // The import's calls, a call that fails outright (a lost connection) as a failed step.
+    bool fileImage(const QString &Group, TImageItem &Item, QString &ImageIEN, QString &Path, QString &FileName,
+                   QString &ErrorText);
+    void fileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item);
+    // What stands after a failed save, for its box: the records it could not delete.
+    QString leftText(int From) const;
 
     std::vector<std::unique_ptr<TImageItem>> m_items; // by row of lvThumbs
+    QStringList m_leftRecords;
+    QStringList m_leftReasons; // why each of m_leftRecords could not be deleted
     QFormLayout *m_fields = nullptr;
     ICaptureProgress *m_progress = nullptr; // the owner's, outlives the frame
     CaptureCommands *m_ownCommands = nullptr;

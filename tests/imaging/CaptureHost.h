@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <functional>
+
 // The capture pages' tests: the imaging server and share, a server day of 5 January 2024
 // 10:30, image files in a temporary folder, and new image records filed under /share/2024/.
 class CaptureHost : public ImagingShare
@@ -43,6 +45,24 @@ protected:
     QString recordReply(const QString &ien, const QString &file, const QString &folder = QStringLiteral("/share/2024/")) const
     {
         return ien + QLatin1Char('^') + share.url(folder) + QLatin1Char('^') + file;
+    }
+    // The answers of these calls as they stand, for a test that fails them in turn.
+    struct KeptAnswers
+    {
+        zv::testkit::VisitFixture &visit;
+        QHash<QString, zv::testkit::VisitFixture::Handler> handlers;
+        void restore() const
+        {
+            for (auto it = handlers.cbegin(); it != handlers.cend(); ++it)
+                visit.on(it.key(), it.value());
+        }
+    };
+    KeptAnswers keepAnswers(const QStringList &names)
+    {
+        KeptAnswers kept{visit, {}};
+        for (const QString &name : names)
+            kept.handlers.insert(name, visit.handler(name));
+        return kept;
     }
     // The date boxes' text read as the server reads it, on the server day of 5 January 2024
     // 10:30, in place of the table of typedDates; what they show is in English.
@@ -111,9 +131,13 @@ protected:
         void UpdateProgress(const QString &Message, int Position, int Maximum) override
         {
             steps << QStringLiteral("%1 %2/%3").arg(Message).arg(Position).arg(Maximum);
+            if (OnUpdate)
+                OnUpdate(Message);
         }
         void EndProgress() override { steps << QStringLiteral("end"); }
         QStringList steps;
+        // Runs at each step, as the host might between two calls of the save.
+        std::function<void(const QString &Message)> OnUpdate;
     };
 
     QTemporaryDir dir;
