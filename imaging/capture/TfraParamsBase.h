@@ -63,6 +63,8 @@ public:
 
     void AddImage(const QString &Path);
     void AddGraphic(const QString &FileName, const QString &Description, QIODevice &Stream);
+    // The folder pane renamed a file or a folder: the items of the files in it follow.
+    void SourceRenamed(const QString &OldPath, const QString &NewPath);
     void ClearItems();
     TImageItem *GetCurrentItem() const;
     int ItemCount() const { return int(m_items.size()); }
@@ -176,10 +178,13 @@ private:
     void setThumbnail(int Row, const QImage &Picture);
     void deleteRow(int Row);
     int rowOf(const TImageItem *Item) const;
+    TImageItem *addGraphic(const QString &FileName, const QString &Description, QIODevice &Stream);
     // The import's calls, a call that fails outright (a lost connection) as a failed step.
     bool fileImage(const QString &Group, TImageItem &Item, QString &ImageIEN, QString &Path, QString &FileName,
                    QString &ErrorText);
     void fileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item);
+    // Deletes the local files of the saved items that are still the files added; says which stay.
+    void deleteSources(const std::vector<TImageItem *> &Items);
     // What stands after a failed save, for its box: the records it could not delete.
     QString leftText(int From) const;
 

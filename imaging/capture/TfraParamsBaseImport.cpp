@@ -233,6 +233,28 @@ void TfraParamsBase::fileSpecialtyPointers(const QString &ImageIEN, TImageItem &
     }
 }
 
+void TfraParamsBase::deleteSources(const std::vector<TImageItem *> &Items)
+{
+    QStringList kept;
+    for (TImageItem *item : Items) {
+        if (item->FromServer)
+            continue;
+        // The path may now hold another file (a rename outside the pane, an edit): only the file
+        // that was read and filed goes.
+        QString why = item->Source.Differs(item->FileName);
+        if (why.isEmpty()) {
+            QFile file(item->FileName);
+            if (file.remove())
+                continue;
+            why = QStringLiteral("it could not be deleted: ") + file.errorString();
+        }
+        kept << item->FileName + QStringLiteral(" (") + why + QLatin1Char(')');
+    }
+    if (!kept.isEmpty())
+        zv::ShowWarning(QStringLiteral("The images were saved; these files were not deleted from this computer:\r\n\r\n")
+                        + kept.join(QStringLiteral("\r\n")));
+}
+
 void TfraParamsBase::SaveItems(const KeptPatient &Kept)
 {
     bool deleting = chkDeleteFiles->isChecked();
@@ -353,10 +375,9 @@ void TfraParamsBase::SaveItems(const KeptPatient &Kept)
             return;
         if (deleting) {
             progress.update(steps.deleting, position, maximum);
-            for (TImageItem *item : items) {
-                if (!item->FromServer)
-                    DeleteFile(item->FileName);
-            }
+            deleteSources(items);
+            if (!self)
+                return;
         }
         progress.update(QStringLiteral("Done!"), maximum, maximum);
         // What is stored stays stored: a notification the host cannot take is no failed save
