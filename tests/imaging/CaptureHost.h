@@ -64,6 +64,12 @@ protected:
             kept.handlers.insert(name, visit.handler(name));
         return kept;
     }
+    // The last box shown ends as given: what stands after a failed step.
+    void expectLastBoxEndsWith(const QString &tail) const
+    {
+        ASSERT_FALSE(prompts.messages().isEmpty());
+        EXPECT_TRUE(prompts.messages().last().endsWith(tail)) << qPrintable(prompts.messages().last());
+    }
     // The date boxes' text read as the server reads it, on the server day of 5 January 2024
     // 10:30, in place of the table of typedDates; what they show is in English.
     void readDatesAsTheServer()

@@ -345,10 +345,8 @@ TEST_F(ParamsBase, EachFailedStepOfASingleImageIsToldAndTheRetrySendsTheRest)
             prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
         frame->actCommit->trigger();
         EXPECT_EQ(imaging.deletedImages, row.deleted);
-        if (!row.tail.isEmpty()) {
-            ASSERT_FALSE(prompts.messages().isEmpty());
-            EXPECT_TRUE(prompts.messages().last().endsWith(row.tail)) << qPrintable(prompts.messages().last());
-        }
+        if (!row.tail.isEmpty())
+            expectLastBoxEndsWith(row.tail);
         if (row.stored) {
             EXPECT_EQ(imaging.addedImages.size(), 1);
             EXPECT_EQ(share.file(QStringLiteral("/share/2024/QUN5001.JPG")), samples::jpeg(320, 240));
@@ -468,11 +466,10 @@ TEST_F(ParamsBase, AFailedGroupSaysWhatStaysAndTheRetryDeletesIt)
     prompts.answer(zv::ui::IDOK, QStringLiteral("Save Image Group Failed - Unable to upload \"group image #2\" image to server"));
     frame->actCommit->trigger();
     EXPECT_EQ(imaging.deletedImages, QStringList({"7002", "7000"}));
-    EXPECT_TRUE(prompts.messages().last().endsWith(
+    expectLastBoxEndsWith(
         QStringLiteral("\r\n\r\nImage record 7002, made by this save, could not be deleted (Record in use) and stays on the "
                        "server until these images are saved.\r\nImage record 7000, made by this save, could not be deleted "
-                       "(Record in use) and stays on the server until these images are saved.")))
-        << qPrintable(prompts.messages().last());
+                       "(Record in use) and stays on the server until these images are saved."));
     EXPECT_EQ(frame->LeftRecords(), QStringList({"7002", "7000"}));
 
     imaging.deleteReply = QStringLiteral("1");

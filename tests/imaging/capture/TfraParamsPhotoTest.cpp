@@ -452,10 +452,8 @@ TEST_F(ParamsPhoto, EachFailedStepOfAnUpdateKeepsAPhotoAndTheRetrySendsTheRest)
         }
         frame->actCommitExecute();
         EXPECT_EQ(imaging.deletedImages, row.deleted);
-        if (!row.tail.isEmpty()) {
-            ASSERT_FALSE(prompts.messages().isEmpty());
-            EXPECT_TRUE(prompts.messages().last().endsWith(row.tail)) << qPrintable(prompts.messages().last());
-        }
+        if (!row.tail.isEmpty())
+            expectLastBoxEndsWith(row.tail);
         if (row.stored) {
             EXPECT_EQ(imaging.addedImages.size(), 1);
             EXPECT_TRUE(share.exists(QStringLiteral("/share/2024/QUN5100.ABS")));
