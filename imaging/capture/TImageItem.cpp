@@ -3,7 +3,37 @@
 #include "imaging/graphics/TGraphicLink.h"
 #include "imaging/graphics/TGraphicWrapper.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+
 namespace zvImaging70 {
+
+TSourceFile TSourceFile::Of(const QString &Path, const QByteArray &Bytes, const QDateTime &Modified)
+{
+    TSourceFile source;
+    source.RealPath = QFileInfo(Path).canonicalFilePath();
+    source.Size = Bytes.size();
+    source.Modified = Modified;
+    source.Hash = QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256);
+    return source;
+}
+
+QString TSourceFile::Differs(const QString &Path) const
+{
+    const QFileInfo info(Path);
+    if (!info.isFile())
+        return QStringLiteral("it is no longer there");
+    QFile file(Path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("it cannot be read: ") + file.errorString();
+    if (Hash.isEmpty() || file.size() != Size || file.fileTime(QFileDevice::FileModificationTime) != Modified)
+        return QStringLiteral("it changed after it was added");
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file) || hash.result() != Hash)
+        return QStringLiteral("it changed after it was added");
+    return {};
+}
 
 TImageItem::TImageItem(const QString &Description, const QString &FileName, QIODevice &Stream)
     : Description(Description)

@@ -2,6 +2,8 @@
 
 #include "imaging/graphics/IGraphic.h"
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -12,6 +14,22 @@ class QIODevice;
 namespace zvImaging70 {
 
 class TImageItem;
+
+// A local file as it was when it was added: deleting it after the import is right only while
+// the file at its path is still that one.
+struct ZV_IMAGING_EXPORT TSourceFile
+{
+    QString RealPath; // with links and "." resolved, to follow a rename of the file or a folder above it
+    qint64 Size = -1;
+    QDateTime Modified;
+    QByteArray Hash; // SHA-256 of the bytes read
+
+    // The file at Path, read as Bytes.
+    static TSourceFile Of(const QString &Path, const QByteArray &Bytes, const QDateTime &Modified);
+    // Empty when the file at Path is this one; else why not ("it is no longer there").
+    QString Differs(const QString &Path) const;
+};
+
 using TItemEvent = std::function<void(TImageItem *Sender)>;
 
 // One image chosen for import: its graphic (which makes the thumbnail and the abstract) and
@@ -48,6 +66,8 @@ public:
     QString LongDescription;
     bool FromServer = false;
     QString ProcedureName;
+    // The local file it was read from (none for a picture from the server).
+    TSourceFile Source;
 
 private:
     void ThumbnailReady();

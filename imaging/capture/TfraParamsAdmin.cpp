@@ -101,18 +101,15 @@ void TfraParamsAdmin::ShowItem(TImageItem *Item)
         edtDescription->setText(item->Description);
         bool ok = false;
         const double date = item->FMDate.toDouble(&ok);
-        edtDate->SetFMDateTime(ok ? date : 0);
+        m_dateBox->Show(ok ? date : 0);
         cboCategory->SelectByID(Piece(item->Category, u'^', 2));
     } else {
         edtDescription->setText(Piece(m_category, u'^', 1));
         bool ok = false;
         const double date = m_fmDate.toDouble(&ok);
-        edtDate->SetFMDateTime(ok ? date : 0);
-        if (!ok)
-            edtDate->clear();
+        m_dateBox->Show(ok ? date : 0);
         cboCategory->SelectByID(Piece(m_category, u'^', 2));
     }
-    m_dateBox->Shown();
 }
 
 void TfraParamsAdmin::cboCategoryChange()
@@ -145,18 +142,19 @@ void TfraParamsAdmin::cboCategoryChange()
 
 void TfraParamsAdmin::edtDateExit()
 {
-    const zv::TFMDate date = edtDate->FMDateTime();
+    const zv::TFMDate date = m_dateBox->Read();
     m_fmDate = date > 0 ? zv::FMDateToFMDateStr(date) : QString();
     auto *item = static_cast<TAdminImageItem *>(GetCurrentItem());
     if (item) {
         item->FMDate = m_fmDate;
         item->DateText = CaptureShortDateText(m_fmDate);
-        // A text the server cannot read stays in view.
-        if (date > 0)
-            edtDate->SetFMDateTime(date);
         SetModified(true);
     }
-    m_dateBox->Shown();
+    // A text the server cannot read stays in view.
+    if (item && date > 0)
+        m_dateBox->Show(date);
+    else
+        m_dateBox->KeepText(date);
 }
 
 void TfraParamsAdmin::CommitExecute()

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -23,6 +24,8 @@
 #include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace zvImaging70 {
 
@@ -255,24 +258,66 @@ void TfraParamsBase::AddImage(const QString &Path)
     }
     QFile file(Path);
     QBuffer stream;
-    if (file.open(QIODevice::ReadOnly))
+    QDateTime modified;
+    if (file.open(QIODevice::ReadOnly)) {
+        modified = file.fileTime(QFileDevice::FileModificationTime);
         stream.setData(file.readAll());
+    }
+    // Taken before any question of the page's: the file deleted after the import must be this one.
+    const TSourceFile source = TSourceFile::Of(Path, stream.data(), modified);
     stream.open(QIODevice::ReadOnly);
-    const int added = ItemCount();
-    AddGraphic(Path, DefaultDescription(ItemCount()), stream);
     // A refused file leaves the set as it was.
-    if (ItemCount() > added)
+    if (TImageItem *item = addGraphic(Path, DefaultDescription(ItemCount()), stream)) {
+        item->Source = source;
         SetModified(true);
+    }
+}
+
+void TfraParamsBase::SourceRenamed(const QString &OldPath, const QString &NewPath)
+{
+    const QString from = QDir::cleanPath(OldPath);
+    const QString to = QDir::cleanPath(NewPath);
+    // The old name is gone: its real path is the folder's, which is still there, and the name.
+    const QFileInfo old(from);
+    const QString realFolder = QFileInfo(old.absolutePath()).canonicalFilePath();
+    const QString realFrom = realFolder.isEmpty() ? QString() : realFolder + QLatin1Char('/') + old.fileName();
+    const auto moved = [&](const QString &path, const QString &was) -> std::optional<QString> {
+        if (was.isEmpty() || path.isEmpty())
+            return std::nullopt;
+        if (path == was)
+            return to;
+        if (path.startsWith(was + QLatin1Char('/')))
+            return to + path.mid(was.size());
+        return std::nullopt;
+    };
+    for (const auto &item : m_items) {
+        if (item->FromServer)
+            continue;
+        std::optional<QString> now = moved(QDir::cleanPath(item->FileName), from);
+        if (!now)
+            now = moved(item->Source.RealPath, realFrom);
+        if (!now)
+            continue;
+        item->FileName = *now;
+        item->Source.RealPath = QFileInfo(*now).canonicalFilePath();
+        if (item.get() == GetCurrentItem() && OnItemChanged)
+            OnItemChanged(this, item.get());
+    }
 }
 
 void TfraParamsBase::AddGraphic(const QString &FileName, const QString &Description, QIODevice &Stream)
+{
+    addGraphic(FileName, Description, Stream);
+}
+
+TImageItem *TfraParamsBase::addGraphic(const QString &FileName, const QString &Description, QIODevice &Stream)
 {
     std::unique_ptr<TImageItem> item;
     try {
         item = ImageItemClass(Description, FileName, Stream);
     } catch (const std::exception &) {
         zv::ShowWarning(QStringLiteral("Unable to add image: Unsupported image type"));
-        return;
+        return nullptr;
     }
     TImageItem *added = item.get();
     added->OnThumbnailReady = [this](TImageItem *Sender) { ThumbnailReady(Sender); };
@@ -291,7 +336,8 @@ void TfraParamsBase::AddGraphic(const QString &FileName, const QString &Descript
     lvThumbs->setCurrentRow(row);
     lvThumbs->scrollToItem(lvThumbs->item(row));
     // The handler may ask a question; the item is found again by its address afterwards.
-    if (DoImageAdded(*added)) {
+    const bool kept = DoImageAdded(*added);
+    if (kept) {
         if (rowOf(added) >= 0) {
             lvThumbs->setFocus();
             SelectRow(rowOf(added));
@@ -303,6 +349,7 @@ void TfraParamsBase::AddGraphic(const QString &FileName, const QString &Descript
     }
     ResyncItems();
     UpdateActions();
+    return kept && rowOf(added) >= 0 ? added : nullptr;
 }
 
 void TfraParamsBase::whenUnreadable(const std::weak_ptr<TImageItem *> &Handle)

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -62,16 +63,23 @@ public:
 
     void AddImage(const QString &Path);
     void AddGraphic(const QString &FileName, const QString &Description, QIODevice &Stream);
+    // The folder pane renamed a file or a folder: the items of the files in it follow.
+    void SourceRenamed(const QString &OldPath, const QString &NewPath);
     void ClearItems();
     TImageItem *GetCurrentItem() const;
     int ItemCount() const { return int(m_items.size()); }
     TImageItem *Item(int Index) const { return m_items.at(size_t(Index)).get(); }
     bool AllDataLoaded() const;
     void ResyncItems();
+    // A record whose upload failed is deleted again; when that fails too it is kept in
+    // LeftRecords and ErrorText says so.
     bool UploadImage(TImageItem &Item, const QString &ImageIEN, const QString &Path, const QString &FileName,
                      QString &ErrorText);
     // Any error is ignored.
     static void DeleteFile(const QString &Path);
+    // Records a failed save made and could not delete: the next save that stores its images
+    // deletes them.
+    const QStringList &LeftRecords() const { return m_leftRecords; }
     // The viewer changed the picture (a rotation): the set is modified.
     void DataChanged();
 
@@ -136,6 +144,12 @@ protected:
     void SaveItems(const KeptPatient &Kept);
     // Called once the save's questions are answered, right before its first server call.
     virtual void ImportStarting() {}
+    // Called once every image is filed and uploaded, before the local files are deleted: what
+    // the new records replace goes now. The base deletes the LeftRecords, for Kept only.
+    virtual void ImportDone(const KeptPatient &Kept);
+    enum class SaveStep { Filing, Uploading };
+    // The box of a single image's failed save: ErrorText (the step's message) by default.
+    virtual QString SaveFailedText(SaveStep Step, const QString &ErrorText) const;
     // The item's picture cannot be read (damaged, or too large): it leaves the set and the
     // user is told why. Called from the event loop, never behind a command's question.
     virtual void ItemUnreadable(TImageItem &Item);
@@ -164,8 +178,19 @@ private:
     void setThumbnail(int Row, const QImage &Picture);
     void deleteRow(int Row);
     int rowOf(const TImageItem *Item) const;
+    TImageItem *addGraphic(const QString &FileName, const QString &Description, QIODevice &Stream);
+    // The import's calls, a call that fails outright (a lost connection) as a failed step.
+    bool fileImage(const QString &Group, TImageItem &Item, QString &ImageIEN, QString &Path, QString &FileName,
+                   QString &ErrorText);
+    void fileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item);
+    // Deletes the local files of the saved items that are still the files added; says which stay.
+    void deleteSources(const std::vector<TImageItem *> &Items);
+    // What stands after a failed save, for its box: the records it could not delete.
+    QString leftText(int From) const;
 
     std::vector<std::unique_ptr<TImageItem>> m_items; // by row of lvThumbs
+    QStringList m_leftRecords;
+    QStringList m_leftReasons; // why each of m_leftRecords could not be deleted
     QFormLayout *m_fields = nullptr;
     ICaptureProgress *m_progress = nullptr; // the owner's, outlives the frame
     CaptureCommands *m_ownCommands = nullptr;

@@ -6,6 +6,7 @@
 #include "imaging/server/zvrImaging.h"
 #include "imaging/server/zvuImaging.h"
 #include "imaging/webdav/TWebDavClient.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
 
 #include <QCheckBox>
@@ -123,14 +124,23 @@ bool TfraParamsBase::UploadImage(TImageItem &Item, const QString &ImageIEN, cons
     ErrorText.clear();
     const QByteArray image = Item.Graphic ? Item.Graphic->GetImageData() : QByteArray();
     const QByteArray abstract = Item.Graphic ? Item.Graphic->GetAbstractData() : QByteArray();
-    bool ok = UploadResource(quoted(Item.Description) + QStringLiteral(" image"), Path + FileName, image, ErrorText);
-    if (ok)
-        ok = UploadResource(quoted(Item.Description) + QStringLiteral(" abstract"), Path + AbstractFileName(FileName),
-                            abstract, ErrorText);
+    bool ok = false;
+    try {
+        ok = UploadResource(quoted(Item.Description) + QStringLiteral(" image"), Path + FileName, image, ErrorText);
+        if (ok)
+            ok = UploadResource(quoted(Item.Description) + QStringLiteral(" abstract"), Path + AbstractFileName(FileName),
+                                abstract, ErrorText);
+    } catch (const std::exception &) {
+        // The share's credentials could not be read.
+        ErrorText = QStringLiteral("Unable to upload ") + quoted(Item.Description) + QStringLiteral(" image to server: ")
+                    + zv::ui::currentExceptionText();
+    }
     if (!ok) {
-        QString ignored;
-        if (!DeleteImage(ImageIEN, ignored))
-            qWarning().noquote() << "imaging: image record" << ImageIEN << "of a failed upload stays:" << ignored;
+        QString reason;
+        if (!DeleteImage(ImageIEN, reason)) {
+            m_leftRecords << ImageIEN;
+            m_leftReasons << reason;
+        }
     }
     return ok;
 }
@@ -159,6 +169,90 @@ void TfraParamsBase::CommitExecute()
 {
     const KeptPatient kept(this);
     SaveItems(kept);
+}
+
+void TfraParamsBase::ImportDone(const KeptPatient &Kept)
+{
+    if (m_leftRecords.isEmpty() || !Kept.holds())
+        return;
+    QStringList left, reasons, told;
+    for (int i = 0; i < m_leftRecords.size(); ++i) {
+        QString reason;
+        if (DeleteImage(m_leftRecords.at(i), reason))
+            continue;
+        left << m_leftRecords.at(i);
+        reasons << reason;
+        told << QStringLiteral("Image record ") + m_leftRecords.at(i) + QStringLiteral(": ") + reason;
+    }
+    m_leftRecords = left;
+    m_leftReasons = reasons;
+    if (!told.isEmpty())
+        zv::ShowWarning(QStringLiteral("The images were saved, but the records an earlier attempt left on the server "
+                                       "without their pictures could not be deleted:\r\n\r\n")
+                        + told.join(QStringLiteral("\r\n")));
+}
+
+QString TfraParamsBase::SaveFailedText(SaveStep, const QString &ErrorText) const
+{
+    return ErrorText;
+}
+
+QString TfraParamsBase::leftText(int From) const
+{
+    QStringList told;
+    for (int i = From; i < m_leftRecords.size(); ++i)
+        told << QStringLiteral("Image record ") + m_leftRecords.at(i) + QStringLiteral(", made by this save, could not be "
+                                                                                    "deleted (")
+                    + m_leftReasons.at(i) + QStringLiteral(") and stays on the server until these images are saved.");
+    return told.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + told.join(QStringLiteral("\r\n"));
+}
+
+bool TfraParamsBase::fileImage(const QString &Group, TImageItem &Item, QString &ImageIEN, QString &Path,
+                               QString &FileName, QString &ErrorText)
+{
+    try {
+        return ImportImage(Group, Item, ImageIEN, Path, FileName, ErrorText);
+    } catch (const std::exception &) {
+        // The call itself failed: no record is known to exist.
+        ErrorText = QStringLiteral("An error occurred while filing ") + Item.Description + QStringLiteral("\r\n\r\n")
+                    + zv::ui::currentExceptionText();
+        return false;
+    }
+}
+
+void TfraParamsBase::fileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item)
+{
+    // A link that could not be made does not stop the save (as a refused one does not): the
+    // record stays a patient image, and the upload still comes.
+    try {
+        FileSpecialtyPointers(ImageIEN, Item);
+    } catch (const std::exception &) {
+        zv::ShowError(QStringLiteral("ERROR adding images to ") + SpecialtyName + QStringLiteral("\r\n\r\n")
+                      + zv::ui::currentExceptionText()
+                      + QStringLiteral("\r\n\r\nThe image will be saved as a Patient Image."));
+    }
+}
+
+void TfraParamsBase::deleteSources(const std::vector<TImageItem *> &Items)
+{
+    QStringList kept;
+    for (TImageItem *item : Items) {
+        if (item->FromServer)
+            continue;
+        // The path may now hold another file (a rename outside the pane, an edit): only the file
+        // that was read and filed goes.
+        QString why = item->Source.Differs(item->FileName);
+        if (why.isEmpty()) {
+            QFile file(item->FileName);
+            if (file.remove())
+                continue;
+            why = QStringLiteral("it could not be deleted: ") + file.errorString();
+        }
+        kept << item->FileName + QStringLiteral(" (") + why + QLatin1Char(')');
+    }
+    if (!kept.isEmpty())
+        zv::ShowWarning(QStringLiteral("The images were saved; these files were not deleted from this computer:\r\n\r\n")
+                        + kept.join(QStringLiteral("\r\n")));
 }
 
 void TfraParamsBase::SaveItems(const KeptPatient &Kept)
@@ -198,11 +292,14 @@ void TfraParamsBase::SaveItems(const KeptPatient &Kept)
     if (items.empty())
         return;
     m_savePatient = Kept.DFN();
-    const auto endSave = qScopeGuard([self = QPointer<TfraParamsBase>(this)] {
+    const QPointer<TfraParamsBase> self(this);
+    const auto endSave = qScopeGuard([self] {
         if (self)
             self->m_savePatient = 0;
     });
     ImportStarting();
+    // Records this save makes and cannot delete again are named in its box.
+    const int leftBefore = int(m_leftRecords.size());
 
     // One image is one record; two or more are a group record first, then a record of each
     // image in the group. Either way each image is filed, then uploaded, in list order.
@@ -216,67 +313,84 @@ void TfraParamsBase::SaveItems(const KeptPatient &Kept)
             TImageItem &first = *items.front();
             QString reply;
             progress.update(QStringLiteral("Creating Image Group..."), 0, maximum);
-            if (!ImportImageGroup(first.DateText, first.ProcedureName, first.Description, first.LongDescription,
-                                  GetCategory(), reply, m_savePatient)) {
+            bool made = false;
+            try {
+                made = ImportImageGroup(first.DateText, first.ProcedureName, first.Description, first.LongDescription,
+                                        GetCategory(), reply, m_savePatient);
+            } catch (const std::exception &) {
+                reply = zv::ui::currentExceptionText();
+            }
+            if (!made) {
                 progress.end();
                 zv::ShowError(QStringLiteral("Save Image Group Failed: \r\n\r\n") + reply);
                 return;
             }
             progress.update(QStringLiteral("Filing Specialty Pointers..."), 10, maximum);
             group = reply.section(QLatin1Char('^'), 0, 0);
-            FileSpecialtyPointers(group, first);
+            fileSpecialtyPointers(group, first);
         }
         int position = steps.start;
         QString error;
-        QStringList made;
+        SaveStep failedStep = SaveStep::Filing;
         bool failed = false;
         for (TImageItem *item : items) {
             progress.update(steps.creating(*item), position, maximum);
             QString ien, path, fileName;
             error.clear();
-            if (!ImportImage(group, *item, ien, path, fileName, error)) {
+            if (!fileImage(group, *item, ien, path, fileName, error)) {
                 failed = true;
                 break;
             }
             // A group's specialty data went with the group record.
             if (!steps.grouped) {
                 progress.update(QStringLiteral("Filing Specialty Pointers..."), position + 20, maximum);
-                FileSpecialtyPointers(ien, *item);
+                fileSpecialtyPointers(ien, *item);
             }
             progress.update(steps.uploading(*item), position + steps.uploadAt, maximum);
             if (!UploadImage(*item, ien, path, fileName, error)) {
+                failedStep = SaveStep::Uploading;
                 failed = true;
                 break;
             }
             position += steps.perImage;
             PostProcessing(ien);
-            made << ien;
         }
         if (failed) {
             progress.end();
             if (!steps.grouped) {
-                zv::ShowError(error);
+                zv::ShowError(SaveFailedText(failedStep, error) + leftText(leftBefore));
                 return;
             }
-            zv::ShowError(QStringLiteral("Save Image Group Failed - ") + error);
-            QString ignored;
-            DeleteImage(group, ignored);
-            // The server keeps the records filed before the failure.
-            if (!made.isEmpty())
-                qWarning().noquote() << "imaging: group" << group << "failed; image records" << made.join(QLatin1Char(','))
-                                     << "stay on the server";
+            // The group goes, and the server takes the images filed in it with it.
+            QString reason;
+            if (!DeleteImage(group, reason)) {
+                m_leftRecords << group;
+                m_leftReasons << reason;
+            }
+            zv::ShowError(QStringLiteral("Save Image Group Failed - ") + error + leftText(leftBefore));
             return;
         }
+        ImportDone(Kept);
+        if (!self)
+            return;
         if (deleting) {
             progress.update(steps.deleting, position, maximum);
-            for (TImageItem *item : items) {
-                if (!item->FromServer)
-                    DeleteFile(item->FileName);
-            }
+            deleteSources(items);
+            if (!self)
+                return;
         }
         progress.update(QStringLiteral("Done!"), maximum, maximum);
-        ImagesChanged(SpecialtyName);
+        // What is stored stays stored: a notification the host cannot take is no failed save
+        // (a retry would file every image again).
+        try {
+            ImagesChanged(SpecialtyName);
+        } catch (const std::exception &) {
+            qWarning().noquote() << "imaging: the change of" << SpecialtyName
+                                 << "could not be announced:" << zv::ui::currentExceptionText();
+        }
         more = TfrmCaptureComplete::Execute(steps.saved);
+        if (!self)
+            return;
     }
     Clear();
     // The window closes once this save has returned (it waits while a command runs).

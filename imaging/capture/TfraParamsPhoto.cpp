@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace zvImaging70 {
 
@@ -37,11 +39,19 @@ QString dateText(zv::TFMDate date)
     return CaptureShortDateText(fmDateText(date));
 }
 
-void noted(const QString &image)
+// A message inside a sentence: its lines joined, no full stop of its own.
+QString clause(const QString &text)
 {
-    QString error;
-    if (!DeleteImage(image, error))
-        qWarning().noquote() << "imaging: the stored photo" << image << "could not be deleted:" << error;
+    static const QRegularExpression breaks(QStringLiteral("[\r\n]+"));
+    QStringList parts;
+    for (const QString &line : text.split(breaks)) {
+        if (!line.trimmed().isEmpty())
+            parts << line.trimmed();
+    }
+    QString out = parts.join(QLatin1Char(' '));
+    while (out.endsWith(QLatin1Char('.')))
+        out.chop(1);
+    return out.isEmpty() ? QStringLiteral("no reason was given") : out;
 }
 
 } // namespace
@@ -59,8 +69,17 @@ TfraParamsPhoto::TfraParamsPhoto(QWidget *parent)
     edtDate->setEnabled(false);
     lblDate->setBuddy(edtDate);
     Fields()->addRow(lblDate, edtDate);
+    // Tab from the date reaches the save button, as the page reads.
+    setTabOrder(edtDescription, edtDate);
+    setTabOrder(edtDate, btnCommit);
     lblStudyImages->setText(QStringLiteral("Patient Photo"));
     m_dateBox = new CaptureDateBox(edtDate, [this] { edtDateExit(); });
+    // A date typed is a change: the save button takes it at once, so that Tab out of the box
+    // reaches the button (the save applies the typed date first).
+    connect(edtDate, &QLineEdit::textEdited, this, [this] {
+        if (ItemCount() > 0)
+            SetModified(true);
+    });
     setPhotoDetails(QString());
 }
 
@@ -103,17 +122,10 @@ bool TfraParamsPhoto::ImportImage(const QString &, TImageItem &Item, QString &Im
 
 void TfraParamsPhoto::ShowItem(TImageItem *Item)
 {
-    if (Item) {
-        edtDate->setEnabled(true);
-        bool ok = false;
-        const double date = static_cast<TPhotoImageItem *>(Item)->FMDate.toDouble(&ok);
-        edtDate->SetFMDateTime(ok ? date : 0);
-    } else {
-        edtDate->setEnabled(false);
-        edtDate->SetFMDateTime(0);
-        edtDate->clear();
-    }
-    m_dateBox->Shown();
+    edtDate->setEnabled(Item != nullptr);
+    bool ok = false;
+    const double date = Item ? static_cast<TPhotoImageItem *>(Item)->FMDate.toDouble(&ok) : 0;
+    m_dateBox->Show(ok ? date : 0);
 }
 
 void TfraParamsPhoto::Clear()
@@ -122,7 +134,19 @@ void TfraParamsPhoto::Clear()
     AbortRequest();
     if (m_closing || Destroying())
         return;
-    setPhotoDetails(GetPatientPhotoDetails(zv::zvPatient()->DFN()));
+    QString details;
+    try {
+        details = GetPatientPhotoDetails(zv::zvPatient()->DFN());
+    } catch (const std::exception &) {
+        // Nothing is known of a stored photo: the page shows none and replaces none.
+        const QString why = zv::ui::currentExceptionText();
+        setPhotoDetails(QString());
+        const CaptureCommands::Scope busy(Commands());
+        zv::ShowError(QStringLiteral("The patient's photo could not be read: ") + clause(why)
+                      + QStringLiteral(".\r\n\r\nOpen the page again to try once more."));
+        return;
+    }
+    setPhotoDetails(details);
     if (!m_photoDetails.isEmpty())
         LoadPhoto();
 }
@@ -224,17 +248,19 @@ void TfraParamsPhoto::AbortRequest()
 
 void TfraParamsPhoto::edtDateExit()
 {
-    m_dateBox->Shown();
-    if (ItemCount() == 0)
+    if (ItemCount() == 0) {
+        m_dateBox->KeepText(0);
         return;
+    }
     auto *item = static_cast<TPhotoImageItem *>(Item(0));
-    const zv::TFMDate date = edtDate->FMDateTime();
+    const zv::TFMDate date = m_dateBox->Read();
     item->FMDate = fmDateText(date);
     item->DateText = dateText(date);
     // A text the server cannot read stays, so the save's message can quote it.
     if (date > 0)
-        edtDate->SetFMDateTime(date);
-    m_dateBox->Shown();
+        m_dateBox->Show(date);
+    else
+        m_dateBox->KeepText(date);
     if (zv::text::asciiStartsWithNoCase(item->Description, u"Patient Photo -")) {
         item->Description = QStringLiteral("Patient Photo - ") + item->DateText;
         if (GetCurrentItem() == item)
@@ -264,22 +290,60 @@ void TfraParamsPhoto::CommitExecute()
         return;
     AbortRequest();
     if (ItemCount() > 0) {
-        // The questions come first: Cancel or No at them leaves the stored photo.
+        // The photo seen when Save was clicked is the one replaced; the questions come first,
+        // and Cancel or No at them leaves it.
+        m_replacing = m_photoDetails;
+        const QPointer<TfraParamsPhoto> self(this);
+        const auto done = qScopeGuard([self] {
+            if (self)
+                self->m_replacing.clear();
+        });
         SaveItems(kept);
         return;
     }
     if (!kept.goOn())
         return;
-    if (!m_photoDetails.isEmpty())
-        deleteStoredPhoto();
+    if (!m_photoDetails.isEmpty() && !removeStored(m_photoDetails))
+        return;
     Clear();
     zv::ShowInfo(QStringLiteral("Patient Photo Removed."));
 }
 
-void TfraParamsPhoto::ImportStarting()
+void TfraParamsPhoto::ImportDone(const KeptPatient &Kept)
 {
-    if (!m_photoDetails.isEmpty())
-        deleteStoredPhoto();
+    if (!m_replacing.isEmpty()) {
+        // Right before the delete: the photo replaced is the patient's the save began with.
+        const QString stored = Kept.PatientName().isEmpty()
+                                   ? QStringLiteral("the new photo is stored")
+                                   : QStringLiteral("the new photo is stored for ") + Kept.PatientName();
+        if (!Kept.goOn(QStringLiteral("the new photo was saved"), stored + QStringLiteral(" and the previous one was kept")))
+            return;
+        QString error;
+        const bool deleted = DeleteImage(Piece(m_replacing, u'^', 2), error);
+        m_replacing.clear();
+        if (!deleted) {
+            const QPointer<TfraParamsPhoto> self(this);
+            zv::ShowWarning(QStringLiteral("The new photo was saved, but the previous photo could not be deleted: ")
+                            + clause(error)
+                            + QStringLiteral(".\r\n\r\nBoth photos are on file; the new one is the patient's photo now."));
+            if (!self)
+                return;
+        }
+    }
+    TfraParamsBase::ImportDone(Kept);
+}
+
+QString TfraParamsPhoto::SaveFailedText(SaveStep Step, const QString &ErrorText) const
+{
+    QString reason = ErrorText;
+    if (Step == SaveStep::Filing && reason.contains(QStringLiteral("\r\n\r\n")))
+        reason = reason.section(QStringLiteral("\r\n\r\n"), 1);
+    const QString what = Step == SaveStep::Filing ? QStringLiteral("filed") : QStringLiteral("uploaded");
+    if (m_replacing.isEmpty())
+        return QStringLiteral("The photo could not be ") + what + QStringLiteral(": ") + clause(reason)
+               + QStringLiteral("; nothing was saved.");
+    return QStringLiteral("The new photo could not be ") + what + QStringLiteral(": ") + clause(reason)
+           + QStringLiteral("; the stored photo was kept.");
 }
 
 void TfraParamsPhoto::RemoveExecute()
@@ -295,17 +359,23 @@ void TfraParamsPhoto::RemoveExecute()
     if (!kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")))
         return;
     // Behind the question the frame may have been cleared and reloaded: delete the photo asked about.
-    noted(Piece(asked, u'^', 2));
-    if (m_photoDetails == asked)
-        setPhotoDetails(QString());
+    if (!removeStored(asked))
+        return;
     Clear();
     zv::ShowInfo(QStringLiteral("Patient Photo Removed."));
 }
 
-void TfraParamsPhoto::deleteStoredPhoto()
+bool TfraParamsPhoto::removeStored(const QString &Details)
 {
-    noted(Piece(m_photoDetails, u'^', 2));
-    setPhotoDetails(QString());
+    QString error;
+    if (!DeleteImage(Piece(Details, u'^', 2), error)) {
+        zv::ShowError(QStringLiteral("The stored photo could not be removed: ") + clause(error)
+                      + QStringLiteral("; it is still on file."));
+        return false;
+    }
+    if (m_photoDetails == Details)
+        setPhotoDetails(QString());
+    return true;
 }
 
 void TfraParamsPhoto::setPhotoDetails(const QString &Details)

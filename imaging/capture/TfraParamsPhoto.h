@@ -47,9 +47,10 @@ protected:
     bool actCommitUpdate() const override;
     void CommitExecute() override;
     void RemoveExecute() override;
-    // The server keeps one current photo: the stored one goes once the save's questions are
-    // answered, right before the new record is made.
-    void ImportStarting() override;
+    // The stored photo goes only once the new one is filed and uploaded, so that a failure
+    // at any step leaves the patient with a photo.
+    void ImportDone(const KeptPatient &Kept) override;
+    QString SaveFailedText(SaveStep Step, const QString &ErrorText) const override;
     void ItemUnreadable(TImageItem &Item) override;
 
 private:
@@ -57,9 +58,11 @@ private:
     // The crossed silhouette in place of a stored photo that cannot be had; never filed.
     void showStandIn(TPhotoImageItem &Item);
     void setPhotoDetails(const QString &Details);
-    void deleteStoredPhoto();
+    // Deletes the stored photo of Details; a refusal is told and answers false.
+    bool removeStored(const QString &Details);
 
     QString m_photoDetails;
+    QString m_replacing; // the stored photo the save under way replaces
     TWebDavThread *m_download = nullptr; // frees itself after its handler or after Abort
     CaptureDateBox *m_dateBox = nullptr; // edtDate's
     bool m_closing = false;

@@ -203,6 +203,11 @@ TfrmImageCapture::TfrmImageCapture()
     fraImageSelect->OnFileSelected = [this](QObject *, const QString &FileName) {
         zv::ui::guard([&] { ImageFileSelected(FileName); });
     };
+    // A file chosen and then renamed in the pane is still the page's image.
+    connect(fraImageSelect, &TfraImageSelect::FileRenamed, this, [this](const QString &OldPath, const QString &NewPath) {
+        if (ParamsFrame)
+            ParamsFrame->SourceRenamed(OldPath, NewPath);
+    });
     connect(pgFrames, &QTabBar::currentChanged, this, zv::ui::guarded(this, &TfrmImageCapture::pgFramesChange));
 
     m_sink = std::make_shared<PatientSink>(this);

@@ -21,6 +21,7 @@
 #include <QPixmap>
 #include <QStorageInfo>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -88,6 +89,21 @@ public:
             return;
         }
         View::dataChanged(topLeft, bottomRight, roles);
+    }
+};
+
+// Names are edited in place: what the user has typed stays when the view fills the editor
+// again meanwhile (it does for every change of a row's cells, as a freshly opened folder's
+// file details come in), so the file gets the typed name.
+class NameDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *line = qobject_cast<QLineEdit *>(editor); line && line->isModified())
+            return;
+        QStyledItemDelegate::setEditorData(editor, index);
     }
 };
 
@@ -194,6 +210,7 @@ TfraImageSelect::TfraImageSelect(QWidget *parent)
     ShellDetails->sortByColumn(0, Qt::AscendingOrder);
     ShellDetails->header()->resizeSection(0, 200);
     for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(ShellList), static_cast<QAbstractItemView *>(ShellDetails)}) {
+        view->setItemDelegate(new NameDelegate(view));
         view->setSelectionMode(QAbstractItemView::SingleSelection);
         view->setEditTriggers(QAbstractItemView::EditKeyPressed);
         view->setDragEnabled(false);
@@ -248,6 +265,10 @@ TfraImageSelect::TfraImageSelect(QWidget *parent)
         });
     }
     connect(ShellList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateActions(); });
+    connect(m_model, &QFileSystemModel::fileRenamed, this, [this](const QString &Folder, const QString &Old, const QString &New) {
+        const QDir folder(Folder);
+        Q_EMIT FileRenamed(folder.filePath(Old), folder.filePath(New));
+    });
     connect(cboShell, &QComboBox::activated, this, zv::ui::guarded([this](int index) { cboShellActivated(index); }));
     connect(cboShell->lineEdit(), &QLineEdit::returnPressed, this, zv::ui::guarded([this] { cboShellEdited(); }));
 

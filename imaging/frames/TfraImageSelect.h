@@ -55,6 +55,11 @@ public:
     QFileSystemModel *Model() const;
     ThumbnailCache *Thumbs() const { return m_thumbs; }
 
+Q_SIGNALS:
+    // A file or folder was renamed in the list, each path in full.
+    void FileRenamed(const QString &OldPath, const QString &NewPath);
+
+public:
     // The folders visited, the last one shown; the starting folder is not among them.
     QStringList History;
     bool Navigating = false;

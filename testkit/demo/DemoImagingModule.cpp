@@ -537,11 +537,19 @@ void DemoImagingModule::install(LoopbackBrokerServer &server)
         const int dfn = patientOf(call.request.paramText(1).trimmed());
         if (!dfn)
             return malformed(QStringLiteral("Unknown patient."));
-        const QStringList photos =
-            st.list([dfn](const Image &image) { return image.dfn == dfn && image.imageClass == QLatin1String("PHOTO ID"); });
-        if (photos.isEmpty())
+        // The patient's photo is the one filed last: while an update has filed the new photo
+        // and not yet deleted the old one (or could not), the new one is shown.
+        const Image *newest = nullptr;
+        for (const Image &image : std::as_const(st.images)) {
+            if (image.dfn != dfn || image.imageClass != QLatin1String("PHOTO ID"))
+                continue;
+            if (!newest || image.captureDate.toDouble() > newest->captureDate.toDouble()
+                || (image.captureDate.toDouble() == newest->captureDate.toDouble() && image.ien > newest->ien))
+                newest = &image;
+        }
+        if (!newest || st.folder.isEmpty())
             return demo::lines({QStringLiteral("0^No photo on file")});
-        return demo::lines({QStringLiteral("1^Photo"), photos.first()});
+        return demo::lines({QStringLiteral("1^Photo"), st.record(*newest)});
     });
     handle("QUNTMAG GET URL", [malformed](State &st, const RpcContext &call) {
         const Image *image = st.find(demo::ienOf(call.request.paramText(1)));

@@ -17,6 +17,7 @@
 #include "imaging/server/zvuImaging.h"
 #include "imaging/webdav/TWebDavThread.h"
 #include "testkit/demo/DemoRecords.h"
+#include "testkit/demo/DemoSupport.h"
 #include "testkit/webdav/LoopbackShare.h"
 
 #include <QAction>
@@ -189,7 +190,7 @@ TEST_F(ImageCaptureScenario, AttachImagesFilesADocumentThenImportsUpdatesAndRemo
     ASSERT_EQ(photo->ItemCount(), 1);
     ASSERT_TRUE(saveEnabled(*photo));
     save(*photo);
-    // The stored photo went first, then the new one was filed on the share.
+    // The new photo was filed on the share, and the stored one deleted after it.
     EXPECT_EQ(demo.imaging().deletedImages(), QStringList{zv::Piece(stored.first(), u'^', 2)});
     const QStringList imported = photos();
     ASSERT_EQ(imported.size(), 1);
@@ -266,4 +267,76 @@ TEST_F(ImageCaptureScenario, AnUnsavedImageKeepsThePatientUntilTheUserLetsItGo)
     EXPECT_EQ(host->patient()->DFN(), zv::testkit::demo::child.dfn);
     EXPECT_TRUE(pollUntil([&] { return calls(QStringLiteral("TAVVPED GET")) > loads; }));
     EXPECT_TRUE(demo.imaging().addedImages().isEmpty());
+}
+
+// A photo update on the demo server as it fails for a user: the share gone (the new photo is
+// not stored, the stored one stays and the page says so; the next Save stores it and only then
+// deletes the stored one), then a user without the key to delete images (both photos stay on
+// file, the new one is the patient's photo, and so again for an update in the same minute).
+TEST_F(ImageCaptureScenario, APhotoUpdateNeverLeavesThePatientWithoutAPhoto)
+{
+    window->mnuAttachImages->trigger();
+    TfrmImageCapture *w = TfrmImageCapture::CaptureWindow();
+    ASSERT_TRUE(w);
+    w->pgFrames->setCurrentIndex(fmPatPhoto);
+    auto *photo = qobject_cast<TfraParamsPhoto *>(w->ParamsFrame);
+    ASSERT_TRUE(photo);
+    const auto settled = [&] { return zv::testkit::waitFor([&] { return !photo->Downloading() && photo->AllDataLoaded(); }, 20000); };
+    ASSERT_TRUE(settled());
+    photo->chkDeleteFiles->setChecked(false); // the user's own pictures stay
+    const QStringList stored = photos();
+    ASSERT_EQ(stored.size(), 1);
+    const QString storedNumber = zv::Piece(stored.first(), u'^', 2);
+
+    // The share stops answering: the new photo's record goes again, the stored photo stays.
+    const QString portrait = picture(QStringLiteral("portrait.jpg"), 240, 320, Qt::darkCyan);
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to replace the existing image?"), QStringLiteral("Confirm"));
+    pick(*w, portrait);
+    ASSERT_TRUE(saveEnabled(*photo));
+    demo.imaging().setShare(QStringLiteral("http://127.0.0.1:1/share/images/"), zv::testkit::LoopbackShare::user(),
+                            share.sharePassword());
+    prompts.answer(zv::ui::IDOK, QStringLiteral("The new photo could not be uploaded: "));
+    QTest::mouseClick(photo->btnCommit, Qt::LeftButton);
+    EXPECT_TRUE(prompts.messages().last().endsWith(QStringLiteral("; the stored photo was kept.")))
+        << qPrintable(prompts.messages().last());
+    demo.imaging().useShare(share);
+    EXPECT_EQ(photos(), stored);
+    EXPECT_EQ(demo.imaging().deletedImages().size(), 1); // the new record, not the stored photo
+    EXPECT_NE(demo.imaging().deletedImages().first(), storedNumber);
+    EXPECT_EQ(zv::Piece(photo->PhotoDetails(), u'^', 2), storedNumber);
+    EXPECT_TRUE(photo->Modified());
+
+    // Save again, the share back: the new photo is stored, then the stored one deleted.
+    save(*photo);
+    QStringList now = photos();
+    ASSERT_EQ(now.size(), 1);
+    EXPECT_NE(zv::Piece(now.first(), u'^', 2), storedNumber);
+    EXPECT_EQ(demo.imaging().deletedImages().last(), storedNumber);
+    QFile portraitBytes(portrait);
+    ASSERT_TRUE(portraitBytes.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(fileOf(now.first()) == portraitBytes.readAll());
+
+    // A user who may not delete images: each update leaves the photo it replaced, and the page
+    // shows the newest, also for two updates in one minute.
+    demo.imaging().setUserKeys({QStringLiteral("MAGCAP ADMIN"), QStringLiteral("MAGCAP TIU"), QStringLiteral("MAGCAP PHOTOID")});
+    for (const char *date : {"1/7/2024", "1/8/2024"}) {
+        SCOPED_TRACE(date);
+        ASSERT_TRUE(settled());
+        const QString before = zv::Piece(photo->PhotoDetails(), u'^', 2);
+        ASSERT_TRUE(activate(photo->edtDate));
+        photo->edtDate->setFocus();
+        photo->edtDate->selectAll();
+        QTest::keyClicks(photo->edtDate, QString::fromLatin1(date));
+        photo->edtDescription->setFocus();
+        ASSERT_TRUE(saveEnabled(*photo));
+        prompts.answer(zv::ui::IDOK, QStringLiteral("The new photo was saved, but the previous photo could not be deleted: You do "
+                                                    "not hold the key to delete images.\r\n\r\nBoth photos are on file; the new "
+                                                    "one is the patient's photo now."));
+        save(*photo);
+        ASSERT_TRUE(settled());
+        EXPECT_NE(zv::Piece(photo->PhotoDetails(), u'^', 2), before);
+        EXPECT_EQ(zv::Piece(photo->PhotoDetails(), u'^', 6), zv::testkit::demo::fileManDay(
+            QDate::fromString(QString::fromLatin1(date), QStringLiteral("M/d/yyyy"))));
+    }
+    EXPECT_EQ(photos().size(), 3);
 }

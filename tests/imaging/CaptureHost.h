@@ -3,14 +3,18 @@
 #include "common/dates/DateFunctions.h"
 #include "imaging/capture/TfraParamsBase.h"
 #include "testkit/TestFiles.h"
+#include "testkit/broker/ServerDates.h"
 #include "tests/imaging/ImagingShare.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <functional>
 
 // The capture pages' tests: the imaging server and share, a server day of 5 January 2024
 // 10:30, image files in a temporary folder, and new image records filed under /share/2024/.
@@ -32,6 +36,7 @@ protected:
     }
     void TearDown() override
     {
+        QLocale::setDefault(previousLocale);
         zvImaging70::TfraParamsBase::SetDeleteFilesAfterImport(previousDeleteFiles);
         ImagingShare::TearDown();
     }
@@ -40,6 +45,43 @@ protected:
     QString recordReply(const QString &ien, const QString &file, const QString &folder = QStringLiteral("/share/2024/")) const
     {
         return ien + QLatin1Char('^') + share.url(folder) + QLatin1Char('^') + file;
+    }
+    // The answers of these calls as they stand, for a test that fails them in turn.
+    struct KeptAnswers
+    {
+        zv::testkit::VisitFixture &visit;
+        QHash<QString, zv::testkit::VisitFixture::Handler> handlers;
+        void restore() const
+        {
+            for (auto it = handlers.cbegin(); it != handlers.cend(); ++it)
+                visit.on(it.key(), it.value());
+        }
+    };
+    KeptAnswers keepAnswers(const QStringList &names)
+    {
+        KeptAnswers kept{visit, {}};
+        for (const QString &name : names)
+            kept.handlers.insert(name, visit.handler(name));
+        return kept;
+    }
+    // The last box shown ends as given: what stands after a failed step.
+    void expectLastBoxEndsWith(const QString &tail) const
+    {
+        ASSERT_FALSE(prompts.messages().isEmpty());
+        EXPECT_TRUE(prompts.messages().last().endsWith(tail)) << qPrintable(prompts.messages().last());
+    }
+    // The date boxes' text read as the server reads it, on the server day of 5 January 2024
+    // 10:30, in place of the table of typedDates; what they show is in English.
+    void readDatesAsTheServer()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        visit.on(QStringLiteral("XANQMRPC STRTODAT"), [](const zv::testkit::FakeCall &call) {
+            const auto params = call.params.array();
+            const QString text = params->at(params->lowerBound()).toString();
+            const QString flags = params->at(params->lowerBound() + 1).toString();
+            return zv::testkit::FakeReply::text(
+                zv::testkit::parseServerDate(text, flags, QDateTime(QDate(2024, 1, 5), QTime(10, 30))));
+        });
     }
     // A picture file in the test folder.
     QString imageFile(const QString &name, int w = 320, int h = 240)
@@ -95,13 +137,18 @@ protected:
         void UpdateProgress(const QString &Message, int Position, int Maximum) override
         {
             steps << QStringLiteral("%1 %2/%3").arg(Message).arg(Position).arg(Maximum);
+            if (OnUpdate)
+                OnUpdate(Message);
         }
         void EndProgress() override { steps << QStringLiteral("end"); }
         QStringList steps;
+        // Runs at each step, as the host might between two calls of the save.
+        std::function<void(const QString &Message)> OnUpdate;
     };
 
     QTemporaryDir dir;
     bool previousDeleteFiles = true;
+    QLocale previousLocale;
 };
 
 namespace capture {

@@ -2,6 +2,7 @@
 
 #include "controls/dates/TzvDateBox.h"
 #include "controls/lists/TzvComboBox.h"
+#include "testkit/UserInput.h"
 #include "tests/imaging/CaptureHost.h"
 
 #include <QDialog>
@@ -40,6 +41,8 @@ protected:
     }
     void typeDate(const QString &text)
     {
+        // A form shown and closed (Capture Complete) may have taken the activation.
+        EXPECT_TRUE(zv::testkit::activate(window.get()));
         frame->edtDate->setFocus();
         frame->edtDate->selectAll();
         QTest::keyClicks(frame->edtDate, text);
@@ -94,6 +97,36 @@ TEST_F(ParamsAdmin, ADocumentIsFiledWithItsCategoryAndDate)
     EXPECT_EQ(frame->Category(), QStringLiteral("Consent^8^ADMIN"));
     auto *next = static_cast<TAdminImageItem *>(addReady(QStringLiteral("next.jpg")));
     EXPECT_EQ(next->DateText, QStringLiteral("Jan 07,2024"));
+}
+
+// The general page's date box takes a date with a time as the photo's does: the day is filed
+// and shown, and the shown text saves.
+TEST_F(ParamsAdmin, ADateWithATimeSavesItsDay)
+{
+    readDatesAsTheServer();
+    const struct
+    {
+        const char *typed;
+        const char *shown;
+        const char *filed;
+    } rows[] = {
+        {"T-1@14:00", "04-Jan-2024", "Jan 4,2024"},
+        {"T@2PM", "05-Jan-2024", "Jan 5,2024"},
+        {"12/15/2026 14:00", "15-Dec-2026", "Dec 15,2026"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.typed);
+        imaging.addedImages.clear();
+        ASSERT_TRUE(addReady(QStringLiteral("scan.jpg")));
+        typeDate(QString::fromLatin1(row.typed));
+        EXPECT_EQ(frame->edtDate->text(), QString::fromLatin1(row.shown));
+        ASSERT_TRUE(saveEnabled(*frame));
+        prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+        QTest::mouseClick(frame->btnCommit, Qt::LeftButton);
+        ASSERT_EQ(imaging.addedImages.size(), 1);
+        EXPECT_TRUE(imaging.addedImages.at(0).contains(
+            entry(QStringLiteral("DATETIMEPROC"), QStringLiteral("15^") + QString::fromLatin1(row.filed))));
+    }
 }
 
 TEST_F(ParamsAdmin, ACategoryChangeRenamesItInsideTheDescription)

@@ -36,9 +36,15 @@ public:
         FileName = reply.section(QLatin1Char('^'), 2, 2);
         return true;
     }
-    void FileSpecialtyPointers(const QString &ImageIEN, TImageItem &) override { pointers << ImageIEN; }
+    void FileSpecialtyPointers(const QString &ImageIEN, TImageItem &) override
+    {
+        pointers << ImageIEN;
+        if (failLink)
+            throw zv::Error(QStringLiteral("Connection lost"));
+    }
 
     QStringList pointers;
+    bool failLink = false; // the link's call fails
 };
 
 class ParamsBase : public CaptureHost
@@ -274,6 +280,97 @@ TEST_F(ParamsBase, AFailedStepOfASingleImageKeepsTheItems)
     EXPECT_TRUE(share.exists(QStringLiteral("/share/abs/Y.JPG")));
 }
 
+// A save of one image, each of its steps failing in turn: what is stored stays (the record of
+// a refused upload goes again, or is named when it cannot), the box says what stands, and the
+// next Save files only what did not go through.
+TEST_F(ParamsBase, EachFailedStepOfASingleImageIsToldAndTheRetrySendsTheRest)
+{
+    const KeptAnswers answers =
+        keepAnswers({QStringLiteral("MAGGADDIMAGE"), QStringLiteral("QUNTMAG SHARE"), QStringLiteral("MAG4 POST PROCESSING")});
+    const auto mend = [&] {
+        answers.restore();
+        imaging.deleteReply = QStringLiteral("1");
+        frame->failLink = false;
+    };
+    const QString refused = recordReply(QStringLiteral("5002"), QStringLiteral("X.JPG"), QStringLiteral("/readonly/"));
+    const struct
+    {
+        const char *name;
+        std::function<void()> fault;
+        QString told;        // the box, as it begins
+        QString tail;        // and as it ends
+        bool stored;         // the first Save stored the image
+        QStringList deleted; // by the first Save
+        QStringList deletedByRetry;
+    } rows[] = {
+        {"the filing call fails", [&] { visit.onFailure(QStringLiteral("MAGGADDIMAGE"), QStringLiteral("Connection lost")); },
+         QStringLiteral("An error occurred while filing group image #1\r\n\r\nConnection lost"), {}, false, {}, {}},
+        {"the share's credentials cannot be read",
+         [&] {
+             imaging.addImageReplies = {recordReply(QStringLiteral("5002"), QStringLiteral("X.JPG"))};
+             ResetImagingCaches();
+             visit.onFailure(QStringLiteral("QUNTMAG SHARE"), QStringLiteral("Connection lost"));
+         },
+         QStringLiteral("Unable to upload \"group image #1\" image to server: Connection lost"), {}, false, {"5002"}, {}},
+        {"the record of a refused upload cannot be deleted",
+         [&] {
+             imaging.addImageReplies = {refused};
+             imaging.deleteReply = QStringLiteral("0^Record in use");
+         },
+         QStringLiteral("Unable to upload \"group image #1\" image to server"),
+         QStringLiteral("\r\n\r\nImage record 5002, made by this save, could not be deleted (Record in use) and stays on the "
+                        "server until these images are saved."),
+         false, {"5002"}, {"5002"}},
+        {"the link's call fails", [&] { frame->failLink = true; },
+         QStringLiteral("ERROR adding images to TIU\r\n\r\nConnection lost\r\n\r\nThe image will be saved as a Patient Image."),
+         {}, true, {}, {}},
+        {"post-processing fails",
+         [&] { visit.onFailure(QStringLiteral("MAG4 POST PROCESSING"), QStringLiteral("Connection lost")); }, {}, {}, true,
+         {}, {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        mend();
+        imaging.addImageReplies.clear();
+        imaging.addImageReply = recordReply(QStringLiteral("5001"), QStringLiteral("QUN5001.JPG"));
+        imaging.addedImages.clear();
+        imaging.deletedImages.clear();
+        prompts.clearShown();
+        const qsizetype fired = host.session()->firedEvents().size();
+        addReady({imageFile(QStringLiteral("scan.jpg"))});
+        row.fault();
+        if (!row.told.isEmpty())
+            prompts.answer(zv::ui::IDOK, row.told);
+        if (row.stored)
+            prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+        frame->actCommit->trigger();
+        EXPECT_EQ(imaging.deletedImages, row.deleted);
+        if (!row.tail.isEmpty())
+            expectLastBoxEndsWith(row.tail);
+        if (row.stored) {
+            EXPECT_EQ(imaging.addedImages.size(), 1);
+            EXPECT_EQ(share.file(QStringLiteral("/share/2024/QUN5001.JPG")), samples::jpeg(320, 240));
+            EXPECT_EQ(firedNames().mid(fired), QStringList({"QUNTMAG.CHANGED.TIU"}));
+            EXPECT_EQ(frame->ItemCount(), 0); // nothing is left to send again
+            continue;
+        }
+        ASSERT_EQ(frame->ItemCount(), 1);
+        EXPECT_TRUE(frame->Modified());
+        EXPECT_EQ(host.session()->firedEvents().size(), fired);
+
+        mend();
+        const qsizetype filed = imaging.addedImages.size();
+        prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+        frame->actCommit->trigger();
+        EXPECT_EQ(imaging.addedImages.size(), filed + 1);
+        EXPECT_EQ(imaging.deletedImages, row.deleted + row.deletedByRetry);
+        EXPECT_EQ(share.file(QStringLiteral("/share/2024/QUN5001.JPG")), samples::jpeg(320, 240));
+        EXPECT_EQ(firedNames().mid(fired), QStringList({"QUNTMAG.CHANGED.TIU"}));
+        EXPECT_EQ(frame->ItemCount(), 0);
+        EXPECT_TRUE(frame->LeftRecords().isEmpty());
+    }
+}
+
 TEST_F(ParamsBase, AGroupFilesItsImagesInListOrder)
 {
     for (const bool deleting : {false, true}) {
@@ -347,6 +444,44 @@ TEST_F(ParamsBase, AFailedUploadInAGroupDeletesItsRecordAndTheGroup)
     prompts.answer(zv::ui::IDOK, QStringLiteral("Save Image Group Failed: \r\n\r\nGroup refused^by the server"));
     frame->actCommit->trigger();
     EXPECT_EQ(frame->ItemCount(), 3);
+}
+
+// A group save whose group call fails outright, or whose failed image leaves records the
+// server would not delete: the box names what stays, and the retry files the group once and
+// then deletes what the failed save left.
+TEST_F(ParamsBase, AFailedGroupSaysWhatStaysAndTheRetryDeletesIt)
+{
+    addReady({imageFile(QStringLiteral("a.jpg")), imageFile(QStringLiteral("b.jpg"))});
+    const KeptAnswers answers = keepAnswers({QStringLiteral("MAGGADDIMAGE")});
+    visit.onFailure(QStringLiteral("MAGGADDIMAGE"), QStringLiteral("Connection lost"));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("Save Image Group Failed: \r\n\r\nConnection lost"));
+    frame->actCommit->trigger();
+    EXPECT_EQ(frame->ItemCount(), 2);
+    EXPECT_TRUE(imaging.deletedImages.isEmpty());
+
+    answers.restore();
+    imaging.addImageReplies = {QStringLiteral("7000^^"), recordReply(QStringLiteral("7001"), QStringLiteral("A.JPG")),
+                               recordReply(QStringLiteral("7002"), QStringLiteral("B.JPG"), QStringLiteral("/readonly/"))};
+    imaging.deleteReply = QStringLiteral("0^Record in use");
+    prompts.answer(zv::ui::IDOK, QStringLiteral("Save Image Group Failed - Unable to upload \"group image #2\" image to server"));
+    frame->actCommit->trigger();
+    EXPECT_EQ(imaging.deletedImages, QStringList({"7002", "7000"}));
+    expectLastBoxEndsWith(
+        QStringLiteral("\r\n\r\nImage record 7002, made by this save, could not be deleted (Record in use) and stays on the "
+                       "server until these images are saved.\r\nImage record 7000, made by this save, could not be deleted "
+                       "(Record in use) and stays on the server until these images are saved."));
+    EXPECT_EQ(frame->LeftRecords(), QStringList({"7002", "7000"}));
+
+    imaging.deleteReply = QStringLiteral("1");
+    imaging.addImageReplies = {QStringLiteral("7100^^"), recordReply(QStringLiteral("7101"), QStringLiteral("A.JPG")),
+                               recordReply(QStringLiteral("7102"), QStringLiteral("B.JPG"))};
+    imaging.addedImages.clear();
+    prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+    frame->actCommit->trigger();
+    EXPECT_EQ(imaging.addedImages.size(), 3); // the group and its two images, once
+    EXPECT_EQ(imaging.deletedImages, QStringList({"7002", "7000", "7002", "7000"}));
+    EXPECT_TRUE(frame->LeftRecords().isEmpty());
+    EXPECT_EQ(frame->ItemCount(), 0);
 }
 
 TEST_F(ParamsBase, APictureThatCannotBeReadLeavesTheSetAndSaysWhy)

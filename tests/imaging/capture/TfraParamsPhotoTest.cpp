@@ -3,6 +3,7 @@
 #include "common/mstrings/MFunctions.h"
 #include "controls/dates/TzvDateBox.h"
 #include "imaging/frames/ImagingResources.h"
+#include "testkit/UserInput.h"
 #include "tests/imaging/CaptureHost.h"
 
 #include <QAction>
@@ -50,6 +51,8 @@ protected:
     // Types into the date box and leaves it.
     void typeDate(const QString &text)
     {
+        // A form shown and closed (Capture Complete) may have taken the activation.
+        EXPECT_TRUE(zv::testkit::activate(window.get()));
         frame->edtDate->setFocus();
         frame->edtDate->selectAll();
         QTest::keyClicks(frame->edtDate, text);
@@ -118,7 +121,7 @@ TEST_F(ParamsPhoto, ADateChangeRefilesTheSameBytesUnderANewRecord)
     QTest::mouseClick(f.btnCommit, Qt::LeftButton);
 
     QStringList order = visit.calledNames().filter(QRegularExpression(QStringLiteral("^(MAGG IMAGE DELETE|MAGGADDIMAGE)$")));
-    EXPECT_EQ(order, QStringList({"MAGG IMAGE DELETE", "MAGGADDIMAGE"})); // the server keeps one current photo
+    EXPECT_EQ(order, QStringList({"MAGGADDIMAGE", "MAGG IMAGE DELETE"})); // the new photo stands before the stored one goes
     EXPECT_EQ(imaging.deletedImages, QStringList({"77"}));
     ASSERT_EQ(imaging.addedImages.size(), 1);
     EXPECT_EQ(imaging.addedImages.at(0), common(QStringLiteral("PHOTO ID"), QStringLiteral("Jan 7,2024"),
@@ -268,6 +271,70 @@ TEST_F(ParamsPhoto, ATypedDateAndAClickOnSaveFileTheTypedDate)
     EXPECT_TRUE(imaging.addedImages.at(0).contains(entry(QStringLiteral("DATETIMEPROC"), QStringLiteral("15^Jan 7,2024"))));
 }
 
+// Every form the server reads in the capture window's date box, with a time too, saves; the
+// box shows the day it files, and that text read back gives the same day. On a server day of
+// 5 January 2024, in English.
+TEST_F(ParamsPhoto, EveryDateFormTheServerReadsSavesAndWhatTheBoxShowsReadsBack)
+{
+    readDatesAsTheServer();
+    const struct
+    {
+        const char *typed;
+        const char *shown; // empty: refused
+        const char *filed;
+    } rows[] = {
+        {"T", "05-Jan-2024", "Jan 5,2024"},
+        {"T+3", "08-Jan-2024", "Jan 8,2024"},
+        {"T-1", "04-Jan-2024", "Jan 4,2024"},
+        {"NOW", "05-Jan-2024", "Jan 5,2024"},
+        {"12/25/2024", "25-Dec-2024", "Dec 25,2024"},
+        {"12/25/24", "25-Dec-2024", "Dec 25,2024"},
+        {"12/25", "25-Dec-2023", "Dec 25,2023"}, // without a year: the last one before today
+        {"122524", "25-Dec-2024", "Dec 25,2024"},
+        {"Jan 5, 2024", "05-Jan-2024", "Jan 5,2024"},
+        {"T@14:00", "05-Jan-2024", "Jan 5,2024"},
+        {"T+3@14:00", "08-Jan-2024", "Jan 8,2024"},
+        {"T-1@14:00", "04-Jan-2024", "Jan 4,2024"},
+        {"T@2PM", "05-Jan-2024", "Jan 5,2024"},
+        {"12/25/2024@14:00", "25-Dec-2024", "Dec 25,2024"},
+        {"12/25/24@14:00", "25-Dec-2024", "Dec 25,2024"},
+        {"12/25@14:00", "25-Dec-2023", "Dec 25,2023"},
+        {"122524@14:00", "25-Dec-2024", "Dec 25,2024"},
+        {"Jan 5, 2024@14:00", "05-Jan-2024", "Jan 5,2024"},
+        {"12/15/2026 14:00", "15-Dec-2026", "Dec 15,2026"}, // a blank before the time
+        {"15-Dec-2026 14:00", "15-Dec-2026", "Dec 15,2026"}, // as the box once showed a time
+        {"NOW@14:00", "", ""},                            // the server takes NOW without a time
+    };
+    imaging.photo = stored;
+    TfraParamsPhoto &f = open();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.typed);
+        ASSERT_TRUE(downloaded());
+        imaging.addedImages.clear();
+        typeDate(QString::fromLatin1(row.typed));
+        if (!*row.shown) {
+            EXPECT_EQ(f.edtDate->text(), QString::fromLatin1(row.typed)); // kept, to be mended
+            prompts.answer(zv::ui::IDOK, QLatin1Char('"') + QString::fromLatin1(row.typed) + QStringLiteral("\" is not a valid date."));
+            f.actCommitExecute();
+            EXPECT_TRUE(imaging.addedImages.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(f.edtDate->text(), QString::fromLatin1(row.shown));
+        ASSERT_TRUE(saveEnabled(f));
+        prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { importMore(dialog); });
+        QTest::mouseClick(f.btnCommit, Qt::LeftButton);
+        ASSERT_EQ(imaging.addedImages.size(), 1);
+        EXPECT_TRUE(imaging.addedImages.at(0).contains(
+            entry(QStringLiteral("DATETIMEPROC"), QStringLiteral("15^") + QString::fromLatin1(row.filed))));
+
+        // The text shown, typed again, is the same day.
+        ASSERT_TRUE(downloaded());
+        typeDate(QString::fromLatin1(row.shown));
+        EXPECT_EQ(f.edtDate->text(), QString::fromLatin1(row.shown));
+        EXPECT_EQ(f.Item(0)->DateText, QString::fromLatin1(row.filed));
+    }
+}
+
 TEST_F(ParamsPhoto, RemovingTheStoredPhotoAsksDeletesAndReloads)
 {
     imaging.photo = stored;
@@ -286,18 +353,162 @@ TEST_F(ParamsPhoto, RemovingTheStoredPhotoAsksDeletesAndReloads)
     EXPECT_TRUE(host.session()->firedEvents().isEmpty()); // removing sends no notification
 }
 
-TEST_F(ParamsPhoto, AFailedDeleteOfTheStoredPhotoIsLoggedAndTheSaveGoesOn)
+// An update is filed, uploaded, and only then is the stored photo deleted: whichever step
+// fails, the patient keeps a photo, the box says what stands, and the next Save sends only
+// what did not go through.
+TEST_F(ParamsPhoto, EachFailedStepOfAnUpdateKeepsAPhotoAndTheRetrySendsTheRest)
 {
+    const QString kept = QStringLiteral("; the stored photo was kept.");
+    const QString picture = QStringLiteral("Unable to upload \"Patient Photo - Jan 7,2024\" image to server");
+    const KeptAnswers answers = keepAnswers({QStringLiteral("MAGGADDIMAGE"), QStringLiteral("QUNTMAG SHARE"),
+                                             QStringLiteral("QUNTMAG PAT PHOTOS"), QStringLiteral("MAG4 POST PROCESSING")});
+    const auto mend = [&] {
+        answers.restore();
+        imaging.deleteReply = QStringLiteral("1");
+    };
+    share.putFile(QStringLiteral("/share/abs/QUN5100.ABS/keep"), "a folder where the abstract goes");
+    const QString first = recordReply(QStringLiteral("5100"), QStringLiteral("QUN5100.JPG"));
+    const struct
+    {
+        const char *name;
+        std::function<void()> fault;
+        QString told; // a part of the box
+        QString tail; // how the box ends: what stands
+        bool stored;  // the first Save stored the new photo
+        QStringList deleted; // by the first Save
+        QStringList deletedByRetry;
+    } rows[] = {
+        {"the new record is refused", [&] { imaging.addImageReplies = {QStringLiteral("0^Record locked")}; },
+         QStringLiteral("The new photo could not be filed: Record locked"), kept, false, {}, {"77"}},
+        {"the filing call fails", [&] { visit.onFailure(QStringLiteral("MAGGADDIMAGE"), QStringLiteral("Connection lost")); },
+         QStringLiteral("The new photo could not be filed: Connection lost"), kept, false, {}, {"77"}},
+        {"the share refuses the picture",
+         [&] { imaging.addImageReplies = {recordReply(QStringLiteral("5100"), QStringLiteral("QUN5100.JPG"), QStringLiteral("/readonly/"))}; },
+         QStringLiteral("The new photo could not be uploaded: ") + picture, kept, false, {"5100"}, {"77"}},
+        {"the share refuses the abstract",
+         [&] { imaging.addImageReplies = {recordReply(QStringLiteral("5100"), QStringLiteral("QUN5100.JPG"), QStringLiteral("/share/abs/"))}; },
+         QStringLiteral("The new photo could not be uploaded: Unable to upload \"Patient Photo - Jan 7,2024\" abstract to server"),
+         kept, false, {"5100"}, {"77"}},
+        {"the share's credentials cannot be read",
+         [&] {
+             imaging.addImageReplies = {first};
+             ResetImagingCaches();
+             visit.onFailure(QStringLiteral("QUNTMAG SHARE"), QStringLiteral("Connection lost"));
+         },
+         QStringLiteral("The new photo could not be uploaded: ") + picture + QStringLiteral(": Connection lost") + kept, kept, false,
+         {"5100"}, {"77"}},
+        {"the new record cannot be deleted either",
+         [&] {
+             imaging.addImageReplies = {recordReply(QStringLiteral("5100"), QStringLiteral("QUN5100.JPG"), QStringLiteral("/readonly/"))};
+             imaging.deleteReply = QStringLiteral("0^Record in use");
+         },
+         kept, QStringLiteral("Image record 5100, made by this save, could not be deleted (Record in use) and stays on the "
+                              "server until these images are saved."),
+         false, {"5100"}, {"77", "5100"}},
+        {"the stored photo cannot be deleted",
+         [&] {
+             imaging.addImageReplies = {first};
+             imaging.deleteReply = QStringLiteral("0^Record in use");
+         },
+         QStringLiteral("The new photo was saved, but the previous photo could not be deleted: Record in use.\r\n\r\nBoth "
+                        "photos are on file; the new one is the patient's photo now."),
+         QString(), true, {"77"}, {}},
+        {"post-processing fails",
+         [&] {
+             imaging.addImageReplies = {first};
+             visit.onFailure(QStringLiteral("MAG4 POST PROCESSING"), QStringLiteral("Connection lost"));
+         },
+         QString(), QString(), true, {"77"}, {}},
+        {"the photo cannot be read again after the save",
+         [&] { imaging.addImageReplies = {first}; },
+         QStringLiteral("The patient's photo could not be read: Connection lost.\r\n\r\nOpen the page again to try once more."),
+         QString(), true, {"77"}, {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        mend();
+        imaging.photo = stored;
+        imaging.addImageReplies.clear();
+        imaging.addImageReply = recordReply(QStringLiteral("5101"), QStringLiteral("QUN5101.JPG"));
+        imaging.addedImages.clear();
+        imaging.deletedImages.clear();
+        prompts.clearShown();
+        const qsizetype fired = host.session()->firedEvents().size();
+        open();
+        ASSERT_TRUE(downloaded());
+        typeDate(QStringLiteral("1/7/2024"));
+        ASSERT_TRUE(saveEnabled(*frame));
+        row.fault();
+        if (!row.told.isEmpty())
+            prompts.answer(zv::ui::IDOK, row.told);
+        if (row.stored) {
+            prompts.onForm(QStringLiteral("frmCaptureComplete"), [&](QDialog &dialog) {
+                // The server now reports the new photo (or cannot be asked).
+                imaging.photo = record(QStringLiteral("5100"), QStringLiteral("photo.jpg"));
+                if (QLatin1String(row.name) == QLatin1String("the photo cannot be read again after the save"))
+                    visit.onFailure(QStringLiteral("QUNTMAG PAT PHOTOS"), QStringLiteral("Connection lost"));
+                importMore(dialog);
+            });
+        }
+        frame->actCommitExecute();
+        EXPECT_EQ(imaging.deletedImages, row.deleted);
+        if (!row.tail.isEmpty())
+            expectLastBoxEndsWith(row.tail);
+        if (row.stored) {
+            EXPECT_EQ(imaging.addedImages.size(), 1);
+            EXPECT_TRUE(share.exists(QStringLiteral("/share/2024/QUN5100.ABS")));
+            EXPECT_FALSE(frame->Modified()); // nothing is left to send again
+            EXPECT_FALSE(frame->btnCommit->isEnabled());
+            continue;
+        }
+        // The stored photo stands, and the page still holds the new one.
+        EXPECT_EQ(frame->PhotoDetails(), stored);
+        EXPECT_EQ(frame->btnCommit->text(), QStringLiteral("Update Patient Photo"));
+        ASSERT_EQ(frame->ItemCount(), 1);
+        EXPECT_TRUE(frame->Modified());
+        EXPECT_EQ(host.session()->firedEvents().size(), fired); // nothing was announced
+
+        mend();
+        const qsizetype filed = imaging.addedImages.size();
+        prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { importMore(dialog); });
+        frame->actCommitExecute();
+        EXPECT_EQ(imaging.addedImages.size(), filed + 1); // one new record, for the photo that was not stored
+        EXPECT_EQ(imaging.deletedImages, row.deleted + row.deletedByRetry);
+        EXPECT_EQ(share.file(QStringLiteral("/share/2024/QUN5101.JPG")), samples::jpeg(200, 260));
+        EXPECT_TRUE(share.exists(QStringLiteral("/share/2024/QUN5101.ABS")));
+        EXPECT_EQ(firedNames().mid(fired), QStringList({"QUNTMAG.CHANGED.PHOTOID"}));
+    }
+}
+
+// The stored photo is deleted for the patient the save began with only: another patient
+// committed while the new photo uploads stops the delete, and the user is told what stands.
+TEST_F(ParamsPhoto, AnotherPatientWhileTheNewPhotoUploadsKeepsThePreviousOne)
+{
+    host.patient()->setPatientName(QStringLiteral("FIRST,PATIENT"));
     imaging.photo = stored;
-    imaging.deleteReply = QStringLiteral("0^Locked");
     TfraParamsPhoto &f = open();
+    ProgressLog progress;
+    f.SetProgress(&progress);
     ASSERT_TRUE(downloaded());
     typeDate(QStringLiteral("1/7/2024"));
     ASSERT_TRUE(saveEnabled(f));
-    prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+    progress.OnUpdate = [&](const QString &message) {
+        if (message != QLatin1String("Uploading Image..."))
+            return;
+        host.patient()->setDFN(99);
+        host.patient()->setPatientName(QStringLiteral("OTHER,PATIENT"));
+        host.patient()->fireCommitted();
+    };
+    prompts.answer(zv::ui::IDOK,
+                   QStringLiteral("The patient changed to OTHER,PATIENT while the new photo was saved; the new photo is stored "
+                                  "for FIRST,PATIENT and the previous one was kept."),
+                   QStringLiteral("Patient Changed"));
+    prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { importMore(dialog); });
     f.actCommitExecute();
-    EXPECT_EQ(imaging.deletedImages, QStringList({"77"}));
-    EXPECT_EQ(imaging.addedImages.size(), 1);
+    ASSERT_EQ(imaging.addedImages.size(), 1);
+    EXPECT_TRUE(imaging.addedImages.at(0).contains(entry(QStringLiteral("magDFN"), QStringLiteral("5^42"))));
+    EXPECT_TRUE(share.exists(QStringLiteral("/share/2024/QUN5100.ABS")));
+    EXPECT_TRUE(imaging.deletedImages.isEmpty());
 }
 
 // The stored photo goes only once every question of the save is answered: Cancel or No at one
@@ -352,6 +563,63 @@ TEST_F(ParamsPhoto, TheStoredPhotoStaysUntilTheSaveQuestionsAreAnswered)
         EXPECT_TRUE(imaging.addedImages.isEmpty());
         EXPECT_EQ(frame->PhotoDetails(), stored);
         EXPECT_EQ(frame->btnCommit->text(), QStringLiteral("Update Patient Photo"));
+    }
+}
+
+// Removing is a delete, then the page read again: a refused or failed delete keeps the photo
+// and says so (never "Removed"), and asked again the delete goes once; a read that fails after
+// the delete leaves an empty page and says why.
+TEST_F(ParamsPhoto, EachFailedStepOfRemovingThePhotoIsTold)
+{
+    const KeptAnswers answers = keepAnswers({QStringLiteral("MAGG IMAGE DELETE"), QStringLiteral("QUNTMAG PAT PHOTOS")});
+    const QString question = QStringLiteral("Are you sure you want to remove the patient Photo ID?");
+    const struct
+    {
+        const char *name;
+        std::function<void()> fault; // while the question is open
+        QString told;
+        bool removed;
+    } rows[] = {
+        {"the delete is refused", [&] { imaging.deleteReply = QStringLiteral("0^Record in use"); },
+         QStringLiteral("The stored photo could not be removed: Record in use; it is still on file."), false},
+        {"the delete call fails", [&] { visit.onFailure(QStringLiteral("MAGG IMAGE DELETE"), QStringLiteral("Connection lost")); },
+         QStringLiteral("The stored photo could not be removed: Connection lost; it is still on file."), false},
+        {"the page cannot be read again",
+         [&] { visit.onFailure(QStringLiteral("QUNTMAG PAT PHOTOS"), QStringLiteral("Connection lost")); },
+         QStringLiteral("The patient's photo could not be read: Connection lost.\r\n\r\nOpen the page again to try once more."),
+         true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        answers.restore();
+        imaging.deleteReply = QStringLiteral("1");
+        imaging.deletedImages.clear();
+        imaging.photo = stored;
+        open();
+        ASSERT_TRUE(downloaded());
+        prompts.answer(zv::ui::IDYES, question).during(row.fault);
+        prompts.answer(zv::ui::IDOK, row.told);
+        if (row.removed)
+            prompts.answer(zv::ui::IDOK, QStringLiteral("Patient Photo Removed."));
+        frame->actRemoveExecute();
+        if (row.removed) {
+            EXPECT_EQ(imaging.deletedImages, QStringList({"77"}));
+            EXPECT_EQ(frame->ItemCount(), 0);
+            EXPECT_TRUE(frame->PhotoDetails().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(frame->PhotoDetails(), stored);
+        EXPECT_EQ(frame->ItemCount(), 1);
+
+        // Asked again, the server answering: one delete, and the page empty.
+        answers.restore();
+        imaging.deleteReply = QStringLiteral("1");
+        const qsizetype before = imaging.deletedImages.size();
+        prompts.answer(zv::ui::IDYES, question).during([&] { imaging.photo.clear(); });
+        prompts.answer(zv::ui::IDOK, QStringLiteral("Patient Photo Removed."));
+        frame->actRemoveExecute();
+        EXPECT_EQ(imaging.deletedImages.mid(before), QStringList({"77"}));
+        EXPECT_EQ(frame->ItemCount(), 0);
     }
 }
 

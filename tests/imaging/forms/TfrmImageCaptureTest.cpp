@@ -3,12 +3,15 @@
 #include "imaging/capture/TfraParamsPhoto.h"
 #include "imaging/frames/TfraImageFrame.h"
 #include "imaging/frames/TfraImageSelect.h"
+#include "testkit/UserInput.h"
 #include "tests/imaging/CaptureHost.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFileSystemModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QProgressBar>
 #include <QScrollArea>
@@ -108,6 +111,38 @@ TEST_F(ImageCapture, ThePhotoTileShowsItsPageAlone)
     EXPECT_EQ(visibleTabs(), QStringList({"Document", "General"}));
     EXPECT_EQ(window().ParamsFrame->objectName(), QStringLiteral("fraParamsDoc"));
     EXPECT_EQ(window().ParamsFrame->edtDescription->text(), QStringLiteral("Title")); // the context's note
+}
+
+// On the photo page Tab goes from the description to the date and on to the save button, as
+// the page reads: a date typed, Tab and Space save it.
+TEST_F(ImageCapture, OnThePhotoPageADateTypedThenTabAndSpaceSaveIt)
+{
+    put(QStringLiteral("photo.jpg"), samples::jpeg(200, 260));
+    imaging.photo = record(QStringLiteral("77"), QStringLiteral("photo.jpg"),
+                           {{5, QStringLiteral("Patient Photo - Jan 2,2024")}, {6, QStringLiteral("3240102")},
+                            {8, QStringLiteral("PHOTO ID")}, {9, QStringLiteral("Jan 2,2024")}});
+    TfrmImageCapture::Execute(fmPatPhoto, QString(), {});
+    auto *photo = qobject_cast<TfraParamsPhoto *>(window().ParamsFrame);
+    ASSERT_TRUE(photo);
+    QList<QWidget *> order;
+    for (QWidget *w = window().pgFrames->nextInFocusChain(); w != window().pgFrames && order.size() < 3; w = w->nextInFocusChain()) {
+        if (w->focusPolicy() & Qt::TabFocus)
+            order << w;
+    }
+    EXPECT_EQ(order, (QList<QWidget *>{photo->edtDescription, photo->edtDate, photo->btnCommit}));
+
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return !photo->Downloading() && photo->AllDataLoaded(); }));
+    ASSERT_TRUE(zv::testkit::activate(&window()));
+    photo->edtDate->setFocus();
+    photo->edtDate->selectAll();
+    QTest::keyClicks(photo->edtDate, QStringLiteral("1/7/2024"));
+    QTest::keyClick(photo->edtDate, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), photo->btnCommit);
+    photo->chkDeleteFiles->setChecked(false);
+    prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+    QTest::keyClick(photo->btnCommit, Qt::Key_Space);
+    ASSERT_EQ(imaging.addedImages.size(), 1);
+    EXPECT_TRUE(imaging.addedImages.at(0).contains(entry(QStringLiteral("DATETIMEPROC"), QStringLiteral("15^Jan 7,2024"))));
 }
 
 TEST_F(ImageCapture, PagesFollowTheCaptureKeys)
@@ -345,6 +380,101 @@ TEST_F(ImageCapture, ThePatientChangeBehindEachQuestionWaitsForTheSave)
             EXPECT_EQ(host.session()->firedEvents().size(), fired); // no change announced
         EXPECT_TRUE(gone()); // once the save has returned
         QFile::remove(path);
+    }
+}
+
+// "Delete files after successful import" deletes the file that was filed: the page follows the
+// folder pane's renames of its file (or of a folder above it), and before the delete checks that
+// the file at that path is still the one added. A file that moved or changed stays, and the
+// user is told which.
+TEST_F(ImageCapture, DeletingAfterTheImportTakesOnlyTheFileThatWasFiled)
+{
+    const QByteArray scan = samples::jpeg(320, 240);
+    const QByteArray other = samples::jpeg(200, 100);
+    const QByteArray edited = samples::jpeg(90, 90);
+    const QString told = QStringLiteral("The images were saved; these files were not deleted from this computer:\r\n\r\n");
+    const struct
+    {
+        const char *name;
+        QStringList renames; // in the pane, each "from>to"; ".." is the pictures' folder
+        std::function<void(const QString &folder)> outside; // done behind the pane's back
+        QString deleted;     // the file gone afterwards
+        QList<std::pair<QString, QByteArray>> kept; // files still there, with their bytes
+        QString told;        // the file that stays and why
+    } rows[] = {
+        {"renamed, then another file given its name", {"scan.jpg>scan-renamed.jpg", "other.jpg>scan.jpg"}, {},
+         "scan-renamed.jpg", {{"scan.jpg", other}}, {}},
+        {"renamed once", {"scan.jpg>scan-renamed.jpg"}, {}, "scan-renamed.jpg", {{"other.jpg", other}}, {}},
+        {"its folder renamed", {"..>inner-renamed"}, {}, "scan.jpg", {{"other.jpg", other}}, {}},
+        {"changed after it was added", {},
+         [&](const QString &folder) { zv::testkit::writeFile(folder + QStringLiteral("/scan.jpg"), edited); },
+         {}, {{"scan.jpg", edited}, {"other.jpg", other}}, QStringLiteral("scan.jpg (it changed after it was added)")},
+        {"moved behind the pane's back", {},
+         [](const QString &folder) { QFile::rename(folder + QStringLiteral("/scan.jpg"), folder + QStringLiteral("/moved.jpg")); },
+         {}, {{"moved.jpg", scan}, {"other.jpg", other}}, QStringLiteral("scan.jpg (it is no longer there)")},
+    };
+    TfrmImageCapture::Execute();
+    TfrmImageCapture &w = window();
+    QFileSystemModel *model = w.fraImageSelect->Model();
+    QListView *list = w.fraImageSelect->ShellList;
+    const auto choose = [&](const QString &path) {
+        ASSERT_TRUE(w.fraImageSelect->SetPath(QFileInfo(path).absolutePath()));
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return model->index(path).isValid(); }));
+        const QModelIndex index = model->index(path);
+        list->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+        list->setCurrentIndex(index);
+        ASSERT_TRUE(zv::testkit::activate(&w));
+        list->setFocus();
+    };
+    int n = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        // Each row's pictures in a folder of their own, which the pane can rename too.
+        QString folder = dir.filePath(QStringLiteral("row%1/inner").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        zv::testkit::writeFile(folder + QStringLiteral("/scan.jpg"), scan);
+        zv::testkit::writeFile(folder + QStringLiteral("/other.jpg"), other);
+        choose(folder + QStringLiteral("/scan.jpg"));
+        QTest::keyClick(list, Qt::Key_Return);
+        ASSERT_EQ(w.ParamsFrame->ItemCount(), 1);
+
+        for (const QString &rename : row.renames) {
+            const QString from = rename.section(QLatin1Char('>'), 0, 0);
+            const QString fromPath = from == QLatin1String("..") ? folder : folder + QLatin1Char('/') + from;
+            const QString toPath = QFileInfo(fromPath).absolutePath() + QLatin1Char('/') + rename.section(QLatin1Char('>'), 1);
+            choose(fromPath);
+            w.fraImageSelect->actRename->trigger();
+            auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            ASSERT_TRUE(editor);
+            editor->selectAll();
+            QTest::keyClicks(editor, QFileInfo(toPath).fileName());
+            QTest::keyClick(editor, Qt::Key_Return);
+            ASSERT_TRUE(zv::testkit::waitFor([&] { return QFileInfo::exists(toPath); }));
+            if (from == QLatin1String(".."))
+                folder = toPath;
+        }
+        if (row.outside)
+            row.outside(folder);
+        const QString deleted = folder + QLatin1Char('/') + row.deleted;
+        if (!row.deleted.isEmpty())
+            EXPECT_EQ(w.pnlSource->text(), QStringLiteral("  Image Source: ") + deleted); // the page follows
+        ASSERT_TRUE(saveEnabled(*w.ParamsFrame));
+
+        w.ParamsFrame->chkDeleteFiles->setChecked(true);
+        prompts.answer(zv::ui::IDYES, QStringLiteral("Are you certain"));
+        if (!row.told.isEmpty())
+            prompts.answer(zv::ui::IDOK, told + folder + QLatin1Char('/') + row.told);
+        prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+        QTest::mouseClick(w.ParamsFrame->btnCommit, Qt::LeftButton);
+        EXPECT_EQ(w.ParamsFrame->ItemCount(), 0); // saved
+        if (!row.deleted.isEmpty())
+            EXPECT_FALSE(QFile::exists(deleted));
+        for (const auto &[name, bytes] : row.kept) {
+            SCOPED_TRACE(name.toStdString());
+            QFile file(folder + QLatin1Char('/') + name);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(file.readAll() == bytes);
+        }
     }
 }
 

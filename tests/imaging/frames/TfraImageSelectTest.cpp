@@ -77,6 +77,16 @@ protected:
         return names;
     }
 
+    // The in-place editor of the item of that name, as Rename opens it.
+    QLineEdit *renaming(const QString &name, QModelIndex *index = nullptr)
+    {
+        const QModelIndex chosen = pick(name);
+        if (index)
+            *index = chosen;
+        frame.actRename->trigger();
+        return qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    }
+
     // Chooses the item of that name in the list.
     QModelIndex pick(const QString &name)
     {
@@ -356,9 +366,8 @@ TEST_F(ImageSelect, AThumbnailArrivingDuringARenameKeepsTheTypedName)
     ASSERT_TRUE(frame.Thumbnails());
     frame.SetPath(root);
     listed(7);
-    const QModelIndex pic = pick(QStringLiteral("pic.png"));
-    frame.actRename->trigger();
-    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QModelIndex pic;
+    QLineEdit *editor = renaming(QStringLiteral("pic.png"), &pic);
     ASSERT_TRUE(editor);
     editor->setText(QStringLiteral("wound.png"));
     Q_EMIT frame.Model()->dataChanged(pic, pic, {Qt::DecorationRole});
@@ -367,3 +376,23 @@ TEST_F(ImageSelect, AThumbnailArrivingDuringARenameKeepsTheTypedName)
     EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(root + QStringLiteral("/wound.png")); }));
 }
 
+// A name typed in place stays while the folder's file details come in (a change of the row's
+// cells), and the rename is reported with both full paths, for the page whose image it is.
+TEST_F(ImageSelect, ARenameKeepsTheTypedNameAndReportsBothPaths)
+{
+    QStringList renamed;
+    QObject::connect(&frame, &TfraImageSelect::FileRenamed, &frame,
+                     [&](const QString &from, const QString &to) { renamed << from + QStringLiteral(" > ") + to; });
+    frame.SetPath(root);
+    listed(7);
+    QModelIndex pic;
+    QLineEdit *editor = renaming(QStringLiteral("pic.png"), &pic);
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("wound.png"));
+    Q_EMIT frame.Model()->dataChanged(pic, pic.siblingAtColumn(frame.Model()->columnCount(pic.parent()) - 1));
+    EXPECT_EQ(editor->text(), QStringLiteral("wound.png"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(root + QStringLiteral("/wound.png")); }));
+    EXPECT_EQ(renamed, QStringList{root + QStringLiteral("/pic.png > ") + root + QStringLiteral("/wound.png")});
+}
