@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <iterator>
 #include <map>
@@ -90,7 +91,7 @@ QString fileManNow()
     return time.isEmpty() ? date : date + QLatin1Char('.') + time;
 }
 
-int openListener(quint16 port, quint16 *chosen)
+int boundSocket(quint16 port)
 {
     // Non-blocking, so the accepting thread takes every queued connection and then waits again.
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -102,15 +103,50 @@ int openListener(quint16 port, quint16 *chosen)
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(port);
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0
-        || ::listen(fd, SOMAXCONN) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
         ::close(fd);
         return -1;
     }
+    return fd;
+}
+
+quint16 localPort(int fd)
+{
+    sockaddr_in addr{};
     socklen_t len = sizeof addr;
     ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-    *chosen = ntohs(addr.sin_port);
+    return ntohs(addr.sin_port);
+}
+
+// A listener that keeps its port while it does not listen (stopListening): the kernel lets go
+// of a port it chose itself as soon as its socket stops listening, so the system's choice is
+// taken from a first socket and the listener binds it by number while that one still holds it
+// (two sockets that reuse addresses may share a port while neither listens).
+int openListener(quint16 port, quint16 *chosen)
+{
+    int fd = boundSocket(port);
+    if (fd >= 0 && port == 0) {
+        const int named = boundSocket(localPort(fd));
+        ::close(fd);
+        fd = named;
+    }
+    if (fd < 0)
+        return -1;
+    if (::listen(fd, SOMAXCONN) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    *chosen = localPort(fd);
     return fd;
+}
+
+// Connecting a listener to no address ends its listening; the socket stays bound, and a
+// connection attempt meanwhile is refused as though nothing were there.
+bool stopListening(int fd)
+{
+    sockaddr none{};
+    none.sa_family = AF_UNSPEC;
+    return ::connect(fd, &none, sizeof none) == 0;
 }
 
 void setNoDelay(int fd)
@@ -352,9 +388,11 @@ void LoopbackBrokerServer::Private::acceptLoop()
         pollfd fds[2] = {{wakePipe[0], POLLIN, 0}, {-1, POLLIN, 0}};
         {
             std::lock_guard lock(mutex);
-            fds[1].fd = listenFd;
+            // A socket that does not listen reads as hung up: it is not watched meanwhile.
+            if (!listenerRefusing)
+                fds[1].fd = listenFd;
         }
-        ::poll(fds, fds[1].fd >= 0 ? 2 : 1, 200);
+        ::poll(fds, 2, 200);
         if (fds[0].revents & POLLIN) {
             char buf[64];
             while (::read(wakePipe[0], buf, sizeof buf) > 0) {
@@ -363,16 +401,12 @@ void LoopbackBrokerServer::Private::acceptLoop()
         if (stopping)
             break;
         {
-            // Listener changes happen here, where nobody polls it.
+            // Listener changes happen here, where nobody polls it. The socket stays bound to
+            // the port throughout, so listening again cannot fail for another program's sake.
             std::lock_guard lock(mutex);
             if (refuse != listenerRefusing) {
-                if (refuse) {
-                    ::close(listenFd);
-                    listenFd = -1;
-                } else {
-                    quint16 samePort = 0;
-                    listenFd = openListener(port, &samePort);
-                }
+                if (refuse ? !stopListening(listenFd) : ::listen(listenFd, SOMAXCONN) != 0)
+                    qWarning("LoopbackBrokerServer: the listener could not change: %s", std::strerror(errno));
                 listenerRefusing = refuse;
                 changed.notify_all();
                 continue;

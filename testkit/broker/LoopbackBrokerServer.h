@@ -243,7 +243,9 @@ public:
     void clearFaults();
     int heldCount() const; // replies waiting for releaseHeld()
     void releaseHeld();
-    void setRefuseConnections(bool refuse); // closes / reopens the listener on the same port
+    // Stops listening (connections are refused) and starts again; the port stays bound
+    // meanwhile, so no other program can take it.
+    void setRefuseConnections(bool refuse);
 
     // What happened.
     std::vector<LoggedRequest> requests() const;

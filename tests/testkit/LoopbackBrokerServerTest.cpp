@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <mutex>
 
 using namespace zv::testkit;
@@ -384,6 +385,29 @@ TEST_F(LoopbackServer, RefusedConnectionsComeBackOnTheSamePort)
     Socket s = Socket::connectTo(port);
     ASSERT_TRUE(s.isOpen());
     EXPECT_EQ(raw::split(s.request(1, raw::payload('P', {}))).sequence, 1);
+}
+
+TEST_F(LoopbackServer, WhileRefusingThePortStaysTheServers)
+{
+    const quint16 port = server.port();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        server.setRefuseConnections(true);
+        // Another program binding the port now (as a test binding port 0 may be given it) fails.
+        const int other = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(port);
+        EXPECT_NE(::bind(other, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+        EXPECT_EQ(errno, EADDRINUSE);
+        ::close(other);
+        EXPECT_EQ(Socket::connectTo(port).error(), ECONNREFUSED);
+        server.setRefuseConnections(false);
+        Socket s = Socket::connectTo(port);
+        ASSERT_TRUE(s.isOpen());
+        EXPECT_EQ(raw::split(s.request(1, raw::payload('P', {}))).sequence, 1);
+    }
 }
 
 TEST_F(LoopbackServer, CloseAllConnectionsResetsThemOrClosesThemCleanly)
