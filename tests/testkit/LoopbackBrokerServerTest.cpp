@@ -3,11 +3,14 @@
 #include "RawBrokerClient.h"
 #include "testkit/WaitFor.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <vector>
 
 using namespace zv::testkit;
 using raw::Ending;
@@ -408,6 +411,38 @@ TEST_F(LoopbackServer, WhileRefusingThePortStaysTheServers)
         ASSERT_TRUE(s.isOpen());
         EXPECT_EQ(raw::split(s.request(1, raw::payload('P', {}))).sequence, 1);
     }
+}
+
+TEST_F(LoopbackServer, ConnectionsHoldNoThreadOfTheirOwnAndABurstLeavesTheNextClientServed)
+{
+    const auto threads = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Threads:"))
+                return line.mid(8).trimmed().toInt();
+        }
+        return -1;
+    };
+    const int before = threads();
+    ASSERT_GT(before, 0);
+    std::vector<Socket> burst;
+    burst.reserve(200);
+    for (int i = 0; i < 200; ++i) {
+        burst.push_back(Socket::connectTo(server.port()));
+        ASSERT_TRUE(burst.back().isOpen());
+    }
+    ASSERT_TRUE(waitFor([&] { return server.openConnections() == 200; }));
+    // Connections waiting for their next request are watched by the workers, not held by them.
+    EXPECT_LE(threads(), before + 1);
+    burst.clear();
+    Socket next = Socket::connectTo(server.port());
+    ASSERT_TRUE(next.isOpen());
+    EXPECT_EQ(raw::split(next.request(1, raw::payload('P', {}))).sequence, 1);
+    EXPECT_TRUE(waitFor([&] { return server.openConnections() == 1; }));
+    // Workers started while the burst ended go again once they are idle.
+    EXPECT_TRUE(waitFor([&] { return threads() <= before; }));
 }
 
 TEST_F(LoopbackServer, CloseAllConnectionsResetsThemOrClosesThemCleanly)
