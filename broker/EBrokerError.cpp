@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 namespace zv {
 namespace {
@@ -154,9 +155,12 @@ void RaiseServerError(char letter, const QString &replyData)
             ++from;
         text = replyData.mid(from);
     }
+    // Read wide, so that no text the server sends overflows the negation; a number outside
+    // 0..2147483647 is no error number.
     bool ok = false;
-    const int number = first.trimmed().toInt(&ok);
-    RaiseBrokerError(RequestActionName(letter), text, ok ? -number : 0);
+    const qint64 number = first.trimmed().toLongLong(&ok);
+    const bool inRange = ok && number >= 0 && number <= std::numeric_limits<int>::max();
+    RaiseBrokerError(RequestActionName(letter), text, inRange ? int(-number) : 0);
 }
 
 } // namespace zv

@@ -21,11 +21,14 @@
 #include "platform/ui/Prompts.h"
 #include "testkit/demo/DemoRecords.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -34,6 +37,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace zvDemoHost {
 
@@ -59,6 +63,45 @@ QWidget *firstFocusable(QWidget *page)
 }
 
 const QString noControl = QStringLiteral("No control is open: choose one from the Control menu.");
+
+// The access keys (Alt+letter) and shortcuts the visible, enabled widgets of a page bind.
+QList<QKeySequence> boundKeys(const QWidget *page)
+{
+    QList<QKeySequence> keys;
+    if (!page)
+        return keys;
+    const auto addMnemonic = [&keys](const QString &text) {
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        if (!key.isEmpty())
+            keys << key;
+    };
+    for (const QWidget *w : page->findChildren<QWidget *>()) {
+        if (!w->isVisible() || !w->isEnabled())
+            continue;
+        if (const auto *button = qobject_cast<const QAbstractButton *>(w))
+            addMnemonic(button->text());
+        else if (const auto *label = qobject_cast<const QLabel *>(w); label && label->buddy())
+            addMnemonic(label->text());
+        else if (const auto *frame = qobject_cast<const QGroupBox *>(w))
+            addMnemonic(frame->title());
+        else if (const auto *tabs = qobject_cast<const QTabBar *>(w)) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (tabs->isTabEnabled(i))
+                    addMnemonic(tabs->tabText(i));
+            }
+        }
+        for (const QAction *action : w->actions()) {
+            if (action->isEnabled())
+                keys << action->shortcuts();
+        }
+    }
+    return keys;
+}
+
+QString withoutAccessKey(QString title)
+{
+    return title.remove(QLatin1Char('&'));
+}
 
 } // namespace
 
@@ -113,8 +156,14 @@ DemoHostWindow::DemoHostWindow(DemoHost &host, QWidget *parent)
     mnuCloseControl = mnuControl->addAction(QStringLiteral("&Close Control"));
     mnuCloseControl->setObjectName(QStringLiteral("mnuCloseControl"));
     mnuCloseControl->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
-    for (QAction *action : {mnuNextControl, mnuPreviousControl, mnuCloseControl})
+    mnuMenuBar = new QAction(this);
+    mnuMenuBar->setObjectName(QStringLiteral("mnuMenuBar"));
+    mnuMenuBar->setShortcut(QKeySequence(Qt::Key_F10));
+    addAction(mnuMenuBar);
+    for (QAction *action : {mnuNextControl, mnuPreviousControl, mnuCloseControl, mnuMenuBar})
         action->setShortcutContext(Qt::WindowShortcut);
+    for (QMenu *menu : {mnuPatient, mnuControl})
+        menu->setProperty("accessTitle", menu->title());
     resize(1040, 560);
 
     connect(mnuSelectPatient, &QAction::triggered, this, zv::ui::guarded([this](bool) { selectPatient(); }));
@@ -124,6 +173,10 @@ DemoHostWindow::DemoHostWindow(DemoHost &host, QWidget *parent)
     connect(mnuNextControl, &QAction::triggered, this, zv::ui::guarded([this](bool) { stepControl(1); }));
     connect(mnuPreviousControl, &QAction::triggered, this, zv::ui::guarded([this](bool) { stepControl(-1); }));
     connect(mnuCloseControl, &QAction::triggered, this, zv::ui::guarded([this](bool) { closeControl(tabControls->currentIndex()); }));
+    connect(mnuMenuBar, &QAction::triggered, this, zv::ui::guarded([this](bool) {
+                yieldMenuKeys();
+                menuBar()->setActiveAction(mnuPatient->menuAction());
+            }));
     connect(tabControls, &QTabWidget::tabCloseRequested, this, zv::ui::guarded([this](int index) { closeControl(index); }));
     connect(tabControls, &QTabWidget::currentChanged, this, zv::ui::guarded([this](int) { updateCommands(); }));
     updateCommands();
@@ -135,6 +188,9 @@ DemoHostWindow::DemoHostWindow(DemoHost &host, QWidget *parent)
         else
             bar->showMessage(text);
     });
+    // A key is matched to its shortcut right after the widget with the focus was asked to take
+    // it (ShortcutOverride): the menus give up the keys the current tab binds just before.
+    QCoreApplication::instance()->installEventFilter(this);
     // A control asking the host to select a patient (the photo tile's click) gets this
     // window's selection.
     m_host.patient()->setSelectHandler([window = QPointer<DemoHostWindow>(this)] {
@@ -431,8 +487,32 @@ void DemoHostWindow::stepControl(int Step)
         first->setFocus(Qt::TabFocusReason);
 }
 
+bool DemoHostWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride && (static_cast<QKeyEvent *>(event)->modifiers() & Qt::AltModifier)) {
+        const bool here = watched->isWidgetType() ? static_cast<QWidget *>(watched)->window() == this
+                                                  : watched == windowHandle();
+        if (here)
+            zv::ui::guard([this] { yieldMenuKeys(); });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void DemoHostWindow::yieldMenuKeys()
+{
+    const QList<QKeySequence> taken = boundKeys(tabControls->currentWidget());
+    for (QMenu *menu : {mnuPatient, mnuControl}) {
+        const QString title = menu->property("accessTitle").toString();
+        const QString shown = taken.contains(QKeySequence::mnemonic(title)) ? withoutAccessKey(title) : title;
+        // The menu bar takes its keys anew at every change of a title.
+        if (menu->title() != shown)
+            menu->setTitle(shown);
+    }
+}
+
 void DemoHostWindow::updateCommands()
 {
+    yieldMenuKeys();
     const int count = tabControls->count();
     mnuNextControl->setEnabled(count > 1);
     mnuPreviousControl->setEnabled(count > 1);

@@ -83,10 +83,13 @@ public:
     QAction *mnuNextControl = nullptr;
     QAction *mnuPreviousControl = nullptr;
     QAction *mnuCloseControl = nullptr;
+    // F10: the menu bar, whatever keys the controls take (Alt alone reaches it too).
+    QAction *mnuMenuBar = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Hosted
@@ -100,6 +103,10 @@ private:
     void stopContextAdapter();
     void stepControl(int Step);
     void updateCommands();
+    // A menu whose access key a widget of the current tab binds shows its title without one, so
+    // the key reaches the control (a workstation gives the control with the focus its keys
+    // first); the others keep theirs.
+    void yieldMenuKeys();
     void terminateAll();
     void openPatientImages();
     void askSignature();

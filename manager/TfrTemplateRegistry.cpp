@@ -172,10 +172,10 @@ bool TfrTemplateRegistry::hasName(const QString &name) const
     return false;
 }
 
-void TfrTemplateRegistry::reloadList()
+void TfrTemplateRegistry::reloadList(const QString &select)
 {
     const zv::ui::BusyCursor busy;
-    const QString selected = SelectedName();
+    const QString selected = select.isEmpty() ? SelectedName() : select;
     QStringList reply;
     m_context.shared.SharedListCall(QStringLiteral("XANQMRPC GETIDX"), {QStringLiteral("19930.3"), 1}, reply);
     lboxTemplates->clear();
@@ -238,6 +238,8 @@ void TfrTemplateRegistry::copyOrRename(bool rename)
         m_template.Clear();
         if (!m_template.Delete(oldName))
             zv::ShowError(kUnableToDelete);
+        // The template goes on under its new name: the list shows it selected.
+        reloadList(newName);
     }
 }
 

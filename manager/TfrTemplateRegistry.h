@@ -52,7 +52,8 @@ public:
     zv::TzvFileDragDrop *FileDragDrop = nullptr;
 
 private:
-    void reloadList();
+    // Select: the name to select afterwards (empty: the one selected now).
+    void reloadList(const QString &select = QString());
     void updateButtons();
     void deleteClicked();
     void copyOrRename(bool rename);

@@ -1,5 +1,6 @@
 #include "manager/TfrmMain.h"
 
+#include "broker/EBrokerError.h"
 #include "broker/TzvRPCBroker.h"
 #include "broker/signon/ServerSpec.h"
 #include "common/help/HelpSupport.h"
@@ -384,6 +385,12 @@ void TfrmMain::Login()
         const QString folder = m_shared.ReadTargetFolder();
         if (!folder.isEmpty())
             QDir::setCurrent(folder);
+    } catch (const zv::EBrokerError &e) {
+        // A sign-on the user cancelled is no error, and one that failed has been shown by the
+        // sign-on itself: either ends the program without another word.
+        if (e.Code != zv::XWB_BadSignOn || e.Error != zv::ErrorText(zv::XWB_BadSignOn))
+            zv::ui::reportCurrentException();
+        close();
     } catch (...) {
         zv::ui::reportCurrentException();
         close();

@@ -5,7 +5,16 @@
 //  - 1,000 quick connect-and-close attempts: the slowest connect, and those that waited for
 //    the kernel's SYN retry (a second) because the accept queue was full;
 //  - one request of 1 to 16 texts of 1 MiB, up to the 16 MiB a frame may have: the time to its
-//    reply, which should grow with its size and no faster.
+//    reply, which should grow with its size and no faster;
+//  - 300 and 3,000 connections opened at once and closed at once, then a client's Connect: the
+//    time to its reply (goal: under 1 s after 3,000), and the server's threads before, at the
+//    peak and after.
+//
+// Measured in one run at load 22 on eight cores, with a thread per connection as before and
+// with the pool of workers now: the Connect after 3,000 answered in 4.8-6.3 s, now 68-87 ms
+// (after 300: 0.65-0.70 s, now 8-11 ms); threads at the peak of the burst 733-1,801, now 4; the
+// 10,000 connections' second round 24 s with 11 threads at the peak and 488 MiB more address
+// space at the peak (56 MiB kept), now 0.8 s with 4 threads and none.
 
 #include "testkit/broker/BrokerRequest.h"
 #include "testkit/broker/LoopbackBrokerServer.h"
@@ -16,11 +25,15 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -173,6 +186,71 @@ void BM_LargeRequest(benchmark::State &state)
     state.SetComplexityN(frame.size());
 }
 BENCHMARK(BM_LargeRequest)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+// The Connect request a client signs on with, framed.
+QByteArray connectFrame()
+{
+    QByteArray payload(1, 'C');
+    for (const auto &[name, value] : {std::pair<QByteArray, QByteArray>{"IP", "127.0.0.1"}, {"LP", "0"}, {"UCI", ""},
+                                      {"DBG", "0"}, {"VER", "2.0.0.1"}})
+        payload += zv::testkit::encodeTriple(name, "", value);
+    return zv::testkit::encodeFrame(1, payload);
+}
+
+// Reads until the reply's end mark, the peer's close, or the deadline.
+bool readReply(int s, std::chrono::steady_clock::time_point until)
+{
+    char buffer[4096];
+    while (std::chrono::steady_clock::now() < until) {
+        pollfd p{s, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        const ssize_t n = ::recv(s, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return false;
+        if (buffer[n - 1] == char(0xFF))
+            return true;
+    }
+    return false;
+}
+
+void BM_SignOnAfterABurst(benchmark::State &state)
+{
+    const int burst = int(state.range(0));
+    const QByteArray frame = connectFrame();
+    for (auto _ : state) {
+        LoopbackBrokerServer server;
+        settle(server, 0, 1 << 30);
+        const long long threads = procStatus("Threads");
+        std::vector<int> sockets;
+        sockets.reserve(size_t(burst));
+        for (int i = 0; i < burst; ++i) {
+            if (const int s = connectTo(server.port()); s >= 0)
+                sockets.push_back(s);
+        }
+        const long long peakThreads = procStatus("Threads");
+        for (const int s : sockets)
+            ::close(s);
+        const auto begin = std::chrono::steady_clock::now();
+        const int s = connectTo(server.port());
+        bool answered = false;
+        if (s >= 0) {
+            ::send(s, frame.constData(), size_t(frame.size()), MSG_NOSIGNAL);
+            answered = readReply(s, begin + std::chrono::seconds(60));
+            ::close(s);
+        }
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+        if (!answered)
+            state.SkipWithError("no reply to the Connect");
+        settle(server, int(sockets.size()) + 1, threads);
+        state.counters["reply_ms"] = ms;
+        state.counters["opened"] = double(sockets.size());
+        state.counters["threads_before"] = double(threads);
+        state.counters["threads_peak"] = double(std::max(peakThreads, procStatus("Threads")));
+        state.counters["threads_after"] = double(procStatus("Threads"));
+    }
+}
+BENCHMARK(BM_SignOnAfterABurst)->Arg(300)->Arg(3000)->Iterations(1)->Repetitions(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -32,7 +32,14 @@ Grid::Grid(QWidget *parent) : QTableView(parent), m_model(new GridModel(this))
     horizontalHeader()->viewport()->installEventFilter(this);
     verticalHeader()->setMinimumSectionSize(1);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &Grid::onHeaderClicked);
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &Grid::onCurrentChanged);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &Grid::tellCurrent);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &Grid::tellCurrent);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        if (!current.isValid())
+            markFocusCellLater();
+    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &Grid::markFocusCellLater);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &Grid::markFocusCellLater);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int newSize) {
         // A user's resize is kept as the column's width.
         if (size_t(section) < m_model->cols.size() && !m_model->batch && newSize > 0) {

@@ -127,8 +127,15 @@ public:
     void setHeaderSort(bool on); // a click on a header sorts by that column
 
     // --- current row and selection ---
-    int row() const; // -1 when no data row is current
-    void setRow(int row); // 0 (the header) or -1: no current row
+    // The row the user chose: the current row while it is selected (in a grid that selects
+    // nothing, the current row); -1 when there is none. The focus alone makes a cell current
+    // without choosing its row: it shows the focus mark there, and row() stays -1 until the
+    // row is selected (a click, an arrow key, Space). currentCellChanged follows row() and col().
+    int row() const;
+    void setRow(int row); // selects the row and makes it current; 0 (the header) or -1: none
+    // The current cell's row, chosen or only marked by the focus; -1 when none. For the keys
+    // that move about (opening an outline node), not for commands.
+    int currentRow() const;
     int col() const;
     void setCol(int col);
     void setMultiSelect(bool on); // several rows at once, as in a list box
@@ -257,7 +264,36 @@ protected:
 
 private:
     void onHeaderClicked(int section);
-    void onCurrentChanged(const QModelIndex &current);
+    // Raises currentCellChanged when the chosen row or the current column has changed since
+    // it was last raised; while a TellOnce is alive, once when the last one ends.
+    void tellCurrent();
+    // Qt makes a cell current before it selects the row; the step between is no choice to
+    // tell. Force tells a chosen row again though it seems unchanged (the rows were refilled).
+    class TellOnce
+    {
+    public:
+        explicit TellOnce(Grid &grid, bool force = false)
+            : m_grid(grid)
+        {
+            ++grid.m_holdTell;
+            grid.m_forceTell = grid.m_forceTell || force;
+        }
+        ~TellOnce()
+        {
+            if (--m_grid.m_holdTell == 0)
+                m_grid.tellCurrent();
+        }
+        TellOnce(const TellOnce &) = delete;
+        TellOnce &operator=(const TellOnce &) = delete;
+
+    private:
+        Grid &m_grid;
+    };
+    // With the focus and no current cell (the rows were loaded again), the first row shown (or
+    // the row kept selected) gets the focus mark, choosing nothing: the keys and the keyboard's
+    // menu act from a cell the user can see. Done once the event loop turns.
+    void markFocusCellLater();
+    void markFocusCell(const QModelIndex &first);
     void toggleCheck(int row, int col);
     // beforeRowColChange for a move to target; true when it may go ahead.
     bool allowMove(const QModelIndex &target);
@@ -299,6 +335,11 @@ private:
     int m_mouseCol = -1;
     int m_lastHeaderCol = -1;
     SortOrder m_lastHeaderOrder = SortOrder::None;
+    int m_toldRow = -1; // what currentCellChanged last said
+    int m_toldCol = 0;
+    int m_holdTell = 0;      // TellOnce scopes alive
+    bool m_forceTell = false; // one of them tells even what was told before
+    bool m_markPending = false;
     int m_pendingRow = -1; // current row while redraw is off
     int m_pendingCol = 0;
     std::vector<int> m_pendingSelection;

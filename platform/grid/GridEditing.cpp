@@ -93,7 +93,10 @@ bool Grid::editCell(int row, int col)
     if (!isDataRow(row) || col < 0 || col >= cols() || !m_redraw)
         return false;
     const QModelIndex index = m_model->index(modelRow(row), col);
-    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    {
+        const TellOnce tell(*this);
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
     return edit(index, AllEditTriggers, nullptr);
 }
 

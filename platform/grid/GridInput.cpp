@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolTip>
 
 #include <utility>
@@ -53,6 +54,7 @@ void Grid::mousePressEvent(QMouseEvent *event)
         && m_model->rows[size_t(index.row())].node && pos.x() - visualRect(index).left() < 16) {
         toggleNode(gridRow(index.row()));
     }
+    const TellOnce tell(*this);
     QTableView::mousePressEvent(event);
 }
 
@@ -64,7 +66,10 @@ void Grid::mouseReleaseEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    QTableView::mouseReleaseEvent(event);
+    {
+        const TellOnce tell(*this);
+        QTableView::mouseReleaseEvent(event);
+    }
     const int r = index.isValid() ? gridRow(index.row()) : -1;
     const int c = index.isValid() ? index.column() : -1;
     if (event->button() == Qt::LeftButton && index.isValid()) {
@@ -80,14 +85,20 @@ void Grid::mouseMoveEvent(QMouseEvent *event)
     const QModelIndex index = indexAt(event->position().toPoint());
     m_mouseRow = index.isValid() ? gridRow(index.row()) : -1;
     m_mouseCol = index.isValid() ? index.column() : -1;
-    QTableView::mouseMoveEvent(event);
+    {
+        const TellOnce tell(*this);
+        QTableView::mouseMoveEvent(event);
+    }
     Q_EMIT mouseMoved(m_mouseRow, m_mouseCol);
 }
 
 void Grid::mouseDoubleClickEvent(QMouseEvent *event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
-    QTableView::mouseDoubleClickEvent(event);
+    {
+        const TellOnce tell(*this);
+        QTableView::mouseDoubleClickEvent(event);
+    }
     if (index.isValid())
         Q_EMIT cellDoubleClicked(gridRow(index.row()), index.column());
 }
@@ -134,28 +145,63 @@ void Grid::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
+    const TellOnce tell(*this);
     QTableView::keyPressEvent(event);
+    // A move that cannot go further (Up on the first row) chooses the row the focus marks, so
+    // the arrows reach every row.
+    if (moves && current.isValid() && current == currentIndex() && event->modifiers() == Qt::NoModifier
+        && selectionMode() == SingleSelection && !selectionModel()->isSelected(current))
+        selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void Grid::focusInEvent(QFocusEvent *event)
 {
-    // Qt makes the first cell current when the keyboard brings the focus, but leaves it
-    // unselected: the commands that follow the current row then acted on a row the user could
-    // not see chosen (Tab, then Alt+D deleted the first record). The row made current is the
-    // selected row, as the current row always is here; a click is as before.
+    // Qt makes the first cell current when the keyboard brings the focus: that is the focus
+    // mark, and it chooses nothing. row() stays -1 until the user selects a row, so the
+    // commands that follow it (Tab, then Alt+D; a dialog closing, then Enter) find none.
     const bool hadCurrent = currentIndex().isValid();
-    QModelIndex first;
-    {
+    const TellOnce tell(*this);
+    QTableView::focusInEvent(event);
+    const QModelIndex marked = currentIndex();
+    if (hadCurrent || !marked.isValid())
+        return;
+    if (!m_redraw) {
+        // The rows shown are not the model's while redraw is off: nothing is marked.
         const QSignalBlocker quiet(selectionModel());
-        QTableView::focusInEvent(event);
-        if (!hadCurrent && currentIndex().isValid()) {
-            first = currentIndex();
-            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-        }
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        return;
     }
-    // Rows kept selected (through a reload) stay as they are, with no row made current.
-    if (first.isValid() && m_redraw && !selectionModel()->hasSelection())
-        selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (selectionMode() == NoSelection && !selectionModel()->hasSelection()) {
+        // A grid that selects nothing chooses by its current cell, as before.
+        selectionModel()->select(marked, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        return;
+    }
+    markFocusCell(marked);
+}
+
+void Grid::markFocusCell(const QModelIndex &first)
+{
+    // A row kept selected (through a reload) takes the mark: the row shown chosen is row().
+    const QModelIndexList selected = selectionModel()->selectedRows(first.column());
+    selectionModel()->setCurrentIndex(selected.isEmpty() ? first : selected.first(), QItemSelectionModel::NoUpdate);
+}
+
+void Grid::markFocusCellLater()
+{
+    if (m_markPending || !hasFocus())
+        return;
+    m_markPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_markPending = false;
+        // A grid that selects nothing would choose by it: it waits for the user's key.
+        if (!hasFocus() || !m_redraw || currentIndex().isValid() || selectionMode() == NoSelection)
+            return;
+        const QModelIndex first = moveCursor(MoveHome, Qt::NoModifier);
+        if (!first.isValid())
+            return;
+        const TellOnce tell(*this);
+        markFocusCell(first);
+    });
 }
 
 bool Grid::viewportEvent(QEvent *event)

@@ -59,6 +59,7 @@ void Grid::setRowHidden(int row, bool hidden)
             if (m_pendingRow == row)
                 m_pendingRow = -1;
         } else {
+            const TellOnce tell(*this);
             setRowSelected(row, false);
             const QModelIndex current = currentIndex();
             if (current.isValid() && current.row() == modelRow(row))

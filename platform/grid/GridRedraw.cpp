@@ -18,7 +18,8 @@ bool Grid::redraw() const
 
 void Grid::capturePending()
 {
-    m_pendingRow = row();
+    // The focus mark is kept too: the current cell, chosen or not.
+    m_pendingRow = currentRow();
     m_pendingCol = col();
     const QList<int> sel = selectedRows();
     m_pendingSelection.assign(sel.begin(), sel.end());
@@ -46,6 +47,8 @@ void Grid::setRedraw(bool on)
 
 void Grid::applyPendingSelection()
 {
+    // Told once, even when the same row is chosen again: its texts may be new.
+    const TellOnce tell(*this, true);
     selectionModel()->clear();
     if (cols() == 0)
         return;

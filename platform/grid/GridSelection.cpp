@@ -5,17 +5,26 @@
 #include <QItemSelectionModel>
 
 #include <algorithm>
+#include <utility>
 
 namespace zv::grid {
 
 // The current cell and the selected rows.
 
-int Grid::row() const
+int Grid::currentRow() const
 {
     if (!m_redraw)
         return m_pendingRow;
     const QModelIndex current = currentIndex();
     return current.isValid() ? gridRow(current.row()) : -1;
+}
+
+int Grid::row() const
+{
+    const int current = currentRow();
+    if (current < 0 || selectionMode() == NoSelection)
+        return current;
+    return isRowSelected(current) ? current : -1;
 }
 
 void Grid::setRow(int row)
@@ -27,6 +36,7 @@ void Grid::setRow(int row)
             m_pendingSelection.push_back(m_pendingRow);
         return;
     }
+    const TellOnce tell(*this);
     if (!isDataRow(row)) {
         selectionModel()->clear();
         return;
@@ -100,6 +110,7 @@ void Grid::setRowSelected(int row, bool selected)
         return;
     }
     const QItemSelection range(m_model->index(modelRow(row), 0), m_model->index(modelRow(row), cols() - 1));
+    const TellOnce tell(*this);
     selectionModel()->select(range, selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
 }
 
@@ -108,11 +119,18 @@ void Grid::selectNone()
     setRow(-1);
 }
 
-void Grid::onCurrentChanged(const QModelIndex &current)
+void Grid::tellCurrent()
 {
-    if (!m_redraw)
+    if (!m_redraw || m_holdTell > 0)
         return;
-    Q_EMIT currentCellChanged(current.isValid() ? gridRow(current.row()) : -1, current.isValid() ? current.column() : 0);
+    const int r = row();
+    const int c = col();
+    const bool again = std::exchange(m_forceTell, false) && r >= 0;
+    if (!again && r == m_toldRow && c == m_toldCol)
+        return;
+    m_toldRow = r;
+    m_toldCol = c;
+    Q_EMIT currentCellChanged(r, c);
 }
 
 } // namespace zv::grid

@@ -2,6 +2,7 @@
 
 #include "platform/ui/ApplicationFilter.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -35,9 +36,12 @@ protected:
         if (!target || !target->isEnabled())
             return false;
         // Where Qt puts the Menu key's request: the caret of a text box, the current cell of a view.
+        // A scroll area gives it, as its menu code reads a point, in its viewport.
+        const auto *area = qobject_cast<const QAbstractScrollArea *>(target.data());
+        const QWidget *origin = area ? area->viewport() : target.data();
         const QRect spot = target->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-        const QPoint at = spot.isValid() ? spot.center() : target->rect().center();
-        QContextMenuEvent request(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at), key->modifiers());
+        const QPoint at = spot.isValid() ? spot.center() : origin->rect().center();
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, at, origin->mapToGlobal(at), key->modifiers());
         QCoreApplication::sendEvent(target, &request);
         return true;
     }

@@ -12,6 +12,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <iterator>
 #include <map>
@@ -33,6 +36,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPollSliceMs = 20;
+// Workers kept waiting for work; one more idle than this for so long ends.
+constexpr int kSpareWorkers = 2;
+constexpr int kWorkerIdleMs = 2000;
+// Every worker busy for this long (a held or delayed reply, not a burst of quick turns): one
+// more is started.
+constexpr auto kAllBusyBeforeAnotherWorker = std::chrono::milliseconds(20);
+constexpr int kAllBusyCheckMs = 5;
 // Pauses that shape a fault on the wire (so the client sees separate reads), not waits for work.
 constexpr auto kByteGap = std::chrono::milliseconds(1);
 constexpr auto kWriteGap = std::chrono::milliseconds(30);
@@ -58,16 +68,6 @@ struct FaultRule
     int remaining = 1;
 };
 
-struct Connection
-{
-    quint64 id = 0;
-    int fd = -1; // closed and set to -1 under the server's lock
-    bool killRequested = false;
-    bool closeCleanly = false; // a kill that ends the connection with FIN, not a reset
-    std::thread thread;
-    bool finished = false;
-};
-
 bool covers(const QString &subscription, const QString &event)
 {
     return event == subscription
@@ -90,7 +90,7 @@ QString fileManNow()
     return time.isEmpty() ? date : date + QLatin1Char('.') + time;
 }
 
-int openListener(quint16 port, quint16 *chosen)
+int boundSocket(quint16 port)
 {
     // Non-blocking, so the accepting thread takes every queued connection and then waits again.
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -102,15 +102,50 @@ int openListener(quint16 port, quint16 *chosen)
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(port);
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0
-        || ::listen(fd, SOMAXCONN) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
         ::close(fd);
         return -1;
     }
+    return fd;
+}
+
+quint16 localPort(int fd)
+{
+    sockaddr_in addr{};
     socklen_t len = sizeof addr;
     ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-    *chosen = ntohs(addr.sin_port);
+    return ntohs(addr.sin_port);
+}
+
+// A listener that keeps its port while it does not listen (stopListening): the kernel lets go
+// of a port it chose itself as soon as its socket stops listening, so the system's choice is
+// taken from a first socket and the listener binds it by number while that one still holds it
+// (two sockets that reuse addresses may share a port while neither listens).
+int openListener(quint16 port, quint16 *chosen)
+{
+    int fd = boundSocket(port);
+    if (fd >= 0 && port == 0) {
+        const int named = boundSocket(localPort(fd));
+        ::close(fd);
+        fd = named;
+    }
+    if (fd < 0)
+        return -1;
+    if (::listen(fd, SOMAXCONN) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    *chosen = localPort(fd);
     return fd;
+}
+
+// Connecting a listener to no address ends its listening; the socket stays bound, and a
+// connection attempt meanwhile is refused as though nothing were there.
+bool stopListening(int fd)
+{
+    sockaddr none{};
+    none.sa_family = AF_UNSPEC;
+    return ::connect(fd, &none, sizeof none) == 0;
 }
 
 void setNoDelay(int fd)
@@ -129,6 +164,8 @@ void setResetOnClose(int fd)
 
 struct LoopbackBrokerServer::Private
 {
+    struct Connection;
+
     LoopbackBrokerServer *q = nullptr;
 
     mutable std::mutex mutex;
@@ -141,6 +178,17 @@ struct LoopbackBrokerServer::Private
     bool listenerRefusing = false;
     int wakePipe[2] = {-1, -1};
     std::thread acceptThread;
+
+    // The workers wait on epollFd for a connection with bytes to read; each connection is
+    // armed for one event at a time, so only one worker serves it until it is armed again.
+    int epollFd = -1;
+    int stopFd = -1; // readable from the destructor on, which wakes every worker
+    std::map<quint64, std::thread> workers;
+    std::vector<std::thread> retiredWorkers; // ended, still to be joined
+    quint64 nextWorkerId = 1;
+    int idleWorkers = 0;
+    bool workerWanted = false; // every worker took work: the accepting thread may start one more
+    Clock::time_point allBusySince;
 
     std::map<QString, RpcHandler> handlers;
     RequestGate gate;
@@ -175,12 +223,18 @@ struct LoopbackBrokerServer::Private
     }
 
     void acceptLoop();
-    // Joins the threads of the connections that have ended and forgets them.
+    // Forgets the connections that have ended.
     void reapFinished();
+    // Joins the workers that ended and starts one when every worker is busy.
+    void tendWorkers();
+    // Under the lock.
+    void startWorker();
+    void workerLoop(quint64 self);
     void startConnection(int fd);
-    void serve(Connection *conn);
+    // Serves what the connection has to read; false when it has ended (and is closed).
+    bool serveTurn(Connection *conn);
 
-    // Connection helpers; all run on the connection's thread.
+    // Connection helpers; all run on the worker serving the connection.
     struct Io
     {
         Private *d;
@@ -200,6 +254,16 @@ struct LoopbackBrokerServer::Private
         bool writeAll(QByteArrayView bytes);
     };
 
+    struct Connection
+    {
+        quint64 id = 0;
+        int fd = -1; // closed and set to -1 under the server's lock
+        bool killRequested = false;
+        bool closeCleanly = false; // a kill that ends the connection with FIN, not a reset
+        bool finished = false;
+        Io io; // what was read so far; only the worker serving the connection touches it
+    };
+
     void handleFrame(Io &io, const BrokerRequest &request, const QByteArray &frame, const Fault *fault,
                      bool *keepGoing);
     RpcReply dispatch(Io &io, const BrokerRequest &request);
@@ -207,6 +271,7 @@ struct LoopbackBrokerServer::Private
     void callBack(int fromFd, quint16 port);
     std::optional<Fault> takeFault(const BrokerRequest &request);
     void waitHeld(Io &io, const Fault &fault);
+    // The last the connection's worker does with it.
     void closeConnection(Connection *conn, bool reset);
     BrokerRequest redactedCopy(const BrokerRequest &request) const;
 };
@@ -300,11 +365,23 @@ LoopbackBrokerServer::LoopbackBrokerServer(quint16 port)
     d->serverTime = QString();
     if (::pipe2(d->wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
         qFatal("LoopbackBrokerServer: no pipe");
+    d->epollFd = ::epoll_create1(EPOLL_CLOEXEC);
+    d->stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    epoll_event stop{};
+    stop.events = EPOLLIN;
+    stop.data.ptr = nullptr;
+    if (d->epollFd < 0 || d->stopFd < 0 || ::epoll_ctl(d->epollFd, EPOLL_CTL_ADD, d->stopFd, &stop) != 0)
+        qFatal("LoopbackBrokerServer: no epoll");
     d->listenFd = openListener(port, &d->port);
     if (d->listenFd < 0)
         qFatal("LoopbackBrokerServer: cannot listen on 127.0.0.1");
     BrokerEventModule events;
     installModule(events);
+    {
+        std::lock_guard lock(d->mutex);
+        for (int i = 0; i < kSpareWorkers; ++i)
+            d->startWorker();
+    }
     d->acceptThread = std::thread([this] { d->acceptLoop(); });
 }
 
@@ -320,28 +397,34 @@ LoopbackBrokerServer::~LoopbackBrokerServer()
     }
     d->changed.notify_all();
     d->wake();
+    [[maybe_unused]] const int stopped = ::eventfd_write(d->stopFd, 1);
     if (d->acceptThread.joinable())
         d->acceptThread.join();
-    // Connections may start call-back connections while they end, so join until none is left.
+    // No worker starts once stopping is set; those still serving end their turn first.
     for (;;) {
-        std::vector<std::unique_ptr<Connection>> done;
+        std::vector<std::thread> ending;
         {
             std::lock_guard lock(d->mutex);
-            done.swap(d->connections);
-            for (auto &c : done) {
-                if (c->fd >= 0)
-                    ::shutdown(c->fd, SHUT_RDWR);
-            }
+            for (auto &[id, worker] : d->workers)
+                ending.push_back(std::move(worker));
+            d->workers.clear();
+            std::move(d->retiredWorkers.begin(), d->retiredWorkers.end(), std::back_inserter(ending));
+            d->retiredWorkers.clear();
         }
-        if (done.empty())
+        if (ending.empty())
             break;
-        for (auto &c : done) {
-            if (c->thread.joinable())
-                c->thread.join();
-        }
+        for (auto &worker : ending)
+            worker.join();
     }
+    for (auto &c : d->connections) {
+        if (c->fd >= 0)
+            ::close(c->fd);
+    }
+    d->connections.clear();
     if (d->listenFd >= 0)
         ::close(d->listenFd);
+    ::close(d->stopFd);
+    ::close(d->epollFd);
     ::close(d->wakePipe[0]);
     ::close(d->wakePipe[1]);
 }
@@ -350,11 +433,16 @@ void LoopbackBrokerServer::Private::acceptLoop()
 {
     while (!stopping) {
         pollfd fds[2] = {{wakePipe[0], POLLIN, 0}, {-1, POLLIN, 0}};
+        int waitMs = 200;
         {
             std::lock_guard lock(mutex);
-            fds[1].fd = listenFd;
+            // A socket that does not listen reads as hung up: it is not watched meanwhile.
+            if (!listenerRefusing)
+                fds[1].fd = listenFd;
+            if (workerWanted)
+                waitMs = kAllBusyCheckMs;
         }
-        ::poll(fds, fds[1].fd >= 0 ? 2 : 1, 200);
+        ::poll(fds, 2, waitMs);
         if (fds[0].revents & POLLIN) {
             char buf[64];
             while (::read(wakePipe[0], buf, sizeof buf) > 0) {
@@ -363,32 +451,27 @@ void LoopbackBrokerServer::Private::acceptLoop()
         if (stopping)
             break;
         {
-            // Listener changes happen here, where nobody polls it.
+            // Listener changes happen here, where nobody polls it. The socket stays bound to
+            // the port throughout, so listening again cannot fail for another program's sake.
             std::lock_guard lock(mutex);
             if (refuse != listenerRefusing) {
-                if (refuse) {
-                    ::close(listenFd);
-                    listenFd = -1;
-                } else {
-                    quint16 samePort = 0;
-                    listenFd = openListener(port, &samePort);
-                }
+                if (refuse ? !stopListening(listenFd) : ::listen(listenFd, SOMAXCONN) != 0)
+                    qWarning("LoopbackBrokerServer: the listener could not change: %s", std::strerror(errno));
                 listenerRefusing = refuse;
                 changed.notify_all();
                 continue;
             }
         }
         reapFinished();
+        tendWorkers();
         if (fds[1].fd >= 0 && (fds[1].revents & POLLIN)) {
             // Everything queued, so a burst of connections never waits for the next wake-up
-            // (or, its queue full, for the client's SYN to be sent again a second later).
+            // (or, its queue full, for the client's SYN to be sent again a second later). Each
+            // is handed to the workers: accepting never waits for a thread to start.
             for (;;) {
                 const int fd = ::accept4(fds[1].fd, nullptr, nullptr, SOCK_CLOEXEC);
                 if (fd < 0)
                     break;
-                // A client that keeps connecting keeps this loop going: the connections that
-                // ended meanwhile are joined here, or thousands of stacks stay mapped.
-                reapFinished();
                 {
                     std::lock_guard lock(mutex);
                     ++accepted;
@@ -409,10 +492,77 @@ void LoopbackBrokerServer::Private::reapFinished()
         std::move(ended, connections.end(), std::back_inserter(done));
         connections.erase(ended, connections.end());
     }
-    // A finished connection's thread has only to return from serve().
-    for (auto &c : done) {
-        if (c->thread.joinable())
-            c->thread.join();
+}
+
+void LoopbackBrokerServer::Private::tendWorkers()
+{
+    std::vector<std::thread> retired;
+    {
+        std::lock_guard lock(mutex);
+        retired.swap(retiredWorkers);
+        // Only while all of them are still busy, and have been for a while: a worker back from
+        // a quick turn will do.
+        if (idleWorkers > 0 || stopping) {
+            workerWanted = false;
+        } else if (workerWanted && Clock::now() - allBusySince >= kAllBusyBeforeAnotherWorker) {
+            workerWanted = false;
+            startWorker();
+        }
+    }
+    for (auto &worker : retired)
+        worker.join();
+}
+
+void LoopbackBrokerServer::Private::startWorker()
+{
+    const quint64 id = nextWorkerId++;
+    ++idleWorkers;
+    // The new worker takes the lock before it looks itself up, so it finds itself here.
+    workers.emplace(id, std::thread([this, id] { workerLoop(id); }));
+}
+
+void LoopbackBrokerServer::Private::workerLoop(quint64 self)
+{
+    for (;;) {
+        epoll_event ready{};
+        const int n = ::epoll_wait(epollFd, &ready, 1, kWorkerIdleMs);
+        Connection *conn = nullptr;
+        {
+            std::lock_guard lock(mutex);
+            if (stopping)
+                return;
+            if (n == 0 && idleWorkers > kSpareWorkers) {
+                --idleWorkers;
+                const auto me = workers.find(self);
+                retiredWorkers.push_back(std::move(me->second));
+                workers.erase(me);
+                wake();
+                return;
+            }
+            if (n <= 0 || !ready.data.ptr)
+                continue;
+            conn = static_cast<Connection *>(ready.data.ptr);
+            // The last idle worker took this: another is started for the next connection, in
+            // case this turn waits long (a held reply).
+            if (--idleWorkers == 0) {
+                workerWanted = true;
+                allBusySince = Clock::now();
+                wake();
+            }
+        }
+        const bool open = serveTurn(conn);
+        {
+            // Taken before the connection is armed again, so the next worker to serve it sees
+            // what this one read and wrote.
+            std::lock_guard lock(mutex);
+            ++idleWorkers;
+        }
+        if (open) {
+            epoll_event again{};
+            again.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+            again.data.ptr = conn;
+            ::epoll_ctl(epollFd, EPOLL_CTL_MOD, conn->io.fd, &again);
+        }
     }
 }
 
@@ -428,8 +578,12 @@ void LoopbackBrokerServer::Private::startConnection(int fd)
     conn->id = nextConnectionId++;
     conn->fd = fd;
     Connection *raw = conn.get();
+    raw->io = Io{this, raw, fd, {}, {}, false, false, false, 0};
     connections.push_back(std::move(conn));
-    raw->thread = std::thread([this, raw] { serve(raw); });
+    epoll_event first{};
+    first.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+    first.data.ptr = raw;
+    ::epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &first);
 }
 
 void LoopbackBrokerServer::Private::closeConnection(Connection *conn, bool reset)
@@ -438,18 +592,19 @@ void LoopbackBrokerServer::Private::closeConnection(Connection *conn, bool reset
     if (conn->fd >= 0) {
         if (reset)
             setResetOnClose(conn->fd);
+        // Closing takes the socket out of the workers' watch as well.
         ::close(conn->fd);
         conn->fd = -1;
     }
     conn->finished = true;
     changed.notify_all();
-    // The accepting thread joins this connection's thread once it has returned.
+    // The accepting thread forgets the connection; nothing here touches it any more.
     wake();
 }
 
-void LoopbackBrokerServer::Private::serve(Connection *conn)
+bool LoopbackBrokerServer::Private::serveTurn(Connection *conn)
 {
-    Io io{this, conn, conn->fd, {}, {}, false, false, false, 0};
+    Io &io = conn->io;
     bool reset = false;
     bool keepGoing = true;
     while (keepGoing) {
@@ -466,12 +621,16 @@ void LoopbackBrokerServer::Private::serve(Connection *conn)
             break;
         }
         if (status == ParseOutcome::Status::NeedMore) {
-            if (!io.pump(kPollSliceMs)) {
+            const qsizetype had = io.input.size();
+            if (!io.pump(0)) {
                 if (io.killed() && !io.peerClosed)
                     reset = true;
                 if (io.peerClosed || io.killed())
                     break;
             }
+            // Nothing more to read now: the connection waits for its next bytes.
+            if (io.input.size() == had)
+                return true;
             continue;
         }
         ParseOutcome parsed = parseRequest(io.input, lim);
@@ -495,6 +654,7 @@ void LoopbackBrokerServer::Private::serve(Connection *conn)
             reset = !conn->closeCleanly;
     }
     closeConnection(conn, reset);
+    return false;
 }
 
 std::optional<Fault> LoopbackBrokerServer::Private::takeFault(const BrokerRequest &request)

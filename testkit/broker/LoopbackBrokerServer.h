@@ -26,10 +26,12 @@
 //   EXPECT_EQ(server.protocolErrors(), 0);
 //   auto log = server.requests();                              // sign-on codes redacted
 //
-// Threads: one accepting thread, one thread per connection. Every public member is safe to
-// call from any thread. Handlers and the call-back hook run on a connection's thread without
-// the server's lock held, so they may call the server; with several connections open a
-// handler may run on two threads at once. Fault delays count real time, not the test clock.
+// Threads: one accepting thread and a pool of workers that serve whichever connection has
+// bytes to read; the pool grows while every worker is busy (a held or delayed reply keeps its
+// worker) and shrinks again when idle. Every public member is safe to call from any thread.
+// Handlers and the call-back hook run on a worker without the server's lock held, so they may
+// call the server; with several connections open a handler may run on two threads at once.
+// Fault delays count real time, not the test clock.
 //
 // Protocol choices of this server: the reply's result code is the raw byte 0..3; a server
 // error is "number" CR "text"; Query replies are header CR body; a Connect reply is
@@ -243,7 +245,9 @@ public:
     void clearFaults();
     int heldCount() const; // replies waiting for releaseHeld()
     void releaseHeld();
-    void setRefuseConnections(bool refuse); // closes / reopens the listener on the same port
+    // Stops listening (connections are refused) and starts again; the port stays bound
+    // meanwhile, so no other program can take it.
+    void setRefuseConnections(bool refuse);
 
     // What happened.
     std::vector<LoggedRequest> requests() const;

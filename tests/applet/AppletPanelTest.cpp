@@ -153,10 +153,11 @@ TEST_F(AppletPanelTest, OpeningTwiceShowsOneUtilityAndItIsBuiltAnewAfterItCloses
 TEST_F(AppletPanelTest, AFailedSignOnClosesTheUtilityAndThePanelStaysIdle)
 {
     expectSignOn(false);
-    prompts.answer(ui::IDOK, QStringLiteral("Sign-on not completed"));
     panel.open(0);
     EXPECT_TRUE(utilityWindows().isEmpty());
     EXPECT_EQ(panel.count(), 1);
+    // The sign-on was cancelled: no error is shown for it.
+    EXPECT_EQ(prompts.messages(), QStringList());
 }
 
 TEST(AppletPanelStart, ALibraryThatCannotBeLoadedIsExplainedInABox)

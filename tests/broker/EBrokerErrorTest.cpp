@@ -41,6 +41,19 @@ TEST(EBrokerError, ServerErrorSplitsNumberAndText)
         {"LF after the CR dropped", 'S', QStringLiteral("5\r\ntext"), -5, QStringLiteral("Subscribe"), QStringLiteral("text")},
         {"no break, not a number", 'Q', QStringLiteral("oops"), 0, QStringLiteral("Query"), QString()},
         {"unknown letter", 'Z', QStringLiteral("3\rx"), -3, QStringLiteral("Connect"), QStringLiteral("x")},
+        {"largest number", 'R', QStringLiteral("2147483647\rx"), -2147483647, QStringLiteral("Remote Procedure Call"),
+         QStringLiteral("x")},
+        // Outside 0..2147483647 there is no error number, but the text stays.
+        {"smallest int", 'R', QStringLiteral("-2147483648\rtoo small"), 0, QStringLiteral("Remote Procedure Call"),
+         QStringLiteral("too small")},
+        {"negative", 'R', QStringLiteral("-5\rx"), 0, QStringLiteral("Remote Procedure Call"), QStringLiteral("x")},
+        {"one past the largest", 'R', QStringLiteral("2147483648\rx"), 0, QStringLiteral("Remote Procedure Call"),
+         QStringLiteral("x")},
+        {"beyond 64 bits", 'R', QStringLiteral("99999999999999999999\rtoo big"), 0, QStringLiteral("Remote Procedure Call"),
+         QStringLiteral("too big")},
+        {"empty number", 'R', QStringLiteral("\rno number"), 0, QStringLiteral("Remote Procedure Call"),
+         QStringLiteral("no number")},
+        {"empty reply", 'R', QString(), 0, QStringLiteral("Remote Procedure Call"), QString()},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

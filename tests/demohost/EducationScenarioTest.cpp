@@ -153,8 +153,9 @@ TEST_F(EducationScenarioTest, ALearningHealthFactorIsAddedEditedAndDeletedThroug
         auto *factors = child<zv::grid::Grid>(&hf, "fgHF");
         ASSERT_GT(factors->rows(), 3);
         factors->setFocus();
-        // The list starts on the first category, closed.
-        EXPECT_EQ(factors->textMatrix(factors->row(), 0), QStringLiteral("BARRIERS TO LEARNING"));
+        // The list starts with the focus on the first category, closed, and nothing chosen.
+        EXPECT_EQ(factors->textMatrix(factors->currentRow(), 0), QStringLiteral("BARRIERS TO LEARNING"));
+        EXPECT_EQ(factors->row(), -1);
         press(&hf, Qt::Key_Right); // opened
         press(&hf, Qt::Key_Down);  // its first factor
         EXPECT_EQ(factors->textMatrix(factors->row(), 3), QStringLiteral("BLIND"));

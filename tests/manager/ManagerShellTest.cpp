@@ -434,5 +434,18 @@ TEST_F(ManagerTest, AboutShowsTheAboutPage)
     EXPECT_EQ(main->property("helpContext").toInt(), 162);
 }
 
+// The launcher starts the utility with the host and port: Cancel on its sign-on ends the
+// program, and nothing calls that an error.
+TEST_F(ManagerTest, CancelOnTheSignOnClosesTheProgramWithoutAWord)
+{
+    prompts.onForm(QStringLiteral("frmSignon"), [](QDialog &form) {
+        QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+    });
+    start(hostArguments(), false);
+    EXPECT_TRUE(zv::testkit::waitFor([&] { return !main->isVisible(); }));
+    EXPECT_FALSE(signedOn());
+    EXPECT_EQ(prompts.messages(), QStringList());
+}
+
 } // namespace
 } // namespace zvManager::test

@@ -216,6 +216,33 @@ TEST_F(TemplateRegistryTest, RenameSavesTheNewAndThenDeletesTheOld)
     EXPECT_TRUE(templates.templateLines(kWard).isEmpty());
 }
 
+TEST_F(TemplateRegistryTest, ARenamedTemplateStaysSelectedUnderItsNewName)
+{
+    startOnPage();
+    select(kWard);
+    expectNameTyped(QStringLiteral("%ward 3"));
+    frame->btnRename->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(frame->btnRename, Qt::Key_Space);
+    ASSERT_TRUE(waitForList({kClinic, QStringLiteral("%WARD 3")}));
+    EXPECT_EQ(frame->SelectedName(), QStringLiteral("%WARD 3"));
+    EXPECT_TRUE(frame->btnRename->isEnabled());
+    // The server's change event loads the list again: the selection stays.
+    const auto loads = [&] {
+        int n = 0;
+        for (const auto &logged : server.requests())
+            n += logged.request.rpcName() == QStringLiteral("XANQMRPC GETIDX");
+        return n;
+    };
+    const int before = loads();
+    ASSERT_GE(server.postEvent(QStringLiteral("REGISTRY.TEMPLATE"), QString()), 1);
+    for (int round = 0; round < 5 && loads() == before; ++round) {
+        clock.advance(3500);
+        zv::testkit::waitFor([&] { return loads() > before; }, 2000);
+    }
+    ASSERT_GT(loads(), before);
+    EXPECT_EQ(frame->SelectedName(), QStringLiteral("%WARD 3"));
+}
+
 TEST_F(TemplateRegistryTest, DeleteAsksAndReportsAFailure)
 {
     startOnPage();

@@ -3,8 +3,10 @@
 #include "platform/grid/TabText.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -16,6 +18,9 @@
 #include "testkit/WaitFor.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 using namespace zv::grid;
 
@@ -845,7 +850,7 @@ TEST_F(GridFixture, TheUsersMovesAreAskedForFirstAndCanBeKept)
     EXPECT_EQ(asked.size(), 3);
 }
 
-TEST_F(GridFixture, TabbingInChoosesTheFirstRowAsShownAndAClickTheRowUnderTheMouse)
+TEST_F(GridFixture, TheFocusMarksACellWithoutChoosingItsRowAndTheUserChoosesByKeyOrClick)
 {
     fillColumn({"a", "b", "c"});
     QWidget window;
@@ -853,35 +858,57 @@ TEST_F(GridFixture, TabbingInChoosesTheFirstRowAsShownAndAClickTheRowUnderTheMou
     auto *before = new QLineEdit(&window);
     layout->addWidget(before);
     grid->setParent(&window);
+    // The fixture owns the grid, however the test ends.
+    const auto unparent = qScopeGuard([this] { grid->setParent(nullptr); });
     layout->addWidget(grid.get());
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    QList<int> selectedWhenMoved;
-    QObject::connect(grid.get(), &Grid::currentCellChanged, grid.get(),
-                     [&](int, int) { selectedWhenMoved << grid->selectedRows().value(0, -1); });
+    QList<int> told;
+    QObject::connect(grid.get(), &Grid::currentCellChanged, grid.get(), [&](int row, int) { told << row; });
+    const auto tabIn = [&] {
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_TRUE(grid->hasFocus());
+    };
 
-    // Commands follow the current row: the row Tab makes current is the one shown selected.
-    before->setFocus();
-    QTest::keyClick(before, Qt::Key_Tab);
-    ASSERT_TRUE(grid->hasFocus());
+    // Commands follow the chosen row: the focus alone marks the first cell and chooses nothing.
+    tabIn();
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 0)) << "the focus mark";
+    EXPECT_EQ(grid->row(), -1);
+    EXPECT_TRUE(grid->selectedRows().isEmpty());
+    EXPECT_TRUE(told.isEmpty());
+
+    // Space chooses the marked row; the arrows move and choose.
+    QTest::keyClick(grid.get(), Qt::Key_Space);
     EXPECT_EQ(grid->row(), 1);
     EXPECT_EQ(grid->selectedRows(), QList<int>({1}));
-    EXPECT_EQ(selectedWhenMoved, QList<int>({1})) << "told once, with the row selected";
     QTest::keyClick(grid.get(), Qt::Key_Down);
+    EXPECT_EQ(grid->row(), 2);
     EXPECT_EQ(grid->selectedRows(), QList<int>({2}));
+    EXPECT_EQ(told, QList<int>({1, 2})) << "told once each, with the row chosen";
 
     // A row chosen before stays chosen when the focus comes back.
-    before->setFocus();
-    QTest::keyClick(before, Qt::Key_Tab);
+    tabIn();
+    EXPECT_EQ(grid->row(), 2);
     EXPECT_EQ(grid->selectedRows(), QList<int>({2}));
 
-    // Rows selected without a current one (a reload kept them) stay so.
-    before->setFocus();
+    // From the mark, Down chooses the next row; a move that cannot go further the marked one.
+    for (const auto &[key, chosen] : {std::pair{Qt::Key_Down, 2}, std::pair{Qt::Key_Up, 1}}) {
+        grid->setRow(-1);
+        tabIn();
+        ASSERT_EQ(grid->row(), -1);
+        QTest::keyClick(grid.get(), key);
+        EXPECT_EQ(grid->row(), chosen);
+        EXPECT_EQ(grid->selectedRows(), QList<int>({chosen}));
+    }
+
+    // Rows selected without a current one (a reload kept them) stay so, and take the mark.
     grid->setRow(0);
     grid->setRowSelected(3, true);
-    QTest::keyClick(before, Qt::Key_Tab);
+    tabIn();
     EXPECT_EQ(grid->selectedRows(), QList<int>({3}));
+    EXPECT_EQ(grid->row(), 3);
 
     // A click into the unfocused grid chooses the row under the mouse alone.
     grid->setRow(0);
@@ -889,7 +916,103 @@ TEST_F(GridFixture, TabbingInChoosesTheFirstRowAsShownAndAClickTheRowUnderTheMou
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(3, 0));
     EXPECT_TRUE(grid->hasFocus());
     EXPECT_EQ(grid->selectedRows(), QList<int>({3}));
-    grid->setParent(nullptr);
+    EXPECT_EQ(grid->row(), 3);
+}
+
+TEST_F(GridFixture, TheFocusComingBackAfterADialogChoosesNoRow)
+{
+    fillColumn({"a", "b", "c"});
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(new QLineEdit(&window));
+    grid->setParent(&window);
+    const auto unparent = qScopeGuard([this] { grid->setParent(nullptr); });
+    layout->addWidget(grid.get());
+    window.show();
+    const auto activate = [](QWidget &w) {
+        QApplication::setActiveWindow(&w);
+        return QTest::qWaitForWindowActive(&w);
+    };
+    ASSERT_TRUE(activate(window));
+    struct Row
+    {
+        const char *name;
+        std::function<void()> behindTheDialog;
+    } rows[] = {
+        {"nothing changed", [] {}},
+        {"the rows loaded again", [&] {
+             grid->setRows(1);
+             grid->addRow({QStringLiteral("x"), QStringLiteral("0")});
+             grid->addRow({QStringLiteral("y"), QStringLiteral("1")});
+         }},
+        {"the rows loaded again with redraw off", [&] {
+             grid->setRedraw(false);
+             grid->setRows(1);
+             grid->addRow({QStringLiteral("x"), QStringLiteral("0")});
+             grid->setRedraw(true);
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        grid->setRow(-1);
+        grid->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(grid->hasFocus());
+        QDialog dialog(&window);
+        dialog.show();
+        ASSERT_TRUE(activate(dialog));
+        row.behindTheDialog();
+        dialog.close();
+        ASSERT_TRUE(activate(window));
+        EXPECT_TRUE(grid->hasFocus());
+        EXPECT_EQ(grid->row(), -1);
+        EXPECT_TRUE(grid->selectedRows().isEmpty());
+    }
+}
+
+TEST_F(GridFixture, RowsLoadedAgainUnderTheFocusGetTheFocusMarkBackAndNoRowChosen)
+{
+    fillColumn({"a", "b", "c"});
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    grid->setParent(&window);
+    const auto unparent = qScopeGuard([this] { grid->setParent(nullptr); });
+    layout->addWidget(grid.get());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    grid->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(grid->hasFocus());
+    grid->setRow(2);
+    QList<int> told;
+    QObject::connect(grid.get(), &Grid::currentCellChanged, grid.get(), [&](int row, int) { told << row; });
+
+    // The first row is hidden: the mark goes to the first row shown.
+    grid->setRedraw(false);
+    grid->setRows(1);
+    for (const char *text : {"x", "y", "z"})
+        grid->addRow({QString::fromLatin1(text), QString()});
+    grid->setRowHidden(1, true);
+    grid->setRedraw(true);
+    EXPECT_TRUE(zv::testkit::waitFor([&] { return grid->currentIndex().isValid(); }));
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 0));
+    EXPECT_EQ(grid->row(), -1);
+    EXPECT_TRUE(grid->selectedRows().isEmpty());
+    EXPECT_EQ(told, QList<int>({-1})) << "the chosen row is gone; the mark is no choice";
+    QTest::keyClick(grid.get(), Qt::Key_Space);
+    EXPECT_EQ(grid->row(), 2);
+
+    // Cleared and filled while it has the focus, as a server's event does.
+    grid->setRows(1);
+    grid->addRow({QStringLiteral("w"), QString()});
+    EXPECT_TRUE(zv::testkit::waitFor([&] { return grid->currentIndex().isValid(); }));
+    EXPECT_EQ(grid->row(), -1);
+
+    // Without the focus nothing is marked.
+    grid->clearFocus();
+    grid->setRows(1);
+    grid->addRow({QStringLiteral("v"), QString()});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(grid->currentIndex().isValid());
 }
 
 TEST_F(GridFixture, SpaceOnACheckCellReportsAClickWhereAsked)

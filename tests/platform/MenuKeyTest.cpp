@@ -1,6 +1,7 @@
 #include "platform/ui/MenuKey.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -59,4 +60,35 @@ TEST_F(MenuKey, ShiftF10AsksTheFocusWidgetForItsMenu)
     for (Qt::KeyboardModifiers held : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)})
         QTest::keyClick(list, Qt::Key_F10, held);
     EXPECT_EQ(requests.size(), 2);
+}
+
+// A view's request comes at its current item, the point in its viewport as a click gives it.
+TEST_F(MenuKey, ShiftF10AsksAViewAtItsCurrentItem)
+{
+    zv::ui::installMenuKey(qApp);
+    list->setFocus();
+    list->setCurrentRow(1);
+    QPoint at;
+    QPoint globalAt;
+    struct Spy : QObject
+    {
+        QPoint *at;
+        QPoint *globalAt;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::ContextMenu) {
+                *at = static_cast<QContextMenuEvent *>(event)->pos();
+                *globalAt = static_cast<QContextMenuEvent *>(event)->globalPos();
+            }
+            return false;
+        }
+    } spy;
+    spy.at = &at;
+    spy.globalAt = &globalAt;
+    list->installEventFilter(&spy);
+    QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+    list->removeEventFilter(&spy);
+    const QRect item = list->visualItemRect(list->item(1));
+    EXPECT_EQ(at, item.center());
+    EXPECT_EQ(globalAt, list->viewport()->mapToGlobal(item.center()));
 }

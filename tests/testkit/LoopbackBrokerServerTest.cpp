@@ -3,10 +3,14 @@
 #include "RawBrokerClient.h"
 #include "testkit/WaitFor.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <mutex>
+#include <vector>
 
 using namespace zv::testkit;
 using raw::Ending;
@@ -384,6 +388,61 @@ TEST_F(LoopbackServer, RefusedConnectionsComeBackOnTheSamePort)
     Socket s = Socket::connectTo(port);
     ASSERT_TRUE(s.isOpen());
     EXPECT_EQ(raw::split(s.request(1, raw::payload('P', {}))).sequence, 1);
+}
+
+TEST_F(LoopbackServer, WhileRefusingThePortStaysTheServers)
+{
+    const quint16 port = server.port();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        server.setRefuseConnections(true);
+        // Another program binding the port now (as a test binding port 0 may be given it) fails.
+        const int other = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(port);
+        EXPECT_NE(::bind(other, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+        EXPECT_EQ(errno, EADDRINUSE);
+        ::close(other);
+        EXPECT_EQ(Socket::connectTo(port).error(), ECONNREFUSED);
+        server.setRefuseConnections(false);
+        Socket s = Socket::connectTo(port);
+        ASSERT_TRUE(s.isOpen());
+        EXPECT_EQ(raw::split(s.request(1, raw::payload('P', {}))).sequence, 1);
+    }
+}
+
+TEST_F(LoopbackServer, ConnectionsHoldNoThreadOfTheirOwnAndABurstLeavesTheNextClientServed)
+{
+    const auto threads = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Threads:"))
+                return line.mid(8).trimmed().toInt();
+        }
+        return -1;
+    };
+    const int before = threads();
+    ASSERT_GT(before, 0);
+    std::vector<Socket> burst;
+    burst.reserve(200);
+    for (int i = 0; i < 200; ++i) {
+        burst.push_back(Socket::connectTo(server.port()));
+        ASSERT_TRUE(burst.back().isOpen());
+    }
+    ASSERT_TRUE(waitFor([&] { return server.openConnections() == 200; }));
+    // Connections waiting for their next request are watched by the workers, not held by them.
+    EXPECT_LE(threads(), before + 1);
+    burst.clear();
+    Socket next = Socket::connectTo(server.port());
+    ASSERT_TRUE(next.isOpen());
+    EXPECT_EQ(raw::split(next.request(1, raw::payload('P', {}))).sequence, 1);
+    EXPECT_TRUE(waitFor([&] { return server.openConnections() == 1; }));
+    // Workers started while the burst ended go again once they are idle.
+    EXPECT_TRUE(waitFor([&] { return threads() <= before; }));
 }
 
 TEST_F(LoopbackServer, CloseAllConnectionsResetsThemOrClosesThemCleanly)

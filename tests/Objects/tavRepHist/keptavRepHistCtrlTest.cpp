@@ -1,5 +1,6 @@
 #include "RepHistFixture.h"
 
+#include "../FocusChoosesNoRow.h"
 #include "../PressEveryCommand.h"
 
 #include "Objects/tavRepHist/RepHistClassIds.h"
@@ -612,4 +613,14 @@ TEST_F(PersonalHealthSiteEnd, NothingGoesOnBehindTheFirstQuestionOfAnEndedContro
             visit.on(name, handler);
         prompts.clearShown();
     }
+}
+
+TEST_F(PersonalHealthControl, TheFocusAPatientChangeOrAClosingDialogChooseNoRow)
+{
+    fillEveryKind();
+    Ctrl &c = makeControl();
+    int dfn = 42;
+    expectFocusChoosesNoRow(
+        *c.fgData, [&] { host.changePatient(dfn = 85 - dfn, QStringLiteral("OTHER,PATIENT")); },
+        [&] { return !c.cmd[1]->isEnabled() && !c.cmd[2]->isEnabled() && !c.mnuCmd[1]->isEnabled(); });
 }

@@ -3,6 +3,7 @@
 #include "../ContextChanges.h"
 #include "../ControlLibrary.h"
 #include "../FailingStep.h"
+#include "../FocusChoosesNoRow.h"
 #include "../LetGoBehindADoor.h"
 #include "../PressEveryCommand.h"
 
@@ -404,4 +405,13 @@ TEST_F(SkinTestControl, LetGoBehindACommandsFirstQuestionItStopsQuietly)
         ExpectQuietWhenLetGoBehindADoor(c.site, session(), prompts, command.door,
                                         [&] { ClickEnabled(c.widget, command.button); });
     }
+}
+
+TEST_F(SkinTestControl, TheFocusAPatientChangeOrAClosingDialogChooseNoRow)
+{
+    keptavSK &c = makeControl();
+    int dfn = 7;
+    expectFocusChoosesNoRow(
+        *c.fgData, [&] { host.changePatient(dfn = 15 - dfn, QStringLiteral("OTHER,PATIENT")); },
+        [&] { return !c.cmd[1]->isEnabled() && !c.cmd[2]->isEnabled() && !c.mnuVisitDetail->isEnabled(); });
 }

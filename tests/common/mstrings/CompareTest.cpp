@@ -75,6 +75,14 @@ TEST(Compare, MCompareFollowsMCollation)
         {"first difference past eight characters", u"\"ABCDEFGHIJ\""_s, u"\"ABCDEFGHIK\""_s, -1},
         {"longer value after a common prefix", u"\"SMITH,JOHNATHAN\""_s, u"\"SMITH,JOHN\",1"_s, 1},
         {"both empty", u""_s, u""_s, 0},
+        // A point may begin a canonic number: .5 is a number, ./x a string after it.
+        {"point begins a number", u".5"_s, u"./x"_s, -1},
+        {"point begins a quoted number", u"\".5\""_s, u"\"./x\""_s, -1},
+        {"minus point begins a number", u"-.5"_s, u"-./x"_s, -1},
+        // A quoted value that ends where the other goes on comes first, whatever character follows.
+        {"a quoted value ends before a longer one", u"\"a!\""_s, u"\"a\""_s, 1},
+        {"a quoted value ends before a longer one, then a list", u"\"a!\",1"_s, u"\"a\",2"_s, 1},
+        {"an unquoted value ends before a longer one", u"a!"_s, u"a"_s, 1},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

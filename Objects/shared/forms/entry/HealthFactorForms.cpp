@@ -82,7 +82,8 @@ bool selectHealthFactorType(zv::grid::Grid &Grid, const QString &Name)
 
 bool toggleHealthFactorCategory(zv::grid::Grid &Grid, int Key)
 {
-    const int row = Grid.row();
+    // Opening a category moves about the list: it acts on the row the focus is on, chosen or not.
+    const int row = Grid.currentRow();
     if (row <= 0 || !Grid.isNode(row) || (Key != Qt::Key_Left && Key != Qt::Key_Right && Key != Qt::Key_Space))
         return false;
     Grid.toggleNode(row);
