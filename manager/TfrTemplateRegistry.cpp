@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -176,6 +177,9 @@ void TfrTemplateRegistry::reloadList(const QString &select)
 {
     const zv::ui::BusyCursor busy;
     const QString selected = select.isEmpty() ? SelectedName() : select;
+    // Emptying the list disables the buttons for a moment; the one the user was on keeps the
+    // focus (the window's, as the rename question may have left it inactive just now).
+    const QPointer<QWidget> focused = window()->focusWidget();
     QStringList reply;
     m_context.shared.SharedListCall(QStringLiteral("XANQMRPC GETIDX"), {QStringLiteral("19930.3"), 1}, reply);
     lboxTemplates->clear();
@@ -189,6 +193,8 @@ void TfrTemplateRegistry::reloadList(const QString &select)
             lboxTemplates->setCurrentItem(found.first());
     }
     updateButtons();
+    if (focused && focused->isEnabled() && isAncestorOf(focused) && window()->focusWidget() != focused)
+        focused->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrTemplateRegistry::updateButtons()

@@ -226,6 +226,8 @@ TEST_F(TemplateRegistryTest, ARenamedTemplateStaysSelectedUnderItsNewName)
     ASSERT_TRUE(waitForList({kClinic, QStringLiteral("%WARD 3")}));
     EXPECT_EQ(frame->SelectedName(), QStringLiteral("%WARD 3"));
     EXPECT_TRUE(frame->btnRename->isEnabled());
+    // The window's focus stays on the button the user pressed (the reload disabled it a moment).
+    EXPECT_EQ(main->focusWidget(), frame->btnRename);
     // The server's change event loads the list again: the selection stays.
     const auto loads = [&] {
         int n = 0;
