@@ -209,6 +209,7 @@ struct LoopbackBrokerServer::Private
     int nextAsyncHandle = 1;
 
     std::vector<LoggedRequest> log;
+    std::atomic<int> replyWrites{0}; // writes of reply bytes since the log was cleared
     int protocolErrors = 0;
     QStringList violations;
     int accepted = 0;
@@ -786,9 +787,11 @@ void LoopbackBrokerServer::Private::handleFrame(Io &io, const BrokerRequest &req
                 if (i > 0)
                     std::this_thread::sleep_for(kByteGap);
                 ok = io.writeAll(chunk.sliced(i, 1));
+                ++replyWrites;
             }
         } else if (!chunk.isEmpty()) {
             ok = io.writeAll(chunk);
+            ++replyWrites;
         }
         if (budget == 0)
             break;
@@ -1218,6 +1221,12 @@ void LoopbackBrokerServer::clearLog()
 {
     std::lock_guard lock(d->mutex);
     d->log.clear();
+    d->replyWrites = 0;
+}
+
+int LoopbackBrokerServer::replyWrites() const
+{
+    return d->replyWrites;
 }
 
 int LoopbackBrokerServer::protocolErrors() const

@@ -254,6 +254,8 @@ public:
     int requestCount() const;
     int requestCount(char type) const;
     void clearLog();
+    // Writes of reply bytes since clearLog(): a client's reads can join writes that came apart.
+    int replyWrites() const;
     int protocolErrors() const;
     QStringList violations() const; // e.g. a second request arriving before the reply
     void clearViolations();

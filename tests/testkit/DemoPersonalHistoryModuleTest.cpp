@@ -208,9 +208,9 @@ TEST_F(DemoPersonalHistoryModuleTest, EveryPoundAndOuncePairInRangeIsListedAsTyp
         }
     }
     // Just outside the range either way.
-    for (const QByteArray weight : {QByteArray("1 15"), QByteArray("22 1")}) {
-        SCOPED_TRACE(weight.constData());
-        EXPECT_TRUE(text("TAVBMSR SET", "7^" + weight + "^^^^^").startsWith("-1^"));
+    for (const char *weight : {"1 15", "22 1"}) {
+        SCOPED_TRACE(weight);
+        EXPECT_TRUE(text("TAVBMSR SET", QByteArray("7^") + weight + "^^^^^").startsWith("-1^"));
     }
 }
 

@@ -322,7 +322,10 @@ TEST_F(LoopbackServer, FaultsShapeTheReply)
         EXPECT_EQ(calls, row.handled ? 1 : 0);
         EXPECT_EQ(server.requestCount(), row.handled ? 1 : 0);
         if (row.fault.byteByByte) {
-            EXPECT_GT(s.reads(), 1);
+            // The client's reads may join bytes the server wrote apart; the server's writes tell
+            // (the previous row's last write may still be counted).
+            EXPECT_TRUE(waitFor([&] { return server.replyWrites() >= row.expected.size(); }))
+                << server.replyWrites() << " writes";
         }
         if (row.ending == Ending::Open) {
             EXPECT_EQ(raw::split(s.request(6, raw::rpcPayload("F"))).data, "hi") << "the next call is normal";
