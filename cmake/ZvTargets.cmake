@@ -153,3 +153,23 @@ function(zv_add_precompiled_header name header)
   target_precompile_headers(${name} PRIVATE ${header})
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
 endfunction()
+
+# zv_moc_project_includes(<folder>): every target under <folder> runs moc through
+# MocProjectIncludes.sh.in, which gives moc this project's include folders only (see there).
+function(zv_moc_project_includes folder)
+  set(wrapper ${CMAKE_BINARY_DIR}/MocProjectIncludes.sh)
+  get_target_property(ZV_QT_MOC Qt6::moc LOCATION)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/MocProjectIncludes.sh.in ${wrapper} @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc)
+      set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${wrapper})
+    endif()
+  endforeach()
+  get_property(folders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${folders})
+    zv_moc_project_includes(${sub})
+  endforeach()
+endfunction()
