@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(
-  build-essential cmake ninja-build pkgconf ccache clang clang-tools-14 libclang-rt-14-dev libfuzzer-14-dev
+  build-essential cmake ninja-build pkgconf ccache clang lld clang-tools-14 libclang-rt-14-dev libfuzzer-14-dev
   qt6-base-dev libgl-dev
   qt6-webengine-dev libqt6webenginecore6-bin
   libgtest-dev libgmock-dev libbenchmark-dev
