@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QFileSystemModel>
 #include <QLabel>
@@ -392,6 +393,8 @@ TEST_F(ImageCapture, DeletingAfterTheImportTakesOnlyTheFileThatWasFiled)
     const QByteArray scan = samples::jpeg(320, 240);
     const QByteArray other = samples::jpeg(200, 100);
     const QByteArray edited = samples::jpeg(90, 90);
+    QByteArray retouched = scan; // one byte other: only its hash tells it from the file added
+    retouched[retouched.size() / 2] = char(retouched.at(retouched.size() / 2) ^ 0x5A);
     const QString told = QStringLiteral("The images were saved; these files were not deleted from this computer:\r\n\r\n");
     const struct
     {
@@ -409,6 +412,16 @@ TEST_F(ImageCapture, DeletingAfterTheImportTakesOnlyTheFileThatWasFiled)
         {"changed after it was added", {},
          [&](const QString &folder) { zv::testkit::writeFile(folder + QStringLiteral("/scan.jpg"), edited); },
          {}, {{"scan.jpg", edited}, {"other.jpg", other}}, QStringLiteral("scan.jpg (it changed after it was added)")},
+        {"changed in place, its size and time kept", {},
+         [&](const QString &folder) {
+             const QString path = folder + QStringLiteral("/scan.jpg");
+             const QDateTime added = QFileInfo(path).lastModified();
+             zv::testkit::writeFile(path, retouched);
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.setFileTime(added, QFileDevice::FileModificationTime));
+         },
+         {}, {{"scan.jpg", retouched}, {"other.jpg", other}}, QStringLiteral("scan.jpg (it changed after it was added)")},
         {"moved behind the pane's back", {},
          [](const QString &folder) { QFile::rename(folder + QStringLiteral("/scan.jpg"), folder + QStringLiteral("/moved.jpg")); },
          {}, {{"moved.jpg", scan}, {"other.jpg", other}}, QStringLiteral("scan.jpg (it is no longer there)")},
