@@ -266,19 +266,27 @@ void tavPatEd::Delete()
     try {
         const KeptContext kept(this);
         const QString vped = cell(ColVpedIen);
-        const QString reply = RunRPC(QStringLiteral("TAVVPED PRIPRV"), vped);
-        const QString primary = GetPiece(reply, caret, 1);
-        const QString primaryName = GetPiece(reply, caret, 2);
-        const QString user = QString::number(HostUser ? HostUser->Handle() : 0);
+        const QString topic = cell(ColTopic);
         const QString educator = cell(ColPrvIen);
-        if (!educator.isEmpty() && educator != user && primary != user) {
+        const QString educatorName = cell(ColProvider);
+        const RpcReply primary = RunRPCReply(QStringLiteral("TAVVPED PRIPRV"), vped);
+        // A failed call's box is a door.
+        if (kept.ownerGone())
+            return;
+        const QString user = QString::number(HostUser ? HostUser->Handle() : 0);
+        if (!educator.isEmpty() && educator != user && GetPiece(primary.text, caret, 1) != user) {
+            // Without the visit's primary provider the rule cannot allow it; the box of the
+            // failed call or of the server's refusal said why, and one naming no provider
+            // would mislead.
+            if (primary.failed || CheckRPCError(primary.text, QString()))
+                return;
             ErrorBox(QStringLiteral("To delete the education event, you must either be the person that entered it or be "
                                     "designated as the primary provider for the visit.\r\nPrimary Provider: ")
-                         + primaryName + QStringLiteral("\r\nEducator: ") + cell(ColProvider),
+                         + GetPiece(primary.text, caret, 2) + QStringLiteral("\r\nEducator: ") + educatorName,
                      QStringLiteral("Cannot Delete"));
             return;
         }
-        if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the ") + cell(ColTopic) + QStringLiteral(" education event?"),
+        if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the ") + topic + QStringLiteral(" education event?"),
                         QStringLiteral("Remove Patient Education?")))
             return;
         // The event confirmed, of the patient it was asked for, found again by its number:
@@ -287,8 +295,15 @@ void tavPatEd::Delete()
             || fgData->findRowData(vped, 1) <= 0)
             return;
         const RpcReply deleted = RunRPCReply(QStringLiteral("TAVVPED DEL"), vped);
+        // No reply is no removal: the event may still be there.
+        if (deleted.failed) {
+            if (!kept.ownerGone())
+                ErrorBox(QStringLiteral("The ") + topic + QStringLiteral(" education event was not deleted. Please try again."),
+                         QStringLiteral("Education Not Deleted"));
+            return;
+        }
         // Only a delete the server confirmed changes the list.
-        if (!deleted.failed && !CheckRPCError(deleted.text, QString()))
+        if (!CheckRPCError(deleted.text, QString()))
             LoadEd();
     } catch (...) {
         ReportError(tavPatEdModule, QStringLiteral("mnuCmd_Click"));

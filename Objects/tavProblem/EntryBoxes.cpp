@@ -124,12 +124,22 @@ void limitPlainText(QPlainTextEdit *Box, int Max, QLabel *Count)
             count(0);
             return;
         }
-        const int pos = std::min(Box->textCursor().position(), Max);
-        Box->setPlainText(text.left(Max));
+        // What did not fit is the end of what was just typed or pasted, which ends at the
+        // cursor: the text around it stays as it was.
+        const qsizetype over = text.size() - Max;
         QTextCursor cursor = Box->textCursor();
-        cursor.setPosition(pos);
+        const int end = cursor.position();
+        if (end >= over) {
+            cursor.setPosition(int(end - over));
+            cursor.setPosition(end, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        } else {
+            Box->setPlainText(text.left(Max));
+            cursor = Box->textCursor();
+            cursor.setPosition(std::min(end, Max));
+        }
         Box->setTextCursor(cursor);
-        count(text.size() - Max);
+        count(over);
     });
     Box->installEventFilter(new VisibleWith(Box, Count));
 }

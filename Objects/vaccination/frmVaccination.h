@@ -47,6 +47,8 @@ public:
     QString locationTag() const;
     // The last Execute ended because the host took another patient or visit, and said so.
     bool contextLost() const { return m_contextLost; }
+    // The type chosen: 0 current, 1 historical, 2 refusal; -1 none.
+    int GetEventType() const;
 
     QString m_sVisitIEN;
     QString m_sImmIEN;
@@ -111,7 +113,6 @@ private:
     void ResetImm();
     void LoadVaccination();
     bool ImmLookup(bool NoAutoReturn);
-    int GetEventType() const;
     void UpdateOK();
     void setDefaultButton(QPushButton *Button);
     void selectType(int Index);

@@ -6,14 +6,19 @@
 #include "DemoScenario.h"
 
 #include "Objects/tavIcdPickList/IcdPickListClassIds.h"
+#include "Objects/tavIcdPickList/frmChoosePov.h"
 #include "Objects/tavIcdPickList/frmManageICD.h"
+#include "Objects/tavProblem/ProblemClassIds.h"
+#include "Objects/tavProblem/ProblemRecord.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageFlags.h"
 
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 
 namespace {
@@ -66,6 +71,66 @@ TEST_F(IcdPickListScenarioTest, AnItemCheckedAndOneClearedComeBackByTheVisitsEve
     hypertension->setCheckState(Qt::Unchecked);
     EXPECT_EQ(demo.diagnoses().diagnoses(456).size(), 3);
     EXPECT_EQ(entry(items, QStringLiteral("Hypertension"))->checkState(), Qt::Unchecked);
+}
+
+// The visit holds the demo's hypertension; the problem list's Set as Today's POV adds a second
+// one of its code after asking, and says what it added. Clearing the pick list's Hypertension
+// then asks which of the two goes, naming their narratives, removes the one chosen, and the
+// item stays checked for the one left.
+TEST_F(IcdPickListScenarioTest, ClearingAnItemTheVisitHoldsTwiceRemovesTheDiagnosisChosen)
+{
+    QWidget *problems = open(KepTavProblem::tavProblemProgId());
+    ASSERT_TRUE(problems);
+    auto *grid = child<zv::grid::Grid>(problems, "fgData");
+    ASSERT_TRUE(grid);
+    const int essential = grid->findRow(QStringLiteral("ESSENTIAL HYPERTENSION"), KepTavProblem::colNarrative);
+    ASSERT_GT(essential, 0);
+    grid->setFocus();
+    grid->selectNone();
+    grid->setRowSelected(essential, true);
+    prompts.answer(zv::ui::IDYES, QStringLiteral("401.9 - HYPERTENSION, WELL CONTROLLED is already a diagnosis of this visit. Add it again?"),
+                   QStringLiteral("Diagnosis Already on the Visit"));
+    ASSERT_TRUE(pressButton(problems, Qt::Key_S));
+    const auto hypertensions = [&] {
+        QStringList out;
+        for (const auto &d : demo.diagnoses().diagnoses(456)) {
+            if (d.icdIen == 2)
+                out << d.narrative;
+        }
+        return out;
+    };
+    ASSERT_EQ(hypertensions(), (QStringList{"HYPERTENSION, WELL CONTROLLED", "ESSENTIAL HYPERTENSION"}));
+    EXPECT_TRUE(window->statusBar()->currentMessage().startsWith(QStringLiteral("Added to today's visit: 401.9")))
+        << window->statusBar()->currentMessage().toStdString();
+
+    QWidget *control = open(KepTavIcdPickList::ids::IcdPickListProgId());
+    ASSERT_TRUE(control);
+    auto *items = child<QListWidget>(control, "lstItems");
+    ASSERT_TRUE(items);
+    QListWidgetItem *hypertension = entry(items, QStringLiteral("Hypertension"));
+    ASSERT_TRUE(hypertension);
+    ASSERT_EQ(hypertension->checkState(), Qt::Checked);
+    QStringList offered;
+    QString asked;
+    prompts.onForm(QStringLiteral("frmChoosePov"), [&](QDialog &form) {
+        auto &choose = static_cast<KepTavIcdPickList::frmChoosePov &>(form);
+        asked = choose.lblPrompt->text();
+        for (int i = 0; i < choose.lstPov->count(); ++i)
+            offered << choose.lstPov->item(i)->text().section(QStringLiteral("  ("), 0, 0);
+        // The one just added, from the keyboard.
+        choose.lstPov->setFocus();
+        QTest::keyClick(choose.lstPov, Qt::Key_End);
+        QTest::keyClick(choose.lstPov, Qt::Key_Return);
+    });
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Are you sure you want to delete the purpose of visit?"), QStringLiteral("Remove POV?"));
+    items->setFocus();
+    items->setCurrentItem(hypertension);
+    QTest::keyClick(items, Qt::Key_Space);
+    EXPECT_EQ(asked, QStringLiteral("The visit holds 2 diagnoses of 401.9. Which one is to be removed?"));
+    EXPECT_EQ(offered, (QStringList{"HYPERTENSION, WELL CONTROLLED", "ESSENTIAL HYPERTENSION"}));
+    EXPECT_EQ(hypertensions(), QStringList{"HYPERTENSION, WELL CONTROLLED"}) << "the older one, with its modifier, stays";
+    ASSERT_TRUE(entry(items, QStringLiteral("Hypertension")));
+    EXPECT_EQ(entry(items, QStringLiteral("Hypertension"))->checkState(), Qt::Checked) << "one is left";
 }
 
 TEST_F(IcdPickListScenarioTest, TheManagerAddsRenamesAndDeletesItemsOfTheList)

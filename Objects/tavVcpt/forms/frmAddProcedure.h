@@ -29,6 +29,10 @@ namespace modShared {
 class LookupBox;
 } // namespace modShared
 
+namespace zvVaccination {
+class frmVaccination;
+} // namespace zvVaccination
+
 namespace KepTavVCPT {
 
 // "Add Procedure for Current Visit": one service of the active visit in one of three code
@@ -162,6 +166,9 @@ private:
     // new one when it filed none). A failed step leaves the form open; Save then sends only
     // what did not go through.
     void completeVaccineService();
+    // What was recorded when it is no vaccination of Vaccine given at this visit (a refusal, a
+    // historical one, another vaccine), "" when it is.
+    static QString notGivenHere(const zvVaccination::frmVaccination &Vaccination, const QString &Vaccine);
     // The code the user chose, to name it in a message.
     QString serviceName() const;
     // What stands when the save stops for another patient or visit.

@@ -265,18 +265,31 @@ bool frmAddProcedure::vaccineGoesOn()
         return false;
     }
     bool recorded = false;
+    QString notHere; // why what was recorded is no service of this code at this visit
     {
         QPointer<zvVaccination::frmVaccination> vaccination =
             new zvVaccination::frmVaccination(zvVaccination::frmVaccination::FormVariant::Older, this);
         const auto unload = qScopeGuard([&vaccination] { delete vaccination.data(); });
+        const QString vaccine = GetPiece(check.text, caret, 1);
         vaccination->m_sVisitIEN.clear();
         vaccination->m_sVIMMIEN.clear();
-        vaccination->m_sImmIEN = GetPiece(check.text, caret, 1);
+        vaccination->m_sImmIEN = vaccine;
         vaccination->m_sImmName = GetPiece(check.text, caret, 2);
         recorded = vaccination->Execute() && vaccination && !vaccination->contextLost();
+        if (recorded)
+            notHere = notGivenHere(*vaccination, vaccine);
     }
     m_bOK = recorded;
     if (!recorded || m_kept.ownerGone()) {
+        if (!m_kept.ownerGone())
+            accept();
+        return false;
+    }
+    // A refusal, a vaccination given elsewhere or one of another vaccine bills nothing here:
+    // the form's entries have no service to go on.
+    if (!notHere.isEmpty()) {
+        InfoBox(notHere + QStringLiteral(", so ") + serviceName() + QStringLiteral(" was not added to the visit's services."),
+                QStringLiteral("Immunization Recorded"));
         if (!m_kept.ownerGone())
             accept();
         return false;
@@ -367,6 +380,21 @@ void frmAddProcedure::completeVaccineService()
     m_sCPTien = cptTag();
     m_bOK = true;
     accept();
+}
+
+QString frmAddProcedure::notGivenHere(const zvVaccination::frmVaccination &Vaccination, const QString &Vaccine)
+{
+    switch (Vaccination.GetEventType()) {
+    case 0:
+        break;
+    case 2:
+        return QStringLiteral("A refusal of ") + Vaccination.m_sImmName + QStringLiteral(" was recorded");
+    default:
+        return QStringLiteral("A historical immunization of ") + Vaccination.m_sImmName + QStringLiteral(" was recorded");
+    }
+    if (Vaccination.m_sImmIEN != Vaccine)
+        return QStringLiteral("An immunization of ") + Vaccination.m_sImmName + QStringLiteral(", another vaccine, was recorded");
+    return {};
 }
 
 QString frmAddProcedure::notSaved() const

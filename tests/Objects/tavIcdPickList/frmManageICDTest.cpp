@@ -394,7 +394,9 @@ TEST_F(IcdManager, AnImportRowRefusedAsksWhetherToGoOn)
     prompts.answer(ui::IDYES, QStringLiteral("Do you wish to continue importing?"), QStringLiteral("Continue?"));
     prompts.answer(ui::IDOK, QStringLiteral("Inactive code"), QStringLiteral("Error"));
     prompts.answer(ui::IDNO, QStringLiteral("Do you wish to continue importing?"), QStringLiteral("Continue?"));
-    prompts.answer(ui::IDOK, QStringLiteral("were imported."), QStringLiteral("Items Imported"));
+    // Two refused and the last not sent: the end says how many went.
+    prompts.answer(ui::IDOK, QStringLiteral("1 of the 4 items in file '") + file + QStringLiteral("' were imported;"),
+                   QStringLiteral("Items Not All Imported"));
     frmManageICD form;
     form.m_iDefaultCat = 5;
     run(form, [&](QDialog &dialog) {

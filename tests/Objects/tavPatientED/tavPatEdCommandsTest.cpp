@@ -274,7 +274,9 @@ TEST_F(PatientEducationCommands, DeleteIsForTheEducatorOrThePrimaryProvider)
     c.mnuCmd_Click(2);
     EXPECT_TRUE(argumentsOf("TAVVPED DEL").isEmpty());
     session().reply(QStringLiteral("TAVVPED DEL"), com::Variant(QStringLiteral("101")), FakeReply::failure("link down"));
-    prompts.answer(ui::IDYES).answer(ui::IDOK, QStringLiteral("Error in remote procedure call: TAVVPED DEL"));
+    prompts.answer(ui::IDYES)
+        .answer(ui::IDOK, QStringLiteral("Error in remote procedure call: TAVVPED DEL"))
+        .answer(ui::IDOK, QStringLiteral("was not deleted. Please try again."), QStringLiteral("Education Not Deleted"));
     c.mnuCmd_Click(2);
     EXPECT_EQ(loads(), 1);
     replyText("TAVVPED DEL", QStringLiteral("101"), QStringLiteral("1"));
@@ -742,7 +744,8 @@ TEST_F(PatientEducationCommands, AQuickSaveRefusedPartWayStoresEachTopicOnceOver
 }
 
 // Delete asks the server for the visit's primary provider, then deletes. A failed or refused
-// step deletes nothing and keeps the list, and a delete made again sends the one removal.
+// step deletes nothing and keeps the list, the user hears what stands (never an ownership box
+// naming no primary provider), and a delete made again sends the one removal.
 TEST_F(PatientEducationCommands, ADeleteFailingAtEitherStepKeepsTheEventAndARetrySendsOneRemoval)
 {
     for (const SaveRefusal &refusal : SaveRefusals) {
@@ -753,28 +756,35 @@ TEST_F(PatientEducationCommands, ADeleteFailingAtEitherStepKeepsTheEventAndARetr
             if (refusal.failedCall)
                 prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: ") + QLatin1String(rpc),
                                QStringLiteral("System Error"));
-            else if (QByteArray(rpc) == "TAVVPED DEL")
-                prompts.answer(ui::IDOK, QStringLiteral("Event locked"));
+            else
+                prompts.answer(ui::IDOK, QStringLiteral("Event locked"), QStringLiteral("Error"));
         };
         tavPatEd &c = makeControl();
         session().clearCalls();
+        prompts.clearShown();
 
-        // Unread, the primary provider is nobody: another educator's event is refused.
+        // Unread, the primary provider is nobody: another educator's event is not deleted, and
+        // the failure's box is all that is said.
         session().reply(QStringLiteral("TAVVPED PRIPRV"), com::Variant(QStringLiteral("102")), failing);
         expectFailure("TAVVPED PRIPRV");
-        prompts.answer(ui::IDOK, QStringLiteral("you must either be the person that entered it"), QStringLiteral("Cannot Delete"));
         c.fgData->setRow(rowOf("102"));
         c.mnuCmd_Click(2);
-        // The user's own event needs no primary provider.
+        EXPECT_EQ(prompts.messages().size(), 1);
+        // The user's own event needs no primary provider: a failed read asks all the same.
         session().reply(QStringLiteral("TAVVPED PRIPRV"), com::Variant(QStringLiteral("101")), failing);
         session().reply(QStringLiteral("TAVVPED DEL"), com::Variant(QStringLiteral("101")), failing);
-        expectFailure("TAVVPED PRIPRV");
+        if (refusal.failedCall)
+            expectFailure("TAVVPED PRIPRV");
         prompts.answer(ui::IDYES, QStringLiteral("Dm-Diet And Exercise education event?"));
         expectFailure("TAVVPED DEL");
+        if (refusal.failedCall)
+            prompts.answer(ui::IDOK, QStringLiteral("The Dm-Diet And Exercise education event was not deleted. Please try again."),
+                           QStringLiteral("Education Not Deleted"));
         c.fgData->setRow(rowOf("101"));
         c.mnuCmd_Click(2);
         EXPECT_EQ(loads(), 0) << "the list is kept";
         EXPECT_EQ(keys(), (QStringList{"103", "101", "102"}));
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
 
         replyText("TAVVPED PRIPRV", QStringLiteral("101"), QStringLiteral("15^JONES,BOB"));
         replyText("TAVVPED DEL", QStringLiteral("101"), QStringLiteral("1"));

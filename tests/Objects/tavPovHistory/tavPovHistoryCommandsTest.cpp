@@ -1,6 +1,7 @@
 #include "PovHistoryFixture.h"
 
 #include "../ContextChanges.h"
+#include "../FailingStep.h"
 #include "platform/ui/MessageFlags.h"
 #include "testkit/host/FakePrint.h"
 
@@ -178,6 +179,83 @@ TEST_F(PovHistoryFixture, AddToProblemListEachRowFailingInTurnSaysWhatStands)
         control->cmdAddPL->click();
         EXPECT_EQ(visit.countOf(QStringLiteral("TAVPROB SET")), 2) << "one call per row, none twice";
         EXPECT_EQ(session().statusText(), QString::fromLatin1(row.status));
+        control->Terminate();
+        control.reset();
+    }
+}
+
+// Set as Today's POV over two rows, each server step of the second row failing in turn: the
+// first row stays stored, the status line says what stands, and the command made again asks
+// about what the visit holds now (No kept) and sends only what did not go.
+TEST_F(PovHistoryFixture, SetAsCurrentPovOverTwoRowsEachStepFailingInTurnSaysWhatStands)
+{
+    const QString pov = QStringLiteral("TAVVPOV GET");
+    const QString save = QStringLiteral("TAVVPOV SET");
+    const QString provider = QStringLiteral("TAVVPRV SETVPRV");
+    const QString stands = QStringLiteral("The diagnosis is stored, but the visit's primary provider was not changed.");
+    const QString partial = QStringLiteral("Added to today's visit: 250.00 Diabetes. Not added: 401.9 High blood pressure.");
+    const QString both = QStringLiteral("Added to today's visit: 250.00 Diabetes; 401.9 High blood pressure.");
+    struct Case
+    {
+        const char *name;
+        FailingStep step; // each row makes one call of it: the second is the second row's
+        QStringList told;
+        QString status;
+        bool secondStored;
+    };
+    const Case cases[] = {
+        {"the visit's diagnoses, no reply", {pov, true, 2}, {pov}, partial, false},
+        {"the visit's diagnoses, error reply", {pov, false, 2}, {QStringLiteral("The visit is locked")}, partial, false},
+        {"the save, no reply", {save, true, 2}, {save}, partial, false},
+        {"the save, error reply", {save, false, 2}, {QStringLiteral("The visit is locked")}, partial, false},
+        {"the provider step, no reply", {provider, true, 2}, {provider, stands}, both, true},
+        {"the provider step, error reply", {provider, false, 2}, {QStringLiteral("The visit is locked\r\n\r\n") + stands}, both,
+         true},
+    };
+    // A save files its diagnosis on the visit, as the server does.
+    const auto filed = visit.handler(save);
+    visit.on(save, [this, filed](const FakeCall &call) {
+        const FakeReply reply = filed(call);
+        if (reply.isFailure() || reply.asText().startsWith(u'-'))
+            return reply;
+        const bool diabetes = testkit::VisitFixture::argumentText(call.params).contains(QStringLiteral("^`77^"));
+        server.diagnoses << testkit::DiagnosisAnswers::record(
+            {{1, reply.asText()},
+             {5, diabetes ? QStringLiteral("250.00") : QStringLiteral("401.9")},
+             {7, diabetes ? QStringLiteral("DIABETES MELLITUS") : QStringLiteral("HYPERTENSION NOS")},
+             {17, diabetes ? QStringLiteral("77") : QStringLiteral("88")},
+             {19, QStringLiteral("123")}});
+        return reply;
+    });
+    const QList<testkit::VisitFixture::Handler> answers{visit.handler(pov), visit.handler(save), visit.handler(provider)};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        visit.on(pov, answers[0]);
+        visit.on(save, answers[1]);
+        visit.on(provider, answers[2]);
+        c.step.install(visit);
+        answerTold(prompts, c.told);
+        visit.clearLog();
+        prompts.clearShown();
+        server.diagnoses.clear();
+        makeControl();
+        select({"61", "62"});
+        control->cmdAddPov->click();
+        EXPECT_EQ(prompts.messages().size(), c.told.size());
+        EXPECT_EQ(session().statusText(), c.status);
+        // Unread, the second row's diagnosis is not sent; none is sent twice.
+        EXPECT_EQ(visit.countOf(save), c.step.rpc == pov ? 1 : 2);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+
+        // Made again: the stored rows are asked about and kept off, the rest is sent.
+        visit.clearLog();
+        prompts.answer(ui::IDNO, QStringLiteral("250.00 - DIABETES MELLITUS is already a diagnosis of this visit. Add it again?"));
+        if (c.secondStored)
+            prompts.answer(ui::IDNO, QStringLiteral("401.9 - HYPERTENSION NOS is already a diagnosis of this visit. Add it again?"));
+        select({"61", "62"});
+        control->cmdAddPov->click();
+        EXPECT_EQ(visit.countOf(save), c.secondStored ? 0 : 1);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
         control->Terminate();
         control.reset();
     }

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextCursor>
 
 using namespace KepTavProblem;
 using zv::testkit::FakeReply;
@@ -69,6 +70,15 @@ TEST_F(ProblemFixture, TheNoteBoxesShowWhatTheyHoldAndSayWhatDidNotFit)
         EXPECT_EQ(b.count->text(), QStringLiteral("60 of 60 characters: no more fit, 15 left out"));
         b.box->textCursor().deletePreviousChar();
         EXPECT_EQ(b.count->text(), QStringLiteral("59 of 60 characters"));
+        // Put in the middle, what does not fit is the end of the paste: the note around it stays.
+        b.box->setPlainText(note75.left(50));
+        QTextCursor at = b.box->textCursor();
+        at.setPosition(10);
+        b.box->setTextCursor(at);
+        b.box->insertPlainText(QString(20, u'x'));
+        EXPECT_EQ(b.box->toPlainText(), note75.left(10) + QString(10, u'x') + note75.mid(10, 40));
+        EXPECT_EQ(b.box->textCursor().position(), 20);
+        EXPECT_EQ(b.count->text(), QStringLiteral("60 of 60 characters: no more fit, 10 left out"));
     }
     // An existing problem's notes are in the grid: no note box, no count.
     problem.txtNotes->setVisible(false);

@@ -412,11 +412,22 @@ void PickListManager::importFile(const QString &Caption, const FileReader &Read,
             return;
         // Into the pick list just made, even if the list of pick lists did not come back with it.
         const QString cat = QString::number(made);
-        if (!importLines(lines, [&](const QStringList &cells) { return Item(cat, cells); }))
+        const std::optional<qsizetype> imported = importLines(lines, [&](const QStringList &cells) { return Item(cat, cells); });
+        if (!imported)
             return;
         LoadItems();
-        if (!Imported.isEmpty())
+        if (Imported.isEmpty())
+            return;
+        // An import that stopped or lost lines on the way says so, not that the file went in.
+        const qsizetype items = lines.size() - 1;
+        if (*imported == items)
             InfoBox(Imported + fileName + QStringLiteral("' were imported."), QStringLiteral("Items Imported"));
+        else
+            WarningBox(QStringLiteral("%1 of the %2 items in file '%3' were imported; the others were refused or not sent.")
+                           .arg(*imported)
+                           .arg(items)
+                           .arg(fileName),
+                       QStringLiteral("Items Not All Imported"));
     } catch (...) {
         reportError(QStringLiteral("cmdImport_Click"));
     }
@@ -443,26 +454,32 @@ int PickListManager::addImportList(const QString &ProposedName)
     return cat;
 }
 
-bool PickListManager::importLines(const QList<QStringList> &Lines,
-                                  const std::function<QString(const QStringList &)> &Argument)
+std::optional<qsizetype> PickListManager::importLines(const QList<QStringList> &Lines,
+                                                      const std::function<QString(const QStringList &)> &Argument)
 {
     QPointer<PickListManager> self(this);
+    qsizetype imported = 0;
     for (qsizetype i = 1; i < Lines.size(); ++i) {
         QStringList cells;
         for (const QString &cell : Lines[i])
             cells << SanitizeArgumentText(cell);
         const RpcReply reply = RunRPCReply(m_kind.routine + QStringLiteral(" SETITEM"), Argument(cells));
         if (!self)
-            return false;
+            return std::nullopt;
         // Without the server the other lines cannot fare better.
         if (reply.failed)
             break;
-        if (CheckRPCError(reply.text, QString())
-            && (!m_kind.askOnRefusedImport || !ConfirmBox(QStringLiteral("Do you wish to continue importing?"), QStringLiteral("Continue?"))
-                || !self))
+        if (!CheckRPCError(reply.text, QString())) {
+            ++imported;
+            continue;
+        }
+        if (!m_kind.askOnRefusedImport || !ConfirmBox(QStringLiteral("Do you wish to continue importing?"), QStringLiteral("Continue?"))
+            || !self)
             break;
     }
-    return !self.isNull();
+    if (!self)
+        return std::nullopt;
+    return imported;
 }
 
 void PickListManager::runQuery(const std::function<frmFilter *()> &Hold, const QString &Procedure)

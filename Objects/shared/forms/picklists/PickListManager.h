@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QPushButton;
@@ -141,7 +142,7 @@ protected:
     // made; a new pick list the user names (ProposedName of the file at first); one SETITEM a
     // line after the titles, its argument made by Item from the new list and the line's cells
     // (carets and line breaks taken out). Then the items are loaded again and, with Imported,
-    // Imported + the file + "' were imported." is told.
+    // Imported + the file + "' were imported." is told, or how many were when not all.
     void importFile(const QString &Caption, const FileReader &Read, const std::function<QString(const QString &)> &ProposedName,
                     const std::function<QString(const QString &, const QStringList &)> &Item, const QString &Imported);
     // Reports the exception being handled under this manager's module.
@@ -151,7 +152,10 @@ protected:
 
 private:
     int addImportList(const QString &ProposedName);
-    bool importLines(const QList<QStringList> &Lines, const std::function<QString(const QStringList &)> &Argument);
+    // Sends the lines after the header row; how many the server took, nothing once the manager
+    // went meanwhile.
+    std::optional<qsizetype> importLines(const QList<QStringList> &Lines,
+                                         const std::function<QString(const QStringList &)> &Argument);
     void Form_Activate();
     void catChosen();
     void cmdDelete_Click();

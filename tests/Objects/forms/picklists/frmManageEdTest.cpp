@@ -242,31 +242,50 @@ TEST_F(QuickPickManager, ReplacingAnExportFileAsksFirst)
     checkReplacingAnExportFileAsksFirst(parts(form), QStringLiteral("kept.zge"));
 }
 
-TEST_F(QuickPickManager, ImportStopsAtTheFirstRefusedItemAndStripsCarets)
+// An import stops at the first item the server refuses or does not answer; the end says how
+// many of the file's items went in, not that the file was imported.
+TEST_F(QuickPickManager, ImportStopsAtTheFirstRefusedItemSaysHowManyWentAndStripsCarets)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("wound CARE.ZGE"));
-    // CR LF line ends as the old workstations wrote them; the first line is never an item.
-    writeFile(file, "1\tTITLE ROW\t9\r\n2\tDRESS^ING\t21\r\n0\tBATHING\t22\r\n5\tLAST\t23\r\n");
-    replyText("TAVEDTPR SETCAT", QStringLiteral("WOUND CARE.ZGE^^^^42^^^"), QStringLiteral("71"));
-    replyText("TAVEDTPR SETMGR", QStringLiteral("71^42^1"), QStringLiteral("1"));
-    replyText("TAVEDTPR SETITEM", QStringLiteral("71^21^DRESSING^^^2"), QStringLiteral("1"));
-    replyText("TAVEDTPR SETITEM", QStringLiteral("71^22^BATHING^^^0"), QStringLiteral("-1^Topic inactive"));
-    reply("TAVEDTPR GETITEMS", QStringLiteral("71"), {});
-    prompts.onFile({file});
-    prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &add) {
-        // A name in capitals keeps its extension.
-        EXPECT_EQ(static_cast<modShared::frmAddCategory &>(add).txtCat->text(), QStringLiteral("Wound Care.zge"));
-        click(add, "cmdOK");
-    });
-    prompts.answer(ui::IDOK, QStringLiteral("Topic inactive"), QStringLiteral("Error"));
-    prompts.answer(ui::IDOK, QStringLiteral("were imported."), QStringLiteral("Items Imported"));
-    frmManageEd form;
-    run(form, [&](QDialog &dialog) {
-        click(dialog, "cmdImport");
-        dialog.close();
-    });
-    EXPECT_EQ(argumentsOf("TAVEDTPR SETITEM"), (QStringList{"71^21^DRESSING^^^2", "71^22^BATHING^^^0"}));
+    const struct
+    {
+        const char *name;
+        zv::testkit::FakeReply reply; // of the second item
+        const char *told;
+    } rows[] = {
+        {"refused", zv::testkit::FakeReply::text(QStringLiteral("-1^Topic inactive")), "Topic inactive"},
+        {"no reply", zv::testkit::FakeReply::failure(QStringLiteral("link down")), "TAVEDTPR SETITEM"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        session().clearCalls();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("wound CARE.ZGE"));
+        // CR LF line ends as the old workstations wrote them; the first line is never an item.
+        writeFile(file, "1\tTITLE ROW\t9\r\n2\tDRESS^ING\t21\r\n0\tBATHING\t22\r\n5\tLAST\t23\r\n");
+        replyText("TAVEDTPR SETCAT", QStringLiteral("WOUND CARE.ZGE^^^^42^^^"), QStringLiteral("71"));
+        replyText("TAVEDTPR SETMGR", QStringLiteral("71^42^1"), QStringLiteral("1"));
+        replyText("TAVEDTPR SETITEM", QStringLiteral("71^21^DRESSING^^^2"), QStringLiteral("1"));
+        session().reply(QStringLiteral("TAVEDTPR SETITEM"), zv::com::Variant(QStringLiteral("71^22^BATHING^^^0")), row.reply);
+        reply("TAVEDTPR GETITEMS", QStringLiteral("71"), {});
+        prompts.onFile({file});
+        prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &add) {
+            // A name in capitals keeps its extension.
+            EXPECT_EQ(static_cast<modShared::frmAddCategory &>(add).txtCat->text(), QStringLiteral("Wound Care.zge"));
+            click(add, "cmdOK");
+        });
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told));
+        prompts.answer(ui::IDOK,
+                       QStringLiteral("1 of the 3 items in file '") + file
+                           + QStringLiteral("' were imported; the others were refused or not sent."),
+                       QStringLiteral("Items Not All Imported"));
+        frmManageEd form;
+        run(form, [&](QDialog &dialog) {
+            click(dialog, "cmdImport");
+            dialog.close();
+        });
+        EXPECT_EQ(argumentsOf("TAVEDTPR SETITEM"), (QStringList{"71^21^DRESSING^^^2", "71^22^BATHING^^^0"}));
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    }
 }
 
 TEST_F(QuickPickManager, ImportFillsTheNewPickListEvenWhenItsManagerWasNotSet)

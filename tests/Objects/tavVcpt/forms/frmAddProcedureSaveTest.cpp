@@ -2,7 +2,10 @@
 
 #include "../../FailingStep.h"
 
+#include "Objects/shared/forms/entry/HostedDate.h"
+#include "Objects/shared/forms/lookups/frmLookupImm.h"
 #include "Objects/vaccination/frmVaccination.h"
+#include "platform/grid/Grid.h"
 #include "testkit/host/ServiceAnswers.h"
 
 namespace ui = zv::ui;
@@ -559,5 +562,73 @@ TEST_F(ProcedureSave, AVaccineTheServerFiledNoServiceForIsStoredAsANewOneUnlessT
         });
         EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), 1);
         EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVCPT SET")), r.sent);
+    }
+}
+
+// The vaccination form may record something else than the code's vaccine given at this
+// visit: one given elsewhere, a refusal, or another vaccine chosen there. None of them is
+// this code's service of the visit: the form adds no service and says why.
+TEST_F(ProcedureSave, AVaccineRecordedAsHistoricalRefusedOrAnotherAddsNoServiceAndSaysWhy)
+{
+    server.vaccines.insert(QStringLiteral("90732"), QStringLiteral("2^PNEUMOCOCCAL PPSV23"));
+    const auto files = visit.handler(QStringLiteral("TAVUTL DICLKUP"));
+    visit.on(QStringLiteral("TAVUTL DICLKUP"), [files](const FakeCall &call) {
+        if (zv::testkit::VisitFixture::argumentText(call.params).startsWith(QLatin1String("9999999.14")))
+            return FakeReply::list({QStringLiteral("14^x^FLU^influenza")});
+        return files(call);
+    });
+    enum Recorded { Historical = 1, Refusal = 2, AnotherVaccine };
+    const struct
+    {
+        const char *name;
+        Recorded recorded;
+        const char *saved;
+        const char *told;
+    } rows[] = {
+        {"historical", Historical, "TAVVIMM SET", "A historical immunization of PNEUMOCOCCAL PPSV23 was recorded"},
+        {"refusal", Refusal, "TAVREF SET", "A refusal of PNEUMOCOCCAL PPSV23 was recorded"},
+        {"another vaccine", AnotherVaccine, "TAVVIMM SET", "An immunization of FLU, another vaccine, was recorded"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        visit.clearLog();
+        prompts.clearShown();
+        services = {service("801", "99213")};
+        prompts.answer(ui::IDOK, QString::fromLatin1(r.told) + QStringLiteral(", so 90732 was not added to the visit's services."),
+                       QStringLiteral("Immunization Recorded"));
+        if (r.recorded == AnotherVaccine) {
+            prompts.onForm(QStringLiteral("frmLookupImm"), [](QDialog &dialog) {
+                auto &lookup = static_cast<modShared::frmLookupImm &>(dialog);
+                lookup.fgLookup->setRow(1);
+                lookup.cmdSelect->click();
+            });
+        }
+        prompts.onForm(QStringLiteral("frmVaccination"), [&r](QDialog &dialog) {
+            auto &vaccination = static_cast<zvVaccination::frmVaccination &>(dialog);
+            if (r.recorded == AnotherVaccine) {
+                vaccination.cmdVac->click();
+                ASSERT_EQ(vaccination.txtVac->text(), QStringLiteral("FLU"));
+            } else {
+                vaccination.zvDatEvent->setValue(QStringLiteral("05/2024"));
+                vaccination.optType[r.recorded]->setChecked(true);
+                if (r.recorded == Historical) {
+                    vaccination.opt[1]->click();
+                    vaccination.txtLocation->setText(QStringLiteral("ELSEWHERE"));
+                }
+            }
+            ASSERT_TRUE(vaccination.cmdAdd->isEnabled());
+            vaccination.cmdAdd->click();
+            EXPECT_FALSE(vaccination.isVisible());
+        });
+        add([](Form &form) {
+            fillVaccine(form);
+            form.cmdOK->click();
+            EXPECT_FALSE(form.isVisible());
+            EXPECT_TRUE(form.m_bOK);
+        });
+        EXPECT_EQ(visit.countOf(QString::fromLatin1(r.saved)), 1);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVCPT SET")), 0);
+        EXPECT_EQ(prompts.messages().size(), 1);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
     }
 }
