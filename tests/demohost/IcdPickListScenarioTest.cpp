@@ -6,7 +6,6 @@
 #include "DemoScenario.h"
 
 #include "Objects/tavIcdPickList/IcdPickListClassIds.h"
-#include "Objects/tavIcdPickList/frmChoosePov.h"
 #include "Objects/tavIcdPickList/frmManageICD.h"
 #include "Objects/tavProblem/ProblemClassIds.h"
 #include "Objects/tavProblem/ProblemRecord.h"
@@ -14,9 +13,9 @@
 #include "platform/ui/MessageFlags.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -113,14 +112,17 @@ TEST_F(IcdPickListScenarioTest, ClearingAnItemTheVisitHoldsTwiceRemovesTheDiagno
     QStringList offered;
     QString asked;
     prompts.onForm(QStringLiteral("frmChoosePov"), [&](QDialog &form) {
-        auto &choose = static_cast<KepTavIcdPickList::frmChoosePov &>(form);
-        asked = choose.lblPrompt->text();
-        for (int i = 0; i < choose.lstPov->count(); ++i)
-            offered << choose.lstPov->item(i)->text().section(QStringLiteral("  ("), 0, 0);
+        // By its widgets: the form's class lives in the control's library, not in this program.
+        auto *prompt = child<QLabel>(&form, "lblPrompt");
+        auto *povs = child<QListWidget>(&form, "lstPov");
+        ASSERT_TRUE(prompt && povs);
+        asked = prompt->text();
+        for (int i = 0; i < povs->count(); ++i)
+            offered << povs->item(i)->text().section(QStringLiteral("  ("), 0, 0);
         // The one just added, from the keyboard.
-        choose.lstPov->setFocus();
-        QTest::keyClick(choose.lstPov, Qt::Key_End);
-        QTest::keyClick(choose.lstPov, Qt::Key_Return);
+        povs->setFocus();
+        QTest::keyClick(povs, Qt::Key_End);
+        QTest::keyClick(povs, Qt::Key_Return);
     });
     prompts.answer(zv::ui::IDYES, QStringLiteral("Are you sure you want to delete the purpose of visit?"), QStringLiteral("Remove POV?"));
     items->setFocus();
