@@ -7,14 +7,17 @@
 //  - one request of 1 to 16 texts of 1 MiB, up to the 16 MiB a frame may have: the time to its
 //    reply, which should grow with its size and no faster;
 //  - 300 and 3,000 connections opened at once and closed at once, then a client's Connect: the
-//    time to its reply (goal: under 1 s after 3,000), and the server's threads before, at the
-//    peak and after.
+//    time to its reply (goal: under 1 s after 3,000), and the server's threads and the process's
+//    address space before, at the peak and after.
 //
 // Measured in one run at load 22 on eight cores, with a thread per connection as before and
 // with the pool of workers now: the Connect after 3,000 answered in 4.8-6.3 s, now 68-87 ms
 // (after 300: 0.65-0.70 s, now 8-11 ms); threads at the peak of the burst 733-1,801, now 4; the
 // 10,000 connections' second round 24 s with 11 threads at the peak and 488 MiB more address
 // space at the peak (56 MiB kept), now 0.8 s with 4 threads and none.
+// Pinned to two cores (taskset -c 6,7, load 3 to 6): the Connect after 3,000 answered in 27-317 ms
+// over three runs (after 300: 6-9 ms), 4 threads before, at the peak and after, and no address
+// space gained after 3,000; the process's first burst maps 64-128 MiB of malloc arenas once.
 
 #include "testkit/broker/BrokerRequest.h"
 #include "testkit/broker/LoopbackBrokerServer.h"
@@ -222,6 +225,7 @@ void BM_SignOnAfterABurst(benchmark::State &state)
         LoopbackBrokerServer server;
         settle(server, 0, 1 << 30);
         const long long threads = procStatus("Threads");
+        const long long vm = procStatus("VmSize");
         std::vector<int> sockets;
         sockets.reserve(size_t(burst));
         for (int i = 0; i < burst; ++i) {
@@ -229,6 +233,7 @@ void BM_SignOnAfterABurst(benchmark::State &state)
                 sockets.push_back(s);
         }
         const long long peakThreads = procStatus("Threads");
+        const long long peakVm = procStatus("VmSize");
         for (const int s : sockets)
             ::close(s);
         const auto begin = std::chrono::steady_clock::now();
@@ -248,6 +253,8 @@ void BM_SignOnAfterABurst(benchmark::State &state)
         state.counters["threads_before"] = double(threads);
         state.counters["threads_peak"] = double(std::max(peakThreads, procStatus("Threads")));
         state.counters["threads_after"] = double(procStatus("Threads"));
+        state.counters["vm_peak_growth_MiB"] = double(std::max(peakVm, procStatus("VmSize")) - vm) / 1024;
+        state.counters["vm_growth_MiB"] = double(procStatus("VmSize") - vm) / 1024;
     }
 }
 BENCHMARK(BM_SignOnAfterABurst)->Arg(300)->Arg(3000)->Iterations(1)->Repetitions(2)->Unit(benchmark::kMillisecond);

@@ -47,15 +47,34 @@ inline QByteArray tiff(int pages, int w, int h)
     return WriteTiffPages(list);
 }
 
-// A TIFF whose first directory lies far past the end of its 1,028 bytes (a fuzzer found it: the
-// reader once grew its stream to the offset, gigabytes for one small file).
-inline QByteArray tiffDirectoryPastTheEnd()
+// A directory offset far past the end of any small file: the TIFF reader once grew its stream to
+// an offset it was asked to seek to, gigabytes for one small file.
+inline QByteArray offsetPastTheEnd()
 {
-    QByteArray bytes("II\x2A\x00", 4);
+    QByteArray bytes;
     const quint32 offset = 2214855168u;
     for (int i = 0; i < 4; ++i)
         bytes += char(quint8(offset >> (8 * i)));
-    return bytes + QByteArray(1020, '\0');
+    return bytes;
+}
+
+// A TIFF of 1,028 bytes whose first directory lies past its end.
+inline QByteArray tiffDirectoryPastTheEnd()
+{
+    return QByteArray("II\x2A\x00", 4) + offsetPastTheEnd() + QByteArray(1020, '\0');
+}
+
+// A TIFF of one page of 30 x 20 whose next directory lies past its end (the shape a fuzzer found:
+// the page decodes, then the page types are read, and the reader seeks on to the next one).
+inline QByteArray tiffNextDirectoryPastTheEnd()
+{
+    QByteArray file = tiff(1, 30, 20);
+    const auto u16 = [&file](qsizetype at) { return quint32(quint8(file.at(at))) | quint32(quint8(file.at(at + 1))) << 8; };
+    const qsizetype directory = qsizetype(u16(4) | u16(6) << 16);
+    const qsizetype next = directory + 2 + 12 * qsizetype(u16(directory));
+    if (!file.startsWith("II") || next + 4 > file.size())
+        return {};
+    return file.replace(next, 4, offsetPastTheEnd());
 }
 
 // A PNG of w x h RGB pixels that holds no pixel data: its size can be read, its pixels not.

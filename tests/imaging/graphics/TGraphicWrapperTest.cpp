@@ -166,6 +166,18 @@ TEST_F(GraphicWrapper, DataThatCannotBeDecodedFailsThroughTheLinks)
     }
 }
 
+// The page decodes; reading its storage then reaches a next directory far past the end, which
+// takes nothing more than the file itself.
+TEST_F(GraphicWrapper, ATiffWhoseNextDirectoryLiesPastItsEndLoadsItsPage)
+{
+    IGraphicPtr g = samples::graphicOf(samples::tiffNextDirectoryPastTheEnd());
+    ASSERT_TRUE(samples::settled(g));
+    EXPECT_TRUE(g->GetLoaded());
+    EXPECT_EQ(g->GetFrameCount(), 1);
+    EXPECT_EQ(QSize(g->GetWidth(), g->GetHeight()), QSize(30, 20));
+    EXPECT_TRUE(g->GetRotateAllowed());
+}
+
 TEST_F(GraphicWrapper, AnAnimationNeverRotates)
 {
     IGraphicPtr g = samples::graphicOf(samples::gif());

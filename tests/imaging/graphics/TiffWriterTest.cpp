@@ -130,13 +130,8 @@ TEST(TiffWriter, AFirstDirectoryPastTheEndOfTheFileIsNoPage)
 {
     EXPECT_TRUE(ReadTiffStorage(samples::tiffDirectoryPastTheEnd()).isEmpty());
     // A next directory past the end ends the pages read before it.
-    QByteArray file = samples::tiff(1, 30, 20);
-    const auto u16 = [&file](qsizetype at) { return quint32(quint8(file.at(at))) | quint32(quint8(file.at(at + 1))) << 8; };
-    ASSERT_TRUE(file.startsWith("II"));
-    const qsizetype directory = qsizetype(u16(4) | u16(6) << 16);
-    const qsizetype next = directory + 2 + 12 * qsizetype(u16(directory));
-    ASSERT_LE(next + 4, file.size());
-    file.replace(next, 4, samples::tiffDirectoryPastTheEnd().mid(4, 4));
+    const QByteArray file = samples::tiffNextDirectoryPastTheEnd();
+    ASSERT_FALSE(file.isEmpty());
     const QList<TiffPageStorage> pages = ReadTiffStorage(file);
     ASSERT_EQ(pages.size(), 1);
     EXPECT_EQ(pages.first().bitsPerSample, 8);
