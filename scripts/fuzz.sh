@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds every fuzz target with clang, AddressSanitizer and UBSan, then runs each one for a
 # bounded time. Exits non-zero when a target crashes, hangs or trips a sanitizer.
-#   scripts/fuzz.sh [seconds per target, default 30]
+#   scripts/fuzz.sh [seconds per target, default 30] [target...]   (default: every target)
+# A run that takes more than 1 GiB fails: outside input that makes the code allocate that much
+# is a fault found, not a slow input.
 # ZV_FUZZ_BUILD_DIR picks another build folder; ZV_JOBS limits the parallel compile jobs.
 # A target's committed seeds, fuzz/seeds/<target>/, are read as a second corpus: new inputs go
 # to the build folder's corpus, the seeds stay as they are.
@@ -9,6 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 SECONDS_PER_TARGET=${1:-30}
+shift || true
 BUILD_DIR=${ZV_FUZZ_BUILD_DIR:-build-fuzz}
 JOBS=${ZV_JOBS:-$(nproc)}
 
@@ -25,6 +28,12 @@ if [ ${#targets[@]} -eq 0 ]; then
   echo "fuzz: no fuzz targets found" >&2
   exit 1
 fi
+if [ $# -gt 0 ]; then
+  for wanted in "$@"; do
+    printf '%s\n' "${targets[@]}" | grep -qx "$wanted" || { echo "fuzz: no fuzz target $wanted" >&2; exit 2; }
+  done
+  targets=("$@")
+fi
 cmake --build "$BUILD_DIR" -j "$JOBS" --target "${targets[@]}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}
@@ -32,16 +41,16 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 export QT_QPA_PLATFORM=offscreen
 
 failed=()
-for exe in "$BUILD_DIR"/bin/*Fuzz; do
+for name in "${targets[@]}"; do
+  exe="$BUILD_DIR/bin/$name"
   [ -x "$exe" ] || continue
-  name=$(basename "$exe")
   corpus="$BUILD_DIR/fuzz-corpus/$name"
   artifacts="$BUILD_DIR/fuzz-artifacts/$name"
   mkdir -p "$corpus" "$artifacts"
   corpora=("$corpus")
   [ -d "fuzz/seeds/$name" ] && corpora+=("fuzz/seeds/$name")
   echo "fuzz: $name for ${SECONDS_PER_TARGET}s"
-  if ! "$exe" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -print_final_stats=1 \
+  if ! "$exe" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
        -artifact_prefix="$artifacts/" "${corpora[@]}" >"$artifacts/log.txt" 2>&1; then
     echo "fuzz: $name FAILED (see $artifacts/log.txt)" >&2
     tail -n 40 "$artifacts/log.txt" >&2
