@@ -9,7 +9,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFontMetricsF>
+#include <QImage>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -364,26 +364,40 @@ TEST_F(SkinTestForm, EachAccessKeyReachesOneControlWhateverTheEventType)
 }
 
 // Every caption shows whole, whichever event type lays the form out, in the form the control's
-// Add opens.
+// Add opens: each label draws as much ink as its caption drawn with room to spare. (A caption
+// with its access key inside a word is drawn wider than Qt measures it: the last "t" of "Skin
+// Test" lost its right half.)
 TEST_F(SkinTestForm, EachLabelShowsItsWholeCaptionWhateverTheEventType)
 {
     keptavSK &c = makeControl();
     c.resize(900, 400);
     c.show();
     pickTest();
+    const auto ink = [](QWidget &widget) {
+        const QImage shot = widget.grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x)
+                dark += qGray(shot.pixel(x, y)) < 160;
+        }
+        return dark;
+    };
     QStringList cut;
-    prompts.onForm(QStringLiteral("frmSkinTest"), [&cut](QDialog &dialog) {
+    prompts.onForm(QStringLiteral("frmSkinTest"), [&](QDialog &dialog) {
         auto &f = static_cast<frmSkinTest &>(dialog);
         for (int type = 0; type < 3; ++type) {
             f.optType[type]->click();
             QCoreApplication::processEvents(); // the new layout takes its size
-            for (const QLabel *label : f.findChildren<QLabel *>()) {
+            for (QLabel *label : f.findChildren<QLabel *>()) {
                 if (!label->isVisibleTo(&f) || label->text().isEmpty())
                     continue;
-                QString caption = label->text();
-                caption.remove(QLatin1Char('&'));
-                if (QFontMetricsF(label->font()).horizontalAdvance(caption) > label->contentsRect().width())
-                    cut << QString::number(type) + QLatin1Char(' ') + caption;
+                QLabel roomy(label->text());
+                roomy.setFont(label->font());
+                roomy.setAlignment(label->alignment());
+                roomy.setBuddy(label->buddy()); // the access key drawn as in the form
+                roomy.resize(label->width() + 40, label->height());
+                if (ink(*label) < ink(roomy))
+                    cut << QString::number(type) + QLatin1Char(' ') + label->text();
             }
         }
         f.cmdCancel->click();

@@ -79,6 +79,9 @@ frmLookup::frmLookup(QWidget *parent)
     m_lblSelect->setObjectName(QStringLiteral("lblSelect"));
     fgLookup = new zv::grid::Grid(this);
     fgLookup->setObjectName(QStringLiteral("fgLookup"));
+    // The last column shown takes the room the others leave: sized to their texts, the columns
+    // left a blank strip at the right of the results.
+    fgLookup->setExtendLastCol(true);
     m_lblSelect->setBuddy(fgLookup);
     lookupParts::newOkCancel(this, cmdSearch, cmdSelect, cmdCancel);
 
