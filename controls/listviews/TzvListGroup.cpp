@@ -72,6 +72,9 @@ public:
         if (option.state & QStyle::State_HasFocus) {
             QStyleOptionFocusRect focus;
             focus.QStyleOption::operator=(option);
+            // However the focus came (a window opening gives it without a key), the current tile
+            // shows it: the keys act from a tile the user can see.
+            focus.state |= QStyle::State_KeyboardFocusChange;
             focus.backgroundColor = option.palette.color(selected ? QPalette::Highlight : QPalette::Base);
             m_view->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, m_view);
         }

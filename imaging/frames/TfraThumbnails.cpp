@@ -711,11 +711,8 @@ bool TfraThumbnails::eventFilter(QObject *watched, QEvent *event)
             releaseFirstPaint();
     } else if (watched == lgThumbnails && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        const bool command = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Delete;
-        // The list takes the focus with its first tile current but none selected: the keys
-        // act on the tile the focus frame shows.
-        if (command && lgThumbnails->selectedItems().isEmpty() && lgThumbnails->currentItem())
-            lgThumbnails->currentItem()->setSelected(true);
+        // The list takes the focus with its first tile current and marked, none chosen: the keys
+        // act only on a tile the user chose (a click, an arrow key, Space), none otherwise.
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             zv::ui::guard([this] { actOpen->trigger(); });
             return true;

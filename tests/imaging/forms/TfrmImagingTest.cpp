@@ -168,22 +168,46 @@ TEST_F(PatientImages, OpeningATileOpensItsViewerGroupOrAddress)
     ASSERT_TRUE(settled(group));
 }
 
-TEST_F(PatientImages, EnterOnAFreshListOpensTheTileTheFocusShows)
+// A fresh list takes the focus with its first tile current: the tile shows the focus mark, and
+// the keys wait for the user to choose a tile (here Space) before they open or delete one.
+TEST_F(PatientImages, TheFocusMarksTheFirstTileAndTheKeysActOnlyOnAChosenOne)
 {
+    imaging.userKeys = {QStringLiteral("MAG DELETE")};
     put(QStringLiteral("a.png"), samples::png(120, 80));
-    imaging.patientImages = {record(QStringLiteral("1"), QStringLiteral("a.png")),
-                             record(QStringLiteral("2"), QStringLiteral("a.png"))};
+    // Two tiles alike: they differ on screen only by the focus mark.
+    imaging.patientImages = {record(QStringLiteral("1"), QStringLiteral("a.png"), {{5, QStringLiteral("Scan")}}),
+                             record(QStringLiteral("2"), QStringLiteral("a.png"), {{5, QStringLiteral("Scan")}})};
     TfrmImaging *window = TfrmImaging::Execute(QString(), QStringLiteral("Patient Images"));
     TfraThumbnails *frame = window->ThumbnailsFrame;
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    frame->lgThumbnails->setFocus();
-    ASSERT_TRUE(frame->lgThumbnails->selectedItems().isEmpty());
-    QTest::keyClick(frame->lgThumbnails, Qt::Key_Return);
+    ASSERT_TRUE(settled(window));
+    ASSERT_TRUE(zv::testkit::activate(window));
+    zv::TzvListGroup *list = frame->lgThumbnails;
+    list->setFocus(); // as a window opening gives it: no key brought it
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_EQ(list->currentItem(), frame->Tile(0));
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+    const auto tile = [&](int index) { return list->viewport()->grab(list->visualItemRect(frame->Tile(index))).toImage(); };
+    EXPECT_FALSE(tile(0) == tile(1)) << "the first tile shows no focus mark";
+    EXPECT_FALSE(frame->actOpen->isEnabled());
+    EXPECT_FALSE(frame->actDelete->isEnabled());
+
+    // Nothing chosen: Enter opens nothing, Del asks nothing (an unexpected box fails the test).
+    QTest::keyClick(list, Qt::Key_Return);
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(TfrmImageViewer::OpenViewers().isEmpty());
+    EXPECT_TRUE(imaging.deletedImages.isEmpty());
+
+    QTest::keyClick(list, Qt::Key_Space); // chooses the marked tile
+    EXPECT_EQ(frame->GetCurrentItem(), imaging.patientImages.at(0));
+    prompts.answer(zv::ui::IDNO, QStringLiteral("Are you sure you want to delete \"Scan\"?"), QStringLiteral("Confirm"));
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(imaging.deletedImages.isEmpty());
+    QTest::keyClick(list, Qt::Key_Return);
     QCoreApplication::processEvents();
     ASSERT_EQ(TfrmImageViewer::OpenViewers().size(), 1);
     EXPECT_EQ(TfrmImageViewer::OpenViewers().first()->ImageNumber(), QStringLiteral("1"));
-    ASSERT_TRUE(settled(window));
 }
 
 TEST_F(PatientImages, RefreshAmidSlowDownloadsBringsNoLatePicture)
@@ -377,9 +401,9 @@ TEST_F(PatientImages, EnterOnAStudyTileDoesWhatADoubleClickDoes)
         SCOPED_TRACE(row.name);
         list->setCurrentItem(frame->Tile(0));
         list->clearSelection();
-        if (std::strcmp(row.name, "a double click") != 0)
-            list->setCurrentItem(frame->Tile(1), 0, QItemSelectionModel::NoUpdate); // the focus frame alone
         list->setFocus();
+        if (std::strcmp(row.name, "a double click") != 0)
+            QTest::keyClick(list, Qt::Key_Right); // the keys act on a tile the user chose
         opened.clear();
         prompts.clearShown();
         prompts.answer(zv::ui::IDOK, QStringLiteral("No web browser could be started to show this image."));
