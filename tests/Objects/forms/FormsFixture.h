@@ -6,8 +6,11 @@
 #include "platform/ui/MessageFlags.h"
 
 #include <QDialog>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QStringList>
+
+#include <algorithm>
 
 // The shared fixture with user parameters answered (read as "", stored as "1") and helpers
 // to reach a form's controls by name.
@@ -62,6 +65,19 @@ protected:
         for (int c = 0; c < grid.cols(); ++c)
             out << grid.textMatrix(row, c);
         return out;
+    }
+
+    // Where the last column shown ends, in the grid's viewport: its width when the columns
+    // leave no blank strip at the right.
+    static int shownColumnsRight(const zv::grid::Grid &grid)
+    {
+        const QHeaderView *header = grid.horizontalHeader();
+        int right = 0;
+        for (int col = 0; col < grid.cols(); ++col) {
+            if (!grid.colHidden(col))
+                right = std::max(right, header->sectionViewportPosition(col) + header->sectionSize(col));
+        }
+        return right;
     }
 
     QHash<QString, QString> params; // user parameter values by name

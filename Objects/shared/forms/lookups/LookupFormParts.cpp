@@ -83,6 +83,8 @@ zv::grid::Grid *newResults(QWidget *Parent, QLabel *Label)
 {
     auto *grid = new zv::grid::Grid(Parent);
     grid->setObjectName(QStringLiteral("fgLookup"));
+    // Sized to their texts, the columns left a blank strip at the right of the results.
+    grid->setExtendLastCol(true);
     Label->setBuddy(grid);
     return grid;
 }

@@ -39,7 +39,8 @@ QPushButton *newSearchButton(QWidget *Parent);
 // search until a row is chosen, so no button takes Enter by focus.
 void newOkCancel(QWidget *Parent, QPushButton *Search, QPushButton *&Select, QPushButton *&Cancel);
 
-// "fgLookup", the results grid, the buddy of Label.
+// "fgLookup", the results grid, the buddy of Label: the last column shown takes the room the
+// others leave.
 zv::grid::Grid *newResults(QWidget *Parent, QLabel *Label);
 // "chkNarrative": the search text goes back as the narrative.
 QCheckBox *newNarrative(QWidget *Parent, const QString &Text);

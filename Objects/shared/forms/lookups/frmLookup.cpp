@@ -77,12 +77,7 @@ frmLookup::frmLookup(QWidget *parent)
     cmdSearch = lookupParts::newSearchButton(this);
     m_lblSelect = new QLabel(QStringLiteral("Select one of the following &records"), this);
     m_lblSelect->setObjectName(QStringLiteral("lblSelect"));
-    fgLookup = new zv::grid::Grid(this);
-    fgLookup->setObjectName(QStringLiteral("fgLookup"));
-    // The last column shown takes the room the others leave: sized to their texts, the columns
-    // left a blank strip at the right of the results.
-    fgLookup->setExtendLastCol(true);
-    m_lblSelect->setBuddy(fgLookup);
+    fgLookup = lookupParts::newResults(this, m_lblSelect);
     lookupParts::newOkCancel(this, cmdSearch, cmdSelect, cmdCancel);
 
     auto *layout = new QVBoxLayout(this);

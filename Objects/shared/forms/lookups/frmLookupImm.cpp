@@ -54,9 +54,7 @@ frmLookupImm::frmLookupImm(QWidget *parent)
     lookupParts::newOkCancel(this, cmdSearch, cmdSelect, cmdCancel);
     m_lblSelect = new QLabel(QStringLiteral("Select one of the following &Records"), this);
     m_lblSelect->setObjectName(QStringLiteral("lblSelect"));
-    fgLookup = new zv::grid::Grid(this);
-    fgLookup->setObjectName(QStringLiteral("fgLookup"));
-    m_lblSelect->setBuddy(fgLookup);
+    fgLookup = lookupParts::newResults(this, m_lblSelect);
 
     auto *options = new QVBoxLayout;
     options->addWidget(optShow0);

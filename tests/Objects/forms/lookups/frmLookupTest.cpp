@@ -7,12 +7,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
-
-#include <algorithm>
 
 using namespace zv;
 using modShared::frmLookup;
@@ -86,13 +83,7 @@ TEST_F(GeneralLookup, EachModeAsksItsProcedureAndShowsItsColumns)
             EXPECT_EQ(grid.row(), 1); // the first row is current
             // The last column shown takes the room the others leave: no blank strip at the right.
             QCoreApplication::processEvents(); // laid out at its size
-            const QHeaderView *header = grid.horizontalHeader();
-            int right = 0;
-            for (int col = 0; col < grid.cols(); ++col) {
-                if (!grid.colHidden(col))
-                    right = std::max(right, header->sectionViewportPosition(col) + header->sectionSize(col));
-            }
-            EXPECT_EQ(right, grid.viewport()->width());
+            EXPECT_EQ(shownColumnsRight(grid), grid.viewport()->width());
             EXPECT_TRUE(form.cmdSelect->isEnabled());
             // Shown as given, less the carets the box cannot hold.
             EXPECT_EQ(form.txtSearch->text(), QString::fromUtf8(c.param).remove(QLatin1Char('^')));
