@@ -10,6 +10,7 @@
 #include "host/DemoHostWindow.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/AltKeys.h"
+#include "platform/ui/CaptionStyle.h"
 #include "platform/ui/MenuKey.h"
 #include "platform/ui/ScreenPlacement.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zvDemoHost"));
     zv::ui::installAltKeys(&app);
+    zv::ui::installCaptionStyle();
     zv::ui::installMenuKey(&app);
     const QStringList arguments = QApplication::arguments();
 

@@ -6,6 +6,7 @@
 #include "manager/TfrmDefaultSourcePath.h"
 #include "manager/TfrmMain.h"
 #include "platform/ui/AltKeys.h"
+#include "platform/ui/CaptionStyle.h"
 #include "platform/ui/MenuKey.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zvManager"));
     zv::ui::installAltKeys(&app);
+    zv::ui::installCaptionStyle();
     zv::ui::installMenuKey(&app);
     QApplication::setOrganizationName(QStringLiteral("Halvorn"));
     zv::SetApplicationHelpFile(QStringLiteral("zvManager.chm"));

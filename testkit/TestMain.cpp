@@ -1,6 +1,8 @@
-// The main of every test executable: an offscreen QApplication, a pinned locale, settings in
-// a private folder, and a prompt handler that fails any test that opens an unexpected dialog.
+// The main of every test executable: an offscreen QApplication with the programs' style, a
+// pinned locale, settings in a private folder, and a prompt handler that fails any test that
+// opens an unexpected dialog.
 
+#include "platform/ui/CaptionStyle.h"
 #include "testkit/ScriptedPrompts.h"
 
 #include <QApplication>
@@ -24,6 +26,7 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zvTests"));
+    zv::ui::installCaptionStyle(); // captions are drawn as the programs draw them
     ::testing::InitGoogleTest(&argc, argv);
 
     zv::testkit::ScriptedPrompts strict;

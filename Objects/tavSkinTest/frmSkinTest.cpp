@@ -94,10 +94,6 @@ frmSkinTest::frmSkinTest(QWidget *parent)
     // Alt+S is Save's, and every letter of "Save" is taken in one event type or another.
     lblTest = buddyLabel(QStringLiteral("Skin &Test"), txtTest, this);
     lblTest->setObjectName(QStringLiteral("lblTest"));
-    // Its access key inside a word, the caption is drawn a pixel or two wider than Qt measures
-    // it, and the label, alone in its column, is only as wide as that measure: the last "t"
-    // lost its right half. A space's width more keeps it whole.
-    lblTest->setMinimumWidth(lblTest->sizeHint().width() + lblTest->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
     cmdTest = ellipsisButton(QStringLiteral("cmdTest"), QStringLiteral("Display skin tests to select"), this);
 
     fraSkinTest = container(this, "fraSkinTest");

@@ -5,6 +5,7 @@
 #include "applet/panel/AppletPanel.h"
 #include "common/utility/SingleInst.h"
 #include "platform/ui/AltKeys.h"
+#include "platform/ui/CaptionStyle.h"
 #include "platform/ui/MenuKey.h"
 #include "platform/ui/ScreenPlacement.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zvAppletPanel"));
     zv::ui::installAltKeys(&app);
+    zv::ui::installCaptionStyle();
     zv::ui::installMenuKey(&app);
     QApplication::setOrganizationName(QStringLiteral("Halvorn"));
     if (zv::PreviousInstance(QStringLiteral("zvAppletPanel"), true))

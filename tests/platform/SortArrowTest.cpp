@@ -65,5 +65,9 @@ TEST(SortArrow, LeavesEveryOtherWidgetToTheApplicationsStyle)
     // The pointed header draws in the application's kind of style, only its arrow turned.
     const auto *proxy = qobject_cast<QProxyStyle *>(pointed.tree.header()->style());
     ASSERT_NE(proxy, nullptr);
-    EXPECT_EQ(proxy->baseStyle()->name(), QApplication::style()->name());
+    const QStyle *application = QApplication::style();
+    while (const auto *adjusted = qobject_cast<const QProxyStyle *>(application))
+        application = adjusted->baseStyle();
+    EXPECT_FALSE(application->name().isEmpty());
+    EXPECT_EQ(proxy->baseStyle()->name(), application->name());
 }

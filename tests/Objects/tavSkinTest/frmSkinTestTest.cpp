@@ -3,13 +3,13 @@
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/entry/UpDown.h"
 #include "Objects/tavSkinTest/frmSkinTest.h"
+#include "testkit/Ink.h"
 #include "testkit/Mnemonics.h"
 #include "testkit/UserInput.h"
 
 #include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QImage>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -364,24 +364,14 @@ TEST_F(SkinTestForm, EachAccessKeyReachesOneControlWhateverTheEventType)
 }
 
 // Every caption shows whole, whichever event type lays the form out, in the form the control's
-// Add opens: each label draws as much ink as its caption drawn with room to spare. (A caption
-// with its access key inside a word is drawn wider than Qt measures it: the last "t" of "Skin
-// Test" lost its right half.)
+// Add opens: each label draws as much ink as its caption drawn with room to spare. (Drawn as Qt
+// draws an access key, "Skin &Test" lost its kerning and the right half of its last "t".)
 TEST_F(SkinTestForm, EachLabelShowsItsWholeCaptionWhateverTheEventType)
 {
     keptavSK &c = makeControl();
     c.resize(900, 400);
     c.show();
     pickTest();
-    const auto ink = [](QWidget &widget) {
-        const QImage shot = widget.grab().toImage();
-        int dark = 0;
-        for (int y = 0; y < shot.height(); ++y) {
-            for (int x = 0; x < shot.width(); ++x)
-                dark += qGray(shot.pixel(x, y)) < 160;
-        }
-        return dark;
-    };
     QStringList cut;
     prompts.onForm(QStringLiteral("frmSkinTest"), [&](QDialog &dialog) {
         auto &f = static_cast<frmSkinTest &>(dialog);
@@ -396,7 +386,7 @@ TEST_F(SkinTestForm, EachLabelShowsItsWholeCaptionWhateverTheEventType)
                 roomy.setAlignment(label->alignment());
                 roomy.setBuddy(label->buddy()); // the access key drawn as in the form
                 roomy.resize(label->width() + 40, label->height());
-                if (ink(*label) < ink(roomy))
+                if (testkit::inkOf(*label) < testkit::inkOf(roomy))
                     cut << QString::number(type) + QLatin1Char(' ') + label->text();
             }
         }
