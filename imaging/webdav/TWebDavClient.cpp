@@ -176,7 +176,8 @@ TWebDavClient::TWebDavClient(const QString &Address, const QString &UserName, co
 
 TWebDavClient::~TWebDavClient() = default;
 
-bool TWebDavClient::perform(Method method, const QString &address, const QByteArray *body, TWebDavConnection *connection)
+bool TWebDavClient::perform(Method method, const QString &address, const QByteArray *body, TWebDavConnection *connection,
+                            bool again)
 {
     m_status = 0;
     m_response.clear();
@@ -271,10 +272,19 @@ bool TWebDavClient::perform(Method method, const QString &address, const QByteAr
         if (connection->WasKept() && rc == CURLE_OK && m_status == 401 && method == Method::Get) {
             connection->Release(false);
             m_buffer.clear();
-            return perform(method, address, body, connection);
+            return perform(method, address, body, connection, again);
         }
     } else {
         curl_easy_cleanup(curl);
+    }
+    // A connection the share closed before any answer (a share just started or restarting, a
+    // proxy ending a connection) is tried once more on a new one: GET, PUT and MKCOL may be sent
+    // twice without harm.
+    const bool noAnswer = rc == CURLE_GOT_NOTHING || rc == CURLE_SEND_ERROR || rc == CURLE_RECV_ERROR;
+    if (noAnswer && !again && transfer.statusLine.isEmpty() && !m_cancelled.load()) {
+        if (method == Method::Get)
+            m_buffer.clear();
+        return perform(method, address, body, connection, true);
     }
     if (rc != CURLE_OK) {
         // libcurl's texts name no credentials; the address is the caller's own.
@@ -355,8 +365,14 @@ bool UploadResource(const QString &Name, const QString &Address, const QByteArra
         return true;
     Error = QStringLiteral("Unable to upload ") + Name + QStringLiteral(" to server: \r\n\r\nUnable to upload image file: \r\n\r\n")
             + client.Address();
+    // What the share answered, or why it did not: the user can tell a full disk or a refused
+    // write from a share that is down.
     if (client.RefusedBasicLogin())
         Error += QStringLiteral("\r\n\r\n") + client.ResponseText();
+    else if (!client.ResponseText().trimmed().isEmpty())
+        Error += (client.StatusCode() != 0 ? QStringLiteral("\r\n\r\nThe share answered: ")
+                                           : QStringLiteral("\r\n\r\nNo answer from the share: "))
+                 + client.ResponseText().trimmed();
     return false;
 }
 
