@@ -21,6 +21,12 @@
 // texts at every length: 4.9, 6.9 and 6.4 us a row, 1.39 times apart: met. Beside the plain
 // fill (whose sizing changed alike), median [least-most] over the runs: 1.34 [1.05-1.69], 1.07
 // [0.96-1.96] and 1.12 [1.07-1.20] times (before 1.48, 1.17 and 1.28).
+//
+// On an otherwise idle 8-core machine, in one run pinned (taskset) to four cores and to two
+// (medians of three repetitions; CPU time within 1% of wall time): a row costs 4.7, 4.7 and 4.1
+// us at 1,000, 10,000 and 100,000 rows on four cores (1.14 times apart), 4.8, 4.7 and 5.0 on
+// two (1.06 apart): met. Beside the plain fill 1.42, 1.25 and 0.71 times on four cores, 1.39,
+// 1.18 and 0.87 on two.
 
 #include "Objects/shared/modShared.h"
 #include "Objects/tavProblem/ProblemRecord.h"

@@ -11,6 +11,10 @@
 // row reads its cells from its fill's one string and keeps one column's key inline, and a load
 // sorts the keys side by side: 0.72 [0.68-0.89] times by CPU time (20.5 ms against 27.2), 0.95
 // [0.71-1.05] by wall time. Met.
+//
+// On an otherwise idle 8-core machine, in one run of both pinned (taskset) to four cores and
+// to two (medians of three repetitions; CPU time within 1% of wall time): 11.0 ms against 13.8
+// on four cores, 0.80 times; 15.8 against 24.0 on two, 0.66 times. Met.
 
 #include "common/components/FrameworkClassIds.h"
 #include "common/components/IzvCoverX.h"

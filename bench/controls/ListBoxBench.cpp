@@ -14,6 +14,12 @@
 // wall time 0.81, 1.08 and 0.79. Met. Per record the list costs 0.25, 0.46 and 1.01 us (the
 // loop 0.28, 0.43 and 0.85): a sort's n log n comparisons and the caches it outgrows, which
 // the loop pays alike, so the cost per record is not the same at every length.
+//
+// On an otherwise idle 8-core machine, in one run pinned (taskset) to four cores and to two
+// (medians of three repetitions; CPU time within 1% of wall time): 1.01, 0.89 and 1.09 times the
+// loop at 1,000, 10,000 and 100,000 records on four cores, 1.03, 0.92 and 1.18 on two: met. Per
+// record 0.29, 0.39 and 0.84 us on four cores (the loop 0.28, 0.44 and 0.77), 0.27, 0.37 and
+// 0.78 on two (the loop 0.26, 0.40 and 0.66): the sort's share grows alike in both.
 
 #include "controls/lists/ControlSingletons.h"
 #include "controls/lists/TzvListBox.h"

@@ -21,6 +21,12 @@
 // 0.85 [0.78-0.99] times by wall time, 0.84 [0.82-0.88] by the process's CPU time (the reader
 // 748 ms, the wrapper 669 at that load). Met. The CPU times are the whole process's, the
 // worker's included.
+//
+// On an otherwise idle 8-core machine, in one run each pinned (taskset) to one core, four and
+// two (medians of three repetitions; CPU time within 1% of wall time): to the first buffer 107
+// ms against 107 on one core (1.00 times), 108 against 113 on four (0.96), 103 against 104 on
+// two (0.99); painting at 400% 291 us against 290, 303 against 282 and 291 against 288 (1.00
+// to 1.07 times). Met.
 
 #include "imaging/graphics/GraphicUtils.h"
 #include "imaging/graphics/TGraphicLink.h"

@@ -36,6 +36,16 @@
 // [1.27-3.51]; the frame 10.8 ms against 12.1), all 300 1.50 [0.78-1.50] (1.22 [0.85-1.70]).
 // Neither build is met, and the runs do not tell the two apart: the frame's wall time is that
 // of its download threads, the share and the main thread waking one another.
+//
+// On an otherwise idle 8-core machine, each pinned (taskset) run the median of five
+// repetitions, two runs on each: on four cores the first screenful 2.96, 3.09 and 3.10 ms
+// against the loop's 2.67, 2.59 and 1.97, 1.11 to 1.57 times (its process CPU time 6.8 ms against
+// the loop's 2.3); on two cores 3.79 and 3.59 against 1.78 and 2.30, 1.56 to 2.13 times; on all
+// eight 2.73 and 2.99 against 1.79 and 1.74. All 300: 0.46 to 0.63 times the loop on four
+// cores, 0.86 to 1.01 on two, 0.36 on eight: met. The first screenful is not: the loop's
+// twelve previews take 1.7 to 2.7 ms on one handle, the frame's about 3 ms, of which about 1 ms
+// is the main thread's (the records, the 32 downloads asked for, the first layout) and the rest
+// the pool's threads, the share and the main thread waking one another on the same cores.
 
 #include "common/session/zvInit.h"
 #include "controls/listviews/TzvListGroup.h"

@@ -10,6 +10,13 @@
 // cost 1.1 ms at any length, the rest is finding the longest, 0.5 us a row. The fill itself
 // costs 0.70, 0.45 and 0.34 us a row (a grid made anew each time, which the shorter fill
 // feels most), against the bare model's 14, 16 and 74.
+//
+// On an otherwise idle 8-core machine, in one run pinned (taskset) to four cores and to two
+// (medians of three repetitions; CPU time within 1% of wall time): sizing 1.58, 4.91 and 45.0 ms
+// at 1,000, 10,000 and 100,000 rows on four cores, 1.59, 5.02 and 45.2 on two: 0.49 and 0.45 us a
+// row at the two longer lengths, with the sample's fixed 1.1 ms making the shortest 1.6 us a
+// row. The fill 0.65, 0.30 and 0.26 us a row on four cores (0.68, 0.31 and 0.27 on two) against
+// the bare model's 8.1, 12.5 and 13.2 us.
 
 #include "platform/grid/Grid.h"
 #include "platform/text/AsciiCase.h"
