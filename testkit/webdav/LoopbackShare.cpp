@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -120,12 +121,19 @@ private:
 
 namespace {
 
-int freePort()
+// Ports no socket holds, held all at once while they are chosen: a port let go is the kernel's
+// to give again, so probes one after another could name one port twice, and lighttpd then took
+// the plain port for one of the TLS ones (every plain request on it ended with no reply).
+std::array<int, 3> freePorts()
 {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
+    std::array<QTcpServer, 3> probes;
+    std::array<int, 3> ports{};
+    for (size_t i = 0; i < probes.size(); ++i) {
+        if (!probes[i].listen(QHostAddress::LocalHost, 0))
+            return {};
+        ports[i] = probes[i].serverPort();
+    }
+    return ports;
 }
 
 bool writeFile(const QString &path, const QByteArray &data)
@@ -265,9 +273,10 @@ bool LoopbackShare::start()
 
 bool LoopbackShare::launch(const QString &lighttpd)
 {
-    m_port = freePort();
-    m_tlsPort = freePort();
-    m_selfSignedPort = freePort();
+    const std::array<int, 3> ports = freePorts();
+    m_port = ports[0];
+    m_tlsPort = ports[1];
+    m_selfSignedPort = ports[2];
     const QString root = m_dir.filePath(QStringLiteral("root"));
     Certificates &certs = certificates();
     const QString p = QString::number(m_port);
