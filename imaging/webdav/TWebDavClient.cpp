@@ -176,8 +176,7 @@ TWebDavClient::TWebDavClient(const QString &Address, const QString &UserName, co
 
 TWebDavClient::~TWebDavClient() = default;
 
-bool TWebDavClient::perform(Method method, const QString &address, const QByteArray *body, TWebDavConnection *connection,
-                            bool again)
+bool TWebDavClient::perform(Method method, const QString &address, const QByteArray *body, TWebDavConnection *connection)
 {
     m_status = 0;
     m_response.clear();
@@ -272,19 +271,10 @@ bool TWebDavClient::perform(Method method, const QString &address, const QByteAr
         if (connection->WasKept() && rc == CURLE_OK && m_status == 401 && method == Method::Get) {
             connection->Release(false);
             m_buffer.clear();
-            return perform(method, address, body, connection, again);
+            return perform(method, address, body, connection);
         }
     } else {
         curl_easy_cleanup(curl);
-    }
-    // A connection the share closed before any answer (a share just started or restarting, a
-    // proxy ending a connection) is tried once more on a new one: GET, PUT and MKCOL may be sent
-    // twice without harm.
-    const bool noAnswer = rc == CURLE_GOT_NOTHING || rc == CURLE_SEND_ERROR || rc == CURLE_RECV_ERROR;
-    if (noAnswer && !again && transfer.statusLine.isEmpty() && !m_cancelled.load()) {
-        if (method == Method::Get)
-            m_buffer.clear();
-        return perform(method, address, body, connection, true);
     }
     if (rc != CURLE_OK) {
         // libcurl's texts name no credentials; the address is the caller's own.

@@ -60,8 +60,7 @@ public:
 
 private:
     enum class Method { Get, Put, MakeCol };
-    bool perform(Method method, const QString &address, const QByteArray *body, TWebDavConnection *connection = nullptr,
-                 bool again = false);
+    bool perform(Method method, const QString &address, const QByteArray *body, TWebDavConnection *connection = nullptr);
     bool ensureFolder(const QString &base, const QString &folder, bool climb);
 
     QString m_address;

@@ -11,14 +11,7 @@
 #include <QTcpServer>
 #include <QUrl>
 
-#include <functional>
 #include <mutex>
-#include <thread>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace zvImaging70;
 using zv::testkit::ImagingAnswers;
@@ -78,86 +71,6 @@ QString record(const QString &full, const QString &abstract, const QString &loca
 }
 
 
-// A peer on a port of its own that hangs up without a word on the connections it is told to
-// (counted from 0), and answers every other request with Status and "ok". The requests it read
-// are kept, each as its request line.
-class HangingUpPeer
-{
-public:
-    HangingUpPeer(std::function<bool(int)> hangUp, QByteArray status)
-        : m_hangUp(std::move(hangUp)), m_status(std::move(status))
-    {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&addr), len) == 0 && ::listen(m_listener, 8) == 0
-            && ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&addr), &len) == 0)
-            m_port = ntohs(addr.sin_port);
-        m_thread = std::thread([this] { serve(); });
-    }
-    ~HangingUpPeer()
-    {
-        ::shutdown(m_listener, SHUT_RDWR); // ends the accept
-        m_thread.join();
-        ::close(m_listener);
-    }
-    QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path); }
-    QStringList requests()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_requests;
-    }
-
-private:
-    void serve()
-    {
-        for (int n = 0;; ++n) {
-            const int fd = ::accept(m_listener, nullptr, nullptr);
-            if (fd < 0)
-                return;
-            QByteArray in;
-            char chunk[4096];
-            while (!in.contains("\r\n\r\n")) {
-                const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
-                if (got <= 0)
-                    break;
-                in.append(chunk, qsizetype(got));
-            }
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_requests << QString::fromLatin1(in.left(in.indexOf("\r\n")));
-            }
-            if (!m_hangUp(n)) {
-                const qsizetype head = in.indexOf("\r\n\r\n") + 4;
-                const QByteArray headers = in.left(head).toLower();
-                const qsizetype at = headers.indexOf("content-length:");
-                const qsizetype length = at < 0 ? 0 : headers.mid(at + 15, headers.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
-                if (headers.contains("expect: 100-continue"))
-                    ::send(fd, "HTTP/1.1 100 Continue\r\n\r\n", 25, MSG_NOSIGNAL);
-                qsizetype body = in.size() - head;
-                while (body < length) {
-                    const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
-                    if (got <= 0)
-                        break;
-                    body += got;
-                }
-                const QByteArray reply = "HTTP/1.1 " + m_status + "\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
-                ::send(fd, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
-            }
-            ::close(fd);
-        }
-    }
-
-    std::function<bool(int)> m_hangUp;
-    QByteArray m_status;
-    int m_listener = -1;
-    quint16 m_port = 0;
-    std::thread m_thread;
-    std::mutex m_mutex;
-    QStringList m_requests;
-};
 } // namespace
 
 TEST_F(WebDav, DownloadsAnswerTheChallengeAndTakeBackslashes)
@@ -406,39 +319,6 @@ TEST_F(WebDav, AFailedUploadNamesTheImageAndTheAddress)
         << qPrintable(error);
     EXPECT_TRUE(UploadResource(QStringLiteral("Chest X-ray"), share.url(QStringLiteral("/share/up/x.jpg")), "data", error));
     EXPECT_EQ(share.file(QStringLiteral("/share/up/x.jpg")), QByteArray("data"));
-}
-
-// A share that hangs up before it answers (one just started, or restarting) is asked once more
-// on a new connection; one that hangs up again is named as not answering.
-TEST_F(WebDav, ARequestTheShareHungUpOnIsSentOnceMore)
-{
-    {
-        HangingUpPeer once([](int n) { return n == 0; }, "200 OK");
-        TWebDavClient c(once.url(QStringLiteral("/share/x.jpg")), QString(), QString());
-        EXPECT_TRUE(c.GetResource()) << qPrintable(c.ResponseText());
-        EXPECT_EQ(c.Buffer(), QByteArray("ok"));
-        EXPECT_EQ(once.requests(), QStringList({"GET /share/x.jpg HTTP/1.1", "GET /share/x.jpg HTTP/1.1"}));
-    }
-    {
-        // Each of an upload's requests on its own: the folder, then the file.
-        HangingUpPeer eachFirst([](int n) { return n == 0 || n == 2; }, "201 Created");
-        QString error;
-        EXPECT_TRUE(UploadResource(QStringLiteral("Chest X-ray"), eachFirst.url(QStringLiteral("/share/up/x.jpg")), "data", error))
-            << qPrintable(error);
-        // (With the share's credentials set, the login's first PUT carries no body; the file follows.)
-        EXPECT_EQ(eachFirst.requests().mid(0, 4), QStringList({"MKCOL /share/up HTTP/1.1", "MKCOL /share/up HTTP/1.1",
-                                                               "PUT /share/up/x.jpg HTTP/1.1", "PUT /share/up/x.jpg HTTP/1.1"}));
-    }
-    HangingUpPeer always([](int) { return true; }, "200 OK");
-    TWebDavClient c(always.url(QStringLiteral("/share/x.jpg")), QString(), QString());
-    EXPECT_FALSE(c.GetResource());
-    EXPECT_EQ(c.StatusCode(), 0);
-    EXPECT_EQ(always.requests().size(), 2); // once more, not for ever
-    QString error;
-    const QString address = always.url(QStringLiteral("/share/y.jpg"));
-    EXPECT_FALSE(UploadResource(QStringLiteral("Chest X-ray"), address, "data", error));
-    EXPECT_EQ(error, QStringLiteral("Unable to upload Chest X-ray to server: \r\n\r\nUnable to upload image file: \r\n\r\n") + address
-                         + QStringLiteral("\r\n\r\nNo answer from the share: Empty reply from server"));
 }
 
 TEST_F(WebDav, DownloadsRunInListOrderAndReportOnTheMainThread)
