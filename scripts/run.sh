@@ -40,10 +40,10 @@ for arg in "$@"; do
 done
 
 if [ "$mode" = host ]; then
-  ZV_BUILD_NOTE="about 8 minutes on four cores, 17 on two; later runs only rebuild what changed" \
+  ZV_BUILD_NOTE="about 6 minutes on four cores, 9 on two; later runs only rebuild what changed" \
     bash scripts/setup.sh
 else
-  ZV_BUILD_NOTE="about 5 minutes on four cores, 10 on two; later runs only rebuild what changed" \
+  ZV_BUILD_NOTE="about a minute on four cores, a minute and a half on two; later runs only rebuild what changed" \
     bash scripts/setup.sh zvManager zvDemoServer
 fi
 

@@ -19,15 +19,15 @@ case "$mode" in
     [ "$mode" = gcc ] && compiler=g++ || compiler=clang++
     BUILD_DIR=build-asan-$mode
     options="-DZV_SANITIZE=ON -DZV_BUILD_BENCH=OFF"
-    [ "$mode" = gcc ] && minutes=50 || minutes=35
-    note="a second full build: about $minutes minutes on two cores" ;;
+    [ "$mode" = gcc ] && took="35 minutes on four cores" || took="25 minutes on four cores, 30 on two"
+    note="a second full build: about $took" ;;
   thread)
     compiler=clang++
     BUILD_DIR=build-tsan
     options="-DZV_TSAN=ON -DZV_BUILD_BENCH=OFF"
     targets=(brokerTests imagingTests testkitTests)
     tests=(-R '^(brokerTests|imagingTests|testkitTests)$')
-    note="the three suites and what they link: about 15 minutes on two cores" ;;
+    note="the three suites and what they link: about 2 minutes on four cores, 5 on two" ;;
   *)
     echo "usage: bash scripts/sanitize.sh [clang|gcc|thread]" >&2
     exit 2 ;;
