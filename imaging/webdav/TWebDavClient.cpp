@@ -360,9 +360,9 @@ bool UploadResource(const QString &Name, const QString &Address, const QByteArra
     if (client.RefusedBasicLogin())
         Error += QStringLiteral("\r\n\r\n") + client.ResponseText();
     else if (!client.ResponseText().trimmed().isEmpty())
-        Error += (client.StatusCode() != 0 ? QStringLiteral("\r\n\r\nThe share answered: ")
-                                           : QStringLiteral("\r\n\r\nNo answer from the share: "))
-                 + client.ResponseText().trimmed();
+        Error += (client.StatusCode() != 0 ? QStringLiteral("\r\n\r\n(the share answered: ")
+                                           : QStringLiteral("\r\n\r\n(no answer from the share: "))
+                 + client.ResponseText().trimmed() + QLatin1Char(')');
     return false;
 }
 

@@ -307,7 +307,7 @@ TEST_F(WebDav, AFailedUploadNamesTheImageAndTheAddress)
     const QString address = share.url(QStringLiteral("/readonly/x.jpg"));
     EXPECT_FALSE(UploadResource(QStringLiteral("Chest X-ray"), address, "data", error));
     EXPECT_EQ(error, QStringLiteral("Unable to upload Chest X-ray to server: \r\n\r\nUnable to upload image file: \r\n\r\n") + address
-                         + QStringLiteral("\r\n\r\nThe share answered: HTTP/1.1 403 Forbidden"));
+                         + QStringLiteral("\r\n\r\n(the share answered: HTTP/1.1 403 Forbidden)"));
     // A share that is not there says so, with the reason the connection gave.
     QTcpServer gone;
     ASSERT_TRUE(gone.listen(QHostAddress::LocalHost, 0));
@@ -315,7 +315,8 @@ TEST_F(WebDav, AFailedUploadNamesTheImageAndTheAddress)
     gone.close();
     EXPECT_FALSE(UploadResource(QStringLiteral("Chest X-ray"), nowhere, "data", error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("Unable to upload Chest X-ray to server: \r\n\r\nUnable to upload image file: \r\n\r\n")
-                                 + nowhere + QStringLiteral("\r\n\r\nNo answer from the share: ")))
+                                 + nowhere + QStringLiteral("\r\n\r\n(no answer from the share: "))
+                && error.endsWith(QLatin1Char(')')))
         << qPrintable(error);
     EXPECT_TRUE(UploadResource(QStringLiteral("Chest X-ray"), share.url(QStringLiteral("/share/up/x.jpg")), "data", error));
     EXPECT_EQ(share.file(QStringLiteral("/share/up/x.jpg")), QByteArray("data"));
