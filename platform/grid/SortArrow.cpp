@@ -1,6 +1,7 @@
 #include "platform/grid/SortArrow.h"
 
-#include <QApplication>
+#include "platform/ui/CaptionStyle.h"
+
 #include <QHeaderView>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -34,15 +35,6 @@ public:
     }
 };
 
-// The kind of the application's style, behind the proxies that adjust its drawing.
-QString applicationStyleKind()
-{
-    const QStyle *style = QApplication::style();
-    while (const auto *adjusted = qobject_cast<const QProxyStyle *>(style))
-        style = adjusted->baseStyle();
-    return style->name();
-}
-
 } // namespace
 
 void pointSortArrowUpForAscending(QHeaderView *Header)
@@ -51,7 +43,7 @@ void pointSortArrowUpForAscending(QHeaderView *Header)
         return;
     // A style of the application's kind of its own, so that the application's style is left
     // as it is for every other widget.
-    auto *style = new SortArrowStyle(QStyleFactory::create(applicationStyleKind()));
+    auto *style = new SortArrowStyle(QStyleFactory::create(zv::ui::applicationStyleKind()));
     style->setParent(Header);
     Header->setStyle(style);
 }

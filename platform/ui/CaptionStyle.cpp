@@ -88,12 +88,20 @@ public:
 
 } // namespace
 
+QString applicationStyleKind()
+{
+    const QStyle *style = QApplication::style();
+    while (const auto *adjusted = qobject_cast<const QProxyStyle *>(style))
+        style = adjusted->baseStyle();
+    return style ? style->name() : QString();
+}
+
 void installCaptionStyle()
 {
     QStyle *current = QApplication::style();
     if (!current || current->objectName() == captionStyleName)
         return;
-    auto *style = new CaptionStyle(QStyleFactory::create(current->name()));
+    auto *style = new CaptionStyle(QStyleFactory::create(applicationStyleKind()));
     style->setObjectName(captionStyleName);
     QApplication::setStyle(style);
 }
