@@ -387,9 +387,11 @@ BrokerReply SendRequest(int socket, QByteArrayView payload, const ExchangeLimits
     const QByteArray frame = EncodeFrame(sequence, payload);
     ReplyReader reader(MaxReplySize());
     BrokerReply reply;
+    bool sent = false;
     try {
         checkPeerStillThere(socket);
         sendAll(socket, frame, limits.timeLimitSeconds, limits.askToWait);
+        sent = true;
         if (requestSent)
             *requestSent = true;
         Deadline deadline(limits.timeLimitSeconds, limits.askToWait);
@@ -422,7 +424,11 @@ BrokerReply SendRequest(int socket, QByteArrayView payload, const ExchangeLimits
                                  firstError ? firstError : WSAECONNRESET);
             ui::clock().sleep(1000);
         }
-    } catch (const EBrokerError &) {
+    } catch (EBrokerError &e) {
+        // Whatever failed once the request was out (the connection, the wait, the reply's
+        // frame), the server may have run it.
+        if (sent)
+            e.setOutcome(CallOutcome::Unknown);
         drainInput(socket, &reader, reader.isSkipping() ? std::max(limits.timeLimitSeconds, 1) : 0);
         throw;
     }

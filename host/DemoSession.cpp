@@ -100,7 +100,7 @@ void setList(zv::TParamItem &item, const zv::com::SafeArray &array)
     } catch (const zv::com::ComError &) {
         throw;
     } catch (const zv::Error &e) {
-        throw zv::com::ComError(e.message());
+        throw zv::com::ComError(e.message(), zv::com::hresult::Fail, e.outcome());
     } catch (const std::exception &e) {
         throw zv::com::ComError(QString::fromLocal8Bit(e.what()));
     }

@@ -24,7 +24,7 @@ void setDefaultCursor()
 
 using SessionCall = QString (zv::ILYS_Session::*)(const QString &, const zv::com::Variant &);
 
-RpcReply run(SessionCall call, const QString &name, const zv::com::Variant &argument)
+RpcReply run(SessionCall call, const QString &name, const zv::com::Variant &argument, bool quietWhenLost = false)
 {
     RpcReply reply;
     zv::ui::showBusy(true);
@@ -38,8 +38,10 @@ RpcReply run(SessionCall call, const QString &name, const zv::com::Variant &argu
         reply.text.clear();
         reply.failed = true;
         reply.error = CurrentErrorText();
-        ErrorBox(QStringLiteral("Error in remote procedure call: ") + name + crlf + reply.error,
-                 QStringLiteral("System Error"));
+        reply.outcome = zv::CurrentCallOutcome();
+        if (!(quietWhenLost && reply.unknown()))
+            ErrorBox(QStringLiteral("Error in remote procedure call: ") + name + crlf + reply.error,
+                     QStringLiteral("System Error"));
     }
     LastRPCFailed = reply.failed;
     LastRPCError = reply.error;
@@ -123,6 +125,49 @@ QString RunRPCText(const QString &Name, const zv::com::Variant &Argument, bool *
     return reply.text;
 }
 
+RpcReply RunStepRPC(const QString &Name, const zv::com::Variant &Argument)
+{
+    return run(&zv::ILYS_Session::RPCStr, Name, Argument, true);
+}
+
+RpcReply RunStepRPCText(const QString &Name, const zv::com::Variant &Argument)
+{
+    return run(&zv::ILYS_Session::RPCText, Name, Argument, true);
+}
+
+QString LostReplyStored(const QString &What)
+{
+    return QStringLiteral("The server did not answer, but ") + What + QStringLiteral(" is on file.");
+}
+
+QString LostReplyNotStored(const QString &What)
+{
+    return QStringLiteral("The server did not answer, and ") + What
+        + QStringLiteral(" is not on file: nothing was stored. You can save it again.");
+}
+
+QString LostReplyDeleted(const QString &What)
+{
+    return QStringLiteral("The server did not answer, but ") + What + QStringLiteral(" was deleted.");
+}
+
+QString LostReplyNotDeleted(const QString &What)
+{
+    return QStringLiteral("The server did not answer, and ") + What
+        + QStringLiteral(" is still on file: it was not deleted. You can delete it again.");
+}
+
+QString LostReplyUnclear(const QString &What)
+{
+    return QStringLiteral("The server did not answer, and it cannot be told whether ") + What
+        + QStringLiteral(" was stored. The list was read again: check it before you add anything again.");
+}
+
+QString LostReplyTitle()
+{
+    return QStringLiteral("No Reply from the Server");
+}
+
 int RPCErrorCode(const QString &Reply)
 {
     const double value = std::round(leadingNumber(GetPiece(Reply, QStringLiteral("^"), 1)));
@@ -131,11 +176,24 @@ int RPCErrorCode(const QString &Reply)
     return 0;
 }
 
-bool CheckRPCError(const QString &Reply, const QString &Title)
+QString RPCErrorText(const QString &Reply, const QString &Command)
+{
+    const int code = RPCErrorCode(Reply);
+    if (code == 0)
+        return {};
+    const QString message = GetPiece(Reply, QStringLiteral("^"), 2);
+    if (!message.trimmed().isEmpty() || Command.isEmpty())
+        return message;
+    // A command's error reply without its message still says that it was refused.
+    return Command + QStringLiteral(" was refused by the server (error ") + QString::number(code)
+        + QStringLiteral("), which gave no reason. Nothing was changed.");
+}
+
+bool CheckRPCError(const QString &Reply, const QString &Title, const QString &Command)
 {
     if (RPCErrorCode(Reply) == 0)
         return false;
-    ErrorBox(GetPiece(Reply, QStringLiteral("^"), 2), Title);
+    ErrorBox(RPCErrorText(Reply, Command), Title);
     SetStatus(QString());
     return true;
 }

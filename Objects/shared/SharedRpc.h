@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Error.h"
 #include "platform/com/Variant.h"
 
 #include <QString>
@@ -8,14 +9,20 @@
 // boxes of the shared data-entry services.
 namespace modShared {
 
-// A reply, or a failed call: a failed call has no reply, which is not the same as "".
+// A reply, or a failed call: a failed call has no reply, which is not the same as "". A failed
+// call either did nothing (refused: the host's or the server's error, or never sent) or may
+// have been done (unknown: the request reached the server and its reply was lost).
 struct RpcReply
 {
     QString text;
     bool failed = false;
     QString error; // the failure's description
+    zv::CallOutcome outcome = zv::CallOutcome::Done;
 
     bool ok() const { return !failed; }
+    // The server may have run it: read back what it would have changed before saying or
+    // sending anything more.
+    bool unknown() const { return outcome == zv::CallOutcome::Unknown; }
 };
 
 // Show the "System Error" box on failure and give "" as the reply text, as every caller
@@ -24,11 +31,32 @@ RpcReply RunRPCReply(const QString &Name, const zv::com::Variant &Argument);
 RpcReply RunRPCTextReply(const QString &Name, const zv::com::Variant &Argument);
 QString RunRPC(const QString &Name, const zv::com::Variant &Argument, bool *failed = nullptr);
 QString RunRPCText(const QString &Name, const zv::com::Variant &Argument, bool *failed = nullptr);
+// A step that stores or deletes: a failure that did nothing shows the "System Error" box as
+// RunRPCReply does; a lost reply (unknown()) shows none, for the command reads back what the
+// step would have changed and tells the user what stands (LostReply... below).
+RpcReply RunStepRPC(const QString &Name, const zv::com::Variant &Argument);
+RpcReply RunStepRPCText(const QString &Name, const zv::com::Variant &Argument);
+
+// What a command says after a lost reply, once it has read back what stands. What names the
+// entry ("the INFLUENZA vaccination"). Stored/Deleted: the read-back found it done; Not...:
+// found it not done (nothing was changed, so it may be sent again); Unclear: the read-back
+// could not tell, and the list was reloaded to be checked before anything is sent again.
+QString LostReplyStored(const QString &What);
+QString LostReplyNotStored(const QString &What);
+QString LostReplyDeleted(const QString &What);
+QString LostReplyNotDeleted(const QString &What);
+QString LostReplyUnclear(const QString &What);
+// The box's title after a lost reply.
+QString LostReplyTitle();
 
 // The code of an error reply ("-code^message"), 0 for any other reply.
 int RPCErrorCode(const QString &Reply);
 // Shows an error reply's message under Title ("Error" when empty); true for an error reply.
-bool CheckRPCError(const QString &Reply, const QString &Title);
+// With Command ("The vaccination"), a store's or a delete's reply that carries no message
+// still says it was refused; without, such a reply shows nothing (a lookup's empty answer).
+bool CheckRPCError(const QString &Reply, const QString &Title, const QString &Command = QString());
+// The text CheckRPCError shows for an error reply ("" for any other reply).
+QString RPCErrorText(const QString &Reply, const QString &Command = QString());
 
 // The "System Error" report of an unexpected error; inside a catch block the description is
 // that of the exception being handled.

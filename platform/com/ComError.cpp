@@ -2,8 +2,8 @@
 
 namespace zv::com {
 
-ComError::ComError(const QString &message, int hresult)
-    : zv::Error(message, hresult)
+ComError::ComError(const QString &message, int hresult, CallOutcome outcome)
+    : zv::Error(message, hresult, outcome)
 {
 }
 

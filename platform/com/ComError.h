@@ -19,11 +19,12 @@ inline constexpr int NoConnection = int(0x80040200);
 } // namespace hresult
 
 // A failed COM operation: the result code and the message of whoever failed (the host
-// passes its own text through unchanged).
+// passes its own text through unchanged, and the outcome of a call to the server with it).
 class ZV_PLATFORM_EXPORT ComError : public zv::Error
 {
 public:
-    explicit ComError(const QString &message, int hresult = hresult::Fail);
+    explicit ComError(const QString &message, int hresult = hresult::Fail,
+                      CallOutcome outcome = CallOutcome::Refused);
     ~ComError() override;
 
     int hresult() const { return code(); }

@@ -1,17 +1,24 @@
 // zvDemoServer: the loopback test server with the demo data set, for trying the management
-// utility and the demo host without a clinical server. Usage: zvDemoServer [port]  (default
-// 9000). Beside it runs the demo images' WebDAV share (lighttpd on loopback, stopped with the
+// utility and the demo host without a clinical server. Usage:
+//   zvDemoServer [port] [--lose-reply=RPC]... [--lose-every-reply=RPC]...
+// (port 9000 by default). --lose-reply runs the named remote procedure once and then closes the
+// connection instead of replying, as a network fault after the server did the work;
+// --lose-every-reply does so every time. Beside it runs the demo images' WebDAV share (lighttpd on loopback, stopped with the
 // server); its password is made for each run and leaves the process only enciphered.
 
+#include "testkit/broker/LoopbackBrokerServer.h"
 #include "testkit/demo/DemoDataSet.h"
 #include "testkit/webdav/LoopbackShare.h"
 
 #include <QCoreApplication>
+#include <QList>
 #include <QRandomGenerator>
 #include <QTextStream>
 
 #include <csignal>
 #include <cstdio>
+#include <limits>
+#include <utility>
 
 #include <unistd.h>
 
@@ -30,15 +37,32 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     quint16 port = 9000;
+    // Remote procedures whose reply is lost after they ran: once, or every time (-1).
+    QList<std::pair<QString, int>> losses;
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() > 1) {
-        bool ok = false;
-        const uint value = arguments.at(1).toUInt(&ok);
-        if (!ok || value > 65535) {
-            std::fprintf(stderr, "usage: zvDemoServer [port]\n");
-            return 2;
+    const auto usage = [] {
+        std::fprintf(stderr, "usage: zvDemoServer [port] [--lose-reply=RPC]... [--lose-every-reply=RPC]...\n");
+        return 2;
+    };
+    bool portSeen = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        const QString once = QStringLiteral("--lose-reply=");
+        const QString every = QStringLiteral("--lose-every-reply=");
+        if (argument.startsWith(once) && argument.size() > once.size()) {
+            losses.append({argument.mid(once.size()), 1});
+            continue;
         }
+        if (argument.startsWith(every) && argument.size() > every.size()) {
+            losses.append({argument.mid(every.size()), -1});
+            continue;
+        }
+        bool ok = false;
+        const uint value = argument.toUInt(&ok);
+        if (portSeen || !ok || value > 65535)
+            return usage();
         port = quint16(value);
+        portSeen = true;
     }
 
     std::signal(SIGINT, onSignal);
@@ -54,6 +78,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "zvDemoServer: no image share: %s\n", qPrintable(share.errorString()));
     zv::testkit::LoopbackBrokerServer server(port);
     data.install(server);
+    for (const auto &[rpc, times] : losses) {
+        server.injectFault(zv::testkit::RequestMatch('R', rpc),
+                           zv::testkit::Fault::dropping(zv::testkit::Fault::Drop::CloseAfterRead),
+                           times < 0 ? std::numeric_limits<int>::max() : times);
+        std::printf("losing the %s reply of %s\n", times < 0 ? "every" : "first", qPrintable(rpc));
+    }
     if (share.isRunning())
         std::printf("images on %s\n", qPrintable(share.url(QStringLiteral("/share/images/"))));
     std::printf("listening on %u\n", unsigned(server.port()));

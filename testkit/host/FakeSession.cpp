@@ -72,6 +72,18 @@ FakeReply FakeReply::failure(const QString &message, int code)
     return reply;
 }
 
+FakeReply FakeReply::lost(const QString &message)
+{
+    FakeReply reply = failure(message);
+    reply.m_lost = true;
+    return reply;
+}
+
+QString FakeReply::lostReplyText()
+{
+    return QStringLiteral("The connection to the server was lost after the request was sent; no reply came back.");
+}
+
 QString FakeReply::asText() const
 {
     if (!m_isList)
@@ -166,9 +178,30 @@ FakeReply FakeSession::call(const QString &method, const QString &name, const co
     checkFailure(method);
     m_calls.append(FakeCall{method, name, params});
     FakeReply reply = answer(method, name, params);
+    if (!reply.isFailure() && takeLoss(name))
+        reply = FakeReply::lost();
     if (reply.isFailure())
-        throw com::ComError(reply.errorText());
+        throw com::ComError(reply.errorText(), com::hresult::Fail,
+                            reply.isLost() ? CallOutcome::Unknown : CallOutcome::Refused);
     return reply;
+}
+
+void FakeSession::loseReplies(const QString &name, int times)
+{
+    if (times == 0)
+        m_lose.remove(name);
+    else
+        m_lose.insert(name, times);
+}
+
+bool FakeSession::takeLoss(const QString &name)
+{
+    const auto it = m_lose.find(name);
+    if (it == m_lose.end())
+        return false;
+    if (*it > 0 && --*it == 0)
+        m_lose.erase(it);
+    return true;
 }
 
 QString FakeSession::RPCList(const QString &Name, const com::Variant &Params)
@@ -209,6 +242,10 @@ RpcHandle FakeSession::RPCAsync(const QString &Name, const com::Variant &Params,
     m_calls.append(FakeCall{QStringLiteral("RPCAsync"), Name, Params, handle, Flag});
     // The reply is taken now, from the table as it stands at the call.
     Pending pending{handle, Sink, answer(QStringLiteral("RPCAsync"), Name, Params)};
+    // The server started it, and the handle never came back: nothing reaches the sink.
+    if (pending.reply.isLost() || takeLoss(Name))
+        throw com::ComError(pending.reply.isLost() ? pending.reply.errorText() : FakeReply::lostReplyText(),
+                            com::hresult::Fail, CallOutcome::Unknown);
     if (m_holdAsync)
         m_held.append(std::move(pending));
     else

@@ -28,9 +28,14 @@ public:
     // Records as the host sends them: RPCText and RPCStr end every record with CR LF,
     // RPCList gives their comma text.
     static FakeReply list(const QStringList &records);
+    // The call never reached the server: nothing happened there.
     static FakeReply failure(const QString &message, int code = 1);
+    // The server ran the call and its reply was lost: the call fails as unknown.
+    static FakeReply lost(const QString &message = lostReplyText());
+    static QString lostReplyText();
 
     bool isFailure() const { return m_failure; }
+    bool isLost() const { return m_lost; }
     int errorCode() const { return m_errorCode; }
     const QString &errorText() const { return m_errorText; }
 
@@ -43,6 +48,7 @@ public:
 
 private:
     bool m_failure = false;
+    bool m_lost = false;
     bool m_isList = false;
     com::Variant m_value;
     QStringList m_records;
@@ -111,6 +117,11 @@ public:
     // Where RegisterContextSink advises its sinks.
     void setPatient(const std::shared_ptr<FakePatient> &patient) { m_patient = patient; }
 
+    // The server runs the next Times calls of the procedure Name (its table entry or handler
+    // answers, with whatever that handler changes), then their replies are lost: each call
+    // fails as unknown. Times -1: every call from now; 0 ends it.
+    void loseReplies(const QString &name, int times = 1);
+
     // Makes the next call of the named session operation ("GetProperty", "FireEvent", ...)
     // raise a host error with the message.
     void failNext(const QString &operation, const QString &message);
@@ -169,6 +180,7 @@ private:
     FakeReply answer(const QString &method, const QString &name, const com::Variant &params);
     FakeReply call(const QString &method, const QString &name, const com::Variant &params);
     void checkFailure(const QString &operation);
+    bool takeLoss(const QString &name);
     void post(Pending pending);
     void deliver(const Pending &pending);
     void deliverEvent(const QString &name, const QString &stub);
@@ -197,6 +209,7 @@ private:
     QList<std::pair<std::shared_ptr<ILYS_PatientEvents>, quint32>> m_contextSinks;
     QHash<QString, com::Variant> m_properties;
     QHash<QString, QString> m_failNext;
+    QHash<QString, int> m_lose;
 };
 
 } // namespace zv::testkit

@@ -14,23 +14,34 @@
 #include <vector>
 
 // One step of a command of several server steps failing, for the tables that fail each step
-// in turn: the step's nth call (from 1) gets no reply at all, or the server's error reply
-// "-1^The visit is locked"; the calls before and after it get the answers in force.
+// in turn: the step's nth call (from 1) never reaches the server (no reply, nothing done), gets
+// the server's error reply "-1^The visit is locked", or (lost) is run by the server, whose
+// reply is then lost, so the call fails as unknown with its effect kept; the calls before and
+// after it get the answers in force.
 struct FailingStep
 {
     QString rpc;
     bool noReply = true; // else an error reply
     int nth = 1;
+    bool lost = false;   // run, then the reply lost (noReply is then not read)
+
+    static FailingStep lostReply(const QString &Rpc, int Nth = 1) { return {Rpc, true, Nth, true}; }
 
     void install(zv::testkit::VisitFixture &Visit) const
     {
         using zv::testkit::FakeReply;
         const zv::testkit::VisitFixture::Handler answer = Visit.handler(rpc);
-        Visit.on(rpc, [answer, noReply = noReply, nth = nth, calls = std::make_shared<int>(0)](const zv::testkit::FakeCall &call) {
-            if (++*calls == nth)
-                return noReply ? FakeReply::failure(QStringLiteral("connection lost"))
-                               : FakeReply::text(QStringLiteral("-1^The visit is locked"));
-            return answer(call);
+        Visit.on(rpc, [answer, noReply = noReply, nth = nth, lost = lost,
+                       calls = std::make_shared<int>(0)](const zv::testkit::FakeCall &call) {
+            if (++*calls != nth)
+                return answer(call);
+            if (lost) {
+                if (answer)
+                    answer(call);
+                return FakeReply::lost();
+            }
+            return noReply ? FakeReply::failure(QStringLiteral("connection lost"))
+                           : FakeReply::text(QStringLiteral("-1^The visit is locked"));
         });
     }
 };

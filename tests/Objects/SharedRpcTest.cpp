@@ -40,6 +40,27 @@ TEST_F(SharedRpc, TextCallsUseRPCTextAndNoSessionFails)
     EXPECT_TRUE(failed);
 }
 
+TEST_F(SharedRpc, AStepWhoseReplyWasLostShowsNoBoxAndSaysTheServerMayHaveRunIt)
+{
+    session().reply(QStringLiteral("SET"), FakeReply::lost());
+    session().reply(QStringLiteral("DOWN"), FakeReply::failure(QStringLiteral("no link")));
+    const modShared::RpcReply lost = modShared::RunStepRPC(QStringLiteral("SET"), com::Variant());
+    EXPECT_TRUE(lost.failed);
+    EXPECT_TRUE(lost.unknown());
+    EXPECT_TRUE(prompts.shown().isEmpty());
+    EXPECT_TRUE(modShared::LastRPCFailed);
+
+    // A failure that did nothing still shows its box, and reads do as before.
+    prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: DOWN"), QStringLiteral("System Error"));
+    const modShared::RpcReply down = modShared::RunStepRPC(QStringLiteral("DOWN"), com::Variant());
+    EXPECT_TRUE(down.failed);
+    EXPECT_FALSE(down.unknown());
+    EXPECT_EQ(down.outcome, CallOutcome::Refused);
+    prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: SET"), QStringLiteral("System Error"));
+    EXPECT_TRUE(modShared::RunRPCReply(QStringLiteral("SET"), com::Variant()).unknown());
+    EXPECT_EQ(prompts.shown().size(), 2);
+}
+
 TEST(RPCErrorCode, ReadsTheLeadingNumberOfTheFirstField)
 {
     struct Row
@@ -67,6 +88,15 @@ TEST_F(SharedRpc, CheckRPCErrorShowsTheMessageAndClearsTheStatus)
     EXPECT_FALSE(modShared::CheckRPCError(QStringLiteral("5^fine"), QStringLiteral("T")));
     EXPECT_FALSE(modShared::CheckRPCError(QString(), QStringLiteral("T")));
     EXPECT_EQ(prompts.shown().size(), 1);
+
+    // A command's refusal without a message still names the command.
+    const QString told = QStringLiteral("The vaccination was refused by the server (error 1), which gave no reason. "
+                                        "Nothing was changed.");
+    prompts.answer(ui::IDOK, told, QStringLiteral("T"));
+    EXPECT_TRUE(modShared::CheckRPCError(QStringLiteral("-1^"), QStringLiteral("T"), QStringLiteral("The vaccination")));
+    EXPECT_EQ(prompts.shown().size(), 2);
+    EXPECT_EQ(modShared::RPCErrorText(QStringLiteral("-5^Locked"), QStringLiteral("The vaccination")), QStringLiteral("Locked"));
+    EXPECT_EQ(modShared::RPCErrorText(QStringLiteral("5^fine"), QStringLiteral("The vaccination")), QString());
 }
 
 TEST_F(SharedRpc, ReportErrorNamesModuleProcedureAndTheError)

@@ -182,6 +182,8 @@ TEST_F(BrokerFaultTest, ServerClosingDuringAReadRaisesTcpRead10054AfterTheEmptyR
         EXPECT_EQ(e.Action, QStringLiteral("TCP Read"));
         EXPECT_EQ(e.Code, 10054);
         EXPECT_TRUE(e.message().endsWith(QStringLiteral("Error:  ") + ErrorText(10054)));
+        // The server read it: it may have run it.
+        EXPECT_EQ(e.outcome(), CallOutcome::Unknown);
     }
     // The empty reads were one second apart, on the clock.
     EXPECT_GE(clock.slept() - sleptBefore, 5000);
@@ -206,6 +208,8 @@ TEST_F(BrokerFaultTest, DropAfterTheRequestWasReadReconnectsAndRaisesWithoutRese
         } catch (const EBrokerError &e) {
             EXPECT_TRUE(IsConnectionLoss(e.Code)) << e.Code;
             EXPECT_EQ(e.Action, QStringLiteral("TCP Read"));
+            EXPECT_EQ(e.outcome(), CallOutcome::Unknown);
+            EXPECT_EQ(CallOutcomeOf(e), CallOutcome::Unknown);
         }
         EXPECT_TRUE(broker->Connected());
         // The server read the request before the drop: it may have run it, so it never comes again.
@@ -304,6 +308,25 @@ TEST_F(BrokerFaultTest, DecliningReconnectionDisconnects)
     EXPECT_EQ(prompts.messages().first(),
               QStringLiteral("The connection to the host has been terminated.\r\n\r\nDo you wish to reconnect? "));
     EXPECT_EQ(prompts.beeps(), 1);
+}
+
+TEST_F(BrokerFaultTest, ACallThatNeverLeftBecauseReconnectionWasDeclinedIsRefusedNotUnknown)
+{
+    testkit::FakeClock clock;
+    testkit::ScriptedPrompts prompts;
+    connectBroker();
+    ASSERT_TRUE(testkit::waitFor([&] { return broker->Poller()->Cycles() >= 1; }));
+    server->closeAllConnections();
+    ASSERT_TRUE(testkit::waitFor([&] { return server->openConnections() == 0; }));
+    prompts.answer(ui::IDNO, kReconnect);
+    server->clearLog();
+    try {
+        broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("never")});
+        ADD_FAILURE() << "a call on a closed connection succeeded";
+    } catch (const EBrokerError &e) {
+        EXPECT_EQ(e.outcome(), CallOutcome::Refused);
+    }
+    EXPECT_EQ(echoed(QStringLiteral("never")), 0);
 }
 
 TEST_F(BrokerFaultTest, ReconnectionGivesUpAfterTwentyOneAttempts)
@@ -497,6 +520,7 @@ TEST_F(BrokerFaultTest, SlowReplyAnsweredNoTimesOutAndTheLateReplyIsSkipped)
         EXPECT_EQ(e.Code, 20000);
         EXPECT_EQ(e.Action, QStringLiteral("Timeout"));
         EXPECT_EQ(e.Error, QStringLiteral("No response from host"));
+        EXPECT_EQ(e.outcome(), CallOutcome::Unknown);
     }
     server->releaseHeld();
     expectOverlapOnce();

@@ -123,6 +123,8 @@ TEST_F(BrokerTest, ServerErrorRaisesAndKeepsTheBrokerUsable)
         EXPECT_EQ(e.Code, -12);
         EXPECT_EQ(e.Action, QStringLiteral("Remote Procedure Call"));
         EXPECT_EQ(e.Error, QStringLiteral("line one\rline two"));
+        // The server's own refusal: nothing was done.
+        EXPECT_EQ(e.outcome(), CallOutcome::Refused);
     }
     EXPECT_EQ(broker->Params().Count(), 0);
     EXPECT_EQ(broker->Results(), QStringList{QStringLiteral("old")});

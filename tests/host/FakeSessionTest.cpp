@@ -97,6 +97,57 @@ TEST_F(FakeSessionTest, AHostFailureIsNotAnEmptyReply)
     EXPECT_TRUE(session->GetProperty(QStringLiteral("X")).isNull());
 }
 
+TEST_F(FakeSessionTest, ALostReplyRunsTheCallThenFailsAsUnknown)
+{
+    int stored = 0;
+    session->setFallback([&](const zv::testkit::FakeCall &) {
+        ++stored;
+        return FakeReply::text(QStringLiteral("5001"));
+    });
+    const auto outcomeOf = [&](const QString &name) {
+        try {
+            session->RPCStr(name, Variant());
+            return zv::CallOutcome::Done;
+        } catch (const ComError &e) {
+            return zv::CallOutcomeOf(e);
+        }
+    };
+    // Once: the handler ran, the reply was lost; the next call is answered.
+    session->loseReplies(QStringLiteral("SET"));
+    EXPECT_EQ(outcomeOf(QStringLiteral("SET")), zv::CallOutcome::Unknown);
+    EXPECT_EQ(stored, 1);
+    EXPECT_EQ(outcomeOf(QStringLiteral("SET")), zv::CallOutcome::Done);
+    EXPECT_EQ(stored, 2);
+    // Every time, until ended; other names are not touched.
+    session->loseReplies(QStringLiteral("SET"), -1);
+    EXPECT_EQ(outcomeOf(QStringLiteral("SET")), zv::CallOutcome::Unknown);
+    EXPECT_EQ(outcomeOf(QStringLiteral("SET")), zv::CallOutcome::Unknown);
+    EXPECT_EQ(outcomeOf(QStringLiteral("GET")), zv::CallOutcome::Done);
+    session->loseReplies(QStringLiteral("SET"), 0);
+    EXPECT_EQ(outcomeOf(QStringLiteral("SET")), zv::CallOutcome::Done);
+    EXPECT_EQ(stored, 6);
+    // A call that never arrived did nothing; a lost table answer is unknown.
+    session->reply(QStringLiteral("DOWN"), FakeReply::failure(QStringLiteral("no link")));
+    session->reply(QStringLiteral("GONE"), FakeReply::lost());
+    EXPECT_EQ(outcomeOf(QStringLiteral("DOWN")), zv::CallOutcome::Refused);
+    EXPECT_EQ(outcomeOf(QStringLiteral("GONE")), zv::CallOutcome::Unknown);
+}
+
+TEST_F(FakeSessionTest, AnAsynchronousStartWhoseReplyIsLostFailsAndNothingReachesTheSink)
+{
+    session->reply(QStringLiteral("QUERY"), FakeReply::text(QStringLiteral("done")));
+    session->loseReplies(QStringLiteral("QUERY"));
+    try {
+        session->RPCAsync(QStringLiteral("QUERY"), Variant(), sink, false);
+        FAIL() << "the lost start returned a handle";
+    } catch (const ComError &e) {
+        EXPECT_EQ(zv::CallOutcomeOf(e), zv::CallOutcome::Unknown);
+    }
+    const RpcHandle next = session->RPCAsync(QStringLiteral("QUERY"), Variant(), sink, false);
+    ASSERT_TRUE(waitFor([&] { return !sink->replies.isEmpty(); }));
+    EXPECT_EQ(sink->replies, (QList<std::pair<RpcHandle, QString>>{{next, QStringLiteral("done")}}));
+}
+
 TEST_F(FakeSessionTest, ListRepliesEndEveryRecordWithCrLf)
 {
     session->reply(QStringLiteral("TAVVPED GET"), Variant("7"),
