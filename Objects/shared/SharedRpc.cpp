@@ -24,7 +24,10 @@ void setDefaultCursor()
 
 using SessionCall = QString (zv::ILYS_Session::*)(const QString &, const zv::com::Variant &);
 
-RpcReply run(SessionCall call, const QString &name, const zv::com::Variant &argument, bool quietWhenLost = false)
+// When a failure shows the "System Error" box.
+enum class Box { Always, UnlessLost, Never };
+
+RpcReply run(SessionCall call, const QString &name, const zv::com::Variant &argument, Box box = Box::Always)
 {
     RpcReply reply;
     zv::ui::showBusy(true);
@@ -39,7 +42,7 @@ RpcReply run(SessionCall call, const QString &name, const zv::com::Variant &argu
         reply.failed = true;
         reply.error = CurrentErrorText();
         reply.outcome = zv::CurrentCallOutcome();
-        if (!(quietWhenLost && reply.unknown()))
+        if (box == Box::Always || (box == Box::UnlessLost && !reply.unknown()))
             ErrorBox(QStringLiteral("Error in remote procedure call: ") + name + crlf + reply.error,
                      QStringLiteral("System Error"));
     }
@@ -127,45 +130,17 @@ QString RunRPCText(const QString &Name, const zv::com::Variant &Argument, bool *
 
 RpcReply RunStepRPC(const QString &Name, const zv::com::Variant &Argument)
 {
-    return run(&zv::ILYS_Session::RPCStr, Name, Argument, true);
+    return run(&zv::ILYS_Session::RPCStr, Name, Argument, Box::UnlessLost);
 }
 
 RpcReply RunStepRPCText(const QString &Name, const zv::com::Variant &Argument)
 {
-    return run(&zv::ILYS_Session::RPCText, Name, Argument, true);
+    return run(&zv::ILYS_Session::RPCText, Name, Argument, Box::UnlessLost);
 }
 
-QString LostReplyStored(const QString &What)
+RpcReply RunQuietRPCText(const QString &Name, const zv::com::Variant &Argument)
 {
-    return QStringLiteral("The server did not answer, but ") + What + QStringLiteral(" is on file.");
-}
-
-QString LostReplyNotStored(const QString &What)
-{
-    return QStringLiteral("The server did not answer, and ") + What
-        + QStringLiteral(" is not on file: nothing was stored. You can save it again.");
-}
-
-QString LostReplyDeleted(const QString &What)
-{
-    return QStringLiteral("The server did not answer, but ") + What + QStringLiteral(" was deleted.");
-}
-
-QString LostReplyNotDeleted(const QString &What)
-{
-    return QStringLiteral("The server did not answer, and ") + What
-        + QStringLiteral(" is still on file: it was not deleted. You can delete it again.");
-}
-
-QString LostReplyUnclear(const QString &What)
-{
-    return QStringLiteral("The server did not answer, and it cannot be told whether ") + What
-        + QStringLiteral(" was stored. The list was read again: check it before you add anything again.");
-}
-
-QString LostReplyTitle()
-{
-    return QStringLiteral("No Reply from the Server");
+    return run(&zv::ILYS_Session::RPCText, Name, Argument, Box::Never);
 }
 
 int RPCErrorCode(const QString &Reply)

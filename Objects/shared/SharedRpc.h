@@ -33,21 +33,11 @@ QString RunRPC(const QString &Name, const zv::com::Variant &Argument, bool *fail
 QString RunRPCText(const QString &Name, const zv::com::Variant &Argument, bool *failed = nullptr);
 // A step that stores or deletes: a failure that did nothing shows the "System Error" box as
 // RunRPCReply does; a lost reply (unknown()) shows none, for the command reads back what the
-// step would have changed and tells the user what stands (LostReply... below).
+// step would have changed and tells the user what stands (LostReply.h).
 RpcReply RunStepRPC(const QString &Name, const zv::com::Variant &Argument);
 RpcReply RunStepRPCText(const QString &Name, const zv::com::Variant &Argument);
-
-// What a command says after a lost reply, once it has read back what stands. What names the
-// entry ("the INFLUENZA vaccination"). Stored/Deleted: the read-back found it done; Not...:
-// found it not done (nothing was changed, so it may be sent again); Unclear: the read-back
-// could not tell, and the list was reloaded to be checked before anything is sent again.
-QString LostReplyStored(const QString &What);
-QString LostReplyNotStored(const QString &What);
-QString LostReplyDeleted(const QString &What);
-QString LostReplyNotDeleted(const QString &What);
-QString LostReplyUnclear(const QString &What);
-// The box's title after a lost reply.
-QString LostReplyTitle();
+// A read whose failure the caller reports itself (a read-back after a lost reply): no box.
+RpcReply RunQuietRPCText(const QString &Name, const zv::com::Variant &Argument);
 
 // The code of an error reply ("-code^message"), 0 for any other reply.
 int RPCErrorCode(const QString &Reply);
