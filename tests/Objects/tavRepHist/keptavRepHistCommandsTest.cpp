@@ -744,3 +744,37 @@ TEST_F(PersonalHealthKeptContext, ADeleteRefusedWithoutAMessageNamesTheRecord)
     EXPECT_EQ(visit.deletedEntries, QStringList{"TAVVTXC^61"});
     EXPECT_TRUE(prompts.unused().isEmpty());
 }
+
+// A record opened and stored as it was loaded, its reply lost: what the user asked for is on
+// file whatever the server did, and nothing is read or sent again. An entry form opened from
+// the functional status view passes its lost reply on: the control reads its list again.
+TEST_F(PersonalHealthKeptContext, AnUnchangedRecordOrOneStoredFromTheViewSaysWhatStandsAfterALostReply)
+{
+    Ctrl &c = makeControl();
+    visit.clearLog();
+    session().loseReplies(QStringLiteral("TAVVAST SET"));
+    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but the asthma record is on file."));
+    prompts.onForm(QStringLiteral("frmAsthma"), [](QDialog &form) { click(form, "cmdAdd"); });
+    c.EditRecord(5, QStringLiteral("51"), QStringLiteral("88"));
+    EXPECT_EQ(calls("TAVVAST SET"), 1);
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVAST GET")).count(QStringLiteral("^51")), 1); // the form's load alone
+
+    visit.clearLog();
+    visit.on(QStringLiteral("TAVVELD SET"), [this](const zv::testkit::FakeCall &) {
+        server.functionalStatus[0] = zv::testkit::PersonalHistoryAnswers::record({{1, "41"}, {3, "3241101|99"}, {5, "NEEDS HELP"}}, 17);
+        return FakeReply::text(QStringLiteral("41"));
+    });
+    session().loseReplies(QStringLiteral("TAVVELD SET"));
+    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but the functional status record is on file."));
+    prompts.onForm(QStringLiteral("frmElderView"), [this](QDialog &view) {
+        prompts.onForm(QStringLiteral("frmElder"), [](QDialog &entry) {
+            child<QComboBox>(entry, "cbo(1)")->setCurrentIndex(1);
+            click(entry, "cmdAdd");
+        });
+        click(view, "cmdEdit");
+    });
+    c.EditRecord(4, QStringLiteral("41"), QStringLiteral("99"));
+    EXPECT_EQ(calls("TAVVELD SET"), 1);
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVREP GET")).count(QStringLiteral("42^^1")), 1);
+    EXPECT_TRUE(rowTexts(rowOf("FS^41")).join(u'|').contains(QStringLiteral("Bathing=Needs Help")));
+}
