@@ -349,6 +349,7 @@ void frmAsthma::cmdActivate_Click()
             return;
         }
         m_bActive = activating;
+        m_bRegistryChanged = true;
         if (!m_bActive) {
             cmdActivate->setText(QStringLiteral("&Activate"));
             lblStatus->setText(QStringLiteral("Inactive"));
@@ -405,7 +406,10 @@ bool frmAsthma::eventFilter(QObject *watched, QEvent *event)
 void frmAsthma::cmdAdd_Click()
 {
     try {
-        if (!m_kept.goOn())
+        // A registry change made here went to the server at once: it stands whatever OK does.
+        if (!m_kept.goOn(QStringLiteral("this form was open"),
+                         m_bRegistryChanged ? QStringLiteral("the asthma record was not saved, but the registry change made here stands")
+                                            : QStringLiteral("nothing was saved")))
             return;
         // The boxes' checks again: a click on OK need not have moved the focus.
         for (int i = 0; i < txt.size(); ++i) {

@@ -80,6 +80,7 @@ private:
     // The patient and visit it was opened for; another committed meanwhile closes it.
     modShared::KeptContext m_kept{this, modShared::KeptContext::OnChange::CloseOwner};
     bool m_bActive = false;
+    bool m_bRegistryChanged = false; // the registry status was changed from this form
 };
 
 } // namespace KEPtavRepHist

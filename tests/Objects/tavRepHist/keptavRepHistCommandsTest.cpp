@@ -778,3 +778,25 @@ TEST_F(PersonalHealthKeptContext, AnUnchangedRecordOrOneStoredFromTheViewSaysWha
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVREP GET")).count(QStringLiteral("42^^1")), 1);
     EXPECT_TRUE(rowTexts(rowOf("FS^41")).join(u'|').contains(QStringLiteral("Bathing=Needs Help")));
 }
+
+// The registry changed from the asthma form goes to the server at once: when another patient
+// stops the record's OK, the user hears that the change stands, not that nothing was saved.
+TEST_F(PersonalHealthKeptContext, AnAsthmaRecordStoppedAfterItsRegistryChangeSaysTheChangeStands)
+{
+    Ctrl &c = makeControl();
+    visit.clearLog();
+    prompts.onForm(QStringLiteral("frmAsthma"), [this](QDialog &form) {
+        prompts.answer(ui::IDYES, QStringLiteral("activate this patient in the asthma registry?"));
+        prompts.onForm(QStringLiteral("frmAsthmaReg"), [](QDialog &reg) { click(reg, "cmdCancel"); });
+        click(form, "cmdActivate");
+        commit(Patient);
+        click(form, "cmdAdd");
+    });
+    prompts.answer(ui::IDOK, QStringLiteral("The patient changed to SECOND,PATIENT while this form was open; the asthma record was "
+                                            "not saved, but the registry change made here stands."));
+    c.EditRecord(5, QStringLiteral("51"), QStringLiteral("88"));
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVAST SETREG")), QStringList{"42^A"});
+    EXPECT_EQ(calls("TAVVAST SET"), 0);
+    restore();
+    c.Terminate();
+}
