@@ -225,7 +225,10 @@ void keptavRepHistCtrl::DelRec(int Type, const QString &Key, const QString &Disp
             if (!goOn())
                 return;
             if (inactivate) {
-                if (!inactivateInRegistry(kept, DisplayName) || !goOn())
+                if (!inactivateInRegistry(kept, DisplayName)
+                    || !kept.goOn(QStringLiteral("the registry was being changed"),
+                                  QStringLiteral("the patient is inactive in the asthma registry now, but the ") + DisplayName
+                                      + QStringLiteral(" record was not deleted")))
                     return;
                 inactivated = true;
                 m_inactivated.insert(owed);

@@ -800,3 +800,24 @@ TEST_F(PersonalHealthKeptContext, AnAsthmaRecordStoppedAfterItsRegistryChangeSay
     restore();
     c.Terminate();
 }
+
+// Another patient committed while the registry step of an asthma delete runs: the record is
+// not deleted, and the user hears that the inactivation stands.
+TEST_F(PersonalHealthKeptContext, AnAsthmaDeleteStoppedAfterItsRegistryStepSaysTheInactivationStands)
+{
+    Ctrl &c = makeControl();
+    visit.deletedEntries.clear();
+    visit.on(QStringLiteral("TAVVAST SETREG"), [this](const zv::testkit::FakeCall &) {
+        commit(Patient);
+        return FakeReply::text(QStringLiteral("1"));
+    });
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the selected Asthma Status record?"));
+    prompts.answer(ui::IDYES, QStringLiteral("Do you wish to inactivate this patient from the asthma registry?"));
+    prompts.answer(ui::IDOK, QStringLiteral("The patient changed to SECOND,PATIENT while the registry was being changed; the patient "
+                                            "is inactive in the asthma registry now, but the Asthma Status record was not deleted."));
+    c.fgData->setRow(rowOf("AS^51"));
+    c.cmd[2]->click();
+    EXPECT_EQ(calls("TAVVAST DEL"), 0);
+    restore();
+    c.Terminate();
+}
