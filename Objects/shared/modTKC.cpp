@@ -196,10 +196,13 @@ QString AddVisitPOV(KeptContext &Kept, const QString &IcdIEN, const QString &Nar
 }
 
 QString AddProcedure(KeptContext &Kept, const QString &CptIEN, const QString &Narrative, const QString &Quantity,
-                     const QString &Modifier1, const QString &Modifier2, const QString &Primary, bool *failed)
+                     const QString &Modifier1, const QString &Modifier2, const QString &Primary, bool *failed,
+                     bool *unknown, bool *Sent)
 {
     using namespace modShared;
     setFailed(failed, false);
+    setFailed(unknown, false);
+    setFailed(Sent, false);
     try {
         if (!HostEncounter || !HostPatient || !HostUser)
             throw std::runtime_error("Object variable or With block variable not set");
@@ -215,9 +218,11 @@ QString AddProcedure(KeptContext &Kept, const QString &CptIEN, const QString &Na
         args.principal = Primary;
         args.narrative = Narrative;
         args.modifier2 = Modifier2;
-        const RpcReply save = RunRPCReply(QStringLiteral("TAVVCPT SET"), args.text(VCptSaveArgs::Basic));
+        setFailed(Sent, true);
+        const RpcReply save = RunStepRPC(QStringLiteral("TAVVCPT SET"), args.text(VCptSaveArgs::Basic));
         if (save.failed) {
             setFailed(failed, true);
+            setFailed(unknown, save.unknown());
             return failedReply;
         }
         return save.text;
