@@ -63,6 +63,11 @@ void tavImm::AddVaccination()
     form->m_sImmIEN.clear();
     form->m_sImmName.clear();
     form->m_sVIMMIEN.clear();
+    QStringList known;
+    for (int row = 1; row < fgData->rows(); ++row)
+        known << (fgData->textMatrix(row, ColVisitIen).isEmpty() ? QStringLiteral("R^") : QStringLiteral("I^"))
+                     + fgData->textMatrix(row, ColVimmIen);
+    form->setKnownEntries(known);
     followStores(*form);
     // The form runs itself; the list of this control's forms holds it meanwhile.
     if (!m_forms.whileOpen(*form, [&] { form->Execute(); }))

@@ -47,7 +47,8 @@ bool HoldsSentEntry(const ImmunizationRecord &Record, const SentEntry &Sent)
         if (!Sent.entry.isEmpty())
             return Record.piece(2) == Sent.entry && (Sent.provider.isEmpty() || Record.piece(7) == Sent.provider)
                 && EventDateWithin(Record.piece(9), Sent.date);
-        return Record.piece(5) == Sent.vaccine && EventDateWithin(Record.piece(9), Sent.date);
+        return Record.piece(5) == Sent.vaccine && !Sent.known.contains(QStringLiteral("R^") + Record.piece(2).trimmed())
+            && EventDateWithin(Record.piece(9), Sent.date);
     }
     if (Record.kind != QLatin1String("I"))
         return false;
@@ -63,7 +64,7 @@ bool HoldsSentEntry(const ImmunizationRecord &Record, const SentEntry &Sent)
         return sameText(Record.piece(8), Sent.lotNumber) && sameText(Record.piece(9), Sent.reaction)
             && sameText(Record.sub(14, 2), Sent.site);
     }
-    if (Record.piece(7) != Sent.vaccine)
+    if (Record.piece(7) != Sent.vaccine || Sent.known.contains(QStringLiteral("I^") + Record.piece(4).trimmed()))
         return false;
     const bool historical = Record.piece(17) == QLatin1String("E");
     if (Sent.kind == SentEntry::Historical)

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -29,6 +30,9 @@ struct SentEntry
     std::optional<QString> site;
     std::optional<QString> volume;
     std::optional<QString> doseOverride;
+    // The entries the caller's list showed before ("I^<entry>", "R^<refusal>"), when it has one:
+    // a new entry found after a lost reply is none of these.
+    QStringList known;
 };
 
 // Whether Record is the entry Sent stands for, holding what was sent: a new current

@@ -954,6 +954,7 @@ SentEntry frmVaccination::sentEntry(int Type, bool EditFrame) const
     sent.visit = m_sVisitIEN;
     sent.date = zvDatEvent->value();
     sent.provider = providerTag();
+    sent.known = m_knownEntries;
     if (Type == 0 && isEdit()) {
         if (cboLot->currentIndex() >= 0)
             sent.lotNumber = cboLot->currentData().toLongLong() == 0 ? QString() : cboLot->currentText().section(QStringLiteral("   "), 0, 0);

@@ -54,6 +54,9 @@ public:
     int GetEventType() const;
     // A save's reply was lost and the server could not be read since: the entry may be stored.
     bool mayHaveStored() const { return m_saveUnsure; }
+    // The patient's entries a caller's list shows ("I^<entry>", "R^<refusal>"): after a lost
+    // reply only an entry that is none of these is taken for the one this form stored.
+    void setKnownEntries(const QStringList &Keys) { m_knownEntries = Keys; }
 
     QString m_sVisitIEN;
     QString m_sImmIEN;
@@ -183,6 +186,7 @@ private:
     QStringList m_contraindicationsUnsure; // "<vaccine>^<reason>" whose reply was lost, not found out
     QStringList m_storedReactions;         // the reactions stored, to name them
     bool m_saveUnsure = false;             // the entry's reply was lost, not found out
+    QStringList m_knownEntries;
     modShared::KeptContext m_kept{this};
     bool m_contextLost = false;
 };

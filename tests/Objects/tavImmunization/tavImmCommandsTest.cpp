@@ -516,6 +516,47 @@ TEST_F(ImmunizationCommands, AddOpensTheVaccinationFormEmpty)
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), 0);
 }
 
+// The visit holds a FLU vaccination already: a new one whose reply was lost is found only as
+// an entry the list did not show before.
+TEST_F(ImmunizationCommands, ANewVaccinationWhoseReplyIsLostIsNotTakenForOneTheListShowed)
+{
+    visit.dicLookups.insert(QStringLiteral("9999999.14^^^^^^.07'=1^^.01;1.14"), {QStringLiteral("7^FLU^FLU^INFLUENZA")});
+    const struct
+    {
+        const char *name;
+        bool stored;
+        const char *told;
+        int sent;
+    } rows[] = {
+        {"stored", true, "The server did not answer, but the FLU vaccination is on file.", 1},
+        {"not stored", false, "The server did not answer, and the FLU vaccination is not on file: nothing was stored.", 2},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        imm.records = standardRecords();
+        const QString added = vaccination({{2, "FLU"}, {3, "01/15/2024"}, {4, "5002"}, {7, "7"}, {13, "12~DR A"}, {16, "123"}, {17, "A"}});
+        visit.on(QStringLiteral("TAVVIMM SET"), [&, calls = 0](const testkit::FakeCall &) mutable {
+            if (++calls > 1 || row.stored)
+                imm.records << added;
+            return calls > 1 ? FakeReply::text(QStringLiteral("5002")) : FakeReply::lost();
+        });
+        tavImm &c = makeControl();
+        visit.clearLog();
+        // The vaccine lookup takes its single match by itself.
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), modShared::LostReplyTitle());
+        prompts.onForm(QStringLiteral("frmVaccination"), [](QDialog &form) {
+            click(form, "cmdAdd");
+            if (form.isVisible())
+                click(form, "cmdAdd");
+        });
+        c.mnuCmd_Click(0);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), row.sent);
+        EXPECT_EQ(imm.records.count(added), 1) << "the server holds the new one once";
+        control->Terminate();
+        control.reset();
+    }
+}
+
 // Each command keeps the patient and visit it began with: the host commits another one behind
 // the command's question or while its form is open, then the user answers Yes or OK; nothing
 // is stored for either patient and the user is told. With no change the same steps store.
