@@ -171,7 +171,7 @@ void serveSkinTests(LoopbackBrokerServer &server, const VaccinationState &state)
             const demo::Coded *test = demo::codedByIen(demo::skinTests(), r.vaccine);
             out << QStringList{QStringLiteral("R"), QString::number(r.ien), QString(), QString(), QString::number(r.vaccine),
                                test ? test->name : QString(), QString::number(r.provider), demo::providerName(r.provider),
-                               demo::dateText(r.date), QString(), QStringLiteral("REFUSED"), QString()}
+                               partialDateText(r.date, r.precision), QString(), QStringLiteral("REFUSED"), QString()}
                        .join(caret);
         }
         return lines(out);
