@@ -275,8 +275,15 @@ frmVaccination::~frmVaccination() = default;
 
 void frmVaccination::createDates()
 {
-    if (!zvDatEvent->isCreated())
+    if (!zvDatEvent->isCreated()) {
         createEventDate(zvDatEvent, [this] { zvDatEvent_NewDateEntered(); });
+        // A month and year, or a year alone, is no full date the control announces: leaving the
+        // box checks it and lets OK follow, as a full date does.
+        zvDatEvent->setOnLeft([this](QWidget *Next) {
+            if (Next != cmdCancel)
+                zvDatEvent_NewDateEntered();
+        });
+    }
     if (!zvDatVis->isCreated()) {
         zvDatVis->create(false);
         zvDatVis->setOnNewDateEntered([this] { zvDatVis_NewDateEntered(); });
