@@ -335,6 +335,8 @@ TEST_F(Exams, ADeleteWhoseStepFailsDeletesNothingItCannotAndSaysWhatStands)
     const QString ask = QStringLiteral("TAVVEXAM PRIPRV"), remove = QStringLiteral("TAVVEXAM DEL");
     const Row rows[] = {
         {"primary provider, error reply, another's", "E^7002", {ask, false}, {"The visit is locked"}, false},
+        // The provider check only reads: its lost reply is a failed call like any other.
+        {"primary provider, reply lost, another's", "E^7002", FailingStep::lostReply(ask), {ask}, false},
         {"delete, no reply", "E^7001", {remove, true},
          {"DEPRESSION SCREENING exam?", remove, "The DEPRESSION SCREENING exam was not deleted."}, true},
         {"a refusal's delete, no reply", "R^8001", {remove, true},

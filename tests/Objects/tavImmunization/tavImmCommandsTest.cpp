@@ -89,8 +89,10 @@ TEST_F(ImmunizationCommands, ADeleteWhoseStepFailsDeletesNothingItCannotAndSaysW
 {
     imm.primaryProvider = QStringLiteral("30^DR X");
     const QString primary = QStringLiteral("TAVVIMM PRIPRV"), remove = QStringLiteral("TAVVIMM DEL");
-    const std::vector<DeleteStepCase> rows =
+    std::vector<DeleteStepCase> rows =
         deleteStepCases(primary, remove, 12, 40, QStringLiteral("FLU Vaccination?"), QStringLiteral("The FLU vaccination was not deleted."));
+    // The provider check only reads: its lost reply is a failed call like any other.
+    rows.push_back({"primary provider, reply lost, another's entry", FailingStep::lostReply(primary), 12, {primary}, false});
     runFailingSteps<DeleteStepCase>(visit, prompts, {primary, remove}, rows, [&](const DeleteStepCase &row) {
         host.user()->setHandle(row.user);
         imm.records = {vaccination({{2, "FLU"}, {4, "501"}, {7, "7"}, {13, "40~DR B"}, {16, "123"}})};

@@ -199,8 +199,10 @@ TEST_F(SkinTestControl, ADeleteWhoseStepFailsDeletesNothingItCannotAndSaysWhatSt
 {
     diagnosisServer.primaryProvider = QStringLiteral("30^DR X");
     const QString primary = QStringLiteral("TAVVPRV PRIPRV"), remove = QStringLiteral("TAVVSK DEL");
-    const std::vector<DeleteStepCase> rows =
+    std::vector<DeleteStepCase> rows =
         deleteStepCases(primary, remove, 12, 40, QStringLiteral("skin test?"), QStringLiteral("The PPD skin test was not deleted."));
+    // The provider check only reads: its lost reply is a failed call like any other.
+    rows.push_back({"primary provider, reply lost, another's entry", FailingStep::lostReply(primary), 12, {primary}, false});
     runFailingSteps<DeleteStepCase>(visit, prompts, {primary, remove}, rows, [&](const DeleteStepCase &row) {
         host.user()->setHandle(row.user);
         keptavSK &c = makeControl();
