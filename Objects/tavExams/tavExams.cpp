@@ -6,6 +6,7 @@
 #include "Objects/shared/modShared.h"
 #include "Objects/tavExams/ExamReadBack.h"
 #include "Objects/tavExams/frmAddExam.h"
+#include "Objects/vaccination/RefusedDelete.h"
 #include "platform/grid/Grid.h"
 
 #include <QAction>
@@ -205,7 +206,10 @@ void tavExams::Delete()
                  QStringLiteral("Exam Not Deleted"));
         return;
     }
-    CheckRPCError(reply.text, QString(), QStringLiteral("The delete of ") + what);
+    if (RPCErrorCode(reply.text) != 0
+        && zvVaccination::TellRefusedDelete(reply.text, QString(), what, [&] { return ReadBackExamKey(kept.DFN(), key); })
+        && !kept.ownerGone())
+        RefreshGrid();
 }
 
 } // namespace KepTavExams

@@ -14,6 +14,7 @@
 #include "Objects/shared/LostReply.h"
 #include "Objects/vaccination/ImmunizationReadBack.h"
 #include "Objects/vaccination/ImmunizationRecord.h"
+#include "Objects/vaccination/RefusedDelete.h"
 #include "Objects/vaccination/frmVaccination.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/com/OleDate.h"
@@ -165,8 +166,12 @@ void tavImm::DeleteVaccination()
     if (deleted.failed)
         ErrorBox(QStringLiteral("The ") + vaccine + QLatin1Char(' ') + noun.toLower() + QStringLiteral(" was not deleted. Please try again."),
                  noun + QStringLiteral(" Not Deleted"));
-    else
-        CheckRPCError(deleted.text, QString(), QStringLiteral("The delete of ") + what);
+    else if (RPCErrorCode(deleted.text) != 0
+             && zvVaccination::TellRefusedDelete(deleted.text, QString(), what, [&] {
+                    return zvVaccination::ReadBackEntryNumber(kept.DFN(), refusal ? QStringLiteral("R") : QStringLiteral("I"), entry);
+                })
+             && !kept.ownerGone())
+        ReloadGrid();
 }
 
 void tavImm::followStores(zvVaccination::frmVaccination &Form)
@@ -313,8 +318,12 @@ void tavImm::DeleteContraindication()
             ReloadGrid();
         return;
     }
-    if (!reply.failed)
-        CheckRPCError(reply.text, QString(), QStringLiteral("The delete of ") + what);
+    if (!reply.failed && RPCErrorCode(reply.text) != 0
+        && zvVaccination::TellRefusedDelete(reply.text, QString(), what, [&] {
+               return zvVaccination::ReadBackEntryNumber(kept.DFN(), QStringLiteral("C"), QString::number(entry));
+           })
+        && !kept.ownerGone())
+        ReloadGrid();
 }
 
 void tavImm::mnuVisitDetail_Click()

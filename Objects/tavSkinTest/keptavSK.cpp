@@ -13,6 +13,7 @@
 #include "Objects/tavSkinTest/SkinTestReadBack.h"
 #include "Objects/tavSkinTest/SkinTestRecord.h"
 #include "Objects/tavSkinTest/frmSkinTest.h"
+#include "Objects/vaccination/RefusedDelete.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
@@ -365,8 +366,14 @@ void keptavSK::Delete()
                  QStringLiteral("Unable to Delete"));
         return;
     }
-    if (CheckRPCError(reply.text, QStringLiteral("Unable to Delete"), QStringLiteral("The delete of ") + what))
-        SetStatus(QString());
+    if (RPCErrorCode(reply.text) == 0)
+        return;
+    SetStatus(QString());
+    if (zvVaccination::TellRefusedDelete(reply.text, QStringLiteral("Unable to Delete"), what, [&] {
+            return ReadBackSkinTestEntry(kept.DFN(), !refusal.isEmpty(), refusal.isEmpty() ? vfile : refusal);
+        })
+        && !kept.ownerGone())
+        RefreshGrid();
 }
 
 void keptavSK::cmdPrintRecord_Click()

@@ -347,7 +347,10 @@ TEST_F(Exams, ADeleteWhoseStepFailsDeletesNothingItCannotAndSaysWhatStands)
         select(row.key);
         control->cmd[tavExams::CmdDelete]->click();
         EXPECT_EQ(visit.countOf(remove), row.sent ? 1 : 0);
-        EXPECT_EQ(loads(), 0) << "the list waits for the server's event";
+        // A refused delete reads the list to tell a gone entry from a kept one; the list itself
+        // waits for the server's event.
+        const bool refused = row.step.rpc == remove && !row.step.noReply && !row.step.lost;
+        EXPECT_EQ(loads(), refused ? 1 : 0);
     });
 }
 
@@ -355,7 +358,7 @@ TEST_F(Exams, ADeleteWhoseStepFailsDeletesNothingItCannotAndSaysWhatStands)
 // stands (not there counts as deleted) and are shown again.
 TEST_F(Exams, ADeleteWhoseReplyIsLostSaysWhatTheServerHolds)
 {
-    enum Outcome { Deleted, Kept, Unread };
+    enum Outcome { Deleted, Kept, Unread, Gone };
     const struct
     {
         const char *name;
@@ -363,6 +366,9 @@ TEST_F(Exams, ADeleteWhoseReplyIsLostSaysWhatTheServerHolds)
         Outcome outcome;
         const char *told;
     } rows[] = {
+        // Deleted already, the server refuses the delete: it counts as deleted.
+        {"an exam deleted already", "E^7001", Gone,
+         "The exam was not found.\r\n\r\nThe DEPRESSION SCREENING exam is not on file any more: it counts as deleted."},
         {"an exam, deleted", "E^7001", Deleted, "The server did not answer, but the DEPRESSION SCREENING exam was deleted."},
         {"an exam, still there", "E^7001", Kept,
          "The server did not answer, and the DEPRESSION SCREENING exam is still on file: it was not deleted. You can delete it "
@@ -378,6 +384,8 @@ TEST_F(Exams, ADeleteWhoseReplyIsLostSaysWhatTheServerHolds)
         visit.on(QStringLiteral("TAVVEXAM DEL"), [&, outcome = row.outcome](const FakeCall &) {
             if (outcome != Kept)
                 exams.removeAll(record);
+            if (outcome == Gone)
+                return FakeReply::text(QStringLiteral("-1^The exam was not found."));
             return FakeReply::lost();
         });
         bool unread = false;
@@ -391,7 +399,8 @@ TEST_F(Exams, ADeleteWhoseReplyIsLostSaysWhatTheServerHolds)
         select(row.key);
         visit.clearLog();
         prompts.answer(ui::IDYES, QStringLiteral("Are you sure"));
-        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), modShared::LostReplyTitle());
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told),
+                       row.outcome == Gone ? QStringLiteral("Already Deleted") : modShared::LostReplyTitle());
         control->cmd[tavExams::CmdDelete]->click();
         EXPECT_EQ(loads(), 2) << "the read-back, then the list shown again";
         EXPECT_EQ(rowOf(QString::fromLatin1(row.key)) > 0, row.outcome == Kept);

@@ -112,7 +112,7 @@ TEST_F(ImmunizationCommands, ADeleteWhoseStepFailsDeletesNothingItCannotAndSaysW
 // the next Delete.
 TEST_F(ImmunizationCommands, ADeleteWhoseReplyIsLostSaysWhatTheServerHolds)
 {
-    enum Outcome { Deleted, Kept, Unread };
+    enum Outcome { Deleted, Kept, Unread, Gone };
     const struct
     {
         const char *name;
@@ -121,6 +121,9 @@ TEST_F(ImmunizationCommands, ADeleteWhoseReplyIsLostSaysWhatTheServerHolds)
         const char *told;
     } rows[] = {
         {"a vaccination, deleted", "I^123^7", Deleted, "The server did not answer, but the FLU vaccination was deleted."},
+        // Deleted already, the server refuses the delete: it counts as deleted.
+        {"a vaccination deleted already", "I^123^7", Gone,
+         "The vaccination was not found.\r\n\r\nThe FLU vaccination is not on file any more: it counts as deleted."},
         {"a vaccination, still there", "I^123^7", Kept,
          "The server did not answer, and the FLU vaccination is still on file: it was not deleted. You can delete it again."},
         {"a vaccination, the list unread", "I^123^7", Unread,
@@ -144,6 +147,8 @@ TEST_F(ImmunizationCommands, ADeleteWhoseReplyIsLostSaysWhatTheServerHolds)
                 return deleteOnce(call);
             if (row.outcome == Kept)
                 imm.records.insert(refusal ? 2 : 0, record);
+            if (row.outcome == Gone)
+                return FakeReply::text(QStringLiteral("-1^The vaccination was not found."));
             return FakeReply::lost();
         });
         bool unread = false; // the next read fails
@@ -158,7 +163,8 @@ TEST_F(ImmunizationCommands, ADeleteWhoseReplyIsLostSaysWhatTheServerHolds)
         visit.clearLog();
         visit.deletedEntries.clear();
         prompts.answer(ui::IDYES, QStringLiteral("Are you sure"));
-        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), modShared::LostReplyTitle());
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told),
+                       row.outcome == Gone ? QStringLiteral("Already Deleted") : modShared::LostReplyTitle());
         c.mnuCmd_Click(2);
         // The read-back, then the list shown again.
         EXPECT_EQ(syncLoads(), 2);

@@ -220,7 +220,7 @@ TEST_F(SkinTestControl, ADeleteWhoseStepFailsDeletesNothingItCannotAndSaysWhatSt
 // what stands (not there counts as deleted) and are shown again.
 TEST_F(SkinTestControl, ADeleteWhoseReplyIsLostSaysWhatTheServerHolds)
 {
-    enum Outcome { Deleted, Kept, Unread };
+    enum Outcome { Deleted, Kept, Unread, Gone };
     const struct
     {
         const char *name;
@@ -228,6 +228,9 @@ TEST_F(SkinTestControl, ADeleteWhoseReplyIsLostSaysWhatTheServerHolds)
         Outcome outcome;
         const char *told;
     } rows[] = {
+        // Deleted already, the server refuses the delete: it counts as deleted.
+        {"a skin test deleted already", "S^99^3", Gone,
+         "The skin test was not found.\r\n\r\nThe PPD skin test is not on file any more: it counts as deleted."},
         {"a skin test, deleted", "S^99^3", Deleted, "The server did not answer, but the PPD skin test was deleted."},
         {"a skin test, still there", "S^99^3", Kept,
          "The server did not answer, and the PPD skin test is still on file: it was not deleted. You can delete it again."},
@@ -244,6 +247,8 @@ TEST_F(SkinTestControl, ADeleteWhoseReplyIsLostSaysWhatTheServerHolds)
         visit.on(QStringLiteral("TAVVSK DEL"), [&, outcome = row.outcome](const testkit::FakeCall &) {
             if (outcome != Kept)
                 imm.skinTests.removeAll(record);
+            if (outcome == Gone)
+                return FakeReply::text(QStringLiteral("-1^The skin test was not found."));
             return FakeReply::lost();
         });
         bool unread = false;
@@ -257,7 +262,8 @@ TEST_F(SkinTestControl, ADeleteWhoseReplyIsLostSaysWhatTheServerHolds)
         c.fgData->setRow(rowOf(row.key));
         visit.clearLog();
         prompts.answer(ui::IDYES, QStringLiteral("skin test?"), QStringLiteral("Remove Skin Test?"));
-        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), modShared::LostReplyTitle());
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told),
+                       row.outcome == Gone ? QStringLiteral("Already Deleted") : modShared::LostReplyTitle());
         c.mnuCmd_Click(2);
         EXPECT_EQ(loads(), 2) << "the read-back, then the list shown again";
         EXPECT_EQ(rowOf(row.key) > 0, row.outcome == Kept);
