@@ -533,15 +533,25 @@ TEST_F(ImmunizationCommands, ANewVaccinationWhoseReplyIsLostIsNotTakenForOneTheL
     {
         const char *name;
         bool stored;
-        const char *told;
+        bool unread; // the first read-back fails: the list is shown again behind the form
+        QStringList told;
         int sent;
     } rows[] = {
-        {"stored", true, "The server did not answer, but the FLU vaccination is on file.", 1},
-        {"not stored", false, "The server did not answer, and the FLU vaccination is not on file: nothing was stored.", 2},
+        {"stored", true, false, {"The server did not answer, but the FLU vaccination is on file."}, 1},
+        {"not stored", false, false, {"The server did not answer, and the FLU vaccination is not on file: nothing was stored."}, 2},
+        {"stored, the list unread at first", true, true,
+         {"cannot be told whether the FLU vaccination was stored", "The server did not answer, but the FLU vaccination is on file."}, 1},
     };
+    const auto records = visit.handler(QStringLiteral("TAVVIMM GET"));
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         imm.records = standardRecords();
+        bool unread = false;
+        visit.on(QStringLiteral("TAVVIMM GET"), [&](const testkit::FakeCall &call) {
+            if (std::exchange(unread, false))
+                return FakeReply::failure(QStringLiteral("connection lost"));
+            return records(call);
+        });
         const QString added = vaccination({{2, "FLU"}, {3, "01/15/2024"}, {4, "5002"}, {7, "7"}, {13, "12~DR A"}, {16, "123"}, {17, "A"}});
         visit.on(QStringLiteral("TAVVIMM SET"), [&, calls = 0](const testkit::FakeCall &) mutable {
             if (++calls > 1 || row.stored)
@@ -551,15 +561,21 @@ TEST_F(ImmunizationCommands, ANewVaccinationWhoseReplyIsLostIsNotTakenForOneTheL
         tavImm &c = makeControl();
         visit.clearLog();
         // The vaccine lookup takes its single match by itself.
-        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), modShared::LostReplyTitle());
-        prompts.onForm(QStringLiteral("frmVaccination"), [](QDialog &form) {
+        for (const QString &told : row.told)
+            prompts.answer(ui::IDOK, told, modShared::LostReplyTitle());
+        int rowsBehind = 0; // the list's rows while the form is still open
+        prompts.onForm(QStringLiteral("frmVaccination"), [&](QDialog &form) {
+            unread = row.unread;
             click(form, "cmdAdd");
+            rowsBehind = c.fgData->rows();
             if (form.isVisible())
                 click(form, "cmdAdd");
         });
         c.mnuCmd_Click(0);
         EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), row.sent);
         EXPECT_EQ(imm.records.count(added), 1) << "the server holds the new one once";
+        if (row.unread)
+            EXPECT_EQ(rowsBehind, 5) << "the list was read again behind the form, the new one in it";
         control->Terminate();
         control.reset();
     }
