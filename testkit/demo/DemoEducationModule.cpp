@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace zv::testkit {
 
@@ -328,10 +329,19 @@ void DemoEducationModule::install(LoopbackBrokerServer &server)
     handle("TAVUTL DICLKUP", [](State &st, const QString &arg, const RpcContext &) {
         const QString file = piece(arg, 1);
         const QString value = piece(arg, 2).toUpper();
+        QStringList fields = piece(arg, 9).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        if (fields.isEmpty())
+            fields << QStringLiteral(".01");
         QStringList rows;
+        // As the server answers: the IEN, the .01 field, then each field asked for (only the
+        // name is kept here), so every mode finds the name in the piece it reads.
         auto offer = [&](const QString &ien, const QString &name) {
-            if (name.toUpper().startsWith(value))
-                rows << ien + QStringLiteral("^^") + name;
+            if (!name.toUpper().startsWith(value))
+                return;
+            QStringList row{ien, name};
+            for (const QString &field : std::as_const(fields))
+                row << (field == QLatin1String(".01") ? name : QString());
+            rows << row.join(caret);
         };
         if (file == QLatin1String("200")) {
             for (auto it = st.providers.cbegin(); it != st.providers.cend(); ++it)
