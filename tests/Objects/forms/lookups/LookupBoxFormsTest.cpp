@@ -122,7 +122,8 @@ protected:
         procedures.transactionCodes = {QStringLiteral("78^OV2^OFFICE VISIT LONG^4410^MEDICINE")};
     }
 
-    // The general lookup's answer: one record whatever was typed, by file.
+    // The general lookup's answer: one record whatever was typed, by file, in the layout each
+    // file's mode reads.
     static FakeReply generalLookup(const FakeCall &call)
     {
         const QString file = testkit::VisitFixture::argumentText(call.params).section(QLatin1Char('^'), 0, 0);
@@ -134,7 +135,9 @@ protected:
             return FakeReply::list({QStringLiteral("50^50^^BILATERAL PROCEDURE")});
         if (file == QLatin1String("9999999.14"))
             return FakeReply::list({QStringLiteral("7^FLU^FLU^INFLUENZA"), QStringLiteral("8^FLUHD^FLU HD^INFLUENZA HIGH DOSE")});
-        return FakeReply::list({QStringLiteral("61^^MERCY HOSPITAL")});
+        // As the server answers: the IEN, then the name in every piece a mode's columns may
+        // read it from (the .01 field, and the fields asked for after it).
+        return FakeReply::list({QStringLiteral("61^MERCY HOSPITAL^MERCY HOSPITAL^MERCY HOSPITAL")});
     }
 
 public:
