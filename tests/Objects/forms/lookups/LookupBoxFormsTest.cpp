@@ -771,7 +771,8 @@ const Box boxes[] = {
          runLink(f, 2, QStringLiteral("285.9 - Anemia"), QStringLiteral("66"), script);
      },
      "txtItem(0)", "cmdSave", "frmLookupPov", chooseRowOne, QStringLiteral("diabetes"),
-     [](LookupBoxForms &f) { return f.pieces("TAVWEB SET", {2}); }, QStringLiteral("77"), QStringLiteral("")},
+     [](LookupBoxForms &f) { return f.pieces("TAVWEB SET", {2}); }, QStringLiteral("77"), std::nullopt,
+     "Missing Data^A link must name what it belongs to: choose the ICD Diagnosis before you save it."},
     {"web link high diagnosis code",
      [](LookupBoxForms &f, const std::function<void(QDialog &)> &script) {
          runLink(f, 3, QStringLiteral("100.0 - LEPTOSPIROSIS"), QStringLiteral("12"), [script](QDialog &d) {
@@ -787,13 +788,15 @@ const Box boxes[] = {
          runLink(f, 0, QStringLiteral("CHEST X-RAY"), QStringLiteral("71020"), script);
      },
      "txtItem(0)", "cmdSave", "frmLookupProcedure", chooseFirst, QStringLiteral("knee"),
-     [](LookupBoxForms &f) { return f.pieces("TAVWEB SET", {2}); }, QStringLiteral("20610"), QStringLiteral("")},
+     [](LookupBoxForms &f) { return f.pieces("TAVWEB SET", {2}); }, QStringLiteral("20610"), std::nullopt,
+     "Missing Data^A link must name what it belongs to: choose the CPT Procedure before you save it."},
     {"web link exam",
      [](LookupBoxForms &f, const std::function<void(QDialog &)> &script) {
          runLink(f, 5, QStringLiteral("VISION"), QStringLiteral("23"), script);
      },
      "txtItem(0)", "cmdSave", "frmLookup", chooseFirst, QStringLiteral("hear"),
-     [](LookupBoxForms &f) { return f.pieces("TAVWEB SET", {2}); }, QStringLiteral("61"), QStringLiteral("")},
+     [](LookupBoxForms &f) { return f.pieces("TAVWEB SET", {2}); }, QStringLiteral("61"), std::nullopt,
+     "Missing Data^A link must name what it belongs to: choose the Exam before you save it."},
     {"education topic lookup diagnosis",
      [](LookupBoxForms &f, const std::function<void(QDialog &)> &script) {
          modShared::frmLookupEd2 form;
