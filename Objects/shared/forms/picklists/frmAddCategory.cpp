@@ -84,11 +84,12 @@ frmAddCategory::frmAddCategory(QWidget *parent)
         const char *caption;
         QLineEdit *edit;
         QPushButton *button;
-    } rows[] = {{"C&ategory Name", txtCat, nullptr},
+    } rows[] = {// Alt+A and Alt+D are the managers' Add and Delete.
+                {"Ca&tegory Name", txtCat, nullptr},
                 {"&Hosp. Location", txtHospLoc, cmdHospLoc},
                 {"Cli&nic", txtClinic, cmdClinic},
                 {"&Provider", txtPrv, cmdPrv},
-                {"Prov. &Discipline", txtDisc, cmdDisc}};
+                {"Prov. Di&scipline", txtDisc, cmdDisc}};
     auto *boxes = new QGridLayout;
     int r = 0;
     for (const auto &row : rows) {

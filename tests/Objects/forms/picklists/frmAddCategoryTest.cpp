@@ -2,6 +2,7 @@
 
 #include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/picklists/frmAddCategory.h"
+#include "testkit/Mnemonics.h"
 #include "testkit/UserInput.h"
 #include "testkit/WaitFor.h"
 
@@ -481,3 +482,17 @@ TEST_F(CategoryDialog, AManagerStepWhoseReplyIsLostListsWhatTheServerHolds)
     }
 }
 
+// Each access key reaches one control, so the managers' Add and Delete have keys of their own
+// (Alt+A and Alt+D once moved the focus to the name and discipline boxes).
+TEST_F(CategoryDialog, EachAccessKeyReachesOneControl)
+{
+    frmAddCategory form;
+    editing(form);
+    prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &dialog) {
+        EXPECT_EQ(testkit::duplicateMnemonics(dialog), QStringList());
+        EXPECT_EQ(form.cmdManagers[0]->text(), QStringLiteral("&Add"));
+        EXPECT_EQ(form.cmdManagers[1]->text(), QStringLiteral("&Delete"));
+        click(dialog, "cmdCancel");
+    });
+    ui::runModal(form);
+}

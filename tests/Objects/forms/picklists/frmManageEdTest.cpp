@@ -7,6 +7,7 @@
 #include "Objects/shared/forms/picklists/frmRename.h"
 #include "platform/ui/Timer.h"
 #include "testkit/FakeClock.h"
+#include "testkit/Mnemonics.h"
 #include "testkit/WaitFor.h"
 
 #include <QComboBox>
@@ -535,3 +536,13 @@ TEST_F(QuickPickQuery, ACancelledQueryFormRunsNothing)
     });
 }
 
+// Each access key reaches one control: Alt+E exports, and Edit Pick Lists has a key of its own.
+TEST_F(QuickPickManager, EachAccessKeyReachesOneControl)
+{
+    frmManageEd form;
+    run(form, [&](QDialog &dialog) {
+        EXPECT_EQ(testkit::duplicateMnemonics(dialog), QStringList());
+        EXPECT_EQ(form.cmdExport->text(), QStringLiteral("&Export"));
+        dialog.close();
+    });
+}
