@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMargins>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -130,6 +131,9 @@ int frmClone::Execute(int PickList, int DefaultList)
         optSource2->setText(QString::fromUtf8(kind.option2));
         m_routine = QString::fromUtf8(kind.routine);
     }
+    // The window keeps the size of its contents, which are made wide enough for the caption.
+    const QMargins margins = layout()->contentsMargins();
+    lblInfo->setMinimumWidth(TitleWidth(this) - margins.left() - margins.right());
     m_result = 0;
 
     const QString argument = QStringLiteral("^^^") + QString::number(HostUser ? HostUser->Handle() : 0) + caret

@@ -4,9 +4,12 @@
 #include "Objects/shared/forms/picklists/frmClone.h"
 
 #include <QComboBox>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QStyle>
 
 #include <memory>
 #include <utility>
@@ -136,6 +139,34 @@ TEST_F(CopyPickLists, AFailedOrRefusedCopyKeepsTheFormOpen)
         click(dialog, "cmdCancel");
     });
     EXPECT_EQ(form.Execute(0, 5), 0);
+}
+
+// The window takes its contents' size, and is as wide as its whole caption needs ("Copy
+// Patient Ed Pick List" was cut to "Copy Pati...d Pick List").
+TEST_F(CopyPickLists, EachKindsWindowIsWideEnoughForItsCaption)
+{
+    const struct
+    {
+        int kind;
+        const char *routine;
+    } rows[] = {{0, "TAVEDTPR"}, {1, "TAVCPTPR"}, {2, "TAVICDPR"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.kind);
+        lists(row.routine, {QStringLiteral("Mine^5")}, {QStringLiteral("Other^6")});
+        frmClone form;
+        prompts.onForm(QStringLiteral("frmClone"), [&](QDialog &dialog) {
+            QFont bold = dialog.font();
+            bold.setBold(true);
+            // The caption as a title bar draws it, beside the window's icon and three buttons,
+            // each about as wide as the bar is high.
+            const int caption = QFontMetrics(bold).horizontalAdvance(dialog.windowTitle())
+                + 4 * dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dialog);
+            EXPECT_GE(dialog.width(), caption) << dialog.windowTitle().toStdString();
+            EXPECT_EQ(dialog.minimumWidth(), dialog.maximumWidth()); // still of a fixed size
+            click(dialog, "cmdCancel");
+        });
+        form.Execute(row.kind, 5);
+    }
 }
 
 // The server ran the copy and its reply was lost: the target's items, read before and after,
