@@ -292,6 +292,26 @@ QStringList DemoEducationModule::links() const
     return out;
 }
 
+QStringList DemoEducationModule::pickLists() const
+{
+    std::lock_guard lock(m_state->mutex);
+    QStringList out;
+    for (const PickList &l : m_state->pickLists)
+        out << demo::categoryRecord(l);
+    return out;
+}
+
+QStringList DemoEducationModule::pickItems(int list) const
+{
+    std::lock_guard lock(m_state->mutex);
+    QStringList out;
+    if (const auto it = m_state->pickLists.constFind(list); it != m_state->pickLists.cend()) {
+        for (const PickItem &i : it->items)
+            out << QString::number(i.topic) + caret + QString::number(i.frequency);
+    }
+    return out;
+}
+
 void DemoEducationModule::install(LoopbackBrokerServer &server)
 {
     const std::shared_ptr<State> s = m_state;
