@@ -4,6 +4,7 @@
 #include "broker/TzvRPCBroker.h"
 #include "common/mstrings/MFunctions.h"
 #include "common/utility/Utility.h"
+#include "manager/FocusChoosesNothing.h"
 #include "manager/TdmodShared.h"
 #include "manager/TfrmEditMessage.h"
 #include "platform/ui/Guard.h"
@@ -77,6 +78,7 @@ TfrShutdown::TfrShutdown(const FrameContext &context, QWidget *parent)
     lvSessions->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TdmodShared::SetSessionColumns(lvSessions);
     lvSessions->setContextMenuPolicy(Qt::CustomContextMenu);
+    FocusChoosesNothing(lvSessions);
     auto *sessionsLayout = new QVBoxLayout(gboxSessions);
     sessionsLayout->addWidget(lvSessions);
 

@@ -5,6 +5,7 @@
 #include "common/utility/Utility.h"
 #include "controls/dragdrop/TzvFileDragDrop.h"
 #include "manager/CaseBlindItem.h"
+#include "manager/FocusChoosesNothing.h"
 #include "manager/TdmodShared.h"
 #include "manager/TfrmCopyRename.h"
 #include "manager/TfrmTemplateAssoc.h"
@@ -61,6 +62,7 @@ TfrTemplateRegistry::TfrTemplateRegistry(const FrameContext &context, QWidget *p
     lboxTemplates = new QListWidget(gboxTemplates);
     lboxTemplates->setObjectName(QStringLiteral("lboxTemplates"));
     lboxTemplates->setSortingEnabled(true);
+    FocusChoosesNothing(lboxTemplates);
     auto *listLayout = new QVBoxLayout(gboxTemplates);
     listLayout->addWidget(lboxTemplates);
 
@@ -69,12 +71,13 @@ TfrTemplateRegistry::TfrTemplateRegistry(const FrameContext &context, QWidget *p
         b->setObjectName(QString::fromLatin1(name));
         return b;
     };
-    btnDelete = button("btnDelete", "Delete...");
-    btnRename = button("btnRename", "Rename...");
-    btnCopy = button("btnCopy", "Copy...");
-    btnRefresh = button("btnRefresh", "Refresh");
-    btnDefaults = button("btnDefaults", "Defaults...");
-    btnAssoc = button("btnAssoc", "Associations...");
+    // Access keys clear of the menu bar's File, Tools and Help.
+    btnDelete = button("btnDelete", "&Delete...");
+    btnRename = button("btnRename", "&Rename...");
+    btnCopy = button("btnCopy", "&Copy...");
+    btnRefresh = button("btnRefresh", "R&efresh");
+    btnDefaults = button("btnDefaults", "Defa&ults...");
+    btnAssoc = button("btnAssoc", "&Associations...");
 
     auto *buttons = new QVBoxLayout;
     for (QPushButton *b : {btnDelete, btnRename, btnCopy, btnRefresh})

@@ -664,20 +664,20 @@ TEST_F(ObjectRegistryTest, LeavingChangesAsksAndNoKeepsTheObject)
     EXPECT_FALSE(frame->btnApply->isEnabled());
 }
 
-// Focus that reaches the list while no object is current makes the first one current without
-// choosing it; choosing that object afterwards still shows it.
-TEST_F(ObjectRegistryTest, AnObjectMadeCurrentByFocusIsShownWhenChosen)
+// Focus that reaches the list chooses no object; the first Down chooses the first one, never
+// the second.
+TEST_F(ObjectRegistryTest, FocusChoosesNoObjectAndTheFirstDownChoosesTheFirst)
 {
     startOnPage();
     activate();
     frame->btnRefreshAll->setFocus();
     ASSERT_EQ(frame->lboxObjects->currentItem(), nullptr);
     frame->lboxObjects->setFocus(Qt::TabFocusReason);
-    ASSERT_NE(frame->lboxObjects->currentItem(), nullptr);
-    EXPECT_EQ(frame->lboxObjects->currentItem()->text(), kDates);
+    EXPECT_EQ(frame->lboxObjects->currentItem(), nullptr);
     EXPECT_EQ(frame->pnlRight->currentWidget(), frame->lblSelect);
 
-    choose(kDates);
+    QTest::keyClick(frame->lboxObjects, Qt::Key_Down);
+    EXPECT_EQ(frame->SelectedProgID(), kDates);
     EXPECT_EQ(frame->pnlRight->currentWidget(), frame->pnlDetails);
     EXPECT_EQ(frame->edtName->text(), QStringLiteral("Date service"));
     EXPECT_TRUE(frame->btnDelete->isEnabled());
@@ -686,8 +686,7 @@ TEST_F(ObjectRegistryTest, AnObjectMadeCurrentByFocusIsShownWhenChosen)
 TEST_F(ObjectRegistryTest, DeleteBroadcastsAndReportsAFailure)
 {
     startOnPage();
-    // Deleting hands the focus back to the list, which then makes the remaining object current
-    // (see above); with the window active that happens on every run.
+    // Deleting hands the focus back to the list; with the window active that happens on every run.
     activate();
     choose(kDates);
     prompts.answer(IDYES, QStringLiteral("Continuing will remove this object's registration information from the host."),

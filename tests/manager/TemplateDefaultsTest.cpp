@@ -3,6 +3,7 @@
 #include "manager/TfrTemplateRegistry.h"
 #include "manager/TfrmTemplateAssoc.h"
 #include "manager/TfrmTemplateDefaults.h"
+#include "testkit/Mnemonics.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace zvManager::test {
@@ -201,6 +203,59 @@ TEST_F(TemplateDefaultsTest, TheRegistryOpensTheDialogsWithItsNames)
         dialog.btnOK->click();
     });
     frame->btnAssoc->click();
+}
+
+// As a keyboard user meets it, from the registry page: tabbing into the division list
+// chooses no division, so a template chosen and Enter pressed set nothing; the first Down
+// chooses the first division and shows its setting; Close leaves.
+TEST_F(TemplateDefaultsTest, TabbingIntoTheDivisionsChoosesNoneAndTheFirstDownTheFirst)
+{
+    templates.setTemplate(QStringLiteral("%CLINIC STANDARD"), {QStringLiteral("<Template NAME=\"%CLINIC STANDARD\"/>")});
+    templates.setTemplate(QStringLiteral("%IMAGING"), {QStringLiteral("<Template NAME=\"%IMAGING\"/>")});
+    main->pgMain->setCurrentIndex(tabOf(QStringLiteral("Template Registry")));
+    auto *frame = main->findChild<TfrTemplateRegistry *>();
+    ASSERT_TRUE(frame);
+    bool closed = false;
+    prompts.onForm(QStringLiteral("frmTemplateDefaults"), [&](QDialog &form) {
+        auto &dialog = static_cast<TfrmTemplateDefaults &>(form);
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QAbstractButton *division = dialog.entityButtons->button(TfrmTemplateDefaults::levelDivision);
+        division->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(division, Qt::Key_Space);
+        ASSERT_TRUE(division->isChecked());
+        dialog.lboxItems->setFocus(Qt::TabFocusReason); // tabbed into
+        ASSERT_EQ(dialog.focusWidget(), dialog.lboxItems);
+        EXPECT_EQ(dialog.lboxItems->currentItem(), nullptr);
+        EXPECT_TRUE(dialog.lboxItems->selectedItems().isEmpty());
+        EXPECT_TRUE(dialog.EntityText().isEmpty());
+        EXPECT_FALSE(dialog.grpTemplates->isEnabled());
+        EXPECT_TRUE(dialog.lblTemplate->text().isEmpty());
+        // A template cannot be chosen for nobody; Enter (Apply) sends nothing.
+        server.clearLog();
+        dialog.lboxTemplates->setCurrentRow(1);
+        QTest::keyClick(dialog.lboxItems, Qt::Key_Return);
+        for (const auto &logged : server.requests())
+            EXPECT_NE(logged.request.rpcName(), QStringLiteral("XANQMRPC SETPAR"));
+
+        QTest::keyClick(dialog.lboxItems, Qt::Key_Down);
+        ASSERT_TRUE(dialog.lboxItems->currentItem());
+        EXPECT_EQ(dialog.lboxItems->currentItem()->text(), QStringLiteral("NORTH CLINIC"));
+        EXPECT_TRUE(dialog.lboxItems->currentItem()->isSelected());
+        EXPECT_EQ(dialog.lblTemplate->text(), QStringLiteral("Current Setting:  %IMAGING"));
+        QTest::keyClick(dialog.lboxItems, Qt::Key_Down);
+        EXPECT_EQ(dialog.lboxItems->currentItem()->text(), QStringLiteral("SOUTH CLINIC"));
+        EXPECT_EQ(dialog.lblTemplate->text(), QStringLiteral("Current Setting:  <none>"));
+
+        ASSERT_TRUE(dialog.btnClose->isVisible());
+        EXPECT_EQ(zv::testkit::mnemonicOf(dialog.btnClose->text()), u'C');
+        dialog.btnClose->click();
+        closed = !dialog.isVisible();
+    });
+    frame->btnDefaults->click();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(site.value(kParameter, QStringLiteral("DIV.`") + north), QStringLiteral("%IMAGING"));
+    EXPECT_TRUE(site.value(kParameter, QStringLiteral("DIV.`") + south).isEmpty());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "manager/TfrmCopyRename.h"
 #include "platform/ui/MessageFlags.h"
 #include "testkit/FakeClock.h"
+#include "testkit/Mnemonics.h"
 
 #include <QAction>
 #include <QApplication>
@@ -125,26 +126,56 @@ TEST_F(TemplateRegistryTest, ListsTheTemplatesAndFollowsTheChangeEvent)
     EXPECT_EQ(frame->SelectedName(), kWard);
 }
 
-// Focus makes the first name current without selecting it; a click on that name then only
-// selects it, and the buttons follow the click all the same.
-TEST_F(TemplateRegistryTest, AClickOnTheNameFocusMadeCurrentEnablesItsButtons)
+// Focus chooses no name; a click on one, or the first Down, chooses it and the buttons follow.
+TEST_F(TemplateRegistryTest, FocusChoosesNoNameAndAClickOrTheFirstDownDoes)
 {
     startOnPage();
     main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     frame->lboxTemplates->setFocus(Qt::TabFocusReason);
-    ASSERT_EQ(frame->lboxTemplates->currentRow(), 0);
-    ASSERT_TRUE(frame->lboxTemplates->selectedItems().isEmpty());
+    EXPECT_EQ(frame->lboxTemplates->currentRow(), -1);
     EXPECT_FALSE(frame->btnDelete->isEnabled());
+    QTest::keyClick(frame->lboxTemplates, Qt::Key_Down);
+    EXPECT_EQ(frame->SelectedName(), kClinic);
+    EXPECT_TRUE(frame->btnDelete->isEnabled());
+    // Ctrl+click takes the selection away again, and the buttons with it; a click chooses.
     const QRect first = frame->lboxTemplates->visualItemRect(frame->lboxTemplates->item(0));
+    QTest::mouseClick(frame->lboxTemplates->viewport(), Qt::LeftButton, Qt::ControlModifier, first.center());
+    EXPECT_TRUE(frame->SelectedName().isEmpty());
+    EXPECT_FALSE(frame->btnRename->isEnabled());
     QTest::mouseClick(frame->lboxTemplates->viewport(), Qt::LeftButton, {}, first.center());
     EXPECT_EQ(frame->SelectedName(), kClinic);
     for (QPushButton *button : {frame->btnDelete, frame->btnRename, frame->btnCopy})
         EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
-    // Ctrl+click takes the selection away again, and the buttons with it.
-    QTest::mouseClick(frame->lboxTemplates->viewport(), Qt::LeftButton, Qt::ControlModifier, first.center());
-    EXPECT_TRUE(frame->SelectedName().isEmpty());
-    EXPECT_FALSE(frame->btnRename->isEnabled());
+}
+
+// Every button has its own access key, none of them the menu bar's.
+TEST_F(TemplateRegistryTest, EveryButtonHasItsOwnAccessKey)
+{
+    startOnPage();
+    QString keys;
+    for (QPushButton *button : {frame->btnDelete, frame->btnRename, frame->btnCopy, frame->btnRefresh, frame->btnDefaults,
+                                frame->btnAssoc}) {
+        const QChar key = zv::testkit::mnemonicOf(button->text());
+        ASSERT_FALSE(key.isNull()) << button->text().toStdString();
+        EXPECT_FALSE(keys.contains(key)) << button->text().toStdString();
+        EXPECT_FALSE(QStringLiteral("FTH").contains(key)) << button->text().toStdString();
+        keys += key;
+    }
+    EXPECT_TRUE(zv::testkit::duplicateMnemonics(*main).isEmpty()) << zv::testkit::duplicateMnemonics(*main).join(u'\n').toStdString();
+    // The key presses the button: Alt+E reads the list again.
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    server.clearLog();
+    QTest::keyClick(main.get(), Qt::Key_E, Qt::AltModifier);
+    // A button's access key presses it as a click seen on the screen: a moment later.
+    const auto loads = [&] {
+        int n = 0;
+        for (const auto &logged : server.requests())
+            n += logged.request.rpcName() == QStringLiteral("XANQMRPC GETIDX");
+        return n;
+    };
+    EXPECT_TRUE(zv::testkit::waitFor([&] { return loads() == 1; }));
 }
 
 TEST_F(TemplateRegistryTest, ExportIsOfferedOnlyWithATemplateSelected)
