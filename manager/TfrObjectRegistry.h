@@ -1,6 +1,7 @@
 #pragma once
 
 #include "manager/IManagerFrame.h"
+#include "manager/LostReply.h"
 #include "manager/ObjectRegistrationFile.h"
 
 #include <QString>
@@ -194,6 +195,7 @@ private:
         QListWidget *list = nullptr;
         QStringList checked;
         QString reason;
+        bool lost = false; // no reply came: nothing to correct, only to save again
     };
 
     void refreshAll();
@@ -205,8 +207,14 @@ private:
     void reloadCaches();
     void scanLocalRegistry();
     void prepareNewObject();
-    // Saves each list the server knows; the ones it refused, with the reason.
-    QList<RefusedList> saveLists(const QString &iens);
+    // Saves each list the server knows; the ones it refused, with the reason. What the
+    // read-back after a lost reply found goes to lostNotes.
+    QList<RefusedList> saveLists(const QString &iens, QStringList &lostNotes);
+    // After a lost reply of the filing: whether the server holds what was sent; an added
+    // record's number goes to added.
+    ReadBack readBackFiling(const QString &iens, const QString &progId, QString *added);
+    // After a lost reply of a list's save: whether the list on file is the one sent.
+    ReadBack readBackList(QListWidget *list, const QString &iens, const QStringList &checked);
     QList<QListWidget *> checkLists() const;
     bool anyListChanged() const;
     void selectProgID(const QString &progId);

@@ -4,6 +4,7 @@
 #include "common/utility/Utility.h"
 #include "manager/CaseBlindItem.h"
 #include "manager/FocusChoosesNothing.h"
+#include "manager/LostReply.h"
 #include "manager/TdmodShared.h"
 #include "manager/TfrmTemplateAssoc.h"
 #include "platform/ui/BusyCursor.h"
@@ -193,6 +194,14 @@ QString TfrmTemplateDefaults::EntityText() const
     return code + QStringLiteral(".`") + ien;
 }
 
+QString TfrmTemplateDefaults::entityName() const
+{
+    if (m_entity == levelSystem)
+        return QStringLiteral("the system");
+    const QListWidgetItem *item = lboxItems->currentItem();
+    return item ? item->text() : QString();
+}
+
 void TfrmTemplateDefaults::ShowCurrentSetting()
 {
     const QString entity = EntityText();
@@ -223,9 +232,22 @@ void TfrmTemplateDefaults::ApplyClicked()
     const int row = lboxTemplates->currentRow();
     // "@" removes the setting.
     const QString value = row <= 0 ? QStringLiteral("@") : lboxTemplates->item(row)->text();
-    {
+    try {
         const zv::ui::BusyCursor busy;
         m_shared.SetParameter(kParameter, value, entity, true);
+    } catch (...) {
+        if (!ReplyLost())
+            throw;
+        // The server may have set it: the setting it holds now tells, and is what is shown.
+        const QString what = QStringLiteral("the default template of ") + entityName();
+        const ReadBack held = ReadBackQuietly([&] {
+            const QString now = m_shared.GetParameter(kParameter, entity, true);
+            return FoundIf(value == QLatin1String("@") ? !now.isEmpty() : now == value);
+        });
+        if (value == QLatin1String("@"))
+            TellLostDelete(held, what, this);
+        else
+            TellLostStore(held, value + QStringLiteral(" as ") + what, this);
     }
     ShowCurrentSetting();
 }

@@ -51,6 +51,8 @@ public:
 
 private:
     QString chosenIen() const;
+    // The system, or the chosen item by name, as a message names it.
+    QString entityName() const;
     void selectLevel(int level);
     void selectItem(const QString &ien);
 

@@ -1,6 +1,7 @@
 #include "ManagerFixture.h"
 
 #include "DropFiles.h"
+#include "LostReplyFixture.h"
 
 #include "broker/BrokerSettings.h"
 #include "broker/fileman/TFMCheckBox.h"
@@ -705,6 +706,133 @@ TEST_F(ObjectRegistryTest, DeleteBroadcastsAndReportsAFailure)
     EXPECT_FALSE(registry.objectIen(kPhoto).isEmpty());
     EXPECT_TRUE(rpcNames().contains(QStringLiteral("XANNBEVT BCAST")));
     EXPECT_TRUE(rpcNames().contains(QStringLiteral("XANQMRPC GETIDX"))); // refreshed all the same
+}
+
+// Each step of an Apply whose reply is lost: what the server holds then decides what the
+// user is told and what a second Apply sends; nothing is filed or saved twice.
+TEST_F(ObjectRegistryTest, AnApplyWhoseReplyIsLostIsReadBackAndNeverSentTwice)
+{
+    const QString kNew = QStringLiteral("zvNew.Thing");
+    const QStringList bothKeys{QStringLiteral("TAV PROVIDER"), QStringLiteral("XANQ ADMIN")};
+    const struct
+    {
+        const char *name;
+        bool newObject;   // a new object (an ADD) instead of an edit of the photo
+        const char *rpc;
+        Drop drop;
+        const char *told; // part of the one message shown
+        bool stored;      // the server holds the record as applied afterwards
+        bool keysSaved;   // and the keys list
+        bool pending;     // Apply stays enabled for what did not go through
+    } rows[] = {
+        {"edit filed, reply lost", false, "DDR FILER", Drop::CloseAfterRead,
+         "The server did not answer, but the registration of zvPatPhoto.PatientPhoto is on file.", true, true, false},
+        {"edit never filed", false, "DDR FILER", Drop::CloseBeforeRead,
+         "the registration of zvPatPhoto.PatientPhoto is not on file: nothing was stored. You can save it again.", false, false, true},
+        {"keys saved, reply lost", false, "XANQMCFG SETKEYS", Drop::CloseAfterRead,
+         "The server did not answer, but the Security list is on file.", true, true, false},
+        {"keys never saved", false, "XANQMCFG SETKEYS", Drop::CloseBeforeRead,
+         "These lists were not saved:\r\n    Security: the server did not answer, and the list on file is not this one", true,
+         false, true},
+        {"new object filed, reply lost", true, "DDR FILER", Drop::CloseAfterRead,
+         "The server did not answer, but the registration of zvNew.Thing is on file.", true, true, false},
+        {"new object never filed", true, "DDR FILER", Drop::CloseBeforeRead,
+         "the registration of zvNew.Thing is not on file: nothing was stored.", false, false, true},
+    };
+    startOnPage();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString progId = row.newObject ? kNew : kPhoto;
+        if (row.newObject) {
+            ASSERT_TRUE(frame->RegisterNewObject(kNew));
+            type(frame->edtVersion, QStringLiteral("1.0"));
+            type(frame->edtSource, QStringLiteral("zvNew.dll"));
+        } else {
+            choose(kPhoto);
+        }
+        type(frame->edtName, QStringLiteral("Patient photograph"));
+        frame->mnuShowAllKeys->trigger();
+        for (const QString &key : bothKeys)
+            frame->clbKeys->findItems(key, Qt::MatchExactly).first()->setCheckState(Qt::Checked);
+        frame->mnuShowAllKeys->trigger();
+
+        loseReply(server, prompts, QString::fromLatin1(row.rpc), row.drop, [this] { expectSignonDialog(); });
+        prompts.answer(IDOK, QString::fromLatin1(row.told));
+        prompts.clearShown();
+        frame->btnApply->click();
+        ASSERT_TRUE(signedOn());
+        EXPECT_EQ(prompts.messages().size(), 2) << prompts.messages().join(u'|').toStdString(); // reconnect, then what stands
+        const QString ien = registry.objectIen(progId);
+        EXPECT_EQ(!ien.isEmpty() && registry.value(progId, QStringLiteral("1")) == QLatin1String("Patient photograph"), row.stored);
+        EXPECT_EQ(registry.list(progId, ObjectRegistryModule::keysSubfile()) == bothKeys, row.keysSaved);
+        EXPECT_EQ(frame->btnApply->isEnabled(), row.pending);
+        EXPECT_EQ(frame->edtName->text(), QStringLiteral("Patient photograph"));
+
+        // A second Apply sends only what did not go through, once.
+        server.clearLog();
+        if (row.pending)
+            frame->btnApply->click();
+        EXPECT_EQ(callCount(server, QStringLiteral("DDR FILER")), row.stored ? 0 : 1);
+        EXPECT_EQ(registry.value(progId, QStringLiteral("1")), QStringLiteral("Patient photograph"));
+        EXPECT_EQ(registry.list(progId, ObjectRegistryModule::keysSubfile()), bothKeys);
+        EXPECT_FALSE(frame->btnApply->isEnabled());
+
+        // Back as it was for the next row: one record of the object, or none of the new one.
+        if (row.newObject) {
+            const QString added = registry.objectIen(kNew);
+            fileMan.withStore([&](zv::testkit::FileManStore &store) { store.removeRecord(QStringLiteral("19930.2"), added + u','); });
+            frame->btnRefreshAll->click();
+        } else {
+            registry.setList(kPhoto, ObjectRegistryModule::keysSubfile(), {QStringLiteral("TAV PROVIDER")});
+            fileMan.withStore([&](zv::testkit::FileManStore &store) {
+                store.record(QStringLiteral("19930.2"), photoIen + u',')->values[QStringLiteral("1")] = QStringLiteral("Patient photo");
+            });
+            frame->btnRefresh->click();
+        }
+    }
+}
+
+// A delete whose reply is lost: the registry read again tells whether it went, and the other
+// sessions' notice is sent once either way.
+TEST_F(ObjectRegistryTest, ADeleteWhoseReplyIsLostIsReadBack)
+{
+    const struct
+    {
+        const char *name;
+        const char *rpc;
+        Drop drop;
+        const char *told;
+        bool deleted;
+    } rows[] = {
+        {"deleted, reply lost", "DDR DELETE ENTRY", Drop::CloseAfterRead,
+         "The server did not answer, but the registration of zvDate.zvDates was deleted.", true},
+        {"never deleted", "DDR DELETE ENTRY", Drop::CloseBeforeRead,
+         "the registration of zvDate.zvDates is still on file: it was not deleted. You can delete it again.", false},
+        {"the notice lost", "XANNBEVT BCAST", Drop::CloseAfterRead,
+         "whether the notice of the change to the other sessions went out; it may well have. It was not sent again.", true},
+    };
+    startOnPage();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (registry.objectIen(kDates).isEmpty()) {
+            registry.addObject({{".01", kDates}, {"1", "Date service"}, {"2", "2.1"}, {"3", "zvDate.dll"}});
+            frame->btnRefreshAll->click();
+        }
+        choose(kDates);
+        prompts.answer(IDYES, QStringLiteral("Continuing will remove"), QStringLiteral("Confirm"));
+        loseReply(server, prompts, QString::fromLatin1(row.rpc), row.drop, [this] { expectSignonDialog(); });
+        prompts.answer(IDOK, QString::fromLatin1(row.told), kLostTitle);
+        server.clearLog();
+        frame->btnDelete->click();
+        ASSERT_TRUE(signedOn());
+        EXPECT_EQ(registry.objectIen(kDates).isEmpty(), row.deleted);
+        EXPECT_EQ(callCount(server, QStringLiteral("DDR DELETE ENTRY")), QLatin1String(row.rpc) == QLatin1String("DDR DELETE ENTRY")
+                                                                           && row.drop == Drop::CloseBeforeRead
+                                                                       ? 0
+                                                                       : 1);
+        EXPECT_EQ(callCount(server, QStringLiteral("XANNBEVT BCAST")), 1);
+        EXPECT_EQ(texts(frame->lboxObjects).contains(kDates), !row.deleted);
+    }
 }
 
 TEST_F(ObjectRegistryTest, CopyTakesTheLocalVersionSourceAndClassId)

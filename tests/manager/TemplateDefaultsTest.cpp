@@ -1,8 +1,10 @@
+#include "LostReplyFixture.h"
 #include "ManagerFixture.h"
 
 #include "manager/TfrTemplateRegistry.h"
 #include "manager/TfrmTemplateAssoc.h"
 #include "manager/TfrmTemplateDefaults.h"
+#include "testkit/FakeClock.h"
 #include "testkit/Mnemonics.h"
 
 #include <QAbstractButton>
@@ -16,6 +18,8 @@
 
 namespace zvManager::test {
 namespace {
+
+using zv::ui::IDOK;
 
 const QString kParameter = QStringLiteral("XANQM DEFAULT TEMPLATE");
 
@@ -235,8 +239,7 @@ TEST_F(TemplateDefaultsTest, TabbingIntoTheDivisionsChoosesNoneAndTheFirstDownTh
         server.clearLog();
         dialog.lboxTemplates->setCurrentRow(1);
         QTest::keyClick(dialog.lboxItems, Qt::Key_Return);
-        for (const auto &logged : server.requests())
-            EXPECT_NE(logged.request.rpcName(), QStringLiteral("XANQMRPC SETPAR"));
+        EXPECT_EQ(callCount(server, QStringLiteral("XANQMRPC SETPAR")), 0);
 
         QTest::keyClick(dialog.lboxItems, Qt::Key_Down);
         ASSERT_TRUE(dialog.lboxItems->currentItem());
@@ -256,6 +259,46 @@ TEST_F(TemplateDefaultsTest, TabbingIntoTheDivisionsChoosesNoneAndTheFirstDownTh
     EXPECT_TRUE(closed);
     EXPECT_EQ(site.value(kParameter, QStringLiteral("DIV.`") + north), QStringLiteral("%IMAGING"));
     EXPECT_TRUE(site.value(kParameter, QStringLiteral("DIV.`") + south).isEmpty());
+}
+
+// Apply whose reply is lost: the setting the server holds then is read back, told and shown.
+TEST_F(TemplateDefaultsTest, AnApplyWhoseReplyIsLostIsReadBackAndShown)
+{
+    const struct
+    {
+        const char *name;
+        StepFailure how;
+        int row;          // the template chosen: 0 "<none>", 2 "%IMAGING"
+        const char *told;
+        const char *held; // SOUTH CLINIC's setting afterwards
+    } rows[] = {
+        {"set, reply lost", StepFailure::RanReplyLost, 2,
+         "The server did not answer, but %IMAGING as the default template of SOUTH CLINIC is on file.", "%IMAGING"},
+        {"set, never read", StepFailure::NeverRead, 2,
+         "The server did not answer, and %IMAGING as the default template of SOUTH CLINIC is not on file: nothing was stored.",
+         ""},
+        {"removed, reply lost", StepFailure::RanReplyLost, 0,
+         "The server did not answer, but the default template of SOUTH CLINIC was deleted.", ""},
+        {"removed, never read", StepFailure::NeverRead, 0,
+         "The server did not answer, and the default template of SOUTH CLINIC is still on file: it was not deleted.", "%CLINIC"},
+    };
+    const zv::testkit::FakeClock clock;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        site.setValue(kParameter, QStringLiteral("DIV.`") + south, row.row == 0 ? QStringLiteral("%CLINIC") : QString());
+        TfrmTemplateDefaults dialog(*shared, names);
+        dialog.Open();
+        dialog.entityButtons->button(TfrmTemplateDefaults::levelDivision)->click();
+        chooseItem(dialog, QStringLiteral("SOUTH CLINIC"));
+        dialog.lboxTemplates->setCurrentRow(row.row);
+        failNthCall(server, prompts, QStringLiteral("XANQMRPC SETPAR"), 1, row.how, [this] { expectSignonDialog(); });
+        prompts.answer(IDOK, QString::fromLatin1(row.told), kLostTitle);
+        dialog.btnApply->click();
+        ASSERT_TRUE(signedOn());
+        EXPECT_EQ(site.value(kParameter, QStringLiteral("DIV.`") + south), QString::fromLatin1(row.held));
+        const QString held = QString::fromLatin1(row.held);
+        EXPECT_EQ(dialog.lblTemplate->text(), QStringLiteral("Current Setting:  ") + (held.isEmpty() ? QStringLiteral("<none>") : held));
+    }
 }
 
 } // namespace
