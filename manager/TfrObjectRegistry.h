@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/update/FileVersion.h"
 #include "manager/IManagerFrame.h"
 #include "manager/LostReply.h"
 #include "manager/ObjectRegistrationFile.h"
@@ -7,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+#include <optional>
 
 class QAction;
 class QGroupBox;
@@ -176,6 +179,7 @@ private:
     {
         QString name;
         QString flags;
+        QString version; // the one the registry lists; empty when none
     };
 
     void createLeftSide(QWidget *parent);
@@ -226,7 +230,9 @@ private:
     void filterTimerFired();
     void setEditValue(zv::TFMEdit *edit, const QString &value);
     void updatePrintButton();
-    bool retrieveFile(const RetrievedFile &file);
+    // Notes a retrieved file whose stamped version differs from the listed one.
+    bool retrieveFile(const RetrievedFile &file, QStringList &versionNotes);
+    static std::optional<zv::TVersion> stampedVersion(const QString &fileName);
     QList<RetrievedFile> filesToRetrieve() const;
     QStringList propertyLines() const;
     void ensurePropertyRow();

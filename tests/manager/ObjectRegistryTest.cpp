@@ -12,6 +12,7 @@
 #include "broker/fileman/TFrmDisplayError.h"
 #include "common/dialogs/InputDialog.h"
 #include "common/session/zvPrinter.h"
+#include "common/update/FileVersion.h"
 #include "manager/TfrObjectRegistry.h"
 #include "platform/com/RegistrationStore.h"
 #include "platform/settings/RegistryStore.h"
@@ -983,6 +984,65 @@ TEST_F(ObjectRegistryTest, RetrieveAsksOnceListingFilesFlagsAndSourceBeforeCopyi
     EXPECT_EQ(QDir(target).entryList(QDir::Files), QStringList{QStringLiteral("zvPatPhoto.ocx")});
 }
 
+// A file whose stamped version is not the one the registry lists is worth a line; one that
+// matches, or carries no version, is not.
+TEST_F(ObjectRegistryTest, RetrieveSaysWhichFilesCarryAnotherVersionThanTheRegistry)
+{
+    const QString progId = QStringLiteral("zvComTest.Greeter");
+    QFile library(QStringLiteral(ZV_COM_TEST_LIBRARY));
+    ASSERT_TRUE(library.open(QIODevice::ReadOnly));
+    const QByteArray bytes = library.readAll();
+    const std::optional<zv::TVersion> stamp = zv::FindVersionStamp(bytes);
+    ASSERT_TRUE(stamp.has_value());
+    registry.addObject({{".01", progId},
+                        {"1", "Greeter"},
+                        {"2", "9.9.0.1"},
+                        {"3", "zvComTest.so"},
+                        {"10", "older.txt;2.1.0.12 -n\nsame.txt;3.0\nplain.txt;1.0"}});
+    writeFile(QStringLiteral("repository/zvComTest.so"), bytes);
+    writeFile(QStringLiteral("repository/older.txt"), "ZVFILEVERSION=2.0.0.1\n");
+    writeFile(QStringLiteral("repository/same.txt"), "ZVFILEVERSION=3.0.0.0\n");
+    writeFile(QStringLiteral("repository/plain.txt"), "no version here");
+    const QString target = folder.filePath(QStringLiteral("target"));
+    QDir().mkpath(target);
+    startOnPage();
+    shared->WriteTargetFolder(target);
+    choose(progId);
+    prompts.answer(IDYES, QStringLiteral("Do you wish to continue?"), QStringLiteral("Retrieve"));
+    const QString told = QStringLiteral("Retrieved into ") + target
+                         + QStringLiteral(", with a version other than the registry's:\r\n    zvComTest.so is version ")
+                         + zv::VersionToStr(*stamp)
+                         + QStringLiteral("; the registry lists 9.9.0.1.\r\n    older.txt is version 2.0.0.1; the registry lists 2.1.0.12.");
+    prompts.answer(IDOK, told, QStringLiteral("Retrieve"));
+    frame->btnRetrieve->click();
+    ASSERT_FALSE(prompts.messages().isEmpty());
+    EXPECT_EQ(prompts.messages().last(), told);
+    EXPECT_EQ(QDir(target).entryList(QDir::Files).size(), 4);
+}
+
+// A source path that cannot be reached costs nothing that was installed: the file in the
+// target folder stays, and the message says why the new one did not come.
+TEST_F(ObjectRegistryTest, RetrieveFromAnUnreachableSourceKeepsTheInstalledFile)
+{
+    site.setValue(kDefaultSource, QStringLiteral("SYS"), folder.filePath(QStringLiteral("nowhere")));
+    const QString target = folder.filePath(QStringLiteral("target"));
+    QDir().mkpath(target);
+    writeFile(QStringLiteral("target/zvDate.dll"), "installed");
+    startOnPage();
+    shared->WriteTargetFolder(target);
+    choose(kDates);
+    prompts.answer(IDYES, QStringLiteral("Do you wish to continue?"), QStringLiteral("Retrieve"));
+    prompts.answer(IDOK, QStringLiteral("File not found: ") + folder.filePath(QStringLiteral("nowhere/zvDate.dll")));
+    frame->btnRetrieve->click();
+    EXPECT_TRUE(prompts.messages().last().endsWith(QStringLiteral("The installed file ") + QDir(target).filePath(QStringLiteral("zvDate.dll"))
+                                                   + QStringLiteral(" was kept as it was.")))
+        << prompts.messages().last().toStdString();
+    EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("zvDate.dll")});
+    QFile kept(QDir(target).filePath(QStringLiteral("zvDate.dll")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("installed"));
+}
+
 TEST_F(ObjectRegistryTest, RetrieveRegistersTheObjectAndUnregisterRemovesIt)
 {
     const QString progId = QStringLiteral("zvComTest.Greeter");
@@ -998,6 +1058,8 @@ TEST_F(ObjectRegistryTest, RetrieveRegistersTheObjectAndUnregisterRemovesIt)
     EXPECT_TRUE(frame->edtLocalSource->text().isEmpty());
 
     prompts.answer(IDYES, QStringLiteral("zvComTest.so    (flags: r)\r\n    greeting.txt    (flags: n)"));
+    // The library carries its own version, not the registry's 1.0: that is said.
+    prompts.answer(IDOK, QStringLiteral("; the registry lists 1.0."), QStringLiteral("Retrieve"));
     frame->btnRetrieve->click();
     EXPECT_TRUE(QFile::exists(QDir(target).filePath(QStringLiteral("greeting.txt"))));
     EXPECT_EQ(QFileInfo(frame->edtLocalSource->text()).fileName(), QStringLiteral("zvComTest.so"));
