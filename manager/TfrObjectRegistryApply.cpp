@@ -89,7 +89,7 @@ void TfrObjectRegistry::ApplyClicked()
                 // what the registry holds, for the user to check.
                 if (found == ReadBack::Missing)
                     btnApply->setEnabled(true);
-                else
+                else if (m_context.shared.RPCBroker().Connected())
                     zv::ui::guard([this] { refreshAll(); });
                 return;
             }

@@ -1,5 +1,6 @@
 #include "manager/TfrSiteParameters.h"
 
+#include "broker/TzvRPCBroker.h"
 #include "common/mstrings/CanonicNumber.h"
 #include "common/mstrings/MFunctions.h"
 #include "common/utility/Utility.h"
@@ -446,10 +447,12 @@ bool TfrSiteParameters::ApplyParameterValues()
             }
         }
     }
-    if (failure)
-        zv::ui::guard([this] { LoadParameterValues(); });
-    else
+    // After a call that failed outright the page still shows what the server holds, when it
+    // can be asked; the entries not written stay either way.
+    if (!failure)
         LoadParameterValues();
+    else if (shared.RPCBroker().Connected())
+        zv::ui::guard([this] { LoadParameterValues(); });
     for (const auto &[index, value] : notStored)
         showEntry(m_fields[index], value);
     if (!notStored.empty())
