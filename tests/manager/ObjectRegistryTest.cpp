@@ -720,29 +720,33 @@ TEST_F(ObjectRegistryTest, AnApplyWhoseReplyIsLostIsReadBackAndNeverSentTwice)
         const char *name;
         bool newObject;   // a new object (an ADD) instead of an edit of the photo
         const char *rpc;
-        Drop drop;
+        StepFailure how;
         const char *told; // part of the one message shown
         bool stored;      // the server holds the record as applied afterwards
         bool keysSaved;   // and the keys list
         bool pending;     // Apply stays enabled for what did not go through
     } rows[] = {
-        {"edit filed, reply lost", false, "DDR FILER", Drop::CloseAfterRead,
+        {"edit", false, "DDR FILER", StepFailure::RanReplyLost,
          "The server did not answer, but the registration of zvPatPhoto.PatientPhoto is on file.", true, true, false},
-        {"edit never filed", false, "DDR FILER", Drop::CloseBeforeRead,
+        {"edit", false, "DDR FILER", StepFailure::NeverRead,
          "the registration of zvPatPhoto.PatientPhoto is not on file: nothing was stored. You can save it again.", false, false, true},
-        {"keys saved, reply lost", false, "XANQMCFG SETKEYS", Drop::CloseAfterRead,
+        {"edit", false, "DDR FILER", StepFailure::ErrorReply, "The test refuses this call.", false, false, true},
+        {"keys", false, "XANQMCFG SETKEYS", StepFailure::RanReplyLost,
          "The server did not answer, but the Security list is on file.", true, true, false},
-        {"keys never saved", false, "XANQMCFG SETKEYS", Drop::CloseBeforeRead,
+        {"keys", false, "XANQMCFG SETKEYS", StepFailure::NeverRead,
          "These lists were not saved:\r\n    Security: the server did not answer, and the list on file is not this one", true,
          false, true},
-        {"new object filed, reply lost", true, "DDR FILER", Drop::CloseAfterRead,
+        {"keys", false, "XANQMCFG SETKEYS", StepFailure::ErrorReply,
+         "These lists were not saved:\r\n    Security: An error was encountered.", true, false, true},
+        {"new object", true, "DDR FILER", StepFailure::RanReplyLost,
          "The server did not answer, but the registration of zvNew.Thing is on file.", true, true, false},
-        {"new object never filed", true, "DDR FILER", Drop::CloseBeforeRead,
+        {"new object", true, "DDR FILER", StepFailure::NeverRead,
          "the registration of zvNew.Thing is not on file: nothing was stored.", false, false, true},
+        {"new object", true, "DDR FILER", StepFailure::ErrorReply, "The test refuses this call.", false, false, true},
     };
     startOnPage();
     for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
+        SCOPED_TRACE(std::string(row.name) + ", " + failureName(row.how));
         const QString progId = row.newObject ? kNew : kPhoto;
         if (row.newObject) {
             ASSERT_TRUE(frame->RegisterNewObject(kNew));
@@ -757,12 +761,14 @@ TEST_F(ObjectRegistryTest, AnApplyWhoseReplyIsLostIsReadBackAndNeverSentTwice)
             frame->clbKeys->findItems(key, Qt::MatchExactly).first()->setCheckState(Qt::Checked);
         frame->mnuShowAllKeys->trigger();
 
-        loseReply(server, prompts, QString::fromLatin1(row.rpc), row.drop, [this] { expectSignonDialog(); });
+        failNthCall(server, prompts, QString::fromLatin1(row.rpc), 1, row.how, [this] { expectSignonDialog(); });
         prompts.answer(IDOK, QString::fromLatin1(row.told));
         prompts.clearShown();
         frame->btnApply->click();
         ASSERT_TRUE(signedOn());
-        EXPECT_EQ(prompts.messages().size(), 2) << prompts.messages().join(u'|').toStdString(); // reconnect, then what stands
+        // The reconnection's question, then one message of what stands.
+        EXPECT_EQ(prompts.messages().size(), row.how == StepFailure::ErrorReply ? 1 : 2)
+            << prompts.messages().join(u'|').toStdString();
         const QString ien = registry.objectIen(progId);
         EXPECT_EQ(!ien.isEmpty() && registry.value(progId, QStringLiteral("1")) == QLatin1String("Patient photograph"), row.stored);
         EXPECT_EQ(registry.list(progId, ObjectRegistryModule::keysSubfile()) == bothKeys, row.keysSaved);
@@ -801,37 +807,38 @@ TEST_F(ObjectRegistryTest, ADeleteWhoseReplyIsLostIsReadBack)
     {
         const char *name;
         const char *rpc;
-        Drop drop;
+        StepFailure how;
         const char *told;
         bool deleted;
     } rows[] = {
-        {"deleted, reply lost", "DDR DELETE ENTRY", Drop::CloseAfterRead,
+        {"the delete", "DDR DELETE ENTRY", StepFailure::RanReplyLost,
          "The server did not answer, but the registration of zvDate.zvDates was deleted.", true},
-        {"never deleted", "DDR DELETE ENTRY", Drop::CloseBeforeRead,
+        {"the delete", "DDR DELETE ENTRY", StepFailure::NeverRead,
          "the registration of zvDate.zvDates is still on file: it was not deleted. You can delete it again.", false},
-        {"the notice lost", "XANNBEVT BCAST", Drop::CloseAfterRead,
+        {"the delete", "DDR DELETE ENTRY", StepFailure::ErrorReply, "The test refuses this call.", false},
+        {"the notice", "XANNBEVT BCAST", StepFailure::RanReplyLost,
          "whether the notice of the change to the other sessions went out; it may well have. It was not sent again.", true},
     };
     startOnPage();
     for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
+        SCOPED_TRACE(std::string(row.name) + ", " + failureName(row.how));
         if (registry.objectIen(kDates).isEmpty()) {
             registry.addObject({{".01", kDates}, {"1", "Date service"}, {"2", "2.1"}, {"3", "zvDate.dll"}});
             frame->btnRefreshAll->click();
         }
         choose(kDates);
         prompts.answer(IDYES, QStringLiteral("Continuing will remove"), QStringLiteral("Confirm"));
-        loseReply(server, prompts, QString::fromLatin1(row.rpc), row.drop, [this] { expectSignonDialog(); });
-        prompts.answer(IDOK, QString::fromLatin1(row.told), kLostTitle);
+        const bool refused = row.how == StepFailure::ErrorReply;
+        failNthCall(server, prompts, QString::fromLatin1(row.rpc), 1, row.how, [this] { expectSignonDialog(); });
+        prompts.answer(IDOK, QString::fromLatin1(row.told), refused ? QString() : kLostTitle);
         server.clearLog();
         frame->btnDelete->click();
         ASSERT_TRUE(signedOn());
         EXPECT_EQ(registry.objectIen(kDates).isEmpty(), row.deleted);
-        EXPECT_EQ(callCount(server, QStringLiteral("DDR DELETE ENTRY")), QLatin1String(row.rpc) == QLatin1String("DDR DELETE ENTRY")
-                                                                           && row.drop == Drop::CloseBeforeRead
-                                                                       ? 0
-                                                                       : 1);
-        EXPECT_EQ(callCount(server, QStringLiteral("XANNBEVT BCAST")), 1);
+        const bool deleteUnread = QLatin1String(row.rpc) == QLatin1String("DDR DELETE ENTRY") && row.how == StepFailure::NeverRead;
+        EXPECT_EQ(callCount(server, QStringLiteral("DDR DELETE ENTRY")), deleteUnread ? 0 : 1);
+        // Sent once, except after the server's own refusal: then nothing changed to tell of.
+        EXPECT_EQ(callCount(server, QStringLiteral("XANNBEVT BCAST")), refused ? 0 : 1);
         EXPECT_EQ(texts(frame->lboxObjects).contains(kDates), !row.deleted);
     }
 }
