@@ -3,6 +3,9 @@
 #include "../ContextChanges.h"
 #include "platform/ui/MessageFlags.h"
 
+#include <optional>
+#include <string>
+
 using namespace zv;
 using testkit::FakeReply;
 

@@ -8,6 +8,9 @@
 #include "platform/grid/Grid.h"
 #include "testkit/host/ServiceAnswers.h"
 
+#include <string>
+#include <utility>
+
 namespace ui = zv::ui;
 using zv::testkit::FakeCall;
 using zv::testkit::FakeReply;
