@@ -387,9 +387,11 @@ bool frmAddAssoc::ProcessItem(int Row)
         return true;
     if (m_storedRows.contains(Row))
         return true;
-    // An entry stored before, or a form or box of one, was a door.
-    if (!keepsContext(m_storedRows.isEmpty() ? QStringLiteral("nothing was saved")
-                                             : QStringLiteral("the remaining entries were not saved")))
+    // An entry stored before, or a form or box of one, was a door. What stays is named: the
+    // entries stored are on the other visit.
+    if (!keepsContext(m_stored.isEmpty() ? QStringLiteral("nothing was saved")
+                                         : QStringLiteral("nothing more was saved (stored before: ") + m_stored.join(QStringLiteral(", "))
+                                               + QLatin1Char(')')))
         return false;
     bool done = true;
     try {

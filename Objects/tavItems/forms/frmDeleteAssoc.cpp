@@ -109,11 +109,18 @@ bool frmDeleteAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, co
 
 bool frmDeleteAssoc::deleteRows()
 {
-    // The question before, or a failure's box, was a door.
-    const QString nothing = QStringLiteral("nothing was deleted");
+    // The question before, or a failure's box, was a door. What went is named.
+    const auto nothing = [this] {
+        QStringList deleted;
+        for (int row : std::as_const(m_deletedRows))
+            deleted << rowName(row);
+        return deleted.isEmpty() ? QStringLiteral("nothing was deleted")
+                                 : QStringLiteral("nothing more was deleted (deleted before: ") + deleted.join(QStringLiteral(", "))
+                + QLatin1Char(')');
+    };
     m_failedRows.clear();
     for (int row = 2; row < fgAssoc->rows(); ++row) {
-        if (!keepsContext(m_deletedRows.isEmpty() ? nothing : QStringLiteral("the remaining entries were not deleted")))
+        if (!keepsContext(nothing()))
             return false;
         if (!ProcessItem(row))
             m_failedRows << row;
@@ -122,7 +129,7 @@ bool frmDeleteAssoc::deleteRows()
         if (m_unclear)
             return false;
     }
-    if (!keepsContext(m_deletedRows.isEmpty() ? nothing : QStringLiteral("the procedure was not deleted")))
+    if (!keepsContext(nothing()))
         return false;
     // Whether the item's own entry went could not be told: it counts as kept, and the control
     // reads the item list again, which shows it.
