@@ -19,8 +19,8 @@ using namespace zv;
 
 namespace {
 
-constexpr int ColCode = 0, ColQty = 2;
-const QString lostTitle = QStringLiteral("No Reply from the Server");
+constexpr int ServiceCodeCol = 0, ServiceQtyCol = 2;
+const QString noReplyTitle = QStringLiteral("No Reply from the Server");
 
 class VisitLostReplyScenario : public DemoScenario
 {
@@ -42,7 +42,7 @@ protected:
     static int rowOf(grid::Grid *Grid, const QString &Code)
     {
         for (int r = 1; r < Grid->rows(); ++r) {
-            if (Grid->textMatrix(r, ColCode) == Code)
+            if (Grid->textMatrix(r, ServiceCodeCol) == Code)
                 return r;
         }
         return 0;
@@ -93,7 +93,7 @@ TEST_F(VisitLostReplyScenario, AServiceAddedEditedAndDeletedWithItsRepliesLostIs
     // the list holds it at once.
     chooseFirstProcedure();
     loseNext(QStringLiteral("TAVVCPT SET"));
-    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but 93000 is on file."), lostTitle);
+    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but 93000 is on file."), noReplyTitle);
     prompts.onForm(QStringLiteral("frmAddProcedure"), [](QDialog &form) {
         enterCode(form, QStringLiteral("93000"));
         press(form, "cmdOK");
@@ -107,7 +107,7 @@ TEST_F(VisitLostReplyScenario, AServiceAddedEditedAndDeletedWithItsRepliesLostIs
 
     // Edit: the quantity changed, the reply lost; the entry read back shows the change.
     loseNext(QStringLiteral("TAVVCPT SET"));
-    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but"), lostTitle);
+    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but"), noReplyTitle);
     prompts.onForm(QStringLiteral("frmAddProcedure"), [](QDialog &form) {
         auto *quantity = form.findChild<QLineEdit *>(QStringLiteral("txNumQty"));
         quantity->selectAll();
@@ -118,12 +118,12 @@ TEST_F(VisitLostReplyScenario, AServiceAddedEditedAndDeletedWithItsRepliesLostIs
     QTest::keyClick(grid, Qt::Key_Return);
     EXPECT_EQ(calls(QStringLiteral("TAVVCPT SET")), 2);
     EXPECT_EQ(held(93000), 1);
-    EXPECT_EQ(grid->textMatrix(rowOf(grid, QStringLiteral("93000")), ColQty), QStringLiteral("3"));
+    EXPECT_EQ(grid->textMatrix(rowOf(grid, QStringLiteral("93000")), ServiceQtyCol), QStringLiteral("3"));
 
     // Delete: the reply lost; the entry is gone from the visit and from the list.
     loseNext(QStringLiteral("TAVVCPT DEL"));
     prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the procedure entry?"));
-    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but 93000 was deleted."), lostTitle);
+    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but 93000 was deleted."), noReplyTitle);
     grid->setRow(rowOf(grid, QStringLiteral("93000")));
     QTest::keyClick(grid, Qt::Key_Delete);
     EXPECT_EQ(calls(QStringLiteral("TAVVCPT DEL")), 1);
@@ -170,7 +170,7 @@ TEST_F(VisitLostReplyScenario, AServiceAlreadyOnTheVisitAsksBeforeItIsAddedAgain
     }
     int rows = 0;
     for (int r = 1; r < grid->rows(); ++r)
-        rows += grid->textMatrix(r, ColCode) == QLatin1String("93000");
+        rows += grid->textMatrix(r, ServiceCodeCol) == QLatin1String("93000");
     EXPECT_EQ(rows, 2) << "the list shows both at once";
 }
 
@@ -186,7 +186,7 @@ TEST_F(VisitLostReplyScenario, ASuperBillItemTickedAndUntickedWithItsRepliesLost
 
     // Tick: the item's own procedure's reply lost; read back, it counts as stored.
     loseNext(QStringLiteral("TAVVCPT SET"));
-    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but ELECTROCARDIOGRAM"), lostTitle);
+    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but ELECTROCARDIOGRAM"), noReplyTitle);
     prompts.onForm(QStringLiteral("frmAddAssoc"), [](QDialog &form) { press(form, "cmdOK"); });
     items->setCurrentItem(ecg);
     QTest::keyClick(items, Qt::Key_Space);
@@ -199,7 +199,7 @@ TEST_F(VisitLostReplyScenario, ASuperBillItemTickedAndUntickedWithItsRepliesLost
 
     // Untick: the item's own entry's delete reply lost; read back, it is gone.
     loseNext(QStringLiteral("TAVUTL VFDEL"));
-    prompts.answer(ui::IDOK, QStringLiteral("was deleted."), lostTitle);
+    prompts.answer(ui::IDOK, QStringLiteral("was deleted."), noReplyTitle);
     prompts.onForm(QStringLiteral("frmDeleteAssoc"), [](QDialog &form) { press(form, "cmdOK"); });
     items->setCurrentItem(ecg);
     QTest::keyClick(items, Qt::Key_Space);
@@ -211,7 +211,7 @@ TEST_F(VisitLostReplyScenario, ASuperBillItemTickedAndUntickedWithItsRepliesLost
 
     // The item renamed in the manager, the reply lost: read back, the name stands once.
     loseNext(QStringLiteral("TAVCPTPR SETNAME"));
-    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but the name ECG, 12 LEADS is on file."), lostTitle);
+    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but the name ECG, 12 LEADS is on file."), noReplyTitle);
     prompts.onForm(QStringLiteral("frmEditQuickPick"), [](QDialog &form) {
         auto *name = form.findChild<QLineEdit *>(QStringLiteral("txtName"));
         name->selectAll();
@@ -243,7 +243,7 @@ TEST_F(VisitLostReplyScenario, AnEMLevelChangedAndRemovedWithItsRepliesLostIsOnT
 
     // 99214 for 99213: the new level's reply lost; read back, it is stored, and 99213 goes.
     loseNext(QStringLiteral("TAVVCPT SET"));
-    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but 99214 is on file."), lostTitle);
+    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but 99214 is on file."), noReplyTitle);
     grid->setFocus();
     grid->setRow(4);
     grid->setCol(0);
@@ -254,7 +254,7 @@ TEST_F(VisitLostReplyScenario, AnEMLevelChangedAndRemovedWithItsRepliesLostIsOnT
 
     // Removed, the reply lost: read back, it is gone.
     loseNext(QStringLiteral("TAVVCPT DEL"));
-    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but 99214 was deleted."), lostTitle);
+    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but 99214 was deleted."), noReplyTitle);
     QTest::keyClick(grid, Qt::Key_Space);
     EXPECT_EQ(checks(grid), QStringLiteral("00000"));
     EXPECT_EQ(held(99214), 0);
@@ -268,7 +268,7 @@ TEST_F(VisitLostReplyScenario, AnEMLevelChangedAndRemovedWithItsRepliesLostIsOnT
     auto *minutes = grid->findChild<QLineEdit *>();
     ASSERT_TRUE(minutes && grid->isEditing());
     loseNext(QStringLiteral("TAVVCPT SET"));
-    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but 99291 is on file."), lostTitle);
+    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but 99291 is on file."), noReplyTitle);
     QTest::keyClicks(minutes, QStringLiteral("80"));
     QTest::keyClick(minutes, Qt::Key_Return);
     ASSERT_TRUE(testkit::waitFor([&] { return !grid->isEditing(); }));
