@@ -57,16 +57,25 @@ QString piece(const QString &Text, int N)
     return GetPiece(Text, u"^"_s, N);
 }
 
-// An answer that stored nothing: a failed call, a refusal ("") or an error reply.
-bool storeFailed(const QString &Reply)
-{
-    return Reply.isEmpty() || RPCErrorCode(Reply) != 0;
-}
-
 // The office-visit and consultation levels a new exclusive level replaces.
 bool isReplacedLevel(int Code)
 {
     return (Code > 99200 && Code < 99216) || (Code > 99240 && Code < 99246) || (Code > 99270 && Code < 99276);
+}
+
+// The add-on's quantity in a minutes row's code text ("99291, 99292 x 2", "99292 x 2"), "" when none.
+QString addOnQuantity(const QString &Codes)
+{
+    const qsizetype times = Codes.indexOf(u" x "_s);
+    return times < 0 ? QString() : Codes.mid(times + 3);
+}
+
+// Codes joined for a sentence: "99213", "99213 and 99203", "99213, 99203 and 99245".
+QString joinCodes(const QStringList &Codes)
+{
+    if (Codes.size() < 2)
+        return Codes.value(0);
+    return QStringList(Codes.mid(0, Codes.size() - 1)).join(u", "_s) + u" and "_s + Codes.last();
 }
 
 // Minutes as typed: a whole or decimal number, nothing after it.
@@ -426,6 +435,8 @@ void tavEMCtrl::lstType_Click()
             return;
         GridRedrawPause pause(*fgData);
         for (const EMServiceRecord &record : EMServiceRecord::fromReply(reply)) {
+            if (!record.vcptIen.isEmpty())
+                m_entryCodes.insert(record.vcptIen, record.code);
             // A record without a code (a short line) matches no level.
             if (record.code.isEmpty())
                 continue;
@@ -455,6 +466,13 @@ void tavEMCtrl::lstType_Click()
                     }
                 }
             }
+        }
+        // An add-on code stored without its first code shows alone: the row shows what the
+        // visit holds.
+        for (int r = 1; r < fgData->rows(); ++r) {
+            const QString entries = cell(r, ColVcptIen);
+            if (entries.contains(u'^') && piece(entries, 1).isEmpty() && !piece(entries, 2).isEmpty())
+                fgData->setTextMatrix(r, ColCode, minutesCodes(r, false, true, addOnQuantity(cell(r, ColCode))));
         }
     } catch (...) {
         ReportError(tavEvalMgtModule, QStringLiteral("lstType_Click"));
@@ -516,7 +534,7 @@ void tavEMCtrl::fgData_Click()
                     openMinutes(r);
                 return;
             }
-            const bool removed = deleteRowEntries(r, kept);
+            const bool removed = deleteRowEntries(r, kept) == Outcome::Done;
             if (stale())
                 return;
             setChecked(r, !removed);
@@ -528,7 +546,7 @@ void tavEMCtrl::fgData_Click()
             return;
         }
         if (kind != Minutes && !cell(r, ColVcptIen).isEmpty() && !isChecked(r)) {
-            const bool removed = deleteRowEntries(r, kept);
+            const bool removed = deleteRowEntries(r, kept) == Outcome::Done;
             if (stale())
                 return;
             setChecked(r, !removed);
@@ -550,7 +568,7 @@ void tavEMCtrl::fgData_Click()
             return;
         }
         if (isChecked(r) && !cell(r, ColVcptIen).isEmpty()) {
-            const bool removed = deleteRowEntries(r, kept);
+            const bool removed = deleteRowEntries(r, kept) == Outcome::Done;
             if (stale())
                 return;
             setChecked(r, !removed);
@@ -562,14 +580,14 @@ void tavEMCtrl::fgData_Click()
             return;
         }
         setChecked(r, true);
-        const QString reply = addEntry(kept, cell(r, ColCode), QString(), QString(), QString());
+        const Step stored = addEntry(kept, cell(r, ColCode), QString(), QString(), QString());
         if (stale())
             return;
-        if (storeFailed(reply)) {
+        if (!stored.done()) {
             setChecked(r, false);
             fgData->setRow(0);
         } else {
-            fgData->setTextMatrix(r, ColVcptIen, reply);
+            fgData->setTextMatrix(r, ColVcptIen, stored.ien);
         }
     } catch (...) {
         if (self)
@@ -581,8 +599,11 @@ void tavEMCtrl::storeExclusive(int Row, const KeptContext &Kept)
 {
     const QPointer<tavEMCtrl> self(this);
     const int build = m_builds;
+    // What the user hears should the host move on behind one of the boxes below: what the
+    // visit holds by then.
+    QString stands = nothingMore;
     const auto stale = [&] {
-        return !self || m_life.isTerminated() || !Kept.goOnOnce(storingLevel, nothingMore) || build != m_builds;
+        return !self || m_life.isTerminated() || !Kept.goOnOnce(storingLevel, stands) || build != m_builds;
     };
     const QString code = cell(Row, ColCode);
     const QString notChanged = QStringLiteral("Level of Service Not Changed");
@@ -620,6 +641,10 @@ void tavEMCtrl::storeExclusive(int Row, const KeptContext &Kept)
         return;
     }
     const QList<EMServiceRecord> records = EMServiceRecord::fromReply(reply);
+    for (const EMServiceRecord &r : records) {
+        if (!r.vcptIen.isEmpty())
+            m_entryCodes.insert(r.vcptIen, r.code);
+    }
     const auto recordOf = [&](const QString &Ien) -> EMServiceRecord {
         for (const EMServiceRecord &r : records) {
             if (r.vcptIen == Ien)
@@ -647,48 +672,81 @@ void tavEMCtrl::storeExclusive(int Row, const KeptContext &Kept)
     for (const EMServiceRecord &r : std::as_const(replaced))
         standing << r.code;
 
-    // The new level is stored before any level it replaces goes.
-    setChecked(Row, true);
-    const QString stored = addEntry(Kept, code, QString(), QString(), QString());
+    // What the new level takes over is known before it is stored: it is stored whole, with
+    // it, or not at all.
+    Carried carry;
+    QStringList dropped;
+    qsizetype source = -1;
+    const bool took = takeOver(replaced, Kept, carry, dropped, source);
     if (stale())
         return;
-    if (storeFailed(stored)) {
+    if (!took) {
+        setChecked(Row, false);
+        fgData->setRow(Row);
+        WarningBox(QStringLiteral("The visit's diagnoses could not be read, so %1 was not stored: it could not take over the "
+                                  "diagnosis of %2.")
+                           .arg(code, replaced[source].code)
+                       + crlf + crlf + standingText(standing),
+                   notChanged);
+        return;
+    }
+
+    // The new level is stored before any level it replaces goes.
+    setChecked(Row, true);
+    const Step stored = addEntry(Kept, code, QString(), QString(), QString(), carry);
+    if (stale())
+        return;
+    if (!stored.done()) {
         setChecked(Row, false);
         fgData->setTextMatrix(Row, ColVcptIen, QString());
-        if (!standing.isEmpty())
+        if (stored.outcome == Outcome::Refused && !standing.isEmpty())
             WarningBox(QStringLiteral("%1 could not be stored.").arg(code) + crlf + crlf + standingText(standing), notChanged);
         return;
     }
-    fgData->setTextMatrix(Row, ColVcptIen, stored);
-
-    const QStringList dropped = carryOver(Row, stored, replaced, Kept);
-    if (stale())
-        return;
+    fgData->setTextMatrix(Row, ColVcptIen, stored.ien);
+    QStringList holds = QStringList{code} + standing;
+    const auto held = [&] { stands = nothingMore + QStringLiteral(", so that visit holds ") + joinCodes(holds); };
+    held();
 
     QStringList notRemoved;
     bool removedAny = false;
     for (const int i : std::as_const(rows)) {
-        const bool removed = deleteRowEntries(i, Kept);
-        if (stale())
+        const QString levelEntry = cell(i, ColVcptIen);
+        const Outcome removed = deleteRowEntries(i, Kept);
+        if (stale() || removed == Outcome::Unclear)
             return;
-        if (removed) {
+        if (removed == Outcome::Done) {
             setChecked(i, false);
             removedAny = true;
+            holds.removeOne(cell(i, ColCode));
+            held();
             continue;
         }
         if (!removedAny) {
-            // The table keeps one level: the one that could not go stays, and the new one,
-            // which took nothing from it that it does not still hold, is taken off again.
-            const bool undone = removeEntry(stored, Kept);
-            if (stale())
+            // The table keeps one level: the one that could not go stays, and the new one is
+            // taken off again. It may have taken the principal flag from the level that stays,
+            // which then gets it back.
+            const Outcome undone = removeEntry(stored.ien, Kept);
+            if (stale() || undone == Outcome::Unclear)
                 return;
-            if (undone) {
+            if (undone == Outcome::Done) {
                 setChecked(Row, false);
                 fgData->setTextMatrix(Row, ColVcptIen, QString());
                 fgData->setRow(i);
+                holds.removeOne(code);
+                held();
+                QString flag;
+                if (carry.principal == QLatin1String("Y") && source >= 0 && replaced[source].vcptIen == levelEntry) {
+                    const EMServiceRecord &from = replaced[source];
+                    const Step back = addEntry(Kept, from.code, levelEntry, QString(), from.narrative, carry);
+                    if (stale() || back.outcome == Outcome::Unclear)
+                        return;
+                    if (!back.done())
+                        flag = u' ' + QStringLiteral("%1 is no longer the visit's principal procedure.").arg(from.code);
+                }
                 WarningBox(QStringLiteral("%1 could not be removed, so %2 was taken off the visit again.")
                                    .arg(cell(i, ColCode), code)
-                               + crlf + crlf + standingText(standing),
+                               + flag + crlf + crlf + standingText(standing),
                            notChanged);
                 return;
             }
@@ -702,13 +760,15 @@ void tavEMCtrl::storeExclusive(int Row, const KeptContext &Kept)
         notRemoved << cell(i, ColCode);
     }
     for (const EMServiceRecord &record : std::as_const(others)) {
-        const bool removed = removeEntry(record.vcptIen, Kept);
-        if (stale())
+        const Outcome removed = removeEntry(record.vcptIen, Kept);
+        if (stale() || removed == Outcome::Unclear)
             return;
-        if (!removed) {
+        if (removed != Outcome::Done) {
             notRemoved << record.code;
             continue;
         }
+        holds.removeOne(record.code);
+        held();
         for (int r = 1; r < fgData->rows(); ++r) {
             if (cell(r, ColCode) == record.code) {
                 setChecked(r, false);
@@ -733,127 +793,134 @@ QString tavEMCtrl::standingText(const QStringList &Codes, const QString &None)
 {
     if (Codes.isEmpty())
         return None;
-    if (Codes.size() == 1)
-        return Codes.first() + QStringLiteral(" stays on the visit.");
-    return QStringList(Codes.mid(0, Codes.size() - 1)).join(u", "_s) + QStringLiteral(" and ") + Codes.last()
-        + QStringLiteral(" stay on the visit.");
+    return joinCodes(Codes) + (Codes.size() == 1 ? QStringLiteral(" stays on the visit.") : QStringLiteral(" stay on the visit."));
 }
 
-QStringList tavEMCtrl::carryOver(int Row, const QString &Stored, const QList<EMServiceRecord> &Replaced,
-                                 const KeptContext &Kept)
+bool tavEMCtrl::takeOver(const QList<EMServiceRecord> &Replaced, const KeptContext &Kept, Carried &Carry,
+                         QStringList &Dropped, qsizetype &Source)
 {
     const auto holds = [](const EMServiceRecord &r) {
         return !r.diagnosis.isEmpty() || r.principal == QLatin1String("Y") || !r.modifier1.isEmpty() || !r.modifier2.isEmpty();
     };
     // One entry gives what the new level takes: the principal procedure if one is replaced,
     // otherwise the first that holds anything.
-    qsizetype source = -1;
-    for (qsizetype i = 0; i < Replaced.size() && source < 0; ++i) {
+    Source = -1;
+    for (qsizetype i = 0; i < Replaced.size() && Source < 0; ++i) {
         if (Replaced[i].principal == QLatin1String("Y"))
-            source = i;
+            Source = i;
     }
-    for (qsizetype i = 0; i < Replaced.size() && source < 0; ++i) {
+    for (qsizetype i = 0; i < Replaced.size() && Source < 0; ++i) {
         if (holds(Replaced[i]))
-            source = i;
+            Source = i;
     }
-    QStringList dropped;
     // What an entry held, as the user saw it in the services list.
-    const auto held = [](const EMServiceRecord &r, bool Diagnosis, bool Principal, bool Modifiers) {
+    const auto held = [](const EMServiceRecord &r) {
         QStringList parts;
-        if (Diagnosis && !r.diagnosis.isEmpty())
+        if (!r.diagnosis.isEmpty())
             parts << u"the diagnosis "_s + ProperCase(r.diagnosis);
-        if (Principal && r.principal == QLatin1String("Y"))
+        if (r.principal == QLatin1String("Y"))
             parts << u"the principal procedure flag"_s;
         for (const QString &m : {r.modifier1, r.modifier2}) {
-            if (Modifiers && !m.isEmpty())
+            if (!m.isEmpty())
                 parts << u"the modifier "_s + (GetPiece(m, u"~"_s, 2).isEmpty() ? m : GetPiece(m, u"~"_s, 2));
         }
         return parts;
     };
     for (qsizetype i = 0; i < Replaced.size(); ++i) {
-        if (i != source && holds(Replaced[i]))
-            dropped << Replaced[i].code + u": "_s + held(Replaced[i], true, true, true).join(u", "_s);
+        if (i != Source && holds(Replaced[i]))
+            Dropped << Replaced[i].code + u": "_s + held(Replaced[i]).join(u", "_s);
     }
-    if (source < 0)
-        return dropped;
+    if (Source < 0)
+        return true;
 
     const QPointer<tavEMCtrl> self(this);
-    const EMServiceRecord &from = Replaced[source];
-    Carried carry;
-    QStringList lost;
+    const EMServiceRecord &from = Replaced[Source];
     if (!from.diagnosis.isEmpty()) {
         // The service names its diagnosis; the new level is linked to it by the diagnosis's ICD IEN.
         bool failed = false;
         const QString povs = RunRPCText(QStringLiteral("TAVVPOV GET"), QString::number(Kept.VisitIEN()), &failed);
-        if (!self)
-            return {};
-        const bool read = !failed && RPCErrorCode(povs) == 0;
-        if (read) {
-            for (const VPovRecord &pov : VPovRecord::fromReply(povs)) {
-                if (!pov.icdIen.isEmpty() && (EqualsNoCase(pov.icdName, from.diagnosis) || pov.icdIen == from.diagnosis)) {
-                    carry.diagnosis = pov.icdIen;
-                    break;
-                }
+        if (!self || failed || RPCErrorCode(povs) != 0)
+            return false;
+        for (const VPovRecord &pov : VPovRecord::fromReply(povs)) {
+            if (!pov.icdIen.isEmpty() && (EqualsNoCase(pov.icdName, from.diagnosis) || pov.icdIen == from.diagnosis)) {
+                Carry.diagnosis = pov.icdIen;
+                break;
             }
         }
-        if (carry.diagnosis.isEmpty())
-            lost << u"the diagnosis "_s + ProperCase(from.diagnosis)
-                    + (read ? u" (not found among the visit's diagnoses)"_s : u" (the visit's diagnoses could not be read)"_s);
+        if (Carry.diagnosis.isEmpty())
+            Dropped.prepend(from.code + u": the diagnosis "_s + ProperCase(from.diagnosis)
+                            + u" (not found among the visit's diagnoses)"_s);
     }
-    carry.modifier1 = GetPiece(from.modifier1, u"~"_s, 1);
-    carry.modifier2 = GetPiece(from.modifier2, u"~"_s, 1);
-    if (carry.modifier1.isEmpty())
-        std::swap(carry.modifier1, carry.modifier2);
+    Carry.modifier1 = GetPiece(from.modifier1, u"~"_s, 1);
+    Carry.modifier2 = GetPiece(from.modifier2, u"~"_s, 1);
+    if (Carry.modifier1.isEmpty())
+        std::swap(Carry.modifier1, Carry.modifier2);
     if (from.principal == QLatin1String("Y"))
-        carry.principal = u"Y"_s;
-    if (!carry.diagnosis.isEmpty() || !carry.modifier1.isEmpty() || !carry.principal.isEmpty()) {
-        if (!Kept.goOnOnce(storingLevel, nothingMore))
-            return {};
-        // The stored level is changed in place, before the level it replaces goes.
-        const QString reply = addEntry(Kept, cell(Row, ColCode), Stored, QString(), QString(), carry);
-        if (!self)
-            return {};
-        if (storeFailed(reply))
-            lost = QStringList{held(from, true, true, true).join(u", "_s)};
-    }
-    if (!lost.isEmpty())
-        dropped.prepend(from.code + u": "_s + lost.join(u", "_s));
-    return dropped;
+        Carry.principal = u"Y"_s;
+    return true;
 }
 
-bool tavEMCtrl::deleteRowEntries(int Row, const KeptContext &Kept)
+QString tavEMCtrl::minutesCodes(int Row, bool First, bool AddOn, const QString &Quantity) const
+{
+    const bool care = cell(Row, ColDescription) == criticalCare;
+    const QString first = care ? u"99291"_s : u"99289"_s;
+    const QString addOn = care ? u"99292"_s : u"99290"_s;
+    if (First && AddOn)
+        return first + u", "_s + addOn + u" x "_s + Quantity;
+    if (First)
+        return first;
+    if (AddOn)
+        return addOn + u" x "_s + Quantity;
+    return {};
+}
+
+tavEMCtrl::Outcome tavEMCtrl::deleteRowEntries(int Row, const KeptContext &Kept)
 {
     const QPointer<tavEMCtrl> self(this);
     const int build = m_builds;
     const QString entries = cell(Row, ColVcptIen);
     if (!entries.contains(u'^')) {
-        const bool removed = removeEntry(entries, Kept);
-        if (removed && self && build == m_builds)
+        const Outcome removed = removeEntry(entries, Kept);
+        if (removed == Outcome::Done && self && build == m_builds)
             fgData->setTextMatrix(Row, ColVcptIen, QString());
         return removed;
     }
     const QString first = piece(entries, 1);
     const QString second = piece(entries, 2);
-    const bool firstRemoved = removeEntry(first, Kept);
-    if (!self || build != m_builds)
-        return false;
-    const bool secondRemoved = removeEntry(second, Kept);
-    if (!self || build != m_builds)
-        return false;
-    // What the server still holds stays listed: a first code alone shows alone.
-    const bool both = firstRemoved && secondRemoved;
-    fgData->setTextMatrix(Row, ColVcptIen,
-                          both ? QString() : (firstRemoved ? QString() : first) + u'^' + (secondRemoved ? QString() : second));
-    if (!firstRemoved && secondRemoved && !second.isEmpty())
-        fgData->setTextMatrix(Row, ColCode, cell(Row, ColCode).left(5));
-    return both;
+    const Outcome firstRemoved = removeEntry(first, Kept);
+    if (!self || build != m_builds || firstRemoved == Outcome::Unclear)
+        return Outcome::Unclear;
+    const Outcome secondRemoved = removeEntry(second, Kept);
+    if (!self || build != m_builds || secondRemoved == Outcome::Unclear)
+        return Outcome::Unclear;
+    // What the server still holds stays listed, and the codes show it.
+    const bool firstGone = first.isEmpty() || firstRemoved == Outcome::Done;
+    const bool secondGone = second.isEmpty() || secondRemoved == Outcome::Done;
+    if (firstGone && secondGone) {
+        fgData->setTextMatrix(Row, ColVcptIen, QString());
+        return Outcome::Done;
+    }
+    fgData->setTextMatrix(Row, ColVcptIen, (firstGone ? QString() : first) + u'^' + (secondGone ? QString() : second));
+    fgData->setTextMatrix(Row, ColCode, minutesCodes(Row, !firstGone, !secondGone, addOnQuantity(cell(Row, ColCode))));
+    return Outcome::Refused;
 }
 
-bool tavEMCtrl::removeEntry(const QString &IEN, const KeptContext &Kept)
+tavEMCtrl::Outcome tavEMCtrl::removeEntry(const QString &IEN, const KeptContext &Kept)
 {
     if (IEN.isEmpty() || IEN.toInt() < 1)
-        return true;
-    return deleteEntry(Kept, IEN).removed;
+        return Outcome::Done;
+    return deleteEntry(Kept, IEN).outcome;
+}
+
+void tavEMCtrl::rebuildSoon()
+{
+    // The handler that met the unclear step stops at its next check; the table is read
+    // again, from the server, once it has returned.
+    const int build = ++m_builds;
+    QTimer::singleShot(0, this, [this, build] {
+        if (build == m_builds && !m_life.isTerminated())
+            lstType_Click();
+    });
 }
 
 void tavEMCtrl::openMinutes(int Row)
@@ -892,7 +959,7 @@ void tavEMCtrl::fgData_BeforeRowColChange(int OldRow, int OldCol, int NewRow, in
             return;
         }
         if (stored) {
-            const bool removed = deleteRowEntries(OldRow, kept);
+            const bool removed = deleteRowEntries(OldRow, kept) == Outcome::Done;
             if (stale() || !removed)
                 return;
             for (const int c : {int(ColVcptIen), int(ColCode), int(ColTime)})
@@ -935,8 +1002,9 @@ void tavEMCtrl::ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Ca
     const QPointer<tavEMCtrl> self(this);
     const int build = m_builds;
     KeptContext kept(this);
+    QString stands = nothingMore;
     const auto stale = [&] {
-        return !self || m_life.isTerminated() || !kept.goOnOnce(storingLevel, nothingMore) || build != m_builds;
+        return !self || m_life.isTerminated() || !kept.goOnOnce(storingLevel, stands) || build != m_builds;
     };
     if (!CanEdit(false) || stale())
         return;
@@ -950,11 +1018,16 @@ void tavEMCtrl::ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Ca
     }
     const QString before = cell(Row, ColCode);
     QString codes = CareCodeText(*minutes, before);
-    if (cell(Row, ColDescription) != criticalCare)
+    const bool care = cell(Row, ColDescription) == criticalCare;
+    const QString firstCode = care ? u"99291"_s : u"99289"_s;
+    const QString addCode = care ? u"99292"_s : u"99290"_s;
+    if (!care)
         codes.replace(u"99291"_s, u"99289"_s).replace(u"99292"_s, u"99290"_s);
+    const bool wantFirst = codes.startsWith(firstCode);
+    const bool wantAddOn = codes.startsWith(addCode) || codes.contains(u", "_s + addCode);
     // Minutes typed straight into a row whose box is clear came without the click that asks
     // for a visit to store on: they ask for it here, before a code is stored.
-    if (!isChecked(Row) && (codes.startsWith(u"99291"_s) || codes.startsWith(u"99289"_s))) {
+    if (!isChecked(Row) && wantFirst) {
         const VisitStep visit = visitToStoreOn(kept, stale);
         if (visit != VisitStep::Ready) {
             if (visit == VisitStep::NoVisit)
@@ -962,78 +1035,76 @@ void tavEMCtrl::ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Ca
             return;
         }
     }
-    fgData->setTextMatrix(Row, ColCode, codes);
     const QString narrative = Text.trimmed() + minutesSuffix;
-    const auto additionalOf = [](const QString &Codes) {
-        const qsizetype comma = Codes.indexOf(u", "_s);
-        return comma < 0 ? QString() : Codes.mid(comma + 2);
+    const QString quantity = addOnQuantity(codes);
+    // What the row holds, changed step by step as the server takes each one: its two entries
+    // and the add-on's quantity.
+    const QString entries = cell(Row, ColVcptIen);
+    QString first = piece(entries, 1);
+    QString addOn = piece(entries, 2);
+    QString heldQuantity = addOnQuantity(before);
+    const auto show = [&] {
+        const QString shown = minutesCodes(Row, !first.isEmpty(), !addOn.isEmpty(), heldQuantity);
+        fgData->setTextMatrix(Row, ColCode, shown);
+        fgData->setTextMatrix(Row, ColVcptIen, addOn.isEmpty() ? first : first + u'^' + addOn);
+        stands = nothingMore + (shown.isEmpty() ? QStringLiteral(", so that visit holds no code of these minutes")
+                                                : QStringLiteral(", so that visit holds ") + shown);
     };
     // A step the server did not take ends the change: the row shows the codes the visit holds
     // now, and the minutes stay open to be entered again, which sends only what is missing.
-    const auto stopAt = [&](const QString &Shown) {
-        fgData->setTextMatrix(Row, ColCode, Shown);
+    const auto stopAt = [&] {
+        show();
         *Cancel = true;
     };
 
-    if (codes.startsWith(u"99291"_s) || codes.startsWith(u"99289"_s)) {
-        const QString entries = cell(Row, ColVcptIen);
-        const QString reply = addEntry(kept, codes.left(5), piece(entries, 1), u"1"_s, narrative);
+    if (wantFirst) {
+        const Step stored = addEntry(kept, firstCode, first, u"1"_s, narrative);
         if (stale())
             return;
-        if (storeFailed(reply)) {
-            stopAt(before);
+        if (!stored.done()) {
+            stopAt();
             return;
         }
         // A code on the visit is a checked row, whether its box or its minutes came first.
         setChecked(Row, true);
-        // A new entry fills the empty first side; a stored one was changed in place.
-        if (piece(entries, 1).isEmpty())
-            fgData->setTextMatrix(Row, ColVcptIen, entries.contains(u'^') ? reply + u'^' + piece(entries, 2) : reply);
-    } else {
-        const QString entries = cell(Row, ColVcptIen);
-        if (!piece(entries, 1).isEmpty()) {
-            const bool removed = removeEntry(piece(entries, 1), kept);
-            if (stale())
-                return;
-            if (!removed) {
-                stopAt(before);
-                return;
-            }
-            // With no add-on entry the column is empty, not a bare "^".
-            fgData->setTextMatrix(Row, ColVcptIen, piece(entries, 2).isEmpty() ? QString() : u'^' + piece(entries, 2));
+        if (first.isEmpty())
+            first = stored.ien;
+        show();
+    } else if (!first.isEmpty()) {
+        const Outcome removed = removeEntry(first, kept);
+        if (stale())
+            return;
+        if (removed != Outcome::Done) {
+            stopAt();
+            return;
         }
+        first.clear();
+        show();
     }
 
-    const QString additional = additionalOf(codes);
-    const QString entries = cell(Row, ColVcptIen);
-    // What the row holds when the add-on step fails: the first code as it stands now, with the
-    // add-on entry stored before, if any, as it was.
-    const QString first = codes.startsWith(u"99291"_s) || codes.startsWith(u"99289"_s) ? codes.left(5) : before.left(5);
-    const QString heldBefore = piece(entries, 2).isEmpty() || additionalOf(before).isEmpty()
-        ? (piece(entries, 1).isEmpty() && piece(entries, 2).isEmpty() ? QString() : first)
-        : first + u", "_s + additionalOf(before);
-    if (additional.startsWith(u"99292"_s) || additional.startsWith(u"99290"_s)) {
-        const qsizetype times = codes.indexOf(u" x "_s);
-        const QString quantity = times < 0 ? QString() : codes.mid(times + 3);
-        const QString reply = addEntry(kept, additional.left(5), piece(entries, 2), quantity, narrative);
+    if (wantAddOn) {
+        const Step stored = addEntry(kept, addCode, addOn, quantity, narrative);
         if (stale())
             return;
-        if (storeFailed(reply)) {
-            stopAt(heldBefore);
+        if (!stored.done()) {
+            stopAt();
             return;
         }
-        if (piece(entries, 2).isEmpty())
-            fgData->setTextMatrix(Row, ColVcptIen, piece(entries, 1) + u'^' + reply);
-    } else if (!piece(entries, 2).isEmpty()) {
-        const bool removed = removeEntry(piece(entries, 2), kept);
+        setChecked(Row, true);
+        if (addOn.isEmpty())
+            addOn = stored.ien;
+        heldQuantity = quantity;
+    } else if (!addOn.isEmpty()) {
+        const Outcome removed = removeEntry(addOn, kept);
         if (stale())
             return;
-        if (!removed) {
-            stopAt(heldBefore);
+        if (removed != Outcome::Done) {
+            stopAt();
             return;
         }
-        fgData->setTextMatrix(Row, ColVcptIen, piece(entries, 1));
+        addOn.clear();
     }
+    show();
     // Column 2 stays hidden in this table.
     fgData->autoSize(ColDescription, ColDescription);
     fgData->autoSize(ColTime, ColCode);
@@ -1042,11 +1113,12 @@ void tavEMCtrl::ApplyCareMinutes(int Row, int Col, const QString &Text, bool *Ca
 QString tavEMCtrl::AddEM(const QString &Code, const QString &IEN, const QString &Quantity, const QString &Narrative)
 {
     const KeptContext now(this);
-    return addEntry(now, Code, IEN, Quantity, Narrative);
+    const Step stored = addEntry(now, Code, IEN, Quantity, Narrative);
+    return stored.done() ? stored.ien : stored.reply;
 }
 
-QString tavEMCtrl::addEntry(const KeptContext &Kept, const QString &Code, const QString &IEN, const QString &Quantity,
-                            const QString &Narrative, const Carried &Carry)
+tavEMCtrl::Step tavEMCtrl::addEntry(const KeptContext &Kept, const QString &Code, const QString &IEN, const QString &Quantity,
+                                    const QString &Narrative, const Carried &Carry)
 {
     try {
         if (!CanEdit(false))
@@ -1071,14 +1143,53 @@ QString tavEMCtrl::addEntry(const KeptContext &Kept, const QString &Code, const 
         // A second modifier needs the twelfth piece, and that layout names the provider.
         if (!args.modifier2.isEmpty() && HostUser)
             args.provider = QString::number(HostUser->Handle());
-        const QString reply = RunRPC(QStringLiteral("TAVVCPT SET"),
-                                     args.text(args.modifier2.isEmpty() ? VCptSaveArgs::Level : VCptSaveArgs::Basic));
-        CheckRPCError(reply, QString());
-        return reply;
+        const RpcReply reply = RunStepRPC(QStringLiteral("TAVVCPT SET"),
+                                          args.text(args.modifier2.isEmpty() ? VCptSaveArgs::Level : VCptSaveArgs::Basic));
+        if (reply.unknown()) {
+            // The server may have stored it: the visit's services tell.
+            QString found;
+            const ReadBack back = findStored(Kept, Code, IEN, Quantity, Narrative, &found);
+            TellLostStore(back, Code);
+            if (back == ReadBack::Found) {
+                m_entryCodes.insert(found, Code);
+                return {Outcome::Done, found, QString()};
+            }
+            if (back == ReadBack::Unreadable) {
+                rebuildSoon();
+                return {Outcome::Unclear, QString(), QString()};
+            }
+            return {};
+        }
+        // A reply with no entry stored none.
+        if (reply.failed || CheckRPCError(reply.text, QString(), Code) || reply.text.trimmed().isEmpty())
+            return {Outcome::Refused, QString(), reply.text};
+        const QString stored = reply.text.trimmed();
+        m_entryCodes.insert(stored, Code);
+        return {Outcome::Done, stored, reply.text};
     } catch (...) {
         ReportError(tavEvalMgtModule, QStringLiteral("AddEM"));
         return {};
     }
+}
+
+ReadBack tavEMCtrl::findStored(const KeptContext &Kept, const QString &Code, const QString &IEN, const QString &Quantity,
+                               const QString &Narrative, QString *Found)
+{
+    const auto sameText = [](const QString &A, const QString &B) { return EqualsNoCase(A.trimmed(), B.trimmed()); };
+    QString line;
+    const ReadBack back = ReadBackRecords(
+        QStringLiteral("TAVVCPT GET"), QStringLiteral("%1^^%2^MEDICAL").arg(Kept.DFN()).arg(Kept.VisitIEN()),
+        [&](const QString &Line) {
+            const EMServiceRecord r = EMServiceRecord::fromLine(Line);
+            if (r.code != Code || (!Quantity.isEmpty() && r.quantity != Quantity) || !sameText(r.narrative, Narrative))
+                return false;
+            // A change is the entry it changed; a new entry one the visit did not hold before.
+            return IEN.isEmpty() ? !r.vcptIen.isEmpty() && !m_entryCodes.contains(r.vcptIen) : r.vcptIen == IEN;
+        },
+        &line);
+    if (back == ReadBack::Found && Found)
+        *Found = EMServiceRecord::fromLine(line).vcptIen;
+    return back;
 }
 
 QString tavEMCtrl::DeleteEM(const QString &IEN)
@@ -1087,7 +1198,7 @@ QString tavEMCtrl::DeleteEM(const QString &IEN)
     return deleteEntry(now, IEN).reply;
 }
 
-tavEMCtrl::Removal tavEMCtrl::deleteEntry(const KeptContext &Kept, const QString &IEN)
+tavEMCtrl::Step tavEMCtrl::deleteEntry(const KeptContext &Kept, const QString &IEN)
 {
     try {
         if (IEN.isEmpty())
@@ -1095,14 +1206,29 @@ tavEMCtrl::Removal tavEMCtrl::deleteEntry(const KeptContext &Kept, const QString
         if (!CanEdit(false))
             return {};
         if (IEN.toInt() < 1)
-            return {QStringLiteral("-1"), false};
+            return {Outcome::Refused, QString(), QStringLiteral("-1")};
         if (!Kept.goOnOnce(storingLevel, nothingMore))
             return {};
-        bool failed = false;
-        const QString reply = RunRPC(QStringLiteral("TAVVCPT DEL"), IEN, &failed);
+        const QString code = m_entryCodes.value(IEN);
+        const QString what = code.isEmpty() ? QStringLiteral("the entry") : code;
+        const RpcReply reply = RunStepRPC(QStringLiteral("TAVVCPT DEL"), IEN);
+        if (reply.unknown()) {
+            const ReadBack back = ReadBackRecords(
+                QStringLiteral("TAVVCPT GET"), QStringLiteral("%1^^%2^MEDICAL").arg(Kept.DFN()).arg(Kept.VisitIEN()),
+                [&](const QString &Line) { return EMServiceRecord::fromLine(Line).vcptIen == IEN; });
+            TellLostDelete(back, what);
+            if (back == ReadBack::Missing)
+                return {Outcome::Done, IEN, QString()};
+            if (back == ReadBack::Unreadable) {
+                rebuildSoon();
+                return {Outcome::Unclear, IEN, QString()};
+            }
+            return {Outcome::Refused, IEN, QString()};
+        }
         // Only an error reply is a refusal: a server that answers nothing has removed it.
-        const bool refused = CheckRPCError(reply, QString());
-        return {reply, !failed && !refused};
+        if (reply.failed || CheckRPCError(reply.text, QString(), what))
+            return {Outcome::Refused, IEN, reply.text};
+        return {Outcome::Done, IEN, reply.text};
     } catch (...) {
         ReportError(tavEvalMgtModule, QStringLiteral("DeleteEM"));
         return {};

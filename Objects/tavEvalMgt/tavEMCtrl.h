@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/control/ControlLifecycle.h"
 #include "Objects/shared/control/EventRegistrations.h"
 #include "Objects/shared/control/OpenForms.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -101,10 +103,24 @@ private:
     // The steps of a click or of typed minutes act for the patient and visit Kept holds: each
     // stops, storing and removing nothing more, once the host moved on (the user told once).
     void storeExclusive(int Row, const modShared::KeptContext &Kept);
-    // Removes the row's entries (both of a minutes row); true when none is left on the server.
-    // The column keeps the IEN of an entry the server did not remove.
-    bool deleteRowEntries(int Row, const modShared::KeptContext &Kept);
-    bool removeEntry(const QString &IEN, const modShared::KeptContext &Kept);
+
+    // How a store or a removal came out: done; refused (nothing changed: the server's refusal,
+    // a call that never went out, or a lost reply whose read-back shows nothing changed); or
+    // unclear (the reply was lost and the read-back could not tell). The user has been told
+    // of a lost reply; an unclear step has the table read again.
+    enum class Outcome { Done, Refused, Unclear };
+    struct Step
+    {
+        Outcome outcome = Outcome::Refused;
+        QString ien;   // the entry a store made or changed
+        QString reply; // the server's reply, "" when none came
+        bool done() const { return outcome == Outcome::Done; }
+    };
+    // Removes the row's entries (both of a minutes row); Done when none is left on the server.
+    // The column keeps the IEN of an entry the server did not remove, and a minutes row's
+    // codes show what it still holds.
+    Outcome deleteRowEntries(int Row, const modShared::KeptContext &Kept);
+    Outcome removeEntry(const QString &IEN, const modShared::KeptContext &Kept);
     // What a new level takes over from the one it replaces: the diagnosis (its ICD IEN), the
     // modifiers (their IENs) and the principal flag.
     struct Carried
@@ -113,25 +129,31 @@ private:
         QString modifier1;
         QString modifier2;
         QString principal;
+        bool isEmpty() const { return diagnosis.isEmpty() && modifier1.isEmpty() && modifier2.isEmpty() && principal.isEmpty(); }
     };
-    QString addEntry(const modShared::KeptContext &Kept, const QString &Code, const QString &IEN, const QString &Quantity,
-                     const QString &Narrative, const Carried &Carry = {});
-    // One entry's removal: the reply, and whether the entry is gone (the call did not fail
-    // and its reply is no error reply).
-    struct Removal
-    {
-        QString reply;
-        bool removed = false;
-    };
-    Removal deleteEntry(const modShared::KeptContext &Kept, const QString &IEN);
-    // Gives the level stored for Row (entry Stored) what the entries it replaces held, as one
-    // of them can; the lines telling what the new level did not take over.
-    QStringList carryOver(int Row, const QString &Stored, const QList<EMServiceRecord> &Replaced,
-                          const modShared::KeptContext &Kept);
+    Step addEntry(const modShared::KeptContext &Kept, const QString &Code, const QString &IEN, const QString &Quantity,
+                  const QString &Narrative, const Carried &Carry = {});
+    Step deleteEntry(const modShared::KeptContext &Kept, const QString &IEN);
+    // After a lost store: the entry the visit holds for it (a new one of Code that was not on
+    // the visit before, or IEN changed to Quantity and Narrative), read back.
+    modShared::ReadBack findStored(const modShared::KeptContext &Kept, const QString &Code, const QString &IEN,
+                                   const QString &Quantity, const QString &Narrative, QString *Found);
+    // What the new level for the entries Replaced takes over (from the principal one, or the
+    // first that holds anything), into Carry; Dropped the lines telling what it cannot take
+    // over, Source the replaced entry it takes from. False when the visit's diagnoses, which
+    // the take-over needs, could not be read: the level is then not changed.
+    bool takeOver(const QList<EMServiceRecord> &Replaced, const modShared::KeptContext &Kept, Carried &Carry,
+                  QStringList &Dropped, qsizetype &Source);
+    // An unclear step: the table is read again once the handler has returned (a handler that
+    // asks stale() stops at once).
+    void rebuildSoon();
     // "99213 stays on the visit." for the levels Codes that a change left on the visit; None
     // when there are none.
     static QString standingText(const QStringList &Codes,
                                 const QString &None = QStringLiteral("No other level of service is stored on the visit."));
+    // The code text of a minutes row for the entries it holds: "99291", "99291, 99292 x 2",
+    // "99292 x 2" (the add-on alone) or "".
+    QString minutesCodes(int Row, bool First, bool AddOn, const QString &Quantity) const;
     // A minutes cell that holds no minutes (blanks are none).
     bool minutesEmpty(int Row) const;
     void setChecked(int Row, bool Checked);
@@ -149,6 +171,9 @@ private:
     int m_toggledRow = -1; // the row whose box the grid toggled for the click being handled
     int m_builds = 0;      // counts table builds, so a handler sees one made behind its question
     int m_loadedDfn = 0;   // the patient the types and tables were last loaded for
+    // The visit's entries the control has seen (read or stored), with their codes: a lost
+    // store's entry is one of its code that is not among them.
+    QHash<QString, QString> m_entryCodes;
 
     modShared::ControlLifecycle<tavEMCtrl> m_life{this};
     std::shared_ptr<modShared::SessionSink<tavEMCtrl>> m_sessionSink;

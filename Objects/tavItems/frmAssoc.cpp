@@ -1,6 +1,7 @@
 #include "Objects/tavItems/frmAssoc.h"
 
 #include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/lookups/DiagnosisLookup.h"
@@ -29,6 +30,8 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace KepTavItems {
 namespace {
@@ -423,9 +426,42 @@ bool frmAssoc::cmdOK_Click()
         const QString argument = QStringList{m_sCat, m_sItemIen, zv::text::asciiUpper(currentTypeText()), itemTag(), m_sAssocIen,
                                              flagText(chkFlag[0]), flagText(chkFlag[1]), flagText(chkFlag[2])}
                                      .join(caret);
-        const RpcReply reply = RunRPCReply(QStringLiteral("TAVCPTPR SETASSOC"), argument);
+        const QString associations = m_sCat + caret + m_sItemIen;
+        const QString what = QStringLiteral("the association with ") + txtItem->text();
+        // A new association is told from those before by its number, should its reply be lost.
+        std::optional<QStringList> before;
+        if (m_sAssocIen.isEmpty()) {
+            const RpcReply listed = RunQuietRPCText(QStringLiteral("TAVCPTPR GETASSOC"), associations);
+            if (!listed.failed && RPCErrorCode(listed.text) == 0) {
+                before = QStringList();
+                for (const QString &line : listed.text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+                    before->append(GetPiece(line, caret, 8));
+            }
+        }
+        const RpcReply reply = RunStepRPC(QStringLiteral("TAVCPTPR SETASSOC"), argument);
+        if (reply.unknown()) {
+            const QStringList flags{flagText(chkFlag[0]), flagText(chkFlag[1]), flagText(chkFlag[2])};
+            ReadBack back = ReadBackRecords(QStringLiteral("TAVCPTPR GETASSOC"), associations, [&](const QString &Line) {
+                const auto piece = [&Line](int n) { return GetPiece(Line, caret, n); };
+                if (piece(1) != itemTag() || QStringList{piece(4), piece(5), piece(6)} != flags)
+                    return false;
+                if (!m_sAssocIen.isEmpty())
+                    return piece(8) == m_sAssocIen;
+                return EqualsNoCase(piece(3), currentTypeText()) && (!before || !before->contains(piece(8)));
+            });
+            // Without the list before, an association of the record found may be an older one.
+            if (back == ReadBack::Found && m_sAssocIen.isEmpty() && !before)
+                back = ReadBack::Unreadable;
+            TellLostStore(back, what);
+            // Not stored: the entries stay for another try. Otherwise the form closes, and its
+            // opener reads the associations again.
+            if (back == ReadBack::Missing)
+                return false;
+            accept();
+            return true;
+        }
         // A failed call stored nothing: its box has been shown and the entries stay for another try.
-        if (reply.failed || CheckRPCError(reply.text, QString()))
+        if (reply.failed || CheckRPCError(reply.text, QString(), what))
             return false;
         accept();
         return true;

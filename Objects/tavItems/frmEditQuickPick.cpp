@@ -1,6 +1,7 @@
 #include "Objects/tavItems/frmEditQuickPick.h"
 
 #include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
@@ -230,12 +231,30 @@ void frmEditQuickPick::fgAssoc_AfterEdit(int Row, int Col)
 {
     try {
         const bool checked = fgAssoc->isChecked(Row, Col);
-        const RpcReply reply = RunRPCReply(QStringLiteral("TAVCPTPR SETACHK"),
-                                           m_sCat + caret + m_sItemIen + caret + fgAssoc->textMatrix(Row, ColAssocIen) + caret
-                                               + QString::number(Col - 1) + caret
-                                               + (checked ? QStringLiteral("1") : QStringLiteral("0")));
+        const QString association = fgAssoc->textMatrix(Row, ColAssocIen);
+        const QString what = QStringLiteral("the %1 mark of %2").arg(fgAssoc->header(Col), fgAssoc->textMatrix(Row, ColRecord));
+        const RpcReply reply = RunStepRPC(QStringLiteral("TAVCPTPR SETACHK"),
+                                          m_sCat + caret + m_sItemIen + caret + association + caret + QString::number(Col - 1) + caret
+                                              + (checked ? QStringLiteral("1") : QStringLiteral("0")));
+        bool took = false;
+        if (reply.unknown()) {
+            // The flag is piece Col + 2 of the association's record.
+            const ReadBack back = ReadBackRecords(QStringLiteral("TAVCPTPR GETASSOC"), m_sCat + caret + m_sItemIen,
+                                                  [&](const QString &Line) {
+                                                      return GetPiece(Line, caret, 8) == association
+                                                          && (GetPiece(Line, caret, Col + 2) == QLatin1String("1")) == checked;
+                                                  });
+            TellLostStore(back, what);
+            if (back == ReadBack::Unreadable) {
+                LoadGrid();
+                return;
+            }
+            took = back == ReadBack::Found;
+        } else {
+            took = !reply.failed && !CheckRPCError(reply.text, QString(), what);
+        }
         // Refused or failed: the grid shows again what the server holds.
-        if (reply.failed || CheckRPCError(reply.text, QString())) {
+        if (!took) {
             fgAssoc->setTextMatrix(Row, Col, m_sEditedFlag);
             return;
         }
@@ -311,9 +330,16 @@ void frmEditQuickPick::cmdDelete_Click()
             return;
         if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the selected entry?"), QStringLiteral("Delete Entries?")))
             return;
-        const QString reply = RunRPC(QStringLiteral("TAVCPTPR DELASSOC"),
-                                     m_sCat + caret + m_sItemIen + caret + fgAssoc->textMatrix(row, ColAssocIen));
-        CheckRPCError(reply, QString());
+        const QString association = fgAssoc->textMatrix(row, ColAssocIen);
+        const QString what = QStringLiteral("the association with ") + fgAssoc->textMatrix(row, ColRecord);
+        const RpcReply reply = RunStepRPC(QStringLiteral("TAVCPTPR DELASSOC"), m_sCat + caret + m_sItemIen + caret + association);
+        if (reply.unknown()) {
+            const ReadBack back = ReadBackRecords(QStringLiteral("TAVCPTPR GETASSOC"), m_sCat + caret + m_sItemIen,
+                                                  [&](const QString &Line) { return GetPiece(Line, caret, 8) == association; });
+            TellLostDelete(back, what);
+        } else if (!reply.failed) {
+            CheckRPCError(reply.text, QString(), what);
+        }
         LoadGrid();
     } catch (...) {
         ReportError(frmEditQuickPickModule, QStringLiteral("cmdDelete_Click"));
@@ -323,10 +349,23 @@ void frmEditQuickPick::cmdDelete_Click()
 void frmEditQuickPick::cmdOK_Click()
 {
     try {
-        const RpcReply reply = RunRPCReply(QStringLiteral("TAVCPTPR SETNAME"),
-                                           m_sCat + caret + m_sItemIen + caret + SanitizeArgumentText(txtName->text()));
+        const QString name = SanitizeArgumentText(txtName->text());
+        const QString what = QStringLiteral("the name ") + name;
+        const RpcReply reply = RunStepRPC(QStringLiteral("TAVCPTPR SETNAME"), m_sCat + caret + m_sItemIen + caret + name);
+        if (reply.unknown()) {
+            // The super-bill's items tell whether the item bears the name now.
+            const ReadBack back = ReadBackRecords(QStringLiteral("TAVCPTPR GETITEMS"), m_sCat, [&](const QString &Line) {
+                return GetPiece(Line, caret, 9) == m_sItemIen && EqualsNoCase(GetPiece(Line, caret, 4).trimmed(), name.trimmed());
+            });
+            TellLostStore(back, what);
+            // Not stored: the name stays in the box for another try; otherwise the manager's
+            // list, read again as the form closes, shows the name the item bears.
+            if (back != ReadBack::Missing)
+                accept();
+            return;
+        }
         // Not stored: the name stays in the box for another try.
-        if (reply.failed || CheckRPCError(reply.text, QString()))
+        if (reply.failed || CheckRPCError(reply.text, QString(), what))
             return;
         accept();
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "Objects/tavItems/tavItemsForm.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/SharedLists.h"
 #include "Objects/shared/SharedObjects.h"
 #include "Objects/shared/SharedParams.h"
@@ -620,9 +621,7 @@ void tavItemsForm::lstItems_ItemCheck(QListWidgetItem *Item)
             modShared::ReplacePiece(record, caret, 6, checked ? QString::number(visitProcedure) : QString());
             if (entry)
                 SetItemRecord(entry, record);
-            const QString reply = modShared::RunRPC(QStringLiteral("TAVCPTPR SETFREQ"), QString::number(cat) + caret
-                                                        + piece(record, 1) + (checked ? QStringLiteral("^1") : QStringLiteral("^-1")));
-            modShared::CheckRPCError(reply, QString());
+            countUse(cat, record, checked);
         } else if (entry && (entry->checkState() == Qt::Checked) == checked) {
             UndoItemCheck(entry);
         }
@@ -633,6 +632,36 @@ void tavItemsForm::lstItems_ItemCheck(QListWidgetItem *Item)
             m_bUpdating = false;
         modShared::ReportError(tavItemsFormModule, QStringLiteral("lstItems_ItemCheck"));
     }
+}
+
+void tavItemsForm::countUse(int Cat, const QString &Record, bool Added, bool Again)
+{
+    const modShared::RpcReply reply = modShared::RunStepRPC(
+        QStringLiteral("TAVCPTPR SETFREQ"), QString::number(Cat) + caret + piece(Record, 1) + (Added ? QStringLiteral("^1") : QStringLiteral("^-1")));
+    if (!reply.unknown()) {
+        if (!reply.failed)
+            modShared::CheckRPCError(reply.text, QString(), QStringLiteral("The item's use count"));
+        return;
+    }
+    // The items read back tell whether the count moved: moved, it is done; not moved, it is
+    // sent once more; not to be told, the user hears so and it is not sent again.
+    bool isNumber = false;
+    const int before = piece(Record, 5).toInt(&isNumber);
+    const QString item = piece(Record, 9);
+    const QString name = piece(Record, 4).isEmpty() ? piece(Record, 3) : piece(Record, 4);
+    modShared::ReadBack back = modShared::ReadBackRecords(
+        QStringLiteral("TAVCPTPR GETITEMS"),
+        QString::number(Cat) + caret + QString::number(AgeSexGroup(required(modShared::HostPatient).Age(), modShared::HostPatient->Sex()))
+            + caret + QString::number(modShared::HostEncounter->VisitIEN()) + caret,
+        [&](const QString &Line) { return piece(Line, 9) == item && piece(Line, 5).toInt() == before + (Added ? 1 : -1); });
+    if (!isNumber)
+        back = modShared::ReadBack::Unreadable;
+    if (back == modShared::ReadBack::Missing && !Again) {
+        countUse(Cat, Record, Added, true);
+        return;
+    }
+    if (back != modShared::ReadBack::Found)
+        modShared::TellLostStore(back, QStringLiteral("the new use count of ") + modShared::ProperCase(name));
 }
 
 void tavItemsForm::lstItems_MouseMove(const QPoint &Pos)

@@ -106,6 +106,9 @@ private:
     void chk_Click(int Index);
     void udNumCols_Change(int Value);
     void lstItems_ItemCheck(QListWidgetItem *Item);
+    // Moves the item's use count in the super-bill up (Added) or down by one; Again when it
+    // is sent a second time, the first having been lost before the server counted it.
+    void countUse(int Cat, const QString &Record, bool Added, bool Again = false);
     void lstItems_MouseMove(const QPoint &Pos);
     void cmd_Click();
 

@@ -45,9 +45,10 @@ public:
     // Command indices of the buttons and their menu items.
     enum Command { CmdAdd = 0, CmdEdit = 1, CmdDelete = 2 };
 
-    // How the commands open the procedure entry form; a test may put its own in.
-    using AddOpener = std::function<void(QWidget *Owner, bool VisitHasPrincipal)>;
-    using EditOpener = std::function<void(QWidget *Owner, const VCptRecord &Row, const CodeSetFlags &Flags)>;
+    // How the commands open the procedure entry form; a test may put its own in. What the
+    // form saved is read again into the list at once, the saved entry current.
+    using AddOpener = std::function<ProcedureSaved(QWidget *Owner, bool VisitHasPrincipal)>;
+    using EditOpener = std::function<ProcedureSaved(QWidget *Owner, const VCptRecord &Row, const CodeSetFlags &Flags)>;
 
     explicit tavVCPT(QWidget *parent = nullptr);
     ~tavVCPT() override;
@@ -106,6 +107,9 @@ private:
     void layoutControls();
     QString cell(int Col) const;
     void closeOwnForms();
+    // After the entry form closed: the list read again when the visit's services changed,
+    // with the saved entry current.
+    void showSaved(const ProcedureSaved &Saved);
 
     bool m_bAllowAddProcedure = true;
     bool m_bHideButtons = false;

@@ -3,6 +3,7 @@
 
 #include "Objects/tavVcpt/tavVCPT.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/control/GridSelection.h"
 #include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/modShared.h"
@@ -10,6 +11,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/Prompts.h"
 
+#include <QPointer>
 #include <QPushButton>
 
 #include <optional>
@@ -61,13 +63,26 @@ void tavVCPT::AddProcedure()
         bool principal = false;
         for (int row = 1; row < fgData->rows() && !principal; ++row)
             principal = fgData->textMatrix(row, ColPrim) == QLatin1String("Y");
-        // The list changes with the server's event for the patient, not here. The opener is
-        // copied: the host may let the control go while the form is open.
+        // The opener is copied: the host may let the control go while the form is open.
+        const QPointer<tavVCPT> self(this);
         const AddOpener open = m_addForm;
-        open(this, principal);
+        const ProcedureSaved saved = open(this, principal);
+        if (self)
+            showSaved(saved);
     } catch (...) {
         ReportError(tavVCPTModule, QStringLiteral("AddProcedure"));
     }
+}
+
+void tavVCPT::showSaved(const ProcedureSaved &Saved)
+{
+    if (m_life.isTerminated() || !Saved.Changed)
+        return;
+    // The saved service shows at once, current, without waiting for the server's event (which
+    // reads the list again when it comes): the save is busy until the list holds it.
+    if (!Saved.Entry.isEmpty())
+        m_selection.keep(Saved.Entry);
+    RefreshGrid();
 }
 
 void tavVCPT::EditProcedure()
@@ -77,8 +92,11 @@ void tavVCPT::EditProcedure()
             return;
         // The entry stays current through the reload its save brings, wherever the row went.
         m_selection.keep(fgData->rowData(fgData->row()).toString());
+        const QPointer<tavVCPT> self(this);
         const EditOpener open = m_editForm;
-        open(this, currentRecord(), m_codeSetFlags);
+        const ProcedureSaved saved = open(this, currentRecord(), m_codeSetFlags);
+        if (self)
+            showSaved(saved);
     } catch (...) {
         ReportError(tavVCPTModule, QStringLiteral("EditProcedure"));
     }
@@ -105,15 +123,31 @@ void tavVCPT::DeleteProcedure()
             WarningBox(noRow, noRowTitle);
             return;
         }
-        const RpcReply reply = RunRPCReply(QStringLiteral("TAVVCPT DEL"),
-                                           cell(ColVCptIen) + QLatin1Char('^') + cell(ColVFileType));
-        // No reply is no removal: the entry may still be on the visit.
+        const QString code = cell(ColCode);
+        const QString what = code.isEmpty() ? QStringLiteral("the procedure entry") : code;
+        const QPointer<tavVCPT> self(this);
+        const RpcReply reply = RunStepRPC(QStringLiteral("TAVVCPT DEL"), cell(ColVCptIen) + QLatin1Char('^') + cell(ColVFileType));
+        if (reply.unknown()) {
+            // The server may have deleted it: the visit's services tell, and the list shows them.
+            const ReadBack back = ReadBackRecords(QStringLiteral("TAVVCPT GET"),
+                                                  QStringLiteral("%1^100^%2").arg(kept.DFN()).arg(kept.VisitIEN()),
+                                                  [&entry](const QString &Line) { return VCptRecord::fromLine(Line).key() == entry; });
+            TellLostDelete(back, what);
+            if (self && !m_life.isTerminated() && kept.holds())
+                RefreshGrid();
+            return;
+        }
+        // A call that never went out removed nothing.
         if (reply.failed) {
             ErrorBox(QStringLiteral("The procedure entry was not deleted. Please try again."),
                      QStringLiteral("Procedure Not Deleted"));
             return;
         }
-        CheckRPCError(reply.text, QString());
+        if (CheckRPCError(reply.text, QString(), what))
+            return;
+        // Gone from the list at once; the server's event reads it again when it comes.
+        if (self && !m_life.isTerminated())
+            RefreshGrid();
     } catch (...) {
         ReportError(tavVCPTModule, QStringLiteral("DeleteProcedure"));
     }

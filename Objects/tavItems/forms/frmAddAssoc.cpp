@@ -1,5 +1,6 @@
 #include "Objects/tavItems/forms/frmAddAssoc.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
@@ -41,6 +42,59 @@ QString userText()
     return QString::number(HostUser->Handle());
 }
 
+// Where an entry a row stores shows on the visit: the list its type's store adds to, and the
+// pieces of that list's records holding the entry's key, its record (the row's ItemIen) and,
+// for a list of the patient's, its visit.
+struct EntryList
+{
+    QString rpc;
+    QString argument;
+    int key = 0;
+    int record = 0;
+    int visit = 0;        // 0: the list is the visit's own
+    QString kind;         // piece 1 of its records, "" any
+    bool cptOnly = false; // a CPT procedure: neither an ICD procedure nor a transaction code
+};
+
+std::optional<EntryList> entryListOf(int Type, const QString &Dfn, const QString &Visit)
+{
+    const QString services = Dfn + QStringLiteral("^100^") + Visit;
+    switch (Type) {
+    case Diagnosis:
+        return EntryList{.rpc = QStringLiteral("TAVVPOV GET"), .argument = Visit, .key = 1, .record = 17};
+    case IcdProcedure:
+        return EntryList{.rpc = QStringLiteral("TAVVCPT GET"), .argument = services, .key = 11, .record = 17};
+    case CptProcedure:
+        return EntryList{.rpc = QStringLiteral("TAVVCPT GET"), .argument = services, .key = 11, .record = 13, .cptOnly = true};
+    case TransactionCode:
+        return EntryList{.rpc = QStringLiteral("TAVVCPT GET"), .argument = services, .key = 11, .record = 16};
+    case SkinTest:
+        return EntryList{.rpc = QStringLiteral("TAVVSK GET"), .argument = Dfn, .key = 3, .record = 9, .visit = 13, .kind = QStringLiteral("S")};
+    case HealthFactor:
+        return EntryList{.rpc = QStringLiteral("TAVVHF GET"), .argument = Dfn, .key = 7, .record = 8, .visit = 6};
+    default:
+        return std::nullopt;
+    }
+}
+
+// The record's key when it is an entry of List for the visit, "" otherwise.
+QString entryKey(const EntryList &List, const QString &Line, const QString &Visit)
+{
+    const auto piece = [&Line](int n) { return GetPiece(Line, caret, n); };
+    if ((!List.kind.isEmpty() && piece(1) != List.kind) || (List.visit && piece(List.visit) != Visit))
+        return {};
+    if (List.cptOnly && (!piece(16).isEmpty() || !piece(17).isEmpty()))
+        return {};
+    return piece(List.key);
+}
+
+QStringList replyLines(const QString &Reply)
+{
+    QStringList lines = Reply.split(QStringLiteral("\r\n"));
+    lines.removeAll(QString());
+    return lines;
+}
+
 } // namespace
 
 frmAddAssoc::frmAddAssoc(QWidget *parent)
@@ -80,6 +134,12 @@ bool frmAddAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, qint3
         m_cancelled = false;
         m_storedRows.clear();
         m_stored.clear();
+        m_onVisit.clear();
+        m_unclear = false;
+        m_unclearRow = 0;
+        m_before.clear();
+        m_sCatIEN = sCatIEN;
+        m_sItemIEN = sItemIEN;
         lblRetry->hide();
 
         const RpcReply reply =
@@ -149,15 +209,27 @@ bool frmAddAssoc::save()
 bool frmAddAssoc::offerRetry()
 {
     // Nothing stored yet: the tick is taken back and a new one starts afresh. A stop (another
-    // patient, the control gone) has ended the command.
-    if (m_cancelled || m_storedRows.isEmpty() || ControlEnded(this))
+    // patient, the control gone) has ended the command, and a store whose outcome could not be
+    // told is not tried again: the control reads the item list again.
+    if (m_cancelled || m_unclear || m_storedRows.isEmpty() || ControlEnded(this))
         return false;
-    for (int row : std::as_const(m_storedRows))
-        fgAssoc->setTextMatrix(row, ColDataType, fgAssoc->textMatrix(row, ColDataType) + QStringLiteral(" (stored)"));
-    lblRetry->show();
+    markStored();
     zv::ui::runModal(*this);
     hide();
     return !m_cancelled;
+}
+
+void frmAddAssoc::markStored()
+{
+    const QString mark = QStringLiteral(" (stored)");
+    for (int row : std::as_const(m_onVisit)) {
+        if (!fgAssoc->textMatrix(row, ColDataType).endsWith(mark))
+            fgAssoc->setTextMatrix(row, ColDataType, fgAssoc->textMatrix(row, ColDataType) + mark);
+        // On the visit already: unticking it would not take it off.
+        fgAssoc->setCellChecked(row, ColAdd, zv::grid::CheckState::Grayed);
+    }
+    if (!m_storedRows.isEmpty())
+        lblRetry->show();
 }
 
 QString frmAddAssoc::rowName(int Row) const
@@ -171,8 +243,12 @@ void frmAddAssoc::tellWhatStands()
     // A stop has been told with its own words; the item's own row is the last stored.
     if (m_stored.isEmpty() || ControlEnded(this) || !m_kept.holds())
         return;
-    WarningBox(fgAssoc->textMatrix(1, ColDataRecord)
-                   + QStringLiteral(" was not added to the visit. These entries of it were stored and stay on the visit:")
+    // Whether the item itself went on could not be told (the user heard so): only what is known
+    // to stand is named.
+    const QString item = m_unclearRow == 1
+        ? QStringLiteral("It cannot be told whether ") + fgAssoc->textMatrix(1, ColDataRecord) + QStringLiteral(" was added to the visit.")
+        : fgAssoc->textMatrix(1, ColDataRecord) + QStringLiteral(" was not added to the visit.");
+    WarningBox(item + QStringLiteral(" These entries of it were stored and stay on the visit:")
                    + QStringLiteral("\r\n\r\n--> ") + m_stored.join(QStringLiteral("\r\n--> ")),
                QStringLiteral("Item Not Added"));
 }
@@ -201,14 +277,108 @@ QString frmAddAssoc::dfnText() const
 
 void frmAddAssoc::cmdOK_Click()
 {
-    if (save())
+    if (save()) {
         accept();
+        return;
+    }
+    // Another Save could store it twice: the form closes, and the control reads the list again.
+    if (m_unclear) {
+        if (isVisible())
+            reject();
+        m_cancelled = true;
+        return;
+    }
+    if (isVisible())
+        markStored();
 }
 
-bool frmAddAssoc::stored(const QString &Name, const QString &Argument)
+bool frmAddAssoc::stored(int Row, const QString &Name, const QString &Argument)
 {
-    const RpcReply reply = RunRPCReply(Name, zv::com::Variant(Argument));
-    return !reply.failed && !CheckRPCError(reply.text, QString());
+    return store(Row, Name, Argument) == Stored::Yes;
+}
+
+frmAddAssoc::Stored frmAddAssoc::store(int Row, const QString &Name, const QString &Argument, QString *Reply,
+                                       bool DuplicateIsStored)
+{
+    entriesBefore(Row);
+    const RpcReply reply = RunStepRPC(Name, zv::com::Variant(Argument));
+    if (reply.unknown())
+        return readBack(Row, Reply);
+    if (reply.failed)
+        return Stored::No;
+    QString text = reply.text;
+    // Already on the visit: piece 3 holds its entry.
+    if (DuplicateIsStored && RPCErrorCode(text) == DuplicateCpt)
+        text = GetPiece(text, caret, 3);
+    if (CheckRPCError(text, QString(), rowName(Row)))
+        return Stored::No;
+    if (Reply)
+        *Reply = text;
+    // The entry made is no entry of another row's lost reply.
+    const std::optional<EntryList> list = entryListOf(TypeIDValue(fgAssoc->textMatrix(Row, ColTypeID)), dfnText(), visitText());
+    if (list && m_before.value(list->rpc + caret + list->argument) && !text.trimmed().isEmpty())
+        m_before[list->rpc + caret + list->argument]->append(text.trimmed());
+    return Stored::Yes;
+}
+
+const std::optional<QStringList> &frmAddAssoc::entriesBefore(int Row)
+{
+    static const std::optional<QStringList> none;
+    const std::optional<EntryList> list = entryListOf(TypeIDValue(fgAssoc->textMatrix(Row, ColTypeID)), dfnText(), visitText());
+    if (!list)
+        return none;
+    const QString name = list->rpc + caret + list->argument;
+    if (!m_before.contains(name)) {
+        const RpcReply read = RunQuietRPCText(list->rpc, zv::com::Variant(list->argument));
+        std::optional<QStringList> keys;
+        if (!read.failed && RPCErrorCode(read.text) == 0) {
+            keys = QStringList();
+            for (const QString &line : replyLines(read.text))
+                keys->append(entryKey(*list, line, visitText()));
+        }
+        m_before.insert(name, keys);
+    }
+    return m_before[name];
+}
+
+frmAddAssoc::Stored frmAddAssoc::readBack(int Row, QString *Entry)
+{
+    const QString what = rowName(Row);
+    const std::optional<EntryList> list = entryListOf(TypeIDValue(fgAssoc->textMatrix(Row, ColTypeID)), dfnText(), visitText());
+    const std::optional<QStringList> before = entriesBefore(Row);
+    ReadBack back = ReadBack::Unreadable;
+    QString found;
+    if (list) {
+        const QString record = fgAssoc->textMatrix(Row, ColItemIen);
+        const QString visit = visitText();
+        QString line;
+        back = ReadBackRecords(list->rpc, zv::com::Variant(list->argument),
+                               [&](const QString &Line) {
+                                   const QString key = entryKey(*list, Line, visit);
+                                   return !key.isEmpty() && GetPiece(Line, caret, list->record) == record
+                                       && (!before || !before->contains(key));
+                               },
+                               &line);
+        found = entryKey(*list, line, visit);
+        // What the visit held before could not be read: an entry of the record may be an
+        // older one.
+        if (back == ReadBack::Found && !before)
+            back = ReadBack::Unreadable;
+    }
+    TellLostStore(back, what);
+    switch (back) {
+    case ReadBack::Found:
+        if (Entry)
+            *Entry = found;
+        return Stored::Yes;
+    case ReadBack::Missing:
+        return Stored::No;
+    case ReadBack::Unreadable:
+        break;
+    }
+    m_unclear = true;
+    m_unclearRow = Row;
+    return Stored::Unclear;
 }
 
 bool frmAddAssoc::ProcessItem(int Row)
@@ -217,9 +387,11 @@ bool frmAddAssoc::ProcessItem(int Row)
         return true;
     if (m_storedRows.contains(Row))
         return true;
-    // An entry stored before, or a form or box of one, was a door.
-    if (!keepsContext(m_storedRows.isEmpty() ? QStringLiteral("nothing was saved")
-                                             : QStringLiteral("the remaining entries were not saved")))
+    // An entry stored before, or a form or box of one, was a door. What stays is named: the
+    // entries stored are on the other visit.
+    if (!keepsContext(m_stored.isEmpty() ? QStringLiteral("nothing was saved")
+                                         : QStringLiteral("nothing more was saved (stored before: ") + m_stored.join(QStringLiteral(", "))
+                                               + QLatin1Char(')')))
         return false;
     bool done = true;
     try {
@@ -234,7 +406,7 @@ bool frmAddAssoc::ProcessItem(int Row)
             args.dfn = dfnText();
             args.narrative = dataRecord.left(NarrativeLimit);
             args.primary = QStringLiteral("S");
-            done = stored(QStringLiteral("TAVVPOV SET"), args.text(VPovSaveArgs::Basic));
+            done = stored(Row, QStringLiteral("TAVVPOV SET"), args.text(VPovSaveArgs::Basic));
             break;
         }
         case IcdProcedure: {
@@ -242,7 +414,7 @@ bool frmAddAssoc::ProcessItem(int Row)
             args.procedureIen = itemIen;
             args.visitIen = visitText();
             args.dfn = dfnText();
-            done = stored(QStringLiteral("TAVVPRC SET"), args.text(VPrcSaveArgs::Basic));
+            done = stored(Row, QStringLiteral("TAVVPRC SET"), args.text(VPrcSaveArgs::Basic));
             break;
         }
         case CptProcedure: {
@@ -262,25 +434,16 @@ bool frmAddAssoc::ProcessItem(int Row)
             const bool unique = noDups == QLatin1String("1");
             if (unique)
                 args.noDuplicates = QStringLiteral("1");
-            const RpcReply reply = RunRPCReply(QStringLiteral("TAVVCPT SET"),
-                                               zv::com::Variant(args.text(unique ? VCptSaveArgs::Full : VCptSaveArgs::Basic)));
-            if (reply.failed) {
-                done = false;
-                break;
-            }
-            QString text = reply.text;
-            if (RPCErrorCode(text) == DuplicateCpt)
-                text = GetPiece(text, caret, 3);
-            if (CheckRPCError(text, QString())) {
-                done = false;
-                break;
-            }
-            if (Row == 1)
+            QString text;
+            done = store(Row, QStringLiteral("TAVVCPT SET"), args.text(unique ? VCptSaveArgs::Full : VCptSaveArgs::Basic),
+                         &text, true)
+                == Stored::Yes;
+            if (done && Row == 1)
                 m_vcptIen = qint32(ToLongDefault(text.trimmed(), 0));
             break;
         }
         case SkinTest:
-            done = stored(QStringLiteral("TAVVSK SET"),
+            done = stored(Row, QStringLiteral("TAVVSK SET"),
                           QStringList{visitText(), {}, dfnText(), itemIen, {}, {}, {}, {}, {}, {}, {}, {}, userText()}.join(caret));
             break;
         case CptModifier:
@@ -294,7 +457,7 @@ bool frmAddAssoc::ProcessItem(int Row)
             }
             return true;
         case HealthFactor:
-            done = stored(QStringLiteral("TAVVHF SET"),
+            done = stored(Row, QStringLiteral("TAVVHF SET"),
                           QStringList{itemIen, {}, visitText(), {}, userText()}.join(caret));
             break;
         case Immunization: {
@@ -318,8 +481,10 @@ bool frmAddAssoc::ProcessItem(int Row)
             if (form.contextLost())
                 return closeQuietly();
             // Done whatever the user chose there; only a saved event stands on the visit.
-            if (form.m_bAdded)
+            if (form.m_bAdded) {
                 m_stored << rowName(Row);
+                m_onVisit << Row;
+            }
             m_storedRows << Row;
             return true;
         }
@@ -329,7 +494,7 @@ bool frmAddAssoc::ProcessItem(int Row)
             args.visitIen = visitText();
             args.dfn = dfnText();
             args.noDuplicates = noDups;
-            done = stored(QStringLiteral("TAVVTC SET"), args.text(VTcSaveArgs::Full));
+            done = stored(Row, QStringLiteral("TAVVTC SET"), args.text(VTcSaveArgs::Full));
             break;
         }
         default:
@@ -343,6 +508,7 @@ bool frmAddAssoc::ProcessItem(int Row)
     if (done) {
         m_storedRows << Row;
         m_stored << rowName(Row);
+        m_onVisit << Row;
     }
     return done;
 }

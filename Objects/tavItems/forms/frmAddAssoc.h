@@ -2,9 +2,12 @@
 
 #include "Objects/tavItems/forms/AssocGridForm.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class QLabel;
 
@@ -35,7 +38,21 @@ private:
     // store that failed.
     bool save();
     void cmdOK_Click() override;
-    bool stored(const QString &Name, const QString &Argument);
+    // How one row's store came out: stored (Reply its answer, or the entry found after a lost
+    // reply), not stored (the user told), or unclear (a lost reply the read-back could not
+    // settle: nothing more is stored, and the control reads the item list again).
+    enum class Stored { Yes, No, Unclear };
+    Stored store(int Row, const QString &Name, const QString &Argument, QString *Reply = nullptr, bool DuplicateIsStored = false);
+    bool stored(int Row, const QString &Name, const QString &Argument);
+    // After a lost reply: the visit's entries of the row's type read again; the row's entry is
+    // one of its record that was not among them before this form stored anything of that type.
+    Stored readBack(int Row, QString *Entry);
+    // The entries of a row's type on the visit (the keys), read once before the first store
+    // of that type; nothing when they could not be read.
+    const std::optional<QStringList> &entriesBefore(int Row);
+    // After a failed Save: the rows stored are marked and cannot be unticked, for they are on
+    // the visit; Save tries the rest.
+    void markStored();
     // A form of this one said why nothing more is stored: this one closes without a word.
     bool closeQuietly();
     // The visit and patient the tick began with.
@@ -54,6 +71,12 @@ private:
     QString m_modifier2;
     QList<int> m_storedRows; // rows this Execute stored: a retry after a failure skips them
     QStringList m_stored;    // what those rows put on the visit, by name
+    QList<int> m_onVisit;    // the rows whose entries those are
+    bool m_unclear = false;  // a store's outcome could not be told: nothing more is sent
+    int m_unclearRow = 0;    // its row
+    QString m_sCatIEN;
+    QString m_sItemIEN;
+    QHash<QString, std::optional<QStringList>> m_before; // by the list's call and argument
 };
 
 } // namespace KepTavItems

@@ -3,9 +3,11 @@
 #include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/SharedObjects.h"
 #include "Objects/shared/SharedReports.h"
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/records/VPedRecord.h"
 #include "Objects/shared/records/VPedSaveArgs.h"
 #include "Objects/shared/forms/entry/EducationChoices.h"
 #include "Objects/shared/forms/entry/EducationTopicItems.h"
@@ -37,6 +39,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <stdexcept>
 
 using namespace modShared;
@@ -367,7 +370,41 @@ void frmAddPatEd2::cmdOK_Click()
         args.dfn = QString::number(m_kept.DFN());
         args.visitIen = m_sVien.isEmpty() ? QString::number(m_kept.VisitIEN()) : m_sVien;
         fillSaveArgs(args);
-        if (!callSucceeded(RunRPCReply(QStringLiteral("TAVVPED SET"), zv::com::Variant(args.text(VPedSaveArgs::Basic)))))
+        // A new event is told from the patient's events before by its number, should the
+        // reply be lost; a change by what it sets.
+        const QString dfn = QString::number(m_kept.DFN());
+        const auto matches = [&args](const VPedRecord &Event) {
+            return Event.topicIen == args.topicIen && Event.visitIen == args.visitIen
+                && (args.vpedIen.isEmpty() || Event.vpedIen == args.vpedIen);
+        };
+        std::optional<QStringList> before;
+        if (args.vpedIen.isEmpty()) {
+            const RpcReply listed = RunQuietRPCText(QStringLiteral("TAVVPED GET"), zv::com::Variant(dfn));
+            if (!listed.failed && RPCErrorCode(listed.text) == 0) {
+                before = QStringList();
+                for (const VPedRecord &event : VPedRecord::fromReply(listed.text))
+                    before->append(event.vpedIen);
+            }
+        }
+        const RpcReply reply = RunStepRPC(QStringLiteral("TAVVPED SET"), zv::com::Variant(args.text(VPedSaveArgs::Basic)));
+        if (reply.unknown()) {
+            ReadBack back = ReadBackRecords(QStringLiteral("TAVVPED GET"), zv::com::Variant(dfn), [&](const QString &Line) {
+                const VPedRecord event = VPedRecord::fromLine(Line);
+                return matches(event) && (!args.vpedIen.isEmpty() || !before || !before->contains(event.vpedIen));
+            });
+            // Without the events before, one of the topic found may be an older one.
+            if (back == ReadBack::Found && args.vpedIen.isEmpty() && !before)
+                back = ReadBack::Unreadable;
+            TellLostStore(back, QStringLiteral("the education event ") + txtEd->text());
+            // Not stored: the entries stay for another try. Unclear: the form closes, for a
+            // second OK could store the event twice.
+            if (back == ReadBack::Missing)
+                return;
+            m_bAdded = back == ReadBack::Found;
+            accept();
+            return;
+        }
+        if (!callSucceeded(reply))
             return;
         m_bAdded = true;
         accept();

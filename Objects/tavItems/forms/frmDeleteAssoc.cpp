@@ -1,5 +1,6 @@
 #include "Objects/tavItems/forms/frmDeleteAssoc.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/FormText.h"
@@ -58,6 +59,10 @@ bool frmDeleteAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, co
         m_cancelled = false;
         m_deletedRows.clear();
         m_failedRows.clear();
+        m_unclear = false;
+        m_sCatIEN = sCatIEN;
+        m_sItemIEN = sItemIEN;
+        m_sVisitIEN = sVisitIEN;
         setUpGrid({QString(), QStringLiteral("Data Type"), QStringLiteral("Data Record"), QStringLiteral("VFIen"),
                    QStringLiteral("VFNum"), QStringLiteral("TypeID")});
 
@@ -104,26 +109,42 @@ bool frmDeleteAssoc::Execute(const QString &sCatIEN, const QString &sItemIEN, co
 
 bool frmDeleteAssoc::deleteRows()
 {
-    // The question before, or a failure's box, was a door.
-    const QString nothing = QStringLiteral("nothing was deleted");
+    // The question before, or a failure's box, was a door. What went is named.
+    const auto nothing = [this] {
+        QStringList deleted;
+        for (int row : std::as_const(m_deletedRows))
+            deleted << rowName(row);
+        return deleted.isEmpty() ? QStringLiteral("nothing was deleted")
+                                 : QStringLiteral("nothing more was deleted (deleted before: ") + deleted.join(QStringLiteral(", "))
+                + QLatin1Char(')');
+    };
     m_failedRows.clear();
     for (int row = 2; row < fgAssoc->rows(); ++row) {
-        if (!keepsContext(m_deletedRows.isEmpty() ? nothing : QStringLiteral("the remaining entries were not deleted")))
+        if (!keepsContext(nothing()))
             return false;
         if (!ProcessItem(row))
             m_failedRows << row;
+        // One whose delete could not be told ends it: the item's own entry stays, and the
+        // control reads the list again.
+        if (m_unclear)
+            return false;
     }
-    if (!keepsContext(m_deletedRows.isEmpty() ? nothing : QStringLiteral("the procedure was not deleted")))
+    if (!keepsContext(nothing()))
         return false;
-    return ProcessItem(1);
+    // Whether the item's own entry went could not be told: it counts as kept, and the control
+    // reads the item list again, which shows it.
+    return ProcessItem(1) && !m_unclear;
 }
 
 void frmDeleteAssoc::cmdOK_Click()
 {
     m_cancelled = false;
-    // The item's entry stays on the visit: the form stays for another try or Cancel.
+    // The item's entry stays on the visit: the form stays for another try or Cancel; one
+    // whose delete could not be told closes, for the control to read the list again.
     if (deleteRows())
         accept();
+    else if (m_unclear)
+        reject();
 }
 
 QString frmDeleteAssoc::rowName(int Row) const
@@ -134,8 +155,8 @@ QString frmDeleteAssoc::rowName(int Row) const
 
 void frmDeleteAssoc::tellWhatStands(bool ItemDeleted)
 {
-    // A stop has been told with its own words.
-    if (ControlEnded(this) || !m_kept.holds())
+    // A stop has been told with its own words, and so has a delete that could not be told.
+    if (ControlEnded(this) || !m_kept.holds() || m_unclear)
         return;
     const QString list = QStringLiteral("\r\n\r\n--> ");
     const QString item = fgAssoc->textMatrix(1, ColDataRecord);
@@ -182,8 +203,24 @@ bool frmDeleteAssoc::ProcessItem(int Row)
             argument = fgAssoc->textMatrix(Row, ColVFNum) + caret + vfIen;
             break;
         }
-        const RpcReply reply = RunRPCReply(name, zv::com::Variant(argument));
-        if (reply.failed || CheckRPCError(reply.text, QString()))
+        const RpcReply reply = RunStepRPC(name, zv::com::Variant(argument));
+        if (reply.unknown()) {
+            // The server may have deleted it: the visit's entries of the item tell.
+            const QString type = fgAssoc->textMatrix(Row, ColTypeID);
+            const ReadBack back = ReadBackRecords(QStringLiteral("TAVCPTPR VSTASSOC"),
+                                                  zv::com::Variant(QStringList{m_sCatIEN, m_sItemIEN, m_sVisitIEN}.join(caret)),
+                                                  [&](const QString &Line) {
+                                                      return GetPiece(Line, caret, 1) == type && GetPiece(Line, caret, 5) == vfIen;
+                                                  });
+            TellLostDelete(back, rowName(Row));
+            if (back == ReadBack::Unreadable)
+                m_unclear = true;
+            if (back != ReadBack::Missing)
+                return false;
+            m_deletedRows << Row;
+            return true;
+        }
+        if (reply.failed || CheckRPCError(reply.text, QString(), rowName(Row)))
             return false;
         m_deletedRows << Row;
         return true;

@@ -32,6 +32,10 @@ private:
 
     QList<int> m_deletedRows; // rows this Execute deleted, never deleted twice
     QList<int> m_failedRows;  // rows the last Delete could not delete
+    bool m_unclear = false;   // a delete's outcome could not be told: the item counts as kept
+    QString m_sCatIEN;        // the item and visit, to read their entries back
+    QString m_sItemIEN;
+    QString m_sVisitIEN;
 };
 
 } // namespace KepTavItems

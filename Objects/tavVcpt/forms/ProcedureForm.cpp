@@ -17,15 +17,22 @@ namespace KepTavVCPT {
 namespace {
 
 // One form per command: shown modally, unloaded when the show returns.
-void showAndUnload(QPointer<frmAddProcedure> &Form)
+ProcedureSaved showAndUnload(QPointer<frmAddProcedure> &Form)
 {
     const auto unload = qScopeGuard([&Form] { delete Form.data(); });
     zv::ui::runModal(*Form);
+    ProcedureSaved saved;
+    if (Form) {
+        saved.Changed = Form->m_bOK || Form->m_bListChanged;
+        if (Form->m_bOK)
+            saved.Entry = Form->m_sSavedEntry;
+    }
+    return saved;
 }
 
 } // namespace
 
-void AddProcedureForm(QWidget *Owner, bool VisitHasPrincipal)
+ProcedureSaved AddProcedureForm(QWidget *Owner, bool VisitHasPrincipal)
 {
     QPointer<frmAddProcedure> form = new frmAddProcedure(Owner);
     form->txtCPT->clear();
@@ -34,10 +41,10 @@ void AddProcedureForm(QWidget *Owner, bool VisitHasPrincipal)
     form->setCpt(QString(), QString());
     form->m_bEditMode = false;
     form->chkPrimary->setChecked(!VisitHasPrincipal);
-    showAndUnload(form);
+    return showAndUnload(form);
 }
 
-void EditProcedureForm(QWidget *Owner, const VCptRecord &Row, const CodeSetFlags &Flags)
+ProcedureSaved EditProcedureForm(QWidget *Owner, const VCptRecord &Row, const CodeSetFlags &Flags)
 {
     const auto column = [&Row](int c) { return Row.columns.value(c); };
     QPointer<frmAddProcedure> form = new frmAddProcedure(Owner);
@@ -77,7 +84,7 @@ void EditProcedureForm(QWidget *Owner, const VCptRecord &Row, const CodeSetFlags
     form->m_bEditMode = true;
     form->setWindowTitle(QStringLiteral("Edit Procedure for Current Visit"));
     form->fraOpt->setVisible(false);
-    showAndUnload(form);
+    return showAndUnload(form);
 }
 
 } // namespace KepTavVCPT

@@ -2,6 +2,8 @@
 
 #include "Objects/tavVcpt/VCptRecord.h"
 
+#include <QString>
+
 class QWidget;
 
 namespace KepTavVCPT {
@@ -15,11 +17,19 @@ struct CodeSetFlags
     bool cptOnly() const { return !TransactionCodesEnabled && !IcdProceduresEnabled; }
 };
 
+// What the entry form left on the visit when it closed: Changed when the list is to be read
+// again (a save, or one whose outcome could not be told), Entry the service saved when known.
+struct ProcedureSaved
+{
+    bool Changed = false;
+    QString Entry;
+};
+
 // Opens the procedure entry form modally for a new service of the current visit and unloads
 // it when it closes. VisitHasPrincipal: a service of the visit is already its principal one.
-void AddProcedureForm(QWidget *Owner, bool VisitHasPrincipal);
+ProcedureSaved AddProcedureForm(QWidget *Owner, bool VisitHasPrincipal);
 
 // Opens it for the service in Row (the grid's columns), in that service's code set.
-void EditProcedureForm(QWidget *Owner, const VCptRecord &Row, const CodeSetFlags &Flags);
+ProcedureSaved EditProcedureForm(QWidget *Owner, const VCptRecord &Row, const CodeSetFlags &Flags);
 
 } // namespace KepTavVCPT

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/records/VCptSaveArgs.h"
 #include "Objects/shared/records/VPrcSaveArgs.h"
 #include "Objects/shared/records/VTcSaveArgs.h"
+#include "Objects/tavVcpt/VCptRecord.h"
 
 #include <QDialog>
 #include <QList>
@@ -88,6 +90,11 @@ public:
     QString checkedDiagnosis() const;
 
     bool m_bOK = false;
+    // The visit's services may have changed though m_bOK is false (a save whose outcome could
+    // not be told): the opener reads the list again.
+    bool m_bListChanged = false;
+    // The entry the last save stored or changed, in every code set ("" when none).
+    QString m_sSavedEntry;
     bool m_bEditMode = false;
     QString m_sVprocedureIen;
     QString m_sCPTien;
@@ -149,9 +156,23 @@ private:
     void txNumAnesthTime_Change();
     // The narrative and first-character checks of the two procedure saves; false stops.
     bool checkNarrative();
-    // Stores the entry through Rpc; false, the user told and m_bOK false, when nothing was
-    // stored (the call failed or the server refused it).
+    // Stores the entry through Rpc; false, the user told and m_bOK false, when it is not known
+    // to be stored: the call failed, the server refused it, the user would not add a service
+    // the visit already holds again, or its reply was lost and the visit does not show it (or
+    // cannot be read: the form then closes for the list to be read again). A new entry's
+    // services of the visit are read first: they tell a lost reply's entry from those before.
     bool store(const QString &Rpc, const QString &Args, const QString &NotSaved, const QString &Title, QString &Reply);
+    // The entry of the code set on show is one the visit holds as Record: the same code (a
+    // new one), or the entry changed, showing what the form sends.
+    bool sameService(const VCptRecord &Record) const;
+    bool showsEntries(const VCptRecord &Record) const;
+    // After a lost reply: the visit's services read back for the entry the save sent (a new
+    // one not among Before, or the entry changed); the user is told what stands. Found gives
+    // its key; Unreadable closes the form for the list to be read again.
+    modShared::ReadBack readBackSave(const QStringList &Before, const QString &Changed, QString &Found);
+    // The visit's services, or nothing (the user told that Standing stands) when they cannot
+    // be read.
+    std::optional<QList<VCptRecord>> visitServices(const QString &Standing);
     void saveIcdProcedure();
     void saveTransactionCode();
     void saveCptProcedure();
@@ -171,6 +192,8 @@ private:
     static QString notGivenHere(const zvVaccination::frmVaccination &Vaccination, const QString &Vaccine);
     // The code the user chose, to name it in a message.
     QString serviceName() const;
+    // The entry of the code set on show, named in a message.
+    QString entryName() const;
     // What stands when the save stops for another patient or visit.
     QString notSaved() const;
 

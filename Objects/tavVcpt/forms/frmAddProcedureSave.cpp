@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -156,18 +157,147 @@ bool frmAddProcedure::store(const QString &Rpc, const QString &Args, const QStri
         m_bOK = false;
         return false;
     }
-    const RpcReply save = RunRPCReply(Rpc, Args);
+    const QString what = entryName();
+    QStringList before;
+    if (m_sVprocedureIen.isEmpty()) {
+        // What the visit holds before a new entry: a service it has already is asked about,
+        // and the entries listed tell a lost reply's new one from those.
+        const std::optional<QList<VCptRecord>> services = visitServices(QStringLiteral("so nothing was saved"));
+        if (!services) {
+            m_bOK = false;
+            return false;
+        }
+        bool already = false;
+        for (const VCptRecord &record : *services) {
+            before << record.key();
+            already = already || sameService(record);
+        }
+        if (already) {
+            const bool again = ConfirmBox(what + QStringLiteral(" is already on this visit. Add it again?"),
+                                          QStringLiteral("Service Already on the Visit"));
+            if (!again || !m_kept.goOnOnce(QStringLiteral("the question was open"), notSaved())) {
+                m_bOK = false;
+                return false;
+            }
+        }
+    }
+    const RpcReply save = RunStepRPC(Rpc, Args);
+    if (save.unknown()) {
+        QString found;
+        if (readBackSave(before, m_sVprocedureIen, found) != ReadBack::Found) {
+            m_bOK = false;
+            return false;
+        }
+        Reply = found;
+        return true;
+    }
     if (save.failed) {
         m_bOK = false;
         ErrorBox(NotSaved + callFailed(save), Title);
         return false;
     }
-    if (CheckRPCError(save.text, Title)) {
+    if (CheckRPCError(save.text, Title, what)) {
         m_bOK = false;
         return false;
     }
     Reply = save.text;
     return true;
+}
+
+ReadBack frmAddProcedure::readBackSave(const QStringList &Before, const QString &Changed, QString &Found)
+{
+    QString line;
+    const ReadBack back = ReadBackRecords(
+        QStringLiteral("TAVVCPT GET"), QStringLiteral("%1^100^%2").arg(m_kept.DFN()).arg(m_kept.VisitIEN()),
+        [&](const QString &Line) {
+            const VCptRecord record = VCptRecord::fromLine(Line);
+            if (!Changed.isEmpty())
+                return record.key() == Changed && showsEntries(record);
+            return !record.key().isEmpty() && !Before.contains(record.key()) && sameService(record);
+        },
+        &line);
+    TellLostStore(back, entryName());
+    if (back == ReadBack::Found) {
+        Found = VCptRecord::fromLine(line).key();
+    } else if (back == ReadBack::Unreadable && !m_kept.ownerGone()) {
+        // Another Save could store it twice: the form closes, and the list read again shows it.
+        m_bListChanged = true;
+        accept();
+    }
+    return back;
+}
+
+bool frmAddProcedure::sameService(const VCptRecord &Record) const
+{
+    const QString &narrative = Record.columns.value(VCptRecord::ColNarrative);
+    const auto sameCode = [&](int Col, const QString &Tag) {
+        // An uncoded entry is known by its narrative.
+        if (Tag.isEmpty())
+            return !txtNarrative->toPlainText().isEmpty() && EqualsNoCase(narrative, txtNarrative->toPlainText().trimmed());
+        return Record.columns.value(Col) == Tag;
+    };
+    switch (codeSet()) {
+    case TransactionCode:
+        return Record.isTransactionCode() && Record.columns.value(VCptRecord::ColTransCodeIen) == tranTag();
+    case IcdProcedureCode:
+        return Record.isIcdProcedure() && sameCode(VCptRecord::ColIcd0Ien, cptTag());
+    default:
+        return !Record.isTransactionCode() && !Record.isIcdProcedure() && sameCode(VCptRecord::ColCptIen, cptTag());
+    }
+}
+
+bool frmAddProcedure::showsEntries(const VCptRecord &Record) const
+{
+    const auto column = [&Record](int Col) { return Record.columns.value(Col); };
+    const QString narrative = txtNarrative->toPlainText().trimmed();
+    const bool principal = column(VCptRecord::ColPrim) == QLatin1String("Y");
+    switch (codeSet()) {
+    case TransactionCode:
+        return column(VCptRecord::ColTransCodeIen) == tranTag();
+    case IcdProcedureCode:
+        return column(VCptRecord::ColIcd0Ien) == cptTag() && principal == chkPrimary->isChecked()
+            && (narrative.isEmpty() || EqualsNoCase(column(VCptRecord::ColNarrative), narrative));
+    default:
+        break;
+    }
+    const VCptSaveArgs args = CptSaveArgs();
+    QStringList sent{args.modifier1, args.modifier2};
+    QStringList shown{column(VCptRecord::ColMod1Ien), column(VCptRecord::ColMod2Ien)};
+    sent.removeAll(QString());
+    shown.removeAll(QString());
+    sent.sort();
+    shown.sort();
+    // The diagnosis shows by its ICD IEN or by its name.
+    const QString diagnosis = column(VCptRecord::ColDiagnosis);
+    bool sameDiagnosis = args.diagnosis.isEmpty() ? diagnosis.isEmpty() : diagnosis == args.diagnosis;
+    for (int i = 0; !sameDiagnosis && i < lstDx->count(); ++i) {
+        const QListWidgetItem *item = lstDx->item(i);
+        if (item->data(Qt::UserRole).toString() == args.diagnosis)
+            sameDiagnosis = EqualsNoCase(diagnosis, item->text());
+    }
+    return (args.cptIen.isEmpty() || column(VCptRecord::ColCptIen) == args.cptIen)
+        && (args.quantity.isEmpty() || column(VCptRecord::ColQty) == args.quantity) && principal == (args.principal == QLatin1String("Y"))
+        && sent == shown && sameDiagnosis && (narrative.isEmpty() || EqualsNoCase(column(VCptRecord::ColNarrative), narrative));
+}
+
+std::optional<QList<VCptRecord>> frmAddProcedure::visitServices(const QString &Standing)
+{
+    const QString what = QStringLiteral("The services of the visit could not be read, ") + Standing;
+    const RpcReply read = RunRPCTextReply(QStringLiteral("TAVVCPT GET"),
+                                          QStringLiteral("%1^100^%2").arg(m_kept.DFN()).arg(m_kept.VisitIEN()));
+    if (read.failed) {
+        const QString why = read.error.trimmed();
+        ErrorBox(what + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')'))
+                     + QStringLiteral(". Press Save to try again, or Cancel."),
+                 saveProcedureTitle);
+        return std::nullopt;
+    }
+    if (RPCErrorCode(read.text) != 0) {
+        ErrorBox(what + QStringLiteral(": ") + GetPiece(read.text, caret, 2) + QStringLiteral(". Press Save to try again, or Cancel."),
+                 saveProcedureTitle);
+        return std::nullopt;
+    }
+    return VCptRecord::fromReply(read.text);
 }
 
 void frmAddProcedure::saveIcdProcedure()
@@ -183,6 +313,7 @@ void frmAddProcedure::saveIcdProcedure()
     if (!store(QStringLiteral("TAVVPRC SET"), PrcSaveArgs().text(), QStringLiteral("The procedure was not saved."), saveProcedureTitle, reply))
         return;
     m_sVprocedureIen = reply;
+    m_sSavedEntry = reply;
     m_sCPTien = cptTag();
     m_bOK = true;
     accept();
@@ -198,6 +329,7 @@ void frmAddProcedure::saveTransactionCode()
     QString reply;
     if (!store(QStringLiteral("TAVVTC SET"), TcSaveArgs().text(), QStringLiteral("The transaction code was not saved."), saveTransactionTitle, reply))
         return;
+    m_sSavedEntry = m_sVprocedureIen.isEmpty() ? reply : m_sVprocedureIen;
     m_bOK = true;
     accept();
 }
@@ -222,6 +354,7 @@ void frmAddProcedure::saveCptProcedure()
     if (!store(QStringLiteral("TAVVCPT SET"), CptSaveArgs().text(), QStringLiteral("The procedure was not saved."), saveProcedureTitle, reply))
         return;
     m_sVprocedureIen = reply;
+    m_sSavedEntry = reply;
     m_sCPTien = cptTag();
     m_bOK = true;
     accept();
@@ -305,23 +438,11 @@ bool frmAddProcedure::vaccineGoesOn()
 
 std::optional<QStringList> frmAddProcedure::entriesOfCode(const QString &Cpt, const QString &Standing)
 {
-    const QString what = QStringLiteral("The services of the visit could not be read, ") + Standing;
-    const RpcReply read = RunRPCTextReply(QStringLiteral("TAVVCPT GET"),
-                                          QStringLiteral("%1^100^%2").arg(m_kept.DFN()).arg(m_kept.VisitIEN()));
-    if (read.failed) {
-        const QString why = read.error.trimmed();
-        ErrorBox(what + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')'))
-                     + QStringLiteral(". Press Save to try again, or Cancel."),
-                 saveProcedureTitle);
+    const std::optional<QList<VCptRecord>> services = visitServices(Standing);
+    if (!services)
         return std::nullopt;
-    }
-    if (RPCErrorCode(read.text) != 0) {
-        ErrorBox(what + QStringLiteral(": ") + GetPiece(read.text, caret, 2) + QStringLiteral(". Press Save to try again, or Cancel."),
-                 saveProcedureTitle);
-        return std::nullopt;
-    }
     QStringList entries;
-    for (const VCptRecord &record : VCptRecord::fromReply(read.text)) {
+    for (const VCptRecord &record : *services) {
         if (!record.isTransactionCode() && !record.isIcdProcedure() && record.columns.value(VCptRecord::ColCptIen) == Cpt)
             entries << record.key();
     }
@@ -363,9 +484,24 @@ void frmAddProcedure::completeVaccineService()
                                                                                     + QStringLiteral(" is on the visit"))
         + QStringLiteral(", but the diagnosis and the other entries of this form could not be stored on its service");
     const QString retry = QStringLiteral(". Press Save to try again, or Cancel to leave the service as it stands.");
-    const RpcReply save = RunRPCReply(QStringLiteral("TAVVCPT SET"), args.text());
+    const RpcReply save = RunStepRPC(QStringLiteral("TAVVCPT SET"), args.text());
     if (m_kept.ownerGone())
         return;
+    if (save.unknown()) {
+        // The immunization stands whatever the service's step did.
+        QString found;
+        const ReadBack back = readBackSave(vaccine.entriesBefore, vaccine.entry, found);
+        if (back == ReadBack::Unreadable)
+            m_bOK = true;
+        if (back != ReadBack::Found || m_kept.ownerGone())
+            return;
+        m_sVprocedureIen = found;
+        m_sSavedEntry = found;
+        m_sCPTien = cptTag();
+        m_bOK = true;
+        accept();
+        return;
+    }
     if (save.failed) {
         const QString why = save.error.trimmed();
         ErrorBox(standing + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')) + retry,
@@ -377,6 +513,7 @@ void frmAddProcedure::completeVaccineService()
         return;
     }
     m_sVprocedureIen = save.text;
+    m_sSavedEntry = save.text;
     m_sCPTien = cptTag();
     m_bOK = true;
     accept();
@@ -406,6 +543,14 @@ QString frmAddProcedure::notSaved() const
 QString frmAddProcedure::serviceName() const
 {
     return m_sCPTcode.isEmpty() ? txtCPT->text() : m_sCPTcode;
+}
+
+QString frmAddProcedure::entryName() const
+{
+    if (codeSet() == TransactionCode)
+        return txtTran->text().isEmpty() ? QStringLiteral("the transaction code") : txtTran->text();
+    const QString name = serviceName();
+    return name.isEmpty() ? QStringLiteral("the procedure") : name;
 }
 
 } // namespace KepTavVCPT

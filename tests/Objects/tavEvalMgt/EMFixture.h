@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -117,25 +118,38 @@ protected:
         QCoreApplication::processEvents();
         return !grid().isEditing();
     }
-    // The server lists the entries it stores and no longer those it removes. Fault, when set,
-    // answers a call first (a failed call or an error reply), and that call changes nothing.
+    // The server lists the entries it stores (code, quantity, narrative), as changed, and no
+    // longer those it removes. Fault, when set, answers a call first (a failed call, an error
+    // reply or a lost one), and that call changes nothing; a lost reply with lostRuns set is
+    // lost after the server ran the call.
     void keepServices()
     {
         for (const char *name : {"TAVVCPT GET", "TAVVCPT SET", "TAVVCPT DEL"}) {
             const QString rpc = QString::fromLatin1(name);
             visit.on(rpc, [this, rpc, next = visit.handler(rpc)](const zv::testkit::FakeCall &call) {
                 const QString argument = zv::testkit::VisitFixture::argumentText(call.params);
-                if (fault) {
-                    if (std::optional<zv::testkit::FakeReply> refused = fault(rpc, argument))
-                        return *refused;
-                }
+                std::optional<zv::testkit::FakeReply> refused;
+                if (fault)
+                    refused = fault(rpc, argument);
+                if (refused && !(refused->isLost() && lostRuns))
+                    return *refused;
                 const QString entry = QString::number(visit.nextEntry);
                 const zv::testkit::FakeReply reply = next(call);
-                if (rpc == QLatin1String("TAVVCPT SET") && argument.section(u'^', 9, 9).isEmpty())
-                    server.services << zv::testkit::ServiceAnswers::record({{4, argument.section(u'^', 1, 1)}, {11, entry}});
-                else if (rpc == QLatin1String("TAVVCPT DEL"))
+                if (rpc == QLatin1String("TAVVCPT SET")) {
+                    const QString changed = argument.section(u'^', 9, 9);
+                    const QString line = zv::testkit::ServiceAnswers::record({{4, argument.section(u'^', 1, 1)},
+                                                                               {6, argument.section(u'^', 10, 10)},
+                                                                               {11, changed.isEmpty() ? entry : changed},
+                                                                               {14, argument.section(u'^', 4, 4)}});
+                    if (changed.isEmpty())
+                        server.services << line;
+                    else
+                        std::replace_if(server.services.begin(), server.services.end(),
+                                        [&](const QString &old) { return old.section(u'^', 10, 10) == changed; }, line);
+                } else if (rpc == QLatin1String("TAVVCPT DEL")) {
                     server.services.removeIf([&](const QString &line) { return line.section(u'^', 10, 10) == argument; });
-                return reply;
+                }
+                return refused ? *refused : reply;
             });
         }
     }
@@ -149,6 +163,7 @@ protected:
         return out;
     }
     std::function<std::optional<zv::testkit::FakeReply>(const QString &Rpc, const QString &Argument)> fault;
+    bool lostRuns = true;
 
     QStringList saves() const { return visit.argumentsOf(QStringLiteral("TAVVCPT SET")); }
     QStringList deletes() const { return visit.argumentsOf(QStringLiteral("TAVVCPT DEL")); }

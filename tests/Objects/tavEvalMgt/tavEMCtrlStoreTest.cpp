@@ -93,8 +93,10 @@ TEST_F(EMFixture, AnEmptyDeleteReplyIsARemovalAndOnlyAFailedCallOrAnErrorReplyKe
     EXPECT_EQ(cell(2, Column::ColVcptIen), "5001");
 }
 
-// Changing the level keeps what the service held: its diagnosis, principal flag and modifiers
-// go to the new level, stored before the old one is removed; what cannot go is said.
+// Changing the level keeps what the service held: the new level is stored with its diagnosis,
+// principal flag and modifiers in one step, before the old one is removed. What cannot be taken
+// over is said; when the take-over cannot be worked out, or the new level is refused, the old
+// level stays as it was and nothing is removed.
 TEST_F(EMFixture, ANewLevelTakesOverTheDiagnosisPrincipalFlagAndModifiersOfTheOneItReplaces)
 {
     const QString diabetes = QStringLiteral("DIABETES MELLITUS TYPE II");
@@ -105,19 +107,28 @@ TEST_F(EMFixture, ANewLevelTakesOverTheDiagnosisPrincipalFlagAndModifiersOfTheOn
         const char *name;
         QString modifier2;
         QStringList povs;      // the visit's diagnoses
-        bool refuseCarry;      // the server refuses the change of the new level
+        bool refuse;           // the server refuses the new level
+        bool refuseRemoval = false; // the server refuses to remove the old one
         QStringList saves;
-        QString told;          // "" when nothing is said
+        QStringList deletes;
+        const char *checks;
+        QString told;          // the last box, "" when nothing is said
     } rows[] = {
-        {"all of it", {}, {pov}, false, {level("99214"), "456^99214^7^^^250^1^^Y^5001^"}, {}},
-        {"two modifiers", QStringLiteral("2~59 - DISTINCT PROCEDURAL SERVICE"), {pov}, false,
-         {level("99214"), "456^99214^7^^^250^1^9^Y^5001^^2"}, {}},
-        {"the diagnosis no longer on the visit", {}, {}, false, {level("99214"), "456^99214^7^^^^1^^Y^5001^"},
+        {"all of it", {}, {pov}, false, false, {"456^99214^7^^^250^1^^Y^^"}, {"601"}, "00010", {}},
+        {"two modifiers", QStringLiteral("2~59 - DISTINCT PROCEDURAL SERVICE"), {pov}, false, false,
+         {"456^99214^7^^^250^1^9^Y^^^2"}, {"601"}, "00010", {}},
+        {"the diagnosis no longer on the visit", {}, {}, false, false, {"456^99214^7^^^^1^^Y^^"}, {"601"}, "00010",
+         "The level 99214 is stored, but it did not take over from the level it replaced:\r\n\r\n"
          "99213: the diagnosis Diabetes Mellitus Type II (not found among the visit's diagnoses)"},
-        {"the visit's diagnoses unread", {}, {"-1^Diagnoses locked"}, false, {level("99214"), "456^99214^7^^^^1^^Y^5001^"},
-         "99213: the diagnosis Diabetes Mellitus Type II (the visit's diagnoses could not be read)"},
-        {"the change refused", {}, {pov}, true, {level("99214"), "456^99214^7^^^250^1^^Y^5001^"},
-         "99213: the diagnosis Diabetes Mellitus Type II, the principal procedure flag, the modifier 25 - SIGNIFICANT"},
+        {"the visit's diagnoses unread", {}, {"-1^Diagnoses locked"}, false, false, {}, {}, "00100",
+         "The visit's diagnoses could not be read, so 99214 was not stored: it could not take over the diagnosis of "
+         "99213.\r\n\r\n99213 stays on the visit."},
+        {"the new level refused", {}, {pov}, true, false, {"456^99214^7^^^250^1^^Y^^"}, {}, "00100",
+         "99214 could not be stored.\r\n\r\n99213 stays on the visit."},
+        // Taken off again, the new level gives the principal flag back to the old one.
+        {"the old level's removal refused", {}, {pov}, false, true, {"456^99214^7^^^250^1^^Y^^", "456^99213^7^^^250^1^^Y^601^"},
+         {"601", "5001"}, "00100",
+         "99213 could not be removed, so 99214 was taken off the visit again.\r\n\r\n99213 stays on the visit."},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -132,25 +143,33 @@ TEST_F(EMFixture, ANewLevelTakesOverTheDiagnosisPrincipalFlagAndModifiersOfTheOn
         visit.onList(QStringLiteral("TAVVPOV GET"), row.povs);
         const auto next = visit.handler(QStringLiteral("TAVVCPT SET"));
         visit.on(QStringLiteral("TAVVCPT SET"), [&, next](const FakeCall &call) {
-            if (row.refuseCarry && testkit::VisitFixture::argumentText(call.params).contains(QStringLiteral("^5001^")))
+            if (row.refuse)
                 return FakeReply::text(QStringLiteral("-1^Modifier 25 does not go with 99214"));
             return next(call);
         });
-        if (row.refuseCarry)
+        if (row.refuse)
             prompts.answer(ui::IDOK, QStringLiteral("Modifier 25 does not go with 99214"));
+        const auto remove = visit.handler(QStringLiteral("TAVVCPT DEL"));
+        if (row.refuseRemoval) {
+            visit.on(QStringLiteral("TAVVCPT DEL"), [remove](const FakeCall &call) {
+                if (testkit::VisitFixture::argumentText(call.params) == QLatin1String("601"))
+                    return FakeReply::text(QStringLiteral("-1^The level is billed"));
+                return remove(call);
+            });
+            prompts.answer(ui::IDOK, QStringLiteral("The level is billed"));
+        }
         if (!row.told.isEmpty())
-            prompts.answer(ui::IDOK, QStringLiteral("The level 99214 is stored, but it did not take over from the level it "
-                                                    "replaced:\r\n\r\n")
-                                         + row.told,
-                           QStringLiteral("Level of Service Changed"));
+            prompts.answer(ui::IDOK, row.told);
         makeControl();
         ASSERT_EQ(checks(), "00100");
         clickText(4);
-        EXPECT_EQ(saves(), row.saves);
-        EXPECT_EQ(deletes(), QStringList{"601"}) << "the old level goes after the new one holds what it can";
-        EXPECT_EQ(checks(), "00010");
-        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV GET")), 1);
+        EXPECT_EQ(saves(), row.saves) << "no bare level first";
+        EXPECT_EQ(deletes(), row.deletes) << "the old level goes only after the new one stands whole";
+        EXPECT_EQ(checks(), QString::fromLatin1(row.checks));
+        EXPECT_LE(visit.countOf(QStringLiteral("TAVVPOV GET")), 1);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
         visit.on(QStringLiteral("TAVVCPT SET"), next);
+        visit.on(QStringLiteral("TAVVCPT DEL"), remove);
         control->Terminate();
         control.reset();
     }
@@ -765,7 +784,7 @@ TEST_F(EMFixture, MinutesWhoseStepFailsShowWhatTheVisitHoldsAndAddNothingTwice)
          {"501"}, "99291, 99292 x 2", {"99291", "99292"}, {"501", "502"}, "", {}},
         {"the add-on removed after the first",
          {service("99291", "501", "120 MINUTES"), service("99292", "502", "120 MINUTES", "2")}, "20", "TAVVCPT DEL", "502",
-         {"501", "502"}, "99291, 99292 x 2", {"99292"}, {"502"}, "", {}},
+         {"501", "502"}, "99292 x 2", {"99292"}, {"502"}, "", {}},
     };
     const auto sent = [this] {
         QStringList out;

@@ -12,6 +12,9 @@
 #include <QListWidget>
 #include <QTest>
 
+#include <utility>
+#include <functional>
+
 using namespace zv;
 using KepTavItems::frmAssoc;
 using KepTavItems::frmEditQuickPick;
@@ -339,4 +342,209 @@ TEST_F(PickAssociation, LeavingTheRecordBoxForItsOwnButtonLooksUpOnce)
     for (const auto &shown : prompts.shown())
         lookups += shown.caption == QLatin1String("frmLookup");
     EXPECT_EQ(lookups, 2);
+}
+
+namespace {
+
+// How a lost reply went: the server made the change or not, and the read that follows works
+// or fails (once).
+struct LostChange
+{
+    const char *name;
+    bool ran;
+    bool readFails;
+};
+constexpr LostChange LostChanges[] = {{"made", true, false}, {"not made", false, false}, {"unreadable", true, true}};
+
+} // namespace
+
+// Item 303's associations as the server holds them, answered through the session's fallback:
+// the change whose reply is lost is made or not, and the read of the associations that
+// follows works or fails.
+class EditPickItemLost : public EditPickItem
+{
+protected:
+    void SetUp() override
+    {
+        EditPickItem::SetUp();
+        form.m_sItemIen = QStringLiteral("303");
+        form.m_sCPTien = QStringLiteral("53");
+        session().setFallback([this](const testkit::FakeCall &call) { return answer(call); });
+    }
+    FakeReply answer(const testkit::FakeCall &call)
+    {
+        const QString argument = call.params.toString();
+        if (call.name == QLatin1String("TAVCPTPR GETLNAME"))
+            return FakeReply::text(QStringLiteral("MEASLES VACCINE"));
+        if (call.name == QLatin1String("TAVCPTPR GETASSOC") && argument == QLatin1String("5^303")) {
+            if (failReads > 0 && failReads--)
+                return FakeReply::failure(QStringLiteral("link down"));
+            return FakeReply::list(held);
+        }
+        if (call.name != QLatin1String("TAVCPTPR SETACHK") && call.name != QLatin1String("TAVCPTPR DELASSOC"))
+            return FakeReply::failure(QStringLiteral("no reply for ") + call.name);
+        const bool lost = std::exchange(losing, false);
+        if (!lost || lost_.ran) {
+            const QStringList a = argument.split(u'^');
+            for (qsizetype i = 0; i < held.size(); ++i) {
+                if (held[i].section(u'^', 7, 7) != a.value(2))
+                    continue;
+                if (call.name == QLatin1String("TAVCPTPR DELASSOC")) {
+                    held.removeAt(i);
+                } else {
+                    QStringList p = held[i].split(u'^');
+                    p[a.value(3).toInt() + 2] = a.value(4);
+                    held[i] = p.join(u'^');
+                }
+                break;
+            }
+        }
+        if (!lost)
+            return FakeReply::text(QStringLiteral("1"));
+        failReads = lost_.readFails ? 1 : 0;
+        return FakeReply::lost();
+    }
+    void lose(const LostChange &Change)
+    {
+        lost_ = Change;
+        losing = true;
+    }
+
+    QStringList held{QStringLiteral("53^MMR^CPT^1^0^1^0^910^1^^2"), QStringLiteral("250^V20.2^ICD Diagnosis^0^1^0^0^911^^^0")};
+    LostChange lost_{};
+    bool losing = false;
+    int failReads = 0;
+};
+
+// A flag, a removal or a name whose reply is lost: what the server holds is read back, the
+// grid (or the name) shows it, the user hears what stands, and nothing is sent again unasked.
+TEST_F(EditPickItemLost, AChangeWhoseReplyIsLostShowsWhatTheServerHolds)
+{
+    const QString unclear = QStringLiteral("it cannot be told whether ");
+    for (const LostChange &change : LostChanges) {
+        SCOPED_TRACE(change.name);
+        held = {QStringLiteral("53^MMR^CPT^1^0^1^0^910^1^^2"), QStringLiteral("250^V20.2^ICD Diagnosis^0^1^0^0^911^^^0")};
+        session().clearCalls();
+        prompts.clearShown();
+        const QString flag = QStringLiteral("the Prohibit Duplication mark of V20.2");
+        prompts.answer(ui::IDOK, !change.ran ? flag + QStringLiteral(" is not on file")
+                                 : change.readFails ? unclear + flag
+                                                    : QStringLiteral("The server did not answer, but ") + flag + QStringLiteral(" is on file."));
+        const QString association = QStringLiteral("the association with V20.2");
+        prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the selected entry?"));
+        prompts.answer(ui::IDOK, !change.ran ? association + QStringLiteral(" is still on file")
+                                 : change.readFails ? unclear + association
+                                                    : QStringLiteral("The server did not answer, but ") + association + QStringLiteral(" was deleted."));
+        run([&](QDialog &dialog) {
+            grid::Grid &grid = *form.fgAssoc;
+            grid.setRow(2);
+            grid.setCol(frmEditQuickPick::ColNoDups);
+            lose(change);
+            QTest::keyClick(&grid, Qt::Key_Space);
+            EXPECT_EQ(grid.textMatrix(2, frmEditQuickPick::ColNoDups), change.ran ? QStringLiteral("1") : QStringLiteral("0"))
+                << "the grid shows what the server holds";
+
+            grid.setRow(2);
+            lose(change);
+            click(dialog, "cmdDelete");
+            EXPECT_EQ(grid.rows(), change.ran ? 2 : 3);
+            click(dialog, "cmdExit");
+        });
+        EXPECT_EQ(argumentsOf("TAVCPTPR SETACHK"), QStringList{"5^303^911^3^1"});
+        EXPECT_EQ(argumentsOf("TAVCPTPR DELASSOC"), QStringList{"5^303^911"});
+        EXPECT_EQ(held.size(), change.ran ? 1 : 2);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    }
+}
+
+TEST_F(EditPickItemLost, ANameWhoseReplyIsLostClosesOnlyWhenItMayStand)
+{
+    for (const LostChange &change : LostChanges) {
+        SCOPED_TRACE(change.name);
+        session().clearCalls();
+        prompts.clearShown();
+        session().loseReplies(QStringLiteral("TAVCPTPR SETNAME"), 1);
+        replyText("TAVCPTPR SETNAME", QStringLiteral("5^303^Mmr dose 2"), QStringLiteral("1"));
+        QStringList after = items;
+        if (change.ran)
+            after[2] = QStringLiteral("53^90707^MMR^Mmr dose 2^2^^12.5^^303^^");
+        session().reply(QStringLiteral("TAVCPTPR GETITEMS"), com::Variant(QStringLiteral("5")),
+                        change.readFails ? FakeReply::failure(QStringLiteral("link down")) : FakeReply::list(after));
+        const QString name = QStringLiteral("the name Mmr dose 2");
+        prompts.answer(ui::IDOK, !change.ran ? name + QStringLiteral(" is not on file")
+                                 : change.readFails ? QStringLiteral("it cannot be told whether ") + name
+                                                    : QStringLiteral("The server did not answer, but ") + name + QStringLiteral(" is on file."));
+        frmEditQuickPick edit;
+        edit.m_sCat = QStringLiteral("5");
+        edit.m_sItemIen = QStringLiteral("303");
+        edit.m_sCPTien = QStringLiteral("53");
+        prompts.onForm(QStringLiteral("frmEditQuickPick"), [&](QDialog &dialog) {
+            edit.txtName->setText(QStringLiteral("Mmr dose 2"));
+            click(dialog, "cmdOK");
+            EXPECT_EQ(dialog.isVisible(), !change.ran) << "open only while the name is known not to stand";
+            if (dialog.isVisible())
+                click(dialog, "cmdOK");
+        });
+        ui::runModal(edit);
+        EXPECT_EQ(argumentsOf("TAVCPTPR SETNAME").size(), change.ran ? 1 : 2);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        session().reply(QStringLiteral("TAVCPTPR GETITEMS"), com::Variant(QStringLiteral("5")), FakeReply::list(items));
+    }
+}
+
+// A new association whose reply is lost: the item's associations read back (those listed
+// before the store are not it) tell whether it was made. Made, or not to be told, the dialog
+// closes and its opener reads the grid again; not made, it stays and OK sends it once more.
+TEST_F(PickAssociation, ANewAssociationWhoseReplyIsLostIsMadeOnce)
+{
+    for (const LostChange &change : LostChanges) {
+        SCOPED_TRACE(change.name);
+        QStringList held{QStringLiteral("14^PPD^Skin Test^1^0^1^0^950^^^3")}; // an older one of the same record
+        int failReads = 0;
+        bool losing = true;
+        session().clearCalls();
+        prompts.clearShown();
+        session().setFallback([&](const testkit::FakeCall &call) {
+            const QString argument = call.params.toString();
+            if (call.name == QLatin1String("TAVCPTPR GETASSOC") && argument == QLatin1String("5^302")) {
+                if (failReads > 0 && failReads--)
+                    return FakeReply::failure(QStringLiteral("link down"));
+                return FakeReply::list(held);
+            }
+            if (call.name == QLatin1String("TAVCPTPR SETASSOC")) {
+                const bool lost = std::exchange(losing, false);
+                if (!lost || change.ran)
+                    held << QStringLiteral("14^PPD^Skin Test^1^0^1^0^%1^^^3").arg(951 + held.size());
+                if (!lost)
+                    return FakeReply::text(QStringLiteral("1"));
+                failReads = change.readFails ? 1 : 0;
+                return FakeReply::lost();
+            }
+            return FakeReply::text(QString());
+        });
+        const QString what = QStringLiteral("the association with PPD");
+        prompts.answer(ui::IDOK, !change.ran ? what + QStringLiteral(" is not on file")
+                                 : change.readFails ? QStringLiteral("it cannot be told whether ") + what
+                                                    : QStringLiteral("The server did not answer, but ") + what + QStringLiteral(" is on file."));
+        lookupAnswers(QStringLiteral("14"), QStringLiteral("PPD"));
+        frmAssoc assoc;
+        assoc.m_sCat = QStringLiteral("5");
+        assoc.m_sItemIen = QStringLiteral("302");
+        prompts.onForm(QStringLiteral("frmAssoc"), [&](QDialog &dialog) {
+            int skin = -1;
+            for (int i = 0; i < assoc.lstDataType->count(); ++i) {
+                if (assoc.lstDataType->item(i)->text() == QLatin1String("Skin Test"))
+                    skin = i;
+            }
+            assoc.chooseType(skin); // the record chosen is stored at once
+            EXPECT_EQ(dialog.isVisible(), !change.ran);
+            if (dialog.isVisible())
+                click(dialog, "cmdOK");
+            EXPECT_FALSE(dialog.isVisible());
+        });
+        ui::runModal(assoc);
+        EXPECT_EQ(argumentsOf("TAVCPTPR SETASSOC").size(), change.ran ? 1 : 2);
+        EXPECT_EQ(held.size(), 2) << "made once";
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    }
 }

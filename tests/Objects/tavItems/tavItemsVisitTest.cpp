@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <QPushButton>
 
+#include <utility>
+
 using namespace zv;
 using testkit::FakeReply;
 
@@ -342,3 +344,60 @@ TEST_F(SuperBillVisit, LetGoInsideTheHostsPrepareItStopsQuietly)
     }
 }
 
+
+// The count's reply lost: the items read back tell whether it moved. Moved, nothing more is
+// sent or said; not moved, it is sent once more; not to be told, the user hears so and it is
+// not sent again. The item's entries stay on the visit whatever the count did.
+TEST_F(SuperBillVisit, ACountWhoseReplyIsLostMovesTheCountOnce)
+{
+    const struct
+    {
+        const char *name;
+        bool ran;
+        bool readFails;
+        int sent;
+        const char *frequency; // the item's count afterwards
+        const char *told;      // "" for none
+    } cases[] = {
+        {"counted", true, false, 1, "5", ""},
+        {"not counted", false, false, 2, "5", ""},
+        {"unreadable", true, true, 1, "5", "cannot be told whether the new use count of Well Child Visit was stored"},
+    };
+    const QList<testkit::SuperBillAnswers::Bill> bills = answers.bills;
+    const auto coded = answers.coded;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.bills = bills;
+        answers.coded = coded;
+        create();
+        answers.log.clear();
+        visit.clearLog();
+        const auto counts = visit.handler(QStringLiteral("TAVCPTPR SETFREQ"));
+        const auto items = visit.handler(QStringLiteral("TAVCPTPR GETITEMS"));
+        int failReads = 0;
+        visit.on(QStringLiteral("TAVCPTPR GETITEMS"), [&](const testkit::FakeCall &call) {
+            if (failReads > 0 && failReads--)
+                return FakeReply::failure(QStringLiteral("link down"));
+            return items(call);
+        });
+        visit.on(QStringLiteral("TAVCPTPR SETFREQ"), [&, first = true](const testkit::FakeCall &call) mutable {
+            if (!std::exchange(first, false))
+                return counts(call);
+            if (c.ran)
+                counts(call);
+            failReads = c.readFails ? 1 : 0;
+            return FakeReply::lost();
+        });
+        prompts.onForm(QStringLiteral("frmAddAssoc"), [](QDialog &dialog) { clickIn(dialog, "cmdOK"); });
+        if (*c.told)
+            prompts.answer(ui::IDOK, QString::fromLatin1(c.told), QStringLiteral("No Reply from the Server"));
+        tick(QStringLiteral("Well child visit"));
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVCPTPR SETFREQ")), c.sent);
+        EXPECT_EQ(answers.bills.first().items.first().section(u'^', 4, 4), QString::fromLatin1(c.frequency));
+        EXPECT_TRUE(ticked().contains(QStringLiteral("Well child visit")));
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        visit.on(QStringLiteral("TAVCPTPR SETFREQ"), counts);
+        visit.on(QStringLiteral("TAVCPTPR GETITEMS"), items);
+        site.terminate();
+    }
+}

@@ -22,11 +22,13 @@ protected:
             [this](QWidget *owner, bool principal) {
                 EXPECT_EQ(owner, control.get());
                 added << principal;
+                return saved;
             },
             [this](QWidget *owner, const KepTavVCPT::VCptRecord &row, const KepTavVCPT::CodeSetFlags &flags) {
                 EXPECT_EQ(owner, control.get());
                 edited = row;
                 editFlags = flags;
+                return saved;
             });
     }
 
@@ -67,4 +69,5 @@ protected:
     QList<bool> added; // VisitHasPrincipal of each Add that reached the form
     std::optional<KepTavVCPT::VCptRecord> edited;
     KepTavVCPT::CodeSetFlags editFlags;
+    KepTavVCPT::ProcedureSaved saved; // what the openers give back
 };

@@ -165,9 +165,82 @@ TEST_F(VisitServiceCommands, DeleteAsksFirstAndSendsTheEntryAndItsFileType)
     prompts.answer(ui::IDYES, confirmDelete, QStringLiteral("Delete Entry?"));
     control->mnuCmd[tavVCPT::CmdDelete]->trigger();
     EXPECT_EQ(visit.deletedEntries, (QStringList{"TAVVCPT^7001^V CPT", "TAVVCPT^7003^"}));
-    // The list changes with the server's event, not by itself.
-    EXPECT_EQ(loads(), 1);
+    // The list is read again after each delete, without waiting for the server's event.
+    EXPECT_EQ(loads(), 3);
     EXPECT_EQ(control->fgData->rows(), 4);
+}
+
+// A delete whose reply is lost reads the visit's services back: the user hears whether the
+// entry went, the list shows what the visit holds, and nothing is sent again.
+TEST_F(VisitServiceCommands, ADeleteWhoseReplyIsLostSaysWhetherTheEntryWent)
+{
+    const struct
+    {
+        const char *name;
+        bool ran;
+        bool readFails;
+        const char *told;
+        QStringList keysAfter;
+    } rows[] = {
+        {"deleted", true, false, "The server did not answer, but 99213 was deleted.", {"7002", "7003"}},
+        {"not deleted", false, false, "The server did not answer, and 99213 is still on file: it was not deleted.",
+         {"7002", "7001", "7003"}},
+        {"unreadable", true, true, "it cannot be told whether 99213 was deleted. The list is read again", {"7002", "7003"}},
+    };
+    const QStringList all = server.services;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        server.services = all;
+        makeControl();
+        visit.clearLog();
+        int failReads = 0;
+        const auto read = visit.handler(QStringLiteral("TAVVCPT GET"));
+        visit.on(QStringLiteral("TAVVCPT GET"), [&, read](const zv::testkit::FakeCall &call) {
+            if (failReads > 0 && failReads--)
+                return zv::testkit::FakeReply::failure(QStringLiteral("link down"));
+            return read(call);
+        });
+        visit.on(QStringLiteral("TAVVCPT DEL"), [&](const zv::testkit::FakeCall &call) {
+            if (row.ran) {
+                const QString entry = zv::testkit::VisitFixture::argumentText(call.params).section(u'^', 0, 0);
+                server.services.removeIf([&](const QString &line) { return line.section(u'^', 10, 10) == entry; });
+            }
+            failReads = row.readFails ? 1 : 0;
+            return zv::testkit::FakeReply::lost();
+        });
+        control->fgData->setRow(rowOf("7001"));
+        prompts.answer(ui::IDYES, confirmDelete);
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), QStringLiteral("No Reply from the Server"));
+        control->DeleteProcedure();
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVCPT DEL")), 1);
+        EXPECT_EQ(keys(), row.keysAfter) << "the list shows what the visit holds";
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        visit.on(QStringLiteral("TAVVCPT GET"), read);
+        control->Terminate();
+        control.reset();
+    }
+}
+
+// What the entry form saved shows in the list as soon as it closes, current; a form closed
+// without a save reads nothing.
+TEST_F(VisitServiceCommands, ASavedServiceShowsAtOnceWithoutWaitingForTheServersEvent)
+{
+    makeControl();
+    const int before = loads();
+    control->cmd[tavVCPT::CmdAdd]->click();
+    EXPECT_EQ(loads(), before) << "cancelled: nothing to read";
+
+    server.services << service("7004", "93000", "ECG", "", "");
+    saved = {true, QStringLiteral("7004")};
+    control->cmd[tavVCPT::CmdAdd]->click();
+    EXPECT_EQ(loads(), before + 1);
+    EXPECT_EQ(control->fgData->row(), rowOf("7004"));
+
+    control->fgData->setRow(rowOf("7001"));
+    saved = {true, QString()};
+    control->cmd[tavVCPT::CmdEdit]->click();
+    EXPECT_EQ(loads(), before + 2);
+    EXPECT_EQ(control->fgData->row(), rowOf("7001")) << "the changed entry stays current";
 }
 
 TEST_F(VisitServiceCommands, ARefusedOrFailedDeleteIsShownAndTheRowStays)
@@ -245,6 +318,7 @@ TEST_F(VisitServiceCommands, TerminateClosesTheFormsThisControlOpenedAndNoOther)
             QDialog form(owner);
             form.setObjectName(QStringLiteral("frmAddProcedure"));
             zv::ui::runModal(form);
+            return KepTavVCPT::ProcedureSaved{};
         },
         {});
     prompts.onForm(QStringLiteral("frmAddProcedure"), [&](QDialog &dialog) {

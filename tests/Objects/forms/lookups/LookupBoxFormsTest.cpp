@@ -103,6 +103,7 @@ protected:
         visit.onText(QStringLiteral("TAVVEXAM SET"), QStringLiteral("7001"));
         visit.onText(QStringLiteral("TAVVIMM SETREG"), QStringLiteral("1"));
         visit.onList(QStringLiteral("TAVCPTPR GETCATS"), {});
+        visit.onList(QStringLiteral("TAVVCPT GET"), {}); // a new service's save reads the visit's first
         visit.onList(QStringLiteral("TAVVPED GETTYPES"), {QStringLiteral("DM-DIET^DIABETES^^^11^"), QStringLiteral("EXERCISE^GENERAL^^^12^")});
         visit.topicItems = {QStringLiteral("11^DISEASE PROCESS"), QStringLiteral("12^MEDICATIONS")};
         visit.onList(QStringLiteral("TAVVHF GETTYPES"), {QStringLiteral("TOBACCO^^^C"), QStringLiteral("SMOKER^TOBACCO^^F^21")});

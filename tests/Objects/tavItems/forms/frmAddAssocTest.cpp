@@ -7,10 +7,15 @@
 #include "platform/grid/Grid.h"
 #include "testkit/host/VisitFixture.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <functional>
+#include <optional>
+#include <utility>
 
 using namespace zv;
 using KepTavItems::frmAddAssoc;
@@ -360,4 +365,191 @@ TEST_F(AddAssoc, TheTitleBarCloseIsCancel)
     qint32 entry = 0;
     EXPECT_FALSE(execute(form, entry, [](frmAddAssoc &f) { f.close(); }));
     EXPECT_TRUE(stores().isEmpty());
+}
+
+namespace {
+
+// How a lost reply went: the server ran the store or not, and the read-back of the visit's
+// entries works or fails.
+struct LostStore
+{
+    const char *name;
+    bool ran;
+    bool readFails;
+};
+
+} // namespace
+
+// The visit's diagnoses, health factors and services as the stores leave them, listed back
+// as the server lists them.
+class AddAssocVisit : public AddAssoc
+{
+protected:
+    void SetUp() override
+    {
+        AddAssoc::SetUp();
+        const auto add = [this](QStringList &list, const QHash<int, QString> &pieces) {
+            QStringList p(20);
+            for (auto it = pieces.cbegin(); it != pieces.cend(); ++it)
+                p[it.key() - 1] = it.value();
+            const QString key = QString::number(visit.nextEntry++);
+            for (int n : keyPieces.value(&list))
+                p[n - 1] = key;
+            list << p.join(u'^');
+            return key;
+        };
+        keyPieces = {{&povs, {1}}, {&factors, {7}}, {&services, {11}}};
+        storeAs(QStringLiteral("TAVVPOV SET"), [=, this](const QStringList &a) {
+            return add(povs, {{17, a.value(2).mid(1)}});
+        });
+        storeAs(QStringLiteral("TAVVHF SET"), [=, this](const QStringList &a) {
+            return add(factors, {{6, a.value(2)}, {8, a.value(0)}});
+        });
+        storeAs(QStringLiteral("TAVVCPT SET"), [=, this](const QStringList &a) {
+            return add(services, {{13, a.value(1)}});
+        });
+        readAs(QStringLiteral("TAVVPOV GET"), povs);
+        readAs(QStringLiteral("TAVVHF GET"), factors);
+        readAs(QStringLiteral("TAVVCPT GET"), services);
+    }
+    void storeAs(const QString &Rpc, std::function<QString(const QStringList &)> Store)
+    {
+        visit.on(Rpc, [this, Rpc, Store](const FakeCall &call) {
+            const QStringList a = testkit::VisitFixture::argumentText(call.params).split(u'^');
+            if (Rpc == losing && lostCase) {
+                const LostStore c = *std::exchange(lostCase, std::nullopt);
+                if (c.ran)
+                    Store(a);
+                failReads = c.readFails ? 1 : 0;
+                return FakeReply::lost();
+            }
+            return FakeReply::text(Store(a));
+        });
+    }
+    void readAs(const QString &Rpc, const QStringList &List)
+    {
+        visit.on(Rpc, [this, &List](const FakeCall &) {
+            if (failReads > 0) {
+                --failReads;
+                return FakeReply::failure(QStringLiteral("link down"));
+            }
+            return FakeReply::list(List);
+        });
+    }
+    // How often the visit holds the record: a diagnosis, health factor or CPT code.
+    int held(const QString &Record) const
+    {
+        int n = 0;
+        for (const QString &line : povs)
+            n += line.section(u'^', 16, 16) == Record;
+        for (const QString &line : factors)
+            n += line.section(u'^', 7, 7) == Record;
+        for (const QString &line : services)
+            n += line.section(u'^', 12, 12) == Record;
+        return n;
+    }
+
+    QStringList povs, factors, services;
+    QHash<const QStringList *, QList<int>> keyPieces;
+    QString losing;                       // the store whose next reply is lost
+    std::optional<LostStore> lostCase;
+    int failReads = 0;
+};
+
+// An item stored in one go whose store's reply is lost: the visit is read back, and a store
+// that took counts as stored, one that did not is told so and a retry sends it once, and one
+// that cannot be told ends the tick (the control reads its list again), naming only what is
+// known to stand. No entry is ever on the visit twice.
+TEST_F(AddAssocVisit, AStoreWhoseReplyIsLostIsReadBackAndNeverStoredTwice)
+{
+    const QString pov = QStringLiteral("TAVVPOV SET");
+    const QString hf = QStringLiteral("TAVVHF SET");
+    const QString cpt = QStringLiteral("TAVVCPT SET");
+    const LostStore ran{"stored", true, false}, notRan{"not stored", false, false}, unclear{"unreadable", true, true};
+    const struct
+    {
+        const char *name;
+        QString losing;
+        LostStore lost;
+        QStringList told; // parts of the boxes, in order
+        bool opens;       // the form opens for a retry, which is saved
+        bool result;
+        QStringList sent;
+    } cases[] = {
+        {"the diagnosis, stored", pov, ran, {"but DIABETES (Type 0) is on file"}, false, true, {pov, hf, cpt}},
+        {"the diagnosis, not stored", pov, notRan, {"DIABETES (Type 0) is not on file: nothing was stored"}, false, false, {pov}},
+        {"the health factor, not stored", hf, notRan, {"SMOKER (Type 6) is not on file"}, true, true, {pov, hf, hf, cpt}},
+        {"the health factor, unreadable", hf, unclear,
+         {"cannot be told whether SMOKER (Type 6) was stored",
+          "99213 OFFICE VISIT was not added to the visit. These entries of it were stored and stay on the visit:\r\n\r\n"
+          "--> DIABETES (Type 0)"},
+         false, false, {pov, hf}},
+        {"the item, stored", cpt, ran, {"but 99213 OFFICE VISIT (Type 2) is on file"}, false, true, {pov, hf, cpt}},
+        {"the item, not stored", cpt, notRan, {"99213 OFFICE VISIT (Type 2) is not on file"}, true, true, {pov, hf, cpt, cpt}},
+        {"the item, unreadable", cpt, unclear,
+         {"cannot be told whether 99213 OFFICE VISIT (Type 2) was stored",
+          "It cannot be told whether 99213 OFFICE VISIT was added to the visit. These entries of it were stored and stay on "
+          "the visit:\r\n\r\n--> DIABETES (Type 0)\r\n--> SMOKER (Type 6)"},
+         false, false, {pov, hf, cpt}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        visit.clearLog();
+        prompts.clearShown();
+        povs.clear();
+        factors.clear();
+        services.clear();
+        associations({item, line("250", QStringLiteral("DIABETES"), 0), line("21", QStringLiteral("SMOKER"), 6)});
+        losing = c.losing;
+        lostCase = c.lost;
+        for (const QString &told : c.told)
+            prompts.answer(ui::IDOK, told);
+        frmAddAssoc form;
+        qint32 entry = 0;
+        const std::function<void(frmAddAssoc &)> retry = [](frmAddAssoc &f) {
+            EXPECT_TRUE(f.lblRetry->isVisible());
+            EXPECT_EQ(f.fgAssoc->cellChecked(2, frmAddAssoc::ColAdd), grid::CheckState::Grayed) << "stored: stays ticked";
+            f.cmdOK->click();
+        };
+        const bool result = execute(form, entry, c.opens ? retry : std::function<void(frmAddAssoc &)>());
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(formShown(), c.opens);
+        EXPECT_EQ(stores(), c.sent);
+        for (const char *record : {"250", "21", "55"})
+            EXPECT_LE(held(QString::fromLatin1(record)), 1) << record << " on the visit once at most";
+        if (c.result) {
+            EXPECT_EQ(held(QStringLiteral("55")), 1);
+            EXPECT_EQ(QString::number(entry), services.last().section(u'^', 10, 10)) << "the item's own entry";
+        }
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    }
+}
+
+// A shown form whose Save fails part-way marks what it stored: those rows stay ticked and
+// cannot be unticked (they are on the visit), and the next Save stores only the rest.
+TEST_F(AddAssocVisit, APartSaveMarksWhatItStoredAndAnUntickedRowIsNoneOfThose)
+{
+    associations({item, line("250", QStringLiteral("DIABETES"), 0, "0", "1"), line("21", QStringLiteral("SMOKER"), 6, "0", "1")});
+    visit.answerNth(QStringLiteral("TAVVHF SET"), 1, FakeReply::text(QStringLiteral("-1^Factor is inactive")));
+    prompts.answer(ui::IDOK, QStringLiteral("Factor is inactive"));
+    frmAddAssoc form;
+    qint32 entry = 0;
+    EXPECT_TRUE(execute(form, entry, [](frmAddAssoc &f) {
+        f.cmdOK->click();
+        ASSERT_TRUE(f.isVisible());
+        EXPECT_TRUE(f.lblRetry->isVisible());
+        EXPECT_EQ(f.fgAssoc->textMatrix(2, frmAddAssoc::ColDataType), QStringLiteral("Type 0 (stored)"));
+        EXPECT_EQ(f.fgAssoc->cellChecked(2, frmAddAssoc::ColAdd), grid::CheckState::Grayed);
+        bool cancel = false;
+        Q_EMIT f.fgAssoc->beforeEdit(2, frmAddAssoc::ColAdd, &cancel);
+        EXPECT_TRUE(cancel) << "the stored diagnosis cannot be unticked";
+        EXPECT_EQ(f.fgAssoc->textMatrix(3, frmAddAssoc::ColDataType), QStringLiteral("Type 6"));
+        // The health factor is left out after all.
+        f.fgAssoc->setCellChecked(3, frmAddAssoc::ColAdd, grid::CheckState::Unchecked);
+        f.cmdOK->click();
+    }));
+    EXPECT_EQ(stores(), (QStringList{"TAVVPOV SET", "TAVVHF SET", "TAVVCPT SET"}));
+    EXPECT_EQ(held(QStringLiteral("250")), 1);
+    EXPECT_EQ(held(QStringLiteral("21")), 0);
+    EXPECT_EQ(held(QStringLiteral("55")), 1);
 }

@@ -17,6 +17,9 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <utility>
+#include <functional>
+
 using namespace zv;
 using KepTavItems::frmAddPatEd2;
 using testkit::FakeCall;
@@ -336,5 +339,63 @@ TEST_F(EducationEvent, AddClickedWithTheMouseLooksUpTheTypedProviderFirst)
         EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVPED SET")),
                   row.saves ? QStringList{QStringLiteral("^301^77^950^3^3^I^^^^^")} : QStringList());
         EXPECT_EQ(visit.countOf(QStringLiteral("TAVUTL DICLKUP")), 1);
+    }
+}
+
+// An event whose reply is lost: the patient's events read back (those listed before the save
+// are not it) tell whether it was stored. Stored, it counts as added; not stored, the form
+// stays and Add sends it once more; not to be told, the form closes without counting it, for
+// a second Add could store it twice.
+TEST_F(EducationEvent, AnEventWhoseReplyIsLostIsStoredOnce)
+{
+    const struct
+    {
+        const char *name;
+        bool ran;
+        bool readFails;
+        const char *told;
+        bool added;
+    } cases[] = {
+        {"stored", true, false, "The server did not answer, but the education event DIABETES-DIET is on file.", true},
+        {"not stored", false, false, "the education event DIABETES-DIET is not on file", true},
+        {"unreadable", true, true, "it cannot be told whether the education event DIABETES-DIET was stored", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        visit.clearLog();
+        prompts.clearShown();
+        // An older event of the same topic at the same visit.
+        QStringList events{QStringLiteral("DIABETES-DIET^^^^^^^^^^^^^7001^950^301")};
+        int failReads = 0;
+        bool losing = true;
+        visit.on(QStringLiteral("TAVVPED GET"), [&](const FakeCall &) {
+            if (failReads > 0 && failReads--)
+                return FakeReply::failure(QStringLiteral("link down"));
+            return FakeReply::list(events);
+        });
+        visit.on(QStringLiteral("TAVVPED SET"), [&](const FakeCall &call) {
+            const QStringList a = testkit::VisitFixture::argumentText(call.params).split(u'^');
+            const bool lost = std::exchange(losing, false);
+            if (!lost || c.ran)
+                events << QStringLiteral("DIABETES-DIET^^^^^^^^^^^^^%1^%2^%3").arg(7002 + events.size()).arg(a.value(3), a.value(1));
+            if (!lost)
+                return FakeReply::text(QStringLiteral("7100"));
+            failReads = c.readFails ? 1 : 0;
+            return FakeReply::lost();
+        });
+        prompts.answer(ui::IDOK, QString::fromLatin1(c.told), QStringLiteral("No Reply from the Server"));
+        frmAddPatEd2 form;
+        associated(form);
+        run(form, [&c](frmAddPatEd2 &f) {
+            f.cmdOK->click();
+            EXPECT_EQ(f.isVisible(), !c.ran);
+            if (f.isVisible())
+                f.cmdOK->click();
+            EXPECT_FALSE(f.isVisible());
+        });
+        EXPECT_EQ(form.m_bAdded, c.added);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPED SET")), c.ran ? 1 : 2);
+        EXPECT_EQ(events.size(), 2) << "stored once";
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
     }
 }

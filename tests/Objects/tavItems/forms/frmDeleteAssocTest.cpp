@@ -6,6 +6,8 @@
 
 #include <QPushButton>
 
+#include <functional>
+
 using namespace zv;
 using KepTavItems::frmDeleteAssoc;
 using testkit::FakeCall;
@@ -239,4 +241,81 @@ TEST_F(DeleteAssoc, TheTitleBarCloseIsCancel)
     frmDeleteAssoc form;
     EXPECT_FALSE(execute(form, [](frmDeleteAssoc &f) { f.close(); }));
     EXPECT_TRUE(visit.deletedEntries.isEmpty());
+}
+
+// A delete whose reply is lost reads the item's entries on the visit back: gone counts as
+// deleted (never sent again), still listed as not deleted, and one that cannot be told ends
+// the untick with the item's own entry kept, for the control to read its list again.
+TEST_F(DeleteAssoc, ADeleteWhoseReplyIsLostIsReadBackAndNeverSentTwice)
+{
+    const QString diagnosis = QStringLiteral("9000010.07^302");
+    const QString own = QStringLiteral("9000010.18^301");
+    const struct
+    {
+        const char *name;
+        QString losing; // the VFDEL argument whose reply is lost
+        bool ran;
+        bool readFails;
+        QStringList told;
+        bool result;
+        QStringList sent;
+        QStringList left; // the entries the visit still holds
+    } cases[] = {
+        {"the diagnosis, deleted", diagnosis, true, false, {"The server did not answer, but DIABETES (Diagnosis) was deleted."},
+         true, {diagnosis, own}, {}},
+        {"the diagnosis, not deleted", diagnosis, false, false,
+         {"DIABETES (Diagnosis) is still on file: it was not deleted",
+          "was removed from the visit, but these entries of it could not be deleted and stay on the visit:\r\n\r\n"
+          "--> DIABETES (Diagnosis)"},
+         true, {diagnosis, own}, {"302"}},
+        {"the diagnosis, unreadable", diagnosis, true, true, {"cannot be told whether DIABETES (Diagnosis) was deleted"},
+         false, {diagnosis}, {"301"}},
+        {"the item, deleted", own, true, false, {"but 99213 OFFICE VISIT (CPT Procedure) was deleted"}, true, {diagnosis, own}, {}},
+        {"the item, not deleted", own, false, false, {"99213 OFFICE VISIT (CPT Procedure) is still on file"}, true,
+         {diagnosis, own, own}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        visit.deletedEntries.clear();
+        prompts.clearShown();
+        QStringList listed = entries.mid(0, 2);
+        int failReads = 0;
+        bool lose = true;
+        visit.on(QStringLiteral("TAVCPTPR VSTASSOC"), [&](const FakeCall &) {
+            if (failReads > 0 && failReads--)
+                return FakeReply::failure(QStringLiteral("link down"));
+            return FakeReply::list(listed);
+        });
+        visit.on(QStringLiteral("TAVUTL VFDEL"), [&](const FakeCall &call) {
+            const QString argument = testkit::VisitFixture::argumentText(call.params);
+            visit.deletedEntries << argument;
+            const bool lost = lose && argument == c.losing;
+            if (!lost || c.ran)
+                listed.removeIf([&](const QString &line) { return line.section(u'^', 4, 4) == argument.section(u'^', 1, 1); });
+            if (!lost)
+                return FakeReply::text(QStringLiteral("1"));
+            lose = false;
+            failReads = c.readFails ? 1 : 0;
+            return FakeReply::lost();
+        });
+        for (const QString &told : c.told)
+            prompts.answer(ui::IDOK, told);
+        frmDeleteAssoc form;
+        const bool result = execute(form, [&c](frmDeleteAssoc &f) {
+            tick(f, 2);
+            f.cmdOK->click();
+            // Still on the visit: Delete sends the item's own entry once more.
+            if (f.isVisible() && c.losing.endsWith(QLatin1String("301")))
+                f.cmdOK->click();
+            if (f.isVisible())
+                f.cmdCancel->click();
+        });
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(visit.deletedEntries, c.sent);
+        QStringList left;
+        for (const QString &line : listed)
+            left << line.section(u'^', 4, 4);
+        EXPECT_EQ(left, c.left);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    }
 }

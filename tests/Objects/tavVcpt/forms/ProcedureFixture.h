@@ -49,6 +49,8 @@ protected:
         session().setServerNow(zv::com::toOleDate(QDateTime(QDate(2026, 12, 15), QTime(10, 30))));
         diagnoses.diagnoses = {diagnosis("31", "ASTHMA", "493"), diagnosis("32", "DIABETES MELLITUS", "250")};
         SharedFixture::SetUp();
+        // A new entry's save reads the visit's services first: none here.
+        visit.onList(QStringLiteral("TAVVCPT GET"), {});
     }
 
     static QString diagnosis(const char *vpov, const char *name, const char *icdIen)

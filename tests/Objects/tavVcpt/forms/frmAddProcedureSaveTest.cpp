@@ -8,6 +8,9 @@
 #include "platform/grid/Grid.h"
 #include "testkit/host/ServiceAnswers.h"
 
+#include <string>
+#include <utility>
+
 namespace ui = zv::ui;
 using zv::testkit::FakeCall;
 using zv::testkit::FakeReply;
@@ -630,5 +633,245 @@ TEST_F(ProcedureSave, AVaccineRecordedAsHistoricalRefusedOrAnotherAddsNoServiceA
         EXPECT_EQ(visit.countOf(QStringLiteral("TAVVCPT SET")), 0);
         EXPECT_EQ(prompts.messages().size(), 1);
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    }
+}
+
+namespace {
+
+// The services the visit holds, as "TAVVCPT GET" lists them, kept from the saves the server
+// runs: a new entry is added, a changed one shows what was sent.
+class ProcedureServer : public ProcedureSave
+{
+protected:
+    void SetUp() override
+    {
+        ProcedureSave::SetUp();
+        for (const QString &rpc : setNames) {
+            visit.on(rpc, [this, rpc](const FakeCall &call) {
+                const QString entry = keep(rpc, zv::testkit::VisitFixture::argumentText(call.params));
+                return FakeReply::text(entry);
+            });
+        }
+        const auto read = visit.handler(QStringLiteral("TAVVCPT GET"));
+        visit.on(QStringLiteral("TAVVCPT GET"), [this, read](const FakeCall &call) {
+            if (failReads > 0) {
+                --failReads;
+                return FakeReply::failure(QStringLiteral("link down"));
+            }
+            return read(call);
+        });
+    }
+
+    // Stores the entry an argument of Rpc carries; its key.
+    QString keep(const QString &Rpc, const QString &Argument)
+    {
+        const QStringList a = Argument.split(u'^');
+        QHash<int, QString> p{{12, "123"}};
+        QString key;
+        if (Rpc == QLatin1String("TAVVCPT SET")) {
+            key = a.value(9);
+            p.insert(4, a.value(1));
+            p.insert(13, a.value(1));
+            p.insert(14, a.value(4));
+            p.insert(7, a.value(5));
+            p.insert(8, a.value(8) == QLatin1String("Y") ? QStringLiteral("Y") : QString());
+            p.insert(9, a.value(6).isEmpty() ? QString() : a.value(6) + QStringLiteral("~MOD"));
+            p.insert(10, a.value(11).isEmpty() ? QString() : a.value(11) + QStringLiteral("~MOD"));
+            p.insert(6, a.value(10));
+        } else if (Rpc == QLatin1String("TAVVPRC SET")) {
+            key = a.value(0);
+            p.insert(4, a.value(1));
+            p.insert(17, a.value(1));
+            p.insert(7, a.value(5));
+            p.insert(8, a.value(6) == QLatin1String("Y") ? QStringLiteral("Y") : QString());
+            p.insert(6, a.value(7));
+        } else {
+            key = a.value(0);
+            p.insert(4, QStringLiteral("TC") + a.value(1));
+            p.insert(16, a.value(1));
+        }
+        if (key.isEmpty())
+            key = QString::number(visit.nextEntry++);
+        p.insert(11, key);
+        services.removeIf([&](const QString &line) { return line.section(u'^', 10, 10) == key; });
+        services << zv::testkit::ServiceAnswers::record(p);
+        return key;
+    }
+    // The entries of the visit with code (CPT, ICD procedure or transaction code IEN) Code.
+    int held(const QString &Code) const
+    {
+        int n = 0;
+        for (const QString &line : services) {
+            const QStringList p = line.split(u'^');
+            n += p.value(12) == Code || p.value(15) == Code || p.value(16) == Code;
+        }
+        return n;
+    }
+
+    int failReads = 0; // the next reads of the services that fail
+};
+
+// How a lost reply went: the server ran the call or not, and the read-back works or fails.
+struct Lost
+{
+    const char *name;
+    bool ran;
+    bool readFails;
+};
+constexpr Lost LostCases[] = {{"stored", true, false}, {"not stored", false, false}, {"unreadable", true, true}};
+
+} // namespace
+
+// A save whose reply is lost reads the visit's services back. Stored: the form closes as after
+// a save, the entry known. Not stored: the user hears so, the form stays open, and Save sends
+// it again. Unreadable: the form closes and the list is read again, so no second Save can
+// store it twice. Each entry is on the visit at most once.
+TEST_F(ProcedureServer, ASaveWhoseReplyIsLostIsReadBackAndASecondSaveNeverStoresItTwice)
+{
+    const struct
+    {
+        const char *name;
+        int codeSet;
+        bool edit;
+        const char *rpc;
+        const char *code;
+        const char *what;
+    } rows[] = {
+        {"CPT", Form::CptCode, false, "TAVVCPT SET", "20610", "Arthrocentesis"},
+        {"ICD procedure", Form::IcdProcedureCode, false, "TAVVPRC SET", "1234", "Arthrocentesis"},
+        {"transaction code", Form::TransactionCode, false, "TAVVTC SET", "77", "Office Visit Charge"},
+        {"CPT changed", Form::CptCode, true, "TAVVCPT SET", "20610", "Arthrocentesis"},
+    };
+    for (const auto &c : rows) {
+        for (const Lost &lost : LostCases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + lost.name);
+            visit.clearLog();
+            prompts.clearShown();
+            services = {service("801", "99213")};
+            if (c.edit)
+                services << zv::testkit::ServiceAnswers::record({{4, "20610"}, {6, "old tap"}, {11, "802"}, {13, "20610"}, {14, "1"}});
+            const QString rpc = QString::fromLatin1(c.rpc);
+            const auto store = visit.handler(rpc);
+            visit.on(rpc, [&, store, first = true](const FakeCall &call) mutable {
+                if (!std::exchange(first, false))
+                    return store(call);
+                if (lost.ran)
+                    store(call);
+                failReads = lost.readFails ? 1 : 0;
+                return FakeReply::lost();
+            });
+            const QString told = !lost.ran ? QString::fromLatin1(c.what) + QStringLiteral(" is not on file: nothing was stored")
+                : lost.readFails ? QStringLiteral("cannot be told whether ") + QString::fromLatin1(c.what) + QStringLiteral(" was stored")
+                                 : QStringLiteral("The server did not answer, but ") + QString::fromLatin1(c.what) + QStringLiteral(" is on file.");
+            prompts.answer(ui::IDOK, told, QStringLiteral("No Reply from the Server"));
+            const auto run = [&](Form &form) {
+                if (!c.edit)
+                    fillNew(form, c.codeSet);
+                else
+                    form.txtNarrative->setPlainText(QStringLiteral("Knee tap"));
+                form.cmdOK->click();
+                EXPECT_EQ(form.isVisible(), !lost.ran) << "open only when nothing was stored";
+                EXPECT_EQ(form.m_bOK, lost.ran && !lost.readFails);
+                EXPECT_EQ(form.m_bListChanged, lost.readFails);
+                if (!form.isVisible())
+                    return;
+                form.cmdOK->click();
+                EXPECT_FALSE(form.isVisible());
+                EXPECT_TRUE(form.m_bOK);
+            };
+            if (c.edit)
+                edit(row({{1, "old tap"}, {2, "1"}, {8, "Arthrocentesis"}, {11, "802"}, {13, "20610"}}), run);
+            else
+                add(run);
+            EXPECT_EQ(held(QString::fromLatin1(c.code)), 1) << "on the visit once";
+            EXPECT_EQ(visit.countOf(rpc), lost.ran ? 1 : 2) << "sent again only when the server did not run it";
+            EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+            visit.on(rpc, store);
+        }
+    }
+}
+
+// A service the visit holds already is added again only when the user says so, No the
+// default; a changed entry is never asked about.
+TEST_F(ProcedureServer, AServiceTheVisitHoldsAlreadyIsAddedAgainOnlyOnYes)
+{
+    const struct
+    {
+        const char *name;
+        int codeSet;
+        QString held;
+        const char *rpc;
+        const char *question;
+    } rows[] = {
+        {"CPT", Form::CptCode, service("801", "20610"), "TAVVCPT SET", "Arthrocentesis is already on this visit. Add it again?"},
+        {"ICD procedure", Form::IcdProcedureCode, zv::testkit::ServiceAnswers::record({{4, "1234"}, {11, "802"}, {17, "1234"}}),
+         "TAVVPRC SET", "Arthrocentesis is already on this visit. Add it again?"},
+        {"transaction code", Form::TransactionCode, zv::testkit::ServiceAnswers::record({{4, "TC77"}, {11, "803"}, {16, "77"}}),
+         "TAVVTC SET", "Office Visit Charge is already on this visit. Add it again?"},
+    };
+    for (const auto &row : rows) {
+        for (const int answer : {ui::IDNO, ui::IDYES}) {
+            SCOPED_TRACE(std::string(row.name) + (answer == ui::IDYES ? ", yes" : ", no"));
+            visit.clearLog();
+            prompts.clearShown();
+            services = {row.held};
+            prompts.answer(answer, QString::fromLatin1(row.question), QStringLiteral("Service Already on the Visit"));
+            add([&](Form &form) {
+                fillNew(form, row.codeSet);
+                form.cmdOK->click();
+                EXPECT_EQ(form.isVisible(), answer == ui::IDNO) << "No keeps the form with its entries";
+            });
+            ASSERT_EQ(boxes().size(), 1);
+            EXPECT_EQ(boxes().first().flags & 0xF00, unsigned(ui::MB_DEFBUTTON2)) << "No is the default";
+            EXPECT_EQ(visit.countOf(QString::fromLatin1(row.rpc)), answer == ui::IDYES ? 1 : 0);
+        }
+    }
+    // A change of the entry itself asks nothing.
+    visit.clearLog();
+    prompts.clearShown();
+    services = {service("802", "20610")};
+    edit(row({{1, "Knee tap"}, {2, "1"}, {8, "Arthrocentesis"}, {11, "802"}, {13, "20610"}}), [](Form &form) { form.cmdOK->click(); });
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVCPT SET")), 1);
+}
+
+// The vaccine's service the server did not file with the immunization is stored by the form
+// as a new one; its reply lost, it is read back, and a second Save never files 90732 twice.
+TEST_F(ProcedureServer, AVaccineServiceWhoseReplyIsLostIsFiledOnce)
+{
+    server.vaccines.insert(QStringLiteral("90732"), QStringLiteral("2^PNEUMOCOCCAL PPSV23"));
+    for (const Lost &lost : LostCases) {
+        SCOPED_TRACE(lost.name);
+        visit.clearLog();
+        prompts.clearShown();
+        services = {service("801", "99213")};
+        const auto store = visit.handler(QStringLiteral("TAVVCPT SET"));
+        visit.on(QStringLiteral("TAVVCPT SET"), [&, store, first = true](const FakeCall &call) mutable {
+            if (!std::exchange(first, false))
+                return store(call);
+            if (lost.ran)
+                store(call);
+            failReads = lost.readFails ? 1 : 0;
+            return FakeReply::lost();
+        });
+        const QString told = !lost.ran ? QStringLiteral("90732 is not on file: nothing was stored")
+            : lost.readFails ? QStringLiteral("cannot be told whether 90732 was stored")
+                             : QStringLiteral("The server did not answer, but 90732 is on file.");
+        prompts.answer(ui::IDOK, told, QStringLiteral("No Reply from the Server"));
+        saveVaccination();
+        add([&](Form &form) {
+            fillVaccine(form);
+            form.cmdOK->click();
+            EXPECT_EQ(form.isVisible(), !lost.ran);
+            EXPECT_TRUE(form.m_bOK) << "the immunization is recorded";
+            if (form.isVisible())
+                form.cmdOK->click();
+            EXPECT_FALSE(form.isVisible());
+        });
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), 1);
+        EXPECT_EQ(held(QStringLiteral("90732")), 1) << "90732 once on the visit";
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVCPT SET")), lost.ran ? 1 : 2);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        visit.on(QStringLiteral("TAVVCPT SET"), store);
     }
 }
