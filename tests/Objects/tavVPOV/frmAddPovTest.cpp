@@ -170,7 +170,7 @@ TEST_F(DiagnosisEntry, AProviderStepWithoutAReplyKeepsTheFormOpenAndSaysSo)
 {
     visit.onFailure(QStringLiteral("TAVVPRV SETVPRV"), QStringLiteral("link down"));
     prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: TAVVPRV SETVPRV"), QStringLiteral("System Error"));
-    prompts.answer(ui::IDOK, QStringLiteral("The diagnosis was saved, but you could not be made the primary provider"),
+    prompts.answer(ui::IDOK, QStringLiteral("The diagnosis is stored, but not the change of the visit's primary provider. Press Save"),
                    QStringLiteral("Primary Provider Not Set"));
     bool stayedOpen = false;
     const bool saved = execute([&](frmAddPov &form) {
@@ -318,8 +318,12 @@ TEST_F(DiagnosisEntry, AnExtraCodeTheServerCannotNameIsSkippedAndARefusedThirdSt
     });
     prompts.answer(ui::IDOK, QStringLiteral("Code not found"), QStringLiteral("Error"));
     prompts.answer(ui::IDOK, QStringLiteral("Duplicate diagnosis"), QStringLiteral("Error"));
-    prompts.answer(ui::IDOK, QStringLiteral("The diagnosis was saved, but its code c was not."),
+    prompts.answer(ui::IDOK, QStringLiteral("The diagnosis is stored, but not its code c or the change of the visit's primary provider. "
+                                            "Press Save to send the rest; Cancel leaves it so."),
                    QStringLiteral("Extra Code Not Saved"));
+    // Cancel then says what it leaves.
+    prompts.answer(ui::IDOK, QStringLiteral("The diagnosis is stored, but not its code c or the change of the visit's primary provider."),
+                   QStringLiteral("Diagnosis Saved in Part"));
     bool stayedOpen = false;
     QString stored;
     const bool saved = execute([&](frmAddPov &form) {
@@ -359,11 +363,11 @@ TEST_F(DiagnosisEntry, EachSaveStepFailingInTurnAndTheNextSaveSendsOnlyTheRest)
         {"the diagnosis fails", set, 1, zv::testkit::FakeReply::failure(QStringLiteral("link down")),
          {"TAVVPOV SET|System Error"}, {set}, {set, icd, set, prv}},
         {"the extra code's name fails", icd, 1, zv::testkit::FakeReply::failure(QStringLiteral("link down")),
-         {"TAVVPOV GETICD|System Error", "its code 493.90 was not|Extra Code Not Saved"}, {set, icd}, {icd, set, prv}},
+         {"TAVVPOV GETICD|System Error", "but not its code 493.90 or the change of the visit's primary provider.|Extra Code Not Saved"}, {set, icd}, {icd, set, prv}},
         {"the extra code is refused", set, 2, zv::testkit::FakeReply::text(QStringLiteral("-1^Duplicate diagnosis")),
-         {"Duplicate diagnosis|Error", "its code 493.90 was not|Extra Code Not Saved"}, {set, icd, set}, {icd, set, prv}},
+         {"Duplicate diagnosis|Error", "but not its code 493.90 or the change of the visit's primary provider.|Extra Code Not Saved"}, {set, icd, set}, {icd, set, prv}},
         {"the provider step fails", prv, 1, zv::testkit::FakeReply::failure(QStringLiteral("link down")),
-         {"TAVVPRV SETVPRV|System Error", "could not be made the primary provider|Primary Provider Not Set"},
+         {"TAVVPRV SETVPRV|System Error", "but not the change of the visit's primary provider. Press Save to try again|Primary Provider Not Set"},
          {set, icd, set, prv}, {prv}},
     };
     for (const auto &c : cases) {

@@ -247,8 +247,8 @@ TEST_F(VisitDiagnosisCommands, ACommandStoresNothingWhenThePatientOrVisitChanged
              });
              control->mnuCmd_Click(tavVPOV::CmdEdit);
          },
-         "TAVVPRV SETVPRV^1", QStringLiteral("the question was open; the diagnosis is stored, but the visit's primary "
-                                             "provider was not changed.")},
+         "TAVVPRV SETVPRV^1", QStringLiteral("the question was open; the diagnosis is stored, but not the change of the "
+                                             "visit's primary provider.")},
         {"Remove POV?",
          [this](const Change &change) {
              control->fgData->setRow(rowOf("7"));
