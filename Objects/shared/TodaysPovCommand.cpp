@@ -15,7 +15,7 @@ bool TodaysPovCommand::add(const QString &IcdIEN, const QString &Narrative, cons
 {
     // Each row's doors (the host's Prepare, the questions, an error box) let the host move on:
     // the next row goes only to the patient and visit the command began with.
-    if (!m_kept.goOnOnce(QStringLiteral("the diagnoses were being added"), QStringLiteral("the rest were not stored")))
+    if (!m_kept.goOnOnce(QStringLiteral("the diagnoses were being added"), StoppedAfter(m_added)))
         return false;
     bool failed = false;
     Took stored = Took::No;
@@ -27,7 +27,15 @@ bool TodaysPovCommand::add(const QString &IcdIEN, const QString &Narrative, cons
     // shown here.
     if (!failed && stored == Took::No)
         modShared::CheckRPCError(reply, QString());
-    return m_kept.goOnOnce(QStringLiteral("the diagnoses were being added"), QStringLiteral("the rest were not stored"));
+    return m_kept.goOnOnce(QStringLiteral("the diagnoses were being added"), StoppedAfter(m_added));
+}
+
+QString StoppedAfter(const QStringList &Stored)
+{
+    if (Stored.isEmpty())
+        return QStringLiteral("nothing was stored");
+    return QStringLiteral("only ") + Stored.join(QStringLiteral("; "))
+        + (Stored.size() == 1 ? QStringLiteral(" was stored") : QStringLiteral(" were stored"));
 }
 
 QString StoredSummary(const QString &Where, const QStringList &Added, const QStringList &NotAdded, const QStringList &Unclear)

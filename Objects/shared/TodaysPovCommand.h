@@ -15,6 +15,10 @@ namespace modTKC {
 QString StoredSummary(const QString &Where, const QStringList &Added, const QStringList &NotAdded,
                       const QStringList &Unclear = {});
 
+// What a command that stores rows tells of its stop behind a door: "nothing was stored", or
+// "only A was stored" ("only A; B were stored").
+QString StoppedAfter(const QStringList &Stored);
+
 // "Set as Today's POV" over the rows a control chose: each row's diagnosis goes to the visit
 // and patient the command kept (a code the visit holds already only when the user says so),
 // and when the command ends the host's status line says what it added and what not.

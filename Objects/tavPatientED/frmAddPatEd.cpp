@@ -599,7 +599,7 @@ void frmAddPatEd::cmdOK_Click()
             // there, it keeps the entries for another Save; unclear, it sends nothing more and
             // the list is read again.
             const modShared::ReadBack found = lostSaveStands(sent);
-            modShared::TellLostStore(found, QStringLiteral("the ") + ProperCase(txtEd->text()) + QStringLiteral(" education event"));
+            modShared::TellLostStore(found, QStringLiteral("the ") + txtEd->text() + QStringLiteral(" education event"));
             if (found == modShared::ReadBack::Missing)
                 return;
             m_bAdded = found == modShared::ReadBack::Found;

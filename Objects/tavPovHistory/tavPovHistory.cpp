@@ -298,7 +298,7 @@ void tavPovHistory::mnuHistPov_Click(int Index)
             }
             if (Index != AddToProblemList)
                 break;
-            if (!kept.goOnOnce(QStringLiteral("the problems were being added"), QStringLiteral("the rest were not stored")))
+            if (!kept.goOnOnce(QStringLiteral("the problems were being added"), modTKC::StoppedAfter(problemsAdded)))
                 break;
             modTKC::Took stored = modTKC::Took::No;
             const QString result = modTKC::AddProblem(kept, row.icdIen, row.narrative, row.onset, &stored);

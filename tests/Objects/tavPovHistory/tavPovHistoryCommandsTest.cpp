@@ -77,7 +77,7 @@ TEST_F(PovHistoryFixture, APatientChangeBehindAQuestionReloadsAtOnceAndEndsTheCo
         EXPECT_EQ(loads(), 2);
         EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVVPOV RECENT")), "8^100");
     });
-    prompts.answer(ui::IDOK, QStringLiteral("The patient changed while the diagnoses were being added; the rest were not stored."),
+    prompts.answer(ui::IDOK, QStringLiteral("The patient changed while the diagnoses were being added; only 250.00 Diabetes was stored."),
                    QStringLiteral("Patient Changed"));
     control->cmdAddPov->click();
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV SET")), 1) << "the other rows were the last patient's";
@@ -405,7 +405,7 @@ TEST_F(PovHistoryFixture, ACommandStoresNothingMoreWhenThePatientOrVisitChangedB
          },
          [this] { return visit.argumentsOf(QStringLiteral("TAVPROB SET")); },
          {"77^Diabetes^500^03/14/2019^^A^7^^", "88^High blood pressure^500^12/15/2026^^A^7^^"},
-         {"77^Diabetes^500^03/14/2019^^A^7^^"}, QStringLiteral("the problems were being added; the rest were not stored.")},
+         {"77^Diabetes^500^03/14/2019^^A^7^^"}, QStringLiteral("the problems were being added; nothing was stored.")},
     };
     for (const auto &row : rows) {
         for (const ContextChange &change : ContextChanges) {
