@@ -3,8 +3,9 @@
 #include "platform/settings/IniDocument.h"
 #include "platform/settings/IniFile.h"
 
-#include <utility>
+#include <QByteArray>
 
+#include <utility>
 
 namespace zvManager {
 
@@ -57,14 +58,19 @@ void writeListSection(IniDocument &document, const QString &prefix, const QStrin
     }
 }
 
-// Text sections: every line under its bare number; the file quotes a line whose outer blanks
-// or quotes would otherwise be lost, so empty and indented lines come back as they were.
-void writeTextSection(IniDocument &document, const QString &section, const QStringList &lines)
+// Text sections: every line under its bare number, enclosed in double quotes as the file
+// format lays down, so that empty and indented lines come back as they were. The platform's
+// writer quotes only where it must, so these lines are written as text of their own.
+QString textSection(const QString &section, const QStringList &lines)
 {
-    document.addSection(section);
+    QString text = u'[' + section + QStringLiteral("]\n");
     int n = 0;
-    for (const QString &line : lines)
-        document.setValue(section, QString::number(++n), line);
+    for (const QString &line : lines) {
+        // A line holds no line break; one that came with pasted text would end the entry.
+        const QString kept = QString(line).remove(u'\r').remove(u'\n');
+        text += QString::number(++n) + QStringLiteral("=\"") + kept + QStringLiteral("\"\n");
+    }
+    return text;
 }
 
 QStringList readLines(const IniDocument &document, const QString &section, const QString &prefix)
@@ -105,11 +111,11 @@ void ObjectRegistration::write(const QString &fileName) const
         document.setValue(kRegistration, QString::fromLatin1(s.key), this->*s.member ? QStringLiteral("1") : QStringLiteral("0"));
     for (const List &l : kLists)
         writeListSection(document, QString::fromLatin1(l.key), this->*l.member);
-    writeTextSection(document, kReadme, readme);
-    writeTextSection(document, kTechnical, technical);
+    const QByteArray bytes = document.toBytes()
+        + (textSection(kReadme, readme) + textSection(kTechnical, technical)).toUtf8();
     // The new file replaces an older one whole, so nothing of it remains; a failed write
     // leaves the older file as it was.
-    zv::settings::IniFile(fileName).write(document);
+    zv::settings::IniFile(fileName).write(IniDocument::parse(bytes));
 }
 
 ObjectRegistration ObjectRegistration::read(const QString &fileName)

@@ -326,6 +326,15 @@ bool TTemplate::Delete(const QString &name)
     return firstLineIsNonZeroNumber(m_work);
 }
 
+bool TTemplate::ServerHolds(const QString &name)
+{
+    requireRpc();
+    QStringList held;
+    m_rpc(QStringLiteral("XANQMCFG GETTEMPL"), {name}, held);
+    QStringList sent;
+    return GetLines(sent) && held == sent;
+}
+
 bool TTemplate::GetLines(QStringList &list) const
 {
     list.clear();

@@ -38,6 +38,9 @@ public:
     bool LoadFromLines(const QStringList &lines);
     bool Save(const QString &name);
     bool Delete(const QString &name);
+    // Whether the server holds the template under name as exactly the lines this document
+    // sends (after a save whose reply was lost); raises as Load does.
+    bool ServerHolds(const QString &name);
     // The lines sent to the server: the text wrapped at 200 characters; none without a NAME.
     bool GetLines(QStringList &list) const;
     bool LoadFromFile(const QString &fileName);

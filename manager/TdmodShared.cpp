@@ -100,7 +100,8 @@ void TdmodShared::SharedListCall(const QString &procedure, const std::vector<zv:
         throw zv::Error(QStringLiteral("The connection to the server was lost during \"%1\" and has been "
                                        "re-established.\r\n\r\nThe request may not have been completed: check "
                                        "what the page shows and try again.")
-                            .arg(procedure));
+                            .arg(procedure),
+                        0, zv::CallOutcomeOf(e));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "broker/TzvRPCBroker.h"
 #include "common/mstrings/MFunctions.h"
 #include "common/utility/Utility.h"
+#include "manager/FocusChoosesNothing.h"
 #include "manager/TdmodShared.h"
 #include "manager/TfrTraceLog.h"
 #include "platform/text/AsciiCase.h"
@@ -91,9 +92,9 @@ bool isNavigationKey(int key)
     }
 }
 
-// Focus makes the first row current without selecting it; a navigation key that lands on
-// that same row (Home, or Up on the first row) would then change nothing. Here it selects
-// the row, so the first key a keyboard user presses always chooses a session.
+// A row can be current without being selected (the selected one went away); a navigation key
+// that lands on that same row (Home, or Up on the first row) would then change nothing. Here
+// it selects the row, so the first key a keyboard user presses always chooses a session.
 class SessionList : public QTreeWidget
 {
 public:
@@ -123,6 +124,7 @@ QTreeWidget *newSessionList(QWidget *parent)
     TdmodShared::SetSessionColumns(list);
     list->setSortingEnabled(true);
     list->sortByColumn(0, Qt::AscendingOrder);
+    FocusChoosesNothing(list);
     return list;
 }
 

@@ -12,6 +12,7 @@
 #include "broker/fileman/TFMValueList.h"
 #include "controls/dragdrop/TzvFileDragDrop.h"
 #include "manager/CharacterFilter.h"
+#include "manager/FocusChoosesNothing.h"
 #include "manager/TCheckListData.h"
 #include "manager/TdmodShared.h"
 #include "manager/TfrObjectRegistry_p.h"
@@ -242,6 +243,7 @@ void TfrObjectRegistry::createLeftSide(QWidget *parent)
     lboxObjects->setObjectName(QStringLiteral("lboxObjects"));
     lboxObjects->setSortingEnabled(true);
     lboxObjects->setToolTip(QStringLiteral("Programmatic identifiers for known objects."));
+    FocusChoosesNothing(lboxObjects);
 
     auto *filterLabel = new QLabel(QStringLiteral("Restrict List To:"), parent);
     filterLabel->setObjectName(QStringLiteral("lblFilter"));

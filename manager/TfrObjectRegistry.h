@@ -1,11 +1,15 @@
 #pragma once
 
+#include "common/update/FileVersion.h"
 #include "manager/IManagerFrame.h"
+#include "manager/LostReply.h"
 #include "manager/ObjectRegistrationFile.h"
 
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+#include <optional>
 
 class QAction;
 class QGroupBox;
@@ -175,6 +179,7 @@ private:
     {
         QString name;
         QString flags;
+        QString version; // the one the registry lists; empty when none
     };
 
     void createLeftSide(QWidget *parent);
@@ -194,6 +199,7 @@ private:
         QListWidget *list = nullptr;
         QStringList checked;
         QString reason;
+        bool lost = false; // no reply came: nothing to correct, only to save again
     };
 
     void refreshAll();
@@ -205,8 +211,14 @@ private:
     void reloadCaches();
     void scanLocalRegistry();
     void prepareNewObject();
-    // Saves each list the server knows; the ones it refused, with the reason.
-    QList<RefusedList> saveLists(const QString &iens);
+    // Saves each list the server knows; the ones it refused, with the reason. What the
+    // read-back after a lost reply found goes to lostNotes.
+    QList<RefusedList> saveLists(const QString &iens, QStringList &lostNotes);
+    // After a lost reply of the filing: whether the server holds what was sent; an added
+    // record's number goes to added.
+    ReadBack readBackFiling(const QString &iens, const QString &progId, QString *added);
+    // After a lost reply of a list's save: whether the list on file is the one sent.
+    ReadBack readBackList(QListWidget *list, const QString &iens, const QStringList &checked);
     QList<QListWidget *> checkLists() const;
     bool anyListChanged() const;
     void selectProgID(const QString &progId);
@@ -218,7 +230,9 @@ private:
     void filterTimerFired();
     void setEditValue(zv::TFMEdit *edit, const QString &value);
     void updatePrintButton();
-    bool retrieveFile(const RetrievedFile &file);
+    // Notes a retrieved file whose stamped version differs from the listed one.
+    bool retrieveFile(const RetrievedFile &file, QStringList &versionNotes);
+    static std::optional<zv::TVersion> stampedVersion(const QString &fileName);
     QList<RetrievedFile> filesToRetrieve() const;
     QStringList propertyLines() const;
     void ensurePropertyRow();

@@ -2,14 +2,19 @@
 
 #include "broker/TzvRPCBroker.h"
 #include "broker/fileman/FMDeleteEntry.h"
+#include "broker/fileman/TFMCheckBox.h"
 #include "broker/fileman/TFMEdit.h"
+#include "broker/fileman/TFMFieldObj.h"
 #include "broker/fileman/TFMFiler.h"
 #include "broker/fileman/TFMFindOne.h"
 #include "broker/fileman/TFMGets.h"
+#include "broker/fileman/TFMLister.h"
+#include "broker/fileman/TFMMemo.h"
 #include "broker/fileman/TFMValidator.h"
 #include "broker/fileman/TFMValueList.h"
 #include "common/mstrings/MFunctions.h"
 #include "common/utility/Utility.h"
+#include "manager/LostReply.h"
 #include "manager/TCheckListData.h"
 #include "manager/TdmodShared.h"
 #include "manager/TfrObjectRegistry_p.h"
@@ -17,9 +22,14 @@
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/Guard.h"
 
+#include <QList>
 #include <QListWidget>
+#include <QPointer>
+#include <QSet>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace zvManager {
 
@@ -44,9 +54,12 @@ void TfrObjectRegistry::ApplyClicked()
     pruneEmptyProperty(vlProperties->currentRow());
     if (!settleEntries())
         return;
+    const QString progId = SelectedProgID();
+    const QString what = QStringLiteral("the registration of ") + progId;
     QString iens = FMGets->IENS();
     const bool filerChanges = FMFiler->HasChanges();
     bool saveListsNow = !filerChanges && anyListChanged();
+    QStringList lostNotes; // what the read-backs after lost replies found, said once at the end
     if (filerChanges) {
         if (FMFiler->CheckRequired()) {
             FMFiler->ShowProblemList();
@@ -54,12 +67,37 @@ void TfrObjectRegistry::ApplyClicked()
         }
         // A new object whose identifier the registry holds already (another session filed it,
         // or the list hides it) would be a second record: it is refused before anything is sent.
-        if (iens.isEmpty() && isRegisteredOnServer(SelectedProgID())) {
-            zv::ShowError(SelectedProgID() + QStringLiteral(" is registered already. Refresh All shows it with its "
-                                                            "registration."));
+        if (iens.isEmpty() && isRegisteredOnServer(progId)) {
+            zv::ShowError(progId + QStringLiteral(" is registered already. Refresh All shows it with its "
+                                                  "registration."));
             return;
         }
-        if (!FMFiler->FileData()) {
+        bool filed = false;
+        QString added;
+        try {
+            filed = FMFiler->FileData();
+            if (filed && FMFiler->FilerAction == QLatin1String("AddEntry"))
+                added = FMFiler->AddedIEN(1);
+        } catch (...) {
+            if (!ReplyLost())
+                throw;
+            // The server may have filed it: what it holds now decides, and nothing is sent twice.
+            const ReadBack found = readBackFiling(iens, progId, &added);
+            if (found != ReadBack::Found) {
+                TellLostStore(found, what, this);
+                // Not on file: the entries stay for another Apply. Not known: the page shows
+                // what the registry holds, for the user to check.
+                if (found == ReadBack::Missing)
+                    btnApply->setEnabled(true);
+                else if (m_context.shared.RPCBroker().Connected())
+                    zv::ui::guard([this] { refreshAll(); });
+                return;
+            }
+            FMFiler->ClearChanges();
+            filed = true;
+            lostNotes << LostStoreText(found, what);
+        }
+        if (!filed) {
             // The entries stay as the user made them, so they can be corrected and filed again.
             FMFiler->DisplayErrors(this);
             FMFiler->ClearErrors();
@@ -68,7 +106,6 @@ void TfrObjectRegistry::ApplyClicked()
         }
         saveListsNow = true;
         if (FMFiler->FilerAction == QLatin1String("AddEntry")) {
-            const QString added = FMFiler->AddedIEN(1);
             if (added.isEmpty()) {
                 zv::ShowError(QStringLiteral("The host did not return the number of the new object registration, so "
                                              "its categories, security keys and dependencies were not saved."));
@@ -82,21 +119,110 @@ void TfrObjectRegistry::ApplyClicked()
     // A list the server refused stays as the user left it, for another Apply.
     QList<RefusedList> refused;
     if (saveListsNow)
-        refused = saveLists(iens);
+        refused = saveLists(iens, lostNotes);
     ResetChanges();
     reloadCaches();
     ObjectChosen(false);
     lboxObjects->setFocus();
+    if (!lostNotes.isEmpty() && refused.isEmpty())
+        TellLost(lostNotes.join(QStringLiteral("\r\n\r\n")), true, this);
     if (refused.isEmpty())
         return;
-    QString message = QStringLiteral("These lists were not saved:");
+    QString message = lostNotes.isEmpty() ? QString() : lostNotes.join(QStringLiteral("\r\n\r\n")) + QStringLiteral("\r\n\r\n");
+    message += QStringLiteral("These lists were not saved:");
     for (const RefusedList &r : std::as_const(refused)) {
         FillCheckList(r.list, &r.checked);
         CheckListDataOf(r.list)->Changed = true;
         message += QStringLiteral("\r\n    ") + listCaption(pgSettings, r.list) + QStringLiteral(": ") + r.reason;
     }
     btnApply->setEnabled(true);
-    zv::ShowError(message + QStringLiteral("\r\n\r\nCorrect them and press Apply again."));
+    const bool onlyLost = std::all_of(refused.cbegin(), refused.cend(), [](const RefusedList &r) { return r.lost; });
+    zv::ShowError(message + (onlyLost ? QStringLiteral("\r\n\r\nPress Apply again to save them.")
+                                      : QStringLiteral("\r\n\r\nCorrect them and press Apply again.")));
+}
+
+ReadBack TfrObjectRegistry::readBackFiling(const QString &iens, const QString &progId, QString *added)
+{
+    return ReadBackQuietly([&] {
+        QString record = iens;
+        if (FMFiler->FilerAction == QLatin1String("AddEntry")) {
+            // Refused above when it was registered before, so a record of it now is this one.
+            FMFinder->Value = zv::text::asciiUpper(progId);
+            const QString ien = FMFinder->FindIEN().trimmed();
+            if (ien.isEmpty() || ien == QLatin1String("0"))
+                return ReadBack::Missing;
+            *added = ien;
+            return ReadBack::Found;
+        }
+        // An edit is filed whole or not at all: it took when the record holds every value sent.
+        struct Sent
+        {
+            QString field;
+            QString value;     // the internal value, for a field that has one
+            QStringList lines; // the lines, for a word-processing field
+            bool text = false;
+        };
+        QList<Sent> sent;
+        for (const QPointer<QWidget> &w : std::as_const(FMFiler->ChangedControls)) {
+            if (auto *edit = qobject_cast<zv::TFMEdit *>(w.data()))
+                sent.append({edit->FMField, edit->InternalValue, {}, false});
+            else if (auto *box = qobject_cast<zv::TFMCheckBox *>(w.data()))
+                sent.append({box->FMField, box->InternalValue, {}, false});
+            else if (auto *memo = qobject_cast<zv::TFMMemo *>(w.data()))
+                sent.append({memo->FMField, {}, memo->Lines(), true});
+            else if (auto *grid = qobject_cast<zv::TFMValueList *>(w.data()))
+                sent.append({grid->FMField, {}, grid->Strings(), true});
+        }
+        zv::TFMGets gets;
+        gets.RPCBroker = &m_context.shared.RPCBroker();
+        gets.FileNumber = kRegistryFile;
+        gets.GetsFlags = zv::gfInternal;
+        gets.FieldNumbers.clear();
+        for (const Sent &s : std::as_const(sent))
+            gets.FieldNumbers << s.field;
+        gets.SetIENS(record);
+        gets.RunGets();
+        if (!gets.Errors.empty())
+            return ReadBack::Unreadable;
+        for (const Sent &s : std::as_const(sent)) {
+            const zv::TFMFieldObj *held = gets.FieldValue(s.field);
+            if (!held)
+                return ReadBack::Unreadable;
+            QStringList lines = s.lines;
+            if (lines.size() == 1 && lines.first().isEmpty())
+                lines.clear(); // an emptied text is filed as one empty line
+            const QString value = s.value == QLatin1String("@") ? QString() : s.value;
+            if (s.text ? held->WPText != lines : held->InternalValue != value)
+                return ReadBack::Missing;
+        }
+        return ReadBack::Found;
+    });
+}
+
+ReadBack TfrObjectRegistry::readBackList(QListWidget *list, const QString &iens, const QStringList &checked)
+{
+    return ReadBackQuietly([&] {
+        zv::TFMLister lister;
+        lister.RPCBroker = &m_context.shared.RPCBroker();
+        lister.DisplayFields = {QStringLiteral(".01")};
+        lister.FieldNumbers = {QStringLiteral(".01")};
+        lister.Number = QStringLiteral("*");
+        lister.FileNumber = CheckListDataOf(list)->SubfileNumber;
+        lister.SetIENS(QLatin1Char(',') + iens);
+        QStringList held;
+        lister.FetchList(&held);
+        if (!lister.Errors.empty())
+            return ReadBack::Unreadable;
+        const auto upper = [](const QStringList &names) {
+            QSet<QString> out;
+            for (const QString &name : names) {
+                if (!name.isEmpty())
+                    out.insert(zv::text::asciiUpper(name));
+            }
+            return out;
+        };
+        return FoundIf(upper(held) == upper(checked));
+    });
 }
 
 bool TfrObjectRegistry::settleEntries()
@@ -145,14 +271,16 @@ bool TfrObjectRegistry::settleEntries()
     return false;
 }
 
-QList<TfrObjectRegistry::RefusedList> TfrObjectRegistry::saveLists(const QString &iens)
+QList<TfrObjectRegistry::RefusedList> TfrObjectRegistry::saveLists(const QString &iens, QStringList &lostNotes)
 {
     QList<RefusedList> refused;
     for (QListWidget *list : checkLists()) {
         TCheckListData *data = CheckListDataOf(list);
         const QString flag = list == clbUses ? QStringLiteral("1") : QStringLiteral("0");
         const QStringList checked = CheckedNames(list);
+        const QString caption = listCaption(pgSettings, list);
         QString reason;
+        bool lost = false;
         try {
             QStringList reply;
             m_context.shared.SharedListCall(data->SaveProcedure, {iens, checked, flag}, reply);
@@ -168,12 +296,28 @@ QList<TfrObjectRegistry::RefusedList> TfrObjectRegistry::saveLists(const QString
                                              : QStringLiteral("the server answered ") + first;
             }
         } catch (...) {
-            reason = zv::ui::currentExceptionText();
+            if (!ReplyLost()) {
+                reason = zv::ui::currentExceptionText();
+            } else {
+                lost = true;
+                // Saving a list replaces it whole, so the list on file tells whether it took.
+                switch (readBackList(list, iens, checked)) {
+                case ReadBack::Found:
+                    lostNotes << LostStoreText(ReadBack::Found, QStringLiteral("the ") + caption + QStringLiteral(" list"));
+                    break;
+                case ReadBack::Missing:
+                    reason = QStringLiteral("the server did not answer, and the list on file is not this one");
+                    break;
+                case ReadBack::Unreadable:
+                    reason = QStringLiteral("the server did not answer, and whether it was saved cannot be told");
+                    break;
+                }
+            }
         }
         if (reason.isEmpty())
             data->Changed = false;
         else
-            refused.append({list, checked, reason});
+            refused.append({list, checked, reason, lost});
     }
     return refused;
 }
@@ -196,18 +340,42 @@ void TfrObjectRegistry::DeleteClicked()
         lboxObjects->setFocus();
         return;
     }
+    const QString progId = SelectedProgID();
+    const QString what = QStringLiteral("the registration of ") + progId;
     zv::TzvRPCBroker &broker = m_context.shared.RPCBroker();
     bool deleted = false;
+    QString lostNote;
     {
         const zv::ui::BusyCursor busy;
-        deleted = zv::DeleteEntry(&broker, kRegistryFile, FMGets->IENS());
+        try {
+            deleted = zv::DeleteEntry(&broker, kRegistryFile, FMGets->IENS());
+        } catch (...) {
+            if (!ReplyLost())
+                throw;
+            // Gone now is deleted, whoever did it; still there was not deleted.
+            const ReadBack found = ReadBackQuietly([&] { return FoundIf(isRegisteredOnServer(progId)); });
+            deleted = found == ReadBack::Missing;
+            lostNote = LostDeleteText(found, what);
+        }
+        // A record another session deleted meanwhile is deleted all the same.
+        if (!deleted && lostNote.isEmpty())
+            deleted = ReadBackQuietly([&] { return FoundIf(isRegisteredOnServer(progId)); }) == ReadBack::Missing;
     }
-    if (!deleted)
-        zv::ShowError(QStringLiteral("Unable to delete the object registration."));
-    else
+    if (deleted)
         ResetChanges();
-    // Other sessions hear of the change either way.
-    broker.CallRPC(QStringLiteral("XANNBEVT BCAST"), {QStringLiteral("REGISTRY.OBJECT")});
+    else if (lostNote.isEmpty())
+        zv::ShowError(QStringLiteral("Unable to delete the object registration."));
+    // Other sessions hear of the change either way; a notice whose reply is lost is not sent again.
+    try {
+        broker.CallRPC(QStringLiteral("XANNBEVT BCAST"), {QStringLiteral("REGISTRY.OBJECT")});
+    } catch (...) {
+        if (!ReplyLost())
+            throw;
+        lostNote += (lostNote.isEmpty() ? QString() : QStringLiteral("\r\n\r\n"))
+            + LostSendText(QStringLiteral("the notice of the change to the other sessions"));
+    }
+    if (!lostNote.isEmpty())
+        TellLost(lostNote, deleted, this);
     refreshAll();
     lboxObjects->setFocus();
 }

@@ -5,16 +5,22 @@
 #include "broker/fileman/TFMFiler.h"
 #include "broker/fileman/TFMMemo.h"
 #include "common/update/FileUpdate.h"
+#include "common/update/FileVersion.h"
 #include "common/update/UpdateTrust.h"
 #include "common/utility/Utility.h"
 #include "manager/TdmodShared.h"
 #include "manager/TfrObjectRegistry_p.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/MessageFlags.h"
+#include "platform/ui/Prompts.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+
+#include <optional>
 
 namespace zvManager {
 
@@ -54,30 +60,46 @@ void TfrObjectRegistry::UnregisterClicked()
 
 QList<TfrObjectRegistry::RetrievedFile> TfrObjectRegistry::filesToRetrieve() const
 {
-    QList<RetrievedFile> files{{edtSource->text().trimmed(), QStringLiteral("r")}};
+    QList<RetrievedFile> files{{edtSource->text().trimmed(), QStringLiteral("r"), edtVersion->text().trimmed()}};
     for (const QString &line : memRequired->Lines()) {
         if (line.trimmed().isEmpty())
             continue;
         const qsizetype dash = line.indexOf(QLatin1String(" -"));
         const QString head = dash < 0 ? line : line.left(dash);
-        files.append({head.section(u';', 0, 0).trimmed(), dash < 0 ? QString() : line.mid(dash + 2).trimmed()});
+        files.append({head.section(u';', 0, 0).trimmed(), dash < 0 ? QString() : line.mid(dash + 2).trimmed(),
+                      head.section(u';', 1, 1).trimmed()});
     }
     return files;
 }
 
-bool TfrObjectRegistry::retrieveFile(const RetrievedFile &file)
+bool TfrObjectRegistry::retrieveFile(const RetrievedFile &file, QStringList &versionNotes)
 {
     try {
-        if (!zv::UpdateFile(file.name, m_context.shared.DefaultSourcePath(), file.flags)) {
+        const QString source = m_context.shared.DefaultSourcePath();
+        if (!zv::UpdateFile(file.name, source, file.flags)) {
             zv::ShowError(QStringLiteral("Unable to retrieve ") + file.name + u'.');
             return false;
         }
         zv::GetCOMVersion(SelectedProgID(), chkSideBySide->isChecked());
+        // A file that carries a version other than the one the registry lists is worth a line.
+        const QString listed = file.version;
+        const std::optional<zv::TVersion> stamped = stampedVersion(zv::PlanUpdateFile(file.name, source, file.flags).destination);
+        if (!listed.isEmpty() && stamped && zv::CompareVersions(*stamped, zv::StrToVersion(listed)) != 0)
+            versionNotes << QStringLiteral("%1 is version %2; the registry lists %3.")
+                                .arg(file.name, zv::VersionToStr(*stamped), listed);
         return true;
     } catch (...) {
         zv::ui::reportCurrentException();
         return false;
     }
+}
+
+std::optional<zv::TVersion> TfrObjectRegistry::stampedVersion(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return zv::FindVersionStamp(file.readAll());
 }
 
 void TfrObjectRegistry::RetrieveClicked()
@@ -120,11 +142,19 @@ void TfrObjectRegistry::RetrieveClicked()
             frame.lboxObjects->setFocus();
         }
     } finish{*this};
-    const zv::ui::BusyCursor busy;
-    for (const RetrievedFile &file : files) {
-        if (!retrieveFile(file))
-            break;
+    QStringList versionNotes;
+    {
+        const zv::ui::BusyCursor busy;
+        for (const RetrievedFile &file : files) {
+            if (!retrieveFile(file, versionNotes))
+                break;
+        }
     }
+    if (!versionNotes.isEmpty())
+        zv::ui::messageBox(QStringLiteral("Retrieved into ") + QDir::toNativeSeparators(QDir::currentPath())
+                               + QStringLiteral(", with a version other than the registry's:\r\n    ")
+                               + versionNotes.join(QStringLiteral("\r\n    ")),
+                           QStringLiteral("Retrieve"), zv::ui::MB_OK | zv::ui::MB_ICONINFORMATION, this);
 }
 
 void TfrObjectRegistry::UpdateVersionNumbers()

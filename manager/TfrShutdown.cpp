@@ -4,6 +4,8 @@
 #include "broker/TzvRPCBroker.h"
 #include "common/mstrings/MFunctions.h"
 #include "common/utility/Utility.h"
+#include "manager/FocusChoosesNothing.h"
+#include "manager/LostReply.h"
 #include "manager/TdmodShared.h"
 #include "manager/TfrmEditMessage.h"
 #include "platform/ui/Guard.h"
@@ -77,6 +79,7 @@ TfrShutdown::TfrShutdown(const FrameContext &context, QWidget *parent)
     lvSessions->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TdmodShared::SetSessionColumns(lvSessions);
     lvSessions->setContextMenuPolicy(Qt::CustomContextMenu);
+    FocusChoosesNothing(lvSessions);
     auto *sessionsLayout = new QVBoxLayout(gboxSessions);
     sessionsLayout->addWidget(lvSessions);
 
@@ -192,6 +195,9 @@ bool TfrShutdown::MayClose()
 void TfrShutdown::Reset()
 {
     m_disabledLogins = false;
+    m_loginMessage.clear();
+    m_unsureMessage.clear();
+    m_unsureShutdown = false;
     lvSessions->clear();
     m_context.shared.UpdateSessionCount(lvSessions);
     m_loaded = false;
@@ -211,18 +217,40 @@ void TfrShutdown::ReadLoginState()
 {
     QStringList reply;
     m_context.shared.SharedListCall(kMsgLogin, {}, reply);
-    chkDisableLogins->setChecked(!reply.join(QString()).isEmpty());
+    m_loginMessage = reply.join(QStringLiteral("\r\n"));
+    chkDisableLogins->setChecked(!m_loginMessage.isEmpty());
 }
 
 void TfrShutdown::disableLoginsClicked(bool checked)
 {
+    const QString message = checked ? kOffline : QString();
     try {
         QStringList reply;
-        m_context.shared.SharedListCall(kMsgLogin, {checked ? kOffline : QString()}, reply);
+        m_context.shared.SharedListCall(kMsgLogin, {message}, reply);
     } catch (...) {
-        // Not sent: the box keeps showing the state the server has.
-        chkDisableLogins->setChecked(!checked);
-        throw;
+        if (!ReplyLost()) {
+            // Not sent: the box keeps showing the state the server has.
+            chkDisableLogins->setChecked(!checked);
+            throw;
+        }
+        // The server may have switched them: the login message it holds now tells, and the box
+        // shows that.
+        const ReadBack held = ReadBackQuietly([&] {
+            ReadLoginState();
+            return FoundIf(m_loginMessage == message);
+        });
+        if (held == ReadBack::Unreadable)
+            chkDisableLogins->setChecked(!checked);
+        m_disabledLogins = held == ReadBack::Found ? checked : m_disabledLogins;
+        const QString state = checked ? QStringLiteral("disabled") : QStringLiteral("allowed");
+        const QString other = checked ? QStringLiteral("allowed") : QStringLiteral("disabled");
+        TellLost(held == ReadBack::Found     ? QStringLiteral("The server did not answer, but logins are %1 now.").arg(state)
+                 : held == ReadBack::Missing ? QStringLiteral("The server did not answer, and logins are still %1: "
+                                                              "nothing was changed. You can switch them again.").arg(other)
+                                             : QStringLiteral("The server did not answer, and it cannot be told whether "
+                                                              "logins are %1. Refresh (F5) reads the state again.").arg(state),
+                 held == ReadBack::Found, this);
+        return;
     }
     m_disabledLogins = checked;
     ReadLoginState();
@@ -265,6 +293,13 @@ QStringList TfrShutdown::callForSessions(const QString &procedure, const std::ve
     return reply;
 }
 
+bool TfrShutdown::confirmRepeat(const QString &question)
+{
+    return zv::ui::messageBox(question, QStringLiteral("Confirm"),
+                              zv::ui::MB_YESNO | zv::ui::MB_ICONQUESTION | zv::ui::MB_DEFBUTTON2, this)
+        == zv::ui::IDYES;
+}
+
 void TfrShutdown::SendMessage()
 {
     const bool selected = selectedOnly();
@@ -274,9 +309,24 @@ void TfrShutdown::SendMessage()
                                       + QStringLiteral(" sessions."),
                                   text, this))
         return;
+    // A message that may have gone out already is sent again only when the user says so.
+    if (!m_unsureMessage.isEmpty() && text == m_unsureMessage
+        && !confirmRepeat(QStringLiteral("This message may have reached the sessions already: the server did not answer "
+                                         "when it was sent.\r\n\r\nSend it again?")))
+        return;
     const int sessions = selected ? int(lvSessions->selectedItems().size()) : lvSessions->topLevelItemCount();
-    callForSessions(QStringLiteral("XANNBEVT BCAST"),
-                    {QStringLiteral("MESSAGE"), QStringLiteral("Message from System Administrator^") + text}, selected);
+    try {
+        callForSessions(QStringLiteral("XANNBEVT BCAST"),
+                        {QStringLiteral("MESSAGE"), QStringLiteral("Message from System Administrator^") + text}, selected);
+    } catch (...) {
+        if (!ReplyLost())
+            throw;
+        // Nothing on the server tells whether it went out.
+        m_unsureMessage = text;
+        TellLost(LostSendText(QStringLiteral("the message")), false, this);
+        return;
+    }
+    m_unsureMessage.clear();
     const QString noun = sessions == 1 ? QStringLiteral(" session") : QStringLiteral(" sessions");
     zv::ui::messageBox((selected ? QStringLiteral("Sent to the %1 selected").arg(sessions) : QStringLiteral("Sent to all %1").arg(sessions))
                            + noun + QStringLiteral(":\r\n\r\n") + text,
@@ -303,10 +353,32 @@ void TfrShutdown::Shutdown()
     if (!TfrmEditMessage::Execute(QStringLiteral("Edit Shutdown Message"),
                                   QStringLiteral("You may modify the default shutdown message below."), message, this))
         return;
-    const QStringList reply = callForSessions(
-        QStringLiteral("XANQUTIL SDINIT"),
-        {QString::number(minutes * 60) + QLatin1Char('^') + message, selected ? QStringLiteral("0") : QStringLiteral("1")},
-        selected);
+    if (m_unsureShutdown
+        && !confirmRepeat(QStringLiteral("A shutdown may be under way already: the server did not answer when the last one "
+                                         "was sent.\r\n\r\nSend this shutdown too?")))
+        return;
+    QStringList reply;
+    try {
+        reply = callForSessions(
+            QStringLiteral("XANQUTIL SDINIT"),
+            {QString::number(minutes * 60) + QLatin1Char('^') + message, selected ? QStringLiteral("0") : QStringLiteral("1")},
+            selected);
+    } catch (...) {
+        if (!ReplyLost())
+            throw;
+        // A shutdown under way shows its message to logins; anything else leaves it untold.
+        const ReadBack held = ReadBackQuietly([&] {
+            ReadLoginState();
+            return m_loginMessage == message ? ReadBack::Found : ReadBack::Unreadable;
+        });
+        m_unsureShutdown = held != ReadBack::Found;
+        TellLost(held == ReadBack::Found ? QStringLiteral("The server did not answer, but the shutdown was started: logins "
+                                                          "now get its message. Startup calls it off.")
+                                         : LostSendText(QStringLiteral("the shutdown")) + QStringLiteral(" Startup calls a shutdown off."),
+                 held == ReadBack::Found, this);
+        return;
+    }
+    m_unsureShutdown = false;
     if (!reply.isEmpty())
         zv::ui::messageBox(reply.join(QStringLiteral("\r\n")), kTitle, zv::ui::MB_OK, this);
     ReadLoginState();
@@ -318,8 +390,18 @@ void TfrShutdown::Startup()
     if (!zv::Confirm(QStringLiteral("Are you sure you want to %1 a shutdown of %2").arg(QStringLiteral("abort"), targetText()),
                      QStringLiteral("Confirm")))
         return;
-    const QStringList reply =
-        callForSessions(QStringLiteral("XANQUTIL SDABORT"), {selected ? QStringLiteral("0") : QStringLiteral("1")}, selected);
+    QStringList reply;
+    try {
+        reply = callForSessions(QStringLiteral("XANQUTIL SDABORT"), {selected ? QStringLiteral("0") : QStringLiteral("1")}, selected);
+    } catch (...) {
+        if (!ReplyLost())
+            throw;
+        // Calling a shutdown off twice does no harm, but it is not sent again unasked.
+        zv::ui::guard([this] { ReadLoginState(); });
+        TellLost(LostSendText(QStringLiteral("the request to call the shutdown off")), false, this);
+        return;
+    }
+    m_unsureShutdown = false;
     if (!reply.isEmpty())
         zv::ui::messageBox(reply.join(QStringLiteral("\r\n")), kTitle, zv::ui::MB_OK, this);
     ReadLoginState();

@@ -67,10 +67,17 @@ private:
     // Runs the call, with the selected sessions appended as one more parameter when only
     // they are meant; the reply lines land in the shared list.
     QStringList callForSessions(const QString &procedure, const std::vector<zv::TParamValue> &values, bool selected);
+    // Yes or No, No the default: the question before a step that may have been done already.
+    bool confirmRepeat(const QString &question);
 
     FrameContext m_context;
     bool m_loaded = false;
     bool m_disabledLogins = false; // this utility switched logins off
+    QString m_loginMessage;        // as last read
+    // A message or a shutdown whose reply was lost: it may have gone out, so the same again
+    // asks first.
+    QString m_unsureMessage;
+    bool m_unsureShutdown = false;
 };
 
 } // namespace zvManager

@@ -1,10 +1,13 @@
 #include "manager/TfrSiteParameters.h"
 
+#include "broker/TzvRPCBroker.h"
 #include "common/mstrings/CanonicNumber.h"
 #include "common/mstrings/MFunctions.h"
 #include "common/utility/Utility.h"
+#include "manager/LostReply.h"
 #include "manager/PieceTextValidator.h"
 #include "manager/TdmodShared.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompts.h"
 
@@ -21,6 +24,9 @@
 #include <QVBoxLayout>
 
 #include <climits>
+#include <exception>
+#include <utility>
+#include <vector>
 
 namespace zvManager {
 
@@ -393,19 +399,100 @@ bool TfrSiteParameters::ApplyParameterValues()
         return false;
     TdmodShared &shared = m_context.shared;
     bool stored = true;
+    QStringList lost; // what the read-backs after lost replies found
+    bool lostTook = true;
+    // Entries not written: they stay as the user made them, pending, so that a second Apply
+    // sends only those.
+    std::vector<std::pair<size_t, QString>> notStored;
+    std::exception_ptr failure; // a call that failed outright stops the steps after it
     {
         const QScopedValueRollback<bool> applying(m_applying, true);
         // Only what was changed here is written: a value saved elsewhere meanwhile stays.
-        for (const Field &field : m_fields) {
+        for (size_t i = 0; i < m_fields.size(); ++i) {
+            const Field &field = m_fields[i];
             if (field.tag == tagLabel)
                 continue;
             const QString value = fieldValue(field);
-            if (value != field.loaded && !shared.SetParameter(field.name, value, m_entity, false))
+            if (value == field.loaded)
+                continue;
+            if (failure) {
+                notStored.emplace_back(i, value);
+                continue;
+            }
+            try {
+                if (!shared.SetParameter(field.name, value, m_entity, false))
+                    stored = false;
+            } catch (...) {
                 stored = false;
+                if (!ReplyLost()) {
+                    failure = std::current_exception();
+                    notStored.emplace_back(i, value);
+                    continue;
+                }
+                // The server may have stored it: the value it holds now tells, and the next
+                // field goes on from there.
+                const ReadBack held = ReadBackQuietly(
+                    [&] { return FoundIf(valueAsWritten(field, shared.GetParameter(field.name, m_entity)) == value); });
+                lost << LostStoreText(held, QStringLiteral("the new value of ") + (field.prompt.isEmpty() ? field.name : field.prompt));
+                if (held == ReadBack::Found) {
+                    stored = true;
+                    if (zv::text::asciiEqualsNoCase(field.name, kDefaultSourceParameter))
+                        zv::ui::guard([&shared] { shared.ReadDefaultSourcePath(); });
+                    Q_EMIT shared.parameterSaved(field.name);
+                } else {
+                    lostTook = false;
+                    if (held == ReadBack::Missing)
+                        notStored.emplace_back(i, value);
+                }
+            }
         }
     }
-    LoadParameterValues();
+    // After a call that failed outright the page still shows what the server holds, when it
+    // can be asked; the entries not written stay either way.
+    if (!failure)
+        LoadParameterValues();
+    else if (shared.RPCBroker().Connected())
+        zv::ui::guard([this] { LoadParameterValues(); });
+    for (const auto &[index, value] : notStored)
+        showEntry(m_fields[index], value);
+    if (!notStored.empty())
+        MarkModified();
+    if (!lost.isEmpty())
+        TellLost(lost.join(QStringLiteral("\r\n\r\n")), lostTook, this);
+    if (failure)
+        std::rethrow_exception(failure);
     return stored;
+}
+
+QString TfrSiteParameters::valueAsWritten(const Field &field, const QString &serverText)
+{
+    switch (field.tag) {
+    case tagNumber: {
+        bool ok = false;
+        const double number = serverText.trimmed().toDouble(&ok);
+        return zv::CanonicNumber(ok ? number : 0.0);
+    }
+    case tagYesNo:
+        return zv::BoolToStr(zv::StrToBool(serverText));
+    default:
+        return serverText;
+    }
+}
+
+void TfrSiteParameters::showEntry(Field &field, const QString &value)
+{
+    const QScopedValueRollback<bool> loading(m_loading, true);
+    switch (field.tag) {
+    case tagText:
+    case tagNumber:
+        static_cast<QLineEdit *>(field.control)->setText(value);
+        break;
+    case tagYesNo:
+        static_cast<QCheckBox *>(field.control)->setChecked(zv::StrToBool(value));
+        break;
+    default:
+        break;
+    }
 }
 
 void TfrSiteParameters::parameterSaved(const QString &name)

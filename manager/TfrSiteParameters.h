@@ -75,6 +75,10 @@ private:
     static QString fieldValue(const Field &field);
     // Shows what the server holds and takes it as the field's unchanged value.
     void showValue(Field &field, const QString &serverText);
+    // The server's text in the form the field writes, to compare with what was written.
+    static QString valueAsWritten(const Field &field, const QString &serverText);
+    // Shows a value the user entered without taking it as the server's.
+    void showEntry(Field &field, const QString &value);
     // Another place saved the parameter: the field shows the new value.
     void parameterSaved(const QString &name);
     // A number field's range as the user reads it; empty when it has none.

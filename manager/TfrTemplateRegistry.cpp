@@ -5,6 +5,8 @@
 #include "common/utility/Utility.h"
 #include "controls/dragdrop/TzvFileDragDrop.h"
 #include "manager/CaseBlindItem.h"
+#include "manager/FocusChoosesNothing.h"
+#include "manager/LostReply.h"
 #include "manager/TdmodShared.h"
 #include "manager/TfrmCopyRename.h"
 #include "manager/TfrmTemplateAssoc.h"
@@ -61,6 +63,7 @@ TfrTemplateRegistry::TfrTemplateRegistry(const FrameContext &context, QWidget *p
     lboxTemplates = new QListWidget(gboxTemplates);
     lboxTemplates->setObjectName(QStringLiteral("lboxTemplates"));
     lboxTemplates->setSortingEnabled(true);
+    FocusChoosesNothing(lboxTemplates);
     auto *listLayout = new QVBoxLayout(gboxTemplates);
     listLayout->addWidget(lboxTemplates);
 
@@ -69,12 +72,13 @@ TfrTemplateRegistry::TfrTemplateRegistry(const FrameContext &context, QWidget *p
         b->setObjectName(QString::fromLatin1(name));
         return b;
     };
-    btnDelete = button("btnDelete", "Delete...");
-    btnRename = button("btnRename", "Rename...");
-    btnCopy = button("btnCopy", "Copy...");
-    btnRefresh = button("btnRefresh", "Refresh");
-    btnDefaults = button("btnDefaults", "Defaults...");
-    btnAssoc = button("btnAssoc", "Associations...");
+    // Access keys clear of the menu bar's File, Tools and Help.
+    btnDelete = button("btnDelete", "&Delete...");
+    btnRename = button("btnRename", "&Rename...");
+    btnCopy = button("btnCopy", "&Copy...");
+    btnRefresh = button("btnRefresh", "R&efresh");
+    btnDefaults = button("btnDefaults", "Defa&ults...");
+    btnAssoc = button("btnAssoc", "&Associations...");
 
     auto *buttons = new QVBoxLayout;
     for (QPushButton *b : {btnDelete, btnRename, btnCopy, btnRefresh})
@@ -204,6 +208,22 @@ void TfrTemplateRegistry::updateButtons()
         b->setEnabled(selected);
 }
 
+ReadBack TfrTemplateRegistry::readBackListed(const QString &name)
+{
+    // The change notice of a call whose reply was lost may be lost with it: the list is read here.
+    return ReadBackQuietly([&] {
+        reloadList();
+        return FoundIf(hasName(name));
+    });
+}
+
+ReadBack TfrTemplateRegistry::readBackSaved(const QString &name)
+{
+    const ReadBack held = ReadBackQuietly([&] { return FoundIf(m_template.ServerHolds(name)); });
+    zv::ui::guard([this, &name] { reloadList(name); });
+    return held;
+}
+
 void TfrTemplateRegistry::deleteClicked()
 {
     const QString name = SelectedName();
@@ -214,8 +234,25 @@ void TfrTemplateRegistry::deleteClicked()
         return;
     const zv::ui::BusyCursor busy;
     m_template.Clear();
-    if (!m_template.Delete(name))
+    if (deleteTemplate(name, QString()) == Deletion::Failed)
         zv::ShowError(kUnableToDelete);
+}
+
+TfrTemplateRegistry::Deletion TfrTemplateRegistry::deleteTemplate(const QString &name, const QString &before)
+{
+    try {
+        if (m_template.Delete(name))
+            return Deletion::Done;
+    } catch (...) {
+        if (!ReplyLost())
+            throw;
+        const ReadBack held = readBackListed(name);
+        const QString text = LostDeleteText(held, QStringLiteral("the template ") + name);
+        TellLost(before.isEmpty() ? text : before + QStringLiteral("\r\n\r\n") + text, held == ReadBack::Missing, this);
+        return Deletion::Told;
+    }
+    // A template that is gone now is deleted, whoever deleted it.
+    return readBackListed(name) == ReadBack::Missing ? Deletion::Done : Deletion::Failed;
 }
 
 void TfrTemplateRegistry::copyOrRename(bool rename)
@@ -236,16 +273,50 @@ void TfrTemplateRegistry::copyOrRename(bool rename)
         zv::ShowError(kUnableToRead);
         return;
     }
-    if (!m_template.Save(newName)) {
-        zv::ShowError(kUnableToSave);
-        return;
+    // The copy stands whole before the old one goes; a rename whose save may not have taken
+    // deletes nothing.
+    QString saved;
+    try {
+        if (!m_template.Save(newName)) {
+            zv::ShowError(kUnableToSave);
+            return;
+        }
+    } catch (...) {
+        if (!ReplyLost())
+            throw;
+        const ReadBack held = readBackSaved(newName);
+        saved = LostStoreText(held, QStringLiteral("the template ") + newName);
+        if (!rename || held != ReadBack::Found) {
+            TellLost(saved, held == ReadBack::Found, this);
+            return;
+        }
     }
     if (rename) {
         m_template.Clear();
-        if (!m_template.Delete(oldName))
-            zv::ShowError(kUnableToDelete);
+        Deletion deletion = Deletion::Failed;
+        try {
+            deletion = deleteTemplate(oldName, saved);
+        } catch (...) {
+            // The new one stands; the old one stays too, and the user is told so.
+            zv::ShowError((saved.isEmpty() ? QString() : saved + QStringLiteral("\r\n\r\n")) + QStringLiteral("The template is on file as ")
+                          + newName + QStringLiteral(", but ") + oldName + QStringLiteral(" could not be deleted:\r\n\r\n")
+                          + zv::ui::currentExceptionText());
+            zv::ui::guard([this, &newName] { reloadList(newName); });
+            return;
+        }
+        switch (deletion) {
+        case Deletion::Done:
+            if (!saved.isEmpty())
+                TellLost(saved, true, this);
+            break;
+        case Deletion::Told:
+            break;
+        case Deletion::Failed:
+            zv::ShowError((saved.isEmpty() ? QString() : saved + QStringLiteral("\r\n\r\n")) + kUnableToDelete);
+            break;
+        }
         // The template goes on under its new name: the list shows it selected.
-        reloadList(newName);
+        zv::ui::guard([this, &newName] { reloadList(newName); });
     }
 }
 
@@ -289,8 +360,14 @@ void TfrTemplateRegistry::ImportTemplate(const QString &fileName)
     if (!zv::Confirm(question, QStringLiteral("Confirm")))
         return;
     const zv::ui::BusyCursor busy;
-    if (!m_template.Save(name))
-        zv::ShowError(kUnableToSave);
+    try {
+        if (!m_template.Save(name))
+            zv::ShowError(kUnableToSave);
+    } catch (...) {
+        if (!ReplyLost())
+            throw;
+        TellLostStore(readBackSaved(name), QStringLiteral("the template ") + name, this);
+    }
 }
 
 void TfrTemplateRegistry::defaultsClicked()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "manager/IManagerFrame.h"
+#include "manager/LostReply.h"
 #include "manager/TTemplate.h"
 
 #include <QString>
@@ -56,6 +57,14 @@ private:
     void reloadList(const QString &select = QString());
     void updateButtons();
     void deleteClicked();
+    enum class Deletion { Done, Told, Failed };
+    // Deletes the template: Done when it is gone, Told when a lost reply was read back and what
+    // stands was said (with before, the words of an earlier step, in the same box).
+    Deletion deleteTemplate(const QString &name, const QString &before);
+    // After a lost reply: whether the list read again holds the name, and whether the server
+    // holds the template as this document's lines.
+    ReadBack readBackListed(const QString &name);
+    ReadBack readBackSaved(const QString &name);
     void copyOrRename(bool rename);
     void defaultsClicked();
     void assocClicked();

@@ -1,5 +1,6 @@
 #include "manager/TfrmDefaultSourcePath.h"
 
+#include "manager/LostReply.h"
 #include "manager/PieceTextValidator.h"
 #include "manager/TdmodShared.h"
 #include "platform/ui/Guard.h"
@@ -50,9 +51,21 @@ void TfrmDefaultSourcePath::LoadDefaultSource()
 
 void TfrmDefaultSourcePath::updateClicked()
 {
-    // A value the server refused is not a save: the dialog stays open with the user's text.
-    if (!m_shared.SetParameter(kDefaultSourceParameter, edtDefaultSource->text(), QString(), false))
-        return;
+    const QString wanted = edtDefaultSource->text();
+    try {
+        // A value the server refused is not a save: the dialog stays open with the user's text.
+        if (!m_shared.SetParameter(kDefaultSourceParameter, wanted, QString(), false))
+            return;
+    } catch (...) {
+        if (!ReplyLost())
+            throw;
+        // The server may have stored it: the path it holds now tells (and is the one trusted).
+        const ReadBack held = ReadBackQuietly([&] { return FoundIf(m_shared.ReadDefaultSourcePath() == wanted); });
+        TellLostStore(held, QStringLiteral("the default source path ") + wanted, this);
+        if (held != ReadBack::Found)
+            return; // open with the user's text; nothing was sent again
+        Q_EMIT m_shared.parameterSaved(kDefaultSourceParameter);
+    }
     // Saving read the stored path back.
     edtDefaultSource->setText(m_shared.DefaultSourcePath());
     accept();

@@ -9,8 +9,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QPoint>
 #include <QScreen>
 #include <QTextCursor>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace zvManager {
@@ -36,6 +38,12 @@ TfrmEditMessage::TfrmEditMessage(QWidget *parent) : QDialog(parent)
     memMessage->setMinimumSize(380, 110);
     memMessage->setTabChangesFocus(true);
 
+    lblCount = new QLabel(this);
+    lblCount->setObjectName(QStringLiteral("lblCount"));
+    lblCount->setTextFormat(Qt::PlainText);
+    lblCount->setAlignment(Qt::AlignRight);
+    showCount(0);
+
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);
@@ -51,6 +59,7 @@ TfrmEditMessage::TfrmEditMessage(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lblInformation);
     layout->addWidget(memMessage, 1);
+    layout->addWidget(lblCount);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setTabOrder(memMessage, cmdOK);
@@ -96,7 +105,32 @@ void TfrmEditMessage::textChanged()
         cursor.setPosition(position - before);
         memMessage->setTextCursor(cursor);
     }
+    // What does not fit is the end of what was just typed or pasted, which ends at the cursor:
+    // the text around it stays, and the user is told at once, never cut later.
+    int leftOut = 0;
+    if (messageText().size() > kMaxLength) {
+        const QSignalBlocker blocker(memMessage);
+        QTextCursor cursor = memMessage->textCursor();
+        while (messageText().size() > kMaxLength) {
+            if (cursor.position() == 0)
+                cursor.movePosition(QTextCursor::End);
+            cursor.deletePreviousChar();
+            ++leftOut;
+        }
+        memMessage->setTextCursor(cursor);
+    }
+    showCount(leftOut);
     cmdOK->setEnabled(!memMessage->toPlainText().trimmed().isEmpty());
+}
+
+void TfrmEditMessage::showCount(int leftOut)
+{
+    QString text = QStringLiteral("%1 of %2 characters").arg(messageText().size()).arg(kMaxLength);
+    if (leftOut > 0)
+        text += QStringLiteral(": no more fit, %1 left out").arg(leftOut);
+    lblCount->setText(text);
+    if (leftOut > 0 && memMessage->isVisible())
+        QToolTip::showText(memMessage->mapToGlobal(QPoint(0, memMessage->height())), text, memMessage);
 }
 
 } // namespace zvManager

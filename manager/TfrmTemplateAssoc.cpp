@@ -1,6 +1,7 @@
 #include "manager/TfrmTemplateAssoc.h"
 
 #include "common/mstrings/MFunctions.h"
+#include "manager/FocusChoosesNothing.h"
 #include "manager/TdmodShared.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/ui/BusyCursor.h"
@@ -59,6 +60,7 @@ TfrmTemplateAssoc::TfrmTemplateAssoc(TdmodShared &shared, QWidget *parent)
     tvAssoc->setObjectName(QStringLiteral("tvAssoc"));
     tvAssoc->setHeaderHidden(true);
     tvAssoc->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FocusChoosesNothing(tvAssoc);
 
     rgrpGroupBy = new QGroupBox(QStringLiteral("Group By"), this);
     rgrpGroupBy->setObjectName(QStringLiteral("rgrpGroupBy"));
@@ -160,8 +162,9 @@ void TfrmTemplateAssoc::BuildTree()
 
 QString TfrmTemplateAssoc::SelectedLine() const
 {
+    // Only a node the user chose: current and selected.
     const QTreeWidgetItem *node = tvAssoc->currentItem();
-    if (!node || node->childCount() > 0)
+    if (!node || !node->isSelected() || node->childCount() > 0)
         return {};
     const int index = node->data(0, kLineRole).toInt();
     return index >= 0 && index < m_lines.size() ? m_lines.at(index) : QString();

@@ -3,6 +3,8 @@
 #include "common/mstrings/MFunctions.h"
 #include "common/utility/Utility.h"
 #include "manager/CaseBlindItem.h"
+#include "manager/FocusChoosesNothing.h"
+#include "manager/LostReply.h"
 #include "manager/TdmodShared.h"
 #include "manager/TfrmTemplateAssoc.h"
 #include "platform/ui/BusyCursor.h"
@@ -57,6 +59,8 @@ TfrmTemplateDefaults::TfrmTemplateDefaults(TdmodShared &shared, const QStringLis
     lboxItems->setObjectName(QStringLiteral("lboxItems"));
     lboxItems->setSortingEnabled(true);
     lboxItems->setVisible(false);
+    // Tabbing into the list chooses no item: the first Down, Home, Space or click does.
+    FocusChoosesNothing(lboxItems);
 
     grpTemplates = new QGroupBox(QStringLiteral("Templates:"), this);
     grpTemplates->setObjectName(QStringLiteral("grpTemplates"));
@@ -71,11 +75,14 @@ TfrmTemplateDefaults::TfrmTemplateDefaults(TdmodShared &shared, const QStringLis
     templatesLayout->addWidget(lboxTemplates);
     zv::EnableChildren(grpTemplates, false, true);
 
-    btnApply = new QPushButton(QStringLiteral("Apply"), this);
+    btnApply = new QPushButton(QStringLiteral("&Apply"), this);
     btnApply->setObjectName(QStringLiteral("btnApply"));
     btnApply->setDefault(true);
-    btnAssoc = new QPushButton(QStringLiteral("Associations..."), this);
+    btnAssoc = new QPushButton(QStringLiteral("A&ssociations..."), this);
     btnAssoc->setObjectName(QStringLiteral("btnAssoc"));
+    // Changes are written as they are applied, so leaving is Close, not Cancel.
+    btnClose = new QPushButton(QStringLiteral("&Close"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
 
     auto *left = new QVBoxLayout;
     left->addWidget(rgrpEntity);
@@ -84,29 +91,37 @@ TfrmTemplateDefaults::TfrmTemplateDefaults(TdmodShared &shared, const QStringLis
     buttons->addStretch();
     buttons->addWidget(btnApply);
     buttons->addWidget(btnAssoc);
+    buttons->addWidget(btnClose);
     auto *right = new QVBoxLayout;
     right->addWidget(grpTemplates, 1);
     right->addLayout(buttons);
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(left);
     layout->addLayout(right, 1);
-    setTabOrder(entityButtons->button(levelSystem), lboxItems);
+    // The entities, then their items: the list comes after the last of the radio buttons.
+    setTabOrder(entityButtons->button(levelUser), lboxItems);
     setTabOrder(lboxItems, lboxTemplates);
     setTabOrder(lboxTemplates, btnApply);
     setTabOrder(btnApply, btnAssoc);
+    setTabOrder(btnAssoc, btnClose);
 
     connect(entityButtons, &QButtonGroup::idToggled, this, zv::ui::guarded([this](int id, bool checked) {
         if (checked)
             EntityChanged(id);
     }));
-    connect(lboxItems, &QListWidget::currentItemChanged, this, zv::ui::guarded([this](QListWidgetItem *item, QListWidgetItem *) {
-        if (item && !m_filling)
-            ShowCurrentSetting();
-    }));
+    // The item chosen is the one current and selected; the page follows whenever it changes
+    // (an arrow or a click changes both, in either order).
+    const auto chosenChanged = [this] {
+        if (!m_filling && chosenIen() != m_shownIen)
+            zv::ui::guard([this] { ShowCurrentSetting(); });
+    };
+    connect(lboxItems, &QListWidget::currentItemChanged, this, chosenChanged);
+    connect(lboxItems, &QListWidget::itemSelectionChanged, this, chosenChanged);
     connect(lboxTemplates, &QListWidget::itemDoubleClicked, this,
             zv::ui::guarded([this](QListWidgetItem *) { ApplyClicked(); }));
     connect(btnApply, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrmTemplateDefaults::ApplyClicked));
     connect(btnAssoc, &QPushButton::clicked, this, zv::ui::guarded(this, &TfrmTemplateDefaults::AssocClicked));
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmTemplateDefaults::Execute(TdmodShared &shared, const QStringList &templateNames)
@@ -136,6 +151,7 @@ void TfrmTemplateDefaults::EntityChanged(int level)
     m_filling = true;
     lboxItems->clear();
     m_filling = false;
+    m_shownIen.clear();
     lboxItems->setVisible(false);
     lboxTemplates->setCurrentRow(0);
     zv::EnableChildren(grpTemplates, false, true);
@@ -161,22 +177,41 @@ void TfrmTemplateDefaults::EntityChanged(int level)
     lboxItems->setVisible(true);
 }
 
+QString TfrmTemplateDefaults::chosenIen() const
+{
+    const QListWidgetItem *item = lboxItems->currentItem();
+    return item && item->isSelected() ? item->data(kIenRole).toString() : QString();
+}
+
 QString TfrmTemplateDefaults::EntityText() const
 {
     const QString code = TfrmTemplateAssoc::LevelCodes().at(m_entity);
     if (m_entity == levelSystem)
         return code;
-    const QListWidgetItem *item = lboxItems->currentItem();
-    if (!item)
+    const QString ien = chosenIen();
+    if (ien.isEmpty())
         return {};
-    return code + QStringLiteral(".`") + item->data(kIenRole).toString();
+    return code + QStringLiteral(".`") + ien;
+}
+
+QString TfrmTemplateDefaults::entityName() const
+{
+    if (m_entity == levelSystem)
+        return QStringLiteral("the system");
+    const QListWidgetItem *item = lboxItems->currentItem();
+    return item ? item->text() : QString();
 }
 
 void TfrmTemplateDefaults::ShowCurrentSetting()
 {
     const QString entity = EntityText();
-    if (entity.isEmpty())
+    m_shownIen = chosenIen();
+    if (entity.isEmpty()) {
+        // Nothing chosen: nothing to show, and nothing to apply to.
+        zv::EnableChildren(grpTemplates, false, true);
+        lblTemplate->clear();
         return;
+    }
     const zv::ui::BusyCursor busy;
     const QString value = m_shared.GetParameter(kParameter, entity, true);
     int row = 0;
@@ -197,9 +232,22 @@ void TfrmTemplateDefaults::ApplyClicked()
     const int row = lboxTemplates->currentRow();
     // "@" removes the setting.
     const QString value = row <= 0 ? QStringLiteral("@") : lboxTemplates->item(row)->text();
-    {
+    try {
         const zv::ui::BusyCursor busy;
         m_shared.SetParameter(kParameter, value, entity, true);
+    } catch (...) {
+        if (!ReplyLost())
+            throw;
+        // The server may have set it: the setting it holds now tells, and is what is shown.
+        const QString what = QStringLiteral("the default template of ") + entityName();
+        const ReadBack held = ReadBackQuietly([&] {
+            const QString now = m_shared.GetParameter(kParameter, entity, true);
+            return FoundIf(value == QLatin1String("@") ? !now.isEmpty() : now == value);
+        });
+        if (value == QLatin1String("@"))
+            TellLostDelete(held, what, this);
+        else
+            TellLostStore(held, value + QStringLiteral(" as ") + what, this);
     }
     ShowCurrentSetting();
 }

@@ -34,7 +34,8 @@ public:
     void ShowCurrentSetting();
     void ApplyClicked();
     void AssocClicked();
-    // The entity text of the chosen level and item: "SYS", or the code, ".`" and the IEN.
+    // The entity text of the chosen level and item: "SYS", or the code, ".`" and the IEN; empty
+    // while no item is chosen (current and selected).
     QString EntityText() const;
     int Entity() const { return m_entity; }
 
@@ -46,8 +47,12 @@ public:
     QListWidget *lboxTemplates = nullptr;
     QPushButton *btnApply = nullptr;
     QPushButton *btnAssoc = nullptr;
+    QPushButton *btnClose = nullptr;
 
 private:
+    QString chosenIen() const;
+    // The system, or the chosen item by name, as a message names it.
+    QString entityName() const;
     void selectLevel(int level);
     void selectItem(const QString &ien);
 
@@ -55,6 +60,7 @@ private:
     QStringList m_names;
     int m_entity = levelSystem;
     bool m_filling = false;
+    QString m_shownIen; // the item whose setting is shown (empty: none, or the system)
 };
 
 } // namespace zvManager

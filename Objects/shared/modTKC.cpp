@@ -138,23 +138,6 @@ SameCodeAnswer askAboutSameCode(KeptContext &Kept, const QString &IcdIEN, QStrin
     return SameCodeAnswer::Add;
 }
 
-// A service of the code on the visit, after a lost "TAVVCPT SET": any of that code counts, for
-// the visit then holds what the user asked for.
-ReadBack findService(const KeptContext &Kept, const QString &CptIEN, QString *Entry)
-{
-    QString line;
-    const ReadBack found = modShared::ReadBackRecords(
-        QStringLiteral("TAVVCPT GET"), QStringLiteral("%1^100^%2").arg(Kept.DFN()).arg(Kept.VisitIEN()),
-        [&](const QString &Line) {
-            const QStringList p = Line.split(caret);
-            return p.value(12).trimmed() == CptIEN.trimmed() && p.value(15).isEmpty() && p.value(16).isEmpty();
-        },
-        &line);
-    if (found == ReadBack::Found)
-        *Entry = line.section(caret, 10, 10).trimmed();
-    return found;
-}
-
 } // namespace
 
 QString SetVisitProvider(const KeptContext &Kept, int ProviderIEN, bool Primary, bool Force, bool *failed, Took *Provider)
@@ -272,11 +255,13 @@ QString AddVisitPOV(KeptContext &Kept, const QString &IcdIEN, const QString &Nar
 }
 
 QString AddProcedure(KeptContext &Kept, const QString &CptIEN, const QString &Narrative, const QString &Quantity,
-                     const QString &Modifier1, const QString &Modifier2, const QString &Primary, bool *failed, Took *Stored)
+                     const QString &Modifier1, const QString &Modifier2, const QString &Primary, bool *failed,
+                     bool *unknown, bool *Sent)
 {
     using namespace modShared;
     setFailed(failed, false);
-    setTook(Stored, Took::No);
+    setFailed(unknown, false);
+    setFailed(Sent, false);
     try {
         if (!HostEncounter || !HostPatient || !HostUser)
             throw std::runtime_error("Object variable or With block variable not set");
@@ -292,20 +277,13 @@ QString AddProcedure(KeptContext &Kept, const QString &CptIEN, const QString &Na
         args.principal = Primary;
         args.narrative = Narrative;
         args.modifier2 = Modifier2;
+        setFailed(Sent, true);
         const RpcReply save = RunStepRPC(QStringLiteral("TAVVCPT SET"), args.text(VCptSaveArgs::Basic));
-        if (save.unknown()) {
-            QString entry;
-            const ReadBack found = findService(Kept, CptIEN, &entry);
-            TellLostStore(found, QStringLiteral("the service ") + SanitizeArgumentText(Narrative).trimmed());
-            setTook(Stored, found == ReadBack::Found ? Took::Yes : found == ReadBack::Missing ? Took::No : Took::Unclear);
-            return found == ReadBack::Found ? entry : QString();
-        }
         if (save.failed) {
             setFailed(failed, true);
+            setFailed(unknown, save.unknown());
             return failedReply;
         }
-        if (RPCErrorCode(save.text) == 0)
-            setTook(Stored, Took::Yes);
         return save.text;
     } catch (...) {
         ReportError(QStringLiteral("modTKC"), QStringLiteral("AddProcedure"));

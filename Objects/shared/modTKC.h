@@ -44,12 +44,12 @@ QString AddVisitPOV(modShared::KeptContext &Kept, const QString &IcdIEN, const Q
 // the patient of Kept, the command's, on the visit its Prepare makes ready. Gives the save
 // reply, an error reply, or "-1" when there is no active visit, the call failed (*failed then
 // set) or nothing was sent because the host holds another patient after that Prepare or the
-// command's owner went. A lost reply is read back and told here, and is no failed call: the
-// reply is then the entry of the code found on the visit, or "" (nothing to add to what was
-// told); *Stored says how it stands.
+// command's owner went. *Sent says whether the save went out (the user has been told why not).
+// A call whose reply was lost sets *unknown too and shows no box: the caller reads the visit's
+// services again before it says or sends anything more.
 QString AddProcedure(modShared::KeptContext &Kept, const QString &CptIEN, const QString &Narrative,
                      const QString &Quantity, const QString &Modifier1, const QString &Modifier2,
-                     const QString &Primary, bool *failed = nullptr, Took *Stored = nullptr);
+                     const QString &Primary, bool *failed = nullptr, bool *unknown = nullptr, bool *Sent = nullptr);
 
 void SplitProblemId(const QString &ID, QString &Prefix, QString &Number);
 int CompareProblemIds(const QString &A, const QString &B);

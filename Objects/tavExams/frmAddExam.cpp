@@ -1,10 +1,10 @@
 #include "Objects/tavExams/frmAddExam.h"
 
 #include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/EntryChecks.h"
-#include "Objects/shared/forms/entry/EntrySave.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/entry/HistoricalEventFrame.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
@@ -13,6 +13,7 @@
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
 #include "Objects/shared/modShared.h"
+#include "Objects/tavExams/ExamReadBack.h"
 #include "Objects/tavExams/frmExamLookup.h"
 #include "Objects/shared/records/RefusalSaveArgs.h"
 #include "platform/com/OleDate.h"
@@ -405,16 +406,73 @@ void frmAddExam::cmdOk_Click()
             m_kept = kept;
             m_sVisitIEN = QString::number(kept.VisitIEN());
         }
-        const RpcReply reply = m_eEventType == EventRefusal ? RunRPCReply(QStringLiteral("TAVREF SET"), RefusalArgs())
-                                                            : RunRPCReply(QStringLiteral("TAVVEXAM SET"), VExamSaveArgs());
-        const bool saved = callSucceeded(reply);
-        if (!saved || kept.ownerGone())
+        const bool refusal = m_eEventType == EventRefusal;
+        SentExam sent;
+        sent.refusal = refusal;
+        sent.historical = m_eEventType == EventHistorical;
+        sent.entry = m_sVExamIEN;
+        sent.exam = examIen();
+        sent.visit = m_sVisitIEN;
+        sent.date = zvDatEvent->value();
+        sent.result = cboResult->currentText();
+        sent.known = m_knownEntries;
+        const QString what = (refusal ? QStringLiteral("the refusal of the ") : QStringLiteral("the ")) + txtExam->text()
+            + QStringLiteral(" exam");
+        // The last save's reply was lost and the server could not be read: it is looked for
+        // first, and sent again only when it is known not to be there.
+        if (m_saveUnsure) {
+            const ReadBack found = ReadBackExam(kept.DFN(), sent);
+            if (found == ReadBack::Unreadable) {
+                WarningBox(unclearText(what), LostReplyTitle());
+                return;
+            }
+            m_saveUnsure = false;
+            if (found == ReadBack::Found) {
+                TellLostStore(found, what);
+                savedAndClose(kept);
+                return;
+            }
+        }
+        const RpcReply reply = refusal ? RunStepRPC(QStringLiteral("TAVREF SET"), RefusalArgs())
+                                       : RunStepRPC(QStringLiteral("TAVVEXAM SET"), VExamSaveArgs());
+        if (kept.ownerGone())
             return;
-        m_bSaved = true;
-        accept();
+        if (reply.unknown()) {
+            const ReadBack found = ReadBackExam(kept.DFN(), sent);
+            if (found == ReadBack::Unreadable) {
+                m_saveUnsure = true;
+                WarningBox(unclearText(what), LostReplyTitle());
+                return;
+            }
+            TellLostStore(found, what);
+            // Known not to be stored, the entries stay for another OK.
+            if (found == ReadBack::Found)
+                savedAndClose(kept);
+            return;
+        }
+        // A failed call saved nothing, as an error reply did: the entries stay for another try.
+        const QString command = refusal ? QStringLiteral("Saving ") + what : QStringLiteral("T") + what.mid(1);
+        if (reply.failed || CheckRPCError(reply.text, QString(), command))
+            return;
+        savedAndClose(kept);
     } catch (...) {
         ReportError(frmAddExamModule, QStringLiteral("cmdOk_Click"));
     }
+}
+
+void frmAddExam::savedAndClose(const KeptContext &Kept)
+{
+    if (Kept.ownerGone())
+        return;
+    m_bSaved = true;
+    accept();
+}
+
+QString frmAddExam::unclearText(const QString &What)
+{
+    return QStringLiteral("The server did not answer, and it cannot be told whether ") + What
+        + QStringLiteral(" was stored. Nothing more is sent until that is known: OK looks for it on the server first, "
+                         "or Cancel and check the patient's exams.");
 }
 
 } // namespace KepTavExams

@@ -56,6 +56,10 @@ public:
     QString VExamSaveArgs() const;
     QString RefusalArgs() const;
 
+    // The row keys the control's list shows: after a lost reply only an entry that is none of
+    // these is taken for the one this form stored.
+    void setKnownEntries(const QStringList &Keys) { m_knownEntries = Keys; }
+
     // The patient and visit the form was opened for, taken when it is made.
     modShared::KeptContext &keptContext() { return m_kept; }
 
@@ -89,6 +93,8 @@ private:
     // The comment's length rule; the line breaks go afterwards, passed or not.
     bool checkComment(bool Quiet = false);
     void cmdOk_Click();
+    void savedAndClose(const modShared::KeptContext &Kept);
+    static QString unclearText(const QString &What);
 
     // Closes once it told the user that the host holds another patient or visit.
     modShared::KeptContext m_kept{this, modShared::KeptContext::OnChange::CloseOwner};
@@ -96,6 +102,8 @@ private:
     modShared::LookupBox *m_provider = nullptr;
     modShared::HistoricalEventFrame *m_historical = nullptr;
     bool m_bActivated = false;
+    bool m_saveUnsure = false; // a save's reply was lost and not found out since
+    QStringList m_knownEntries;
 };
 
 } // namespace KepTavExams

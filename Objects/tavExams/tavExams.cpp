@@ -1,9 +1,12 @@
 #include "Objects/tavExams/tavExams.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/modShared.h"
+#include "Objects/tavExams/ExamReadBack.h"
 #include "Objects/tavExams/frmAddExam.h"
+#include "Objects/vaccination/RefusedDelete.h"
 #include "platform/grid/Grid.h"
 
 #include <QAction>
@@ -101,6 +104,10 @@ void tavExams::Add()
     const auto unload = qScopeGuard([&form] { delete form.data(); });
     if (HostUser)
         form->setProvider(HostUser->Name(), QString::number(HostUser->Handle()));
+    QStringList known;
+    for (int row = 1; row < fgData->rows(); ++row)
+        known << fgData->rowData(row).toString();
+    form->setKnownEntries(known);
     // Asked before the category: it may set up the visit that category belongs to. It is a
     // door: the form opens only for the patient and visit it was made for.
     const bool ready = modShared::PrepareEncounter(12);
@@ -151,8 +158,12 @@ void tavExams::Delete()
         const QString examiner = cell(ColPrvIen);
         const QString examinerName = cell(ColProvider);
         const RpcReply primaryReply = RunRPCReply(QStringLiteral("TAVVEXAM PRIPRV"), id);
-        // A failed call's box is a door.
+        // A failed call's box is a door: the control may have gone, the host taken another
+        // patient, or the list reloaded without the entry.
         if (kept.ownerGone())
+            return;
+        if (primaryReply.failed
+            && (!kept.goOn(QStringLiteral("the error box was open"), NothingDeleted) || !findAgain(key)))
             return;
         const QString &primary = primaryReply.text;
         const QString primaryIen = GetPiece(primary, QStringLiteral("^"), 1);
@@ -176,17 +187,29 @@ void tavExams::Delete()
     // reloaded: the entry is found again by its key.
     if (!kept.goOn(QuestionOpen, NothingDeleted) || !findAgain(key))
         return;
+    const QString what = QStringLiteral("the ") + examName + (refusal ? QStringLiteral(" refusal") : QStringLiteral(" exam"));
     const RpcReply reply =
-        RunRPCReply(QStringLiteral("TAVVEXAM DEL"), id + QLatin1Char('^') + (refusal ? QStringLiteral("R") : QString()));
-    // No reply is no removal: the entry may still be there.
-    if (reply.failed) {
+        RunStepRPC(QStringLiteral("TAVVEXAM DEL"), id + QLatin1Char('^') + (refusal ? QStringLiteral("R") : QString()));
+    if (kept.ownerGone())
+        return;
+    if (reply.unknown()) {
+        // The server may have deleted it: the patient's list tells, and is shown again.
+        TellLostDelete(ReadBackExamKey(kept.DFN(), key), what);
         if (!kept.ownerGone())
-            ErrorBox(QStringLiteral("The ") + examName + (refusal ? QStringLiteral(" refusal") : QStringLiteral(" exam"))
-                         + QStringLiteral(" was not deleted. Please try again."),
-                     QStringLiteral("Exam Not Deleted"));
+            RefreshGrid();
         return;
     }
-    CheckRPCError(reply.text, QString());
+    // A call that never reached the server deleted nothing: the entry is still there.
+    if (reply.failed) {
+        ErrorBox(QStringLiteral("The ") + examName + (refusal ? QStringLiteral(" refusal") : QStringLiteral(" exam"))
+                     + QStringLiteral(" was not deleted. Please try again."),
+                 QStringLiteral("Exam Not Deleted"));
+        return;
+    }
+    if (RPCErrorCode(reply.text) != 0
+        && zvVaccination::TellRefusedDelete(reply.text, QString(), what, [&] { return ReadBackExamKey(kept.DFN(), key); })
+        && !kept.ownerGone())
+        RefreshGrid();
 }
 
 } // namespace KepTavExams

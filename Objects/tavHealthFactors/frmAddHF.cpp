@@ -1,9 +1,9 @@
 #include "Objects/tavHealthFactors/frmAddHF.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/EntryChecks.h"
-#include "Objects/shared/forms/entry/EntrySave.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/entry/PrintableText.h"
 #include "Objects/shared/modShared.h"
@@ -160,14 +160,36 @@ void frmAddHF::cmdOK_Click()
         const QString argument = QStringList{type, m_sVHFien, m_sVisit, QString(), m_sUser, QString(),
                                              comment.isEmpty() ? QStringLiteral("@") : comment}
                                      .join(zv::caret);
-        const RpcReply reply = RunRPCReply(QStringLiteral("TAVVHF SET"), argument);
-        if (!callSucceeded(reply) || kept.ownerGone())
+        const QString what = healthFactorWhat(fgHF->textMatrix(fgHF->row(), ColItems));
+        const RpcReply reply = RunStepRPC(QStringLiteral("TAVVHF SET"), argument);
+        if (kept.ownerGone())
+            return;
+        if (reply.unknown()) {
+            settleLostStore(kept, readBackHealthFactor(kept.DFN(), m_sVHFien, m_sVisit, type, comment), what);
+            return;
+        }
+        // A failed call stored nothing: its box has been shown and the entries stay.
+        if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The health factor")) || kept.ownerGone())
             return;
         m_bAdded = true;
         accept();
     } catch (...) {
         ReportError(frmAddHFModule, QStringLiteral("cmdOK_Click"));
     }
+}
+
+void frmAddHF::settleLostStore(const KeptContext &Kept, ReadBack Found, const QString &What)
+{
+    m_bReadAgain = true;
+    TellLostStore(Found, What);
+    if (Kept.ownerGone())
+        return;
+    // Not on file: nothing was stored, and the entries stay for another try. Otherwise the form
+    // closes, so that no second press stores it again.
+    if (Found == ReadBack::Missing)
+        return;
+    m_bAdded = Found == ReadBack::Found;
+    done(m_bAdded ? QDialog::Accepted : QDialog::Rejected);
 }
 
 } // namespace KepTavHealthFactors

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/entry/HealthFactorForms.h"
 
@@ -36,6 +37,8 @@ public:
     QString m_sUser;   // "" for the signed-on user, taken at the save
     QString m_sHFType; // the type to select when the form opens, named as the list shows it
     bool m_bAdded = false;
+    // A save's reply was lost: whatever the read-back found, the list is read again.
+    bool m_bReadAgain = false;
 
     // Loads the type outline (the first activation does).
     void LoadHF();
@@ -54,6 +57,9 @@ private:
     void Form_Activate();
     void fgHF_DblClick(int Row);
     void cmdOK_Click();
+    // After a lost reply to the save: tells what the read-back Found, and closes the form
+    // unless nothing was stored.
+    void settleLostStore(const modShared::KeptContext &Kept, modShared::ReadBack Found, const QString &What);
 
     // The patient and visit the form was opened for: its save goes only to them, and it closes
     // once it told the user that the host holds another.

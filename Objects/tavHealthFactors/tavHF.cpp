@@ -1,10 +1,13 @@
 #include "Objects/tavHealthFactors/tavHF.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/control/KeptContext.h"
+#include "Objects/shared/forms/entry/HealthFactorForms.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/tavHealthFactors/frmAddHF.h"
 #include "platform/grid/Grid.h"
+#include "platform/text/AsciiCase.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -86,7 +89,15 @@ void tavHF::Add()
 {
     QPointer<frmAddHF> form = new frmAddHF(this);
     const auto unload = qScopeGuard([&form] { delete form.data(); });
-    m_forms.run(*form);
+    runForm(*form);
+}
+
+void tavHF::runForm(frmAddHF &Form)
+{
+    QPointer<frmAddHF> form(&Form);
+    // The server's event reloads the list; after a lost reply it may never come.
+    if (m_forms.run(Form) >= 0 && form && form->m_bReadAgain && !isTerminated())
+        RefreshGrid();
 }
 
 void tavHF::Edit()
@@ -103,7 +114,7 @@ void tavHF::Edit()
     form->txtComment->setPlainText(cell(ColComment));
     // The entry stays current through the reload its save brings.
     m_selection.keep(key);
-    m_forms.run(*form);
+    runForm(*form);
 }
 
 void tavHF::Delete()
@@ -118,9 +129,20 @@ void tavHF::Delete()
     // reloaded: the entry is found again by its key.
     if (!kept.goOn(QuestionOpen, NothingDeleted) || !findAgain(key))
         return;
-    const RpcReply reply = RunRPCReply(QStringLiteral("TAVVHF DEL"), cell(ColVhfIen));
+    const QString entry = cell(ColVhfIen);
+    const QString what = healthFactorWhat(zv::text::asciiUpper(cell(ColHealthFactor)));
+    const RpcReply reply = RunStepRPC(QStringLiteral("TAVVHF DEL"), entry);
+    if (kept.ownerGone())
+        return;
+    if (reply.unknown()) {
+        // The list says what stands; the server's event may never come.
+        TellLostDelete(readBackHealthFactorEntry(kept.DFN(), entry), what);
+        if (!kept.ownerGone())
+            RefreshGrid();
+        return;
+    }
     if (!reply.failed)
-        CheckRPCError(reply.text, QString());
+        CheckRPCError(reply.text, QString(), QStringLiteral("The deletion of ") + what);
 }
 
 } // namespace KepTavHealthFactors

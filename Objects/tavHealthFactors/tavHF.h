@@ -10,6 +10,8 @@ class QLabel;
 
 namespace KepTavHealthFactors {
 
+class frmAddHF;
+
 // The source name the control gives its error reports.
 inline const QString tavHFModule = QStringLiteral("tavHF");
 
@@ -44,6 +46,8 @@ private:
     void Add() override;
     void Edit() override;
     void Delete() override;
+    // Runs the form, and reads the list again after a save whose reply was lost.
+    void runForm(frmAddHF &Form);
 
     // "TKC.<DFN>.HF", for DFN 0 too.
     modShared::ContextEventNames m_patientNames;

@@ -83,7 +83,8 @@ frmManageICD::frmManageICD(QWidget *parent)
     cboCategory = new QComboBox(this);
     cboCategory->setObjectName(QStringLiteral("cboCategory"));
     cboCategory->setEditable(false);
-    cmdEditCat = newButton(this, "cmdEditCat", "&Edit Pick Lists", "Add or Edit ICD Pick Lists");
+    // Alt+E is Export's.
+    cmdEditCat = newButton(this, "cmdEditCat", "Edi&t Pick Lists", "Add or Edit ICD Pick Lists");
 
     fraItems = new QGroupBox(QStringLiteral("ICD Pick List Items"), this);
     fraItems->setObjectName(QStringLiteral("fraItems"));

@@ -1,6 +1,7 @@
 #include "Objects/tavImmunization/frmCase.h"
 
 #include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
@@ -301,6 +302,32 @@ QString frmCase::registryArgument() const
     return JoinArgumentPieces(pieces, 10);
 }
 
+bool frmCase::holdsWhatIsShown(const QString &Reply) const
+{
+    const QStringList lines = Reply.split(QStringLiteral("\r\n"));
+    const auto line = [&lines](int n) { return lines.value(n - 1).trimmed(); };
+    const auto chosenText = [](const QComboBox *combo) {
+        const int index = chosenIndex(combo);
+        return index < 0 ? QString() : combo->itemText(index);
+    };
+    if (line(4) != txtParent->text().trimmed() || line(11) != txtOther->text().trimmed() || line(6) != m_manager->key())
+        return false;
+    if (!EqualsNoCase(line(13), chosenText(cboInflu)) || !EqualsNoCase(line(7).left(1), chosenText(cboMother).left(1)))
+        return false;
+    const bool active = opt[0]->isChecked();
+    if (line(1).isEmpty() != active)
+        return false;
+    return active || line(9) == txtMoved->text().trimmed();
+}
+
+ReadBack frmCase::readBack() const
+{
+    const RpcReply reply = RunQuietRPCText(QStringLiteral("TAVVIMM GETCASE"), QString::number(m_kept.DFN()));
+    if (reply.failed || RPCErrorCode(reply.text) != 0)
+        return ReadBack::Unreadable;
+    return holdsWhatIsShown(reply.text) ? ReadBack::Found : ReadBack::Missing;
+}
+
 void frmCase::cmdOk_Click()
 {
     try {
@@ -312,14 +339,49 @@ void frmCase::cmdOk_Click()
                 reject();
             return;
         }
-        const RpcReply reply = RunRPCReply(QStringLiteral("TAVVIMM SETREG"), registryArgument());
+        const QString what = QStringLiteral("the patient's case data");
+        // The last store's reply was lost and the server could not be read: what it holds
+        // decides before the data is sent again.
+        if (m_unsure) {
+            const ReadBack found = readBack();
+            if (found == ReadBack::Unreadable) {
+                WarningBox(unclearText(), LostReplyTitle());
+                return;
+            }
+            m_unsure = false;
+            if (found == ReadBack::Found) {
+                TellLostStore(found, what);
+                accept();
+                return;
+            }
+        }
+        const RpcReply reply = RunStepRPC(QStringLiteral("TAVVIMM SETREG"), registryArgument());
+        if (reply.unknown()) {
+            const ReadBack found = readBack();
+            if (found == ReadBack::Unreadable) {
+                m_unsure = true;
+                WarningBox(unclearText(), LostReplyTitle());
+                return;
+            }
+            TellLostStore(found, what);
+            // Known not to be stored, the entries stay for another OK.
+            if (found == ReadBack::Found)
+                accept();
+            return;
+        }
         // A failed call stored nothing: the dialog stays open with the entries.
-        if (reply.failed || CheckRPCError(reply.text, QString()))
+        if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The case data")))
             return;
         accept();
     } catch (...) {
         ReportError(frmCaseModule, QStringLiteral("cmdOK_Click"));
     }
+}
+
+QString frmCase::unclearText()
+{
+    return QStringLiteral("The server did not answer, and it cannot be told whether the patient's case data was stored. "
+                          "OK reads it from the server again before it stores anything, or Cancel.");
 }
 
 } // namespace KepTavImmunization

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/control/KeptContext.h"
 
 #include <QDialog>
@@ -57,11 +58,16 @@ private:
     void opt_Click(int Index);
     void Form_Activate();
     void cmdOk_Click();
+    // After a lost reply: the stored case data read again holds what the form shows.
+    bool holdsWhatIsShown(const QString &Reply) const;
+    modShared::ReadBack readBack() const;
+    static QString unclearText();
 
     modShared::LookupBox *m_manager = nullptr;
     modShared::KeptContext m_kept{this}; // the patient the form was loaded for
     bool m_loaded = false;
     bool m_activating = false;
+    bool m_unsure = false; // a store's reply was lost and not found out since
 };
 
 } // namespace KepTavImmunization

@@ -114,6 +114,17 @@ QString frmContra::chosenReason() const
     return row > 0 ? fg->textMatrix(row, 0) : QString();
 }
 
+QString frmContra::vaccineText() const
+{
+    return txtImm->text();
+}
+
+QString frmContra::chosenReasonText() const
+{
+    const int row = fg->row();
+    return row > 0 ? fg->textMatrix(row, 1) : QString();
+}
+
 bool frmContra::event(QEvent *event)
 {
     const bool handled = QDialog::event(event);
@@ -209,7 +220,10 @@ void frmContra::cmdOK_Click()
         return;
     }
     if (fg->row() > 0) {
-        accept();
+        QPointer<frmContra> self(this);
+        const bool close = !m_store || m_store();
+        if (self && close && isVisible())
+            accept();
         return;
     }
     WarningBox(QStringLiteral("You must first select the contraindication that you wish to add."),

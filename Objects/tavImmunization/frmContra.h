@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -16,9 +18,10 @@ class LookupBox;
 
 namespace KepTavImmunization {
 
-// "Enter Patient Contraindication": a vaccine and one reason, which the caller stores. The
-// reasons are fetched when the form is first activated; a failed fetch is asked again when a
-// vaccine lookup of the form has closed.
+// "Enter Patient Contraindication": a vaccine and one reason, which the caller stores while the
+// form is open, so a store that did not go through leaves the choice on screen. The reasons are
+// fetched when the form is first activated; a failed fetch is asked again when a vaccine lookup
+// of the form has closed.
 class frmContra : public QDialog
 {
     Q_OBJECT
@@ -29,6 +32,12 @@ public:
     QString vaccineTag() const;
     // The IEN of the reason in the grid's current row; "" when no row is current (Cancel).
     QString chosenReason() const;
+    // The vaccine and the reason as the form shows them.
+    QString vaccineText() const;
+    QString chosenReasonText() const;
+    // Runs on Add once a vaccine and a reason are chosen: true closes the form (stored, or
+    // nothing more to do), false leaves it open with the choice.
+    void setStore(std::function<bool()> Store) { m_store = std::move(Store); }
     bool isLoaded() const { return m_loaded; }
 
     QLabel *Label1 = nullptr;
@@ -53,6 +62,7 @@ private:
     void cmdOK_Click();
 
     modShared::LookupBox *m_imm = nullptr;
+    std::function<bool()> m_store;
     bool m_loaded = false;
     bool m_activating = false;
     bool m_fetchArmed = true; // the next activation fetches the reasons

@@ -9,7 +9,7 @@
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/modShared.h"
-#include "Objects/tavImmunization/ImmunizationRecord.h"
+#include "Objects/vaccination/ImmunizationRecord.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Timer.h"

@@ -20,9 +20,19 @@ namespace zv::ui {
 class Timer;
 }
 
+namespace modShared {
+class KeptContext;
+}
+
+namespace zvVaccination {
+class frmVaccination;
+struct ImmunizationRecord;
+} // namespace zvVaccination
+
 namespace KepTavImmunization {
 
-struct ImmunizationRecord;
+class frmContra;
+using zvVaccination::ImmunizationRecord;
 
 // The source name the control and its commands give their error reports.
 inline const QString tavImmModule = QStringLiteral("tavImm");
@@ -114,7 +124,11 @@ private:
     void EditVaccination();
     void DeleteVaccination();
     void AddContraindication();
+    // The store behind the contraindication form's Add: true when the form may close.
+    bool StoreContraindication(modShared::KeptContext &Kept, frmContra &Form);
     void DeleteContraindication();
+    // The list reloads when a vaccination form could not find out what its save did.
+    void followStores(zvVaccination::frmVaccination &Form);
     void ShowCaseData();
 
     bool m_bUseTKCPlus = false;

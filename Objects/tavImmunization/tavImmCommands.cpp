@@ -11,6 +11,10 @@
 #include "Objects/shared/forms/web/frmWebSearch.h"
 #include "Objects/tavImmunization/frmCase.h"
 #include "Objects/tavImmunization/frmContra.h"
+#include "Objects/shared/LostReply.h"
+#include "Objects/vaccination/ImmunizationReadBack.h"
+#include "Objects/vaccination/ImmunizationRecord.h"
+#include "Objects/vaccination/RefusedDelete.h"
 #include "Objects/vaccination/frmVaccination.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/com/OleDate.h"
@@ -60,6 +64,12 @@ void tavImm::AddVaccination()
     form->m_sImmIEN.clear();
     form->m_sImmName.clear();
     form->m_sVIMMIEN.clear();
+    QStringList known;
+    for (int row = 1; row < fgData->rows(); ++row)
+        known << (fgData->textMatrix(row, ColVisitIen).isEmpty() ? QStringLiteral("R^") : QStringLiteral("I^"))
+                     + fgData->textMatrix(row, ColVimmIen);
+    form->setKnownEntries(known);
+    followStores(*form);
     // The form runs itself; the list of this control's forms holds it meanwhile.
     if (!m_forms.whileOpen(*form, [&] { form->Execute(); }))
         return;
@@ -95,6 +105,7 @@ void tavImm::EditVaccination()
     form->m_sProvIEN = cell(ColProviderIen);
     form->m_sVisitIEN = cell(ColVisitIen);
     form->m_sOverride = cell(ColOverride);
+    followStores(*form);
     if (!m_forms.whileOpen(*form, [&] { form->Execute(); }))
         return;
     delete form.data();
@@ -112,8 +123,12 @@ void tavImm::DeleteVaccination()
     const QString administeredBy = cell(ColAdminBy);
     const QString vaccine = cell(ColVaccine);
     const RpcReply primary = RunRPCReply(QStringLiteral("TAVVIMM PRIPRV"), entry);
-    // A failed call's box is a door.
+    // A failed call's box is a door: the control may have gone, the host taken another patient,
+    // or the list reloaded without the row.
     if (kept.ownerGone())
+        return;
+    if (primary.failed
+        && (!kept.goOn(QStringLiteral("the error box was open"), QStringLiteral("nothing was deleted")) || FindRowAgain(*fgData, key) <= 0))
         return;
     const QString &reply = primary.text;
     if (!MayDeleteEntry(provider, reply)) {
@@ -136,14 +151,36 @@ void tavImm::DeleteVaccination()
     if (!kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted"))
         || FindRowAgain(*fgData, key) <= 0)
         return;
-    bool failed = false;
-    const QString deleted = RunRPC(refusal ? QStringLiteral("TAVREF DEL") : QStringLiteral("TAVVIMM DEL"), entry, &failed);
-    // No reply is no removal: the entry may still be there.
-    if (failed && !kept.ownerGone())
+    const QString what = QStringLiteral("the ") + vaccine + QLatin1Char(' ') + noun.toLower();
+    const RpcReply deleted = RunStepRPC(refusal ? QStringLiteral("TAVREF DEL") : QStringLiteral("TAVVIMM DEL"), entry);
+    if (kept.ownerGone())
+        return;
+    if (deleted.unknown()) {
+        // The server may have deleted it: the patient's list tells, and is shown again.
+        TellLostDelete(zvVaccination::ReadBackEntryNumber(kept.DFN(), refusal ? QStringLiteral("R") : QStringLiteral("I"), entry), what);
+        if (!kept.ownerGone())
+            ReloadGrid();
+        return;
+    }
+    // A call that never reached the server deleted nothing: the entry is still there.
+    if (deleted.failed)
         ErrorBox(QStringLiteral("The ") + vaccine + QLatin1Char(' ') + noun.toLower() + QStringLiteral(" was not deleted. Please try again."),
                  noun + QStringLiteral(" Not Deleted"));
-    else if (!failed)
-        CheckRPCError(deleted, QString());
+    else if (RPCErrorCode(deleted.text) != 0
+             && zvVaccination::TellRefusedDelete(deleted.text, QString(), what, [&] {
+                    return zvVaccination::ReadBackEntryNumber(kept.DFN(), refusal ? QStringLiteral("R") : QStringLiteral("I"), entry);
+                })
+             && !kept.ownerGone())
+        ReloadGrid();
+}
+
+void tavImm::followStores(zvVaccination::frmVaccination &Form)
+{
+    // A save whose outcome the form could not find out may have stored: the list shows what is.
+    connect(&Form, &frmVaccination::entriesMayHaveChanged, this, [this] {
+        if (!m_life.isTerminated())
+            ReloadGrid();
+    });
 }
 
 void tavImm::mnuVac_Click(int Index)
@@ -201,32 +238,51 @@ void tavImm::AddContraindication()
     // The patient the form is opened for is the one the contraindication is stored for.
     KeptContext kept(this);
     QPointer<frmContra> form = new frmContra(this);
+    form->setStore([this, &kept, form] { return form && StoreContraindication(kept, *form); });
     if (m_forms.run(*form) < 0)
         return;
-    const QString vaccine = form->vaccineTag();
-    const QString reason = form->chosenReason();
     delete form.data();
-    if (reason.isEmpty() || vaccine.isEmpty() || !kept.goOn() || !HostEncounter)
-        return;
+}
+
+bool tavImm::StoreContraindication(KeptContext &Kept, frmContra &Form)
+{
+    const QString vaccine = Form.vaccineTag();
+    const QString reason = Form.chosenReason();
+    if (reason.isEmpty() || vaccine.isEmpty())
+        return true;
+    // Another patient, or the control gone: nothing of this form can be stored any more.
+    if (!Kept.goOn() || !HostEncounter)
+        return true;
     QString visitDate;
     const bool prepared = modShared::PrepareEncounter(8);
-    if (!kept.goOnAfterPrepare())
-        return;
+    if (!Kept.goOnAfterPrepare())
+        return true;
     if (prepared) {
         const QDate day = zv::com::fromOleDate(HostEncounter->VisitDate()).date();
         visitDate = DateToFMDate(day.toString(QStringLiteral("MM/dd/yyyy")), false);
     }
-    bool failed = false;
-    const QString reply = RunRPC(QStringLiteral("TAVVIMM SETCONT"),
-                                 QString::number(kept.DFN()) + caret + vaccine + caret + reason + caret + visitDate, &failed);
-    // No reply is no contraindication: the patient's list is as it was.
-    if (failed) {
-        if (!kept.ownerGone())
-            ErrorBox(QStringLiteral("The contraindication was not stored. Please add it again."),
-                     QStringLiteral("Contraindication Not Stored"));
-        return;
+    // What the list held before: a contraindication found after a lost reply must be a new one.
+    QList<int> before;
+    for (int i = 0; i < lstContra->count(); ++i)
+        before << lstContra->item(i)->data(Qt::UserRole).toInt();
+    const QString vaccineName = Form.vaccineText();
+    const QString reasonName = Form.chosenReasonText();
+    const RpcReply reply = RunStepRPC(QStringLiteral("TAVVIMM SETCONT"),
+                                      QString::number(Kept.DFN()) + caret + vaccine + caret + reason + caret + visitDate);
+    if (Kept.ownerGone())
+        return true;
+    if (reply.unknown()) {
+        const ReadBack found = zvVaccination::ReadBackContraindication(Kept.DFN(), vaccineName, reasonName, before);
+        TellLostStore(found, QStringLiteral("the contraindication of ") + vaccineName + QStringLiteral(" for ") + reasonName);
+        if (found == ReadBack::Unreadable && !Kept.ownerGone())
+            ReloadGrid();
+        // Known not to be stored, the choice stays for Add again.
+        return found != ReadBack::Missing;
     }
-    CheckRPCError(reply, QString());
+    // Not stored: the box said why, and the choice stays on screen for another try or Cancel.
+    if (reply.failed)
+        return false;
+    return !CheckRPCError(reply.text, QString(), QStringLiteral("The contraindication"));
 }
 
 void tavImm::DeleteContraindication()
@@ -252,8 +308,22 @@ void tavImm::DeleteContraindication()
         listed = lstContra->item(i)->data(Qt::UserRole).toInt() == entry;
     if (!listed)
         return;
-    const QString reply = RunRPC(QStringLiteral("TAVVIMM DELCONT"), QString::number(entry));
-    CheckRPCError(reply, QString());
+    const QString what = QStringLiteral("the contraindication of ") + parts.value(2) + QStringLiteral(" with ") + parts.value(1);
+    const RpcReply reply = RunStepRPC(QStringLiteral("TAVVIMM DELCONT"), QString::number(entry));
+    if (kept.ownerGone())
+        return;
+    if (reply.unknown()) {
+        TellLostDelete(zvVaccination::ReadBackEntryNumber(kept.DFN(), QStringLiteral("C"), QString::number(entry)), what);
+        if (!kept.ownerGone())
+            ReloadGrid();
+        return;
+    }
+    if (!reply.failed && RPCErrorCode(reply.text) != 0
+        && zvVaccination::TellRefusedDelete(reply.text, QString(), what, [&] {
+               return zvVaccination::ReadBackEntryNumber(kept.DFN(), QStringLiteral("C"), QString::number(entry));
+           })
+        && !kept.ownerGone())
+        ReloadGrid();
 }
 
 void tavImm::mnuVisitDetail_Click()

@@ -383,7 +383,10 @@ void frmLookupEd::LoadPx()
         m_bFilling = true;
         for (const QString &record : ReplyRecords(reply)) {
             const QString name = GetPiece(record, caret, 2);
-            auto *item = new QListWidgetItem(ProperCase(GetPiece(name, dash, 1)) + dash + ProperCase(GetPiece(name, dash, 2)));
+            // A quick pick renamed to a name without "-" is that name alone, with no "-" after it.
+            const QString second = GetPiece(name, dash, 2);
+            auto *item = new QListWidgetItem(ProperCase(GetPiece(name, dash, 1))
+                                             + (second.isEmpty() ? QString() : dash + ProperCase(second)));
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             // Piece 4 marks a topic already recorded at this visit: ticked, it would be saved twice.
             item->setCheckState(Qt::Unchecked);

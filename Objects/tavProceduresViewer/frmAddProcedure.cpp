@@ -1,5 +1,6 @@
 #include "Objects/tavProceduresViewer/frmAddProcedure.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
@@ -13,12 +14,14 @@
 #include "Objects/shared/records/SuperBillItemRecord.h"
 #include "Objects/shared/records/SuperBillRecord.h"
 #include "Objects/shared/records/VCptSaveArgs.h"
+#include "Objects/tavProceduresViewer/HistoricalServiceRecord.h"
 #include "Objects/tavProceduresViewer/HistoricalTypeIndex.h"
 #include "platform/com/OleDate.h"
 #include "platform/ui/Guard.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -440,12 +443,16 @@ void frmAddProcedure::cmdOK_Click()
         a.locationIen = locationIen();
         a.outsideLocation = locationIen().isEmpty() ? txtLocation->text() : QString();
         a.historical = true;
-        const RpcReply reply = RunRPCReply(QStringLiteral("TAVVCPT SET"), a.text(VCptSaveArgs::Historical));
-        // No reply is no save: the form stays with the entries, its box having said why.
-        const bool refused = reply.failed || CheckRPCError(reply.text, QString());
+        const QString what = QStringLiteral("the historical service ") + (a.narrative.isEmpty() ? txtCPT->text() : a.narrative);
+        const RpcReply reply = RunStepRPC(QStringLiteral("TAVVCPT SET"), a.text(VCptSaveArgs::Historical));
         if (kept.ownerGone())
             return;
-        if (refused) {
+        if (reply.unknown()) {
+            settleLostSave(kept, a, what);
+            return;
+        }
+        // No reply is no save: the form stays with the entries, its box having said why.
+        if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The historical service"))) {
             m_bOK = false;
             return;
         }
@@ -454,6 +461,32 @@ void frmAddProcedure::cmdOK_Click()
     } catch (...) {
         ReportError(frmAddProcedureModule, QStringLiteral("cmdOK_Click"));
     }
+}
+
+void frmAddProcedure::settleLostSave(const KeptContext &Kept, const VCptSaveArgs &Saved, const QString &What)
+{
+    m_bReadAgain = true;
+    // The patient's services of every type, and among them one of this code, day and narrative.
+    const QDate day = QDate::fromString(pvDat->value().left(10), QStringLiteral("MM/dd/yyyy"));
+    const ReadBack found = ReadBackRecords(
+        QStringLiteral("TAVVCPT GET"), QString::number(Kept.DFN()) + QStringLiteral("^250^^") + HistoricalTypeText(TypeAll),
+        [&](const QString &Line) {
+            const HistoricalServiceRecord r = HistoricalServiceRecord::fromLine(Line);
+            const QDate listed = QDate::fromString(r.columns.value(HistoricalServiceRecord::ColVisitDate).left(10),
+                                                   QStringLiteral("MM/dd/yyyy"));
+            return (Saved.cptIen.isEmpty() || r.columns.value(HistoricalServiceRecord::ColCptIen) == Saved.cptIen)
+                && listed == day
+                && EqualsNoCase(r.columns.value(HistoricalServiceRecord::ColNarrative).trimmed(), Saved.narrative.trimmed());
+        });
+    TellLostStore(found, What);
+    if (Kept.ownerGone())
+        return;
+    // Not on file: nothing was stored, and the entries stay for another try. Otherwise the form
+    // closes, so that no second Save stores it again.
+    if (found == ReadBack::Missing)
+        return;
+    m_bOK = found == ReadBack::Found;
+    done(m_bOK ? QDialog::Accepted : QDialog::Rejected);
 }
 
 } // namespace KepTavProceduresViewer

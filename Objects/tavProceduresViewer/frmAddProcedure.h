@@ -19,6 +19,7 @@ class QTabWidget;
 namespace modShared {
 class HostedDate;
 class LookupBox;
+struct VCptSaveArgs;
 } // namespace modShared
 
 namespace KepTavProceduresViewer {
@@ -40,6 +41,8 @@ public:
     // In: the viewer's filter index; out, after a save: the filter of the saved service.
     int m_iPrcView = 0;
     bool m_bOK = false;
+    // The save's reply was lost: whatever the read-back found, the list is read again.
+    bool m_bReadAgain = false;
     // The procedure box's text when it was entered, or the name a lookup chose.
     QString m_sCPT;
 
@@ -87,6 +90,9 @@ private:
     // The save's checks in order; false, after their box, when the form stays as it is or
     // went behind a question.
     bool checkSave(const modShared::KeptContext &Kept);
+    // After the lost reply of the save of Saved: the patient's services read again, what stands
+    // told, and the form closed unless nothing was stored.
+    void settleLostSave(const modShared::KeptContext &Kept, const modShared::VCptSaveArgs &Saved, const QString &What);
 
     // The patient and visit the form was opened for: its items are marked for that visit and
     // its save goes to them; it closes once it told the user that the host holds another.

@@ -136,8 +136,19 @@ void tavProcView::cboType_Click()
 void tavProcView::LoadGrid()
 {
     loadRecords<HistoricalServiceRecord>(QStringLiteral("LoadGrid"), QStringLiteral("Loading Historical Procedures"),
-                                         QStringLiteral("TAVVCPT GET"), QStringLiteral("^250^^") + cboType->currentText(),
-                                         ColModifier2);
+                                         QStringLiteral("TAVVCPT GET"), listAfterPatient(), ColModifier2);
+    // What "Add to Current Visit" said stays through the reload its event brings.
+    EndLoadStatus(QString());
+}
+
+QString tavProcView::listAfterPatient() const
+{
+    return QStringLiteral("^250^^") + cboType->currentText();
+}
+
+QString tavProcView::listArgument(int Dfn) const
+{
+    return QString::number(Dfn) + listAfterPatient();
 }
 
 void tavProcView::UpdateControls()

@@ -5,11 +5,18 @@
 #include "Objects/tavProceduresViewer/HistoricalServiceRecord.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class QAction;
 class QComboBox;
 class QLabel;
 class QPushButton;
+
+namespace modShared {
+class KeptContext;
+}
 
 namespace KepTavProceduresViewer {
 
@@ -64,6 +71,17 @@ private:
     void Add() override;
     void Edit() override;
     void Delete() override;
+    // The entries of the CPT entry Cpt on the command's visit, read with no box; none when the
+    // read failed, *Unread then saying why (" (reason)", or "").
+    std::optional<QStringList> visitEntriesOf(const modShared::KeptContext &Kept, const QString &Cpt,
+                                              QString *Unread = nullptr) const;
+    // After the lost reply of an entry added to the visit: a new entry of the code there tells
+    // that it went; the user hears what stands.
+    void settleLostAdd(const modShared::KeptContext &Kept, const QString &Cpt, const QString &Named,
+                       const QStringList &Before);
+    // The list's argument after the patient's DFN, and whole.
+    QString listAfterPatient() const;
+    QString listArgument(int Dfn) const;
 
     bool m_bAllowAddProcedure = true;
     // "TKC.<DFN>." + CPT, TC, PRC and DEN while a patient is selected.

@@ -3,6 +3,8 @@
 
 #include "Objects/tavProceduresViewer/tavProcView.h"
 
+#include "Objects/shared/LostReply.h"
+#include "Objects/shared/TodaysPovCommand.h"
 #include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/modTKC.h"
@@ -42,6 +44,9 @@ void tavProcView::Add()
     const int filter = cboType->currentIndex();
     if (form->m_bOK && filter != TypeAll && saved != filter && saved >= 0 && saved < cboType->count())
         cboType->setCurrentIndex(saved);
+    // After a lost reply the server's event may never come.
+    else if (form->m_bReadAgain)
+        RefreshGrid();
 }
 
 // The hidden Edit has nothing to do beyond the permission check.
@@ -64,10 +69,24 @@ void tavProcView::Delete()
     // reloaded: the entry is found again by its key.
     if (!kept.goOn(QuestionOpen, NothingDeleted) || !findAgain(key))
         return;
-    const RpcReply reply = RunRPCReply(QStringLiteral("TAVVCPT DEL"), cell(ColVCptIen) + QLatin1Char('^') + cell(ColVFileType));
+    const QString entry = cell(ColVCptIen);
+    const QString what = QStringLiteral("the service ") + cell(ColCptCode) + QStringLiteral(" of ") + cell(ColVisitDate);
+    const RpcReply reply = RunStepRPC(QStringLiteral("TAVVCPT DEL"), entry + QLatin1Char('^') + cell(ColVFileType));
+    if (kept.ownerGone())
+        return;
+    if (reply.unknown()) {
+        // The list the entry was in, read again; the server's event may never come.
+        const ReadBack found = ReadBackRecords(QStringLiteral("TAVVCPT GET"), listArgument(kept.DFN()), [&](const QString &Line) {
+            return HistoricalServiceRecord::fromLine(Line).key() == entry;
+        });
+        TellLostDelete(found, what);
+        if (!kept.ownerGone())
+            RefreshGrid();
+        return;
+    }
     // The list changes with the server's event, not here.
     if (!reply.failed)
-        CheckRPCError(reply.text, QString());
+        CheckRPCError(reply.text, QString(), QStringLiteral("The deletion of ") + what);
 }
 
 void tavProcView::cmdAddProcedure_Click()
@@ -99,19 +118,91 @@ void tavProcView::cmdAddProcedure_Click()
         }
         if (!findAgain(key))
             return;
-        const QString code = cell(ColCptCode);
-        bool failed = false;
-        const QString reply = modTKC::AddProcedure(kept, cell(ColCptIen), fgData->displayText(fgData->row(), ColDescription),
-                                                   QString(), QString(), QString(), QString(), &failed);
-        if (kept.ownerGone())
-            return;
-        // No reply is no entry: the visit is as it was, and the user may try again.
-        if (failed)
-            ErrorBox(code + QStringLiteral(" was not added to the current visit. Please try again."),
+        const QString cpt = cell(ColCptIen);
+        const QString narrative = fgData->displayText(fgData->row(), ColDescription);
+        const QString named = cell(ColCptCode) + QStringLiteral(" - ") + narrative;
+        // The visit's entries of the code before: a second one is added only when the user
+        // says so, and after a lost reply a new one tells that the step took.
+        QString unread;
+        const std::optional<QStringList> before = visitEntriesOf(kept, cpt, &unread);
+        if (!before) {
+            ErrorBox(QStringLiteral("The services of the current visit could not be read") + unread + QStringLiteral(", so ")
+                         + named + QStringLiteral(" was not added to it. Press Add to Current Visit to try again."),
                      QStringLiteral("Procedure Not Added"));
-        else
-            CheckRPCError(reply, QString());
+            return;
+        }
+        if (!before->isEmpty()) {
+            const bool again = ConfirmBox(named + QStringLiteral(" is already on this visit. Add it again?"),
+                                          QStringLiteral("Procedure Already on the Visit"));
+            if (!kept.goOnOnce(QuestionOpen, NothingAdded) || !again)
+                return;
+        }
+        bool failed = false;
+        bool unknown = false;
+        bool sent = false;
+        const QString reply =
+            modTKC::AddProcedure(kept, cpt, narrative, QString(), QString(), QString(), QString(), &failed, &unknown, &sent);
+        // Not sent: the user has been told why (no visit ready, or the host moved on).
+        if (kept.ownerGone() || !sent)
+            return;
+        if (unknown) {
+            settleLostAdd(kept, cpt, named, *before);
+            return;
+        }
+        // A call that never reached the server added nothing: the visit is as it was.
+        if (failed) {
+            ErrorBox(named + QStringLiteral(" was not added to the current visit. Please try again."),
+                     QStringLiteral("Procedure Not Added"));
+            return;
+        }
+        if (RPCErrorCode(reply) != 0) {
+            CheckRPCError(reply, QString(), QStringLiteral("Adding ") + named + QStringLiteral(" to the current visit"));
+            return;
+        }
+        if (kept.holds())
+            SetCommandStatus(modTKC::StoredSummary(QStringLiteral("the current visit"), {named}, {}));
     });
+}
+
+std::optional<QStringList> tavProcView::visitEntriesOf(const KeptContext &Kept, const QString &Cpt, QString *Unread) const
+{
+    const RpcReply read = RunQuietRPCText(QStringLiteral("TAVVCPT GET"),
+                                          QStringLiteral("%1^100^%2").arg(Kept.DFN()).arg(Kept.VisitIEN()));
+    if (read.failed || RPCErrorCode(read.text) != 0) {
+        const QString why = read.failed ? read.error.trimmed() : GetPiece(read.text, QStringLiteral("^"), 2).trimmed();
+        if (Unread && !why.isEmpty())
+            *Unread = QStringLiteral(" (") + why + QLatin1Char(')');
+        return std::nullopt;
+    }
+    QStringList entries;
+    const QString visit = QString::number(Kept.VisitIEN());
+    for (const HistoricalServiceRecord &record : HistoricalServiceRecord::fromReply(read.text)) {
+        if (record.columns.value(ColCptIen) == Cpt && record.columns.value(ColVisitIen) == visit && !record.isIcdProcedure())
+            entries << record.key();
+    }
+    return entries;
+}
+
+void tavProcView::settleLostAdd(const KeptContext &Kept, const QString &Cpt, const QString &Named, const QStringList &Before)
+{
+    // A new entry of the code on the visit is the one the step added.
+    const std::optional<QStringList> after = visitEntriesOf(Kept, Cpt);
+    ReadBack found = ReadBack::Unreadable;
+    if (after) {
+        found = ReadBack::Missing;
+        for (const QString &entry : *after) {
+            if (!Before.contains(entry))
+                found = ReadBack::Found;
+        }
+    }
+    TellLostStore(found, Named + QStringLiteral(" on the current visit"));
+    if (Kept.ownerGone())
+        return;
+    if (found == ReadBack::Found && Kept.holds())
+        SetCommandStatus(modTKC::StoredSummary(QStringLiteral("the current visit"), {Named}, {}));
+    // The visit's services are listed here too, and the server's event may never come.
+    if (found != ReadBack::Missing)
+        RefreshGrid();
 }
 
 } // namespace KepTavProceduresViewer

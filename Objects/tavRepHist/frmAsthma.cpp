@@ -1,6 +1,7 @@
 #include "Objects/tavRepHist/frmAsthma.h"
 
 #include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
@@ -219,10 +220,12 @@ void frmAsthma::showEvent(QShowEvent *event)
 void frmAsthma::Form_Activate()
 {
     QCoreApplication::processEvents();
+    m_stored.setRecord(m_kept.DFN(), m_sIEN, m_sVisit);
     if (!m_sIEN.isEmpty())
         LoadAst();
     else
         setWindowTitle(QStringLiteral("Add Asthma Record"));
+    m_stored.setLoadedArgument(SaveArgument());
     LoadReg();
     cboSeverity->setFocus(Qt::OtherFocusReason);
 }
@@ -233,6 +236,7 @@ void frmAsthma::LoadAst()
         const QString reply = RunRPCText(QStringLiteral("TAVVAST GET"), QLatin1Char('^') + m_sIEN);
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
+        m_stored.setLoaded(reply);
         for (const QStringList &pieces : ReplyLines(reply, 12)) {
             chooseEntry(cboSeverity, pieces[3].section(QLatin1Char('|'), 0, 0));
             for (int i = 0; i < 3; ++i) {
@@ -324,12 +328,28 @@ void frmAsthma::cmdActivate_Click()
                                     QStringLiteral("Please Confirm"));
         if (!yes || !m_kept.goOn(QStringLiteral("the question was open"), QStringLiteral("the registry was not changed")))
             return;
-        const RpcReply reply = RunRPCReply(QStringLiteral("TAVVAST SETREG"),
-                                           QString::number(m_kept.DFN()) + (m_bActive ? QStringLiteral("^I") : QStringLiteral("^A")));
-        // Not changed on the server: nothing flips and no registry form opens.
-        if (!self || reply.failed || CheckRPCError(reply.text, QString()))
+        const bool activating = !m_bActive;
+        const RpcReply reply = RunStepRPC(QStringLiteral("TAVVAST SETREG"),
+                                          QString::number(m_kept.DFN()) + (activating ? QStringLiteral("^A") : QStringLiteral("^I")));
+        if (!self)
             return;
-        m_bActive = !m_bActive;
+        if (reply.unknown()) {
+            const ReadBack found = readBackRegistry(m_kept.DFN(), activating);
+            TellLostStore(found, activating ? QStringLiteral("the patient's Active status in the asthma registry")
+                                            : QStringLiteral("the patient's Inactive status in the asthma registry"));
+            // Not changed: nothing flips. Unknown: the registry part shows what the server says.
+            if (!self || found == ReadBack::Missing || m_kept.ownerGone())
+                return;
+            if (found == ReadBack::Unreadable) {
+                LoadReg();
+                return;
+            }
+        } else if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The change of the asthma registry status"))) {
+            // Not changed on the server: nothing flips and no registry form opens.
+            return;
+        }
+        m_bActive = activating;
+        m_bRegistryChanged = true;
         if (!m_bActive) {
             cmdActivate->setText(QStringLiteral("&Activate"));
             lblStatus->setText(QStringLiteral("Inactive"));
@@ -386,7 +406,10 @@ bool frmAsthma::eventFilter(QObject *watched, QEvent *event)
 void frmAsthma::cmdAdd_Click()
 {
     try {
-        if (!m_kept.goOn())
+        // A registry change made here went to the server at once: it stands whatever OK does.
+        if (!m_kept.goOn(QStringLiteral("this form was open"),
+                         m_bRegistryChanged ? QStringLiteral("the asthma record was not saved, but the registry change made here stands")
+                                            : QStringLiteral("nothing was saved")))
             return;
         // The boxes' checks again: a click on OK need not have moved the focus.
         for (int i = 0; i < txt.size(); ++i) {
@@ -395,20 +418,33 @@ void frmAsthma::cmdAdd_Click()
                 return;
             }
         }
-        const int severity = cboSeverity->currentIndex();
-        QStringList pieces{m_sIEN, m_sVisit, severity >= 0 ? QString::number(severity + 1) : QString()};
-        for (QLineEdit *box : std::as_const(txt))
-            pieces << box->text().trimmed();
-        for (QComboBox *list : std::as_const(cbo))
-            pieces << list->currentText();
-        const RpcReply reply = RunRPCReply(QStringLiteral("TAVVAST SET"), JoinArgumentPieces(pieces, 10));
+        const QString argument = SaveArgument();
+        const KeptContext kept = m_kept;
+        const RpcReply reply = RunStepRPC(QStringLiteral("TAVVAST SET"), argument);
+        if (kept.ownerGone())
+            return;
+        if (reply.unknown()) {
+            settleLostStore(*this, kept, m_stored, argument, QStringLiteral("the asthma record"));
+            return;
+        }
         // Not stored: the entries stay for another try or Cancel.
-        if (reply.failed || CheckRPCError(reply.text, QString()))
+        if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The asthma record")))
             return;
         accept();
     } catch (...) {
         ReportError(asthmaModule, QStringLiteral("cmdAdd_Click"));
     }
+}
+
+QString frmAsthma::SaveArgument() const
+{
+    const int severity = cboSeverity->currentIndex();
+    QStringList pieces{m_sIEN, m_sVisit, severity >= 0 ? QString::number(severity + 1) : QString()};
+    for (QLineEdit *box : std::as_const(txt))
+        pieces << box->text().trimmed();
+    for (QComboBox *list : std::as_const(cbo))
+        pieces << list->currentText();
+    return JoinArgumentPieces(pieces, 10);
 }
 
 } // namespace KEPtavRepHist

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Objects/shared/control/KeptContext.h"
+#include "Objects/tavRepHist/StoredRecord.h"
 
 #include <QDialog>
 #include <QList>
@@ -38,6 +39,7 @@ public:
     QString m_sIEN;        // in: the record to change, "" to add one
     QString m_sVisit;      // in: the visit sent with the record
     bool m_bRegKey = false; // in: the user may change the registry
+    StoredRecord m_stored{QStringLiteral("TAVVAST")}; // in: the records the control lists
 
     QComboBox *cboSeverity = nullptr;
     QGroupBox *fraLung = nullptr;
@@ -71,11 +73,14 @@ private:
     bool checkLung(int Box);
     void runRegistryForm();
     void cmdAdd_Click();
+    // What OK stores: "TAVVAST SET"'s ten pieces.
+    QString SaveArgument() const;
 
     QPointer<frmAsthmaReg> m_registry; // the registry form while it is open
     // The patient and visit it was opened for; another committed meanwhile closes it.
     modShared::KeptContext m_kept{this, modShared::KeptContext::OnChange::CloseOwner};
     bool m_bActive = false;
+    bool m_bRegistryChanged = false; // the registry status was changed from this form
 };
 
 } // namespace KEPtavRepHist

@@ -1,5 +1,6 @@
 #include "Objects/tavRepHist/frmAsthmaReg.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/SharedObjects.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
@@ -11,6 +12,7 @@
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/tavRepHist/FormDates.h"
 #include "Objects/tavRepHist/FormParts.h"
+#include "Objects/tavRepHist/StoredRecord.h"
 #include "platform/ui/Guard.h"
 
 #include <QCoreApplication>
@@ -155,6 +157,7 @@ void frmAsthmaReg::Form_Activate()
         ReportError(registryModule, QStringLiteral("Form_Activate"));
     }
     LoadReg();
+    m_loadedArgument = SaveArgument();
     m_bLoaded = true;
     dat[0]->setFocus(Qt::OtherFocusReason);
 }
@@ -163,7 +166,9 @@ void frmAsthmaReg::LoadReg()
 {
     try {
         const QString dfn = QString::number(m_kept.DFN());
-        const QString status = RunRPC(QStringLiteral("TAVVAST GETREG"), dfn);
+        bool failed = false;
+        const QString status = RunRPC(QStringLiteral("TAVVAST GETREG"), dfn, &failed);
+        const bool statusRead = !failed && RPCErrorCode(status) == 0;
         if (!status.isEmpty() && !CheckRPCError(status, QString())) {
             const QStringList pieces = SplitMin(status.section(QStringLiteral("\r\n"), 0, 0), QStringLiteral("^"), 6);
             // A date that does not read stays empty; the rest still loads.
@@ -179,12 +184,15 @@ void frmAsthmaReg::LoadReg()
             const qlonglong ien = key.toLongLong(&number);
             m_manager->set(name, number && ien > 0 ? key : QString());
         }
-        const QString note = RunRPCText(QStringLiteral("TAVVAST GETNOTE"), dfn);
+        const QString note = RunRPCText(QStringLiteral("TAVVAST GETNOTE"), dfn, &failed);
         if (!note.isEmpty() && CheckRPCError(note, QString())) {
             txtComments->clear();
             return;
         }
         txtComments->setPlainText(NoteOnOneLine(note));
+        m_bRead = statusRead && !failed;
+        m_loadedStatus = status.section(QStringLiteral("\r\n"), 0, 0).trimmed();
+        m_loadedNote = note;
     } catch (...) {
         ReportError(registryModule, QStringLiteral("LoadReg"));
     }
@@ -208,19 +216,51 @@ void frmAsthmaReg::cmdAdd_Click()
     try {
         if (!m_kept.goOn() || !settleLookupBoxes(this) || !m_kept.goOn())
             return;
-        const QString dfn = QString::number(m_kept.DFN());
-        const QString due = m_unreadDue.isEmpty() ? dat[1]->value() : m_unreadDue;
-        const QString argument = QStringList{dfn, QStringLiteral("A"), dat[0]->value(), due, dat[2]->value(),
-                                             m_manager->key(), SavedComments(txtComments->toPlainText())}
-                                     .join(QLatin1Char('^'));
-        const RpcReply reply = RunRPCReply(QStringLiteral("TAVVAST SETREG"), argument);
+        const QString argument = SaveArgument();
+        const KeptContext kept = m_kept;
+        const RpcReply reply = RunStepRPC(QStringLiteral("TAVVAST SETREG"), argument);
+        if (kept.ownerGone())
+            return;
+        if (reply.unknown()) {
+            const ReadBack found = readBackSaved(argument);
+            TellLostStore(found, QStringLiteral("the asthma registry entry"));
+            // Not on file: the entries stay for another OK; else no second OK sends them again.
+            if (!kept.ownerGone() && found != ReadBack::Missing)
+                done(ReadListAgain);
+            return;
+        }
         // Not stored: the entries stay for another try or Cancel.
-        if (reply.failed || CheckRPCError(reply.text, QString()))
+        if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The asthma registry entry")))
             return;
         accept();
     } catch (...) {
         ReportError(registryModule, QStringLiteral("cmdAdd_Click"));
     }
+}
+
+QString frmAsthmaReg::SaveArgument() const
+{
+    const QString due = m_unreadDue.isEmpty() ? dat[1]->value() : m_unreadDue;
+    return QStringList{QString::number(m_kept.DFN()), QStringLiteral("A"), dat[0]->value(), due, dat[2]->value(),
+                       m_manager->key(), SavedComments(txtComments->toPlainText())}
+        .join(QLatin1Char('^'));
+}
+
+ReadBack frmAsthmaReg::readBackSaved(const QString &Argument) const
+{
+    if (!m_bRead)
+        return ReadBack::Unreadable;
+    const QString dfn = QString::number(m_kept.DFN());
+    const RpcReply status = RunQuietRPCText(QStringLiteral("TAVVAST GETREG"), dfn);
+    const RpcReply note = RunQuietRPCText(QStringLiteral("TAVVAST GETNOTE"), dfn);
+    if (status.failed || note.failed || RPCErrorCode(status.text) != 0 || RPCErrorCode(note.text) != 0)
+        return ReadBack::Unreadable;
+    const bool active = status.text.section(QLatin1Char('^'), 1, 1).section(QLatin1Char('|'), 1, 1) == QLatin1String("A");
+    // The entries as loaded sent again, or the registry changed since it was loaded: it holds them.
+    if (active && Argument == m_loadedArgument)
+        return ReadBack::Found;
+    const bool changed = status.text.section(QStringLiteral("\r\n"), 0, 0).trimmed() != m_loadedStatus || note.text != m_loadedNote;
+    return active && changed ? ReadBack::Found : ReadBack::Missing;
 }
 
 } // namespace KEPtavRepHist

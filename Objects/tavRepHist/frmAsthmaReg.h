@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/control/KeptContext.h"
 
 #include <QDialog>
@@ -53,8 +54,18 @@ private:
     void LoadReg();
     void dat_NewDateEntered(int Index);
     void cmdAdd_Click();
+    // What OK stores: "TAVVAST SETREG"'s seven pieces.
+    QString SaveArgument() const;
+    // After a lost reply to OK: whether the registry holds what Argument sent.
+    modShared::ReadBack readBackSaved(const QString &Argument) const;
 
     modShared::LookupBox *m_manager = nullptr;
+    // The registry as the form loaded it (its status line and its comments, once both were
+    // read), and what OK would store with the entries as loaded.
+    bool m_bRead = false;
+    QString m_loadedStatus;
+    QString m_loadedNote;
+    QString m_loadedArgument;
     // The patient and visit it was opened for; another committed meanwhile closes it.
     modShared::KeptContext m_kept{this, modShared::KeptContext::OnChange::CloseOwner};
     bool m_bLoaded = false;

@@ -3,6 +3,7 @@
 #include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
@@ -233,10 +234,12 @@ void frmER::Form_Activate()
     } catch (...) {
         ReportError(erModule, QStringLiteral("Form_Activate"));
     }
+    m_stored.setRecord(m_kept.DFN(), m_sIEN, m_sVisit);
     if (!m_sIEN.isEmpty())
         LoadER();
     else
         setWindowTitle(QStringLiteral("Add Emergency Room Record"));
+    m_stored.setLoadedArgument(SaveArgument());
 }
 
 void frmER::LoadER()
@@ -245,6 +248,7 @@ void frmER::LoadER()
         const QString reply = RunRPCText(QStringLiteral("TAVVER GET"), QLatin1Char('^') + m_sIEN);
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
+        m_stored.setLoaded(reply);
         for (const QStringList &p : ReplyLines(reply, 16)) {
             chooseCode(opt, p[3]);
             chooseCode(optEntered, p[6]);
@@ -353,9 +357,17 @@ void frmER::cmdOK_Click()
     try {
         if (!m_kept.goOn() || !settleLookupBoxes(this) || !m_kept.goOn())
             return;
-        const RpcReply reply = RunRPCReply(QStringLiteral("TAVVER SET"), SaveArgument());
+        const QString argument = SaveArgument();
+        const KeptContext kept = m_kept;
+        const RpcReply reply = RunStepRPC(QStringLiteral("TAVVER SET"), argument);
+        if (kept.ownerGone())
+            return;
+        if (reply.unknown()) {
+            settleLostStore(*this, kept, m_stored, argument, QStringLiteral("the emergency room visit"));
+            return;
+        }
         // Not stored: the form stays with the entries, the failure said.
-        if (reply.failed || CheckRPCError(reply.text, QString()))
+        if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The emergency room visit")))
             return;
         accept();
     } catch (...) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Objects/shared/control/KeptContext.h"
+#include "Objects/tavRepHist/StoredRecord.h"
 
 #include <QDialog>
 #include <QList>
@@ -33,6 +34,7 @@ public:
 
     QString m_sIEN;   // in: the record to change, "" to add one
     QString m_sVisit; // in: the visit sent with the record
+    StoredRecord m_stored{QStringLiteral("TAVVER")}; // in: the records the control lists
 
     QList<QRadioButton *> opt;         // urgency
     QList<QRadioButton *> optArrival;  // means of arrival; the last is "Other:"

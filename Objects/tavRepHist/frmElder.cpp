@@ -1,6 +1,7 @@
 #include "Objects/tavRepHist/frmElder.h"
 
 #include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/tavRepHist/FormParts.h"
@@ -96,10 +97,12 @@ frmElder::frmElder(QWidget *parent)
 void frmElder::Form_Activate()
 {
     QCoreApplication::processEvents();
+    m_stored.setRecord(m_kept.DFN(), m_sIEN, m_sVisit);
     if (!m_sIEN.isEmpty())
         LoadEld();
     else
         setWindowTitle(QStringLiteral("Enter Functional Status Record"));
+    m_stored.setLoadedArgument(SaveArgument());
     cbo.first()->setFocus(Qt::OtherFocusReason);
 }
 
@@ -109,6 +112,7 @@ void frmElder::LoadEld()
         const QString reply = RunRPCText(QStringLiteral("TAVVELD GET"), QLatin1Char('^') + m_sIEN);
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
+        m_stored.setLoaded(reply);
         for (const QStringList &pieces : ReplyLines(reply, 18)) {
             // A stored level that is none of the entries leaves its list as it was.
             for (int i = 0; i < FunctionalStatusItemCount; ++i)
@@ -124,17 +128,30 @@ void frmElder::cmdAdd_Click()
     try {
         if (!m_kept.goOn())
             return;
-        QStringList pieces{m_sIEN, m_sVisit};
-        for (QComboBox *list : std::as_const(cbo))
-            pieces << list->currentText();
-        const RpcReply reply = RunRPCReply(QStringLiteral("TAVVELD SET"), pieces.join(QLatin1Char('^')));
+        const QString argument = SaveArgument();
+        const KeptContext kept = m_kept;
+        const RpcReply reply = RunStepRPC(QStringLiteral("TAVVELD SET"), argument);
+        if (kept.ownerGone())
+            return;
+        if (reply.unknown()) {
+            settleLostStore(*this, kept, m_stored, argument, QStringLiteral("the functional status record"));
+            return;
+        }
         // Not stored: the choices stay for another try or Cancel.
-        if (reply.failed || CheckRPCError(reply.text, QString()))
+        if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The functional status record")))
             return;
         accept();
     } catch (...) {
         ReportError(elderModule, QStringLiteral("cmdAdd_Click"));
     }
+}
+
+QString frmElder::SaveArgument() const
+{
+    QStringList pieces{m_sIEN, m_sVisit};
+    for (QComboBox *list : std::as_const(cbo))
+        pieces << list->currentText();
+    return pieces.join(QLatin1Char('^'));
 }
 
 } // namespace KEPtavRepHist

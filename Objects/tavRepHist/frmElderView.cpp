@@ -9,6 +9,7 @@
 #include "Objects/tavRepHist/FormParts.h"
 #include "Objects/tavRepHist/FunctionalStatusItems.h"
 #include "Objects/tavRepHist/RecordTypes.h"
+#include "Objects/tavRepHist/StoredRecord.h"
 #include "Objects/tavRepHist/frmElder.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
@@ -127,10 +128,11 @@ void frmElderView::cmdEdit_Click()
     edit->m_sVisit = m_sVisit;
     edit->m_sIEN = m_sIEN;
     m_edit = edit.get();
-    zv::ui::runModal(*edit);
-    // Saved or not, the view has done its part; it is not reloaded.
+    const int result = zv::ui::runModal(*edit);
+    // Saved or not, the view has done its part; it is not reloaded. A lost reply's read-back
+    // asks the control to read its list again.
     if (self && isVisible())
-        accept();
+        done(result == ReadListAgain ? ReadListAgain : int(QDialog::Accepted));
 }
 
 } // namespace KEPtavRepHist

@@ -1,6 +1,7 @@
 #include "Objects/tavRepHist/frmInf.h"
 
 #include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/records/RecordReply.h"
@@ -91,10 +92,12 @@ int frmInf::StoredCode(const QString &Choice)
 void frmInf::Form_Activate()
 {
     QCoreApplication::processEvents();
+    m_stored.setRecord(m_kept.DFN(), m_sIEN, m_sVisit);
     if (!m_sIEN.isEmpty())
         LoadIF();
     else
         setWindowTitle(QStringLiteral("Add Infant Feeding Record"));
+    m_stored.setLoadedArgument(SaveArgument());
     lstINF->setFocus(Qt::OtherFocusReason);
 }
 
@@ -104,6 +107,7 @@ void frmInf::LoadIF()
         const QString reply = RunRPCText(QStringLiteral("TAVVIF GET"), QLatin1Char('^') + m_sIEN);
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
+        m_stored.setLoaded(reply);
         for (const FeedingLine &line : ReadReplyRecords<FeedingLine>(reply)) {
             const int code = StoredCode(line.choice);
             for (int i = 0; code != 0 && i < lstINF->count(); ++i) {
@@ -135,26 +139,37 @@ void frmInf::cmdAdd_Click()
     try {
         if (!m_kept.goOn())
             return;
-        QListWidgetItem *chosen = nullptr;
-        for (int i = 0; i < lstINF->count() && !chosen; ++i) {
-            if (lstINF->item(i)->checkState() == Qt::Checked)
-                chosen = lstINF->item(i);
-        }
-        if (!chosen) {
+        const QString argument = SaveArgument();
+        if (argument.endsWith(QLatin1Char('^'))) {
             WarningBox(QStringLiteral("You must select the infant feeding option, before the record can be saved."),
                        QStringLiteral("Type Missing"));
             return;
         }
-        const QString argument = QStringList{m_sIEN, m_sVisit, QString::number(chosen->data(Qt::UserRole).toInt())}
-                                     .join(QLatin1Char('^'));
-        const RpcReply reply = RunRPCReply(QStringLiteral("TAVVIF SET"), argument);
+        const KeptContext kept = m_kept;
+        const RpcReply reply = RunStepRPC(QStringLiteral("TAVVIF SET"), argument);
+        if (kept.ownerGone())
+            return;
+        if (reply.unknown()) {
+            settleLostStore(*this, kept, m_stored, argument, QStringLiteral("the infant feeding record"));
+            return;
+        }
         // Not stored: the choice stays for another try or Cancel.
-        if (reply.failed || CheckRPCError(reply.text, QString()))
+        if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The infant feeding record")))
             return;
         accept();
     } catch (...) {
         ReportError(infModule, QStringLiteral("cmdAdd_Click"));
     }
+}
+
+QString frmInf::SaveArgument() const
+{
+    QString code;
+    for (int i = 0; i < lstINF->count() && code.isEmpty(); ++i) {
+        if (lstINF->item(i)->checkState() == Qt::Checked)
+            code = QString::number(lstINF->item(i)->data(Qt::UserRole).toInt());
+    }
+    return QStringList{m_sIEN, m_sVisit, code}.join(QLatin1Char('^'));
 }
 
 } // namespace KEPtavRepHist

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Objects/shared/control/KeptContext.h"
+#include "Objects/tavRepHist/StoredRecord.h"
 
 #include <QDialog>
 #include <QString>
@@ -24,6 +25,7 @@ public:
 
     QString m_sIEN;   // in: the record to change, "" to add one
     QString m_sVisit; // in: the visit sent with the record
+    StoredRecord m_stored{QStringLiteral("TAVVIF")}; // in: the records the control lists
 
     QListWidget *lstINF = nullptr;
     QPushButton *cmdAdd = nullptr;
@@ -34,6 +36,8 @@ private:
     void LoadIF();
     void lstINF_ItemCheck(QListWidgetItem *Item);
     void cmdAdd_Click();
+    // What OK stores: "TAVVIF SET"'s three pieces; the choice's code is "" without one.
+    QString SaveArgument() const;
 
     // The patient and visit it was opened for; another committed meanwhile closes it.
     modShared::KeptContext m_kept{this, modShared::KeptContext::OnChange::CloseOwner};

@@ -4,7 +4,9 @@
 #include "Objects/shared/SharedParams.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/EntryChecks.h"
@@ -23,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -197,7 +200,9 @@ frmPediatric::~frmPediatric() = default;
 void frmPediatric::Form_Activate()
 {
     QCoreApplication::processEvents();
+    m_stored.setRecord(m_kept.DFN(), QString(), QString());
     LoadData();
+    m_stored.setLoadedArgument(SaveArgument());
     txt[0]->setFocus(Qt::OtherFocusReason);
 }
 
@@ -210,7 +215,10 @@ void frmPediatric::LoadData()
         else if (unit == 2)
             lblWt->setText(GramsLabel());
         const RpcReply reply = RunRPCReply(QStringLiteral("TAVBMSR GET"), QString::number(m_kept.DFN()));
-        if (reply.failed || reply.text.isEmpty() || CheckRPCError(reply.text, QString()))
+        if (reply.failed || CheckRPCError(reply.text, QString()))
+            return;
+        m_stored.setLoaded(reply.text);
+        if (reply.text.isEmpty())
             return;
         const QStringList pieces = SplitMin(reply.text.section(QStringLiteral("\r\n"), 0, 0), QStringLiteral("^"), 14);
         if (unit == 1 && !pieces[2].isEmpty())
@@ -282,24 +290,45 @@ void frmPediatric::cmdAdd_Click()
             }
         }
         const QString weight = WeightPiece(lblWt->text(), txt[0]->text());
-        QStringList pieces{QString::number(m_kept.DFN()), weight};
-        for (int i = 1; i < txt.size(); ++i)
-            pieces << upperTrimmed(txt[i]->text());
-        pieces << m_mother->key();
-        const RpcReply reply = RunRPCReply(QStringLiteral("TAVBMSR SET"), JoinArgumentPieces(pieces, 7));
-        // Not stored: the entries stay for another try or Cancel.
-        if (reply.failed || CheckRPCError(reply.text, QString()))
+        const QString argument = SaveArgument();
+        const KeptContext kept = m_kept;
+        const RpcReply reply = RunStepRPC(QStringLiteral("TAVBMSR SET"), argument);
+        if (kept.ownerGone())
             return;
-        if (!weight.isEmpty()) {
-            const QString unit = lblWt->text() == KilogramsLabel() ? QStringLiteral("1")
-                : lblWt->text() == GramsLabel()                   ? QStringLiteral("2")
-                                                                : QStringLiteral("0");
-            SetUserParam(weightParam, unit);
+        if (reply.unknown()) {
+            const QPointer<frmPediatric> self(this);
+            if (settleLostStore(*this, kept, m_stored, argument, QStringLiteral("the birth measurement record")) == ReadBack::Found
+                && self)
+                keepWeightUnit(weight);
+            return;
         }
+        // Not stored: the entries stay for another try or Cancel.
+        if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The birth measurement record")))
+            return;
+        keepWeightUnit(weight);
         accept();
     } catch (...) {
         ReportError(pediatricModule, QStringLiteral("cmdAdd_Click"));
     }
+}
+
+QString frmPediatric::SaveArgument() const
+{
+    QStringList pieces{QString::number(m_kept.DFN()), WeightPiece(lblWt->text(), txt[0]->text())};
+    for (int i = 1; i < txt.size(); ++i)
+        pieces << upperTrimmed(txt[i]->text());
+    pieces << m_mother->key();
+    return JoinArgumentPieces(pieces, 7);
+}
+
+void frmPediatric::keepWeightUnit(const QString &Weight)
+{
+    if (Weight.isEmpty())
+        return;
+    const QString unit = lblWt->text() == KilogramsLabel() ? QStringLiteral("1")
+        : lblWt->text() == GramsLabel()                   ? QStringLiteral("2")
+                                                        : QStringLiteral("0");
+    SetUserParam(weightParam, unit);
 }
 
 } // namespace KEPtavRepHist

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Objects/shared/control/KeptContext.h"
+#include "Objects/tavRepHist/StoredRecord.h"
 
 #include <QDialog>
 #include <QList>
@@ -38,6 +39,7 @@ public:
     static QString WeightPiece(const QString &UnitLabel, const QString &Text);
 
     QString m_sIEN; // not read: birth measurements belong to the patient
+    StoredRecord m_stored{QStringLiteral("TAVBMSR")};
 
     QList<QLineEdit *> txt; // "txt(0)" weight, "txt(1)" order, "txt(2)"-"txt(4)" feeding ages
     QLabel *lblWt = nullptr;
@@ -56,6 +58,10 @@ private:
     void LoadData();
     bool checkBox(int Box);
     void cmdAdd_Click();
+    // What OK stores: "TAVBMSR SET"'s seven pieces.
+    QString SaveArgument() const;
+    // After a save: the weight's unit is the one the next opening shows.
+    void keepWeightUnit(const QString &Weight);
 
     modShared::LookupBox *m_mother = nullptr;
     // The patient and visit it was opened for; another committed meanwhile closes it.

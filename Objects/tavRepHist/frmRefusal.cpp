@@ -1,9 +1,11 @@
 #include "Objects/tavRepHist/frmRefusal.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/SharedObjects.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/EntryChecks.h"
@@ -208,6 +210,7 @@ void frmRefusal::Form_Activate()
         if (!datRefused->isCreated())
             datRefused->create(false);
         datRefused->setOnNewDateEntered([this] { datRefused_NewDateEntered(); });
+        m_stored.setRecord(m_kept.DFN(), m_sRefusalIen, QString());
         if (!m_sRefusalIen.isEmpty()) {
             // Alt+S would clash with the item label of a skin test.
             cmdOK->setText(QStringLiteral("Sa&ve"));
@@ -216,6 +219,7 @@ void frmRefusal::Form_Activate()
         } else {
             datRefused->setDate(zv::ui::clock().today());
         }
+        m_stored.setLoadedArgument(SaveArgument());
     } catch (...) {
         ReportError(refusalModule, QStringLiteral("Form_Activate"));
     }
@@ -234,6 +238,7 @@ void frmRefusal::LoadRef()
         const QList<RefusalRecord> records = RefusalRecord::fromReply(reply);
         if (records.isEmpty() || reply.startsWith(QStringLiteral("\r\n")))
             return;
+        m_stored.setLoaded(reply);
         const RefusalRecord &r = records.first();
         m_sRefusalIen = r.refusalIen;
         const int type = TypeForStoredName(r.typeName);
@@ -396,22 +401,46 @@ void frmRefusal::cmdOK_Click()
                        QStringLiteral("Item Not Selected"));
             return;
         }
-        RefusalSaveArgs args;
-        args.refusalIen = m_sRefusalIen;
-        args.typeName = SavedTypeName(current->text());
-        args.itemIen = m_item->key();
-        args.dfn = QString::number(m_kept.DFN());
-        args.refusedDate = datRefused->value();
-        args.comment = txtRefComment->toPlainText();
-        const RpcReply reply = RunRPCReply(QStringLiteral("TAVREF SET"), args.text());
+        const QString argument = SaveArgument();
+        const QString type = SavedTypeName(current->text());
+        const QString item = m_item->key();
+        // A new refusal has no visit: it is told by its type and item.
+        m_stored.setNewRecordTest([type, item](const QString &Line) {
+            const RefusalRecord r = RefusalRecord::fromLine(Line);
+            return EqualsNoCase(r.typeName, type) && r.itemIen == item;
+        });
+        const KeptContext kept = m_kept;
+        const RpcReply reply = RunStepRPC(QStringLiteral("TAVREF SET"), argument);
+        if (kept.ownerGone())
+            return;
+        if (reply.unknown()) {
+            const QPointer<frmRefusal> self(this);
+            const ReadBack found = settleLostStore(*this, kept, m_stored, argument, QStringLiteral("the refusal of ") + txtItem->text());
+            if (self)
+                m_bAdded = found == ReadBack::Found;
+            return;
+        }
         // Not stored: the form stays with the entries.
-        if (reply.failed || CheckRPCError(reply.text, QString()))
+        if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The refusal")))
             return;
         m_bAdded = true;
         accept();
     } catch (...) {
         ReportError(refusalModule, QStringLiteral("cmdOK_Click"));
     }
+}
+
+QString frmRefusal::SaveArgument() const
+{
+    const QListWidgetItem *current = lstRefusals->currentItem();
+    RefusalSaveArgs args;
+    args.refusalIen = m_sRefusalIen;
+    args.typeName = current && current->checkState() == Qt::Checked ? SavedTypeName(current->text()) : QString();
+    args.itemIen = m_item->key();
+    args.dfn = QString::number(m_kept.DFN());
+    args.refusedDate = datRefused->value();
+    args.comment = txtRefComment->toPlainText();
+    return args.text();
 }
 
 } // namespace KEPtavRepHist

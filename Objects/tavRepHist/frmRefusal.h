@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Objects/shared/control/KeptContext.h"
+#include "Objects/tavRepHist/StoredRecord.h"
 
 #include <QDialog>
 #include <QString>
@@ -39,6 +40,7 @@ public:
 
     QString m_sRefusalIen; // in: the refusal to edit, "" for a new one
     bool m_bAdded = false; // out: saved
+    StoredRecord m_stored{QStringLiteral("TAVREF")}; // in: the refusals the control lists
 
     QListWidget *lstRefusals = nullptr;
     QLabel *lblItem = nullptr;
@@ -65,6 +67,8 @@ private:
     void datRefused_NewDateEntered();
     bool txtRefComment_Validate();
     void cmdOK_Click();
+    // What OK stores: RefusalSaveArgs of the entries (the type only when it is checked).
+    QString SaveArgument() const;
     QListWidgetItem *chosenType() const;
 
     modShared::LookupBox *m_item = nullptr;

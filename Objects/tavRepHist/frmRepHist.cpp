@@ -5,6 +5,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
@@ -267,12 +268,14 @@ void frmRepHist::LoadRepHist()
         EnableForm(eligible);
         if (!eligible)
             return;
+        m_stored.setRecord(m_kept.DFN(), QString(), QString());
         const RpcReply reply = RunRPCReply(QStringLiteral("TAVREP GET"), QString::number(m_kept.DFN()));
         // Nothing read, nothing to save over: the fields stay closed and OK with them.
         if (reply.failed || CheckRPCError(reply.text, QStringLiteral("Error Loading Reproductive Factors"))) {
             EnableForm(false);
             return;
         }
+        m_stored.setLoaded(reply.text);
         if (!reply.text.isEmpty()) {
             const QStringList p = SplitMin(reply.text.section(QStringLiteral("\r\n"), 0, 0), QStringLiteral("^"), 5);
             const QStringList counts = FormulaCounts(p.value(0));
@@ -292,6 +295,7 @@ void frmRepHist::LoadRepHist()
             }
         }
         cmdAdd->setEnabled(true);
+        m_stored.setLoadedArgument(SaveArgument());
     } catch (...) {
         EnableForm(false);
         ReportError(repHistModule, QStringLiteral("LoadRepHist"));
@@ -428,9 +432,17 @@ void frmRepHist::cmdAdd_Click()
     try {
         if (!cmdAdd->isEnabled() || !m_kept.goOn())
             return;
-        const RpcReply reply = RunRPCReply(QStringLiteral("TAVREP SET"), SaveArgument());
+        const QString argument = SaveArgument();
+        const KeptContext kept = m_kept;
+        const RpcReply reply = RunStepRPC(QStringLiteral("TAVREP SET"), argument);
+        if (kept.ownerGone())
+            return;
+        if (reply.unknown()) {
+            settleLostStore(*this, kept, m_stored, argument, QStringLiteral("the reproductive history"));
+            return;
+        }
         // Not stored: the form stays with the entries for another try or Cancel.
-        if (reply.failed || CheckRPCError(reply.text, QString()))
+        if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The reproductive history")))
             return;
         accept();
     } catch (...) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Objects/shared/control/KeptContext.h"
+#include "Objects/tavRepHist/StoredRecord.h"
 
 #include <QDialog>
 #include <QList>
@@ -34,6 +35,8 @@ public:
     // The "TAVREP SET" argument of the fields as they stand.
     QString SaveArgument() const;
     bool isLoaded() const { return m_bLoaded; }
+
+    StoredRecord m_stored{QStringLiteral("TAVREP")};
 
     QWidget *fraWH = nullptr;
     QList<QLineEdit *> txNumRH;         // "txNumRH(0)" .. "txNumRH(4)"

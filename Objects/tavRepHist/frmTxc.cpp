@@ -3,6 +3,7 @@
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
+#include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
@@ -22,6 +23,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 namespace KEPtavRepHist {
@@ -121,10 +123,12 @@ void frmTxc::Form_Activate()
     } catch (...) {
         // Without its date box the form still saves today's date.
     }
+    m_stored.setRecord(m_kept.DFN(), m_sIEN, m_sVisit);
     if (!m_sIEN.isEmpty())
         LoadTXC();
     else
         setWindowTitle(QStringLiteral("Add Treatment Contract Record"));
+    m_stored.setLoadedArgument(SaveArgument());
     m_bLoaded = true;
 }
 
@@ -134,6 +138,7 @@ void frmTxc::LoadTXC()
         const QString reply = RunRPCText(QStringLiteral("TAVVTXC GET"), QLatin1Char('^') + m_sIEN);
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
+        m_stored.setLoaded(reply);
         for (const QStringList &pieces : ReplyLines(reply, 7)) {
             const QString code = pieces[3].section(QLatin1Char('|'), 1, 1);
             opt[0]->setChecked(code == QLatin1String("P"));
@@ -189,25 +194,36 @@ void frmTxc::cmdAdd_Click()
         }
         if (datInit->value().isEmpty())
             datInit->setDate(zv::ui::clock().today());
-        int type = -1;
-        for (int i = 0; i < opt.size(); ++i) {
-            if (opt[i]->isChecked())
-                type = i;
-        }
-        if (type < 0) {
+        if (std::none_of(opt.cbegin(), opt.cend(), [](const QRadioButton *o) { return o->isChecked(); })) {
             WarningBox(QStringLiteral("You must select the type of contract, PAIN or MENTAL HEALTH."), QStringLiteral("Type Missing"));
             return;
         }
-        const QString argument = QStringList{m_sIEN, m_sVisit, QString::fromLatin1(typeCodes[type]), datInit->value(), m_provider->key()}
-                                     .join(QLatin1Char('^'));
-        const RpcReply reply = RunRPCReply(QStringLiteral("TAVVTXC SET"), argument);
+        const QString argument = SaveArgument();
+        const KeptContext kept = m_kept;
+        const RpcReply reply = RunStepRPC(QStringLiteral("TAVVTXC SET"), argument);
+        if (kept.ownerGone())
+            return;
+        if (reply.unknown()) {
+            settleLostStore(*this, kept, m_stored, argument, QStringLiteral("the treatment contract"));
+            return;
+        }
         // Not stored: the entries stay for another try or Cancel.
-        if (reply.failed || CheckRPCError(reply.text, QString()))
+        if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The treatment contract")))
             return;
         accept();
     } catch (...) {
         ReportError(txcModule, QStringLiteral("cmdAdd_Click"));
     }
+}
+
+QString frmTxc::SaveArgument() const
+{
+    QString type;
+    for (int i = 0; i < opt.size(); ++i) {
+        if (opt[i]->isChecked())
+            type = QString::fromLatin1(typeCodes[i]);
+    }
+    return QStringList{m_sIEN, m_sVisit, type, datInit->value(), m_provider->key()}.join(QLatin1Char('^'));
 }
 
 } // namespace KEPtavRepHist

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Objects/shared/control/KeptContext.h"
+#include "Objects/tavRepHist/StoredRecord.h"
 
 #include <QDialog>
 #include <QList>
@@ -29,6 +30,7 @@ public:
 
     QString m_sIEN;   // in: the contract to change, "" to add one
     QString m_sVisit; // in: the visit sent with the record
+    StoredRecord m_stored{QStringLiteral("TAVVTXC")}; // in: the records the control lists
 
     QGroupBox *fraTypes = nullptr;
     QList<QRadioButton *> opt; // "opt(0)" Pain, "opt(1)" Mental Health
@@ -47,6 +49,8 @@ private:
     void LoadTXC();
     void datInit_NewDateEntered();
     void cmdAdd_Click();
+    // What OK stores: "TAVVTXC SET"'s five pieces (the type "" when none is chosen).
+    QString SaveArgument() const;
 
     modShared::LookupBox *m_provider = nullptr;
     // The patient and visit it was opened for; another committed meanwhile closes it.

@@ -3,8 +3,10 @@
 
 #include "Objects/tavRepHist/keptavRepHistCtrl.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/modShared.h"
+#include "Objects/tavRepHist/StoredRecord.h"
 #include "Objects/tavRepHist/frmAsthma.h"
 #include "Objects/tavRepHist/frmElder.h"
 #include "Objects/tavRepHist/frmElderView.h"
@@ -112,6 +114,8 @@ void keptavRepHistCtrl::EditRecord(int Type, const QString &Key, const QString &
         }
         visit = QString::number(HostEncounter->VisitIEN());
     }
+    // The kind's records listed now: after a lost reply, a new record is one beyond them.
+    const QStringList listed = listedKeys(Type);
     std::unique_ptr<QDialog> form;
     switch (Type) {
     case ReproductiveHistory:
@@ -121,6 +125,7 @@ void keptavRepHistCtrl::EditRecord(int Type, const QString &Key, const QString &
         auto feeding = std::make_unique<frmInf>(this);
         feeding->m_sIEN = Key;
         feeding->m_sVisit = visit;
+        feeding->m_stored.setListed(listed);
         form = std::move(feeding);
         break;
     }
@@ -132,6 +137,7 @@ void keptavRepHistCtrl::EditRecord(int Type, const QString &Key, const QString &
             auto elder = std::make_unique<frmElder>(this);
             elder->m_sVisit = visit;
             elder->m_sIEN = Key;
+            elder->m_stored.setListed(listed);
             form = std::move(elder);
         } else {
             auto view = std::make_unique<frmElderView>(this);
@@ -148,6 +154,7 @@ void keptavRepHistCtrl::EditRecord(int Type, const QString &Key, const QString &
         asthma->m_bRegKey = m_rights.registry;
         asthma->m_sVisit = visit;
         asthma->m_sIEN = Key;
+        asthma->m_stored.setListed(listed);
         form = std::move(asthma);
         break;
     }
@@ -155,12 +162,14 @@ void keptavRepHistCtrl::EditRecord(int Type, const QString &Key, const QString &
         auto contract = std::make_unique<frmTxc>(this);
         contract->m_sVisit = visit;
         contract->m_sIEN = Key;
+        contract->m_stored.setListed(listed);
         form = std::move(contract);
         break;
     }
     case Refusal: {
         auto refusal = std::make_unique<frmRefusal>(this);
         refusal->m_sRefusalIen = Key;
+        refusal->m_stored.setListed(listed);
         form = std::move(refusal);
         break;
     }
@@ -170,10 +179,23 @@ void keptavRepHistCtrl::EditRecord(int Type, const QString &Key, const QString &
     if (!form)
         return;
     // The grid follows the server's event; the form goes when it closes, unless the control
-    // ended meanwhile and took it along.
+    // ended meanwhile and took it along. After a lost reply the event may never come.
     QPointer<QDialog> open(form.get());
-    if (m_forms.run(*form) < 0 && !open)
+    const int result = m_forms.run(*form);
+    if (result < 0 && !open)
         form.release();
+    if (result == ReadListAgain && !m_life.isTerminated())
+        RefreshGrid();
+}
+
+QStringList keptavRepHistCtrl::listedKeys(int Type) const
+{
+    QStringList keys;
+    for (int row = 1; row < fgData->rows(); ++row) {
+        if (fgData->textMatrix(row, ColType).toInt() == Type)
+            keys << fgData->textMatrix(row, ColKey);
+    }
+    return keys;
 }
 
 void keptavRepHistCtrl::DelRec(int Type, const QString &Key, const QString &DisplayName)
@@ -192,28 +214,74 @@ void keptavRepHistCtrl::DelRec(int Type, const QString &Key, const QString &Disp
                         QStringLiteral("Remove Record?"))
             || !goOn())
             return;
-        bool inactivated = false;
-        if (Type == AsthmaStatus) {
+        const QString record = QStringLiteral("the ") + DisplayName + QStringLiteral(" record");
+        // The registry step of this record went through on an earlier try: it is neither asked
+        // nor sent again.
+        const QString owed = QString::number(kept.DFN()) + QLatin1Char('^') + Key;
+        bool inactivated = Type == AsthmaStatus && m_inactivated.contains(owed);
+        if (Type == AsthmaStatus && !inactivated) {
             const bool inactivate = ConfirmBox(QStringLiteral("Do you wish to inactivate this patient from the asthma registry?"),
                                                QStringLiteral("Inactivate Patient?"));
             if (!goOn())
                 return;
             if (inactivate) {
-                const RpcReply reply = RunRPCReply(QStringLiteral("TAVVAST SETREG"), QString::number(kept.DFN()) + QStringLiteral("^I"));
-                // A registry left as it was keeps its record: the deletion waits for another try.
-                if (reply.failed || CheckRPCError(reply.text, QString()) || !goOn())
+                if (!inactivateInRegistry(kept, DisplayName)
+                    || !kept.goOn(QStringLiteral("the registry was being changed"),
+                                  QStringLiteral("the patient is inactive in the asthma registry now, but the ") + DisplayName
+                                      + QStringLiteral(" record was not deleted")))
                     return;
                 inactivated = true;
+                m_inactivated.insert(owed);
             }
         }
-        const RpcReply deleted = RunRPCReply(info->nameSpace + QStringLiteral(" DEL"), Key);
-        const bool refused = deleted.failed || CheckRPCError(deleted.text, QString());
-        // The registry step went through: a delete tried again need not inactivate once more.
-        if (refused && inactivated && kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing more was deleted")))
+        const QString stands = inactivated ? QStringLiteral("The patient is inactive in the asthma registry now. ") : QString();
+        const RpcReply deleted = RunStepRPC(info->nameSpace + QStringLiteral(" DEL"), Key);
+        if (kept.ownerGone())
+            return;
+        if (deleted.unknown()) {
+            const ReadBack found = StoredRecord::readBackDeleted(info->nameSpace, kept.DFN(), Key);
+            if (found == ReadBack::Missing)
+                m_inactivated.remove(owed);
+            const QString told = stands + LostDeleteText(found, record);
+            if (found == ReadBack::Missing)
+                InfoBox(told, LostReplyTitle());
+            else
+                WarningBox(told, LostReplyTitle());
+            // The server's event may never come.
+            if (!kept.ownerGone())
+                RefreshGrid();
+            return;
+        }
+        const bool refused = deleted.failed || CheckRPCError(deleted.text, QString(), QStringLiteral("The deletion of ") + record);
+        if (!refused) {
+            m_inactivated.remove(owed);
+            return;
+        }
+        // The registry step went through: a delete tried again does not inactivate once more.
+        if (inactivated && kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing more was deleted")))
             WarningBox(QStringLiteral("The patient is inactive in the asthma registry now, but the ") + DisplayName
                            + QStringLiteral(" record could not be deleted: it stays."),
                        QStringLiteral("Record Not Deleted"));
     });
+}
+
+bool keptavRepHistCtrl::inactivateInRegistry(const KeptContext &Kept, const QString &DisplayName)
+{
+    const RpcReply reply = RunStepRPC(QStringLiteral("TAVVAST SETREG"), QString::number(Kept.DFN()) + QStringLiteral("^I"));
+    if (Kept.ownerGone())
+        return false;
+    if (!reply.unknown())
+        // A registry left as it was keeps its record: the deletion waits for another try.
+        return !reply.failed && !CheckRPCError(reply.text, QString(), QStringLiteral("The inactivation in the asthma registry"));
+    const ReadBack found = readBackRegistry(Kept.DFN(), false);
+    const QString status = QStringLiteral("the patient's Inactive status in the asthma registry");
+    if (found == ReadBack::Found) {
+        TellLostStore(found, status);
+        return !Kept.ownerGone();
+    }
+    WarningBox(LostStoreText(found, status) + QStringLiteral(" The ") + DisplayName + QStringLiteral(" record was not deleted."),
+               LostReplyTitle());
+    return false;
 }
 
 } // namespace KEPtavRepHist

@@ -7,7 +7,9 @@
 #include "Objects/tavRepHist/RecordTypes.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -20,6 +22,10 @@ class QPushButton;
 
 namespace zv::grid {
 class Grid;
+}
+
+namespace modShared {
+class KeptContext;
 }
 
 namespace KEPtavRepHist {
@@ -96,6 +102,11 @@ private:
     void fitText();
     QString cell(int Col) const;
     int dfn() const;
+    // The record keys of the kind Type the grid lists.
+    QStringList listedKeys(int Type) const;
+    // The asthma delete's registry step: true once the patient is inactive in the registry;
+    // false after the user was told why not (the record DisplayName is not deleted then).
+    bool inactivateInRegistry(const modShared::KeptContext &Kept, const QString &DisplayName);
 
     bool m_bShown = false;
     bool m_bLoading = false;       // a load runs (perhaps under one of its error boxes)
@@ -103,6 +114,9 @@ private:
     QString m_patientEventName; // "TKC.<DFN>", empty without a patient
     QString m_refusalEventName; // "REFUSAL.<DFN>"
     TypeRights m_rights;
+    // "DFN^key" of each asthma record whose delete inactivated its patient in the registry and
+    // did not go through: a retry deletes without that step.
+    QSet<QString> m_inactivated;
     modShared::GridSelection m_selection; // the selected record, by its row key
 
     modShared::ControlLifecycle<keptavRepHistCtrl> m_life{this};

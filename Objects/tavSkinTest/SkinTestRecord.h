@@ -18,6 +18,7 @@ struct SkinTestRecord
     // Sub-piece K (from 1) of piece N at "~" ("<IEN>~<name>").
     QString sub(int N, int K) const;
 
+    static SkinTestRecord fromLine(const QString &Line);
     // The records of a reply: every record ends with CR LF, and what follows the last is not read.
     static QList<SkinTestRecord> fromReply(const QString &Reply);
 };

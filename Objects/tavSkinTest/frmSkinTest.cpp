@@ -1,8 +1,8 @@
 #include "Objects/tavSkinTest/frmSkinTest.h"
 
 #include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/FormText.h"
-#include "Objects/shared/forms/entry/EntrySave.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/entry/HistoricalLocationFrame.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
@@ -11,6 +11,7 @@
 #include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/shared/modShared.h"
+#include "Objects/tavSkinTest/SkinTestReadBack.h"
 #include "Objects/vaccination/EventDate.h"
 #include "common/components/_tavZvDat.h"
 #include "common/mstrings/Delimiters.h"
@@ -667,7 +668,15 @@ void frmSkinTest::cmdAdd_Click()
             return;
         const EventType type = GetEventType();
         const int dfn = m_kept.DFN();
-        RpcReply reply;
+        SentSkinTest sent;
+        sent.refusal = type == Refusal;
+        sent.historical = type == Historical;
+        sent.entry = m_sVFileIEN;
+        sent.test = m_sTestIEN;
+        sent.date = zvDatEvent->value();
+        sent.known = m_knownEntries;
+        QString rpc;
+        QString argument;
         if (type == Current || type == Historical) {
             if (type == Current && m_sVisitIEN.toInt() == 0) {
                 QPointer<frmSkinTest> self(this);
@@ -726,21 +735,64 @@ void frmSkinTest::cmdAdd_Click()
                                      day,
                                      m_readerBox->key(),
                                      m_prvBox->key()};
-            reply = RunRPCReply(QStringLiteral("TAVVSK SET"), JoinArgumentPieces(pieces, 13));
+            sent.visit = m_sVisitIEN;
+            sent.result = code == QLatin1String("@") ? QString() : r;
+            rpc = QStringLiteral("TAVVSK SET");
+            argument = JoinArgumentPieces(pieces, 13);
         } else if (type == Refusal) {
             const QStringList pieces{m_sVFileIEN,       QStringLiteral("SKIN TEST"), m_sTestIEN, QString::number(dfn),
                                      zvDatEvent->value(), QString(),                 m_prvBox->key(), QStringLiteral("R")};
-            reply = RunRPCReply(QStringLiteral("TAVREF SET"), JoinArgumentPieces(pieces, 8));
+            rpc = QStringLiteral("TAVREF SET");
+            argument = JoinArgumentPieces(pieces, 8);
         } else {
             return;
         }
+        const QString what = (type == Refusal ? QStringLiteral("the refusal of the ") : QStringLiteral("the "))
+            + (m_sTestName.isEmpty() ? txtTest->text() : m_sTestName) + QStringLiteral(" skin test");
+        // The last save's reply was lost and the server could not be read: it is looked for
+        // first, and sent again only when it is known not to be there.
+        if (m_saveUnsure) {
+            const ReadBack found = ReadBackSkinTest(dfn, sent);
+            if (found == ReadBack::Unreadable) {
+                WarningBox(unclearText(what), LostReplyTitle());
+                return;
+            }
+            m_saveUnsure = false;
+            if (found == ReadBack::Found) {
+                TellLostStore(found, what);
+                accept();
+                return;
+            }
+        }
+        const RpcReply reply = RunStepRPC(rpc, argument);
+        if (reply.unknown()) {
+            const ReadBack found = ReadBackSkinTest(dfn, sent);
+            if (found == ReadBack::Unreadable) {
+                m_saveUnsure = true;
+                WarningBox(unclearText(what), LostReplyTitle());
+                return;
+            }
+            TellLostStore(found, what);
+            // Known not to be stored, the entries stay for another try.
+            if (found == ReadBack::Found)
+                accept();
+            return;
+        }
         // A failed call saved nothing, as an error reply did: the entries stay for another try.
-        if (!callSucceeded(reply, QStringLiteral("Cannot Save Record")))
+        const QString command = type == Refusal ? QStringLiteral("Saving ") + what : QStringLiteral("T") + what.mid(1);
+        if (reply.failed || CheckRPCError(reply.text, QStringLiteral("Cannot Save Record"), command))
             return;
         accept();
     } catch (...) {
         ReportError(frmSkinTestModule, QStringLiteral("cmdAdd_Click"));
     }
+}
+
+QString frmSkinTest::unclearText(const QString &What)
+{
+    return QStringLiteral("The server did not answer, and it cannot be told whether ") + What
+        + QStringLiteral(" was stored. Nothing more is sent until that is known: Save looks for it on the server first, "
+                         "or Cancel and check the patient's skin tests.");
 }
 
 } // namespace KepTavSkinTest

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QComboBox;
 class QGroupBox;
@@ -37,6 +38,9 @@ public:
     EventType GetEventType() const;
     // Whether Save may run, by the event's type and result.
     bool EnableSave() const;
+    // The patient's entries the control's list shows ("S^<entry>", "R^<refusal>"): after a lost
+    // reply only an entry that is none of these is taken for the one this form stored.
+    void setKnownEntries(const QStringList &Keys) { m_knownEntries = Keys; }
 
     QString m_sVFileIEN;
     QString m_sVisitIEN;
@@ -110,6 +114,7 @@ private:
     void opt_Click(int Index);
     void zvDatEvent_NewDateEntered();
     void cmdAdd_Click();
+    static QString unclearText(const QString &What);
     // False when the form must stop: it closed, its control ended, or the host holds another
     // patient or visit than it was opened for (the user is told); a shown form closes.
     bool keepsContext();
@@ -124,6 +129,8 @@ private:
     bool m_shown = false;
     modShared::KeptContext m_kept{this};
     bool m_inReading = false;
+    bool m_saveUnsure = false; // a save's reply was lost and not found out since
+    QStringList m_knownEntries;
     modShared::LookupBox *m_prvBox = nullptr;
     modShared::LookupBox *m_readerBox = nullptr;
     modShared::LookupBox *m_locBox = nullptr;

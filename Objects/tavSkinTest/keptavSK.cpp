@@ -6,11 +6,14 @@
 #include "Objects/shared/control/GridRedrawPause.h"
 #include "Objects/shared/control/GridRowCommands.h"
 #include "Objects/shared/control/VisitRows.h"
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/modShared.h"
+#include "Objects/tavSkinTest/SkinTestReadBack.h"
 #include "Objects/tavSkinTest/SkinTestRecord.h"
 #include "Objects/tavSkinTest/frmSkinTest.h"
+#include "Objects/vaccination/RefusedDelete.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Guard.h"
@@ -268,6 +271,12 @@ void keptavSK::Add()
 {
     QPointer<frmSkinTest> form = new frmSkinTest(this);
     form->m_sVFileIEN.clear();
+    QStringList known;
+    for (int row = 1; row < fgData->rows(); ++row) {
+        const QString refusal = fgData->textMatrix(row, ColRefusalIen);
+        known << (refusal.isEmpty() ? QStringLiteral("S^") + fgData->textMatrix(row, ColVFileIen) : QStringLiteral("R^") + refusal);
+    }
+    form->setKnownEntries(known);
     if (!m_forms.whileOpen(*form, [&] { form->Execute(); }))
         return;
     delete form.data();
@@ -310,8 +319,13 @@ void keptavSK::Delete()
     const QString test = cell(ColTest);
     if (refusal.isEmpty()) {
         const RpcReply primary = RunRPCReply(QStringLiteral("TAVVPRV PRIPRV"), cell(ColVisitIen));
-        // A failed call's box is a door: the list may have reloaded behind it.
-        if (kept.ownerGone() || FindRowAgain(*fgData, key) <= 0)
+        // A failed call's box is a door: the host may have taken another patient, or the list
+        // reloaded behind it.
+        if (kept.ownerGone())
+            return;
+        if (primary.failed && !kept.goOn(QStringLiteral("the error box was open"), QStringLiteral("nothing was deleted")))
+            return;
+        if (FindRowAgain(*fgData, key) <= 0)
             return;
         const QString &reply = primary.text;
         if (!MayDeleteEntry(cell(ColAdminByIen), reply)) {
@@ -335,17 +349,31 @@ void keptavSK::Delete()
     if (!kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted"))
         || FindRowAgain(*fgData, key) <= 0)
         return;
-    bool failed = false;
-    const QString reply = RunRPC(QStringLiteral("TAVVSK DEL"), vfile + caret + refusal, &failed);
-    // No reply is no removal: the entry may still be there.
-    if (failed) {
+    const QString what = QStringLiteral("the ") + test + QStringLiteral(" skin test");
+    const RpcReply reply = RunStepRPC(QStringLiteral("TAVVSK DEL"), vfile + caret + refusal);
+    if (kept.ownerGone())
+        return;
+    if (reply.unknown()) {
+        // The server may have deleted it: the patient's list tells, and is shown again.
+        TellLostDelete(ReadBackSkinTestEntry(kept.DFN(), !refusal.isEmpty(), refusal.isEmpty() ? vfile : refusal), what);
         if (!kept.ownerGone())
-            ErrorBox(QStringLiteral("The ") + test + QStringLiteral(" skin test was not deleted. Please try again."),
-                     QStringLiteral("Unable to Delete"));
+            RefreshGrid();
         return;
     }
-    if (CheckRPCError(reply, QStringLiteral("Unable to Delete")))
-        SetStatus(QString());
+    // A call that never reached the server deleted nothing: the entry is still there.
+    if (reply.failed) {
+        ErrorBox(QStringLiteral("The ") + test + QStringLiteral(" skin test was not deleted. Please try again."),
+                 QStringLiteral("Unable to Delete"));
+        return;
+    }
+    if (RPCErrorCode(reply.text) == 0)
+        return;
+    SetStatus(QString());
+    if (zvVaccination::TellRefusedDelete(reply.text, QStringLiteral("Unable to Delete"), what, [&] {
+            return ReadBackSkinTestEntry(kept.DFN(), !refusal.isEmpty(), refusal.isEmpty() ? vfile : refusal);
+        })
+        && !kept.ownerGone())
+        RefreshGrid();
 }
 
 void keptavSK::cmdPrintRecord_Click()

@@ -71,4 +71,14 @@ QDate EventDateLastDay(const QString &DateText)
     return QDate(parts.year, 12, 31);
 }
 
+bool EventDateWithin(const QString &Recorded, const QString &Sent)
+{
+    const QString recorded = Recorded.trimmed().section(QLatin1Char(' '), 0, 0);
+    const QDate day = EventDateFirstDay(recorded);
+    const QDate first = EventDateFirstDay(Sent);
+    if (!day.isValid() || !first.isValid())
+        return recorded == Sent.trimmed();
+    return day >= first && day <= EventDateLastDay(Sent);
+}
+
 } // namespace zvVaccination

@@ -15,5 +15,8 @@ QString EventDateToFMDate(const QString &DateText);
 QDate EventDateFirstDay(const QString &DateText);
 // The last day it stands for (the month's or the year's for a partial date).
 QDate EventDateLastDay(const QString &DateText);
+// Whether the date a list shows for an entry (a date text, a time after a blank aside) lies in
+// the day, month or year Sent stands for; texts that are no dates must be equal.
+bool EventDateWithin(const QString &Recorded, const QString &Sent);
 
 } // namespace zvVaccination

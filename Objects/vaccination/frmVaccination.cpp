@@ -1,6 +1,7 @@
 #include "Objects/vaccination/frmVaccination.h"
 
 #include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/SharedLists.h"
 #include "Objects/shared/SharedParams.h"
 #include "Objects/shared/SharedRpc.h"
@@ -20,6 +21,7 @@
 #include "Objects/shared/records/VaccineLotRecord.h"
 #include "Objects/vaccination/Contraindication.h"
 #include "Objects/vaccination/EventDate.h"
+#include "Objects/vaccination/ImmunizationReadBack.h"
 #include "Objects/vaccination/VImmSaveArgs.h"
 #include "Objects/vaccination/VolumeText.h"
 #include "common/components/_tavZvDat.h"
@@ -273,8 +275,15 @@ frmVaccination::~frmVaccination() = default;
 
 void frmVaccination::createDates()
 {
-    if (!zvDatEvent->isCreated())
+    if (!zvDatEvent->isCreated()) {
         createEventDate(zvDatEvent, [this] { zvDatEvent_NewDateEntered(); });
+        // A month and year, or a year alone, is no full date the control announces: leaving the
+        // box checks it and lets OK follow, as a full date does.
+        zvDatEvent->setOnLeft([this](QWidget *Next) {
+            if (Next != cmdCancel)
+                zvDatEvent_NewDateEntered();
+        });
+    }
     if (!zvDatVis->isCreated()) {
         zvDatVis->create(false);
         zvDatVis->setOnNewDateEntered([this] { zvDatVis_NewDateEntered(); });
@@ -292,6 +301,9 @@ bool frmVaccination::Execute()
         m_loadComplete = false;
         m_shown = false;
         m_contraindicationsStored.clear();
+        m_contraindicationsUnsure.clear();
+        m_storedReactions.clear();
+        m_saveUnsure = false;
         createDates();
         opt[0]->setText(GetUserParam(QStringLiteral("Caption-Facility"), QStringLiteral("&Facility")));
         ResetImm();
@@ -328,12 +340,12 @@ bool frmVaccination::Execute()
             LoadVaccination();
             if (!m_loadComplete)
                 return false;
+            selectRecordLot();
             if (m_variant == FormVariant::Current) {
                 SelectComboByText(cboSite, m_sInjSite);
                 SelectComboByText(cboReaction, m_sReaction);
                 SelectComboByItemData(cboOverride, m_sOverride);
             } else {
-                selectExact(cboLot, m_sLot);
                 selectExact(cboSite, m_sInjSite);
                 selectExact(cboReaction, m_sReaction);
                 cboOverride->setCurrentIndex(-1);
@@ -414,6 +426,19 @@ void frmVaccination::selectExact(QComboBox *Combo, const QString &Text)
     }
 }
 
+void frmVaccination::selectRecordLot()
+{
+    // The vaccine's default lot is for a new vaccination; an edit shows what the record holds,
+    // or nothing, so OK never stores a lot the user did not choose.
+    int index = -1;
+    for (int i = 0; i < cboLot->count() && index < 0; ++i) {
+        const bool unspecified = cboLot->itemData(i).toLongLong() == 0;
+        if (m_sLot.isEmpty() ? unspecified : !unspecified && cboLot->itemText(i).section(QStringLiteral("   "), 0, 0) == m_sLot)
+            index = i;
+    }
+    cboLot->setCurrentIndex(index);
+}
+
 QString frmVaccination::providerTag() const
 {
     return m_prvBox->key();
@@ -449,7 +474,10 @@ void frmVaccination::ResetImm()
 
 bool frmVaccination::keepsContext(bool AfterPrepare)
 {
-    if (AfterPrepare ? m_kept.goOnAfterPrepare(QStringLiteral("this form was open")) : m_kept.goOn())
+    // The words say what stands: a contraindication stored by an earlier OK stays so.
+    const QString standing = nothingSaved();
+    if (AfterPrepare ? m_kept.goOnAfterPrepare(QStringLiteral("this form was open"), standing)
+                     : m_kept.goOn(QStringLiteral("this form was open"), standing))
         return true;
     m_contextLost = !m_kept.ownerGone();
     cancelWhileLoading();
@@ -778,28 +806,278 @@ bool frmVaccination::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+QString frmVaccination::entryName() const
+{
+    const int type = GetEventType();
+    if (type == 2)
+        return (isEdit() ? QStringLiteral("the change to the refusal of ") : QStringLiteral("the refusal of ")) + m_sImmName;
+    return (isEdit() ? QStringLiteral("the change to the ") : QStringLiteral("the ")) + m_sImmName + QStringLiteral(" vaccination");
+}
+
+QString frmVaccination::contraindicationName(const QString &Reaction) const
+{
+    return QStringLiteral("the contraindication of ") + m_sImmName + QStringLiteral(" for the reaction '") + Reaction
+        + QLatin1Char('\'');
+}
+
+QString frmVaccination::storedReactionsText() const
+{
+    QStringList quoted;
+    for (const QString &reaction : m_storedReactions)
+        quoted << QLatin1Char('\'') + reaction + QLatin1Char('\'');
+    if (quoted.size() == 1)
+        return QStringLiteral("the reaction ") + quoted.first() + QStringLiteral(" was stored as a contraindication of the patient and stays so");
+    const QString last = quoted.takeLast();
+    return QStringLiteral("the reactions ") + quoted.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last
+        + QStringLiteral(" were stored as contraindications of the patient and stay so");
+}
+
+QString frmVaccination::standingText() const
+{
+    if (m_storedReactions.isEmpty())
+        return {};
+    return QStringLiteral("The vaccination was not saved; ") + storedReactionsText()
+        + QStringLiteral(". Press OK to try again (it is not stored twice), or Cancel.");
+}
+
+QString frmVaccination::nothingSaved() const
+{
+    if (m_saveUnsure)
+        return QStringLiteral("nothing more was sent, and it cannot be told whether ") + entryName()
+            + QStringLiteral(" was stored: check the patient's immunizations");
+    if (m_storedReactions.isEmpty())
+        return QStringLiteral("nothing was saved");
+    return QStringLiteral("the vaccination was not saved, but ") + storedReactionsText();
+}
+
+QString frmVaccination::unclearText(const QString &What) const
+{
+    return QStringLiteral("The server did not answer, and it cannot be told whether ") + What
+        + QStringLiteral(" was stored. Nothing more is sent until that is known: OK looks for it on the server first, "
+                         "or Cancel and check the patient's immunizations.");
+}
+
+void frmVaccination::tell(const QString &Text, bool Done)
+{
+    QString text = Text;
+    if (!Done && !m_storedReactions.isEmpty())
+        text += QStringLiteral("\r\n\r\n") + standingText();
+    if (Done)
+        InfoBox(text, LostReplyTitle());
+    else
+        WarningBox(text, LostReplyTitle());
+}
+
+bool frmVaccination::reactionChanged() const
+{
+    // An edit opens on the record's own reaction: stored with it before, it is no new one.
+    return !isEdit() || !EqualsNoCase(cboReaction->currentText(), m_sReaction);
+}
+
+ReadBack frmVaccination::readBackContraindication(int Reason) const
+{
+    const QString name = ContraindicationReasonName(Reason);
+    if (name.isEmpty())
+        return ReadBack::Unreadable;
+    return ReadBackContraindication(m_kept.DFN(), m_sImmName, name);
+}
+
+void frmVaccination::markStored(const QString &Key, const QString &Reaction)
+{
+    m_contraindicationsStored << Key;
+    m_contraindicationsUnsure.removeAll(Key);
+    if (!m_storedReactions.contains(Reaction))
+        m_storedReactions << Reaction;
+}
+
 bool frmVaccination::saveContraindication()
 {
     const int reason = ContraindicationReason(cboReaction->currentData().toInt());
     const QString key = m_sImmIEN + caret + QString::number(reason);
+    const QString reaction = cboReaction->currentText();
     // Stored by an earlier press of OK whose save then failed: once is enough.
     if (m_contraindicationsStored.contains(key))
         return true;
+    // Its reply was lost before and the server could not be read: it is looked for first.
+    if (m_contraindicationsUnsure.contains(key)) {
+        const ReadBack found = readBackContraindication(reason);
+        if (found == ReadBack::Found) {
+            markStored(key, reaction);
+            return true;
+        }
+        if (found == ReadBack::Unreadable) {
+            tell(unclearText(contraindicationName(reaction)) + QStringLiteral(" The vaccination was not sent."), false);
+            return false;
+        }
+        m_contraindicationsUnsure.removeAll(key);
+    }
     if (reason == OtherReason
-        && !ConfirmBox(QStringLiteral("Do you wish to save the reaction of '") + cboReaction->currentText()
+        && !ConfirmBox(QStringLiteral("Do you wish to save the reaction of '") + reaction
                            + QStringLiteral("' as a contraindication for the patient?"),
                        QStringLiteral("Save to Contraindications?")))
         return keepsContext();
     if (!keepsContext())
         return false;
-    bool failed = false;
-    const QString reply = RunRPC(QStringLiteral("TAVVIMM SETCONT"),
-                                 zv::com::Variant(patientText() + caret + m_sImmIEN + caret + QString::number(reason)), &failed);
-    if (failed || CheckRPCError(reply, QString()))
+    const RpcReply reply =
+        RunStepRPC(QStringLiteral("TAVVIMM SETCONT"), zv::com::Variant(patientText() + caret + m_sImmIEN + caret + QString::number(reason)));
+    if (reply.unknown()) {
+        const ReadBack found = readBackContraindication(reason);
+        if (found == ReadBack::Found) {
+            markStored(key, reaction);
+            tell(LostStoreText(found, contraindicationName(reaction)), true);
+            return keepsContext();
+        }
+        if (found == ReadBack::Missing) {
+            tell(LostStoreText(found, contraindicationName(reaction)) + QStringLiteral(" The vaccination was not sent."), false);
+            return false;
+        }
+        m_contraindicationsUnsure << key;
+        tell(unclearText(contraindicationName(reaction)) + QStringLiteral(" The vaccination was not sent."), false);
+        Q_EMIT entriesMayHaveChanged();
         return false;
-    m_contraindicationsStored << key;
-    m_storedReaction = cboReaction->currentText();
+    }
+    if (reply.failed) {
+        if (!m_storedReactions.isEmpty())
+            ErrorBox(standingText(), QStringLiteral("Vaccination Not Saved"));
+        return false;
+    }
+    if (RPCErrorCode(reply.text) != 0) {
+        QString command = contraindicationName(reaction);
+        command[0] = command[0].toUpper();
+        const QString refused = RPCErrorText(reply.text, command);
+        ErrorBox(m_storedReactions.isEmpty() ? refused : refused + QStringLiteral("\r\n\r\n") + standingText(), QString());
+        return false;
+    }
+    markStored(key, reaction);
     return true;
+}
+
+SentEntry frmVaccination::sentEntry(int Type, bool EditFrame) const
+{
+    SentEntry sent;
+    sent.kind = Type == 0 ? SentEntry::Current : Type == 1 ? SentEntry::Historical : SentEntry::Refusal;
+    sent.entry = m_sVIMMIEN;
+    sent.vaccine = m_sImmIEN;
+    sent.visit = m_sVisitIEN;
+    sent.date = zvDatEvent->value();
+    sent.provider = providerTag();
+    sent.known = m_knownEntries;
+    if (Type == 0 && isEdit()) {
+        if (cboLot->currentIndex() >= 0)
+            sent.lotNumber = cboLot->currentData().toLongLong() == 0 ? QString() : cboLot->currentText().section(QStringLiteral("   "), 0, 0);
+        if (cboSite->currentIndex() >= 0)
+            sent.site = cboSite->currentText();
+        sent.volume = txtNumVol->text();
+        if (EditFrame && cboReaction->currentIndex() >= 0)
+            sent.reaction = cboReaction->currentIndex() == 0 ? QString() : cboReaction->currentText();
+        if (EditFrame && cboOverride->currentIndex() >= 0)
+            sent.doseOverride = QString::number(cboOverride->currentData().toLongLong());
+    }
+    return sent;
+}
+
+void frmVaccination::closeSaved()
+{
+    m_saveUnsure = false;
+    m_bCancelled = false;
+    accept();
+}
+
+void frmVaccination::saveEntry(int Type, bool EditFrame)
+{
+    const SentEntry sent = sentEntry(Type, EditFrame);
+    const QString what = entryName();
+    // The last save's reply was lost and the server could not be read: it is looked for first,
+    // and sent again only when it is known not to be there.
+    if (m_saveUnsure) {
+        const ReadBack found = ReadBackEntry(m_kept.DFN(), sent);
+        if (found == ReadBack::Unreadable) {
+            tell(unclearText(what), false);
+            return;
+        }
+        if (found == ReadBack::Found) {
+            tell(LostStoreText(found, what), true);
+            if (keepsContext())
+                closeSaved();
+            return;
+        }
+        m_saveUnsure = false;
+    }
+
+    QString rpc;
+    QString argument;
+    if (Type == 2) {
+        modShared::RefusalSaveArgs args;
+        args.refusalIen = m_sVIMMIEN;
+        args.typeName = QStringLiteral("IMMUNIZATION");
+        args.itemIen = m_sImmIEN;
+        args.dfn = patientText();
+        args.refusedDate = zvDatEvent->value();
+        args.provider = providerTag();
+        args.reason = QStringLiteral("R");
+        rpc = QStringLiteral("TAVREF SET");
+        argument = args.text();
+    } else {
+        VImmSaveArgs args;
+        args.visitIen = m_sVisitIEN;
+        args.historical = Type == 1;
+        args.dfn = patientText();
+        args.immIen = m_sImmIEN;
+        args.vimmIen = m_sVIMMIEN;
+        args.provider = providerTag();
+        args.locationIen = locationTag();
+        args.locationText = txtLocation->text();
+        args.eventDate = EventDateToFMDate(zvDatEvent->value());
+        if (Type == 0) {
+            if (cboLot->currentIndex() >= 0)
+                args.lot = QString::number(cboLot->currentData().toLongLong());
+            args.visDate = EventDateToFMDate(zvDatVis->value());
+            args.injectionSite = cboSite->currentIndex() >= 0 ? cboSite->currentText() : QString();
+            args.volume = txtNumVol->text();
+        }
+        if (EditFrame && cboReaction->currentIndex() >= 0)
+            args.reaction = QString::number(cboReaction->currentData().toLongLong());
+        if (EditFrame && cboOverride->currentIndex() >= 0)
+            args.doseOverride = QString::number(cboOverride->currentData().toLongLong());
+        rpc = QStringLiteral("TAVVIMM SET");
+        argument = args.text();
+    }
+    const RpcReply reply = RunStepRPC(rpc, zv::com::Variant(argument));
+    if (reply.unknown()) {
+        // The server may have stored it: what it holds decides, and nothing is sent twice.
+        const ReadBack found = ReadBackEntry(m_kept.DFN(), sent);
+        if (found == ReadBack::Found) {
+            tell(LostStoreText(found, what), true);
+            if (keepsContext())
+                closeSaved();
+            return;
+        }
+        if (found == ReadBack::Missing) {
+            tell(m_storedReactions.isEmpty() ? LostStoreText(found, what)
+                                             : QStringLiteral("The server did not answer, and ") + what
+                                                   + QStringLiteral(" is not on file: it was not stored."),
+                 false);
+            return;
+        }
+        m_saveUnsure = true;
+        tell(unclearText(what), false);
+        Q_EMIT entriesMayHaveChanged();
+        return;
+    }
+    // A call that never reached the server saved nothing: the form stays for another try.
+    // A contraindication stored before stays so, and the user hears of it.
+    if (reply.failed) {
+        if (!m_storedReactions.isEmpty())
+            ErrorBox(standingText(), QStringLiteral("Vaccination Not Saved"));
+        return;
+    }
+    if (RPCErrorCode(reply.text) != 0) {
+        const QString refused = RPCErrorText(reply.text, Type == 2 ? QStringLiteral("Saving the refusal of ") + m_sImmName
+                                                                    : QStringLiteral("The ") + m_sImmName + QStringLiteral(" vaccination"));
+        ErrorBox(m_storedReactions.isEmpty() ? refused : refused + QStringLiteral("\r\n\r\n") + standingText(), QString());
+        return;
+    }
+    closeSaved();
 }
 
 void frmVaccination::cmdAdd_Click()
@@ -822,65 +1100,9 @@ void frmVaccination::cmdAdd_Click()
             m_sVisitIEN = QString::number(m_kept.VisitIEN());
         }
         const bool editFrame = fraEdit->isVisibleTo(this);
-        if (editFrame && cboReaction->currentIndex() > 0 && !saveContraindication())
+        if (editFrame && cboReaction->currentIndex() > 0 && reactionChanged() && !saveContraindication())
             return;
-
-        QString reply;
-        bool failed = false;
-        if (type == 2) {
-            modShared::RefusalSaveArgs args;
-            args.refusalIen = m_sVIMMIEN;
-            args.typeName = QStringLiteral("IMMUNIZATION");
-            args.itemIen = m_sImmIEN;
-            args.dfn = patientText();
-            args.refusedDate = zvDatEvent->value();
-            args.provider = providerTag();
-            args.reason = QStringLiteral("R");
-            reply = RunRPC(QStringLiteral("TAVREF SET"), zv::com::Variant(args.text()), &failed);
-        } else {
-            VImmSaveArgs args;
-            args.visitIen = m_sVisitIEN;
-            args.historical = type == 1;
-            args.dfn = patientText();
-            args.immIen = m_sImmIEN;
-            args.vimmIen = m_sVIMMIEN;
-            args.provider = providerTag();
-            args.locationIen = locationTag();
-            args.locationText = txtLocation->text();
-            args.eventDate = EventDateToFMDate(zvDatEvent->value());
-            if (type == 0) {
-                if (cboLot->currentIndex() >= 0)
-                    args.lot = QString::number(cboLot->currentData().toLongLong());
-                args.visDate = EventDateToFMDate(zvDatVis->value());
-                args.injectionSite = cboSite->currentIndex() >= 0 ? cboSite->currentText() : QString();
-                args.volume = txtNumVol->text();
-            }
-            if (editFrame && cboReaction->currentIndex() >= 0)
-                args.reaction = QString::number(cboReaction->currentData().toLongLong());
-            if (editFrame && cboOverride->currentIndex() >= 0)
-                args.doseOverride = QString::number(cboOverride->currentData().toLongLong());
-            reply = RunRPC(QStringLiteral("TAVVIMM SET"), zv::com::Variant(args.text()), &failed);
-        }
-        // A call that never reached the server saved nothing: the form stays for another try.
-        // A contraindication stored before stays so, and the user hears of it.
-        const QString standing = m_contraindicationsStored.isEmpty()
-            ? QString()
-            : QStringLiteral("The vaccination was not saved; the reaction '") + m_storedReaction
-                + QStringLiteral("' was stored as a contraindication of the patient and stays so. Press OK to try again "
-                                 "(it is not stored twice), or Cancel.");
-        if (failed) {
-            if (!standing.isEmpty())
-                ErrorBox(standing, QStringLiteral("Vaccination Not Saved"));
-            return;
-        }
-        if (!standing.isEmpty() && RPCErrorCode(reply) != 0) {
-            ErrorBox(GetPiece(reply, caret, 2) + QStringLiteral("\r\n\r\n") + standing, QString());
-            return;
-        }
-        if (CheckRPCError(reply, QString()))
-            return;
-        m_bCancelled = false;
-        accept();
+        saveEntry(type, editFrame);
     } catch (...) {
         ReportError(frmVaccinationModule, QStringLiteral("cmdAdd_Click"));
     }

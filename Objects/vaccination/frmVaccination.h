@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/control/KeptContext.h"
 
 #include <QDialog>
@@ -21,6 +22,8 @@ class LookupBox;
 }
 
 namespace zvVaccination {
+
+struct SentEntry;
 
 // "Add Vaccination": one current, historical or refused vaccination of the patient, set up
 // by the caller's public fields and run by Execute. The procedure entry form of the visit
@@ -49,6 +52,11 @@ public:
     bool contextLost() const { return m_contextLost; }
     // The type chosen: 0 current, 1 historical, 2 refusal; -1 none.
     int GetEventType() const;
+    // A save's reply was lost and the server could not be read since: the entry may be stored.
+    bool mayHaveStored() const { return m_saveUnsure; }
+    // The patient's entries a caller's list shows ("I^<entry>", "R^<refusal>"): after a lost
+    // reply only an entry that is none of these is taken for the one this form stored.
+    void setKnownEntries(const QStringList &Keys) { m_knownEntries = Keys; }
 
     QString m_sVisitIEN;
     QString m_sImmIEN;
@@ -104,6 +112,11 @@ public Q_SLOTS:
     // Esc and the title-bar close are Cancel.
     void reject() override;
 
+Q_SIGNALS:
+    // A store's reply was lost and the server could not be read: the lists showing the
+    // patient's immunizations are read again.
+    void entriesMayHaveChanged();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -139,7 +152,28 @@ private:
     void zvDatEvent_NewDateEntered();
     void zvDatVis_NewDateEntered();
     void txtLocation_Change();
+    // The record's own lot in an edit, "(Lot Not Specified)" for none, never the vaccine's default.
+    void selectRecordLot();
+
+    // Saving (cmdAdd_Click): the reaction's contraindication first, then the entry. A reply
+    // lost on either is looked for on the server, and a second OK sends only what is not there.
+    bool reactionChanged() const;
     bool saveContraindication();
+    void saveEntry(int Type, bool EditFrame);
+    SentEntry sentEntry(int Type, bool EditFrame) const;
+    void markStored(const QString &Key, const QString &Reaction);
+    modShared::ReadBack readBackContraindication(int Reason) const;
+    void closeSaved();
+    // The words: the entry ("the MMR vaccination"), a contraindication, what stands after a
+    // failure, and what the user is told when the host took another patient.
+    QString entryName() const;
+    QString contraindicationName(const QString &Reaction) const;
+    QString storedReactionsText() const;
+    QString standingText() const;
+    QString nothingSaved() const;
+    QString unclearText(const QString &What) const;
+    // A box after a lost reply; Done: what was sent is on file.
+    void tell(const QString &Text, bool Done);
 
     FormVariant m_variant;
     QString m_vacTag;
@@ -149,7 +183,10 @@ private:
     bool m_shown = false;          // Execute has put the form on screen
     bool m_lookupOpen = false;     // a lookup form is up; leaving the box is no edit
     QStringList m_contraindicationsStored; // "<vaccine>^<reason>" stored by this Execute
-    QString m_storedReaction;              // the reaction stored last, to name it
+    QStringList m_contraindicationsUnsure; // "<vaccine>^<reason>" whose reply was lost, not found out
+    QStringList m_storedReactions;         // the reactions stored, to name them
+    bool m_saveUnsure = false;             // the entry's reply was lost, not found out
+    QStringList m_knownEntries;
     modShared::KeptContext m_kept{this};
     bool m_contextLost = false;
 };

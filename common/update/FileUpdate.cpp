@@ -15,12 +15,14 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHash>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QUrl>
 #include <QUuid>
 #include <QtEndian>
@@ -53,21 +55,18 @@ size_t writeToFile(char *data, size_t size, size_t count, void *stream)
     return std::fwrite(data, size, count, static_cast<FILE *>(stream));
 }
 
-// One transfer into a newly created destination file; a failed fetch leaves that file behind.
-bool curlFetch(const QString &url, const QString &destination, bool textMode, long *httpStatus)
+// One transfer into an open file; empty when it brought the whole file, else why not.
+QString curlFetch(const QString &url, QFileDevice &out, bool textMode, bool http)
 {
-    QFile out(destination);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
     FILE *stream = fdopen(dup(out.handle()), "wb");
     if (!stream)
-        return false;
+        return QStringLiteral("the file to receive it could not be written");
     // Only the schemes this routine is for; a server that stops sending ends the fetch instead
     // of holding the program for good.
     CURL *curl = NewCurlHandle("http,https,ftp", long(kPipeWaitMs), 60L);
     if (!curl) {
         std::fclose(stream);
-        return false;
+        return QStringLiteral("no transfer could be started");
     }
     const QByteArray address = url.toUtf8();
     curl_easy_setopt(curl, CURLOPT_URL, address.constData());
@@ -81,10 +80,54 @@ bool curlFetch(const QString &url, const QString &destination, bool textMode, lo
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
-    std::fclose(stream);
-    if (httpStatus)
-        *httpStatus = status;
-    return rc == CURLE_OK;
+    const bool flushed = std::fclose(stream) == 0;
+    if (rc != CURLE_OK)
+        return QString::fromUtf8(curl_easy_strerror(rc));
+    if (http && status != 200)
+        return QStringLiteral("the server answered %1").arg(status);
+    if (!flushed)
+        return QStringLiteral("the file to receive it could not be written");
+    return {};
+}
+
+// The source itself is missing: the one failure that keeps the old words.
+const QString kNotFound = QStringLiteral("not found");
+
+// A local file copied into an open file; empty when all of it arrived, else why not.
+// A file, never one of Qt's resources (names starting with ":").
+QString localPath(const QString &source)
+{
+    return source.startsWith(u':') ? QStringLiteral("./") + source : source;
+}
+
+QString copyInto(const QString &source, QFileDevice &out)
+{
+    QFile in(localPath(source));
+    if (!QFileInfo(in).isFile())
+        return kNotFound;
+    if (!in.open(QIODevice::ReadOnly))
+        return QStringLiteral("it cannot be read");
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 16)).isEmpty()) {
+        if (out.write(chunk) != chunk.size())
+            return QStringLiteral("the file to receive it could not be written");
+    }
+    if (in.error() != QFileDevice::NoError)
+        return QStringLiteral("it cannot be read");
+    return {};
+}
+
+// What a failed update says: why the new file did not come, and what stands.
+QString updateFailure(const QString &source, const QString &destination, const QString &failure, bool existed)
+{
+    // A location may carry a password; the message names the file only.
+    const QString shown = DisplaySource(source);
+    QString text = failure == kNotFound ? QStringLiteral("File not found: ") + shown
+                                        : QStringLiteral("The file could not be fetched from ") + shown
+                                              + QStringLiteral(": ") + failure + u'.';
+    text += existed ? QStringLiteral("\r\n\r\nThe installed file ") + destination + QStringLiteral(" was kept as it was.")
+                    : QStringLiteral("\r\n\r\nNothing was copied to ") + destination + u'.';
+    return text;
 }
 
 } // namespace
@@ -403,36 +446,52 @@ bool UpdateFile2(const QString &source, const QString &destination, const QStrin
         return false;
     if (UpdaterCommand(source, destination, flags))
         return true;
-    bool result = true;
     const bool exists = QFileInfo::exists(destination);
-    if (exists) {
-        if (hasFlag(flags, u'u'))
+    const bool keep = hasFlag(flags, u'n') && exists;
+    if (exists && !keep && !hasFlag(flags, u'p') && SameFile(source, destination))
+        throw Error(QStringLiteral("Source and destination files are the same: ") + destination);
+    if (hasFlag(flags, u'p')) {
+        if (exists && hasFlag(flags, u'u'))
             RegisterObject(destination, true);
-        if (!hasFlag(flags, u'n')) {
-            if (!hasFlag(flags, u'p') && SameFile(source, destination))
-                throw Error(QStringLiteral("Source and destination files are the same: ") + destination);
+        if (exists && !keep) {
             ClearReadOnly(destination);
             if (!QFile::remove(destination))
                 throw Error(QStringLiteral("File cannot be updated: ") + destination);
         }
-    }
-    if (hasFlag(flags, u'p'))
         return true;
-    if (!(hasFlag(flags, u'n') && exists)) {
-        if (startsWithNoCase(source, QLatin1StringView("http://")) || startsWithNoCase(source, QLatin1StringView("https://"))) {
-            long status = 0;
-            result = curlFetch(source, destination, false, &status) && status == 200;
-        } else if (startsWithNoCase(source, QLatin1StringView("ftp://"))) {
-            // A failed fetch is a failure here, not the success it was once reported as.
-            result = curlFetch(FtpTransferUrl(source), destination, hasFlag(flags, u't'), nullptr);
-        } else {
-            // A file, never one of Qt's resources (names starting with ":").
-            result = QFile::copy(source.startsWith(u':') ? QStringLiteral("./") + source : source, destination);
-        }
     }
-    // A location may carry a password; the message names the file only.
-    if (!result)
-        throw Error(QStringLiteral("File not found: ") + DisplaySource(source));
+    if (keep) {
+        if (hasFlag(flags, u'u'))
+            RegisterObject(destination, true);
+    } else {
+        // The new file is fetched beside the installed one and takes its place only once it is
+        // whole: a source that is missing or a fetch that fails leaves the installed file as it
+        // was, still registered.
+        QSaveFile incoming(destination);
+        incoming.setDirectWriteFallback(false);
+        if (!incoming.open(QIODevice::WriteOnly))
+            throw Error(QStringLiteral("File cannot be updated: ") + destination);
+        const bool http = startsWithNoCase(source, QLatin1StringView("http://"))
+            || startsWithNoCase(source, QLatin1StringView("https://"));
+        const bool ftp = startsWithNoCase(source, QLatin1StringView("ftp://"));
+        QString failure = http ? curlFetch(source, incoming, false, true)
+            : ftp              ? curlFetch(FtpTransferUrl(source), incoming, hasFlag(flags, u't'), false)
+                               : copyInto(source, incoming);
+        if (failure.isEmpty() && !incoming.flush())
+            failure = QStringLiteral("the file to receive it could not be written");
+        if (!failure.isEmpty()) {
+            incoming.cancelWriting();
+            throw Error(updateFailure(source, destination, failure, exists));
+        }
+        if (exists && hasFlag(flags, u'u'))
+            RegisterObject(destination, true);
+        if (!incoming.commit())
+            throw Error(QStringLiteral("File cannot be updated: ") + destination);
+        // A copy keeps its source's mode, as copying does; either way the user may replace it.
+        const QFileDevice::Permissions mode = http || ftp ? QFile::permissions(destination) : QFileInfo(localPath(source)).permissions();
+        QFile::setPermissions(destination, mode | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    bool result = true;
     if (hasFlag(flags, u'r'))
         result = RegisterObject(destination, false);
     if (result && hasFlag(flags, u'e')) {

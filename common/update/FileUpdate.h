@@ -67,6 +67,9 @@ ZV_COMMON_EXPORT TVersion GetCOMVersion(const QString &id, bool sideBySide);
 
 // Updates FileName (its name part) from sourceFolder into the folder the flags choose.
 ZV_COMMON_EXPORT bool UpdateFile(const QString &fileName, const QString &sourceFolder, const QString &flags);
+// The new file is fetched (or copied) beside the destination and replaces it only once it
+// is whole; a missing source or a failed fetch raises zv::Error saying why, with the installed
+// file kept as it was (and not unregistered by "u").
 // With "r" or "e" the source must be trusted (UpdateTrust.h): an untrusted one raises the
 // refusal before anything is touched, a trusted one is confirmed by the user first (false,
 // with nothing done, when the user declines).

@@ -49,6 +49,25 @@ void syncFolder(const QByteArray &folder)
     }
 }
 
+// A temporary name beside the file that stays within the folder's name limit however long the
+// file's own name is: a name the folder takes must always be writable. The stem is cut at a
+// character's first byte, and O_EXCL keeps two cut names apart.
+QByteArray temporaryName(const QByteArray &folder, const QByteArray &fileName)
+{
+    const QByteArray suffix = '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
+    long limit = ::pathconf(folder.constData(), _PC_NAME_MAX);
+    if (limit <= 0)
+        limit = 255;
+    QByteArray stem = '.' + fileName;
+    if (stem.size() + suffix.size() > limit) {
+        qsizetype keep = qsizetype(limit) - suffix.size();
+        while (keep > 1 && (uchar(stem.at(keep)) & 0xC0) == 0x80)
+            --keep;
+        stem.truncate(keep);
+    }
+    return folder + '/' + stem + suffix;
+}
+
 } // namespace
 
 void writeFileAtomically(const QString &fileName, const QByteArray &contents, FileProtection protection)
@@ -76,14 +95,15 @@ void writeFileAtomically(const QString &fileName, const QByteArray &contents, Fi
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder + "/." + QFile::encodeName(info.fileName()) + '.'
-            + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
+        temp = temporaryName(folder, QFile::encodeName(info.fileName()));
         fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
         if (fd < 0 && errno != EEXIST)
-            fail(QStringLiteral("Cannot create a temporary file for"), fileName, errno);
+            fail(QStringLiteral("Cannot create a temporary file in ") + info.absolutePath() + QStringLiteral(" to write"),
+                 fileName, errno);
     }
     if (fd < 0)
-        fail(QStringLiteral("Cannot create a temporary file for"), fileName, EEXIST);
+        fail(QStringLiteral("Cannot create a temporary file in ") + info.absolutePath() + QStringLiteral(" to write"),
+             fileName, EEXIST);
 
     int error = 0;
     if (!writeAll(fd, contents))

@@ -37,6 +37,7 @@ struct ShutdownModule::State
     SignonModule signon;
     mutable std::mutex mutex;
     QString loginMessage;
+    bool blocksSignOn = true;
     bool blockedByShutdown = false;
     ShutdownRequest request;
     int aborts = 0;
@@ -45,7 +46,7 @@ struct ShutdownModule::State
     void setLoginMessage(const QString &message)
     {
         loginMessage = message;
-        signon.setLoginsDisabled(!message.isEmpty(), message);
+        signon.setLoginsDisabled(blocksSignOn && !message.isEmpty(), message);
     }
 };
 
@@ -101,6 +102,13 @@ void ShutdownModule::install(LoopbackBrokerServer &server)
         }
         return RpcReply::lines({QStringLiteral("Shutdown cancelled for %1.").arg(targetText(all, recipients))});
     });
+}
+
+void ShutdownModule::setMessageBlocksSignOn(bool blocks)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->blocksSignOn = blocks;
+    m_state->setLoginMessage(m_state->loginMessage);
 }
 
 QString ShutdownModule::loginMessage() const

@@ -34,6 +34,10 @@ public:
 
     void install(LoopbackBrokerServer &server) override;
 
+    // False lets every sign-on in while the login message is set, as a server that admits its
+    // administrators does (true at first: the message refuses every sign-on).
+    void setMessageBlocksSignOn(bool blocks);
+
     QString loginMessage() const;
     ShutdownRequest shutdown() const;
     int abortCount() const;

@@ -149,6 +149,14 @@ void TemplateModule::setTemplate(const QString &name, const QStringList &lines)
     m_fileMan.withStore([&](FileManStore &store) { storeTemplate(store, name, lines); });
 }
 
+bool TemplateModule::removeTemplate(const QString &name)
+{
+    return m_fileMan.withStore([&](FileManStore &store) {
+        const auto ien = findTemplate(store, name);
+        return ien && store.removeRecord(kTemplates, QString::number(*ien) + QLatin1Char(','));
+    });
+}
+
 QStringList TemplateModule::templateLines(const QString &name) const
 {
     FileManModule fileMan = m_fileMan;

@@ -32,6 +32,8 @@ public:
 
     // Fixture helpers.
     void setTemplate(const QString &name, const QStringList &lines);
+    // As another session's delete does, without the change event; false when unknown.
+    bool removeTemplate(const QString &name);
     QStringList templateLines(const QString &name) const; // empty when unknown
     QStringList templateNames() const;
     // An item of an entity file (4, 44, 49, 8930, 200); returns its IEN.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace zv::testkit {
 
@@ -291,6 +292,26 @@ QStringList DemoEducationModule::links() const
     return out;
 }
 
+QStringList DemoEducationModule::pickLists() const
+{
+    std::lock_guard lock(m_state->mutex);
+    QStringList out;
+    for (const PickList &l : m_state->pickLists)
+        out << demo::categoryRecord(l);
+    return out;
+}
+
+QStringList DemoEducationModule::pickItems(int list) const
+{
+    std::lock_guard lock(m_state->mutex);
+    QStringList out;
+    if (const auto it = m_state->pickLists.constFind(list); it != m_state->pickLists.cend()) {
+        for (const PickItem &i : it->items)
+            out << QString::number(i.topic) + caret + QString::number(i.frequency);
+    }
+    return out;
+}
+
 void DemoEducationModule::install(LoopbackBrokerServer &server)
 {
     const std::shared_ptr<State> s = m_state;
@@ -328,10 +349,19 @@ void DemoEducationModule::install(LoopbackBrokerServer &server)
     handle("TAVUTL DICLKUP", [](State &st, const QString &arg, const RpcContext &) {
         const QString file = piece(arg, 1);
         const QString value = piece(arg, 2).toUpper();
+        QStringList fields = piece(arg, 9).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        if (fields.isEmpty())
+            fields << QStringLiteral(".01");
         QStringList rows;
+        // As the server answers: the IEN, the .01 field, then each field asked for (only the
+        // name is kept here), so every mode finds the name in the piece it reads.
         auto offer = [&](const QString &ien, const QString &name) {
-            if (name.toUpper().startsWith(value))
-                rows << ien + QStringLiteral("^^") + name;
+            if (!name.toUpper().startsWith(value))
+                return;
+            QStringList row{ien, name};
+            for (const QString &field : std::as_const(fields))
+                row << (field == QLatin1String(".01") ? name : QString());
+            rows << row.join(caret);
         };
         if (file == QLatin1String("200")) {
             for (auto it = st.providers.cbegin(); it != st.providers.cend(); ++it)

@@ -24,6 +24,10 @@ public:
     QString topicName(int ien) const;
     // Saved links as "url^name^id^item" records.
     QStringList links() const;
+    // The education pick lists as "GETCATS" lists them, and the items of one as
+    // "topic^frequency" records.
+    QStringList pickLists() const;
+    QStringList pickItems(int list) const;
 
     struct State;
 

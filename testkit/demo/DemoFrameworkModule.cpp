@@ -5,6 +5,8 @@
 #include "testkit/demo/DemoSupport.h"
 
 #include <QHash>
+#include <QString>
+#include <QStringList>
 
 #include <mutex>
 
@@ -25,6 +27,22 @@ struct PatientViews
     QString letters;
     QStringList inquiry;
 };
+
+// The tile's letters: one per kind of posting the list holds (crisis notes, warnings, adverse
+// reactions, directives, record flags), in that order, so the tile and the list agree.
+QString postingLetters(const QStringList &postings)
+{
+    QString letters;
+    for (const QChar kind : QStringLiteral("CWADF")) {
+        for (const QString &posting : postings) {
+            if (piece(posting, 2) == kind) {
+                letters += kind;
+                break;
+            }
+        }
+    }
+    return letters;
+}
 
 } // namespace
 
@@ -107,7 +125,6 @@ DemoFrameworkModule::DemoFrameworkModule()
     };
     const QString visitTime = fileManTime(demo::visit.time);
     PatientViews &first = s.patients[demo::patient.dfn];
-    first.letters = QStringLiteral("CWF");
     first.lists = {
         {QStringLiteral("JOVOXQCV"), {QStringLiteral("A1^Abnormal glucose result (180 mg/dL)"),
                                       QStringLiteral("A2^Diabetic eye exam overdue")}},
@@ -131,6 +148,7 @@ DemoFrameworkModule::DemoFrameworkModule()
         {QStringLiteral("JOVOARCV"), {QStringLiteral("31^PENICILLIN^SEVERE^HIVES, WHEEZING"),
                                       QStringLiteral("32^SULFA DRUGS^MODERATE^RASH")}},
     };
+    first.letters = postingLetters(first.lists.value(QStringLiteral("JOVOCACV")));
     addListDetails(first, demo::patient.name);
     first.details.insert(QStringLiteral("JOVOCACV^ADR"), {QStringLiteral("Adverse reactions of ") + demo::patient.name,
                                                           QStringLiteral("PENICILLIN (SEVERE): HIVES, WHEEZING"),
@@ -145,7 +163,6 @@ DemoFrameworkModule::DemoFrameworkModule()
     // The child: an amoxicillin course, today's visit and his earlier ones, a peanut allergy
     // and a directive about his care, well-child reminders.
     PatientViews &child = s.patients[demo::child.dfn];
-    child.letters = QStringLiteral("AD");
     child.lists = {
         {QStringLiteral("JOVOXQCV"), {QStringLiteral("A11^Lead screening result pending")}},
         {QStringLiteral("JOVORXCV"), {QStringLiteral("RX11;O^AMOXICILLIN 250MG/5ML SUSP^^^^^^^ACTIVE^^^^^^") + day(0)}},
@@ -161,6 +178,7 @@ DemoFrameworkModule::DemoFrameworkModule()
         {QStringLiteral("JOVOCNCV"), {QStringLiteral("CN11^AUDIOLOGY^") + shownDay(0) + QStringLiteral("^PENDING")}},
         {QStringLiteral("JOVOARCV"), {QStringLiteral("41^PEANUTS^SEVERE^HIVES, LIP SWELLING")}},
     };
+    child.letters = postingLetters(child.lists.value(QStringLiteral("JOVOCACV")));
     addListDetails(child, demo::child.name);
     child.details.insert(QStringLiteral("JOVOCACV^ADR"),
                          {QStringLiteral("Adverse reactions of ") + demo::child.name, QStringLiteral("PEANUTS (SEVERE): HIVES, LIP SWELLING")});

@@ -73,7 +73,7 @@ void serveImmunizationRecord(LoopbackBrokerServer &server, const VaccinationStat
                 const int locationIen = v.historical ? v.location : given.locationIen;
                 out << QStringList{QStringLiteral("I"),
                                    vaccine ? vaccine->name : QString(),
-                                   demo::dateText(day),
+                                   v.historical ? partialDateText(day, v.eventPrecision) : demo::dateText(day),
                                    QString::number(v.ien),
                                    location,
                                    vaccine ? vaccine->name : QString(),
@@ -101,8 +101,8 @@ void serveImmunizationRecord(LoopbackBrokerServer &server, const VaccinationStat
                 const demo::Vaccine *vaccine = demo::vaccineByIen(r.vaccine);
                 out << QStringList{QStringLiteral("R"), QString::number(r.ien), QString(), QString(), QString::number(r.vaccine),
                                    vaccine ? vaccine->name : QString(), QString::number(r.provider),
-                                   demo::providerName(r.provider), demo::dateText(r.date), QString(), QStringLiteral("REFUSED"),
-                                   demo::visit.locationName}
+                                   demo::providerName(r.provider), partialDateText(r.date, r.precision), QString(),
+                                   QStringLiteral("REFUSED"), demo::visit.locationName}
                            .join(caret);
             }
             for (const Contraindication &c : std::as_const(st.contraindications)) {
@@ -231,9 +231,12 @@ void serveImmunizationRecord(LoopbackBrokerServer &server, const VaccinationStat
                 return errorReply(QStringLiteral("The refusal was not found."));
             r = *it;
         }
-        const QString error = readPastDate(a.value(4), QStringLiteral("The date of the refusal"), r.date);
+        demo::PartialDate refusedOn;
+        const QString error = readPastPartialDate(a.value(4), QStringLiteral("The date of the refusal"), refusedOn);
         if (!error.isEmpty())
             return errorReply(error);
+        r.date = refusedOn.first;
+        r.precision = refusedOn.precision;
         if (!r.date.isValid())
             return errorReply(QStringLiteral("A refusal needs its date."));
         if (demo::providerName(ienOf(a.value(6))).isEmpty())

@@ -726,6 +726,27 @@ void DemoPersonalHistoryModule::install(LoopbackBrokerServer &server)
         post(call, QStringLiteral("REFUSAL."), dfn, r.type);
         return RpcReply::text(QString::number(r.ien));
     });
+    // A health factor form's refusal ("TAVVHF SETREF", checked and kept by the module installed
+    // before) is one of the patient's refusals too: "TAVREF GET" lists it with the others.
+    if (const RpcHandler factors = server.handler(QStringLiteral("TAVVHF SETREF"))) {
+        server.setHandler(QStringLiteral("TAVVHF SETREF"), [s, factors](const RpcContext &call) {
+            const RpcReply reply = factors(call);
+            const QStringList a = call.request.paramText(1).split(caret);
+            if (reply.code != 0 || reply.data.startsWith(QLatin1Char('-')) || a.size() != 5)
+                return reply;
+            std::lock_guard lock(s->mutex);
+            PersonalRefusal r;
+            r.dfn = ienOf(a[2]);
+            r.ien = s->nextEntry();
+            r.type = a[0];
+            r.item = ienOf(a[1]);
+            r.itemName = demo::refusalItemName(demo::refusalItemFile(a[0]), r.item);
+            r.date = demo::readDate(a[3]);
+            r.comment = a[4];
+            s->refusals.insert(r.ien, r);
+            return reply;
+        });
+    }
     demo::chainHandler(server, QStringLiteral("TAVREF DEL"), [s, post](const RpcContext &call) -> std::optional<RpcReply> {
         std::lock_guard lock(s->mutex);
         const auto it = s->refusals.find(ienOf(call.request.paramText(1)));

@@ -25,16 +25,11 @@ QString skinResultText(const QString &code)
     return {};
 }
 
-// A date as the forms send it: a full date, or a month and year, or a year alone.
+// A date as the forms send it: a full date, or a month and year, or a year alone (the one
+// reader of partial dates the demo server has).
 bool readEventDate(const QString &text, QDate &first)
 {
-    static const QRegularExpression partial(QStringLiteral("^(?:(\\d{1,2})/)?(\\d{4})$"));
-    const QRegularExpressionMatch m = partial.match(text.trimmed());
-    if (m.hasMatch()) {
-        first = QDate(m.captured(2).toInt(), m.captured(1).isEmpty() ? 1 : m.captured(1).toInt(), 1);
-        return first.isValid();
-    }
-    first = demo::readDate(text);
+    first = demo::readPartialDate(text).first;
     return first.isValid();
 }
 
@@ -171,7 +166,7 @@ void serveSkinTests(LoopbackBrokerServer &server, const VaccinationState &state)
             const demo::Coded *test = demo::codedByIen(demo::skinTests(), r.vaccine);
             out << QStringList{QStringLiteral("R"), QString::number(r.ien), QString(), QString(), QString::number(r.vaccine),
                                test ? test->name : QString(), QString::number(r.provider), demo::providerName(r.provider),
-                               demo::dateText(r.date), QString(), QStringLiteral("REFUSED"), QString()}
+                               partialDateText(r.date, r.precision), QString(), QStringLiteral("REFUSED"), QString()}
                        .join(caret);
         }
         return lines(out);

@@ -82,7 +82,11 @@ void serveVaccinationForm(LoopbackBrokerServer &server, const VaccinationState &
         }
         if (demo::providerName(ienOf(a.value(5))).isEmpty())
             return errorReply(QStringLiteral("The provider was not found."));
-        QString error = readPastDate(a.value(8), QStringLiteral("The event date"), e.eventDate);
+        // A historical event may be known by its month or year alone.
+        demo::PartialDate event;
+        QString error = readPastPartialDate(a.value(8), QStringLiteral("The event date"), event);
+        e.eventDate = event.first;
+        e.eventPrecision = event.precision;
         if (error.isEmpty())
             error = readPastDate(a.value(11), QStringLiteral("The information sheet date"), e.informationSheet);
         if (!error.isEmpty())

@@ -98,7 +98,14 @@ QList<DemoVaccinationModule::Immunization> DemoVaccinationModule::immunizations(
 {
     using vaccination::Vaccination;
     return demo::selectLocked(m_state->mutex, m_state->vaccinations, [visit](const Vaccination &v) { return v.visit == visit; },
-                              [](const Vaccination &v) { return Immunization{v.ien, v.visit, v.vaccine}; });
+                              [](const Vaccination &v) { return Immunization{v.ien, v.visit, v.vaccine, v.lot, v.reaction}; });
+}
+
+QList<DemoVaccinationModule::Contraindicated> DemoVaccinationModule::contraindications(int dfn) const
+{
+    using vaccination::Contraindication;
+    return demo::selectLocked(m_state->mutex, m_state->contraindications, [dfn](const Contraindication &c) { return c.dfn == dfn; },
+                              [](const Contraindication &c) { return Contraindicated{c.ien, c.vaccine, c.reason}; });
 }
 
 QList<std::pair<int, int>> DemoVaccinationModule::skinTests(int visit) const

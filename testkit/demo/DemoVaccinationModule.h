@@ -39,8 +39,18 @@ public:
         int ien = 0;
         int visit = 0; // 0 for a historical event
         int vaccine = 0;
+        QString lot;      // the lot's entry, "0" for none specified
+        QString reaction; // the reaction's entry
     };
     QList<Immunization> immunizations(int visit) const;
+    // The patient's contraindications: entry, vaccine and reason.
+    struct Contraindicated
+    {
+        int ien = 0;
+        int vaccine = 0;
+        int reason = 0;
+    };
+    QList<Contraindicated> contraindications(int dfn) const;
     // The visit's skin tests: entry and skin test IENs.
     QList<std::pair<int, int>> skinTests(int visit) const;
 

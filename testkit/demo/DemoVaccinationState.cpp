@@ -57,6 +57,24 @@ QString readPastDate(const QString &text, const QString &what, QDate &date)
     return {};
 }
 
+QString readPastPartialDate(const QString &text, const QString &what, demo::PartialDate &date)
+{
+    date = demo::PartialDate{};
+    if (text.isEmpty())
+        return {};
+    date = demo::readPartialDate(text);
+    if (!date.isValid())
+        return what + QStringLiteral(" is not a date.");
+    if (date.isFuture(QDate::currentDate()))
+        return what + QStringLiteral(" cannot be in the future.");
+    return {};
+}
+
+QString partialDateText(QDate first, demo::PartialDate::Precision precision)
+{
+    return demo::PartialDate{first, precision}.text();
+}
+
 void postSkinTest(const RpcContext &call, int patient, bool refusal)
 {
     const QString dfn = QString::number(patient);

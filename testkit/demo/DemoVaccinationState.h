@@ -31,7 +31,8 @@ struct Vaccination
     int provider = 0;
     int location = 0;
     QString locationText;
-    QDate eventDate;
+    QDate eventDate; // the first day of a month or year given as such
+    demo::PartialDate::Precision eventPrecision = demo::PartialDate::Day;
     QString lot;
     QString reaction;
     QDate informationSheet;
@@ -46,6 +47,7 @@ struct Refusal
     int ien = 0;
     int vaccine = 0; // the vaccine, or the skin test of a skin test refusal
     QDate date;
+    demo::PartialDate::Precision precision = demo::PartialDate::Day;
     int provider = 0;
 };
 
@@ -101,6 +103,11 @@ QString reasonName(int reason);
 // A date of the form: empty gives an invalid date and no error; a date that is none or lies
 // in the future an error text.
 QString readPastDate(const QString &text, const QString &what, QDate &date);
+// The same for a date that may be a month and year or a year alone, as a date text or as
+// FileMan keeps it (day, or month and day, 00).
+QString readPastPartialDate(const QString &text, const QString &what, demo::PartialDate &date);
+// The text the server writes for such a date: "MM/DD/YYYY", "MM/YYYY" or "YYYY".
+QString partialDateText(QDate first, demo::PartialDate::Precision precision);
 // "TKC.<DFN>.SK", or "REFUSAL.<DFN>.SKIN TEST" for a refusal.
 void postSkinTest(const RpcContext &call, int patient, bool refusal);
 // "TKC.<DFN>.IMM" for kind "TKC", otherwise "<kind>.<DFN>.IMMUNIZATION".

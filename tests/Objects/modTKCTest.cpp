@@ -329,44 +329,32 @@ TEST_F(VisitData, AddProcedureStoresANewEntryOfTheSignedOnUser)
         const char *gives;
         bool failed;
         const char *box;  // the box shown, "" for none
-        modTKC::Took stored;
-        FakeReply services = FakeReply::text(QString()); // "TAVVCPT GET" after a lost reply
+        bool unknown = false;
     } rows[] = {
-        {"saved", FakeReply::text(QStringLiteral("8801")), true, "8801", false, "", modTKC::Took::Yes},
-        {"refused", FakeReply::text(QStringLiteral("-3^Visit is locked")), true, "-3^Visit is locked", false, "", modTKC::Took::No},
-        {"no reply", FakeReply::failure(QStringLiteral("down")), true, "-1", true, "Error in remote procedure call: TAVVCPT SET",
-         modTKC::Took::No},
-        {"no active visit", FakeReply::text(QStringLiteral("8801")), false, "-1", false, "An active visit has not been selected.",
-         modTKC::Took::No},
-        // The reply lost, the visit's services read again tell what stands; no failed call is
-        // reported, for the user has been told.
-        {"reply lost, on the visit", FakeReply::lost(), true, "8801", false,
-         "The server did not answer, but the service Chest x-ray two views is on file.", modTKC::Took::Yes,
-         FakeReply::text(QStringLiteral("^^^71046^^^^^^^8801^77^71046^1^^^^0^CPT\r\n"))},
-        {"reply lost, not on the visit", FakeReply::lost(), true, "", false,
-         "the service Chest x-ray two views is not on file: nothing was stored.", modTKC::Took::No},
-        {"reply lost, the visit unread", FakeReply::lost(), true, "", false,
-         "it cannot be told whether the service Chest x-ray two views was stored.", modTKC::Took::Unclear,
-         FakeReply::failure(QStringLiteral("down"))},
+        {"saved", FakeReply::text(QStringLiteral("8801")), true, "8801", false, ""},
+        {"refused", FakeReply::text(QStringLiteral("-3^Visit is locked")), true, "-3^Visit is locked", false, ""},
+        {"no reply", FakeReply::failure(QStringLiteral("down")), true, "-1", true, "Error in remote procedure call: TAVVCPT SET"},
+        {"no active visit", FakeReply::text(QStringLiteral("8801")), false, "-1", false, "An active visit has not been selected."},
+        // The server may have stored it: no box, the caller reads the visit's services again.
+        {"reply lost", FakeReply::lost(), true, "-1", true, "", true},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         session().clearCalls();
-        session().reply(QStringLiteral("TAVVCPT GET"), com::Variant(QStringLiteral("12^100^77")), row.services);
         session().reply(set, com::Variant(QStringLiteral("77^71046^12^^1^^25^9^N^^Chest x-ray two views  ^59")), row.reply);
         host.encounter()->setPrepareResult(44, row.ready);
         if (*row.box)
             prompts.answer(ui::IDOK, QString::fromUtf8(row.box));
         bool failed = !row.failed;
-        modTKC::Took stored = row.stored == modTKC::Took::Yes ? modTKC::Took::No : modTKC::Took::Yes;
+        bool unknown = !row.unknown;
         modShared::KeptContext kept;
         EXPECT_EQ(modTKC::AddProcedure(kept, QStringLiteral("71046"), QStringLiteral("Chest x-ray^ two views\r\n"), QStringLiteral("1"),
-                                       QStringLiteral("25"), QStringLiteral("59"), QStringLiteral("N"), &failed, &stored),
+                                       QStringLiteral("25"), QStringLiteral("59"), QStringLiteral("N"), &failed, &unknown),
                   QString::fromUtf8(row.gives));
         EXPECT_EQ(failed, row.failed);
-        EXPECT_EQ(stored, row.stored);
-        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        EXPECT_EQ(unknown, row.unknown);
         EXPECT_EQ(session().callsOf(set).size(), row.ready ? 1 : 0);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
     }
 }
 

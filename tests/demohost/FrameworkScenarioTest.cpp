@@ -184,7 +184,7 @@ TEST_F(FrameworkScenario, ThePostingsTileShowsItsLettersAndItsDialog)
 {
     QWidget *control = open(zv::frameworkids::cwadProgId());
     ASSERT_TRUE(control);
-    EXPECT_EQ(child<QLabel>(control, "lblPostings")->text(), QStringLiteral("CWF"));
+    EXPECT_EQ(child<QLabel>(control, "lblPostings")->text(), QStringLiteral("CWAF"));
     // The allergy's report, then the crisis note's, each with its own text.
     QStringList reports;
     const auto read = [&reports](QDialog &report) {

@@ -95,10 +95,13 @@ TEST_F(HistoricalServicesScenario, PastServicesAreRecordedCopiedAndDeletedAndThe
     ASSERT_GT(outside, 0);
     EXPECT_EQ(grid->textMatrix(outside, ColDescription), QStringLiteral("Fingerstick Glucose"));
 
-    // Copy the new one onto the open visit; the visit's services learn of it by their event.
+    // Copy the new one onto the open visit, which holds a glucose test already: the user is
+    // asked first. The visit's services learn of it by their event.
     const int before = demo.services().services(456).size();
     grid->setRow(grid->findRow(QStringLiteral("Outside Lab"), ColFacility));
     const QString copied = grid->textMatrix(grid->row(), ColDescription);
+    prompts.answer(zv::ui::IDYES, QStringLiteral("82962 - Fingerstick Glucose is already on this visit. Add it again?"),
+                   QStringLiteral("Procedure Already on the Visit"));
     QTest::keyClick(find<QPushButton>(QStringLiteral("cmdAddProcedure")), Qt::Key_Space);
     ASSERT_EQ(demo.services().services(456).size(), before + 1);
     EXPECT_EQ(demo.services().services(456).last().narrative, copied);

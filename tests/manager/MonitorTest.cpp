@@ -482,14 +482,14 @@ TEST_F(MonitorTest, ALostConnectionLeavesNothingMonitoredAndTheListIsReadAgain)
 TEST_F(MonitorTest, TheKeyboardChoosesASessionAndMovesThroughItsPages)
 {
     openMonitor();
-    // Tabbing into the list makes its first row current without selecting it; Home, the
-    // first key pressed, chooses that row.
+    // Tabbing into the list chooses no row; Down, the first key pressed, chooses the first.
     main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     frame->lvSessions->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(frame->lvSessions->currentItem());
+    ASSERT_FALSE(frame->lvSessions->currentItem());
     ASSERT_TRUE(frame->lvSessions->selectedItems().isEmpty());
-    QTest::keyClick(frame->lvSessions, Qt::Key_Home);
+    EXPECT_EQ(frame->monitoredSession(), 0);
+    QTest::keyClick(frame->lvSessions, Qt::Key_Down);
     const int first = frame->lvSessions->currentItem()->data(0, Qt::UserRole).toInt();
     ASSERT_EQ(frame->lvSessions->indexOfTopLevelItem(frame->lvSessions->currentItem()), 0);
     ASSERT_EQ(frame->monitoredSession(), first);

@@ -12,7 +12,7 @@ namespace {
 
 using zv::testkit::writeFile;
 
-QByteArray readFile(const QString &path)
+QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -49,9 +49,9 @@ TEST(ObjectRegistrationFile, TheWrittenFileMatchesTheGoldenFileByteForByte)
     const QString path = dir.filePath(QStringLiteral("photo.zor"));
     writeFile(path, "[OLD SECTION]\nSTALE=1\n");
     sample().write(path);
-    const QByteArray golden = readFile(QStringLiteral(ZV_MANAGER_TEST_DATA "/ObjectRegistration.zor"));
+    const QByteArray golden = fileBytes(QStringLiteral(ZV_MANAGER_TEST_DATA "/ObjectRegistration.zor"));
     ASSERT_FALSE(golden.isEmpty());
-    EXPECT_EQ(readFile(path), golden);
+    EXPECT_EQ(fileBytes(path), golden);
 }
 
 TEST(ObjectRegistrationFile, ReadingBackGivesWhatWasWritten)
@@ -74,7 +74,7 @@ TEST(ObjectRegistrationFile, ListsAreTrimmedAndNumberedWithoutGaps)
     r.required = {QStringLiteral(" first.dll "), QString(), QStringLiteral("second.dll")};
     r.readme = {QStringLiteral(" lead"), QStringLiteral("body"), QString(), QString()};
     r.write(path);
-    const QByteArray bytes = readFile(path);
+    const QByteArray bytes = fileBytes(path);
     EXPECT_TRUE(bytes.contains("REQUIRED1=first.dll\nREQUIRED2=second.dll\n"));
     EXPECT_FALSE(bytes.contains("REQUIRED3"));
     const ObjectRegistration read = ObjectRegistration::read(path);

@@ -1,6 +1,7 @@
 #include "ManagerFixture.h"
 
 #include "DropFiles.h"
+#include "LostReplyFixture.h"
 
 #include "broker/BrokerSettings.h"
 #include "broker/fileman/TFMCheckBox.h"
@@ -11,6 +12,7 @@
 #include "broker/fileman/TFrmDisplayError.h"
 #include "common/dialogs/InputDialog.h"
 #include "common/session/zvPrinter.h"
+#include "common/update/FileVersion.h"
 #include "manager/TfrObjectRegistry.h"
 #include "platform/com/RegistrationStore.h"
 #include "platform/settings/RegistryStore.h"
@@ -664,20 +666,20 @@ TEST_F(ObjectRegistryTest, LeavingChangesAsksAndNoKeepsTheObject)
     EXPECT_FALSE(frame->btnApply->isEnabled());
 }
 
-// Focus that reaches the list while no object is current makes the first one current without
-// choosing it; choosing that object afterwards still shows it.
-TEST_F(ObjectRegistryTest, AnObjectMadeCurrentByFocusIsShownWhenChosen)
+// Focus that reaches the list chooses no object; the first Down chooses the first one, never
+// the second.
+TEST_F(ObjectRegistryTest, FocusChoosesNoObjectAndTheFirstDownChoosesTheFirst)
 {
     startOnPage();
     activate();
     frame->btnRefreshAll->setFocus();
     ASSERT_EQ(frame->lboxObjects->currentItem(), nullptr);
     frame->lboxObjects->setFocus(Qt::TabFocusReason);
-    ASSERT_NE(frame->lboxObjects->currentItem(), nullptr);
-    EXPECT_EQ(frame->lboxObjects->currentItem()->text(), kDates);
+    EXPECT_EQ(frame->lboxObjects->currentItem(), nullptr);
     EXPECT_EQ(frame->pnlRight->currentWidget(), frame->lblSelect);
 
-    choose(kDates);
+    QTest::keyClick(frame->lboxObjects, Qt::Key_Down);
+    EXPECT_EQ(frame->SelectedProgID(), kDates);
     EXPECT_EQ(frame->pnlRight->currentWidget(), frame->pnlDetails);
     EXPECT_EQ(frame->edtName->text(), QStringLiteral("Date service"));
     EXPECT_TRUE(frame->btnDelete->isEnabled());
@@ -686,8 +688,7 @@ TEST_F(ObjectRegistryTest, AnObjectMadeCurrentByFocusIsShownWhenChosen)
 TEST_F(ObjectRegistryTest, DeleteBroadcastsAndReportsAFailure)
 {
     startOnPage();
-    // Deleting hands the focus back to the list, which then makes the remaining object current
-    // (see above); with the window active that happens on every run.
+    // Deleting hands the focus back to the list; with the window active that happens on every run.
     activate();
     choose(kDates);
     prompts.answer(IDYES, QStringLiteral("Continuing will remove this object's registration information from the host."),
@@ -706,6 +707,140 @@ TEST_F(ObjectRegistryTest, DeleteBroadcastsAndReportsAFailure)
     EXPECT_FALSE(registry.objectIen(kPhoto).isEmpty());
     EXPECT_TRUE(rpcNames().contains(QStringLiteral("XANNBEVT BCAST")));
     EXPECT_TRUE(rpcNames().contains(QStringLiteral("XANQMRPC GETIDX"))); // refreshed all the same
+}
+
+// Each step of an Apply whose reply is lost: what the server holds then decides what the
+// user is told and what a second Apply sends; nothing is filed or saved twice.
+TEST_F(ObjectRegistryTest, AnApplyWhoseReplyIsLostIsReadBackAndNeverSentTwice)
+{
+    const QString kNew = QStringLiteral("zvNew.Thing");
+    const QStringList bothKeys{QStringLiteral("TAV PROVIDER"), QStringLiteral("XANQ ADMIN")};
+    const struct
+    {
+        const char *name;
+        bool newObject;   // a new object (an ADD) instead of an edit of the photo
+        const char *rpc;
+        StepFailure how;
+        const char *told; // part of the one message shown
+        bool stored;      // the server holds the record as applied afterwards
+        bool keysSaved;   // and the keys list
+        bool pending;     // Apply stays enabled for what did not go through
+    } rows[] = {
+        {"edit", false, "DDR FILER", StepFailure::RanReplyLost,
+         "The server did not answer, but the registration of zvPatPhoto.PatientPhoto is on file.", true, true, false},
+        {"edit", false, "DDR FILER", StepFailure::NeverRead,
+         "the registration of zvPatPhoto.PatientPhoto is not on file: nothing was stored. You can save it again.", false, false, true},
+        {"edit", false, "DDR FILER", StepFailure::ErrorReply, "The test refuses this call.", false, false, true},
+        {"keys", false, "XANQMCFG SETKEYS", StepFailure::RanReplyLost,
+         "The server did not answer, but the Security list is on file.", true, true, false},
+        {"keys", false, "XANQMCFG SETKEYS", StepFailure::NeverRead,
+         "These lists were not saved:\r\n    Security: the server did not answer, and the list on file is not this one", true,
+         false, true},
+        {"keys", false, "XANQMCFG SETKEYS", StepFailure::ErrorReply,
+         "These lists were not saved:\r\n    Security: An error was encountered.", true, false, true},
+        {"new object", true, "DDR FILER", StepFailure::RanReplyLost,
+         "The server did not answer, but the registration of zvNew.Thing is on file.", true, true, false},
+        {"new object", true, "DDR FILER", StepFailure::NeverRead,
+         "the registration of zvNew.Thing is not on file: nothing was stored.", false, false, true},
+        {"new object", true, "DDR FILER", StepFailure::ErrorReply, "The test refuses this call.", false, false, true},
+    };
+    startOnPage();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.name) + ", " + failureName(row.how));
+        const QString progId = row.newObject ? kNew : kPhoto;
+        if (row.newObject) {
+            ASSERT_TRUE(frame->RegisterNewObject(kNew));
+            type(frame->edtVersion, QStringLiteral("1.0"));
+            type(frame->edtSource, QStringLiteral("zvNew.dll"));
+        } else {
+            choose(kPhoto);
+        }
+        type(frame->edtName, QStringLiteral("Patient photograph"));
+        frame->mnuShowAllKeys->trigger();
+        for (const QString &key : bothKeys)
+            frame->clbKeys->findItems(key, Qt::MatchExactly).first()->setCheckState(Qt::Checked);
+        frame->mnuShowAllKeys->trigger();
+
+        failNthCall(server, prompts, QString::fromLatin1(row.rpc), 1, row.how, [this] { expectSignonDialog(); });
+        prompts.answer(IDOK, QString::fromLatin1(row.told));
+        prompts.clearShown();
+        frame->btnApply->click();
+        ASSERT_TRUE(signedOn());
+        // The reconnection's question, then one message of what stands.
+        EXPECT_EQ(prompts.messages().size(), row.how == StepFailure::ErrorReply ? 1 : 2)
+            << prompts.messages().join(u'|').toStdString();
+        const QString ien = registry.objectIen(progId);
+        EXPECT_EQ(!ien.isEmpty() && registry.value(progId, QStringLiteral("1")) == QLatin1String("Patient photograph"), row.stored);
+        EXPECT_EQ(registry.list(progId, ObjectRegistryModule::keysSubfile()) == bothKeys, row.keysSaved);
+        EXPECT_EQ(frame->btnApply->isEnabled(), row.pending);
+        EXPECT_EQ(frame->edtName->text(), QStringLiteral("Patient photograph"));
+
+        // A second Apply sends only what did not go through, once.
+        server.clearLog();
+        if (row.pending)
+            frame->btnApply->click();
+        EXPECT_EQ(callCount(server, QStringLiteral("DDR FILER")), row.stored ? 0 : 1);
+        EXPECT_EQ(registry.value(progId, QStringLiteral("1")), QStringLiteral("Patient photograph"));
+        EXPECT_EQ(registry.list(progId, ObjectRegistryModule::keysSubfile()), bothKeys);
+        EXPECT_FALSE(frame->btnApply->isEnabled());
+
+        // Back as it was for the next row: one record of the object, or none of the new one.
+        if (row.newObject) {
+            const QString added = registry.objectIen(kNew);
+            fileMan.withStore([&](zv::testkit::FileManStore &store) { store.removeRecord(QStringLiteral("19930.2"), added + u','); });
+            frame->btnRefreshAll->click();
+        } else {
+            registry.setList(kPhoto, ObjectRegistryModule::keysSubfile(), {QStringLiteral("TAV PROVIDER")});
+            fileMan.withStore([&](zv::testkit::FileManStore &store) {
+                store.record(QStringLiteral("19930.2"), photoIen + u',')->values[QStringLiteral("1")] = QStringLiteral("Patient photo");
+            });
+            frame->btnRefresh->click();
+        }
+    }
+}
+
+// A delete whose reply is lost: the registry read again tells whether it went, and the other
+// sessions' notice is sent once either way.
+TEST_F(ObjectRegistryTest, ADeleteWhoseReplyIsLostIsReadBack)
+{
+    const struct
+    {
+        const char *name;
+        const char *rpc;
+        StepFailure how;
+        const char *told;
+        bool deleted;
+    } rows[] = {
+        {"the delete", "DDR DELETE ENTRY", StepFailure::RanReplyLost,
+         "The server did not answer, but the registration of zvDate.zvDates was deleted.", true},
+        {"the delete", "DDR DELETE ENTRY", StepFailure::NeverRead,
+         "the registration of zvDate.zvDates is still on file: it was not deleted. You can delete it again.", false},
+        {"the delete", "DDR DELETE ENTRY", StepFailure::ErrorReply, "The test refuses this call.", false},
+        {"the notice", "XANNBEVT BCAST", StepFailure::RanReplyLost,
+         "whether the notice of the change to the other sessions went out; it may well have. It was not sent again.", true},
+    };
+    startOnPage();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.name) + ", " + failureName(row.how));
+        if (registry.objectIen(kDates).isEmpty()) {
+            registry.addObject({{".01", kDates}, {"1", "Date service"}, {"2", "2.1"}, {"3", "zvDate.dll"}});
+            frame->btnRefreshAll->click();
+        }
+        choose(kDates);
+        prompts.answer(IDYES, QStringLiteral("Continuing will remove"), QStringLiteral("Confirm"));
+        const bool refused = row.how == StepFailure::ErrorReply;
+        failNthCall(server, prompts, QString::fromLatin1(row.rpc), 1, row.how, [this] { expectSignonDialog(); });
+        prompts.answer(IDOK, QString::fromLatin1(row.told), refused ? QString() : kLostTitle);
+        server.clearLog();
+        frame->btnDelete->click();
+        ASSERT_TRUE(signedOn());
+        EXPECT_EQ(registry.objectIen(kDates).isEmpty(), row.deleted);
+        const bool deleteUnread = QLatin1String(row.rpc) == QLatin1String("DDR DELETE ENTRY") && row.how == StepFailure::NeverRead;
+        EXPECT_EQ(callCount(server, QStringLiteral("DDR DELETE ENTRY")), deleteUnread ? 0 : 1);
+        // Sent once, except after the server's own refusal: then nothing changed to tell of.
+        EXPECT_EQ(callCount(server, QStringLiteral("XANNBEVT BCAST")), refused ? 0 : 1);
+        EXPECT_EQ(texts(frame->lboxObjects).contains(kDates), !row.deleted);
+    }
 }
 
 TEST_F(ObjectRegistryTest, CopyTakesTheLocalVersionSourceAndClassId)
@@ -856,6 +991,65 @@ TEST_F(ObjectRegistryTest, RetrieveAsksOnceListingFilesFlagsAndSourceBeforeCopyi
     EXPECT_EQ(QDir(target).entryList(QDir::Files), QStringList{QStringLiteral("zvPatPhoto.ocx")});
 }
 
+// A file whose stamped version is not the one the registry lists is worth a line; one that
+// matches, or carries no version, is not.
+TEST_F(ObjectRegistryTest, RetrieveSaysWhichFilesCarryAnotherVersionThanTheRegistry)
+{
+    const QString progId = QStringLiteral("zvComTest.Greeter");
+    QFile library(QStringLiteral(ZV_COM_TEST_LIBRARY));
+    ASSERT_TRUE(library.open(QIODevice::ReadOnly));
+    const QByteArray bytes = library.readAll();
+    const std::optional<zv::TVersion> stamp = zv::FindVersionStamp(bytes);
+    ASSERT_TRUE(stamp.has_value());
+    registry.addObject({{".01", progId},
+                        {"1", "Greeter"},
+                        {"2", "9.9.0.1"},
+                        {"3", "zvComTest.so"},
+                        {"10", "older.txt;2.1.0.12 -n\nsame.txt;3.0\nplain.txt;1.0"}});
+    writeFile(QStringLiteral("repository/zvComTest.so"), bytes);
+    writeFile(QStringLiteral("repository/older.txt"), "ZVFILEVERSION=2.0.0.1\n");
+    writeFile(QStringLiteral("repository/same.txt"), "ZVFILEVERSION=3.0.0.0\n");
+    writeFile(QStringLiteral("repository/plain.txt"), "no version here");
+    const QString target = folder.filePath(QStringLiteral("target"));
+    QDir().mkpath(target);
+    startOnPage();
+    shared->WriteTargetFolder(target);
+    choose(progId);
+    prompts.answer(IDYES, QStringLiteral("Do you wish to continue?"), QStringLiteral("Retrieve"));
+    const QString told = QStringLiteral("Retrieved into ") + target
+                         + QStringLiteral(", with a version other than the registry's:\r\n    zvComTest.so is version ")
+                         + zv::VersionToStr(*stamp)
+                         + QStringLiteral("; the registry lists 9.9.0.1.\r\n    older.txt is version 2.0.0.1; the registry lists 2.1.0.12.");
+    prompts.answer(IDOK, told, QStringLiteral("Retrieve"));
+    frame->btnRetrieve->click();
+    ASSERT_FALSE(prompts.messages().isEmpty());
+    EXPECT_EQ(prompts.messages().last(), told);
+    EXPECT_EQ(QDir(target).entryList(QDir::Files).size(), 4);
+}
+
+// A source path that cannot be reached costs nothing that was installed: the file in the
+// target folder stays, and the message says why the new one did not come.
+TEST_F(ObjectRegistryTest, RetrieveFromAnUnreachableSourceKeepsTheInstalledFile)
+{
+    site.setValue(kDefaultSource, QStringLiteral("SYS"), folder.filePath(QStringLiteral("nowhere")));
+    const QString target = folder.filePath(QStringLiteral("target"));
+    QDir().mkpath(target);
+    writeFile(QStringLiteral("target/zvDate.dll"), "installed");
+    startOnPage();
+    shared->WriteTargetFolder(target);
+    choose(kDates);
+    prompts.answer(IDYES, QStringLiteral("Do you wish to continue?"), QStringLiteral("Retrieve"));
+    prompts.answer(IDOK, QStringLiteral("File not found: ") + folder.filePath(QStringLiteral("nowhere/zvDate.dll")));
+    frame->btnRetrieve->click();
+    EXPECT_TRUE(prompts.messages().last().endsWith(QStringLiteral("The installed file ") + QDir(target).filePath(QStringLiteral("zvDate.dll"))
+                                                   + QStringLiteral(" was kept as it was.")))
+        << prompts.messages().last().toStdString();
+    EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("zvDate.dll")});
+    QFile kept(QDir(target).filePath(QStringLiteral("zvDate.dll")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("installed"));
+}
+
 TEST_F(ObjectRegistryTest, RetrieveRegistersTheObjectAndUnregisterRemovesIt)
 {
     const QString progId = QStringLiteral("zvComTest.Greeter");
@@ -871,6 +1065,8 @@ TEST_F(ObjectRegistryTest, RetrieveRegistersTheObjectAndUnregisterRemovesIt)
     EXPECT_TRUE(frame->edtLocalSource->text().isEmpty());
 
     prompts.answer(IDYES, QStringLiteral("zvComTest.so    (flags: r)\r\n    greeting.txt    (flags: n)"));
+    // The library carries its own version, not the registry's 1.0: that is said.
+    prompts.answer(IDOK, QStringLiteral("; the registry lists 1.0."), QStringLiteral("Retrieve"));
     frame->btnRetrieve->click();
     EXPECT_TRUE(QFile::exists(QDir(target).filePath(QStringLiteral("greeting.txt"))));
     EXPECT_EQ(QFileInfo(frame->edtLocalSource->text()).fileName(), QStringLiteral("zvComTest.so"));

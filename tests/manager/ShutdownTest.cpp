@@ -1,9 +1,11 @@
+#include "LostReplyFixture.h"
 #include "SessionFixture.h"
 
 #include "broker/signon/SignOn.h"
 #include "manager/TfrShutdown.h"
 #include "manager/TfrmEditMessage.h"
 #include "platform/ui/MessageFlags.h"
+#include "testkit/FakeClock.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -317,6 +319,117 @@ TEST_F(ShutdownTest, ARefusedRequestIsReportedAndChangesNothingShown)
     frame->chkDisableLogins->click();
     EXPECT_FALSE(frame->chkDisableLogins->isChecked());
     EXPECT_TRUE(shutdownModule.loginMessage().isEmpty());
+}
+
+// A message, a shutdown or a login switch whose reply is lost: what can be read back is, the
+// rest is said to be unknown, and none of them is sent twice unasked.
+TEST_F(ShutdownTest, AMessageWhoseReplyIsLostIsNotSentTwiceUnasked)
+{
+    openShutdown();
+    const zv::testkit::FakeClock clock;
+    expectMessageDialog(QStringLiteral("Send Message"), QStringLiteral("Enter message to send to all sessions."),
+                        QStringLiteral("Lunch is served"));
+    loseReply(server, prompts, QStringLiteral("XANNBEVT BCAST"), Drop::CloseAfterRead, [this] { expectSignonDialog(); });
+    prompts.answer(IDOK, QStringLiteral("The server did not answer, and it cannot be told whether the message went out; it may "
+                                        "well have. It was not sent again."),
+                   kLostTitle);
+    frame->btnSend->click();
+    ASSERT_TRUE(signedOn());
+    for (int n : {1501, 1502, 1503})
+        EXPECT_EQ(sessions.messagesReceived(n).size(), 1) << n;
+
+    // The same message again asks first; No (the default) sends nothing.
+    expectMessageDialog(QStringLiteral("Send Message"), QStringLiteral("Enter message to send to all sessions."),
+                        QStringLiteral("Lunch is served"));
+    prompts.answer(IDNO, QStringLiteral("This message may have reached the sessions already"), QStringLiteral("Confirm"));
+    server.clearLog();
+    frame->btnSend->click();
+    EXPECT_EQ(callCount(server, QStringLiteral("XANNBEVT BCAST")), 0);
+    EXPECT_TRUE(prompts.shown().last().flags & zv::ui::MB_DEFBUTTON2);
+    // Another message goes as usual.
+    expectMessageDialog(QStringLiteral("Send Message"), QStringLiteral("Enter message to send to all sessions."),
+                        QStringLiteral("Coffee too"));
+    prompts.answer(IDOK, QStringLiteral("Sent to all 4 sessions"));
+    frame->btnSend->click();
+    EXPECT_EQ(callCount(server, QStringLiteral("XANNBEVT BCAST")), 1);
+}
+
+TEST_F(ShutdownTest, AShutdownOrALoginSwitchWhoseReplyIsLostIsReadBack)
+{
+    openShutdown();
+    const zv::testkit::FakeClock clock;
+    // The utility signs on again after the loss, logins disabled or not.
+    shutdownModule.setMessageBlocksSignOn(false);
+    const struct
+    {
+        const char *name;
+        bool selected;   // a shutdown of the selected sessions leaves logins alone: no trace to read
+        Drop drop;
+        const char *told;
+        bool pending;    // the server holds the shutdown afterwards
+    } rows[] = {
+        {"all sessions, reply lost", false, Drop::CloseAfterRead,
+         "The server did not answer, but the shutdown was started: logins now get its message. Startup calls it off.", true},
+        {"all sessions, never read", false, Drop::CloseBeforeRead,
+         "it cannot be told whether the shutdown went out; it may well have. It was not sent again. Startup calls a shutdown off.",
+         false},
+        {"selected sessions, reply lost", true, Drop::CloseAfterRead,
+         "it cannot be told whether the shutdown went out; it may well have.", true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        frame->lvSessions->clearSelection();
+        if (row.selected) {
+            select({1502});
+            frame->chkSelectedOnly->setChecked(true);
+        }
+        prompts.answer(IDYES, QStringLiteral("initiate a shutdown of"));
+        expectMessageDialog(QStringLiteral("Edit Shutdown Message"),
+                            QStringLiteral("You may modify the default shutdown message below."), QString());
+        loseReply(server, prompts, QStringLiteral("XANQUTIL SDINIT"), row.drop, [this] { expectSignonDialog(); });
+        prompts.answer(IDOK, QString::fromLatin1(row.told), kLostTitle);
+        frame->btnShutdown->click();
+        ASSERT_TRUE(signedOn());
+        EXPECT_EQ(shutdownModule.shutdown().pending, row.pending);
+
+        // Where the shutdown cannot be told, another one asks first.
+        prompts.answer(IDYES, QStringLiteral("initiate a shutdown of"));
+        expectMessageDialog(QStringLiteral("Edit Shutdown Message"),
+                            QStringLiteral("You may modify the default shutdown message below."), QString());
+        const bool unsure = !row.pending || row.selected;
+        if (unsure)
+            prompts.answer(IDNO, QStringLiteral("A shutdown may be under way already"));
+        else
+            prompts.answer(IDOK, QStringLiteral("starts in 60 seconds"));
+        server.clearLog();
+        frame->btnShutdown->click();
+        EXPECT_EQ(callCount(server, QStringLiteral("XANQUTIL SDINIT")), unsure ? 0 : 1);
+
+        prompts.answer(IDYES, QStringLiteral("abort a shutdown of"));
+        prompts.answer(IDOK);
+        frame->btnStartup->click();
+        EXPECT_FALSE(shutdownModule.shutdown().pending);
+        EXPECT_FALSE(frame->chkDisableLogins->isChecked());
+    }
+
+    // The login switch: what the server holds after the lost reply is what the box shows.
+    frame->lvSessions->clearSelection();
+    for (const Drop drop : {Drop::CloseAfterRead, Drop::CloseBeforeRead}) {
+        const bool ran = drop == Drop::CloseAfterRead;
+        SCOPED_TRACE(ran ? "switched, reply lost" : "never read");
+        loseReply(server, prompts, QStringLiteral("XANQUTIL MSGLOGIN"), drop, [this] { expectSignonDialog(); });
+        prompts.answer(IDOK, ran ? QStringLiteral("The server did not answer, but logins are disabled now.")
+                                 : QStringLiteral("The server did not answer, and logins are still allowed: nothing was "
+                                                  "changed. You can switch them again."),
+                       kLostTitle);
+        frame->chkDisableLogins->click();
+        ASSERT_TRUE(signedOn());
+        EXPECT_EQ(shutdownModule.loginMessage(), ran ? kOffline : QString());
+        EXPECT_EQ(frame->chkDisableLogins->isChecked(), ran);
+        if (ran)
+            frame->chkDisableLogins->click(); // allowed again
+        EXPECT_TRUE(shutdownModule.loginMessage().isEmpty());
+    }
 }
 
 TEST_F(ShutdownTest, TheDelayBoxTakesDigitsOnlyTypedOrPastedAndAShutdownRefusesNoDelay)

@@ -1,3 +1,4 @@
+#include "LostReplyFixture.h"
 #include "ManagerFixture.h"
 
 #include "common/dialogs/ModelessDialog.h"
@@ -512,7 +513,7 @@ namespace {
 
 // The server went away while it stored a value: the user reconnects, signs on with the
 // "Reconnecting" notice clear of the codes, and is told plainly what became of the request.
-TEST_F(SiteParametersTest, AfterAReconnectionTheLostReplyIsExplainedAndTheEntriesStay)
+TEST_F(SiteParametersTest, AfterAReconnectionTheLostReplyIsReadBackAndTold)
 {
     startOnSitePage();
     const zv::testkit::FakeClock clock; // the broker's pauses between reads pass at once
@@ -536,10 +537,8 @@ TEST_F(SiteParametersTest, AfterAReconnectionTheLostReplyIsExplainedAndTheEntrie
         form.findChild<QLineEdit *>(QStringLiteral("edtPassword"))->setText(kVerifyCode);
         form.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
     });
-    const QString explained = QStringLiteral("The connection to the server was lost during \"XANQMRPC SETPAR\" and has "
-                                             "been re-established.\r\n\r\nThe request may not have been completed: "
-                                             "check what the page shows and try again.");
-    prompts.answer(IDOK, explained);
+    const QString told = QStringLiteral("The server did not answer, but the new value of Site name is on file.");
+    prompts.answer(IDOK, told, QStringLiteral("No Reply from the Server"));
     frame->cmdApply->click();
 
     EXPECT_EQ(notices, 1);
@@ -551,14 +550,116 @@ TEST_F(SiteParametersTest, AfterAReconnectionTheLostReplyIsExplainedAndTheEntrie
         EXPECT_FALSE(message.contains(QLatin1String("TCP Read"))) << message.toStdString();
     ASSERT_TRUE(signedOn());
     EXPECT_TRUE(frame->isBuilt());
-    EXPECT_EQ(text->text(), QStringLiteral("South Clinic"));
-    EXPECT_TRUE(frame->cmdApply->isEnabled());
-
-    // The same Apply again is safe and stores the value.
-    prompts.clearShown();
-    frame->cmdApply->click();
-    EXPECT_TRUE(prompts.messages().isEmpty());
     EXPECT_EQ(stored(kSiteName), QStringLiteral("South Clinic"));
+    EXPECT_EQ(text->text(), QStringLiteral("South Clinic"));
+    // Nothing is left to send: the value is on file.
+    EXPECT_FALSE(frame->cmdApply->isEnabled());
+}
+
+// Each of the three writes of an Apply fails in turn, in each of the three ways: the server
+// holds every value that went through, the user is told what stands, and a second Apply sends
+// only the values that did not.
+TEST_F(SiteParametersTest, EachFailingWriteIsToldAndOnlyWhatDidNotGoThroughIsSentAgain)
+{
+    startOnSitePage();
+    const zv::testkit::FakeClock clock;
+    const struct
+    {
+        QString name;
+        QString prompt;
+        QString before;
+        QString after;
+    } fields[] = {
+        {kSiteName, QStringLiteral("Site name"), QStringLiteral("North Clinic"), QStringLiteral("South Clinic")},
+        {kTimeout, QStringLiteral("Time-out"), QStringLiteral("600"), QStringLiteral("900")},
+        {kBroadcast, QStringLiteral("Allow broadcasts"), QStringLiteral("1"), QStringLiteral("0")},
+    };
+    for (int step = 1; step <= 3; ++step) {
+        for (const StepFailure how : {StepFailure::ErrorReply, StepFailure::RanReplyLost, StepFailure::NeverRead}) {
+            SCOPED_TRACE(QStringLiteral("write %1, %2").arg(step).arg(QString::fromLatin1(failureName(how))).toStdString());
+            for (const auto &field : fields)
+                site.setValue(field.name, QStringLiteral("SYS"), field.before);
+            frame->LoadParameterValues();
+            text->setText(fields[0].after);
+            number->setText(fields[1].after);
+            check->click();
+            ASSERT_TRUE(frame->cmdApply->isEnabled());
+
+            failNthCall(server, prompts, QStringLiteral("XANQMRPC SETPAR"), step, how, [this] { expectSignonDialog(); });
+            const QString &failing = fields[step - 1].prompt;
+            switch (how) {
+            case StepFailure::ErrorReply:
+                prompts.answer(IDOK, QStringLiteral("The test refuses this call."));
+                break;
+            case StepFailure::RanReplyLost:
+                prompts.answer(IDOK, QStringLiteral("The server did not answer, but the new value of %1 is on file.").arg(failing));
+                break;
+            case StepFailure::NeverRead:
+                prompts.answer(IDOK, QStringLiteral("The server did not answer, and the new value of %1 is not on file: "
+                                                    "nothing was stored. You can save it again.")
+                                         .arg(failing));
+                break;
+            }
+            frame->cmdApply->click();
+            ASSERT_TRUE(signedOn());
+            int unstored = 0;
+            for (int i = 1; i <= 3; ++i) {
+                const bool expected = i < step || (i == step && how == StepFailure::RanReplyLost)
+                    || (i > step && how != StepFailure::ErrorReply);
+                EXPECT_EQ(stored(fields[i - 1].name) == fields[i - 1].after, expected) << fields[i - 1].name.toStdString();
+                unstored += !expected;
+            }
+            // What was not stored stays as entered.
+            EXPECT_EQ(text->text(), fields[0].after);
+            EXPECT_EQ(number->text(), fields[1].after);
+            EXPECT_FALSE(check->isChecked());
+            EXPECT_EQ(frame->cmdApply->isEnabled(), unstored > 0);
+
+            server.clearLog();
+            if (unstored > 0)
+                frame->cmdApply->click();
+            EXPECT_EQ(callCount(server, QStringLiteral("XANQMRPC SETPAR")), unstored);
+            for (const auto &field : fields)
+                EXPECT_EQ(stored(field.name), field.after) << field.name.toStdString();
+            EXPECT_FALSE(frame->cmdApply->isEnabled());
+        }
+    }
+}
+
+// Update in the source path dialog whose reply is lost: the path the server holds decides
+// whether the dialog closes; nothing is written twice.
+TEST_F(SiteParametersTest, ADefaultSourcePathWhoseReplyIsLostIsReadBack)
+{
+    startOnSitePage();
+    const zv::testkit::FakeClock clock;
+    for (const StepFailure how : {StepFailure::RanReplyLost, StepFailure::NeverRead}) {
+        SCOPED_TRACE(failureName(how));
+        site.setValue(kDefaultSource, QStringLiteral("SYS"), QStringLiteral("/srv/old"));
+        const bool ran = how == StepFailure::RanReplyLost;
+        failNthCall(server, prompts, QStringLiteral("XANQMRPC SETPAR"), 1, how, [this] { expectSignonDialog(); });
+        prompts.answer(IDOK, ran ? QStringLiteral("The server did not answer, but the default source path /srv/new is on file.")
+                                 : QStringLiteral("The server did not answer, and the default source path /srv/new is not on "
+                                                  "file: nothing was stored. You can save it again."));
+        bool openAfterFirst = false;
+        int writes = -1;
+        prompts.onForm(QStringLiteral("TfrmDefaultSourcePath"), [&](QDialog &form) {
+            auto &dialog = static_cast<TfrmDefaultSourcePath &>(form);
+            dialog.edtDefaultSource->setText(QStringLiteral("/srv/new"));
+            dialog.cmdUpdate->click();
+            openAfterFirst = dialog.isVisible();
+            if (openAfterFirst) {
+                EXPECT_EQ(dialog.edtDefaultSource->text(), QStringLiteral("/srv/new"));
+                server.clearLog();
+                dialog.cmdUpdate->click(); // sent once more, and stored
+                writes = callCount(server, QStringLiteral("XANQMRPC SETPAR"));
+            }
+        });
+        main->mnuFileDefaultSource->trigger();
+        EXPECT_EQ(openAfterFirst, !ran);
+        EXPECT_EQ(writes, ran ? -1 : 1);
+        EXPECT_EQ(stored(kDefaultSource), QStringLiteral("/srv/new"));
+        EXPECT_EQ(zv::CurrentUpdateSources().defaultSource, QStringLiteral("/srv/new"));
+    }
 }
 
 } // namespace

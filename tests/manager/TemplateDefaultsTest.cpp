@@ -1,8 +1,11 @@
+#include "LostReplyFixture.h"
 #include "ManagerFixture.h"
 
 #include "manager/TfrTemplateRegistry.h"
 #include "manager/TfrmTemplateAssoc.h"
 #include "manager/TfrmTemplateDefaults.h"
+#include "testkit/FakeClock.h"
+#include "testkit/Mnemonics.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -10,10 +13,13 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace zvManager::test {
 namespace {
+
+using zv::ui::IDOK;
 
 const QString kParameter = QStringLiteral("XANQM DEFAULT TEMPLATE");
 
@@ -201,6 +207,98 @@ TEST_F(TemplateDefaultsTest, TheRegistryOpensTheDialogsWithItsNames)
         dialog.btnOK->click();
     });
     frame->btnAssoc->click();
+}
+
+// As a keyboard user meets it, from the registry page: tabbing into the division list
+// chooses no division, so a template chosen and Enter pressed set nothing; the first Down
+// chooses the first division and shows its setting; Close leaves.
+TEST_F(TemplateDefaultsTest, TabbingIntoTheDivisionsChoosesNoneAndTheFirstDownTheFirst)
+{
+    templates.setTemplate(QStringLiteral("%CLINIC STANDARD"), {QStringLiteral("<Template NAME=\"%CLINIC STANDARD\"/>")});
+    templates.setTemplate(QStringLiteral("%IMAGING"), {QStringLiteral("<Template NAME=\"%IMAGING\"/>")});
+    main->pgMain->setCurrentIndex(tabOf(QStringLiteral("Template Registry")));
+    auto *frame = main->findChild<TfrTemplateRegistry *>();
+    ASSERT_TRUE(frame);
+    bool closed = false;
+    prompts.onForm(QStringLiteral("frmTemplateDefaults"), [&](QDialog &form) {
+        auto &dialog = static_cast<TfrmTemplateDefaults &>(form);
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QAbstractButton *division = dialog.entityButtons->button(TfrmTemplateDefaults::levelDivision);
+        division->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(division, Qt::Key_Space);
+        ASSERT_TRUE(division->isChecked());
+        dialog.lboxItems->setFocus(Qt::TabFocusReason); // tabbed into
+        ASSERT_EQ(dialog.focusWidget(), dialog.lboxItems);
+        EXPECT_EQ(dialog.lboxItems->currentItem(), nullptr);
+        EXPECT_TRUE(dialog.lboxItems->selectedItems().isEmpty());
+        EXPECT_TRUE(dialog.EntityText().isEmpty());
+        EXPECT_FALSE(dialog.grpTemplates->isEnabled());
+        EXPECT_TRUE(dialog.lblTemplate->text().isEmpty());
+        // A template cannot be chosen for nobody; Enter (Apply) sends nothing.
+        server.clearLog();
+        dialog.lboxTemplates->setCurrentRow(1);
+        QTest::keyClick(dialog.lboxItems, Qt::Key_Return);
+        EXPECT_EQ(callCount(server, QStringLiteral("XANQMRPC SETPAR")), 0);
+
+        QTest::keyClick(dialog.lboxItems, Qt::Key_Down);
+        ASSERT_TRUE(dialog.lboxItems->currentItem());
+        EXPECT_EQ(dialog.lboxItems->currentItem()->text(), QStringLiteral("NORTH CLINIC"));
+        EXPECT_TRUE(dialog.lboxItems->currentItem()->isSelected());
+        EXPECT_EQ(dialog.lblTemplate->text(), QStringLiteral("Current Setting:  %IMAGING"));
+        QTest::keyClick(dialog.lboxItems, Qt::Key_Down);
+        EXPECT_EQ(dialog.lboxItems->currentItem()->text(), QStringLiteral("SOUTH CLINIC"));
+        EXPECT_EQ(dialog.lblTemplate->text(), QStringLiteral("Current Setting:  <none>"));
+
+        ASSERT_TRUE(dialog.btnClose->isVisible());
+        EXPECT_EQ(zv::testkit::mnemonicOf(dialog.btnClose->text()), u'C');
+        dialog.btnClose->click();
+        closed = !dialog.isVisible();
+    });
+    frame->btnDefaults->click();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(site.value(kParameter, QStringLiteral("DIV.`") + north), QStringLiteral("%IMAGING"));
+    EXPECT_TRUE(site.value(kParameter, QStringLiteral("DIV.`") + south).isEmpty());
+}
+
+// Apply whose reply is lost: the setting the server holds then is read back, told and shown.
+TEST_F(TemplateDefaultsTest, AnApplyWhoseReplyIsLostIsReadBackAndShown)
+{
+    const struct
+    {
+        const char *name;
+        StepFailure how;
+        int row;          // the template chosen: 0 "<none>", 2 "%IMAGING"
+        const char *told;
+        const char *held; // SOUTH CLINIC's setting afterwards
+    } rows[] = {
+        {"set, reply lost", StepFailure::RanReplyLost, 2,
+         "The server did not answer, but %IMAGING as the default template of SOUTH CLINIC is on file.", "%IMAGING"},
+        {"set, never read", StepFailure::NeverRead, 2,
+         "The server did not answer, and %IMAGING as the default template of SOUTH CLINIC is not on file: nothing was stored.",
+         ""},
+        {"removed, reply lost", StepFailure::RanReplyLost, 0,
+         "The server did not answer, but the default template of SOUTH CLINIC was deleted.", ""},
+        {"removed, never read", StepFailure::NeverRead, 0,
+         "The server did not answer, and the default template of SOUTH CLINIC is still on file: it was not deleted.", "%CLINIC"},
+    };
+    const zv::testkit::FakeClock clock;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        site.setValue(kParameter, QStringLiteral("DIV.`") + south, row.row == 0 ? QStringLiteral("%CLINIC") : QString());
+        TfrmTemplateDefaults dialog(*shared, names);
+        dialog.Open();
+        dialog.entityButtons->button(TfrmTemplateDefaults::levelDivision)->click();
+        chooseItem(dialog, QStringLiteral("SOUTH CLINIC"));
+        dialog.lboxTemplates->setCurrentRow(row.row);
+        failNthCall(server, prompts, QStringLiteral("XANQMRPC SETPAR"), 1, row.how, [this] { expectSignonDialog(); });
+        prompts.answer(IDOK, QString::fromLatin1(row.told), kLostTitle);
+        dialog.btnApply->click();
+        ASSERT_TRUE(signedOn());
+        EXPECT_EQ(site.value(kParameter, QStringLiteral("DIV.`") + south), QString::fromLatin1(row.held));
+        const QString held = QString::fromLatin1(row.held);
+        EXPECT_EQ(dialog.lblTemplate->text(), QStringLiteral("Current Setting:  ") + (held.isEmpty() ? QStringLiteral("<none>") : held));
+    }
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "ManagerFixture.h"
 
 #include "DropFiles.h"
+#include "LostReplyFixture.h"
 
 #include "manager/TfrTemplateRegistry.h"
 #include "manager/TfrmCopyRename.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/MessageFlags.h"
 #include "testkit/FakeClock.h"
+#include "testkit/Mnemonics.h"
 
 #include <QAction>
 #include <QApplication>
@@ -125,26 +128,50 @@ TEST_F(TemplateRegistryTest, ListsTheTemplatesAndFollowsTheChangeEvent)
     EXPECT_EQ(frame->SelectedName(), kWard);
 }
 
-// Focus makes the first name current without selecting it; a click on that name then only
-// selects it, and the buttons follow the click all the same.
-TEST_F(TemplateRegistryTest, AClickOnTheNameFocusMadeCurrentEnablesItsButtons)
+// Focus chooses no name; a click on one, or the first Down, chooses it and the buttons follow.
+TEST_F(TemplateRegistryTest, FocusChoosesNoNameAndAClickOrTheFirstDownDoes)
 {
     startOnPage();
     main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     frame->lboxTemplates->setFocus(Qt::TabFocusReason);
-    ASSERT_EQ(frame->lboxTemplates->currentRow(), 0);
-    ASSERT_TRUE(frame->lboxTemplates->selectedItems().isEmpty());
+    EXPECT_EQ(frame->lboxTemplates->currentRow(), -1);
     EXPECT_FALSE(frame->btnDelete->isEnabled());
+    QTest::keyClick(frame->lboxTemplates, Qt::Key_Down);
+    EXPECT_EQ(frame->SelectedName(), kClinic);
+    EXPECT_TRUE(frame->btnDelete->isEnabled());
+    // Ctrl+click takes the selection away again, and the buttons with it; a click chooses.
     const QRect first = frame->lboxTemplates->visualItemRect(frame->lboxTemplates->item(0));
+    QTest::mouseClick(frame->lboxTemplates->viewport(), Qt::LeftButton, Qt::ControlModifier, first.center());
+    EXPECT_TRUE(frame->SelectedName().isEmpty());
+    EXPECT_FALSE(frame->btnRename->isEnabled());
     QTest::mouseClick(frame->lboxTemplates->viewport(), Qt::LeftButton, {}, first.center());
     EXPECT_EQ(frame->SelectedName(), kClinic);
     for (QPushButton *button : {frame->btnDelete, frame->btnRename, frame->btnCopy})
         EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
-    // Ctrl+click takes the selection away again, and the buttons with it.
-    QTest::mouseClick(frame->lboxTemplates->viewport(), Qt::LeftButton, Qt::ControlModifier, first.center());
-    EXPECT_TRUE(frame->SelectedName().isEmpty());
-    EXPECT_FALSE(frame->btnRename->isEnabled());
+}
+
+// Every button has its own access key, none of them the menu bar's.
+TEST_F(TemplateRegistryTest, EveryButtonHasItsOwnAccessKey)
+{
+    startOnPage();
+    QString keys;
+    for (QPushButton *button : {frame->btnDelete, frame->btnRename, frame->btnCopy, frame->btnRefresh, frame->btnDefaults,
+                                frame->btnAssoc}) {
+        const QChar key = zv::testkit::mnemonicOf(button->text());
+        ASSERT_FALSE(key.isNull()) << button->text().toStdString();
+        EXPECT_FALSE(keys.contains(key)) << button->text().toStdString();
+        EXPECT_FALSE(QStringLiteral("FTH").contains(key)) << button->text().toStdString();
+        keys += key;
+    }
+    EXPECT_TRUE(zv::testkit::duplicateMnemonics(*main).isEmpty()) << zv::testkit::duplicateMnemonics(*main).join(u'\n').toStdString();
+    // The key presses the button: Alt+E reads the list again.
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    server.clearLog();
+    QTest::keyClick(main.get(), Qt::Key_E, Qt::AltModifier);
+    // A button's access key presses it as a click seen on the screen: a moment later.
+    EXPECT_TRUE(zv::testkit::waitFor([&] { return callCount(server, QStringLiteral("XANQMRPC GETIDX")) == 1; }));
 }
 
 TEST_F(TemplateRegistryTest, ExportIsOfferedOnlyWithATemplateSelected)
@@ -257,15 +284,121 @@ TEST_F(TemplateRegistryTest, DeleteAsksAndReportsAFailure)
     frame->btnDelete->click();
     ASSERT_TRUE(waitForList({kClinic}));
 
-    // Gone on the server before the list heard of it.
+    // Refused while it is on file: the user is told.
     select(kClinic);
-    templates.setTemplate(kClinic, {});
+    const zv::testkit::RpcHandler setTemplate = server.handler(QStringLiteral("XANQMCFG SETTEMPL"));
     server.setHandler(QStringLiteral("XANQMCFG SETTEMPL"), [](const zv::testkit::RpcContext &) {
         return zv::testkit::RpcReply::text(QStringLiteral("0"));
     });
     prompts.answer(IDYES, QStringLiteral("delete the"));
     prompts.answer(IDOK, QStringLiteral("Unable to delete template."));
     frame->btnDelete->click();
+    EXPECT_EQ(listed(), QStringList{kClinic});
+
+    // Gone on the server before the list heard of it: that counts as deleted, and the list
+    // follows at once.
+    ASSERT_TRUE(templates.removeTemplate(kClinic));
+    prompts.answer(IDYES, QStringLiteral("delete the"));
+    prompts.clearShown();
+    frame->btnDelete->click();
+    EXPECT_EQ(prompts.messages().size(), 1) << prompts.messages().join(u'|').toStdString();
+    EXPECT_TRUE(listed().isEmpty());
+    server.setHandler(QStringLiteral("XANQMCFG SETTEMPL"), setTemplate);
+}
+
+// Each store and delete of the page, its call failing in each of three ways: what the server
+// holds afterwards, and what the user is told. Nothing is stored twice and a rename never
+// deletes the old template before the new one stands.
+TEST_F(TemplateRegistryTest, EachStoreAndDeleteFailingIsReadBackAndTold)
+{
+    const QString kWard3 = QStringLiteral("%WARD 3");
+    const QString kFresh = QStringLiteral("%FRESH");
+    enum class Action { Delete, Copy, Rename, Import };
+    const struct
+    {
+        const char *name;
+        Action action;
+        int step; // which SETTEMPL call of the action fails
+        StepFailure how;
+        const char *told;
+        QStringList held; // the names on file afterwards
+    } rows[] = {
+        {"delete", Action::Delete, 1, StepFailure::RanReplyLost,
+         "The server did not answer, but the template %WARD 2 was deleted.", {kClinic}},
+        {"delete", Action::Delete, 1, StepFailure::NeverRead,
+         "the template %WARD 2 is still on file: it was not deleted. You can delete it again.", {kClinic, kWard}},
+        {"delete", Action::Delete, 1, StepFailure::ErrorReply, "The test refuses this call.", {kClinic, kWard}},
+        {"copy", Action::Copy, 1, StepFailure::RanReplyLost, "The server did not answer, but the template %WARD 3 is on file.",
+         {kClinic, kWard, kWard3}},
+        {"copy", Action::Copy, 1, StepFailure::NeverRead,
+         "the template %WARD 3 is not on file: nothing was stored. You can save it again.", {kClinic, kWard}},
+        {"copy", Action::Copy, 1, StepFailure::ErrorReply, "The test refuses this call.", {kClinic, kWard}},
+        {"rename, the save", Action::Rename, 1, StepFailure::RanReplyLost,
+         "The server did not answer, but the template %WARD 3 is on file.", {kClinic, kWard3}},
+        {"rename, the save", Action::Rename, 1, StepFailure::NeverRead,
+         "the template %WARD 3 is not on file: nothing was stored.", {kClinic, kWard}},
+        {"rename, the save", Action::Rename, 1, StepFailure::ErrorReply, "The test refuses this call.", {kClinic, kWard}},
+        {"rename, the delete", Action::Rename, 2, StepFailure::RanReplyLost,
+         "The server did not answer, but the template %WARD 2 was deleted.", {kClinic, kWard3}},
+        {"rename, the delete", Action::Rename, 2, StepFailure::NeverRead,
+         "the template %WARD 2 is still on file: it was not deleted.", {kClinic, kWard, kWard3}},
+        {"rename, the delete", Action::Rename, 2, StepFailure::ErrorReply,
+         "The template is on file as %WARD 3, but %WARD 2 could not be deleted:", {kClinic, kWard, kWard3}},
+        {"import", Action::Import, 1, StepFailure::RanReplyLost, "The server did not answer, but the template %FRESH is on file.",
+         {kClinic, kFresh, kWard}},
+        {"import", Action::Import, 1, StepFailure::NeverRead,
+         "the template %FRESH is not on file: nothing was stored.", {kClinic, kWard}},
+        {"import", Action::Import, 1, StepFailure::ErrorReply, "The test refuses this call.", {kClinic, kWard}},
+    };
+    const QString fresh = writeFile(QStringLiteral("fresh.ztr"), "<Template NAME=\"%FRESH\"/>");
+    startOnPage();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.name) + ", " + failureName(row.how));
+        for (const QString &name : templates.templateNames())
+            templates.removeTemplate(name);
+        templates.setTemplate(kClinic, kClinicLines);
+        templates.setTemplate(kWard, {QStringLiteral("<Template NAME=\"%WARD 2\"/>")});
+        frame->RefreshClicked();
+
+        failNthCall(server, prompts, QStringLiteral("XANQMCFG SETTEMPL"), row.step, row.how, [this] { expectSignonDialog(); });
+        prompts.answer(IDOK, QString::fromLatin1(row.told));
+        server.clearLog();
+        switch (row.action) {
+        case Action::Delete:
+            select(kWard);
+            prompts.answer(IDYES, QStringLiteral("delete the"));
+            frame->btnDelete->click();
+            break;
+        case Action::Copy:
+        case Action::Rename:
+            select(kWard);
+            expectNameTyped(QStringLiteral("%ward 3"));
+            (row.action == Action::Copy ? frame->btnCopy : frame->btnRename)->click();
+            break;
+        case Action::Import:
+            prompts.answer(IDYES, QStringLiteral("Are you sure you want to import it"));
+            zv::ui::guard([&] { frame->ImportTemplate(fresh); });
+            break;
+        }
+        ASSERT_TRUE(signedOn());
+        QStringList held = templates.templateNames();
+        held.sort();
+        QStringList expected = row.held;
+        expected.sort();
+        EXPECT_EQ(held, expected);
+        // Sent once: a lost reply is never followed by the same call again.
+        const int sent = callCount(server, QStringLiteral("XANQMCFG SETTEMPL"));
+        const bool stoppedAfterSave = row.action == Action::Rename && row.step == 1;
+        EXPECT_EQ(sent, (row.action == Action::Rename ? 2 : 1) - (row.how == StepFailure::NeverRead ? 1 : 0)
+                            - (stoppedAfterSave && row.how != StepFailure::RanReplyLost ? 1 : 0))
+            << sent;
+        // The list shows what is on file, without waiting for the server's notice.
+        if (row.how != StepFailure::ErrorReply) {
+            QStringList shown = listed();
+            shown.sort();
+            EXPECT_EQ(shown, expected);
+        }
+    }
 }
 
 TEST_F(TemplateRegistryTest, ExportWritesTheServersTemplateUnderAnOfferedName)

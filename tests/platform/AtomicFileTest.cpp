@@ -58,7 +58,15 @@ TEST(AtomicFile, AFailedWriteLeavesNoTraceAndThrows)
     EXPECT_THROW(writeFileAtomically(name, "data"), zv::Error);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 
-    EXPECT_THROW(writeFileAtomically(dir.filePath(QStringLiteral("no/such/folder.ini")), "data"), zv::Error);
+    // The error names the file and the reason.
+    const QString missing = dir.filePath(QStringLiteral("no/such/folder.ini"));
+    try {
+        writeFileAtomically(missing, "data");
+        ADD_FAILURE() << "a write into a missing folder succeeded";
+    } catch (const zv::Error &e) {
+        EXPECT_TRUE(e.message().contains(missing)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("No such file or directory"))) << e.message().toStdString();
+    }
 }
 
 TEST(AtomicFile, SetsTheModeByProtection)

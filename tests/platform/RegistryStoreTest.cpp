@@ -137,6 +137,35 @@ TEST_F(RegistryStoreTest, KeyNamesCannotLeaveTheRegistryFolder)
               QStringLiteral("v"));
 }
 
+TEST_F(RegistryStoreTest, EveryKeyNameTheFolderTakesCanBeWrittenAndItsValueDeleted)
+{
+    // The key's file name ("<name>.ini") at and near the folder's 255-byte limit, in one- and
+    // two-byte characters: the write's temporary file must fit beside it every time.
+    const struct
+    {
+        const char *name;
+        QString key;
+    } rows[] = {
+        {"251 ASCII bytes", QString(251, u'k')},
+        {"240 ASCII bytes", QString(240, u'k')},
+        {"250 bytes of two-byte characters", QString(125, QChar(0xE9))},
+        {"251 bytes, the last character cut", QString(1, u'k') + QString(125, QChar(0xE9))},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        RegistryStore store(RegistryRoot::CurrentUser, QStringLiteral("Software\\Fuzz\\") + row.key);
+        // The temporary name is random: a fit by chance would hide the fault, so write often.
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_NO_THROW(store.writeString(QString(), QStringLiteral("n"), QString::number(i)));
+            ASSERT_NO_THROW(store.deleteValue(QString(), QStringLiteral("n")));
+        }
+        EXPECT_FALSE(store.valueExists(QString(), QStringLiteral("n")));
+        const QFileInfo file(store.fileName());
+        EXPECT_EQ(QDir(file.absolutePath()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tmp")),
+                  QStringList()) << "no temporary file is left behind";
+    }
+}
+
 TEST_F(RegistryStoreTest, CredentialStoresAreOwnerOnly)
 {
     RegistryStore passwords(RegistryRoot::CurrentUser, kBrokerKey, FileProtection::Credentials);

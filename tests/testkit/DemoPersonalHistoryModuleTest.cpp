@@ -1,5 +1,6 @@
 #include "testkit/demo/DemoPersonalHistoryModule.h"
 
+#include "testkit/demo/DemoHealthFactorModule.h"
 #include "testkit/demo/DemoRecords.h"
 #include "testkit/demo/DemoVaccinationModule.h"
 
@@ -264,4 +265,28 @@ TEST_F(DemoPersonalHistoryModuleTest, TheNewFormsWrongArgumentsAreRefused)
         EXPECT_TRUE(text(row.rpc, row.argument).startsWith('-'));
     }
     EXPECT_EQ(events(), 0);
+}
+
+// A refusal the health factor form stores is one of the patient's refusals: the refusal list
+// shows it, so a form can find it again after a lost reply. One the factors refuse is not listed.
+TEST(DemoPersonalHistoryRefusals, AHealthFactorFormsRefusalIsListedWithThePatientsRefusals)
+{
+    DemoHealthFactorModule factors;
+    DemoPersonalHistoryModule history;
+    LoopbackBrokerServer server;
+    server.installModule(factors);
+    server.installModule(history);
+    DemoModuleCalls calls{server.port()};
+    const int before = int(calls.records("TAVREF GET", "7").size());
+    EXPECT_GT(calls.text("TAVVHF SETREF", "MAMMOGRAM^7101^7^" + today() + "^Not this year").toInt(), 0);
+    EXPECT_TRUE(calls.text("TAVVHF SETREF", "MAMMOGRAM^9^7^" + today() + "^").startsWith('-'));
+    const QList<QByteArray> after = calls.records("TAVREF GET", "7");
+    ASSERT_EQ(after.size(), before + 1);
+    const QList<QByteArray> pieces = after.last().split('^');
+    ASSERT_GE(pieces.size(), 12);
+    EXPECT_EQ(pieces[3], "MAMMOGRAM");
+    EXPECT_EQ(pieces[4], "7101");
+    EXPECT_EQ(pieces[8], today());
+    EXPECT_EQ(pieces[11], "Not this year");
+    EXPECT_EQ(factors.refusals().size(), 1);
 }

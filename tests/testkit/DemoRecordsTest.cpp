@@ -80,7 +80,7 @@ TEST_F(DemoRecordsTest, EveryModuleAnswersByThePatientAsked)
         {"TAVVAST GET", "7", "15", "MILD INTERMITTENT", ""},
         {"TAVVAST GETREG", "7", "15", "ACTIVE|A", ""},
         {"JOVOARCV LIST", "7", "15", "PENICILLIN", "PEANUTS"},
-        {"JOVOCACV CWAD", "7", "15", "CWF", "AD"},
+        {"JOVOCACV CWAD", "7", "15", "CWAF", "AD"},
         {"JOVOPTCX PTINQ", "7", "15", "DEMO,PATIENT ONE", "DEMO,CHILD TWO"},
         {"QUNTMAG PAT IMAGES", "7", "15", "Consent for treatment", "Rash, left cheek"},
         {"QUNTMAG PAT PHOTOS", "7", "15", "QUN1007", "QUN1101"},

@@ -139,6 +139,44 @@ TEST_F(DemoVaccinationModuleTest, VaccinationsAndRefusalsAreStoredAndPostTheirEv
     EXPECT_EQ(vaccinations.immunizations(456).size(), 2);
 }
 
+// The event date of a historical vaccination and the date of a refusal may be a month and year
+// or a year alone, as the date box takes them: stored so, and listed so again.
+TEST_F(DemoVaccinationModuleTest, APartialEventDateIsStoredAndListedAsEntered)
+{
+    struct Row
+    {
+        const char *name;
+        const char *rpc;
+        QByteArray argument;
+        QByteArray listed; // the record's date as "TAVVIMM GET" gives it
+    };
+    const Row rows[] = {
+        {"a historical vaccination of a month", "TAVVIMM SET", historical("3200600"), "06/2020"},
+        {"a historical vaccination of a year", "TAVVIMM SET", historical("3200000"), "2020"},
+        {"a historical vaccination of a day", "TAVVIMM SET", historical("3200615"), "06/15/2020"},
+        {"a refusal of a month", "TAVREF SET", "^IMMUNIZATION^1^7^06/2020^^9^R", "06/2020"},
+        {"a refusal of a year", "TAVREF SET", "^IMMUNIZATION^1^7^2020^^9^R", "2020"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QByteArray entry = text(row.rpc, row.argument);
+        ASSERT_FALSE(entry.startsWith("-1")) << entry.toStdString();
+        bool listed = false;
+        for (const QByteArray &record : records("TAVVIMM GET", "7")) {
+            const QList<QByteArray> pieces = record.split('^');
+            const bool refusal = pieces.value(0) == "R";
+            if (pieces.value(refusal ? 1 : 3) == entry) {
+                listed = true;
+                EXPECT_EQ(pieces.value(refusal ? 8 : 2), row.listed);
+            }
+        }
+        EXPECT_TRUE(listed);
+    }
+    // A month or year still to come is refused as a day would be.
+    const QByteArray nextYear = QByteArray::number(QDate::currentDate().year() + 1 - 1700) + "0000";
+    EXPECT_TRUE(text("TAVVIMM SET", historical(nextYear)).startsWith("-1^"));
+}
+
 TEST_F(DemoVaccinationModuleTest, RefusesWhatARealServerRefusesAndPostsNothing)
 {
     struct Refused

@@ -2,6 +2,10 @@
 
 #include "platform/text/AsciiCase.h"
 
+#include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -100,6 +104,25 @@ int TwipsToPixels(const QWidget *Widget, int Twips)
 {
     const int dpi = Widget ? Widget->logicalDpiY() : 96;
     return (Twips * dpi + 720) / 1440;
+}
+
+int TitleWidth(const QWidget *Window)
+{
+    if (!Window)
+        return 0;
+    // The desktop's title font where the platform names one, else the window's own in bold, as
+    // title bars draw it.
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    if (font == QApplication::font()) {
+        font = Window->font();
+        font.setBold(true);
+    }
+    const QStyle *style = Window->style();
+    // The icon, the buttons and the room around the caption are each about as wide as the bar
+    // is high; the frame runs down both sides.
+    const int bar = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, Window);
+    const int frame = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, Window);
+    return QFontMetrics(font).horizontalAdvance(Window->windowTitle()) + 5 * bar + 2 * frame;
 }
 
 } // namespace modShared

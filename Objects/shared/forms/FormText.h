@@ -18,5 +18,9 @@ QString ProperCase(const QString &Text, QStringView Separators = {});
 QStringList ReplyRecords(const QString &Reply);
 // Pixels of a height given in twips, for the widget's screen.
 int TwipsToPixels(const QWidget *Widget, int Twips);
+// The width a window needs for its whole caption in the title bar: the caption in bold type
+// (as title bars draw it) and room for the bar's icon and buttons. A window of a fixed size
+// is made at least this wide, so the caption is not cut.
+int TitleWidth(const QWidget *Window);
 
 } // namespace modShared

@@ -6,11 +6,14 @@
 #include "platform/ui/MessageFlags.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 // The shared fixture with user parameters answered (read as "", stored as "1") and helpers
 // to reach a form's controls by name.
@@ -21,6 +24,8 @@ protected:
     {
         SharedFixture::SetUp();
         session().setFallback([this](const zv::testkit::FakeCall &call) {
+            if (const auto handler = handlers.value(call.name))
+                return handler(call);
             if (call.name == QStringLiteral("TAVUTL GETPARM"))
                 return zv::testkit::FakeReply::text(params.value(call.params.toString()));
             if (call.name == QStringLiteral("TAVUTL SETPARM")) {
@@ -38,6 +43,12 @@ protected:
     void replyText(const char *name, const QString &argument, const QString &text)
     {
         session().reply(QString::fromUtf8(name), zv::com::Variant(argument), zv::testkit::FakeReply::text(text));
+    }
+    // Name answered by Handler, which may keep and change what the test's server holds; a
+    // reply in the table for the same call comes first.
+    void serve(const char *name, std::function<zv::testkit::FakeReply(const zv::testkit::FakeCall &)> handler)
+    {
+        handlers.insert(QString::fromUtf8(name), std::move(handler));
     }
     QStringList argumentsOf(const char *name) const
     {
@@ -80,6 +91,7 @@ protected:
         return right;
     }
 
+    QHash<QString, std::function<zv::testkit::FakeReply(const zv::testkit::FakeCall &)>> handlers;
     QHash<QString, QString> params; // user parameter values by name
     QStringList saved;              // "name^value" of every parameter stored
 };

@@ -1,3 +1,4 @@
+#include "../FailingStep.h"
 #include "../SharedFixture.h"
 #include "../forms/FakeDateControl.h"
 
@@ -229,6 +230,126 @@ TEST_F(AddExam, AFailedOrRefusedSaveKeepsTheFormOpenWithItsEntries)
     });
     EXPECT_FALSE(form.m_bSaved);
     EXPECT_EQ(examSaves().size(), 2);
+}
+
+// A save whose reply was lost may have been done: the form reads the patient's exams again. On
+// file, it closes as saved; known not to be there, it stays for OK to send it again; when the
+// read fails too, OK looks first and sends only what is not there.
+TEST_F(AddExam, ASaveWhoseReplyIsLostIsLookedForAndNeverSentTwice)
+{
+    enum Type { New, Refusal, Edit };
+    const QString unclear = QStringLiteral("cannot be told whether the DEPRESSION SCREENING exam was stored");
+    const struct
+    {
+        const char *name;
+        Type type;
+        bool ran;
+        int readFailures;
+        QStringList told;
+        bool saved;
+        int sent;
+    } rows[] = {
+        {"a new exam, stored", New, true, 0, {"The server did not answer, but the DEPRESSION SCREENING exam is on file."}, true, 1},
+        {"a new exam, not stored", New, false, 0,
+         {"The server did not answer, and the DEPRESSION SCREENING exam is not on file: nothing was stored. You can save it again."},
+         true, 2},
+        {"a new exam, stored, read at the second OK", New, true, 1, {unclear, "but the DEPRESSION SCREENING exam is on file."}, true, 1},
+        {"a new exam, the server unread twice", New, true, 2, {unclear, unclear}, false, 1},
+        {"a refusal, stored", Refusal, true, 0, {"but the refusal of the DEPRESSION SCREENING exam is on file."}, true, 1},
+        {"a refusal, not stored", Refusal, false, 0, {"the refusal of the DEPRESSION SCREENING exam is not on file"}, true, 2},
+        {"a changed exam, stored", Edit, true, 0, {"but the DEPRESSION SCREENING exam is on file."}, true, 1},
+        {"a changed exam, not stored", Edit, false, 0, {"the DEPRESSION SCREENING exam is not on file"}, true, 2},
+    };
+    // The patient's exams, as the server keeps what the form stores.
+    QStringList exams;
+    const auto keep = [&](const QString &rpc, const QStringList &a) {
+        if (rpc == QLatin1String("TAVREF SET")) {
+            exams << QStringLiteral("R^8101^^^%1^DEPRESSION SCREENING^9^SMITH,ANN^02/01/2024^^%2^").arg(a.value(2), a.value(7));
+            return;
+        }
+        const QString entry = a.value(0).isEmpty() ? QStringLiteral("7101") : a.value(0);
+        exams.removeIf([&](const QString &line) { return line.section(u'^', 10, 10) == entry; });
+        exams << QStringLiteral("E^DEPRESSION SCREENING^02/01/2024^%1^^SMITH,ANN^CLINIC A^9^11^%2^%3^%4^A^")
+                     .arg(a.value(4), a.value(1), entry, a.value(2));
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        exams = {QStringLiteral("E^DEPRESSION SCREENING^05/02/2023^NEGATIVE^^SMITH,ANN^CLINIC A^9^11^21^7001^456^A^")};
+        const QString rpc = row.type == Refusal ? QStringLiteral("TAVREF SET") : QStringLiteral("TAVVEXAM SET");
+        visit.on(rpc, [&, calls = 0](const FakeCall &call) mutable {
+            const QStringList a = zv::testkit::VisitFixture::argumentText(call.params).split(u'^');
+            if (++calls > 1 || row.ran)
+                keep(rpc, a);
+            return calls > 1 ? FakeReply::text(QStringLiteral("1")) : FakeReply::lost();
+        });
+        int failures = 0;
+        visit.on(QStringLiteral("TAVVEXAM GET"), [&](const FakeCall &) {
+            if (failures > 0) {
+                --failures;
+                return FakeReply::failure(QStringLiteral("connection lost"));
+            }
+            return FakeReply::list(exams);
+        });
+        visit.clearLog();
+        prompts.clearShown();
+        answerTold(prompts, row.told);
+        frmAddExam form;
+        // The control's list: the exam of the same type at this visit is another entry.
+        form.setKnownEntries({QStringLiteral("E^7001")});
+        form.setProvider(QStringLiteral("SMITH,ANN"), QStringLiteral("9"));
+        if (row.type == Edit) {
+            form.m_sVExamIEN = QStringLiteral("7001");
+            form.m_sVisitIEN = QStringLiteral("456");
+            form.m_sResult = QStringLiteral("NEGATIVE");
+            form.setExam(QStringLiteral("DEPRESSION SCREENING"), QStringLiteral("21"));
+        } else {
+            if (row.type == Refusal)
+                form.m_eEventType = KepTavExams::EventRefusal;
+            choose("DEPRESSION SCREENING");
+        }
+        run(form, [&](frmAddExam &f) {
+            failures = row.readFailures;
+            f.cboResult->setCurrentIndex(f.cboResult->findText(row.type == Refusal ? QStringLiteral("REFUSED SERVICE")
+                                                                                   : QStringLiteral("POSITIVE")));
+            f.cmdOK->click();
+            if (f.isVisible())
+                f.cmdOK->click();
+        });
+        EXPECT_EQ(form.m_bSaved, row.saved);
+        EXPECT_EQ(prompts.messages().size(), row.told.size()) << prompts.messages().join(u'|').toStdString();
+        EXPECT_EQ(visit.countOf(rpc), row.sent);
+        // The server holds each entry once, whatever was lost.
+        EXPECT_EQ(exams.size(), row.type == Edit ? 1 : 2);
+    }
+}
+
+TEST_F(AddExam, AnErrorReplyWithoutAMessageNamesWhatWasRefused)
+{
+    const struct
+    {
+        const char *name;
+        bool refusal;
+        const char *told;
+    } rows[] = {
+        {"an exam", false, "The DEPRESSION SCREENING exam was refused by the server (error 1), which gave no reason."},
+        {"a refusal", true, "Saving the refusal of the DEPRESSION SCREENING exam was refused by the server (error 1)"},
+    };
+    saveReply = QStringLiteral("-1");
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), QStringLiteral("Error"));
+        frmAddExam form;
+        form.setProvider(QStringLiteral("SMITH,ANN"), QStringLiteral("9"));
+        if (row.refusal)
+            form.m_eEventType = KepTavExams::EventRefusal;
+        choose("DEPRESSION SCREENING");
+        run(form, [&](frmAddExam &f) {
+            f.cboResult->setCurrentIndex(1);
+            f.cmdOK->click();
+            EXPECT_TRUE(f.isVisible()) << "nothing was saved: the form stays";
+        });
+        EXPECT_FALSE(form.m_bSaved);
+    }
 }
 
 TEST_F(AddExam, HistoricalNeedsDateAndPlaceAndNoReadyVisitLeavesOutCurrent)

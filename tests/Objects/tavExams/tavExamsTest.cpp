@@ -1,6 +1,7 @@
 #include "../FailingStep.h"
 #include "../PatientGridFixture.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/tavExams/ExamsClassIds.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
@@ -334,6 +335,8 @@ TEST_F(Exams, ADeleteWhoseStepFailsDeletesNothingItCannotAndSaysWhatStands)
     const QString ask = QStringLiteral("TAVVEXAM PRIPRV"), remove = QStringLiteral("TAVVEXAM DEL");
     const Row rows[] = {
         {"primary provider, error reply, another's", "E^7002", {ask, false}, {"The visit is locked"}, false},
+        // The provider check only reads: its lost reply is a failed call like any other.
+        {"primary provider, reply lost, another's", "E^7002", FailingStep::lostReply(ask), {ask}, false},
         {"delete, no reply", "E^7001", {remove, true},
          {"DEPRESSION SCREENING exam?", remove, "The DEPRESSION SCREENING exam was not deleted."}, true},
         {"a refusal's delete, no reply", "R^8001", {remove, true},
@@ -344,8 +347,91 @@ TEST_F(Exams, ADeleteWhoseStepFailsDeletesNothingItCannotAndSaysWhatStands)
         select(row.key);
         control->cmd[tavExams::CmdDelete]->click();
         EXPECT_EQ(visit.countOf(remove), row.sent ? 1 : 0);
-        EXPECT_EQ(loads(), 0) << "the list waits for the server's event";
+        // A refused delete reads the list to tell a gone entry from a kept one; the list itself
+        // waits for the server's event.
+        const bool refused = row.step.rpc == remove && !row.step.noReply && !row.step.lost;
+        EXPECT_EQ(loads(), refused ? 1 : 0);
     });
+}
+
+// A delete whose reply was lost may have been done: the patient's exams read again tell what
+// stands (not there counts as deleted) and are shown again.
+TEST_F(Exams, ADeleteWhoseReplyIsLostSaysWhatTheServerHolds)
+{
+    enum Outcome { Deleted, Kept, Unread, Gone };
+    const struct
+    {
+        const char *name;
+        const char *key;
+        Outcome outcome;
+        const char *told;
+    } rows[] = {
+        // Deleted already, the server refuses the delete: it counts as deleted.
+        {"an exam deleted already", "E^7001", Gone,
+         "The exam was not found.\r\n\r\nThe DEPRESSION SCREENING exam is not on file any more: it counts as deleted."},
+        {"an exam, deleted", "E^7001", Deleted, "The server did not answer, but the DEPRESSION SCREENING exam was deleted."},
+        {"an exam, still there", "E^7001", Kept,
+         "The server did not answer, and the DEPRESSION SCREENING exam is still on file: it was not deleted. You can delete it "
+         "again."},
+        {"an exam, the list unread", "E^7001", Unread, "cannot be told whether the DEPRESSION SCREENING exam was deleted."},
+        {"a refusal, deleted", "R^8001", Deleted, "The server did not answer, but the ALCOHOL SCREENING refusal was deleted."},
+    };
+    const QStringList before = exams;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        exams = before;
+        const QString record = exams.value(QByteArray(row.key).startsWith("R") ? 4 : 0);
+        visit.on(QStringLiteral("TAVVEXAM DEL"), [&, outcome = row.outcome](const FakeCall &) {
+            if (outcome != Kept)
+                exams.removeAll(record);
+            if (outcome == Gone)
+                return FakeReply::text(QStringLiteral("-1^The exam was not found."));
+            return FakeReply::lost();
+        });
+        bool unread = false;
+        visit.on(QStringLiteral("TAVVEXAM GET"), [&](const FakeCall &) {
+            if (std::exchange(unread, false))
+                return FakeReply::failure(QStringLiteral("connection lost"));
+            return FakeReply::list(exams);
+        });
+        makeControl();
+        unread = row.outcome == Unread;
+        select(row.key);
+        visit.clearLog();
+        prompts.answer(ui::IDYES, QStringLiteral("Are you sure"));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told),
+                       row.outcome == Gone ? QStringLiteral("Already Deleted") : modShared::LostReplyTitle());
+        control->cmd[tavExams::CmdDelete]->click();
+        EXPECT_EQ(loads(), 2) << "the read-back, then the list shown again";
+        EXPECT_EQ(rowOf(QString::fromLatin1(row.key)) > 0, row.outcome == Kept);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVEXAM DEL")), 1);
+        control->Terminate();
+        control.reset();
+    }
+}
+
+// The provider check's failed call shows a box: another patient taken behind it stops the
+// delete before its question.
+TEST_F(Exams, APatientChangeBehindTheProviderChecksFailureStopsTheDelete)
+{
+    for (const Change change : changes) {
+        SCOPED_TRACE(int(change));
+        visit.onFailure(QStringLiteral("TAVVEXAM PRIPRV"), QStringLiteral("connection lost"));
+        makeControl();
+        select("E^7001"); // the user's own: the rule allows it without the check
+        deleted.clear();
+        prompts.answer(ui::IDOK, QStringLiteral("TAVVEXAM PRIPRV"), QStringLiteral("System Error")).during([&] { commit(change); });
+        if (change == Change::None)
+            prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the DEPRESSION SCREENING exam?"));
+        else
+            expectTold(change, QStringLiteral("the error box was open"), QStringLiteral("nothing was deleted"));
+        control->cmd[tavExams::CmdDelete]->click();
+        EXPECT_EQ(deleted, change == Change::None ? QStringList{QStringLiteral("7001^")} : QStringList());
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        control->Terminate();
+        control.reset();
+        restoreContext();
+    }
 }
 
 TEST_F(Exams, DeleteFindsTheEntryAgainBehindItsQuestionAndShowsAnErrorReply)

@@ -1,3 +1,4 @@
+#include "../FailingStep.h"
 #include "../PatientGridFixture.h"
 
 #include "Objects/shared/forms/FormText.h"
@@ -381,4 +382,151 @@ TEST_F(HealthFactors, AControlLetGoBehindAnyQuestionStopsQuietly)
     };
     expectStopsQuietly(QStringLiteral(ZV_KEPTAVHEALTHFACTORS_FILE), KepTavHealthFactors::ids::tavHFProgId(), cases,
                        {QStringLiteral("TAVVHF SET"), QStringLiteral("TAVVHF DEL")});
+}
+
+// A new factor and a factor changed, their "TAVVHF SET" failing in each way: no reply, an
+// error reply without a message, and run with its reply lost, the patient's factors then read
+// back (stored, not stored, unreadable). What stands is said; the form stays open only when
+// nothing was stored, so a second Add stores once; after a lost reply the list is read again.
+TEST_F(HealthFactors, AFactorWhoseSaveFailsSaysWhatStandsAndIsNeverStoredTwice)
+{
+    makeControl();
+    enum Store { Refused, Stored, NotStored, Unreadable };
+    const struct
+    {
+        const char *name;
+        bool edit;
+        Store store;
+        QStringList told;
+        bool stays;
+    } rows[] = {
+        {"new, no reply", false, Refused, {"TAVVHF SET"}, true},
+        {"new, an error reply without a message", false, Refused,
+         {"The health factor was refused by the server (error 1), which gave no reason."}, true},
+        {"new, lost and stored", false, Stored, {"The server did not answer, but the CURRENT SMOKER health factor is on file."}, false},
+        {"new, lost and not stored", false, NotStored, {"the CURRENT SMOKER health factor is not on file: nothing was stored."}, true},
+        {"new, lost and unreadable", false, Unreadable, {"cannot be told whether the CURRENT SMOKER health factor was stored"}, false},
+        {"changed, lost and stored", true, Stored, {"but the NO ALCOHOL USE health factor is on file."}, false},
+        {"changed, lost and not stored", true, NotStored, {"is not on file: nothing was stored."}, true},
+    };
+    const QStringList start = factors;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        factors = start;
+        visit.clearLog();
+        prompts.clearShown();
+        const bool noReply = row.name == std::string("new, no reply");
+        // The server stores what it runs: a new entry 4010, or the change of 4001.
+        visit.on(QStringLiteral("TAVVHF SET"), [&, noReply](const FakeCall &) {
+            if (noReply && visit.countOf(QStringLiteral("TAVVHF SET")) == 1)
+                return FakeReply::failure(QStringLiteral("link down"));
+            if (row.store == Refused && visit.countOf(QStringLiteral("TAVVHF SET")) == 1)
+                return FakeReply::text(QStringLiteral("-1"));
+            if (row.store == NotStored && visit.countOf(QStringLiteral("TAVVHF SET")) == 1)
+                return FakeReply::text(QStringLiteral("1"));
+            if (row.edit)
+                factors[0] = QStringLiteral("ALCOHOL^NO ALCOHOL USE^05/02/2023^^^301^4001^501^^");
+            else
+                factors << QStringLiteral("TOBACCO^CURRENT SMOKER^03/01/2024^^^456^4010^401^^");
+            return FakeReply::text(QStringLiteral("4010"));
+        });
+        if (row.store != Refused)
+            session().loseReplies(QStringLiteral("TAVVHF SET"));
+        if (row.store == Unreadable)
+            visit.answerNth(QStringLiteral("TAVVHF GET"), 1, FakeReply::failure(QStringLiteral("down")));
+        answerTold(prompts, row.told);
+        bool stayed = false;
+        prompts.onForm(QStringLiteral("frmAddHF"), [&](QDialog &d) {
+            auto &form = static_cast<frmAddHF &>(d);
+            const int factor = form.fgHF->findRow(row.edit ? QStringLiteral("501") : QStringLiteral("401"), frmAddHF::ColIen);
+            form.fgHF->expandTo(factor);
+            form.fgHF->setRow(factor);
+            form.txtComment->clear();
+            form.cmdOK->click();
+            stayed = form.isVisible();
+            EXPECT_EQ(prompts.messages().size(), row.told.size());
+            if (stayed)
+                form.cmdOK->click(); // the server back: stored once
+            EXPECT_FALSE(form.isVisible());
+        });
+        const int loadsBefore = loads();
+        if (row.edit) {
+            select("4001");
+            control->cmd[tavHF::CmdEdit]->click();
+        } else {
+            control->cmd[tavHF::CmdAdd]->click();
+        }
+        EXPECT_EQ(stayed, row.stays);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVHF SET")), row.stays ? 2 : 1);
+        const bool lost = row.store != Refused;
+        // The read-back, then the list read again for what stands.
+        EXPECT_EQ(loads() - loadsBefore, lost ? 2 : 0);
+        if (row.store == Stored || (lost && row.stays))
+            EXPECT_EQ(keys().count(row.edit ? QStringLiteral("4001") : QStringLiteral("4010")), 1);
+    }
+}
+
+// A new factor whose reply is lost, the visit holding that factor with that comment already:
+// what the user asked for is on file, and the form closes rather than offer a duplicate.
+TEST_F(HealthFactors, ALostNewFactorTheVisitHoldsAlreadyIsOnFile)
+{
+    makeControl();
+    session().loseReplies(QStringLiteral("TAVVHF SET"));
+    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but the NO ALCOHOL USE health factor is on file."));
+    prompts.onForm(QStringLiteral("frmAddHF"), [&](QDialog &d) {
+        auto &form = static_cast<frmAddHF &>(d);
+        const int factor = form.fgHF->findRow(QStringLiteral("501"), frmAddHF::ColIen);
+        form.fgHF->expandTo(factor);
+        form.fgHF->setRow(factor);
+        form.cmdOK->click();
+        EXPECT_FALSE(form.isVisible());
+    });
+    control->cmd[tavHF::CmdAdd]->click();
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVHF SET")), 1);
+}
+
+// A delete whose reply is lost reads the list again and says what stands; an error reply
+// without a message names the delete.
+TEST_F(HealthFactors, ADeleteWhoseReplyIsLostSaysWhatStands)
+{
+    makeControl();
+    const struct
+    {
+        const char *name;
+        bool deletes; // the server deletes it
+        bool lost;
+        bool unreadable;
+        const char *told;
+    } rows[] = {
+        {"lost, deleted", true, true, false, "The server did not answer, but the CURRENT SMOKER health factor was deleted."},
+        {"lost, not deleted", false, true, false, "the CURRENT SMOKER health factor is still on file: it was not deleted."},
+        {"lost, unreadable", true, true, true, "cannot be told whether the CURRENT SMOKER health factor was deleted"},
+        {"an error reply without a message", false, false, false,
+         "The deletion of the CURRENT SMOKER health factor was refused by the server (error 1)"},
+    };
+    const QStringList start = factors;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        factors = start;
+        control->RefreshGrid();
+        visit.clearLog();
+        prompts.clearShown();
+        visit.on(QStringLiteral("TAVVHF DEL"), [&](const FakeCall &) {
+            if (row.deletes)
+                factors.removeFirst();
+            return FakeReply::text(row.lost ? QStringLiteral("1") : QStringLiteral("-1"));
+        });
+        if (row.lost)
+            session().loseReplies(QStringLiteral("TAVVHF DEL"));
+        if (row.unreadable)
+            visit.answerNth(QStringLiteral("TAVVHF GET"), 1, FakeReply::failure(QStringLiteral("down")));
+        prompts.answer(ui::IDYES, QStringLiteral("Are you sure you wish to delete the health factor?"));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told));
+        select("4001");
+        control->cmd[tavHF::CmdDelete]->click();
+        EXPECT_EQ(prompts.messages().size(), 2);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVHF DEL")), 1);
+        EXPECT_EQ(loads(), row.lost ? 2 : 0);
+        EXPECT_EQ(keys().contains(QStringLiteral("4001")), !row.deletes || !row.lost);
+    }
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/MessageFlags.h"
 #include "platform/ui/Timer.h"
 #include "testkit/FakeClock.h"
+#include "testkit/Mnemonics.h"
 #include "testkit/UserInput.h"
 #include "testkit/WaitFor.h"
 
@@ -111,6 +112,17 @@ TEST_F(IcdManager, OpensOnTheDefaultListWithItsItemsByNarrative)
     });
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVICDPR GETCATS")), QStringList{"^^^9^0"});
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVICDPR GETITEMS")), (QStringList{"6", "5"}));
+}
+
+// Each access key reaches one control: Alt+E exports, and Edit Pick Lists has a key of its own.
+TEST_F(IcdManager, EachAccessKeyReachesOneControl)
+{
+    frmManageICD form;
+    form.m_iDefaultCat = 6;
+    run(form, [&](QDialog &dialog) {
+        EXPECT_EQ(testkit::duplicateMnemonics(dialog), QStringList());
+        dialog.close();
+    });
 }
 
 TEST_F(IcdManager, WithoutAnEditableListItOffersToAddOne)

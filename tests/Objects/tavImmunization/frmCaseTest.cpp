@@ -1,5 +1,7 @@
 #include "ImmFixture.h"
 
+#include "../FailingStep.h"
+
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/tavImmunization/frmCase.h"
 #include "platform/ui/Prompts.h"
@@ -175,6 +177,88 @@ TEST_F(CaseDataForm, AFailedOrRefusedSaveKeepsTheFormOpen)
         click(f, "cmdOk");
     });
     EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+// A store whose reply was lost may have been done: the form reads the patient's case data
+// again and closes when it holds what the form shows; known not to, OK sends it again; when
+// the read fails too, OK reads first and sends nothing blindly.
+TEST_F(CaseDataForm, AStoreWhoseReplyIsLostIsReadBackAndNeverSentBlindly)
+{
+    const QString unclear = QStringLiteral("cannot be told whether the patient's case data was stored");
+    const struct
+    {
+        const char *name;
+        const char *reply; // of the first store; empty: lost
+        bool ran;
+        int readFailures;
+        QStringList told;
+        bool saved;
+        int sent;
+    } rows[] = {
+        {"stored", "", true, 0, {"The server did not answer, but the patient's case data is on file."}, true, 1},
+        {"not stored", "", false, 0,
+         {"The server did not answer, and the patient's case data is not on file: nothing was stored. You can save it again."}, true, 2},
+        {"stored, read at the second OK", "", true, 1, {unclear, "but the patient's case data is on file."}, true, 1},
+        {"not stored, read at the second OK", "", false, 1, {unclear}, true, 2},
+        {"the server unread twice", "", true, 2, {unclear, unclear}, false, 1},
+        {"an error reply without a message", "-1", false, 0,
+         {"The case data was refused by the server (error 1), which gave no reason. Nothing was changed."}, true, 2},
+    };
+    // The server keeps the ten pieces as it gives them back: 15 lines.
+    const auto keep = [this](const QString &argument) {
+        const QStringList a = argument.split(u'^');
+        QStringList lines(15);
+        lines[3] = a.value(2);
+        lines[5] = a.value(1);
+        lines[6] = a.value(9) == QLatin1String("U") ? QStringLiteral("UNKNOWN") : a.value(9);
+        lines[10] = a.value(3);
+        lines[12] = a.value(8) == QLatin1String("1") ? QStringLiteral("Influenza") : QString();
+        imm.caseLines = lines;
+        return testkit::FakeReply::text(QStringLiteral("1"));
+    };
+    const auto read = visit.handler(QStringLiteral("TAVVIMM GETCASE"));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        imm.caseLines.clear();
+        visit.on(QStringLiteral("TAVVIMM SETREG"), [&, calls = 0](const testkit::FakeCall &call) mutable {
+            const QString argument = testkit::VisitFixture::argumentText(call.params);
+            if (++calls > 1)
+                return keep(argument);
+            if (*row.reply)
+                return testkit::FakeReply::text(QString::fromLatin1(row.reply));
+            if (row.ran)
+                keep(argument);
+            return testkit::FakeReply::lost();
+        });
+        int failures = -1; // the load reads as usual
+        visit.on(QStringLiteral("TAVVIMM GETCASE"), [&](const testkit::FakeCall &call) {
+            if (failures > 0) {
+                --failures;
+                return testkit::FakeReply::failure(QStringLiteral("connection lost"));
+            }
+            return read(call);
+        });
+        visit.clearLog();
+        prompts.clearShown();
+        answerTold(prompts, row.told);
+        frmCase form;
+        run(form, [&](frmCase &f) {
+            failures = row.readFailures;
+            f.txtParent->setText(QStringLiteral("MOTHER,MARY"));
+            f.txtOther->setText(QStringLiteral("Mornings"));
+            f.cboInflu->setCurrentIndex(1);
+            f.cboMother->setCurrentIndex(2);
+            click(f, "cmdOk");
+            if (f.isVisible())
+                click(f, "cmdOk");
+            if (f.isVisible())
+                f.reject();
+        });
+        EXPECT_EQ(form.result() == QDialog::Accepted, row.saved);
+        EXPECT_EQ(prompts.messages().size(), row.told.size()) << prompts.messages().join(u'|').toStdString();
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SETREG")), row.sent);
+        EXPECT_EQ(imm.caseLines.value(3), row.ran || row.sent > 1 ? QStringLiteral("MOTHER,MARY") : QString());
+    }
 }
 
 TEST_F(CaseDataForm, TheManagerIsLookedUpOnTheCaseManagerList)

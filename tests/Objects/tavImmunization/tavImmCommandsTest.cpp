@@ -3,6 +3,7 @@
 #include "../ContextChanges.h"
 #include "../FailingStep.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/tavImmunization/frmContra.h"
 #include "Objects/vaccination/frmVaccination.h"
@@ -88,8 +89,10 @@ TEST_F(ImmunizationCommands, ADeleteWhoseStepFailsDeletesNothingItCannotAndSaysW
 {
     imm.primaryProvider = QStringLiteral("30^DR X");
     const QString primary = QStringLiteral("TAVVIMM PRIPRV"), remove = QStringLiteral("TAVVIMM DEL");
-    const std::vector<DeleteStepCase> rows =
+    std::vector<DeleteStepCase> rows =
         deleteStepCases(primary, remove, 12, 40, QStringLiteral("FLU Vaccination?"), QStringLiteral("The FLU vaccination was not deleted."));
+    // The provider check only reads: its lost reply is a failed call like any other.
+    rows.push_back({"primary provider, reply lost, another's entry", FailingStep::lostReply(primary), 12, {primary}, false});
     runFailingSteps<DeleteStepCase>(visit, prompts, {primary, remove}, rows, [&](const DeleteStepCase &row) {
         host.user()->setHandle(row.user);
         imm.records = {vaccination({{2, "FLU"}, {4, "501"}, {7, "7"}, {13, "40~DR B"}, {16, "123"}})};
@@ -102,6 +105,109 @@ TEST_F(ImmunizationCommands, ADeleteWhoseStepFailsDeletesNothingItCannotAndSaysW
         control->Terminate();
         control.reset();
     });
+}
+
+// A delete whose reply was lost may have been done: the patient's list read again tells what
+// stands (not there counts as deleted) and is shown again; an entry still there is deleted by
+// the next Delete.
+TEST_F(ImmunizationCommands, ADeleteWhoseReplyIsLostSaysWhatTheServerHolds)
+{
+    enum Outcome { Deleted, Kept, Unread, Gone };
+    const struct
+    {
+        const char *name;
+        const char *key;
+        Outcome outcome;
+        const char *told;
+    } rows[] = {
+        {"a vaccination, deleted", "I^123^7", Deleted, "The server did not answer, but the FLU vaccination was deleted."},
+        // Deleted already, the server refuses the delete: it counts as deleted.
+        {"a vaccination deleted already", "I^123^7", Gone,
+         "The vaccination was not found.\r\n\r\nThe FLU vaccination is not on file any more: it counts as deleted."},
+        {"a vaccination, still there", "I^123^7", Kept,
+         "The server did not answer, and the FLU vaccination is still on file: it was not deleted. You can delete it again."},
+        {"a vaccination, the list unread", "I^123^7", Unread,
+         "The server did not answer, and it cannot be told whether the FLU vaccination was deleted. The list is read again"},
+        {"a refusal, deleted", "R^601", Deleted, "The server did not answer, but the TDAP refusal was deleted."},
+        {"a refusal, still there", "R^601", Kept, "the TDAP refusal is still on file: it was not deleted."},
+    };
+    imm.primaryProvider = QStringLiteral("12^DEMO,USER");
+    const auto records = visit.handler(QStringLiteral("TAVVIMM GET"));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        imm.records = standardRecords();
+        const bool refusal = QByteArray(row.key).startsWith("R");
+        const QString entry = refusal ? QStringLiteral("601") : QStringLiteral("501");
+        const QString record = imm.records.value(refusal ? 2 : 0);
+        const QString remove = refusal ? QStringLiteral("TAVREF DEL") : QStringLiteral("TAVVIMM DEL");
+        const auto deleteOnce = visit.handler(remove);
+        visit.on(remove, [&, row, calls = 0](const testkit::FakeCall &call) mutable {
+            imm.records.removeAll(record);
+            if (++calls > 1)
+                return deleteOnce(call);
+            if (row.outcome == Kept)
+                imm.records.insert(refusal ? 2 : 0, record);
+            if (row.outcome == Gone)
+                return FakeReply::text(QStringLiteral("-1^The vaccination was not found."));
+            return FakeReply::lost();
+        });
+        bool unread = false; // the next read fails
+        visit.on(QStringLiteral("TAVVIMM GET"), [&](const testkit::FakeCall &call) {
+            if (std::exchange(unread, false))
+                return FakeReply::failure(QStringLiteral("connection lost"));
+            return records(call);
+        });
+        tavImm &c = makeControl();
+        unread = row.outcome == Unread;
+        c.fgData->setRow(rowOf(row.key));
+        visit.clearLog();
+        visit.deletedEntries.clear();
+        prompts.answer(ui::IDYES, QStringLiteral("Are you sure"));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told),
+                       row.outcome == Gone ? QStringLiteral("Already Deleted") : modShared::LostReplyTitle());
+        c.mnuCmd_Click(2);
+        // The read-back, then the list shown again.
+        EXPECT_EQ(syncLoads(), 2);
+        EXPECT_EQ(imm.records.contains(record), row.outcome == Kept);
+        EXPECT_EQ(rowOf(row.key) > 0, row.outcome == Kept);
+        // Still there, the next Delete deletes it; gone, there is nothing to delete.
+        if (row.outcome == Kept) {
+            c.fgData->setRow(rowOf(row.key));
+            prompts.answer(ui::IDYES, QStringLiteral("Are you sure"));
+            c.mnuCmd_Click(2);
+            EXPECT_EQ(visit.countOf(remove), 2);
+            EXPECT_FALSE(imm.records.contains(record));
+        } else {
+            EXPECT_EQ(visit.countOf(remove), 1);
+        }
+        visit.on(remove, deleteOnce);
+        control->Terminate();
+        control.reset();
+    }
+}
+
+// The provider check's failed call shows a box: another patient taken behind it stops the
+// delete before its question, and the user is told once.
+TEST_F(ImmunizationCommands, APatientChangeBehindTheProviderChecksFailureStopsTheDelete)
+{
+    for (const ContextChange &change : ContextChanges) {
+        SCOPED_TRACE(change.name);
+        ContextChange::begin(host, 7, 123);
+        imm.records = standardRecords();
+        visit.onFailure(QStringLiteral("TAVVIMM PRIPRV"), QStringLiteral("connection lost"));
+        tavImm &c = makeControl();
+        c.fgData->setRow(rowOf("I^123^7")); // the user's own: the rule allows it without the check
+        visit.deletedEntries.clear();
+        prompts.answer(ui::IDOK, QStringLiteral("TAVVIMM PRIPRV"), QStringLiteral("System Error")).during([&] { change.commit(host); });
+        change.expectTold(prompts, QStringLiteral("the error box was open; nothing was deleted."));
+        if (!change.changes())
+            prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the FLU Vaccination?"));
+        c.mnuCmd_Click(2);
+        EXPECT_EQ(visit.deletedEntries, change.changes() ? QStringList() : QStringList{"TAVVIMM^501"});
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        control->Terminate();
+        control.reset();
+    }
 }
 
 TEST_F(ImmunizationCommands, ARowThatGoesWhileTheQuestionIsOpenIsNotDeleted)
@@ -188,40 +294,92 @@ TEST_F(ImmunizationCommands, AddContraindicationStoresTheVaccineTheReasonAndTheV
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SETCONT")), 2);
 }
 
+// The contraindication is stored while its form is open: a store that did not go through
+// leaves the choice on screen for Add again or Cancel; one whose reply was lost is looked for
+// among the patient's contraindications, and Add stores it again only when it is not there.
 TEST_F(ImmunizationCommands, AddContraindicationWhoseStepFailsSaysWhatStandsAndAddingAgainStoresItOnce)
 {
+    enum Fault { NoVisit, NoReply, ErrorReply, BareErrorReply, LostStored, LostNotStored, LostUnread };
     const struct
     {
         const char *name;
-        std::function<void()> fail;
+        Fault fault;
         QStringList told; // the boxes, in order, by a part of their texts
-        const char *sent; // the SETCONT arguments before the retry
+        bool staysOpen;
+        int sent;  // the SETCONT calls, Add again included
+        int reads; // the patient's list read: the read-back, and the list shown again when it told nothing
     } rows[] = {
-        {"no visit prepared", [this] { host.encounter()->setPrepareResult(8, false); }, {}, "7^7^3^"},
-        {"the store, no reply", [this] { visit.onFailure(QStringLiteral("TAVVIMM SETCONT"), QStringLiteral("connection lost")); },
-         {"TAVVIMM SETCONT", "The contraindication was not stored."}, "7^7^3^3240115"},
-        {"the store, error reply", [this] { visit.onText(QStringLiteral("TAVVIMM SETCONT"), QStringLiteral("-1^The record is locked")); },
-         {"The record is locked"}, "7^7^3^3240115"},
+        {"no visit prepared", NoVisit, {}, false, 1, 0},
+        {"the store, no reply", NoReply, {"TAVVIMM SETCONT"}, true, 2, 0},
+        {"the store, error reply", ErrorReply, {"The record is locked"}, true, 2, 0},
+        {"the store, error reply without a message",
+         BareErrorReply, {"The contraindication was refused by the server (error 1), which gave no reason. Nothing was changed."}, true, 2, 0},
+        {"the reply lost, stored", LostStored, {"The server did not answer, but the contraindication of FLU for Fever is on file."}, false, 1, 1},
+        {"the reply lost, not stored", LostNotStored,
+         {"The server did not answer, and the contraindication of FLU for Fever is not on file: nothing was stored. You can save "
+          "it again."},
+         true, 2, 1},
+        {"the reply lost, the list unread", LostUnread, {"cannot be told whether the contraindication of FLU for Fever was stored"}, false, 1, 2},
     };
+    imm.reasons = {QStringLiteral("3^EGG ALLERGY"), QStringLiteral("4^FEVER")};
+    visit.dicLookups.insert(QStringLiteral("9999999.14^FLU^^^^^.07'=1^^.01;1.14"), {QStringLiteral("7^FLU^FLU^INFLUENZA")});
+    // The server keeps what it stores: the patient's list shows it.
+    int next = 9001;
+    const auto store = [&](const zv::testkit::FakeCall &) {
+        imm.records << QStringLiteral("C^%1^01/15/2024^FEVER^FLU").arg(next++);
+        return FakeReply::text(QStringLiteral("1"));
+    };
+    const auto records = visit.handler(QStringLiteral("TAVVIMM GET"));
     tavImm &c = makeControl();
-    const auto store = visit.handler(QStringLiteral("TAVVIMM SETCONT"));
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        visit.on(QStringLiteral("TAVVIMM SETCONT"), store);
-        host.encounter()->setPrepareResult(8, true);
-        row.fail();
+        imm.records = standardRecords();
+        c.ReloadGrid();
+        host.encounter()->setPrepareResult(8, row.fault != NoVisit);
+        visit.on(QStringLiteral("TAVVIMM SETCONT"), [&, row, calls = 0](const zv::testkit::FakeCall &call) mutable {
+            if (++calls > 1)
+                return store(call);
+            switch (row.fault) {
+            case NoReply: return FakeReply::failure(QStringLiteral("connection lost"));
+            case ErrorReply: return FakeReply::text(QStringLiteral("-1^The record is locked"));
+            case BareErrorReply: return FakeReply::text(QStringLiteral("-1"));
+            case LostStored:
+            case LostUnread: store(call); return FakeReply::lost();
+            case LostNotStored: return FakeReply::lost();
+            case NoVisit: break;
+            }
+            return store(call);
+        });
+        visit.on(QStringLiteral("TAVVIMM GET"), [&, row, reads = 0](const zv::testkit::FakeCall &call) mutable {
+            if (row.fault == LostUnread && ++reads == 1)
+                return FakeReply::failure(QStringLiteral("connection lost"));
+            return records(call);
+        });
         answerTold(prompts, row.told);
         visit.clearLog();
         prompts.clearShown();
-        chooseContraindication("3");
+        bool stayed = false;
+        prompts.onForm(QStringLiteral("frmContra"), [&](QDialog &form) {
+            auto &contra = static_cast<KepTavImmunization::frmContra &>(form);
+            contra.txtImm->setText(QStringLiteral("FLU"));
+            contra.txtImm->setModified(true);
+            contra.fg->setRow(contra.fg->findRow(QStringLiteral("4"), 0));
+            click(form, "cmdOK");
+            stayed = form.isVisible();
+            if (!stayed)
+                return;
+            EXPECT_EQ(contra.chosenReason(), QStringLiteral("4")) << "the choice stays for Add again";
+            click(form, "cmdOK");
+            EXPECT_FALSE(form.isVisible());
+        });
         c.mnuContra_Click(0);
-        EXPECT_EQ(prompts.messages().size(), row.told.size());
-        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVIMM SETCONT")), QStringList{QString::fromLatin1(row.sent)});
-        visit.on(QStringLiteral("TAVVIMM SETCONT"), store);
-        host.encounter()->setPrepareResult(8, true);
-        chooseContraindication("3");
-        c.mnuContra_Click(0);
-        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SETCONT")), 2);
+        EXPECT_EQ(stayed, row.staysOpen);
+        EXPECT_EQ(prompts.messages().size(), row.told.size()) << prompts.messages().join(u'|').toStdString();
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SETCONT")), row.sent);
+        EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVVIMM SETCONT")), row.fault == NoVisit ? "7^7^4^" : "7^7^4^3240115");
+        // The server holds the contraindication once, whatever was lost.
+        EXPECT_EQ(imm.records.filter(QStringLiteral("^FEVER^FLU")).size(), 1);
+        EXPECT_EQ(syncLoads(), row.reads);
     }
 }
 
@@ -251,6 +409,42 @@ TEST_F(ImmunizationCommands, DeleteContraindicationAsksByItsTextsAndSendsItsEntr
     c.mnuContra_Click(2);
     EXPECT_TRUE(visit.deletedEntries.isEmpty());
     EXPECT_EQ(c.lstContra->count(), 0);
+}
+
+TEST_F(ImmunizationCommands, AContraindicationDeleteWhoseReplyIsLostSaysWhatTheServerHolds)
+{
+    const struct
+    {
+        const char *name;
+        bool done;
+        const char *told;
+    } rows[] = {
+        {"deleted", true, "The server did not answer, but the contraindication of INFLUENZA with EGG ALLERGY was deleted."},
+        {"still there", false,
+         "The server did not answer, and the contraindication of INFLUENZA with EGG ALLERGY is still on file: it was not "
+         "deleted. You can delete it again."},
+    };
+    const QString contraindication = QStringLiteral("C^31^01/10/2024^EGG ALLERGY^INFLUENZA");
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        imm.records = standardRecords();
+        visit.on(QStringLiteral("TAVVIMM DELCONT"), [&, done = row.done](const testkit::FakeCall &) {
+            if (done)
+                imm.records.removeAll(contraindication);
+            return FakeReply::lost();
+        });
+        tavImm &c = makeControl();
+        c.lstContra->item(0)->setSelected(true);
+        visit.clearLog();
+        prompts.answer(ui::IDYES, QStringLiteral("contraindication of INFLUENZA"));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), modShared::LostReplyTitle());
+        c.mnuContra_Click(2);
+        EXPECT_EQ(syncLoads(), 2) << "the read-back, then the list shown again";
+        EXPECT_EQ(c.lstContra->count(), row.done ? 0 : 1);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM DELCONT")), 1);
+        control->Terminate();
+        control.reset();
+    }
 }
 
 TEST_F(ImmunizationCommands, ReportsShowWhatTheServerSends)
@@ -328,6 +522,63 @@ TEST_F(ImmunizationCommands, AddOpensTheVaccinationFormEmpty)
     c.mnuCmd_Click(0);
     EXPECT_TRUE(shown);
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), 0);
+}
+
+// The visit holds a FLU vaccination already: a new one whose reply was lost is found only as
+// an entry the list did not show before.
+TEST_F(ImmunizationCommands, ANewVaccinationWhoseReplyIsLostIsNotTakenForOneTheListShowed)
+{
+    visit.dicLookups.insert(QStringLiteral("9999999.14^^^^^^.07'=1^^.01;1.14"), {QStringLiteral("7^FLU^FLU^INFLUENZA")});
+    const struct
+    {
+        const char *name;
+        bool stored;
+        bool unread; // the first read-back fails: the list is shown again behind the form
+        QStringList told;
+        int sent;
+    } rows[] = {
+        {"stored", true, false, {"The server did not answer, but the FLU vaccination is on file."}, 1},
+        {"not stored", false, false, {"The server did not answer, and the FLU vaccination is not on file: nothing was stored."}, 2},
+        {"stored, the list unread at first", true, true,
+         {"cannot be told whether the FLU vaccination was stored", "The server did not answer, but the FLU vaccination is on file."}, 1},
+    };
+    const auto records = visit.handler(QStringLiteral("TAVVIMM GET"));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        imm.records = standardRecords();
+        bool unread = false;
+        visit.on(QStringLiteral("TAVVIMM GET"), [&](const testkit::FakeCall &call) {
+            if (std::exchange(unread, false))
+                return FakeReply::failure(QStringLiteral("connection lost"));
+            return records(call);
+        });
+        const QString added = vaccination({{2, "FLU"}, {3, "01/15/2024"}, {4, "5002"}, {7, "7"}, {13, "12~DR A"}, {16, "123"}, {17, "A"}});
+        visit.on(QStringLiteral("TAVVIMM SET"), [&, calls = 0](const testkit::FakeCall &) mutable {
+            if (++calls > 1 || row.stored)
+                imm.records << added;
+            return calls > 1 ? FakeReply::text(QStringLiteral("5002")) : FakeReply::lost();
+        });
+        tavImm &c = makeControl();
+        visit.clearLog();
+        // The vaccine lookup takes its single match by itself.
+        for (const QString &told : row.told)
+            prompts.answer(ui::IDOK, told, modShared::LostReplyTitle());
+        int rowsBehind = 0; // the list's rows while the form is still open
+        prompts.onForm(QStringLiteral("frmVaccination"), [&](QDialog &form) {
+            unread = row.unread;
+            click(form, "cmdAdd");
+            rowsBehind = c.fgData->rows();
+            if (form.isVisible())
+                click(form, "cmdAdd");
+        });
+        c.mnuCmd_Click(0);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), row.sent);
+        EXPECT_EQ(imm.records.count(added), 1) << "the server holds the new one once";
+        if (row.unread)
+            EXPECT_EQ(rowsBehind, 5) << "the list was read again behind the form, the new one in it";
+        control->Terminate();
+        control.reset();
+    }
 }
 
 // Each command keeps the patient and visit it began with: the host commits another one behind

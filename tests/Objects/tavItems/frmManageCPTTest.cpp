@@ -413,7 +413,9 @@ TEST_F(SuperBillManager, CopyReloadsWhenItemsCameIntoTheBillOnView)
         dialog.close();
     });
     EXPECT_EQ(argumentsOf("TAVCPTPR CLONE"), QStringList{"6^5"});
-    EXPECT_EQ(argumentsOf("TAVCPTPR GETITEMS").size(), 2);
+    // Shown, read by the copy before it (a lost reply is told by the target's items), and
+    // shown again.
+    EXPECT_EQ(argumentsOf("TAVCPTPR GETITEMS"), (QStringList{"5", "5", "5"}));
 }
 
 TEST_F(SuperBillManager, ImportStopsAtTheFirstRefusedLine)

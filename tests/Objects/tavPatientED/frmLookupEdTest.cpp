@@ -146,7 +146,8 @@ TEST_F(PickListSelector, ThePickListShowsTheCategoryItemsAndTicksNoneTheVisitHas
         ASSERT_EQ(s.lstItems->count(), 3);
         EXPECT_EQ(s.lstItems->item(0)->text(), QStringLiteral("Dm-Diet"));
         EXPECT_EQ(s.lstItems->item(1)->text(), QStringLiteral("Dm-Exercise"));
-        EXPECT_EQ(s.lstItems->item(2)->text(), QStringLiteral("Nutrition-"));
+        // A name without "-" shows as it is, with no "-" after it.
+        EXPECT_EQ(s.lstItems->item(2)->text(), QStringLiteral("Nutrition"));
         // "Dm-Diet" is on the visit already (piece 4): ticked, OK would record it twice.
         EXPECT_EQ(s.tickedTopics(), QStringList{});
         EXPECT_TRUE(s.lstItems->selectedItems().isEmpty());

@@ -287,7 +287,8 @@ TEST_F(AddHistoricalService, ARefusedOrFailedSaveKeepsTheFormAndItsEntries)
     } rows[] = {
         {"refused", FakeReply::text(QStringLiteral("-1^Location not found")), "Location not found"},
         {"no reply", FakeReply::failure(QStringLiteral("Connection lost")), "Error in remote procedure call: TAVVCPT SET"},
-        {"a reply of a bare -1", FakeReply::text(QStringLiteral("-1")), ""},
+        {"a reply of a bare -1", FakeReply::text(QStringLiteral("-1")),
+         "The historical service was refused by the server (error 1), which gave no reason. Nothing was changed."},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -606,4 +607,60 @@ TEST_F(AddHistoricalService, TheNarrativeKeepsToPlainSevenBitText)
         form.txtNarrative->insertPlainText(QString::fromUtf8("\r\n°x"));
         EXPECT_EQ(form.txtNarrative->toPlainText(), "Kne ab~]_x");
     });
+}
+
+// The save's reply is lost: the patient's services are read again for one of the code, day and
+// narrative. Found, the form closes as saved; not found, it stays for another Save, which stores
+// once; unreadable, it closes unsaved. Each time the control is told to read its list again.
+TEST_F(AddHistoricalService, ASaveWhoseReplyIsLostIsLookedForAndNeverStoredTwice)
+{
+    const QString stored = service("7300", "02/01/2024", "85025", "CBC", "Cbc", "9001");
+    const struct
+    {
+        const char *name;
+        bool stores;
+        bool readFails;
+        const char *told;
+        bool stays;
+        bool saved;
+    } rows[] = {
+        {"stored", true, false, "The server did not answer, but the historical service Cbc is on file.", false, true},
+        {"not stored", false, false, "the historical service Cbc is not on file: nothing was stored.", true, true},
+        {"unreadable", true, true, "cannot be told whether the historical service Cbc was stored", false, false},
+    };
+    const QStringList start = server.services;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        server.services = start;
+        visit.clearLog();
+        prompts.clearShown();
+        int runs = 0;
+        visit.on(QStringLiteral("TAVVCPT SET"), [&](const FakeCall &) {
+            if (row.stores || ++runs > 1)
+                server.services << stored;
+            return FakeReply::text(QStringLiteral("7300"));
+        });
+        session().loseReplies(QStringLiteral("TAVVCPT SET"));
+        if (row.readFails)
+            visit.answerNth(QStringLiteral("TAVVCPT GET"), 1, FakeReply::failure(QStringLiteral("down")));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told));
+        bool stayed = false;
+        bool readAgain = false;
+        run([&](frmAddProcedure &form) {
+            visitOf(form);
+            pick(form, "Cbc");
+            form.cmdOK->click();
+            stayed = form.isVisible();
+            readAgain = form.m_bReadAgain;
+            if (stayed)
+                form.cmdOK->click();
+            EXPECT_FALSE(form.isVisible());
+        });
+        EXPECT_EQ(stayed, row.stays);
+        EXPECT_TRUE(readAgain);
+        EXPECT_EQ(ok, row.saved);
+        EXPECT_EQ(sent().size(), row.stays ? 2 : 1);
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVCPT GET")), QStringList{"42^250^^All"});
+        EXPECT_EQ(server.services.count(stored), 1);
+    }
 }

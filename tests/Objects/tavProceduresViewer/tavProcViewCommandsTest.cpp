@@ -2,6 +2,9 @@
 
 #include "../FailingStep.h"
 
+#include "Objects/shared/LostReply.h"
+#include "Objects/shared/SharedRpc.h"
+
 #include "Objects/tavProceduresViewer/frmAddProcedure.h"
 #include "platform/ui/MessageFlags.h"
 #include "testkit/Mnemonics.h"
@@ -11,6 +14,7 @@
 #include <QListWidget>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <functional>
 
 namespace ui = zv::ui;
@@ -32,6 +36,12 @@ protected:
         makeControl();
     }
     int sets() const { return visit.countOf(QStringLiteral("TAVVCPT SET")); }
+    // Loads of the list, not the reads of the visit's services.
+    int listLoads() const
+    {
+        const QStringList reads = visit.argumentsOf(QStringLiteral("TAVVCPT GET"));
+        return int(std::count_if(reads.cbegin(), reads.cend(), [](const QString &a) { return a.contains(QStringLiteral("^250^^")); }));
+    }
 };
 
 } // namespace
@@ -67,7 +77,7 @@ TEST_F(ProcViewCommands, AddToCurrentVisitCopiesTheEntryOrSaysWhyNot)
                   *row.sent ? QStringList{QString::fromUtf8(row.sent)} : QStringList{});
     }
     // Nothing is reloaded here: the server's event does that.
-    EXPECT_EQ(loads(), 0);
+    EXPECT_EQ(listLoads(), 0);
 }
 
 TEST_F(ProcViewCommands, AddToCurrentVisitShowsTheServersRefusal)
@@ -91,9 +101,11 @@ TEST_F(ProcViewCommands, AddToCurrentVisitWhoseStepFailsAddsNothingAndSaysSoAndA
         {"the visit's Prepare refused", [this] { host.encounter()->setPrepareResult(44, false); },
          {"an active visit has not been selected"}, 0},
         {"the save, no reply", [this] { visit.onFailure(QStringLiteral("TAVVCPT SET"), QStringLiteral("connection lost")); },
-         {"TAVVCPT SET", "99213 was not added to the current visit."}, 1},
+         {"TAVVCPT SET", "99213 - Office Visit Est was not added to the current visit."}, 1},
         {"the save, error reply", [this] { visit.onText(QStringLiteral("TAVVCPT SET"), QStringLiteral("-1^The visit is locked")); },
          {"The visit is locked"}, 1},
+        {"the save, error reply without a message", [this] { visit.onText(QStringLiteral("TAVVCPT SET"), QStringLiteral("-1")); },
+         {"Adding 99213 - Office Visit Est to the current visit was refused by the server (error 1), which gave no reason."}, 1},
     };
     const auto save = visit.handler(QStringLiteral("TAVVCPT SET"));
     for (const auto &row : rows) {
@@ -311,4 +323,158 @@ TEST_F(ProcViewCommands, AltAOpensTheAddFormAndNoOtherCaptionTakesItsKey)
     QTest::keyClick(control.get(), Qt::Key_A, Qt::AltModifier);
     EXPECT_TRUE(zv::testkit::waitFor([&opened] { return opened; }));
     EXPECT_EQ(sets(), 0);
+}
+
+// The visit holds the code already: the user is asked, No the default, and No adds nothing.
+// Whatever is added is said on the status line; an unreadable visit adds nothing and says so.
+TEST_F(ProcViewCommands, AddToCurrentVisitAsksBeforeAddingACodeTheVisitHoldsAndSaysWhatItAdded)
+{
+    const QString onVisit = service("7100", "03/01/2024", "99213", "OFFICE VISIT EST", "", "456");
+    const QString added = QStringLiteral("Added to the current visit: 99213 - Office Visit Est.");
+    const struct
+    {
+        const char *name;
+        bool held;      // the visit holds 99213
+        bool readFails; // the visit's services cannot be read
+        int answer;     // to the question, 0 when none is asked
+        const char *box; // another box, "" for none
+        int sent;
+        bool said;
+    } rows[] = {
+        {"not on the visit", false, false, 0, "", 1, true},
+        {"on the visit, No", true, false, ui::IDNO, "", 0, false},
+        {"on the visit, Yes", true, false, ui::IDYES, "", 1, true},
+        {"the visit unread", false, true, 0, "The services of the current visit could not be read (down), so 99213 - Office "
+                                             "Visit Est was not added to it.", 0, false},
+    };
+    const QStringList start = server.services;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        server.services = start;
+        if (row.held)
+            server.services << onVisit;
+        control->RefreshGrid();
+        visit.clearLog();
+        prompts.clearShown();
+        modShared::SetCommandStatus(QString());
+        if (row.readFails)
+            visit.answerNth(QStringLiteral("TAVVCPT GET"), 1, zv::testkit::FakeReply::failure(QStringLiteral("down")));
+        if (row.answer)
+            prompts.answer(row.answer, QStringLiteral("99213 - Office Visit Est is already on this visit. Add it again?"),
+                           QStringLiteral("Procedure Already on the Visit"));
+        if (*row.box)
+            prompts.answer(ui::IDOK, QString::fromLatin1(row.box), QStringLiteral("Procedure Not Added"));
+        select("7001");
+        control->cmdAddProcedure_Click();
+        EXPECT_EQ(sets(), row.sent);
+        EXPECT_EQ(prompts.messages().size(), (row.answer ? 1 : 0) + (*row.box ? 1 : 0));
+        EXPECT_EQ(session().statusText(), row.said ? added : QString());
+        if (row.answer) {
+            ASSERT_FALSE(prompts.shown().isEmpty());
+            EXPECT_EQ(prompts.shown().front().flags & ui::MB_DEFBUTTON2, ui::MB_DEFBUTTON2);
+        }
+    }
+    // The word stays through the reload the server's event brings.
+    server.services = start;
+    select("7001");
+    control->cmdAddProcedure_Click();
+    const int before = listLoads();
+    session().fireServerEvent(QStringLiteral("TKC.42.CPT"));
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return listLoads() == before + 1; }));
+    EXPECT_EQ(session().statusText(), added);
+}
+
+// The save's reply is lost: the visit's services are read again, and a new entry of the code
+// there says it went. The user is told what stands, the list is read again, and the next press
+// asks before adding the code a second time.
+TEST_F(ProcViewCommands, AddToCurrentVisitWhoseReplyIsLostReadsTheVisitAndNeverAddsTwiceUnasked)
+{
+    const QString storedEntry = service("7200", "03/01/2024", "99213", "OFFICE VISIT EST", "", "456");
+    const struct
+    {
+        const char *name;
+        bool stored;
+        bool readFails;
+        const char *told;
+        bool said;
+        bool reloads;
+    } rows[] = {
+        {"stored", true, false, "The server did not answer, but 99213 - Office Visit Est on the current visit is on file.", true, true},
+        {"not stored", false, false, "99213 - Office Visit Est on the current visit is not on file: nothing was stored.", false, false},
+        {"unreadable", true, true, "cannot be told whether 99213 - Office Visit Est on the current visit was stored", false, true},
+    };
+    const QStringList start = server.services;
+    const auto save = visit.handler(QStringLiteral("TAVVCPT SET"));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        server.services = start;
+        control->RefreshGrid();
+        visit.clearLog();
+        prompts.clearShown();
+        modShared::SetCommandStatus(QString());
+        visit.on(QStringLiteral("TAVVCPT SET"), [&](const zv::testkit::FakeCall &call) {
+            if (row.stored)
+                server.services << storedEntry;
+            return save(call);
+        });
+        session().loseReplies(QStringLiteral("TAVVCPT SET"));
+        if (row.readFails)
+            visit.answerNth(QStringLiteral("TAVVCPT GET"), 2, zv::testkit::FakeReply::failure(QStringLiteral("down")));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), modShared::LostReplyTitle());
+        select("7001");
+        control->cmdAddProcedure_Click();
+        EXPECT_EQ(sets(), 1);
+        EXPECT_EQ(prompts.messages().size(), 1);
+        EXPECT_EQ(session().statusText().contains(QStringLiteral("Added to the current visit: 99213")), row.said);
+        EXPECT_EQ(listLoads(), row.reloads ? 1 : 0);
+
+        // The next press: a code on the visit is asked about (No adds nothing); one not
+        // there is added once.
+        visit.on(QStringLiteral("TAVVCPT SET"), save);
+        if (row.stored)
+            prompts.answer(ui::IDNO, QStringLiteral("is already on this visit. Add it again?"));
+        select("7001");
+        control->cmdAddProcedure_Click();
+        EXPECT_EQ(sets(), row.stored ? 1 : 2);
+    }
+}
+
+// The historical delete: an error reply without a message names it; a lost reply reads the
+// list again and says whether the entry went.
+TEST_F(ProcViewCommands, ADeleteWhoseReplyIsLostOrRefusedWithoutAWordSaysWhatStands)
+{
+    const struct
+    {
+        const char *name;
+        bool lost;
+        bool deletes;
+        const char *told;
+    } rows[] = {
+        {"refused without a message", false, false, "The deletion of the service 71020 of 11/20/2023 was refused by the server"},
+        {"lost, deleted", true, true, "The server did not answer, but the service 71020 of 11/20/2023 was deleted."},
+        {"lost, not deleted", true, false, "the service 71020 of 11/20/2023 is still on file: it was not deleted."},
+    };
+    const QStringList start = server.services;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        server.services = start;
+        control->RefreshGrid();
+        visit.clearLog();
+        prompts.clearShown();
+        visit.on(QStringLiteral("TAVVCPT DEL"), [&](const zv::testkit::FakeCall &) {
+            if (row.deletes)
+                server.services.removeAt(1);
+            return zv::testkit::FakeReply::text(row.lost ? QStringLiteral("1") : QStringLiteral("-1"));
+        });
+        if (row.lost)
+            session().loseReplies(QStringLiteral("TAVVCPT DEL"));
+        prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the procedure entry?"));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told));
+        select("7002");
+        control->cmd_Click(tavProcView::CmdDelete);
+        EXPECT_EQ(prompts.messages().size(), 2);
+        // The read-back and the list read again.
+        EXPECT_EQ(loads(), row.lost ? 2 : 0);
+        EXPECT_EQ(rowOf(QStringLiteral("7002")) > 0, !row.deletes);
+    }
 }

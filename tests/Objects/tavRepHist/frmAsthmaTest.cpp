@@ -5,6 +5,8 @@
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/tavRepHist/frmAsthma.h"
 #include "Objects/tavRepHist/frmAsthmaReg.h"
+#include "Objects/tavRepHist/StoredRecord.h"
+#include "Objects/shared/LostReply.h"
 #include "platform/ui/Prompts.h"
 #include "testkit/WaitFor.h"
 
@@ -544,4 +546,105 @@ TEST_F(AsthmaForms, TheQuestionsOfTheAsthmaFormsAreDoorsForEventsAndTimers)
     c.EditRecord(KEPtavRepHist::AsthmaStatus, QStringLiteral("51"), QStringLiteral("88"));
     EXPECT_EQ(calls("TAVVAST GET"), 1 + 1 + 3);
     EXPECT_EQ(calls("TAVVAST SET"), 0);
+}
+
+// The activation's "TAVVAST SETREG" runs and its reply is lost: the registry's status is read
+// again. Active, the form goes on as after an activation (the registry form opens); still
+// inactive, nothing flips and Activate may be pressed again; unreadable, the registry part
+// shows what the server says. Only the status found not changed is sent a second time.
+TEST_F(AsthmaForms, AnActivationWhoseReplyIsLostGoesOnFromWhatTheRegistryHolds)
+{
+    const struct
+    {
+        const char *name;
+        bool activates;   // the server activated the patient
+        bool readFails;
+        const char *told;
+        bool opensRegistry;
+        int sent;         // after one more press when nothing flipped
+    } rows[] = {
+        {"activated", true, false, "The server did not answer, but the patient's Active status in the asthma registry is on file.",
+         true, 1},
+        {"not activated", false, false, "the patient's Active status in the asthma registry is not on file: nothing was stored.",
+         false, 2},
+        {"unreadable", true, true, "cannot be told whether the patient's Active status in the asthma registry was stored", false, 1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        server.registryStatus.clear();
+        visit.clearLog();
+        prompts.clearShown();
+        visit.on(QStringLiteral("TAVVAST SETREG"), [&](const FakeCall &) {
+            if (row.activates || calls("TAVVAST SETREG") > 1)
+                server.registryStatus = activeStatus;
+            return FakeReply::text(QStringLiteral("1"));
+        });
+        session().loseReplies(QStringLiteral("TAVVAST SETREG"));
+        frmAsthma form;
+        form.m_bRegKey = true;
+        bool opened = false;
+        run<frmAsthma>(form, [&](frmAsthma &f) {
+            if (row.readFails)
+                visit.answerNth(QStringLiteral("TAVVAST GETREG"), 1, FakeReply::failure(QStringLiteral("down")));
+            prompts.answer(ui::IDYES, confirmActivate);
+            prompts.answer(ui::IDOK, QString::fromLatin1(row.told), modShared::LostReplyTitle());
+            if (row.opensRegistry)
+                registryFormAnswers(false, &opened);
+            f.cmdActivate->click();
+            EXPECT_EQ(opened, row.opensRegistry);
+            // What the registry holds now is what the form shows.
+            EXPECT_EQ(f.isRegistryActive(), row.activates);
+            if (!row.activates) {
+                EXPECT_EQ(f.cmdActivate->text(), QStringLiteral("&Activate"));
+                prompts.answer(ui::IDYES, confirmActivate);
+                registryFormAnswers(false);
+                f.cmdActivate->click();
+                EXPECT_TRUE(f.isRegistryActive());
+            }
+            f.reject();
+        });
+        EXPECT_EQ(calls("TAVVAST SETREG"), row.sent);
+    }
+}
+
+// The registry form's save runs and its reply is lost: the registry read again tells whether
+// it holds the entries; the form stays only when it does not.
+TEST_F(AsthmaForms, TheRegistryFormsSaveWhoseReplyIsLostSaysWhatStands)
+{
+    const struct
+    {
+        const char *name;
+        bool stores;
+        const char *told;
+        bool stays;
+    } rows[] = {
+        {"stored", true, "The server did not answer, but the asthma registry entry is on file.", false},
+        {"not stored", false, "the asthma registry entry is not on file: nothing was stored.", true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        server.registryStatus = activeStatus;
+        server.registryNote = {QStringLiteral("old")};
+        visit.clearLog();
+        visit.on(QStringLiteral("TAVVAST SETREG"), [&](const FakeCall &) {
+            if (row.stores || calls("TAVVAST SETREG") > 1)
+                server.registryNote = {QStringLiteral("new")};
+            return FakeReply::text(QStringLiteral("1"));
+        });
+        session().loseReplies(QStringLiteral("TAVVAST SETREG"));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told));
+        frmAsthmaReg form;
+        bool stayed = false;
+        run<frmAsthmaReg>(form, [&](frmAsthmaReg &f) {
+            f.txtComments->setPlainText(QStringLiteral("new"));
+            f.cmdAdd->click();
+            stayed = f.isVisible();
+            if (stayed)
+                f.cmdAdd->click();
+            EXPECT_FALSE(f.isVisible());
+        });
+        EXPECT_EQ(stayed, row.stays);
+        EXPECT_EQ(calls("TAVVAST SETREG"), row.stays ? 2 : 1);
+        EXPECT_EQ(form.result(), row.stays ? int(QDialog::Accepted) : KEPtavRepHist::ReadListAgain);
+    }
 }

@@ -339,3 +339,56 @@ TEST_F(EmergencyVisitForm, NothingIsSavedOnceTheHostHoldsAnotherPatientOrVisit)
     }
     EXPECT_EQ(calls("TAVVER SET"), 0);
 }
+
+// A new emergency visit whose reply is lost: one on the visit beyond those the control listed
+// is the one stored; none, the form stays for another OK; an error reply without a message
+// names the record.
+TEST_F(EmergencyVisitForm, AStoreWhoseReplyIsLostIsLookedForAmongTheVisitsRecords)
+{
+    const QString listed = PersonalHistoryAnswers::record({{1, "81"}, {3, "3241201|123"}}, 16);
+    const QString stored = PersonalHistoryAnswers::record({{1, "82"}, {3, "3261215|123"}, {4, "URGENT|U"}}, 16);
+    const struct
+    {
+        const char *name;
+        bool lost;
+        bool stores;
+        const char *told;
+        bool stays;
+    } rows[] = {
+        {"lost and stored", true, true, "The server did not answer, but the emergency room visit is on file.", false},
+        {"lost and not stored", true, false, "the emergency room visit is not on file: nothing was stored.", true},
+        {"refused without a message", false, false, "The emergency room visit was refused by the server (error 1)", true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        server.emergencyVisits = {listed};
+        visit.clearLog();
+        int stores = 0;
+        visit.on(QStringLiteral("TAVVER SET"), [&](const FakeCall &) {
+            if (++stores == 1 && !row.lost)
+                return FakeReply::text(QStringLiteral("-1"));
+            if (row.stores || stores > 1)
+                server.emergencyVisits << stored;
+            return FakeReply::text(QStringLiteral("82"));
+        });
+        if (row.lost)
+            session().loseReplies(QStringLiteral("TAVVER SET"));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told));
+        frmER form;
+        form.m_sVisit = QStringLiteral("123");
+        form.m_stored.setListed({QStringLiteral("81")});
+        bool stayed = false;
+        run(form, [&](frmER &f) {
+            QTest::mouseClick(f.cmdOK, Qt::LeftButton);
+            stayed = f.isVisible();
+            if (stayed)
+                QTest::mouseClick(f.cmdOK, Qt::LeftButton);
+            EXPECT_FALSE(f.isVisible());
+        });
+        dates.made.clear();
+        EXPECT_EQ(stayed, row.stays);
+        EXPECT_EQ(stores, row.stays ? 2 : 1);
+        EXPECT_EQ(form.result(), row.stays ? int(QDialog::Accepted) : KEPtavRepHist::ReadListAgain);
+        EXPECT_EQ(server.emergencyVisits.count(stored), 1);
+    }
+}

@@ -1,13 +1,18 @@
+#include "../FailingStep.h"
 #include "RepHistFixture.h"
 
 #include "Objects/tavRepHist/frmRefusal.h"
 #include "testkit/WaitFor.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace zv;
 using testkit::FakeReply;
@@ -144,9 +149,11 @@ TEST_F(PersonalHealthCommands, AnAsthmaRecordWhoseDeletionFailsAfterTheRegistryS
 {
     fillEveryKind();
     Ctrl &c = makeControl();
+    // Inactivate 0: the registry question is not asked.
     const auto removeAsthma = [&](int Inactivate) {
         prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the selected Asthma Status record?"));
-        prompts.answer(Inactivate, QStringLiteral("Do you wish to inactivate this patient from the asthma registry?"));
+        if (Inactivate)
+            prompts.answer(Inactivate, QStringLiteral("Do you wish to inactivate this patient from the asthma registry?"));
         c.fgData->setRow(rowOf("AS^51"));
         c.cmd[2]->click();
     };
@@ -174,7 +181,8 @@ TEST_F(PersonalHealthCommands, AnAsthmaRecordWhoseDeletionFailsAfterTheRegistryS
             visit.on(QStringLiteral("TAVVAST DEL"), deletion);
         else
             visit.remove(QStringLiteral("TAVVAST DEL")); // the visit files' own answer again
-        removeAsthma(ui::IDNO);
+        // The inactivation went through: the retry neither asks for it nor sends it again.
+        removeAsthma(0);
         EXPECT_EQ(visit.deletedEntries, (QStringList{"TAVVAST SETREG^42^I", "TAVVAST^51"}));
         EXPECT_EQ(calls("TAVVAST SETREG"), 1);
     }
@@ -507,4 +515,309 @@ TEST_F(PersonalHealthKeptContext, TheVisitChosenToAddARecordIsKeptButAnotherPati
     prompts.answer(ui::IDOK, QStringLiteral("The patient changed to SECOND,PATIENT while the visit was being chosen; no form was opened."));
     c.EditRecord(6);
     EXPECT_EQ(calls("TAVVTXC SET"), 1);
+}
+
+// Each record form's store fails in turn: an error reply without a message, and a call the
+// server ran whose reply was lost, the record then read back (stored, not stored, unreadable).
+// The user is told what stands; only a record found not stored keeps its form open, so the
+// second OK stores it once; a form that closed on a lost reply has the list read again.
+TEST_F(PersonalHealthKeptContext, EachFormsStoreWhoseReplyIsLostSaysWhatStandsAndIsNeverStoredTwice)
+{
+    using Record = zv::testkit::PersonalHistoryAnswers;
+    using Fill = std::function<void(QDialog &)>;
+    const auto ok = [](const char *button) { return [button](QDialog &f) { click(f, button); }; };
+    const struct
+    {
+        const char *form;
+        int type;
+        const char *key;
+        const char *visit;
+        const char *nameSpace;
+        const char *what;    // the words for the record
+        const char *command; // the words of an error reply without a message
+        Fill fill;           // changes an entry; OK is pressed after it
+        const char *okButton;
+        std::function<void()> store; // what the server's store changes
+    } forms[] = {
+        {"frmRepHist", 1, "", "", "TAVREP", "the reproductive history", "The reproductive history",
+         [](QDialog &f) { child<QLineEdit>(f, "txNumRH(0)")->setText(QStringLiteral("3")); }, "cmdAdd",
+         [this] { server.reproductive = QStringLiteral("G3P2LC2SA0TA0^03/01/2024^ORAL CONTRACEPTIVES"); }},
+        {"frmInf", 2, "", "", "TAVVIF", "the infant feeding record", "The infant feeding record",
+         [](QDialog &f) { child<QListWidget>(f, "lstINF")->item(0)->setCheckState(Qt::Checked); }, "cmdAdd",
+         [this] { server.infantFeeding << Record::record({{1, "35"}, {3, "3261215|123"}, {4, "EXCLUSIVE BREASTFEEDING|1"}}, 4); }},
+        {"frmPediatric", 3, "42", "", "TAVBMSR", "the birth measurement record", "The birth measurement record",
+         [](QDialog &f) { child<QLineEdit>(f, "txt(1)")->setText(QStringLiteral("2")); }, "cmdAdd",
+         [this] { server.birthMeasurements = Record::record({{1, "7"}, {2, "8"}, {3, "3.4"}, {10, "2"}}, 14); }},
+        {"frmElder", 4, "", "", "TAVVELD", "the functional status record", "The functional status record", [](QDialog &) {},
+         "cmdAdd", [this] { server.functionalStatus << Record::record({{1, "45"}, {3, "3261215|123"}}, 17); }},
+        {"frmAsthma", 5, "51", "88", "TAVVAST", "the asthma record", "The asthma record",
+         [](QDialog &f) { child<QComboBox>(f, "cboSeverity")->setCurrentIndex(2); }, "cmdAdd",
+         [this] { server.asthma[0] = Record::record({{1, "51"}, {3, "3050314|88"}, {4, "MODERATE PERSISTENT|3"}, {7, "350"}}, 11); }},
+        {"frmTxc", 6, "", "", "TAVVTXC", "the treatment contract", "The treatment contract",
+         [](QDialog &f) { child<QRadioButton>(f, "opt(0)")->setChecked(true); }, "cmdAdd",
+         [this] { server.contracts << Record::record({{1, "65"}, {3, "3261215|123"}, {4, "PAIN|P"}}, 6); }},
+        {"frmRefusal", 7, "71", "", "TAVREF", "the refusal of MAMMOGRAM", "The refusal",
+         [](QDialog &f) { child<QPlainTextEdit>(f, "txtRefComment")->setPlainText(QStringLiteral("Not this year")); }, "cmdOK",
+         [this] {
+             server.refusals[0] = Record::record(
+                 {{2, "71"}, {4, "MAMMOGRAM"}, {5, "9"}, {6, "MAMMOGRAM"}, {9, "12/01/2026"}, {12, "Not this year"}}, 12);
+         }},
+    };
+    enum Outcome { RefusedBare, Stored, NotStored, Unreadable };
+    const struct
+    {
+        const char *name;
+        Outcome outcome;
+        const char *told; // %1 the record's words, %2 the command's
+        bool stays;
+    } outcomes[] = {
+        {"an error reply without a message", RefusedBare, "%2 was refused by the server (error 1), which gave no reason.", true},
+        {"lost and stored", Stored, "The server did not answer, but %1 is on file.", false},
+        {"lost and not stored", NotStored, "The server did not answer, and %1 is not on file: nothing was stored.", true},
+        {"lost and unreadable", Unreadable, "it cannot be told whether %1 was stored.", false},
+    };
+    // An infant feeding record of another visit: a new one on visit 123 is told from it.
+    server.infantFeeding = {Record::record({{1, "31"}, {3, "3241201|99"}, {4, "BREAST"}}, 4)};
+    const Record saved = server;
+    for (const auto &f : forms) {
+        for (const auto &o : outcomes) {
+            SCOPED_TRACE(std::string(f.form) + ", " + o.name);
+            server.reproductive = saved.reproductive;
+            server.birthMeasurements = saved.birthMeasurements;
+            server.infantFeeding = saved.infantFeeding;
+            server.functionalStatus = saved.functionalStatus;
+            server.asthma = saved.asthma;
+            server.contracts = saved.contracts;
+            server.refusals = saved.refusals;
+            Ctrl &c = makeControl();
+            visit.clearLog();
+            prompts.clearShown();
+            const QString set = QString::fromLatin1(f.nameSpace) + QStringLiteral(" SET");
+            const QString get = QString::fromLatin1(f.nameSpace) + QStringLiteral(" GET");
+            int stores = 0;
+            visit.on(set, [&](const zv::testkit::FakeCall &) {
+                ++stores;
+                if (stores == 1 && o.outcome == RefusedBare)
+                    return FakeReply::text(QStringLiteral("-1"));
+                if (stores > 1 || o.outcome != NotStored)
+                    f.store();
+                return FakeReply::text(QStringLiteral("1"));
+            });
+            if (o.outcome != RefusedBare)
+                session().loseReplies(set);
+            prompts.answer(ui::IDOK, QString::fromLatin1(o.told)
+                                         .replace(QStringLiteral("%1"), QLatin1String(f.what))
+                                         .replace(QStringLiteral("%2"), QLatin1String(f.command)));
+            bool stayed = false;
+            prompts.onForm(QString::fromLatin1(f.form), [&](QDialog &form) {
+                f.fill(form);
+                if (o.outcome == Unreadable)
+                    visit.answerNth(get, 1, FakeReply::failure(QStringLiteral("down")));
+                click(form, f.okButton);
+                stayed = form.isVisible();
+                EXPECT_EQ(prompts.messages().size(), 1);
+                if (stayed)
+                    click(form, f.okButton); // the server back: stored once
+                EXPECT_FALSE(form.isVisible());
+            });
+            c.EditRecord(f.type, QString::fromLatin1(f.key), QString::fromLatin1(f.visit));
+            EXPECT_EQ(stayed, o.stays);
+            EXPECT_EQ(stores, o.stays ? 2 : 1);
+            // A form closed on a lost reply: the list is read again.
+            const bool reloads = o.outcome == Stored || o.outcome == Unreadable;
+            EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVREP GET")).count(QStringLiteral("42^^1")), reloads ? 1 : 0);
+            c.Terminate();
+        }
+    }
+}
+
+// An asthma record's delete: the registry step and the delete each fail in turn, their replies
+// lost too. The user hears what stands; a delete tried again never inactivates the patient a
+// second time once that went through.
+TEST_F(PersonalHealthKeptContext, AnAsthmaDeleteWhoseStepsFailSaysWhatStandsAndARetrySkipsTheRegistry)
+{
+    const QString active = QStringLiteral("42^ACTIVE|A^^^^");
+    const QString inactive = QStringLiteral("42^INACTIVE|I^^^^");
+    const QString deleteQuestion = QStringLiteral("Are you sure you want to delete the selected Asthma Status record?");
+    const QString registryQuestion = QStringLiteral("Do you wish to inactivate this patient from the asthma registry?");
+    const struct
+    {
+        const char *name;
+        FailingStep step;
+        bool registryTakes; // a lost inactivation went through
+        bool deleteTakes;   // a lost delete went through
+        QStringList told;   // after the two questions
+        QStringList sent;   // registry changes and deletes, first try
+        bool retryAsksRegistry;
+    } rows[] = {
+        {"registry, no reply", {"TAVVAST SETREG", true}, false, false, {"TAVVAST SETREG"}, {}, true},
+        {"registry, error reply", {"TAVVAST SETREG", false}, false, false, {"The visit is locked"}, {}, true},
+        {"registry lost, it went", FailingStep::lostReply("TAVVAST SETREG"), true, true,
+         {"but the patient's Inactive status in the asthma registry is on file."}, {"TAVVAST SETREG^42^I", "TAVVAST^51"}, false},
+        {"registry lost, it did not", FailingStep::lostReply("TAVVAST SETREG"), false, false,
+         {"the patient's Inactive status in the asthma registry is not on file: nothing was stored. You can save it again. The "
+          "Asthma Status record was not deleted."},
+         {"TAVVAST SETREG^42^I"}, true},
+        {"delete, no reply", {"TAVVAST DEL", true}, true, false,
+         {"TAVVAST DEL", "The patient is inactive in the asthma registry now, but the Asthma Status record could not be deleted"},
+         {"TAVVAST SETREG^42^I"}, false},
+        {"delete, error reply", {"TAVVAST DEL", false}, true, false,
+         {"The visit is locked", "The patient is inactive in the asthma registry now, but the Asthma Status record could not"},
+         {"TAVVAST SETREG^42^I"}, false},
+        {"delete lost, it went", FailingStep::lostReply("TAVVAST DEL"), true, true,
+         {"The patient is inactive in the asthma registry now. The server did not answer, but the Asthma Status record was deleted."},
+         {"TAVVAST SETREG^42^I", "TAVVAST^51"}, false},
+        {"delete lost, it did not", FailingStep::lostReply("TAVVAST DEL"), true, false,
+         {"The patient is inactive in the asthma registry now. The server did not answer, and the Asthma Status record is still on "
+          "file: it was not deleted."},
+         {"TAVVAST SETREG^42^I", "TAVVAST^51"}, false},
+    };
+    const QStringList asthma = server.asthma;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        server.asthma = asthma;
+        server.registryStatus = active;
+        Ctrl &c = makeControl();
+        visit.deletedEntries.clear();
+        // The server's own effects: the registry status and the record.
+        visit.on(QStringLiteral("TAVVAST SETREG"), [&](const zv::testkit::FakeCall &call) {
+            visit.deletedEntries << QStringLiteral("TAVVAST SETREG^") + zv::testkit::VisitFixture::argumentText(call.params);
+            if (!row.step.lost || row.registryTakes)
+                server.registryStatus = inactive;
+            return FakeReply::text(QStringLiteral("1"));
+        });
+        visit.on(QStringLiteral("TAVVAST DEL"), [&](const zv::testkit::FakeCall &call) {
+            visit.deletedEntries << QStringLiteral("TAVVAST^") + zv::testkit::VisitFixture::argumentText(call.params);
+            if (!row.step.lost || row.deleteTakes)
+                server.asthma.removeFirst();
+            return FakeReply::text(QStringLiteral("1"));
+        });
+        row.step.install(visit);
+        prompts.answer(ui::IDYES, deleteQuestion);
+        prompts.answer(ui::IDYES, registryQuestion);
+        answerTold(prompts, row.told);
+        prompts.clearShown();
+        c.fgData->setRow(rowOf("AS^51"));
+        c.cmd[2]->click();
+        EXPECT_EQ(prompts.messages().size(), 2 + row.told.size());
+        EXPECT_EQ(visit.deletedEntries, row.sent);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+
+        // Tried again with the server back (when the record is still there): the registry
+        // step that went through is neither asked nor sent again.
+        const int row51 = rowOf("AS^51");
+        const bool kept = std::any_of(server.asthma.cbegin(), server.asthma.cend(),
+                                      [](const QString &r) { return r.startsWith(QStringLiteral("51^")); });
+        if (row51 > 0 && kept) {
+            visit.on(QStringLiteral("TAVVAST SETREG"), [&](const zv::testkit::FakeCall &call) {
+                visit.deletedEntries << QStringLiteral("TAVVAST SETREG^") + zv::testkit::VisitFixture::argumentText(call.params);
+                return FakeReply::text(QStringLiteral("1"));
+            });
+            visit.on(QStringLiteral("TAVVAST DEL"), [&](const zv::testkit::FakeCall &call) {
+                visit.deletedEntries << QStringLiteral("TAVVAST^") + zv::testkit::VisitFixture::argumentText(call.params);
+                return FakeReply::text(QStringLiteral("1"));
+            });
+            visit.deletedEntries.clear();
+            prompts.clearShown();
+            prompts.answer(ui::IDYES, deleteQuestion);
+            if (row.retryAsksRegistry)
+                prompts.answer(ui::IDYES, registryQuestion);
+            c.fgData->setRow(row51);
+            c.cmd[2]->click();
+            EXPECT_EQ(visit.deletedEntries.count(QStringLiteral("TAVVAST SETREG^42^I")), row.retryAsksRegistry ? 1 : 0);
+            EXPECT_EQ(visit.deletedEntries.last(), QStringLiteral("TAVVAST^51"));
+        }
+        c.Terminate();
+    }
+}
+
+// A record's delete refused with no message still names what was not deleted.
+TEST_F(PersonalHealthKeptContext, ADeleteRefusedWithoutAMessageNamesTheRecord)
+{
+    Ctrl &c = makeControl();
+    server.deleteReply = QStringLiteral("-1");
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the selected Tx Contract record?"));
+    prompts.answer(ui::IDOK, QStringLiteral("The deletion of the Tx Contract record was refused by the server (error 1), which gave "
+                                            "no reason. Nothing was changed."));
+    c.fgData->setRow(rowOf("TXC^61"));
+    c.cmd[2]->click();
+    EXPECT_EQ(visit.deletedEntries, QStringList{"TAVVTXC^61"});
+    EXPECT_TRUE(prompts.unused().isEmpty());
+}
+
+// A record opened and stored as it was loaded, its reply lost: what the user asked for is on
+// file whatever the server did, and nothing is read or sent again. An entry form opened from
+// the functional status view passes its lost reply on: the control reads its list again.
+TEST_F(PersonalHealthKeptContext, AnUnchangedRecordOrOneStoredFromTheViewSaysWhatStandsAfterALostReply)
+{
+    Ctrl &c = makeControl();
+    visit.clearLog();
+    session().loseReplies(QStringLiteral("TAVVAST SET"));
+    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but the asthma record is on file."));
+    prompts.onForm(QStringLiteral("frmAsthma"), [](QDialog &form) { click(form, "cmdAdd"); });
+    c.EditRecord(5, QStringLiteral("51"), QStringLiteral("88"));
+    EXPECT_EQ(calls("TAVVAST SET"), 1);
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVAST GET")).count(QStringLiteral("^51")), 1); // the form's load alone
+
+    visit.clearLog();
+    visit.on(QStringLiteral("TAVVELD SET"), [this](const zv::testkit::FakeCall &) {
+        server.functionalStatus[0] = zv::testkit::PersonalHistoryAnswers::record({{1, "41"}, {3, "3241101|99"}, {5, "NEEDS HELP"}}, 17);
+        return FakeReply::text(QStringLiteral("41"));
+    });
+    session().loseReplies(QStringLiteral("TAVVELD SET"));
+    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but the functional status record is on file."));
+    prompts.onForm(QStringLiteral("frmElderView"), [this](QDialog &view) {
+        prompts.onForm(QStringLiteral("frmElder"), [](QDialog &entry) {
+            child<QComboBox>(entry, "cbo(1)")->setCurrentIndex(1);
+            click(entry, "cmdAdd");
+        });
+        click(view, "cmdEdit");
+    });
+    c.EditRecord(4, QStringLiteral("41"), QStringLiteral("99"));
+    EXPECT_EQ(calls("TAVVELD SET"), 1);
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVREP GET")).count(QStringLiteral("42^^1")), 1);
+    EXPECT_TRUE(rowTexts(rowOf("FS^41")).join(u'|').contains(QStringLiteral("Bathing=Needs Help")));
+}
+
+// The registry changed from the asthma form goes to the server at once: when another patient
+// stops the record's OK, the user hears that the change stands, not that nothing was saved.
+TEST_F(PersonalHealthKeptContext, AnAsthmaRecordStoppedAfterItsRegistryChangeSaysTheChangeStands)
+{
+    Ctrl &c = makeControl();
+    visit.clearLog();
+    prompts.onForm(QStringLiteral("frmAsthma"), [this](QDialog &form) {
+        prompts.answer(ui::IDYES, QStringLiteral("activate this patient in the asthma registry?"));
+        prompts.onForm(QStringLiteral("frmAsthmaReg"), [](QDialog &reg) { click(reg, "cmdCancel"); });
+        click(form, "cmdActivate");
+        commit(Patient);
+        click(form, "cmdAdd");
+    });
+    prompts.answer(ui::IDOK, QStringLiteral("The patient changed to SECOND,PATIENT while this form was open; the asthma record was "
+                                            "not saved, but the registry change made here stands."));
+    c.EditRecord(5, QStringLiteral("51"), QStringLiteral("88"));
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVAST SETREG")), QStringList{"42^A"});
+    EXPECT_EQ(calls("TAVVAST SET"), 0);
+    restore();
+    c.Terminate();
+}
+
+// Another patient committed while the registry step of an asthma delete runs: the record is
+// not deleted, and the user hears that the inactivation stands.
+TEST_F(PersonalHealthKeptContext, AnAsthmaDeleteStoppedAfterItsRegistryStepSaysTheInactivationStands)
+{
+    Ctrl &c = makeControl();
+    visit.deletedEntries.clear();
+    visit.on(QStringLiteral("TAVVAST SETREG"), [this](const zv::testkit::FakeCall &) {
+        commit(Patient);
+        return FakeReply::text(QStringLiteral("1"));
+    });
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the selected Asthma Status record?"));
+    prompts.answer(ui::IDYES, QStringLiteral("Do you wish to inactivate this patient from the asthma registry?"));
+    prompts.answer(ui::IDOK, QStringLiteral("The patient changed to SECOND,PATIENT while the registry was being changed; the patient "
+                                            "is inactive in the asthma registry now, but the Asthma Status record was not deleted."));
+    c.fgData->setRow(rowOf("AS^51"));
+    c.cmd[2]->click();
+    EXPECT_EQ(calls("TAVVAST DEL"), 0);
+    restore();
+    c.Terminate();
 }

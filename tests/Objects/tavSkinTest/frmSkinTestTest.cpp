@@ -1,5 +1,7 @@
 #include "SkinFixture.h"
 
+#include "../FailingStep.h"
+
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/entry/UpDown.h"
 #include "Objects/tavSkinTest/frmSkinTest.h"
@@ -14,11 +16,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
 using namespace zv;
 using KepTavSkinTest::frmSkinTest;
+using testkit::FakeReply;
 
 class SkinTestForm : public SkinFixture
 {
@@ -317,6 +321,143 @@ TEST_F(SkinTestForm, AFailedOrRefusedSaveKeepsTheFormOpenAndEscDoesNothing)
         click(f, "cmdCancel");
     });
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVSK SET")), 2);
+}
+
+// A save whose reply was lost may have been done: the form reads the patient's skin tests again.
+// On file, it closes; known not to be there, it stays for Save to send it again; when the read
+// fails too, Save looks first and sends only what is not there.
+TEST_F(SkinTestForm, ASaveWhoseReplyIsLostIsLookedForAndNeverSentTwice)
+{
+    enum Type { Current, Historical, Refusal, Edit };
+    const QString unclear = QStringLiteral("cannot be told whether the PPD skin test was stored");
+    const struct
+    {
+        const char *name;
+        Type type;
+        bool ran;
+        int readFailures;
+        QStringList told;
+        int sent;
+    } rows[] = {
+        {"a new one, stored", Current, true, 0, {"The server did not answer, but the PPD skin test is on file."}, 1},
+        {"a new one, not stored", Current, false, 0,
+         {"The server did not answer, and the PPD skin test is not on file: nothing was stored. You can save it again."}, 2},
+        {"a new one, stored, read at the second Save", Current, true, 1, {unclear, "but the PPD skin test is on file."}, 1},
+        {"a new one, the server unread twice", Current, true, 2, {unclear, unclear}, 1},
+        {"a historical one, stored", Historical, true, 0, {"but the PPD skin test is on file."}, 1},
+        {"a historical one, not stored", Historical, false, 0, {"the PPD skin test is not on file"}, 2},
+        {"a refusal, stored", Refusal, true, 0, {"but the refusal of the PPD skin test is on file."}, 1},
+        {"a refusal, not stored", Refusal, false, 0, {"the refusal of the PPD skin test is not on file"}, 2},
+        {"a reading, stored", Edit, true, 0, {"but the PPD skin test is on file."}, 1},
+        {"a reading, not stored", Edit, false, 0, {"the PPD skin test is not on file"}, 2},
+    };
+    // The server keeps what the form stores, as the list gives it back.
+    int next = 8001;
+    const auto keep = [&](const QString &rpc, const QStringList &a) {
+        if (rpc == QLatin1String("TAVREF SET")) {
+            imm.skinTests << refusal({{2, QString::number(next++)}, {5, a.value(2)}, {6, "PPD"}, {9, a.value(4)}, {11, "REFUSED"}});
+            return;
+        }
+        const QString result = QHash<QString, QString>{{"P", "POSITIVE"}, {"N", "NEGATIVE"}, {"D", "DOUBTFUL"}, {"O", "NO TAKE"}}
+                                   .value(a.value(8));
+        const bool historical = a.value(1) == QLatin1String("1");
+        const QString entry = a.value(4).isEmpty() ? QString::number(next++) : a.value(4);
+        for (const QString &old : imm.skinTests.filter(QRegularExpression(QStringLiteral("^S\\^[^^]*\\^") + entry + QStringLiteral("\\^"))))
+            imm.skinTests.removeAll(old);
+        imm.skinTests << skinTest({{2, historical ? a.value(5) : QStringLiteral("01/15/2024")}, {3, entry}, {5, result}, {6, a.value(9)},
+                                   {8, "PPD"}, {9, a.value(3)}, {13, historical ? QStringLiteral("98") : a.value(0)},
+                                   {14, historical ? "E" : "A"}});
+    };
+    const auto records = visit.handler(QStringLiteral("TAVVSK GET"));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        imm.skinTests = standardRecords();
+        const QString rpc = row.type == Refusal ? QStringLiteral("TAVREF SET") : QStringLiteral("TAVVSK SET");
+        const auto answer = visit.handler(rpc);
+        visit.on(rpc, [&, calls = 0](const testkit::FakeCall &call) mutable {
+            const QStringList a = testkit::VisitFixture::argumentText(call.params).split(u'^');
+            if (++calls > 1 || row.ran)
+                keep(rpc, a);
+            return calls > 1 ? FakeReply::text(QStringLiteral("1")) : FakeReply::lost();
+        });
+        int failures = 0;
+        visit.on(QStringLiteral("TAVVSK GET"), [&](const testkit::FakeCall &call) {
+            if (failures > 0) {
+                --failures;
+                return FakeReply::failure(QStringLiteral("connection lost"));
+            }
+            return records(call);
+        });
+        host.encounter()->setVisitCategory(row.type == Historical ? QStringLiteral("E") : QStringLiteral("A"));
+        visit.clearLog();
+        prompts.clearShown();
+        answerTold(prompts, row.told);
+        frmSkinTest form;
+        // The control's list: a pending PPD at the same visit is another entry, not the new one.
+        form.setKnownEntries({"S^71", "S^72", "S^73", "R^81"});
+        if (row.type == Edit) {
+            editOf(form, "72", "99", "A", "NEGATIVE", "4", "06/03/2023");
+            form.m_sReaderName = QStringLiteral("DR READER");
+            form.m_sReaderIEN = QStringLiteral("41");
+        } else {
+            pickTest();
+        }
+        execute(form, [&](frmSkinTest &f) {
+            failures = row.readFailures;
+            if (row.type == Historical)
+                selectResult(f, "NEGATIVE");
+            if (row.type == Edit)
+                selectResult(f, "POSITIVE"); // read since: the change shows in the list
+            if (row.type == Refusal) {
+                f.optType[2]->setChecked(true);
+                f.zvDatEvent->setValue(QStringLiteral("01/14/2024"));
+            }
+            ASSERT_TRUE(f.cmdAdd->isEnabled());
+            click(f, "cmdAdd");
+            if (f.isVisible())
+                click(f, "cmdAdd");
+            if (f.isVisible())
+                click(f, "cmdCancel");
+        });
+        EXPECT_EQ(prompts.messages().size(), row.told.size()) << prompts.messages().join(u'|').toStdString();
+        EXPECT_EQ(visit.countOf(rpc), row.sent);
+        // The server holds the entry once, whatever was lost.
+        const QString kind = row.type == Refusal ? QStringLiteral("R^") : QStringLiteral("S^");
+        EXPECT_EQ(imm.skinTests.filter(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(kind))).size(),
+                  row.type == Edit ? 3 : row.type == Refusal ? 2 : 4);
+        visit.on(rpc, answer);
+    }
+    host.encounter()->setVisitCategory(QStringLiteral("A"));
+}
+
+TEST_F(SkinTestForm, AnErrorReplyWithoutAMessageNamesWhatWasRefused)
+{
+    const struct
+    {
+        const char *name;
+        const char *rpc;
+        bool refusal;
+        const char *told;
+    } rows[] = {
+        {"a skin test", "TAVVSK SET", false, "The PPD skin test was refused by the server (error 1), which gave no reason."},
+        {"a refusal", "TAVREF SET", true, "Saving the refusal of the PPD skin test was refused by the server (error 1)"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.onText(QString::fromLatin1(row.rpc), QStringLiteral("-1"));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), QStringLiteral("Cannot Save Record"));
+        frmSkinTest form;
+        pickTest();
+        execute(form, [&](frmSkinTest &f) {
+            if (row.refusal) {
+                f.optType[2]->setChecked(true);
+                f.zvDatEvent->setValue(QStringLiteral("01/14/2024"));
+            }
+            click(f, "cmdAdd");
+            EXPECT_TRUE(f.isVisible()) << "nothing was saved: the form stays";
+            click(f, "cmdCancel");
+        });
+    }
 }
 
 TEST_F(SkinTestForm, ACurrentEventWithoutAVisitAsksForOne)

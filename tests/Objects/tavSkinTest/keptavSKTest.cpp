@@ -7,6 +7,7 @@
 #include "../LetGoBehindADoor.h"
 #include "../PressEveryCommand.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/tavSkinTest/SkinTestClassIds.h"
 #include "Objects/tavSkinTest/_keptavSK.h"
 #include "Objects/tavSkinTest/frmSkinTest.h"
@@ -198,8 +199,10 @@ TEST_F(SkinTestControl, ADeleteWhoseStepFailsDeletesNothingItCannotAndSaysWhatSt
 {
     diagnosisServer.primaryProvider = QStringLiteral("30^DR X");
     const QString primary = QStringLiteral("TAVVPRV PRIPRV"), remove = QStringLiteral("TAVVSK DEL");
-    const std::vector<DeleteStepCase> rows =
+    std::vector<DeleteStepCase> rows =
         deleteStepCases(primary, remove, 12, 40, QStringLiteral("skin test?"), QStringLiteral("The PPD skin test was not deleted."));
+    // The provider check only reads: its lost reply is a failed call like any other.
+    rows.push_back({"primary provider, reply lost, another's entry", FailingStep::lostReply(primary), 12, {primary}, false});
     runFailingSteps<DeleteStepCase>(visit, prompts, {primary, remove}, rows, [&](const DeleteStepCase &row) {
         host.user()->setHandle(row.user);
         keptavSK &c = makeControl();
@@ -211,6 +214,88 @@ TEST_F(SkinTestControl, ADeleteWhoseStepFailsDeletesNothingItCannotAndSaysWhatSt
         control->Terminate();
         control.reset();
     });
+}
+
+// A delete whose reply was lost may have been done: the patient's skin tests read again tell
+// what stands (not there counts as deleted) and are shown again.
+TEST_F(SkinTestControl, ADeleteWhoseReplyIsLostSaysWhatTheServerHolds)
+{
+    enum Outcome { Deleted, Kept, Unread, Gone };
+    const struct
+    {
+        const char *name;
+        const char *key;
+        Outcome outcome;
+        const char *told;
+    } rows[] = {
+        // Deleted already, the server refuses the delete: it counts as deleted.
+        {"a skin test deleted already", "S^99^3", Gone,
+         "The skin test was not found.\r\n\r\nThe PPD skin test is not on file any more: it counts as deleted."},
+        {"a skin test, deleted", "S^99^3", Deleted, "The server did not answer, but the PPD skin test was deleted."},
+        {"a skin test, still there", "S^99^3", Kept,
+         "The server did not answer, and the PPD skin test is still on file: it was not deleted. You can delete it again."},
+        {"a skin test, the list unread", "S^99^3", Unread, "cannot be told whether the PPD skin test was deleted."},
+        {"a refusal, deleted", "R^81", Deleted, "The server did not answer, but the PPD skin test was deleted."},
+    };
+    host.user()->setHandle(40); // the skin test's own provider
+    const auto records = visit.handler(QStringLiteral("TAVVSK GET"));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        imm.skinTests = standardRecords();
+        const bool refusal = QByteArray(row.key).startsWith("R");
+        const QString record = imm.skinTests.value(refusal ? 3 : 1);
+        visit.on(QStringLiteral("TAVVSK DEL"), [&, outcome = row.outcome](const testkit::FakeCall &) {
+            if (outcome != Kept)
+                imm.skinTests.removeAll(record);
+            if (outcome == Gone)
+                return FakeReply::text(QStringLiteral("-1^The skin test was not found."));
+            return FakeReply::lost();
+        });
+        bool unread = false;
+        visit.on(QStringLiteral("TAVVSK GET"), [&](const testkit::FakeCall &call) {
+            if (std::exchange(unread, false))
+                return FakeReply::failure(QStringLiteral("connection lost"));
+            return records(call);
+        });
+        keptavSK &c = makeControl();
+        unread = row.outcome == Unread;
+        c.fgData->setRow(rowOf(row.key));
+        visit.clearLog();
+        prompts.answer(ui::IDYES, QStringLiteral("skin test?"), QStringLiteral("Remove Skin Test?"));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told),
+                       row.outcome == Gone ? QStringLiteral("Already Deleted") : modShared::LostReplyTitle());
+        c.mnuCmd_Click(2);
+        EXPECT_EQ(loads(), 2) << "the read-back, then the list shown again";
+        EXPECT_EQ(rowOf(row.key) > 0, row.outcome == Kept);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVSK DEL")), 1);
+        control->Terminate();
+        control.reset();
+    }
+}
+
+// The provider check's failed call shows a box: another patient taken behind it stops the
+// delete before its question.
+TEST_F(SkinTestControl, APatientChangeBehindTheProviderChecksFailureStopsTheDelete)
+{
+    host.user()->setHandle(40);
+    for (const ContextChange &change : ContextChanges) {
+        SCOPED_TRACE(change.name);
+        ContextChange::begin(host, 7, 123);
+        imm.skinTests = standardRecords();
+        visit.onFailure(QStringLiteral("TAVVPRV PRIPRV"), QStringLiteral("connection lost"));
+        keptavSK &c = makeControl();
+        c.fgData->setRow(rowOf("S^99^3"));
+        visit.clearLog();
+        prompts.answer(ui::IDOK, QStringLiteral("TAVVPRV PRIPRV"), QStringLiteral("System Error")).during([&] { change.commit(host); });
+        change.expectTold(prompts, QStringLiteral("the error box was open; nothing was deleted."));
+        if (!change.changes())
+            prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the PPD skin test?"));
+        c.mnuCmd_Click(2);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVSK DEL")), change.changes() ? 0 : 1);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        control->Terminate();
+        control.reset();
+    }
 }
 
 TEST_F(SkinTestControl, AnEntryGoneWhileTheQuestionIsOpenIsNotDeleted)

@@ -14,6 +14,7 @@
 #include "testkit/host/VisitFixture.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -36,6 +37,125 @@ QStringList pieces(const QString &argument)
 {
     return argument.split(caret);
 }
+
+// A FileMan date as the immunization list writes it: "MM/DD/YYYY", "MM/YYYY" or "YYYY".
+QString listDate(const QString &fileMan)
+{
+    if (fileMan.size() != 7)
+        return fileMan;
+    const QString year = QString::number(fileMan.left(3).toInt() + 1700);
+    const QString month = fileMan.mid(3, 2);
+    const QString day = fileMan.mid(5, 2);
+    if (month == QLatin1String("00"))
+        return year;
+    if (day == QLatin1String("00"))
+        return month + u'/' + year;
+    return month + u'/' + day + u'/' + year;
+}
+
+// The patient's immunizations as the server keeps them, for what a form reads back after a
+// lost reply: "TAVVIMM SET" adds a vaccination or changes its own, "TAVREF SET" adds a
+// refusal, "TAVVIMM SETCONT" a contraindication, and "TAVVIMM GET" lists them all.
+class StoredImmunizations
+{
+public:
+    explicit StoredImmunizations(testkit::VisitFixture &visit)
+        : m_visit(visit)
+    {
+        const auto argument = [](const FakeCall &call) { return testkit::VisitFixture::argumentText(call.params); };
+        visit.on(QStringLiteral("TAVVIMM SET"), [this, argument](const FakeCall &call) { return storeVaccination(argument(call)); });
+        visit.on(QStringLiteral("TAVREF SET"), [this, argument](const FakeCall &call) {
+            const QStringList a = pieces(argument(call));
+            const QString entry = QString::number(next++);
+            records << QStringList{"R", entry, "", "", a.value(2), "MMR", a.value(6), "", a.value(4), "", "REFUSED", ""}.join(caret);
+            return FakeReply::text(entry);
+        });
+        visit.on(QStringLiteral("TAVVIMM SETCONT"), [this, argument](const FakeCall &call) {
+            const QStringList a = pieces(argument(call));
+            const QString entry = QString::number(next++);
+            records << QStringList{"C", entry, "", reasons.value(a.value(2)), "MMR"}.join(caret);
+            return FakeReply::text(QStringLiteral("1"));
+        });
+        visit.on(QStringLiteral("TAVVIMM GETCONT"), [this](const FakeCall &) {
+            QStringList out;
+            for (auto it = reasons.cbegin(); it != reasons.cend(); ++it)
+                out << it.key() + caret + it.value();
+            return FakeReply::list(out);
+        });
+        visit.on(QStringLiteral("TAVVIMM GET"), [this](const FakeCall &) {
+            if (readFailures > 0) {
+                --readFailures;
+                return FakeReply::failure(QStringLiteral("connection lost"));
+            }
+            return FakeReply::list(records);
+        });
+    }
+
+    // The records of a kind ("I", "R", "C").
+    int count(const char *kind) const
+    {
+        int n = 0;
+        for (const QString &record : records)
+            n += record.section(caret, 0, 0) == QLatin1String(kind);
+        return n;
+    }
+    QString vaccination(const QString &entry) const
+    {
+        for (const QString &record : records) {
+            if (record.startsWith(QLatin1String("I^")) && record.section(caret, 3, 3) == entry)
+                return record;
+        }
+        return {};
+    }
+
+    QStringList records;
+    int next = 7001;
+    int readFailures = 0; // so many reads fail before the list is given
+    QHash<QString, QString> reasons{{"1", "ANAPHYLAXIS"}, {"3", "FEVER"}, {"4", "VOMITING"}, {"5", "IRRITABILITY"},
+                                    {"10", "OTHER"}};
+
+private:
+    FakeReply storeVaccination(const QString &argument)
+    {
+        const QStringList a = pieces(argument);
+        const bool historical = a.value(1) == QLatin1String("1");
+        QString lot;
+        for (const QString &l : m_visit.lots.value(a.value(3))) {
+            if (l.section(caret, 0, 0) == a.value(9))
+                lot = l.section(caret, 1, 1);
+        }
+        QString reaction;
+        for (const QString &r : m_visit.reactions) {
+            if (r.section(caret, 0, 0) == a.value(10))
+                reaction = r.section(caret, 1, 1);
+        }
+        QString entry = a.value(4);
+        if (entry.isEmpty())
+            entry = QString::number(next++);
+        QStringList record(22);
+        record[0] = QStringLiteral("I");
+        record[1] = QStringLiteral("MMR");
+        record[2] = historical ? listDate(a.value(8)) : QStringLiteral("03/01/2024");
+        record[3] = entry;
+        record[6] = a.value(3);
+        record[7] = lot;
+        record[8] = reaction;
+        record[12] = a.value(5) + QStringLiteral("~NURSE");
+        record[13] = QStringLiteral("~") + a.value(13);
+        record[14] = a.value(14);
+        record[15] = a.value(0);
+        record[16] = historical ? QStringLiteral("E") : QStringLiteral("A");
+        record[21] = a.value(12);
+        const QString old = vaccination(entry);
+        if (old.isEmpty())
+            records << record.join(caret);
+        else
+            records[records.indexOf(old)] = record.join(caret);
+        return FakeReply::text(entry);
+    }
+
+    testkit::VisitFixture &m_visit;
+};
 
 } // namespace
 
@@ -99,6 +219,11 @@ protected:
         form.m_sProvName = QStringLiteral("NURSE,TWO");
         form.m_sProvIEN = QStringLiteral("43");
         form.m_sOverride = QStringLiteral("4");
+    }
+    // The vaccination editOf changes, as the server holds it before the change.
+    static QString editedRecord()
+    {
+        return QStringLiteral("I^MMR^03/01/2024^3003^^^12^B200^^^^^43~NURSE,TWO^~Left Deltoid IM^0.5^800^A^^^^^4");
     }
     // The date boxes of the form made last.
     FakeDateControl &eventDate() { return *dates.made.at(dates.made.size() - 2); }
@@ -308,6 +433,7 @@ TEST_F(Vaccination, StoresTheReactionAsAContraindicationByItsCode)
             prompts.answer(row.answer, QStringLiteral("'LOCAL REACTION OR SWELLING'"), QStringLiteral("Save to Contraindications?"));
         frmVaccination form;
         editOf(form);
+        form.m_sReaction.clear(); // the record has none: each reaction is a new one
         EXPECT_TRUE(execute(form, [&](frmVaccination &f) {
             EXPECT_TRUE(f.fraEdit->isVisible());
             choose(f.cboReaction, QString::fromLatin1(row.reaction));
@@ -346,6 +472,7 @@ TEST_F(Vaccination, AFailedSaveStaysOpenAndStoresTheContraindicationOnce)
     prompts.answer(ui::IDOK, QStringLiteral("'FEVER' was stored as a contraindication"), QStringLiteral("Vaccination Not Saved"));
     frmVaccination form;
     editOf(form);
+    form.m_sReaction.clear();
     EXPECT_TRUE(execute(form, [&](frmVaccination &f) {
         choose(f.cboReaction, QStringLiteral("FEVER"));
         f.cmdAdd->click();
@@ -366,29 +493,322 @@ TEST_F(Vaccination, AnEditWithAReactionKeepsWhatEachStepStoredAndARetrySendsOnly
         const char *name;
         FailingStep step;
         QStringList told;      // the boxes, in order, by a part of their texts
-        int contraindications; // stored in all, the retry included
+        bool staysOpen;        // after the first OK
+        int contraindications; // sent in all, the retry included
         int saves;
     };
     const QString contraindication = QStringLiteral("TAVVIMM SETCONT"), save = QStringLiteral("TAVVIMM SET");
     const Row rows[] = {
-        {"contraindication, no reply", {contraindication, true}, {contraindication}, 2, 1},
-        {"contraindication, error reply", {contraindication, false}, {"The visit is locked"}, 2, 1},
-        {"vaccination, no reply", {save, true}, {save, "'FEVER' was stored as a contraindication"}, 1, 2},
-        {"vaccination, error reply", {save, false}, {"The visit is locked\r\n\r\nThe vaccination was not saved; the reaction 'FEVER'"}, 1, 2},
+        {"contraindication, no reply", {contraindication, true}, {contraindication}, true, 2, 1},
+        {"contraindication, error reply", {contraindication, false}, {"The visit is locked"}, true, 2, 1},
+        {"contraindication, reply lost", FailingStep::lostReply(contraindication),
+         {"The server did not answer, but the contraindication of MMR for the reaction 'FEVER' is on file."}, false, 1, 1},
+        {"vaccination, no reply", {save, true}, {save, "'FEVER' was stored as a contraindication"}, true, 1, 2},
+        {"vaccination, error reply", {save, false}, {"The visit is locked\r\n\r\nThe vaccination was not saved; the reaction 'FEVER'"}, true, 1, 2},
+        {"vaccination, reply lost", FailingStep::lostReply(save),
+         {"The server did not answer, but the change to the MMR vaccination is on file."}, false, 1, 1},
     };
+    StoredImmunizations server(visit);
     runFailingSteps<Row>(visit, prompts, {contraindication, save}, rows, [&](const Row &row) {
+        server.records = {editedRecord()};
         frmVaccination form;
         editOf(form);
+        form.m_sReaction.clear();
         EXPECT_TRUE(execute(form, [&](frmVaccination &f) {
             choose(f.cboReaction, QStringLiteral("FEVER"));
             f.cmdAdd->click();
-            EXPECT_TRUE(f.isVisible()) << "the entries stay for another try";
-            EXPECT_EQ(f.cboReaction->currentText(), QStringLiteral("FEVER"));
+            EXPECT_EQ(f.isVisible(), row.staysOpen);
+            if (!f.isVisible())
+                return;
+            EXPECT_EQ(f.cboReaction->currentText(), QStringLiteral("FEVER")) << "the entries stay for another try";
             f.cmdAdd->click();
         }));
         EXPECT_EQ(visit.countOf(contraindication), row.contraindications);
         EXPECT_EQ(visit.countOf(save), row.saves);
+        // The server holds the contraindication once and the vaccination with its reaction.
+        EXPECT_EQ(server.count("C"), 1);
+        EXPECT_EQ(server.vaccination(QStringLiteral("3003")).section(caret, 8, 8), QStringLiteral("FEVER"));
     });
+}
+
+// A store whose reply was lost may have been done: the form reads the patient's immunizations
+// again and decides from what the server holds. On file, it closes as saved; known not to be
+// there, it stays for OK to send it again; when the read fails too, it stays and a second OK
+// looks first, sending only what is not there.
+TEST_F(Vaccination, AStoreWhoseReplyIsLostIsLookedForAndNeverSentTwice)
+{
+    enum Type { Current, Historical, Refusal, Reaction };
+    struct Row
+    {
+        const char *name;
+        const char *rpc; // the step whose reply is lost
+        Type type;
+        bool ran;        // the server ran it before the reply was lost
+        int readFailures;
+        QStringList told;
+        bool savedAtFirst; // the form closed after the first OK
+        bool saved;        // Execute's result (a form still open after the second OK is cancelled)
+        int sent;          // calls of rpc in all
+    };
+    const char *set = "TAVVIMM SET";
+    const char *cont = "TAVVIMM SETCONT";
+    const QString unclear = QStringLiteral("cannot be told whether the MMR vaccination was stored");
+    const Row rows[] = {
+        {"current, stored", set, Current, true, 0, {"The server did not answer, but the MMR vaccination is on file."}, true, true, 1},
+        {"current, not stored", set, Current, false, 0,
+         {"The server did not answer, and the MMR vaccination is not on file: nothing was stored. You can save it again."}, false, true, 2},
+        {"current, stored, read at the second OK", set, Current, true, 1, {unclear, "but the MMR vaccination is on file."}, false, true, 1},
+        {"current, not stored, read at the second OK", set, Current, false, 1, {unclear}, false, true, 2},
+        {"current, the server unread twice", set, Current, true, 2, {unclear, unclear}, false, false, 1},
+        {"historical, stored", set, Historical, true, 0, {"but the MMR vaccination is on file."}, true, true, 1},
+        {"historical, not stored", set, Historical, false, 0, {"the MMR vaccination is not on file"}, false, true, 2},
+        {"refusal, stored", "TAVREF SET", Refusal, true, 0, {"but the refusal of MMR is on file."}, true, true, 1},
+        {"refusal, not stored", "TAVREF SET", Refusal, false, 0, {"the refusal of MMR is not on file"}, false, true, 2},
+        {"contraindication, not stored", cont, Reaction, false, 0,
+         {"the contraindication of MMR for the reaction 'FEVER' is not on file: nothing was stored. You can save it again. "
+          "The vaccination was not sent."},
+         false, true, 2},
+        {"contraindication, stored, read at the second OK", cont, Reaction, true, 1,
+         {"cannot be told whether the contraindication of MMR for the reaction 'FEVER' was stored"}, false, true, 1},
+        {"the change, not stored, its contraindication stored before", set, Reaction, false, 0,
+         {"The server did not answer, and the change to the MMR vaccination is not on file: it was not stored.\r\n\r\n"
+          "The vaccination was not saved; the reaction 'FEVER' was stored as a contraindication"},
+         false, true, 2},
+        {"the change, stored, read at the second OK", set, Reaction, true, 1,
+         {"cannot be told whether the change to the MMR vaccination was stored", "but the change to the MMR vaccination is on file."},
+         false, true, 1},
+    };
+    StoredImmunizations server(visit);
+    const QString kinds[] = {QStringLiteral("TAVVIMM SET"), QStringLiteral("TAVREF SET"), QStringLiteral("TAVVIMM SETCONT")};
+    QHash<QString, testkit::VisitFixture::Handler> handlers;
+    for (const QString &name : kinds)
+        handlers.insert(name, visit.handler(name));
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const QString &name : kinds)
+            visit.on(name, handlers.value(name));
+        const QString rpc = QString::fromLatin1(row.rpc);
+        visit.on(rpc, [store = handlers.value(rpc), ran = row.ran, calls = 0](const FakeCall &call) mutable {
+            if (++calls > 1)
+                return store(call);
+            if (ran)
+                store(call);
+            return FakeReply::lost();
+        });
+        server.records = row.type == Reaction ? QStringList{editedRecord()} : QStringList{};
+        server.readFailures = row.readFailures;
+        visit.clearLog();
+        prompts.clearShown();
+        answerTold(prompts, row.told);
+        frmVaccination form;
+        if (row.type == Reaction) {
+            editOf(form);
+            form.m_sReaction.clear();
+        } else {
+            addOf(form);
+        }
+        const bool saved = execute(form, [&](frmVaccination &f) {
+            if (row.type == Historical || row.type == Refusal) {
+                f.optType[row.type]->setChecked(true);
+                eventDate().enter(QStringLiteral("05/2023"));
+                if (row.type == Historical) {
+                    f.opt[1]->click();
+                    f.txtLocation->setText(QStringLiteral("ELSEWHERE"));
+                }
+            } else if (row.type == Reaction) {
+                choose(f.cboReaction, QStringLiteral("FEVER"));
+            }
+            f.cmdAdd->click();
+            EXPECT_EQ(!f.isVisible(), row.savedAtFirst);
+            if (!f.isVisible())
+                return;
+            f.cmdAdd->click();
+            if (f.isVisible())
+                f.cmdCancel->click();
+        });
+        EXPECT_EQ(saved, row.saved);
+        EXPECT_EQ(prompts.messages().size(), row.told.size()) << prompts.messages().join(u'|').toStdString();
+        EXPECT_EQ(visit.countOf(rpc), row.sent);
+        // Whatever was lost, the server holds each entry once.
+        EXPECT_EQ(server.count(row.type == Refusal ? "R" : "I"), 1);
+        if (row.type == Reaction) {
+            EXPECT_EQ(server.count("C"), 1);
+            if (row.saved)
+                EXPECT_EQ(server.vaccination(QStringLiteral("3003")).section(caret, 8, 8), QStringLiteral("FEVER"));
+        }
+    }
+}
+
+// The reaction an edit opens on is the record's own: its contraindication was offered when it
+// was stored, so only a reaction the user changes is offered and stored.
+TEST_F(Vaccination, OnlyANewOrChangedReactionStoresAContraindication)
+{
+    struct Row
+    {
+        const char *name;
+        const char *stored; // the record's reaction
+        const char *chosen;
+        bool asked;
+        QStringList contraindications;
+    };
+    const Row rows[] = {
+        {"the stored reaction, unchanged", "FEVER", "FEVER", false, {}},
+        {"the stored reaction in other letters", "fever", "FEVER", false, {}},
+        {"a stored reaction that asks, unchanged", "LOCAL REACTION OR SWELLING", "LOCAL REACTION OR SWELLING", false, {}},
+        {"changed to another", "FEVER", "VOMITING", false, {"77^12^4"}},
+        {"changed to one that asks", "FEVER", "LOCAL REACTION OR SWELLING", true, {"77^12^10"}},
+        {"none before", "", "FEVER", false, {"77^12^3"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.clearLog();
+        if (row.asked)
+            prompts.answer(ui::IDYES, QStringLiteral("'LOCAL REACTION OR SWELLING'"), QStringLiteral("Save to Contraindications?"));
+        frmVaccination form;
+        editOf(form);
+        form.m_sReaction = QString::fromLatin1(row.stored);
+        EXPECT_TRUE(execute(form, [&](frmVaccination &f) {
+            choose(f.cboReaction, QString::fromLatin1(row.chosen));
+            f.cmdAdd->click();
+        }));
+        EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVIMM SETCONT")), row.contraindications);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), 1);
+    }
+}
+
+// A save refused twice, the reaction changed between: each box names every contraindication
+// that stands, and the third OK stores neither again.
+TEST_F(Vaccination, ASaveFailingTwiceNamesEveryContraindicationStored)
+{
+    int attempts = 0;
+    visit.on(QStringLiteral("TAVVIMM SET"), [&](const FakeCall &) {
+        return ++attempts < 3 ? FakeReply::text(QStringLiteral("-1^Lot is expired")) : FakeReply::text(QStringLiteral("1"));
+    });
+    prompts.answer(ui::IDOK, QStringLiteral("Lot is expired\r\n\r\nThe vaccination was not saved; the reaction 'FEVER' was stored "
+                                            "as a contraindication of the patient and stays so."));
+    prompts.answer(ui::IDOK, QStringLiteral("Lot is expired\r\n\r\nThe vaccination was not saved; the reactions 'FEVER' and "
+                                            "'VOMITING' were stored as contraindications of the patient and stay so."));
+    frmVaccination form;
+    editOf(form);
+    form.m_sReaction.clear();
+    EXPECT_TRUE(execute(form, [&](frmVaccination &f) {
+        choose(f.cboReaction, QStringLiteral("FEVER"));
+        f.cmdAdd->click();
+        choose(f.cboReaction, QStringLiteral("VOMITING"));
+        f.cmdAdd->click();
+        f.cmdAdd->click();
+    }));
+    EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVIMM SETCONT")), (QStringList{"77^12^3", "77^12^4"}));
+    EXPECT_EQ(attempts, 3);
+}
+
+// A refusal with no message of its own still names what was refused, and a box never begins
+// with empty lines.
+TEST_F(Vaccination, AnErrorReplyWithoutAMessageNamesWhatWasRefused)
+{
+    struct Row
+    {
+        const char *name;
+        const char *rpc;
+        int type; // 0 current, 2 refusal, 3 an edit with a reaction
+        const char *told;
+    };
+    const Row rows[] = {
+        {"a new vaccination", "TAVVIMM SET", 0,
+         "The MMR vaccination was refused by the server (error 1), which gave no reason. Nothing was changed."},
+        {"a refusal", "TAVREF SET", 2, "Saving the refusal of MMR was refused by the server (error 1)"},
+        {"the contraindication", "TAVVIMM SETCONT", 3,
+         "The contraindication of MMR for the reaction 'FEVER' was refused by the server (error 1)"},
+        {"the change after its contraindication", "TAVVIMM SET", 3,
+         "The MMR vaccination was refused by the server (error 1), which gave no reason. Nothing was changed.\r\n\r\n"
+         "The vaccination was not saved; the reaction 'FEVER' was stored"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const testkit::VisitFixture::Handler answer = visit.handler(QString::fromLatin1(row.rpc));
+        visit.onText(QString::fromLatin1(row.rpc), QStringLiteral("-1"));
+        prompts.clearShown();
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), QStringLiteral("Error"));
+        frmVaccination form;
+        if (row.type == 3) {
+            editOf(form);
+            form.m_sReaction.clear();
+        } else {
+            addOf(form);
+        }
+        EXPECT_FALSE(execute(form, [&](frmVaccination &f) {
+            if (row.type == 2) {
+                f.optType[2]->setChecked(true);
+                eventDate().enter(QStringLiteral("05/2023"));
+            } else if (row.type == 3) {
+                choose(f.cboReaction, QStringLiteral("FEVER"));
+            }
+            f.cmdAdd->click();
+            EXPECT_TRUE(f.isVisible()) << "nothing was saved: the form stays";
+            f.cmdCancel->click();
+        }));
+        ASSERT_EQ(prompts.messages().size(), 1);
+        EXPECT_TRUE(prompts.messages().first().startsWith(QString::fromLatin1(row.told).left(12)));
+        visit.on(QString::fromLatin1(row.rpc), answer);
+    }
+}
+
+// A contraindication stored, the vaccination refused, then another patient: the words say what
+// stands, not that nothing was saved.
+TEST_F(Vaccination, APatientChangeAfterAStoredContraindicationSaysItStands)
+{
+    visit.onText(QStringLiteral("TAVVIMM SET"), QStringLiteral("-1^Lot is expired"));
+    prompts.answer(ui::IDOK, QStringLiteral("Lot is expired"));
+    prompts.answer(ui::IDOK,
+                   QStringLiteral("The patient changed to OTHER,PATIENT while this form was open; the vaccination was not saved, "
+                                  "but the reaction 'FEVER' was stored as a contraindication of the patient and stays so."),
+                   QStringLiteral("Patient Changed"));
+    frmVaccination form;
+    editOf(form);
+    form.m_sReaction.clear();
+    EXPECT_FALSE(execute(form, [&](frmVaccination &f) {
+        choose(f.cboReaction, QStringLiteral("FEVER"));
+        f.cmdAdd->click();
+        host.changePatient(8, QStringLiteral("OTHER,PATIENT"));
+        f.cmdAdd->click();
+    }));
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SETCONT")), 1);
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), 1);
+}
+
+// An edit shows the lot the record holds, never the vaccine's default lot, and OK sends it
+// back unchanged.
+TEST_F(Vaccination, AnEditShowsTheRecordsOwnLotOrNone)
+{
+    struct Row
+    {
+        const char *name;
+        const char *lot; // the record's
+        const char *shown;
+        const char *sent; // piece 10
+    };
+    const Row rows[] = {
+        {"no lot specified", "", "(Lot Not Specified)", "0"},
+        {"a lot that is not the default", "A100", "A100   exp 2025", "1"},
+        {"the default lot", "C300", "C300   exp 2027", "3"},
+        {"a lot no longer listed", "Z999", "", ""},
+    };
+    for (const frmVaccination::FormVariant variant : {frmVaccination::FormVariant::Current, frmVaccination::FormVariant::Older}) {
+        for (const Row &row : rows) {
+            SCOPED_TRACE(row.name);
+            visit.clearLog();
+            // The vaccine's default is its third lot.
+            visit.loadImm.insert(QStringLiteral("77^12"), {QStringLiteral("3^^")});
+            frmVaccination form(variant);
+            editOf(form);
+            form.m_sLot = QString::fromLatin1(row.lot);
+            EXPECT_TRUE(execute(form, [&](frmVaccination &f) {
+                EXPECT_EQ(f.cboLot->currentText(), QString::fromLatin1(row.shown));
+                f.cmdAdd->click();
+            }));
+            EXPECT_EQ(pieces(visit.lastArgument(QStringLiteral("TAVVIMM SET"))).value(9), QString::fromLatin1(row.sent));
+        }
+    }
 }
 
 TEST_F(Vaccination, AContraindicationRefusedByTheServerSavesNothing)
@@ -397,6 +817,7 @@ TEST_F(Vaccination, AContraindicationRefusedByTheServerSavesNothing)
     prompts.answer(ui::IDOK, QStringLiteral("Not allowed"));
     frmVaccination form;
     editOf(form);
+    form.m_sReaction.clear();
     EXPECT_FALSE(execute(form, [&](frmVaccination &f) {
         choose(f.cboReaction, QStringLiteral("FEVER"));
         f.cmdAdd->click();

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMap>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -165,6 +166,113 @@ private:
     QByteArray m_requestLine;
 };
 
+// A one-session FTP server on 127.0.0.1 serving files from a map, in passive mode, as a
+// repository of the object registry would; a login other than the one given is refused.
+class TinyFtp
+{
+public:
+    TinyFtp(QMap<QString, QByteArray> files, QString user, QString password)
+        : m_files(std::move(files))
+        , m_user(std::move(user))
+        , m_password(std::move(password))
+    {
+        m_thread.reset(QThread::create([this] { serve(); }));
+        m_thread->start();
+        while (m_port.load() == 0)
+            QThread::yieldCurrentThread();
+    }
+    ~TinyFtp() { m_thread->wait(15000); }
+
+    QString url(const QString &login, const QString &path) const
+    {
+        return QStringLiteral("ftp://") + (login.isEmpty() ? QString() : login + u'@') + QStringLiteral("127.0.0.1:")
+            + QString::number(m_port.load()) + u'/' + path;
+    }
+    // The commands the client sent, once the session is over.
+    QStringList commands() { m_thread->wait(15000); return m_commands; }
+
+private:
+    void serve()
+    {
+        QTcpServer control;
+        QTcpServer data;
+        if (!control.listen(QHostAddress::LocalHost, 0) || !data.listen(QHostAddress::LocalHost, 0)) {
+            m_port = -1;
+            return;
+        }
+        m_port = control.serverPort();
+        if (!control.waitForNewConnection(10000))
+            return;
+        std::unique_ptr<QTcpSocket> peer(control.nextPendingConnection());
+        const auto reply = [&](const QByteArray &line) {
+            peer->write(line + "\r\n");
+            peer->waitForBytesWritten(5000);
+        };
+        reply("220 ready");
+        QString user;
+        QString folder;
+        QByteArray pending;
+        for (;;) {
+            while (!pending.contains("\r\n")) {
+                if (!peer->waitForReadyRead(5000))
+                    return;
+                pending += peer->readAll();
+            }
+            const qsizetype end = pending.indexOf("\r\n");
+            const QString line = QString::fromLatin1(pending.left(end));
+            pending.remove(0, end + 2);
+            m_commands << line;
+            const QString verb = line.section(u' ', 0, 0).toUpper();
+            const QString argument = line.section(u' ', 1);
+            const QString file = folder.isEmpty() ? argument : folder + u'/' + argument;
+            if (verb == QLatin1String("USER")) {
+                user = argument;
+                reply("331 password please");
+            } else if (verb == QLatin1String("PASS")) {
+                reply(user == m_user && argument == m_password ? "230 logged in" : "530 login incorrect");
+            } else if (verb == QLatin1String("PWD")) {
+                reply("257 \"/\"");
+            } else if (verb == QLatin1String("CWD")) {
+                folder = folder.isEmpty() ? argument : folder + u'/' + argument;
+                reply("250 ok");
+            } else if (verb == QLatin1String("EPSV")) {
+                reply("229 passive (|||" + QByteArray::number(data.serverPort()) + "|)");
+            } else if (verb == QLatin1String("TYPE")) {
+                reply("200 type set");
+            } else if (verb == QLatin1String("SIZE")) {
+                reply(m_files.contains(file) ? "213 " + QByteArray::number(m_files.value(file).size()) : "550 no such file");
+            } else if (verb == QLatin1String("RETR")) {
+                if (!m_files.contains(file)) {
+                    reply("550 no such file");
+                    continue;
+                }
+                if (!data.hasPendingConnections() && !data.waitForNewConnection(5000))
+                    return;
+                std::unique_ptr<QTcpSocket> channel(data.nextPendingConnection());
+                reply("150 sending");
+                channel->write(m_files.value(file));
+                channel->waitForBytesWritten(5000);
+                channel->disconnectFromHost();
+                if (channel->state() != QAbstractSocket::UnconnectedState)
+                    channel->waitForDisconnected(1000);
+                reply("226 done");
+            } else if (verb == QLatin1String("QUIT")) {
+                reply("221 bye");
+                return;
+            } else {
+                reply("502 not here");
+            }
+        }
+    }
+
+    QMap<QString, QByteArray> m_files;
+    QString m_user;
+    QString m_password;
+    std::unique_ptr<QThread> m_thread;
+    std::atomic<int> m_port{0};
+    QStringList m_commands;
+};
+
 class FileUpdateTest : public ::testing::Test
 {
 protected:
@@ -285,8 +393,10 @@ TEST_F(FileUpdateTest, LocalCopyErrors)
         UpdateFile2(path("missing.txt"), path("dst.txt"), QString());
         FAIL();
     } catch (const Error &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("File not found: ") + path("missing.txt"));
+        EXPECT_EQ(e.message(), QStringLiteral("File not found: ") + path("missing.txt") + QStringLiteral("\r\n\r\nNothing was copied to ")
+                                   + path("dst.txt") + u'.');
     }
+    EXPECT_FALSE(QFile::exists(path("dst.txt")));
 }
 
 TEST_F(FileUpdateTest, UpdateFileKeepsTheDestinationInItsFolder)
@@ -333,9 +443,95 @@ TEST_F(FileUpdateTest, HttpFetch)
             UpdateFile2(url, path("b.so"), QString());
             FAIL();
         } catch (const Error &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("File not found: ") + url);
+            EXPECT_EQ(e.message(), QStringLiteral("The file could not be fetched from ") + url
+                                       + QStringLiteral(": the server answered 404.\r\n\r\nNothing was copied to ") + path("b.so") + u'.');
         }
-        EXPECT_TRUE(QFile::exists(path("b.so"))); // the created file stays behind
+        EXPECT_FALSE(QFile::exists(path("b.so"))) << "no empty file is left behind";
+    }
+}
+
+// The new file comes whole or not at all: whatever the source, a failure keeps the installed
+// file as it was, leaves nothing else in its folder and says why.
+TEST_F(FileUpdateTest, AFailedUpdateKeepsTheInstalledFileAndSaysWhy)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const QString refused = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+    QDir(dir.path()).mkpath(QStringLiteral("repo"));
+    QDir(dir.path()).mkpath(QStringLiteral("work"));
+    writeFile(path("repo/lib.so"), "new");
+
+    enum class Source { Local, Http, Ftp };
+    struct Case
+    {
+        const char *name;
+        Source kind;
+        const char *path;     // the file asked for; empty: a host that refuses the connection
+        const char *flags;
+        bool updated;         // the new file replaces the old one
+        const char *reason;   // what the message says instead, after the source
+    };
+    const Case cases[] = {
+        {"local copy", Source::Local, "lib.so", "", true, ""},
+        {"local source missing", Source::Local, "gone.so", "", false, "File not found: "},
+        {"local missing, unregister asked", Source::Local, "gone.so", "u", false, "File not found: "},
+        {"http fetch", Source::Http, "lib.so", "", true, ""},
+        {"http refused by the server", Source::Http, "gone.so", "", false, ": the server answered 404."},
+        {"http host unreachable", Source::Http, "", "", false, ": Couldn't connect to server."},
+        {"ftp fetch", Source::Ftp, "lib.so", "", true, ""},
+        {"ftp file missing", Source::Ftp, "gone.so", "", false, ": Remote file not found."},
+        {"ftp host unreachable", Source::Ftp, "", "", false, ": Couldn't connect to server."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString installed = path("work/lib.so");
+        writeFile(installed, "old");
+        std::unique_ptr<TinyHttp> http;
+        std::unique_ptr<TinyFtp> ftp;
+        QString source;
+        const QString file = QString::fromLatin1(c.path);
+        switch (c.kind) {
+        case Source::Local:
+            source = path("repo/") + file;
+            break;
+        case Source::Http:
+            if (file.isEmpty()) {
+                source = QStringLiteral("http://") + refused + QStringLiteral("/lib.so");
+            } else {
+                http = std::make_unique<TinyHttp>(c.updated ? 200 : 404, c.updated ? QByteArray("new") : QByteArray("not here"));
+                source = http->url(QStringLiteral("objects/") + file);
+            }
+            break;
+        case Source::Ftp:
+            if (file.isEmpty()) {
+                source = QStringLiteral("ftp://") + refused + QStringLiteral("/lib.so");
+            } else {
+                ftp = std::make_unique<TinyFtp>(QMap<QString, QByteArray>{{QStringLiteral("objects/lib.so"), "new"}},
+                                                QStringLiteral("repo"), QStringLiteral("s3cret"));
+                source = ftp->url(QStringLiteral("repo:s3cret"), QStringLiteral("objects/") + file);
+            }
+            break;
+        }
+        QString message;
+        try {
+            EXPECT_TRUE(UpdateFile2(source, installed, QString::fromLatin1(c.flags)));
+        } catch (const Error &e) {
+            message = e.message();
+        }
+        EXPECT_EQ(readAll(installed), c.updated ? QByteArray("new") : QByteArray("old"));
+        EXPECT_EQ(QDir(path("work")).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("lib.so")})
+            << "nothing half-fetched is left beside it";
+        if (c.updated) {
+            EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+        } else {
+            EXPECT_TRUE(message.contains(QString::fromLatin1(c.reason))) << message.toStdString();
+            EXPECT_TRUE(message.endsWith(QStringLiteral("The installed file ") + installed + QStringLiteral(" was kept as it was.")))
+                << message.toStdString();
+            EXPECT_FALSE(message.contains(QStringLiteral("s3cret")));
+        }
+        if (ftp && c.updated)
+            EXPECT_TRUE(ftp->commands().contains(QStringLiteral("USER repo")));
     }
 }
 
@@ -354,8 +550,11 @@ TEST_F(FileUpdateTest, UnreachableLocationsFail)
         FAIL();
     } catch (const Error &e) {
         EXPECT_FALSE(e.message().contains(QStringLiteral("secret"))); // no password in messages
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("File not found: ")));
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("The file could not be fetched from ftp://127.0.0.1:")))
+            << e.message().toStdString();
     }
+    EXPECT_FALSE(QFile::exists(path("x1")));
+    EXPECT_FALSE(QFile::exists(path("x2")));
 }
 
 TEST_F(FileUpdateTest, RunImage)
@@ -485,6 +684,21 @@ TEST_F(TrustedUpdateTest, DecliningTheQuestionChangesNothing)
     prompts.answer(ui::IDNO, QStringLiteral("registered or run"));
     EXPECT_FALSE(UpdateFile(QStringLiteral("zvComTest.so"), path("repo"), QStringLiteral("ur")));
     EXPECT_EQ(readAll(path("work/zvComTest.so")), QByteArray("installed"));
+    EXPECT_EQ(registeredFile(), QString());
+}
+
+TEST_F(TrustedUpdateTest, AFailedUpdateKeepsTheInstalledFileRegistered)
+{
+    // Installed and registered; the update that would unregister it first finds no new file.
+    ASSERT_TRUE(QFile::copy(path("repo/zvComTest.so"), path("work/zvComTest.so")));
+    ASSERT_TRUE(RegisterCOMObject(path("work/zvComTest.so"), false));
+    ASSERT_EQ(registeredFile(), path("work/zvComTest.so"));
+    EXPECT_THROW(UpdateFile2(path("repo/missing.so"), path("work/zvComTest.so"), QStringLiteral("u")), Error);
+    EXPECT_EQ(registeredFile(), path("work/zvComTest.so"));
+    EXPECT_EQ(readAll(path("work/zvComTest.so")), readAll(path("repo/zvComTest.so")));
+
+    // With the new file at hand, "u" unregisters the old one before it is replaced.
+    EXPECT_TRUE(UpdateFile2(path("repo/zvComTest.so"), path("work/zvComTest.so"), QStringLiteral("u")));
     EXPECT_EQ(registeredFile(), QString());
 }
 

@@ -6,6 +6,7 @@
 #include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/records/RecordReply.h"
+#include "common/mstrings/RecordPieces.h"
 #include "platform/grid/Grid.h"
 
 #include <QHeaderView>
@@ -115,6 +116,38 @@ bool healthFactorVisit(KeptContext &Kept, QString &Visit)
     }
     Visit = QString::number(Kept.VisitIEN());
     return true;
+}
+
+namespace {
+
+QString storedComment(const QString &Comment)
+{
+    return Comment == QLatin1String("@") ? QString() : Comment.trimmed();
+}
+
+} // namespace
+
+ReadBack readBackHealthFactor(int Dfn, const QString &Entry, const QString &Visit, const QString &Type,
+                              const QString &Comment)
+{
+    const QString comment = storedComment(Comment);
+    // VHfRecord: 6 visit, 7 entry, 8 type, 9 comment.
+    return ReadBackRecords(QStringLiteral("TAVVHF GET"), QString::number(Dfn), [&](const QString &Record) {
+        const zv::RecordPieces p(Record);
+        const bool entry = Entry.isEmpty() ? p[6] == Visit : p[7] == Entry;
+        return entry && p[8] == Type && EqualsNoCase(storedComment(p[9]), comment);
+    });
+}
+
+ReadBack readBackHealthFactorEntry(int Dfn, const QString &Entry)
+{
+    return ReadBackRecords(QStringLiteral("TAVVHF GET"), QString::number(Dfn),
+                           [&](const QString &Record) { return zv::RecordPieces(Record)[7] == Entry; });
+}
+
+QString healthFactorWhat(const QString &Name)
+{
+    return Name.isEmpty() ? QStringLiteral("the health factor") : QStringLiteral("the ") + Name + QStringLiteral(" health factor");
 }
 
 } // namespace modShared

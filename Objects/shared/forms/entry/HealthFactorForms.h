@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/shared/LostReply.h"
+
 #include <QString>
 
 namespace zv::grid {
@@ -33,5 +35,15 @@ QString chosenHealthFactorType(const zv::grid::Grid &Grid);
 // makes ready (Prepare 44), taken into Kept and Visit. False after the warning when none is
 // ready, and when the form went or the host changed the patient or visit behind Prepare.
 bool healthFactorVisit(KeptContext &Kept, QString &Visit);
+
+// After a lost "TAVVHF SET", the patient's health factors read again (no box): Found when the
+// entry Entry (one changed) or, for a new one ("" Entry), an entry on Visit holds the type Type
+// and Comment ("@" standing for none).
+ReadBack readBackHealthFactor(int Dfn, const QString &Entry, const QString &Visit, const QString &Type,
+                              const QString &Comment);
+// After a lost "TAVVHF DEL": Found while the entry Entry is still listed.
+ReadBack readBackHealthFactorEntry(int Dfn, const QString &Entry);
+// The words a health factor's store or delete uses for it: "the NO ALCOHOL USE health factor".
+QString healthFactorWhat(const QString &Name);
 
 } // namespace modShared

@@ -1,6 +1,7 @@
 #include "Objects/shared/forms/entry/frmAddHF.h"
 
 #include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
@@ -14,6 +15,7 @@
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/shared/forms/lookups/frmLookupEd2.h"
 #include "Objects/shared/forms/lookups/frmLookupImm.h"
+#include "Objects/shared/records/RefusalRecord.h"
 #include "common/mstrings/Delimiters.h"
 #include "common/components/_tavZvDat.h"
 #include "platform/com/OleDate.h"
@@ -25,6 +27,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -84,6 +87,26 @@ const RefusalType *typeNamed(const QString &name)
 QString withoutBreaksAndCarets(const QString &text)
 {
     return Translate(text, QStringLiteral("\r\n^"), QString());
+}
+
+// A date as the date box or a refusal record writes it ("03/01/2024", "3/1/2024").
+QDate refusalDay(const QString &text)
+{
+    const QString day = text.section(QLatin1Char('@'), 0, 0).section(QLatin1Char(' '), 0, 0).trimmed();
+    const QDate date = QDate::fromString(day, QStringLiteral("MM/dd/yyyy"));
+    return date.isValid() ? date : QDate::fromString(day, QStringLiteral("M/d/yyyy"));
+}
+
+// After a lost "TAVVHF SETREF": the patient's refusals read again (no box); Found when one of
+// the type and item, refused that day, carries the comment.
+ReadBack readBackRefusal(int Dfn, const QString &Type, const QString &Item, const QString &Refused, const QString &Comment)
+{
+    const QDate day = refusalDay(Refused);
+    return ReadBackRecords(QStringLiteral("TAVREF GET"), QString::number(Dfn), [&](const QString &Line) {
+        const RefusalRecord r = RefusalRecord::fromLine(Line);
+        return EqualsNoCase(r.typeName, Type) && r.itemIen == Item && (!day.isValid() || refusalDay(r.refusedDate) == day)
+            && EqualsNoCase(r.comment.trimmed(), Comment.trimmed());
+    });
 }
 
 } // namespace
@@ -558,12 +581,35 @@ void frmAddHF::saveHealthFactor(KeptContext Kept)
     const QString comment = withoutBreaksAndCarets(txtComment->toPlainText());
     const QString argument = type + caret + m_sVHFien + caret + m_sVisit + caret + levelCode + caret
         + m_sUser + caret + caret + comment;
-    const RpcReply reply = RunRPCReply(QStringLiteral("TAVVHF SET"), argument);
+    const QString what = healthFactorWhat(fgHF->textMatrix(fgHF->row(), ColItems));
+    const RpcReply reply = RunStepRPC(QStringLiteral("TAVVHF SET"), argument);
+    if (Kept.ownerGone())
+        return;
+    if (reply.unknown()) {
+        settleLostStore(Kept, readBackHealthFactor(Kept.DFN(), m_sVHFien, m_sVisit, type, comment), what);
+        return;
+    }
     // A failed call stored nothing: its box has been shown and the entries stay.
-    if (reply.failed || CheckRPCError(reply.text, QString()) || Kept.ownerGone())
+    if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The health factor")) || Kept.ownerGone())
         return;
     m_bAdded = true;
     done(QDialog::Accepted);
+}
+
+void frmAddHF::settleLostStore(const KeptContext &Kept, ReadBack Found, const QString &What)
+{
+    // The read showed no box, but the words are a door.
+    if (Kept.ownerGone())
+        return;
+    TellLostStore(Found, What);
+    if (Kept.ownerGone())
+        return;
+    // Not on file: nothing was stored, and the entries stay for another try. Otherwise the form
+    // closes, so that no second press stores it again; its caller reads its list again.
+    if (Found == ReadBack::Missing)
+        return;
+    m_bAdded = Found == ReadBack::Found;
+    done(m_bAdded ? QDialog::Accepted : QDialog::Rejected);
 }
 
 void frmAddHF::saveRefusal(const KeptContext &Kept)
@@ -594,8 +640,18 @@ void frmAddHF::saveRefusal(const KeptContext &Kept)
         JoinArgumentPieces({typeName, itemIen(), QString::number(Kept.DFN()), datRefused->value(),
                             withoutBreaksAndCarets(txtRefComment->toPlainText())},
                            5);
-    const RpcReply reply = RunRPCReply(QStringLiteral("TAVVHF SETREF"), argument);
-    if (reply.failed || CheckRPCError(reply.text, QString()) || Kept.ownerGone())
+    const QString item = itemIen();
+    const QString refused = datRefused->value();
+    const QString comment = withoutBreaksAndCarets(txtRefComment->toPlainText());
+    const QString what = QStringLiteral("the refusal of ") + txtItem->text();
+    const RpcReply reply = RunStepRPC(QStringLiteral("TAVVHF SETREF"), argument);
+    if (Kept.ownerGone())
+        return;
+    if (reply.unknown()) {
+        settleLostStore(Kept, readBackRefusal(Kept.DFN(), typeName, item, refused, comment), what);
+        return;
+    }
+    if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The refusal")) || Kept.ownerGone())
         return;
     m_bAdded = true;
     done(QDialog::Accepted);
@@ -608,8 +664,20 @@ void frmAddHF::cmdDelete_Click()
         if (!ConfirmBox(QStringLiteral("Are you sure you wish to delete the health factor?"), QStringLiteral("Delete Health Factor?"))
             || !kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")))
             return;
-        const RpcReply reply = RunRPCReply(QStringLiteral("TAVVHF DEL"), m_sVHFien);
-        if (reply.failed || CheckRPCError(reply.text, QString()) || kept.ownerGone())
+        const RpcReply reply = RunStepRPC(QStringLiteral("TAVVHF DEL"), m_sVHFien);
+        if (kept.ownerGone())
+            return;
+        if (reply.unknown()) {
+            const ReadBack found = readBackHealthFactorEntry(kept.DFN(), m_sVHFien);
+            TellLostDelete(found, QStringLiteral("the health factor"));
+            // Still on file, the form stays for another try; otherwise it closes and its caller
+            // reads its list again.
+            if (!kept.ownerGone() && found != ReadBack::Found)
+                done(found == ReadBack::Missing ? QDialog::Accepted : QDialog::Rejected);
+            return;
+        }
+        if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The deletion of the health factor"))
+            || kept.ownerGone())
             return;
         done(QDialog::Accepted);
     } catch (...) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/entry/HealthFactorForms.h"
 
@@ -97,6 +98,9 @@ private:
     // is still there after each question.
     void saveHealthFactor(KeptContext Kept);
     void saveRefusal(const KeptContext &Kept);
+    // After a lost reply to a save: tells what the read-back Found, and closes the form unless
+    // nothing was stored.
+    void settleLostStore(const KeptContext &Kept, ReadBack Found, const QString &What);
     void cmdDelete_Click();
     QListWidgetItem *selectedType() const;
     void setItem(const QString &Text, const QString &Ien);

@@ -268,6 +268,13 @@ void frmLookup::takeRow(int Row, bool AutoReturn)
     else
         withCode = fgLookup->header(1) == QStringLiteral("Code") && !fgLookup->colHidden(1)
             && fgLookup->colWidth(1) > 0;
+    // What a row shows is what it chooses: a row without a name chooses nothing, for the
+    // caller's box would show nothing and yet carry the entry.
+    if (name.trimmed().isEmpty()) {
+        m_sName.clear();
+        m_sRecId.clear();
+        return;
+    }
     m_sName = withCode ? code + QStringLiteral(" - ") + name : name;
     m_sRecId = fgLookup->textMatrix(Row, 0);
 }

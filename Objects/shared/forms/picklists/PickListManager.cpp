@@ -1,12 +1,14 @@
 #include "Objects/shared/forms/picklists/PickListManager.h"
 
 #include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/picklists/AsyncQueryPanel.h"
 #include "Objects/shared/forms/picklists/PickListExportFile.h"
 #include "Objects/shared/forms/picklists/PickListParts.h"
+#include "Objects/shared/forms/picklists/PickListReadBack.h"
 #include "Objects/shared/forms/picklists/frmAddCategory.h"
 #include "Objects/shared/forms/picklists/frmCategories.h"
 #include "Objects/shared/forms/picklists/frmClone.h"
@@ -412,7 +414,9 @@ void PickListManager::importFile(const QString &Caption, const FileReader &Read,
             return;
         // Into the pick list just made, even if the list of pick lists did not come back with it.
         const QString cat = QString::number(made);
-        const std::optional<qsizetype> imported = importLines(lines, [&](const QStringList &cells) { return Item(cat, cells); });
+        bool lost = false;
+        const std::optional<qsizetype> imported =
+            importLines(lines, [&](const QStringList &cells) { return Item(cat, cells); }, lost);
         if (!imported)
             return;
         LoadItems();
@@ -420,11 +424,25 @@ void PickListManager::importFile(const QString &Caption, const FileReader &Read,
             return;
         // An import that stopped or lost lines on the way says so, not that the file went in.
         const qsizetype items = lines.size() - 1;
-        if (*imported == items)
+        qsizetype held = *imported;
+        if (lost) {
+            // Some lines' replies were lost: what the new list holds is the count, every item
+            // on it being the file's.
+            const pickLists::ItemsSnapshot list = pickLists::ReadItems(m_kind.routine, made);
+            if (!list.read) {
+                WarningBox(QStringLiteral("The server did not answer while the items in file '") + fileName
+                               + QStringLiteral("' were imported, and it cannot be told how many of them are on the pick list. "
+                                                "The list is read again: check it before you import anything again."),
+                           LostReplyTitle());
+                return;
+            }
+            held = list.records.size();
+        }
+        if (held == items)
             InfoBox(Imported + fileName + QStringLiteral("' were imported."), QStringLiteral("Items Imported"));
         else
             WarningBox(QStringLiteral("%1 of the %2 items in file '%3' were imported; the others were refused or not sent.")
-                           .arg(*imported)
+                           .arg(held)
                            .arg(items)
                            .arg(fileName),
                        QStringLiteral("Items Not All Imported"));
@@ -455,7 +473,7 @@ int PickListManager::addImportList(const QString &ProposedName)
 }
 
 std::optional<qsizetype> PickListManager::importLines(const QList<QStringList> &Lines,
-                                                      const std::function<QString(const QStringList &)> &Argument)
+                                                      const std::function<QString(const QStringList &)> &Argument, bool &Lost)
 {
     QPointer<PickListManager> self(this);
     qsizetype imported = 0;
@@ -463,9 +481,15 @@ std::optional<qsizetype> PickListManager::importLines(const QList<QStringList> &
         QStringList cells;
         for (const QString &cell : Lines[i])
             cells << SanitizeArgumentText(cell);
-        const RpcReply reply = RunRPCReply(m_kind.routine + QStringLiteral(" SETITEM"), Argument(cells));
+        const RpcReply reply = RunStepRPC(m_kind.routine + QStringLiteral(" SETITEM"), Argument(cells));
         if (!self)
             return std::nullopt;
+        // The server may have stored it: the list is counted afterwards. The next line is
+        // another item, which goes on.
+        if (reply.unknown()) {
+            Lost = true;
+            continue;
+        }
         // Without the server the other lines cannot fare better.
         if (reply.failed)
             break;

@@ -153,9 +153,9 @@ protected:
 private:
     int addImportList(const QString &ProposedName);
     // Sends the lines after the header row; how many the server took, nothing once the manager
-    // went meanwhile.
+    // went meanwhile. Lost is set when a line's reply was lost (not counted: it may be stored).
     std::optional<qsizetype> importLines(const QList<QStringList> &Lines,
-                                         const std::function<QString(const QStringList &)> &Argument);
+                                         const std::function<QString(const QStringList &)> &Argument, bool &Lost);
     void Form_Activate();
     void catChosen();
     void cmdDelete_Click();

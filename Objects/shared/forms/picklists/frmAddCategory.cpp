@@ -1,6 +1,7 @@
 #include "Objects/shared/forms/picklists/frmAddCategory.h"
 
 #include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -82,11 +84,12 @@ frmAddCategory::frmAddCategory(QWidget *parent)
         const char *caption;
         QLineEdit *edit;
         QPushButton *button;
-    } rows[] = {{"C&ategory Name", txtCat, nullptr},
+    } rows[] = {// Alt+A and Alt+D are the managers' Add and Delete.
+                {"Ca&tegory Name", txtCat, nullptr},
                 {"&Hosp. Location", txtHospLoc, cmdHospLoc},
                 {"Cli&nic", txtClinic, cmdClinic},
                 {"&Provider", txtPrv, cmdPrv},
-                {"Prov. &Discipline", txtDisc, cmdDisc}};
+                {"Prov. Di&scipline", txtDisc, cmdDisc}};
     auto *boxes = new QGridLayout;
     int r = 0;
     for (const auto &row : rows) {
@@ -240,15 +243,44 @@ void frmAddCategory::LoadMgr()
         const QString reply = RunRPCText(m_sRpcRoutine + QStringLiteral(" GETMGRS"), QString::number(m_lCat));
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
-        lstManagers->clear();
-        for (const QString &record : ReplyRecords(reply)) {
-            auto *item = new QListWidgetItem(GetPiece(record, caret, 1));
-            item->setData(ienRole, ToLongDefault(GetPiece(record, caret, 2), 0));
-            lstManagers->addItem(item);
-        }
+        fillManagers(ReplyRecords(reply));
     } catch (...) {
         ReportError(frmAddCategoryModule, QStringLiteral("LoadMgr"));
     }
+}
+
+void frmAddCategory::fillManagers(const QStringList &Records)
+{
+    lstManagers->clear();
+    for (const QString &record : Records) {
+        auto *item = new QListWidgetItem(GetPiece(record, caret, 1));
+        item->setData(ienRole, ToLongDefault(GetPiece(record, caret, 2), 0));
+        lstManagers->addItem(item);
+    }
+}
+
+void frmAddCategory::lostManagerStep(const QString &Manager, const QString &What, bool Added)
+{
+    // The managers the server lists say whether it took the step; the list shows them.
+    QStringList records;
+    const RpcReply reply = RunQuietRPCText(m_sRpcRoutine + QStringLiteral(" GETMGRS"), QString::number(m_lCat));
+    const bool read = !reply.failed && RPCErrorCode(reply.text) == 0;
+    if (read)
+        records = ReplyRecords(reply.text);
+    const ReadBack found = FindRecord(read, records, [&Manager](const QString &record) {
+        return ToLongDefault(GetPiece(record, caret, 2).trimmed(), 0) == ToLongDefault(Manager, 0);
+    });
+    QPointer<frmAddCategory> self(this);
+    if (Added)
+        TellLostStore(found, What);
+    else
+        TellLostDelete(found, What);
+    if (!self)
+        return;
+    if (read)
+        fillManagers(records);
+    else
+        LoadMgr();
 }
 
 LookupBox *frmAddCategory::lookupBox(QLineEdit *Edit, QPushButton *Button, int Mode, const char *Procedure)
@@ -267,17 +299,24 @@ void frmAddCategory::cmdOK_Click()
         const QString name = zv::text::asciiUpper(SanitizeArgumentText(txtCat->text()));
         const QString catIen = !m_catIen.isEmpty() ? m_catIen : (m_lCat > 0 ? QString::number(m_lCat) : QString());
         const QString user = pickLists::UserNumber();
-        const QString argument = name + caret + m_hospLoc->key() + caret + m_clinic->key() + caret + m_provider->key()
-            + caret + user + caret + catIen + caret + caret + m_discipline->key();
-        const RpcReply reply = RunRPCReply(m_sRpcRoutine + QStringLiteral(" SETCAT"), argument);
-        // A failed call saved nothing: its box has been shown; the entries stay for another try.
-        if (reply.failed || CheckRPCError(reply.text, QString()))
-            return;
+        const QStringList sent{name, m_hospLoc->key(), m_clinic->key(), m_provider->key(), user, catIen, QString(),
+                               m_discipline->key()};
         int saved = 0;
-        if (!pickLists::ReadIen(reply.text, saved)) {
-            ReportError(frmAddCategoryModule, QStringLiteral("cmdOK_Click"),
-                        QStringLiteral("Type mismatch: the server answered \"") + reply.text + QStringLiteral("\""));
-            return;
+        QPointer<frmAddCategory> self(this);
+        const RpcReply reply = RunStepRPC(m_sRpcRoutine + QStringLiteral(" SETCAT"), sent.join(caret));
+        if (reply.unknown()) {
+            // Its box is a door: the dialog may be gone after it.
+            if (!findSaved(sent, saved) || !self)
+                return;
+        } else {
+            // A failed call saved nothing: its box has been shown; the entries stay for another try.
+            if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The category ") + name))
+                return;
+            if (!pickLists::ReadIen(reply.text, saved)) {
+                ReportError(frmAddCategoryModule, QStringLiteral("cmdOK_Click"),
+                            QStringLiteral("Type mismatch: the server answered \"") + reply.text + QStringLiteral("\""));
+                return;
+            }
         }
         if (saved < 0)
             saved = 0;
@@ -286,22 +325,75 @@ void frmAddCategory::cmdOK_Click()
             // Cancel hands it back, so an import fills it instead of leaving it empty.
             m_catIen = QString::number(saved);
             m_lCat = saved;
-            const RpcReply manager = RunRPCReply(m_sRpcRoutine + QStringLiteral(" SETMGR"),
-                                                 m_catIen + caret + user + QStringLiteral("^1"));
-            if (manager.failed || RPCErrorCode(manager.text) != 0) {
-                const QString why = manager.failed ? QString() : GetPiece(manager.text, caret, 2);
-                ErrorBox(QStringLiteral("The category ") + name + QStringLiteral(" was saved, but you could not be made its manager")
-                             + (why.isEmpty() ? QStringLiteral(".") : QStringLiteral(":\r\n\r\n") + why)
-                             + QStringLiteral("\r\n\r\nOK tries again; Cancel keeps the category without you as its manager."),
-                         QString());
+            if (!makeUserManager(name, user) || !self)
                 return;
-            }
         }
         m_lCat = saved;
         done(QDialog::Accepted);
     } catch (...) {
         ReportError(frmAddCategoryModule, QStringLiteral("cmdOK_Click"));
     }
+}
+
+bool frmAddCategory::findSaved(const QStringList &Sent, int &Saved)
+{
+    // Sent: the eight pieces of the save. The categories the server lists say whether it took
+    // them: a new one by its name, owner and entries, a change by its number and entries.
+    const auto sameIen = [](const QString &a, const QString &b) {
+        return ToLongDefault(a.trimmed(), 0) == ToLongDefault(b.trimmed(), 0);
+    };
+    const bool change = !Sent[5].isEmpty();
+    const auto matches = [&](const QString &record) {
+        const QStringList p = SplitMin(record, caret, 11);
+        if (change ? !sameIen(p[1], Sent[5]) : !sameIen(p[9], Sent[4]))
+            return false;
+        return zv::text::asciiUpper(p[0].trimmed()) == Sent[0] && sameIen(p[3], Sent[1]) && sameIen(p[5], Sent[2])
+            && sameIen(p[7], Sent[3]) && sameIen(p[11], Sent[7]);
+    };
+    QString record;
+    const ReadBack found = ReadBackRecords(m_sRpcRoutine + QStringLiteral(" GETCATS"), pickLists::EditableArgument(), matches,
+                                           &record);
+    QPointer<frmAddCategory> self(this);
+    TellLostStore(found, (change ? QStringLiteral("the change to the category ") : QStringLiteral("the category ")) + Sent[0]);
+    if (!self)
+        return false;
+    switch (found) {
+    case ReadBack::Found:
+        Saved = ToLongDefault(GetPiece(record, caret, 2).trimmed(), 0);
+        return true;
+    case ReadBack::Missing:
+        // Nothing was stored: the entries stay for another OK.
+        return false;
+    case ReadBack::Unreadable:
+        break;
+    }
+    // It cannot be told: a second OK could make the category twice. The caller's list shows
+    // what the server holds.
+    done(QDialog::Rejected);
+    return false;
+}
+
+bool frmAddCategory::makeUserManager(const QString &Name, const QString &User)
+{
+    const RpcReply manager = RunStepRPC(m_sRpcRoutine + QStringLiteral(" SETMGR"), m_catIen + caret + User + QStringLiteral("^1"));
+    if (manager.unknown()) {
+        const ReadBack made = ReadBackRecords(m_sRpcRoutine + QStringLiteral(" GETMGRS"), m_catIen, [&User](const QString &record) {
+            return ToLongDefault(GetPiece(record, caret, 2).trimmed(), 0) == ToLongDefault(User, 0);
+        });
+        TellLostStore(made, QStringLiteral("your entry as a manager of ") + Name);
+        // Not on file: OK tries again, Cancel keeps the category. Cannot be told: the category
+        // stands, and no second entry goes from here.
+        return made != ReadBack::Missing;
+    }
+    if (manager.failed || RPCErrorCode(manager.text) != 0) {
+        const QString why = manager.failed ? QString() : GetPiece(manager.text, caret, 2);
+        ErrorBox(QStringLiteral("The category ") + Name + QStringLiteral(" was saved, but you could not be made its manager")
+                     + (why.isEmpty() ? QStringLiteral(".") : QStringLiteral(":\r\n\r\n") + why)
+                     + QStringLiteral("\r\n\r\nOK tries again; Cancel keeps the category without you as its manager."),
+                 QString());
+        return false;
+    }
+    return true;
 }
 
 void frmAddCategory::cmdManagers_Click(int Index)
@@ -323,9 +415,14 @@ void frmAddCategory::addManager()
     const QString provider = form.txtPrvTag();
     if (provider.isEmpty())
         return;
-    const RpcReply reply = RunRPCReply(m_sRpcRoutine + QStringLiteral(" SETMGR"),
-                                       QString::number(m_lCat) + caret + provider + QStringLiteral("^1"));
-    if (reply.failed || CheckRPCError(reply.text, QString()))
+    const QString what = form.txtPrv->text() + QStringLiteral(" as a manager");
+    const RpcReply reply = RunStepRPC(m_sRpcRoutine + QStringLiteral(" SETMGR"),
+                                      QString::number(m_lCat) + caret + provider + QStringLiteral("^1"));
+    if (reply.unknown()) {
+        lostManagerStep(provider, what, true);
+        return;
+    }
+    if (reply.failed || CheckRPCError(reply.text, QString(), what))
         return;
     LoadMgr();
 }
@@ -339,15 +436,21 @@ void frmAddCategory::deleteManager()
         return;
     }
     const int manager = item->data(ienRole).toInt();
+    // Read before the question: a reload behind it rebuilds the list.
+    const QString what = item->text() + QStringLiteral(" as a manager");
     if (manager == m_lOwner) {
         ErrorBox(QStringLiteral("You cannot delete the owner of the category."), QStringLiteral("Cannot Delete"));
         return;
     }
     if (!ConfirmBox(QStringLiteral("Are you sure you want to delete this manager?"), QStringLiteral("Delete Manager?")))
         return;
-    const QString reply = RunRPC(m_sRpcRoutine + QStringLiteral(" SETMGR"),
-                                 QString::number(m_lCat) + caret + QString::number(manager) + QStringLiteral("^0"));
-    CheckRPCError(reply, QString());
+    const RpcReply reply = RunStepRPC(m_sRpcRoutine + QStringLiteral(" SETMGR"),
+                                      QString::number(m_lCat) + caret + QString::number(manager) + QStringLiteral("^0"));
+    if (reply.unknown()) {
+        lostManagerStep(QString::number(manager), what, false);
+        return;
+    }
+    CheckRPCError(reply.text, QString(), QStringLiteral("The removal of ") + what);
     LoadMgr();
 }
 

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QLabel;
 class QLineEdit;
@@ -63,9 +64,19 @@ protected:
 private:
     void Form_Activate();
     void LoadMgr();
+    void fillManagers(const QStringList &Records);
+    // After a manager's add (Added) or removal whose reply was lost: tells what the server
+    // lists for Manager, named What, and shows its list.
+    void lostManagerStep(const QString &Manager, const QString &What, bool Added);
     // A box looked up in Mode; its failures are reported as Procedure's.
     LookupBox *lookupBox(QLineEdit *Edit, QPushButton *Button, int Mode, const char *Procedure);
     void cmdOK_Click();
+    // After a save whose reply was lost: whether the server holds what Sent (the save's
+    // pieces) asked for, with its number in Saved; the user is told either way.
+    bool findSaved(const QStringList &Sent, int &Saved);
+    // The user who saved becomes one of the category's managers; false when that is not done
+    // and the dialog stays open.
+    bool makeUserManager(const QString &Name, const QString &User);
     void cmdManagers_Click(int Index);
     void addManager();
     void deleteManager();

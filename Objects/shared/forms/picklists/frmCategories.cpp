@@ -1,5 +1,6 @@
 #include "Objects/shared/forms/picklists/frmCategories.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
@@ -14,6 +15,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -186,9 +188,25 @@ void frmCategories::cmdDelete_Click()
         }
         if (!ConfirmBox(QStringLiteral("Are you sure you want to delete this category?"), QStringLiteral("Delete Category?")))
             return;
-        const RpcReply reply = RunRPCReply(m_sRpcRoutine + QStringLiteral(" SETCAT"),
-                                           QStringLiteral("^^^^^") + fgCat->textMatrix(row, ColCatIen) + QStringLiteral("^1"));
-        if (reply.failed || CheckRPCError(reply.text, QString()))
+        // Read before the call: the list is loaded again afterwards.
+        const QString ien = fgCat->textMatrix(row, ColCatIen);
+        const QString name = QStringLiteral("the category ") + fgCat->textMatrix(row, ColCategory);
+        const RpcReply reply = RunStepRPC(m_sRpcRoutine + QStringLiteral(" SETCAT"), QStringLiteral("^^^^^") + ien + QStringLiteral("^1"));
+        if (reply.unknown()) {
+            // The server may have deleted it: the categories it lists say.
+            const ReadBack still = ReadBackRecords(m_sRpcRoutine + QStringLiteral(" GETCATS"), pickLists::EditableArgument(),
+                                                   [&ien](const QString &record) { return GetPiece(record, caret, 2).trimmed() == ien; });
+            QPointer<frmCategories> self(this);
+            TellLostDelete(still, name);
+            if (!self)
+                return;
+            // Deleted, or it may be: as after a delete, no category is handed back.
+            if (still != ReadBack::Found)
+                m_lCat = 0;
+            LoadCat();
+            return;
+        }
+        if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The delete of ") + name))
             return;
         m_lCat = 0;
         LoadCat();

@@ -4,6 +4,7 @@
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/picklists/PickListReadBack.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/Error.h"
 #include "platform/ui/Prompts.h"
@@ -13,6 +14,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMargins>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -128,6 +131,9 @@ int frmClone::Execute(int PickList, int DefaultList)
         optSource2->setText(QString::fromUtf8(kind.option2));
         m_routine = QString::fromUtf8(kind.routine);
     }
+    // The window keeps the size of its contents, which are made wide enough for the caption.
+    const QMargins margins = layout()->contentsMargins();
+    lblInfo->setMinimumWidth(TitleWidth(this) - margins.left() - margins.right());
     m_result = 0;
 
     const QString argument = QStringLiteral("^^^") + QString::number(HostUser ? HostUser->Handle() : 0) + caret
@@ -192,10 +198,29 @@ void frmClone::cmdOK_Click()
                             + QStringLiteral(" to ") + cboTo->currentText() + QStringLiteral("?"),
                         QString()))
             return;
-        const RpcReply reply = RunRPCReply(m_routine + (first ? QStringLiteral(" CLONE") : QStringLiteral(" CLONEOTH")),
-                                           QString::number(source) + caret + QString::number(target));
+        const QString from = cboFrom->currentText();
+        const QString to = cboTo->currentText();
+        // The target as it stands: a lost reply is told by what changed on it.
+        const pickLists::ItemsSnapshot before = pickLists::ReadItems(m_routine, target);
+        const RpcReply reply = RunStepRPC(m_routine + (first ? QStringLiteral(" CLONE") : QStringLiteral(" CLONEOTH")),
+                                          QString::number(source) + caret + QString::number(target));
+        if (reply.unknown()) {
+            const ReadBack changed = pickLists::ItemsChanged(before, pickLists::ReadItems(m_routine, target));
+            QPointer<frmClone> self(this);
+            pickLists::TellLostCopy(changed, from, to);
+            if (!self)
+                return;
+            // Unchanged: nothing was copied, and the form stays for another try.
+            if (changed == ReadBack::Missing)
+                return;
+            // Copied, or it cannot be told: the caller reads the target again, and no second
+            // copy goes from here.
+            m_result = target;
+            done(QDialog::Accepted);
+            return;
+        }
         // A call that failed copied nothing: its box has been shown and the form stays open.
-        if (reply.failed || CheckRPCError(reply.text, QString()))
+        if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The copy")))
             return;
         m_result = target;
         done(QDialog::Accepted);

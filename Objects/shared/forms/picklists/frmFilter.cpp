@@ -8,6 +8,7 @@
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/picklists/PickListParts.h"
+#include "Objects/shared/forms/picklists/PickListReadBack.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/Error.h"
@@ -16,6 +17,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +45,20 @@ bool announceAnswer(const QString &Data, const QString &Finished)
 void announceFailure(const QString &ErrorText)
 {
     ErrorBox(QStringLiteral("The data query has aborted with the following error:\r\n\r\n") + ErrorText, QString());
+}
+
+// The queries whose start, or whose reply, was lost while the target's items could not tell
+// whether they ran: the items as they stood before, by procedure and target. The next query
+// into that target asks first. This library's forms share them; they last while it runs.
+QHash<QString, pickLists::ItemsSnapshot> &unconfirmedQueries()
+{
+    static QHash<QString, pickLists::ItemsSnapshot> queries;
+    return queries;
+}
+
+QString unconfirmedKey(const QString &Name, int Target)
+{
+    return Name + caret + QString::number(Target);
 }
 
 } // namespace
@@ -298,12 +314,21 @@ void frmFilter::cmdOK_Click()
             + QStringLiteral("^^^") + DateToFMDate(pvDatFrom->value(), false) + caret
             + DateToFMDate(pvDatTo->value(), false) + extraQueryPieces();
         const QString name = m_sRpcRoutine + QStringLiteral(" QUERY");
+        const QString target = cboTo->currentText();
+        if (!mayStartQuery(name, target))
+            return;
+        // The target as it stands: a lost start or reply is told by what changed on it.
+        const pickLists::ItemsSnapshot before = pickLists::ReadItems(m_sRpcRoutine, m_iTo);
 
         if (!m_bUseAsync) {
             m_bAsync = false;
-            const RpcReply reply = RunRPCReply(name, argument);
+            const RpcReply reply = RunStepRPC(name, argument);
+            if (reply.unknown()) {
+                queryLost(name, target, before);
+                return;
+            }
             // A failed call ran no query: its box has been shown, the entries stay for another try.
-            if (reply.failed || CheckRPCError(reply.text, QString()))
+            if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The query")))
                 return;
             m_bCloned = true;
             done(QDialog::Accepted);
@@ -315,12 +340,20 @@ void frmFilter::cmdOK_Click()
             throw zv::Error(QStringLiteral("Object variable or With block variable not set"));
         m_bAsync = true;
         zv::RpcHandle handle = 0;
+        bool lost = false;
         try {
             handle = HostSession->RPCAsync(name, argument, m_sink, true);
         } catch (...) {
-            // Nothing runs: the owner must not wait for an answer.
+            // Nothing runs that this form will hear of: the owner must not wait for an answer.
             m_bAsync = false;
-            throw;
+            // The server took the request and its handle never came back: it may well run.
+            lost = zv::CurrentCallOutcome() == zv::CallOutcome::Unknown;
+            if (!lost)
+                throw;
+        }
+        if (lost) {
+            queryLost(name, target, before);
+            return;
         }
         m_handle = handle;
         m_bCloned = false;
@@ -328,6 +361,63 @@ void frmFilter::cmdOK_Click()
     } catch (...) {
         ReportError(moduleName(), QStringLiteral("cmdOK_Click"));
     }
+}
+
+bool frmFilter::mayStartQuery(const QString &Name, const QString &Target)
+{
+    const QString key = unconfirmedKey(Name, m_iTo);
+    const auto it = unconfirmedQueries().constFind(key);
+    if (it == unconfirmedQueries().cend())
+        return true;
+    // Looked for before it may be started again: it counts what it finds once more.
+    QString since;
+    switch (pickLists::ItemsChanged(*it, pickLists::ReadItems(m_sRpcRoutine, m_iTo))) {
+    case ReadBack::Found:
+        since = QStringLiteral("its items have changed since, so it has most likely run");
+        break;
+    case ReadBack::Missing:
+        since = QStringLiteral("its items have not changed since: it may not have run, or may still run");
+        break;
+    case ReadBack::Unreadable:
+        since = QStringLiteral("its items cannot be read now");
+        break;
+    }
+    bool again = false;
+    {
+        const Asking asking(*this);
+        again = ConfirmBox(QStringLiteral("The server did not confirm the last query into ") + Target + QStringLiteral(", and ")
+                               + since
+                               + QStringLiteral(". If that query ran or still runs, another one counts the same visits twice."
+                                                "\r\n\r\nDo you want to run the query again?"),
+                           QStringLiteral("Run the Query Again?"));
+        if (!asking.formAlive())
+            return false;
+    }
+    if (again)
+        unconfirmedQueries().remove(key);
+    return again;
+}
+
+void frmFilter::queryLost(const QString &Name, const QString &Target, const pickLists::ItemsSnapshot &Before)
+{
+    m_handle = 0;
+    m_bAsync = false;
+    const pickLists::ItemsSnapshot after = pickLists::ReadItems(m_sRpcRoutine, m_iTo);
+    const ReadBack changed = pickLists::ItemsChanged(Before, after);
+    const QString key = unconfirmedKey(Name, m_iTo);
+    // Changed: it ran, and the user is told so. Otherwise the next query into the target asks
+    // first, against the items as they stood before this one (or as they stand now, when
+    // they could not be read before).
+    if (changed == ReadBack::Found)
+        unconfirmedQueries().remove(key);
+    else
+        unconfirmedQueries().insert(key, Before.read ? Before : after);
+    // Ended as far as this form goes: the owner reads the target again and waits for nothing.
+    m_bCloned = true;
+    const Asking asking(*this);
+    pickLists::TellLostQuery(changed, Target);
+    if (asking.formAlive())
+        done(QDialog::Accepted);
 }
 
 void frmFilter::reject()

@@ -12,6 +12,9 @@ class QLineEdit;
 class QPushButton;
 
 namespace modShared {
+namespace pickLists {
+struct ItemsSnapshot;
+}
 
 class HostedDate;
 class LookupBox;
@@ -89,6 +92,12 @@ private:
     // The general lookup of Box; its failures are reported as Procedure's.
     bool lookup(LookupBox *Box, const char *Procedure);
     void cmdOK_Click();
+    // Whether a query Name into the chosen target may start: after one whose start or reply
+    // was lost and could not be told, only when the user says so. Target: the list's name.
+    bool mayStartQuery(const QString &Name, const QString &Target);
+    // A query whose start or reply was lost: the target's items, against Before, tell what
+    // stands; the user is told, and the form ends as after a query.
+    void queryLost(const QString &Name, const QString &Target, const pickLists::ItemsSnapshot &Before);
     void RPCCallback(zv::RpcHandle Handle, const QString &Data);
     void RPCCallbackError(zv::RpcHandle Handle, int ErrorCode, const QString &ErrorText);
 

@@ -67,7 +67,8 @@ frmManageEd::frmManageEd(QWidget *parent)
     cboCat = new QComboBox(this);
     cboCat->setObjectName(QStringLiteral("cboCat"));
     cboCat->setEditable(false);
-    cmdEditCat = newButton(this, "cmdEditCat", "&Edit Pick Lists", "Add or Edit Pick Lists");
+    // Alt+E is Export's.
+    cmdEditCat = newButton(this, "cmdEditCat", "Edi&t Pick Lists", "Add or Edit Pick Lists");
 
     fraItems = new QGroupBox(QStringLiteral("Education Topic Pick List Items"), this);
     fraItems->setObjectName(QStringLiteral("fraItems"));

@@ -1,5 +1,6 @@
 #include "Objects/shared/forms/web/frmBrowser.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -261,30 +263,37 @@ void frmBrowser::LoadLinks()
 {
     m_bFillingLinks = true;
     lstLinks->clear();
-    m_links.clear();
     m_bFillingLinks = false;
     if (ItemIEN.isEmpty())
         return;
     try {
-        const QString reply = RunRPCText(QStringLiteral("TAVWEB GET"), QString::number(LinkType) + caret + ItemIEN);
+        const QString reply = RunRPCText(QStringLiteral("TAVWEB GET"), linksArgument());
         // An error reply is the server's message, not a link to open.
-        if (!CheckRPCError(reply, QString())) {
-            m_bFillingLinks = true;
-            for (const QString &record : ReplyRecords(reply)) {
-                const QString key = GetPiece(record, caret, 1);
-                if (m_links.contains(key))
-                    duplicateKey();
-                m_links.insert(key, record);
-                lstLinks->addItem(key);
-            }
-            m_bFillingLinks = false;
-        }
-        lstLinks->setVisible(true);
-        setLinksHeight(linksHeightFor(lstLinks->count()));
+        fillLinks(CheckRPCError(reply, QString()) ? QStringList() : ReplyRecords(reply));
     } catch (...) {
         m_bFillingLinks = false;
         ReportError(QStringLiteral("frmBrowser"), QStringLiteral("LoadLinks"));
     }
+}
+
+QString frmBrowser::linksArgument() const
+{
+    return QString::number(LinkType) + caret + ItemIEN;
+}
+
+void frmBrowser::fillLinks(const QStringList &Records)
+{
+    m_bFillingLinks = true;
+    lstLinks->clear();
+    for (const QString &record : Records) {
+        // Two links to one address (saved twice, or by two users) are two entries: each
+        // keeps its own record, so either can be opened and removed.
+        auto *item = new QListWidgetItem(GetPiece(record, caret, 1), lstLinks);
+        item->setData(Qt::UserRole, record);
+    }
+    m_bFillingLinks = false;
+    lstLinks->setVisible(true);
+    setLinksHeight(linksHeightFor(lstLinks->count()));
 }
 
 void frmBrowser::LoadSites()
@@ -342,7 +351,7 @@ void frmBrowser::lstLinks_Click(int Row)
     const QListWidgetItem *item = lstLinks->item(Row);
     if (!item)
         return;
-    navigate(GetPiece(m_links.value(item->text()), caret, 1));
+    navigate(GetPiece(item->data(Qt::UserRole).toString(), caret, 1));
     QCoreApplication::processEvents();
 }
 
@@ -364,16 +373,39 @@ void frmBrowser::cmdRemove_Click()
         WarningBox(QStringLiteral("You must first select an item to delete."), QStringLiteral("Item Not Selected"));
         return;
     }
+    // Read before the question: a reload behind it rebuilds the list.
     const QString text = item->text();
+    const QString record = item->data(Qt::UserRole).toString();
     if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the link: ") + text + QLatin1Char('?'),
                     QStringLiteral("Confirm Delete")))
         return;
-    const QString record = m_links.value(text);
-    const RpcReply reply = RunRPCReply(QStringLiteral("TAVWEB DEL"), GetPiece(record, caret, 3) + caret
-                                                                         + GetPiece(record, caret, 4) + caret
-                                                                         + QString::number(LinkType));
-    // Without a reply the link may still be there: the list stays as the server last gave it.
-    if (reply.failed || CheckRPCError(reply.text, QString()))
+    const QString ids = GetPiece(record, caret, 3) + caret + GetPiece(record, caret, 4);
+    const RpcReply reply = RunStepRPC(QStringLiteral("TAVWEB DEL"), ids + caret + QString::number(LinkType));
+    if (reply.unknown()) {
+        // The item's links say whether the server deleted it, and the list shows them.
+        QStringList records;
+        const RpcReply links = RunQuietRPCText(QStringLiteral("TAVWEB GET"), linksArgument());
+        const bool read = !links.failed && RPCErrorCode(links.text) == 0;
+        if (read)
+            records = ReplyRecords(links.text);
+        QPointer<frmBrowser> self(this);
+        TellLostDelete(FindRecord(read, records,
+                                  [&ids](const QString &link) {
+                                      return GetPiece(link, caret, 3) + caret + GetPiece(link, caret, 4) == ids;
+                                  }),
+                       QStringLiteral("the link ") + text);
+        if (!self)
+            return;
+        if (read)
+            fillLinks(records);
+        else
+            LoadLinks();
+        if (lstLinks->count() > 0)
+            lstLinks->setCurrentRow(0);
+        return;
+    }
+    // Refused, or never sent: the link is still there, and the list stays as the server last gave it.
+    if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The delete of the link ") + text))
         return;
     LoadLinks();
     if (lstLinks->count() > 0)
@@ -386,7 +418,10 @@ void frmBrowser::cmdAdd_Click()
     form.LinkType = LinkType;
     form.ItemIEN = ItemIEN;
     form.ItemName = ItemName;
-    form.LocationName = brwWebBrowser->title();
+    // A page the browser could not show carries its stand-in title, no name of the page: its
+    // address names the link.
+    const QString title = brwWebBrowser->title();
+    form.LocationName = title.isEmpty() || title == QLatin1String("Page not shown") ? brwWebBrowser->address() : title;
     form.LocationURL = brwWebBrowser->address();
     form.Execute();
     if (form.m_bAdded && form.LinkType == LinkType) {

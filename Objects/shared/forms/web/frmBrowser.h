@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QComboBox;
 class QFrame;
@@ -88,9 +89,12 @@ private:
     void timTimer_Timer();
     void navigate(const QString &Address);
     void setLinksHeight(int Twips);
+    // The "TAVWEB GET" argument for the item's links.
+    QString linksArgument() const;
+    // Shows the links of the records, sized by their number.
+    void fillLinks(const QStringList &Records);
 
     zv::ui::Timer *m_timer = nullptr;
-    QHash<QString, QString> m_links; // whole record by its piece 1
     QHash<QString, QString> m_sites; // address template by site number
     QString m_title;
     bool m_bActivated = false;

@@ -1,6 +1,7 @@
 #include "Objects/shared/forms/web/frmSaveLink.h"
 
 #include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
@@ -32,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -335,6 +337,14 @@ void frmSaveLink::cmdSave_Click()
                      QStringLiteral("Missing Data"));
             return;
         }
+        // A link is found through its item: one saved for none would show nowhere.
+        if (itemTag(0).isEmpty()) {
+            ErrorBox(QStringLiteral("A link must name what it belongs to: choose the ") + lblItem[0]->text()
+                         + QStringLiteral(" before you save it."),
+                     QStringLiteral("Missing Data"));
+            txtItem[0]->setFocus();
+            return;
+        }
         if (!itemTag(0).isEmpty() && !itemTag(1).isEmpty()
             && beforeDash(txtItem[1]->text()) < beforeDash(txtItem[0]->text())) {
             ErrorBox(QStringLiteral("The high ICD code cannot be less than the low ICD code."), QStringLiteral("Entry Error"));
@@ -347,9 +357,25 @@ void frmSaveLink::cmdSave_Click()
                                  HostUser ? QString::number(HostUser->Handle()) : QString(),
                                  isRange(LinkType) ? itemTag(1) : QString(),
                                  zv::text::asciiUpper(cboCat->currentText())};
-        const RpcReply reply = RunRPCReply(QStringLiteral("TAVWEB SET"), pieces.join(caret));
+        const QString what = QStringLiteral("the link ") + txtRef->text();
+        const RpcReply reply = RunStepRPC(QStringLiteral("TAVWEB SET"), pieces.join(caret));
+        if (reply.unknown()) {
+            // The item's links say whether the server stored it.
+            const ReadBack found = findLink(itemTag(0), txtRef->text(), pieces[3]);
+            QPointer<frmSaveLink> self(this);
+            TellLostStore(found, what);
+            if (!self)
+                return;
+            // Not stored: the form stays for another Save. Stored, or it cannot be told: no
+            // second Save goes from here, and the browser reads the links again.
+            if (found == ReadBack::Missing)
+                return;
+            m_bAdded = found == ReadBack::Found;
+            accept();
+            return;
+        }
         // A call that failed saved nothing: the form stays with the user's entries.
-        if (reply.failed || CheckRPCError(reply.text, QString())) {
+        if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The link"))) {
             m_bAdded = false;
             return;
         }
@@ -360,26 +386,43 @@ void frmSaveLink::cmdSave_Click()
     }
 }
 
+QString frmSaveLink::linksArgument(const QString &Item) const
+{
+    const QString duz = HostUser ? QString::number(HostUser->Handle()) : QString();
+    return QStringList{QString::number(LinkType), Item, QString(), QString(), duz}.join(caret);
+}
+
+void frmSaveLink::fillLinks(const QStringList &Records)
+{
+    for (const QString &record : Records) {
+        // Two links may carry one text: each keeps its own data.
+        auto *item = new QListWidgetItem(GetPiece(record, caret, 1), lstLinks);
+        item->setData(Qt::UserRole, GetPiece(record, caret, 2));
+    }
+}
+
 void frmSaveLink::LoadLinks()
 {
     try {
         lstLinks->clear();
-        m_links.clear();
         if (ItemIEN.isEmpty())
             return;
-        const QString duz = HostUser ? QString::number(HostUser->Handle()) : QString();
-        const QString reply = RunRPCText(QStringLiteral("TAVWEB GET"),
-                                         QStringList{QString::number(LinkType), ItemIEN, QString(), QString(), duz}.join(caret));
+        const QString reply = RunRPCText(QStringLiteral("TAVWEB GET"), linksArgument(ItemIEN));
         if (reply.isEmpty() || RPCErrorCode(reply) != 0)
             return;
-        for (const QString &record : ReplyRecords(reply)) {
-            const QString text = GetPiece(record, caret, 1);
-            lstLinks->addItem(text);
-            m_links.insert(text, GetPiece(record, caret, 2));
-        }
+        fillLinks(ReplyRecords(reply));
     } catch (...) {
         ReportError(QStringLiteral("frmSaveLink"), QStringLiteral("LoadLinks"));
     }
+}
+
+ReadBack frmSaveLink::findLink(const QString &Item, const QString &Name, const QString &Address) const
+{
+    // A link's data begins with its address, as the server keeps it.
+    return ReadBackRecords(QStringLiteral("TAVWEB GET"), linksArgument(Item), [&](const QString &record) {
+        const QString stored = GetPiece(GetPiece(record, caret, 2), QStringLiteral("{"), 1);
+        return GetPiece(record, caret, 1) == Name && (stored.isEmpty() || stored == Address || stored == LocationURL);
+    });
 }
 
 void frmSaveLink::cmdRemove_Click()
@@ -389,14 +432,37 @@ void frmSaveLink::cmdRemove_Click()
         WarningBox(QStringLiteral("You must first select an item to delete."), QStringLiteral("Item Not Selected"));
         return;
     }
-    const QString identifier = GetPiece(m_links.value(item->text()), QStringLiteral("{"), 2);
-    if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the link: ") + item->text()
+    // Read before the question: a reload behind it rebuilds the list.
+    const QString text = item->text();
+    const QString identifier = GetPiece(item->data(Qt::UserRole).toString(), QStringLiteral("{"), 2);
+    if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the link: ") + text
                         + QStringLiteral("?\r\n\r\nDoing so will also delete all other references for the current website."),
                     QStringLiteral("Confirm Delete"))
         || identifier.isEmpty())
         return;
-    const RpcReply reply = RunRPCReply(QStringLiteral("TAVWEB DEL"), identifier);
-    if (reply.failed || CheckRPCError(reply.text, QString()))
+    const RpcReply reply = RunStepRPC(QStringLiteral("TAVWEB DEL"), identifier);
+    if (reply.unknown()) {
+        QStringList records;
+        const RpcReply links = ItemIEN.isEmpty() ? RpcReply{} : RunQuietRPCText(QStringLiteral("TAVWEB GET"), linksArgument(ItemIEN));
+        const bool read = !ItemIEN.isEmpty() && !links.failed && RPCErrorCode(links.text) == 0;
+        if (read)
+            records = ReplyRecords(links.text);
+        QPointer<frmSaveLink> self(this);
+        TellLostDelete(FindRecord(read, records,
+                                  [&identifier](const QString &record) {
+                                      return GetPiece(GetPiece(record, caret, 2), QStringLiteral("{"), 2) == identifier;
+                                  }),
+                       QStringLiteral("the link ") + text);
+        if (!self)
+            return;
+        lstLinks->clear();
+        if (read)
+            fillLinks(records);
+        else
+            LoadLinks();
+        return;
+    }
+    if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The delete of the link ") + text))
         return;
     LoadLinks();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QDialog>
-#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QComboBox;
 class QGroupBox;
@@ -15,6 +15,7 @@ class QPushButton;
 namespace modShared {
 
 class LookupBox;
+enum class ReadBack;
 
 // "Build Link": saves the page of the web-reference browser as a link of a clinical item.
 class frmSaveLink : public QDialog
@@ -73,12 +74,16 @@ private:
     bool lookupGeneral(int Index);
     void cmdSave_Click();
     void cmdRemove_Click();
+    // The "TAVWEB GET" argument for the links of Item.
+    QString linksArgument(const QString &Item) const;
+    void fillLinks(const QStringList &Records);
+    // After a save whose reply was lost: whether Item's links hold one named Name to Address.
+    ReadBack findLink(const QString &Item, const QString &Name, const QString &Address) const;
     void setItem(int Index, const QString &Text, const QString &Tag);
 
     Lookup m_lookup = Lookup::Procedure;
     int m_lookupMode = 0;
     QList<LookupBox *> m_itemBoxes; // owned by their boxes
-    QHash<QString, QString> m_links; // link data by its text
 };
 
 } // namespace modShared

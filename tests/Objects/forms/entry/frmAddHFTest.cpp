@@ -644,3 +644,182 @@ TEST_F(HealthFactorEntry, AShortCommentLeftByClickingAddIsRefusedWithOneBox)
         EXPECT_TRUE(argumentsOf("TAVVHF SETREF").isEmpty());
     }
 }
+
+// Each step of a factor's save fails in turn: the visit's Prepare, then "TAVVHF SET" with no
+// reply, with an error reply (with and without its message), and run with its reply lost, the
+// patient's factors then read back. The user is told what stands; a form left open stores on
+// the second Add, a form that closed has none, so the factor is never stored twice.
+TEST_F(HealthFactorEntry, EachStepOfAFactorsSaveFailingSaysWhatStandsAndNeverStoresItTwice)
+{
+    const QString argument = QStringLiteral("21^^789^^42^^Quit");
+    const QString stored = QStringLiteral("TOBACCO^SMOKER^03/01/2024^^^789^5001^21^Quit^");
+    const QString other = QStringLiteral("TOBACCO^NON-SMOKER^03/01/2024^^^789^5002^22^^");
+    enum Read { Holds, HoldsNot, Fails, NoRead };
+    const struct
+    {
+        const char *name;
+        bool prepared;       // the host makes the visit ready
+        FakeReply save;      // the first SET's answer
+        bool lost;           // run, then its reply lost
+        Read read;           // what the read-back finds
+        QStringList told;    // the boxes, in order, by a part of their texts
+        bool stays;          // the form stays open for another Add
+        bool added;
+    } rows[] = {
+        {"no visit ready", false, FakeReply::text("1"), false, NoRead, {"An active visit has not been selected."}, true, false},
+        {"no reply", true, FakeReply::failure("link down"), false, NoRead, {"link down"}, true, false},
+        {"an error reply", true, FakeReply::text("-1^The visit is locked"), false, NoRead, {"The visit is locked"}, true, false},
+        {"an error reply without a message", true, FakeReply::text("-1"), false, NoRead,
+         {"The health factor was refused by the server (error 1), which gave no reason."}, true, false},
+        {"lost, and stored", true, FakeReply::text("5001"), true, Holds,
+         {"The server did not answer, but the SMOKER health factor is on file."}, false, true},
+        {"lost, and not stored", true, FakeReply::text("5001"), true, HoldsNot,
+         {"the SMOKER health factor is not on file: nothing was stored."}, true, false},
+        {"lost, and the read-back fails too", true, FakeReply::text("5001"), true, Fails,
+         {"cannot be told whether the SMOKER health factor was stored"}, false, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        session().clearCalls();
+        prompts.clearShown();
+        host.encounter()->setPrepareResult(44, row.prepared);
+        session().reply(QStringLiteral("TAVVHF SET"), com::Variant(argument), row.save);
+        if (row.lost)
+            session().loseReplies(QStringLiteral("TAVVHF SET"));
+        if (row.read == Fails)
+            session().reply(QStringLiteral("TAVVHF GET"), com::Variant(QStringLiteral("77")), FakeReply::failure("down"));
+        else
+            reply("TAVVHF GET", QStringLiteral("77"), row.read == Holds ? QStringList{other, stored} : QStringList{other});
+        for (const QString &text : row.told)
+            prompts.answer(ui::IDOK, text);
+        frmAddHF form;
+        bool stayed = false;
+        run(form, [&](QDialog &dialog) {
+            form.fgHF->expandTo(rowOf(form, "21"));
+            form.fgHF->setRow(rowOf(form, "21"));
+            form.txtComment->setPlainText(QStringLiteral("Quit"));
+            click(dialog, "cmdOK");
+            stayed = dialog.isVisible();
+            EXPECT_EQ(prompts.messages().size(), row.told.size());
+            if (!stayed)
+                return;
+            // The server and the visit back: the second Add stores it once.
+            host.encounter()->setPrepareResult(44, true);
+            replyText("TAVVHF SET", argument, QStringLiteral("5001"));
+            click(dialog, "cmdOK");
+            EXPECT_FALSE(dialog.isVisible());
+        });
+        EXPECT_EQ(stayed, row.stays);
+        EXPECT_EQ(form.m_bAdded, row.added || row.stays);
+        // Sent once, or once more after a failure the server did nothing with.
+        const bool sentFirst = row.prepared;
+        EXPECT_EQ(argumentsOf("TAVVHF SET").size(), (sentFirst ? 1 : 0) + (row.stays ? 1 : 0));
+        EXPECT_EQ(argumentsOf("TAVVHF GET").size(), row.lost ? 1 : 0);
+    }
+}
+
+// A refusal's "TAVVHF SETREF" fails in each way in turn; the read-back looks among the
+// patient's refusals for its type and item on its day.
+TEST_F(HealthFactorEntry, ARefusalWhoseReplyIsLostIsLookedForAndNeverStoredTwice)
+{
+    const QString argument = QStringLiteral("MAMMOGRAM^555^77^03/01/2024^Declined today");
+    replyText("TAVVHF REFLIST", QStringLiteral("MAMMOGRAM"), QStringLiteral("555"));
+    const QString refusal = QStringLiteral("^81^^MAMMOGRAM^555^MAMMOGRAM BILATERAL^^^03/01/2024^0^^Declined today");
+    const QString earlier = QStringLiteral("^80^^MAMMOGRAM^555^MAMMOGRAM BILATERAL^^^02/01/2023^0^^Declined today");
+    enum Read { Holds, HoldsNot, Fails, NoRead };
+    const struct
+    {
+        const char *name;
+        FakeReply save;
+        bool lost;
+        Read read;
+        QStringList told;
+        bool stays;
+    } rows[] = {
+        {"no reply", FakeReply::failure("link down"), false, NoRead, {"link down"}, true},
+        {"an error reply without a message", FakeReply::text("-1"), false, NoRead, {"The refusal was refused by the server (error 1)"}, true},
+        {"lost, and stored", FakeReply::text("81"), true, Holds, {"but the refusal of MAMMOGRAM is on file."}, false},
+        {"lost, another day's only", FakeReply::text("81"), true, HoldsNot, {"the refusal of MAMMOGRAM is not on file"}, true},
+        {"lost, unreadable", FakeReply::text("81"), true, Fails, {"cannot be told whether the refusal of MAMMOGRAM was stored"}, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        session().clearCalls();
+        prompts.clearShown();
+        session().reply(QStringLiteral("TAVVHF SETREF"), com::Variant(argument), row.save);
+        if (row.lost)
+            session().loseReplies(QStringLiteral("TAVVHF SETREF"));
+        if (row.read == Fails)
+            session().reply(QStringLiteral("TAVREF GET"), com::Variant(QStringLiteral("77")), FakeReply::failure("down"));
+        else
+            reply("TAVREF GET", QStringLiteral("77"), row.read == Holds ? QStringList{earlier, refusal} : QStringList{earlier});
+        for (const QString &text : row.told)
+            prompts.answer(ui::IDOK, text);
+        frmAddHF form;
+        bool stayed = false;
+        run(form, [&](QDialog &dialog) {
+            form.SSTab1->setCurrentIndex(1);
+            check(form, "Mammogram");
+            form.txtRefComment->setPlainText(QStringLiteral("Declined today"));
+            click(dialog, "cmdOK");
+            stayed = dialog.isVisible();
+            EXPECT_EQ(prompts.messages().size(), row.told.size());
+            if (!stayed)
+                return;
+            replyText("TAVVHF SETREF", argument, QStringLiteral("81"));
+            click(dialog, "cmdOK");
+            EXPECT_FALSE(dialog.isVisible());
+        });
+        EXPECT_EQ(stayed, row.stays);
+        EXPECT_EQ(form.m_bAdded, row.stays || row.read == Holds);
+        EXPECT_EQ(argumentsOf("TAVVHF SETREF").size(), row.stays ? 2 : 1);
+    }
+}
+
+// A delete whose reply is lost: the factor still listed keeps the form for another Delete;
+// gone, the form closes as after a delete; unreadable, it closes and its caller reads again.
+TEST_F(HealthFactorEntry, ADeleteWhoseReplyIsLostSaysWhatStands)
+{
+    const QString listed = QStringLiteral("TOBACCO^SMOKER^03/01/2024^^^789^55^21^^");
+    enum Read { Holds, HoldsNot, Fails };
+    const struct
+    {
+        const char *name;
+        Read read;
+        const char *told;
+        bool stays;
+        int result;
+    } rows[] = {
+        {"still listed", Holds, "the health factor is still on file: it was not deleted.", true, QDialog::Rejected},
+        {"gone", HoldsNot, "The server did not answer, but the health factor was deleted.", false, QDialog::Accepted},
+        {"unreadable", Fails, "cannot be told whether the health factor was deleted", false, QDialog::Rejected},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        session().clearCalls();
+        prompts.clearShown();
+        replyText("TAVVHF DEL", QStringLiteral("55"), QStringLiteral("1"));
+        session().loseReplies(QStringLiteral("TAVVHF DEL"));
+        if (row.read == Fails)
+            session().reply(QStringLiteral("TAVVHF GET"), com::Variant(QStringLiteral("77")), FakeReply::failure("down"));
+        else
+            reply("TAVVHF GET", QStringLiteral("77"), row.read == Holds ? QStringList{listed} : QStringList{});
+        prompts.answer(ui::IDYES, QStringLiteral("Are you sure you wish to delete the health factor?"));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told));
+        frmAddHF form;
+        form.m_sVHFien = QStringLiteral("55");
+        form.cmdDelete->show();
+        bool stayed = false;
+        run(form, [&](QDialog &dialog) {
+            click(dialog, "cmdDelete");
+            stayed = dialog.isVisible();
+            if (stayed)
+                dialog.close();
+        });
+        EXPECT_EQ(stayed, row.stays);
+        if (!row.stays)
+            EXPECT_EQ(form.result(), row.result);
+        EXPECT_EQ(prompts.messages().size(), 2);
+        EXPECT_EQ(argumentsOf("TAVVHF DEL").size(), 1);
+    }
+}

@@ -122,7 +122,8 @@ protected:
         procedures.transactionCodes = {QStringLiteral("78^OV2^OFFICE VISIT LONG^4410^MEDICINE")};
     }
 
-    // The general lookup's answer: one record whatever was typed, by file.
+    // The general lookup's answer: one record whatever was typed, by file, in the layout each
+    // file's mode reads.
     static FakeReply generalLookup(const FakeCall &call)
     {
         const QString file = testkit::VisitFixture::argumentText(call.params).section(QLatin1Char('^'), 0, 0);
@@ -134,7 +135,9 @@ protected:
             return FakeReply::list({QStringLiteral("50^50^^BILATERAL PROCEDURE")});
         if (file == QLatin1String("9999999.14"))
             return FakeReply::list({QStringLiteral("7^FLU^FLU^INFLUENZA"), QStringLiteral("8^FLUHD^FLU HD^INFLUENZA HIGH DOSE")});
-        return FakeReply::list({QStringLiteral("61^^MERCY HOSPITAL")});
+        // As the server answers: the IEN, then the name in every piece a mode's columns may
+        // read it from (the .01 field, and the fields asked for after it).
+        return FakeReply::list({QStringLiteral("61^MERCY HOSPITAL^MERCY HOSPITAL^MERCY HOSPITAL")});
     }
 
 public:
@@ -768,7 +771,8 @@ const Box boxes[] = {
          runLink(f, 2, QStringLiteral("285.9 - Anemia"), QStringLiteral("66"), script);
      },
      "txtItem(0)", "cmdSave", "frmLookupPov", chooseRowOne, QStringLiteral("diabetes"),
-     [](LookupBoxForms &f) { return f.pieces("TAVWEB SET", {2}); }, QStringLiteral("77"), QStringLiteral("")},
+     [](LookupBoxForms &f) { return f.pieces("TAVWEB SET", {2}); }, QStringLiteral("77"), std::nullopt,
+     "Missing Data^A link must name what it belongs to: choose the ICD Diagnosis before you save it."},
     {"web link high diagnosis code",
      [](LookupBoxForms &f, const std::function<void(QDialog &)> &script) {
          runLink(f, 3, QStringLiteral("100.0 - LEPTOSPIROSIS"), QStringLiteral("12"), [script](QDialog &d) {
@@ -784,13 +788,15 @@ const Box boxes[] = {
          runLink(f, 0, QStringLiteral("CHEST X-RAY"), QStringLiteral("71020"), script);
      },
      "txtItem(0)", "cmdSave", "frmLookupProcedure", chooseFirst, QStringLiteral("knee"),
-     [](LookupBoxForms &f) { return f.pieces("TAVWEB SET", {2}); }, QStringLiteral("20610"), QStringLiteral("")},
+     [](LookupBoxForms &f) { return f.pieces("TAVWEB SET", {2}); }, QStringLiteral("20610"), std::nullopt,
+     "Missing Data^A link must name what it belongs to: choose the CPT Procedure before you save it."},
     {"web link exam",
      [](LookupBoxForms &f, const std::function<void(QDialog &)> &script) {
          runLink(f, 5, QStringLiteral("VISION"), QStringLiteral("23"), script);
      },
      "txtItem(0)", "cmdSave", "frmLookup", chooseFirst, QStringLiteral("hear"),
-     [](LookupBoxForms &f) { return f.pieces("TAVWEB SET", {2}); }, QStringLiteral("61"), QStringLiteral("")},
+     [](LookupBoxForms &f) { return f.pieces("TAVWEB SET", {2}); }, QStringLiteral("61"), std::nullopt,
+     "Missing Data^A link must name what it belongs to: choose the Exam before you save it."},
     {"education topic lookup diagnosis",
      [](LookupBoxForms &f, const std::function<void(QDialog &)> &script) {
          modShared::frmLookupEd2 form;

@@ -221,6 +221,31 @@ TEST_F(GeneralLookup, AChosenRowFillsTheOutputFields)
     EXPECT_TRUE(form.m_sRecId.isEmpty());
 }
 
+// What a row shows is what it chooses: a hospital location answered in a layout the mode does
+// not read ("ien^^name", the name where mode 10 reads no piece) shows a blank row, and
+// choosing it chooses nothing, by OK or at once.
+TEST_F(GeneralLookup, ARowThatShowsNoNameChoosesNothing)
+{
+    reply("TAVUTL DICLKUP", QStringLiteral("44^^^^250^^I $$ACTHLOC(Y)^^.01"), {QStringLiteral("3^^DEMO CLINIC")});
+    frmLookup form;
+    prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &dialog) {
+        EXPECT_TRUE(form.fgLookup->textMatrix(1, 2).isEmpty());
+        form.fgLookup->setRow(1);
+        click(dialog, "cmdSelect");
+    });
+    EXPECT_TRUE(form.RunQuery(10, QString(), false, QStringLiteral("*")));
+    EXPECT_TRUE(form.m_sRecId.isEmpty());
+    EXPECT_TRUE(form.m_sName.isEmpty());
+    EXPECT_TRUE(form.RunQuery(10, QString(), true, QStringLiteral("*")));
+    EXPECT_TRUE(form.m_sRecId.isEmpty());
+
+    // Read where the mode reads it, the name is shown and chosen.
+    reply("TAVUTL DICLKUP", QStringLiteral("44^^^^250^^I $$ACTHLOC(Y)^^.01"), {QStringLiteral("3^DEMO CLINIC^DEMO CLINIC")});
+    EXPECT_TRUE(form.RunQuery(10, QString(), true, QStringLiteral("*")));
+    EXPECT_EQ(form.m_sRecId, QStringLiteral("3"));
+    EXPECT_EQ(form.m_sName, QStringLiteral("DEMO CLINIC"));
+}
+
 TEST_F(GeneralLookup, AnEmptyPatientSearchAsksNothingAndSearchWarns)
 {
     prompts.answer(ui::IDOK, QStringLiteral("You must first enter some text to be searched."),

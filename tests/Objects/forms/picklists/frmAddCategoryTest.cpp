@@ -1,6 +1,8 @@
 #include "../FormsFixture.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/picklists/frmAddCategory.h"
+#include "testkit/Mnemonics.h"
 #include "testkit/UserInput.h"
 #include "testkit/WaitFor.h"
 
@@ -9,6 +11,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+
+#include <functional>
+#include <utility>
 
 using namespace zv;
 using modShared::frmAddCategory;
@@ -305,4 +310,189 @@ TEST_F(CategoryDialog, OkClickedWithTheMouseLooksUpTheTypedDisciplineFirst)
         EXPECT_EQ(stayedOpen, row.saves.isEmpty());
         EXPECT_EQ(argumentsOf("TAVEDTPR SETCAT"), row.saves);
     }
+}
+
+namespace {
+
+// The categories and managers of one family as the server holds them; a store it takes and
+// ignores (Ignored...) changes nothing, a read may fail.
+struct CategoryServer
+{
+    QStringList categories; // GETCATS records
+    QStringList managers;   // GETMGRS records of category 61
+    int ignoredSaves = 0;
+    int ignoredManagers = 0;
+    int failedReads = 0;
+
+    void install(const std::function<void(const char *, std::function<FakeReply(const testkit::FakeCall &)>)> &serve)
+    {
+        serve("TAVICDPR SETCAT", [this](const testkit::FakeCall &call) {
+            const QStringList p = call.params.toString().split(QLatin1Char('^'));
+            if (ignoredSaves-- > 0)
+                return FakeReply::text(QStringLiteral("61"));
+            if (p.value(5).isEmpty()) {
+                if (!categories.isEmpty())
+                    return FakeReply::text(QStringLiteral("-1^A pick list named ") + p.value(0) + QStringLiteral(" exists already."));
+                categories << p.value(0) + QStringLiteral("^61^^^^^^^ME,MYSELF^") + p.value(4) + QStringLiteral("^^");
+            }
+            return FakeReply::text(QStringLiteral("61"));
+        });
+        serve("TAVICDPR GETCATS", [this](const testkit::FakeCall &) {
+            if (failedReads-- > 0)
+                return FakeReply::failure(QStringLiteral("link down"));
+            return FakeReply::list(categories);
+        });
+        serve("TAVICDPR SETMGR", [this](const testkit::FakeCall &call) {
+            const QStringList p = call.params.toString().split(QLatin1Char('^'));
+            if (ignoredManagers-- > 0)
+                return FakeReply::text(QStringLiteral("1"));
+            const QString record = (p.value(1) == QLatin1String("42") ? QStringLiteral("ME,MYSELF^") : QStringLiteral("LEE,LIN^")) + p.value(1);
+            if (p.value(2) == QLatin1String("1") && !managers.contains(record))
+                managers << record;
+            else if (p.value(2) == QLatin1String("0"))
+                managers.removeAll(record);
+            return FakeReply::text(QStringLiteral("1"));
+        });
+        serve("TAVICDPR GETMGRS", [this](const testkit::FakeCall &call) {
+            EXPECT_EQ(call.params.toString(), QStringLiteral("61"));
+            if (failedReads-- > 0)
+                return FakeReply::failure(QStringLiteral("link down"));
+            return FakeReply::list(managers);
+        });
+    }
+};
+
+} // namespace
+
+// The server ran the save, or made its creator a manager, and the reply was lost: what it
+// lists says what stands, the command carries on from there, and no second OK makes the
+// category twice; Cancel hands back the category the server holds.
+TEST_F(CategoryDialog, ASaveWhoseReplyIsLostCarriesOnFromWhatTheServerHolds)
+{
+    const struct
+    {
+        const char *name;
+        const char *lost; // the step whose reply is lost
+        int ignoredSaves;
+        int ignoredManagers;
+        int failedReads;
+        QStringList told;
+        const char *then; // pressed when the dialog stays open
+        int result;
+        int handedBack;
+        int saves;
+        int managers; // the server holds afterwards
+    } cases[] = {
+        {"category made", "TAVICDPR SETCAT", 0, 0, 0,
+         {QStringLiteral("The server did not answer, but the category ASTHMA is on file.")}, nullptr, QDialog::Accepted, 61, 1, 1},
+        {"category not made", "TAVICDPR SETCAT", 1, 0, 0,
+         {QStringLiteral("the category ASTHMA is not on file: nothing was stored. You can save it again.")}, "cmdOK",
+         QDialog::Accepted, 61, 2, 1},
+        {"category cannot be read", "TAVICDPR SETCAT", 0, 0, 1,
+         {QStringLiteral("it cannot be told whether the category ASTHMA was stored")}, nullptr, QDialog::Rejected, 0, 1, 0},
+        {"manager made", "TAVICDPR SETMGR", 0, 0, 0,
+         {QStringLiteral("The server did not answer, but your entry as a manager of ASTHMA is on file.")}, nullptr,
+         QDialog::Accepted, 61, 1, 1},
+        {"manager not made", "TAVICDPR SETMGR", 0, 1, 0,
+         {QStringLiteral("your entry as a manager of ASTHMA is not on file: nothing was stored.")}, "cmdCancel",
+         QDialog::Rejected, 61, 1, 0},
+        {"manager cannot be read", "TAVICDPR SETMGR", 0, 0, 1,
+         {QStringLiteral("it cannot be told whether your entry as a manager of ASTHMA was stored")}, nullptr,
+         QDialog::Accepted, 61, 1, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        session().clearCalls();
+        CategoryServer server;
+        server.install([this](const char *name, auto handler) { serve(name, std::move(handler)); });
+        server.ignoredSaves = c.ignoredSaves;
+        server.ignoredManagers = c.ignoredManagers;
+        for (const QString &text : c.told)
+            prompts.answer(ui::IDOK, text, modShared::LostReplyTitle());
+        frmAddCategory form;
+        form.m_sRpcRoutine = QStringLiteral("TAVICDPR");
+        form.setCategory(QStringLiteral("Asthma"), QString());
+        prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &dialog) {
+            server.failedReads = c.failedReads;
+            session().loseReplies(QString::fromUtf8(c.lost));
+            click(dialog, "cmdOK");
+            EXPECT_EQ(dialog.isVisible(), c.then != nullptr);
+            if (c.then && dialog.isVisible())
+                click(dialog, c.then);
+        });
+        EXPECT_EQ(ui::runModal(form), c.result);
+        EXPECT_EQ(form.m_lCat, c.handedBack);
+        EXPECT_EQ(argumentsOf("TAVICDPR SETCAT").size(), c.saves);
+        // One category whatever happened, and its creator at most once among its managers.
+        EXPECT_EQ(server.categories.size(), 1);
+        EXPECT_EQ(server.managers.size(), c.managers);
+    }
+}
+
+// A manager added or removed whose reply was lost: the managers the server lists say what
+// stands, and the list shows them.
+TEST_F(CategoryDialog, AManagerStepWhoseReplyIsLostListsWhatTheServerHolds)
+{
+    const struct
+    {
+        const char *name;
+        const char *button;
+        int ignored;
+        QString told;
+        QStringList listed;
+    } cases[] = {
+        {"added", "cmdManagers(0)", 0, QStringLiteral("The server did not answer, but LEE,LIN as a manager is on file."),
+         {QStringLiteral("LEE,LIN=15"), QStringLiteral("ME,MYSELF=42")}},
+        {"not added", "cmdManagers(0)", 1, QStringLiteral("LEE,LIN as a manager is not on file: nothing was stored."),
+         {QStringLiteral("ME,MYSELF=42")}},
+        {"removed", "cmdManagers(1)", 0, QStringLiteral("The server did not answer, but ME,MYSELF as a manager was deleted."),
+         {}},
+    };
+    reply("TAVUTL DICLKUP", QStringLiteral("200^LEE^^^250^^I $$ACTPRV(Y)^^.01"), {QStringLiteral("15^LEE,LIN^LEE,LIN")});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CategoryServer server;
+        server.install([this](const char *name, auto handler) { serve(name, std::move(handler)); });
+        server.managers = {QStringLiteral("ME,MYSELF^42")};
+        prompts.answer(ui::IDOK, c.told, modShared::LostReplyTitle());
+        frmAddCategory form;
+        form.m_sRpcRoutine = QStringLiteral("TAVICDPR");
+        form.m_lCat = 61;
+        form.m_lOwner = 7;
+        form.setCategory(QStringLiteral("Asthma"), QStringLiteral("61"));
+        const bool adding = QByteArrayView(c.button) == "cmdManagers(0)";
+        if (adding) {
+            prompts.onForm(QStringLiteral("frmAddProvider"), [&](QDialog &picker) {
+                QTest::keyClicks(child<QLineEdit>(picker, "txtPrv"), QStringLiteral("lee"));
+                click(picker, "cmdPrv");
+            });
+            prompts.onForm(QStringLiteral("frmLookup"), [&](QDialog &lookup) { click(lookup, "cmdSelect"); });
+        } else {
+            prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete this manager?"));
+        }
+        prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &dialog) {
+            server.ignoredManagers = c.ignored;
+            form.lstManagers->setCurrentRow(0);
+            session().loseReplies(QStringLiteral("TAVICDPR SETMGR"));
+            click(dialog, c.button);
+            EXPECT_EQ(managers(form), c.listed);
+            click(dialog, "cmdCancel");
+        });
+        ui::runModal(form);
+    }
+}
+
+// Each access key reaches one control, so the managers' Add and Delete have keys of their own
+// (Alt+A and Alt+D once moved the focus to the name and discipline boxes).
+TEST_F(CategoryDialog, EachAccessKeyReachesOneControl)
+{
+    frmAddCategory form;
+    editing(form);
+    prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &dialog) {
+        EXPECT_EQ(testkit::duplicateMnemonics(dialog), QStringList());
+        EXPECT_EQ(form.cmdManagers[0]->text(), QStringLiteral("&Add"));
+        EXPECT_EQ(form.cmdManagers[1]->text(), QStringLiteral("&Delete"));
+        click(dialog, "cmdCancel");
+    });
+    ui::runModal(form);
 }

@@ -1,10 +1,13 @@
 #include "../FormsFixture.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/picklists/frmAddCategory.h"
 #include "Objects/shared/forms/picklists/frmCategories.h"
 
 #include <QLineEdit>
 #include <QPointer>
+
+#include <memory>
 
 using namespace zv;
 using modShared::frmAddCategory;
@@ -130,6 +133,62 @@ TEST_F(ManageCategories, AFailedDeleteKeepsTheListAndTheCategory)
     });
     ui::runModal(form);
     EXPECT_EQ(form.m_lCat, 5);
+}
+
+// The server ran the delete and its reply was lost: the categories it lists say what stands,
+// the grid shows them, and a category that is gone is handed back to nobody.
+TEST_F(ManageCategories, ADeleteWhoseReplyIsLostShowsWhatTheServerHolds)
+{
+    const struct
+    {
+        const char *name;
+        bool deletes;
+        int failedReads; // the quiet reads after the delete that fail
+        QString told;
+        int rows;
+        int handedBack;
+    } cases[] = {
+        {"deleted", true, 0, QStringLiteral("The server did not answer, but the category Asthma was deleted."), 2, 0},
+        {"still on file", false, 0,
+         QStringLiteral("the category Asthma is still on file: it was not deleted. You can delete it again."), 3, 5},
+        {"read back fails", true, 1, QStringLiteral("it cannot be told whether the category Asthma was deleted"), 2, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        session().clearCalls();
+        auto held = std::make_shared<QStringList>(categories);
+        auto failedReads = std::make_shared<int>(0);
+        serve("TAVICDPR GETCATS", [held, failedReads](const testkit::FakeCall &call) {
+            EXPECT_EQ(call.params.toString(), QStringLiteral("^^^42^0"));
+            if ((*failedReads)-- > 0)
+                return FakeReply::failure(QStringLiteral("link down"));
+            return FakeReply::list(*held);
+        });
+        const bool deletes = c.deletes;
+        serve("TAVICDPR SETCAT", [held, deletes](const testkit::FakeCall &call) {
+            EXPECT_EQ(call.params.toString(), QStringLiteral("^^^^^5^1"));
+            if (deletes)
+                held->removeLast();
+            return FakeReply::text(QStringLiteral("1"));
+        });
+        prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete this category?"));
+        prompts.answer(ui::IDOK, c.told, modShared::LostReplyTitle());
+        frmCategories form;
+        form.m_sRpcRoutine = QStringLiteral("TAVICDPR");
+        form.m_lCat = 5;
+        prompts.onForm(QStringLiteral("frmCategories"), [&](QDialog &dialog) {
+            ASSERT_EQ(form.fgCat->textMatrix(1, frmCategories::ColCategory), QStringLiteral("Asthma"));
+            form.fgCat->setRow(1);
+            *failedReads = c.failedReads;
+            session().loseReplies(QStringLiteral("TAVICDPR SETCAT"));
+            click(dialog, "cmdDelete");
+            EXPECT_EQ(form.fgCat->rows(), c.rows);
+            click(dialog, "cmdExit");
+        });
+        ui::runModal(form);
+        EXPECT_EQ(form.m_lCat, c.handedBack);
+        EXPECT_EQ(argumentsOf("TAVICDPR SETCAT").size(), 1);
+    }
 }
 
 TEST_F(ManageCategories, EditHandsTheRowToTheCategoryDialogAndClosesAfterIt)

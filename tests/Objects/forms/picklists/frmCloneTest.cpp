@@ -1,11 +1,18 @@
 #include "../FormsFixture.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/picklists/frmClone.h"
 
 #include <QComboBox>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QStyle>
+
+#include <memory>
+#include <utility>
 
 using namespace zv;
 using modShared::frmClone;
@@ -132,6 +139,95 @@ TEST_F(CopyPickLists, AFailedOrRefusedCopyKeepsTheFormOpen)
         click(dialog, "cmdCancel");
     });
     EXPECT_EQ(form.Execute(0, 5), 0);
+}
+
+// The window takes its contents' size, and is as wide as its whole caption needs ("Copy
+// Patient Ed Pick List" was cut to "Copy Pati...d Pick List").
+TEST_F(CopyPickLists, EachKindsWindowIsWideEnoughForItsCaption)
+{
+    const struct
+    {
+        int kind;
+        const char *routine;
+    } rows[] = {{0, "TAVEDTPR"}, {1, "TAVCPTPR"}, {2, "TAVICDPR"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.kind);
+        lists(row.routine, {QStringLiteral("Mine^5")}, {QStringLiteral("Other^6")});
+        frmClone form;
+        prompts.onForm(QStringLiteral("frmClone"), [&](QDialog &dialog) {
+            QFont bold = dialog.font();
+            bold.setBold(true);
+            // The caption as a title bar draws it, beside the window's icon and three buttons,
+            // each about as wide as the bar is high.
+            const int caption = QFontMetrics(bold).horizontalAdvance(dialog.windowTitle())
+                + 4 * dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dialog);
+            EXPECT_GE(dialog.width(), caption) << dialog.windowTitle().toStdString();
+            EXPECT_EQ(dialog.minimumWidth(), dialog.maximumWidth()); // still of a fixed size
+            click(dialog, "cmdCancel");
+        });
+        form.Execute(row.kind, 5);
+    }
+}
+
+// The server ran the copy and its reply was lost: the target's items, read before and after,
+// say what stands; a copy that went through is never sent again from the form.
+TEST_F(CopyPickLists, ACopyWhoseReplyIsLostIsToldByTheTargetsItems)
+{
+    const struct
+    {
+        const char *name;
+        bool copies;     // the server copied before the reply was lost
+        int failedRead; // the read of the target's items that fails: 1 before the copy, 2 after
+        QString told;
+        int result;
+        int copiesSent;
+    } cases[] = {
+        {"copied", true, 0, QStringLiteral("The server did not answer, but the items of Other were copied to Mine: its list has changed."),
+         5, 1},
+        {"not copied", false, 0,
+         QStringLiteral("The server did not answer, and the list of Mine is as it was: nothing was copied. You can copy it again."),
+         5, 2},
+        {"target cannot be read after", true, 2,
+         QStringLiteral("it cannot be told whether the items of Other were copied to Mine"), 5, 1},
+        {"target cannot be read before", true, 1,
+         QStringLiteral("it cannot be told whether the items of Other were copied to Mine"), 5, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        session().clearCalls();
+        lists("TAVEDTPR", {QStringLiteral("Mine^5")}, {QStringLiteral("Other^6")});
+        auto target = std::make_shared<QStringList>(QStringList{QStringLiteral("31^DIET^2^^^101^")});
+        auto reads = std::make_shared<int>(0);
+        const int failedRead = c.failedRead;
+        serve("TAVEDTPR GETITEMS", [target, reads, failedRead](const testkit::FakeCall &call) {
+            EXPECT_EQ(call.params.toString(), QStringLiteral("5"));
+            if (++*reads == failedRead)
+                return FakeReply::failure(QStringLiteral("link down"));
+            return FakeReply::list(*target);
+        });
+        auto copiesLeft = std::make_shared<bool>(c.copies);
+        serve("TAVEDTPR CLONE", [target, copiesLeft](const testkit::FakeCall &) {
+            // The first copy does as the case says; another is answered and copies.
+            if (std::exchange(*copiesLeft, true))
+                *target << QStringLiteral("32^EXERCISE^0^^^102^");
+            return FakeReply::text(QStringLiteral("1"));
+        });
+        prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to copy items from Other to Mine?"));
+        prompts.answer(ui::IDOK, c.told, modShared::LostReplyTitle());
+        if (c.copiesSent > 1)
+            prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to copy items from Other to Mine?"));
+        frmClone form;
+        prompts.onForm(QStringLiteral("frmClone"), [&](QDialog &dialog) {
+            choose(form.cboFrom, QStringLiteral("Other"));
+            session().loseReplies(QStringLiteral("TAVEDTPR CLONE"));
+            click(dialog, "cmdOK");
+            if (dialog.isVisible())
+                click(dialog, "cmdOK");
+        });
+        EXPECT_EQ(form.Execute(0, 5), c.result);
+        EXPECT_EQ(argumentsOf("TAVEDTPR CLONE").size(), c.copiesSent);
+        EXPECT_EQ(target->size(), 2); // copied once
+    }
 }
 
 TEST_F(CopyPickLists, NoTargetListsEndsAtOnce)

@@ -1,6 +1,7 @@
 #include "../FakeDateControl.h"
 #include "../FormsFixture.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/picklists/frmFilter.h"
 #include "testkit/FakeClock.h"
@@ -11,6 +12,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+
+#include <memory>
+#include <utility>
 
 using namespace zv;
 using modShared::frmFilter;
@@ -240,6 +244,95 @@ TEST_F(DatabaseQuery, ABackgroundCallThatCannotStartLeavesNothingRunning)
     });
     EXPECT_FALSE(form.m_bAsync);
     EXPECT_EQ(form.pendingHandle(), 0);
+}
+
+// The server took the query (in the background, or waited for) and the reply was lost: the
+// target's items, read before and after, say what stands and the form ends as after a query.
+// While that cannot be told, the next query into the target is looked for first: it runs
+// only when the user says so, so its visits are not counted twice unawares.
+TEST_F(DatabaseQuery, AQueryWhoseStartIsLostIsToldByTheTargetsItemsAndLookedForBeforeItRunsAgain)
+{
+    const QString since = QStringLiteral("The server did not confirm the last query into Diabetes, and ");
+    const struct
+    {
+        const char *name;
+        bool async;
+        bool counts;    // the lost query counted before its reply was lost
+        int failedRead; // the read of the target's items that fails: 1 before the query, 2 after
+        QString told;
+        QStringList asked; // the question before the next query, answered No then Yes; none: it just runs
+    } cases[] = {
+        {"background, counted", true, true, 0,
+         QStringLiteral("The server did not answer, but the query into Diabetes has run: the pick list's items have changed."), {}},
+        {"background, nothing counted yet", true, false, 0,
+         QStringLiteral("the items of Diabetes have not changed: it cannot be told whether the query was started"),
+         {since + QStringLiteral("its items have not changed since: it may not have run, or may still run.")}},
+        {"waited for, counted", false, true, 0, QStringLiteral("but the query into Diabetes has run"), {}},
+        {"waited for, target unread after", false, true, 2,
+         QStringLiteral("it cannot be told whether the query into Diabetes was started."),
+         {since + QStringLiteral("its items have changed since, so it has most likely run.")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        session().clearCalls();
+        auto frequency = std::make_shared<int>(4);
+        auto reads = std::make_shared<int>(0);
+        const int failedRead = c.failedRead;
+        serve("TAVICDPR GETITEMS", [frequency, reads, failedRead](const testkit::FakeCall &call) {
+            EXPECT_EQ(call.params.toString(), QStringLiteral("5"));
+            if (++*reads == failedRead)
+                return FakeReply::failure(QStringLiteral("link down"));
+            return FakeReply::list({QStringLiteral("250.00^DM-DIET^%1").arg(*frequency)});
+        });
+        auto counts = std::make_shared<bool>(c.counts);
+        serve("TAVICDPR QUERY", [frequency, counts](const testkit::FakeCall &call) {
+            EXPECT_EQ(call.params.toString(), queryArgument());
+            // The lost query does as the case says; a later one counts.
+            if (std::exchange(*counts, true))
+                ++*frequency;
+            return FakeReply::text(QStringLiteral("1"));
+        });
+        session().setHoldAsyncReplies(true); // nothing comes back while the forms are up
+        prompts.answer(ui::IDOK, c.told, modShared::LostReplyTitle());
+        {
+            frmFilter form;
+            form.m_iTo = 5;
+            form.m_bUseAsync = c.async;
+            open(form, [&](QDialog &dialog) {
+                form.setClinic(QStringLiteral("DIABETES CLINIC"), QStringLiteral("44"));
+                session().loseReplies(QStringLiteral("TAVICDPR QUERY"));
+                click(dialog, "cmdOK");
+                EXPECT_FALSE(dialog.isVisible());
+            });
+            // Ended for its owner: the target is read again and nothing waited for.
+            EXPECT_TRUE(form.m_bCloned);
+            EXPECT_FALSE(form.m_bAsync);
+            EXPECT_EQ(form.pendingHandle(), 0);
+        }
+        EXPECT_EQ(argumentsOf("TAVICDPR QUERY").size(), 1);
+
+        // The next query into the same target, in a new form as the manager opens it.
+        for (const QString &question : c.asked) {
+            prompts.answer(ui::IDNO, question, QStringLiteral("Run the Query Again?"));
+            prompts.answer(ui::IDYES, question, QStringLiteral("Run the Query Again?"));
+        }
+        {
+            frmFilter form;
+            form.m_iTo = 5;
+            open(form, [&](QDialog &dialog) {
+                form.setClinic(QStringLiteral("DIABETES CLINIC"), QStringLiteral("44"));
+                click(dialog, "cmdOK");
+                if (!c.asked.isEmpty()) {
+                    EXPECT_TRUE(dialog.isVisible()); // No: nothing sent
+                    EXPECT_EQ(argumentsOf("TAVICDPR QUERY").size(), 1);
+                    click(dialog, "cmdOK");
+                }
+            });
+            EXPECT_TRUE(form.m_bCloned);
+        }
+        EXPECT_EQ(argumentsOf("TAVICDPR QUERY").size(), 2);
+        session().setHoldAsyncReplies(false);
+    }
 }
 
 TEST_F(DatabaseQuery, TheClinicAndProviderLookupsFillTheirBoxes)

@@ -7,6 +7,7 @@
 #include "Objects/shared/forms/picklists/frmRename.h"
 #include "platform/ui/Timer.h"
 #include "testkit/FakeClock.h"
+#include "testkit/Mnemonics.h"
 #include "testkit/WaitFor.h"
 
 #include <QComboBox>
@@ -18,6 +19,8 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 using namespace zv;
 using modShared::frmManageEd;
@@ -288,6 +291,62 @@ TEST_F(QuickPickManager, ImportStopsAtTheFirstRefusedItemSaysHowManyWentAndStrip
     }
 }
 
+// A line whose reply was lost may be stored: the import goes on with the next line, and the
+// count it gives is what the new pick list holds, never one the server does not.
+TEST_F(QuickPickManager, AnImportWithALostReplyCountsWhatTheNewPickListHolds)
+{
+    const struct
+    {
+        const char *name;
+        bool stores;   // the line whose reply is lost was stored
+        bool readable; // the new list can be read for the count
+        QString told;
+        const char *title;
+    } cases[] = {
+        {"stored", true, true, QStringLiteral("were imported."), "Items Imported"},
+        {"not stored", false, true, QStringLiteral("2 of the 3 items in file '"), "Items Not All Imported"},
+        {"list cannot be read", true, false, QStringLiteral("it cannot be told how many of them are on the pick list"),
+         "No Reply from the Server"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        session().clearCalls();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("wound.zge"));
+        writeFile(file, "Freq\tEducation Topic\tEDT ien\n2\tDRESSING\t21\n0\tBATHING\t22\n5\tLAST\t23\n");
+        replyText("TAVEDTPR SETCAT", QStringLiteral("WOUND^^^^42^^^"), QStringLiteral("71"));
+        replyText("TAVEDTPR SETMGR", QStringLiteral("71^42^1"), QStringLiteral("1"));
+        auto held = std::make_shared<QStringList>();
+        const bool stores = c.stores;
+        serve("TAVEDTPR SETITEM", [this, held, stores](const testkit::FakeCall &call) {
+            const QStringList p = call.params.toString().split(QLatin1Char('^'));
+            // The second line's reply is lost, whether or not it was stored.
+            const bool second = p.value(1) == QLatin1String("22");
+            if (second)
+                session().loseReplies(QStringLiteral("TAVEDTPR SETITEM"));
+            if (!second || stores)
+                *held << p.value(1) + QLatin1Char('^') + p.value(2) + QLatin1Char('^') + p.value(5);
+            return FakeReply::text(QString::number(held->size()));
+        });
+        const bool readable = c.readable;
+        serve("TAVEDTPR GETITEMS", [held, readable](const testkit::FakeCall &call) {
+            EXPECT_EQ(call.params.toString(), QStringLiteral("71"));
+            return readable ? FakeReply::list(*held) : FakeReply::failure(QStringLiteral("link down"));
+        });
+        prompts.onFile({file});
+        prompts.onForm(QStringLiteral("frmAddCategory"), [&](QDialog &add) { click(add, "cmdOK"); });
+        prompts.answer(ui::IDOK, c.told, QString::fromUtf8(c.title));
+        frmManageEd form;
+        run(form, [&](QDialog &dialog) {
+            click(dialog, "cmdImport");
+            dialog.close();
+        });
+        // Every line sent once; the lost one never again.
+        EXPECT_EQ(argumentsOf("TAVEDTPR SETITEM"), (QStringList{"71^21^DRESSING^^^2", "71^22^BATHING^^^0", "71^23^LAST^^^5"}));
+        EXPECT_EQ(held->size(), c.stores ? 3 : 2);
+    }
+}
+
 TEST_F(QuickPickManager, ImportFillsTheNewPickListEvenWhenItsManagerWasNotSet)
 {
     QTemporaryDir dir;
@@ -473,6 +532,17 @@ TEST_F(QuickPickQuery, ACancelledQueryFormRunsNothing)
         EXPECT_EQ(form.runningQuery(), nullptr);
         EXPECT_TRUE(form.cmdQuery->isEnabled());
         EXPECT_FALSE(form.fraQuery->isVisible());
+        dialog.close();
+    });
+}
+
+// Each access key reaches one control: Alt+E exports, and Edit Pick Lists has a key of its own.
+TEST_F(QuickPickManager, EachAccessKeyReachesOneControl)
+{
+    frmManageEd form;
+    run(form, [&](QDialog &dialog) {
+        EXPECT_EQ(testkit::duplicateMnemonics(dialog), QStringList());
+        EXPECT_EQ(form.cmdExport->text(), QStringLiteral("&Export"));
         dialog.close();
     });
 }

@@ -1,5 +1,6 @@
 #include "../FormsFixture.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/web/frmBrowser.h"
 #include "Objects/shared/forms/web/frmSaveLink.h"
@@ -15,6 +16,8 @@
 #include <QListWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include <memory>
 
 using namespace zv;
 using modShared::frmBrowser;
@@ -194,6 +197,104 @@ TEST_F(WebBrowser, ALinkIsOnlyGoneWhenTheDeleteSucceeded)
             EXPECT_EQ(session().callsOf(QStringLiteral("TAVWEB GET")).size(), 1); // not reloaded
         });
     }
+}
+
+// The same address saved twice (or by two users) is two links: both listed, each removed by
+// its own identifiers, and no load fails on them.
+TEST_F(WebBrowser, TwoLinksToOneAddressAreBothListedAndRemovedEachAlone)
+{
+    reply("TAVWEB GET", QStringLiteral("4^12"),
+          {QStringLiteral("https://a.test/one^One^5^12"), QStringLiteral("https://a.test/one^One again^6^12")});
+    replyText("TAVWEB DEL", QStringLiteral("6^12^4"), QStringLiteral("1"));
+    prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the link: https://a.test/one?"), QStringLiteral("Confirm Delete"));
+    frmBrowser form;
+    form.ItemIEN = QStringLiteral("12");
+    form.LinkType = 4;
+    run(form, [&](QDialog &) {
+        EXPECT_EQ(texts(*form.lstLinks), (QStringList{QStringLiteral("https://a.test/one"), QStringLiteral("https://a.test/one")}));
+        EXPECT_EQ(form.linksHeightTwips(), 450);
+        form.lstLinks->setCurrentRow(1);
+        reply("TAVWEB GET", QStringLiteral("4^12"), {QStringLiteral("https://a.test/one^One^5^12")});
+        click(form, "cmdRemove");
+        EXPECT_EQ(texts(*form.lstLinks), QStringList{QStringLiteral("https://a.test/one")});
+    });
+    EXPECT_EQ(argumentsOf("TAVWEB DEL"), QStringList{QStringLiteral("6^12^4")});
+}
+
+// The server ran the delete and its reply was lost: the item's links, read again, say what
+// stands and are what the list shows; a link gone is never offered for another Remove.
+TEST_F(WebBrowser, ARemoveWhoseReplyIsLostShowsWhatTheServerHolds)
+{
+    const QString one = QStringLiteral("https://a.test/one^One^5^12");
+    const QString two = QStringLiteral("https://a.test/two^Two^6^12");
+    const struct
+    {
+        const char *name;
+        bool deletes;    // the server deleted it before the reply was lost
+        int failedReads; // the quiet reads after the delete that fail
+        QString told;
+        QStringList listed;
+    } cases[] = {
+        {"deleted", true, 0, QStringLiteral("The server did not answer, but the link https://a.test/one was deleted."),
+         {QStringLiteral("https://a.test/two")}},
+        {"still on file", false, 0,
+         QStringLiteral("the link https://a.test/one is still on file: it was not deleted. You can delete it again."),
+         {QStringLiteral("https://a.test/one"), QStringLiteral("https://a.test/two")}},
+        {"read back fails", true, 1, QStringLiteral("it cannot be told whether the link https://a.test/one was deleted"),
+         {QStringLiteral("https://a.test/two")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        session().clearCalls();
+        auto links = std::make_shared<QStringList>(QStringList{one, two});
+        auto failedReads = std::make_shared<int>(-1); // the first read is the form's own load
+        serve("TAVWEB GET", [links, failedReads](const testkit::FakeCall &) {
+            if (*failedReads > 0) {
+                --*failedReads;
+                return FakeReply::failure(QStringLiteral("link down"));
+            }
+            return FakeReply::list(*links);
+        });
+        const bool deletes = c.deletes;
+        serve("TAVWEB DEL", [links, deletes](const testkit::FakeCall &call) {
+            EXPECT_EQ(call.params.toString(), QStringLiteral("5^12^4"));
+            if (deletes)
+                links->removeFirst();
+            return FakeReply::text(QStringLiteral("1"));
+        });
+        prompts.answer(ui::IDYES, QStringLiteral("delete the link: https://a.test/one?"), QStringLiteral("Confirm Delete"));
+        prompts.answer(ui::IDOK, c.told, modShared::LostReplyTitle());
+        frmBrowser form;
+        form.ItemIEN = QStringLiteral("12");
+        form.LinkType = 4;
+        run(form, [&](QDialog &) {
+            *failedReads = c.failedReads;
+            form.lstLinks->setCurrentRow(0);
+            session().loseReplies(QStringLiteral("TAVWEB DEL"));
+            click(form, "cmdRemove");
+            EXPECT_EQ(texts(*form.lstLinks), c.listed);
+        });
+        EXPECT_EQ(argumentsOf("TAVWEB DEL").size(), 1);
+    }
+}
+
+// A page the browser could not show is named by its address, not by the browser's stand-in title.
+TEST_F(WebBrowser, AddLinkProposesTheAddressOfAPageThatWasNotShown)
+{
+    reply("TAVWEB GET", QStringLiteral("2^77"), {});
+    frmBrowser form;
+    form.ItemIEN = QStringLiteral("77");
+    form.ItemName = QStringLiteral("285.9 - Anemia");
+    QString proposed;
+    prompts.onForm(QStringLiteral("frmSaveLink"), [&](QDialog &dialog) {
+        proposed = static_cast<modShared::frmSaveLink &>(dialog).txtRef->text();
+        dialog.reject();
+    });
+    run(form, [&](QDialog &) {
+        view().complete(QStringLiteral("Page not shown"), QStringLiteral("http://ref.test/gone"));
+        click(form, "cmdAdd");
+    });
+    EXPECT_EQ(proposed, QStringLiteral("http://ref.test/gone"));
 }
 
 TEST_F(WebBrowser, RemoveNeedsALinkAndASelection)

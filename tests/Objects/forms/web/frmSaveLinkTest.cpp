@@ -1,5 +1,6 @@
 #include "../FormsFixture.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/web/frmSaveLink.h"
 #include "testkit/UserInput.h"
 
@@ -11,6 +12,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+
+#include <memory>
 
 using namespace zv;
 using modShared::frmSaveLink;
@@ -249,4 +252,85 @@ TEST_F(BuildLink, ExistingLinksAreRemovedByTheirWebsite)
     form.cmdRemove->click();
     EXPECT_EQ(argumentsOf("TAVWEB DEL"), QStringList{QStringLiteral("55")});
     EXPECT_EQ(form.lstLinks->count(), 0);
+}
+
+// A link is found through its item: one saved for none would show nowhere.
+TEST_F(BuildLink, ASaveNeedsTheItemTheLinkBelongsTo)
+{
+    prompts.answer(ui::IDOK, QStringLiteral("A link must name what it belongs to: choose the Education Topic before you save it."),
+                   QStringLiteral("Missing Data"));
+    frmSaveLink form;
+    fill(form, 2, QStringLiteral("285.9 - Anemia"), QStringLiteral("77"));
+    prompts.onForm(QStringLiteral("frmSaveLink"), [&](QDialog &dialog) {
+        form.cboType->setCurrentIndex(4); // empties the item boxes
+        form.txtRef->setText(QStringLiteral("My link"));
+        click(dialog, "cmdSave");
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.focusWidget(), form.txtItem[0]);
+        dialog.reject();
+    });
+    form.Execute();
+    EXPECT_FALSE(form.m_bAdded);
+    EXPECT_TRUE(argumentsOf("TAVWEB SET").isEmpty());
+}
+
+// The server ran the save and its reply was lost: the item's links say what stands, and no
+// second Save stores the link twice.
+TEST_F(BuildLink, ASaveWhoseReplyIsLostIsLookedForAndNeverStoredTwice)
+{
+    struct Server
+    {
+        QStringList links; // as the five-piece read lists them: "name^address{id"
+        int ignoredStores = 0; // the server took the request and stored nothing
+        int failedReads = 0;
+    };
+    const struct
+    {
+        const char *name;
+        int ignoredStores;
+        int failedReads;
+        QString told;
+        bool closes;
+        bool added;
+    } cases[] = {
+        {"stored", 0, 0, QStringLiteral("The server did not answer, but the link My link is on file."), true, true},
+        {"not stored", 1, 0, QStringLiteral("the link My link is not on file: nothing was stored. You can save it again."), false,
+         true},
+        {"read back fails", 0, 1, QStringLiteral("it cannot be told whether the link My link was stored"), true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        session().clearCalls();
+        auto server = std::make_shared<Server>();
+        server->ignoredStores = c.ignoredStores;
+        server->failedReads = c.failedReads;
+        serve("TAVWEB SET", [server](const testkit::FakeCall &call) {
+            const QStringList p = call.params.toString().split(QLatin1Char('^'));
+            if (server->ignoredStores-- <= 0)
+                server->links << p.value(2) + QLatin1Char('^') + p.value(3) + QStringLiteral("{") + QString::number(server->links.size() + 50);
+            return FakeReply::text(QStringLiteral("1"));
+        });
+        serve("TAVWEB GET", [server](const testkit::FakeCall &call) {
+            EXPECT_EQ(call.params.toString(), QStringLiteral("4^12^^^9"));
+            if (server->failedReads-- > 0)
+                return FakeReply::failure(QStringLiteral("link down"));
+            return FakeReply::list(server->links);
+        });
+        prompts.answer(ui::IDOK, c.told, modShared::LostReplyTitle());
+        frmSaveLink form;
+        fill(form, 4, QStringLiteral("Diet"), QStringLiteral("12"));
+        prompts.onForm(QStringLiteral("frmSaveLink"), [&](QDialog &dialog) {
+            form.txtRef->setText(QStringLiteral("My link"));
+            session().loseReplies(QStringLiteral("TAVWEB SET"));
+            click(dialog, "cmdSave");
+            EXPECT_EQ(dialog.isVisible(), !c.closes);
+            if (dialog.isVisible())
+                click(dialog, "cmdSave"); // answered this time
+            EXPECT_FALSE(dialog.isVisible());
+        });
+        form.Execute();
+        EXPECT_EQ(form.m_bAdded, c.added);
+        EXPECT_EQ(server->links.size(), 1);
+        EXPECT_EQ(argumentsOf("TAVWEB SET").size(), c.closes ? 1 : 2);
+    }
 }

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace KepTavImmunization {
+namespace zvVaccination {
 
 // One record of "TAVVIMM GET": its kind (piece 1: "I" vaccination, "R" refusal, "C"
 // contraindication, "F" forecast) and its "^" pieces. A short record reads as empty pieces.
@@ -18,8 +18,9 @@ struct ImmunizationRecord
     // Sub-piece K (from 1) of piece N at "~".
     QString sub(int N, int K) const;
 
+    static ImmunizationRecord fromLine(const QString &Line);
     // The records of a reply: every record ends with CR LF, and what follows the last is not read.
     static QList<ImmunizationRecord> fromReply(const QString &Reply);
 };
 
-} // namespace KepTavImmunization
+} // namespace zvVaccination

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Objects/shared/LostReply.h"
+
+#include <QString>
+#include <QStringList>
+
+// What the pick-list forms read back when a step that changes a pick list lost its reply (a
+// copy, a query, an import), and the words that say what stands then.
+namespace modShared::pickLists {
+
+// A pick list's items as the server held them at one moment.
+struct ItemsSnapshot
+{
+    bool read = false;   // false: the read failed or was refused
+    QStringList records; // sorted, so two reads compare whatever order the server lists in
+};
+
+// Routine + " GETITEMS" for pick list Cat, read with no box.
+ItemsSnapshot ReadItems(const QString &Routine, int Cat);
+// Whether the items changed from Before to After: Found when they differ, Missing when they
+// are the same, Unreadable when either read failed.
+ReadBack ItemsChanged(const ItemsSnapshot &Before, const ItemsSnapshot &After);
+
+// A copy of the items of From into To whose reply was lost, by what the target's read-back
+// shows (Found: its items changed).
+QString LostCopyText(ReadBack Changed, const QString &From, const QString &To);
+void TellLostCopy(ReadBack Changed, const QString &From, const QString &To);
+// A query into pick list To whose start (or reply) was lost, by what the target's read-back
+// shows (Found: its items changed).
+QString LostQueryText(ReadBack Changed, const QString &To);
+void TellLostQuery(ReadBack Changed, const QString &To);
+
+} // namespace modShared::pickLists
