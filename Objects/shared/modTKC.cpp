@@ -204,6 +204,11 @@ QString AddVisitPOV(KeptContext &Kept, const QString &IcdIEN, const QString &Nar
                 setFailed(failed, true);
                 return failedReply;
             }
+            // The box was a door: the provider step goes only for the visit the diagnosis went to.
+            setTook(Stored, Took::Yes);
+            if (!Kept.goOnOnce(QStringLiteral("the message was shown"),
+                               QStringLiteral("the diagnosis is stored, but the visit's primary provider was not changed")))
+                return entry;
             save = RpcReply();
             save.text = entry;
         }

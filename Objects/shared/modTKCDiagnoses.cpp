@@ -52,6 +52,9 @@ Took DeletePOV(KeptContext &Kept, const QString &VisitIEN, const QString &POVIEN
             TellLostDelete(found, QStringLiteral("the diagnosis"));
             if (found != ReadBack::Missing)
                 return found == ReadBack::Found ? Took::No : Took::Unclear;
+            // The box was a door: the events are offered only for the patient it was asked for.
+            if (!Kept.goOnOnce(QStringLiteral("the message was shown"), QStringLiteral("no education event was deleted")))
+                return Took::Yes;
         } else if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The removal of the diagnosis"))) {
             // No reply is no removal: the diagnosis may still be there, and so are its events.
             return Took::No;

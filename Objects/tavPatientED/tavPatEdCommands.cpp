@@ -142,9 +142,17 @@ void tavPatEd::QuickSave(frmLookupEd &Selector, KeptContext &Kept)
     QStringList held = listedEvents();
     QStringList stored;
     QStringList unclear;
+    bool told = false; // a lost reply's box, a door, was shown
     for (const QString &topic : topics) {
+        if (told && !Kept.goOnOnce(QStringLiteral("the message was shown"),
+                                   selector ? quickSaveStands(*selector, stored, unclear, topics.mid(topics.indexOf(topic)))
+                                            : QStringLiteral("the rest were not stored"))) {
+            delete selector.data();
+            return;
+        }
         const QString argument = QuickSaveArgument(topic, dfn, visit, user, comprehension, type, hasLength ? &length : nullptr);
         const RpcReply reply = RunStepRPC(QStringLiteral("TAVVPED SET"), argument);
+        told = reply.unknown();
         bool goes = false;
         if (reply.unknown()) {
             QString entry;

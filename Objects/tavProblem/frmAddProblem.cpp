@@ -668,6 +668,9 @@ void frmAddProblem::save()
     m_sProbIEN = reply;
     // Stored: whatever the note meets, the caller is to show the problem.
     m_bOK = true;
+    // A lost reply's box was a door: the note goes only for the patient the form was opened for.
+    if (saved.unknown() && !keepsContext(QStringLiteral("the problem is stored, but its note was not")))
+        return;
 
     // The note belongs to the stored problem: without its entry number it has nowhere to go.
     if (isNew && !txtNotes->isHidden() && !note.isEmpty() && !m_sProbIEN.isEmpty()) {

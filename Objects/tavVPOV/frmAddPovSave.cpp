@@ -181,7 +181,8 @@ bool frmAddPov::storeDiagnosis()
     }
     const bool isNew = args.vpovIen.isEmpty();
     RpcReply save = RunStepRPC(QStringLiteral("TAVVPOV SET"), args.text());
-    if (save.unknown()) {
+    const bool lost = save.unknown();
+    if (lost) {
         // The visit read again tells whether the diagnosis went: found, the form goes on from
         // there; not there, the form keeps the entries for another Save; unclear, it sends
         // nothing more and the list is read again.
@@ -215,7 +216,8 @@ bool frmAddPov::storeDiagnosis()
                 m_owedCodes << i;
         }
     }
-    return true;
+    // A lost reply's box was a door: the rest goes only for the patient and visit of the form.
+    return !lost || keeps(QStringLiteral("the message was shown"));
 }
 
 modTKC::SentDiagnosis frmAddPov::sentDiagnosis(const VPovSaveArgs &Args) const

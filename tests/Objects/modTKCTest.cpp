@@ -247,6 +247,27 @@ TEST_F(VisitData, EachStepFailingInTurnTellsWhatStands)
     }
 }
 
+// The box that tells of a lost reply is a door: with another patient committed behind it, the
+// stored diagnosis's provider step is not sent, and the user is told once what stands.
+TEST_F(VisitData, AfterALostReplysBoxTheProviderStepGoesOnlyForTheSameVisit)
+{
+    session().reply(pov, com::Variant(povArg), FakeReply::lost());
+    session().reply(QStringLiteral("TAVVPOV GET"), com::Variant(QStringLiteral("77")),
+                    FakeReply::text(QStringLiteral("501^^^^250.00^DIABETES^Diabetes^^^^^^^^^SECONDARY^250^^77\r\n")));
+    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but the diagnosis Diabetes is on file."))
+        .during([this] { host.changePatient(99, QStringLiteral("OTHER,PATIENT")); });
+    prompts.answer(ui::IDOK, QStringLiteral("The patient changed to OTHER,PATIENT while the message was shown; the diagnosis is "
+                                            "stored, but the visit's primary provider was not changed."),
+                   QStringLiteral("Patient Changed"));
+    modShared::KeptContext kept;
+    modTKC::Took stored = modTKC::Took::No;
+    EXPECT_EQ(modTKC::AddVisitPOV(kept, QStringLiteral("250"), QStringLiteral("Diabetes"), QStringLiteral("3071125"), nullptr,
+                                  modTKC::SameCode::Adds, &stored),
+              QStringLiteral("501"));
+    EXPECT_EQ(stored, modTKC::Took::Yes);
+    EXPECT_TRUE(session().callsOf(prv).isEmpty());
+}
+
 // A code the visit holds already goes again only when the user says so (No the default); the
 // visit's diagnoses unread stores nothing, and the question is a door.
 TEST_F(VisitData, ACodeTheVisitHoldsIsAskedAboutFirst)

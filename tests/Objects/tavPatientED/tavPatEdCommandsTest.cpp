@@ -751,7 +751,7 @@ TEST_F(PatientEducationCommands, AQuickSaveRefusedPartWayStoresEachTopicOnceOver
 TEST_F(PatientEducationCommands, AQuickSaveWhoseReplyIsLostIsReadBackAndStoresEachTopicOnce)
 {
     const QString lost = QStringLiteral("No Reply from the Server");
-    enum class Fault { RunLost, NotRunLost, RunLostUnread, RefusedThenAnotherPatient };
+    enum class Fault { RunLost, NotRunLost, RunLostUnread, RefusedThenAnotherPatient, RunLostThenAnotherPatient };
     const struct
     {
         const char *name;
@@ -771,6 +771,11 @@ TEST_F(PatientEducationCommands, AQuickSaveWhoseReplyIsLostIsReadBackAndStoresEa
           "Stored: Dm-Diet\r\nPerhaps stored (check the list): Dm-Exercise\r\nNot stored: Dm-Medications|Education Events Not All "
           "Stored"},
          {"14"}, "8"},
+        {"run, its reply lost, another patient behind the box", Fault::RunLostThenAnotherPatient,
+         {"The server did not answer, but the education event Dm-Exercise is on file.|" + lost,
+          "The patient changed to SECOND,PATIENT while the message was shown; stored: Dm-Diet, Dm-Exercise; not stored: "
+          "Dm-Medications.|Patient Changed"},
+         {}, ""},
         {"refused, another patient behind its box", Fault::RefusedThenAnotherPatient,
          {"Topic retired|Error",
           "The patient changed to SECOND,PATIENT while the error was shown; stored: Dm-Diet; not stored: Dm-Exercise, "
@@ -832,7 +837,8 @@ TEST_F(PatientEducationCommands, AQuickSaveWhoseReplyIsLostIsReadBackAndStoresEa
         pickThreeTopics();
         for (const QString &box : row.told) {
             auto &answer = prompts.answer(ui::IDOK, box.section(u'|', 0, 0), box.section(u'|', 1, 1));
-            if (row.fault == Fault::RefusedThenAnotherPatient && box.startsWith(QLatin1String("Topic retired")))
+            if ((row.fault == Fault::RefusedThenAnotherPatient && box.startsWith(QLatin1String("Topic retired")))
+                || (row.fault == Fault::RunLostThenAnotherPatient && box.startsWith(QLatin1String("The server did not answer"))))
                 answer.during([this] { host.changePatient(8, QStringLiteral("SECOND,PATIENT")); });
         }
         c.mnuCmd_Click(0);
@@ -850,7 +856,10 @@ TEST_F(PatientEducationCommands, AQuickSaveWhoseReplyIsLostIsReadBackAndStoresEa
         }
         stored.sort();
         const QStringList all{"^11^7^456^9^3^G^8", "^12^7^456^9^3^G^8", "^14^7^456^9^3^G^8"};
-        EXPECT_EQ(stored, row.fault == Fault::RefusedThenAnotherPatient ? all.mid(0, 1) : all) << "each topic stored once";
+        const QStringList expected = row.fault == Fault::RefusedThenAnotherPatient   ? all.mid(0, 1)
+                                     : row.fault == Fault::RunLostThenAnotherPatient ? all.mid(0, 2)
+                                                                                     : all;
+        EXPECT_EQ(stored, expected) << "each topic stored once, none for another patient";
         control->Terminate();
         control.reset();
     }
