@@ -15,36 +15,51 @@ bool TodaysPovCommand::add(const QString &IcdIEN, const QString &Narrative, cons
 {
     // Each row's doors (the host's Prepare, the questions, an error box) let the host move on:
     // the next row goes only to the patient and visit the command began with.
-    if (!m_kept.goOnOnce(QStringLiteral("the diagnoses were being added"), QStringLiteral("the rest were not stored")))
+    if (!m_kept.goOnOnce(QStringLiteral("the diagnoses were being added"), StoppedAfter(m_added)))
         return false;
     bool failed = false;
-    bool stored = false;
+    Took stored = Took::No;
     const QString reply = AddVisitPOV(m_kept, IcdIEN, Narrative, Onset, &failed, SameCode::AsksFirst, &stored);
     if (m_kept.ownerGone())
         return false;
-    (stored ? m_added : m_notAdded) << Label;
-    // A failed call or a stop inside has been said already; an error reply is shown here.
-    if (!failed && !stored)
+    (stored == Took::Yes ? m_added : stored == Took::Unclear ? m_unclear : m_notAdded) << Label;
+    // A failed call, a lost reply or a stop inside has been said already; an error reply is
+    // shown here.
+    if (!failed && stored == Took::No)
         modShared::CheckRPCError(reply, QString());
-    return m_kept.goOnOnce(QStringLiteral("the diagnoses were being added"), QStringLiteral("the rest were not stored"));
+    return m_kept.goOnOnce(QStringLiteral("the diagnoses were being added"), StoppedAfter(m_added));
 }
 
-QString StoredSummary(const QString &Where, const QStringList &Added, const QStringList &NotAdded)
+QString StoppedAfter(const QStringList &Stored)
 {
-    if (Added.isEmpty() && NotAdded.isEmpty())
+    if (Stored.isEmpty())
+        return QStringLiteral("nothing was stored");
+    return QStringLiteral("only ") + Stored.join(QStringLiteral("; "))
+        + (Stored.size() == 1 ? QStringLiteral(" was stored") : QStringLiteral(" were stored"));
+}
+
+QString StoredSummary(const QString &Where, const QStringList &Added, const QStringList &NotAdded, const QStringList &Unclear)
+{
+    if (Added.isEmpty() && NotAdded.isEmpty() && Unclear.isEmpty())
         return {};
     const QString separator = QStringLiteral("; ");
-    if (Added.isEmpty())
-        return QStringLiteral("Nothing was added to %1 (%2).").arg(Where, NotAdded.join(separator));
-    QString text = QStringLiteral("Added to %1: %2.").arg(Where, Added.join(separator));
-    if (!NotAdded.isEmpty())
-        text += QStringLiteral(" Not added: %1.").arg(NotAdded.join(separator));
+    QString text;
+    if (!Added.isEmpty()) {
+        text = QStringLiteral("Added to %1: %2.").arg(Where, Added.join(separator));
+        if (!NotAdded.isEmpty())
+            text += QStringLiteral(" Not added: %1.").arg(NotAdded.join(separator));
+    } else if (!NotAdded.isEmpty()) {
+        text = QStringLiteral("Nothing was added to %1 (%2).").arg(Where, NotAdded.join(separator));
+    }
+    if (!Unclear.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral(" "))
+            + QStringLiteral("Perhaps added to %1 (check it): %2.").arg(Where, Unclear.join(separator));
     return text;
 }
 
 QString TodaysPovCommand::summary() const
 {
-    return StoredSummary(QStringLiteral("today's visit"), m_added, m_notAdded);
+    return StoredSummary(QStringLiteral("today's visit"), m_added, m_notAdded, m_unclear);
 }
 
 void TodaysPovCommand::finish() const

@@ -10,8 +10,14 @@ class KeptContext;
 namespace modTKC {
 
 // What a command that stores rows says when it ends: "Added to <Where>: A; B. Not added: C."
-// or "Nothing was added to <Where> (C).", "" when it tried no row.
-QString StoredSummary(const QString &Where, const QStringList &Added, const QStringList &NotAdded);
+// or "Nothing was added to <Where> (C).", with the rows a lost reply left unclear ("Perhaps
+// added (check the list): D."), "" when it tried no row.
+QString StoredSummary(const QString &Where, const QStringList &Added, const QStringList &NotAdded,
+                      const QStringList &Unclear = {});
+
+// What a command that stores rows tells of its stop behind a door: "nothing was stored", or
+// "only A was stored" ("only A; B were stored").
+QString StoppedAfter(const QStringList &Stored);
 
 // "Set as Today's POV" over the rows a control chose: each row's diagnosis goes to the visit
 // and patient the command kept (a code the visit holds already only when the user says so),
@@ -28,6 +34,9 @@ public:
     bool add(const QString &IcdIEN, const QString &Narrative, const QString &Onset, const QString &Label);
     // A row the user left out before it was tried.
     void leaveOut(const QString &Label) { m_notAdded << Label; }
+    const QStringList &added() const { return m_added; }
+    const QStringList &notAdded() const { return m_notAdded; }
+    const QStringList &unclear() const { return m_unclear; }
     // Puts what the command did on the status line; nothing when it tried no row or the host
     // holds another patient or visit by now.
     void finish() const;
@@ -38,6 +47,7 @@ private:
     modShared::KeptContext &m_kept;
     QStringList m_added;
     QStringList m_notAdded;
+    QStringList m_unclear; // a lost reply the visit read again could not settle
 };
 
 } // namespace modTKC

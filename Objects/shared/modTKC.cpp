@@ -5,6 +5,8 @@
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/control/KeptContext.h"
+#include "Objects/shared/LostReply.h"
+#include "Objects/shared/modTKCReadBack.h"
 #include "Objects/shared/records/VCptSaveArgs.h"
 #include "Objects/shared/records/VPovRecord.h"
 #include "common/mstrings/Delimiters.h"
@@ -20,6 +22,7 @@ namespace {
 const QString failedReply = QStringLiteral("-1");
 using zv::caret;
 using modShared::KeptContext;
+using modShared::ReadBack;
 
 void setFailed(bool *failed, bool value)
 {
@@ -42,18 +45,51 @@ double leadingNumber(const QString &text)
     return ok ? value : 0;
 }
 
-QString SetVisitProvider(int Visit, int Dfn, int ProviderIEN, bool Primary, bool Force, bool *failed)
+void setTook(Took *took, Took value)
+{
+    if (took)
+        *took = value;
+}
+
+// What stands of a provider step whose reply was lost, as the visit's primary provider read
+// again shows it; said so unless found as asked.
+Took readBackProvider(int Visit, int ProviderIEN, bool Primary)
+{
+    using namespace modShared;
+    const ReadBack found = Primary ? FindPrimaryProvider(Visit, ProviderIEN) : ReadBack::Unreadable;
+    if (found == ReadBack::Found)
+        return Took::Yes;
+    WarningBox(found == ReadBack::Missing
+                   ? QStringLiteral("The server did not answer, and the visit's primary provider was not changed.")
+                   : QStringLiteral("The server did not answer, and it cannot be told whether the visit's provider was "
+                                    "changed."),
+               LostReplyTitle());
+    return found == ReadBack::Missing ? Took::No : Took::Unclear;
+}
+
+QString SetVisitProvider(int Visit, int Dfn, int ProviderIEN, bool Primary, bool Force, bool *failed, Took *took)
 {
     setFailed(failed, false);
+    setTook(took, Took::Yes);
     const QString argument = QStringList{QString::number(Visit), QString::number(Dfn), QString::number(ProviderIEN),
                                          Primary ? QStringLiteral("P") : QStringLiteral("S"),
                                          Force ? QStringLiteral("1") : QString()}
                                  .join(caret);
-    const modShared::RpcReply reply = modShared::RunRPCReply(QStringLiteral("TAVVPRV SETVPRV"), argument);
+    const modShared::RpcReply reply = modShared::RunStepRPC(QStringLiteral("TAVVPRV SETVPRV"), argument);
+    if (reply.unknown()) {
+        const Took stands = readBackProvider(Visit, ProviderIEN, Primary);
+        setTook(took, stands);
+        if (stands == Took::Yes)
+            return QStringLiteral("1");
+    }
     if (reply.failed) {
         setFailed(failed, true);
+        if (!reply.unknown())
+            setTook(took, Took::No);
         return failedReply;
     }
+    if (modShared::RPCErrorCode(reply.text) != 0)
+        setTook(took, Took::No);
     return reply.text;
 }
 
@@ -76,8 +112,8 @@ enum class SameCodeAnswer { Add, Leave, Failed, Stop };
 
 // Whether a diagnosis of IcdIEN goes to the kept visit that holds one already: only when the
 // user says so. The visit's diagnoses unread (a failed call or an error reply, its box shown)
-// store nothing; the question is a door.
-SameCodeAnswer askAboutSameCode(KeptContext &Kept, const QString &IcdIEN)
+// store nothing; the question is a door. *Held receives the entries the visit holds.
+SameCodeAnswer askAboutSameCode(KeptContext &Kept, const QString &IcdIEN, QStringList *Held)
 {
     using namespace modShared;
     const RpcReply held = RunRPCTextReply(QStringLiteral("TAVVPOV GET"), QString::number(Kept.VisitIEN()));
@@ -85,7 +121,10 @@ SameCodeAnswer askAboutSameCode(KeptContext &Kept, const QString &IcdIEN)
         return SameCodeAnswer::Failed;
     if (CheckRPCError(held.text, QString()))
         return SameCodeAnswer::Stop;
-    for (const VPovRecord &record : VPovRecord::fromReply(held.text)) {
+    const QList<VPovRecord> records = VPovRecord::fromReply(held.text);
+    for (const VPovRecord &record : records)
+        *Held << record.vpovIen.trimmed();
+    for (const VPovRecord &record : records) {
         if (record.icdIen.trimmed() != IcdIEN.trimmed())
             continue;
         const QString name = record.narrative.isEmpty() ? record.icdName : record.narrative;
@@ -101,36 +140,38 @@ SameCodeAnswer askAboutSameCode(KeptContext &Kept, const QString &IcdIEN)
 
 } // namespace
 
-QString SetVisitProvider(const KeptContext &Kept, int ProviderIEN, bool Primary, bool Force, bool *failed)
+QString SetVisitProvider(const KeptContext &Kept, int ProviderIEN, bool Primary, bool Force, bool *failed, Took *Provider)
 {
     setFailed(failed, false);
+    setTook(Provider, Took::Yes);
     try {
         using namespace modShared;
         if (!HostEncounter || !HostPatient)
             throw std::runtime_error("Object variable or With block variable not set");
-        return SetVisitProvider(Kept.VisitIEN(), Kept.DFN(), ProviderIEN, Primary, Force, failed);
+        return SetVisitProvider(Kept.VisitIEN(), Kept.DFN(), ProviderIEN, Primary, Force, failed, Provider);
     } catch (...) {
         modShared::ReportError(QStringLiteral("modTKC"), QStringLiteral("SetVisitProvider"));
         setFailed(failed, true);
+        setTook(Provider, Took::No);
         return failedReply;
     }
 }
 
 QString AddVisitPOV(KeptContext &Kept, const QString &IcdIEN, const QString &Narrative, const QString &Extra, bool *failed,
-                    SameCode Same, bool *Stored)
+                    SameCode Same, Took *Stored)
 {
     using namespace modShared;
     setFailed(failed, false);
-    if (Stored)
-        *Stored = false;
+    setTook(Stored, Took::No);
     try {
         if (!HostEncounter || !HostPatient || !HostUser)
             throw std::runtime_error("Object variable or With block variable not set");
         // Not ready is said so, a stop is the command's end: neither is a failed call.
         if (!prepareKeptVisit(Kept, QStringLiteral("the diagnosis was being added")))
             return failedReply;
+        QStringList held;
         if (Same == SameCode::AsksFirst) {
-            switch (askAboutSameCode(Kept, IcdIEN)) {
+            switch (askAboutSameCode(Kept, IcdIEN, &held)) {
             case SameCodeAnswer::Add:
                 break;
             case SameCodeAnswer::Leave:
@@ -151,7 +192,26 @@ QString AddVisitPOV(KeptContext &Kept, const QString &IcdIEN, const QString &Nar
         fields[14] = QString::number(HostEncounter->DiagnosisSaveValue());
         // The narrative and codes come from grid cells the user may have filled: a "^" or a
         // line break in them would shift the pieces the server reads.
-        const RpcReply save = RunRPCReply(QStringLiteral("TAVVPOV SET"), JoinArgumentPieces(fields, 15));
+        RpcReply save = RunStepRPC(QStringLiteral("TAVVPOV SET"), JoinArgumentPieces(fields, 15));
+        if (save.unknown()) {
+            // The visit read again tells whether the diagnosis went; the provider step runs only
+            // on one that is there.
+            QString entry;
+            const ReadBack found = FindNewDiagnosis(Kept.VisitIEN(), {IcdIEN, QString(), Narrative}, held, &entry);
+            TellLostStore(found, QStringLiteral("the diagnosis ") + SanitizeArgumentText(Narrative).trimmed());
+            if (found != ReadBack::Found) {
+                setTook(Stored, found == ReadBack::Missing ? Took::No : Took::Unclear);
+                setFailed(failed, true);
+                return failedReply;
+            }
+            // The box was a door: the provider step goes only for the visit the diagnosis went to.
+            setTook(Stored, Took::Yes);
+            if (!Kept.goOnOnce(QStringLiteral("the message was shown"),
+                               QStringLiteral("the diagnosis is stored, but the visit's primary provider was not changed")))
+                return entry;
+            save = RpcReply();
+            save.text = entry;
+        }
         // No reply is no save: the provider step does not run on a diagnosis that may not exist.
         if (save.failed) {
             setFailed(failed, true);
@@ -159,8 +219,7 @@ QString AddVisitPOV(KeptContext &Kept, const QString &IcdIEN, const QString &Nar
         }
         if (RPCErrorCode(save.text) != 0)
             return save.text;
-        if (Stored)
-            *Stored = true;
+        setTook(Stored, Took::Yes);
 
         // The diagnosis stands from here: whatever the provider step meets is told with that,
         // and the caller gets the new entry. Both provider calls go for the visit and patient
@@ -168,7 +227,8 @@ QString AddVisitPOV(KeptContext &Kept, const QString &IcdIEN, const QString &Nar
         const QString stands = QStringLiteral("The diagnosis is stored, but the visit's primary provider was not changed.");
         const int user = HostUser->Handle();
         bool providerFailed = false;
-        QString provider = SetVisitProvider(Kept, user, true, false, &providerFailed);
+        Took provided = Took::Yes;
+        QString provider = SetVisitProvider(Kept, user, true, false, &providerFailed, &provided);
         if (!providerFailed && RPCErrorCode(provider) == 1098) {
             const QString question = GetPiece(provider, caret, 2) + QStringLiteral("\r\n")
                 + QStringLiteral("Are you the primary provider for this visit?");
@@ -178,12 +238,16 @@ QString AddVisitPOV(KeptContext &Kept, const QString &IcdIEN, const QString &Nar
             if (!Kept.goOnOnce(QStringLiteral("the question was open"),
                                QStringLiteral("the diagnosis is stored, but the visit's primary provider was not changed")))
                 return save.text;
-            provider = SetVisitProvider(Kept, user, true, true, &providerFailed);
+            provider = SetVisitProvider(Kept, user, true, true, &providerFailed, &provided);
         }
         // A failed call's box named the call; this one says what stands (unless the box let the
         // command's owner go).
         if (providerFailed && !Kept.ownerGone())
-            WarningBox(stands, QStringLiteral("Primary Provider Not Set"));
+            WarningBox(provided == Took::Unclear
+                           ? QStringLiteral("The diagnosis is stored; whether the visit's primary provider was changed "
+                                            "cannot be told.")
+                           : stands,
+                       QStringLiteral("Primary Provider Not Set"));
         else if (!providerFailed && RPCErrorCode(provider) != 0)
             WarningBox(GetPiece(provider, caret, 2) + QStringLiteral("\r\n\r\n") + stands,
                        QStringLiteral("Primary Provider Not Set"));

@@ -7,7 +7,10 @@
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/records/ProblemRecord.h"
 #include "Objects/shared/records/VPedRecord.h"
+#include "Objects/shared/LostReply.h"
+#include "Objects/shared/modTKCReadBack.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/com/OleDate.h"
 
@@ -33,24 +36,34 @@ void requireHost()
 
 } // namespace
 
-bool DeletePOV(KeptContext &Kept, const QString &VisitIEN, const QString &POVIEN, const QString &IcdIEN)
+Took DeletePOV(KeptContext &Kept, const QString &VisitIEN, const QString &POVIEN, const QString &IcdIEN)
 {
     try {
         if (!CanEdit(false))
-            return false;
+            return Took::No;
         if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the purpose of visit?"), QStringLiteral("Remove POV?")))
-            return false;
+            return Took::No;
         if (!Kept.goOnOnce(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")))
-            return false;
-        const RpcReply reply = RunRPCReply(QStringLiteral("TAVVPOV DEL"), POVIEN);
-        // No reply is no removal: the diagnosis may still be there, and so are its events.
-        if (reply.failed || CheckRPCError(reply.text, QString()))
-            return false;
+            return Took::No;
+        const RpcReply reply = RunStepRPC(QStringLiteral("TAVVPOV DEL"), POVIEN);
+        if (reply.unknown()) {
+            // The visit read again tells whether it went; its events are offered only then.
+            const ReadBack found = FindDiagnosis(VisitIEN.toInt(), POVIEN);
+            TellLostDelete(found, QStringLiteral("the diagnosis"));
+            if (found != ReadBack::Missing)
+                return found == ReadBack::Found ? Took::No : Took::Unclear;
+            // The box was a door: the events are offered only for the patient it was asked for.
+            if (!Kept.goOnOnce(QStringLiteral("the message was shown"), QStringLiteral("no education event was deleted")))
+                return Took::Yes;
+        } else if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The removal of the diagnosis"))) {
+            // No reply is no removal: the diagnosis may still be there, and so are its events.
+            return Took::No;
+        }
         DeletePatientEd(Kept, VisitIEN, IcdIEN);
-        return true;
+        return Took::Yes;
     } catch (...) {
         ReportError(modTKCDiagnosesModule, QStringLiteral("DeletePOV"));
-        return false;
+        return Took::No;
     }
 }
 
@@ -90,25 +103,50 @@ void DeletePatientEd(KeptContext &Kept, const QString &VisitIEN, const QString &
         // One refused removal does not keep the others; its box is a door, though, behind which
         // the host may have moved on.
         QStringList stay;
+        QStringList unclear;
         for (const VPedRecord *record : std::as_const(chosen)) {
             if (!stay.isEmpty()
                 && !Kept.goOnOnce(QStringLiteral("the error was shown"), QStringLiteral("the other education events were not deleted")))
                 return;
-            const RpcReply removed = RunRPCReply(QStringLiteral("TAVVPED DEL"), record->vpedIen);
-            if (removed.failed || CheckRPCError(removed.text, QString()))
+            const RpcReply removed = RunStepRPC(QStringLiteral("TAVVPED DEL"), record->vpedIen);
+            if (removed.unknown()) {
+                // The visit's events read again tell which went.
+                switch (FindEducation(Kept.DFN(), record->vpedIen)) {
+                case ReadBack::Found:
+                    stay << record->topic;
+                    break;
+                case ReadBack::Missing:
+                    break;
+                case ReadBack::Unreadable:
+                    unclear << record->topic;
+                    break;
+                }
+            } else if (removed.failed || CheckRPCError(removed.text, QString(), QStringLiteral("The removal of the education event"))) {
                 stay << record->topic;
+            }
         }
-        if (!stay.isEmpty() && !Kept.ownerGone())
-            WarningBox(QStringLiteral("These education events could not be deleted and stay on the visit:")
-                           + QStringLiteral("\r\n\r\n--> ") + stay.join(QStringLiteral("\r\n--> ")),
-                       QStringLiteral("Education Events Not Deleted"));
+        if (Kept.ownerGone() || (stay.isEmpty() && unclear.isEmpty()))
+            return;
+        const QString arrow = QStringLiteral("\r\n--> ");
+        QString told;
+        if (!stay.isEmpty())
+            told = QStringLiteral("These education events could not be deleted and stay on the visit:") + QStringLiteral("\r\n")
+                + arrow + stay.join(arrow);
+        if (!unclear.isEmpty())
+            told += (told.isEmpty() ? QString() : QStringLiteral("\r\n\r\n"))
+                + QStringLiteral("The server did not answer, and it cannot be told whether these education events were "
+                                 "deleted; check the visit's education before you delete anything again:")
+                + QStringLiteral("\r\n") + arrow + unclear.join(arrow);
+        WarningBox(told, QStringLiteral("Education Events Not Deleted"));
     } catch (...) {
         ReportError(modTKCDiagnosesModule, QStringLiteral("DeletePatientEd"));
     }
 }
 
-QString AddProblem(const KeptContext &Kept, const QString &IcdIEN, const QString &Narrative, const QString &Onset)
+QString AddProblem(const KeptContext &Kept, const QString &IcdIEN, const QString &Narrative, const QString &Onset, Took *Stored)
 {
+    if (Stored)
+        *Stored = Took::No;
     try {
         if (!HostPatient || !HostSite || !HostSession)
             throw std::runtime_error("Object variable or With block variable not set");
@@ -116,9 +154,42 @@ QString AddProblem(const KeptContext &Kept, const QString &IcdIEN, const QString
         // The server reads dates as MM/dd/yyyy, whatever the workstation's locale.
         if (onset.isEmpty())
             onset = zv::com::fromOleDate(HostSession->ServerNow()).date().toString(QStringLiteral("MM/dd/yyyy"));
+        // The list first: the same diagnosis goes on it again only when the user says so, and
+        // what it held tells a lost reply's new problem from the old ones.
+        const RpcReply list = RunRPCTextReply(QStringLiteral("TAVPROB GET"), QString::number(Kept.DFN()));
+        if (list.failed || CheckRPCError(list.text, QString()))
+            return QString();
+        QStringList held;
+        const QList<ProblemRecord> problems = ProblemRecord::fromReply(list.text);
+        for (const ProblemRecord &problem : problems)
+            held << problem.ien.trimmed();
+        for (const ProblemRecord &problem : problems) {
+            const bool same = IcdIEN.trimmed().isEmpty() ? SameNarrative(problem.narrative, Narrative)
+                                                         : problem.icdIen.trimmed() == IcdIEN.trimmed();
+            if (!same)
+                continue;
+            const bool again = ConfirmBox(problem.id + QStringLiteral(" - ") + problem.narrative
+                                              + QStringLiteral(" is already on the problem list. Add it again?"),
+                                          QStringLiteral("Problem Already on the List"));
+            if (!Kept.goOnOnce(QStringLiteral("the question was open"), QStringLiteral("nothing was added to the problem list"))
+                || !again)
+                return QString();
+            break;
+        }
         const QStringList pieces{IcdIEN, Narrative, QString::number(HostSite->FacilityIEN()), onset, QString(),
                                  QStringLiteral("A"), QString::number(Kept.DFN()), QString(), QString()};
-        return RunRPC(QStringLiteral("TAVPROB SET"), JoinArgumentPieces(pieces, 9));
+        const RpcReply save = RunStepRPC(QStringLiteral("TAVPROB SET"), JoinArgumentPieces(pieces, 9));
+        if (save.unknown()) {
+            QString entry;
+            const ReadBack found = FindNewProblem(Kept.DFN(), IcdIEN, Narrative, held, &entry);
+            TellLostStore(found, QStringLiteral("the problem ") + SanitizeArgumentText(Narrative).trimmed());
+            if (Stored)
+                *Stored = found == ReadBack::Found ? Took::Yes : found == ReadBack::Missing ? Took::No : Took::Unclear;
+            return entry;
+        }
+        if (Stored && !save.failed && RPCErrorCode(save.text) == 0)
+            *Stored = Took::Yes;
+        return save.text;
     } catch (...) {
         ReportError(modTKCDiagnosesModule, QStringLiteral("AddProblem"));
         return QString();

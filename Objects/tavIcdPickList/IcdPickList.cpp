@@ -610,10 +610,18 @@ void IcdPickList::storeCheck(KeptContext &Kept, QListWidgetItem *Entry, bool Che
     }
     if (Checked) {
         bool failed = false;
-        const QString result = modTKC::AddVisitPOV(Kept, item.icdIen, item.narrative, QString(), &failed);
+        modTKC::Took stored = modTKC::Took::No;
+        const QString result =
+            modTKC::AddVisitPOV(Kept, item.icdIen, item.narrative, QString(), &failed, modTKC::SameCode::Adds, &stored);
         if (!self || m_life.isTerminated())
             return;
-        if (failed || CheckRPCError(result, QString())) {
+        // A lost reply the visit read again could not settle: the items, read again at the end,
+        // show what the visit holds, and no use is counted.
+        if (stored == modTKC::Took::Unclear)
+            return;
+        if (stored != modTKC::Took::Yes) {
+            if (!failed)
+                CheckRPCError(result, QString());
             if (self)
                 revert();
             return;
@@ -635,10 +643,10 @@ void IcdPickList::storeCheck(KeptContext &Kept, QListWidgetItem *Entry, bool Che
             storePov(QString());
             return;
         }
-        const bool removed = modTKC::DeletePOV(Kept, QString::number(Kept.VisitIEN()), removal.povIen, item.icdIen);
-        if (!self || m_life.isTerminated())
+        const modTKC::Took removed = modTKC::DeletePOV(Kept, QString::number(Kept.VisitIEN()), removal.povIen, item.icdIen);
+        if (!self || m_life.isTerminated() || removed == modTKC::Took::Unclear)
             return;
-        if (!removed) {
+        if (removed == modTKC::Took::No) {
             revert();
             return;
         }
@@ -648,10 +656,13 @@ void IcdPickList::storeCheck(KeptContext &Kept, QListWidgetItem *Entry, bool Che
     }
     if (stopped())
         return;
-    const QString reply = RunRPC(QStringLiteral("TAVICDPR SETFREQ"), QString::number(cat) + zv::caret + item.icdIen + zv::caret
-                                     + (Checked ? QStringLiteral("1") : QStringLiteral("-1")));
+    // A use count whose reply was lost is left as the server has it: it orders the list, and
+    // counting it again could count it twice.
+    const RpcReply reply = RunStepRPC(QStringLiteral("TAVICDPR SETFREQ"), QString::number(cat) + zv::caret + item.icdIen
+                                                                            + zv::caret
+                                                                            + (Checked ? QStringLiteral("1") : QStringLiteral("-1")));
     if (self)
-        CheckRPCError(reply, QString());
+        CheckRPCError(reply.text, QString());
 }
 
 QString IcdPickList::tickKey(const KeptContext &Kept, const QString &ItemIen)

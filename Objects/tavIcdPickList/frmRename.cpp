@@ -1,8 +1,10 @@
 #include "Objects/tavIcdPickList/frmRename.h"
 
 #include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/modTKCReadBack.h"
 #include "platform/ui/Guard.h"
 
 #include <QGridLayout>
@@ -141,10 +143,23 @@ void frmRename::cmdOK_Click()
         // An untouched narrative goes back as it came; only "^" and line breaks, which would
         // split the argument, never go (the server's own narrative carries none).
         const QString name = modShared::SanitizeArgumentText(txtName->text());
-        const modShared::RpcReply reply = modShared::RunRPCReply(
+        const modShared::RpcReply reply = modShared::RunStepRPC(
             QStringLiteral("TAVICDPR SETNAME"), m_sCat + QLatin1Char('^') + m_sItemIen + QLatin1Char('^') + name);
+        if (reply.unknown()) {
+            // The list's items read again tell whether the name went: not there, the dialog stays
+            // for another try; otherwise it closes and the manager lists the items as they are.
+            const modShared::ReadBack found = modShared::ReadBackRecords(
+                QStringLiteral("TAVICDPR GETITEMS"), m_sCat, [&](const QString &Line) {
+                    return modShared::GetPiece(Line, QStringLiteral("^"), 8) == m_sItemIen
+                        && modTKC::SameNarrative(modShared::GetPiece(Line, QStringLiteral("^"), 4), name);
+                });
+            modShared::TellLostStore(found, QStringLiteral("the name ") + name);
+            if (found != modShared::ReadBack::Missing)
+                done(QDialog::Accepted);
+            return;
+        }
         // A failed call renamed nothing: the dialog stays open for another try, as after a refusal.
-        if (reply.failed || modShared::CheckRPCError(reply.text, QString()))
+        if (reply.failed || modShared::CheckRPCError(reply.text, QString(), QStringLiteral("The new name")))
             return;
         done(QDialog::Accepted);
     } catch (...) {

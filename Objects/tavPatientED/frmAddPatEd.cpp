@@ -3,6 +3,8 @@
 #include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/records/VPedSaveArgs.h"
 #include "Objects/shared/modShared.h"
+#include "Objects/shared/modTKCReadBack.h"
+#include "Objects/shared/records/VPedRecord.h"
 #include "Objects/shared/forms/entry/EducationChoices.h"
 #include "Objects/shared/forms/entry/EducationTopicItems.h"
 #include "Objects/shared/forms/entry/EntryChecks.h"
@@ -32,6 +34,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -515,7 +518,7 @@ void frmAddPatEd::lstHF_DblClick()
         LoadHF();
 }
 
-QString frmAddPatEd::VPedSaveArgs() const
+modShared::VPedSaveArgs frmAddPatEd::saveArgs() const
 {
     modShared::VPedSaveArgs a;
     a.vpedIen = m_sVPEDien;
@@ -527,8 +530,37 @@ QString frmAddPatEd::VPedSaveArgs() const
     a.locationIen = m_historical->location()->key();
     a.locationText = txtLocation->text();
     a.historical = IsHistorical ? QStringLiteral("1") : QStringLiteral("0");
+    return a;
+}
+
+QString frmAddPatEd::VPedSaveArgs() const
+{
     // The server takes the pieces with a closing "^".
-    return a.text(modShared::VPedSaveArgs::Full) + caret;
+    return saveArgs().text(modShared::VPedSaveArgs::Full) + caret;
+}
+
+modShared::ReadBack frmAddPatEd::lostSaveStands(const modShared::VPedSaveArgs &Sent) const
+{
+    using modShared::ReadBack;
+    if (Sent.vpedIen.isEmpty())
+        return modTKC::FindNewEducation(m_kept.DFN(), IsHistorical ? 0 : Sent.visitIen.toInt(), Sent.topicIen, m_heldEvents);
+    modShared::VPedRecord stored;
+    const ReadBack found = modTKC::FindEducation(m_kept.DFN(), Sent.vpedIen, &stored);
+    if (found != ReadBack::Found)
+        return found;
+    // The event is on file either way: what it holds tells whether the edit went.
+    static const QHash<QString, QString> statuses{{QStringLiteral("GS"), QStringLiteral("GOAL SET")},
+                                                  {QStringLiteral("GM"), QStringLiteral("GOAL MET")},
+                                                  {QStringLiteral("GNM"), QStringLiteral("GOAL NOT MET")}};
+    double sentMinutes = 0, storedMinutes = 0;
+    const bool sameMinutes = IsPlainNumber(Sent.minutes, &sentMinutes) && IsPlainNumber(stored.minutes, &storedMinutes)
+        ? sentMinutes == storedMinutes
+        : Sent.minutes.trimmed() == stored.minutes.trimmed();
+    const bool same = stored.topicIen.trimmed() == Sent.topicIen.trimmed() && stored.educatorIen.trimmed() == Sent.provider.trimmed()
+        && sameMinutes && modTKC::SameNarrative(stored.comment, Sent.comment)
+        && modTKC::SameNarrative(stored.objectives, Sent.objective)
+        && stored.status.trimmed() == statuses.value(Sent.outcome);
+    return same ? ReadBack::Found : ReadBack::Missing;
 }
 
 void frmAddPatEd::cmdOK_Click()
@@ -560,7 +592,23 @@ void frmAddPatEd::cmdOK_Click()
             }
             m_sVien = QString::number(m_kept.VisitIEN());
         }
-        if (!callSucceeded(RunRPCReply(QStringLiteral("TAVVPED SET"), VPedSaveArgs())))
+        const modShared::VPedSaveArgs sent = saveArgs();
+        const RpcReply save = RunStepRPC(QStringLiteral("TAVVPED SET"), sent.text(modShared::VPedSaveArgs::Full) + caret);
+        if (save.unknown()) {
+            // The patient's events read again tell whether it went: found, the form is done; not
+            // there, it keeps the entries for another Save; unclear, it sends nothing more and
+            // the list is read again.
+            const modShared::ReadBack found = lostSaveStands(sent);
+            modShared::TellLostStore(found, QStringLiteral("the ") + txtEd->text() + QStringLiteral(" education event"));
+            if (found == modShared::ReadBack::Missing)
+                return;
+            m_bAdded = found == modShared::ReadBack::Found;
+            m_bReadAgain = !m_bAdded;
+            if (isVisible())
+                m_bAdded ? accept() : reject();
+            return;
+        }
+        if (save.failed || CheckRPCError(save.text, QString(), QStringLiteral("The education event")))
             return;
         m_bAdded = true;
         accept();

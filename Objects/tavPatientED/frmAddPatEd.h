@@ -3,10 +3,13 @@
 #include "Objects/shared/forms/entry/EducationEventFields.h"
 
 #include "Objects/shared/control/KeptContext.h"
+#include "Objects/shared/LostReply.h"
+#include "Objects/shared/records/VPedSaveArgs.h"
 
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QCheckBox;
 class QFrame;
@@ -49,6 +52,11 @@ public:
 
     // The save argument: 16 "^" pieces and a closing "^".
     QString VPedSaveArgs() const;
+    // The patient's events (by entry) before this form stores one, as the control lists them:
+    // a lost reply's new event is none of them.
+    QStringList m_heldEvents;
+    // A lost reply left it open whether the event was stored: the list is to be read again.
+    bool readAgain() const { return m_bReadAgain; }
 
     // The lookup boxes' stored IENs, and setting a box's text then its IEN.
     QString topicIen() const;
@@ -96,8 +104,12 @@ private:
     void cmdHF_Click();
     void lstHF_DblClick();
     void cmdOK_Click();
+    modShared::VPedSaveArgs saveArgs() const;
+    // After a lost reply: whether the server holds the event as this save sent it.
+    modShared::ReadBack lostSaveStands(const modShared::VPedSaveArgs &Sent) const;
 
     modShared::LookupBox *m_topic = nullptr;
+    bool m_bReadAgain = false;
     modShared::HistoricalEventFrame *m_historical = nullptr;
     bool m_bActivated = false;
     modShared::KeptContext m_kept{this}; // the patient and visit the form was opened for

@@ -106,11 +106,17 @@ private:
     void Add();
     void QuickSave(frmLookupEd &Selector, modShared::KeptContext &Kept);
     void keepSelector(QPointer<frmLookupEd> Selector, const modShared::KeptContext &Kept);
-    // After a quick save stopped part-way: the topics stored are ticked off, and the length
-    // left keeps each remaining topic's Share of it.
-    static void keepUnstored(frmLookupEd &Selector, const QStringList &Stored, int Ticked, const QString &Share);
+    // After a quick save stopped part-way: the topics Done (stored, or perhaps stored) are ticked
+    // off, and the length left keeps each remaining topic's Share of it.
+    static void keepUnstored(frmLookupEd &Selector, const QStringList &Done, int Ticked, const QString &Share);
+    // What a quick save stopped part-way leaves ("stored: A; not stored: B"), by the topics'
+    // names.
+    static QString quickSaveStands(const frmLookupEd &Selector, const QStringList &Stored, const QStringList &Unclear,
+                                   const QStringList &Left);
     // Reloads the list with the events stored, then says which topics were stored and which wait.
-    void tellStoredInPart(const QPointer<frmLookupEd> &Selector, const QStringList &Stored);
+    void tellStoredInPart(const QPointer<frmLookupEd> &Selector, const QStringList &Stored, const QStringList &Unclear);
+    // The events (by entry) the list shows.
+    QStringList listedEvents() const;
     void Edit();
     void Delete();
 

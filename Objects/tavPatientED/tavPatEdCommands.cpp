@@ -4,7 +4,9 @@
 #include "Objects/tavPatientED/tavPatEd.h"
 
 #include "Objects/shared/control/KeptContext.h"
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/modShared.h"
+#include "Objects/shared/modTKCReadBack.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/web/frmBrowser.h"
 #include "Objects/shared/forms/web/frmWebSearch.h"
@@ -25,6 +27,8 @@
 namespace KepTavPatientED {
 
 using namespace modShared;
+using modTKC::FindEducation;
+using modTKC::FindNewEducation;
 
 namespace {
 
@@ -98,9 +102,10 @@ void tavPatEd::Add()
         form->m_sEDTien = selector->m_sRecId;
         delete selector.data();
         form->m_bRequireCACKey = m_bRequireCACKey;
+        form->m_heldEvents = listedEvents();
         if (m_forms.run(*form) < 0)
             return;
-        const bool added = form->m_bAdded;
+        const bool added = form->m_bAdded || form->readAgain();
         delete form.data();
         if (added)
             LoadEd();
@@ -133,46 +138,109 @@ void tavPatEd::QuickSave(frmLookupEd &Selector, KeptContext &Kept)
     const int user = HostUser ? HostUser->Handle() : 0;
     const QString comprehension = Selector.comprehensionCode();
     const QString type = Selector.optType[0]->isChecked() ? QStringLiteral("I") : QStringLiteral("G");
+    // A lost reply's event is one the list did not show and this save did not make before.
+    QStringList held = listedEvents();
     QStringList stored;
+    QStringList unclear;
+    bool told = false; // a lost reply's box, a door, was shown
     for (const QString &topic : topics) {
-        const QString argument = QuickSaveArgument(topic, dfn, visit, user, comprehension, type, hasLength ? &length : nullptr);
-        const RpcReply reply = RunRPCReply(QStringLiteral("TAVVPED SET"), argument);
-        // A refused or failed save stops the rest; the selector waits for the next Add with
-        // the topics not stored still ticked.
-        if (reply.failed || CheckRPCError(reply.text, QString())) {
-            if (!stored.isEmpty() && selector)
-                keepUnstored(*selector, stored, int(topics.size()), length);
-            keepSelector(selector, Kept);
-            if (!stored.isEmpty() && !Kept.ownerGone() && !m_life.isTerminated())
-                tellStoredInPart(selector, stored);
+        if (told && !Kept.goOnOnce(QStringLiteral("the message was shown"),
+                                   selector ? quickSaveStands(*selector, stored, unclear, topics.mid(topics.indexOf(topic)))
+                                            : QStringLiteral("the rest were not stored"))) {
+            delete selector.data();
             return;
         }
-        stored << topic;
+        const QString argument = QuickSaveArgument(topic, dfn, visit, user, comprehension, type, hasLength ? &length : nullptr);
+        const RpcReply reply = RunStepRPC(QStringLiteral("TAVVPED SET"), argument);
+        told = reply.unknown();
+        bool goes = false;
+        if (reply.unknown()) {
+            QString entry;
+            const ReadBack found = FindNewEducation(dfn, visit, topic, held, &entry);
+            const QStringList name = selector ? selector->topicNames({topic}) : QStringList();
+            TellLostStore(found, QStringLiteral("the education event ") + name.value(0));
+            goes = found == ReadBack::Found;
+            held << entry;
+            // Unclear, it is never sent again: the list read again shows whether it went.
+            if (found == ReadBack::Unreadable)
+                unclear << topic;
+        } else {
+            goes = !reply.failed && !CheckRPCError(reply.text, QString(), QStringLiteral("The education event"));
+            if (goes)
+                held << reply.text.trimmed();
+        }
+        if (goes) {
+            stored << topic;
+            continue;
+        }
+        // A refused, failed or lost save stops the rest. Its box was a door: for another patient
+        // or visit by now, the user hears once what stands and the selector goes; otherwise it
+        // waits for the next Add with the topics not stored still ticked.
+        const QStringList left = topics.mid(topics.indexOf(topic) + (unclear.contains(topic) ? 1 : 0));
+        const QString stands = selector && !(stored.isEmpty() && unclear.isEmpty())
+            ? quickSaveStands(*selector, stored, unclear, left)
+            : QStringLiteral("nothing was stored");
+        if (!Kept.goOnOnce(QStringLiteral("the error was shown"), stands)) {
+            delete selector.data();
+            return;
+        }
+        if (!(stored.isEmpty() && unclear.isEmpty()) && selector)
+            keepUnstored(*selector, stored + unclear, int(topics.size()), length);
+        keepSelector(selector, Kept);
+        if (!(stored.isEmpty() && unclear.isEmpty()) && !Kept.ownerGone() && !m_life.isTerminated())
+            tellStoredInPart(selector, stored, unclear);
+        return;
     }
     delete &Selector;
     LoadEd();
 }
 
-void tavPatEd::keepUnstored(frmLookupEd &Selector, const QStringList &Stored, int Ticked, const QString &Share)
+QStringList tavPatEd::listedEvents() const
 {
-    Selector.untickTopics(Stored);
-    // The minutes shared out stay with the events stored: the topics left keep their share.
-    if (!Share.isEmpty())
-        Selector.txtTime->setText(QString::number(Share.toInt() * (Ticked - int(Stored.size()))));
+    QStringList out;
+    for (int row = 1; row < fgData->rows(); ++row)
+        out << fgData->textMatrix(row, ColVpedIen).trimmed();
+    return out;
 }
 
-void tavPatEd::tellStoredInPart(const QPointer<frmLookupEd> &Selector, const QStringList &Stored)
+void tavPatEd::keepUnstored(frmLookupEd &Selector, const QStringList &Done, int Ticked, const QString &Share)
+{
+    Selector.untickTopics(Done);
+    // The minutes shared out stay with the events stored: the topics left keep their share.
+    if (!Share.isEmpty())
+        Selector.txtTime->setText(QString::number(Share.toInt() * (Ticked - int(Done.size()))));
+}
+
+QString tavPatEd::quickSaveStands(const frmLookupEd &Selector, const QStringList &Stored, const QStringList &Unclear,
+                                  const QStringList &Left)
+{
+    const QString comma = QStringLiteral(", ");
+    QString text = QStringLiteral("stored: ") + Selector.topicNames(Stored).join(comma);
+    if (!Unclear.isEmpty())
+        text += QStringLiteral("; perhaps stored (check the list): ") + Selector.topicNames(Unclear).join(comma);
+    if (!Left.isEmpty())
+        text += QStringLiteral("; not stored: ") + Selector.topicNames(Left).join(comma);
+    return text;
+}
+
+void tavPatEd::tellStoredInPart(const QPointer<frmLookupEd> &Selector, const QStringList &Stored, const QStringList &Unclear)
 {
     const QStringList names = Selector ? Selector->topicNames(Stored) : QStringList();
+    const QStringList perhaps = Selector ? Selector->topicNames(Unclear) : QStringList();
     const QStringList left = Selector ? Selector->topicNames(Selector->tickedTopics()) : QStringList();
     const QPointer<tavPatEd> self(this);
     // The events stored show in the list before the user is told.
     LoadEd();
     if (!self || m_life.isTerminated())
         return;
-    InfoBox(QStringLiteral("Stored: ") + names.join(QStringLiteral(", ")) + QStringLiteral("\r\nNot stored: ")
-                + left.join(QStringLiteral(", ")) + QStringLiteral("\r\n\r\nAdd shows the topics not stored still ticked."),
-            QStringLiteral("Education Events Not All Stored"));
+    const QString comma = QStringLiteral(", ");
+    QString text = QStringLiteral("Stored: ") + names.join(comma);
+    if (!perhaps.isEmpty())
+        text += QStringLiteral("\r\nPerhaps stored (check the list): ") + perhaps.join(comma);
+    text += QStringLiteral("\r\nNot stored: ") + left.join(comma);
+    if (!left.isEmpty())
+        text += QStringLiteral("\r\n\r\nAdd shows the topics not stored still ticked.");
+    InfoBox(text, QStringLiteral("Education Events Not All Stored"));
 }
 
 void tavPatEd::keepSelector(QPointer<frmLookupEd> Selector, const KeptContext &Kept)
@@ -244,7 +312,7 @@ void tavPatEd::Edit()
         const QString edited = cell(ColVpedIen);
         if (m_forms.run(*form) < 0)
             return;
-        const bool added = form->m_bAdded;
+        const bool added = form->m_bAdded || form->readAgain();
         delete form.data();
         if (added) {
             // The entry edited stays current through the reload, found again by its number.
@@ -294,8 +362,15 @@ void tavPatEd::Delete()
         if (!kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted"))
             || fgData->findRowData(vped, 1) <= 0)
             return;
-        const RpcReply deleted = RunRPCReply(QStringLiteral("TAVVPED DEL"), vped);
-        // No reply is no removal: the event may still be there.
+        const RpcReply deleted = RunStepRPC(QStringLiteral("TAVVPED DEL"), vped);
+        if (deleted.unknown()) {
+            // The patient's events read again tell whether it went; the list shows them either way.
+            TellLostDelete(FindEducation(kept.DFN(), vped), QStringLiteral("the ") + topic + QStringLiteral(" education event"));
+            if (!kept.ownerGone() && !m_life.isTerminated() && kept.holds())
+                LoadEd();
+            return;
+        }
+        // A call that never went out removed nothing: the event is there.
         if (deleted.failed) {
             if (!kept.ownerGone())
                 ErrorBox(QStringLiteral("The ") + topic + QStringLiteral(" education event was not deleted. Please try again."),
@@ -303,7 +378,7 @@ void tavPatEd::Delete()
             return;
         }
         // Only a delete the server confirmed changes the list.
-        if (!CheckRPCError(deleted.text, QString()))
+        if (!CheckRPCError(deleted.text, QString(), QStringLiteral("The removal of the education event")))
             LoadEd();
     } catch (...) {
         ReportError(tavPatEdModule, QStringLiteral("mnuCmd_Click"));

@@ -271,6 +271,7 @@ void tavPovHistory::mnuHistPov_Click(int Index)
     modTKC::TodaysPovCommand pov(kept);
     QStringList problemsAdded;
     QStringList problemsNotAdded;
+    QStringList problemsUnclear;
     try {
         // Each row's cells are read before the first question: a reload behind a question
         // rebuilds the grid.
@@ -297,14 +298,18 @@ void tavPovHistory::mnuHistPov_Click(int Index)
             }
             if (Index != AddToProblemList)
                 break;
-            if (!kept.goOnOnce(QStringLiteral("the problems were being added"), QStringLiteral("the rest were not stored")))
+            if (!kept.goOnOnce(QStringLiteral("the problems were being added"), modTKC::StoppedAfter(problemsAdded)))
                 break;
-            const QString result = modTKC::AddProblem(kept, row.icdIen, row.narrative, row.onset);
+            modTKC::Took stored = modTKC::Took::No;
+            const QString result = modTKC::AddProblem(kept, row.icdIen, row.narrative, row.onset, &stored);
             if (!self || m_life.isTerminated())
                 return;
-            // A failed call has shown its box and gives no reply; an error reply is shown here.
-            const bool added = !result.isEmpty() && !CheckRPCError(result, QString());
-            (added ? problemsAdded : problemsNotAdded) << row.label;
+            // A failed call or a lost reply has been told and the user's No needs no word; an
+            // error reply is shown here.
+            if (stored == modTKC::Took::No)
+                CheckRPCError(result, QString(), QStringLiteral("The problem"));
+            (stored == modTKC::Took::Yes ? problemsAdded : stored == modTKC::Took::Unclear ? problemsUnclear : problemsNotAdded)
+                << row.label;
             if (!self || m_life.isTerminated())
                 return;
         }
@@ -319,7 +324,7 @@ void tavPovHistory::mnuHistPov_Click(int Index)
     if (m_life.isTerminated())
         return;
     pov.finish();
-    if (const QString said = modTKC::StoredSummary(QStringLiteral("the problem list"), problemsAdded, problemsNotAdded);
+    if (const QString said = modTKC::StoredSummary(QStringLiteral("the problem list"), problemsAdded, problemsNotAdded, problemsUnclear);
         !said.isEmpty() && kept.holds())
         SetCommandStatus(said);
 }

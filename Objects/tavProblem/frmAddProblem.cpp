@@ -1,5 +1,9 @@
 #include "Objects/tavProblem/frmAddProblem.h"
 
+#include "Objects/shared/LostReply.h"
+#include "Objects/shared/modTKCReadBack.h"
+#include "Objects/shared/records/ProblemRecord.h"
+
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/lookups/DiagnosisLookup.h"
 #include "Objects/shared/forms/FormText.h"
@@ -396,11 +400,18 @@ void frmAddProblem::AddNote()
     note.reset();
     if (text.isEmpty() || !keepsContext())
         return;
-    bool failed = false;
-    const QString reply = RunRPC(QStringLiteral("TAVPRBN SET"), ProblemNoteSaveArgs(m_sProbIEN, facilityText(), text), &failed);
-    // A failed call stored nothing: no row for it.
-    if (failed || CheckRPCError(reply, QString()))
+    const RpcReply saved = RunStepRPC(QStringLiteral("TAVPRBN SET"), ProblemNoteSaveArgs(m_sProbIEN, facilityText(), text));
+    if (saved.unknown()) {
+        // The problem's notes read again tell whether it went, and are listed as they stand.
+        TellLostStore(modTKC::FindNewNote(m_sProbIEN, text, listedNotes()), QStringLiteral("the note"));
+        if (self && isVisible())
+            LoadNotes();
         return;
+    }
+    // A failed call stored nothing: no row for it.
+    if (saved.failed || CheckRPCError(saved.text, QString(), QStringLiteral("The note")))
+        return;
+    const QString reply = saved.text;
     fgNotes->addRow({GetPiece(reply, caret, 2), GetPiece(reply, caret, 3), GetPiece(reply, caret, 4),
                      GetPiece(reply, caret, 5), serverToday(), GetPiece(reply, caret, 8), GetPiece(reply, caret, 6)});
     fgNotes->autoSize(noteNumber, noteAuthor);
@@ -423,13 +434,18 @@ void frmAddProblem::DeleteNote()
         return;
     if (!keepsContext(QStringLiteral("nothing was deleted")))
         return;
-    bool failed = false;
-    const QString reply = RunRPC(QStringLiteral("TAVPRBN DEL"),
-                                 m_sProbIEN + caret + fgNotes->textMatrix(row, noteFacility) + caret
-                                     + fgNotes->textMatrix(row, noteIEN),
-                                 &failed);
+    const QString key = fgNotes->textMatrix(row, noteFacility) + caret + fgNotes->textMatrix(row, noteIEN);
+    const RpcReply reply = RunStepRPC(QStringLiteral("TAVPRBN DEL"), m_sProbIEN + caret + key);
+    if (reply.unknown()) {
+        // The problem's notes read again tell whether it went, and are listed as they stand.
+        QPointer<frmAddProblem> self(this);
+        TellLostDelete(modTKC::FindNote(m_sProbIEN, key), QStringLiteral("the note"));
+        if (self && isVisible())
+            LoadNotes();
+        return;
+    }
     // A failed call deleted nothing: the row stays.
-    if (failed || CheckRPCError(reply, QString()))
+    if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The removal of the note")))
         return;
     fgNotes->removeRow(row);
 }
@@ -626,15 +642,35 @@ void frmAddProblem::save()
     fields.problemIEN = m_sProbIEN;
     fields.number = check == QLatin1String("1") ? QString() : number;
     fields.priority = txtPriority->text();
-    const QString reply = RunRPC(QStringLiteral("TAVPROB SET"), ProblemSaveArgs(fields), &failed);
-    if (failed || CheckRPCError(reply, QString())) {
+    const bool isNew = isNewProblem();
+    const RpcReply saved = RunStepRPC(QStringLiteral("TAVPROB SET"), ProblemSaveArgs(fields));
+    QString reply = saved.text;
+    if (saved.unknown()) {
+        // The patient's problems read again tell whether it went: found, the form goes on with
+        // its note; not there, it keeps the entries for another Save; unclear, it sends
+        // nothing more and the list is read again.
+        reply = m_sProbIEN;
+        const ReadBack found = isNew ? modTKC::FindNewProblem(m_kept.DFN(), fields.icdTag == QLatin1String("0") ? QString() : fields.icdTag,
+                                                              narrative, m_heldProblems, &reply)
+                                     : editStands(fields);
+        TellLostStore(found, QStringLiteral("the problem ") + narrative);
+        if (found != ReadBack::Found) {
+            m_bOK = false;
+            m_bReadAgain = found == ReadBack::Unreadable;
+            if (m_bReadAgain && isVisible())
+                reject();
+            return;
+        }
+    } else if (saved.failed || CheckRPCError(saved.text, QString(), QStringLiteral("The problem"))) {
         m_bOK = false;
         return;
     }
-    const bool isNew = isNewProblem();
     m_sProbIEN = reply;
     // Stored: whatever the note meets, the caller is to show the problem.
     m_bOK = true;
+    // A lost reply's box was a door: the note goes only for the patient the form was opened for.
+    if (saved.unknown() && !keepsContext(QStringLiteral("the problem is stored, but its note was not")))
+        return;
 
     // The note belongs to the stored problem: without its entry number it has nowhere to go.
     if (isNew && !txtNotes->isHidden() && !note.isEmpty() && !m_sProbIEN.isEmpty()) {
@@ -655,9 +691,16 @@ void frmAddProblem::saveNote()
         return;
     }
     if (!note.isEmpty()) {
-        bool failed = false;
-        const QString reply = RunRPC(QStringLiteral("TAVPRBN SET"), ProblemNoteSaveArgs(m_sProbIEN, facilityText(), note), &failed);
-        if (failed || CheckRPCError(reply, QString())) {
+        const RpcReply reply = RunStepRPC(QStringLiteral("TAVPRBN SET"), ProblemNoteSaveArgs(m_sProbIEN, facilityText(), note));
+        // A new problem has no other note: one of this text is the one the lost reply made.
+        // Unclear, the note is not sent again.
+        const ReadBack found = reply.unknown() ? modTKC::FindNewNote(m_sProbIEN, note, QStringList()) : ReadBack::Missing;
+        if (reply.unknown()) {
+            TellLostStore(found, QStringLiteral("the note of the problem"));
+            m_bReadAgain = m_bReadAgain || found == ReadBack::Unreadable;
+        }
+        if (reply.unknown() ? found == ReadBack::Missing
+                            : reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The note"))) {
             // The form stays with the note, and the problem's boxes, stored, take no more edits:
             // another Save sends the note alone.
             for (QWidget *box : std::initializer_list<QWidget *>{txtProbNum, udPriority, txtIcd, cmdIcd, txtNarrative, zvDat, fraStatus})
@@ -673,6 +716,29 @@ void frmAddProblem::saveNote()
     m_bNoteOwed = false;
     txtNotes->clear();
     accept();
+}
+
+QStringList frmAddProblem::listedNotes() const
+{
+    QStringList out;
+    for (int row = 1; row < fgNotes->rows(); ++row)
+        out << fgNotes->textMatrix(row, noteFacility) + caret + fgNotes->textMatrix(row, noteIEN);
+    return out;
+}
+
+ReadBack frmAddProblem::editStands(const ProblemSaveFields &Fields) const
+{
+    ProblemRecord stored;
+    const ReadBack found = modTKC::FindProblem(m_kept.DFN(), Fields.problemIEN, &stored);
+    if (found != ReadBack::Found)
+        return found;
+    // The problem is on file either way: what it holds tells whether the edit went.
+    const QString history = Fields.status == 3 ? QStringLiteral("P") : Fields.status == 4 ? QStringLiteral("F") : QString();
+    const QString status = Fields.status == 1 ? QStringLiteral("A") : QStringLiteral("I");
+    const bool samePriority = Fields.priority.isEmpty() || stored.priority.trimmed() == Fields.priority.trimmed();
+    const bool same = modTKC::SameNarrative(stored.narrative, Fields.narrative) && stored.status.trimmed() == status
+        && stored.historyClass.trimmed() == history && samePriority;
+    return same ? ReadBack::Found : ReadBack::Missing;
 }
 
 bool frmAddProblem::keepsContext(const QString &Nothing)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/control/KeptContext.h"
 
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class QGroupBox;
 class QLabel;
@@ -25,6 +27,8 @@ class UpDown;
 } // namespace modShared
 
 namespace KepTavProblem {
+
+struct ProblemSaveFields;
 
 // "Problem Maintenance": adds a problem to the patient's list or changes one, with its notes.
 // The caller fills the fields and controls, shows it modally, then reads m_bOK and
@@ -54,6 +58,11 @@ public:
     bool m_bOK = false;
     // The form ended because the host took another patient or visit, and said so.
     bool contextLost() const { return m_bContextLost; }
+    // The patient's problems (by entry) before this form stores one, as the control lists them:
+    // a lost reply's new problem is none of them.
+    QStringList m_heldProblems;
+    // A lost reply left it open whether something was stored: the list is to be read again.
+    bool readAgain() const { return m_bReadAgain; }
     QString m_sICD;
     QString m_sIcdIEN;
     QString m_sFacilityIEN;
@@ -112,6 +121,10 @@ private:
     // False when the form must stop: it closed, its control ended, or the host holds another
     // patient or visit than it was opened for (the user is told); a shown form closes.
     bool keepsContext(const QString &Nothing = QStringLiteral("nothing was saved"));
+    // The notes listed, by "facility^note".
+    QStringList listedNotes() const;
+    // After a lost edit: Found when the problem holds what the edit sent.
+    modShared::ReadBack editStands(const ProblemSaveFields &Fields) const;
 
     modShared::OpenForms *m_forms = nullptr;
     modShared::LookupBox *m_icd = nullptr;
@@ -119,6 +132,7 @@ private:
     bool m_bActivated = false;
     bool m_bContextLost = false;
     bool m_bNoteOwed = false; // the problem is stored, its note not yet
+    bool m_bReadAgain = false;
     modShared::KeptContext m_kept{this}; // the patient and visit the form was opened for
 };
 

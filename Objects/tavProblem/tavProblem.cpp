@@ -2,9 +2,11 @@
 
 #include "Objects/shared/control/GridColumn.h"
 #include "Objects/shared/control/KeyboardMenu.h"
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/TodaysPovCommand.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/modTKC.h"
+#include "Objects/shared/modTKCReadBack.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/records/ProblemRecord.h"
 #include "Objects/shared/records/RecordReply.h"
@@ -789,10 +791,16 @@ void tavProblem::AddProblem()
         form.cmdNote[0]->setVisible(false);
         form.cmdNote[2]->setVisible(false);
         form.m_bUseLexicon = m_bUseLexicon;
+        for (int row = 1; row < fgData->rows(); ++row)
+            form.m_heldProblems << fgData->textMatrix(row, colIen);
         m_forms.add(&form);
         zv::ui::runModal(form);
         if (!self || m_bTerminated || !holder.form)
             return;
+        // After a lost reply the list read again shows what stands (its event may have gone
+        // with the reply).
+        if (form.readAgain() && kept.holds())
+            RefreshProblems();
         if (form.m_bOK) {
             AdjustFilter(form.statusOption());
             const int row = fgData->findRow(form.m_sProbIEN, colIen);
@@ -872,7 +880,14 @@ QString tavProblem::DeleteProblem(int Row, const KeptContext &Kept, bool &Told)
     }
     if (fgData->findRow(ien, colIen) <= 0)
         return {};
-    return RunRPC(QStringLiteral("TAVPROB DEL"), ien);
+    const QString what = QStringLiteral("the problem ") + fgData->textMatrix(Row, colID);
+    const RpcReply reply = RunStepRPC(QStringLiteral("TAVPROB DEL"), ien);
+    // The list is read again when the command ends: after a lost reply it shows what stands.
+    if (reply.unknown())
+        TellLostDelete(modTKC::FindProblem(Kept.DFN(), ien), what);
+    else if (!reply.failed)
+        CheckRPCError(reply.text, QString(), QStringLiteral("The removal of ") + what);
+    return {};
 }
 
 void tavProblem::AdjustFilter(int StatusOption)

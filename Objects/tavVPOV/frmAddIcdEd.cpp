@@ -1,7 +1,9 @@
 #include "Objects/tavVPOV/frmAddIcdEd.h"
 
 #include "Objects/shared/control/KeyboardMenu.h"
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/modShared.h"
+#include "Objects/shared/modTKCReadBack.h"
 #include "Objects/shared/forms/lookups/DiagnosisLookup.h"
 #include "Objects/shared/forms/entry/EducationChoices.h"
 #include "Objects/shared/forms/entry/EducationTopicItems.h"
@@ -45,6 +47,7 @@
 namespace KepTavVPOV {
 
 using namespace modShared;
+using modTKC::FindNewEducation;
 
 namespace {
 
@@ -354,7 +357,12 @@ void frmAddIcdEd::cmdOK_Click()
         }
         if (!checkEntries() || (m_bHistorical && !pvDatEvent_Validate()) || !m_kept.goOnOnce())
             return;
-        const RpcReply pairing = RunRPCReply(QStringLiteral("TAVVPED SETDXTOP"), icdTag() + caret + topic->data(Qt::UserRole).toString());
+        const QString pair = icdTag() + caret + topic->data(Qt::UserRole).toString();
+        RpcReply pairing = RunStepRPC(QStringLiteral("TAVVPED SETDXTOP"), pair);
+        // The server finds or makes the pair's topic: asked again, it names the one the lost
+        // call made, and makes none twice.
+        if (pairing.unknown())
+            pairing = RunRPCReply(QStringLiteral("TAVVPED SETDXTOP"), pair);
         if (!callSucceeded(pairing))
             return;
         const QString topicIen = GetPiece(pairing.text, caret, 1);
@@ -378,7 +386,24 @@ void frmAddIcdEd::cmdOK_Click()
             ErrorBox(QStringLiteral("An active visit has not been selected."), QStringLiteral("Active Visit Not Selected"));
             return;
         }
-        if (!callSucceeded(RunRPCReply(QStringLiteral("TAVVPED SET"), SaveArgs().text(VPedSaveArgs::Full))))
+        const VPedSaveArgs args = SaveArgs();
+        const RpcReply save = RunStepRPC(QStringLiteral("TAVVPED SET"), args.text(VPedSaveArgs::Full));
+        if (save.unknown()) {
+            // The patient's events read again tell whether it went; unclear, the form sends
+            // nothing more.
+            const ReadBack found =
+                FindNewEducation(m_kept.DFN(), m_bHistorical ? 0 : args.visitIen.toInt(), args.topicIen, QStringList());
+            TellLostStore(found, QStringLiteral("the education event ") + m_sName);
+            if (found == ReadBack::Missing)
+                return;
+            m_bAdded = found == ReadBack::Found;
+            if (m_bAdded)
+                accept();
+            else
+                reject();
+            return;
+        }
+        if (save.failed || CheckRPCError(save.text, QString(), QStringLiteral("The education event")))
             return;
         m_bAdded = true;
         accept();
@@ -408,10 +433,21 @@ void frmAddIcdEd::mnuDeleteHF_Click()
             return;
         }
         const QString factor = item->data(Qt::UserRole).toString();
+        const QString name = item->text();
         if (!ConfirmBox(QStringLiteral("Are you sure you wish to delete the health factor?"), QStringLiteral("Delete Health Factor?"))
             || !m_kept.goOnOnce(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")))
             return;
-        if (callSucceeded(RunRPCReply(QStringLiteral("TAVVHF DEL"), factor)))
+        const RpcReply removed = RunStepRPC(QStringLiteral("TAVVHF DEL"), factor);
+        if (removed.unknown()) {
+            // The patient's learning factors read again tell whether it went; listed again either way.
+            const ReadBack found = ReadBackRecords(QStringLiteral("TAVVHF GET"), QString::number(m_kept.DFN()) + QStringLiteral("^1"),
+                                                   [&](const QString &Line) { return GetPiece(Line, caret, 7).trimmed() == factor; });
+            TellLostDelete(found, QStringLiteral("the health factor ") + name);
+            if (!m_kept.ownerGone())
+                LoadHF();
+            return;
+        }
+        if (!removed.failed && !CheckRPCError(removed.text, QString(), QStringLiteral("The removal of the health factor")))
             LoadHF();
     } catch (...) {
         ReportError(frmAddIcdEdModule, QStringLiteral("mnuDeleteHF_Click"));

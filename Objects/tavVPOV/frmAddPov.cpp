@@ -2,7 +2,6 @@
 
 #include "Objects/shared/records/VPovRecord.h"
 #include "Objects/shared/modShared.h"
-#include "Objects/shared/modTKCDiagnoses.h"
 #include "Objects/shared/forms/lookups/DiagnosisLookup.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
@@ -361,10 +360,10 @@ bool frmAddPov::Execute(QString &sNarrative, QString &sIcd, QString &sVpovIEN, Q
         }
         if (m_bOK) {
             result = true;
-            if (chkPL->isChecked()) {
-                // The diagnosis is stored either way; a refused problem entry is said so.
-                CheckRPCError(modTKC::AddProblem(m_kept, m_sIcdIen, txtNarrative->toPlainText(), pvDat->value()), QString());
-            }
+            if (chkPL->isChecked())
+                addToProblemList();
+        } else if (m_bDiagnosisStored) {
+            tellLeftUndone();
         }
     } catch (...) {
         hide();

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Objects/shared/control/KeptContext.h"
+#include "Objects/shared/modTKCReadBack.h"
 #include "Objects/shared/records/VPovSaveArgs.h"
 
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QCheckBox;
 class QComboBox;
@@ -41,6 +43,11 @@ public:
     bool Execute(QString &sNarrative, QString &sIcd, QString &sVpovIEN, QString &sICDIEN, bool &bAutoAdd, bool &bPrim);
     // Saves the loaded form without showing it.
     void AutoAddPov();
+    // The visit's diagnoses (by entry) before this form stores one, as the control lists them:
+    // a lost reply's new entry is none of them.
+    void setHeldDiagnoses(const QStringList &Entries) { m_heldDiagnoses = Entries; }
+    // A lost reply left it open whether something was stored: the list is to be read again.
+    bool readAgain() const { return m_bReadAgain; }
 
     // The argument "TAVVPOV SET" gets for the entries as they stand.
     modShared::VPovSaveArgs SaveArgs() const;
@@ -104,6 +111,16 @@ private:
     bool makeUserPrimary();
     // After the diagnosis was stored and a later step failed: says so, and locks what stands.
     void keepForRetry(const QString &Prompt, const QString &Title);
+    // goOnOnce after a door (While), naming what stands when the host moved on.
+    bool keeps(const QString &While);
+    // What a Save stored and what it left ("the diagnosis is stored, but not its code 493.90").
+    QString leftUndone() const;
+    modTKC::SentDiagnosis sentDiagnosis(const modShared::VPovSaveArgs &Args) const;
+    // After a lost edit: Found when the entry holds what the edit sent.
+    modShared::ReadBack editStands(const modShared::VPovSaveArgs &Args) const;
+    // Execute's end: the problem list entry of a saved diagnosis, or what a Cancel left.
+    void addToProblemList();
+    void tellLeftUndone();
 
     modShared::LookupBox *m_icdBox = nullptr;
     // The patient and visit it was opened for; told of a change, it closes.
@@ -118,6 +135,10 @@ private:
     bool m_bDiagnosisStored = false;
     bool m_bProviderOwed = false;
     QList<int> m_owedCodes; // the "/"-pieces of m_sICDcode still to store
+    QStringList m_heldDiagnoses;
+    QStringList m_storedEntries; // the entries this form's Saves made
+    bool m_bReadAgain = false;
+    bool m_bToldChange = false; // the user heard of another patient or visit
 };
 
 } // namespace KepTavVPOV

@@ -271,7 +271,13 @@ void tavVPOV::EncounterCommitted()
         const QString visit = QString::number(listed);
         const QString name = category == QLatin1String("C") ? QStringLiteral("TAVVPOV CHRTREVW")
                                                              : QStringLiteral("TAVVPOV TELEPHON");
-        CheckRPCError(RunRPC(name, visit), QString());
+        const RpcReply reply = RunStepRPC(name, visit);
+        // The server gives a visit one such diagnosis however often it is asked; after a lost
+        // reply the list read again shows whether it has it (its event may have gone too).
+        if (reply.unknown())
+            RefreshGrid();
+        else if (!reply.failed)
+            CheckRPCError(reply.text, QString(), QStringLiteral("The visit's automatic diagnosis"));
     });
 }
 

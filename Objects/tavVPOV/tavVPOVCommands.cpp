@@ -3,6 +3,7 @@
 
 #include "Objects/tavVPOV/tavVPOV.h"
 
+#include "Objects/shared/TodaysPovCommand.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/modTKCDiagnoses.h"
 #include "Objects/shared/forms/web/WebReferenceForm.h"
@@ -80,10 +81,18 @@ void tavVPOV::runPovForm(QString Narrative, QString Icd, QString VpovIen, QStrin
 {
     bool autoAdd = false;
     QPointer<frmAddPov> form = new frmAddPov(this);
+    QStringList held;
+    for (int row = 1; row < fgData->rows(); ++row)
+        held << fgData->textMatrix(row, ColVpovIen);
+    form->setHeldDiagnoses(held);
     // The form runs itself; the list of this control's forms holds it meanwhile.
     if (!m_forms.whileOpen(*form, [&] { form->Execute(Narrative, Icd, VpovIen, IcdIen, autoAdd, Primary); }))
         return;
+    const bool readAgain = form && form->readAgain();
     delete form.data();
+    // After a lost reply the visit read again could not settle, the list shows what it holds.
+    if (readAgain && !m_life.isTerminated())
+        RefreshGrid();
 }
 
 void tavVPOV::Delete()
@@ -93,7 +102,12 @@ void tavVPOV::Delete()
     // The row and the patient the user chose, kept across the questions; the grid reloads
     // with the visit's server event.
     KeptContext kept(this);
-    modTKC::DeletePOV(kept, cell(ColVisitIen), cell(ColVpovIen), cell(ColIcdIen));
+    QPointer<tavVPOV> self(this);
+    // After a lost reply the visit read again could not settle, the list shows what it holds
+    // (its event may have been lost with the reply).
+    if (modTKC::DeletePOV(kept, cell(ColVisitIen), cell(ColVpovIen), cell(ColIcdIen)) == modTKC::Took::Unclear && self
+        && !m_life.isTerminated() && kept.holds())
+        RefreshGrid();
 }
 
 void tavVPOV::AddToProblemList()
@@ -101,7 +115,19 @@ void tavVPOV::AddToProblemList()
     if (fgData->row() <= 0)
         return;
     const KeptContext kept(this);
-    CheckRPCError(modTKC::AddProblem(kept, cell(ColIcdIen), cell(ColNarrative), cell(ColOnset)), QString());
+    const QString label = cell(ColIcd) + QLatin1Char(' ') + cell(ColNarrative);
+    QPointer<tavVPOV> self(this);
+    modTKC::Took stored = modTKC::Took::No;
+    const QString reply = modTKC::AddProblem(kept, cell(ColIcdIen), cell(ColNarrative), cell(ColOnset), &stored);
+    if (!self || m_life.isTerminated())
+        return;
+    if (stored == modTKC::Took::No && CheckRPCError(reply, QString(), QStringLiteral("The problem")))
+        return;
+    // The user hears what the command did; the user's No or a stop has nothing more to say.
+    const QStringList one{label};
+    if (stored != modTKC::Took::No && kept.holds())
+        SetCommandStatus(modTKC::StoredSummary(QStringLiteral("the problem list"), stored == modTKC::Took::Yes ? one : QStringList(),
+                                               {}, stored == modTKC::Took::Unclear ? one : QStringList()));
 }
 
 void tavVPOV::DocumentEducation()

@@ -139,14 +139,20 @@ TEST_F(VisitData, TheVisitChosenInPrepareTakesTheDiagnosisAndAnotherPatientNothi
     EXPECT_TRUE(session().calls().isEmpty());
 }
 
-// A diagnosis save, then the provider step: each step failing in turn. Nothing is stored
-// before the visit is ready; a save that failed or was refused runs no provider step; once the
-// diagnosis is stored the caller gets it whatever the provider step met, and the user hears
-// what stands.
+// A diagnosis save, then the provider step: each step failing in turn, refused, never sent,
+// or run with its reply lost. Nothing is stored before the visit is ready; a save that failed
+// or was refused runs no provider step; a lost save is read back from the visit and goes on
+// only when the visit holds it; once the diagnosis is stored the caller gets it whatever the
+// provider step met, and the user hears what stands.
 TEST_F(VisitData, EachStepFailingInTurnTellsWhatStands)
 {
+    using modTKC::Took;
+    const QString get = QStringLiteral("TAVVPOV GET");
+    const QString pri = QStringLiteral("TAVVPRV PRIPRV");
     const QString stands = QStringLiteral("The diagnosis is stored, but the visit's primary provider was not changed.");
     const QString providerTitle = QStringLiteral("Primary Provider Not Set");
+    const QString lostTitle = QStringLiteral("No Reply from the Server");
+    const QString held = QStringLiteral("501^^^^250.00^DIABETES^Diabetes^^^^^^^^^SECONDARY^250^^77\r\n");
     const struct
     {
         const char *name;
@@ -157,33 +163,60 @@ TEST_F(VisitData, EachStepFailingInTurnTellsWhatStands)
         QStringList boxes; // "text|title", in order
         const char *gives;
         bool failed;
-        bool stored;
+        Took stored;
         QStringList sent;
+        FakeReply visitAfter = FakeReply::text(QString());   // "TAVVPOV GET" once the save is lost
+        FakeReply primaryAfter = FakeReply::text(QString()); // "TAVVPRV PRIPRV" once a provider step is lost
     } rows[] = {
         {"no visit", false, FakeReply::text("501"), FakeReply::text("1"), FakeReply::text("1"),
-         {"An active visit has not been selected.|Active Visit Not Selected"}, "-1", false, false, {}},
+         {"An active visit has not been selected.|Active Visit Not Selected"}, "-1", false, Took::No, {}},
         {"the save fails", true, FakeReply::failure("down"), FakeReply::text("1"), FakeReply::text("1"),
-         {"Error in remote procedure call: TAVVPOV SET|System Error"}, "-1", true, false, {pov}},
+         {"Error in remote procedure call: TAVVPOV SET|System Error"}, "-1", true, Took::No, {pov}},
         {"the save is refused", true, FakeReply::text("-5^Bad code"), FakeReply::text("1"), FakeReply::text("1"), {},
-         "-5^Bad code", false, false, {pov}},
+         "-5^Bad code", false, Took::No, {pov}},
+        {"the save's reply is lost, the visit holds it", true, FakeReply::lost(), FakeReply::text("1"), FakeReply::text("1"),
+         {"The server did not answer, but the diagnosis Diabetes is on file.|" + lostTitle}, "501", false, Took::Yes,
+         {pov, get, prv}, FakeReply::text(held)},
+        {"the save's reply is lost, the visit lacks it", true, FakeReply::lost(), FakeReply::text("1"), FakeReply::text("1"),
+         {"the diagnosis Diabetes is not on file: nothing was stored.|" + lostTitle}, "-1", true, Took::No, {pov, get}},
+        {"the save's reply is lost, the visit unread", true, FakeReply::lost(), FakeReply::text("1"), FakeReply::text("1"),
+         {"it cannot be told whether the diagnosis Diabetes was stored.|" + lostTitle}, "-1", true, Took::Unclear, {pov, get},
+         FakeReply::failure("down")},
         {"the provider call fails", true, FakeReply::text("501"), FakeReply::failure("down"), FakeReply::text("1"),
          {"Error in remote procedure call: TAVVPRV SETVPRV|System Error", stands + u'|' + providerTitle}, "501", false,
-         true, {pov, prv}},
+         Took::Yes, {pov, prv}},
         {"the provider is refused", true, FakeReply::text("501"), FakeReply::text("-7^No such provider"),
-         FakeReply::text("1"), {"No such provider\r\n\r\n" + stands + u'|' + providerTitle}, "501", false, true,
+         FakeReply::text("1"), {"No such provider\r\n\r\n" + stands + u'|' + providerTitle}, "501", false, Took::Yes,
          {pov, prv}},
+        {"the provider's reply is lost, the user is primary", true, FakeReply::text("501"), FakeReply::lost(),
+         FakeReply::text("1"), {}, "501", false, Took::Yes, {pov, prv, pri}, FakeReply::text(QString()),
+         FakeReply::text("9^USER,DEMO")},
+        {"the provider's reply is lost, another is primary", true, FakeReply::text("501"), FakeReply::lost(),
+         FakeReply::text("1"),
+         {"The server did not answer, and the visit's primary provider was not changed.|" + lostTitle,
+          stands + u'|' + providerTitle},
+         "501", false, Took::Yes, {pov, prv, pri}, FakeReply::text(QString()), FakeReply::text("5^DOCTOR,OTHER")},
+        {"the provider's reply is lost, the provider unread", true, FakeReply::text("501"), FakeReply::lost(),
+         FakeReply::text("1"),
+         {"it cannot be told whether the visit's provider was changed.|" + lostTitle,
+          "whether the visit's primary provider was changed cannot be told.|" + providerTitle},
+         "501", false, Took::Yes, {pov, prv, pri}, FakeReply::text(QString()), FakeReply::failure("down")},
         {"the forced provider call fails", true, FakeReply::text("501"), FakeReply::text("-1098^Dr X is primary"),
          FakeReply::failure("down"),
          {"Dr X is primary\r\nAre you the primary provider for this visit?|Change Primary Provider?",
           "Error in remote procedure call: TAVVPRV SETVPRV|System Error", stands + u'|' + providerTitle},
-         "501", false, true, {pov, prv, prv}},
+         "501", false, Took::Yes, {pov, prv, prv}},
         {"the forced provider call is refused", true, FakeReply::text("501"), FakeReply::text("-1098^Dr X is primary"),
          FakeReply::text("-9^Visit is locked"),
          {"Dr X is primary\r\nAre you the primary provider for this visit?|Change Primary Provider?",
           "Visit is locked\r\n\r\n" + stands + u'|' + providerTitle},
-         "501", false, true, {pov, prv, prv}},
+         "501", false, Took::Yes, {pov, prv, prv}},
+        {"the forced provider's reply is lost, the user is primary", true, FakeReply::text("501"),
+         FakeReply::text("-1098^Dr X is primary"), FakeReply::lost(),
+         {"Dr X is primary\r\nAre you the primary provider for this visit?|Change Primary Provider?"}, "501", false,
+         Took::Yes, {pov, prv, prv, pri}, FakeReply::text(QString()), FakeReply::text("9^USER,DEMO")},
         {"every step goes", true, FakeReply::text("501"), FakeReply::text("1"), FakeReply::text("1"), {}, "501", false,
-         true, {pov, prv}},
+         Took::Yes, {pov, prv}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -192,13 +225,15 @@ TEST_F(VisitData, EachStepFailingInTurnTellsWhatStands)
         session().reply(pov, com::Variant(povArg), row.save);
         session().reply(prv, com::Variant(primary), row.provider);
         session().reply(prv, com::Variant(forced), row.forced);
+        session().reply(get, com::Variant(QStringLiteral("77")), row.visitAfter);
+        session().reply(pri, com::Variant(QStringLiteral("77")), row.primaryAfter);
         for (const QString &box : row.boxes) {
             const bool question = box.contains(QStringLiteral("Are you the primary provider"));
             prompts.answer(question ? ui::IDYES : ui::IDOK, box.section(u'|', 0, 0), box.section(u'|', 1, 1));
         }
         modShared::KeptContext kept;
         bool failed = !row.failed;
-        bool stored = !row.stored;
+        Took stored = row.stored == Took::Yes ? Took::No : Took::Yes;
         EXPECT_EQ(modTKC::AddVisitPOV(kept, QStringLiteral("250"), QStringLiteral("Diabetes"), QStringLiteral("3071125"),
                                       &failed, modTKC::SameCode::Adds, &stored),
                   QString::fromLatin1(row.gives));
@@ -210,6 +245,27 @@ TEST_F(VisitData, EachStepFailingInTurnTellsWhatStands)
         EXPECT_EQ(sent, row.sent);
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
     }
+}
+
+// The box that tells of a lost reply is a door: with another patient committed behind it, the
+// stored diagnosis's provider step is not sent, and the user is told once what stands.
+TEST_F(VisitData, AfterALostReplysBoxTheProviderStepGoesOnlyForTheSameVisit)
+{
+    session().reply(pov, com::Variant(povArg), FakeReply::lost());
+    session().reply(QStringLiteral("TAVVPOV GET"), com::Variant(QStringLiteral("77")),
+                    FakeReply::text(QStringLiteral("501^^^^250.00^DIABETES^Diabetes^^^^^^^^^SECONDARY^250^^77\r\n")));
+    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but the diagnosis Diabetes is on file."))
+        .during([this] { host.changePatient(99, QStringLiteral("OTHER,PATIENT")); });
+    prompts.answer(ui::IDOK, QStringLiteral("The patient changed to OTHER,PATIENT while the message was shown; the diagnosis is "
+                                            "stored, but the visit's primary provider was not changed."),
+                   QStringLiteral("Patient Changed"));
+    modShared::KeptContext kept;
+    modTKC::Took stored = modTKC::Took::No;
+    EXPECT_EQ(modTKC::AddVisitPOV(kept, QStringLiteral("250"), QStringLiteral("Diabetes"), QStringLiteral("3071125"), nullptr,
+                                  modTKC::SameCode::Adds, &stored),
+              QStringLiteral("501"));
+    EXPECT_EQ(stored, modTKC::Took::Yes);
+    EXPECT_TRUE(session().callsOf(prv).isEmpty());
 }
 
 // A code the visit holds already goes again only when the user says so (No the default); the
@@ -294,11 +350,14 @@ TEST_F(VisitData, AddProcedureStoresANewEntryOfTheSignedOnUser)
         const char *gives;
         bool failed;
         const char *box;  // the box shown, "" for none
+        bool unknown = false;
     } rows[] = {
         {"saved", FakeReply::text(QStringLiteral("8801")), true, "8801", false, ""},
         {"refused", FakeReply::text(QStringLiteral("-3^Visit is locked")), true, "-3^Visit is locked", false, ""},
         {"no reply", FakeReply::failure(QStringLiteral("down")), true, "-1", true, "Error in remote procedure call: TAVVCPT SET"},
         {"no active visit", FakeReply::text(QStringLiteral("8801")), false, "-1", false, "An active visit has not been selected."},
+        // The server may have stored it: no box, the caller reads the visit's services again.
+        {"reply lost", FakeReply::lost(), true, "-1", true, "", true},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -308,12 +367,15 @@ TEST_F(VisitData, AddProcedureStoresANewEntryOfTheSignedOnUser)
         if (*row.box)
             prompts.answer(ui::IDOK, QString::fromUtf8(row.box));
         bool failed = !row.failed;
+        bool unknown = !row.unknown;
         modShared::KeptContext kept;
         EXPECT_EQ(modTKC::AddProcedure(kept, QStringLiteral("71046"), QStringLiteral("Chest x-ray^ two views\r\n"), QStringLiteral("1"),
-                                       QStringLiteral("25"), QStringLiteral("59"), QStringLiteral("N"), &failed),
+                                       QStringLiteral("25"), QStringLiteral("59"), QStringLiteral("N"), &failed, &unknown),
                   QString::fromUtf8(row.gives));
         EXPECT_EQ(failed, row.failed);
+        EXPECT_EQ(unknown, row.unknown);
         EXPECT_EQ(session().callsOf(set).size(), row.ready ? 1 : 0);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "IcdPickListFixture.h"
 #include "../ContextChanges.h"
+#include "../FailingStep.h"
 #include "../LetGoBehindADoor.h"
 #include "testkit/WaitFor.h"
 #include "../forms/FakeDateControl.h"
@@ -849,5 +850,78 @@ TEST_F(IcdPickListFixture, ACheckOrClearFailingAtEitherStepShowsWhatTheVisitHold
             control->Terminate();
             control.reset();
         }
+    }
+}
+
+// A check or a clear whose reply was lost: the visit read again decides. Done, the use is
+// counted as after a reply; not done, the box goes back; unclear, it is said so, no use is
+// counted, and the items read again show what the visit holds. A use count whose reply was
+// lost is left as the server has it, with no word.
+TEST_F(IcdPickListFixture, ACheckOrClearWhoseReplyIsLostIsReadBackFromTheVisit)
+{
+    const QString lostTitle = QStringLiteral("No Reply from the Server");
+    const QString set = QStringLiteral("TAVVPOV SET");
+    const QString del = QStringLiteral("TAVVPOV DEL");
+    const QString get = QStringLiteral("TAVVPOV GET");
+    const QString freq = QStringLiteral("TAVICDPR SETFREQ");
+    const struct
+    {
+        const char *name;
+        const char *entry;
+        std::function<void(testkit::VisitFixture &)> fail;
+        const char *told; // "" for none
+        const char *checks;
+        QStringList counted; // the use counts sent
+    } rows[] = {
+        {"the check went", "Asthma", [set](testkit::VisitFixture &v) { FailingStep::lostReply(set).install(v); },
+         "The server did not answer, but the diagnosis Asthma is on file.", "110", {"5^501^1"}},
+        {"the check did not go", "Asthma", [set](testkit::VisitFixture &v) { v.answerNth(set, 1, FakeReply::lost()); },
+         "the diagnosis Asthma is not on file: nothing was stored.", "010", {}},
+        {"the check unread", "Asthma",
+         [set, get](testkit::VisitFixture &v) {
+             FailingStep::lostReply(set).install(v);
+             v.answerNth(get, 1, FakeReply::failure(QStringLiteral("down")));
+         },
+         "it cannot be told whether the diagnosis Asthma was stored.", "110", {}},
+        {"the clear went", "COUGH", [del](testkit::VisitFixture &v) { FailingStep::lostReply(del).install(v); },
+         "The server did not answer, but the diagnosis was deleted.", "000", {"5^502^-1"}},
+        {"the clear did not go", "COUGH", [del](testkit::VisitFixture &v) { v.answerNth(del, 1, FakeReply::lost()); },
+         "the diagnosis is still on file: it was not deleted.", "010", {}},
+        {"the clear unread", "COUGH",
+         [del, get](testkit::VisitFixture &v) {
+             FailingStep::lostReply(del).install(v);
+             v.answerNth(get, 2, FakeReply::failure(QStringLiteral("down")));
+         },
+         "it cannot be told whether the diagnosis was deleted.", "000", {}},
+        {"the use count's reply lost", "Asthma", [freq](testkit::VisitFixture &v) { FailingStep::lostReply(freq).install(v); }, "",
+         "110", {"5^501^1"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        lists.coded = {{QStringLiteral("502"), QStringLiteral("9001")}};
+        lists.refusals.clear();
+        lists.install(visit);
+        // The visit's diagnoses are the entries the items stand for.
+        visit.on(get, [this](const FakeCall &) {
+            QStringList records;
+            for (auto it = lists.coded.cbegin(); it != lists.coded.cend(); ++it)
+                records << testkit::DiagnosisAnswers::record({{1, it.value()}, {17, it.key()}, {19, QStringLiteral("123")}});
+            return FakeReply::list(records);
+        });
+        makeControl();
+        visit.clearLog();
+        row.fail(visit);
+        if (QByteArrayView(row.entry) == "COUGH")
+            prompts.answer(ui::IDYES, removeQuestion);
+        if (*row.told)
+            prompts.answer(ui::IDOK, QString::fromLatin1(row.told), lostTitle);
+        toggle(QString::fromLatin1(row.entry));
+        EXPECT_EQ(checks(), QString::fromLatin1(row.checks)) << "what the visit holds";
+        EXPECT_EQ(visit.argumentsOf(freq), row.counted);
+        EXPECT_EQ(visit.countOf(set) + visit.countOf(del), 1) << "sent once";
+        EXPECT_FALSE(control->isBusy());
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        control->Terminate();
+        control.reset();
     }
 }

@@ -246,6 +246,61 @@ TEST_F(IcdManager, RenameShowsTheCodeAndSendsAPrintableName)
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVICDPR SETNAME")), (QStringList{"5^701^", "5^701^Nighttimeasthma"}));
 }
 
+// A rename whose reply was lost: the list's items read again tell whether the name went;
+// found, the dialog closes with the name shown, not there, it stays for another OK.
+TEST_F(IcdManager, ARenameWhoseReplyIsLostIsReadBackFromTheListsItems)
+{
+    const struct
+    {
+        const char *name;
+        bool ran;
+        const char *told;
+        bool open;
+    } rows[] = {
+        {"it went", true, "The server did not answer, but the name Night asthma is on file.", false},
+        {"it did not go", false, "the name Night asthma is not on file: nothing was stored.", true},
+    };
+    const auto bills = lists.bills;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        lists.bills = bills;
+        lists.install(visit);
+        visit.on(QStringLiteral("TAVICDPR SETNAME"), [this, ran = row.ran](const FakeCall &call) {
+            // The server renames the item, then its reply is lost.
+            const QString argument = testkit::VisitFixture::argumentText(call.params);
+            for (QString &item : lists.bills[0].items) {
+                if (ran && item.section(u'^', 7, 7) == argument.section(u'^', 1, 1)) {
+                    QStringList pieces = item.split(u'^');
+                    pieces[3] = argument.section(u'^', 2, 2);
+                    item = pieces.join(u'^');
+                }
+            }
+            return FakeReply::lost();
+        });
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), QStringLiteral("No Reply from the Server"));
+        frmManageICD form;
+        form.m_iDefaultCat = 5;
+        bool open = false;
+        run(form, [&](QDialog &dialog) {
+            form.fgDx->setRow(form.fgDx->findRow(QStringLiteral("701"), frmManageICD::ColItemIen));
+            prompts.onForm(QStringLiteral("frmRename"), [&](QDialog &dialogRename) {
+                auto &rename = static_cast<KepTavIcdPickList::frmRename &>(dialogRename);
+                rename.txtName->setText(QStringLiteral("Night asthma"));
+                click(rename, "cmdOK");
+                open = rename.isVisible();
+                if (open)
+                    rename.reject();
+            });
+            click(dialog, "cmdRename");
+            dialog.close();
+        });
+        EXPECT_EQ(open, row.open);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVICDPR SETNAME")), 1) << "sent once";
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        visit.clearLog();
+    }
+}
+
 // The name filter is on what the user puts in the box: a narrative it was filled with goes back
 // as it came, characters beyond "~" included.
 TEST_F(IcdManager, RenameFiltersOnlyWhatIsTypedOrPastedIntoTheName)

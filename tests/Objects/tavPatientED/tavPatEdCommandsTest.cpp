@@ -743,6 +743,210 @@ TEST_F(PatientEducationCommands, AQuickSaveRefusedPartWayStoresEachTopicOnceOver
     }
 }
 
+// A quick save whose topic's reply was lost reads the visit's events again: found, it goes on;
+// not on file, it stops as at a refusal and the next Add's OK stores what waits; unclear, the
+// topic is neither sent again nor left ticked. Over both saves each topic is stored once, and
+// another patient committed behind a stop's box is said once, keeping no selector whose ticks
+// the next Add could not show.
+TEST_F(PatientEducationCommands, AQuickSaveWhoseReplyIsLostIsReadBackAndStoresEachTopicOnce)
+{
+    const QString lost = QStringLiteral("No Reply from the Server");
+    enum class Fault { RunLost, NotRunLost, RunLostUnread, RefusedThenAnotherPatient, RunLostThenAnotherPatient };
+    const struct
+    {
+        const char *name;
+        Fault fault;
+        QStringList told; // "text|title", the stop's boxes
+        QStringList waiting; // ticked at the next Add; none when no selector is kept
+        const char *length;
+    } rows[] = {
+        {"run, its reply lost", Fault::RunLost,
+         {"The server did not answer, but the education event Dm-Exercise is on file.|" + lost}, {}, ""},
+        {"not run, its reply lost", Fault::NotRunLost,
+         {"the education event Dm-Exercise is not on file: nothing was stored.|" + lost,
+          "Stored: Dm-Diet\r\nNot stored: Dm-Exercise, Dm-Medications\r\n\r\nAdd shows|Education Events Not All Stored"},
+         {"12", "14"}, "16"},
+        {"run, its reply lost, the events unread", Fault::RunLostUnread,
+         {"it cannot be told whether the education event Dm-Exercise was stored.|" + lost,
+          "Stored: Dm-Diet\r\nPerhaps stored (check the list): Dm-Exercise\r\nNot stored: Dm-Medications|Education Events Not All "
+          "Stored"},
+         {"14"}, "8"},
+        {"run, its reply lost, another patient behind the box", Fault::RunLostThenAnotherPatient,
+         {"The server did not answer, but the education event Dm-Exercise is on file.|" + lost,
+          "The patient changed to SECOND,PATIENT while the message was shown; stored: Dm-Diet, Dm-Exercise; not stored: "
+          "Dm-Medications.|Patient Changed"},
+         {}, ""},
+        {"refused, another patient behind its box", Fault::RefusedThenAnotherPatient,
+         {"Topic retired|Error",
+          "The patient changed to SECOND,PATIENT while the error was shown; stored: Dm-Diet; not stored: Dm-Exercise, "
+          "Dm-Medications.|Patient Changed"},
+         {}, ""},
+    };
+    QStringList events;
+    QStringList stored;
+    Fault fault = Fault::RunLost;
+    bool faultDone = false;
+    bool unread = false;
+    session().setFallback([&](const testkit::FakeCall &call) {
+        if (call.name == QStringLiteral("TAVVPED SET")) {
+            const QString topic = call.params.toString().section(u'^', 1, 1);
+            const bool failing = topic == QLatin1String("12") && !std::exchange(faultDone, true);
+            if (failing && fault == Fault::RefusedThenAnotherPatient)
+                return FakeReply::text(QStringLiteral("-1^Topic retired"));
+            if (failing && fault == Fault::NotRunLost)
+                return FakeReply::lost();
+            stored << call.params.toString();
+            const QString vped = QString::number(200 + stored.size());
+            events << testkit::education::record({{1, "DM-TOPIC"}, {14, vped}, {15, "456"}, {16, topic}});
+            testkit::education::answerRoad(session(), events);
+            if (failing) {
+                unread = fault == Fault::RunLostUnread;
+                return FakeReply::lost();
+            }
+            return FakeReply::text(vped);
+        }
+        if (call.name == QStringLiteral("TAVVPED GET") && call.params.toString() == QLatin1String("8"))
+            return FakeReply::list({});
+        if (call.name == QStringLiteral("TAVVPED GET") && call.params.toString() == QLatin1String("7^456")) {
+            if (std::exchange(unread, false))
+                return FakeReply::failure(QStringLiteral("link down"));
+            QStringList atVisit;
+            for (const QString &event : std::as_const(events))
+                if (event.section(u'^', 14, 14) == QLatin1String("456"))
+                    atVisit << event;
+            return FakeReply::list(atVisit);
+        }
+        if (call.name == QStringLiteral("TAVUTL GETPARM"))
+            return FakeReply::text(params.value(call.params.toString()));
+        if (call.name == QStringLiteral("TAVUTL SETPARM"))
+            return FakeReply::text(QStringLiteral("1"));
+        return FakeReply::failure(QStringLiteral("no reply for ") + call.name);
+    });
+    const auto answersEnd = qScopeGuard([this] {
+        session().setFallback([](const testkit::FakeCall &call) { return FakeReply::failure(QStringLiteral("no reply for ") + call.name); });
+    });
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        events = testkit::education::threeEvents();
+        stored.clear();
+        fault = row.fault;
+        faultDone = false;
+        testkit::education::answerRoad(session(), events);
+        ContextChange::begin(host, 7, 456);
+        tavPatEd &c = makeControl();
+        pickThreeTopics();
+        for (const QString &box : row.told) {
+            auto &answer = prompts.answer(ui::IDOK, box.section(u'|', 0, 0), box.section(u'|', 1, 1));
+            if ((row.fault == Fault::RefusedThenAnotherPatient && box.startsWith(QLatin1String("Topic retired")))
+                || (row.fault == Fault::RunLostThenAnotherPatient && box.startsWith(QLatin1String("The server did not answer"))))
+                answer.during([this] { host.changePatient(8, QStringLiteral("SECOND,PATIENT")); });
+        }
+        c.mnuCmd_Click(0);
+        EXPECT_EQ(c.keptSelector() != nullptr, !row.waiting.isEmpty());
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        if (!row.waiting.isEmpty()) {
+            prompts.onForm(QStringLiteral("frmLookupEd"), [&](QDialog &d) {
+                auto &selector = static_cast<frmLookupEd &>(d);
+                EXPECT_EQ(selector.tickedTopics(), row.waiting);
+                EXPECT_EQ(selector.txtTime->text(), QString::fromLatin1(row.length));
+                selector.cmdOK->click();
+            });
+            c.mnuCmd_Click(0);
+            EXPECT_FALSE(c.keptSelector());
+        }
+        stored.sort();
+        const QStringList all{"^11^7^456^9^3^G^8", "^12^7^456^9^3^G^8", "^14^7^456^9^3^G^8"};
+        const QStringList expected = row.fault == Fault::RefusedThenAnotherPatient   ? all.mid(0, 1)
+                                     : row.fault == Fault::RunLostThenAnotherPatient ? all.mid(0, 2)
+                                                                                     : all;
+        EXPECT_EQ(stored, expected) << "each topic stored once, none for another patient";
+        control->Terminate();
+        control.reset();
+    }
+}
+
+// An event form's save or a delete whose reply was lost reads the patient's events again: the
+// user hears what stands, the list shows it, and no second OK or Delete sends it again.
+TEST_F(PatientEducationCommands, AnEventSaveOrDeleteWhoseReplyIsLostIsReadBack)
+{
+    const QString lost = QStringLiteral("No Reply from the Server");
+    const QStringList three = testkit::education::threeEvents();
+    const struct
+    {
+        const char *name;
+        bool edit;     // else a delete
+        bool ran;      // the server did it
+        bool unread;   // the events cannot be read again
+        const char *told;
+        bool formOpen; // after the save
+    } rows[] = {
+        {"an edit went", true, true, false, "The server did not answer, but the Dm-Diet And Exercise education event is on file.", false},
+        {"an edit did not go", true, false, false, "the Dm-Diet And Exercise education event is not on file: nothing was stored.", true},
+        {"an edit unread", true, true, true, "it cannot be told whether the Dm-Diet And Exercise education event was stored.", false},
+        {"a delete went", false, true, false, "The server did not answer, but the Dm-Diet And Exercise education event was deleted.", false},
+        {"a delete did not go", false, false, false, "the Dm-Diet And Exercise education event is still on file: it was not deleted.",
+         false},
+        {"a delete unread", false, true, true, "it cannot be told whether the Dm-Diet And Exercise education event was deleted.", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QStringList events = three;
+        testkit::education::answerRoad(session(), events);
+        tavPatEd &c = makeControl();
+        session().clearCalls();
+        const auto eventsNow = [&] {
+            testkit::education::answerRoad(session(), events);
+            if (row.unread)
+                session().reply(QStringLiteral("TAVVPED GET"), com::Variant(QStringLiteral("7")), FakeReply::failure(QStringLiteral("down")));
+        };
+        const QString rpc = row.edit ? QStringLiteral("TAVVPED SET") : QStringLiteral("TAVVPED DEL");
+        session().setFallback([&](const testkit::FakeCall &call) {
+            if (call.name == QStringLiteral("TAVUTL GETPARM"))
+                return FakeReply::text(params.value(call.params.toString()));
+            if (call.name == QStringLiteral("TAVUTL SETPARM"))
+                return FakeReply::text(QStringLiteral("1"));
+            if (call.name != rpc)
+                return FakeReply::failure(QStringLiteral("no reply for ") + call.name);
+            if (row.ran && row.edit) {
+                QStringList fields = events[0].split(u'^');
+                fields[7] = QStringLiteral("Now with a comment");
+                events[0] = fields.join(u'^');
+            } else if (row.ran) {
+                events.removeFirst();
+            }
+            eventsNow();
+            return FakeReply::lost();
+        });
+        replyText("TAVVPED PRIPRV", QStringLiteral("101"), QStringLiteral("9^DEMO,USER"));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), lost);
+        // The list read again fails as the read-back did.
+        if (row.unread)
+            prompts.answer(ui::IDOK, QStringLiteral("TAVVPED GET"), QStringLiteral("System Error"));
+        bool formOpen = false;
+        c.fgData->setRow(rowOf("101"));
+        if (row.edit) {
+            prompts.onForm(QStringLiteral("frmAddPatEd"), [&](QDialog &d) {
+                auto &form = static_cast<frmAddPatEd &>(d);
+                form.txtComment->setPlainText(QStringLiteral("Now with a comment"));
+                form.cmdOK->click();
+                formOpen = form.isVisible();
+                if (formOpen)
+                    form.cmdCancel->click();
+            });
+            c.mnuCmd_Click(1);
+        } else {
+            prompts.answer(ui::IDYES, QStringLiteral("Dm-Diet And Exercise education event?"));
+            c.mnuCmd_Click(2);
+        }
+        EXPECT_EQ(formOpen, row.formOpen);
+        EXPECT_EQ(session().callsOf(rpc).size(), 1) << "sent once";
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        session().setFallback([](const testkit::FakeCall &call) { return FakeReply::failure(QStringLiteral("no reply for ") + call.name); });
+        control->Terminate();
+        control.reset();
+    }
+}
+
 // Delete asks the server for the visit's primary provider, then deletes. A failed or refused
 // step deletes nothing and keeps the list, the user hears what stands (never an ownership box
 // naming no primary provider), and a delete made again sends the one removal.

@@ -34,6 +34,7 @@ protected:
                          recent("62", "10/01/2026", "401.9", "HYPERTENSION NOS", "High blood pressure", "302", "88"),
                          recent("63", "12/15/2026", "786.2", "COUGH", "Cough", "123", "13"),
                          recent("64", "09/12/2025", "477.9", "ALLERGIC RHINITIS", "Hay fever", "303", "99")};
+        visit.on(QStringLiteral("TAVPROB GET"), [this](const zv::testkit::FakeCall &) { return zv::testkit::FakeReply::list(problems); });
     }
 
     void TearDown() override
@@ -98,5 +99,6 @@ protected:
 
     zv::testkit::VisitFixture visit{session()};
     zv::testkit::DiagnosisAnswers server{visit};
+    QStringList problems; // the patient's problem list ("TAVPROB GET" lines)
     std::unique_ptr<KepTavPovHistory::tavPovHistory> control;
 };

@@ -77,7 +77,7 @@ TEST_F(PovHistoryFixture, APatientChangeBehindAQuestionReloadsAtOnceAndEndsTheCo
         EXPECT_EQ(loads(), 2);
         EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVVPOV RECENT")), "8^100");
     });
-    prompts.answer(ui::IDOK, QStringLiteral("The patient changed while the diagnoses were being added; the rest were not stored."),
+    prompts.answer(ui::IDOK, QStringLiteral("The patient changed while the diagnoses were being added; only 250.00 Diabetes was stored."),
                    QStringLiteral("Patient Changed"));
     control->cmdAddPov->click();
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV SET")), 1) << "the other rows were the last patient's";
@@ -184,6 +184,67 @@ TEST_F(PovHistoryFixture, AddToProblemListEachRowFailingInTurnSaysWhatStands)
     }
 }
 
+// Add to Problem List asks before a diagnosis the list holds (No the default), and a store whose
+// reply was lost is read back from the list: the status line says what went, what did not and
+// what cannot be told, and each row is sent once.
+TEST_F(PovHistoryFixture, AddToProblemListAsksAboutAProblemTheListHoldsAndReadsBackALostStore)
+{
+    const QString lostTitle = QStringLiteral("No Reply from the Server");
+    const QString diabetes = QStringLiteral("B-3^^250.00^^^Diabetes type 2^^A^^903^^77");
+    const struct
+    {
+        const char *name;
+        QStringList list;
+        std::function<void(testkit::VisitFixture &)> fail;
+        QStringList told; // "text|title"; a question ("...?") is answered No
+        const char *status;
+        int sent;
+    } rows[] = {
+        {"the list holds the first, No", {diabetes}, [](testkit::VisitFixture &) {},
+         {"B-3 - Diabetes type 2 is already on the problem list. Add it again?|Problem Already on the List"},
+         "Added to the problem list: 401.9 High blood pressure. Not added: 250.00 Diabetes.", 1},
+        {"the first's reply lost, it went", {}, [](testkit::VisitFixture &v) { FailingStep::lostReply(QStringLiteral("TAVPROB SET")).install(v); },
+         {"The server did not answer, but the problem Diabetes is on file.|" + lostTitle},
+         "Added to the problem list: 250.00 Diabetes; 401.9 High blood pressure.", 2},
+        {"the first's reply lost, it did not go", {},
+         [](testkit::VisitFixture &v) { v.answerNth(QStringLiteral("TAVPROB SET"), 1, FakeReply::lost()); },
+         {"the problem Diabetes is not on file: nothing was stored.|" + lostTitle},
+         "Added to the problem list: 401.9 High blood pressure. Not added: 250.00 Diabetes.", 2},
+        {"the first's reply lost, the list unread", {},
+         [](testkit::VisitFixture &v) {
+             FailingStep::lostReply(QStringLiteral("TAVPROB SET")).install(v);
+             v.answerNth(QStringLiteral("TAVPROB GET"), 2, FakeReply::failure(QStringLiteral("down")));
+         },
+         {"it cannot be told whether the problem Diabetes was stored.|" + lostTitle},
+         "Added to the problem list: 401.9 High blood pressure. Perhaps added to the problem list (check it): 250.00 Diabetes.", 2},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        problems = row.list;
+        // The server lists each problem it stores.
+        visit.on(QStringLiteral("TAVPROB SET"), [this](const FakeCall &call) {
+            const QString argument = testkit::VisitFixture::argumentText(call.params);
+            const QString ien = QString::number(910 + problems.size());
+            problems << QStringLiteral("B-9^^^^^") + argument.section(u'^', 1, 1) + QStringLiteral("^^A^^") + ien + QStringLiteral("^^")
+                    + argument.section(u'^', 0, 0);
+            return FakeReply::text(ien);
+        });
+        row.fail(visit);
+        for (const QString &box : row.told)
+            prompts.answer(box.section(u'|', 0, 0).endsWith(u'?') ? ui::IDNO : ui::IDOK, box.section(u'|', 0, 0),
+                           box.section(u'|', 1, 1));
+        makeControl();
+        select({"61", "62"});
+        visit.clearLog();
+        control->cmdAddPL->click();
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVPROB SET")), row.sent) << "none is sent twice";
+        EXPECT_EQ(session().statusText(), QString::fromLatin1(row.status));
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        control->Terminate();
+        control.reset();
+    }
+}
+
 // Set as Today's POV over two rows, each server step of the second row failing in turn: the
 // first row stays stored, the status line says what stands, and the command made again asks
 // about what the visit holds now (No kept) and sends only what did not go.
@@ -211,6 +272,12 @@ TEST_F(PovHistoryFixture, SetAsCurrentPovOverTwoRowsEachStepFailingInTurnSaysWha
         {"the provider step, no reply", {provider, true, 2}, {provider, stands}, both, true},
         {"the provider step, error reply", {provider, false, 2}, {QStringLiteral("The visit is locked\r\n\r\n") + stands}, both,
          true},
+        {"the visit's diagnoses, reply lost", FailingStep::lostReply(pov, 2), {pov}, partial, false},
+        // Run, its reply lost: the visit read again holds it, so the provider step follows.
+        {"the save, reply lost", FailingStep::lostReply(save, 2),
+         {QStringLiteral("The server did not answer, but the diagnosis High blood pressure is on file.")}, both, true},
+        {"the provider step, reply lost", FailingStep::lostReply(provider, 2),
+         {QStringLiteral("The server did not answer, and the visit's primary provider was not changed."), stands}, both, true},
     };
     // A save files its diagnosis on the visit, as the server does.
     const auto filed = visit.handler(save);
@@ -338,7 +405,7 @@ TEST_F(PovHistoryFixture, ACommandStoresNothingMoreWhenThePatientOrVisitChangedB
          },
          [this] { return visit.argumentsOf(QStringLiteral("TAVPROB SET")); },
          {"77^Diabetes^500^03/14/2019^^A^7^^", "88^High blood pressure^500^12/15/2026^^A^7^^"},
-         {"77^Diabetes^500^03/14/2019^^A^7^^"}, QStringLiteral("the problems were being added; the rest were not stored.")},
+         {"77^Diabetes^500^03/14/2019^^A^7^^"}, QStringLiteral("the problems were being added; nothing was stored.")},
     };
     for (const auto &row : rows) {
         for (const ContextChange &change : ContextChanges) {

@@ -158,3 +158,51 @@ TEST_F(ProblemNotes, AddCancelledCallsNothingAndFailedCallsChangeNoRow)
     form->cmdNote[2]->click();
     EXPECT_EQ(form->fgNotes->rows(), 2);
 }
+
+// A note added or deleted whose reply was lost: the problem's notes read again say what
+// stands, the grid lists them as they are, and nothing is sent twice.
+TEST_F(ProblemNotes, ANoteAddedOrDeletedWhoseReplyIsLostIsReadBackAndListedAsItStands)
+{
+    const QString lost = QStringLiteral("No Reply from the Server");
+    const struct
+    {
+        const char *name;
+        bool add;
+        bool ran;
+        const char *told;
+        int rows; // the grid's, header included
+    } cases[] = {
+        {"an added note went", true, true, "The server did not answer, but the note is on file.", 3},
+        {"an added note did not go", true, false, "the note is not on file: nothing was stored.", 2},
+        {"a deleted note went", false, true, "The server did not answer, but the note was deleted.", 1},
+        {"a deleted note did not go", false, false, "the note is still on file: it was not deleted.", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.notes(QStringLiteral("101")) = {{QStringLiteral("500"), QStringLiteral("61"), QStringLiteral("1"), QStringLiteral("FIRST")}};
+        std::unique_ptr<frmAddProblem> form;
+        open(form);
+        session().clearCalls();
+        const QString rpc = c.add ? QStringLiteral("TAVPRBN SET") : QStringLiteral("TAVPRBN DEL");
+        if (c.ran)
+            session().loseReplies(rpc);
+        else
+            server.answerOnce(rpc, QStringLiteral("101"), FakeReply::lost());
+        prompts.answer(zv::ui::IDOK, QString::fromLatin1(c.told), lost);
+        if (c.add) {
+            prompts.onForm(QStringLiteral("frmAddNote"), [](QDialog &d) {
+                auto &note = static_cast<frmAddNote &>(d);
+                QTest::keyClicks(note.txtNote, QStringLiteral("SECOND"));
+                note.cmdOK->click();
+            });
+            form->cmdNote[0]->click();
+        } else {
+            form->fgNotes->setRow(1);
+            prompts.answer(zv::ui::IDYES, QStringLiteral("1 - FIRST"), QStringLiteral("Delete Note?"));
+            form->cmdNote[2]->click();
+        }
+        EXPECT_EQ(form->fgNotes->rows(), c.rows);
+        EXPECT_EQ(callCount(rpc), 1) << "sent once";
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    }
+}

@@ -217,6 +217,89 @@ TEST_F(ProblemForm, EachSaveStepFailingInTurnKeepsTheEntriesAndARetrySendsOnlyTh
     }
 }
 
+// Each store of Save whose reply was lost: the problem list or the problem's notes read again
+// decide. Found, Save goes on (the note follows its problem); not on file, the form keeps the
+// entries and the next Save sends only what did not go; unclear, nothing is sent again and the
+// list is to be read again. Over both Saves the problem and its note are stored once.
+TEST_F(ProblemForm, EachStoreOfSaveWhoseReplyIsLostIsReadBackAndStoredOnce)
+{
+    const QString ckid = QStringLiteral("TAVPROB CKID");
+    const QString set = QStringLiteral("TAVPROB SET");
+    const QString note = QStringLiteral("TAVPRBN SET");
+    const QString lost = QStringLiteral("No Reply from the Server");
+    const struct
+    {
+        const char *name;
+        std::function<void(zv::testkit::FakeSession &, zv::testkit::FakeProblemServer &)> fail;
+        QStringList boxes; // "text|title"
+        bool open;         // after the first Save
+        bool stored;       // m_bOK at the end
+        bool readAgain;
+        QStringList retried; // the calls of the second Save
+        int notes;           // the new problem's notes at the end
+    } cases[] = {
+        {"the problem went", [set](auto &session, auto &) { session.loseReplies(set); },
+         {"The server did not answer, but the problem GOUT is on file.|" + lost}, false, true, false, {}, 1},
+        {"the problem did not go", [set](auto &, auto &server) { server.answerOnce(set, QStringLiteral("GOUT"), FakeReply::lost()); },
+         {"the problem GOUT is not on file: nothing was stored.|" + lost}, true, true, false, {ckid, set, note}, 1},
+        {"the problem unread",
+         [set](auto &session, auto &server) {
+             session.loseReplies(set);
+             server.answerOnce(QStringLiteral("TAVPROB GET"), QStringLiteral("7"), FakeReply::failure(QStringLiteral("down")));
+         },
+         {"it cannot be told whether the problem GOUT was stored.|" + lost}, false, false, true, {}, 0},
+        {"the note went", [note](auto &session, auto &) { session.loseReplies(note); },
+         {"The server did not answer, but the note of the problem is on file.|" + lost}, false, true, false, {}, 1},
+        {"the note did not go", [note](auto &, auto &server) { server.answerOnce(note, QStringLiteral("DIET"), FakeReply::lost()); },
+         {"the note of the problem is not on file: nothing was stored.|" + lost,
+          "The problem is stored, but its note was not.|Note Not Saved"},
+         true, true, false, {note}, 1},
+        {"the note unread",
+         [note](auto &session, auto &server) {
+             session.loseReplies(note);
+             server.answerOnce(QStringLiteral("TAVPRBN GET"), QString(), FakeReply::failure(QStringLiteral("down")));
+         },
+         {"it cannot be told whether the note of the problem was stored.|" + lost}, false, true, true, {}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.problems(7).removeIf([](const Problem &p) { return p.narrative == QLatin1String("GOUT"); });
+        form = std::make_unique<frmAddProblem>();
+        openNew(QStringLiteral("GOUT"));
+        form->txtNotes->setPlainText(QStringLiteral("DIET"));
+        session().clearCalls();
+        c.fail(session(), server);
+        for (const QString &box : c.boxes)
+            prompts.answer(zv::ui::IDOK, box.section(u'|', 0, 0), box.section(u'|', 1, 1));
+        form->cmdOK->click();
+        EXPECT_EQ(form->isVisible(), c.open);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        QStringList sent;
+        if (form->isVisible()) {
+            session().clearCalls();
+            form->cmdOK->click();
+            for (const auto &call : session().calls()) {
+                if (call.name == ckid || call.name == set || call.name == note)
+                    sent << call.name;
+            }
+            EXPECT_FALSE(form->isVisible());
+        }
+        EXPECT_EQ(sent, c.retried);
+        EXPECT_EQ(form->m_bOK, c.stored);
+        EXPECT_EQ(form->readAgain(), c.readAgain);
+        int gouts = 0;
+        QString ien;
+        for (const Problem &p : server.problems(7)) {
+            if (p.narrative == QLatin1String("GOUT")) {
+                ++gouts;
+                ien = p.ien;
+            }
+        }
+        EXPECT_EQ(gouts, 1) << "the problem is stored once";
+        EXPECT_EQ(server.notes(ien).size(), c.notes) << "its note once";
+    }
+}
+
 TEST_F(ProblemForm, PriorityStepsAndItsPieces)
 {
     openNew(QStringLiteral("GOUT"));

@@ -713,3 +713,74 @@ TEST_F(ProblemCommands, NothingIsStoredWhenThePatientOrVisitChangedBehindADoor)
         }
     }
 }
+
+// A problem's delete or edit whose reply was lost: the list read again says what stands, the
+// control lists it as it is when the command ends, and nothing is sent twice; a new problem
+// whose store cannot be told is read again at once.
+TEST_F(ProblemCommands, ADeleteOrEditWhoseReplyIsLostIsReadBackAndTheListShowsWhatStands)
+{
+    const QString lost = QStringLiteral("No Reply from the Server");
+    enum class Command { Delete, Edit, Add };
+    const struct
+    {
+        const char *name;
+        Command command;
+        bool ran;
+        bool unread;
+        const char *told;
+        QStringList ids; // listed at the end, by ID
+    } rows[] = {
+        {"a delete went", Command::Delete, true, false, "The server did not answer, but the problem B-4 was deleted.",
+         {"B-9", "B-10"}},
+        {"a delete did not go", Command::Delete, false, false, "the problem B-4 is still on file: it was not deleted.",
+         {"B-4", "B-9", "B-10"}},
+        {"a delete unread", Command::Delete, true, true, "it cannot be told whether the problem B-4 was deleted.", {"B-9", "B-10"}},
+        {"an edit went", Command::Edit, true, false, "The server did not answer, but the problem WHEEZING is on file.",
+         {"B-4", "B-9", "B-10"}},
+        {"an edit unread", Command::Edit, true, true, "it cannot be told whether the problem WHEEZING was stored.",
+         {"B-4", "B-9", "B-10"}},
+        {"an add unread", Command::Add, true, true, "it cannot be told whether the problem GOUT was stored.",
+         {"B-4", "B-9", "B-10", "B-12"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        server.problems(7) = {problem(QStringLiteral("101"), QStringLiteral("B-10"), QStringLiteral("HYPERTENSION")),
+                              problem(QStringLiteral("102"), QStringLiteral("B-9"), QStringLiteral("DIABETES"), QStringLiteral("I")),
+                              problem(QStringLiteral("103"), QStringLiteral("B-4"), QStringLiteral("ASTHMA"))};
+        create();
+        ctl->cboProblems->setCurrentIndex(0); // every problem
+        const QString rpc = row.command == Command::Delete ? QStringLiteral("TAVPROB DEL") : QStringLiteral("TAVPROB SET");
+        if (row.ran)
+            session().loseReplies(rpc);
+        else
+            server.answerOnce(rpc, QStringLiteral("103"), FakeReply::lost());
+        if (row.unread)
+            server.answerOnce(QStringLiteral("TAVPROB GET"), QStringLiteral("7"), FakeReply::failure(QStringLiteral("down")));
+        prompts.answer(zv::ui::IDOK, QString::fromLatin1(row.told), lost);
+        session().clearCalls();
+        if (row.command == Command::Delete) {
+            select({QStringLiteral("103")});
+            prompts.answer(zv::ui::IDYES, QStringLiteral("B-4 - ASTHMA"), QStringLiteral("Delete Problem?"));
+            ctl->cmd[2]->click();
+        } else if (row.command == Command::Edit) {
+            select({QStringLiteral("103")});
+            prompts.onForm(QStringLiteral("frmAddProblem"), [](QDialog &d) {
+                entryForm(d).txtNarrative->setPlainText(QStringLiteral("WHEEZING"));
+                entryForm(d).cmdOK->click();
+            });
+            ctl->cmd[1]->click();
+        } else {
+            prompts.onForm(QStringLiteral("frmAddProblem"), [](QDialog &d) {
+                entryForm(d).txtNarrative->setPlainText(QStringLiteral("GOUT"));
+                entryForm(d).cmdOK->click();
+            });
+            ctl->cmd[0]->click();
+        }
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return !ctl->isBusy() && column(colID).size() == row.ids.size(); }));
+        EXPECT_EQ(column(colID), row.ids) << "the list as it stands";
+        EXPECT_EQ(server.argumentsOf(rpc).size(), 1) << "sent once";
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        site.terminate();
+        session().clearCalls();
+    }
+}

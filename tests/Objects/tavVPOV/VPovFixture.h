@@ -29,6 +29,7 @@ protected:
         host.site()->setFacilityIEN(500);
         session().setServerNow(zv::com::toOleDate(QDateTime(QDate(2026, 12, 15), QTime(10, 30))));
         VisitGridFixture::SetUp();
+        visit.on(QStringLiteral("TAVPROB GET"), [this](const zv::testkit::FakeCall &) { return zv::testkit::FakeReply::list(problems); });
     }
 
     // A diagnosis line: VPOV IEN, code, name, narrative, priority, ICD IEN (visit 123).
@@ -56,4 +57,5 @@ protected:
 
     zv::testkit::FakeClock clock{QDateTime(QDate(2026, 12, 15), QTime(10, 30))};
     zv::testkit::DiagnosisAnswers server{visit};
+    QStringList problems; // the patient's problem list ("TAVPROB GET" lines)
 };

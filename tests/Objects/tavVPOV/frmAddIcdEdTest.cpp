@@ -1,5 +1,6 @@
 #include "VPovFixture.h"
 
+#include "../FailingStep.h"
 #include "../TypedProviderSave.h"
 
 #include "Objects/shared/forms/entry/HostedDate.h"
@@ -166,6 +167,117 @@ TEST_F(EducationByDiagnosis, APairingOrSaveThatFailsKeepsTheFormOpenAndAReplyWit
         EXPECT_TRUE(stayedOpen);
         EXPECT_FALSE(form->m_bAdded);
         EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPED SET")), row.sets);
+    }
+}
+
+// A pairing or a save whose reply was lost: the pairing is asked again (the server finds the
+// topic the lost call made); the save is read back from the visit's events, and the form
+// closes only once the event is on file or cannot be told, so no second Save files it twice.
+TEST_F(EducationByDiagnosis, APairingOrSaveWhoseReplyIsLostIsReadBackAndNeverStoredTwice)
+{
+    using zv::testkit::FakeCall;
+    using zv::testkit::FakeReply;
+    using zv::testkit::VisitFixture;
+    const QString set = QStringLiteral("TAVVPED SET");
+    const QString lost = QStringLiteral("No Reply from the Server");
+    const struct
+    {
+        const char *name;
+        std::function<void(VisitFixture &)> fail;
+        QStringList told; // "text|title"
+        bool added;
+        bool stayedOpen;
+        int pairings;
+        int filed; // events on the visit afterwards
+    } rows[] = {
+        {"the pairing's reply lost", [](VisitFixture &v) { v.answerNth(QStringLiteral("TAVVPED SETDXTOP"), 1, FakeReply::lost()); },
+         {}, true, false, 2, 1},
+        {"the save went", [set](VisitFixture &v) { FailingStep::lostReply(set).install(v); },
+         {"The server did not answer, but the education event 250.00-Disease Process is on file.|" + lost}, true, false, 1, 1},
+        {"the save did not go", [set](VisitFixture &v) { v.answerNth(set, 1, FakeReply::lost()); },
+         {"the education event 250.00-Disease Process is not on file: nothing was stored.|" + lost}, false, true, 1, 0},
+        {"the save unread",
+         [set](VisitFixture &v) {
+             FailingStep::lostReply(set).install(v);
+             v.answerNth(QStringLiteral("TAVVPED GET"), 1, FakeReply::failure(QStringLiteral("down")));
+         },
+         {"it cannot be told whether the education event 250.00-Disease Process was stored.|" + lost}, false, false, 1, 1},
+        {"the save refused without a word", [set](VisitFixture &v) { v.answerNth(set, 1, FakeReply::text(QStringLiteral("-1"))); },
+         {"The education event was refused by the server (error 1), which gave no reason.|Error"}, false, true, 1, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.clearLog();
+        server.educationEvents.clear();
+        server.pairing = QStringLiteral("55^250.00-DISEASE PROCESS");
+        visit.on(QStringLiteral("TAVVPED SETDXTOP"), [this](const FakeCall &) { return FakeReply::text(server.pairing); });
+        // The server lists each event it stores at the visit.
+        visit.on(set, [this](const FakeCall &call) {
+            QStringList event(23);
+            event[13] = QString::number(301 + server.educationEvents.size());
+            event[14] = QStringLiteral("123");
+            event[15] = VisitFixture::argumentText(call.params).section(u'^', 1, 1);
+            server.educationEvents << event.join(u'^');
+            return FakeReply::text(event[13]);
+        });
+        row.fail(visit);
+        for (const QString &box : row.told)
+            prompts.answer(ui::IDOK, box.section(u'|', 0, 0), box.section(u'|', 1, 1));
+        bool stayedOpen = false;
+        open([&](frmAddIcdEd &f) {
+            chooseTopic(f, 0);
+            f.cmdOK->click();
+            stayedOpen = f.isVisible();
+            if (stayedOpen)
+                f.cmdCancel->click();
+        });
+        EXPECT_EQ(form->m_bAdded, row.added);
+        EXPECT_EQ(stayedOpen, row.stayedOpen);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPED SETDXTOP")), row.pairings);
+        EXPECT_EQ(visit.countOf(set), 1) << "an event is sent once";
+        EXPECT_EQ(server.educationEvents.size(), row.filed);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    }
+}
+
+// A learning health factor's removal whose reply was lost: the patient's factors read again
+// say whether it went, and the list shows them as they stand.
+TEST_F(EducationByDiagnosis, AHealthFactorRemovalWhoseReplyIsLostIsReadBack)
+{
+    using zv::testkit::FakeReply;
+    const QString factor = QStringLiteral("^LEARNING PREFERENCE^^^^^41");
+    const struct
+    {
+        const char *name;
+        bool went;
+        const char *told;
+        int listed;
+    } rows[] = {
+        {"it went", true, "The server did not answer, but the health factor Learning Preference was deleted.", 0},
+        {"it did not go", false, "the health factor Learning Preference is still on file: it was not deleted.", 1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        server.healthFactors = {factor};
+        visit.on(QStringLiteral("TAVVHF DEL"), [this, went = row.went](const zv::testkit::FakeCall &) {
+            if (went)
+                server.healthFactors.clear();
+            return FakeReply::lost();
+        });
+        prompts.answer(ui::IDYES, QStringLiteral("Are you sure you wish to delete the health factor?"));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), QStringLiteral("No Reply from the Server"));
+        int listed = -1;
+        open([&](frmAddIcdEd &f) {
+            ASSERT_EQ(f.lstHF->count(), 1);
+            f.lstHF->setCurrentRow(0);
+            f.mnuDeleteHF->trigger();
+            listed = f.lstHF->count();
+            f.cmdCancel->click();
+        });
+        EXPECT_EQ(listed, row.listed);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVHF DEL")), 1);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        visit.clearLog();
     }
 }
 

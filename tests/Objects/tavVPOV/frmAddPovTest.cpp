@@ -1,5 +1,7 @@
 #include "VPovFixture.h"
 
+#include "../FailingStep.h"
+
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/lookups/frmLookupPov.h"
 #include "Objects/tavVPOV/frmAddPov.h"
@@ -170,7 +172,7 @@ TEST_F(DiagnosisEntry, AProviderStepWithoutAReplyKeepsTheFormOpenAndSaysSo)
 {
     visit.onFailure(QStringLiteral("TAVVPRV SETVPRV"), QStringLiteral("link down"));
     prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: TAVVPRV SETVPRV"), QStringLiteral("System Error"));
-    prompts.answer(ui::IDOK, QStringLiteral("The diagnosis was saved, but you could not be made the primary provider"),
+    prompts.answer(ui::IDOK, QStringLiteral("The diagnosis is stored, but not the change of the visit's primary provider. Press Save"),
                    QStringLiteral("Primary Provider Not Set"));
     bool stayedOpen = false;
     const bool saved = execute([&](frmAddPov &form) {
@@ -318,8 +320,12 @@ TEST_F(DiagnosisEntry, AnExtraCodeTheServerCannotNameIsSkippedAndARefusedThirdSt
     });
     prompts.answer(ui::IDOK, QStringLiteral("Code not found"), QStringLiteral("Error"));
     prompts.answer(ui::IDOK, QStringLiteral("Duplicate diagnosis"), QStringLiteral("Error"));
-    prompts.answer(ui::IDOK, QStringLiteral("The diagnosis was saved, but its code c was not."),
+    prompts.answer(ui::IDOK, QStringLiteral("The diagnosis is stored, but not its code c or the change of the visit's primary provider. "
+                                            "Press Save to send the rest; Cancel leaves it so."),
                    QStringLiteral("Extra Code Not Saved"));
+    // Cancel then says what it leaves.
+    prompts.answer(ui::IDOK, QStringLiteral("The diagnosis is stored, but not its code c or the change of the visit's primary provider."),
+                   QStringLiteral("Diagnosis Saved in Part"));
     bool stayedOpen = false;
     QString stored;
     const bool saved = execute([&](frmAddPov &form) {
@@ -359,11 +365,11 @@ TEST_F(DiagnosisEntry, EachSaveStepFailingInTurnAndTheNextSaveSendsOnlyTheRest)
         {"the diagnosis fails", set, 1, zv::testkit::FakeReply::failure(QStringLiteral("link down")),
          {"TAVVPOV SET|System Error"}, {set}, {set, icd, set, prv}},
         {"the extra code's name fails", icd, 1, zv::testkit::FakeReply::failure(QStringLiteral("link down")),
-         {"TAVVPOV GETICD|System Error", "its code 493.90 was not|Extra Code Not Saved"}, {set, icd}, {icd, set, prv}},
+         {"TAVVPOV GETICD|System Error", "but not its code 493.90 or the change of the visit's primary provider.|Extra Code Not Saved"}, {set, icd}, {icd, set, prv}},
         {"the extra code is refused", set, 2, zv::testkit::FakeReply::text(QStringLiteral("-1^Duplicate diagnosis")),
-         {"Duplicate diagnosis|Error", "its code 493.90 was not|Extra Code Not Saved"}, {set, icd, set}, {icd, set, prv}},
+         {"Duplicate diagnosis|Error", "but not its code 493.90 or the change of the visit's primary provider.|Extra Code Not Saved"}, {set, icd, set}, {icd, set, prv}},
         {"the provider step fails", prv, 1, zv::testkit::FakeReply::failure(QStringLiteral("link down")),
-         {"TAVVPRV SETVPRV|System Error", "could not be made the primary provider|Primary Provider Not Set"},
+         {"TAVVPRV SETVPRV|System Error", "but not the change of the visit's primary provider. Press Save to try again|Primary Provider Not Set"},
          {set, icd, set, prv}, {prv}},
     };
     for (const auto &c : cases) {
@@ -399,6 +405,176 @@ TEST_F(DiagnosisEntry, EachSaveStepFailingInTurnAndTheNextSaveSendsOnlyTheRest)
         EXPECT_EQ(lockedAfterStore, c.first.size() > 1) << "a stored diagnosis takes no more edits";
         EXPECT_EQ(sent(), c.next);
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    }
+}
+
+// Each server step of Save whose reply is lost: the visit read again decides. Found, Save goes
+// on from there; not on file, the form keeps what is left for another Save; unclear, the
+// step is not sent again and the list is to be read again. Over both Saves each diagnosis
+// is filed once.
+TEST_F(DiagnosisEntry, EachSaveStepWhoseReplyIsLostIsReadBackAndTheNextSaveSendsOnlyWhatDidNotGo)
+{
+    using zv::testkit::FakeCall;
+    using zv::testkit::FakeReply;
+    using zv::testkit::VisitFixture;
+    server.icds.insert(QStringLiteral("493.90"), QStringLiteral("46^ASTHMA UNSPECIFIED"));
+    const QString set = QStringLiteral("TAVVPOV SET");
+    const QString icd = QStringLiteral("TAVVPOV GETICD");
+    const QString prv = QStringLiteral("TAVVPRV SETVPRV");
+    const QString lost = QStringLiteral("No Reply from the Server");
+    const auto ran = [](const QString &rpc, int nth) {
+        return [rpc, nth](VisitFixture &v) { FailingStep::lostReply(rpc, nth).install(v); };
+    };
+    const auto notRun = [](const QString &rpc, int nth) {
+        return [rpc, nth](VisitFixture &v) { v.answerNth(rpc, nth, FakeReply::lost()); };
+    };
+    const auto unread = [](const QString &rpc, int nth, const QString &read) {
+        return [rpc, nth, read](VisitFixture &v) {
+            FailingStep::lostReply(rpc, nth).install(v);
+            v.answerNth(read, 1, FakeReply::failure(QStringLiteral("down")));
+        };
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(VisitFixture &)> fail;
+        QStringList told; // "text|title", in order
+        QStringList first; // the calls of the first Save
+        QStringList next;  // of the next Save; none when the first closed the form
+        bool saved;
+        bool readAgain;
+        int filed; // diagnoses on the visit at the end
+        const char *primary = "";
+    } cases[] = {
+        {"the diagnosis went", ran(set, 1), {"The server did not answer, but the diagnosis Asthma is on file.|" + lost},
+         {set, icd, set, prv}, {}, true, false, 2},
+        {"the diagnosis did not go", notRun(set, 1), {"the diagnosis Asthma is not on file: nothing was stored.|" + lost},
+         {set}, {set, icd, set, prv}, true, false, 2},
+        {"the diagnosis unread", unread(set, 1, QStringLiteral("TAVVPOV GET")),
+         {"it cannot be told whether the diagnosis Asthma was stored.|" + lost}, {set}, {}, false, true, 1},
+        {"the extra code went", ran(set, 2), {"The server did not answer, but the code 493.90 is on file.|" + lost},
+         {set, icd, set, prv}, {}, true, false, 2},
+        {"the extra code did not go", notRun(set, 2),
+         {"the code 493.90 is not on file: nothing was stored.|" + lost,
+          "The diagnosis is stored, but not its code 493.90 or the change of the visit's primary provider.|Extra Code Not Saved"},
+         {set, icd, set}, {icd, set, prv}, true, false, 2},
+        {"the extra code unread", unread(set, 2, QStringLiteral("TAVVPOV GET")),
+         {"it cannot be told whether the code 493.90 was stored.|" + lost}, {set, icd, set, prv}, {}, true, true, 2},
+        {"the provider step went", ran(prv, 1), {}, {set, icd, set, prv}, {}, true, false, 2, "9^DEMO,USER"},
+        {"the provider step did not go", ran(prv, 1),
+         {"The server did not answer, and the visit's primary provider was not changed.|" + lost,
+          "The diagnosis is stored, but not the change of the visit's primary provider. Press Save to try again|Primary Provider Not Set"},
+         {set, icd, set, prv}, {prv}, true, false, 2, "15^DOCTOR,OTHER"},
+        {"the provider step unread", unread(prv, 1, QStringLiteral("TAVVPRV PRIPRV")),
+         {"it cannot be told whether the visit's provider was changed.|" + lost,
+          "whether you were made the visit's primary provider cannot be told. Press Save to send it again|Primary Provider Not Set"},
+         {set, icd, set, prv}, {prv}, true, false, 2},
+    };
+    // The server files each diagnosis it stores on the visit.
+    const VisitFixture::Handler filing = [this](const FakeCall &call) {
+        const QString argument = VisitFixture::argumentText(call.params);
+        const QString entry = QString::number(5001 + server.diagnoses.size());
+        server.diagnoses << diagnosis("", "", "", "", "SECONDARY", "");
+        server.diagnoses.last() = zv::testkit::DiagnosisAnswers::record(
+            {{1, entry}, {7, argument.section(u'^', 4, 4)}, {17, argument.section(u'^', 2, 2).mid(1)}, {19, QStringLiteral("123")}});
+        return FakeReply::text(entry);
+    };
+    const QList<VisitFixture::Handler> answers{visit.handler(QStringLiteral("TAVVPOV GET")), visit.handler(prv),
+                                                visit.handler(QStringLiteral("TAVVPRV PRIPRV"))};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        visit.on(QStringLiteral("TAVVPOV GET"), answers[0]);
+        visit.on(prv, answers[1]);
+        visit.on(QStringLiteral("TAVVPRV PRIPRV"), answers[2]);
+        visit.on(set, filing);
+        server.diagnoses.clear();
+        server.primaryProvider = QString::fromLatin1(c.primary);
+        c.fail(visit);
+        visit.clearLog();
+        for (const QString &box : c.told)
+            prompts.answer(ui::IDOK, box.section(u'|', 0, 0), box.section(u'|', 1, 1));
+        const auto sent = [&] {
+            QStringList out;
+            for (const QString &name : visit.calledNames()) {
+                if (name == set || name == icd || name == prv)
+                    out << name;
+            }
+            return out;
+        };
+        QStringList first;
+        QStringList next;
+        bool readAgain = false;
+        const bool saved = execute([&](frmAddPov &form) {
+            form.txtNarrative->setPlainText(QStringLiteral("Asthma"));
+            form.setIcd(QStringLiteral("Asthma"), QStringLiteral("45"));
+            form.m_sICDcode = QStringLiteral("493.9/493.90");
+            save(form);
+            first = sent();
+            visit.clearLog();
+            if (form.isVisible()) {
+                save(form);
+                next = sent();
+            }
+            readAgain = form.readAgain();
+            EXPECT_FALSE(form.isVisible());
+        });
+        EXPECT_EQ(saved, c.saved);
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(next, c.next);
+        EXPECT_EQ(readAgain, c.readAgain);
+        EXPECT_EQ(server.diagnoses.size(), c.filed) << "each diagnosis is filed once";
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    }
+}
+
+// A partial Save names what is stored and what is not: a patient change behind the next door
+// says it once (and the form closes), a Cancel says what it leaves, and neither sends the
+// problem list entry for the diagnosis.
+TEST_F(DiagnosisEntry, APartialSaveNamesWhatStandsOnceWhateverEndsTheForm)
+{
+    server.icds.insert(QStringLiteral("493.90"), QStringLiteral("46^ASTHMA UNSPECIFIED"));
+    const QString stands = QStringLiteral("the diagnosis is stored, but not its code 493.90, the change of the visit's primary "
+                                          "provider or its entry on the problem list");
+    const struct
+    {
+        const char *name;
+        bool change; // another patient before the second Save
+        QStringList told;
+    } rows[] = {
+        {"Cancel", false, {QStringLiteral("The d") + stands.mid(5) + u'.'}},
+        {"another patient, then Save", true,
+         {QStringLiteral("The patient changed to OTHER,PATIENT while this form was open; ") + stands + u'.'}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.patient()->setDFN(7);
+        visit.clearLog();
+        visit.answerNth(QStringLiteral("TAVVPOV SET"), 2, zv::testkit::FakeReply::text(QStringLiteral("-1^Duplicate diagnosis")));
+        prompts.answer(ui::IDOK, QStringLiteral("Duplicate diagnosis"), QStringLiteral("Error"));
+        prompts.answer(ui::IDOK, QStringLiteral("The d") + stands.mid(5) + QStringLiteral(". Press Save to send the rest"),
+                       QStringLiteral("Extra Code Not Saved"));
+        for (const QString &told : row.told)
+            prompts.answer(ui::IDOK, told);
+        const bool saved = execute([&](frmAddPov &form) {
+            form.txtNarrative->setPlainText(QStringLiteral("Asthma"));
+            form.setIcd(QStringLiteral("Asthma"), QStringLiteral("45"));
+            form.m_sIcdIen = QStringLiteral("45");
+            form.m_sICDcode = QStringLiteral("493.9/493.90");
+            form.chkPL->setChecked(true);
+            save(form);
+            ASSERT_TRUE(form.isVisible());
+            if (row.change) {
+                host.changePatient(8, QStringLiteral("OTHER,PATIENT"));
+                save(form);
+            } else {
+                form.cmdCancel->click();
+            }
+        });
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV SET")), 2);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVPROB SET")), 0);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        prompts.clearShown();
     }
 }
 

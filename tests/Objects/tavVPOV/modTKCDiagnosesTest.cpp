@@ -1,5 +1,7 @@
 #include "VPovFixture.h"
 
+#include "../FailingStep.h"
+
 #include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/modTKCDiagnoses.h"
 #include "platform/ui/MessageFlags.h"
@@ -7,6 +9,9 @@
 #include <functional>
 
 namespace ui = zv::ui;
+using modTKC::Took;
+using zv::testkit::FakeCall;
+using zv::testkit::FakeReply;
 
 namespace {
 
@@ -22,6 +27,33 @@ protected:
         p[17] = QString::fromLatin1(provider);
         p[21] = QString::fromLatin1(icd);
         return p.join(QLatin1Char('^'));
+    }
+    // A problem line of "TAVPROB GET": ID, code, narrative, entry, ICD entry.
+    static QString problem(const char *id, const char *code, const char *narrative, const char *ien, const char *icdIen)
+    {
+        QStringList p(16);
+        p[0] = QString::fromLatin1(id);
+        p[2] = QString::fromLatin1(code);
+        p[5] = QString::fromLatin1(narrative);
+        p[7] = QStringLiteral("A");
+        p[9] = QString::fromLatin1(ien);
+        p[11] = QString::fromLatin1(icdIen);
+        return p.join(QLatin1Char('^'));
+    }
+    // The server's removals take the entries off its lists, so that what a lost reply's
+    // read-back finds is what the server did.
+    void removalsTakeEntriesAway()
+    {
+        const auto removing = [this](const char *rpc, QStringList &list, int keyPiece) {
+            visit.on(QString::fromLatin1(rpc), [this, rpc, &list, keyPiece](const FakeCall &call) {
+                const QString entry = zv::testkit::VisitFixture::argumentText(call.params);
+                list.removeIf([&](const QString &line) { return line.section(u'^', keyPiece - 1, keyPiece - 1) == entry; });
+                visit.deletedEntries << QString::fromLatin1(rpc).section(u' ', 0, 0) + u'^' + entry;
+                return FakeReply::text(QStringLiteral("1"));
+            });
+        };
+        removing("TAVVPOV DEL", server.diagnoses, 1);
+        removing("TAVVPED DEL", server.educationEvents, 14);
     }
     // A row of a table: patient 7 at visit 123 again, nothing called or deleted yet.
     void beginRow()
@@ -61,7 +93,7 @@ TEST_F(DiagnosisHelpers, DeletePOVAsksRemovesAndOffersTheUsersEducationForTheDia
         prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the purpose of visit?"), QStringLiteral("Remove POV?"));
         prompts.answer(ui::IDYES, QString::fromLatin1(row.question), QStringLiteral("Remove Education Events?"));
         modShared::KeptContext kept;
-        EXPECT_TRUE(modTKC::DeletePOV(kept, QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")));
+        EXPECT_EQ(modTKC::DeletePOV(kept, QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")), Took::Yes);
         EXPECT_EQ(visit.deletedEntries, row.deleted);
         EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVVPED GET")), "7^123");
     }
@@ -90,18 +122,18 @@ TEST_F(DiagnosisHelpers, AFailedOrRefusedRemovalIsNoRemovalAndOffersNothing)
         prompts.answer(ui::IDYES, QStringLiteral("Are you sure"), QStringLiteral("Remove POV?"));
         prompts.answer(ui::IDOK, QString::fromLatin1(row.box), QString::fromLatin1(row.title));
         modShared::KeptContext kept;
-        EXPECT_FALSE(modTKC::DeletePOV(kept, QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")));
+        EXPECT_EQ(modTKC::DeletePOV(kept, QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")), Took::No);
         EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPED GET")), 0);
     }
     // No on the question, or no permission: nothing is sent.
     visit.clearLog();
     prompts.answer(ui::IDNO, QStringLiteral("Are you sure"), QStringLiteral("Remove POV?"));
     modShared::KeptContext kept;
-    EXPECT_FALSE(modTKC::DeletePOV(kept, QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")));
+    EXPECT_EQ(modTKC::DeletePOV(kept, QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")), Took::No);
     visit.securityReply = QStringLiteral("0|0|0|0^0~");
     modShared::CheckSecurity(QStringLiteral("TAV DISABLE POV EDITING"), QStringLiteral("TAVZ VPOV EDIT"));
     prompts.answer(ui::IDOK, QStringLiteral("security keys"), QStringLiteral("Insufficient Permissions"));
-    EXPECT_FALSE(modTKC::DeletePOV(kept, QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")));
+    EXPECT_EQ(modTKC::DeletePOV(kept, QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")), Took::No);
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV DEL")), 0);
 }
 
@@ -169,7 +201,7 @@ TEST_F(DiagnosisHelpers, AfterTheRemovalEachEducationStepFailingInTurnNamesWhatS
             if (row.changeBehindTheBox && box.contains(QStringLiteral("System Error")))
                 answer.during([this] { host.changePatient(8, QStringLiteral("SECOND,PATIENT")); });
         }
-        EXPECT_TRUE(modTKC::DeletePOV(kept, QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")));
+        EXPECT_EQ(modTKC::DeletePOV(kept, QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")), Took::Yes);
         EXPECT_EQ(visit.deletedEntries, row.deleted);
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
     }
@@ -188,6 +220,144 @@ TEST_F(DiagnosisHelpers, AddProblemSendsNinePiecesWithTheServersDateWhateverTheL
     visit.onFailure(QStringLiteral("TAVPROB SET"), QStringLiteral("server gone"));
     prompts.answer(ui::IDOK, QStringLiteral("server gone"), QStringLiteral("System Error"));
     EXPECT_EQ(modTKC::AddProblem(kept, QStringLiteral("77"), QStringLiteral("Diabetes"), QString()), "");
+}
+
+// A removal whose reply was lost is read back before anything more is said or sent: the
+// diagnosis gone counts as removed and its events are offered; still there, it is not removed
+// and nothing follows; unread, nothing follows and the user is told it cannot be said. The
+// same holds for each education event, and an error reply without a message still names the
+// removal.
+TEST_F(DiagnosisHelpers, ARemovalWhoseReplyIsLostIsReadBackBeforeAnythingFollows)
+{
+    server.primaryProvider = QStringLiteral("9^DEMO,USER");
+    const QString lostTitle = QStringLiteral("No Reply from the Server");
+    const QString staysTitle = QStringLiteral("Education Events Not Deleted");
+    const QString eventsQuestion = QStringLiteral("related education events?");
+    const struct
+    {
+        const char *name;
+        std::function<void(zv::testkit::VisitFixture &)> fail;
+        QStringList told; // after "Are you sure": "text|title", a question ending with "?"
+        Took removed;
+        QStringList deleted;
+        QStringList left; // the events of visit 123 afterwards, by entry
+    } rows[] = {
+        {"the removal ran", [](zv::testkit::VisitFixture &v) { FailingStep::lostReply(QStringLiteral("TAVVPOV DEL")).install(v); },
+         {"The server did not answer, but the diagnosis was deleted.|" + lostTitle, eventsQuestion},
+         Took::Yes, {"TAVVPOV^7", "TAVVPED^301", "TAVVPED^302"}, {}},
+        {"the removal did not run", [](zv::testkit::VisitFixture &v) { v.answerNth(QStringLiteral("TAVVPOV DEL"), 1, FakeReply::lost()); },
+         {"the diagnosis is still on file: it was not deleted. You can delete it again.|" + lostTitle}, Took::No, {},
+         {"301", "302"}},
+        {"the removal unread", [](zv::testkit::VisitFixture &v) {
+             v.answerNth(QStringLiteral("TAVVPOV DEL"), 1, FakeReply::lost());
+             v.answerNth(QStringLiteral("TAVVPOV GET"), 1, FakeReply::failure(QStringLiteral("down")));
+         },
+         {"it cannot be told whether the diagnosis was deleted.|" + lostTitle}, Took::Unclear, {}, {"301", "302"}},
+        {"the removal refused without a word", [](zv::testkit::VisitFixture &v) { v.answerNth(QStringLiteral("TAVVPOV DEL"), 1, FakeReply::text(QStringLiteral("-1"))); },
+         {"The removal of the diagnosis was refused by the server (error 1), which gave no reason.|Error"}, Took::No, {},
+         {"301", "302"}},
+        {"an event's removal ran", [](zv::testkit::VisitFixture &v) { FailingStep::lostReply(QStringLiteral("TAVVPED DEL")).install(v); },
+         {eventsQuestion}, Took::Yes, {"TAVVPOV^7", "TAVVPED^301", "TAVVPED^302"}, {}},
+        {"an event's removal did not run", [](zv::testkit::VisitFixture &v) { v.answerNth(QStringLiteral("TAVVPED DEL"), 1, FakeReply::lost()); },
+         {eventsQuestion, "could not be deleted and stay on the visit:\r\n\r\n--> DM-DISEASE PROCESS|" + staysTitle},
+         Took::Yes, {"TAVVPOV^7", "TAVVPED^302"}, {"301"}},
+        {"an event's removal unread", [](zv::testkit::VisitFixture &v) {
+             v.answerNth(QStringLiteral("TAVVPED DEL"), 1, FakeReply::lost());
+             v.answerNth(QStringLiteral("TAVVPED GET"), 2, FakeReply::failure(QStringLiteral("down")));
+         },
+         {eventsQuestion, "cannot be told whether these education events were deleted; check the visit's education before "
+                          "you delete anything again:\r\n\r\n--> DM-DISEASE PROCESS|" + staysTitle},
+         Took::Yes, {"TAVVPOV^7", "TAVVPED^302"}, {"301"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        beginRow();
+        server.diagnoses = {diagnosis("7", "250.00", "DIABETES", "Diabetes", "PRIMARY", "77")};
+        server.educationEvents = {event("DM-DISEASE PROCESS", "301", "9", "77"), event("DM-DIET", "302", "9", "77")};
+        removalsTakeEntriesAway();
+        row.fail(visit);
+        prompts.answer(ui::IDYES, QStringLiteral("Are you sure you want to delete the purpose of visit?"), QStringLiteral("Remove POV?"));
+        for (const QString &box : row.told)
+            prompts.answer(box.endsWith(u'?') ? ui::IDYES : ui::IDOK, box.section(u'|', 0, 0), box.section(u'|', 1, 1));
+        modShared::KeptContext kept;
+        EXPECT_EQ(modTKC::DeletePOV(kept, QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")), row.removed);
+        EXPECT_EQ(visit.deletedEntries, row.deleted);
+        QStringList left;
+        for (const QString &line : std::as_const(server.educationEvents))
+            left << line.section(u'^', 13, 13);
+        EXPECT_EQ(left, row.left);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV DEL")), 1) << "a removal is sent once";
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    }
+}
+
+// A problem goes on the list once, or after the user says so: the list is read first, a
+// problem of the diagnosis there asks (No the default), the list unread stores nothing, and a
+// store whose reply was lost is read back and told.
+TEST_F(DiagnosisHelpers, AddProblemAsksBeforeADiagnosisTheListHoldsAndReadsBackALostStore)
+{
+    const QString question = QStringLiteral("B-3 - Diabetes type 2 is already on the problem list. Add it again?");
+    const QString lostTitle = QStringLiteral("No Reply from the Server");
+    const QString onList = problem("B-3", "250.00", "Diabetes type 2", "903", "77");
+    const QString other = problem("B-4", "401.9", "Hypertension", "904", "88");
+    const struct
+    {
+        const char *name;
+        QStringList list;
+        std::function<void(zv::testkit::VisitFixture &)> fail;
+        QStringList told; // "text|title"; a question ("...?") is answered by answer
+        int answer;
+        bool change; // another patient behind the question
+        const char *gives;
+        Took stored;
+        int sent; // "TAVPROB SET" calls
+    } rows[] = {
+        {"not on the list", {other}, [](zv::testkit::VisitFixture &) {}, {}, 0, false, "905", Took::Yes, 1},
+        {"on the list, No", {onList, other}, [](zv::testkit::VisitFixture &) {}, {question + "|Problem Already on the List"}, ui::IDNO, false, "", Took::No, 0},
+        {"on the list, Yes", {onList}, [](zv::testkit::VisitFixture &) {}, {question + "|Problem Already on the List"}, ui::IDYES, false, "905", Took::Yes, 1},
+        {"on the list, another patient behind the question", {onList}, [](zv::testkit::VisitFixture &) {},
+         {question + "|Problem Already on the List",
+          "The patient changed to SECOND,PATIENT while the question was open; nothing was added to the problem list.|Patient Changed"},
+         ui::IDYES, true, "", Took::No, 0},
+        {"the list unread", {}, [](zv::testkit::VisitFixture &v) { v.answerNth(QStringLiteral("TAVPROB GET"), 1, FakeReply::failure(QStringLiteral("down"))); },
+         {"Error in remote procedure call: TAVPROB GET|System Error"}, 0, false, "", Took::No, 0},
+        {"the list refused", {}, [](zv::testkit::VisitFixture &v) { v.answerNth(QStringLiteral("TAVPROB GET"), 1, FakeReply::text(QStringLiteral("-1^No such patient"))); },
+         {"No such patient|Error"}, 0, false, "", Took::No, 0},
+        {"the store's reply is lost, it went", {other}, [](zv::testkit::VisitFixture &v) { FailingStep::lostReply(QStringLiteral("TAVPROB SET")).install(v); },
+         {"The server did not answer, but the problem Diabetes type 2 is on file.|" + lostTitle}, 0, false, "905", Took::Yes, 1},
+        {"the store's reply is lost, it did not go", {onList}, [](zv::testkit::VisitFixture &v) { v.answerNth(QStringLiteral("TAVPROB SET"), 1, FakeReply::lost()); },
+         {question + "|Problem Already on the List", "the problem Diabetes type 2 is not on file: nothing was stored.|" + lostTitle},
+         ui::IDYES, false, "", Took::No, 1},
+        {"the store's reply is lost, the list unread", {}, [](zv::testkit::VisitFixture &v) {
+             FailingStep::lostReply(QStringLiteral("TAVPROB SET")).install(v);
+             v.answerNth(QStringLiteral("TAVPROB GET"), 2, FakeReply::failure(QStringLiteral("down")));
+         },
+         {"it cannot be told whether the problem Diabetes type 2 was stored.|" + lostTitle}, 0, false, "", Took::Unclear, 1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        beginRow();
+        problems = row.list;
+        // The server lists what it stores, under the next entry.
+        visit.on(QStringLiteral("TAVPROB SET"), [this](const FakeCall &) {
+            problems << problem("B-5", "250.00", "Diabetes type 2", "905", "77");
+            return FakeReply::text(QStringLiteral("905"));
+        });
+        row.fail(visit);
+        for (const QString &box : row.told) {
+            auto &answer = prompts.answer(box.section(u'|', 0, 0).endsWith(u'?') ? row.answer : ui::IDOK, box.section(u'|', 0, 0),
+                                          box.section(u'|', 1, 1));
+            if (row.change && box.section(u'|', 0, 0).endsWith(u'?'))
+                answer.during([this] { host.changePatient(8, QStringLiteral("SECOND,PATIENT")); });
+        }
+        const modShared::KeptContext kept;
+        Took stored = row.stored == Took::Yes ? Took::No : Took::Yes;
+        EXPECT_EQ(modTKC::AddProblem(kept, QStringLiteral("77"), QStringLiteral("Diabetes type 2"), QString(), &stored),
+                  QString::fromLatin1(row.gives));
+        EXPECT_EQ(stored, row.stored);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVPROB SET")), row.sent);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    }
 }
 
 // Each question of a removal lets the host move to another patient or visit: what follows it
@@ -230,7 +400,7 @@ TEST_F(DiagnosisHelpers, AChangeBehindARemovalQuestionRemovesNothingMore)
         }
         if (*row.told)
             prompts.answer(ui::IDOK, QString::fromLatin1(row.told), QStringLiteral("Patient Changed"));
-        EXPECT_EQ(modTKC::DeletePOV(kept, QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")), row.removed);
+        EXPECT_EQ(modTKC::DeletePOV(kept, QStringLiteral("123"), QStringLiteral("7"), QStringLiteral("77")) == Took::Yes, row.removed);
         EXPECT_EQ(visit.deletedEntries, row.deleted);
         if (row.removed)
             EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVVPED GET")), "7^123") << "the patient the removal began with";

@@ -107,6 +107,40 @@ TEST_F(VisitDiagnosisCommands, DeleteAndAddToProblemListWorkOnTheCurrentRow)
     EXPECT_EQ(visit.lastArgument(QStringLiteral("TAVPROB SET")), "77^Diabetes^500^12/15/2026^^A^7^^");
 }
 
+// Add to Problem List asks before a diagnosis the list holds already (No the default) and
+// says on the host's status line what it added; the user's No sends and says nothing.
+TEST_F(VisitDiagnosisCommands, AddToProblemListAsksAboutAProblemTheListHoldsAndSaysWhatItAdded)
+{
+    const QString question = QStringLiteral("B-3 - Diabetes type 2 is already on the problem list. Add it again?");
+    const struct
+    {
+        const char *name;
+        QStringList list;
+        int answer; // 0: no question
+        int sent;
+        const char *status;
+    } rows[] = {
+        {"not on the list", {QStringLiteral("B-4^^401.9^^^Hypertension^^A^^904^^88")}, 0, 1,
+         "Added to the problem list: 250.00 Diabetes."},
+        {"on the list, No", {QStringLiteral("B-3^^250.00^^^Diabetes type 2^^A^^903^^77")}, ui::IDNO, 0, ""},
+        {"on the list, Yes", {QStringLiteral("B-3^^250.00^^^Diabetes type 2^^A^^903^^77")}, ui::IDYES, 1,
+         "Added to the problem list: 250.00 Diabetes."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        problems = row.list;
+        visit.clearLog();
+        session().FireEvent(QStringLiteral("STATUS"), QString());
+        if (row.answer)
+            prompts.answer(row.answer, question, QStringLiteral("Problem Already on the List"));
+        control->fgData->setRow(rowOf("7"));
+        control->mnuCmd[tavVPOV::CmdProblem]->trigger();
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVPROB SET")), row.sent);
+        EXPECT_EQ(session().statusText(), QString::fromLatin1(row.status));
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+    }
+}
+
 TEST_F(VisitDiagnosisCommands, TheDeleteKeyDeletesTheCurrentRowWhereDeleteIsOn)
 {
     control->fgData->setRow(rowOf("7"));
@@ -247,8 +281,8 @@ TEST_F(VisitDiagnosisCommands, ACommandStoresNothingWhenThePatientOrVisitChanged
              });
              control->mnuCmd_Click(tavVPOV::CmdEdit);
          },
-         "TAVVPRV SETVPRV^1", QStringLiteral("the question was open; the diagnosis is stored, but the visit's primary "
-                                             "provider was not changed.")},
+         "TAVVPRV SETVPRV^1", QStringLiteral("the question was open; the diagnosis is stored, but not the change of the "
+                                             "visit's primary provider.")},
         {"Remove POV?",
          [this](const Change &change) {
              control->fgData->setRow(rowOf("7"));

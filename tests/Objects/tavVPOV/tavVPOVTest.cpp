@@ -215,6 +215,24 @@ TEST_F(VisitDiagnoses, AChartReviewOrTelephoneVisitWithoutDiagnosesGetsItsAutoma
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV GET")), 1);
 }
 
+// The automatic diagnosis whose reply was lost is not asked for again: the list read again
+// shows what the visit holds, its event having maybe gone with the reply.
+TEST_F(VisitDiagnoses, AnAutomaticDiagnosisWhoseReplyIsLostIsListedFromTheServer)
+{
+    host.encounter()->setVisitCategory(QStringLiteral("C"));
+    server.diagnoses.clear();
+    visit.on(QStringLiteral("TAVVPOV CHRTREVW"), [this](const zv::testkit::FakeCall &) {
+        server.diagnoses = {diagnosis("9", "V70.0", "CHART REVIEW", "Chart review", "PRIMARY", "11")};
+        return zv::testkit::FakeReply::lost();
+    });
+    makeControl();
+    visit.clearLog();
+    host.encounter()->fireCommitted();
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV CHRTREVW")), 1);
+    EXPECT_EQ(visit.countOf(QStringLiteral("TAVVPOV GET")), 2);
+    EXPECT_EQ(keys(), QStringList{"9"});
+}
+
 TEST_F(VisitDiagnoses, ALoadThatFailedOrWasRefusedGetsNoAutomaticDiagnosis)
 {
     host.encounter()->setVisitCategory(QStringLiteral("C"));
