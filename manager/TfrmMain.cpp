@@ -20,9 +20,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
@@ -34,9 +34,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <utility>
-#include <exception>
 
 namespace zvManager {
 

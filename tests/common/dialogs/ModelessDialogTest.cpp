@@ -81,6 +81,15 @@ TEST(TfrmModelessDialog, TheTextKeepsClearOfBothEdges)
         EXPECT_GE(w->width() - 1 - panel.right(), 12);
         EXPECT_LE(widest, panel.width());
     }
+    // Set ZV_SNAPSHOT_DIR to look at the window with its Cancel.
+    const QString dir = qEnvironmentVariable("ZV_SNAPSHOT_DIR");
+    if (!dir.isEmpty()) {
+        std::unique_ptr<TfrmModelessDialog> notice(TfrmModelessDialog::Prepare(
+            QStringLiteral("Reconnecting"), QStringLiteral("Attempting to re-establish a connection to the host...\nAttempt 1 of 21...")));
+        notice->AddCancelButton();
+        notice->SetMessage(QStringLiteral("Attempting to re-establish a connection to the host...\nAttempt 3 of 21..."));
+        notice->grab().save(dir + QStringLiteral("/Reconnecting.png"));
+    }
 }
 
 TEST(TfrmModelessDialog, ACancelButtonBelowTheTextRejectsTheWindow)
