@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QThread>
 
 #include <optional>
@@ -484,15 +485,15 @@ void TzvRPCBroker::HandlePollError(const EBrokerError &error, bool lost)
     if (!GetConnected() || m_connecting)
         return;
     bool reconnected = false;
-    m_polledLoss = true;
-    try {
-        reconnected = DoConnect(true);
-    } catch (const EBrokerError &) {
-        // Given up inside, and told there where it is the broker's to tell.
-        m_polledLoss = false;
-        return;
+    {
+        const QScopedValueRollback polled(m_polledLoss, true);
+        try {
+            reconnected = DoConnect(true);
+        } catch (const EBrokerError &) {
+            // Given up inside, and told there where it is the broker's to tell.
+            return;
+        }
     }
-    m_polledLoss = false;
     if (reconnected)
         return;
     // Declined or not offered: no caller gets the error, so it is shown here.

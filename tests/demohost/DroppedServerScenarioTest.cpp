@@ -6,6 +6,9 @@
 #include "common/session/zvInit.h"
 #include "imaging/forms/TfrmImaging.h"
 #include "imaging/server/zvrImaging.h"
+#include "platform/Error.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Variant.h"
 #include "platform/ui/MessageFlags.h"
 
 #include <QApplication>
@@ -186,7 +189,15 @@ TEST_F(DroppedServerScenario, AConnectionThatCannotBeHadBackIsSaidPlainlyWithThe
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         prompts.clearShown();
+        QString meanwhile;
         prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to reconnect"), QStringLiteral("Connection Lost")).during([&] {
+            // A control's call while the connection is being re-established is refused, unsent.
+            try {
+                host->session()->RPCStr(QStringLiteral("JOVORXCV LIST"), zv::com::Variant(QStringLiteral("7")));
+            } catch (const zv::com::ComError &e) {
+                meanwhile = e.message();
+                EXPECT_EQ(zv::CallOutcomeOf(e), zv::CallOutcome::Refused);
+            }
             if (row.stop)
                 QMetaObject::invokeMethod(&context, pressCancel, Qt::QueuedConnection);
         });
@@ -199,6 +210,7 @@ TEST_F(DroppedServerScenario, AConnectionThatCannotBeHadBackIsSaidPlainlyWithThe
         const QString told = prompts.messages().at(1);
         EXPECT_TRUE(told.contains(QLatin1String(row.says))) << qPrintable(told);
         EXPECT_EQ(told.contains(QLatin1String("Check that the server is running")), row.serverFault) << qPrintable(told);
+        EXPECT_TRUE(meanwhile.contains(QLatin1String("being re-established, so nothing was sent"))) << qPrintable(meanwhile);
         EXPECT_TRUE(window->mnuSignOnAgain->isEnabled());
         // The server is back: the Session menu signs on again for the next row.
         server.setRefuseConnections(false);
