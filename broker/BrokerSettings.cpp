@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 
 #include <unistd.h>
 
@@ -112,6 +113,42 @@ void forgetLocked()
     g_writeFile.clear();
 }
 
+// The files a section's key is looked in, in order. A server the user saved or deleted in
+// the file writes go to stands over the installation's entry of that name, so the file
+// writes go to is looked in first for the Servers section.
+QStringList lookupOrder(int section, const Layers &l)
+{
+    if (section != ssServers || l.writeFile.isEmpty())
+        return l.readFiles;
+    QStringList files{l.writeFile};
+    for (const QString &file : l.readFiles) {
+        if (file != l.writeFile)
+            files << file;
+    }
+    return files;
+}
+
+// A key's value and the file it came from; no value for an absent key. An empty Servers
+// entry in the file writes go to is a server the user deleted there: absent, whatever
+// the files after it hold.
+struct Found
+{
+    std::optional<QString> value;
+    QString file;
+};
+
+Found findKey(int section, const QString &key, const Layers &l)
+{
+    for (const QString &file : lookupOrder(section, l)) {
+        if (std::optional<QString> v = settings::IniFile(file).value(sectionName(section), key)) {
+            if (section == ssServers && file == l.writeFile && v->isEmpty())
+                return {};
+            return {std::move(v), file};
+        }
+    }
+    return {};
+}
+
 int clampedSetting(const QString &key, int defaultValue, int low, int high)
 {
     const std::optional<int> v = settings::parseIniInteger(ReadSetting(ssSettings, key));
@@ -163,11 +200,7 @@ QString SettingFile(int section, const QString &key)
 {
     if (key.isEmpty() || inRegistry(section))
         return {};
-    for (const QString &file : layers().readFiles) {
-        if (settings::IniFile(file).valueExists(sectionName(section), key))
-            return file;
-    }
-    return {};
+    return findKey(section, key, layers()).file;
 }
 
 QString ReadSetting(int section, const QString &key)
@@ -181,11 +214,7 @@ QString ReadSettingDef(int section, const QString &key, const QString &defaultVa
         return defaultValue;
     if (inRegistry(section))
         return registry().readString(sectionName(section), key, defaultValue);
-    for (const QString &file : layers().readFiles) {
-        if (const std::optional<QString> v = settings::IniFile(file).value(sectionName(section), key))
-            return *v;
-    }
-    return defaultValue;
+    return findKey(section, key, layers()).value.value_or(defaultValue);
 }
 
 void WriteSetting(int section, const QString &key, const QString &text)
@@ -202,10 +231,23 @@ void WriteSetting(int section, const QString &key, const QString &text)
 
 void DeleteSetting(int section, const QString &key)
 {
-    if (inRegistry(section))
+    if (inRegistry(section)) {
         registry().deleteValue(sectionName(section), key);
-    else
-        settings::IniFile(BrokerSettingsFile()).deleteKey(sectionName(section), key);
+        return;
+    }
+    const Layers l = layers();
+    settings::IniFile target(l.writeFile);
+    // A server that another file (the installation's, read-only) still lists is kept
+    // deleted by an empty entry in the file writes go to.
+    const bool listedElsewhere = section == ssServers && std::any_of(l.readFiles.cbegin(), l.readFiles.cend(), [&](const QString &file) {
+        return file != l.writeFile && !settings::IniFile(file).value(sectionName(section), key).value_or(QString()).isEmpty();
+    });
+    if (listedElsewhere) {
+        QDir().mkpath(QFileInfo(l.writeFile).absolutePath());
+        target.writeString(sectionName(section), key, QString());
+    } else {
+        target.deleteKey(sectionName(section), key);
+    }
 }
 
 void ReadSection(int section, QStringList &list)
@@ -218,14 +260,22 @@ void ReadSection(int section, QStringList &list)
         return;
     }
     // Every layer's keys, the installation's first; a key a file before it holds is not
-    // taken again (keys compare without case).
+    // taken again (keys compare without case). Its value is the one a read of the key gets,
+    // so a server the user replaced keeps its place with the user's value, and one the user
+    // deleted is left out.
+    const Layers l = layers();
     QStringList seen;
-    for (const QString &file : layers().readFiles) {
+    for (const QString &file : l.readFiles) {
         for (const settings::IniEntry &e : settings::IniFile(file).readSection(sectionName(section))) {
             if (std::any_of(seen.cbegin(), seen.cend(), [&](const QString &k) { return text::asciiEqualsNoCase(k, e.key); }))
                 continue;
             seen << e.key;
-            list << e.key + QLatin1Char('=') + e.value;
+            if (section != ssServers) {
+                list << e.key + QLatin1Char('=') + e.value;
+                continue;
+            }
+            if (const std::optional<QString> value = findKey(section, e.key, l).value)
+                list << e.key + QLatin1Char('=') + *value;
         }
     }
 }

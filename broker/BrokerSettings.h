@@ -41,7 +41,10 @@ void ApplyPrompts(QWidget &form);
 // A key is taken from the first file that holds it, so the installation's files win and the
 // user's file adds to them (servers the user added, for one). Writes go to the file beside
 // the program while that folder (or the file) can be written, else to the user's file, so an
-// installed program can still save. Chosen once per process.
+// installed program can still save. Chosen once per process. Servers are the exception: the
+// file writes go to is looked in first, so a server the user replaced stays replaced, and
+// one the user deleted (kept there as an empty entry while another file lists it) stays
+// deleted.
 
 // The file writes go to.
 QString BrokerSettingsFile();

@@ -155,12 +155,15 @@ void RaiseServerError(char letter, const QString &replyData)
             ++from;
         text = replyData.mid(from);
     }
-    // Read wide, so that no text the server sends overflows the negation; a number outside
-    // 0..2147483647 is no error number.
+    // The number is read as an int and negated in 64 bits, so no text the server sends
+    // overflows: only a number that is no int, or whose negation is none (-2147483648),
+    // gives no error number.
     bool ok = false;
     const qint64 number = first.trimmed().toLongLong(&ok);
-    const bool inRange = ok && number >= 0 && number <= std::numeric_limits<int>::max();
-    RaiseBrokerError(RequestActionName(letter), text, inRange ? int(-number) : 0);
+    constexpr qint64 kMin = std::numeric_limits<int>::min();
+    constexpr qint64 kMax = std::numeric_limits<int>::max();
+    const bool fits = ok && number >= kMin && number <= kMax && -number <= kMax;
+    RaiseBrokerError(RequestActionName(letter), text, fits ? int(-number) : 0);
 }
 
 } // namespace zv

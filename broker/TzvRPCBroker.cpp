@@ -13,7 +13,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QScopedValueRollback>
 #include <QThread>
+
+#include <optional>
 
 namespace zv {
 namespace {
@@ -127,6 +131,11 @@ BrokerReply TzvRPCBroker::Transact(QByteArrayView payload, int timeLimitSeconds,
     if (m_inFlight)
         RaiseBrokerError(RequestActionName(payload.isEmpty() ? 'R' : payload.at(0)),
                          QStringLiteral("Another request to the server is in progress"), 0);
+    // The reconnection's question and its attempts let the program's events run: what they
+    // ask of the server meanwhile is refused, never sent.
+    if (m_connecting.load())
+        RaiseBrokerError(RequestActionName(payload.isEmpty() ? 'R' : payload.at(0)),
+                         QStringLiteral("The connection to the server is being re-established; the request was not sent"), 0);
     CheckConnected();
     for (;;) {
         bool sent = false;
@@ -137,7 +146,16 @@ BrokerReply TzvRPCBroker::Transact(QByteArrayView payload, int timeLimitSeconds,
             if (!IsConnectionLoss(e.Code) || !onMainThread())
                 throw;
             const EBrokerError lost = e;
-            if (DoConnect(true)) {
+            bool reconnected = false;
+            try {
+                reconnected = DoConnect(true);
+            } catch (EBrokerError &failed) {
+                // The attempts, or the sign-on after them, failed: the caller gets that error,
+                // saying whether its request had reached the server before the loss.
+                failed.setOutcome(lost.outcome());
+                throw;
+            }
+            if (reconnected) {
                 // Sent before the loss: the server may have run it, so it is not run twice.
                 if (!sent && GetConnected())
                     continue;
@@ -245,6 +263,9 @@ bool TzvRPCBroker::DoConnect(bool reconnection)
                          QStringLiteral("The connection to the server is being re-established; the request was not sent"), 0);
     }
     m_connecting = true;
+    m_cancelRequested = false;
+    m_signonEnd = TSignonEnd::None;
+    m_lastLoss = TConnectionLoss();
     destroyPoller();
     std::unique_lock lock(m_lock);
     QPointer<TfrmModelessDialog> notice;
@@ -253,18 +274,34 @@ bool TzvRPCBroker::DoConnect(bool reconnection)
         if (notice)
             notice->close();
     };
+    const auto lossOf = [](TConnectionLoss::Reason reason, const EBrokerError *error = nullptr) {
+        TConnectionLoss loss;
+        loss.reason = reason;
+        if (error) {
+            loss.action = error->Action;
+            loss.error = error->Error;
+            loss.code = error->Code;
+        }
+        return loss;
+    };
+    const auto endWithout = [&](TConnectionLoss::Reason reason) {
+        finish();
+        lock.unlock();
+        giveUp(lossOf(reason), m_polledLoss);
+        return false;
+    };
 
     int attempts = 1;
     if (reconnection) {
-        if ((Options & opNoReconnect) || SessionID == 0 || ServerVersion[0] == 0
-            || !Confirm(QStringLiteral("The connection to the host has been terminated.\r\n\r\nDo you wish to reconnect"),
-                        QStringLiteral("Connection Lost"))) {
-            finish();
-            return false;
-        }
+        if ((Options & opNoReconnect) || SessionID == 0 || ServerVersion[0] == 0)
+            return endWithout(TConnectionLoss::NotOffered);
+        if (!Confirm(QStringLiteral("The connection to the host has been terminated.\r\n\r\nDo you wish to reconnect"),
+                     QStringLiteral("Connection Lost")))
+            return endWithout(TConnectionLoss::Declined);
         attempts = kReconnectAttempts;
     }
 
+    enum class Stage { Opening, SigningOn, Resuming } stage = Stage::Opening;
     try {
         if (!reconnection) {
             SessionID = 0;
@@ -272,32 +309,62 @@ bool TzvRPCBroker::DoConnect(bool reconnection)
         } else {
             notice = TfrmModelessDialog::Prepare(QStringLiteral("Reconnecting"),
                                                  kReconnectingText + QLatin1Char('\n') + attemptLine(1, attempts));
+            // The attempts can be stopped; until they end, no other window takes input.
+            notice->AddCancelButton();
+            QObject::connect(notice.data(), &QDialog::rejected, notice.data(), [this] { m_cancelRequested = true; });
+            notice->setWindowModality(Qt::ApplicationModal);
             ui::showModeless(*notice);
         }
         int old = m_socket.exchange(kNoSocket);
         CloseSocketNow(old);
-        for (int attempt = 1;; ++attempt) {
-            showProgress(notice, attempt, attempts);
-            try {
-                const BrokerSocket opened = OpenBrokerSocket(Server(), UCI(), Port(), DebugMode, kConnectTimeLimitSeconds);
-                CaseSensitive = opened.caseSensitive;
-                ServerVersion = opened.serverVersion;
-                SignonMode = opened.signonMode;
-                m_socket.store(opened.socket);
-                break;
-            } catch (const EBrokerError &) {
-                if (attempt >= attempts)
-                    throw;
-                for (int waited = 0; waited < kReconnectPauseMs; waited += kPaintSliceMs) {
-                    ui::clock().sleep(kPaintSliceMs);
-                    if (notice)
-                        paintNow(*notice);
+        bool cancelled = false;
+        {
+            // While the attempts run, a wait for the server hears the notice's Cancel.
+            std::optional<ScopedWaitHook> hearCancel;
+            if (reconnection)
+                hearCancel.emplace([this] { return attemptsCancelled(); });
+            for (int attempt = 1; !cancelled; ++attempt) {
+                showProgress(notice, attempt, attempts);
+                if (reconnection && attemptsCancelled()) {
+                    cancelled = true;
+                    break;
+                }
+                try {
+                    const BrokerSocket opened = OpenBrokerSocket(Server(), UCI(), Port(), DebugMode, kConnectTimeLimitSeconds);
+                    CaseSensitive = opened.caseSensitive;
+                    ServerVersion = opened.serverVersion;
+                    SignonMode = opened.signonMode;
+                    m_socket.store(opened.socket);
+                    break;
+                } catch (const EBrokerError &e) {
+                    if (reconnection && (e.Code == kInterruptedCode || m_cancelRequested)) {
+                        cancelled = true;
+                        break;
+                    }
+                    if (attempt >= attempts)
+                        throw;
+                    for (int waited = 0; waited < kReconnectPauseMs && !cancelled; waited += kPaintSliceMs) {
+                        ui::clock().sleep(kPaintSliceMs);
+                        if (notice)
+                            paintNow(*notice);
+                        cancelled = reconnection && attemptsCancelled();
+                    }
                 }
             }
         }
+        if (cancelled) {
+            int opened = m_socket.exchange(kNoSocket);
+            CloseSocketNow(opened);
+            return endWithout(TConnectionLoss::Cancelled);
+        }
+        // The attempts are over: the sign-on form has a Cancel of its own.
+        if (notice && notice->btnCancel)
+            notice->btnCancel->setEnabled(false);
         m_connecting = false;
+        stage = Stage::SigningOn;
         if (m_signon && !m_signon(*this, reconnection))
             RaiseBrokerError(QStringLiteral("Authentication"), ErrorText(XWB_BadSignOn), XWB_BadSignOn);
+        stage = Stage::Resuming;
         if (reconnection) {
             // The new session knows none of the old subscriptions.
             const QStringList names = m_subscribed;
@@ -313,10 +380,19 @@ bool TzvRPCBroker::DoConnect(bool reconnection)
     } catch (const EBrokerError &e) {
         DoDisconnect(true);
         finish();
+        if (lock.owns_lock())
+            lock.unlock();
         // Only a reconnection the user accepted gets here: its attempts were all made, or the
-        // sign-on after them failed.
-        if (reconnection)
-            ShowError(ReconnectionFailedText(e), QStringLiteral("Connection Lost"));
+        // sign-on after them did not complete.
+        if (reconnection) {
+            TConnectionLoss::Reason reason = TConnectionLoss::AttemptsFailed;
+            if (stage == Stage::SigningOn) {
+                reason = m_signonEnd == TSignonEnd::Cancelled  ? TConnectionLoss::SignonCancelled
+                         : m_signonEnd == TSignonEnd::TimedOut ? TConnectionLoss::SignonTimedOut
+                                                               : TConnectionLoss::SignonFailed;
+            }
+            giveUp(lossOf(reason, &e), m_polledLoss);
+        }
         throw;
     } catch (...) {
         DoDisconnect(true);
@@ -327,14 +403,78 @@ bool TzvRPCBroker::DoConnect(bool reconnection)
     return GetConnected();
 }
 
-QString TzvRPCBroker::ReconnectionFailedText(const EBrokerError &error)
+bool TzvRPCBroker::attemptsCancelled()
 {
-    return QStringLiteral("The connection to the server was lost and could not be re-established.\r\n\r\n"
-                          "The last request to the server was not completed.\r\n\r\n"
-                          "Check that the server is running and that this computer can reach it over the "
-                          "network, then sign on again.\r\n\r\n"
-                          "Details:  %1 - %2")
-        .arg(error.Action, error.Error);
+    if (!m_cancelRequested && onMainThread()) {
+        // Timers and sockets wait until the attempts are over; posted calls run, and a request
+        // one makes is refused (Transact) rather than nested in here.
+        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+    }
+    return m_cancelRequested;
+}
+
+void TzvRPCBroker::giveUp(const TConnectionLoss &loss, bool polled)
+{
+    {
+        std::unique_lock lock(m_lock);
+        destroyPoller();
+        int socket = m_socket.exchange(kNoSocket);
+        CloseBrokerSocket(socket, SessionID);
+        SetSessionInfo(QString());
+        ServerVersion = TVersion();
+        m_lastLoss = loss;
+    }
+    // What the user chose is told by the caller that gets the error; failures, and a stop no
+    // caller hears of (the poller's loss), are told here, unless the owner tells them.
+    const bool failed = loss.reason == TConnectionLoss::AttemptsFailed || loss.reason == TConnectionLoss::SignonFailed
+                        || loss.reason == TConnectionLoss::SignonTimedOut;
+    if (!m_ownerTellsLoss && (failed || (polled && loss.reason == TConnectionLoss::Cancelled)))
+        ShowError(ConnectionLossText(loss), QStringLiteral("Connection Lost"));
+    if (OnDisconnect)
+        OnDisconnect(this);
+}
+
+QString ConnectionLossText(const TConnectionLoss &loss, std::optional<CallOutcome> outcome)
+{
+    QString text;
+    switch (loss.reason) {
+    case TConnectionLoss::None:
+    case TConnectionLoss::NotOffered:
+        text = QStringLiteral("The connection to the server was lost.");
+        break;
+    case TConnectionLoss::Declined:
+        text = QStringLiteral("The connection to the server was lost, and you chose not to reconnect.");
+        break;
+    case TConnectionLoss::Cancelled:
+        text = QStringLiteral("The connection to the server was lost, and you stopped the attempts to re-establish it.");
+        break;
+    case TConnectionLoss::AttemptsFailed:
+        text = QStringLiteral("The connection to the server was lost and could not be re-established.\r\n\r\n"
+                              "Check that the server is running and that this computer can reach it over the "
+                              "network, then sign on again.");
+        break;
+    case TConnectionLoss::SignonCancelled:
+        text = QStringLiteral("The connection to the server was lost. It was opened again, but the sign-on was "
+                              "cancelled, so the session was not resumed.");
+        break;
+    case TConnectionLoss::SignonTimedOut:
+        text = QStringLiteral("The connection to the server was lost. It was opened again, but the sign-on form closed "
+                              "itself after a minute without typing, so the session was not resumed.");
+        break;
+    case TConnectionLoss::SignonFailed:
+        text = QStringLiteral("The connection to the server was lost. It was opened again, but the sign-on did not "
+                              "complete, so the session was not resumed.");
+        break;
+    }
+    if (outcome == CallOutcome::Unknown)
+        text += QStringLiteral("\r\n\r\nThe request under way had reached the server before the connection was lost: "
+                               "it may have been carried out.");
+    else if (outcome == CallOutcome::Refused)
+        text += QStringLiteral("\r\n\r\nThe request under way was not sent to the server.");
+    const bool failed = loss.reason == TConnectionLoss::AttemptsFailed || loss.reason == TConnectionLoss::SignonFailed;
+    if (failed && !loss.action.isEmpty())
+        text += QStringLiteral("\r\n\r\nDetails:  %1 - %2").arg(loss.action, loss.error);
+    return text;
 }
 
 void TzvRPCBroker::HandlePollError(const EBrokerError &error, bool lost)
@@ -345,17 +485,21 @@ void TzvRPCBroker::HandlePollError(const EBrokerError &error, bool lost)
     if (!GetConnected() || m_connecting)
         return;
     bool reconnected = false;
-    try {
-        reconnected = DoConnect(true);
-    } catch (const EBrokerError &) {
-        // The attempts were made and failed: reconnection has said so in plain words.
-        DisconnectBroker();
+    {
+        const QScopedValueRollback polled(m_polledLoss, true);
+        try {
+            reconnected = DoConnect(true);
+        } catch (const EBrokerError &) {
+            // Given up inside, and told there where it is the broker's to tell.
+            return;
+        }
+    }
+    if (reconnected)
         return;
-    }
-    if (!reconnected) {
+    // Declined or not offered: no caller gets the error, so it is shown here.
+    if (!m_ownerTellsLoss && m_lastLoss.reason != TConnectionLoss::Cancelled)
         ShowError(error.message());
-        DisconnectBroker();
-    }
+    DisconnectBroker();
 }
 
 } // namespace zv

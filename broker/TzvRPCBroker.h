@@ -3,6 +3,7 @@
 #include "broker/TzvRPCB.h"
 #include "broker/zvRPCBNet.h"
 #include "common/update/FileVersion.h"
+#include "platform/Error.h"
 
 #include <QImage>
 #include <QString>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace zv {
 
@@ -20,6 +22,35 @@ class TPoll;
 
 enum TRPCOption : unsigned { opNoDivPrompt = 1, opNoPwdPrompt = 2, opNoPwdChange = 4, opNoReconnect = 8 };
 enum TPictureSetting : unsigned { psProportional = 1, psStretch = 2, psCenter = 4, psTransparent = 8 };
+
+// How the last sign-on ended, as the sign-on handler tells it: the user's Cancel (or Escape,
+// or the close box), the form closing itself after its idle time, or a failure it has shown.
+enum class TSignonEnd { None, SignedOn, Cancelled, TimedOut, Failed };
+
+// Why a lost connection was given up for good, with the last error of the attempts when one
+// failed (its action, text and code).
+struct TConnectionLoss
+{
+    enum Reason {
+        None,
+        NotOffered,      // reconnection is not allowed, or there was no session to resume
+        Declined,        // the user answered No to reconnecting
+        Cancelled,       // the user stopped the attempts (the notice's Cancel)
+        AttemptsFailed,  // every attempt failed
+        SignonCancelled, // the connection stood again, the user cancelled its sign-on
+        SignonTimedOut,  // ... the sign-on form closed itself after its idle time
+        SignonFailed,    // ... the sign-on failed (and said why)
+    };
+    Reason reason = None;
+    QString action;
+    QString error;
+    int code = 0;
+};
+
+// What the user is told when a lost connection was given up: what happened and what to do,
+// with the last error's details where one failed. outcome, when the loss ended a request:
+// whether that request had reached the server (Unknown) or not (Refused).
+QString ConnectionLossText(const TConnectionLoss &loss, std::optional<CallOutcome> outcome = std::nullopt);
 
 // The working broker: one connection to the server, every exchange under one lock, the
 // polling thread for asynchronous results and server events, and reconnection.
@@ -36,7 +67,7 @@ public:
     unsigned Options = 0;
     quint8 SignonMode = 0;
     bool CaseSensitive = false;
-    bool Connecting() const { return m_connecting; }
+    bool Connecting() const { return m_connecting.load(); }
     QString SessionValue;
     TVersion ServerVersion;
     int SessionID = 0;
@@ -75,21 +106,41 @@ public:
     // The event names subscribed to, subscribed again after a reconnection.
     QStringList SubscribedEvents() const { return m_subscribed; }
 
-    // What the user is told when the attempts to reconnect, or the sign-on after them, failed;
-    // error (the one callers get) is kept as the details below.
-    static QString ReconnectionFailedText(const EBrokerError &error);
-
     // Main thread: an error the polling thread handed over; lost marks a connection loss.
     void HandlePollError(const EBrokerError &error, bool lost);
+
+    // Set by the sign-on handler before it returns.
+    void setSignonEnd(TSignonEnd end) { m_signonEnd = end; }
+    TSignonEnd signonEnd() const { return m_signonEnd; }
+
+    // A lost connection the broker gives up for good (declined, stopped, failed, its sign-on
+    // not completed) ends disconnected, with OnDisconnect fired, and lastLoss() saying why
+    // until the next connection. The broker tells the user itself where no caller gets the
+    // error (the poller's loss) or an attempt failed; an owner that tells the user from its
+    // OnDisconnect (lastLoss()) sets ownerTellsLoss, and the broker then shows nothing of it.
+    const TConnectionLoss &lastLoss() const { return m_lastLoss; }
+    void setOwnerTellsLoss(bool tells) { m_ownerTellsLoss = tells; }
+    bool ownerTellsLoss() const { return m_ownerTellsLoss; }
 
 private:
     void destroyPoller();
     void createPoller();
+    // Ends a lost connection for good: closed, the loss kept, the user told where the broker
+    // does it (failures; everything when polled, as no caller gets the error), OnDisconnect.
+    void giveUp(const TConnectionLoss &loss, bool polled);
+    // Handles the program's events while the attempts run, so that the notice is drawn and
+    // its Cancel can be pressed; true once it was.
+    bool attemptsCancelled();
 
     std::recursive_mutex m_lock;
     std::atomic<int> m_socket{kNoSocket};
     bool m_inFlight = false; // read and written only by the thread holding m_lock
-    bool m_connecting = false;
+    std::atomic<bool> m_connecting{false}; // written on the main thread; the poller reads it
+    bool m_polledLoss = false; // the reconnection under way was started by the poller's loss
+    bool m_cancelRequested = false;
+    TSignonEnd m_signonEnd = TSignonEnd::None;
+    TConnectionLoss m_lastLoss;
+    bool m_ownerTellsLoss = false;
     std::unique_ptr<TPoll> m_poller;
     SignonFunction m_signon;
     QStringList m_subscribed;

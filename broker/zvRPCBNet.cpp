@@ -44,6 +44,8 @@ constexpr qint64 kUnlimitedAboveSeconds = 24 * 3600;
 constexpr qint64 kUnlimitedQuestionMs = 30000;
 
 std::atomic<quint8> g_sequence{0};
+thread_local std::function<bool()> *t_waitHook = nullptr;
+constexpr int kHookSliceMs = 100;
 std::atomic<qsizetype> g_readBufferSize{0};
 std::atomic<qsizetype> g_maxReplySize{0};
 
@@ -68,8 +70,9 @@ bool confirm(const QString &text)
 class Deadline
 {
 public:
-    Deadline(int limitSeconds, bool askToWait)
+    Deadline(int limitSeconds, bool askToWait, const QString &action = QStringLiteral("TCP Read"))
         : m_limitMs(qint64(std::max(limitSeconds, 0)) * 1000)
+        , m_action(action)
         , m_ask(askToWait && limitSeconds > 0 && onMainThread())
     {
         if (limitSeconds > kUnlimitedAboveSeconds)
@@ -94,7 +97,9 @@ public:
             }
             // The first look never blocks past the deadline, so a limit of 0 still takes
             // what is already there.
-            const int slice = ui::clock().ioWaitSliceMs(std::max<qint64>(remaining, 0));
+            int slice = ui::clock().ioWaitSliceMs(std::max<qint64>(remaining, 0));
+            if (t_waitHook && slice > kHookSliceMs)
+                slice = kHookSliceMs;
             pollfd p{socket, events, 0};
             const int r = ::poll(&p, 1, slice);
             if (r > 0)
@@ -103,11 +108,14 @@ public:
                 raiseErrno(QStringLiteral("TCP Read"), errno);
             if (r == 0 && slice > 0)
                 ui::clock().ioWaitIdle(remaining);
+            if (t_waitHook && (*t_waitHook)())
+                RaiseBrokerError(m_action, ErrorText(kInterruptedCode), kInterruptedCode);
         }
     }
 
 private:
     qint64 m_limitMs;
+    QString m_action;
     qint64 m_due = 0;
     bool m_ask;
 };
@@ -241,10 +249,12 @@ void connectWithLimit(int socket, const sockaddr_in &to, int timeLimitSeconds)
     if (::connect(socket, reinterpret_cast<const sockaddr *>(&to), sizeof to) != 0) {
         if (errno != EINPROGRESS)
             raiseErrno(QStringLiteral("Connect"), errno);
-        Deadline deadline(timeLimitSeconds, false);
+        Deadline deadline(timeLimitSeconds, false, QStringLiteral("Connect"));
         try {
             deadline.wait(socket, POLLOUT);
-        } catch (const EBrokerError &) {
+        } catch (const EBrokerError &e) {
+            if (e.Code == kInterruptedCode)
+                throw;
             RaiseBrokerError(QStringLiteral("Connect"), ErrorText(WSAETIMEDOUT), WSAETIMEDOUT);
         }
         int err = 0;
@@ -291,7 +301,7 @@ std::vector<in_addr> callbackAddresses(const in_addr &serverAddress)
 // connects first is closed and the wait goes on until the deadline.
 int acceptCallback(int listener, const std::vector<in_addr> &allowed, int timeLimitSeconds)
 {
-    Deadline deadline(timeLimitSeconds, true);
+    Deadline deadline(timeLimitSeconds, true, QStringLiteral("Accept"));
     for (;;) {
         deadline.wait(listener, POLLIN);
         sockaddr_in peer{};
@@ -591,7 +601,9 @@ BrokerSocket OpenBrokerSocket(const QString &serverName, const QString &givenUci
             } catch (const EBrokerError &e) {
                 CloseSocketNow(listener);
                 CloseSocketNow(first);
-                if (!confirm(e.message() + QStringLiteral("\r\n\r\nConnection attempt failed.  Retry")))
+                // An attempt the user ended is not offered again.
+                if (e.Code == kInterruptedCode
+                    || !confirm(e.message() + QStringLiteral("\r\n\r\nConnection attempt failed.  Retry")))
                     throw;
                 connectSendFailures = 0;
             }
@@ -625,6 +637,18 @@ void CloseSocketNow(int &socket)
     ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &l, sizeof l);
     ::close(socket);
     socket = kNoSocket;
+}
+
+ScopedWaitHook::ScopedWaitHook(std::function<bool()> interrupted)
+    : m_previous(t_waitHook)
+    , m_hook(std::move(interrupted))
+{
+    t_waitHook = m_hook ? &m_hook : nullptr;
+}
+
+ScopedWaitHook::~ScopedWaitHook()
+{
+    t_waitHook = m_previous;
 }
 
 QString GetPeerAddress(int socket)

@@ -7,6 +7,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
 namespace zv {
 
 // Transport and framing of the broker over POSIX sockets. A socket handle of -1 is no socket.
@@ -66,6 +68,26 @@ BrokerSocket OpenBrokerSocket(const QString &server, const QString &uci, int por
 void CloseBrokerSocket(int &socket, int sessionNumber);
 // Closes with a reset; the handle becomes -1 even when closing fails.
 void CloseSocketNow(int &socket);
+
+// While one is in force on a thread, every blocking wait of that thread's socket calls looks
+// at it between short slices; a hook that answers true ends the wait with WSAEINTR 10004 ("A
+// blocking operation was interrupted."), raised with the waiting step's action. The broker
+// sets one while it reconnects, so that its notice's Cancel is heard during an attempt.
+class ScopedWaitHook
+{
+public:
+    explicit ScopedWaitHook(std::function<bool()> interrupted);
+    ~ScopedWaitHook();
+    ScopedWaitHook(const ScopedWaitHook &) = delete;
+    ScopedWaitHook &operator=(const ScopedWaitHook &) = delete;
+
+private:
+    std::function<bool()> *m_previous = nullptr;
+    std::function<bool()> m_hook;
+};
+
+// WSAEINTR: a wait ended by the thread's wait hook.
+inline constexpr int kInterruptedCode = 10004;
 
 QString GetPeerAddress(int socket);
 QString GetLocalHostName();

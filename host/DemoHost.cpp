@@ -2,6 +2,7 @@
 
 #include "broker/TzvRPCBroker.h"
 #include "broker/signon/SignOn.h"
+#include "broker/signon/TfrmSignon.h"
 #include "common/host/HostClassIds.h"
 #include "common/host/ILYS_Context.h"
 #include "common/host/ILYS_User.h"
@@ -17,16 +18,10 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/ui/MessageFlags.h"
 #include "platform/ui/Prompts.h"
-#include "platform/ui/Timer.h"
 
 #include "platform/ui/Guard.h"
 #include "testkit/demo/DemoRecords.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QKeyEvent>
-#include <QPointer>
-#include <QPushButton>
 #include <QScopedValueRollback>
 
 namespace zvDemoHost {
@@ -58,59 +53,6 @@ void tell(zv::com::ConnectionPoint<Events> &point, void (Events::*notice)())
     point.forEach([&](Events &sink) { zv::ui::guard([&] { (sink.*notice)(); }); });
 }
 
-// Watches the sign-on form while it is up and tells whether the user closed it (Cancel,
-// Escape, the title bar's close box), as against the form closing by itself: after its idle
-// minute, or after a refusal it has shown.
-class SignOnCancelWatch : public QObject
-{
-public:
-    SignOnCancelWatch() { qApp->installEventFilter(this); }
-    ~SignOnCancelWatch() override { qApp->removeEventFilter(this); }
-
-    bool cancelled = false;
-    bool timedOut = false; // the form closed itself after its idle minute
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *widget = qobject_cast<QWidget *>(watched);
-        QWidget *form = widget ? widget->window() : nullptr;
-        if (!form || form->objectName() != QLatin1String("frmSignon"))
-            return false;
-        switch (event->type()) {
-        case QEvent::Show:
-            if (widget == form) {
-                auto *cancel = form->findChild<QPushButton *>(QStringLiteral("btnCancel"));
-                if (cancel && cancel != m_cancel) {
-                    m_cancel = cancel;
-                    connect(cancel, &QPushButton::clicked, this, [this] { cancelled = true; });
-                }
-                auto *idle = form->findChild<zv::ui::Timer *>(QStringLiteral("tmrIdle"));
-                if (idle && idle != m_idle) {
-                    m_idle = idle;
-                    connect(idle, &zv::ui::Timer::timeout, this, [this] { timedOut = true; });
-                }
-            }
-            break;
-        case QEvent::KeyPress:
-            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
-                cancelled = true;
-            break;
-        case QEvent::Close:
-            if (widget == form && event->spontaneous())
-                cancelled = true;
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    QPointer<QPushButton> m_cancel;
-    QPointer<zv::ui::Timer> m_idle;
-};
-
 } // namespace
 
 DemoHost::DemoHost()
@@ -124,6 +66,12 @@ DemoHost::DemoHost()
     zv::InstallSignOn(*m_broker);
     // The demo server has a single site: there is no division to choose.
     m_broker->Options = zv::opNoDivPrompt;
+    // A connection the broker gives up is the host's to tell, with the offer to sign on again.
+    m_broker->setOwnerTellsLoss(true);
+    m_broker->OnDisconnect = [this](zv::TzvRPCB *) {
+        if (m_broker->lastLoss().reason != zv::TConnectionLoss::None && m_onLoss)
+            m_onLoss(m_broker->lastLoss());
+    };
     m_session = std::make_shared<DemoSession>(m_broker);
     m_session->setContext({m_patient, m_encounter, m_user, m_site, m_print});
     m_server = std::make_shared<DemoServer>(m_session);
@@ -137,6 +85,7 @@ DemoHost::DemoHost()
 DemoHost::~DemoHost()
 {
     zv::com::ClassRegistry::instance().revokeClass(zv::hostids::serverClass());
+    m_broker->OnDisconnect = nullptr;
     m_server.reset();
     m_session.reset();
     try {
@@ -159,7 +108,6 @@ bool DemoHost::signOn()
     m_error.clear();
     m_cancelled = false;
     m_timedOut = false;
-    SignOnCancelWatch watch;
     try {
         if (m_broker->ConnectBroker() && m_broker->Connected()) {
             startUserContext();
@@ -170,8 +118,10 @@ bool DemoHost::signOn()
     } catch (const std::exception &e) {
         m_error = QString::fromLocal8Bit(e.what());
     }
-    m_cancelled = watch.cancelled;
-    m_timedOut = !m_cancelled && watch.timedOut;
+    // The sign-on tells whether the user closed its form (Cancel, Escape, the close box), as
+    // against the form closing by itself after its idle time, or after a refusal it showed.
+    m_cancelled = m_broker->signonEnd() == zv::TSignonEnd::Cancelled;
+    m_timedOut = m_broker->signonEnd() == zv::TSignonEnd::TimedOut;
     if (m_cancelled)
         m_error.clear();
     else if (m_error.isEmpty())
@@ -233,8 +183,7 @@ bool DemoHost::signOnWithRetry()
             return false;
         // Codes the server refused are asked for again by the sign-on form itself.
         const QString text =
-            m_timedOut ? QStringLiteral("The sign-on timed out: the sign-on form closes itself after a minute without typing.\r\n\r\n"
-                                        "Try again?")
+            m_timedOut ? zv::TfrmSignon::TimedOutText()
                        : QStringLiteral("The demo host could not sign on to %1, port %2.\r\n\r\n%3\r\n\r\nTry again?")
                              .arg(m_broker->Server())
                              .arg(m_broker->Port())
@@ -244,6 +193,15 @@ bool DemoHost::signOnWithRetry()
         if (answer != zv::ui::IDRETRY)
             return false;
     }
+    return true;
+}
+
+bool DemoHost::signOnAgain()
+{
+    // The codes of the first sign-on are not kept: the sign-on form asks for them.
+    if (!signOnWithRetry())
+        return false;
+    m_session->subscribeAgain();
     return true;
 }
 

@@ -3,11 +3,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace zv {
 class ILYS_User;
 class TzvRPCBroker;
+struct TConnectionLoss;
 } // namespace zv
 
 namespace zvDemoHost {
@@ -45,6 +47,12 @@ public:
     // Signs on; after a failure says why and offers to try again. False when the user closed
     // the sign-on form or chose not to try again.
     bool signOnWithRetry();
+    // After a lost connection: signs on again (signOnWithRetry) and subscribes the events the
+    // controls registered anew, so what is open goes on as it was.
+    bool signOnAgain();
+    // Told, on the main thread, when the broker gave a lost connection up for good; the host
+    // says so and offers the sign-on again (the broker says nothing of it itself).
+    void setLossHandler(std::function<void(const zv::TConnectionLoss &)> handler) { m_onLoss = std::move(handler); }
 
     zv::TzvRPCBroker &broker() { return *m_broker; }
     const std::shared_ptr<DemoSession> &session() const { return m_session; }
@@ -80,6 +88,7 @@ private:
     std::shared_ptr<DemoPrint> m_print;
     std::shared_ptr<DemoSession> m_session;
     std::shared_ptr<DemoServer> m_server;
+    std::function<void(const zv::TConnectionLoss &)> m_onLoss;
     QString m_error;
     bool m_cancelled = false;
     bool m_timedOut = false;

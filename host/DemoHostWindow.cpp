@@ -18,10 +18,12 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/MessageFlags.h"
 #include "platform/ui/Prompts.h"
 #include "testkit/demo/DemoRecords.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -36,6 +38,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -144,6 +147,10 @@ DemoHostWindow::DemoHostWindow(DemoHost &host, QWidget *parent)
     mnuSignature = mnuControl->addAction(QStringLiteral("&Electronic Signature..."));
     mnuSignature->setObjectName(QStringLiteral("mnuSignature"));
     mnuControl->addSeparator();
+    mnuSession = menuBar()->addMenu(QStringLiteral("&Session"));
+    mnuSession->setObjectName(QStringLiteral("mnuSession"));
+    mnuSignOnAgain = mnuSession->addAction(QStringLiteral("Sign On &Again..."));
+    mnuSignOnAgain->setObjectName(QStringLiteral("mnuSignOnAgain"));
     mnuNextControl = mnuControl->addAction(QStringLiteral("&Next Control"));
     mnuNextControl->setObjectName(QStringLiteral("mnuNextControl"));
     mnuNextControl->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)});
@@ -162,7 +169,7 @@ DemoHostWindow::DemoHostWindow(DemoHost &host, QWidget *parent)
     addAction(mnuMenuBar);
     for (QAction *action : {mnuNextControl, mnuPreviousControl, mnuCloseControl, mnuMenuBar})
         action->setShortcutContext(Qt::WindowShortcut);
-    for (QMenu *menu : {mnuPatient, mnuControl})
+    for (QMenu *menu : {mnuPatient, mnuControl, mnuSession})
         menu->setProperty("accessTitle", menu->title());
     resize(1040, 560);
 
@@ -170,6 +177,7 @@ DemoHostWindow::DemoHostWindow(DemoHost &host, QWidget *parent)
     connect(mnuAttachImages, &QAction::triggered, this, zv::ui::guarded([](bool) { zvImaging70::TfrmImageCapture::Execute(); }));
     connect(mnuPatientImages, &QAction::triggered, this, zv::ui::guarded([this](bool) { openPatientImages(); }));
     connect(mnuSignature, &QAction::triggered, this, zv::ui::guarded([this](bool) { askSignature(); }));
+    connect(mnuSignOnAgain, &QAction::triggered, this, zv::ui::guarded([this](bool) { signOnAgain(); }));
     connect(mnuNextControl, &QAction::triggered, this, zv::ui::guarded([this](bool) { stepControl(1); }));
     connect(mnuPreviousControl, &QAction::triggered, this, zv::ui::guarded([this](bool) { stepControl(-1); }));
     connect(mnuCloseControl, &QAction::triggered, this, zv::ui::guarded([this](bool) { closeControl(tabControls->currentIndex()); }));
@@ -197,10 +205,61 @@ DemoHostWindow::DemoHostWindow(DemoHost &host, QWidget *parent)
         if (window)
             window->selectPatient();
     });
+    // The loss is told once the call that met it has finished (its own box answered).
+    m_host.setLossHandler([window = QPointer<DemoHostWindow>(this)](const zv::TConnectionLoss &loss) {
+        QTimer::singleShot(0, window, zv::ui::guarded([window, loss] {
+            if (window)
+                window->connectionLost(loss);
+        }));
+    });
+    updateConnection();
+}
+
+void DemoHostWindow::connectionLost(const zv::TConnectionLoss &Loss)
+{
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(50, this, zv::ui::guarded([window = QPointer<DemoHostWindow>(this), Loss] {
+            if (window)
+                window->connectionLost(Loss);
+        }));
+        return;
+    }
+    // Signed on again meanwhile (a command's offer): nothing is lost any more.
+    if (m_host.broker().Connected())
+        return;
+    updateConnection();
+    const int answer = zv::ui::messageBox(zv::ConnectionLossText(Loss)
+                                              + QStringLiteral("\r\n\r\nWhat is open stays as it is. Sign on again now? "
+                                                               "(Session > Sign On Again... does it later.)"),
+                                          QStringLiteral("zvDemoHost"), zv::ui::MB_YESNO | zv::ui::MB_ICONWARNING, this);
+    if (answer == zv::ui::IDYES)
+        signOnAgain();
+}
+
+bool DemoHostWindow::signOnAgain()
+{
+    if (m_host.broker().Connected())
+        return true;
+    const bool signedOn = m_host.signOnAgain();
+    updateConnection();
+    if (signedOn)
+        statusBar()->showMessage(QStringLiteral("Signed on again to %1, port %2: what is open goes on.")
+                                     .arg(m_host.broker().Server())
+                                     .arg(m_host.broker().Port()));
+    return signedOn;
+}
+
+void DemoHostWindow::updateConnection()
+{
+    const bool connected = m_host.broker().Connected();
+    mnuSignOnAgain->setEnabled(!connected);
+    if (!connected)
+        statusBar()->showMessage(QStringLiteral("Not connected to the server: Session > Sign On Again... signs on."));
 }
 
 DemoHostWindow::~DemoHostWindow()
 {
+    m_host.setLossHandler(nullptr);
     m_host.patient()->setSelectHandler(nullptr);
     m_host.session()->setStatusHandler(nullptr);
     m_host.print()->setParentWindow(nullptr);
@@ -501,7 +560,7 @@ bool DemoHostWindow::eventFilter(QObject *watched, QEvent *event)
 void DemoHostWindow::yieldMenuKeys()
 {
     const QList<QKeySequence> taken = boundKeys(tabControls->currentWidget());
-    for (QMenu *menu : {mnuPatient, mnuControl}) {
+    for (QMenu *menu : {mnuPatient, mnuControl, mnuSession}) {
         const QString title = menu->property("accessTitle").toString();
         const QString shown = taken.contains(QKeySequence::mnemonic(title)) ? withoutAccessKey(title) : title;
         // The menu bar takes its keys anew at every change of a title.

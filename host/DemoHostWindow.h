@@ -9,6 +9,10 @@
 #include <memory>
 #include <vector>
 
+namespace zv {
+struct TConnectionLoss;
+}
+
 namespace zv::com {
 class ComError;
 class IUnknown;
@@ -69,6 +73,10 @@ public:
     bool startContextAdapter();
     bool hasContextAdapter() const { return bool(m_adapter); }
 
+    // Signs on again after a lost connection (the sign-on form asks for the codes); what is
+    // open stays and goes on. False when the user stopped or it failed.
+    bool signOnAgain();
+
     QLabel *lblContext = nullptr;
     QTabWidget *tabControls = nullptr;
     QMenu *mnuPatient = nullptr;
@@ -80,6 +88,9 @@ public:
     QAction *mnuPatientImages = nullptr;
     // Asks for the user's electronic signature code, as a control signing an entry does.
     QAction *mnuSignature = nullptr;
+    QMenu *mnuSession = nullptr;
+    // Signs on again after the connection was given up; enabled only then.
+    QAction *mnuSignOnAgain = nullptr;
     QAction *mnuNextControl = nullptr;
     QAction *mnuPreviousControl = nullptr;
     QAction *mnuCloseControl = nullptr;
@@ -99,6 +110,10 @@ private:
     };
 
     void rebuildControlMenu();
+    // The broker gave the connection up: the status bar and one box say so, and the box
+    // offers the sign-on again. Waits for a box still open (the command's own) first.
+    void connectionLost(const zv::TConnectionLoss &Loss);
+    void updateConnection();
     void showContext();
     void stopContextAdapter();
     void stepControl(int Step);

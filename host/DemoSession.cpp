@@ -10,6 +10,7 @@
 #include "common/host/IzvPrintX.h"
 #include "common/mstrings/Delimiters.h"
 #include "host/DemoPatient.h"
+#include "platform/Error.h"
 #include "platform/com/ComError.h"
 #include "platform/com/OleDate.h"
 #include "platform/com/SafeArray.h"
@@ -179,12 +180,33 @@ void DemoSession::setParams(const QString &Name, const zv::com::Variant &Params)
 
 void DemoSession::requireConnection() const
 {
-    // Once the user has declined to reconnect, the broker only knows it has no connection:
-    // say what that means here and what brings the server back.
+    // While the connection is re-established, nothing else goes out.
+    if (m_broker->Connecting())
+        throw zv::com::ComError(QStringLiteral("The connection to the server is being re-established, so nothing "
+                                               "was sent."));
+    // Once the connection was given up, the broker only knows it has none: say what that
+    // means here and what brings the server back.
     if (!m_broker->Connected())
         throw zv::com::ComError(QStringLiteral("zvDemoHost is no longer connected to the server (the connection was "
-                                               "lost), so nothing was sent.\r\n\r\nWhat is open stays as it is; "
-                                               "close zvDemoHost and start it again to sign on."));
+                                               "lost), so nothing was sent.\r\n\r\nWhat is open stays as it is: "
+                                               "choose Session > Sign On Again... to sign on, then do it again."));
+}
+
+void DemoSession::subscribeAgain()
+{
+    QStringList refused;
+    for (const QString &name : registeredEvents()) {
+        try {
+            if (!m_broker->SetEventSubscription(name, true))
+                refused << name;
+        } catch (const zv::Error &) {
+            refused << name;
+        }
+    }
+    if (!refused.isEmpty() && m_status)
+        m_status(QStringLiteral("The server did not take these events again: %1; what shows them may not follow "
+                                "changes until it is opened again.")
+                     .arg(refused.join(QStringLiteral(", "))));
 }
 
 QString DemoSession::call(const QString &Name, const zv::com::Variant &Params)

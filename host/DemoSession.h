@@ -49,6 +49,9 @@ public:
 
     // Names subscribed with the server, one per registered name.
     QStringList registeredEvents() const;
+    // After a new sign-on (a new session): subscribes every registered name again; a name the
+    // server refuses is named in the status bar.
+    void subscribeAgain();
 
     bool ConnectSession(const QString &Param) override;
     int ConnectionState() override;

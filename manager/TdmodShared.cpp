@@ -94,14 +94,15 @@ void TdmodShared::SharedListCall(const QString &procedure, const std::vector<zv:
         m_broker->CallRPCList(procedure, values, list);
     } catch (const zv::EBrokerError &e) {
         // The connection was re-established, but the reply of a call the server had received
-        // is lost: whether it ran is unknown. Say so instead of the socket's own words.
+        // is lost: whether it ran is unknown. Say so instead of the socket's own words, and
+        // keep what the broker knows of its outcome for the page to read (CallOutcomeOf).
         if (!zv::IsConnectionLoss(e.Code) || !m_broker->Connected())
             throw;
         throw zv::Error(QStringLiteral("The connection to the server was lost during \"%1\" and has been "
                                        "re-established.\r\n\r\nThe request may not have been completed: check "
                                        "what the page shows and try again.")
                             .arg(procedure),
-                        0, zv::CallOutcomeOf(e));
+                        e.Code, e.outcome());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "broker/EBrokerError.h"
 #include "broker/TzvRPCBroker.h"
 #include "broker/signon/ServerSpec.h"
+#include "broker/signon/TfrmSignon.h"
 #include "common/help/HelpSupport.h"
 #include "common/utility/Utility.h"
 #include "manager/ManagerFrames.h"
@@ -15,10 +16,13 @@
 #include "platform/ui/Prompts.h"
 #include "platform/ui/ScreenPlacement.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
@@ -30,6 +34,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <exception>
+#include <functional>
+#include <utility>
 
 namespace zvManager {
 
@@ -38,14 +45,15 @@ namespace {
 const QString kTitle = QStringLiteral("Zovanti System Management");
 const QString kWindowKey = QStringLiteral("Window");
 
-// Right-clicks on the page tabs open the shared page menu.
+// Right-clicks on the page tabs open the shared page menu; Down on them goes into the page.
 class TabMouseFilter : public QObject
 {
 public:
-    TabMouseFilter(TdmodShared &shared, QTabWidget *pages)
+    TabMouseFilter(TdmodShared &shared, QTabWidget *pages, std::function<bool()> enterPage)
         : QObject(pages)
         , m_shared(shared)
         , m_pages(pages)
+        , m_enterPage(std::move(enterPage))
     {
     }
 
@@ -56,12 +64,23 @@ protected:
             auto *mouse = static_cast<QMouseEvent *>(event);
             zv::ui::guard([&] { m_shared.TabMouseUp(m_pages, mouse->button(), mouse->position().toPoint()); });
         }
+        // Down on the page tabs goes into the page, as Tab does.
+        if (event->type() == QEvent::KeyPress && m_enterPage) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier) {
+                bool entered = false;
+                zv::ui::guard([&] { entered = m_enterPage(); });
+                if (entered)
+                    return true;
+            }
+        }
         return QObject::eventFilter(watched, event);
     }
 
 private:
     TdmodShared &m_shared;
     QTabWidget *m_pages;
+    std::function<bool()> m_enterPage;
 };
 
 } // namespace
@@ -95,8 +114,11 @@ TfrmMain::TfrmMain(TdmodShared &shared, TfrmDefaultSourcePath &sourcePath, const
     loadTools(startup.programFolder);
     attachBroker();
 
+    // An error a page reports while a lost connection waits to be told is told with it.
+    m_previousReporter = zv::ui::setErrorReporter([this](const QString &message) { reportError(message); });
+
     connect(pgMain, &QTabWidget::currentChanged, this, zv::ui::guarded(this, &TfrmMain::pageChanged));
-    pgMain->tabBar()->installEventFilter(new TabMouseFilter(m_shared, pgMain));
+    pgMain->tabBar()->installEventFilter(new TabMouseFilter(m_shared, pgMain, [this] { return enterActivePage(); }));
     placeWindow();
     // Its frame too: a saved place partly off the screen, or a size as large as the screen.
     zv::ui::placeInsideScreen(*this);
@@ -175,9 +197,47 @@ void TfrmMain::saveWindowPlacement()
 
 TfrmMain::~TfrmMain()
 {
+    zv::ui::setErrorReporter(std::move(m_previousReporter));
     zv::TzvRPCBroker &broker = m_shared.RPCBroker();
     broker.OnEvent = nullptr;
     broker.OnDisconnect = nullptr;
+    broker.setOwnerTellsLoss(false);
+}
+
+void TfrmMain::reportError(const QString &message)
+{
+    if (m_lossState == LossState::Pending) {
+        // The error of the request that met the loss, as its step and text.
+        QString details = message;
+        std::optional<zv::CallOutcome> outcome;
+        if (const std::exception_ptr failure = std::current_exception()) {
+            outcome = zv::CallOutcomeOf(failure);
+            try {
+                std::rethrow_exception(failure);
+            } catch (const zv::EBrokerError &e) {
+                details = e.Action + QStringLiteral(" - ") + e.Error;
+            } catch (...) {
+            }
+        }
+        tellLoss(details, outcome);
+        return;
+    }
+    if (m_previousReporter)
+        m_previousReporter(message);
+    else
+        zv::ui::messageBox(message, QStringLiteral("Error"), zv::ui::MB_OK | zv::ui::MB_ICONSTOP);
+}
+
+void TfrmMain::tellLoss(const QString &requestDetails, std::optional<zv::CallOutcome> outcome)
+{
+    m_lossState = LossState::Telling;
+    QString text = zv::ConnectionLossText(m_shared.RPCBroker().lastLoss(), outcome);
+    if (!requestDetails.isEmpty())
+        text += QStringLiteral("\r\n\r\nThe request:  ") + requestDetails;
+    text += QStringLiteral("\r\n\r\nWhat the pages showed is put away, and the sign-on opens again; its Cancel "
+                           "closes zvManager.");
+    zv::ui::messageBox(text, m_title, zv::ui::MB_OK | zv::ui::MB_ICONWARNING, this);
+    m_lossState = LossState::Told;
 }
 
 void TfrmMain::createMenus()
@@ -273,8 +333,12 @@ void TfrmMain::attachBroker()
         if (self)
             self->BroadcastServerEvent(name, data);
     };
-    // The broker reports the loss from inside its own call; the new login runs afterwards.
-    broker.OnDisconnect = [self](zv::TzvRPCB *) {
+    // The broker reports the loss from inside its own call; the new login runs afterwards. A
+    // connection it gave up is told here, once (tellLoss), not by the broker.
+    broker.setOwnerTellsLoss(true);
+    broker.OnDisconnect = [self](zv::TzvRPCB *b) {
+        if (self && static_cast<zv::TzvRPCBroker *>(b)->lastLoss().reason != zv::TConnectionLoss::None)
+            self->m_lossState = LossState::Pending;
         QTimer::singleShot(0, self, zv::ui::guarded([self] {
             if (self)
                 self->ConnectionReset();
@@ -351,8 +415,17 @@ void TfrmMain::Login()
     m_hostText = host;
     m_uci = uci;
     m_port = port;
+    while (connectOnce(host, uci, port)) {
+    }
+}
+
+bool TfrmMain::connectOnce(const QString &host, const QString &uci, int port)
+{
+    zv::TzvRPCBroker &broker = m_shared.RPCBroker();
+    const auto askAgain = [this](const QString &text, unsigned icon) {
+        return zv::ui::messageBox(text, m_title, zv::ui::MB_RETRYCANCEL | icon, this) == zv::ui::IDRETRY;
+    };
     try {
-        zv::TzvRPCBroker &broker = m_shared.RPCBroker();
         broker.SetConnected(false);
         broker.UserName = m_user;
         broker.Password = m_password;
@@ -364,7 +437,7 @@ void TfrmMain::Login()
         broker.DebugMode = !zv::CommandLineParam(QStringLiteral("debug"), QString(), m_arguments).isEmpty();
         broker.ConnectBroker();
         if (!broker.Connected())
-            return;
+            return false;
 
         if (!m_shared.CheckServerVersion())
             throw zv::Error(QStringLiteral("Client and server versions are incompatible."));
@@ -378,23 +451,74 @@ void TfrmMain::Login()
 
         pgMain->setEnabled(true);
         activatePage(m_tabIndex);
-        // The pages take the keyboard at once (Ctrl+Tab, the arrows, the page's mnemonics).
-        activateWindow();
-        pgMain->tabBar()->setFocus(Qt::OtherFocusReason);
+        focusActivePage();
 
         const QString folder = m_shared.ReadTargetFolder();
         if (!folder.isEmpty())
             QDir::setCurrent(folder);
     } catch (const zv::EBrokerError &e) {
-        // A sign-on the user cancelled is no error, and one that failed has been shown by the
-        // sign-on itself: either ends the program without another word.
-        if (e.Code != zv::XWB_BadSignOn || e.Error != zv::ErrorText(zv::XWB_BadSignOn))
+        if (e.Code == zv::XWB_BadSignOn && e.Error == zv::ErrorText(zv::XWB_BadSignOn)) {
+            // A sign-on the user cancelled is no error, and one that failed has been shown by
+            // the sign-on itself: either ends the program without another word. One left alone
+            // until its form closed itself is offered again.
+            if (broker.signonEnd() == zv::TSignonEnd::TimedOut && askAgain(zv::TfrmSignon::TimedOutText(), zv::ui::MB_ICONINFORMATION))
+                return true;
+            close();
+            return false;
+        }
+        // A server that cannot be reached may be back in a moment.
+        const bool unreachable = (e.Code >= 10000 && e.Code < 12000) || e.Code == zv::XWB_NO_HEAP;
+        if (unreachable) {
+            if (askAgain(QStringLiteral("zvManager could not connect to %1, port %2.\r\n\r\n%3\r\n\r\nTry again?")
+                             .arg(broker.Server())
+                             .arg(broker.Port())
+                             .arg(e.message()),
+                         zv::ui::MB_ICONERROR))
+                return true;
+        } else {
             zv::ui::reportCurrentException();
+        }
         close();
     } catch (...) {
         zv::ui::reportCurrentException();
         close();
     }
+    return false;
+}
+
+void TfrmMain::focusActivePage()
+{
+    activateWindow();
+    // The page tabs take the keyboard, shown as after a Tab (styles draw the focus only once it
+    // moved by the keyboard): the arrows and Ctrl+Tab change the page, Down or Tab goes into it.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    pgMain->tabBar()->setFocus(Qt::TabFocusReason);
+}
+
+bool TfrmMain::enterActivePage()
+{
+    QWidget *page = pgMain->currentWidget();
+    if (!page || !pgMain->isEnabled())
+        return false;
+    // The page's first control that holds data (a list, a box) rather than a command button;
+    // else its first control of any kind.
+    QWidget *first = nullptr;
+    QWidget *anyControl = nullptr;
+    for (QWidget *w = page->nextInFocusChain(); !first && w && w != page; w = w->nextInFocusChain()) {
+        if (!page->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(page))
+            continue;
+        if (!qobject_cast<QAbstractButton *>(w))
+            first = w;
+        else if (!anyControl)
+            anyControl = w;
+    }
+    if (!first)
+        first = anyControl;
+    if (!first)
+        return false;
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    first->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 bool TfrmMain::Logout()
@@ -455,7 +579,19 @@ void TfrmMain::ConnectionReset()
 {
     if (!isVisible())
         return;
+    // The box of the page whose request met the loss, or this form's own, is answered first.
+    if (QApplication::activeModalWidget() || m_lossState == LossState::Telling) {
+        QPointer<TfrmMain> self(this);
+        QTimer::singleShot(50, this, zv::ui::guarded([self] {
+            if (self)
+                self->ConnectionReset();
+        }));
+        return;
+    }
     ResetFrames();
+    if (m_lossState == LossState::Pending)
+        tellLoss(QString(), std::nullopt);
+    m_lossState = LossState::None;
     Login();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "manager/IManagerFrame.h"
+#include "platform/Error.h"
+#include "platform/ui/Guard.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -81,6 +83,18 @@ private:
     void pageChanged(int index);
     void activatePage(int index);
     void loginMenu();
+    // One connection and sign-on to the server chosen; true when the user asks to try again
+    // (the sign-on timed out, or the server could not be reached).
+    bool connectOnce(const QString &host, const QString &uci, int port);
+    // The keyboard goes to the page tabs, shown as after a Tab.
+    void focusActivePage();
+    // Down on the tabs: the focus goes to the active page's first control; false when it has
+    // none.
+    bool enterActivePage();
+    // A connection the broker gave up: one box says what happened (with the error of the
+    // page's request that met the loss, when one reports it), then the sign-on opens again.
+    void tellLoss(const QString &requestDetails, std::optional<zv::CallOutcome> outcome);
+    void reportError(const QString &message);
     void placeWindow();
     void saveWindowPlacement();
     void aboutMenu();
@@ -101,6 +115,9 @@ private:
     IManagerFrame *m_currentFrame = nullptr;
     bool m_started = false;
     bool m_loginQueued = false;
+    enum class LossState { None, Pending, Telling, Told };
+    LossState m_lossState = LossState::None;
+    zv::ui::ErrorReporter m_previousReporter;
 };
 
 } // namespace zvManager

@@ -33,6 +33,7 @@ void UseInstalledCipherTable()
 
 bool SignOn(TzvRPCBroker &broker, bool reconnection)
 {
+    broker.setSignonEnd(TSignonEnd::Failed);
     UseInstalledCipherTable();
     TfrmSignon form(broker, reconnection);
     const signon::SavedState saved(broker);
@@ -50,8 +51,12 @@ bool SignOn(TzvRPCBroker &broker, bool reconnection)
     form.edtPassword->setText(verify);
 
     const int state = form.DoSignOn(mode);
-    if (state == 0)
+    if (state == 0) {
+        broker.setSignonEnd(TSignonEnd::SignedOn);
         return true;
+    }
+    if (state == 1)
+        broker.setSignonEnd(TSignonEnd::Cancelled);
     if (state != 4 || (broker.Options & opNoPwdPrompt))
         return false;
     // Codes the server refused are not offered again.
@@ -59,7 +64,11 @@ bool SignOn(TzvRPCBroker &broker, bool reconnection)
     form.edtPassword->clear();
     form.ApplyPreferences();
     form.pnlAVCodes->setMinimumHeight(form.pnlAVCodes->height());
-    return ui::runModal(form) == QDialog::Accepted;
+    const bool signedOn = ui::runModal(form) == QDialog::Accepted;
+    // A form the script or the user closed without a word of its own counts as cancelled.
+    broker.setSignonEnd(signedOn ? TSignonEnd::SignedOn
+                                 : form.closedBy() == TSignonEnd::None ? TSignonEnd::Cancelled : form.closedBy());
+    return signedOn;
 }
 
 void InstallSignOn(TzvRPCBroker &broker)

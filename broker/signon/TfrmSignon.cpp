@@ -172,7 +172,10 @@ TfrmSignon::TfrmSignon(TzvRPCBroker &broker, bool reconnection, QWidget *parent)
     connect(edtUsername, &QLineEdit::textChanged, this, ui::guarded(this, &TfrmSignon::onChanged));
     connect(edtPassword, &QLineEdit::textChanged, this, ui::guarded(this, &TfrmSignon::onChanged));
     connect(properties, &QAction::triggered, this, ui::guarded(this, &TfrmSignon::onProperties));
-    connect(tmrIdle, &ui::Timer::timeout, this, &QDialog::reject);
+    connect(tmrIdle, &ui::Timer::timeout, this, [this] {
+        m_end = TSignonEnd::TimedOut;
+        reject();
+    });
     pnlAVCodes->installEventFilter(this);
 
     tmrIdle->start();
@@ -195,6 +198,7 @@ void TfrmSignon::onOk()
     EnableChildren(pnlAVCodes, false, false);
     const int state = DoSignOn(m_broker.SignonMode);
     if (state == 0) {
+        m_end = TSignonEnd::SignedOn;
         accept();
     } else if (state == 4) {
         EnableChildren(pnlAVCodes, true, false);
@@ -203,8 +207,18 @@ void TfrmSignon::onOk()
         onChanged();
         edtUsername->setFocus();
     } else {
+        // A verify code the user did not change is the user's stop; anything else was refused
+        // and said so.
+        m_end = state == 1 ? TSignonEnd::Cancelled : TSignonEnd::Failed;
         reject();
     }
+}
+
+QString TfrmSignon::TimedOutText()
+{
+    return QStringLiteral("The sign-on timed out: the sign-on form closes itself after %1 seconds without typing.\r\n\r\n"
+                          "Try again?")
+        .arg(kIdleMs / 1000);
 }
 
 int TfrmSignon::DoSignOn(int mode)
@@ -410,6 +424,8 @@ void TfrmSignon::firstActivation()
 void TfrmSignon::done(int result)
 {
     tmrIdle->stop();
+    if (m_end == TSignonEnd::None)
+        m_end = result == QDialog::Accepted ? TSignonEnd::SignedOn : TSignonEnd::Cancelled;
     TBrokerProp &prefs = SignonPrefs();
     prefs.Left = x();
     prefs.Top = y();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "broker/TzvRPCBroker.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -13,7 +15,6 @@ namespace zv {
 namespace ui { class Timer; }
 class TSystemMenu;
 class TzvPasswordEdit;
-class TzvRPCBroker;
 
 // The sign-on dialog: the server's message, where the connection goes, and the access and
 // verify codes. The codes are masked and never logged, shown or put into a title.
@@ -33,6 +34,12 @@ public:
     int DoSignOn(int mode);
     // Lays the dialog out from SignonPrefs and the broker's SignonText.
     void ApplyPreferences();
+    // How the dialog closed: Cancelled (Cancel, Escape, the close box), TimedOut (its idle
+    // time passed), Failed (a refusal it has shown), SignedOn; None while it is open.
+    TSignonEnd closedBy() const { return m_end; }
+
+    // What the program asks when the sign-on timed out.
+    static QString TimedOutText();
 
     QLabel *pnlMessage = nullptr;
     QLabel *spServer = nullptr;
@@ -69,6 +76,7 @@ private:
     TzvRPCBroker &m_broker;
     bool m_reconnection = false;
     bool m_activated = false;
+    TSignonEnd m_end = TSignonEnd::None;
     QString m_accountIdentity;
     QString m_workstation;
     QLabel *m_captionServer = nullptr;

@@ -8,6 +8,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
@@ -20,6 +21,9 @@ QColor DefaultColor2 = QColor(0xFF, 0xFB, 0xF0);
 namespace {
 
 int g_openCount = 0;
+// Room on either side of the text, so that no line runs into the window's edges.
+constexpr int kSideMargin = 16;
+constexpr int kButtonGap = 8;
 QPoint g_reference;
 int g_shift = 0;
 
@@ -118,13 +122,13 @@ TfrmModelessDialog *TfrmModelessDialog::Prepare(const QString &caption, const QS
     int width = r + fm.horizontalAdvance(w->windowTitle()) + 20;
     int height = captionHeight() + 10;
     for (const QString &line : lines) {
-        width = std::max(width, fm.horizontalAdvance(line) + 10);
+        width = std::max(width, fm.horizontalAdvance(line) + 2 * kSideMargin);
         height += fm.height();
     }
     w->m_minPanelHeight = height;
     w->pnlMsg->setText(lines.join(QLatin1Char('\n')));
     w->resize(width, height);
-    w->pnlMsg->setGeometry(0, 0, width, height);
+    w->layoutContents();
     w->setMinimumSize(width, height);
 
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
@@ -153,15 +157,46 @@ void TfrmModelessDialog::SetMessage(const QString &text)
     const QFontMetrics fm(pnlMsg->font());
     int width = this->width();
     for (const QString &line : lines)
-        width = std::max(width, fm.horizontalAdvance(line) + 10);
+        width = std::max(width, fm.horizontalAdvance(line) + 2 * kSideMargin);
     const int height = std::max(m_minPanelHeight, captionHeight() + 10 + int(lines.size()) * fm.height());
     m_minPanelHeight = height;
     pnlMsg->setText(lines.join(QLatin1Char('\n')));
-    if (width > this->width() || height > this->height()) {
-        setMinimumSize(width, height);
-        resize(std::max(width, this->width()), std::max(height, this->height()));
+    const int buttonRoom = btnCancel ? btnCancel->sizeHint().height() + 2 * kButtonGap : 0;
+    if (width > this->width() || height + buttonRoom > this->height()) {
+        setMinimumSize(width, height + buttonRoom);
+        resize(std::max(width, this->width()), std::max(height + buttonRoom, this->height()));
     }
-    pnlMsg->setGeometry(0, 0, this->width(), std::max(m_minPanelHeight, this->height()));
+    layoutContents();
+}
+
+QPushButton *TfrmModelessDialog::AddCancelButton(const QString &caption)
+{
+    if (btnCancel)
+        return btnCancel;
+    btnCancel = new QPushButton(caption, this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    const QSize button = btnCancel->sizeHint();
+    const int width = std::max(this->width(), button.width() + 2 * kSideMargin);
+    const int height = std::max(m_minPanelHeight, this->height()) + button.height() + 2 * kButtonGap;
+    setMinimumSize(width, height);
+    resize(width, height);
+    layoutContents();
+    btnCancel->show();
+    btnCancel->setFocus(Qt::OtherFocusReason);
+    return btnCancel;
+}
+
+void TfrmModelessDialog::layoutContents()
+{
+    int panelHeight = std::max(m_minPanelHeight, height());
+    if (btnCancel) {
+        const QSize button = btnCancel->sizeHint();
+        panelHeight = std::max(m_minPanelHeight, height() - button.height() - 2 * kButtonGap);
+        btnCancel->setGeometry((width() - button.width()) / 2, panelHeight + kButtonGap, button.width(), button.height());
+    }
+    pnlMsg->setGeometry(kSideMargin, 0, std::max(0, width() - 2 * kSideMargin), panelHeight);
 }
 
 void TfrmModelessDialog::paintEvent(QPaintEvent *event)
@@ -177,7 +212,7 @@ void TfrmModelessDialog::paintEvent(QPaintEvent *event)
 void TfrmModelessDialog::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    pnlMsg->setGeometry(0, 0, width(), std::max(m_minPanelHeight, height()));
+    layoutContents();
 }
 
 // The body drags the window, as its caption would.

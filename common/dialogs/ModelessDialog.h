@@ -7,6 +7,7 @@
 #include <QString>
 
 class QLabel;
+class QPushButton;
 
 namespace zv {
 
@@ -37,8 +38,13 @@ public:
     static int OpenCount();
     // Replaces the message (same line rules as Execute); the window grows when a line needs it.
     void SetMessage(const QString &text);
+    // Gives the window a button below the message (objectName "btnCancel") that rejects it, for
+    // a wait the user may end; rejected() tells the caller. Escape and the title bar's close
+    // box reject it too. Returns the button; a second call returns the same one.
+    QPushButton *AddCancelButton(const QString &caption = QStringLiteral("Cancel"));
 
     QLabel *pnlMsg = nullptr;
+    QPushButton *btnCancel = nullptr;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -47,6 +53,9 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
+    // Where the message panel and the button go within the window.
+    void layoutContents();
+
     QColor m_start;
     QColor m_end;
     int m_minPanelHeight = 0;

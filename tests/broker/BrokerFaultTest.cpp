@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -351,12 +353,18 @@ TEST_F(BrokerFaultTest, FailedReconnectionSaysWhatHappenedAndTheCallerGetsTheSam
     struct Row
     {
         const char *name;
-        bool refuse;     // every attempt refused, or the socket opens and sign-on fails
+        bool refuse;          // every attempt refused, or the socket opens and the sign-on ends
+        TSignonEnd signonEnd; // how the sign-on ended, when it ran
         int code;
         const char *action;
+        TConnectionLoss::Reason reason;
+        bool told;            // the broker says so itself (a failure, not the user's choice)
     } rows[] = {
-        {"all attempts refused", true, WSAECONNREFUSED, "Connect"},
-        {"sign-on refused", false, XWB_BadSignOn, "Authentication"},
+        {"all attempts refused", true, TSignonEnd::None, WSAECONNREFUSED, "Connect", TConnectionLoss::AttemptsFailed, true},
+        {"sign-on refused", false, TSignonEnd::Failed, XWB_BadSignOn, "Authentication", TConnectionLoss::SignonFailed, true},
+        {"sign-on timed out", false, TSignonEnd::TimedOut, XWB_BadSignOn, "Authentication", TConnectionLoss::SignonTimedOut, true},
+        {"sign-on cancelled", false, TSignonEnd::Cancelled, XWB_BadSignOn, "Authentication", TConnectionLoss::SignonCancelled,
+         false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -364,39 +372,99 @@ TEST_F(BrokerFaultTest, FailedReconnectionSaysWhatHappenedAndTheCallerGetsTheSam
         testkit::ScriptedPrompts prompts;
         signonResult = true;
         connectBroker();
+        int disconnects = 0;
+        broker->OnDisconnect = [&](TzvRPCB *) { ++disconnects; };
         server->setRefuseConnections(row.refuse);
         signonResult = row.refuse;
+        broker->SetSignonHandler([&](TzvRPCBroker &b, bool) {
+            b.setSignonEnd(row.signonEnd);
+            return false;
+        });
         server->closeAllConnections();
         ASSERT_TRUE(testkit::waitFor([&] { return server->openConnections() == 0; }));
         prompts.answer(ui::IDYES, kReconnect);
-        prompts.answer(ui::IDOK, QStringLiteral("could not be re-established"), QStringLiteral("Connection Lost"));
+        if (row.told)
+            prompts.answer(ui::IDOK, QStringLiteral("The connection to the server was lost"), QStringLiteral("Connection Lost"));
         try {
             broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("x")});
             ADD_FAILURE() << "the call succeeded";
         } catch (const EBrokerError &e) {
-            // The caller gets the error as it was raised, in its usual form.
+            // The caller gets the error as it was raised, in its usual form; its request was
+            // never sent (the loss was found before it went out).
             EXPECT_EQ(e.Code, row.code);
             EXPECT_EQ(e.Action, QLatin1String(row.action));
             EXPECT_EQ(e.message(), BrokerErrorMessage(e.Action, e.Error));
-            // The user was told in plain words, with that error's details below.
-            ASSERT_EQ(prompts.messages().size(), 2);
-            EXPECT_EQ(prompts.messages().at(1), TzvRPCBroker::ReconnectionFailedText(e));
-            EXPECT_TRUE(prompts.messages().at(1).endsWith(e.Error));
+            EXPECT_EQ(e.outcome(), CallOutcome::Refused);
+            EXPECT_EQ(broker->lastLoss().reason, row.reason);
+            EXPECT_EQ(broker->lastLoss().code, row.code);
+            // A failure is told in plain words, with that error's details below; the user's own
+            // Cancel is no server fault and is left to the caller.
+            ASSERT_EQ(prompts.messages().size(), row.told ? 2 : 1);
+            const QString text = ConnectionLossText(broker->lastLoss());
+            if (row.told)
+                EXPECT_EQ(prompts.messages().at(1), text);
+            EXPECT_EQ(text.contains(QLatin1String("Check that the server is running")), row.refuse);
+            EXPECT_EQ(text.endsWith(e.Error), row.reason == TConnectionLoss::AttemptsFailed || row.reason == TConnectionLoss::SignonFailed);
         }
+        // Disconnected, and the owner heard of it once.
         EXPECT_FALSE(broker->Connected());
+        EXPECT_EQ(disconnects, 1);
+        broker->OnDisconnect = nullptr;
         server->setRefuseConnections(false);
+        broker->SetSignonHandler([this](TzvRPCBroker &b, bool reconnection) {
+            ++signons;
+            lastSignonWasReconnection = reconnection;
+            b.SetSessionInfo(QStringLiteral("42^value^division"));
+            return signonResult;
+        });
     }
 }
 
-TEST(ReconnectionFailedText, SaysWhatHappenedWhatToDoAndKeepsTheDetails)
+TEST(ConnectionLossText, SaysWhatHappenedWhatToDoAndWhatBecameOfTheRequest)
 {
-    const EBrokerError error(QStringLiteral("Connect"), QStringLiteral("Connection refused"), WSAECONNREFUSED);
-    EXPECT_EQ(TzvRPCBroker::ReconnectionFailedText(error),
+    const auto loss = [](TConnectionLoss::Reason reason) {
+        TConnectionLoss l;
+        l.reason = reason;
+        l.action = QStringLiteral("Connect");
+        l.error = QStringLiteral("Connection refused");
+        l.code = WSAECONNREFUSED;
+        return l;
+    };
+    EXPECT_EQ(ConnectionLossText(loss(TConnectionLoss::AttemptsFailed)),
               QStringLiteral("The connection to the server was lost and could not be re-established.\r\n\r\n"
-                             "The last request to the server was not completed.\r\n\r\n"
                              "Check that the server is running and that this computer can reach it over the "
                              "network, then sign on again.\r\n\r\n"
                              "Details:  Connect - Connection refused"));
+    const struct
+    {
+        TConnectionLoss::Reason reason;
+        const char *says;
+        bool serverFault;
+        bool details;
+    } rows[] = {
+        {TConnectionLoss::NotOffered, "was lost.", false, false},
+        {TConnectionLoss::Declined, "you chose not to reconnect", false, false},
+        {TConnectionLoss::Cancelled, "you stopped the attempts", false, false},
+        {TConnectionLoss::AttemptsFailed, "could not be re-established", true, true},
+        {TConnectionLoss::SignonCancelled, "the sign-on was cancelled", false, false},
+        {TConnectionLoss::SignonTimedOut, "closed itself after a minute without typing", false, false},
+        {TConnectionLoss::SignonFailed, "the sign-on did not complete", false, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.says);
+        const QString text = ConnectionLossText(loss(row.reason));
+        EXPECT_TRUE(text.startsWith(QLatin1String("The connection to the server was lost"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(row.says))) << text.toStdString();
+        EXPECT_EQ(text.contains(QLatin1String("Check that the server is running")), row.serverFault);
+        EXPECT_EQ(text.contains(QLatin1String("Details:  Connect - Connection refused")), row.details);
+        // What became of the request under way, when one was.
+        EXPECT_FALSE(text.contains(QLatin1String("request under way")));
+        EXPECT_TRUE(ConnectionLossText(loss(row.reason), CallOutcome::Unknown)
+                        .contains(QLatin1String("The request under way had reached the server before the connection was lost: "
+                                                "it may have been carried out.")));
+        EXPECT_TRUE(ConnectionLossText(loss(row.reason), CallOutcome::Refused)
+                        .contains(QLatin1String("The request under way was not sent to the server.")));
+    }
 }
 
 namespace {
@@ -408,10 +476,12 @@ class PauseWatchingClock : public testkit::FakeClock
 public:
     std::function<void()> onPause;
     qint64 sleptOnMainThread = 0;
+    int lastSleepMs = 0;
     void sleep(int ms) override
     {
         if (QThread::currentThread() == qApp->thread()) {
             sleptOnMainThread += ms;
+            lastSleepMs = ms;
             if (onPause)
                 onPause();
         }
@@ -443,7 +513,7 @@ public:
 
 } // namespace
 
-TEST_F(BrokerFaultTest, ReconnectionNoticeShowsEachAttemptAndNothingElseRunsMeanwhile)
+TEST_F(BrokerFaultTest, ReconnectionNoticeShowsEachAttemptAndNoRequestGoesOutMeanwhile)
 {
     PauseWatchingClock clock;
     testkit::ScriptedPrompts prompts;
@@ -458,7 +528,8 @@ TEST_F(BrokerFaultTest, ReconnectionNoticeShowsEachAttemptAndNothingElseRunsMean
     QList<int> paints;
     PaintCounter counter;
     QPointer<TfrmModelessDialog> seen;
-    bool posted = false, timedOut = false;
+    bool timedOut = false;
+    QString nestedError = QStringLiteral("not run");
     QObject context;
     clock.onPause = [&] {
         TfrmModelessDialog *notice = visibleNotice();
@@ -466,21 +537,38 @@ TEST_F(BrokerFaultTest, ReconnectionNoticeShowsEachAttemptAndNothingElseRunsMean
         if (!seen) {
             seen = notice;
             notice->installEventFilter(&counter);
-            // What a busy program has pending while the attempts run: a posted call and a
-            // timer that is due.
-            QMetaObject::invokeMethod(&context, [&] { posted = true; }, Qt::QueuedConnection);
-            QTimer::singleShot(0, &context, [&] { timedOut = true; });
+            // What a busy program has pending while the attempts run: a posted call that asks
+            // the server something, and a timer that is due.
+            QMetaObject::invokeMethod(
+                &context,
+                [&] {
+                    broker->SaveState();
+                    try {
+                        broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("nested")});
+                        nestedError.clear();
+                    } catch (const EBrokerError &e) {
+                        nestedError = e.Error;
+                        EXPECT_EQ(e.outcome(), CallOutcome::Refused);
+                    }
+                    broker->RestoreState();
+                },
+                Qt::QueuedConnection);
+            QTimer::singleShot(1, &context, [&] { timedOut = true; });
         }
         EXPECT_EQ(notice, seen.data());
+        // Nothing else of the program takes input meanwhile; the notice's Cancel does.
+        EXPECT_EQ(QApplication::activeModalWidget(), notice);
+        ASSERT_TRUE(notice->btnCancel);
+        EXPECT_TRUE(notice->btnCancel->isEnabled());
         texts << notice->pnlMsg->text();
         paints << counter.paints;
-        EXPECT_FALSE(posted);
         EXPECT_FALSE(timedOut);
     };
     const qint64 before = clock.sleptOnMainThread;
     EXPECT_THROW(broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("x")}), EBrokerError);
     clock.onPause = nullptr;
-    EXPECT_FALSE(posted);
+    // The posted call ran, and its request was refused without going out; the timer waited.
+    EXPECT_TRUE(nestedError.contains(QStringLiteral("being re-established"))) << qPrintable(nestedError);
     EXPECT_FALSE(timedOut);
     // Twenty pauses of 3 seconds, drawn in slices: the slices add up to the same time.
     EXPECT_GE(clock.sleptOnMainThread - before, 60000);
@@ -497,13 +585,104 @@ TEST_F(BrokerFaultTest, ReconnectionNoticeShowsEachAttemptAndNothingElseRunsMean
         EXPECT_EQ(attempts.at(i),
                   QStringLiteral("\nAttempting to re-establish a connection to the host...\nAttempt %1 of 21...").arg(i + 1));
     }
-    // Painted again and again through the pauses, without the event loop.
+    // Painted again and again through the pauses.
     for (int i = 1; i < paints.size(); ++i)
         EXPECT_GT(paints.at(i), paints.at(i - 1)) << "wait " << i + 1;
-    // The notice is gone; what was held back runs once the program is back in its loop.
+    // The notice is gone; the timer runs once the program is back in its loop.
     EXPECT_EQ(visibleNotice(), nullptr);
-    EXPECT_TRUE(testkit::waitFor([&] { return posted && timedOut; }));
+    EXPECT_TRUE(testkit::waitFor([&] { return timedOut; }));
     server->setRefuseConnections(false);
+}
+
+// The notice's Cancel ends the attempts at once, in a pause between two of them or while one
+// waits for the server. The call then fails as when the connection cannot be had back: a
+// request that never went out is refused, one the server had read is unknown.
+TEST_F(BrokerFaultTest, CancelOnTheReconnectionNoticeEndsTheAttemptsAtOnce)
+{
+    enum class When { InAPause, WhileAnAttemptWaits };
+    const struct
+    {
+        const char *name;
+        When when;
+        bool requestSent;
+    } rows[] = {
+        {"in a pause, request never sent", When::InAPause, false},
+        {"in a pause, request read by the server", When::InAPause, true},
+        {"while an attempt waits, request never sent", When::WhileAnAttemptWaits, false},
+        {"while an attempt waits, request read by the server", When::WhileAnAttemptWaits, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        PauseWatchingClock clock;
+        testkit::ScriptedPrompts prompts;
+        connectBroker();
+        ASSERT_TRUE(testkit::waitFor([&] { return broker->Poller()->Cycles() >= 1; }));
+        int disconnects = 0;
+        broker->OnDisconnect = [&](TzvRPCB *) { ++disconnects; };
+        if (row.when == When::WhileAnAttemptWaits)
+            prompts.answer(ui::IDYES, kReconnect, QStringLiteral("Connection Lost"));
+        server->clearLog();
+        if (row.requestSent)
+            server->injectFault({'R', QStringLiteral("ECHO")}, {.drop = Fault::Drop::CloseAfterRead});
+        else
+            server->closeAllConnections();
+        ASSERT_TRUE(row.requestSent || testkit::waitFor([&] { return server->openConnections() == 0; }));
+
+        int slices = 0;
+        QString pressedAt; // the attempt the notice showed at the press
+        QObject context;
+        std::function<void()> pressWhenHeld;
+        if (row.when == When::InAPause) {
+            // Every attempt is refused; Cancel is pressed in the third pause (of twelve slices).
+            prompts.answer(ui::IDYES, kReconnect, QStringLiteral("Connection Lost")).during([&] { server->setRefuseConnections(true); });
+            clock.onPause = [&] {
+                if (clock.lastSleepMs == 250 && ++slices == 2 * 12 + 6) {
+                    TfrmModelessDialog *notice = visibleNotice();
+                    ASSERT_TRUE(notice && notice->btnCancel);
+                    pressedAt = notice->pnlMsg->text().section(QLatin1Char('\n'), -1);
+                    QTest::mouseClick(notice->btnCancel, Qt::LeftButton);
+                }
+            };
+        } else {
+            // The server takes the connection and keeps its answer to the connect request; the
+            // press comes while the attempt waits for it.
+            server->injectFault({'C', {}}, Fault::held(), 5);
+            pressWhenHeld = [&] {
+                TfrmModelessDialog *notice = visibleNotice();
+                if (server->heldCount() > 0 && notice && notice->btnCancel) {
+                    pressedAt = notice->pnlMsg->text().section(QLatin1Char('\n'), -1);
+                    notice->btnCancel->click();
+                    return;
+                }
+                QMetaObject::invokeMethod(&context, pressWhenHeld, Qt::QueuedConnection);
+            };
+            QMetaObject::invokeMethod(&context, pressWhenHeld, Qt::QueuedConnection);
+        }
+        const qint64 before = clock.sleptOnMainThread;
+        try {
+            broker->CallRPCStr(QStringLiteral("ECHO"), {QStringLiteral("once")});
+            ADD_FAILURE() << "the call succeeded";
+        } catch (const EBrokerError &e) {
+            // The error of the lost request, with its outcome.
+            EXPECT_TRUE(IsConnectionLoss(e.Code)) << e.Code;
+            EXPECT_EQ(e.outcome(), row.requestSent ? CallOutcome::Unknown : CallOutcome::Refused);
+        }
+        clock.onPause = nullptr;
+        EXPECT_EQ(pressedAt, row.when == When::InAPause ? QStringLiteral("Attempt 3 of 21...") : QStringLiteral("Attempt 1 of 21..."));
+        EXPECT_EQ(broker->lastLoss().reason, TConnectionLoss::Cancelled);
+        EXPECT_FALSE(broker->Connected());
+        EXPECT_EQ(broker->Poller(), nullptr);
+        EXPECT_EQ(disconnects, 1);
+        // No further attempt, no pause after the press, and nothing said but the question.
+        EXPECT_LE(clock.sleptOnMainThread - before, row.when == When::InAPause ? 3 * 3000 + 5000 : 5000);
+        EXPECT_EQ(prompts.messages().size(), 1) << qPrintable(prompts.messages().join(u'|'));
+        EXPECT_EQ(visibleNotice(), nullptr);
+        EXPECT_EQ(echoed(QStringLiteral("once")), row.requestSent ? 1 : 0);
+        broker->OnDisconnect = nullptr;
+        server->releaseHeld();
+        server->clearFaults();
+        server->setRefuseConnections(false);
+    }
 }
 
 TEST_F(BrokerFaultTest, SlowReplyAnsweredNoTimesOutAndTheLateReplyIsSkipped)

@@ -111,6 +111,96 @@ TEST_F(LayeredSettings, WritesGoToTheUsersFileWhenTheProgramFolderIsReadOnly)
     QFile::remove(userFile());
 }
 
+// A server of the installation's file that the user replaces or deletes stays so for every
+// connection after it, whichever file the change had to go to.
+TEST_F(LayeredSettings, AServerTheUserReplacedOrDeletedStaysSoOverTheInstallations)
+{
+    struct Row
+    {
+        const char *name;
+        bool programReadOnly; // the change goes to the user's file
+        bool inSystemFile;    // the installation's entry is in the system folder's file
+    } rows[] = {
+        {"read-only program folder", true, false},
+        {"entry of the system folder, writable program folder", false, true},
+        {"entry of the system folder, read-only program folder", true, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::setPermissions(programFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::remove(programFile());
+        QFile::remove(systemFile());
+        QFile::remove(userFile());
+        const QByteArray installed = "[Servers]\nFirst=10.0.0.1:9000:ONE\nMain=10.0.0.5:9000:PRD\nLast=10.0.0.9:9000\n";
+        write(row.inSystemFile ? systemFile() : programFile(), installed);
+        if (row.programReadOnly) {
+            if (QFileInfo::exists(programFile()))
+                ASSERT_TRUE(QFile::setPermissions(programFile(), QFile::ReadOwner));
+            ASSERT_TRUE(QFile::setPermissions(programFolder(), QFile::ReadOwner | QFile::ExeOwner));
+        }
+        SetSettingsFolderWritableCheck([](const QString &path) {
+            return bool(QFileInfo(path).permissions() & QFile::WriteOwner);
+        });
+        SetBrokerSettingsFolders(programFolder(), dir.filePath(QStringLiteral("etc")));
+        EXPECT_EQ(BrokerSettingsFile(), row.programReadOnly ? userFile() : programFile());
+
+        // Replaced: every later read, the list and a new connection's port and UCI take it.
+        WriteSetting(ssServers, QStringLiteral("main"), QStringLiteral("10.7.7.7:9500:TST"));
+        EXPECT_EQ(ReadSetting(ssServers, QStringLiteral("Main")), QStringLiteral("10.7.7.7:9500:TST"));
+        QStringList servers;
+        ReadSection(ssServers, servers);
+        // In the user's file, read last, it keeps the installation's place; the program's
+        // file, read first, lists it first.
+        EXPECT_EQ(servers, row.programReadOnly
+                               ? (QStringList{QStringLiteral("First=10.0.0.1:9000:ONE"), QStringLiteral("Main=10.7.7.7:9500:TST"),
+                                              QStringLiteral("Last=10.0.0.9:9000")})
+                               : (QStringList{QStringLiteral("main=10.7.7.7:9500:TST"), QStringLiteral("First=10.0.0.1:9000:ONE"),
+                                              QStringLiteral("Last=10.0.0.9:9000")}));
+        {
+            TzvRPCBroker broker;
+            broker.SetServer(QStringLiteral("Main"));
+            EXPECT_EQ(broker.Port(), 9500);
+            EXPECT_EQ(broker.UCI(), QStringLiteral("TST"));
+        }
+
+        // Deleted: gone from reads and from the list; the installation's file is untouched.
+        DeleteSetting(ssServers, QStringLiteral("Main"));
+        EXPECT_EQ(ReadSetting(ssServers, QStringLiteral("Main")), QString());
+        EXPECT_EQ(SettingFile(ssServers, QStringLiteral("Main")), QString());
+        ReadSection(ssServers, servers);
+        EXPECT_EQ(servers, (QStringList{QStringLiteral("First=10.0.0.1:9000:ONE"), QStringLiteral("Last=10.0.0.9:9000")}));
+        QFile original(row.inSystemFile ? systemFile() : programFile());
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        EXPECT_EQ(original.readAll(), installed);
+
+        // Added again under the same name: it is back, with the new value.
+        WriteSetting(ssServers, QStringLiteral("Main"), QStringLiteral("10.8.8.8:9600"));
+        EXPECT_EQ(ReadSetting(ssServers, QStringLiteral("Main")), QStringLiteral("10.8.8.8:9600"));
+        // A server no other file lists is simply removed.
+        WriteSetting(ssServers, QStringLiteral("Mine"), QStringLiteral("127.0.0.1:9300"));
+        DeleteSetting(ssServers, QStringLiteral("Mine"));
+        EXPECT_EQ(settings::IniFile(BrokerSettingsFile()).value(QStringLiteral("Servers"), QStringLiteral("Mine")),
+                  std::nullopt);
+    }
+    QFile::remove(systemFile());
+    QFile::remove(userFile());
+}
+
+// Settings other than the servers stay the installation's: the user's file only adds to them.
+TEST_F(LayeredSettings, TheInstallationsSettingsStillWinOverTheUsersFile)
+{
+    write(programFile(), "[Settings]\nServerEdit=1\n");
+    write(userFile(), "[Settings]\nServerEdit=2\nCaption=Mine\n");
+    ASSERT_TRUE(QFile::setPermissions(programFile(), QFile::ReadOwner));
+    ASSERT_TRUE(QFile::setPermissions(programFolder(), QFile::ReadOwner | QFile::ExeOwner));
+    SetSettingsFolderWritableCheck([](const QString &path) { return bool(QFileInfo(path).permissions() & QFile::WriteOwner); });
+    SetBrokerSettingsFolders(programFolder(), dir.filePath(QStringLiteral("etc")));
+    ASSERT_EQ(BrokerSettingsFile(), userFile());
+    EXPECT_EQ(ServerEditLevel(), 1);
+    EXPECT_EQ(ReadSetting(ssSettings, QStringLiteral("Caption")), QStringLiteral("Mine"));
+    QFile::remove(userFile());
+}
+
 TEST_F(LayeredSettings, WritesStayBesideAWritableProgram)
 {
     EXPECT_EQ(BrokerSettingsFile(), programFile());

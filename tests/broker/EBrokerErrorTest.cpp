@@ -43,12 +43,21 @@ TEST(EBrokerError, ServerErrorSplitsNumberAndText)
         {"unknown letter", 'Z', QStringLiteral("3\rx"), -3, QStringLiteral("Connect"), QStringLiteral("x")},
         {"largest number", 'R', QStringLiteral("2147483647\rx"), -2147483647, QStringLiteral("Remote Procedure Call"),
          QStringLiteral("x")},
-        // Outside 0..2147483647 there is no error number, but the text stays.
+        // A negative number is negated like any other.
+        {"negative", 'R', QStringLiteral("-5\rx"), 5, QStringLiteral("Remote Procedure Call"), QStringLiteral("x")},
+        {"negative one", 'R', QStringLiteral("-1\rx"), 1, QStringLiteral("Remote Procedure Call"), QStringLiteral("x")},
+        {"zero", 'R', QStringLiteral("0\rx"), 0, QStringLiteral("Remote Procedure Call"), QStringLiteral("x")},
+        {"blanks around", 'R', QStringLiteral(" 7 \rx"), -7, QStringLiteral("Remote Procedure Call"), QStringLiteral("x")},
+        {"one above the smallest int", 'R', QStringLiteral("-2147483647\rx"), 2147483647,
+         QStringLiteral("Remote Procedure Call"), QStringLiteral("x")},
+        // A number that is no int, or whose negation is none, is no error number; the text stays.
         {"smallest int", 'R', QStringLiteral("-2147483648\rtoo small"), 0, QStringLiteral("Remote Procedure Call"),
          QStringLiteral("too small")},
-        {"negative", 'R', QStringLiteral("-5\rx"), 0, QStringLiteral("Remote Procedure Call"), QStringLiteral("x")},
         {"one past the largest", 'R', QStringLiteral("2147483648\rx"), 0, QStringLiteral("Remote Procedure Call"),
          QStringLiteral("x")},
+        {"one below the smallest int", 'R', QStringLiteral("-2147483649\rx"), 0, QStringLiteral("Remote Procedure Call"),
+         QStringLiteral("x")},
+        {"not a number", 'R', QStringLiteral("5a\rx"), 0, QStringLiteral("Remote Procedure Call"), QStringLiteral("x")},
         {"beyond 64 bits", 'R', QStringLiteral("99999999999999999999\rtoo big"), 0, QStringLiteral("Remote Procedure Call"),
          QStringLiteral("too big")},
         {"empty number", 'R', QStringLiteral("\rno number"), 0, QStringLiteral("Remote Procedure Call"),

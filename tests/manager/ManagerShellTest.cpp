@@ -2,9 +2,12 @@
 
 #include "broker/BrokerSettings.h"
 #include "common/update/UpdateTrust.h"
+#include "broker/signon/TfrmSignon.h"
+#include "common/dialogs/ModelessDialog.h"
 #include "manager/TfrObjectRegistry.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/ui/MessageFlags.h"
+#include "testkit/FakeClock.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +17,9 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTest>
+
+#include <functional>
+#include <utility>
 
 namespace zvManager::test {
 namespace {
@@ -55,11 +61,33 @@ TEST_F(ManagerTest, AfterSignOnThePagesHaveTheKeyboard)
     start(hostArguments());
     ASSERT_TRUE(signedOn());
     ASSERT_TRUE(zv::testkit::waitFor([&] { return QApplication::focusWidget() != nullptr; }));
+    // The page tabs, shown as the focus.
     EXPECT_EQ(QApplication::focusWidget(), main->pgMain->tabBar());
+    EXPECT_TRUE(main->testAttribute(Qt::WA_KeyboardFocusChange));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(main->pgMain->currentIndex(), 1);
     EXPECT_TRUE(main->findChild<TfrObjectRegistry *>());
     EXPECT_EQ(main->currentFrame(), static_cast<IManagerFrame *>(main->findChild<TfrObjectRegistry *>()));
+}
+
+// Signed on to a page with a list, Down goes from the tabs into the page: the list has the
+// keyboard, shown, and the keys move in it, with no Tab first.
+TEST_F(ManagerTest, AfterSignOnDownGoesIntoThePagesList)
+{
+    registry.addObject({{".01", "zvDate.zvDates"}, {"1", "Date service"}, {"2", "2.1"}, {"3", "zvDate.dll"}});
+    registry.addObject({{".01", "zvPatPhoto.Photo"}, {"1", "Patient photo"}, {"2", "1.0"}, {"3", "zvPatPhoto.dll"}});
+    start(hostArguments() << QStringLiteral("-tab=1"));
+    ASSERT_TRUE(signedOn());
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return QApplication::focusWidget() == main->pgMain->tabBar(); }));
+    QTest::keyClick(main->pgMain->tabBar(), Qt::Key_Down);
+    EXPECT_EQ(main->pgMain->currentIndex(), 1); // Down does not change the page
+    auto *list = main->findChild<TfrObjectRegistry *>()->lboxObjects;
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_TRUE(main->testAttribute(Qt::WA_KeyboardFocusChange));
+    const int before = list->currentRow();
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_NE(list->currentRow(), before);
+    EXPECT_TRUE(list->currentItem());
 }
 
 TEST_F(ManagerTest, StartsOnTheFirstPageWithoutATab)
@@ -114,15 +142,55 @@ TEST_F(ManagerTest, AVersionCallThatFailsCountsAsIncompatible)
     EXPECT_FALSE(signedOn());
 }
 
-TEST_F(ManagerTest, AServerThatCannotBeReachedIsReportedAndTheProgramCloses)
+// A server that cannot be reached is said, with a try again: Cancel closes the program,
+// Retry connects again (the server may be back by then).
+TEST_F(ManagerTest, AServerThatCannotBeReachedIsReportedAndMayBeTriedAgain)
 {
-    server.setRefuseConnections(true);
-    prompts.answer(IDOK);
-    start(hostArguments(), false);
-    EXPECT_FALSE(main->isVisible());
-    EXPECT_FALSE(signedOn());
-    ASSERT_EQ(prompts.messages().size(), 1);
-    EXPECT_FALSE(prompts.messages().first().contains(kIncompatible));
+    const QString couldNot = QStringLiteral("zvManager could not connect to 127.0.0.1, port ") + port();
+    for (const int answer : {zv::ui::IDCANCEL, zv::ui::IDRETRY}) {
+        SCOPED_TRACE(answer);
+        prompts.clearShown();
+        server.setRefuseConnections(true);
+        if (answer == zv::ui::IDRETRY) {
+            prompts.answer(answer, couldNot).during([&] { server.setRefuseConnections(false); });
+            expectSignonDialog();
+        } else {
+            prompts.answer(answer, couldNot);
+        }
+        start(hostArguments(), false);
+        EXPECT_EQ(main->isVisible(), answer == zv::ui::IDRETRY);
+        EXPECT_EQ(signedOn(), answer == zv::ui::IDRETRY);
+        ASSERT_EQ(prompts.messages().size(), 1);
+        EXPECT_TRUE(prompts.messages().first().contains(QLatin1String("Try again?")));
+        EXPECT_EQ(prompts.shown().first().flags & 0xF, unsigned(zv::ui::MB_RETRYCANCEL));
+        main->close();
+    }
+}
+
+// A sign-on form left alone closes itself after its idle time: the program says so and offers
+// it again, as zvDemoHost does, instead of ending without a word.
+TEST_F(ManagerTest, ASignOnThatTimedOutIsOfferedAgain)
+{
+    for (const int answer : {zv::ui::IDRETRY, zv::ui::IDCANCEL}) {
+        SCOPED_TRACE(answer);
+        zv::testkit::FakeClock clock;
+        prompts.clearShown();
+        bool closedItself = false;
+        prompts.onForm(QStringLiteral("frmSignon"), [&](QDialog &form) {
+            clock.advance(zv::TfrmSignon::kIdleMs);
+            closedItself = !form.isVisible();
+        });
+        prompts.answer(answer, QStringLiteral("The sign-on timed out"));
+        if (answer == zv::ui::IDRETRY)
+            expectSignonDialog();
+        start(hostArguments(), false);
+        EXPECT_TRUE(closedItself);
+        EXPECT_EQ(signedOn(), answer == zv::ui::IDRETRY);
+        EXPECT_EQ(main->isVisible(), answer == zv::ui::IDRETRY);
+        EXPECT_EQ(prompts.messages(), QStringList{zv::TfrmSignon::TimedOutText()});
+        EXPECT_TRUE(prompts.messages().first().contains(QLatin1String("60 seconds")));
+        main->close();
+    }
 }
 
 TEST_F(ManagerTest, ATabWithoutAPageIsReportedBeforeSignOnAndTheProgramCloses)
@@ -374,15 +442,106 @@ TEST_F(ManagerTest, ExitSignsOffAndClosesTheProgram)
 namespace zvManager::test {
 namespace {
 
+// A connection the broker gives up for good is said once, in one box that also tells what
+// became of the request that met the loss, and the sign-on opens again: the user is never
+// left on a page that looks signed on, and the user's own Cancel is no server fault.
+TEST_F(ManagerTest, AConnectionThatCannotBeHadBackIsToldOnceAndTheSignOnOpensAgain)
+{
+    enum class Lost { ReplyLostDeclined, AttemptsFailed, SignonCancelled, AttemptsStopped };
+    const struct
+    {
+        const char *name;
+        Lost lost;
+        QStringList says;
+        bool serverFault;
+    } rows[] = {
+        {"declined after the server had read the request", Lost::ReplyLostDeclined,
+         {QStringLiteral("you chose not to reconnect"), QStringLiteral("had reached the server"),
+          QStringLiteral("The request:  TCP Read - ")},
+         false},
+        {"every attempt failed", Lost::AttemptsFailed,
+         {QStringLiteral("could not be re-established"), QStringLiteral("was not sent to the server"),
+          QStringLiteral("Details:  Connect - ")},
+         true},
+        {"the reconnection's sign-on was cancelled", Lost::SignonCancelled,
+         {QStringLiteral("the sign-on was cancelled"), QStringLiteral("was not sent to the server")}, false},
+        {"the attempts were stopped", Lost::AttemptsStopped,
+         {QStringLiteral("you stopped the attempts"), QStringLiteral("was not sent to the server")}, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        start(hostArguments());
+        ASSERT_TRUE(signedOn());
+        zv::testkit::FakeClock clock; // the broker's pauses pass at once
+        prompts.clearShown();
+        const QString question = QStringLiteral("Do you wish to reconnect");
+        QObject context;
+        std::function<void()> pressCancel = [&] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                auto *notice = qobject_cast<zv::TfrmModelessDialog *>(window);
+                if (notice && notice->isVisible() && notice->btnCancel && notice->btnCancel->isEnabled()) {
+                    notice->btnCancel->click();
+                    return;
+                }
+            }
+            QMetaObject::invokeMethod(&context, pressCancel, Qt::QueuedConnection);
+        };
+        switch (row.lost) {
+        case Lost::ReplyLostDeclined:
+            server.injectFault({'R', QStringLiteral("XANQMRPC GETPAR")},
+                               zv::testkit::Fault::dropping(zv::testkit::Fault::Drop::CloseAfterRead));
+            prompts.answer(zv::ui::IDNO, question);
+            break;
+        case Lost::AttemptsFailed:
+            prompts.answer(zv::ui::IDYES, question).during([&] { server.setRefuseConnections(true); });
+            break;
+        case Lost::SignonCancelled:
+            prompts.answer(zv::ui::IDYES, question);
+            prompts.onForm(QStringLiteral("frmSignon"), [](QDialog &form) {
+                QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+            });
+            break;
+        case Lost::AttemptsStopped:
+            prompts.answer(zv::ui::IDYES, question).during([&] {
+                server.setRefuseConnections(true);
+                QMetaObject::invokeMethod(&context, pressCancel, Qt::QueuedConnection);
+            });
+            break;
+        }
+        if (row.lost != Lost::ReplyLostDeclined) {
+            // Lost while idle: the request that finds it was never sent.
+            server.closeAllConnections();
+            ASSERT_TRUE(zv::testkit::waitFor([&] { return server.openConnections() == 0; }));
+        }
+        // The one box; behind it the server is back, so the new sign-on can go through.
+        prompts.answer(IDOK, QStringLiteral("The connection to the server was lost")).during([&] {
+            server.setRefuseConnections(false);
+        });
+        expectSignonDialog();
+        const int auths = signon.authCount();
+        // A page's request meets the loss: the default source path is read from the server.
+        main->mnuFileDefaultSource->trigger();
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return signon.authCount() > auths && signedOn(); }, 15000));
+        EXPECT_TRUE(main->isVisible());
+        ASSERT_EQ(prompts.messages().size(), 2) << qPrintable(prompts.messages().join(u'|'));
+        const QString told = prompts.messages().at(1);
+        for (const QString &part : row.says)
+            EXPECT_TRUE(told.contains(part)) << qPrintable(told);
+        EXPECT_EQ(told.contains(QLatin1String("Check that the server is running")), row.serverFault) << qPrintable(told);
+        EXPECT_TRUE(told.contains(QLatin1String("the sign-on opens again")));
+        main->close();
+    }
+}
+
 TEST_F(ManagerTest, ALostConnectionNotReconnectedSignsOnAgainToTheSameServer)
 {
     server.setPollInterval(1);
     start(hostArguments() << QStringLiteral("-tab=3"));
     ASSERT_TRUE(siteFrame()->isBuilt());
     const int auths = signon.authCount();
-    // No reconnection: the error is shown, the frames are reset and a new sign-on begins.
+    // No reconnection: that is said once, the frames are reset and a new sign-on begins.
     prompts.answer(zv::ui::IDNO, QStringLiteral("Do you wish to reconnect"));
-    prompts.answer(IDOK);
+    prompts.answer(IDOK, QStringLiteral("The connection to the server was lost, and you chose not to reconnect."));
     bool resetMeanwhile = false;
     prompts.onForm(QStringLiteral("frmSignon"), [&](QDialog &form) {
         resetMeanwhile = !siteFrame()->isBuilt();

@@ -1,6 +1,8 @@
 #include "ManagerFixture.h"
 
+#include "platform/Error.h"
 #include "platform/ui/MessageFlags.h"
+#include "testkit/FakeClock.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -84,6 +86,69 @@ TEST_F(TdmodSharedTest, PromptForFileOffersTheKindsExtension)
     prompts.onFile({});
     EXPECT_FALSE(shared->PromptForFile(name, 1, QStringLiteral("Import"), false));
     EXPECT_EQ(name, QStringLiteral("/tmp/chosen.zor"));
+}
+
+// Whatever a shared call's failure becomes on its way out of the shared services, the page
+// reads the same outcome from it as from the broker's own error.
+TEST_F(TdmodSharedTest, ASharedCallsFailureKeepsItsOutcome)
+{
+    const zv::testkit::FakeClock clock; // the broker's pauses between empty reads pass at once
+    enum class Fault { ErrorReply, LostAndReconnected, LostAndDeclined, NeverSentAndDeclined };
+    const struct
+    {
+        const char *name;
+        Fault fault;
+        zv::CallOutcome outcome;
+    } rows[] = {
+        {"the server's error reply", Fault::ErrorReply, zv::CallOutcome::Refused},
+        {"reply lost, reconnected", Fault::LostAndReconnected, zv::CallOutcome::Unknown},
+        {"reply lost, not reconnected", Fault::LostAndDeclined, zv::CallOutcome::Unknown},
+        {"never sent, not reconnected", Fault::NeverSentAndDeclined, zv::CallOutcome::Refused},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!signedOn())
+            start(hostArguments());
+        ASSERT_TRUE(signedOn());
+        server.setHandler(QStringLiteral("ZZTEST STORE"), [](const zv::testkit::RpcContext &) {
+            return zv::testkit::RpcReply::lines({QStringLiteral("1")});
+        });
+        switch (row.fault) {
+        case Fault::ErrorReply:
+            server.setHandler(QStringLiteral("ZZTEST STORE"), [](const zv::testkit::RpcContext &) {
+                return zv::testkit::RpcReply::error(5, QStringLiteral("Not stored"));
+            });
+            break;
+        case Fault::LostAndReconnected:
+            server.injectFault({'R', QStringLiteral("ZZTEST STORE")},
+                               zv::testkit::Fault::dropping(zv::testkit::Fault::Drop::CloseAfterRead));
+            prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to reconnect"));
+            expectSignonDialog();
+            break;
+        case Fault::LostAndDeclined:
+            server.injectFault({'R', QStringLiteral("ZZTEST STORE")},
+                               zv::testkit::Fault::dropping(zv::testkit::Fault::Drop::CloseAfterRead));
+            prompts.answer(zv::ui::IDNO, QStringLiteral("Do you wish to reconnect"));
+            break;
+        case Fault::NeverSentAndDeclined:
+            server.closeAllConnections();
+            ASSERT_TRUE(zv::testkit::waitFor([&] { return server.openConnections() == 0; }));
+            prompts.answer(zv::ui::IDNO, QStringLiteral("Do you wish to reconnect"));
+            break;
+        }
+        QStringList reply;
+        try {
+            shared->SharedListCall(QStringLiteral("ZZTEST STORE"), {QStringLiteral("x")}, reply);
+            ADD_FAILURE() << "the call succeeded";
+        } catch (const std::exception &e) {
+            EXPECT_EQ(zv::CallOutcomeOf(e), row.outcome);
+            EXPECT_EQ(zv::CurrentCallOutcome(), row.outcome);
+        }
+        EXPECT_EQ(signedOn(), row.fault == Fault::ErrorReply || row.fault == Fault::LostAndReconnected);
+        // Signed off: the main form's new sign-on is not this test's.
+        if (!signedOn())
+            main.reset();
+    }
 }
 
 } // namespace

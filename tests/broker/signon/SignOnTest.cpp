@@ -328,6 +328,47 @@ TEST_F(SignOnTest, TheIdleDialogClosesAfterSixtySecondsAndTheConnectionFails)
     EXPECT_FALSE(broker->Connected());
 }
 
+// The program that asked for the sign-on learns how it ended: the user's own stop, the form
+// closing itself, or a refusal the sign-on has shown, told apart without reading any text.
+TEST_F(SignOnTest, TheBrokerToldHowTheSignOnEnded)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(QDialog &)> close; // nullptr: the codes were given, no form
+        TSignonEnd end;
+    } rows[] = {
+        {"signed on", [this](QDialog &d) {
+             d.findChild<TzvPasswordEdit *>(QStringLiteral("edtUsername"))->setText(kAccess);
+             d.findChild<TzvPasswordEdit *>(QStringLiteral("edtPassword"))->setText(kVerify);
+             d.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+         }, TSignonEnd::SignedOn},
+        {"Cancel", [](QDialog &d) { d.findChild<QPushButton *>(QStringLiteral("btnCancel"))->click(); }, TSignonEnd::Cancelled},
+        {"Escape", [](QDialog &d) { QTest::keyClick(&d, Qt::Key_Escape); }, TSignonEnd::Cancelled},
+        {"the close box", [](QDialog &d) { d.close(); }, TSignonEnd::Cancelled},
+        {"left alone", [this](QDialog &) { clock.advance(TfrmSignon::kIdleMs); }, TSignonEnd::TimedOut},
+        {"a refusal", nullptr, TSignonEnd::Failed},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        prompts.clearShown();
+        if (row.close) {
+            giveCodes(QString(), QString());
+            prompts.onForm(QStringLiteral("frmSignon"), row.close);
+        } else {
+            // Codes of a user the server does not know: refused with its message.
+            giveCodes(QStringLiteral("NOBODY"), QStringLiteral("NOBODY1!"));
+            prompts.answer(ui::IDOK, QStringLiteral("Not a valid"));
+            broker->Options |= opNoPwdPrompt;
+        }
+        const int code = connectCode();
+        EXPECT_EQ(code, row.end == TSignonEnd::SignedOn ? 0 : int(XWB_BadSignOn));
+        EXPECT_EQ(broker->signonEnd(), row.end);
+        broker->Options &= ~unsigned(opNoPwdPrompt);
+        broker->DisconnectBroker();
+    }
+}
+
 TEST_F(SignOnTest, ARefusedDivisionChoiceSaysSo)
 {
     testkit::SignonUser u;
