@@ -23,6 +23,9 @@ int main(int argc, char **argv)
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     qputenv("HOME", config.path().toLocal8Bit());
+    // Nor the installation's settings of this machine (/etc/xdg), nor its component folders.
+    qputenv("XDG_CONFIG_DIRS", (config.path() + QStringLiteral("/xdg")).toLocal8Bit());
+    qunsetenv("ZV_COMPONENT_PATH");
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zvTests"));

@@ -148,6 +148,19 @@ QString RegistryStore::registryFolder()
     return configFolder() + QStringLiteral("/zvRegistry");
 }
 
+QStringList RegistryStore::systemConfigFolders()
+{
+    QStringList folders;
+    const QString configured = QFile::decodeName(qgetenv("XDG_CONFIG_DIRS"));
+    for (const QString &folder : configured.split(u':', Qt::SkipEmptyParts)) {
+        if (QDir::isAbsolutePath(folder))
+            folders << QDir::cleanPath(folder);
+    }
+    if (folders.isEmpty())
+        folders << QStringLiteral("/etc/xdg");
+    return folders;
+}
+
 QString RegistryStore::normalizedPath(const QString &path)
 {
     return path.split(u'\\', Qt::SkipEmptyParts).join(u'\\');
@@ -155,7 +168,24 @@ QString RegistryStore::normalizedPath(const QString &path)
 
 QString RegistryStore::resolveFile(bool createFolders) const
 {
-    const QString base = registryFolder();
+    return resolveFileIn(registryFolder(), createFolders);
+}
+
+QStringList RegistryStore::readFiles() const
+{
+    QStringList files{fileName()};
+    if (m_root != RegistryRoot::LocalMachine && m_root != RegistryRoot::ClassesRoot)
+        return files;
+    for (const QString &folder : systemConfigFolders()) {
+        const QString file = resolveFileIn(folder + QStringLiteral("/zvRegistry"), false);
+        if (isEntry(file, true))
+            files << file;
+    }
+    return files;
+}
+
+QString RegistryStore::resolveFileIn(const QString &base, bool createFolders) const
+{
     const QString rootName = registryRootName(m_root);
     if (createFolders) {
         QDir().mkpath(configFolder());
@@ -188,15 +218,18 @@ QString RegistryStore::fileName() const
 
 bool RegistryStore::keyExists(const QString &subKey) const
 {
-    const IniFile file(fileName());
-    if (!file.exists())
-        return false;
     const QString key = normalizedPath(subKey);
-    if (key.isEmpty())
-        return true;
-    const QStringList sections = file.sectionNames();
-    return std::any_of(sections.begin(), sections.end(),
-                       [&](const QString &section) { return isAtOrBelow(section, key); });
+    for (const QString &name : readFiles()) {
+        const IniFile file(name);
+        if (!file.exists())
+            continue;
+        if (key.isEmpty())
+            return true;
+        const QStringList sections = file.sectionNames();
+        if (std::any_of(sections.begin(), sections.end(), [&](const QString &section) { return isAtOrBelow(section, key); }))
+            return true;
+    }
+    return false;
 }
 
 bool RegistryStore::openKey(const QString &subKey, bool canCreate)
@@ -218,7 +251,10 @@ QStringList RegistryStore::subKeyNames(const QString &subKey) const
 {
     const QString key = normalizedPath(subKey);
     QStringList names;
-    for (const QString &section : IniFile(fileName()).sectionNames()) {
+    QStringList sections;
+    for (const QString &file : readFiles())
+        sections << IniFile(file).sectionNames();
+    for (const QString &section : std::as_const(sections)) {
         const QString path = normalizedPath(section);
         QString rest;
         if (key.isEmpty())
@@ -236,22 +272,39 @@ QStringList RegistryStore::subKeyNames(const QString &subKey) const
 
 QStringList RegistryStore::valueNames(const QString &subKey) const
 {
-    return IniFile(fileName()).keys(normalizedPath(subKey));
+    QStringList names;
+    for (const QString &file : readFiles()) {
+        for (const QString &name : IniFile(file).keys(normalizedPath(subKey))) {
+            if (!names.contains(name, Qt::CaseInsensitive))
+                names << name;
+        }
+    }
+    return names;
+}
+
+std::optional<QString> RegistryStore::value(const QString &subKey, const QString &name) const
+{
+    for (const QString &file : readFiles()) {
+        if (std::optional<QString> v = IniFile(file).value(normalizedPath(subKey), name))
+            return v;
+    }
+    return std::nullopt;
 }
 
 bool RegistryStore::valueExists(const QString &subKey, const QString &name) const
 {
-    return IniFile(fileName()).valueExists(normalizedPath(subKey), name);
+    return value(subKey, name).has_value();
 }
 
 QString RegistryStore::readString(const QString &subKey, const QString &name, const QString &defaultValue) const
 {
-    return IniFile(fileName()).readString(normalizedPath(subKey), name, defaultValue);
+    return value(subKey, name).value_or(defaultValue);
 }
 
 int RegistryStore::readInteger(const QString &subKey, const QString &name, int defaultValue) const
 {
-    return IniFile(fileName()).readInteger(normalizedPath(subKey), name, defaultValue);
+    const std::optional<QString> v = value(subKey, name);
+    return v ? parseIniInteger(*v).value_or(defaultValue) : defaultValue;
 }
 
 void RegistryStore::writeString(const QString &subKey, const QString &name, const QString &value)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace zv::settings {
 
 enum class RegistryRoot { ClassesRoot, CurrentUser, LocalMachine, Users, CurrentConfig };
@@ -23,6 +25,12 @@ ZV_PLATFORM_EXPORT QString registryRootName(RegistryRoot root);
 // Reads never throw; a missing file or key reads as empty. Writes replace the file
 // atomically and throw zv::Error on failure, also for a name or value the file cannot hold
 // (line breaks; "=", outer blanks or a leading ";" or "[" in a value name; "]" in a key name).
+//
+// The machine's keys (HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT) also have the installation's
+// defaults, in the same layout under zvRegistry/ of each system configuration folder: a value
+// the user's file does not hold is read from the first of those files that holds it, and the
+// names of keys and values are those of all the files. Writes and deletes touch the user's file
+// alone, so a default deleted there is read again.
 class ZV_PLATFORM_EXPORT RegistryStore
 {
 public:
@@ -31,6 +39,9 @@ public:
     // $XDG_CONFIG_HOME when it is an absolute path, else ~/.config; looked up on every call.
     static QString configFolder();
     static QString registryFolder();
+    // The absolute folders of $XDG_CONFIG_DIRS (separated by ":"), else /etc/xdg; looked up on
+    // every call. The installation's settings, read before or beneath the user's.
+    static QStringList systemConfigFolders();
 
     RegistryRoot root() const { return m_root; }
     const QString &keyPath() const { return m_keyPath; }
@@ -59,6 +70,10 @@ public:
 
 private:
     QString resolveFile(bool createFolders) const;
+    QString resolveFileIn(const QString &base, bool createFolders) const;
+    std::optional<QString> value(const QString &subKey, const QString &name) const;
+    // The user's file, then the installation's files that exist (for the machine's keys).
+    QStringList readFiles() const;
 
     RegistryRoot m_root;
     QString m_keyPath;

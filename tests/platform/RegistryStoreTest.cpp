@@ -189,3 +189,55 @@ TEST_F(RegistryStoreTest, FallsBackToTheHomeConfigFolder)
     EXPECT_EQ(RegistryStore::configFolder(), home.path() + QStringLiteral("/.config"));
     qputenv("HOME", savedHome);
 }
+
+TEST_F(RegistryStoreTest, TheMachinesKeysReadTheInstallationsDefaultsUnderTheUsersValues)
+{
+    QTemporaryDir site;
+    QTemporaryDir vendor;
+    const QByteArray oldDirs = qgetenv("XDG_CONFIG_DIRS");
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(site.path() + QStringLiteral(":relative:") + vendor.path()));
+    EXPECT_EQ(RegistryStore::systemConfigFolders(), (QStringList{site.path(), vendor.path()}));
+    const auto writeDefaults = [](const QString &folder, const QString &root, const QByteArray &text) {
+        const QString keyFolder = folder + QStringLiteral("/zvRegistry/") + root + QStringLiteral("/Software/Halvorn");
+        ASSERT_TRUE(QDir().mkpath(keyFolder));
+        QFile file(keyFolder + QStringLiteral("/LYS_User.ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    writeDefaults(site.path(), QStringLiteral("HKEY_LOCAL_MACHINE"), "[]\nESigMaxTries=5\nSiteOnly=site\n[Limits]\nA=1\n");
+    writeDefaults(vendor.path(), QStringLiteral("HKEY_LOCAL_MACHINE"), "[]\nESigMaxTries=9\nVendorOnly=vendor\n");
+    writeDefaults(site.path(), QStringLiteral("HKEY_CURRENT_USER"), "[]\nESigMaxTries=7\n");
+
+    RegistryStore machine(RegistryRoot::LocalMachine, QStringLiteral("Software\\Halvorn\\LYS_User"));
+    EXPECT_EQ(machine.readInteger({}, QStringLiteral("ESigMaxTries")), 5); // the first folder's
+    EXPECT_EQ(machine.readString({}, QStringLiteral("VendorOnly")), QStringLiteral("vendor"));
+    EXPECT_TRUE(machine.valueExists({}, QStringLiteral("SiteOnly")));
+    EXPECT_TRUE(machine.keyExists(QStringLiteral("Limits")));
+    EXPECT_EQ(machine.subKeyNames(), QStringList{QStringLiteral("Limits")});
+    EXPECT_EQ(machine.valueNames(), (QStringList{QStringLiteral("ESigMaxTries"), QStringLiteral("SiteOnly"), QStringLiteral("VendorOnly")}));
+
+    // The user's value stands over the defaults, and writes go to the user's file alone.
+    machine.writeInteger({}, QStringLiteral("ESigMaxTries"), 3);
+    EXPECT_EQ(machine.readInteger({}, QStringLiteral("ESigMaxTries")), 3);
+    EXPECT_TRUE(machine.fileName().startsWith(RegistryStore::registryFolder()));
+    ASSERT_TRUE(machine.deleteValue({}, QStringLiteral("ESigMaxTries")));
+    EXPECT_EQ(machine.readInteger({}, QStringLiteral("ESigMaxTries")), 5);
+    EXPECT_FALSE(machine.deleteValue({}, QStringLiteral("SiteOnly"))); // not the user's to delete
+    EXPECT_EQ(machine.readString({}, QStringLiteral("SiteOnly")), QStringLiteral("site"));
+
+    // The user's own keys have no installation defaults.
+    const RegistryStore user(RegistryRoot::CurrentUser, QStringLiteral("Software\\Halvorn\\LYS_User"));
+    EXPECT_FALSE(user.valueExists({}, QStringLiteral("ESigMaxTries")));
+    qputenv("XDG_CONFIG_DIRS", oldDirs);
+}
+
+TEST_F(RegistryStoreTest, TheSystemConfigurationFolderIsEtcXdgWhenNoneIsNamed)
+{
+    const QByteArray oldDirs = qgetenv("XDG_CONFIG_DIRS");
+    for (const char *value : {"", "relative:also/relative"}) {
+        SCOPED_TRACE(value);
+        qputenv("XDG_CONFIG_DIRS", value);
+        EXPECT_EQ(RegistryStore::systemConfigFolders(), QStringList{QStringLiteral("/etc/xdg")});
+    }
+    qputenv("XDG_CONFIG_DIRS", oldDirs);
+}
