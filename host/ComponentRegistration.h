@@ -13,12 +13,13 @@ struct RegisteredComponents
     QStringList problems; // "file: reason" for each library that could not be loaded
 };
 
-// Loads every component library (a module without the "lib" prefix, as the build names
-// them) in the folders and registers its classes with the class registry of this process;
-// nothing is written to the user's registration records. Other programs' libraries there
-// (no component entry point) are passed over without a word.
+// Loads every component library of the folders (zv::com::scanComponentFolders tells them
+// without loading anything) and registers its classes with the class registry of this
+// process; nothing is written to the user's registration records. Other programs' libraries
+// there are passed over without a word. A class an earlier folder offered stays that folder's.
 RegisteredComponents registerComponentLibraries(const QStringList &Folders);
-// The folders beside the program: its own and the library folder next to it.
+// The folders the suite's programs look in (zv::com::componentFolders): those named by
+// ZV_COMPONENT_PATH and the setting, beside the program, and the installed components' folder.
 QStringList componentFolders();
 
 } // namespace zvDemoHost

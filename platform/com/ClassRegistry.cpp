@@ -1,5 +1,6 @@
 #include "platform/com/ClassRegistry.h"
 
+#include "platform/com/ComponentFolders.h"
 #include "platform/text/AsciiCase.h"
 
 #include <QFileInfo>
@@ -24,6 +25,37 @@ void ClassRegistry::setStore(std::shared_ptr<RegistrationStore> store)
     m_store = store ? std::move(store) : std::make_shared<SettingsRegistrationStore>();
 }
 
+void ClassRegistry::setComponentFolders(const QStringList &folders)
+{
+    m_folders = folders;
+    m_foldersRead = false;
+    m_folderClasses.clear();
+    m_folderProblems.clear();
+}
+
+const QHash<QUuid, ClassRegistry::LocalClass> &ClassRegistry::folderClasses() const
+{
+    if (m_foldersRead)
+        return m_folderClasses;
+    m_foldersRead = true;
+    const ComponentScan scan = scanComponentFolders(m_folders);
+    m_folderProblems = scan.problems;
+    for (const QString &path : scan.libraries) {
+        try {
+            const auto loaded = ComponentLibrary::load(path);
+            m_folderLibraries << loaded;
+            for (const LibraryClass &c : loaded->classes()) {
+                // A class an earlier folder offered stays that folder's.
+                if (!m_folderClasses.contains(c.clsid))
+                    m_folderClasses.insert(c.clsid, LocalClass{c.progId, c.factory});
+            }
+        } catch (const Error &e) {
+            m_folderProblems << QFileInfo(path).fileName() + QStringLiteral(": ") + e.message();
+        }
+    }
+    return m_folderClasses;
+}
+
 void ClassRegistry::registerClass(const QUuid &clsid, const QString &progId, std::shared_ptr<IClassFactory> factory)
 {
     m_local.insert(clsid, LocalClass{progId, std::move(factory)});
@@ -42,7 +74,16 @@ QUuid ClassRegistry::clsidFromProgId(const QString &progId) const
         if (text::asciiEqualsNoCase(it->progId, progId))
             return it.key();
     }
-    return m_store->clsidFromProgId(progId).value_or(QUuid());
+    if (const std::optional<QUuid> recorded = m_store->clsidFromProgId(progId))
+        return *recorded;
+    if (m_folders.isEmpty())
+        return {};
+    const QHash<QUuid, LocalClass> &found = folderClasses();
+    for (auto it = found.cbegin(); it != found.cend(); ++it) {
+        if (text::asciiEqualsNoCase(it->progId, progId))
+            return it.key();
+    }
+    return {};
 }
 
 QString ClassRegistry::progIdFromClsid(const QUuid &clsid) const
@@ -51,7 +92,9 @@ QString ClassRegistry::progIdFromClsid(const QUuid &clsid) const
         return it->progId;
     if (auto record = m_store->find(clsid))
         return record->progId;
-    return {};
+    if (m_folders.isEmpty())
+        return {};
+    return folderClasses().value(clsid).progId;
 }
 
 std::shared_ptr<ComponentLibrary> ClassRegistry::library(const QString &path)
@@ -69,8 +112,13 @@ std::shared_ptr<IClassFactory> ClassRegistry::classObject(const QUuid &clsid)
     if (auto it = m_local.constFind(clsid); it != m_local.cend())
         return it->factory;
     const auto record = m_store->find(clsid);
-    if (!record || record->libraryPath.isEmpty())
+    if (!record || record->libraryPath.isEmpty()) {
+        if (!m_folders.isEmpty()) {
+            if (auto it = folderClasses().constFind(clsid); it != m_folderClasses.cend())
+                return it->factory;
+        }
         throw ComError(QStringLiteral("Class not registered"), hresult::ClassNotRegistered);
+    }
     auto factory = library(record->libraryPath)->factory(clsid);
     if (!factory)
         throw ComError(QStringLiteral("Class not registered"), hresult::ClassNotRegistered);

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <memory>
@@ -16,9 +17,12 @@ namespace zv::com {
 
 // Classes by ProgID and class identifier. A class is found first among the classes
 // registered in this process (a host's own objects, a test's fakes), then in the
-// registration records, whose library is loaded on first use. Registering a server loads
-// its library and writes a record for each of its classes; unregistering removes them.
-// Used from the main thread, as the components it creates are.
+// registration records, whose library is loaded on first use, then in the component folders
+// when the program named them (setComponentFolders): the first time a class is found
+// nowhere else, the component libraries there are loaded and their classes kept, for this
+// process only. Registering a server loads its library and writes a record for each of its
+// classes; unregistering removes them. Used from the main thread, as the components it
+// creates are.
 class ZV_PLATFORM_EXPORT ClassRegistry
 {
 public:
@@ -30,6 +34,14 @@ public:
 
     std::shared_ptr<RegistrationStore> store() const { return m_store; }
     void setStore(std::shared_ptr<RegistrationStore> store);
+
+    // Folders of component libraries (ComponentFolders.h) looked in last; none by default.
+    // Setting them again forgets what was found in the earlier ones.
+    void setComponentFolders(const QStringList &folders);
+    const QStringList &componentFolders() const { return m_folders; }
+    // "file: reason" for each library of the folders that could not be read or loaded, once
+    // they were looked in.
+    const QStringList &componentProblems() const { return m_folderProblems; }
 
     // Classes of this process only, never written to the records. A later registration of
     // the same class replaces the earlier one.
@@ -64,10 +76,17 @@ private:
         std::shared_ptr<IClassFactory> factory;
     };
     std::shared_ptr<ComponentLibrary> library(const QString &path);
+    // The classes of the component folders, loaded on the first call.
+    const QHash<QUuid, LocalClass> &folderClasses() const;
 
     std::shared_ptr<RegistrationStore> m_store;
     QHash<QUuid, LocalClass> m_local;
     QHash<QString, std::shared_ptr<ComponentLibrary>> m_libraries;
+    QStringList m_folders;
+    mutable bool m_foldersRead = false;
+    mutable QHash<QUuid, LocalClass> m_folderClasses;
+    mutable QStringList m_folderProblems;
+    mutable QList<std::shared_ptr<ComponentLibrary>> m_folderLibraries;
 };
 
 } // namespace zv::com

@@ -11,12 +11,6 @@ void ClassCollector::addClass(const QUuid &clsid, const QString &progId, const Q
     m_classes.append(LibraryClass{clsid, progId, description, std::move(factory), kind});
 }
 
-bool ComponentLibrary::isPlainLibrary(const QString &fileName)
-{
-    QLibrary library(QFileInfo(fileName).absoluteFilePath());
-    return library.load() && !library.resolve(componentEntryPoint);
-}
-
 std::shared_ptr<ComponentLibrary> ComponentLibrary::load(const QString &fileName)
 {
     const QString path = QFileInfo(fileName).absoluteFilePath();

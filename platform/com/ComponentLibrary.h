@@ -50,11 +50,9 @@ using ComponentEntryFunction = void (*)(ClassCollector &classes);
 class ZV_PLATFORM_EXPORT ComponentLibrary
 {
 public:
-    // Raises ComError when the file cannot be loaded or exports no entry point.
+    // Raises ComError when the file cannot be loaded or exports no entry point. A host tells a
+    // component library before loading it (ComponentFolders.h).
     static std::shared_ptr<ComponentLibrary> load(const QString &fileName);
-    // A shared library that loads but exports no entry point: some other program's library,
-    // no component library. False for a file that cannot be loaded (load says why).
-    static bool isPlainLibrary(const QString &fileName);
 
     const QString &fileName() const { return m_fileName; }
     const QList<LibraryClass> &classes() const { return m_classes; }

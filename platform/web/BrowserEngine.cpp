@@ -83,7 +83,8 @@ QString engineLibraryPath()
     QString folder;
     if (::dladdr(reinterpret_cast<const void *>(&engineLibraryPath), &info) && info.dli_fname)
         folder = QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
-    return folder + QStringLiteral("/libzvWebEngine.so");
+    // By its SONAME: an installation has no unversioned link name.
+    return folder + QStringLiteral("/libzvWebEngine.so." ZV_SO_VERSION);
 }
 
 WebViewFactory engineFactory()
