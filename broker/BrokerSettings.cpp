@@ -6,15 +6,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QWidget>
 
 #include <algorithm>
 #include <optional>
-
-#include <unistd.h>
 
 namespace zv {
 namespace {
@@ -43,16 +40,9 @@ QMutex g_fileLock;
 QString g_settingsFile;       // one file for reads and writes, when set
 QString g_programFolder;      // overrides of the places looked in (installations, tests)
 QString g_systemFolder;
-SettingsFolderWritable g_writable;
 bool g_resolved = false;
 QStringList g_readFiles;      // the installation's first
 QString g_writeFile;
-
-bool folderWritable(const QString &path)
-{
-    // access() asks the kernel, so a read-only mount counts too.
-    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
-}
 
 // Preferences and Passwords share the key's one file, so it is always kept private.
 settings::RegistryStore registry()
@@ -68,9 +58,9 @@ QString programFolder()
     return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
 }
 
-QString systemFolder()
+QStringList systemFolders()
 {
-    return g_systemFolder.isEmpty() ? QStringLiteral("/etc/zv") : g_systemFolder;
+    return g_systemFolder.isEmpty() ? settings::RegistryStore::systemConfigFolders() : QStringList{g_systemFolder};
 }
 
 // Fills the read layers and the write target once; g_fileLock is held.
@@ -87,10 +77,12 @@ void resolveLocked()
     }
     const QString program = QDir(programFolder()).filePath(kFileName);
     const QString user = QDir(settings::RegistryStore::configFolder()).filePath(kFileName);
-    g_readFiles << program << QDir(systemFolder()).filePath(kFileName) << user;
-    const QString target = QFileInfo::exists(program) ? program : programFolder();
-    const bool writable = g_writable ? g_writable(target) : folderWritable(target);
-    g_writeFile = SettingsWriteFile(program, user, writable);
+    g_readFiles << program;
+    for (const QString &folder : systemFolders())
+        g_readFiles << QDir(folder).filePath(kFileName);
+    g_readFiles << user;
+    // The user's settings, never the program's folder, even where it can be written (as root).
+    g_writeFile = user;
 }
 
 struct Layers
@@ -157,11 +149,6 @@ int clampedSetting(const QString &key, int defaultValue, int low, int high)
 
 } // namespace
 
-QString SettingsWriteFile(const QString &programFile, const QString &userFile, bool programFolderWritable)
-{
-    return programFolderWritable ? programFile : userFile;
-}
-
 QString BrokerSettingsFile()
 {
     return layers().writeFile;
@@ -185,15 +172,6 @@ void SetBrokerSettingsFolders(const QString &programFolder, const QString &syste
     g_programFolder = programFolder;
     g_systemFolder = systemFolder;
     forgetLocked();
-}
-
-SettingsFolderWritable SetSettingsFolderWritableCheck(SettingsFolderWritable check)
-{
-    QMutexLocker lock(&g_fileLock);
-    SettingsFolderWritable previous = std::move(g_writable);
-    g_writable = std::move(check);
-    forgetLocked();
-    return previous;
 }
 
 QString SettingFile(int section, const QString &key)

@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 class QWidget;
 
 namespace zv {
@@ -36,15 +34,14 @@ QString CipherTableFile();
 // Form.Caption for the form's own caption).
 void ApplyPrompts(QWidget &form);
 
-// The settings file "zvBroker.ini" is read in layers: beside the program, in the system
-// configuration folder (/etc/zv), then in the user's configuration folder ($XDG_CONFIG_HOME).
-// A key is taken from the first file that holds it, so the installation's files win and the
-// user's file adds to them (servers the user added, for one). Writes go to the file beside
-// the program while that folder (or the file) can be written, else to the user's file, so an
-// installed program can still save. Chosen once per process. Servers are the exception: the
-// file writes go to is looked in first, so a server the user replaced stays replaced, and
-// one the user deleted (kept there as an empty entry while another file lists it) stays
-// deleted.
+// The settings file "zvBroker.ini" is read in layers: beside the program, in each system
+// configuration folder ($XDG_CONFIG_DIRS, /etc/xdg when unset), then in the user's
+// configuration folder ($XDG_CONFIG_HOME). A key is taken from the first file that holds it,
+// so the installation's files win and the user's file adds to them (servers the user added,
+// for one). Writes go to the user's file only: settings are never written into a program's
+// folder. Chosen once per process. Servers are the exception: the user's file is looked in
+// first, so a server the user replaced stays replaced, and one the user deleted (kept there
+// as an empty entry while another file lists it) stays deleted.
 
 // The file writes go to.
 QString BrokerSettingsFile();
@@ -56,13 +53,8 @@ QString SettingFile(int section, const QString &key);
 // Points the store at one settings file for reads and writes (installations and tests);
 // empty goes back to the layers.
 void SetBrokerSettingsFile(const QString &fileName);
-// Moves the program's and the system's folder of the layers (empty: the real ones).
+// Moves the program's folder and the system folders of the layers to the given ones (empty:
+// the real ones).
 void SetBrokerSettingsFolders(const QString &programFolder, const QString &systemFolder);
-// The write decision alone: the program's file when its folder is writable, else the user's.
-QString SettingsWriteFile(const QString &programFile, const QString &userFile, bool programFolderWritable);
-// Replaces the writability check of the program's folder (or file); returns the one before.
-// Permissions do not stop the superuser, so tests that run as root decide through this.
-using SettingsFolderWritable = std::function<bool(const QString &path)>;
-SettingsFolderWritable SetSettingsFolderWritableCheck(SettingsFolderWritable check);
 
 } // namespace zv

@@ -10,8 +10,6 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
-#include <unistd.h>
-
 using namespace zv;
 
 namespace {
@@ -40,7 +38,6 @@ protected:
     void TearDown() override
     {
         QFile::setPermissions(programFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        SetSettingsFolderWritableCheck({});
         SetBrokerSettingsFolders(QString(), QString());
         SetBrokerSettingsFile(m_single);
         BrokerSettings::TearDown();
@@ -82,46 +79,33 @@ TEST_F(LayeredSettings, ReadsTakeEachKeyFromTheFirstFileThatHoldsIt)
     QFile::remove(userFile());
 }
 
-TEST_F(LayeredSettings, WritesGoToTheUsersFileWhenTheProgramFolderIsReadOnly)
+TEST_F(LayeredSettings, TheSystemFoldersAreTheDesktopsConfigurationFolders)
 {
-    write(programFile(), "[Servers]\nMain=10.0.0.1:9000\n");
-    const QByteArray installed = "[Servers]\nMain=10.0.0.1:9000\n";
-    ASSERT_TRUE(QFile::setPermissions(programFolder(), QFile::ReadOwner | QFile::ExeOwner));
-    ASSERT_TRUE(QFile::setPermissions(programFile(), QFile::ReadOwner));
-    if (::geteuid() == 0) {
-        // Permissions do not stop the superuser: decide by the permission bits instead, so the
-        // read-only folder is still what the decision sees.
-        SetSettingsFolderWritableCheck([](const QString &path) {
-            return bool(QFileInfo(path).permissions() & QFile::WriteOwner);
-        });
-    }
-    SetBrokerSettingsFolders(programFolder(), dir.filePath(QStringLiteral("etc"))); // decide again
-    EXPECT_EQ(BrokerSettingsFile(), userFile());
-
-    // Adding a server works for an installed program.
-    WriteSetting(ssServers, QStringLiteral("Added"), QStringLiteral("10.2.3.4:9200"));
-    EXPECT_EQ(ReadSetting(ssServers, QStringLiteral("Added")), QStringLiteral("10.2.3.4:9200"));
-    EXPECT_EQ(settings::IniFile(userFile()).value(QStringLiteral("Servers"), QStringLiteral("Added")),
-              QStringLiteral("10.2.3.4:9200"));
-    QFile program(programFile());
-    ASSERT_TRUE(program.open(QIODevice::ReadOnly));
-    EXPECT_EQ(program.readAll(), installed);
-    EXPECT_EQ(QDir(programFolder()).entryList(QDir::Files), QStringList{QStringLiteral("zvBroker.ini")});
-    QFile::setPermissions(programFile(), QFile::ReadOwner | QFile::WriteOwner);
-    QFile::remove(userFile());
+    const QByteArray old = qgetenv("XDG_CONFIG_DIRS");
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(dir.filePath(QStringLiteral("site")) + QStringLiteral(":relative:") + dir.filePath(QStringLiteral("vendor"))));
+    SetBrokerSettingsFolders(programFolder(), QString());
+    const QStringList files = BrokerSettingsFiles();
+    qputenv("XDG_CONFIG_DIRS", "");
+    SetBrokerSettingsFolders(programFolder(), QString());
+    const QStringList unset = BrokerSettingsFiles();
+    qputenv("XDG_CONFIG_DIRS", old);
+    EXPECT_EQ(files, (QStringList{programFile(), dir.filePath(QStringLiteral("site/zvBroker.ini")),
+                                  dir.filePath(QStringLiteral("vendor/zvBroker.ini")), userFile()}));
+    EXPECT_EQ(unset, (QStringList{programFile(), QStringLiteral("/etc/xdg/zvBroker.ini"), userFile()}));
 }
 
 // A server of the installation's file that the user replaces or deletes stays so for every
-// connection after it, whichever file the change had to go to.
+// connection after it; the change goes to the user's file.
 TEST_F(LayeredSettings, AServerTheUserReplacedOrDeletedStaysSoOverTheInstallations)
 {
     struct Row
     {
         const char *name;
-        bool programReadOnly; // the change goes to the user's file
+        bool programReadOnly; // the installation's folder cannot be written
         bool inSystemFile;    // the installation's entry is in the system folder's file
     } rows[] = {
         {"read-only program folder", true, false},
+        {"writable program folder", false, false},
         {"entry of the system folder, writable program folder", false, true},
         {"entry of the system folder, read-only program folder", true, true},
     };
@@ -138,24 +122,17 @@ TEST_F(LayeredSettings, AServerTheUserReplacedOrDeletedStaysSoOverTheInstallatio
                 ASSERT_TRUE(QFile::setPermissions(programFile(), QFile::ReadOwner));
             ASSERT_TRUE(QFile::setPermissions(programFolder(), QFile::ReadOwner | QFile::ExeOwner));
         }
-        SetSettingsFolderWritableCheck([](const QString &path) {
-            return bool(QFileInfo(path).permissions() & QFile::WriteOwner);
-        });
         SetBrokerSettingsFolders(programFolder(), dir.filePath(QStringLiteral("etc")));
-        EXPECT_EQ(BrokerSettingsFile(), row.programReadOnly ? userFile() : programFile());
+        EXPECT_EQ(BrokerSettingsFile(), userFile());
 
         // Replaced: every later read, the list and a new connection's port and UCI take it.
         WriteSetting(ssServers, QStringLiteral("main"), QStringLiteral("10.7.7.7:9500:TST"));
         EXPECT_EQ(ReadSetting(ssServers, QStringLiteral("Main")), QStringLiteral("10.7.7.7:9500:TST"));
         QStringList servers;
         ReadSection(ssServers, servers);
-        // In the user's file, read last, it keeps the installation's place; the program's
-        // file, read first, lists it first.
-        EXPECT_EQ(servers, row.programReadOnly
-                               ? (QStringList{QStringLiteral("First=10.0.0.1:9000:ONE"), QStringLiteral("Main=10.7.7.7:9500:TST"),
-                                              QStringLiteral("Last=10.0.0.9:9000")})
-                               : (QStringList{QStringLiteral("main=10.7.7.7:9500:TST"), QStringLiteral("First=10.0.0.1:9000:ONE"),
-                                              QStringLiteral("Last=10.0.0.9:9000")}));
+        // In the user's file, read last, it keeps the installation's place.
+        EXPECT_EQ(servers, (QStringList{QStringLiteral("First=10.0.0.1:9000:ONE"), QStringLiteral("Main=10.7.7.7:9500:TST"),
+                                        QStringLiteral("Last=10.0.0.9:9000")}));
         {
             TzvRPCBroker broker;
             broker.SetServer(QStringLiteral("Main"));
@@ -193,7 +170,6 @@ TEST_F(LayeredSettings, TheInstallationsSettingsStillWinOverTheUsersFile)
     write(userFile(), "[Settings]\nServerEdit=2\nCaption=Mine\n");
     ASSERT_TRUE(QFile::setPermissions(programFile(), QFile::ReadOwner));
     ASSERT_TRUE(QFile::setPermissions(programFolder(), QFile::ReadOwner | QFile::ExeOwner));
-    SetSettingsFolderWritableCheck([](const QString &path) { return bool(QFileInfo(path).permissions() & QFile::WriteOwner); });
     SetBrokerSettingsFolders(programFolder(), dir.filePath(QStringLiteral("etc")));
     ASSERT_EQ(BrokerSettingsFile(), userFile());
     EXPECT_EQ(ServerEditLevel(), 1);
@@ -201,15 +177,34 @@ TEST_F(LayeredSettings, TheInstallationsSettingsStillWinOverTheUsersFile)
     QFile::remove(userFile());
 }
 
-TEST_F(LayeredSettings, WritesStayBesideAWritableProgram)
+// Run as root a program's folder can be written; settings still go to the user's file.
+TEST_F(LayeredSettings, WritesGoToTheUsersFileAndNeverBesideTheProgram)
 {
-    EXPECT_EQ(BrokerSettingsFile(), programFile());
-    WriteSetting(ssServers, QStringLiteral("Added"), QStringLiteral("10.2.3.4:9200"));
-    EXPECT_EQ(settings::IniFile(programFile()).value(QStringLiteral("Servers"), QStringLiteral("Added")),
-              QStringLiteral("10.2.3.4:9200"));
-    EXPECT_FALSE(QFileInfo::exists(userFile()));
-    EXPECT_EQ(SettingsWriteFile(QStringLiteral("/p/zvBroker.ini"), QStringLiteral("/u/zvBroker.ini"), false),
-              QStringLiteral("/u/zvBroker.ini"));
+    for (const bool programReadOnly : {false, true}) {
+        SCOPED_TRACE(programReadOnly ? "read-only program folder" : "writable program folder");
+        const QByteArray installed = "[Servers]\nMain=10.0.0.1:9000\n";
+        write(programFile(), installed);
+        if (programReadOnly) {
+            ASSERT_TRUE(QFile::setPermissions(programFile(), QFile::ReadOwner));
+            ASSERT_TRUE(QFile::setPermissions(programFolder(), QFile::ReadOwner | QFile::ExeOwner));
+        }
+        SetBrokerSettingsFolders(programFolder(), dir.filePath(QStringLiteral("etc"))); // decide again
+        EXPECT_EQ(BrokerSettingsFile(), userFile());
+
+        WriteSetting(ssServers, QStringLiteral("Added"), QStringLiteral("10.2.3.4:9200"));
+        EXPECT_EQ(ReadSetting(ssServers, QStringLiteral("Added")), QStringLiteral("10.2.3.4:9200"));
+        EXPECT_EQ(ReadSetting(ssServers, QStringLiteral("Main")), QStringLiteral("10.0.0.1:9000"));
+        EXPECT_EQ(settings::IniFile(userFile()).value(QStringLiteral("Servers"), QStringLiteral("Added")),
+                  QStringLiteral("10.2.3.4:9200"));
+        QFile program(programFile());
+        ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+        EXPECT_EQ(program.readAll(), installed);
+        EXPECT_EQ(QDir(programFolder()).entryList(QDir::Files), QStringList{QStringLiteral("zvBroker.ini")});
+        QFile::setPermissions(programFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(programFile(), QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(programFile());
+        QFile::remove(userFile());
+    }
 }
 
 TEST_F(BrokerSettings, AbsentFileReadsEmptyAndAWriteCreatesIt)
