@@ -315,8 +315,20 @@ void TfrmMain::readCommandLine(const ManagerStartup &startup)
 
 void TfrmMain::loadTools(const QString &programFolder)
 {
-    const zv::settings::IniFile ini(QDir(programFolder).filePath(QStringLiteral("zvManager.ini")));
-    for (const zv::settings::IniEntry &entry : ini.readSection(QStringLiteral("tools"))) {
+    // Beside the program, then the installation's in the system configuration folders; the first
+    // file that has a Tools section gives it.
+    QStringList files{QDir(programFolder).filePath(QStringLiteral("zvManager.ini"))};
+    for (const QString &folder : zv::settings::RegistryStore::systemConfigFolders())
+        files << QDir(folder).filePath(QStringLiteral("zvManager.ini"));
+    QList<zv::settings::IniEntry> tools;
+    for (const QString &file : std::as_const(files)) {
+        const zv::settings::IniFile ini(file);
+        if (ini.sectionExists(QStringLiteral("tools"))) {
+            tools = ini.readSection(QStringLiteral("tools"));
+            break;
+        }
+    }
+    for (const zv::settings::IniEntry &entry : std::as_const(tools)) {
         QAction *item = mnuTools->addAction(entry.key);
         item->setData(entry.value);
         m_tools.append(entry.value);

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
@@ -274,6 +275,42 @@ TEST_F(ManagerTest, TheToolsMenuComesFromTheIniFileAndRunsWithoutAShell)
     EXPECT_TRUE(prompts.messages().isEmpty());
     prompts.answer(IDOK, QStringLiteral("Failed to execute /nonexistent/zv-tool --x"));
     main->RunTool(items[1]);
+}
+
+TEST_F(ManagerTest, TheInstallationsToolsComeFromTheSystemFolderUnlessTheProgramsFileHasSome)
+{
+    const QString systemFolder = zv::settings::RegistryStore::systemConfigFolders().first();
+    ASSERT_TRUE(QDir().mkpath(systemFolder));
+    QFile system(QDir(systemFolder).filePath(QStringLiteral("zvManager.ini")));
+    ASSERT_TRUE(system.open(QIODevice::WriteOnly));
+    system.write("[Tools]\nSite Tool=/bin/true site\n");
+    system.close();
+    const struct
+    {
+        const char *name;
+        QByteArray besideProgram;
+        const char *firstTool;
+    } rows[] = {
+        {"no file beside the program", QByteArray(), "Site Tool"},
+        {"no Tools section beside the program", QByteArray("[other]\nA=b\n"), "Site Tool"},
+        {"Tools beside the program", QByteArray("[tools]\nOwn Tool=/bin/true own\n"), "Own Tool"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile ini(programFolder.filePath(QStringLiteral("zvManager.ini")));
+        ini.remove();
+        if (!row.besideProgram.isEmpty()) {
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write(row.besideProgram);
+            ini.close();
+        }
+        start(hostArguments());
+        const QList<QAction *> items = main->mnuTools->actions();
+        ASSERT_EQ(items.size(), 1);
+        EXPECT_EQ(items[0]->text(), QLatin1String(row.firstTool));
+        main->close();
+    }
+    system.remove();
 }
 
 TEST_F(ManagerTest, NoToolsSectionHidesTheToolsMenu)
