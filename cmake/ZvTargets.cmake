@@ -8,15 +8,22 @@ function(zv_add_shared_library name)
   cmake_parse_arguments(ARG "" "EXPORT_MACRO" "" ${ARGN})
   add_library(${name} SHARED)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_compile_definitions(${name} PRIVATE ${ARG_EXPORT_MACRO}_BUILD ZV_FILE_VERSION="${ZV_VERSION_STRING}")
-  set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX VERSION ${PROJECT_VERSION})
+  target_compile_definitions(${name} PRIVATE ${ARG_EXPORT_MACRO}_BUILD ZV_FILE_VERSION="${ZV_VERSION_STRING}"
+    ZV_SO_VERSION="${PROJECT_VERSION_MAJOR}")
+  # The SONAME carries the major version alone: a fix release replaces the file without
+  # relinking what uses it.
+  set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR} INSTALL_RPATH "$ORIGIN")
+  # No development package: the unversioned link name stays in the build.
+  install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_SKIP)
 endfunction()
 
 # zv_add_component_library(<name> [SHARED_SERVICES] [TEST_ONLY] [OUTPUT_NAME <file name>])
 # A control or component library the host loads by its file: a module named after the
 # deliverable (<name>.so, or OUTPUT_NAME where the deliverable's name is no target name),
 # stamped with the version GetFileVersion reads, and showing the loader nothing but its
-# ZV_COM_LIBRARY_ENTRY. SHARED_SERVICES links its own copy of the shared data-entry
+# ZV_COM_LIBRARY_ENTRY, which is how a host tells it from other libraries without loading it
+# (platform/com/ComponentFolders.h). SHARED_SERVICES links its own copy of the shared data-entry
 # services; the version script keeps that copy's symbols, and those of every static library
 # linked in, inside the module, so two libraries' copies never bind to each other.
 # TEST_ONLY puts a test's library in the build's testlib folder, apart from the libraries the
@@ -42,6 +49,13 @@ function(zv_add_component_library name)
     LINK_DEPENDS ${exports})
   if(ARG_TEST_ONLY)
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${ZV_TEST_LIBRARY_OUTPUT_DIRECTORY})
+  endif()
+  # The clinical controls and framework components install into the components' folder; a
+  # test's library (any under tests/) stays in the build.
+  set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN/..")
+  if(NOT ARG_TEST_ONLY AND NOT CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/tests(/|$)")
+    install(TARGETS ${name} LIBRARY DESTINATION ${ZV_INSTALL_COMPONENTDIR} COMPONENT clinical)
+    set_property(GLOBAL APPEND PROPERTY ZV_INSTALLED_COMPONENTS ${name})
   endif()
 endfunction()
 

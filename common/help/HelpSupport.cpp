@@ -2,6 +2,7 @@
 
 #include "common/help/HelpWindow.h"
 #include "common/help/TzvHelpViewer.h"
+#include "platform/InstallPaths.h"
 #include "platform/ui/Prompts.h"
 
 #include <QApplication>
@@ -22,6 +23,23 @@ QString fileOf(const QString &helpFile)
     return helpFile.section(QLatin1Char('>'), 0, 0).trimmed();
 }
 
+// The folder of a help file's pages: the file taken as a folder, or the folder of its base name.
+QString pagesFolder(const QString &file)
+{
+    const QFileInfo info(file);
+    const QString folder = info.isDir() ? file : QDir(info.path()).filePath(info.completeBaseName());
+    const QFileInfo folderInfo(folder);
+    return folderInfo.isDir() ? folderInfo.canonicalFilePath() : QString();
+}
+
+// The same help file's name in the installed help folder (share/zv/help); empty when the
+// runtime library's folder is not known.
+QString installedHelpFile(const QString &file)
+{
+    const QString data = install::dataFolder();
+    return data.isEmpty() ? QString() : data + QStringLiteral("/help/") + QFileInfo(file).fileName();
+}
+
 } // namespace
 
 bool IsHtmlHelpFile(const QString &helpFile)
@@ -36,10 +54,12 @@ QString HelpFolder(const QString &helpFile)
     QString file = fileOf(helpFile);
     if (QFileInfo(file).isRelative())
         file = QDir(QCoreApplication::applicationDirPath()).filePath(file);
-    const QFileInfo info(file);
-    const QString folder = info.isDir() ? file : QDir(info.path()).filePath(info.completeBaseName());
-    const QFileInfo folderInfo(folder);
-    return folderInfo.isDir() ? folderInfo.canonicalFilePath() : QString();
+    const QString folder = pagesFolder(file);
+    if (!folder.isEmpty())
+        return folder;
+    // An installed program's pages lie in the suite's data folder, not beside the program.
+    const QString installed = installedHelpFile(file);
+    return installed.isEmpty() ? QString() : pagesFolder(installed);
 }
 
 QString HelpInstallFolder(const QString &helpFile)
@@ -47,6 +67,9 @@ QString HelpInstallFolder(const QString &helpFile)
     QString file = fileOf(helpFile);
     if (QFileInfo(file).isRelative())
         file = QDir(QCoreApplication::applicationDirPath()).filePath(file);
+    const QString data = install::dataFolder();
+    if (!data.isEmpty() && QFileInfo(data).isDir())
+        file = installedHelpFile(file);
     return QDir::cleanPath(file);
 }
 

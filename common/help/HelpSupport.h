@@ -15,10 +15,13 @@ namespace zv {
 // True when the part before any ">" ends in ".chm", letter case ignored.
 ZV_COMMON_EXPORT bool IsHtmlHelpFile(const QString &helpFile);
 // The canonical folder of the help file's pages; empty when the help file is not an HTML
-// help file or its folder does not exist. A relative name is taken from the program's folder.
+// help file or its folder does not exist. A relative name is taken from the program's folder;
+// pages not there are looked for by the file's name in the installed help folder
+// (share/zv/help).
 ZV_COMMON_EXPORT QString HelpFolder(const QString &helpFile);
 // Where the help file's pages are installed: the help file's own name taken as a folder
-// (absolute; a relative name is taken from the program's folder).
+// (absolute; a relative name is taken from the program's folder), in the installed help folder
+// when the suite's data folder exists.
 ZV_COMMON_EXPORT QString HelpInstallFolder(const QString &helpFile);
 // The canonical path of the page for topic (empty topic: the contents page); empty when the
 // page is missing or would lie outside the help folder.

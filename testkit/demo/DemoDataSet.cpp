@@ -1,7 +1,10 @@
 #include "testkit/demo/DemoDataSet.h"
 
+#include "platform/InstallPaths.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace zv::testkit {
 
@@ -51,12 +54,18 @@ DemoDataSet::DemoDataSet()
 
 QString DemoDataSet::objectFolder()
 {
-    // The build puts the component libraries beside the programs' folder; a program elsewhere
-    // gets the installed place.
-    const QString built = QCoreApplication::instance()
-        ? QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib")).canonicalPath()
-        : QString();
-    return built.isEmpty() ? QStringLiteral("/opt/zovanti/objects") : built;
+    // The build puts the component libraries beside the programs' folder, an installation in
+    // the components' folder; the date service the registry offers tells which.
+    const QString date = QStringLiteral("/zvDate.so");
+    if (QCoreApplication::instance()) {
+        const QString built = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib")).canonicalPath();
+        if (!built.isEmpty() && QFileInfo::exists(built + date))
+            return built;
+    }
+    const QString installed = QDir(install::componentFolder()).canonicalPath();
+    if (!installed.isEmpty() && QFileInfo::exists(installed + date))
+        return installed;
+    return QStringLiteral("/opt/zovanti/objects");
 }
 
 void DemoDataSet::addRegistry()
