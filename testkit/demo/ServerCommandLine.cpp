@@ -1,0 +1,26 @@
+#include "testkit/demo/ServerCommandLine.h"
+
+namespace zv::testkit {
+
+const ProgramDescription &DemoServerProgram()
+{
+    static const ProgramDescription program = [] {
+        ProgramDescription p;
+        p.name = QStringLiteral("zvDemoServer");
+        p.usage = QStringLiteral("zvDemoServer [PORT] [--lose-reply=RPC]... [--lose-every-reply=RPC]... [--log-calls]");
+        p.summary = QStringLiteral("The demo server: the broker's protocol on the loopback address with the demo data set, on\n"
+                                   "PORT (9000 when not given; 0 lets the system choose one, printed as \"listening on PORT\").");
+        p.options = {
+            {QStringLiteral("--lose-reply=RPC"),
+             QStringLiteral("Runs the remote procedure once, then closes the connection instead of replying.")},
+            {QStringLiteral("--lose-every-reply=RPC"), QStringLiteral("The same, every time it is called.")},
+            {QStringLiteral("--log-calls"), QStringLiteral("Prints \"call NAME\" for each remote procedure called.")},
+        };
+        p.notes = QStringLiteral("Sign on with access code DEMO1 and verify code DEMO1VC!. SIGINT or SIGTERM stops the server.");
+        p.suiteForms = false;
+        return p;
+    }();
+    return program;
+}
+
+} // namespace zv::testkit
