@@ -2,6 +2,7 @@
 // form, then the message loop.
 
 #include "common/help/HelpSupport.h"
+#include "manager/ManagerCommandLine.h"
 #include "manager/TdmodShared.h"
 #include "manager/TfrmDefaultSourcePath.h"
 #include "manager/TfrmMain.h"
@@ -11,8 +12,12 @@
 
 #include <QApplication>
 
+#include <optional>
+
 int main(int argc, char **argv)
 {
+    if (const std::optional<int> answered = zv::StartProgram(argc, argv, zvManager::ManagerProgram()))
+        return *answered;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zvManager"));
     zv::ui::installAltKeys(&app);
