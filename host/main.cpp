@@ -8,6 +8,7 @@
 #include "host/ComponentRegistration.h"
 #include "host/DemoHost.h"
 #include "host/DemoHostWindow.h"
+#include "host/HostCommandLine.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/AltKeys.h"
 #include "platform/ui/CaptionStyle.h"
@@ -17,9 +18,12 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <optional>
 
 int main(int argc, char **argv)
 {
+    if (const std::optional<int> answered = zv::StartProgram(argc, argv, zvDemoHost::HostProgram()))
+        return *answered;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zvDemoHost"));
     zv::ui::installAltKeys(&app);
