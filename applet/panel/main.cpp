@@ -3,6 +3,7 @@
 // arguments as its parameter text. A second start brings the running panel forward.
 
 #include "applet/panel/AppletPanel.h"
+#include "applet/panel/PanelCommandLine.h"
 #include "common/utility/SingleInst.h"
 #include "platform/ui/AltKeys.h"
 #include "platform/ui/CaptionStyle.h"
@@ -14,9 +15,12 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 
 int main(int argc, char **argv)
 {
+    if (const std::optional<int> answered = zv::StartProgram(argc, argv, zvAppletPanel::PanelProgram()))
+        return *answered;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zvAppletPanel"));
     zv::ui::installAltKeys(&app);
