@@ -1,10 +1,12 @@
-// The control panel: shows the applets of the applet library beside the program (or the one
-// named by -applet=PATH) and opens them; -open opens the first at once, with any further
-// arguments as its parameter text. A second start brings the running panel forward.
+// The control panel: shows the applets of the applet library beside the program or in the
+// installed components' folder (or the one named by -applet=PATH) and opens them; -open opens
+// the first at once, with any further arguments as its parameter text. A second start brings
+// the running panel forward.
 
 #include "applet/panel/AppletPanel.h"
 #include "applet/panel/PanelCommandLine.h"
 #include "common/utility/SingleInst.h"
+#include "platform/InstallPaths.h"
 #include "platform/ui/AltKeys.h"
 #include "platform/ui/CaptionStyle.h"
 #include "platform/ui/MenuKey.h"
@@ -12,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <cstdio>
@@ -30,7 +33,10 @@ int main(int argc, char **argv)
     if (zv::PreviousInstance(QStringLiteral("zvAppletPanel"), true))
         return 0;
 
+    // Beside the program in a build, in the components' folder once installed.
     QString library = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("zvManagerApplet.so"));
+    if (!QFileInfo::exists(library))
+        library = QDir(zv::install::componentFolder()).filePath(QStringLiteral("zvManagerApplet.so"));
     bool openNow = false;
     QStringList parameters;
     const QStringList arguments = QCoreApplication::arguments().mid(1);
