@@ -8,6 +8,7 @@
 
 #include "testkit/broker/LoopbackBrokerServer.h"
 #include "testkit/demo/DemoDataSet.h"
+#include "testkit/demo/ServerCommandLine.h"
 #include "testkit/webdav/LoopbackShare.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include <unistd.h>
@@ -35,6 +37,8 @@ void onSignal(int)
 
 int main(int argc, char **argv)
 {
+    if (const std::optional<int> answered = zv::StartProgram(argc, argv, zv::testkit::DemoServerProgram()))
+        return *answered;
     QCoreApplication app(argc, argv);
     quint16 port = 9000;
     // Remote procedures whose reply is lost after they ran: once, or every time (-1).
