@@ -1,9 +1,10 @@
 // zvDemoServer: the loopback test server with the demo data set, for trying the management
 // utility and the demo host without a clinical server. Usage:
-//   zvDemoServer [port] [--lose-reply=RPC]... [--lose-every-reply=RPC]...
+//   zvDemoServer [port] [--lose-reply=RPC]... [--lose-every-reply=RPC]... [--log-calls]
 // (port 9000 by default). --lose-reply runs the named remote procedure once and then closes the
 // connection instead of replying, as a network fault after the server did the work;
-// --lose-every-reply does so every time. Beside it runs the demo images' WebDAV share (lighttpd on loopback, stopped with the
+// --lose-every-reply does so every time. --log-calls prints "call NAME" for each remote
+// procedure called. Beside it runs the demo images' WebDAV share (lighttpd on loopback, stopped with the
 // server); its password is made for each run and leaves the process only enciphered.
 
 #include "testkit/broker/LoopbackBrokerServer.h"
@@ -21,6 +22,7 @@
 #include <limits>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -45,10 +47,11 @@ int main(int argc, char **argv)
     QList<std::pair<QString, int>> losses;
     const QStringList arguments = QCoreApplication::arguments();
     const auto usage = [] {
-        std::fprintf(stderr, "usage: zvDemoServer [port] [--lose-reply=RPC]... [--lose-every-reply=RPC]...\n");
+        std::fprintf(stderr, "usage: zvDemoServer [port] [--lose-reply=RPC]... [--lose-every-reply=RPC]... [--log-calls]\n");
         return 2;
     };
     bool portSeen = false;
+    bool logCalls = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         const QString once = QStringLiteral("--lose-reply=");
@@ -59,6 +62,10 @@ int main(int argc, char **argv)
         }
         if (argument.startsWith(every) && argument.size() > every.size()) {
             losses.append({argument.mid(every.size()), -1});
+            continue;
+        }
+        if (argument == QLatin1String("--log-calls")) {
+            logCalls = true;
             continue;
         }
         bool ok = false;
@@ -93,8 +100,21 @@ int main(int argc, char **argv)
     std::printf("listening on %u\n", unsigned(server.port()));
     std::fflush(stdout);
 
-    // The server works on its own threads; this one only waits to be told to stop.
-    while (!g_stop)
-        ::pause();
+    // The server works on its own threads; this one only waits to be told to stop, and with
+    // --log-calls names each remote procedure called, a tenth of a second after it came.
+    std::size_t logged = 0;
+    while (!g_stop) {
+        if (!logCalls) {
+            ::pause();
+            continue;
+        }
+        const std::vector<zv::testkit::LoggedRequest> requests = server.requests();
+        for (; logged < requests.size(); ++logged) {
+            if (requests[logged].request.type == 'R')
+                std::printf("call %s\n", qPrintable(requests[logged].request.rpcName()));
+        }
+        std::fflush(stdout);
+        ::usleep(100 * 1000);
+    }
     return 0;
 }
