@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 BUILD_DIR=${ZV_PACKAGE_BUILD_DIR:-build-package}
 ZV_BUILD_DIR=$BUILD_DIR ZV_CONFIGURE_OPTIONS="-DZV_BUILD_TESTS=OFF -DZV_BUILD_BENCH=OFF" \
-  ZV_BUILD_NOTE="the programs and libraries alone: about 4 minutes on four cores" bash scripts/setup.sh
+  ZV_BUILD_NOTE="without the tests and benchmarks: about 5 minutes on three cores" bash scripts/setup.sh
 rm -rf "$BUILD_DIR/packages"
 (cd "$BUILD_DIR" && cpack -G DEB >/dev/null)
 ls -1 "$BUILD_DIR"/packages/zv-*.deb

@@ -17,7 +17,7 @@ PACKAGES=(
   dbus-daemon
   qt6-pdf-dev qt6-image-formats-plugins libtiff-dev libqpdf-dev
   lighttpd lighttpd-mod-webdav lighttpd-mod-openssl openssl
-  desktop-file-utils appstream dpkg-dev binutils
+  desktop-file-utils appstream dpkg-dev binutils file
 )
 
 missing=()
