@@ -525,7 +525,6 @@ TEST_F(PersonalHealthKeptContext, EachFormsStoreWhoseReplyIsLostSaysWhatStandsAn
 {
     using Record = zv::testkit::PersonalHistoryAnswers;
     using Fill = std::function<void(QDialog &)>;
-    const auto ok = [](const char *button) { return [button](QDialog &f) { click(f, button); }; };
     const struct
     {
         const char *form;

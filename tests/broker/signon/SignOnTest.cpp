@@ -338,7 +338,7 @@ TEST_F(SignOnTest, TheBrokerToldHowTheSignOnEnded)
         std::function<void(QDialog &)> close; // nullptr: the codes were given, no form
         TSignonEnd end;
     } rows[] = {
-        {"signed on", [this](QDialog &d) {
+        {"signed on", [](QDialog &d) {
              d.findChild<TzvPasswordEdit *>(QStringLiteral("edtUsername"))->setText(kAccess);
              d.findChild<TzvPasswordEdit *>(QStringLiteral("edtPassword"))->setText(kVerify);
              d.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
