@@ -144,6 +144,7 @@ TEST_F(SingleImage, DeleteAsksThenTellsTheHost)
     EXPECT_EQ(f.ImageData(), photo); // the listener reloads it
 
     imaging.deleteReply = QStringLiteral("0^The image is locked");
+    imaging.patientImages = {photo}; // still on file, as the list read again shows
     prompts.answer(zv::ui::IDYES, QStringLiteral("\"Front\""));
     prompts.answer(zv::ui::IDOK, QStringLiteral("An error occurred while attempting to delete the image: \r\n\r\nThe image is locked"));
     f.actDelete->trigger();
