@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/session/zvInit.h"
+#include "imaging/capture/CaptureDebts.h"
 #include "imaging/server/zvrImaging.h"
 #include "imaging/server/zvuImaging.h"
 #include "testkit/ScriptedPrompts.h"
@@ -83,6 +84,7 @@ protected:
         zv::ReleaseAll();
         zvImaging70::ResetImagingCaches();
         zvImaging70::ResetSpecialties();
+        zvImaging70::ResetCaptureDebts();
     }
 
     zv::testkit::FakeHost host;
