@@ -1,14 +1,25 @@
 #include "imaging/capture/CaptureDebts.h"
 
+#include "common/host/ILYS_Session.h"
+#include "common/session/zvInit.h"
+
 #include <map>
+#include <memory>
 
 namespace zvImaging70 {
 
 namespace {
 
-std::map<int, PatientDebts> &debts()
+// The debts of the host session they arose in: record numbers name records of one server.
+struct Debts
 {
-    static std::map<int, PatientDebts> all;
+    std::weak_ptr<zv::ILYS_Session> session;
+    std::map<int, PatientDebts> patients;
+};
+
+Debts &debts()
+{
+    static Debts all;
     return all;
 }
 
@@ -16,12 +27,23 @@ std::map<int, PatientDebts> &debts()
 
 PatientDebts &CaptureDebtsOf(int Patient)
 {
-    return debts()[Patient];
+    Debts &all = debts();
+    std::shared_ptr<zv::ILYS_Session> session;
+    try {
+        session = zv::zvSession();
+    } catch (const std::exception &) {
+    }
+    // Another session (signed on anew, perhaps to another server) owes nothing of the last.
+    if (session != all.session.lock()) {
+        all.patients.clear();
+        all.session = session;
+    }
+    return all.patients[Patient];
 }
 
 void ResetCaptureDebts()
 {
-    debts().clear();
+    debts() = Debts();
 }
 
 } // namespace zvImaging70

@@ -34,9 +34,9 @@ struct OwedDelete
     QString reason;
 };
 
-// What the failed steps of capture saves left for one patient, kept for as long as the
-// program runs (the window may be closed in between): the next save for the patient settles
-// it, and names what it still cannot.
+// What the failed steps of capture saves left for one patient, kept for as long as the host
+// session lasts (the window may be closed in between): the next save for the patient settles
+// it, and names what it still cannot. A new session starts with none.
 struct PatientDebts
 {
     std::vector<LeftRecord> left;
