@@ -165,12 +165,39 @@ TEST_F(ImagingScenario, PatientImagesViewsRotatesAndDeletesAnImageOnTheDemoShare
         << qPrintable(sink->heard.join(u','));
     EXPECT_TRUE(sink->heard.contains(QStringLiteral("QUNTMAG.CHANGED.")));
 
-    // F5 loads the list again without it.
-    const int before = frame->TileCount();
+    // The list was read again after the delete, without it; F5 reads it again the same.
+    EXPECT_EQ(tileOf(frame, QStringLiteral("Consent for treatment")), -1);
+    const int after = frame->TileCount();
     ASSERT_TRUE(activate(images));
     QTest::keyClick(frame->lgThumbnails, Qt::Key_F5);
-    EXPECT_EQ(frame->TileCount(), before - 1);
+    EXPECT_EQ(frame->TileCount(), after);
     EXPECT_EQ(tileOf(frame, QStringLiteral("Consent for treatment")), -1);
+}
+
+// The connection closed after the server deleted the image, the user reconnecting: the list
+// read again shows it gone, the user is told so, and its tile goes; nothing is sent twice.
+TEST_F(ImagingScenario, ADeleteWhoseReplyIsLostIsToldFromTheListReadAgain)
+{
+    TfrmImaging *images = openPatientImages();
+    ASSERT_TRUE(images);
+    TfraThumbnails *frame = images->ThumbnailsFrame;
+    const int consent = tileOf(frame, QStringLiteral("Consent for treatment"));
+    ASSERT_GE(consent, 0);
+    const int before = frame->TileCount();
+    ASSERT_TRUE(activate(frame->lgThumbnails));
+    frame->lgThumbnails->setCurrentItem(frame->Tile(consent));
+    frame->lgThumbnails->setFocus();
+    server.injectFault({'R', QStringLiteral("MAGG IMAGE DELETE")},
+                       zv::testkit::Fault::dropping(zv::testkit::Fault::Drop::CloseAfterRead));
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Are you sure you want to delete \"Consent for treatment\"?"),
+                   QStringLiteral("Confirm"));
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to reconnect"), QStringLiteral("Connection Lost"));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("The server did not answer, but the image \"Consent for treatment\" was deleted."));
+    QTest::keyClick(frame->lgThumbnails, Qt::Key_Delete);
+    EXPECT_EQ(calls(QStringLiteral("MAGG IMAGE DELETE")), 1);
+    EXPECT_EQ(demo.imaging().deletedImages(), QStringList{QStringLiteral("1001")});
+    EXPECT_EQ(tileOf(frame, QStringLiteral("Consent for treatment")), -1);
+    EXPECT_EQ(frame->TileCount(), before - 1);
 }
 
 TEST_F(ImagingScenario, AGroupOpensItsOwnWindowAndTheServerRefusesWhatARealOneWould)
