@@ -369,7 +369,8 @@ bool TfraParamsBase::fileGroup(TImageItem &First, QString &Group, QString &Error
                     + (takeBack(ien, QString(), {}) ? QStringLiteral(" was filed. Its record (") + ien
                                                           + QStringLiteral(") was deleted again: nothing was stored. You can "
                                                                            "save it again.")
-                                                    : QStringLiteral(" was filed; its record stays for now (below)."));
+                                                    : QStringLiteral(" was filed, and the record it made could not be deleted "
+                                                                     "again."));
         return false;
     }
     case ReadBack::Missing:
