@@ -24,6 +24,10 @@ class QListWidgetItem;
 class QMenu;
 class QPushButton;
 
+namespace modShared {
+enum class ReadBack;
+}
+
 namespace zvImaging70 {
 
 class KeptPatient;
@@ -191,6 +195,11 @@ private:
     // The group's record for the save's first item; false with the box's text when the save
     // stops.
     bool fileGroup(TImageItem &First, QString &Group, QString &ErrorText);
+    // The record a filing of Description whose reply was lost made, in the patient's list (or
+    // the group's): one this frame does not know, captured since Since, and, for an image,
+    // without its picture on the share (a record with one is another save's, whole).
+    modShared::ReadBack findFiled(const QString &Group, const QString &Description, bool GroupRecord, double Since,
+                                  QString &Record);
     void fileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item);
     // Looks for the records of earlier filings whose reply was lost and deletes them; false
     // (told) when the patient's list cannot be read, and nothing may be filed.

@@ -316,7 +316,7 @@ bool TfraParamsBase::fileImage(const QString &Group, TImageItem &Item, QString &
     // on with, so that no second one is made.
     QString record;
     const QString what = quoted(Item.Description);
-    switch (FindFiledRecord(m_savePatient, Group, Item.Description, false, m_saveSince, knownRecords(), &record)) {
+    switch (findFiled(Group, Item.Description, false, m_saveSince, record)) {
     case ReadBack::Found: {
         ImageIEN = zv::Piece(record, u'^', 2);
         QString full = zv::Piece(record, u'^', 3);
@@ -362,7 +362,7 @@ bool TfraParamsBase::fileGroup(TImageItem &First, QString &Group, QString &Error
     // The group's record may have been made: one found is taken back, for its images were not.
     const QString what = QStringLiteral("the image group ") + quoted(First.Description);
     QString record;
-    switch (FindFiledRecord(m_savePatient, QString(), First.Description, true, m_saveSince, knownRecords(), &record)) {
+    switch (findFiled(QString(), First.Description, true, m_saveSince, record)) {
     case ReadBack::Found: {
         const QString ien = zv::Piece(record, u'^', 2);
         ErrorText = failed + QStringLiteral("The server did not answer while ") + what
@@ -384,6 +384,34 @@ bool TfraParamsBase::fileGroup(TImageItem &First, QString &Group, QString &Error
     return false;
 }
 
+ReadBack TfraParamsBase::findFiled(const QString &Group, const QString &Description, bool GroupRecord, double Since,
+                                   QString &Record)
+{
+    QStringList candidates;
+    if (!FiledRecords(m_savePatient, Group, Description, GroupRecord, Since, knownRecords(), candidates))
+        return ReadBack::Unreadable;
+    for (const QString &candidate : std::as_const(candidates)) {
+        QString full = zv::Piece(candidate, u'^', 3);
+        ResourceState picture = ResourceState::Absent;
+        if (!GroupRecord && !full.isEmpty()) {
+            full.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            picture = ResourceState::Unknown;
+            try {
+                if (!m_shareSilent)
+                    picture = ProbeResource(full);
+            } catch (const std::exception &) {
+            }
+        }
+        if (picture == ResourceState::Present)
+            continue;
+        if (picture == ResourceState::Unknown)
+            return ReadBack::Unreadable; // whose it is cannot be told: it is neither used nor deleted
+        Record = candidate;
+        return ReadBack::Found;
+    }
+    return ReadBack::Missing;
+}
+
 bool TfraParamsBase::settleFilings()
 {
     std::vector<UnsettledFiling> &unsettled = CaptureDebtsOf(m_savePatient).unsettled;
@@ -393,8 +421,7 @@ bool TfraParamsBase::settleFilings()
         // A group taken back took the images filed in it.
         ReadBack found = filing.inGroup.isEmpty() ? ReadBack::Found : ImageOnFile(m_savePatient, QString(), filing.inGroup);
         if (found == ReadBack::Found)
-            found = FindFiledRecord(m_savePatient, filing.inGroup, filing.description, filing.group, filing.since,
-                                    knownRecords(), &record);
+            found = findFiled(filing.inGroup, filing.description, filing.group, filing.since, record);
         if (found == ReadBack::Unreadable) {
             zv::ShowError(QStringLiteral("The server's list of the patient's images could not be read. An earlier save of ")
                           + quoted(filing.description)

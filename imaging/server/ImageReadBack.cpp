@@ -5,6 +5,7 @@
 #include "controls/dates/DateRoutines.h"
 #include "imaging/server/zvrImaging.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zvImaging70 {
@@ -35,30 +36,27 @@ ReadBack ImageOnFile(int Patient, const QString &Group, const QString &Ien)
     return modShared::FindRecord(read, records, [&](const QString &record) { return Piece(record, u'^', 2) == Ien; });
 }
 
-ReadBack FindFiledRecord(int Patient, const QString &Group, const QString &Description, bool GroupRecord, double Since,
-                         const QStringList &Known, QString *Record)
+bool FiledRecords(int Patient, const QString &Group, const QString &Description, bool GroupRecord, double Since,
+                  const QStringList &Known, QStringList &Records)
 {
-    QStringList records;
-    if (!ReadImageRecords(Patient, Group, records))
-        return ReadBack::Unreadable;
-    QString newest;
-    for (const QString &record : std::as_const(records)) {
+    Records.clear();
+    QStringList all;
+    if (!ReadImageRecords(Patient, Group, all))
+        return false;
+    for (const QString &record : std::as_const(all)) {
         const QString ien = Piece(record, u'^', 2);
         if (ien.isEmpty() || Known.contains(ien) || Piece(record, u'^', 5) != Description
             || (Piece(record, u'^', 7) == QLatin1String("11")) != GroupRecord)
             continue;
         bool ok = false;
         const double captured = Piece(record, u'^', 24).toDouble(&ok);
-        if (!ok || captured < Since - 1e-7)
-            continue;
-        if (newest.isEmpty() || Piece(newest, u'^', 2).toLongLong() < ien.toLongLong())
-            newest = record;
+        if (ok && captured >= Since - 1e-7)
+            Records << record;
     }
-    if (newest.isEmpty())
-        return ReadBack::Missing;
-    if (Record)
-        *Record = newest;
-    return ReadBack::Found;
+    std::stable_sort(Records.begin(), Records.end(), [](const QString &a, const QString &b) {
+        return Piece(a, u'^', 2).toLongLong() > Piece(b, u'^', 2).toLongLong();
+    });
+    return true;
 }
 
 double FilingClock()

@@ -17,10 +17,11 @@ using modShared::ReadBack;
 bool ReadImageRecords(int Patient, const QString &Group, QStringList &Records);
 // Whether image Ien is in that list.
 ReadBack ImageOnFile(int Patient, const QString &Group, const QString &Ien);
-// A record of that list a filing may have made: of this description, an image group or a
-// single image, captured at or after Since (FileMan) and not one of Known. The newest such.
-ReadBack FindFiledRecord(int Patient, const QString &Group, const QString &Description, bool GroupRecord, double Since,
-                         const QStringList &Known, QString *Record);
+// The records of that list a filing may have made, newest first: of this description, an
+// image group or a single image, captured at or after Since (FileMan) and not one of Known;
+// false when the list could not be read.
+bool FiledRecords(int Patient, const QString &Group, const QString &Description, bool GroupRecord, double Since,
+                  const QStringList &Known, QStringList &Records);
 // The server's now in FileMan form, to the minute: what a filing's capture time is compared to.
 double FilingClock();
 

@@ -263,6 +263,9 @@ bool TWebDavClient::perform(Method method, const QString &address, const QByteAr
     case Method::Delete:
         curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE");
         break;
+    case Method::Head:
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        break;
     }
     const CURLcode rc = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &m_status);
@@ -334,6 +337,11 @@ bool TWebDavClient::DeleteResource()
     if (!perform(Method::Delete, m_address, nullptr))
         return false;
     return (m_status >= 200 && m_status < 300) || m_status == 404 || m_status == 410;
+}
+
+bool TWebDavClient::HasResource()
+{
+    return perform(Method::Head, m_address, nullptr) && m_status >= 200 && m_status < 300;
 }
 
 bool TWebDavClient::EnsurePath()
@@ -419,6 +427,15 @@ bool DeleteResource(const QString &Address, QString &Error, bool *Answered)
     if (!gone)
         Error = shareReason(client);
     return gone;
+}
+
+ResourceState ProbeResource(const QString &Address)
+{
+    const QString credentials = GetUserPass(QString());
+    TWebDavClient client(Address, credentials.section(QLatin1Char('^'), 0, 0), credentials.section(QLatin1Char('^'), 1));
+    if (client.HasResource())
+        return ResourceState::Present;
+    return client.StatusCode() == 404 || client.StatusCode() == 410 ? ResourceState::Absent : ResourceState::Unknown;
 }
 
 } // namespace zvImaging70

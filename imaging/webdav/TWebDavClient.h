@@ -41,6 +41,10 @@ public:
     bool EnsurePath();
     // Deletes the file; true when it is gone (404 and 410 too: it was never there, or went).
     bool DeleteResource();
+    // Asks whether the file is there (HEAD): true for an answer below 300; false with the
+    // status code 404 or 410 for a file that is not, and with no answer or another status
+    // for a share that could not tell.
+    bool HasResource();
 
     QByteArray &Buffer() { return m_buffer; }
     // The status of the last answer, 0 when none came.
@@ -71,7 +75,7 @@ public:
     void UseCertificateFile(const QString &File) { m_certificateFile = File; }
 
 private:
-    enum class Method { Get, Put, MakeCol, Delete };
+    enum class Method { Get, Put, MakeCol, Delete, Head };
     bool perform(Method method, const QString &address, const QByteArray *body, TWebDavConnection *connection = nullptr);
     bool ensureFolder(const QString &base, const QString &folder, bool climb);
 
@@ -103,5 +107,8 @@ ZV_IMAGING_EXPORT bool UploadResource(const QString &Name, const QString &Addres
 // Deletes an uploaded file again (a save taken back) with the same credentials; true when it is
 // gone. Answered false: the share did not answer.
 ZV_IMAGING_EXPORT bool DeleteResource(const QString &Address, QString &Error, bool *Answered = nullptr);
+// Whether a file is on the share, with the same credentials.
+enum class ResourceState { Present, Absent, Unknown };
+ZV_IMAGING_EXPORT ResourceState ProbeResource(const QString &Address);
 
 } // namespace zvImaging70

@@ -431,6 +431,15 @@ TEST_F(ParamsBase, EachLostReplyOfASingleImageIsReadBackAndTheNextSaveFilesOnce)
          QStringLiteral("Image record 5001, made by this save, could not be deleted (the server did not answer) and stays on "
                         "the server until these images are saved."),
          {"5001"}, {"5002"}, {"5001"}},
+        {"the filing's reply is lost, nothing made, and a whole record of that description is on file", {good, next},
+         [&] {
+             // Filed a moment ago by another save, its picture on the share.
+             imaging.patientImages << record(QStringLiteral("4999"), QStringLiteral("2024/whole.jpg"),
+                                             {{5, QStringLiteral("group image #1")}, {24, QStringLiteral("3240105.103")}});
+             share.putFile(QStringLiteral("/share/2024/whole.jpg"), "its picture");
+             loseReply(QStringLiteral("MAGGADDIMAGE"), false);
+         },
+         QStringLiteral("is not on file: nothing was stored. You can save it again."), {"4999"}, {"4999", "5001"}, {}},
         {"the link's reply is lost", {good, next}, [&] { frame->loseLink = true; },
          QStringLiteral("The server did not answer, so the image may or may not be linked to it. The image will be saved; "
                         "without the link, as a Patient Image."),
@@ -438,13 +447,18 @@ TEST_F(ParamsBase, EachLostReplyOfASingleImageIsReadBackAndTheNextSaveFilesOnce)
         {"post-processing's reply is lost", {good, next},
          [&] { loseReply(QStringLiteral("MAG4 POST PROCESSING"), true); }, {}, {"5001"}, {"5001"}, {}},
     };
+    int rowNumber = 0;
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         answers.restore();
         renew();
         ResetCaptureDebts();
         imaging.patientImages.clear();
-        imaging.addImageReplies = row.replies;
+        // Each row's files in a folder of its own, as a server names each record's anew.
+        const QString folder = QStringLiteral("/share/2024/%1/").arg(++rowNumber);
+        imaging.addImageReplies.clear();
+        for (QString reply : row.replies)
+            imaging.addImageReplies << reply.replace(QStringLiteral("/share/2024/"), folder);
         imaging.addedImages.clear();
         imaging.deletedImages.clear();
         prompts.clearShown();
@@ -459,8 +473,8 @@ TEST_F(ParamsBase, EachLostReplyOfASingleImageIsReadBackAndTheNextSaveFilesOnce)
         EXPECT_EQ(numbers(imaging.patientImages), row.held);
         if (saves) {
             EXPECT_EQ(imaging.addedImages.size(), 1); // one record, the one the list showed
-            EXPECT_EQ(share.file(QStringLiteral("/share/2024/QUN5001.JPG")), samples::jpeg(320, 240));
-            EXPECT_TRUE(share.exists(QStringLiteral("/share/2024/QUN5001.ABS")));
+            EXPECT_EQ(share.file(folder + QStringLiteral("QUN5001.JPG")), samples::jpeg(320, 240));
+            EXPECT_TRUE(share.exists(folder + QStringLiteral("QUN5001.ABS")));
             EXPECT_EQ(frame->ItemCount(), 0); // nothing is left to send again
             EXPECT_EQ(imaging.deletedImages, row.deleted);
             continue;
@@ -477,7 +491,7 @@ TEST_F(ParamsBase, EachLostReplyOfASingleImageIsReadBackAndTheNextSaveFilesOnce)
         EXPECT_EQ(imaging.addedImages.size(), filed + 1);
         EXPECT_EQ(numbers(imaging.patientImages), row.heldLast);
         EXPECT_EQ(imaging.deletedImages, row.deleted);
-        EXPECT_EQ(share.file(QStringLiteral("/share/2024/QUN%1.JPG").arg(row.heldLast.value(0))), samples::jpeg(320, 240));
+        EXPECT_EQ(share.file(folder + QStringLiteral("QUN%1.JPG").arg(row.heldLast.last())), samples::jpeg(320, 240));
         EXPECT_EQ(frame->ItemCount(), 0);
         EXPECT_TRUE(frame->LeftRecords().isEmpty());
     }

@@ -368,6 +368,7 @@ TEST_F(WebDav, AShareThatDoesNotAnswerCostsOneWaitAndGetsNoFile)
 TEST_F(WebDav, AFileTakenBackIsGoneWhetherOrNotItWasThere)
 {
     share.putFile(QStringLiteral("/share/back/QUN6001.JPG"), "image");
+    EXPECT_EQ(ProbeResource(share.url(QStringLiteral("/share/back/QUN6001.JPG"))), ResourceState::Present);
     const struct
     {
         const char *name;
@@ -389,6 +390,8 @@ TEST_F(WebDav, AFileTakenBackIsGoneWhetherOrNotItWasThere)
         EXPECT_EQ(error, row.error);
     }
     EXPECT_FALSE(share.exists(QStringLiteral("/share/back/QUN6001.JPG")));
+    EXPECT_EQ(ProbeResource(share.url(QStringLiteral("/share/back/QUN6001.JPG"))), ResourceState::Absent);
+    EXPECT_EQ(ProbeResource(QStringLiteral("ftp://127.0.0.1/share/x.jpg")), ResourceState::Unknown);
     ASSERT_TRUE(zv::testkit::waitFor([&] {
         return share.accessLog().join(QLatin1Char('\n')).contains(QLatin1String("DELETE /share/back/QUN6001.JPG HTTP/1.1\" 404"));
     }));
