@@ -423,10 +423,11 @@ bool TfraParamsBase::settleFilings()
         if (found == ReadBack::Found)
             found = findFiled(filing.inGroup, filing.description, filing.group, filing.since, record);
         if (found == ReadBack::Unreadable) {
-            zv::ShowError(QStringLiteral("The server's list of the patient's images could not be read. An earlier save of ")
+            zv::ShowError(QStringLiteral("The patient's images could not be checked: the server or the image share did not "
+                                         "answer. An earlier save of ")
                           + quoted(filing.description)
                           + QStringLiteral(" may have left a record on file without its picture; nothing was filed, so "
-                                           "that no second record is made.\r\n\r\nSave again once the server answers."));
+                                           "that no second record is made.\r\n\r\nSave again once they answer."));
             return false;
         }
         unsettled.erase(unsettled.begin());

@@ -497,6 +497,34 @@ TEST_F(ParamsBase, EachLostReplyOfASingleImageIsReadBackAndTheNextSaveFilesOnce)
     }
 }
 
+// A filing whose reply was lost, looked for while the server cannot list the patient's images:
+// no save files anything until the list can be read, and then the record left is deleted
+// before the image is filed once.
+TEST_F(ParamsBase, ALostFilingThatCannotBeLookedForStopsTheNextSavesUntilItCan)
+{
+    const KeptAnswers answers = keepAnswers({QStringLiteral("MAGGADDIMAGE"), QStringLiteral("QUNTMAG PAT IMAGES")});
+    imaging.addImageReplies = {recordReply(QStringLiteral("5001"), QStringLiteral("QUN5001.JPG")),
+                               recordReply(QStringLiteral("5002"), QStringLiteral("QUN5002.JPG"))};
+    addReady({imageFile(QStringLiteral("scan.jpg"))});
+    loseReply(QStringLiteral("MAGGADDIMAGE"), true);
+    visit.onFailure(QStringLiteral("QUNTMAG PAT IMAGES"), QStringLiteral("Connection lost"));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("it cannot be told whether \"group image #1\" was filed"));
+    frame->actCommit->trigger();
+    prompts.answer(zv::ui::IDOK, QStringLiteral("The patient's images could not be checked: the server or the image share did "
+                                                "not answer. An earlier save of \"group image #1\" may have left a record"));
+    frame->actCommit->trigger();
+    EXPECT_EQ(imaging.addedImages.size(), 1); // the second Save filed nothing
+    EXPECT_EQ(numbers(imaging.patientImages), QStringList({"5001"}));
+
+    answers.restore();
+    prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+    frame->actCommit->trigger();
+    EXPECT_EQ(imaging.deletedImages, QStringList({"5001"}));
+    EXPECT_EQ(numbers(imaging.patientImages), QStringList({"5002"}));
+    EXPECT_EQ(share.file(QStringLiteral("/share/2024/QUN5002.JPG")), samples::jpeg(320, 240));
+    EXPECT_EQ(frame->ItemCount(), 0);
+}
+
 // A group save whose step fails, its reply lost or refused: the records it made are taken
 // back with the files sent for them (or named when they cannot be), and the next Save files
 // one group with its images.
