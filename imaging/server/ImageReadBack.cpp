@@ -5,6 +5,8 @@
 #include "controls/dates/DateRoutines.h"
 #include "imaging/server/zvrImaging.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <cmath>
 
@@ -63,7 +65,12 @@ double FilingClock()
 {
     double now = 0;
     try {
-        now = zv::DateToFMDate(zv::SessionNow());
+        // A few minutes early: the clock asked and the one the server files by may differ. A
+        // record filed in between by another save has its picture, and is never taken.
+        const QDateTime asked = zv::SessionNow().toQDateTime();
+        if (!asked.isValid())
+            return 0;
+        now = zv::DateToFMDate(zv::TDateTime::fromQDateTime(asked.addSecs(-FilingClockSlackSeconds)));
     } catch (const std::exception &) {
         return 0;
     }

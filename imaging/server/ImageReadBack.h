@@ -22,7 +22,9 @@ ReadBack ImageOnFile(int Patient, const QString &Group, const QString &Ien);
 // false when the list could not be read.
 bool FiledRecords(int Patient, const QString &Group, const QString &Description, bool GroupRecord, double Since,
                   const QStringList &Known, QStringList &Records);
-// The server's now in FileMan form, to the minute: what a filing's capture time is compared to.
+// The server's now in FileMan form, to the minute and FilingClockSlackSeconds early: what a
+// filing's capture time is compared to.
+inline constexpr int FilingClockSlackSeconds = 300;
 double FilingClock();
 
 // What a delete of an image record came to.

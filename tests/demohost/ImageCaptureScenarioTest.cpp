@@ -13,9 +13,11 @@
 #include "imaging/capture/TfraParamsPhoto.h"
 #include "imaging/forms/TfrmImageCapture.h"
 #include "imaging/frames/TfraImageSelect.h"
+#include "imaging/graphics/MainThreadQueue.h"
 #include "imaging/server/zvrImaging.h"
 #include "imaging/server/zvuImaging.h"
 #include "imaging/webdav/TWebDavThread.h"
+#include "platform/ui/Clock.h"
 #include "testkit/demo/DemoRecords.h"
 #include "testkit/demo/DemoSupport.h"
 #include "testkit/webdav/LoopbackShare.h"
@@ -87,9 +89,26 @@ protected:
         QTest::keyClick(list, Qt::Key_Return);
     }
 
-    static bool saveEnabled(TfraParamsBase &frame)
+    // Waits for cond, running the image workers' calls to the main thread that one tick of
+    // their queue left for its timer: that timer runs on the test's clock, which the host's
+    // synchronous calls move on without running it (a loaded machine leaves calls so).
+    static bool imagingWait(const std::function<bool()> &cond)
     {
-        return zv::testkit::waitFor([&] { return frame.btnCommit->isEnabled(); }, 20000);
+        return zv::testkit::waitFor(
+            [&] {
+                if (cond())
+                    return true;
+                const std::shared_ptr<MainThreadQueue> queue = MainThreadQueue::instance();
+                if (queue->isTimerActive())
+                    queue->MainThreadTimerProc(zv::ui::clock().monotonicMs());
+                return cond();
+            },
+            20000);
+    }
+
+    bool saveEnabled(TfraParamsBase &frame)
+    {
+        return imagingWait([&] { return frame.btnCommit->isEnabled(); });
     }
 
     // Clicks Save, the user's files kept; the Capture Complete box answers "Import More
@@ -179,7 +198,7 @@ TEST_F(ImageCaptureScenario, AttachImagesFilesADocumentThenImportsUpdatesAndRemo
     ASSERT_EQ(w->CurrentPage(), fmPatPhoto);
     auto *photo = qobject_cast<TfraParamsPhoto *>(w->ParamsFrame);
     ASSERT_TRUE(photo);
-    ASSERT_TRUE(zv::testkit::waitFor([&] { return !photo->Downloading() && photo->AllDataLoaded(); }, 20000));
+    ASSERT_TRUE(imagingWait([&] { return !photo->Downloading() && photo->AllDataLoaded(); }));
     ASSERT_EQ(photo->ItemCount(), 1);
     EXPECT_EQ(zv::Piece(photo->PhotoDetails(), u'^', 2), zv::Piece(stored.first(), u'^', 2));
     EXPECT_EQ(photo->btnCommit->text(), QStringLiteral("Update Patient Photo"));
@@ -202,7 +221,7 @@ TEST_F(ImageCaptureScenario, AttachImagesFilesADocumentThenImportsUpdatesAndRemo
     EXPECT_TRUE(heard(QStringLiteral("QUNTMAG.CHANGED.PHOTOID")));
 
     // Update: a new date in the box re-files the same picture under a new record.
-    ASSERT_TRUE(zv::testkit::waitFor([&] { return !photo->Downloading() && photo->AllDataLoaded(); }, 20000));
+    ASSERT_TRUE(imagingWait([&] { return !photo->Downloading() && photo->AllDataLoaded(); }));
     ASSERT_EQ(photo->ItemCount(), 1);
     ASSERT_TRUE(activate(photo->edtDate));
     photo->edtDate->setFocus();
@@ -222,14 +241,14 @@ TEST_F(ImageCaptureScenario, AttachImagesFilesADocumentThenImportsUpdatesAndRemo
     EXPECT_TRUE(heard(QStringLiteral("QUNTMAG.CHANGED.PHOTOID")));
 
     // Remove: asked, deleted on the server, and the page is empty again.
-    ASSERT_TRUE(zv::testkit::waitFor([&] { return !photo->Downloading() && photo->AllDataLoaded(); }, 20000));
+    ASSERT_TRUE(imagingWait([&] { return !photo->Downloading() && photo->AllDataLoaded(); }));
     prompts.answer(zv::ui::IDYES, QStringLiteral("Are you sure you want to remove the patient Photo ID?"), QStringLiteral("Confirm"));
     prompts.answer(zv::ui::IDOK, QStringLiteral("Patient Photo Removed."));
     photo->actRemove->trigger();
     EXPECT_EQ(demo.imaging().deletedImages().last(), zv::Piece(updated.first(), u'^', 2));
     EXPECT_TRUE(photos().isEmpty());
     EXPECT_TRUE(heard(QStringLiteral("QUNTMAG.CHANGED.PHOTOID"))); // the server's, for the deleted record
-    ASSERT_TRUE(zv::testkit::waitFor([&] { return !photo->Downloading(); }, 20000));
+    ASSERT_TRUE(imagingWait([&] { return !photo->Downloading(); }));
     EXPECT_EQ(photo->ItemCount(), 0);
     EXPECT_EQ(photo->btnCommit->text(), QStringLiteral("Save Patient Photo"));
     // The user's own files stay where they were.
@@ -282,7 +301,7 @@ TEST_F(ImageCaptureScenario, APhotoUpdateNeverLeavesThePatientWithoutAPhoto)
     w->pgFrames->setCurrentIndex(fmPatPhoto);
     auto *photo = qobject_cast<TfraParamsPhoto *>(w->ParamsFrame);
     ASSERT_TRUE(photo);
-    const auto settled = [&] { return zv::testkit::waitFor([&] { return !photo->Downloading() && photo->AllDataLoaded(); }, 20000); };
+    const auto settled = [&] { return imagingWait([&] { return !photo->Downloading() && photo->AllDataLoaded(); }); };
     ASSERT_TRUE(settled());
     photo->chkDeleteFiles->setChecked(false); // the user's own pictures stay
     const QStringList stored = photos();
@@ -377,7 +396,7 @@ TEST_F(ImageCaptureScenario, AFilingOrADeleteWhoseReplyIsLostIsFoundOnTheServerA
     w->pgFrames->setCurrentIndex(fmPatPhoto);
     auto *photo = qobject_cast<TfraParamsPhoto *>(w->ParamsFrame);
     ASSERT_TRUE(photo);
-    const auto settled = [&] { return zv::testkit::waitFor([&] { return !photo->Downloading() && photo->AllDataLoaded(); }, 20000); };
+    const auto settled = [&] { return imagingWait([&] { return !photo->Downloading() && photo->AllDataLoaded(); }); };
     ASSERT_TRUE(settled());
     const QStringList stored = photos();
     ASSERT_EQ(stored.size(), 1);
@@ -403,7 +422,7 @@ TEST_F(ImageCaptureScenario, AFilingOrADeleteWhoseReplyIsLostIsFoundOnTheServerA
     photo->actRemove->trigger();
     EXPECT_EQ(calls(QStringLiteral("MAGG IMAGE DELETE")), 2);
     EXPECT_TRUE(photos().isEmpty());
-    ASSERT_TRUE(zv::testkit::waitFor([&] { return !photo->Downloading(); }, 20000));
+    ASSERT_TRUE(imagingWait([&] { return !photo->Downloading(); }));
     EXPECT_EQ(photo->ItemCount(), 0);
     EXPECT_EQ(photo->btnCommit->text(), QStringLiteral("Save Patient Photo"));
 }

@@ -6,12 +6,14 @@
 #include "imaging/frames/TfraImageFrame.h"
 #include "imaging/frames/TfraThumbnails.h"
 #include "imaging/graphics/IGraphic.h"
+#include "imaging/graphics/MainThreadQueue.h"
 #include "imaging/graphics/TzvGraphicScrollBox.h"
 #include "imaging/server/zvrImaging.h"
 #include "imaging/server/zvuImaging.h"
 #include "imaging/webdav/TWebDavThread.h"
 #include "platform/ui/MessageFlags.h"
 #include "controls/listviews/TzvListGroup.h"
+#include "platform/ui/Clock.h"
 #include "testkit/demo/DemoRecords.h"
 #include "testkit/webdav/LoopbackShare.h"
 
@@ -61,16 +63,31 @@ protected:
             return nullptr;
         TfrmImaging *images = open.first();
         TfraThumbnails *frame = images->ThumbnailsFrame;
-        EXPECT_TRUE(zv::testkit::waitFor(
-            [&] {
-                for (int i = 0; i < frame->TileCount(); ++i) {
-                    if (frame->TileData(frame->Tile(i))->download)
-                        return false;
-                }
-                return frame->PendingGraphics() == 0;
-            },
-            20000));
+        EXPECT_TRUE(imagingWait([&] {
+            for (int i = 0; i < frame->TileCount(); ++i) {
+                if (frame->TileData(frame->Tile(i))->download)
+                    return false;
+            }
+            return frame->PendingGraphics() == 0;
+        }));
         return images;
+    }
+
+    // Waits for cond, running the image workers' calls to the main thread that one tick of
+    // their queue left for its timer: that timer runs on the test's clock, which the host's
+    // synchronous calls move on without running it (a loaded machine leaves calls so).
+    static bool imagingWait(const std::function<bool()> &cond)
+    {
+        return zv::testkit::waitFor(
+            [&] {
+                if (cond())
+                    return true;
+                const std::shared_ptr<MainThreadQueue> queue = MainThreadQueue::instance();
+                if (queue->isTimerActive())
+                    queue->MainThreadTimerProc(zv::ui::clock().monotonicMs());
+                return cond();
+            },
+            20000);
     }
 
     static int tileOf(TfraThumbnails *frame, const QString &description)
@@ -82,14 +99,12 @@ protected:
         return -1;
     }
 
-    static bool loaded(TfrmImageViewer *viewer)
+    bool loaded(TfrmImageViewer *viewer)
     {
-        return zv::testkit::waitFor(
-            [&] {
-                const IGraphicPtr &g = viewer->imgFrame->Graphic();
-                return !viewer->IsDownloading() && g && g->GetLoaded() && !g->GetBusy() && !viewer->imgFrame->Viewer->GetBusy();
-            },
-            20000);
+        return imagingWait([&] {
+            const IGraphicPtr &g = viewer->imgFrame->Graphic();
+            return !viewer->IsDownloading() && g && g->GetLoaded() && !g->GetBusy() && !viewer->imgFrame->Viewer->GetBusy();
+        });
     }
 
     zv::testkit::LoopbackShare share{QStringLiteral("scenario-share-password")};
@@ -145,7 +160,7 @@ TEST_F(ImagingScenario, PatientImagesViewsRotatesAndDeletesAnImageOnTheDemoShare
     // Rotate right with the viewer's button: the page turns on its side.
     ASSERT_TRUE(viewer->imgFrame->actRotateRight->isEnabled());
     viewer->imgFrame->actRotateRight->trigger();
-    ASSERT_TRUE(zv::testkit::waitFor([&] { return graphic->GetWidth() == 1754 && !graphic->GetBusy(); }, 20000));
+    ASSERT_TRUE(imagingWait([&] { return graphic->GetWidth() == 1754 && !graphic->GetBusy(); }));
     EXPECT_EQ(graphic->GetHeight(), 1240);
     QPointer<TfrmImageViewer> closing(viewer);
     viewer->close();
