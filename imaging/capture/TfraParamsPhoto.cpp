@@ -328,7 +328,8 @@ void TfraParamsPhoto::ImportDone(const KeptPatient &Kept)
         m_replacing.clear();
         const QPointer<TfraParamsPhoto> self(this);
         // Owed already or not, the replaced photo is deleted below.
-        std::erase_if(CaptureDebtsOf(Kept.DFN()).owedPhotos, [&replaced](const OwedDelete &owed) { return owed.ien == replaced; });
+        std::erase_if(CaptureDebtsOf(Kept.DFN()).owedPhotos,
+                      [&replaced](const OwedDelete &owed) { return owed.ien == replaced; });
         settleOwedPhotos(Kept.DFN());
         if (!self)
             return;
