@@ -24,6 +24,10 @@ class QListWidgetItem;
 class QMenu;
 class QPushButton;
 
+namespace modShared {
+enum class ReadBack;
+}
+
 namespace zvImaging70 {
 
 class KeptPatient;
@@ -71,15 +75,15 @@ public:
     TImageItem *Item(int Index) const { return m_items.at(size_t(Index)).get(); }
     bool AllDataLoaded() const;
     void ResyncItems();
-    // A record whose upload failed is deleted again; when that fails too it is kept in
-    // LeftRecords and ErrorText says so.
+    // A record whose upload failed is deleted again, and the files sent for it with it; when
+    // that fails too it is kept in LeftRecords and the save's box says so.
     bool UploadImage(TImageItem &Item, const QString &ImageIEN, const QString &Path, const QString &FileName,
                      QString &ErrorText);
     // Any error is ignored.
     static void DeleteFile(const QString &Path);
-    // Records a failed save made and could not delete: the next save that stores its images
-    // deletes them.
-    const QStringList &LeftRecords() const { return m_leftRecords; }
+    // Records failed saves for the host's patient made and could not delete (CaptureDebts): the
+    // next save that stores its images deletes them (and the files sent for them).
+    QStringList LeftRecords() const;
     // The viewer changed the picture (a rotation): the set is modified.
     void DataChanged();
 
@@ -147,7 +151,9 @@ protected:
     // Called once every image is filed and uploaded, before the local files are deleted: what
     // the new records replace goes now. The base deletes the LeftRecords, for Kept only.
     virtual void ImportDone(const KeptPatient &Kept);
-    enum class SaveStep { Filing, Uploading };
+    // Filing: the record was refused; NotFiled: its reply was lost and the list shows nothing
+    // was filed; FilingUnclear: its reply was lost and the list could not be read.
+    enum class SaveStep { Filing, NotFiled, FilingUnclear, Uploading };
     // The box of a single image's failed save: ErrorText (the step's message) by default.
     virtual QString SaveFailedText(SaveStep Step, const QString &ErrorText) const;
     // The item's picture cannot be read (damaged, or too large): it leaves the set and the
@@ -165,6 +171,8 @@ protected:
     static QString ExtensionOf(const TImageItem &Item);
     // Whether the item is still in the list (after a question, say).
     bool Holds(const TImageItem *Item) const { return rowOf(Item) >= 0; }
+    // A record on file that no lost filing's read-back may take for its own (the stored photo).
+    void KnowRecord(const QString &ImageIEN);
 
     bool Updating = false;
 
@@ -179,18 +187,42 @@ private:
     void deleteRow(int Row);
     int rowOf(const TImageItem *Item) const;
     TImageItem *addGraphic(const QString &FileName, const QString &Description, QIODevice &Stream);
-    // The import's calls, a call that fails outright (a lost connection) as a failed step.
+    // The import's calls. A call that fails outright is a refused step; one whose reply was
+    // lost finds out from the patient's list whether the record was made, and carries on with
+    // that record, or says what stands (Step).
     bool fileImage(const QString &Group, TImageItem &Item, QString &ImageIEN, QString &Path, QString &FileName,
-                   QString &ErrorText);
+                   QString &ErrorText, SaveStep &Step);
+    // The group's record for the save's first item; false with the box's text when the save
+    // stops.
+    bool fileGroup(TImageItem &First, QString &Group, QString &ErrorText);
+    // The record a filing of Description whose reply was lost made, in the patient's list (or
+    // the group's): one this frame does not know, captured since Since, and, for an image,
+    // without its picture on the share (a record with one is another save's, whole).
+    modShared::ReadBack findFiled(const QString &Group, const QString &Description, bool GroupRecord, double Since,
+                                  QString &Record);
     void fileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item);
+    // Looks for the records of earlier filings whose reply was lost and deletes them; false
+    // (told) when the patient's list cannot be read, and nothing may be filed.
+    bool settleFilings();
+    // Deletes a record the save made and takes back its files; what could not be is kept in
+    // the left records and named in the save's box. True when the record is gone.
+    bool takeBack(const QString &ImageIEN, const QString &Group, const QStringList &Files);
+    // Deletes the files from the share; those that stay are named in the save's box. Nothing
+    // is sent to a share that has stopped answering.
+    void takeBackFiles(const QStringList &Files);
     // Deletes the local files of the saved items that are still the files added; says which stay.
     void deleteSources(const std::vector<TImageItem *> &Items);
-    // What stands after a failed save, for its box: the records it could not delete.
-    QString leftText(int From) const;
+    // What stands after a failed save, for its box: what it made and could not take back.
+    QString stayingText() const;
+    QStringList knownRecords() const;
 
     std::vector<std::unique_ptr<TImageItem>> m_items; // by row of lvThumbs
-    QStringList m_leftRecords;
-    QStringList m_leftReasons; // why each of m_leftRecords could not be deleted
+    QStringList m_known;        // records on file that are whole: filed, uploaded, or shown
+    QStringList m_staying;      // the save under way: lines naming what it made and left
+    QStringList m_groupFiles;   // the save under way: the files its group's images were sent
+    QString m_saveGroup;        // the save under way: the group its images are filed in
+    double m_saveSince = 0;     // the save under way: the server's time when it began
+    bool m_shareSilent = false; // the save under way: the share stopped answering
     QFormLayout *m_fields = nullptr;
     ICaptureProgress *m_progress = nullptr; // the owner's, outlives the frame
     CaptureCommands *m_ownCommands = nullptr;

@@ -1,7 +1,12 @@
 #include "imaging/capture/TfraParamsBase.h"
 
+#include "Objects/shared/LostReply.h"
+#include "common/mstrings/MFunctions.h"
+#include "common/session/zvInit.h"
 #include "common/utility/Utility.h"
+#include "imaging/capture/CaptureDebts.h"
 #include "imaging/forms/TfrmCaptureComplete.h"
+#include "imaging/server/ImageReadBack.h"
 #include "imaging/server/KeptPatient.h"
 #include "imaging/server/zvrImaging.h"
 #include "imaging/server/zvuImaging.h"
@@ -23,6 +28,13 @@ namespace {
 QString quoted(const QString &text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// A filing whose reply was lost and whose record could not be looked for: the next save looks.
+QString lostFilingUnclear(const QString &what)
+{
+    return QStringLiteral("The server did not answer, and it cannot be told whether ") + what
+           + QStringLiteral(" was filed. The next save looks for it first, and files no second record.");
 }
 
 // What the window shows while a save runs.
@@ -124,24 +136,28 @@ bool TfraParamsBase::UploadImage(TImageItem &Item, const QString &ImageIEN, cons
     ErrorText.clear();
     const QByteArray image = Item.Graphic ? Item.Graphic->GetImageData() : QByteArray();
     const QByteArray abstract = Item.Graphic ? Item.Graphic->GetAbstractData() : QByteArray();
+    // The files on the share, or maybe: taken back with the record when the upload fails.
+    QStringList sent;
+    const auto upload = [&](const QString &what, const QString &address, const QByteArray &data) {
+        UploadOutcome outcome;
+        const bool ok = UploadResource(quoted(Item.Description) + what, address, data, ErrorText, &outcome);
+        if (outcome.mayBeStored)
+            sent << address;
+        if (!outcome.answered)
+            m_shareSilent = true;
+        return ok;
+    };
     bool ok = false;
     try {
-        ok = UploadResource(quoted(Item.Description) + QStringLiteral(" image"), Path + FileName, image, ErrorText);
-        if (ok)
-            ok = UploadResource(quoted(Item.Description) + QStringLiteral(" abstract"), Path + AbstractFileName(FileName),
-                                abstract, ErrorText);
+        ok = upload(QStringLiteral(" image"), Path + FileName, image)
+             && upload(QStringLiteral(" abstract"), Path + AbstractFileName(FileName), abstract);
     } catch (const std::exception &) {
         // The share's credentials could not be read.
         ErrorText = QStringLiteral("Unable to upload ") + quoted(Item.Description) + QStringLiteral(" image to server: ")
                     + zv::ui::currentExceptionText();
     }
-    if (!ok) {
-        QString reason;
-        if (!DeleteImage(ImageIEN, reason)) {
-            m_leftRecords << ImageIEN;
-            m_leftReasons << reason;
-        }
-    }
+    if (!ok)
+        takeBack(ImageIEN, m_saveGroup, sent);
     return ok;
 }
 
@@ -171,24 +187,62 @@ void TfraParamsBase::CommitExecute()
     SaveItems(kept);
 }
 
+QStringList TfraParamsBase::LeftRecords() const
+{
+    QStringList out;
+    int patient = 0;
+    try {
+        patient = zv::zvPatient()->DFN();
+    } catch (const std::exception &) {
+        return out;
+    }
+    for (const LeftRecord &left : CaptureDebtsOf(patient).left)
+        out << left.ien;
+    return out;
+}
+
+void TfraParamsBase::KnowRecord(const QString &ImageIEN)
+{
+    if (!ImageIEN.isEmpty() && !m_known.contains(ImageIEN))
+        m_known << ImageIEN;
+}
+
+QStringList TfraParamsBase::knownRecords() const
+{
+    QStringList known = m_known;
+    for (const LeftRecord &left : CaptureDebtsOf(m_savePatient).left)
+        known << left.ien;
+    return known;
+}
+
 void TfraParamsBase::ImportDone(const KeptPatient &Kept)
 {
-    if (m_leftRecords.isEmpty() || !Kept.holds())
+    PatientDebts &debts = CaptureDebtsOf(Kept.DFN());
+    if (debts.left.empty() || !Kept.holds())
         return;
-    QStringList left, reasons, told;
-    for (int i = 0; i < m_leftRecords.size(); ++i) {
-        QString reason;
-        if (DeleteImage(m_leftRecords.at(i), reason))
+    // The new records stand whole: what earlier attempts left without its picture goes now.
+    std::vector<LeftRecord> left = std::move(debts.left);
+    debts.left.clear();
+    QStringList told;
+    m_staying.clear();
+    for (LeftRecord &record : left) {
+        const DeleteResult result = DeleteImageRecord(record.ien, Kept.DFN(), record.group);
+        if (result.deleted()) {
+            takeBackFiles(record.files);
             continue;
-        left << m_leftRecords.at(i);
-        reasons << reason;
-        told << QStringLiteral("Image record ") + m_leftRecords.at(i) + QStringLiteral(": ") + reason;
+        }
+        if (result.lost())
+            record.reason = QStringLiteral("the server did not answer");
+        else if (!result.error.isEmpty())
+            record.reason = result.error;
+        told << QStringLiteral("Image record ") + record.ien + QStringLiteral(": ") + record.reason;
+        debts.left.push_back(std::move(record));
     }
-    m_leftRecords = left;
-    m_leftReasons = reasons;
+    told += m_staying;
+    m_staying.clear();
     if (!told.isEmpty())
-        zv::ShowWarning(QStringLiteral("The images were saved, but the records an earlier attempt left on the server "
-                                       "without their pictures could not be deleted:\r\n\r\n")
+        zv::ShowWarning(QStringLiteral("The images were saved, but what an earlier attempt left on the server without its "
+                                       "picture could not be deleted:\r\n\r\n")
                         + told.join(QStringLiteral("\r\n")));
 }
 
@@ -197,27 +251,190 @@ QString TfraParamsBase::SaveFailedText(SaveStep, const QString &ErrorText) const
     return ErrorText;
 }
 
-QString TfraParamsBase::leftText(int From) const
+QString TfraParamsBase::stayingText() const
 {
-    QStringList told;
-    for (int i = From; i < m_leftRecords.size(); ++i)
-        told << QStringLiteral("Image record ") + m_leftRecords.at(i) + QStringLiteral(", made by this save, could not be "
-                                                                                    "deleted (")
-                    + m_leftReasons.at(i) + QStringLiteral(") and stays on the server until these images are saved.");
-    return told.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + told.join(QStringLiteral("\r\n"));
+    return m_staying.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + m_staying.join(QStringLiteral("\r\n"));
+}
+
+bool TfraParamsBase::takeBack(const QString &ImageIEN, const QString &Group, const QStringList &Files)
+{
+    const DeleteResult result = DeleteImageRecord(ImageIEN, m_savePatient, Group);
+    if (result.deleted()) {
+        takeBackFiles(Files);
+        return true;
+    }
+    const QString reason = result.lost()           ? QStringLiteral("the server did not answer")
+                           : result.error.isEmpty() ? QStringLiteral("no reason was given")
+                                                    : result.error;
+    CaptureDebtsOf(m_savePatient).left.push_back({ImageIEN, reason, Group, Files});
+    m_staying << QStringLiteral("Image record ") + ImageIEN + QStringLiteral(", made by this save, could not be deleted (")
+                     + reason + QStringLiteral(") and stays on the server until these images are saved.");
+    return false;
+}
+
+void TfraParamsBase::takeBackFiles(const QStringList &Files)
+{
+    for (const QString &file : Files) {
+        QString error;
+        bool answered = true;
+        if (!m_shareSilent) {
+            try {
+                if (DeleteResource(file, error, &answered))
+                    continue;
+            } catch (const std::exception &) {
+                error = zv::ui::currentExceptionText();
+            }
+            if (!answered)
+                m_shareSilent = true;
+        }
+        // A share that stopped answering is sent nothing more: each request would wait as long.
+        if (m_shareSilent)
+            m_staying << QStringLiteral("The file ") + file + QStringLiteral(" may stay on the image share, which did not "
+                                                                            "answer.");
+        else
+            m_staying << QStringLiteral("The file ") + file + QStringLiteral(" stays on the image share (") + error
+                             + QStringLiteral(").");
+    }
 }
 
 bool TfraParamsBase::fileImage(const QString &Group, TImageItem &Item, QString &ImageIEN, QString &Path,
-                               QString &FileName, QString &ErrorText)
+                               QString &FileName, QString &ErrorText, SaveStep &Step)
 {
+    Step = SaveStep::Filing;
+    const QString failed = QStringLiteral("An error occurred while filing ") + Item.Description + QStringLiteral("\r\n\r\n");
     try {
         return ImportImage(Group, Item, ImageIEN, Path, FileName, ErrorText);
     } catch (const std::exception &) {
-        // The call itself failed: no record is known to exist.
-        ErrorText = QStringLiteral("An error occurred while filing ") + Item.Description + QStringLiteral("\r\n\r\n")
-                    + zv::ui::currentExceptionText();
+        if (zv::CurrentCallOutcome() != zv::CallOutcome::Unknown) {
+            // The server refused, or never had the call: no record exists.
+            ErrorText = failed + zv::ui::currentExceptionText();
+            return false;
+        }
+    }
+    // The request went out and no answer came: the record may well be on file, without its
+    // picture. The patient's list says whether it is; a record found is the one this save goes
+    // on with, so that no second one is made.
+    QString record;
+    const QString what = quoted(Item.Description);
+    switch (findFiled(Group, Item.Description, false, m_saveSince, record)) {
+    case ReadBack::Found: {
+        ImageIEN = zv::Piece(record, u'^', 2);
+        QString full = zv::Piece(record, u'^', 3);
+        full.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const qsizetype slash = full.lastIndexOf(QLatin1Char('/'));
+        Path = full.left(slash + 1);
+        FileName = full.mid(slash + 1);
+        ErrorText.clear();
+        return true;
+    }
+    case ReadBack::Missing:
+        Step = SaveStep::NotFiled;
+        ErrorText = failed + modShared::LostReplyNotStored(what);
+        return false;
+    case ReadBack::Unreadable:
+        break;
+    }
+    Step = SaveStep::FilingUnclear;
+    CaptureDebtsOf(m_savePatient).unsettled.push_back({Item.Description, false, Group, m_saveSince});
+    ErrorText = failed + lostFilingUnclear(what);
+    return false;
+}
+
+bool TfraParamsBase::fileGroup(TImageItem &First, QString &Group, QString &ErrorText)
+{
+    const QString failed = QStringLiteral("Save Image Group Failed: \r\n\r\n");
+    QString reply;
+    bool lost = false;
+    try {
+        if (ImportImageGroup(First.DateText, First.ProcedureName, First.Description, First.LongDescription, GetCategory(),
+                             reply, m_savePatient)) {
+            Group = reply.section(QLatin1Char('^'), 0, 0);
+            return true;
+        }
+    } catch (const std::exception &) {
+        reply = zv::ui::currentExceptionText();
+        lost = zv::CurrentCallOutcome() == zv::CallOutcome::Unknown;
+    }
+    if (!lost) {
+        ErrorText = failed + reply;
         return false;
     }
+    // The group's record may have been made: one found is taken back, for its images were not.
+    const QString what = QStringLiteral("the image group ") + quoted(First.Description);
+    QString record;
+    switch (findFiled(QString(), First.Description, true, m_saveSince, record)) {
+    case ReadBack::Found: {
+        const QString ien = zv::Piece(record, u'^', 2);
+        ErrorText = failed + QStringLiteral("The server did not answer while ") + what
+                    + (takeBack(ien, QString(), {}) ? QStringLiteral(" was filed. Its record (") + ien
+                                                          + QStringLiteral(") was deleted again: nothing was stored. You can "
+                                                                           "save it again.")
+                                                    : QStringLiteral(" was filed, and the record it made could not be deleted "
+                                                                     "again."));
+        return false;
+    }
+    case ReadBack::Missing:
+        ErrorText = failed + modShared::LostReplyNotStored(what);
+        return false;
+    case ReadBack::Unreadable:
+        break;
+    }
+    CaptureDebtsOf(m_savePatient).unsettled.push_back({First.Description, true, QString(), m_saveSince});
+    ErrorText = failed + lostFilingUnclear(what);
+    return false;
+}
+
+ReadBack TfraParamsBase::findFiled(const QString &Group, const QString &Description, bool GroupRecord, double Since,
+                                   QString &Record)
+{
+    QStringList candidates;
+    if (!FiledRecords(m_savePatient, Group, Description, GroupRecord, Since, knownRecords(), candidates))
+        return ReadBack::Unreadable;
+    for (const QString &candidate : std::as_const(candidates)) {
+        QString full = zv::Piece(candidate, u'^', 3);
+        ResourceState picture = ResourceState::Absent;
+        if (!GroupRecord && !full.isEmpty()) {
+            full.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            picture = ResourceState::Unknown;
+            try {
+                if (!m_shareSilent)
+                    picture = ProbeResource(full);
+            } catch (const std::exception &) {
+            }
+        }
+        if (picture == ResourceState::Present)
+            continue;
+        if (picture == ResourceState::Unknown)
+            return ReadBack::Unreadable; // whose it is cannot be told: it is neither used nor deleted
+        Record = candidate;
+        return ReadBack::Found;
+    }
+    return ReadBack::Missing;
+}
+
+bool TfraParamsBase::settleFilings()
+{
+    std::vector<UnsettledFiling> &unsettled = CaptureDebtsOf(m_savePatient).unsettled;
+    while (!unsettled.empty()) {
+        const UnsettledFiling filing = unsettled.front();
+        QString record;
+        // A group taken back took the images filed in it.
+        ReadBack found = filing.inGroup.isEmpty() ? ReadBack::Found : ImageOnFile(m_savePatient, QString(), filing.inGroup);
+        if (found == ReadBack::Found)
+            found = findFiled(filing.inGroup, filing.description, filing.group, filing.since, record);
+        if (found == ReadBack::Unreadable) {
+            zv::ShowError(QStringLiteral("The patient's images could not be checked: the server or the image share did not "
+                                         "answer. An earlier save of ")
+                          + quoted(filing.description)
+                          + QStringLiteral(" may have left a record on file without its picture; nothing was filed, so "
+                                           "that no second record is made.\r\n\r\nSave again once they answer."));
+            return false;
+        }
+        unsettled.erase(unsettled.begin());
+        if (found == ReadBack::Found)
+            takeBack(zv::Piece(record, u'^', 2), filing.inGroup, {});
+    }
+    return true;
 }
 
 void TfraParamsBase::fileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item)
@@ -227,9 +444,13 @@ void TfraParamsBase::fileSpecialtyPointers(const QString &ImageIEN, TImageItem &
     try {
         FileSpecialtyPointers(ImageIEN, Item);
     } catch (const std::exception &) {
+        // A link whose reply was lost may have been made: neither is said to be so.
+        const bool lost = zv::CurrentCallOutcome() == zv::CallOutcome::Unknown;
         zv::ShowError(QStringLiteral("ERROR adding images to ") + SpecialtyName + QStringLiteral("\r\n\r\n")
                       + zv::ui::currentExceptionText()
-                      + QStringLiteral("\r\n\r\nThe image will be saved as a Patient Image."));
+                      + (lost ? QStringLiteral("\r\n\r\nThe server did not answer, so the image may or may not be linked "
+                                               "to it. The image will be saved; without the link, as a Patient Image.")
+                              : QStringLiteral("\r\n\r\nThe image will be saved as a Patient Image.")));
     }
 }
 
@@ -298,8 +519,14 @@ void TfraParamsBase::SaveItems(const KeptPatient &Kept)
             self->m_savePatient = 0;
     });
     ImportStarting();
-    // Records this save makes and cannot delete again are named in its box.
-    const int leftBefore = int(m_leftRecords.size());
+    // What this save makes and cannot take back again is named in its box.
+    m_staying.clear();
+    m_groupFiles.clear();
+    m_saveGroup.clear();
+    m_shareSilent = false;
+    m_saveSince = FilingClock();
+    if (!settleFilings())
+        return;
 
     // One image is one record; two or more are a group record first, then a record of each
     // image in the group. Either way each image is filed, then uploaded, in list order.
@@ -311,33 +538,27 @@ void TfraParamsBase::SaveItems(const KeptPatient &Kept)
         QString group;
         if (steps.grouped) {
             TImageItem &first = *items.front();
-            QString reply;
             progress.update(QStringLiteral("Creating Image Group..."), 0, maximum);
-            bool made = false;
-            try {
-                made = ImportImageGroup(first.DateText, first.ProcedureName, first.Description, first.LongDescription,
-                                        GetCategory(), reply, m_savePatient);
-            } catch (const std::exception &) {
-                reply = zv::ui::currentExceptionText();
-            }
-            if (!made) {
+            QString error;
+            if (!fileGroup(first, group, error)) {
                 progress.end();
-                zv::ShowError(QStringLiteral("Save Image Group Failed: \r\n\r\n") + reply);
+                zv::ShowError(error + stayingText());
                 return;
             }
+            m_saveGroup = group;
             progress.update(QStringLiteral("Filing Specialty Pointers..."), 10, maximum);
-            group = reply.section(QLatin1Char('^'), 0, 0);
             fileSpecialtyPointers(group, first);
         }
         int position = steps.start;
         QString error;
         SaveStep failedStep = SaveStep::Filing;
         bool failed = false;
+        QStringList filed;
         for (TImageItem *item : items) {
             progress.update(steps.creating(*item), position, maximum);
             QString ien, path, fileName;
             error.clear();
-            if (!fileImage(group, *item, ien, path, fileName, error)) {
+            if (!fileImage(group, *item, ien, path, fileName, error, failedStep)) {
                 failed = true;
                 break;
             }
@@ -352,24 +573,30 @@ void TfraParamsBase::SaveItems(const KeptPatient &Kept)
                 failed = true;
                 break;
             }
+            filed << ien;
+            if (steps.grouped)
+                m_groupFiles << path + fileName << path + AbstractFileName(fileName);
             position += steps.perImage;
             PostProcessing(ien);
         }
         if (failed) {
             progress.end();
             if (!steps.grouped) {
-                zv::ShowError(SaveFailedText(failedStep, error) + leftText(leftBefore));
+                zv::ShowError(SaveFailedText(failedStep, error) + stayingText());
                 return;
             }
-            // The group goes, and the server takes the images filed in it with it.
-            QString reason;
-            if (!DeleteImage(group, reason)) {
-                m_leftRecords << group;
-                m_leftReasons << reason;
+            // The group goes, the server takes the images filed in it with it, and their files
+            // go from the share.
+            if (takeBack(group, QString(), m_groupFiles)) {
+                std::erase_if(CaptureDebtsOf(m_savePatient).unsettled,
+                              [&group](const UnsettledFiling &filing) { return filing.inGroup == group; });
             }
-            zv::ShowError(QStringLiteral("Save Image Group Failed - ") + error + leftText(leftBefore));
+            zv::ShowError(QStringLiteral("Save Image Group Failed - ") + error + stayingText());
             return;
         }
+        m_known << filed;
+        if (steps.grouped)
+            m_known << group;
         ImportDone(Kept);
         if (!self)
             return;

@@ -1,5 +1,6 @@
 #include "imaging/capture/TfraParamsPhoto.h"
 
+#include "Objects/shared/LostReply.h"
 #include "common/mstrings/MFunctions.h"
 #include "common/session/zvInit.h"
 #include "common/utility/Utility.h"
@@ -7,7 +8,9 @@
 #include "controls/dates/TzvDateBox.h"
 #include "imaging/capture/CaptureDateBox.h"
 #include "imaging/capture/CaptureDates.h"
+#include "imaging/capture/CaptureDebts.h"
 #include "imaging/frames/ImagingResources.h"
+#include "imaging/server/ImageReadBack.h"
 #include "imaging/server/KeptPatient.h"
 #include "imaging/server/zvrImaging.h"
 #include "imaging/webdav/TWebDavThread.h"
@@ -171,6 +174,7 @@ void TfraParamsPhoto::LoadPhoto()
     item->DateText = Piece(m_photoDetails, u'^', 9);
     item->FMDate = Piece(m_photoDetails, u'^', 6);
     item->FromServer = true;
+    KnowRecord(Piece(m_photoDetails, u'^', 2));
     m_download = new TWebDavThread(m_photoDetails, false, [this](TWebDavThread *Sender) {
         zv::ui::guard([&] { DownloadComplete(Sender); });
     });
@@ -303,10 +307,12 @@ void TfraParamsPhoto::CommitExecute()
     }
     if (!kept.goOn())
         return;
-    if (!m_photoDetails.isEmpty() && !removeStored(m_photoDetails))
+    bool told = false;
+    if (!m_photoDetails.isEmpty() && !removeStored(m_photoDetails, kept.DFN(), told))
         return;
     Clear();
-    zv::ShowInfo(QStringLiteral("Patient Photo Removed."));
+    if (!told)
+        zv::ShowInfo(QStringLiteral("Patient Photo Removed."));
 }
 
 void TfraParamsPhoto::ImportDone(const KeptPatient &Kept)
@@ -318,14 +324,37 @@ void TfraParamsPhoto::ImportDone(const KeptPatient &Kept)
                                    : QStringLiteral("the new photo is stored for ") + Kept.PatientName();
         if (!Kept.goOn(QStringLiteral("the new photo was saved"), stored + QStringLiteral(" and the previous one was kept")))
             return;
-        QString error;
-        const bool deleted = DeleteImage(Piece(m_replacing, u'^', 2), error);
+        const QString replaced = Piece(m_replacing, u'^', 2);
         m_replacing.clear();
-        if (!deleted) {
-            const QPointer<TfraParamsPhoto> self(this);
-            zv::ShowWarning(QStringLiteral("The new photo was saved, but the previous photo could not be deleted: ")
-                            + clause(error)
-                            + QStringLiteral(".\r\n\r\nBoth photos are on file; the new one is the patient's photo now."));
+        const QPointer<TfraParamsPhoto> self(this);
+        // Owed already or not, the replaced photo is deleted below.
+        std::erase_if(CaptureDebtsOf(Kept.DFN()).owedPhotos,
+                      [&replaced](const OwedDelete &owed) { return owed.ien == replaced; });
+        settleOwedPhotos(Kept.DFN());
+        if (!self)
+            return;
+        const DeleteResult result = DeleteImageRecord(replaced, Kept.DFN());
+        if (!result.deleted()) {
+            // Owed for that record alone: the next save deletes it, never the photo then stored.
+            CaptureDebtsOf(Kept.DFN()).owedPhotos.push_back({replaced, result.error});
+            const QString later = QStringLiteral(" The previous photo (image ") + replaced
+                                  + QStringLiteral(") is deleted at the next save of the patient's photo.");
+            QString told;
+            if (!result.lost())
+                told = QStringLiteral("The new photo was saved, but the previous photo could not be deleted: ")
+                       + clause(result.error)
+                       + QStringLiteral(".\r\n\r\nBoth photos are on file; the new one is the patient's photo now.") + later;
+            else if (result.state == Deletion::Kept)
+                told = QStringLiteral("The new photo was saved, but the server did not answer while the previous photo was "
+                                      "deleted, and it is still on file.\r\n\r\nBoth photos are on file; the new one is "
+                                      "the patient's photo now.")
+                       + later;
+            else
+                told = QStringLiteral("The new photo was saved, but the server did not answer while the previous photo was "
+                                      "deleted, and it cannot be told whether it was.\r\n\r\nThe new one is the patient's "
+                                      "photo now.")
+                       + later;
+            zv::ShowWarning(told);
             if (!self)
                 return;
         }
@@ -333,16 +362,53 @@ void TfraParamsPhoto::ImportDone(const KeptPatient &Kept)
     TfraParamsBase::ImportDone(Kept);
 }
 
+void TfraParamsPhoto::settleOwedPhotos(int Patient)
+{
+    std::vector<OwedDelete> &owed = CaptureDebtsOf(Patient).owedPhotos;
+    if (owed.empty())
+        return;
+    std::vector<OwedDelete> retried = std::move(owed);
+    owed.clear();
+    QStringList told;
+    for (OwedDelete &photo : retried) {
+        const DeleteResult result = DeleteImageRecord(photo.ien, Patient);
+        if (result.deleted())
+            continue;
+        if (!result.error.isEmpty() && !result.lost())
+            photo.reason = result.error;
+        told << QStringLiteral("Image ") + photo.ien + QStringLiteral(": ")
+                    + (result.lost() ? QStringLiteral("the server did not answer") : clause(photo.reason));
+        owed.push_back(std::move(photo));
+    }
+    if (!told.isEmpty())
+        zv::ShowWarning(QStringLiteral("An earlier photo of the patient, which a save replaced, still could not be deleted "
+                                       "and stays on file; the next save of the patient's photo tries again:\r\n\r\n")
+                        + told.join(QStringLiteral("\r\n")));
+}
+
 QString TfraParamsPhoto::SaveFailedText(SaveStep Step, const QString &ErrorText) const
 {
+    const QString kept = m_replacing.isEmpty() ? QString() : QStringLiteral(" The stored photo was kept.");
+    const QString what = m_replacing.isEmpty() ? QStringLiteral("the photo") : QStringLiteral("the new photo");
+    switch (Step) {
+    case SaveStep::NotFiled:
+        return modShared::LostReplyNotStored(what) + kept;
+    case SaveStep::FilingUnclear:
+        return QStringLiteral("The server did not answer, and it cannot be told whether ") + what
+               + QStringLiteral(" was filed.") + kept + QStringLiteral(" The next save looks for it first, and files no second "
+                                                                       "record.");
+    case SaveStep::Filing:
+    case SaveStep::Uploading:
+        break;
+    }
     QString reason = ErrorText;
     if (Step == SaveStep::Filing && reason.contains(QStringLiteral("\r\n\r\n")))
         reason = reason.section(QStringLiteral("\r\n\r\n"), 1);
-    const QString what = Step == SaveStep::Filing ? QStringLiteral("filed") : QStringLiteral("uploaded");
+    const QString how = Step == SaveStep::Filing ? QStringLiteral("filed") : QStringLiteral("uploaded");
     if (m_replacing.isEmpty())
-        return QStringLiteral("The photo could not be ") + what + QStringLiteral(": ") + clause(reason)
+        return QStringLiteral("The photo could not be ") + how + QStringLiteral(": ") + clause(reason)
                + QStringLiteral("; nothing was saved.");
-    return QStringLiteral("The new photo could not be ") + what + QStringLiteral(": ") + clause(reason)
+    return QStringLiteral("The new photo could not be ") + how + QStringLiteral(": ") + clause(reason)
            + QStringLiteral("; the stored photo was kept.");
 }
 
@@ -359,23 +425,41 @@ void TfraParamsPhoto::RemoveExecute()
     if (!kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")))
         return;
     // Behind the question the frame may have been cleared and reloaded: delete the photo asked about.
-    if (!removeStored(asked))
+    bool told = false;
+    if (!removeStored(asked, kept.DFN(), told))
         return;
     Clear();
-    zv::ShowInfo(QStringLiteral("Patient Photo Removed."));
+    if (!told)
+        zv::ShowInfo(QStringLiteral("Patient Photo Removed."));
 }
 
-bool TfraParamsPhoto::removeStored(const QString &Details)
+bool TfraParamsPhoto::removeStored(const QString &Details, int Patient, bool &Told)
 {
-    QString error;
-    if (!DeleteImage(Piece(Details, u'^', 2), error)) {
-        zv::ShowError(QStringLiteral("The stored photo could not be removed: ") + clause(error)
-                      + QStringLiteral("; it is still on file."));
-        return false;
+    Told = false;
+    const QPointer<TfraParamsPhoto> self(this);
+    const DeleteResult result = DeleteImageRecord(Piece(Details, u'^', 2), Patient);
+    if (result.deleted()) {
+        if (result.lost()) {
+            modShared::TellLostDelete(ReadBack::Missing, QStringLiteral("the stored photo"));
+            Told = true;
+        }
+        if (!self)
+            return false;
+        if (m_photoDetails == Details)
+            setPhotoDetails(QString());
+        settleOwedPhotos(Patient);
+        return !self.isNull();
     }
-    if (m_photoDetails == Details)
-        setPhotoDetails(QString());
-    return true;
+    if (!result.lost())
+        zv::ShowError(QStringLiteral("The stored photo could not be removed: ") + clause(result.error)
+                      + QStringLiteral("; it is still on file."));
+    else
+        modShared::TellLostDelete(result.state == Deletion::Kept ? ReadBack::Found : ReadBack::Unreadable,
+                                  QStringLiteral("the stored photo"));
+    // The page shows what the server holds now, unless it holds a picture not yet saved.
+    if (self && (ItemCount() == 0 || !Modified()))
+        Clear();
+    return false;
 }
 
 void TfraParamsPhoto::setPhotoDetails(const QString &Details)

@@ -58,8 +58,13 @@ private:
     // The crossed silhouette in place of a stored photo that cannot be had; never filed.
     void showStandIn(TPhotoImageItem &Item);
     void setPhotoDetails(const QString &Details);
-    // Deletes the stored photo of Details; a refusal is told and answers false.
-    bool removeStored(const QString &Details);
+    // Deletes the stored photo of Details for Patient and tells what stands when the delete
+    // did not plainly work (the page is read again then); true when it is no longer on file,
+    // Told when the user was told so already.
+    bool removeStored(const QString &Details, int Patient, bool &Told);
+    // Deletes the stored photos earlier saves could not, each the record it was owed for; a
+    // retry still refused is named.
+    void settleOwedPhotos(int Patient);
 
     QString m_photoDetails;
     QString m_replacing; // the stored photo the save under way replaces

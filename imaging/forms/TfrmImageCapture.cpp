@@ -341,9 +341,9 @@ void TfrmImageCapture::UpdateProgress(const QString &Message, int Position, int 
     lblStatus->setText(Message);
     ProgressBar->setMaximum(Maximum);
     ProgressBar->setValue(Position);
-    // The save holds the event loop: paint now.
-    StatusBar->repaint();
-    ProgressBar->repaint();
+    // The save holds the event loop: paint now, all of the window, so that where the save's
+    // answered question was drawn it is not left drawn while the server or the share is slow.
+    repaint();
 }
 
 void TfrmImageCapture::EndProgress()
@@ -364,7 +364,9 @@ QString TfrmImageCapture::PatientPending(bool Silent)
 
 void TfrmImageCapture::PatientCommitted()
 {
-    // Never inside the host's call: the window goes once it has returned.
+    // Never inside the host's call: the window goes once it has returned. The images were the
+    // other patient's, and the change was asked about at Pending.
+    m_patientChanged = true;
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
@@ -374,6 +376,22 @@ void TfrmImageCapture::closeEvent(QCloseEvent *event)
         m_commands->CloseWhenIdle(this);
         event->ignore();
         return;
+    }
+    // Closed with images not yet saved, the user is asked as at a change of page; a second
+    // close behind that question is the same close.
+    if (!m_patientChanged && !m_closeAccepted && ParamsFrame && ParamsFrame->Modified()) {
+        if (m_askingClose) {
+            event->ignore();
+            return;
+        }
+        m_askingClose = true;
+        const bool yes = CanChange(false);
+        m_askingClose = false;
+        if (!yes) {
+            event->ignore();
+            return;
+        }
+        m_closeAccepted = true;
     }
     if (m_sink) {
         try {

@@ -93,6 +93,9 @@ private:
     int m_applied = 0; // requests set up so far
     bool m_splitterPlaced = false;
     bool m_settingTab = false;
+    bool m_patientChanged = false; // the host committed another patient: close without asking
+    bool m_askingClose = false;
+    bool m_closeAccepted = false; // the user agreed to drop the unsaved images
 };
 
 } // namespace zvImaging70

@@ -1,6 +1,7 @@
 #include "imaging/forms/TfrmImaging.h"
 
 #include "common/mstrings/MFunctions.h"
+#include "common/session/zvInit.h"
 #include "common/utility/Utility.h"
 #include "imaging/forms/OpenWindows.h"
 #include "imaging/forms/WindowPlacement.h"
@@ -63,6 +64,8 @@ TfrmImaging::TfrmImaging(const QString &GroupKey, const QString &Caption)
             zv::ui::guarded(this, &TfrmImaging::ThumbnailsFramePopupMenu1Popup));
     connect(ThumbnailsFrame, &TfraThumbnails::OpenGroup, this,
             zv::ui::guarded([](const QString &GroupKey, const QString &Caption) { Execute(GroupKey, Caption); }));
+    // After a delete the list is read again: a tile whose image is gone does not stay.
+    connect(ThumbnailsFrame, &TfraThumbnails::ListChanged, this, zv::ui::guarded(this, &TfrmImaging::RefreshList));
     connect(mnuShowDocument, &QAction::triggered, this, zv::ui::guarded(this, &TfrmImaging::mnuShowDocumentClick));
     connect(mnuRefresh, &QAction::triggered, this, zv::ui::guarded(this, &TfrmImaging::RefreshList));
 }
@@ -94,10 +97,13 @@ TfrmImaging *TfrmImaging::Execute(const QString &GroupKey, const QString &Captio
 
 void TfrmImaging::RefreshList()
 {
-    if (!m_groupKey.isEmpty() && m_groupKey != QLatin1String("0"))
+    const bool group = !m_groupKey.isEmpty() && m_groupKey != QLatin1String("0");
+    const int patient = group ? 0 : zv::zvPatient()->DFN();
+    if (group)
         GetGroupImages(m_reply, m_groupKey);
     else
-        GetPatientImages(m_reply);
+        GetPatientImages(m_reply, patient);
+    ThumbnailsFrame->SetListSource(patient, group ? m_groupKey : QString());
     ThumbnailsFrame->SetGrouped(true);
     ThumbnailsFrame->LoadImages(m_reply);
     m_reply.clear();

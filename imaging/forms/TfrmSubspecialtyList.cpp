@@ -1,9 +1,11 @@
 #include "imaging/forms/TfrmSubspecialtyList.h"
 
+#include "Objects/shared/LostReply.h"
 #include "common/mstrings/MFunctions.h"
 #include "common/session/zvInit.h"
 #include "common/utility/Utility.h"
 #include "controls/lists/TzvListBox.h"
+#include "imaging/server/ImageReadBack.h"
 #include "imaging/server/zvrImaging.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/ui/Guard.h"
@@ -17,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -257,7 +260,15 @@ void TfrmSubspecialtyList::btnOKClick()
         const QString type = typeLine();
         const QString code = Piece(type, u'^', 4);
         QString reply;
-        MakeProcedureStub(edtDateTime->text(), code, reply, patient());
+        try {
+            MakeProcedureStub(edtDateTime->text(), code, reply, patient());
+        } catch (const std::exception &) {
+            if (zv::CurrentCallOutcome() != zv::CallOutcome::Unknown)
+                throw;
+            if (findLostStub(code))
+                accept();
+            return;
+        }
         // Only a record number is a made procedure; an empty reply made nothing.
         bool numbered = false;
         const qint64 record = Piece(reply, u'^', 1).trimmed().toLongLong(&numbered);
@@ -274,6 +285,50 @@ void TfrmSubspecialtyList::btnOKClick()
         rbUseExistingClick();
     }
     accept();
+}
+
+bool TfrmSubspecialtyList::findLostStub(const QString &Code)
+{
+    const QString what = QStringLiteral("the new procedure");
+    QStringList known;
+    for (int i = 0; i < lbExisting->Count(); ++i)
+        known << Piece(lbExisting->Strings(i), u'^', 4);
+    QStringList lines;
+    bool read = true;
+    try {
+        ListProcedures(lines, Code, patient());
+    } catch (const std::exception &) {
+        read = false;
+    }
+    // The procedure made is the one the list did not hold before, the newest of them.
+    QString made;
+    for (const QString &line : std::as_const(lines)) {
+        const QString record = Piece(line, u'^', 4);
+        if (!record.isEmpty() && !known.contains(record)
+            && (made.isEmpty() || Piece(made, u'^', 4).toLongLong() < record.toLongLong()))
+            made = line;
+    }
+    const ReadBack found = !read ? ReadBack::Unreadable : made.isEmpty() ? ReadBack::Missing : ReadBack::Found;
+    const QPointer<TfrmSubspecialtyList> self(this);
+    modShared::TellLostStore(found, what);
+    if (!self)
+        return false;
+    if (found == ReadBack::Unreadable) {
+        // The list is asked for again, to be checked before anything is made again.
+        zv::ui::guard([this] { lbProcChange(); });
+        return false;
+    }
+    lbExisting->SetItems(lines);
+    if (found == ReadBack::Missing) {
+        updateOK();
+        return false;
+    }
+    // What stands is an existing procedure: OK is not asked to make it again.
+    lbExisting->SetFocusIndex(int(lines.indexOf(made)));
+    rbUseExisting->setEnabled(true);
+    rbUseExisting->setChecked(true);
+    rbUseExistingClick();
+    return true;
 }
 
 QString TfrmSubspecialtyList::GetDataString() const

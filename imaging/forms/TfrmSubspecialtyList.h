@@ -59,6 +59,9 @@ private:
     void rbCreateNewClick(bool Clicked);
     void rbUseExistingClick();
     void btnOKClick();
+    // The new procedure's reply was lost: the subspecialty's procedures read again say whether
+    // it was made. True when it was, and is now the procedure chosen.
+    bool findLostStub(const QString &Code);
     void updateOK();
     QString typeLine() const;
     // The patient the form was opened for.

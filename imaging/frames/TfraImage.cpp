@@ -3,6 +3,7 @@
 #include "common/mstrings/MFunctions.h"
 #include "common/utility/Utility.h"
 #include "imaging/forms/TfrmImageViewer.h"
+#include "imaging/frames/ImageDeletion.h"
 #include "imaging/frames/ImagingResources.h"
 #include "imaging/frames/ShellOpener.h"
 #include "imaging/graphics/TGraphicWrapper.h"
@@ -198,11 +199,10 @@ void TfraImage::actDeleteExecute()
         return;
     if (!kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted")))
         return;
-    QString error;
-    if (DeleteImage(zv::Piece(record, u'^', 2), error))
+    // The tile reads the photo again when told of a change: after a delete that took, or one
+    // whose outcome cannot be told.
+    if (DeleteChosenImage(record, kept.DFN(), QString()) != Deletion::Kept)
         ImagesChanged(zv::Piece(record, u'^', 8));
-    else
-        zv::ShowError(QStringLiteral("An error occurred while attempting to delete the image: \r\n\r\n") + error);
 }
 
 void TfraImage::contextMenuEvent(QContextMenuEvent *event)

@@ -4,6 +4,7 @@
 #include "common/utility/Utility.h"
 #include "controls/listviews/TzvListGroup.h"
 #include "imaging/forms/TfrmImageViewer.h"
+#include "imaging/frames/ImageDeletion.h"
 #include "imaging/frames/ImagingResources.h"
 #include "imaging/frames/ShellOpener.h"
 #include "imaging/frames/ThumbnailTile.h"
@@ -616,6 +617,12 @@ void TfraThumbnails::SetGrouped(bool Grouped)
     lgThumbnails->SetShowGroups(Grouped);
 }
 
+void TfraThumbnails::SetListSource(int Patient, const QString &Group)
+{
+    m_listPatient = Patient;
+    m_listGroup = Group;
+}
+
 void TfraThumbnails::SetReadOnly(bool ReadOnly)
 {
     m_readOnly = ReadOnly;
@@ -663,11 +670,16 @@ void TfraThumbnails::actDeleteExecute()
                                  QStringLiteral("Confirm"));
     if (!yes || !self)
         return;
-    QString error;
-    if (DeleteImage(zv::Piece(record, u'^', 2), error))
-        ImagesChanged(QString());
-    else
-        zv::ShowError(QStringLiteral("An error occurred while attempting to delete the image: \r\n\r\n") + error);
+    if (DeleteChosenImage(record, m_listPatient, m_listGroup) != Deletion::Kept) {
+        try {
+            ImagesChanged(QString());
+        } catch (const std::exception &) {
+            // The list read again below shows what stands.
+            qWarning().noquote() << "imaging: the delete could not be announced:" << zv::ui::currentExceptionText();
+        }
+    }
+    if (self)
+        Q_EMIT ListChanged();
 }
 
 void TfraThumbnails::contextMenuEvent(QContextMenuEvent *event)

@@ -87,6 +87,9 @@ public:
     void SetGrouped(bool Grouped);
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool ReadOnly);
+    // Whose list the tiles are: the patient's (Group empty) or a group's. A delete whose answer
+    // did not say what it did reads that list again.
+    void SetListSource(int Patient, const QString &Group);
 
     zv::TzvListGroup *lgThumbnails = nullptr;
     QAction *actOpen = nullptr;
@@ -101,6 +104,9 @@ Q_SIGNALS:
     // A group's tile was opened: its images go in a window of their own, which the frame's
     // owner makes.
     void OpenGroup(const QString &GroupKey, const QString &Caption);
+    // A delete was sent: whatever it came to, the list is to be loaded again, so that no tile
+    // of an image that is gone stays listed.
+    void ListChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -166,6 +172,8 @@ private:
     zv::ui::Timer *m_paintHold = nullptr;
     bool m_holdingPaint = false;
     bool m_readOnly = false;
+    int m_listPatient = 0;
+    QString m_listGroup;
     bool m_deleteVisible = false;
     bool m_secondClick = false; // a double click's second press came: its release opens nothing
     // The placeholder's cells (plain and stacked) and an object's, made once for all tiles. A

@@ -240,9 +240,9 @@ QString GetPatientPhotoDetails(int Patient)
     return lines.at(1);
 }
 
-void GetPatientImages(QStringList &List)
+void GetPatientImages(QStringList &List, int Patient)
 {
-    List = call(QStringLiteral("QUNTMAG PAT IMAGES"), {patientNumber()});
+    List = call(QStringLiteral("QUNTMAG PAT IMAGES"), {patientNumber(Patient)});
 }
 
 void GetGroupImages(QStringList &List, const QString &Group)
@@ -314,19 +314,24 @@ void PostProcessing(const QString &Image)
     }
 }
 
-bool DeleteImage(const QString &Image, QString &Error)
+bool DeleteImage(const QString &Image, QString &Error, zv::CallOutcome *Outcome)
 {
     Error.clear();
+    zv::CallOutcome outcome = zv::CallOutcome::Refused;
     try {
         const QString reply = zv::CallRPCStr(QStringLiteral("MAGG IMAGE DELETE"), {Image});
         if (Piece(reply, u'^', 1) == QLatin1String("1"))
-            return true;
-        Error = Piece(reply, u'^', 2);
+            outcome = zv::CallOutcome::Done;
+        else
+            Error = Piece(reply, u'^', 2);
     } catch (const std::exception &e) {
         const auto *error = dynamic_cast<const zv::Error *>(&e);
         Error = error ? error->message() : QString::fromLocal8Bit(e.what());
+        outcome = zv::CallOutcomeOf(e);
     }
-    return false;
+    if (Outcome)
+        *Outcome = outcome;
+    return outcome == zv::CallOutcome::Done;
 }
 
 void FileMedPointers(const QString &Image, const QString &Specialty, const QString &Target)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/zvImagingExport.h"
+#include "platform/Error.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,7 +29,8 @@ ZV_IMAGING_EXPORT void GetNetworkLocations(QStringList &List);
 ZV_IMAGING_EXPORT QString GetUserPass(const QString &Location);
 // The photo's image record; empty when the patient has none.
 ZV_IMAGING_EXPORT QString GetPatientPhotoDetails(int Patient);
-ZV_IMAGING_EXPORT void GetPatientImages(QStringList &List);
+// The images of Patient (0: the host's patient now).
+ZV_IMAGING_EXPORT void GetPatientImages(QStringList &List, int Patient = 0);
 ZV_IMAGING_EXPORT void GetGroupImages(QStringList &List, const QString &Group);
 
 // New image records. True with the reply (piece 2's "\" made "/") on success; False with the
@@ -51,7 +53,10 @@ ZV_IMAGING_EXPORT bool ImportImageGroup(const QString &Date, const QString &Proc
                                         const QString &LongDesc, const QString &Category, QString &Reply, int Patient = 0);
 
 ZV_IMAGING_EXPORT void PostProcessing(const QString &Image);
-ZV_IMAGING_EXPORT bool DeleteImage(const QString &Image, QString &Error);
+// True when the server deleted it; otherwise Error holds its reason, and Outcome (when given)
+// says whether the server refused (an answer, or a call that never left) or may have deleted
+// it (Unknown: the request went out and its reply was lost).
+ZV_IMAGING_EXPORT bool DeleteImage(const QString &Image, QString &Error, zv::CallOutcome *Outcome = nullptr);
 ZV_IMAGING_EXPORT void FileMedPointers(const QString &Image, const QString &Specialty, const QString &Target);
 ZV_IMAGING_EXPORT void FileTIUPointers(const QString &Image, const QString &NoteRecord, const QString &Target);
 ZV_IMAGING_EXPORT void FileLabPointers(const QString &Image, const QString &LabRecord, const QString &Target);

@@ -156,6 +156,12 @@ QString TWebDavClient::CertificateFile()
     return store.readString(QString(), QStringLiteral("CertificateFile")).trimmed();
 }
 
+long TWebDavClient::WriteStallSeconds()
+{
+    const zv::settings::RegistryStore store(zv::settings::RegistryRoot::CurrentUser, kSettingsKey);
+    return std::clamp<long>(store.readInteger(QString(), QStringLiteral("WriteStallSeconds"), int(StallSeconds)), 1, 300);
+}
+
 int TWebDavClient::DownloadThreads()
 {
     const zv::settings::RegistryStore store(zv::settings::RegistryRoot::CurrentUser, kSettingsKey);
@@ -181,6 +187,7 @@ bool TWebDavClient::perform(Method method, const QString &address, const QByteAr
     m_status = 0;
     m_response.clear();
     m_refusedBasic = false;
+    m_noAnswer = false;
     const QUrl url(address, QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
@@ -202,7 +209,7 @@ bool TWebDavClient::perform(Method method, const QString &address, const QByteAr
         }
         curl = connection->Acquire(key.result(), ConnectTimeoutMs, StallSeconds);
     } else {
-        curl = zv::NewCurlHandle("http,https", ConnectTimeoutMs, StallSeconds);
+        curl = zv::NewCurlHandle("http,https", ConnectTimeoutMs, method == Method::Get ? StallSeconds : WriteStallSeconds());
     }
     if (!curl) {
         m_response = QStringLiteral("Unable to start a transfer");
@@ -210,7 +217,7 @@ bool TWebDavClient::perform(Method method, const QString &address, const QByteAr
     }
     const QByteArray target = url.toEncoded();
     QByteArray sink;
-    Transfer transfer{method == Method::Get ? &m_buffer : &sink, QString(), &m_cancelled};
+    Transfer transfer{method == Method::Get ? &m_buffer : &sink, QString(), &m_cancelled, {}};
     Body upload{body, 0};
     char error[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, target.constData());
@@ -253,6 +260,12 @@ bool TWebDavClient::perform(Method method, const QString &address, const QByteAr
     case Method::MakeCol:
         curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "MKCOL");
         break;
+    case Method::Delete:
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE");
+        break;
+    case Method::Head:
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        break;
     }
     const CURLcode rc = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &m_status);
@@ -279,6 +292,7 @@ bool TWebDavClient::perform(Method method, const QString &address, const QByteAr
     if (rc != CURLE_OK) {
         // libcurl's texts name no credentials; the address is the caller's own.
         m_response = QString::fromUtf8(*error ? error : curl_easy_strerror(rc));
+        m_noAnswer = m_status == 0 && rc != CURLE_ABORTED_BY_CALLBACK;
         return false;
     }
     m_response = transfer.statusLine;
@@ -308,12 +322,26 @@ bool TWebDavClient::GetResource(TWebDavConnection *Connection)
 
 bool TWebDavClient::PutResource(const QByteArray &Data)
 {
+    m_putSent = false;
     if (!EnsurePath())
         return false;
     m_buffer = Data;
+    m_putSent = true;
     const bool sent = perform(Method::Put, m_address, &m_buffer);
     m_buffer.clear();
     return sent && m_status >= 200 && m_status < 300;
+}
+
+bool TWebDavClient::DeleteResource()
+{
+    if (!perform(Method::Delete, m_address, nullptr))
+        return false;
+    return (m_status >= 200 && m_status < 300) || m_status == 404 || m_status == 410;
+}
+
+bool TWebDavClient::HasResource()
+{
+    return perform(Method::Head, m_address, nullptr) && m_status >= 200 && m_status < 300;
 }
 
 bool TWebDavClient::EnsurePath()
@@ -335,8 +363,9 @@ bool TWebDavClient::ensureFolder(const QString &base, const QString &folder, boo
         return false;
     perform(Method::MakeCol, base + folder, nullptr);
     bool present = m_status == 405 || (m_status >= 200 && m_status < 300);
-    // A login refused is refused for the parents too.
-    if (!present && climb && !m_refusedBasic) {
+    // A login refused is refused for the parents too; a share that did not answer is not
+    // asked about the parents (each would wait as long again), nor sent the file.
+    if (!present && climb && !m_refusedBasic && !m_noAnswer) {
         const QString parent = folder.left(std::max<qsizetype>(folder.lastIndexOf(QLatin1Char('/')), 0));
         if (ensureFolder(base, parent, true)) {
             perform(Method::MakeCol, base + folder, nullptr);
@@ -346,24 +375,67 @@ bool TWebDavClient::ensureFolder(const QString &base, const QString &folder, boo
     return present;
 }
 
-bool UploadResource(const QString &Name, const QString &Address, const QByteArray &Data, QString &Error)
+namespace {
+
+// What the share answered, or why it did not: the user can tell a full disk or a refused write
+// from a share that is down.
+QString shareReason(const TWebDavClient &client)
+{
+    if (client.RefusedBasicLogin() || client.ResponseText().trimmed().isEmpty())
+        return client.ResponseText();
+    return (client.StatusCode() != 0 ? QStringLiteral("the share answered: ") : QStringLiteral("no answer from the share: "))
+           + client.ResponseText().trimmed();
+}
+
+// The reason as the paragraph of an upload's error text.
+QString shareAnswer(const TWebDavClient &client)
+{
+    const QString reason = shareReason(client);
+    if (reason.isEmpty())
+        return {};
+    return client.RefusedBasicLogin() ? QStringLiteral("\r\n\r\n") + reason : QStringLiteral("\r\n\r\n(") + reason + QLatin1Char(')');
+}
+
+} // namespace
+
+bool UploadResource(const QString &Name, const QString &Address, const QByteArray &Data, QString &Error,
+                    UploadOutcome *Outcome)
+{
+    Error.clear();
+    if (Outcome)
+        *Outcome = UploadOutcome();
+    const QString credentials = GetUserPass(QString());
+    TWebDavClient client(Address, credentials.section(QLatin1Char('^'), 0, 0), credentials.section(QLatin1Char('^'), 1));
+    const bool ok = client.PutResource(Data);
+    if (Outcome)
+        *Outcome = UploadOutcome{client.PutSent() && (ok || client.NoAnswer()), !client.NoAnswer()};
+    if (ok)
+        return true;
+    Error = QStringLiteral("Unable to upload ") + Name + QStringLiteral(" to server: \r\n\r\nUnable to upload image file: \r\n\r\n")
+            + client.Address() + shareAnswer(client);
+    return false;
+}
+
+bool DeleteResource(const QString &Address, QString &Error, bool *Answered)
 {
     Error.clear();
     const QString credentials = GetUserPass(QString());
     TWebDavClient client(Address, credentials.section(QLatin1Char('^'), 0, 0), credentials.section(QLatin1Char('^'), 1));
-    if (client.PutResource(Data))
-        return true;
-    Error = QStringLiteral("Unable to upload ") + Name + QStringLiteral(" to server: \r\n\r\nUnable to upload image file: \r\n\r\n")
-            + client.Address();
-    // What the share answered, or why it did not: the user can tell a full disk or a refused
-    // write from a share that is down.
-    if (client.RefusedBasicLogin())
-        Error += QStringLiteral("\r\n\r\n") + client.ResponseText();
-    else if (!client.ResponseText().trimmed().isEmpty())
-        Error += (client.StatusCode() != 0 ? QStringLiteral("\r\n\r\n(the share answered: ")
-                                           : QStringLiteral("\r\n\r\n(no answer from the share: "))
-                 + client.ResponseText().trimmed() + QLatin1Char(')');
-    return false;
+    const bool gone = client.DeleteResource();
+    if (Answered)
+        *Answered = !client.NoAnswer();
+    if (!gone)
+        Error = shareReason(client);
+    return gone;
+}
+
+ResourceState ProbeResource(const QString &Address)
+{
+    const QString credentials = GetUserPass(QString());
+    TWebDavClient client(Address, credentials.section(QLatin1Char('^'), 0, 0), credentials.section(QLatin1Char('^'), 1));
+    if (client.HasResource())
+        return ResourceState::Present;
+    return client.StatusCode() == 404 || client.StatusCode() == 410 ? ResourceState::Absent : ResourceState::Unknown;
 }
 
 } // namespace zvImaging70

@@ -36,11 +36,24 @@ public:
     bool GetResource(TWebDavConnection *Connection = nullptr);
     // Creates the missing folders, then uploads Data; true when the answer is below 300.
     bool PutResource(const QByteArray &Data);
+    // Creates the folders of the address that are missing. A share that gave no answer (down,
+    // or stalled) is asked nothing more: its parent folders are not tried.
     bool EnsurePath();
+    // Deletes the file; true when it is gone (404 and 410 too: it was never there, or went).
+    bool DeleteResource();
+    // Asks whether the file is there (HEAD): true for an answer below 300; false with the
+    // status code 404 or 410 for a file that is not, and with no answer or another status
+    // for a share that could not tell.
+    bool HasResource();
 
     QByteArray &Buffer() { return m_buffer; }
     // The status of the last answer, 0 when none came.
     long StatusCode() const { return m_status; }
+    // The last request got no answer at all (refused connection, time-out, stall): the share
+    // is not answering, and a caller sends it nothing more for now.
+    bool NoAnswer() const { return m_noAnswer; }
+    // PutResource sent the file's request: the file may be on the share, even when it failed.
+    bool PutSent() const { return m_putSent; }
     // The last answer's status line, or what went wrong on the way.
     const QString &ResponseText() const { return m_response; }
     // The share asked for the password over plain http by Basic login alone, and was refused
@@ -54,12 +67,15 @@ public:
     // cores when fewer).
     static QString CertificateFile();
     static int DownloadThreads();
+    // How long an upload, a folder or a delete waits for a share that stopped sending (1 to
+    // 300 seconds, StallSeconds unless set): a share that does not answer costs this once.
+    static long WriteStallSeconds();
     // The CA file this client's transfers use, read once by the caller for many clients;
     // unless given, each transfer reads the setting.
     void UseCertificateFile(const QString &File) { m_certificateFile = File; }
 
 private:
-    enum class Method { Get, Put, MakeCol };
+    enum class Method { Get, Put, MakeCol, Delete, Head };
     bool perform(Method method, const QString &address, const QByteArray *body, TWebDavConnection *connection = nullptr);
     bool ensureFolder(const QString &base, const QString &folder, bool climb);
 
@@ -70,13 +86,29 @@ private:
     long m_status = 0;
     QString m_response;
     bool m_refusedBasic = false;
+    bool m_noAnswer = false;
+    bool m_putSent = false;
     std::atomic<bool> m_cancelled{false};
     std::optional<QString> m_certificateFile;
+};
+
+// What an upload came to beyond its result: MayBeStored, the file is on the share or may be
+// (stored, or sent and not answered); Answered false, the share stopped answering.
+struct UploadOutcome
+{
+    bool mayBeStored = false;
+    bool answered = true;
 };
 
 // Uploads Data to Address with the first network location's credentials; on failure the error
 // text names Name and the address.
 ZV_IMAGING_EXPORT bool UploadResource(const QString &Name, const QString &Address, const QByteArray &Data,
-                                      QString &Error);
+                                      QString &Error, UploadOutcome *Outcome = nullptr);
+// Deletes an uploaded file again (a save taken back) with the same credentials; true when it is
+// gone. Answered false: the share did not answer.
+ZV_IMAGING_EXPORT bool DeleteResource(const QString &Address, QString &Error, bool *Answered = nullptr);
+// Whether a file is on the share, with the same credentials.
+enum class ResourceState { Present, Absent, Unknown };
+ZV_IMAGING_EXPORT ResourceState ProbeResource(const QString &Address);
 
 } // namespace zvImaging70

@@ -1,5 +1,6 @@
 #include "testkit/host/ImagingAnswers.h"
 
+#include "common/dates/DateFunctions.h"
 #include "platform/com/SafeArray.h"
 #include "testkit/EncipheredPiece.h"
 
@@ -45,6 +46,7 @@ ImagingAnswers::ImagingAnswers(VisitFixture &visit)
         return FakeReply::list(lines);
     });
     m_visit.on(QStringLiteral("QUNTMAG PAT PHOTOS"), [this](const FakeCall &) {
+        const QString photo = keepsRecords ? keptPhoto() : this->photo;
         if (photo.isEmpty())
             return FakeReply::list({QStringLiteral("0^No photo")});
         return FakeReply::list({QStringLiteral("1^Photo"), photo});
@@ -66,7 +68,10 @@ ImagingAnswers::ImagingAnswers(VisitFixture &visit)
                 lines = list.array()->toStringList();
         }
         addedImages << lines;
-        return FakeReply::text(addImageReplies.isEmpty() ? addImageReply : addImageReplies.takeFirst());
+        const QString reply = addImageReplies.isEmpty() ? addImageReply : addImageReplies.takeFirst();
+        if (keepsRecords)
+            keepRecord(lines, reply);
+        return FakeReply::text(reply);
     });
     m_visit.on(QStringLiteral("MAG4 POST PROCESSING"), [this, argument](const FakeCall &call) {
         postProcessed << argument(call);
@@ -96,7 +101,10 @@ ImagingAnswers::ImagingAnswers(VisitFixture &visit)
         return FakeReply::text(typedDates.value(text, QStringLiteral("-1")));
     });
     m_visit.on(QStringLiteral("MAGG IMAGE DELETE"), [this, argument](const FakeCall &call) {
-        deletedImages << argument(call);
+        const QString image = argument(call);
+        deletedImages << image;
+        if (keepsRecords && deleteReply == QLatin1String("1") && !dropRecord(image))
+            return FakeReply::text(QStringLiteral("0^Image ") + image + QStringLiteral(" does not exist."));
         return FakeReply::text(deleteReply);
     });
     m_visit.on(QStringLiteral("MAG3 LOGACTION"), [this, argument](const FakeCall &call) {
@@ -150,6 +158,70 @@ ImagingAnswers::ImagingAnswers(VisitFixture &visit)
             return FakeReply::list(lookups.value(asked));
         return FakeReply::list({QStringLiteral("0^") + lookupMiss});
     });
+}
+
+void ImagingAnswers::keepRecord(const QStringList &lines, const QString &reply)
+{
+    const QString ien = reply.section(QLatin1Char('^'), 0, 0);
+    if (ien.isEmpty() || ien == QLatin1String("0"))
+        return;
+    // Each line is the quoted subscript, character 1, then "field^value".
+    QHash<QString, QString> values;
+    for (const QString &line : lines) {
+        const qsizetype soh = line.indexOf(QChar(1));
+        if (soh < 0)
+            continue;
+        QString subscript = line.left(soh);
+        subscript.remove(QLatin1Char('"'));
+        values.insert(subscript, line.mid(soh + 1).section(QLatin1Char('^'), 1));
+    }
+    QString folder = reply.section(QLatin1Char('^'), 1, 1);
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString file = reply.section(QLatin1Char('^'), 2, 2);
+    const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
+    const bool group = values.value(QStringLiteral("OBJTYPE")) == QLatin1String("11");
+    QHash<int, QString> pieces{{2, ien},
+                               {5, values.value(QStringLiteral("DESC"))},
+                               {6, values.value(QStringLiteral("DATETIMEPROC"))},
+                               {7, values.value(QStringLiteral("OBJTYPE"))},
+                               {8, values.value(QStringLiteral("PROC"))},
+                               {24, zv::DateToFMDateStr(zv::TDateTime(m_visit.session().ServerNow()))},
+                               {26, QStringLiteral("1")},
+                               {27, QStringLiteral("1")}};
+    if (!group) {
+        pieces.insert(3, folder + file);
+        pieces.insert(4, folder + (dot < 0 ? file : file.left(dot)) + QStringLiteral(".ABS"));
+    } else {
+        pieces.insert(15, QStringLiteral("0"));
+    }
+    const QString inGroup = values.value(QStringLiteral("GROUP"));
+    if (inGroup.isEmpty())
+        patientImages << record(pieces);
+    else
+        groupImages[inGroup] << record(pieces);
+}
+
+bool ImagingAnswers::dropRecord(const QString &ien)
+{
+    const auto numbered = [&ien](const QString &line) { return line.section(QLatin1Char('^'), 1, 1) == ien; };
+    if (const qsizetype n = patientImages.removeIf(numbered); n > 0) {
+        groupImages.remove(ien);
+        return true;
+    }
+    for (auto it = groupImages.begin(); it != groupImages.end(); ++it) {
+        if (it->removeIf(numbered) > 0)
+            return true;
+    }
+    return false;
+}
+
+QString ImagingAnswers::keptPhoto() const
+{
+    for (qsizetype i = patientImages.size() - 1; i >= 0; --i) {
+        if (patientImages.at(i).section(QLatin1Char('^'), 7, 7) == QLatin1String("PHOTO ID"))
+            return patientImages.at(i);
+    }
+    return {};
 }
 
 QString ImagingAnswers::record(const QHash<int, QString> &pieces)

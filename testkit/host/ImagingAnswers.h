@@ -21,6 +21,12 @@ namespace zv::testkit {
 //   "MAGGADDIMAGE"           the first of addImageReplies (taken off), addImageReply once
 //                            they are used up; each call's list lines in addedImages
 //   "MAGG IMAGE DELETE"      deleteReply, the image logged in deletedImages
+// With keepsRecords the server keeps its records as a real one does: a new record (its number,
+// folder and file from the reply) joins patientImages, or groupImages of its group, with its
+// description, dates, object type and class from the list and the session's time as its
+// capture time; a delete answered "1" takes the record out (a group's images with it), and one
+// of a record that is not there answers "0^Image <n> does not exist."; the photo is then the
+// last "PHOTO ID" record of patientImages, and photo is not read.
 //   "MAG4 POST PROCESSING"   logs the image in postProcessed
 //   "MAGGPROCIMAGE", "MAG3 TIU IMAGE", "MAGGLAB FILE"
 //                            linkReply; each call logged in links as "name|argument"
@@ -46,6 +52,7 @@ public:
     static QString record(const QHash<int, QString> &pieces);
 
     bool enabled = true;
+    bool keepsRecords = false;
     QStringList userKeys;
     QStringList shares;
     QString photo;
@@ -80,6 +87,12 @@ public:
     QString lookupMiss = QStringLiteral("No matches found");
 
 private:
+    // keepsRecords: the record a filing made, from its list lines and the reply.
+    void keepRecord(const QStringList &lines, const QString &reply);
+    // keepsRecords: takes the record out; false when it is not there.
+    bool dropRecord(const QString &ien);
+    QString keptPhoto() const;
+
     VisitFixture &m_visit;
 };
 

@@ -13,9 +13,11 @@
 #include "imaging/capture/TfraParamsPhoto.h"
 #include "imaging/forms/TfrmImageCapture.h"
 #include "imaging/frames/TfraImageSelect.h"
+#include "imaging/graphics/MainThreadQueue.h"
 #include "imaging/server/zvrImaging.h"
 #include "imaging/server/zvuImaging.h"
 #include "imaging/webdav/TWebDavThread.h"
+#include "platform/ui/Clock.h"
 #include "testkit/demo/DemoRecords.h"
 #include "testkit/demo/DemoSupport.h"
 #include "testkit/webdav/LoopbackShare.h"
@@ -87,9 +89,26 @@ protected:
         QTest::keyClick(list, Qt::Key_Return);
     }
 
-    static bool saveEnabled(TfraParamsBase &frame)
+    // Waits for cond, running the image workers' calls to the main thread that one tick of
+    // their queue left for its timer: that timer runs on the test's clock, which the host's
+    // synchronous calls move on without running it (a loaded machine leaves calls so).
+    static bool imagingWait(const std::function<bool()> &cond)
     {
-        return zv::testkit::waitFor([&] { return frame.btnCommit->isEnabled(); }, 20000);
+        return zv::testkit::waitFor(
+            [&] {
+                if (cond())
+                    return true;
+                const std::shared_ptr<MainThreadQueue> queue = MainThreadQueue::instance();
+                if (queue->isTimerActive())
+                    queue->MainThreadTimerProc(zv::ui::clock().monotonicMs());
+                return cond();
+            },
+            20000);
+    }
+
+    bool saveEnabled(TfraParamsBase &frame)
+    {
+        return imagingWait([&] { return frame.btnCommit->isEnabled(); });
     }
 
     // Clicks Save, the user's files kept; the Capture Complete box answers "Import More
@@ -179,7 +198,7 @@ TEST_F(ImageCaptureScenario, AttachImagesFilesADocumentThenImportsUpdatesAndRemo
     ASSERT_EQ(w->CurrentPage(), fmPatPhoto);
     auto *photo = qobject_cast<TfraParamsPhoto *>(w->ParamsFrame);
     ASSERT_TRUE(photo);
-    ASSERT_TRUE(zv::testkit::waitFor([&] { return !photo->Downloading() && photo->AllDataLoaded(); }, 20000));
+    ASSERT_TRUE(imagingWait([&] { return !photo->Downloading() && photo->AllDataLoaded(); }));
     ASSERT_EQ(photo->ItemCount(), 1);
     EXPECT_EQ(zv::Piece(photo->PhotoDetails(), u'^', 2), zv::Piece(stored.first(), u'^', 2));
     EXPECT_EQ(photo->btnCommit->text(), QStringLiteral("Update Patient Photo"));
@@ -202,7 +221,7 @@ TEST_F(ImageCaptureScenario, AttachImagesFilesADocumentThenImportsUpdatesAndRemo
     EXPECT_TRUE(heard(QStringLiteral("QUNTMAG.CHANGED.PHOTOID")));
 
     // Update: a new date in the box re-files the same picture under a new record.
-    ASSERT_TRUE(zv::testkit::waitFor([&] { return !photo->Downloading() && photo->AllDataLoaded(); }, 20000));
+    ASSERT_TRUE(imagingWait([&] { return !photo->Downloading() && photo->AllDataLoaded(); }));
     ASSERT_EQ(photo->ItemCount(), 1);
     ASSERT_TRUE(activate(photo->edtDate));
     photo->edtDate->setFocus();
@@ -222,14 +241,14 @@ TEST_F(ImageCaptureScenario, AttachImagesFilesADocumentThenImportsUpdatesAndRemo
     EXPECT_TRUE(heard(QStringLiteral("QUNTMAG.CHANGED.PHOTOID")));
 
     // Remove: asked, deleted on the server, and the page is empty again.
-    ASSERT_TRUE(zv::testkit::waitFor([&] { return !photo->Downloading() && photo->AllDataLoaded(); }, 20000));
+    ASSERT_TRUE(imagingWait([&] { return !photo->Downloading() && photo->AllDataLoaded(); }));
     prompts.answer(zv::ui::IDYES, QStringLiteral("Are you sure you want to remove the patient Photo ID?"), QStringLiteral("Confirm"));
     prompts.answer(zv::ui::IDOK, QStringLiteral("Patient Photo Removed."));
     photo->actRemove->trigger();
     EXPECT_EQ(demo.imaging().deletedImages().last(), zv::Piece(updated.first(), u'^', 2));
     EXPECT_TRUE(photos().isEmpty());
     EXPECT_TRUE(heard(QStringLiteral("QUNTMAG.CHANGED.PHOTOID"))); // the server's, for the deleted record
-    ASSERT_TRUE(zv::testkit::waitFor([&] { return !photo->Downloading(); }, 20000));
+    ASSERT_TRUE(imagingWait([&] { return !photo->Downloading(); }));
     EXPECT_EQ(photo->ItemCount(), 0);
     EXPECT_EQ(photo->btnCommit->text(), QStringLiteral("Save Patient Photo"));
     // The user's own files stay where they were.
@@ -272,7 +291,8 @@ TEST_F(ImageCaptureScenario, AnUnsavedImageKeepsThePatientUntilTheUserLetsItGo)
 // A photo update on the demo server as it fails for a user: the share gone (the new photo is
 // not stored, the stored one stays and the page says so; the next Save stores it and only then
 // deletes the stored one), then a user without the key to delete images (both photos stay on
-// file, the new one is the patient's photo, and so again for an update in the same minute).
+// file, the new one is the patient's photo, and so again for an update in the same minute; the
+// photo owed a delete is tried again at the next update, and named).
 TEST_F(ImageCaptureScenario, APhotoUpdateNeverLeavesThePatientWithoutAPhoto)
 {
     window->mnuAttachImages->trigger();
@@ -281,7 +301,7 @@ TEST_F(ImageCaptureScenario, APhotoUpdateNeverLeavesThePatientWithoutAPhoto)
     w->pgFrames->setCurrentIndex(fmPatPhoto);
     auto *photo = qobject_cast<TfraParamsPhoto *>(w->ParamsFrame);
     ASSERT_TRUE(photo);
-    const auto settled = [&] { return zv::testkit::waitFor([&] { return !photo->Downloading() && photo->AllDataLoaded(); }, 20000); };
+    const auto settled = [&] { return imagingWait([&] { return !photo->Downloading() && photo->AllDataLoaded(); }); };
     ASSERT_TRUE(settled());
     photo->chkDeleteFiles->setChecked(false); // the user's own pictures stay
     const QStringList stored = photos();
@@ -329,9 +349,13 @@ TEST_F(ImageCaptureScenario, APhotoUpdateNeverLeavesThePatientWithoutAPhoto)
         QTest::keyClicks(photo->edtDate, QString::fromLatin1(date));
         photo->edtDescription->setFocus();
         ASSERT_TRUE(saveEnabled(*photo));
+        if (QLatin1String(date) != QLatin1String("1/7/2024"))
+            prompts.answer(zv::ui::IDOK, QStringLiteral("An earlier photo of the patient, which a save replaced, still could not "
+                                                        "be deleted and stays on file"));
         prompts.answer(zv::ui::IDOK, QStringLiteral("The new photo was saved, but the previous photo could not be deleted: You do "
                                                     "not hold the key to delete images.\r\n\r\nBoth photos are on file; the new "
-                                                    "one is the patient's photo now."));
+                                                    "one is the patient's photo now. The previous photo (image ")
+                                         + before + QLatin1Char(')'));
         save(*photo);
         ASSERT_TRUE(settled());
         EXPECT_NE(zv::Piece(photo->PhotoDetails(), u'^', 2), before);
@@ -339,4 +363,66 @@ TEST_F(ImageCaptureScenario, APhotoUpdateNeverLeavesThePatientWithoutAPhoto)
             QDate::fromString(QString::fromLatin1(date), QStringLiteral("M/d/yyyy"))));
     }
     EXPECT_EQ(photos().size(), 3);
+}
+
+// The connection closed after the server filed the image, the user reconnecting: the save finds
+// the record it made in the patient's list and goes on with it, so the server holds the
+// document once, with its picture. On the photo page, the stored photo's delete and then the
+// removal lose their replies the same way: what the server holds is read again and told.
+TEST_F(ImageCaptureScenario, AFilingOrADeleteWhoseReplyIsLostIsFoundOnTheServerAndNotDoneTwice)
+{
+    window->mnuAttachImages->trigger();
+    TfrmImageCapture *w = TfrmImageCapture::CaptureWindow();
+    ASSERT_TRUE(w);
+    const QString letter = picture(QStringLiteral("letter.jpg"), 400, 560, Qt::white);
+    pick(*w, letter);
+    ASSERT_TRUE(saveEnabled(*w->ParamsFrame));
+    const QStringList before = demo.imaging().patientImages(zv::testkit::demo::patient.dfn);
+    server.injectFault({'R', QStringLiteral("MAGGADDIMAGE")}, zv::testkit::Fault::dropping(zv::testkit::Fault::Drop::CloseAfterRead));
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to reconnect"), QStringLiteral("Connection Lost"));
+    save(*w->ParamsFrame);
+    EXPECT_EQ(calls(QStringLiteral("MAGGADDIMAGE")), 1);
+    QStringList added = demo.imaging().patientImages(zv::testkit::demo::patient.dfn);
+    for (const QString &record : before)
+        added.removeOne(record);
+    ASSERT_EQ(added.size(), 1);
+    QFile bytes(letter);
+    ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(fileOf(added.first()) == bytes.readAll()) << qPrintable(added.first());
+    EXPECT_EQ(w->ParamsFrame->ItemCount(), 0); // saved: nothing is left to file again
+    EXPECT_TRUE(demo.imaging().deletedImages().isEmpty());
+
+    // The photo page: an update whose delete of the stored photo loses its reply.
+    w->pgFrames->setCurrentIndex(fmPatPhoto);
+    auto *photo = qobject_cast<TfraParamsPhoto *>(w->ParamsFrame);
+    ASSERT_TRUE(photo);
+    const auto settled = [&] { return imagingWait([&] { return !photo->Downloading() && photo->AllDataLoaded(); }); };
+    ASSERT_TRUE(settled());
+    const QStringList stored = photos();
+    ASSERT_EQ(stored.size(), 1);
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to replace the existing image?"), QStringLiteral("Confirm"));
+    pick(*w, picture(QStringLiteral("portrait.jpg"), 240, 320, Qt::darkCyan));
+    ASSERT_TRUE(saveEnabled(*photo));
+    server.injectFault({'R', QStringLiteral("MAGG IMAGE DELETE")},
+                       zv::testkit::Fault::dropping(zv::testkit::Fault::Drop::CloseAfterRead));
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to reconnect"), QStringLiteral("Connection Lost"));
+    save(*photo); // no box but Capture Complete: the stored photo was deleted
+    EXPECT_EQ(demo.imaging().deletedImages(), QStringList{zv::Piece(stored.first(), u'^', 2)});
+    const QStringList updated = photos();
+    ASSERT_EQ(updated.size(), 1);
+    EXPECT_NE(zv::Piece(updated.first(), u'^', 2), zv::Piece(stored.first(), u'^', 2));
+
+    // Removing it, the reply lost again: the page says it went, and nothing is sent twice.
+    ASSERT_TRUE(settled());
+    server.injectFault({'R', QStringLiteral("MAGG IMAGE DELETE")},
+                       zv::testkit::Fault::dropping(zv::testkit::Fault::Drop::CloseAfterRead));
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Are you sure you want to remove the patient Photo ID?"), QStringLiteral("Confirm"));
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to reconnect"), QStringLiteral("Connection Lost"));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("The server did not answer, but the stored photo was deleted."));
+    photo->actRemove->trigger();
+    EXPECT_EQ(calls(QStringLiteral("MAGG IMAGE DELETE")), 2);
+    EXPECT_TRUE(photos().isEmpty());
+    ASSERT_TRUE(imagingWait([&] { return !photo->Downloading(); }));
+    EXPECT_EQ(photo->ItemCount(), 0);
+    EXPECT_EQ(photo->btnCommit->text(), QStringLiteral("Save Patient Photo"));
 }

@@ -6,12 +6,14 @@
 #include "imaging/frames/TfraImageFrame.h"
 #include "imaging/frames/TfraThumbnails.h"
 #include "imaging/graphics/IGraphic.h"
+#include "imaging/graphics/MainThreadQueue.h"
 #include "imaging/graphics/TzvGraphicScrollBox.h"
 #include "imaging/server/zvrImaging.h"
 #include "imaging/server/zvuImaging.h"
 #include "imaging/webdav/TWebDavThread.h"
 #include "platform/ui/MessageFlags.h"
 #include "controls/listviews/TzvListGroup.h"
+#include "platform/ui/Clock.h"
 #include "testkit/demo/DemoRecords.h"
 #include "testkit/webdav/LoopbackShare.h"
 
@@ -61,16 +63,31 @@ protected:
             return nullptr;
         TfrmImaging *images = open.first();
         TfraThumbnails *frame = images->ThumbnailsFrame;
-        EXPECT_TRUE(zv::testkit::waitFor(
-            [&] {
-                for (int i = 0; i < frame->TileCount(); ++i) {
-                    if (frame->TileData(frame->Tile(i))->download)
-                        return false;
-                }
-                return frame->PendingGraphics() == 0;
-            },
-            20000));
+        EXPECT_TRUE(imagingWait([&] {
+            for (int i = 0; i < frame->TileCount(); ++i) {
+                if (frame->TileData(frame->Tile(i))->download)
+                    return false;
+            }
+            return frame->PendingGraphics() == 0;
+        }));
         return images;
+    }
+
+    // Waits for cond, running the image workers' calls to the main thread that one tick of
+    // their queue left for its timer: that timer runs on the test's clock, which the host's
+    // synchronous calls move on without running it (a loaded machine leaves calls so).
+    static bool imagingWait(const std::function<bool()> &cond)
+    {
+        return zv::testkit::waitFor(
+            [&] {
+                if (cond())
+                    return true;
+                const std::shared_ptr<MainThreadQueue> queue = MainThreadQueue::instance();
+                if (queue->isTimerActive())
+                    queue->MainThreadTimerProc(zv::ui::clock().monotonicMs());
+                return cond();
+            },
+            20000);
     }
 
     static int tileOf(TfraThumbnails *frame, const QString &description)
@@ -82,14 +99,12 @@ protected:
         return -1;
     }
 
-    static bool loaded(TfrmImageViewer *viewer)
+    bool loaded(TfrmImageViewer *viewer)
     {
-        return zv::testkit::waitFor(
-            [&] {
-                const IGraphicPtr &g = viewer->imgFrame->Graphic();
-                return !viewer->IsDownloading() && g && g->GetLoaded() && !g->GetBusy() && !viewer->imgFrame->Viewer->GetBusy();
-            },
-            20000);
+        return imagingWait([&] {
+            const IGraphicPtr &g = viewer->imgFrame->Graphic();
+            return !viewer->IsDownloading() && g && g->GetLoaded() && !g->GetBusy() && !viewer->imgFrame->Viewer->GetBusy();
+        });
     }
 
     zv::testkit::LoopbackShare share{QStringLiteral("scenario-share-password")};
@@ -145,7 +160,7 @@ TEST_F(ImagingScenario, PatientImagesViewsRotatesAndDeletesAnImageOnTheDemoShare
     // Rotate right with the viewer's button: the page turns on its side.
     ASSERT_TRUE(viewer->imgFrame->actRotateRight->isEnabled());
     viewer->imgFrame->actRotateRight->trigger();
-    ASSERT_TRUE(zv::testkit::waitFor([&] { return graphic->GetWidth() == 1754 && !graphic->GetBusy(); }, 20000));
+    ASSERT_TRUE(imagingWait([&] { return graphic->GetWidth() == 1754 && !graphic->GetBusy(); }));
     EXPECT_EQ(graphic->GetHeight(), 1240);
     QPointer<TfrmImageViewer> closing(viewer);
     viewer->close();
@@ -165,12 +180,39 @@ TEST_F(ImagingScenario, PatientImagesViewsRotatesAndDeletesAnImageOnTheDemoShare
         << qPrintable(sink->heard.join(u','));
     EXPECT_TRUE(sink->heard.contains(QStringLiteral("QUNTMAG.CHANGED.")));
 
-    // F5 loads the list again without it.
-    const int before = frame->TileCount();
+    // The list was read again after the delete, without it; F5 reads it again the same.
+    EXPECT_EQ(tileOf(frame, QStringLiteral("Consent for treatment")), -1);
+    const int after = frame->TileCount();
     ASSERT_TRUE(activate(images));
     QTest::keyClick(frame->lgThumbnails, Qt::Key_F5);
-    EXPECT_EQ(frame->TileCount(), before - 1);
+    EXPECT_EQ(frame->TileCount(), after);
     EXPECT_EQ(tileOf(frame, QStringLiteral("Consent for treatment")), -1);
+}
+
+// The connection closed after the server deleted the image, the user reconnecting: the list
+// read again shows it gone, the user is told so, and its tile goes; nothing is sent twice.
+TEST_F(ImagingScenario, ADeleteWhoseReplyIsLostIsToldFromTheListReadAgain)
+{
+    TfrmImaging *images = openPatientImages();
+    ASSERT_TRUE(images);
+    TfraThumbnails *frame = images->ThumbnailsFrame;
+    const int consent = tileOf(frame, QStringLiteral("Consent for treatment"));
+    ASSERT_GE(consent, 0);
+    const int before = frame->TileCount();
+    ASSERT_TRUE(activate(frame->lgThumbnails));
+    frame->lgThumbnails->setCurrentItem(frame->Tile(consent));
+    frame->lgThumbnails->setFocus();
+    server.injectFault({'R', QStringLiteral("MAGG IMAGE DELETE")},
+                       zv::testkit::Fault::dropping(zv::testkit::Fault::Drop::CloseAfterRead));
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Are you sure you want to delete \"Consent for treatment\"?"),
+                   QStringLiteral("Confirm"));
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to reconnect"), QStringLiteral("Connection Lost"));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("The server did not answer, but the image \"Consent for treatment\" was deleted."));
+    QTest::keyClick(frame->lgThumbnails, Qt::Key_Delete);
+    EXPECT_EQ(calls(QStringLiteral("MAGG IMAGE DELETE")), 1);
+    EXPECT_EQ(demo.imaging().deletedImages(), QStringList{QStringLiteral("1001")});
+    EXPECT_EQ(tileOf(frame, QStringLiteral("Consent for treatment")), -1);
+    EXPECT_EQ(frame->TileCount(), before - 1);
 }
 
 TEST_F(ImagingScenario, AGroupOpensItsOwnWindowAndTheServerRefusesWhatARealOneWould)

@@ -46,24 +46,6 @@ protected:
     {
         return ien + QLatin1Char('^') + share.url(folder) + QLatin1Char('^') + file;
     }
-    // The answers of these calls as they stand, for a test that fails them in turn.
-    struct KeptAnswers
-    {
-        zv::testkit::VisitFixture &visit;
-        QHash<QString, zv::testkit::VisitFixture::Handler> handlers;
-        void restore() const
-        {
-            for (auto it = handlers.cbegin(); it != handlers.cend(); ++it)
-                visit.on(it.key(), it.value());
-        }
-    };
-    KeptAnswers keepAnswers(const QStringList &names)
-    {
-        KeptAnswers kept{visit, {}};
-        for (const QString &name : names)
-            kept.handlers.insert(name, visit.handler(name));
-        return kept;
-    }
     // The last box shown ends as given: what stands after a failed step.
     void expectLastBoxEndsWith(const QString &tail) const
     {

@@ -1,5 +1,6 @@
 #include "imaging/capture/TfraParamsBase.h"
 
+#include "imaging/capture/CaptureDebts.h"
 #include "imaging/server/zvrImaging.h"
 #include "tests/imaging/CaptureHost.h"
 
@@ -41,10 +42,13 @@ public:
         pointers << ImageIEN;
         if (failLink)
             throw zv::Error(QStringLiteral("Connection lost"));
+        if (loseLink)
+            throw zv::Error(QStringLiteral("Connection lost"), 0, zv::CallOutcome::Unknown);
     }
 
     QStringList pointers;
     bool failLink = false; // the link's call fails
+    bool loseLink = false; // the link's reply is lost
 };
 
 class ParamsBase : public CaptureHost
@@ -53,6 +57,8 @@ protected:
     void SetUp() override
     {
         CaptureHost::SetUp();
+        // The server keeps what it files, and a delete takes it out: what a read-back finds.
+        imaging.keepsRecords = true;
         window = std::make_unique<QWidget>();
         window->resize(420, 600);
         frame = new NoteFrame(window.get());
@@ -64,6 +70,15 @@ protected:
     {
         window.reset();
         CaptureHost::TearDown();
+    }
+    // A new frame in place of the one there: it knows no record of the saves before.
+    void renew()
+    {
+        delete frame;
+        frame = new NoteFrame(window.get());
+        frame->SpecialtyName = QStringLiteral("TIU");
+        frame->SetProgress(&progress);
+        frame->show();
     }
     // Adds the files and waits until the set can be saved.
     void addReady(const QStringList &paths)
@@ -277,7 +292,8 @@ TEST_F(ParamsBase, AFailedStepOfASingleImageKeepsTheItems)
         EXPECT_TRUE(imaging.postProcessed.isEmpty());
         EXPECT_TRUE(host.session()->firedEvents().isEmpty());
     }
-    EXPECT_TRUE(share.exists(QStringLiteral("/share/abs/Y.JPG")));
+    // The picture of the record taken back goes with it: no file stays that no record names.
+    EXPECT_FALSE(share.exists(QStringLiteral("/share/abs/Y.JPG")));
 }
 
 // A save of one image, each of its steps failing in turn: what is stored stays (the record of
@@ -368,6 +384,252 @@ TEST_F(ParamsBase, EachFailedStepOfASingleImageIsToldAndTheRetrySendsTheRest)
         EXPECT_EQ(firedNames().mid(fired), QStringList({"QUNTMAG.CHANGED.TIU"}));
         EXPECT_EQ(frame->ItemCount(), 0);
         EXPECT_TRUE(frame->LeftRecords().isEmpty());
+    }
+}
+
+// A save of one image whose step's reply is lost, the server having run it or not: the
+// patient's list says what stands, the save goes on with a record it finds (never a second
+// one), the user is told, and the next Save sends only what is missing. The refused and
+// never-sent cases of each step are in the table above.
+TEST_F(ParamsBase, EachLostReplyOfASingleImageIsReadBackAndTheNextSaveFilesOnce)
+{
+    const KeptAnswers answers = keepAnswers({QStringLiteral("MAGGADDIMAGE"), QStringLiteral("MAGG IMAGE DELETE"),
+                                             QStringLiteral("QUNTMAG PAT IMAGES"), QStringLiteral("MAG4 POST PROCESSING")});
+    const QString good = recordReply(QStringLiteral("5001"), QStringLiteral("QUN5001.JPG"));
+    const QString refusedUpload = recordReply(QStringLiteral("5001"), QStringLiteral("X.JPG"), QStringLiteral("/readonly/"));
+    const QString next = recordReply(QStringLiteral("5002"), QStringLiteral("QUN5002.JPG"));
+    const struct
+    {
+        const char *name;
+        QStringList replies; // of the filings, in order
+        std::function<void()> fault;
+        QString told;         // the box of the first Save (a part of it); empty: it saved
+        QStringList held;     // the patient's records after the first Save
+        QStringList heldLast; // and after the next Save
+        QStringList deleted;  // records deleted by both
+    } rows[] = {
+        {"the filing's reply is lost, the record made", {good, next},
+         [&] { loseReply(QStringLiteral("MAGGADDIMAGE"), true); }, {}, {"5001"}, {"5001"}, {}},
+        {"the filing's reply is lost, nothing made", {good, next},
+         [&] { loseReply(QStringLiteral("MAGGADDIMAGE"), false); },
+         QStringLiteral("An error occurred while filing group image #1\r\n\r\nThe server did not answer, and \"group image "
+                        "#1\" is not on file: nothing was stored. You can save it again."),
+         {}, {"5001"}, {}},
+        {"the filing's reply is lost and the list cannot be read", {good, next},
+         [&] {
+             loseReply(QStringLiteral("MAGGADDIMAGE"), true);
+             failCall(QStringLiteral("QUNTMAG PAT IMAGES"), false);
+         },
+         QStringLiteral("The server did not answer, and it cannot be told whether \"group image #1\" was filed. The next save "
+                        "looks for it first, and files no second record."),
+         {"5001"}, {"5002"}, {"5001"}},
+        {"the delete of a refused upload's record is lost, the record deleted", {refusedUpload, next},
+         [&] { loseReply(QStringLiteral("MAGG IMAGE DELETE"), true); },
+         QStringLiteral("Unable to upload \"group image #1\" image to server"), {}, {"5002"}, {"5001"}},
+        {"the delete of a refused upload's record is lost, nothing deleted", {refusedUpload, next},
+         [&] { loseReply(QStringLiteral("MAGG IMAGE DELETE"), false); },
+         QStringLiteral("Image record 5001, made by this save, could not be deleted (the server did not answer) and stays on "
+                        "the server until these images are saved."),
+         {"5001"}, {"5002"}, {"5001"}},
+        {"the filing's reply is lost, nothing made, and a whole record of that description is on file", {good, next},
+         [&] {
+             // Filed a moment ago by another save, its picture on the share.
+             imaging.patientImages << record(QStringLiteral("4999"), QStringLiteral("2024/whole.jpg"),
+                                             {{5, QStringLiteral("group image #1")}, {24, QStringLiteral("3240105.103")}});
+             share.putFile(QStringLiteral("/share/2024/whole.jpg"), "its picture");
+             loseReply(QStringLiteral("MAGGADDIMAGE"), false);
+         },
+         QStringLiteral("is not on file: nothing was stored. You can save it again."), {"4999"}, {"4999", "5001"}, {}},
+        {"the link's reply is lost", {good, next}, [&] { frame->loseLink = true; },
+         QStringLiteral("The server did not answer, so the image may or may not be linked to it. The image will be saved; "
+                        "without the link, as a Patient Image."),
+         {"5001"}, {"5001"}, {}},
+        {"post-processing's reply is lost", {good, next},
+         [&] { loseReply(QStringLiteral("MAG4 POST PROCESSING"), true); }, {}, {"5001"}, {"5001"}, {}},
+    };
+    int rowNumber = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        answers.restore();
+        renew();
+        ResetCaptureDebts();
+        imaging.patientImages.clear();
+        // Each row's files in a folder of its own, as a server names each record's anew.
+        const QString folder = QStringLiteral("/share/2024/%1/").arg(++rowNumber);
+        imaging.addImageReplies.clear();
+        for (QString reply : row.replies)
+            imaging.addImageReplies << reply.replace(QStringLiteral("/share/2024/"), folder);
+        imaging.addedImages.clear();
+        imaging.deletedImages.clear();
+        prompts.clearShown();
+        addReady({imageFile(QStringLiteral("scan.jpg"))});
+        row.fault();
+        const bool saves = row.told.isEmpty() || row.told.startsWith(QLatin1String("The server did not answer, so"));
+        if (!row.told.isEmpty())
+            prompts.answer(zv::ui::IDOK, row.told);
+        if (saves)
+            prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+        frame->actCommit->trigger();
+        EXPECT_EQ(numbers(imaging.patientImages), row.held);
+        if (saves) {
+            EXPECT_EQ(imaging.addedImages.size(), 1); // one record, the one the list showed
+            EXPECT_EQ(share.file(folder + QStringLiteral("QUN5001.JPG")), samples::jpeg(320, 240));
+            EXPECT_TRUE(share.exists(folder + QStringLiteral("QUN5001.ABS")));
+            EXPECT_EQ(frame->ItemCount(), 0); // nothing is left to send again
+            EXPECT_EQ(imaging.deletedImages, row.deleted);
+            continue;
+        }
+        ASSERT_EQ(frame->ItemCount(), 1);
+        EXPECT_TRUE(frame->Modified());
+
+        // The next Save: the record a lost reply may have left is looked for and deleted, and
+        // the image is filed once.
+        answers.restore();
+        const qsizetype filed = imaging.addedImages.size();
+        prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+        frame->actCommit->trigger();
+        EXPECT_EQ(imaging.addedImages.size(), filed + 1);
+        EXPECT_EQ(numbers(imaging.patientImages), row.heldLast);
+        EXPECT_EQ(imaging.deletedImages, row.deleted);
+        EXPECT_EQ(share.file(folder + QStringLiteral("QUN%1.JPG").arg(row.heldLast.last())), samples::jpeg(320, 240));
+        EXPECT_EQ(frame->ItemCount(), 0);
+        EXPECT_TRUE(frame->LeftRecords().isEmpty());
+    }
+}
+
+// A filing whose reply was lost, looked for while the server cannot list the patient's images:
+// no save files anything until the list can be read, and then the record left is deleted
+// before the image is filed once.
+TEST_F(ParamsBase, ALostFilingThatCannotBeLookedForStopsTheNextSavesUntilItCan)
+{
+    const KeptAnswers answers = keepAnswers({QStringLiteral("MAGGADDIMAGE"), QStringLiteral("QUNTMAG PAT IMAGES")});
+    imaging.addImageReplies = {recordReply(QStringLiteral("5001"), QStringLiteral("QUN5001.JPG")),
+                               recordReply(QStringLiteral("5002"), QStringLiteral("QUN5002.JPG"))};
+    addReady({imageFile(QStringLiteral("scan.jpg"))});
+    loseReply(QStringLiteral("MAGGADDIMAGE"), true);
+    visit.onFailure(QStringLiteral("QUNTMAG PAT IMAGES"), QStringLiteral("Connection lost"));
+    prompts.answer(zv::ui::IDOK, QStringLiteral("it cannot be told whether \"group image #1\" was filed"));
+    frame->actCommit->trigger();
+    prompts.answer(zv::ui::IDOK, QStringLiteral("The patient's images could not be checked: the server or the image share did "
+                                                "not answer. An earlier save of \"group image #1\" may have left a record"));
+    frame->actCommit->trigger();
+    EXPECT_EQ(imaging.addedImages.size(), 1); // the second Save filed nothing
+    EXPECT_EQ(numbers(imaging.patientImages), QStringList({"5001"}));
+
+    answers.restore();
+    prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+    frame->actCommit->trigger();
+    EXPECT_EQ(imaging.deletedImages, QStringList({"5001"}));
+    EXPECT_EQ(numbers(imaging.patientImages), QStringList({"5002"}));
+    EXPECT_EQ(share.file(QStringLiteral("/share/2024/QUN5002.JPG")), samples::jpeg(320, 240));
+    EXPECT_EQ(frame->ItemCount(), 0);
+}
+
+// A group save whose step fails, its reply lost or refused: the records it made are taken
+// back with the files sent for them (or named when they cannot be), and the next Save files
+// one group with its images.
+TEST_F(ParamsBase, AGroupTakesBackWhatItMadeWithItsFilesAndTheNextSaveFilesOneGroup)
+{
+    const KeptAnswers answers = keepAnswers({QStringLiteral("MAGGADDIMAGE"), QStringLiteral("MAGG IMAGE DELETE"),
+                                             QStringLiteral("QUNTMAG PAT IMAGES"), QStringLiteral("QUNTMAG GROUP IMAGES")});
+    const QString group = QStringLiteral("7000^^");
+    const QString first = recordReply(QStringLiteral("7001"), QStringLiteral("A.JPG"));
+    const QString second = recordReply(QStringLiteral("7002"), QStringLiteral("B.JPG"));
+    const QString refused = recordReply(QStringLiteral("7002"), QStringLiteral("B.JPG"), QStringLiteral("/readonly/"));
+    const QStringList retry{QStringLiteral("7100^^"), recordReply(QStringLiteral("7101"), QStringLiteral("C.JPG")),
+                            recordReply(QStringLiteral("7102"), QStringLiteral("D.JPG"))};
+    const QString failed = QStringLiteral("Save Image Group Failed: \r\n\r\n");
+    const struct
+    {
+        const char *name;
+        QStringList replies;
+        std::function<void()> fault;
+        QString told;     // the box (a part); empty: saved
+        bool firstFileStays; // A.JPG is still on the share after the failed save
+        QStringList deleted;
+    } rows[] = {
+        {"the group's reply is lost, the group made", {group, first, second},
+         [&] { loseReply(QStringLiteral("MAGGADDIMAGE"), true); },
+         failed + QStringLiteral("The server did not answer while the image group \"group image #1\" was filed. Its record "
+                                 "(7000) was deleted again: nothing was stored. You can save it again."),
+         false, {"7000"}},
+        {"the group's reply is lost, nothing made", {group, first, second},
+         [&] { loseReply(QStringLiteral("MAGGADDIMAGE"), false); },
+         failed + QStringLiteral("The server did not answer, and the image group \"group image #1\" is not on file: nothing "
+                                 "was stored. You can save it again."),
+         false, {}},
+        {"the group's reply is lost and the list cannot be read", {group, first, second},
+         [&] {
+             loseReply(QStringLiteral("MAGGADDIMAGE"), true);
+             failCall(QStringLiteral("QUNTMAG PAT IMAGES"), false);
+         },
+         failed + QStringLiteral("The server did not answer, and it cannot be told whether the image group \"group image #1\" "
+                                 "was filed."),
+         false, {"7000"}},
+        {"the second image's reply is lost, its record made", {group, first, second},
+         [&] { loseReply(QStringLiteral("MAGGADDIMAGE"), true, 3); }, {}, true, {}},
+        {"the second image's upload is refused", {group, first, refused}, [] {},
+         QStringLiteral("Save Image Group Failed - Unable to upload \"group image #2\" image to server"), false,
+         {"7002", "7000"}},
+        {"the group's delete reply is lost, the group deleted", {group, first, refused},
+         [&] { loseReply(QStringLiteral("MAGG IMAGE DELETE"), true, 2); },
+         QStringLiteral("Save Image Group Failed - Unable to upload \"group image #2\" image to server"), false,
+         {"7002", "7000"}},
+        {"the group's delete is refused", {group, first, refused},
+         [&] { failCall(QStringLiteral("MAGG IMAGE DELETE"), true, 2); },
+         QStringLiteral("Image record 7000, made by this save, could not be deleted (The visit is locked) and stays on the "
+                        "server until these images are saved."),
+         true, {"7002", "7000"}},
+        {"the group's delete never reaches the server", {group, first, refused},
+         [&] { failCall(QStringLiteral("MAGG IMAGE DELETE"), false, 2); },
+         QStringLiteral("Image record 7000, made by this save, could not be deleted (connection lost) and stays on the server "
+                        "until these images are saved."),
+         true, {"7002", "7000"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        answers.restore();
+        renew();
+        ResetCaptureDebts();
+        imaging.patientImages.clear();
+        imaging.groupImages.clear();
+        imaging.addImageReplies = row.replies;
+        imaging.addedImages.clear();
+        imaging.deletedImages.clear();
+        prompts.clearShown();
+        addReady({imageFile(QStringLiteral("a.jpg")), imageFile(QStringLiteral("b.jpg"))});
+        row.fault();
+        if (!row.told.isEmpty())
+            prompts.answer(zv::ui::IDOK, row.told);
+        else
+            prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+        frame->actCommit->trigger();
+        if (row.told.isEmpty()) {
+            // One group, its two images, each on the share.
+            EXPECT_EQ(numbers(imaging.patientImages), QStringList({"7000"}));
+            EXPECT_EQ(numbers(imaging.groupImages.value(QStringLiteral("7000"))), QStringList({"7001", "7002"}));
+            EXPECT_EQ(imaging.addedImages.size(), 3);
+            EXPECT_EQ(share.file(QStringLiteral("/share/2024/B.JPG")), samples::jpeg(320, 240));
+            EXPECT_EQ(frame->ItemCount(), 0);
+            continue;
+        }
+        EXPECT_EQ(share.exists(QStringLiteral("/share/2024/A.JPG")), row.firstFileStays);
+        EXPECT_EQ(share.exists(QStringLiteral("/share/2024/A.ABS")), row.firstFileStays);
+        EXPECT_EQ(frame->ItemCount(), 2);
+
+        // The next Save files one group; what the failed save left goes after it, files too.
+        answers.restore();
+        imaging.addImageReplies = retry;
+        prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+        frame->actCommit->trigger();
+        EXPECT_EQ(numbers(imaging.patientImages), QStringList({"7100"}));
+        EXPECT_EQ(numbers(imaging.groupImages.value(QStringLiteral("7100"))), QStringList({"7101", "7102"}));
+        EXPECT_FALSE(share.exists(QStringLiteral("/share/2024/A.JPG")));
+        EXPECT_FALSE(share.exists(QStringLiteral("/share/2024/A.ABS")));
+        EXPECT_EQ(share.file(QStringLiteral("/share/2024/D.JPG")), samples::jpeg(320, 240));
+        EXPECT_EQ(imaging.deletedImages.mid(0, row.deleted.size()), row.deleted);
+        EXPECT_TRUE(frame->LeftRecords().isEmpty());
+        EXPECT_EQ(frame->ItemCount(), 0);
     }
 }
 
@@ -473,8 +735,8 @@ TEST_F(ParamsBase, AFailedGroupSaysWhatStaysAndTheRetryDeletesIt)
     EXPECT_EQ(frame->LeftRecords(), QStringList({"7002", "7000"}));
 
     imaging.deleteReply = QStringLiteral("1");
-    imaging.addImageReplies = {QStringLiteral("7100^^"), recordReply(QStringLiteral("7101"), QStringLiteral("A.JPG")),
-                               recordReply(QStringLiteral("7102"), QStringLiteral("B.JPG"))};
+    imaging.addImageReplies = {QStringLiteral("7100^^"), recordReply(QStringLiteral("7101"), QStringLiteral("A1.JPG")),
+                               recordReply(QStringLiteral("7102"), QStringLiteral("B1.JPG"))};
     imaging.addedImages.clear();
     prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
     frame->actCommit->trigger();

@@ -411,7 +411,8 @@ TEST_F(ParamsPhoto, EachFailedStepOfAnUpdateKeepsAPhotoAndTheRetrySendsTheRest)
              imaging.deleteReply = QStringLiteral("0^Record in use");
          },
          QStringLiteral("The new photo was saved, but the previous photo could not be deleted: Record in use.\r\n\r\nBoth "
-                        "photos are on file; the new one is the patient's photo now."),
+                        "photos are on file; the new one is the patient's photo now. The previous photo (image 77) is deleted "
+                        "at the next save of the patient's photo."),
          QString(), true, {"77"}, {}},
         {"post-processing fails",
          [&] {
@@ -424,10 +425,13 @@ TEST_F(ParamsPhoto, EachFailedStepOfAnUpdateKeepsAPhotoAndTheRetrySendsTheRest)
          QStringLiteral("The patient's photo could not be read: Connection lost.\r\n\r\nOpen the page again to try once more."),
          QString(), true, {"77"}, {}},
     };
+    // The server keeps what it files and deletes: what the read-back after a refusal finds.
+    imaging.keepsRecords = true;
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         mend();
-        imaging.photo = stored;
+        ResetCaptureDebts();
+        imaging.patientImages = {stored};
         imaging.addImageReplies.clear();
         imaging.addImageReply = recordReply(QStringLiteral("5101"), QStringLiteral("QUN5101.JPG"));
         imaging.addedImages.clear();
@@ -444,7 +448,6 @@ TEST_F(ParamsPhoto, EachFailedStepOfAnUpdateKeepsAPhotoAndTheRetrySendsTheRest)
         if (row.stored) {
             prompts.onForm(QStringLiteral("frmCaptureComplete"), [&](QDialog &dialog) {
                 // The server now reports the new photo (or cannot be asked).
-                imaging.photo = record(QStringLiteral("5100"), QStringLiteral("photo.jpg"));
                 if (QLatin1String(row.name) == QLatin1String("the photo cannot be read again after the save"))
                     visit.onFailure(QStringLiteral("QUNTMAG PAT PHOTOS"), QStringLiteral("Connection lost"));
                 importMore(dialog);
@@ -595,6 +598,7 @@ TEST_F(ParamsPhoto, EachFailedStepOfRemovingThePhotoIsTold)
         imaging.deleteReply = QStringLiteral("1");
         imaging.deletedImages.clear();
         imaging.photo = stored;
+        imaging.patientImages = {stored}; // what a read-back after a refusal finds
         open();
         ASSERT_TRUE(downloaded());
         prompts.answer(zv::ui::IDYES, question).during(row.fault);
@@ -620,6 +624,141 @@ TEST_F(ParamsPhoto, EachFailedStepOfRemovingThePhotoIsTold)
         frame->actRemoveExecute();
         EXPECT_EQ(imaging.deletedImages.mid(before), QStringList({"77"}));
         EXPECT_EQ(frame->ItemCount(), 0);
+    }
+}
+
+// An update or a removal whose step's reply is lost (run or not), or whose old photo's delete
+// is refused: the photo list read again says what stands; a photo owed a delete is deleted at
+// the next save, it and never another; and the patient always keeps one photo.
+TEST_F(ParamsPhoto, LostRepliesAndRefusedDeletesOfThePhotoAreReadBackAndSettled)
+{
+    imaging.keepsRecords = true;
+    imaging.typedDates.insert(QStringLiteral("1/8/2024"), QStringLiteral("3240108"));
+    const KeptAnswers answers = keepAnswers({QStringLiteral("MAGGADDIMAGE"), QStringLiteral("MAGG IMAGE DELETE"),
+                                             QStringLiteral("QUNTMAG PAT IMAGES")});
+    const QString question = QStringLiteral("Are you sure you want to remove the patient Photo ID?");
+    const QString later = QStringLiteral("The previous photo (image 77) is deleted at the next save of the patient's photo.");
+    enum Command { Update, Remove };
+    const struct
+    {
+        const char *name;
+        Command command;
+        std::function<void()> fault;
+        QString told;         // the box (a part of it); empty: none but Capture Complete or "Removed"
+        QStringList held;     // the patient's photo records afterwards
+        bool again;           // a second update, or removal, follows
+        QStringList heldLast; // and after it
+    } rows[] = {
+        {"the new photo's reply is lost, the record made", Update, [&] { loseReply(QStringLiteral("MAGGADDIMAGE"), true); },
+         {}, {"5100"}, false, {}},
+        {"the new photo's reply is lost, nothing made", Update, [&] { loseReply(QStringLiteral("MAGGADDIMAGE"), false); },
+         QStringLiteral("The server did not answer, and the new photo is not on file: nothing was stored. You can save it "
+                        "again. The stored photo was kept."),
+         {"77"}, true, {"5100"}},
+        {"the old photo's delete reply is lost, it was deleted", Update,
+         [&] { loseReply(QStringLiteral("MAGG IMAGE DELETE"), true); }, {}, {"5100"}, false, {}},
+        {"the old photo's delete reply is lost, it was not", Update,
+         [&] { loseReply(QStringLiteral("MAGG IMAGE DELETE"), false); },
+         QStringLiteral("The new photo was saved, but the server did not answer while the previous photo was deleted, and it is "
+                        "still on file.\r\n\r\nBoth photos are on file; the new one is the patient's photo now. ")
+             + later,
+         {"77", "5100"}, true, {"5101"}},
+        {"the old photo's delete is refused", Update, [&] { failCall(QStringLiteral("MAGG IMAGE DELETE"), true); },
+         QStringLiteral("The new photo was saved, but the previous photo could not be deleted: The visit is locked.\r\n\r\n"
+                        "Both photos are on file; the new one is the patient's photo now. ")
+             + later,
+         {"77", "5100"}, true, {"5101"}},
+        {"the old photo's delete reply is lost and the list cannot be read", Update,
+         [&] {
+             loseReply(QStringLiteral("MAGG IMAGE DELETE"), false);
+             failCall(QStringLiteral("QUNTMAG PAT IMAGES"), false);
+         },
+         QStringLiteral("The new photo was saved, but the server did not answer while the previous photo was deleted, and it "
+                        "cannot be told whether it was."),
+         {"77", "5100"}, true, {"5101"}},
+        {"the removal's reply is lost, the photo deleted", Remove, [&] { loseReply(QStringLiteral("MAGG IMAGE DELETE"), true); },
+         QStringLiteral("The server did not answer, but the stored photo was deleted."), {}, false, {}},
+        {"the removal's reply is lost, the photo not deleted", Remove,
+         [&] { loseReply(QStringLiteral("MAGG IMAGE DELETE"), false); },
+         QStringLiteral("The server did not answer, and the stored photo is still on file: it was not deleted. You can delete "
+                        "it again."),
+         {"77"}, true, {}},
+        {"the removal's reply is lost and the list cannot be read", Remove,
+         [&] {
+             loseReply(QStringLiteral("MAGG IMAGE DELETE"), false);
+             failCall(QStringLiteral("QUNTMAG PAT IMAGES"), false);
+         },
+         QStringLiteral("The server did not answer, and it cannot be told whether the stored photo was deleted."), {"77"}, true,
+         {}},
+        {"the photo was deleted elsewhere", Remove, [&] { imaging.patientImages.clear(); }, {}, {}, false, {}},
+    };
+    const auto photos = [&] {
+        QStringList out;
+        for (const QString &line : imaging.patientImages) {
+            if (zv::Piece(line, u'^', 8) == QLatin1String("PHOTO ID"))
+                out << zv::Piece(line, u'^', 2);
+        }
+        return out;
+    };
+    const auto update = [&](const QString &date) {
+        ASSERT_TRUE(downloaded());
+        typeDate(date);
+        ASSERT_TRUE(saveEnabled(*frame));
+        frame->actCommitExecute();
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        answers.restore();
+        ResetCaptureDebts();
+        imaging.patientImages = {stored};
+        imaging.addImageReplies = {recordReply(QStringLiteral("5100"), QStringLiteral("QUN5100.JPG")),
+                                   recordReply(QStringLiteral("5101"), QStringLiteral("QUN5101.JPG"))};
+        imaging.addedImages.clear();
+        imaging.deletedImages.clear();
+        prompts.clearShown();
+        open();
+        ASSERT_TRUE(downloaded());
+        const bool removes = row.command == Remove;
+        const bool removed = removes && row.held.isEmpty();
+        if (removes)
+            prompts.answer(zv::ui::IDYES, question).during(row.fault);
+        else
+            row.fault();
+        if (!row.told.isEmpty())
+            prompts.answer(zv::ui::IDOK, row.told);
+        if (removed && row.told.isEmpty())
+            prompts.answer(zv::ui::IDOK, QStringLiteral("Patient Photo Removed."));
+        const bool saved = !removes && row.held.contains(QStringLiteral("5100"));
+        if (saved)
+            prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { importMore(dialog); });
+        if (removes)
+            frame->actRemoveExecute();
+        else
+            update(QStringLiteral("1/7/2024"));
+        EXPECT_EQ(photos(), row.held);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << qPrintable(prompts.unused().join(QStringLiteral(" | ")));
+        // The page shows what the server holds: the newest photo, or none.
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return !frame->Downloading(); }, 20000));
+        EXPECT_EQ(zv::Piece(frame->PhotoDetails(), u'^', 2), row.held.value(row.held.size() - 1));
+        if (!row.again)
+            continue;
+
+        // Again, the server answering: one step each, and the debt settled on its own record.
+        answers.restore();
+        if (removes) {
+            prompts.answer(zv::ui::IDYES, question);
+            prompts.answer(zv::ui::IDOK, QStringLiteral("Patient Photo Removed."));
+            frame->actRemoveExecute();
+        } else {
+            prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { importMore(dialog); });
+            if (row.held.contains(QStringLiteral("5100")))
+                update(QStringLiteral("1/8/2024"));
+            else
+                frame->actCommitExecute(); // the page still holds the photo not yet stored
+        }
+        EXPECT_EQ(photos(), row.heldLast);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << qPrintable(prompts.unused().join(QStringLiteral(" | ")));
+        EXPECT_TRUE(CaptureDebtsOf(42).owedPhotos.empty());
     }
 }
 

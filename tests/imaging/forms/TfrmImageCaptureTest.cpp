@@ -232,6 +232,77 @@ TEST_F(ImageCapture, UnsavedImagesVetoAPatientChange)
     EXPECT_FALSE(window().ParamsFrame->Modified());
 }
 
+// Closing the window asks as a change of page does when images are not yet saved; the host's
+// committed patient change (asked about at its Pending) closes it without a second question.
+TEST_F(ImageCapture, ClosingWithUnsavedImagesAsksFirst)
+{
+    const QString question = QStringLiteral("You have not yet saved this image set.\r\n\r\nDo you want to continue without saving?");
+    const struct
+    {
+        const char *name;
+        bool added;
+        int answer; // to the question; 0: none is asked
+        bool committed; // the host commits another patient instead of a close
+        bool closes;
+    } rows[] = {
+        {"nothing added", false, 0, false, true},
+        {"an image added, No", true, zv::ui::IDNO, false, false},
+        {"an image added, Yes", true, zv::ui::IDYES, false, true},
+        {"an image added, another patient committed", true, 0, true, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        TfrmImageCapture::Execute();
+        if (row.added)
+            addUnsaved();
+        if (row.answer)
+            prompts.answer(row.answer, question, QStringLiteral("Confirm"));
+        if (row.committed)
+            host.patient()->fireCommitted();
+        else
+            window().close();
+        EXPECT_TRUE(prompts.unused().isEmpty());
+        EXPECT_EQ(gone(), row.closes);
+        if (!row.closes) {
+            EXPECT_TRUE(window().isVisible());
+            EXPECT_EQ(window().ParamsFrame->ItemCount(), 1); // the images stay
+            delete TfrmImageCapture::CaptureWindow();
+        }
+    }
+}
+
+// The save holds the event loop while it waits for the server and the share: the whole window
+// is painted anew, with the step's progress, before each step (where the answered question
+// was drawn, the window shows again).
+TEST_F(ImageCapture, TheWholeWindowIsPaintedWithEachStepOfTheSave)
+{
+    TfrmImageCapture::Execute();
+    addUnsaved();
+    TfrmImageCapture &w = window();
+    ASSERT_TRUE(saveEnabled(*w.ParamsFrame));
+    struct PaintLog : QObject
+    {
+        QLabel *status = nullptr;
+        QStringList painted; // the status shown at each paint of the viewer's pane
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted << status->text();
+            return false;
+        }
+    } log;
+    log.status = w.lblStatus;
+    w.pnlViewer->installEventFilter(&log);
+    prompts.onForm(QStringLiteral("frmCaptureComplete"), [&](QDialog &dialog) { dialog.accept(); });
+    w.ParamsFrame->chkDeleteFiles->setChecked(true);
+    prompts.answer(zv::ui::IDNO, QStringLiteral("Are you certain you want to delete the files after attaching?"));
+    QTest::mouseClick(w.ParamsFrame->btnCommit, Qt::LeftButton);
+    w.pnlViewer->removeEventFilter(&log);
+    ASSERT_EQ(imaging.addedImages.size(), 1);
+    for (const char *step : {"Creating Image Record", "Uploading Image...", "Done!"})
+        EXPECT_TRUE(log.painted.contains(QString::fromLatin1(step))) << step << " in " << qPrintable(log.painted.join(u'|'));
+}
+
 TEST_F(ImageCapture, AChangeOfPageWithUnsavedImagesAsks)
 {
     TfrmImageCapture::Execute();
@@ -528,7 +599,7 @@ TEST_F(ImageCapture, AnotherPageAskedForBehindAQuestionOpensOnceItCloses)
 // The window's own question ("continue without saving?") is a door for the page too: behind
 // it the page's Save is off and a click that reaches it files nothing, so the images the user
 // is asked about are not saved behind the question, and the window closed behind it goes only
-// once the question is answered.
+// once the question is answered (and it asks its own, for the images are not saved).
 TEST_F(ImageCapture, BehindTheWindowsQuestionThePageSavesNothingAndTheWindowWaits)
 {
     TfrmImageCapture::Execute();
@@ -543,6 +614,7 @@ TEST_F(ImageCapture, BehindTheWindowsQuestionThePageSavesNothingAndTheWindowWait
         window().close();
         EXPECT_TRUE(TfrmImageCapture::CaptureWindow()); // still there while the box is open
     });
+    prompts.answer(zv::ui::IDYES, QStringLiteral("You have not yet saved this image set."));
     EXPECT_EQ(host.patient()->firePending(false), QStringList({"Image capture in progress."}));
     EXPECT_TRUE(imaging.addedImages.isEmpty());
     EXPECT_TRUE(gone());

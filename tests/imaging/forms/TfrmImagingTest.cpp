@@ -237,8 +237,10 @@ TEST_F(PatientImages, RefreshAmidSlowDownloadsBringsNoLatePicture)
 
 TEST_F(PatientImages, DeleteFromATileAsksAndTellsTheHost)
 {
+    imaging.keepsRecords = true;
     imaging.userKeys = {QStringLiteral("MAG DELETE")};
-    imaging.patientImages = {record(QStringLiteral("1"), QStringLiteral("pacs"), {{5, QStringLiteral("Old scan")}, {7, QStringLiteral("64")}})};
+    imaging.patientImages = {record(QStringLiteral("1"), QStringLiteral("pacs"), {{5, QStringLiteral("Old scan")}, {7, QStringLiteral("64")}}),
+                             record(QStringLiteral("2"), QStringLiteral("pacs"), {{5, QStringLiteral("Kept scan")}, {7, QStringLiteral("64")}})};
     TfrmImaging *window = TfrmImaging::Execute(QString(), QStringLiteral("Patient Images"));
     TfraThumbnails *frame = window->ThumbnailsFrame;
     frame->lgThumbnails->setCurrentItem(frame->Tile(0));
@@ -250,16 +252,79 @@ TEST_F(PatientImages, DeleteFromATileAsksAndTellsTheHost)
             host.patient()->fireCommitted();
         });
     QTest::keyClick(frame->lgThumbnails, Qt::Key_Delete);
-    EXPECT_EQ(visit.countOf(QStringLiteral("QUNTMAG PAT IMAGES")), 2);
     EXPECT_EQ(imaging.deletedImages, QStringList({"1"}));
     ASSERT_EQ(host.session()->firedEvents().size(), 1);
     EXPECT_EQ(host.session()->firedEvents().first().first, QStringLiteral("QUNTMAG.CHANGED."));
-    EXPECT_EQ(frame->TileCount(), 1); // stays until the list is loaded again
+    // The list is read again at once: the tile of the image deleted is gone.
+    EXPECT_EQ(visit.countOf(QStringLiteral("QUNTMAG PAT IMAGES")), 3);
+    ASSERT_EQ(frame->TileCount(), 1);
+    EXPECT_EQ(frame->Tile(0)->text(0), QStringLiteral("Kept scan"));
     EXPECT_EQ(TfrmImaging::OpenLists().size(), 1);
 
     frame->SetReadOnly(true);
     frame->lgThumbnails->setCurrentItem(frame->Tile(0));
     EXPECT_FALSE(frame->actDelete->isEnabled());
+}
+
+// A delete from a tile, each way it can fail: the list is read again after it whatever it
+// came to, a tile stays only for an image still on file, an image gone already counts as
+// deleted, and a lost reply is told from what the list shows.
+TEST_F(PatientImages, EachOutcomeOfADeleteIsToldAndTheListShowsWhatStands)
+{
+    imaging.keepsRecords = true;
+    imaging.userKeys = {QStringLiteral("MAG DELETE")};
+    const KeptAnswers kept = keepAnswers({QStringLiteral("MAGG IMAGE DELETE"), QStringLiteral("QUNTMAG PAT IMAGES")});
+    const QString failed = QStringLiteral("An error occurred while attempting to delete the image: \r\n\r\n");
+    const struct
+    {
+        const char *name;
+        std::function<void()> fault; // while the question is open
+        QString told;                // the box after it (a part); empty: none
+        QStringList tiles;           // the descriptions listed afterwards
+        bool announced;              // QUNTMAG.CHANGED. fired
+    } rows[] = {
+        {"deleted", [] {}, {}, {"Kept scan"}, true},
+        {"deleted elsewhere already", [&] { imaging.patientImages.removeFirst(); }, {}, {"Kept scan"}, true},
+        {"refused", [&] { failCall(QStringLiteral("MAGG IMAGE DELETE"), true); }, failed + QStringLiteral("The visit is locked"),
+         {"Old scan", "Kept scan"}, false},
+        {"never sent", [&] { failCall(QStringLiteral("MAGG IMAGE DELETE"), false); }, failed + QStringLiteral("connection lost"),
+         {"Old scan", "Kept scan"}, false},
+        {"its reply lost, deleted", [&] { loseReply(QStringLiteral("MAGG IMAGE DELETE"), true); },
+         QStringLiteral("The server did not answer, but the image \"Old scan\" was deleted."), {"Kept scan"}, true},
+        {"its reply lost, not deleted", [&] { loseReply(QStringLiteral("MAGG IMAGE DELETE"), false); },
+         QStringLiteral("The server did not answer, and the image \"Old scan\" is still on file: it was not deleted. You can "
+                        "delete it again."),
+         {"Old scan", "Kept scan"}, false},
+        {"its reply lost and the list not read", [&] {
+             loseReply(QStringLiteral("MAGG IMAGE DELETE"), false);
+             failCall(QStringLiteral("QUNTMAG PAT IMAGES"), false);
+         },
+         QStringLiteral("The server did not answer, and it cannot be told whether the image \"Old scan\" was deleted. The list "
+                        "is read again: check it before you delete anything again."),
+         {"Old scan", "Kept scan"}, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        kept.restore();
+        TfrmImaging::CloseAllGroups();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        imaging.patientImages = {record(QStringLiteral("1"), QStringLiteral("pacs"), {{5, QStringLiteral("Old scan")}, {7, QStringLiteral("64")}}),
+                                 record(QStringLiteral("2"), QStringLiteral("pacs"), {{5, QStringLiteral("Kept scan")}, {7, QStringLiteral("64")}})};
+        const qsizetype fired = host.session()->firedEvents().size();
+        TfrmImaging *window = TfrmImaging::Execute(QString(), QStringLiteral("Patient Images"));
+        TfraThumbnails *frame = window->ThumbnailsFrame;
+        frame->lgThumbnails->setCurrentItem(frame->Tile(0));
+        prompts.answer(zv::ui::IDYES, QStringLiteral("Are you sure you want to delete \"Old scan\"?")).during(row.fault);
+        if (!row.told.isEmpty())
+            prompts.answer(zv::ui::IDOK, row.told);
+        frame->actDelete->trigger();
+        EXPECT_TRUE(prompts.unused().isEmpty()) << qPrintable(prompts.unused().join(QStringLiteral(" | ")));
+        QStringList tiles;
+        for (int i = 0; i < frame->TileCount(); ++i)
+            tiles << frame->Tile(i)->text(0);
+        EXPECT_EQ(tiles, row.tiles);
+        EXPECT_EQ(host.session()->firedEvents().size() > fired, row.announced);
+    }
 }
 
 TEST_F(PatientImages, TheAssociatedNoteAndAnEmptyList)

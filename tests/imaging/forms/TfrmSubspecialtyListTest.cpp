@@ -202,6 +202,61 @@ TEST_F(SubspecialtyList, AProcedureNotMadeKeepsTheDialogOpen)
     }
 }
 
+// A new procedure whose reply is lost, made or not: the subspecialty's procedures read again
+// say which, and OK never makes a second one.
+TEST_F(SubspecialtyList, ANewProcedureWhoseReplyIsLostIsLookedForInTheList)
+{
+    const QString made = QStringLiteral("JAN 15, 2024@09:00^CARD^42^7001^CARDIOLOGY");
+    const struct
+    {
+        const char *name;
+        bool ran;      // the server made it
+        bool readable; // its list can be read again
+        QString told;
+        bool accepted;
+    } rows[] = {
+        {"made", true, true, QStringLiteral("The server did not answer, but the new procedure is on file."), true},
+        {"not made", false, true,
+         QStringLiteral("The server did not answer, and the new procedure is not on file: nothing was stored. You can save it "
+                        "again."),
+         false},
+        {"the list cannot be read", true, false,
+         QStringLiteral("The server did not answer, and it cannot be told whether the new procedure was stored."), false},
+    };
+    const zv::testkit::VisitFixture::Handler procedures = visit.handler(QStringLiteral("MAGGPATPROC"));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        imaging.procedures[QStringLiteral("CARD")] = {QStringLiteral("JAN 05, 2024@10:30^CARD^42^311^CARDIOLOGY")};
+        visit.on(QStringLiteral("MAGGPATPROC"), procedures);
+        visit.on(QStringLiteral("MAGG MED NEW"), [&](const zv::testkit::FakeCall &) {
+            if (row.ran)
+                imaging.procedures[QStringLiteral("CARD")] << made;
+            if (!row.readable)
+                visit.onFailure(QStringLiteral("MAGGPATPROC"), QStringLiteral("The server connection was lost"));
+            return zv::testkit::FakeReply::lost();
+        });
+        prompts.answer(zv::ui::IDOK, row.told);
+        if (!row.readable)
+            prompts.answer(zv::ui::IDOK, QStringLiteral("The server connection was lost"));
+        bool ok = false;
+        const QString data = run(
+            [&](TfrmSubspecialtyList &form) {
+                form.rbCreateNew->click();
+                form.cbCreateNow->setChecked(true);
+                clickWithMouse(form.btnOK);
+                if (row.accepted)
+                    return;
+                EXPECT_TRUE(form.isVisible());
+                EXPECT_EQ(form.lbExisting->Count(), 1); // read again, or as it was
+                form.btnCancel->click();
+            },
+            &ok);
+        EXPECT_EQ(ok, row.accepted);
+        EXPECT_EQ(data, row.accepted ? made : QString());
+        EXPECT_TRUE(prompts.unused().isEmpty());
+    }
+}
+
 TEST_F(SubspecialtyList, OKWaitsForASubspecialtyAndAProcedure)
 {
     imaging.procedureTypes.clear();

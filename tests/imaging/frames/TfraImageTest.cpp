@@ -144,10 +144,49 @@ TEST_F(SingleImage, DeleteAsksThenTellsTheHost)
     EXPECT_EQ(f.ImageData(), photo); // the listener reloads it
 
     imaging.deleteReply = QStringLiteral("0^The image is locked");
+    imaging.patientImages = {photo}; // still on file, as the list read again shows
     prompts.answer(zv::ui::IDYES, QStringLiteral("\"Front\""));
     prompts.answer(zv::ui::IDOK, QStringLiteral("An error occurred while attempting to delete the image: \r\n\r\nThe image is locked"));
     f.actDelete->trigger();
     EXPECT_EQ(host.session()->firedEvents().size(), 1);
+}
+
+// A delete whose reply is lost, run or not, or that finds the image gone already: the list
+// read again says what stands; the tile's owner hears of a change only when one may be.
+TEST_F(SingleImage, ADeleteWhoseAnswerDoesNotSayIsToldFromTheListReadAgain)
+{
+    imaging.keepsRecords = true;
+    imaging.userKeys = {QStringLiteral("MAG DELETE")};
+    const QString photo = record(QStringLiteral("77"), QStringLiteral("none"), {{5, QStringLiteral("Front")}, {7, QStringLiteral("64")},
+                                                                        {8, QStringLiteral("PHOTO ID")}});
+    const KeptAnswers answers = keepAnswers({QStringLiteral("MAGG IMAGE DELETE")});
+    const struct
+    {
+        const char *name;
+        std::function<void()> fault;
+        QString told; // empty: none
+        bool announced;
+    } rows[] = {
+        {"its reply lost, deleted", [&] { loseReply(QStringLiteral("MAGG IMAGE DELETE"), true); },
+         QStringLiteral("The server did not answer, but the image \"Front\" was deleted."), true},
+        {"its reply lost, not deleted", [&] { loseReply(QStringLiteral("MAGG IMAGE DELETE"), false); },
+         QStringLiteral("The server did not answer, and the image \"Front\" is still on file: it was not deleted."), false},
+        {"deleted elsewhere already", [&] { imaging.patientImages.clear(); }, {}, true},
+    };
+    TfraImage &f = make();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        answers.restore();
+        imaging.patientImages = {photo};
+        f.SetImageData(photo);
+        const qsizetype fired = host.session()->firedEvents().size();
+        prompts.answer(zv::ui::IDYES, QStringLiteral("\"Front\"")).during(row.fault);
+        if (!row.told.isEmpty())
+            prompts.answer(zv::ui::IDOK, row.told);
+        f.actDelete->trigger();
+        EXPECT_TRUE(prompts.unused().isEmpty());
+        EXPECT_EQ(host.session()->firedEvents().size() > fired, row.announced);
+    }
 }
 
 TEST_F(SingleImage, ARecordReplacedBehindTheQuestionIsNotDeleted)

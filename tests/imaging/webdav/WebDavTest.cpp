@@ -4,6 +4,7 @@
 #include "platform/settings/RegistryStore.h"
 #include "testkit/WaitFor.h"
 #include "testkit/webdav/LoopbackShare.h"
+#include "testkit/webdav/SilentShare.h"
 #include "tests/imaging/ImagingHost.h"
 
 #include <QImage>
@@ -320,6 +321,80 @@ TEST_F(WebDav, AFailedUploadNamesTheImageAndTheAddress)
         << qPrintable(error);
     EXPECT_TRUE(UploadResource(QStringLiteral("Chest X-ray"), share.url(QStringLiteral("/share/up/x.jpg")), "data", error));
     EXPECT_EQ(share.file(QStringLiteral("/share/up/x.jpg")), QByteArray("data"));
+}
+
+// A share that stops answering: the first folder's request waits its stall out, and then
+// nothing more is sent (no parent folder, no file), whatever the depth of the path.
+TEST_F(WebDav, AShareThatDoesNotAnswerCostsOneWaitAndGetsNoFile)
+{
+    zv::settings::RegistryStore(zv::settings::RegistryRoot::CurrentUser, kSettings)
+        .writeInteger(QString(), QStringLiteral("WriteStallSeconds"), 1);
+    const struct
+    {
+        const char *name;
+        QString path;
+        QString asked; // the one request the share gets
+    } rows[] = {
+        {"three folders deep", QStringLiteral("/share/a/b/c/img.jpg"), QStringLiteral("MKCOL /share/a/b/c")},
+        {"one folder deep", QStringLiteral("/share/img.jpg"), QStringLiteral("MKCOL /share")},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        zv::testkit::SilentShare silent;
+        ASSERT_TRUE(silent.isRunning());
+        TWebDavClient c(silent.url(row.path), LoopbackShare::user(), LoopbackShare::password());
+        EXPECT_FALSE(c.PutResource("new image"));
+        EXPECT_TRUE(c.NoAnswer());
+        EXPECT_FALSE(c.PutSent());
+        EXPECT_EQ(silent.requests(), QStringList({row.asked}));
+
+        QString error;
+        UploadOutcome outcome;
+        EXPECT_FALSE(UploadResource(QStringLiteral("Chest X-ray"), silent.url(row.path), "data", error, &outcome));
+        EXPECT_FALSE(outcome.answered);
+        EXPECT_FALSE(outcome.mayBeStored);
+        EXPECT_TRUE(error.contains(QStringLiteral("(no answer from the share: "))) << qPrintable(error);
+        EXPECT_EQ(silent.requests(), QStringList({row.asked, row.asked}));
+    }
+    // A share that answers is asked about the parents as before, and its answer is an answer.
+    TWebDavClient answered(share.url(QStringLiteral("/share/d/e/img.jpg")), LoopbackShare::user(), LoopbackShare::password());
+    EXPECT_TRUE(answered.PutResource("image"));
+    EXPECT_FALSE(answered.NoAnswer());
+    EXPECT_TRUE(answered.PutSent());
+    zv::settings::RegistryStore(zv::settings::RegistryRoot::CurrentUser, kSettings)
+        .deleteValue(QString(), QStringLiteral("WriteStallSeconds"));
+}
+
+TEST_F(WebDav, AFileTakenBackIsGoneWhetherOrNotItWasThere)
+{
+    share.putFile(QStringLiteral("/share/back/QUN6001.JPG"), "image");
+    EXPECT_EQ(ProbeResource(share.url(QStringLiteral("/share/back/QUN6001.JPG"))), ResourceState::Present);
+    const struct
+    {
+        const char *name;
+        QString address;
+        bool gone;
+        QString error;
+    } rows[] = {
+        {"a file on the share", share.url(QStringLiteral("/share/back/QUN6001.JPG")), true, {}},
+        {"the same again (404)", share.url(QStringLiteral("/share/back/QUN6001.JPG")), true, {}},
+        {"a share that refuses", share.url(QStringLiteral("/readonly/x.jpg")), false,
+         QStringLiteral("the share answered: HTTP/1.1 403 Forbidden")},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QString error;
+        bool answered = false;
+        EXPECT_EQ(DeleteResource(row.address, error, &answered), row.gone);
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(error, row.error);
+    }
+    EXPECT_FALSE(share.exists(QStringLiteral("/share/back/QUN6001.JPG")));
+    EXPECT_EQ(ProbeResource(share.url(QStringLiteral("/share/back/QUN6001.JPG"))), ResourceState::Absent);
+    EXPECT_EQ(ProbeResource(QStringLiteral("ftp://127.0.0.1/share/x.jpg")), ResourceState::Unknown);
+    ASSERT_TRUE(zv::testkit::waitFor([&] {
+        return share.accessLog().join(QLatin1Char('\n')).contains(QLatin1String("DELETE /share/back/QUN6001.JPG HTTP/1.1\" 404"));
+    }));
 }
 
 TEST_F(WebDav, DownloadsRunInListOrderAndReportOnTheMainThread)

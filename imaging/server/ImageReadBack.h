@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Objects/shared/LostReply.h"
+#include "platform/Error.h"
+
+#include <QString>
+#include <QStringList>
+
+// What a store or a delete of imaging left on the server when its answer did not say: the
+// patient's image list (or a group's) read again, with no box of its own.
+namespace zvImaging70 {
+
+using modShared::ReadBack;
+
+// The records of the patient's list (Group empty) or of the group's, without the header line;
+// false when the server could not be asked.
+bool ReadImageRecords(int Patient, const QString &Group, QStringList &Records);
+// Whether image Ien is in that list.
+ReadBack ImageOnFile(int Patient, const QString &Group, const QString &Ien);
+// The records of that list a filing may have made, newest first: of this description, an
+// image group or a single image, captured at or after Since (FileMan) and not one of Known;
+// false when the list could not be read.
+bool FiledRecords(int Patient, const QString &Group, const QString &Description, bool GroupRecord, double Since,
+                  const QStringList &Known, QStringList &Records);
+// The server's now in FileMan form, to the minute and FilingClockSlackSeconds early: what a
+// filing's capture time is compared to.
+inline constexpr int FilingClockSlackSeconds = 300;
+double FilingClock();
+
+// What a delete of an image record came to.
+enum class Deletion {
+    Deleted, // the server deleted it, or it is no longer on file
+    Kept,    // the server refused, or it is still on file
+    Unknown, // the reply was lost and the list could not be read
+};
+struct DeleteResult
+{
+    Deletion state = Deletion::Kept;
+    zv::CallOutcome outcome = zv::CallOutcome::Done; // of the delete's call
+    QString error; // the server's reason, or the failed call's
+    bool deleted() const { return state == Deletion::Deleted; }
+    bool lost() const { return outcome == zv::CallOutcome::Unknown; }
+};
+// Deletes the record. A refusal or a lost reply is read back: a record no longer on file is
+// deleted (after "does not exist", or a delete whose reply was lost), one still there is kept.
+DeleteResult DeleteImageRecord(const QString &Ien, int Patient, const QString &Group = QString());
+
+} // namespace zvImaging70
