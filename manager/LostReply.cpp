@@ -1,8 +1,6 @@
 #include "manager/LostReply.h"
 
 #include "platform/Error.h"
-#include "platform/ui/MessageFlags.h"
-#include "platform/ui/Prompts.h"
 
 namespace zvManager {
 
@@ -20,61 +18,24 @@ ReadBack ReadBackQuietly(const std::function<ReadBack()> &read)
     }
 }
 
-QString LostStoreText(ReadBack found, const QString &what)
+QString PageLostStoreText(ReadBack found, const QString &what)
 {
-    switch (found) {
-    case ReadBack::Found:
-        return QStringLiteral("The server did not answer, but ") + what + QStringLiteral(" is on file.");
-    case ReadBack::Missing:
-        return QStringLiteral("The server did not answer, and ") + what
-            + QStringLiteral(" is not on file: nothing was stored. You can save it again.");
-    case ReadBack::Unreadable:
-        break;
-    }
-    return QStringLiteral("The server did not answer, and it cannot be told whether ") + what
-        + QStringLiteral(" was stored. The page is read again: check it before you save anything again.");
+    return zv::LostStoreText(found, what, QStringLiteral("The page"), QStringLiteral("save"));
 }
 
-QString LostDeleteText(ReadBack found, const QString &what)
+QString PageLostDeleteText(ReadBack found, const QString &what)
 {
-    switch (found) {
-    case ReadBack::Found:
-        return QStringLiteral("The server did not answer, and ") + what
-            + QStringLiteral(" is still on file: it was not deleted. You can delete it again.");
-    case ReadBack::Missing:
-        return QStringLiteral("The server did not answer, but ") + what + QStringLiteral(" was deleted.");
-    case ReadBack::Unreadable:
-        break;
-    }
-    return QStringLiteral("The server did not answer, and it cannot be told whether ") + what
-        + QStringLiteral(" was deleted. The page is read again: check it before you delete anything again.");
+    return zv::LostDeleteText(found, what, QStringLiteral("The page"));
 }
 
-QString LostSendText(const QString &what)
+void TellPageLostStore(ReadBack found, const QString &what, QWidget *parent)
 {
-    return QStringLiteral("The server did not answer, and it cannot be told whether ") + what
-        + QStringLiteral(" went out; it may well have. It was not sent again.");
+    TellLost(PageLostStoreText(found, what), found == ReadBack::Found, parent);
 }
 
-QString LostReplyTitle()
+void TellPageLostDelete(ReadBack found, const QString &what, QWidget *parent)
 {
-    return QStringLiteral("No Reply from the Server");
-}
-
-void TellLost(const QString &text, bool took, QWidget *parent)
-{
-    zv::ui::messageBox(text, LostReplyTitle(), zv::ui::MB_OK | (took ? zv::ui::MB_ICONINFORMATION : zv::ui::MB_ICONWARNING),
-                       parent);
-}
-
-void TellLostStore(ReadBack found, const QString &what, QWidget *parent)
-{
-    TellLost(LostStoreText(found, what), found == ReadBack::Found, parent);
-}
-
-void TellLostDelete(ReadBack found, const QString &what, QWidget *parent)
-{
-    TellLost(LostDeleteText(found, what), found == ReadBack::Missing, parent);
+    TellLost(PageLostDeleteText(found, what), found == ReadBack::Missing, parent);
 }
 
 } // namespace zvManager

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/session/LostReply.h"
+
 #include <QString>
 
 #include <functional>
@@ -8,36 +10,28 @@ class QWidget;
 
 // A store, delete or send of the management utility whose reply was lost after the broker
 // reconnected (zv::CallOutcome::Unknown): the server may have done it. The command reads back
-// what the step would have changed, decides from that, and tells the user what stands; it
-// never sends the step again by itself. The words are those of the data-entry controls.
+// what the step would have changed, decides from that, and tells the user what stands in the
+// suite's words (common/session/LostReply); it never sends the step again by itself.
 namespace zvManager {
 
-// What the read-back found.
-enum class ReadBack {
-    Found,      // the server holds what the step would have made
-    Missing,    // it was read and holds no such thing
-    Unreadable, // the read failed too: nothing can be told
-};
+using zv::FoundIf;
+using zv::LostReplyTitle;
+using zv::LostSendText;
+using zv::ReadBack;
+using zv::TellLost;
 
 // True inside a catch block whose failure may have been done on the server.
 bool ReplyLost();
 // Runs a read-back; any failure of it makes the answer Unreadable.
 ReadBack ReadBackQuietly(const std::function<ReadBack()> &read);
-inline ReadBack FoundIf(bool found)
-{
-    return found ? ReadBack::Found : ReadBack::Missing;
-}
 
+// The words of a page's read-back: what cannot be told sends the user to the page, read again.
 // What names the entry: "the registration of zvDate.zvDates", "the template %CLINIC".
-QString LostStoreText(ReadBack found, const QString &what);
+QString PageLostStoreText(ReadBack found, const QString &what);
 // Found means still on file.
-QString LostDeleteText(ReadBack found, const QString &what);
-// A message or request that leaves no trace to read: it may have gone, and is not sent again.
-QString LostSendText(const QString &what);
-QString LostReplyTitle();
+QString PageLostDeleteText(ReadBack found, const QString &what);
 // The box of a read-back: information when the step took, a warning otherwise.
-void TellLostStore(ReadBack found, const QString &what, QWidget *parent = nullptr);
-void TellLostDelete(ReadBack found, const QString &what, QWidget *parent = nullptr);
-void TellLost(const QString &text, bool took, QWidget *parent = nullptr);
+void TellPageLostStore(ReadBack found, const QString &what, QWidget *parent = nullptr);
+void TellPageLostDelete(ReadBack found, const QString &what, QWidget *parent = nullptr);
 
 } // namespace zvManager

@@ -84,7 +84,7 @@ void TfrObjectRegistry::ApplyClicked()
             // The server may have filed it: what it holds now decides, and nothing is sent twice.
             const ReadBack found = readBackFiling(iens, progId, &added);
             if (found != ReadBack::Found) {
-                TellLostStore(found, what, this);
+                TellPageLostStore(found, what, this);
                 // Not on file: the entries stay for another Apply. Not known: the page shows
                 // what the registry holds, for the user to check.
                 if (found == ReadBack::Missing)
@@ -95,7 +95,7 @@ void TfrObjectRegistry::ApplyClicked()
             }
             FMFiler->ClearChanges();
             filed = true;
-            lostNotes << LostStoreText(found, what);
+            lostNotes << PageLostStoreText(found, what);
         }
         if (!filed) {
             // The entries stay as the user made them, so they can be corrected and filed again.
@@ -303,7 +303,7 @@ QList<TfrObjectRegistry::RefusedList> TfrObjectRegistry::saveLists(const QString
                 // Saving a list replaces it whole, so the list on file tells whether it took.
                 switch (readBackList(list, iens, checked)) {
                 case ReadBack::Found:
-                    lostNotes << LostStoreText(ReadBack::Found, QStringLiteral("the ") + caption + QStringLiteral(" list"));
+                    lostNotes << PageLostStoreText(ReadBack::Found, QStringLiteral("the ") + caption + QStringLiteral(" list"));
                     break;
                 case ReadBack::Missing:
                     reason = QStringLiteral("the server did not answer, and the list on file is not this one");
@@ -355,7 +355,7 @@ void TfrObjectRegistry::DeleteClicked()
             // Gone now is deleted, whoever did it; still there was not deleted.
             const ReadBack found = ReadBackQuietly([&] { return FoundIf(isRegisteredOnServer(progId)); });
             deleted = found == ReadBack::Missing;
-            lostNote = LostDeleteText(found, what);
+            lostNote = PageLostDeleteText(found, what);
         }
         // A record another session deleted meanwhile is deleted all the same.
         if (!deleted && lostNote.isEmpty())

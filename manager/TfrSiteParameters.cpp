@@ -433,7 +433,7 @@ bool TfrSiteParameters::ApplyParameterValues()
                 // field goes on from there.
                 const ReadBack held = ReadBackQuietly(
                     [&] { return FoundIf(valueAsWritten(field, shared.GetParameter(field.name, m_entity)) == value); });
-                lost << LostStoreText(held, QStringLiteral("the new value of ") + (field.prompt.isEmpty() ? field.name : field.prompt));
+                lost << PageLostStoreText(held, QStringLiteral("the new value of ") + (field.prompt.isEmpty() ? field.name : field.prompt));
                 if (held == ReadBack::Found) {
                     stored = true;
                     if (zv::text::asciiEqualsNoCase(field.name, kDefaultSourceParameter))

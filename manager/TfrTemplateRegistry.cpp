@@ -247,7 +247,7 @@ TfrTemplateRegistry::Deletion TfrTemplateRegistry::deleteTemplate(const QString 
         if (!ReplyLost())
             throw;
         const ReadBack held = readBackListed(name);
-        const QString text = LostDeleteText(held, QStringLiteral("the template ") + name);
+        const QString text = PageLostDeleteText(held, QStringLiteral("the template ") + name);
         TellLost(before.isEmpty() ? text : before + QStringLiteral("\r\n\r\n") + text, held == ReadBack::Missing, this);
         return Deletion::Told;
     }
@@ -285,7 +285,7 @@ void TfrTemplateRegistry::copyOrRename(bool rename)
         if (!ReplyLost())
             throw;
         const ReadBack held = readBackSaved(newName);
-        saved = LostStoreText(held, QStringLiteral("the template ") + newName);
+        saved = PageLostStoreText(held, QStringLiteral("the template ") + newName);
         if (!rename || held != ReadBack::Found) {
             TellLost(saved, held == ReadBack::Found, this);
             return;
@@ -366,7 +366,7 @@ void TfrTemplateRegistry::ImportTemplate(const QString &fileName)
     } catch (...) {
         if (!ReplyLost())
             throw;
-        TellLostStore(readBackSaved(name), QStringLiteral("the template ") + name, this);
+        TellPageLostStore(readBackSaved(name), QStringLiteral("the template ") + name, this);
     }
 }
 

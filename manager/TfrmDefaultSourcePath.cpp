@@ -61,7 +61,7 @@ void TfrmDefaultSourcePath::updateClicked()
             throw;
         // The server may have stored it: the path it holds now tells (and is the one trusted).
         const ReadBack held = ReadBackQuietly([&] { return FoundIf(m_shared.ReadDefaultSourcePath() == wanted); });
-        TellLostStore(held, QStringLiteral("the default source path ") + wanted, this);
+        TellPageLostStore(held, QStringLiteral("the default source path ") + wanted, this);
         if (held != ReadBack::Found)
             return; // open with the user's text; nothing was sent again
         Q_EMIT m_shared.parameterSaved(kDefaultSourceParameter);

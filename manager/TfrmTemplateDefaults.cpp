@@ -245,9 +245,9 @@ void TfrmTemplateDefaults::ApplyClicked()
             return FoundIf(value == QLatin1String("@") ? !now.isEmpty() : now == value);
         });
         if (value == QLatin1String("@"))
-            TellLostDelete(held, what, this);
+            TellPageLostDelete(held, what, this);
         else
-            TellLostStore(held, value + QStringLiteral(" as ") + what, this);
+            TellPageLostStore(held, value + QStringLiteral(" as ") + what, this);
     }
     ShowCurrentSetting();
 }

@@ -24,7 +24,7 @@ class QListWidgetItem;
 class QMenu;
 class QPushButton;
 
-namespace modShared {
+namespace zv {
 enum class ReadBack;
 }
 
@@ -198,7 +198,7 @@ private:
     // The record a filing of Description whose reply was lost made, in the patient's list (or
     // the group's): one this frame does not know, captured since Since, and, for an image,
     // without its picture on the share (a record with one is another save's, whole).
-    modShared::ReadBack findFiled(const QString &Group, const QString &Description, bool GroupRecord, double Since,
+    zv::ReadBack findFiled(const QString &Group, const QString &Description, bool GroupRecord, double Since,
                                   QString &Record);
     void fileSpecialtyPointers(const QString &ImageIEN, TImageItem &Item);
     // Looks for the records of earlier filings whose reply was lost and deletes them; false

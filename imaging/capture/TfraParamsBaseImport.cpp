@@ -1,6 +1,6 @@
 #include "imaging/capture/TfraParamsBase.h"
 
-#include "Objects/shared/LostReply.h"
+#include "common/session/LostReply.h"
 #include "common/mstrings/MFunctions.h"
 #include "common/session/zvInit.h"
 #include "common/utility/Utility.h"
@@ -329,7 +329,7 @@ bool TfraParamsBase::fileImage(const QString &Group, TImageItem &Item, QString &
     }
     case ReadBack::Missing:
         Step = SaveStep::NotFiled;
-        ErrorText = failed + modShared::LostReplyNotStored(what);
+        ErrorText = failed + zv::LostReplyNotStored(what);
         return false;
     case ReadBack::Unreadable:
         break;
@@ -374,7 +374,7 @@ bool TfraParamsBase::fileGroup(TImageItem &First, QString &Group, QString &Error
         return false;
     }
     case ReadBack::Missing:
-        ErrorText = failed + modShared::LostReplyNotStored(what);
+        ErrorText = failed + zv::LostReplyNotStored(what);
         return false;
     case ReadBack::Unreadable:
         break;

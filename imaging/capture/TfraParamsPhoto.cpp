@@ -1,6 +1,6 @@
 #include "imaging/capture/TfraParamsPhoto.h"
 
-#include "Objects/shared/LostReply.h"
+#include "common/session/LostReply.h"
 #include "common/mstrings/MFunctions.h"
 #include "common/session/zvInit.h"
 #include "common/utility/Utility.h"
@@ -392,7 +392,7 @@ QString TfraParamsPhoto::SaveFailedText(SaveStep Step, const QString &ErrorText)
     const QString what = m_replacing.isEmpty() ? QStringLiteral("the photo") : QStringLiteral("the new photo");
     switch (Step) {
     case SaveStep::NotFiled:
-        return modShared::LostReplyNotStored(what) + kept;
+        return zv::LostReplyNotStored(what) + kept;
     case SaveStep::FilingUnclear:
         return QStringLiteral("The server did not answer, and it cannot be told whether ") + what
                + QStringLiteral(" was filed.") + kept + QStringLiteral(" The next save looks for it first, and files no second "
@@ -440,7 +440,7 @@ bool TfraParamsPhoto::removeStored(const QString &Details, int Patient, bool &To
     const DeleteResult result = DeleteImageRecord(Piece(Details, u'^', 2), Patient);
     if (result.deleted()) {
         if (result.lost()) {
-            modShared::TellLostDelete(ReadBack::Missing, QStringLiteral("the stored photo"));
+            zv::TellLostDelete(ReadBack::Missing, QStringLiteral("the stored photo"));
             Told = true;
         }
         if (!self)
@@ -454,7 +454,7 @@ bool TfraParamsPhoto::removeStored(const QString &Details, int Patient, bool &To
         zv::ShowError(QStringLiteral("The stored photo could not be removed: ") + clause(result.error)
                       + QStringLiteral("; it is still on file."));
     else
-        modShared::TellLostDelete(result.state == Deletion::Kept ? ReadBack::Found : ReadBack::Unreadable,
+        zv::TellLostDelete(result.state == Deletion::Kept ? ReadBack::Found : ReadBack::Unreadable,
                                   QStringLiteral("the stored photo"));
     // The page shows what the server holds now, unless it holds a picture not yet saved.
     if (self && (ItemCount() == 0 || !Modified()))

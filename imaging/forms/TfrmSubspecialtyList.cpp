@@ -1,6 +1,6 @@
 #include "imaging/forms/TfrmSubspecialtyList.h"
 
-#include "Objects/shared/LostReply.h"
+#include "common/session/LostReply.h"
 #include "common/mstrings/MFunctions.h"
 #include "common/session/zvInit.h"
 #include "common/utility/Utility.h"
@@ -310,7 +310,7 @@ bool TfrmSubspecialtyList::findLostStub(const QString &Code)
     }
     const ReadBack found = !read ? ReadBack::Unreadable : made.isEmpty() ? ReadBack::Missing : ReadBack::Found;
     const QPointer<TfrmSubspecialtyList> self(this);
-    modShared::TellLostStore(found, what);
+    zv::TellLostStore(found, what);
     if (!self)
         return false;
     if (found == ReadBack::Unreadable) {

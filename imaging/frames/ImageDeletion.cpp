@@ -1,6 +1,6 @@
 #include "imaging/frames/ImageDeletion.h"
 
-#include "Objects/shared/LostReply.h"
+#include "common/session/LostReply.h"
 #include "common/mstrings/MFunctions.h"
 #include "common/utility/Utility.h"
 
@@ -18,7 +18,7 @@ Deletion DeleteChosenImage(const QString &Record, int Patient, const QString &Gr
     const ReadBack found = result.state == Deletion::Deleted ? ReadBack::Missing
                            : result.state == Deletion::Kept  ? ReadBack::Found
                                                              : ReadBack::Unreadable;
-    modShared::TellLostDelete(found, what);
+    zv::TellLostDelete(found, what);
     return result.state;
 }
 

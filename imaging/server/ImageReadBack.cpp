@@ -35,7 +35,7 @@ ReadBack ImageOnFile(int Patient, const QString &Group, const QString &Ien)
 {
     QStringList records;
     const bool read = ReadImageRecords(Patient, Group, records);
-    return modShared::FindRecord(read, records, [&](const QString &record) { return Piece(record, u'^', 2) == Ien; });
+    return zv::FindRecord(read, records, [&](const QString &record) { return Piece(record, u'^', 2) == Ien; });
 }
 
 bool FiledRecords(int Patient, const QString &Group, const QString &Description, bool GroupRecord, double Since,

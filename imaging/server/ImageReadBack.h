@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Objects/shared/LostReply.h"
+#include "common/session/LostReply.h"
 #include "platform/Error.h"
 
 #include <QString>
@@ -10,7 +10,7 @@
 // patient's image list (or a group's) read again, with no box of its own.
 namespace zvImaging70 {
 
-using modShared::ReadBack;
+using zv::ReadBack;
 
 // The records of the patient's list (Group empty) or of the group's, without the header line;
 // false when the server could not be asked.

@@ -12,10 +12,14 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
+namespace zv {
+enum class ReadBack;
+}
+
 namespace modShared {
 
 class LookupBox;
-enum class ReadBack;
+using zv::ReadBack;
 
 // "Build Link": saves the page of the web-reference browser as a link of a clinical item.
 class frmSaveLink : public QDialog

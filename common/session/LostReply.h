@@ -1,0 +1,59 @@
+#pragma once
+
+#include "common/zvCommonExport.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+// A store or a delete whose reply was lost (zv::CallOutcome::Unknown): the server may have done
+// it. The command reads back what the step would have changed, decides from that, and tells the
+// user what stands in these words; it never invites a retry that could store a record twice.
+namespace zv {
+
+// What the read-back found.
+enum class ReadBack {
+    Found,      // what the step would have made is on file
+    Missing,    // it was read and holds no such thing
+    Unreadable, // the read failed too: nothing can be told
+};
+
+inline ReadBack FoundIf(bool Found)
+{
+    return Found ? ReadBack::Found : ReadBack::Missing;
+}
+
+// The first of Lines that Matches takes (*Record receives it); Read false makes it Unreadable.
+ZV_COMMON_EXPORT ReadBack FindRecord(bool Read, const QStringList &Lines,
+                                     const std::function<bool(const QString &Record)> &Matches,
+                                     QString *Record = nullptr);
+
+// What names the entry ("the INFLUENZA vaccination"). Stored/Deleted: the read-back found it
+// done; NotStored/NotDeleted: found it not done (nothing changed, so it may be sent again); the
+// Unclear texts: the read-back could not tell, and Shown ("The list", "The page") is read again
+// for the user to check before Verb-ing ("add", "save") anything again.
+ZV_COMMON_EXPORT QString LostReplyStored(const QString &What);
+ZV_COMMON_EXPORT QString LostReplyNotStored(const QString &What);
+ZV_COMMON_EXPORT QString LostReplyDeleted(const QString &What);
+ZV_COMMON_EXPORT QString LostReplyNotDeleted(const QString &What);
+ZV_COMMON_EXPORT QString LostReplyUnclear(const QString &What, const QString &Shown = QStringLiteral("The list"),
+                                          const QString &Verb = QStringLiteral("add"));
+ZV_COMMON_EXPORT QString LostReplyDeleteUnclear(const QString &What, const QString &Shown = QStringLiteral("The list"));
+// A message or a request that leaves nothing to read back: it may have gone, and is not sent
+// again by itself.
+ZV_COMMON_EXPORT QString LostSendText(const QString &What);
+// The text for a store's read-back, and for a delete's (Found there means still on file).
+ZV_COMMON_EXPORT QString LostStoreText(ReadBack Found, const QString &What, const QString &Shown = QStringLiteral("The list"),
+                                       const QString &Verb = QStringLiteral("add"));
+ZV_COMMON_EXPORT QString LostDeleteText(ReadBack Found, const QString &What, const QString &Shown = QStringLiteral("The list"));
+// The title of every such box.
+ZV_COMMON_EXPORT QString LostReplyTitle();
+// The box: information when the step took, a warning otherwise.
+ZV_COMMON_EXPORT void TellLost(const QString &Text, bool Took, QWidget *Parent = nullptr);
+ZV_COMMON_EXPORT void TellLostStore(ReadBack Found, const QString &What, QWidget *Parent = nullptr);
+ZV_COMMON_EXPORT void TellLostDelete(ReadBack Found, const QString &What, QWidget *Parent = nullptr);
+
+} // namespace zv
