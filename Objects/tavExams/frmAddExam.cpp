@@ -79,7 +79,7 @@ frmAddExam::frmAddExam(QWidget *parent)
     txtExam->setObjectName(QStringLiteral("txtExam"));
     guardArgumentText(txtExam);
     cmdExam = ellipsisButton(QStringLiteral("cmdExam"), QStringLiteral("Display Exams to Select"), this);
-    lblResult = new QLabel(QStringLiteral("Result"), this);
+    lblResult = new QLabel(QStringLiteral("&Result"), this);
     lblResult->setObjectName(QStringLiteral("lblResult"));
     cboResult = new QComboBox(this);
     cboResult->setObjectName(QStringLiteral("cboResult"));
@@ -120,7 +120,7 @@ frmAddExam::frmAddExam(QWidget *parent)
     entry->addLayout(boxWithButton(txtExam, cmdExam), 0, 1);
     entry->addWidget(lblResult, 1, 0);
     entry->addWidget(cboResult, 1, 1);
-    entry->addWidget(buddyLabel(QStringLiteral("Comment"), txtComment, this), 2, 0, Qt::AlignTop);
+    entry->addWidget(buddyLabel(QStringLiteral("Co&mment"), txtComment, this), 2, 0, Qt::AlignTop);
     entry->addWidget(txtComment, 2, 1);
     entry->addWidget(buddyLabel(QStringLiteral("&Provider"), txtProvider, this), 3, 0);
     entry->addLayout(boxWithButton(txtProvider, cmdProvider), 3, 1);
@@ -260,7 +260,7 @@ void frmAddExam::ApplyEventType()
 {
     const bool historical = m_eEventType == EventHistorical;
     fraHistorical->setVisible(historical);
-    lblResult->setText(m_eEventType == EventRefusal ? QStringLiteral("Reason") : QStringLiteral("Result"));
+    lblResult->setText(m_eEventType == EventRefusal ? QStringLiteral("&Reason") : QStringLiteral("&Result"));
     setFixedSize(width(), TwipsToPixels(this, historical ? HistoricalHeight : ShortHeight));
     cboResult->clear();
     cboResult->addItems(ResultList(m_eEventType, txtExam->text()));

@@ -9,6 +9,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageFlags.h"
 #include "platform/ui/Prompts.h"
+#include "testkit/Mnemonics.h"
 #include "testkit/UserInput.h"
 #include "testkit/WaitFor.h"
 #include "testkit/host/VisitFixture.h"
@@ -118,7 +119,7 @@ TEST_F(AddExam, ANewCurrentExamOpensOnTheSelectionAndSavesOnTheActiveVisit)
         EXPECT_EQ(f.txtExam->text(), "ALCOHOL SCREENING");
         EXPECT_EQ(f.examIen(), "22");
         EXPECT_EQ(f.cmdOK->text(), "&Add");
-        EXPECT_EQ(f.lblResult->text(), "Result");
+        EXPECT_EQ(f.lblResult->text(), "&Result");
         EXPECT_FALSE(f.fraHistorical->isVisibleTo(&f));
         EXPECT_EQ(results(f), (QStringList{"", "POSITIVE", "NEGATIVE"}));
         EXPECT_EQ(f.cboResult->currentIndex(), -1);
@@ -185,7 +186,7 @@ TEST_F(AddExam, ARefusalSendsTForANewOneAndNothingWhenEdited)
     fresh.setProvider(QStringLiteral("SMITH,ANN"), QStringLiteral("9"));
     choose("DEPRESSION SCREENING");
     run(fresh, [](frmAddExam &f) {
-        EXPECT_EQ(f.lblResult->text(), "Reason");
+        EXPECT_EQ(f.lblResult->text(), "&Reason");
         EXPECT_EQ(f.height(), modShared::TwipsToPixels(&f, 2900));
         f.cboResult->setCurrentIndex(f.cboResult->findText(QStringLiteral("REFUSED SERVICE")));
         f.cmdOK->click();
@@ -592,4 +593,35 @@ TEST_F(AddExam, AnEventDateBeforeTheBirthIsRefusedAndRelativeDatesCountFromTheSe
         }
     });
     EXPECT_TRUE(examSaves().isEmpty());
+}
+
+// Each event type, the result and the comment have an access key of their own, whichever type
+// lays the form out: Alt+N, H and U choose the type, Alt+R and M go to the result and comment.
+TEST_F(AddExam, TheEventTypesTheResultAndTheCommentHaveAccessKeysOfTheirOwn)
+{
+    frmAddExam form;
+    form.setProvider(QStringLiteral("SMITH,ANN"), QStringLiteral("9"));
+    choose("VISION");
+    run(form, [&](frmAddExam &f) {
+        ASSERT_TRUE(zv::testkit::activate(&f));
+        const struct
+        {
+            Qt::Key key;
+            int type;
+            const char *label; // the result's label once the type is chosen
+        } types[] = {{Qt::Key_H, 1, "&Result"}, {Qt::Key_U, 2, "&Reason"}, {Qt::Key_N, 0, "&Result"}};
+        for (const auto &t : types) {
+            SCOPED_TRACE(t.type);
+            QTest::keyClick(f.windowHandle(), t.key, Qt::AltModifier);
+            EXPECT_TRUE(zv::testkit::waitFor([&] { return f.optType[t.type]->isChecked(); }));
+            EXPECT_EQ(f.lblResult->text(), QString::fromLatin1(t.label));
+            EXPECT_EQ(zv::testkit::duplicateMnemonics(f), QStringList());
+            QTest::keyClick(f.windowHandle(), Qt::Key_M, Qt::AltModifier);
+            EXPECT_TRUE(f.txtComment->hasFocus());
+            QTest::keyClick(f.windowHandle(), Qt::Key_R, Qt::AltModifier);
+            EXPECT_TRUE(f.cboResult->hasFocus());
+        }
+        f.cmdCancel->click();
+    });
+    EXPECT_EQ(examSaves(), QStringList());
 }

@@ -92,7 +92,8 @@ QGroupBox *newEventTypeFrame(QWidget *Parent, QList<QRadioButton *> &Types)
     frame->setObjectName(QStringLiteral("fraType"));
     frame->setToolTip(QStringLiteral("Select the type of exam event you wish to record."));
     auto *layout = new QVBoxLayout(frame);
-    const char *const captions[] = {"Current", "Historical", "Refusal"};
+    // Letters that neither the exam form nor the skin test form gives another caption.
+    const char *const captions[] = {"Curre&nt", "&Historical", "Ref&usal"};
     for (int i = 0; i < 3; ++i) {
         auto *o = new QRadioButton(QString::fromLatin1(captions[i]), frame);
         o->setObjectName(QStringLiteral("optType(%1)").arg(i));
