@@ -327,6 +327,7 @@ void frmLookupEd::cmdPL_Click()
         fraDxTopic->hide();
         cmdStandard->hide();
         fraPickList->show();
+        cboCat->setFocus();
         cmdOK->setText(QStringLiteral("&OK"));
     });
     zv::ui::guard([this] { selectOption(PickList); });
