@@ -362,9 +362,9 @@ TEST_F(ProblemForm, CaretsAndLineBreaksNeverReachTheServer)
     form->cmdOK->click();
     ASSERT_EQ(saves().size(), 1);
     EXPECT_FALSE(saves().last().section(QLatin1Char('^'), 1, 1).contains(QLatin1Char('\n')));
-    // Pasted line breaks are removed, not turned into blanks.
-    EXPECT_EQ(saves().last().section(QLatin1Char('^'), 1, 1), QStringLiteral("GOUTXY"));
-    EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVPRBN SET")), QStringList{QStringLiteral("901^^500^^ABC")});
+    // Pasted lines join with a blank: the words stay apart.
+    EXPECT_EQ(saves().last().section(QLatin1Char('^'), 1, 1), QStringLiteral("GOUTX Y"));
+    EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVPRBN SET")), QStringList{QStringLiteral("901^^500^^AB C")});
 }
 
 TEST_F(ProblemForm, ACaretTypedBetweenBlanksLeavesOneBlankInTheNarrativeAndTheNote)
