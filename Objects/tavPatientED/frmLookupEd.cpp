@@ -1,8 +1,8 @@
 #include "Objects/tavPatientED/frmLookupEd.h"
 
-#include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/entry/EntryChecks.h"
 #include "Objects/shared/forms/picklists/frmManageEd.h"
 #include "Objects/tavPatientED/QuickSave.h"
 #include "common/mstrings/Delimiters.h"
@@ -102,7 +102,7 @@ frmLookupEd::frmLookupEd(QWidget *parent)
     auto *lblTime = new QLabel(QStringLiteral("&Length"), fraPickList);
     txtTime = new QLineEdit(fraPickList);
     txtTime->setObjectName(QStringLiteral("txtTime"));
-    txtTime->setValidator(new ArgumentTextValidator(txtTime));
+    keepMinutes(txtTime);
     txtTime->setMaximumWidth(TwipsToPixels(this, 600));
     lblTime->setBuddy(txtTime);
 

@@ -171,7 +171,8 @@ TEST_F(PickListSelector, ThePickListTakesTheLengthTheEventFormTakes)
         const char *length;
         bool taken;
     };
-    const Row rows[] = {{"1000", "1000", false}, {"0", "0", false}, {"letters", "ten", false},
+    // Letters never get into the box: it is left without a length.
+    const Row rows[] = {{"1000", "1000", false}, {"0", "0", false}, {"letters", "ten", true},
                         {"999", "999", true},    {"1.5", "1.5", true}, {"none", "", true}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

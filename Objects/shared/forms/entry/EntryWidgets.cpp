@@ -2,14 +2,19 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace modShared {
 
@@ -101,6 +106,18 @@ QGroupBox *newEventTypeFrame(QWidget *Parent, QList<QRadioButton *> &Types)
         Types << o;
     }
     return frame;
+}
+
+void showWholeLines(QPlainTextEdit *Box, int Lines)
+{
+    // The box scrolls by whole lines from its top edge; a margin above the text there is room
+    // for the bottom of the line scrolled out.
+    Box->document()->setDocumentMargin(0);
+    // Wrapped to its width, the text needs no sideways scrolling; without the margin a line
+    // that fills the width to the pixel called up a scroll bar that took a line's room.
+    Box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const qreal line = QFontMetricsF(Box->font()).lineSpacing();
+    Box->setFixedHeight(int(std::ceil(Lines * line)) + 2 * Box->frameWidth());
 }
 
 void keepFocusFromChoosing(QAbstractItemView *View)
