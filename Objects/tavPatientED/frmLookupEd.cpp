@@ -35,6 +35,11 @@ using zv::caret;
 const QString dash = QStringLiteral("-");
 constexpr int numberRole = Qt::UserRole;
 
+QString pickListLoading()
+{
+    return QStringLiteral("Loading education topic pick list items.");
+}
+
 int wholeNumber(const QString &text)
 {
     bool ok = false;
@@ -374,11 +379,11 @@ void frmLookupEd::LoadPx()
         m_bFilling = true;
         lstItems->clear();
         m_bFilling = false;
-        SetStatus(QStringLiteral("Loading education topic pick list items."));
+        SetStatus(pickListLoading());
         m_lOldCat = cboCat->currentData().toInt();
         const QString visit = QString::number(m_kept.VisitIEN());
         const QString reply = RunRPCText(QStringLiteral("TAVEDTPR GETITEMS"), QString::number(m_lOldCat) + caret + visit);
-        SetStatus(QString());
+        EndLoadStatus(pickListLoading());
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
         m_bFilling = true;
@@ -399,7 +404,7 @@ void frmLookupEd::LoadPx()
         m_bFilling = false;
     } catch (...) {
         m_bFilling = false;
-        SetStatus(QString());
+        EndLoadStatus(pickListLoading());
         ReportError(moduleName(), QStringLiteral("LoadPx"));
     }
 }
