@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <exception>
-#include <utility>
 
 namespace modShared {
 namespace {
@@ -76,28 +75,67 @@ double leadingNumber(const QString &text)
     return ok ? value : 0;
 }
 
-// The status text this library showed last, and the last command word with the patient and
-// visit it spoke of.
-struct StatusLine
+// The host's status bar is one line for every control, and each control library keeps its own
+// copy of these services: what the line shows and the last command's word (with the patient and
+// visit it spoke of) are kept in the host session's named values, so one control's load that
+// ends gives back another's word instead of emptying the line over it.
+const QString &shownKey()
 {
-    QString shown;
-    QString commandWord;
-    std::pair<int, int> commandContext;
-};
-
-StatusLine &statusLine()
+    static const QString key = QStringLiteral("zvStatusLine.Shown");
+    return key;
+}
+const QString &wordKey()
 {
-    static StatusLine line;
-    return line;
+    static const QString key = QStringLiteral("zvStatusLine.Word");
+    return key;
+}
+const QString &wordContextKey()
+{
+    static const QString key = QStringLiteral("zvStatusLine.WordContext");
+    return key;
 }
 
-std::pair<int, int> contextOnShow()
+// The status line is a courtesy: a host that cannot keep or show it must not break a command.
+QString statusValue(const QString &Key)
 {
     try {
-        return {HostPatient ? HostPatient->DFN() : 0, HostEncounter ? HostEncounter->VisitIEN() : 0};
+        const zv::com::Variant value = HostSession->GetProperty(Key);
+        return value.isNull() || value.isEmpty() ? QString() : value.toString();
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+void setStatusValue(const QString &Key, const QString &Text)
+{
+    try {
+        HostSession->SetProperty(Key, Text);
+    } catch (const std::exception &) {
+    }
+}
+
+QString contextOnShow()
+{
+    try {
+        return QString::number(HostPatient ? HostPatient->DFN() : 0) + u'^'
+            + QString::number(HostEncounter ? HostEncounter->VisitIEN() : 0);
     } catch (...) {
         return {};
     }
+}
+
+// A store or delete about to go changes what the last command's word may name: the word goes,
+// and the line with it when it shows it.
+void dropCommandStatus()
+{
+    if (!HostSession)
+        return;
+    const QString word = statusValue(wordKey());
+    if (word.isEmpty())
+        return;
+    setStatusValue(wordKey(), QString());
+    if (statusValue(shownKey()) == word)
+        SetStatus(QString());
 }
 
 } // namespace
@@ -130,11 +168,13 @@ QString RunRPCText(const QString &Name, const zv::com::Variant &Argument, bool *
 
 RpcReply RunStepRPC(const QString &Name, const zv::com::Variant &Argument)
 {
+    dropCommandStatus();
     return run(&zv::ILYS_Session::RPCStr, Name, Argument, Box::UnlessLost);
 }
 
 RpcReply RunStepRPCText(const QString &Name, const zv::com::Variant &Argument)
 {
+    dropCommandStatus();
     return run(&zv::ILYS_Session::RPCText, Name, Argument, Box::UnlessLost);
 }
 
@@ -250,8 +290,7 @@ void SetStatus(const QString &Text)
 {
     if (!HostSession)
         return;
-    statusLine().shown = Text;
-    // The status bar is a courtesy; a host that cannot show it must not break an error path.
+    setStatusValue(shownKey(), Text);
     try {
         HostSession->FireEvent(QStringLiteral("STATUS"), Text);
     } catch (const std::exception &) {
@@ -260,23 +299,24 @@ void SetStatus(const QString &Text)
 
 void SetCommandStatus(const QString &Text)
 {
-    StatusLine &line = statusLine();
-    line.commandWord = Text;
-    line.commandContext = contextOnShow();
+    if (!HostSession)
+        return;
+    setStatusValue(wordKey(), Text);
+    setStatusValue(wordContextKey(), contextOnShow());
     SetStatus(Text);
 }
 
 void EndLoadStatus(const QString &Shown)
 {
-    StatusLine &line = statusLine();
-    if (line.shown != Shown)
+    if (!HostSession || statusValue(shownKey()) != Shown)
         return;
-    if (line.commandWord.isEmpty() || line.commandContext != contextOnShow()) {
-        line.commandWord.clear();
+    const QString word = statusValue(wordKey());
+    if (word.isEmpty() || statusValue(wordContextKey()) != contextOnShow()) {
+        setStatusValue(wordKey(), QString());
         SetStatus(QString());
         return;
     }
-    SetStatus(line.commandWord);
+    SetStatus(word);
 }
 
 } // namespace modShared

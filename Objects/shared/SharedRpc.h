@@ -66,8 +66,10 @@ void InfoBox(const QString &Prompt, const QString &Title);
 bool ConfirmBox(const QString &Prompt, const QString &Title);
 // The host's status-bar text; nothing without a session.
 void SetStatus(const QString &Text);
-// A command's closing word ("Added to today's visit: ..."): this library's loads that run
-// afterwards for the same patient and visit put it back when they end.
+// A command's closing word ("Added to today's visit: ..."): the loads of any control that run
+// afterwards for the same patient and visit put it back when they end, so it stays to be
+// read; the next store or delete (RunStepRPC), or another patient or visit, drops it, as what
+// it names may have changed.
 void SetCommandStatus(const QString &Text);
 // Ends a load that showed Shown: unless another text replaced it, the line shows the command
 // word of the patient and visit on show again, or empties.

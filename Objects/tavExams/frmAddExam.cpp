@@ -9,6 +9,7 @@
 #include "Objects/shared/forms/entry/HistoricalEventFrame.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/shared/forms/entry/PrintableText.h"
+#include "Objects/shared/forms/entry/TextLimit.h"
 #include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
@@ -79,16 +80,20 @@ frmAddExam::frmAddExam(QWidget *parent)
     txtExam->setObjectName(QStringLiteral("txtExam"));
     guardArgumentText(txtExam);
     cmdExam = ellipsisButton(QStringLiteral("cmdExam"), QStringLiteral("Display Exams to Select"), this);
-    lblResult = new QLabel(QStringLiteral("Result"), this);
+    lblResult = new QLabel(QStringLiteral("&Result"), this);
     lblResult->setObjectName(QStringLiteral("lblResult"));
     cboResult = new QComboBox(this);
     cboResult->setObjectName(QStringLiteral("cboResult"));
     lblResult->setBuddy(cboResult);
     txtComment = new QPlainTextEdit(this);
     txtComment->setObjectName(QStringLiteral("txtComment"));
-    txtComment->setFixedHeight(TwipsToPixels(this, 500));
+    showWholeLines(txtComment, 2);
     // Line breaks stay until the check: a comment is measured with them.
     keepPrintable(txtComment, LineBreaksOnEntry::Kept);
+    lblCommentCount = new QLabel(this);
+    lblCommentCount->setObjectName(QStringLiteral("lblCommentCount"));
+    // Told as the user types or pastes, not first when the box is left or at Add.
+    limitPlainText(txtComment, CommentLimit, lblCommentCount);
     txtProvider = new QLineEdit(this);
     txtProvider->setObjectName(QStringLiteral("txtProvider"));
     cmdProvider = ellipsisButton(QStringLiteral("cmdProvider"), QStringLiteral("Display Providers to Select"), this);
@@ -120,8 +125,12 @@ frmAddExam::frmAddExam(QWidget *parent)
     entry->addLayout(boxWithButton(txtExam, cmdExam), 0, 1);
     entry->addWidget(lblResult, 1, 0);
     entry->addWidget(cboResult, 1, 1);
-    entry->addWidget(buddyLabel(QStringLiteral("Comment"), txtComment, this), 2, 0, Qt::AlignTop);
-    entry->addWidget(txtComment, 2, 1);
+    entry->addWidget(buddyLabel(QStringLiteral("Co&mment"), txtComment, this), 2, 0, Qt::AlignTop);
+    auto *comment = new QVBoxLayout;
+    comment->setSpacing(0);
+    comment->addWidget(txtComment);
+    comment->addWidget(lblCommentCount);
+    entry->addLayout(comment, 2, 1);
     entry->addWidget(buddyLabel(QStringLiteral("&Provider"), txtProvider, this), 3, 0);
     entry->addLayout(boxWithButton(txtProvider, cmdProvider), 3, 1);
     entry->addWidget(fraHistorical, 4, 0, 1, 2);
@@ -260,7 +269,7 @@ void frmAddExam::ApplyEventType()
 {
     const bool historical = m_eEventType == EventHistorical;
     fraHistorical->setVisible(historical);
-    lblResult->setText(m_eEventType == EventRefusal ? QStringLiteral("Reason") : QStringLiteral("Result"));
+    lblResult->setText(m_eEventType == EventRefusal ? QStringLiteral("&Reason") : QStringLiteral("&Result"));
     setFixedSize(width(), TwipsToPixels(this, historical ? HistoricalHeight : ShortHeight));
     cboResult->clear();
     cboResult->addItems(ResultList(m_eEventType, txtExam->text()));

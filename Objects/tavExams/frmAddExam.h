@@ -68,6 +68,7 @@ public:
     QLabel *lblResult = nullptr;
     QComboBox *cboResult = nullptr;
     QPlainTextEdit *txtComment = nullptr;
+    QLabel *lblCommentCount = nullptr; // how much of the comment's room it takes
     QLineEdit *txtProvider = nullptr;
     QPushButton *cmdProvider = nullptr;
     QGroupBox *fraType = nullptr;

@@ -18,7 +18,6 @@
 #include "Objects/shared/forms/entry/LearningFactorEntry.h"
 #include "Objects/shared/forms/lookups/LookupBoxFocus.h"
 #include "Objects/shared/forms/entry/frmAddHF.h"
-#include "Objects/shared/forms/entry/PrintableText.h"
 #include "Objects/tavPatientED/frmLookupEd.h"
 #include "common/mstrings/Delimiters.h"
 #include "platform/com/OleDate.h"
@@ -91,9 +90,7 @@ frmAddPatEd::frmAddPatEd(QWidget *parent)
     auto *lblComp = buddyLabel(QStringLiteral("Comprehension Le&vel"), cboComp, this);
     auto *lblTime = buddyLabel(QStringLiteral("&Length"), txtTime, this);
     txtTime->setMaximumWidth(TwipsToPixels(this, 700));
-    newComment(this);
-    txtComment->setFixedHeight(TwipsToPixels(this, 600));
-    keepPrintable(txtComment);
+    newComment(this, 2, CommentText::Printable);
     auto *lblComment = buddyLabel(QStringLiteral("Comm&ent"), txtComment, this);
     newProvider(this, frmAddPatEdModule);
     auto *lblPrv = buddyLabel(QStringLiteral("Provided &By"), txtPrv, this);
@@ -146,7 +143,7 @@ frmAddPatEd::frmAddPatEd(QWidget *parent)
     entry->addWidget(lblTime, 4, 2, Qt::AlignRight);
     entry->addLayout(lengthRow(this), 4, 3);
     entry->addWidget(lblComment, 5, 0, Qt::AlignTop);
-    entry->addWidget(txtComment, 5, 1, 1, 3);
+    entry->addLayout(commentWithCount(), 5, 1, 1, 3);
     entry->addWidget(lblPrv, 6, 0);
     entry->addLayout(boxWithButton(txtPrv, cmdPrv), 6, 1, 1, 3);
     entry->addWidget(fraStatus, 7, 0, 1, 4);

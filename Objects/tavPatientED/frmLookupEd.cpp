@@ -1,8 +1,8 @@
 #include "Objects/tavPatientED/frmLookupEd.h"
 
-#include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/modShared.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/shared/forms/entry/EntryChecks.h"
 #include "Objects/shared/forms/picklists/frmManageEd.h"
 #include "Objects/tavPatientED/QuickSave.h"
 #include "common/mstrings/Delimiters.h"
@@ -34,6 +34,11 @@ namespace {
 using zv::caret;
 const QString dash = QStringLiteral("-");
 constexpr int numberRole = Qt::UserRole;
+
+QString pickListLoading()
+{
+    return QStringLiteral("Loading education topic pick list items.");
+}
 
 int wholeNumber(const QString &text)
 {
@@ -102,7 +107,7 @@ frmLookupEd::frmLookupEd(QWidget *parent)
     auto *lblTime = new QLabel(QStringLiteral("&Length"), fraPickList);
     txtTime = new QLineEdit(fraPickList);
     txtTime->setObjectName(QStringLiteral("txtTime"));
-    txtTime->setValidator(new ArgumentTextValidator(txtTime));
+    keepMinutes(txtTime);
     txtTime->setMaximumWidth(TwipsToPixels(this, 600));
     lblTime->setBuddy(txtTime);
 
@@ -327,6 +332,7 @@ void frmLookupEd::cmdPL_Click()
         fraDxTopic->hide();
         cmdStandard->hide();
         fraPickList->show();
+        cboCat->setFocus();
         cmdOK->setText(QStringLiteral("&OK"));
     });
     zv::ui::guard([this] { selectOption(PickList); });
@@ -373,11 +379,11 @@ void frmLookupEd::LoadPx()
         m_bFilling = true;
         lstItems->clear();
         m_bFilling = false;
-        SetStatus(QStringLiteral("Loading education topic pick list items."));
+        SetStatus(pickListLoading());
         m_lOldCat = cboCat->currentData().toInt();
         const QString visit = QString::number(m_kept.VisitIEN());
         const QString reply = RunRPCText(QStringLiteral("TAVEDTPR GETITEMS"), QString::number(m_lOldCat) + caret + visit);
-        SetStatus(QString());
+        EndLoadStatus(pickListLoading());
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
         m_bFilling = true;
@@ -398,7 +404,7 @@ void frmLookupEd::LoadPx()
         m_bFilling = false;
     } catch (...) {
         m_bFilling = false;
-        SetStatus(QString());
+        EndLoadStatus(pickListLoading());
         ReportError(moduleName(), QStringLiteral("LoadPx"));
     }
 }

@@ -221,9 +221,10 @@ void tavPatEd::LoadEd()
         const int dfn = HostPatient ? HostPatient->DFN() : 0;
         if (dfn == 0)
             return;
-        SetStatus(QStringLiteral("Loading Patient Education Data"));
+        const QString loading = QStringLiteral("Loading Patient Education Data");
+        SetStatus(loading);
         const QString reply = RunRPCText(QStringLiteral("TAVVPED GET"), QString::number(dfn));
-        SetStatus(QString());
+        EndLoadStatus(loading);
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
         {

@@ -5,11 +5,7 @@
 
 #include <QEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
-#include <QTextCursor>
-#include <QToolTip>
 
 namespace KepTavProblem {
 namespace {
@@ -70,28 +66,6 @@ private:
     bool m_editKeys;
 };
 
-// Shows and hides a label with the box it belongs to.
-class VisibleWith : public QObject
-{
-public:
-    VisibleWith(QWidget *box, QWidget *label)
-        : QObject(box)
-        , m_label(label)
-    {
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (m_label && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
-            m_label->setVisible(event->type() == QEvent::ShowToParent);
-        return false;
-    }
-
-private:
-    QPointer<QWidget> m_label;
-};
-
 } // namespace
 
 void installKeyFilter(QWidget *Box, std::function<bool(QChar)> Accepts, bool EditKeys)
@@ -102,46 +76,6 @@ void installKeyFilter(QWidget *Box, std::function<bool(QChar)> Accepts, bool Edi
 bool isPrintableAscii(QChar C)
 {
     return C.unicode() >= u' ' && C.unicode() <= u'~';
-}
-
-void limitPlainText(QPlainTextEdit *Box, int Max, QLabel *Count)
-{
-    Count->setTextFormat(Qt::PlainText);
-    Count->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); // a line right under the box
-    Count->setVisible(!Box->isHidden());
-    const auto count = [Box, Max, Count](qsizetype LeftOut) {
-        QString text = QStringLiteral("%1 of %2 characters").arg(Box->toPlainText().size()).arg(Max);
-        if (LeftOut > 0)
-            text += QStringLiteral(": no more fit, %1 left out").arg(LeftOut);
-        Count->setText(text);
-        if (LeftOut > 0 && Box->isVisible())
-            QToolTip::showText(Box->mapToGlobal(QPoint(0, Box->height())), text, Box);
-    };
-    count(0);
-    QObject::connect(Box, &QPlainTextEdit::textChanged, Box, [Box, Max, count] {
-        const QString text = Box->toPlainText();
-        if (text.size() <= Max) {
-            count(0);
-            return;
-        }
-        // What did not fit is the end of what was just typed or pasted, which ends at the
-        // cursor: the text around it stays as it was.
-        const qsizetype over = text.size() - Max;
-        QTextCursor cursor = Box->textCursor();
-        const int end = cursor.position();
-        if (end >= over) {
-            cursor.setPosition(int(end - over));
-            cursor.setPosition(end, QTextCursor::KeepAnchor);
-            cursor.removeSelectedText();
-        } else {
-            Box->setPlainText(text.left(Max));
-            cursor = Box->textCursor();
-            cursor.setPosition(std::min(end, Max));
-        }
-        Box->setTextCursor(cursor);
-        count(over);
-    });
-    Box->installEventFilter(new VisibleWith(Box, Count));
 }
 
 } // namespace KepTavProblem

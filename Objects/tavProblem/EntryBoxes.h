@@ -4,8 +4,6 @@
 
 #include <functional>
 
-class QLabel;
-class QPlainTextEdit;
 class QWidget;
 
 // What the problem forms' text boxes let through.
@@ -18,9 +16,5 @@ void installKeyFilter(QWidget *Box, std::function<bool(QChar)> Accepts, bool Edi
 // The printable characters from the blank to "~". A "^" passes to the box's argument guard,
 // which takes it out without leaving two blanks where it stood between them.
 bool isPrintableAscii(QChar C);
-// Keeps a multi-line box to at most Max characters, pasted text included, and shows in Count
-// how many it holds; when typing or a paste met the limit, Count says so and how much was left
-// out (nothing is ever cut at save). Count is shown and hidden with the box.
-void limitPlainText(QPlainTextEdit *Box, int Max, QLabel *Count);
 
 } // namespace KepTavProblem

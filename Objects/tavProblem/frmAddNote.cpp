@@ -2,6 +2,7 @@
 
 #include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/forms/entry/TextLimit.h"
 #include "Objects/tavProblem/EntryBoxes.h"
 #include "platform/ui/Guard.h"
 
@@ -47,7 +48,7 @@ frmAddNote::frmAddNote(QWidget *parent)
     setTabOrder(cmdOK, cmdCancel);
 
     modShared::guardArgumentText(txtNote);
-    limitPlainText(txtNote, 60, lblNoteCount); // the most the server stores of a note
+    modShared::limitPlainText(txtNote, 60, lblNoteCount); // the most the server stores of a note
     installKeyFilter(txtNote, isPrintableAscii, true);
     connect(cmdOK, &QPushButton::clicked, this, zv::ui::guarded(this, &frmAddNote::cmdOK_Click));
     connect(cmdCancel, &QPushButton::clicked, this, &frmAddNote::reject);

@@ -8,6 +8,7 @@
 #include "Objects/shared/forms/lookups/DiagnosisLookup.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
+#include "Objects/shared/forms/entry/TextLimit.h"
 #include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/lookups/frmLookupPov.h"
 #include "Objects/tavProblem/EntryBoxes.h"

@@ -457,6 +457,8 @@ void tavProblem::LoadGrid(const QString &Data)
         }
         fgData->setRedraw(true);
         fgData->autoSize(colID, colICD);
+        // The ICD name after them shows whole where the grid has room for it.
+        fgData->fitToView(colICDName, colICDName);
         ClearSelection();
         ApplyFilter();
         UpdateControls();

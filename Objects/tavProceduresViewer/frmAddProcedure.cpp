@@ -244,10 +244,11 @@ void frmAddProcedure::LoadPx()
         }
         const QSignalBlocker quiet(lstItems);
         lstItems->clear();
-        SetStatus(QStringLiteral("Loading SuperBill Items"));
+        const QString loading = QStringLiteral("Loading SuperBill Items");
+        SetStatus(loading);
         const QString reply = RunRPCText(QStringLiteral("TAVCPTPR GETITEMS"),
                                          QStringLiteral("%1^^%2").arg(cboCat->currentData().toInt()).arg(m_kept.VisitIEN()));
-        SetStatus(QString());
+        EndLoadStatus(loading);
         if (reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
         for (const SuperBillItemRecord &record : ReplyRecordReader<SuperBillItemRecord>(reply)) {

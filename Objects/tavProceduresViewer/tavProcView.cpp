@@ -137,8 +137,6 @@ void tavProcView::LoadGrid()
 {
     loadRecords<HistoricalServiceRecord>(QStringLiteral("LoadGrid"), QStringLiteral("Loading Historical Procedures"),
                                          QStringLiteral("TAVVCPT GET"), listAfterPatient(), ColModifier2);
-    // What "Add to Current Visit" said stays through the reload its event brings.
-    EndLoadStatus(QString());
 }
 
 QString tavProcView::listAfterPatient() const

@@ -1,6 +1,7 @@
 #include "Objects/tavRepHist/frmInf.h"
 
 #include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/control/KeptContext.h"
 #include "Objects/shared/forms/AfterShow.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
@@ -71,6 +72,8 @@ frmInf::frmInf(QWidget *parent)
     layout->addWidget(lstINF);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The caption "Add ... Record" the opening gives a new entry shows whole.
+    keepTitleWhole(this, {QStringLiteral("Add Infant Feeding Record")});
     setTabOrder(lstINF, cmdAdd);
     setTabOrder(cmdAdd, cmdCancel);
 

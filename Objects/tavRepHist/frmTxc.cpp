@@ -1,6 +1,7 @@
 #include "Objects/tavRepHist/frmTxc.h"
 
 #include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
 #include "Objects/shared/control/KeptContext.h"
@@ -91,6 +92,8 @@ frmTxc::frmTxc(QWidget *parent)
     layout->addLayout(grid);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The caption "Add ... Record" the opening gives a new entry shows whole.
+    keepTitleWhole(this, {QStringLiteral("Add Treatment Contract Record")});
     setTabOrder(opt[0], opt[1]);
     setTabOrder(opt[1], datInit);
     setTabOrder(datInit, txtPrv);

@@ -250,7 +250,8 @@ void keptavRepHistCtrl::loadOnce()
     // After an error box: a control that ended asks nothing more, and another patient's rows
     // come with the reload that patient's commit marked.
     const auto stopped = [&] { return m_life.isTerminated() || dfn() != patient; };
-    SetStatus(QStringLiteral("Loading Personal Health Data"));
+    const QString loading = QStringLiteral("Loading Personal Health Data");
+    SetStatus(loading);
     try {
         fgData->clear();
         fgData->setRows(1);
@@ -296,7 +297,7 @@ void keptavRepHistCtrl::loadOnce()
             ReportError(tavRepHistModule, QStringLiteral("LoadGrid"));
     }
     // The status and the commands come back however the load ended.
-    quietly([] { SetStatus(QString()); });
+    quietly([&] { EndLoadStatus(loading); });
     if (m_life.isTerminated())
         return;
     // Another patient's rows follow, even when nobody's commit asked for them.

@@ -72,11 +72,8 @@ frmAddIcdEd::frmAddIcdEd(QWidget *parent)
     // Minutes as typed, fractions too; the length check says what may stay.
     newLevelAndLength(this);
     txtTime->setFixedWidth(TwipsToPixels(this, 600));
-    newComment(this);
-    txtComment->setTabChangesFocus(true);
-    txtComment->setFixedHeight(TwipsToPixels(this, 700));
-    // Texts bound for the "^" argument of the save.
-    guardArgumentText(txtComment);
+    // A text bound for the "^" argument of the save.
+    newComment(this, 3, CommentText::Argument);
     newProvider(this, frmAddIcdEdModule);
     fraGoal = newStatusFrame(this, QStringLiteral("fraGoal"), QStringLiteral("Status/&Outcome"));
     m_historical = new HistoricalEventFrame(HistoricalEventFrame::OtherPlace::DisablesLookup, this);
@@ -125,7 +122,7 @@ frmAddIcdEd::frmAddIcdEd(QWidget *parent)
     timeRow->addStretch(1);
     entries->addLayout(timeRow, 4, 1);
     entries->addWidget(buddyLabel(QStringLiteral("Comm&ent"), txtComment, this), 5, 0, Qt::AlignTop);
-    entries->addWidget(txtComment, 5, 1);
+    entries->addLayout(commentWithCount(), 5, 1);
     entries->addWidget(buddyLabel(QStringLiteral("Provided &By"), txtPrv, this), 6, 0);
     entries->addLayout(boxWithButton(txtPrv, cmdPrv, -1), 6, 1);
     entries->addWidget(fraGoal, 7, 0, 1, 2);

@@ -225,7 +225,8 @@ void tavVCPT::loadOnce()
         UpdateControls();
         if (visit == 0)
             return;
-        SetStatus(QStringLiteral("Loading Visit CPT Data"));
+        const QString loading = QStringLiteral("Loading Visit CPT Data");
+        SetStatus(loading);
         // Behind a call's box the host may move on or let the control go: the rows of this
         // load no longer matter then.
         const auto stale = [&] { return !self || m_life.isTerminated() || m_loads.isPending(); };
@@ -236,7 +237,7 @@ void tavVCPT::loadOnce()
                                              QStringLiteral("%1^100^%2").arg(dfn).arg(visit));
         if (stale())
             return;
-        SetStatus(QString());
+        EndLoadStatus(loading);
         if (got.failed)
             return;
         fgData->setRows(1);

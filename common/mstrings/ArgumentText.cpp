@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTextDocument>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -16,10 +18,16 @@ bool forbidden(QChar c)
         || c == QChar::ParagraphSeparator;
 }
 
-// Keeps the caret where the user was, less what was removed before it. Line breaks become
-// blanks, or go with the carets when LineBreaks says so. A "^" taken from between two blanks
-// takes one of them along, so "daily ^ 30" reads "daily 30".
-enum class LineBreaks { ToBlanks, Removed };
+// Keeps the caret where the user was, less what was removed before it. Each line break becomes
+// a blank, or, with LineBreaks::Joined, a run of them between two words becomes one blank
+// ("pipe", "line" reads "pipe line", never "pipeline") and one beside a blank or at the start
+// goes. A "^" taken from between two blanks takes one of them along, so "daily ^ 30" reads
+// "daily 30".
+enum class LineBreaks { ToBlanks, Joined };
+bool lineBreak(QChar c)
+{
+    return c != QLatin1Char('^') && forbidden(c);
+}
 QString cleaned(const QString &input, int &pos, LineBreaks breaks = LineBreaks::ToBlanks)
 {
     QString out;
@@ -30,7 +38,10 @@ QString cleaned(const QString &input, int &pos, LineBreaks breaks = LineBreaks::
         const QChar c = input.at(i);
         const bool caret = c == QLatin1Char('^');
         const bool blankAfterCaret = caretAfterBlank && c == QLatin1Char(' ');
-        if (caret || blankAfterCaret || (breaks == LineBreaks::Removed && forbidden(c))) {
+        const bool joinedBreak = breaks == LineBreaks::Joined && lineBreak(c)
+            && (out.isEmpty() || out.endsWith(QLatin1Char(' ')) || (i + 1 < input.size() && input.at(i + 1) == QLatin1Char(' '))
+                || (i + 1 < input.size() && lineBreak(input.at(i + 1))));
+        if (caret || blankAfterCaret || joinedBreak) {
             if (caret)
                 caretAfterBlank = caretAfterBlank || out.endsWith(QLatin1Char(' '));
             else if (blankAfterCaret)
@@ -76,6 +87,19 @@ void CaretGap::cleanedFrom(const QString &Input, int Cursor, const QString &Clea
 namespace {
 
 template <class Edit>
+void replaceText(Edit *edit, const QString &Text, int Pos)
+{
+    {
+        const QSignalBlocker quiet(edit);
+        edit->setPlainText(Text);
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(qBound(0, Pos, int(edit->document()->characterCount() - 1)));
+        edit->setTextCursor(cursor);
+    }
+    Q_EMIT edit->textChanged();
+}
+
+template <class Edit>
 void cleanOnChange(Edit *edit)
 {
     auto gap = std::make_shared<CaretGap>();
@@ -87,14 +111,11 @@ void cleanOnChange(Edit *edit)
         if (!gap->takesBlank(clean, pos)) {
             if (IsArgumentTextClean(text))
                 return;
-            // A box of several lines loses pasted line breaks, as its text is one line to the server.
-            clean = cleaned(text, pos, LineBreaks::Removed);
+            // A box of several lines is one line to the server: pasted lines join with a blank.
+            clean = cleaned(text, pos, LineBreaks::Joined);
             gap->cleanedFrom(text, typedPos, clean, pos);
         }
-        edit->setPlainText(clean);
-        QTextCursor cursor = edit->textCursor();
-        cursor.setPosition(qBound(0, pos, int(clean.size())));
-        edit->setTextCursor(cursor);
+        setCleanText(edit, clean, pos);
     });
 }
 
@@ -197,6 +218,16 @@ void guardArgumentText(QPlainTextEdit *edit)
 void guardArgumentText(QTextEdit *edit)
 {
     cleanOnChange(edit);
+}
+
+void setCleanText(QPlainTextEdit *edit, const QString &Text, int Pos)
+{
+    replaceText(edit, Text, Pos);
+}
+
+void setCleanText(QTextEdit *edit, const QString &Text, int Pos)
+{
+    replaceText(edit, Text, Pos);
 }
 
 } // namespace zv

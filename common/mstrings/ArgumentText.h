@@ -61,9 +61,15 @@ public:
 };
 
 // Installs the validator on a line box; multi-line boxes are cleaned on every change, their
-// line breaks removed.
+// pasted lines joined with one blank.
 ZV_COMMON_EXPORT void guardArgumentText(QLineEdit *edit);
 ZV_COMMON_EXPORT void guardArgumentText(QPlainTextEdit *edit);
 ZV_COMMON_EXPORT void guardArgumentText(QTextEdit *edit);
+
+// What a box's cleaning on change puts in its place: Text, with the caret at Pos, and the box's
+// textChanged listeners told once, with the caret already there (told as the text was set, a
+// listener after the cleaning, a length limit say, found the caret at the start).
+ZV_COMMON_EXPORT void setCleanText(QPlainTextEdit *edit, const QString &Text, int Pos);
+ZV_COMMON_EXPORT void setCleanText(QTextEdit *edit, const QString &Text, int Pos);
 
 } // namespace zv

@@ -303,6 +303,9 @@ private:
     void capturePending();
     int modelRow(int row) const;
     int gridRow(int modelRow) const;
+    // Col when it shows, else the first column that does: a current cell in a hidden column
+    // stops the arrow keys, which move only from a cell shown.
+    int shownCol(int col) const;
     void applyOutline();
     // Widens the last column shown to what the others leave (extendLastCol).
     void extendLastColumn();

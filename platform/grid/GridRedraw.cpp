@@ -53,7 +53,7 @@ void Grid::applyPendingSelection()
     if (cols() == 0)
         return;
     if (isDataRow(m_pendingRow))
-        selectionModel()->setCurrentIndex(m_model->index(modelRow(m_pendingRow), std::clamp(m_pendingCol, 0, cols() - 1)),
+        selectionModel()->setCurrentIndex(m_model->index(modelRow(m_pendingRow), shownCol(std::clamp(m_pendingCol, 0, cols() - 1))),
                                           QItemSelectionModel::NoUpdate);
     QItemSelection selection;
     for (int r : m_pendingSelection) {

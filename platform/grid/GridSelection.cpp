@@ -2,6 +2,7 @@
 
 #include "platform/grid/GridModel.h"
 
+#include <QHeaderView>
 #include <QItemSelectionModel>
 
 #include <algorithm>
@@ -41,9 +42,23 @@ void Grid::setRow(int row)
         selectionModel()->clear();
         return;
     }
-    const int c = std::clamp(col(), 0, std::max(cols() - 1, 0));
+    const int c = shownCol(std::clamp(col(), 0, std::max(cols() - 1, 0)));
     selectionModel()->setCurrentIndex(m_model->index(modelRow(row), c),
                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+int Grid::shownCol(int col) const
+{
+    const auto shown = [this](int c) { return !isColumnHidden(c) && columnWidth(c) > 0; };
+    if (col >= 0 && col < cols() && shown(col))
+        return col;
+    const QHeaderView *header = horizontalHeader();
+    for (int v = 0; v < header->count(); ++v) {
+        const int c = header->logicalIndex(v);
+        if (shown(c))
+            return c;
+    }
+    return col;
 }
 
 int Grid::col() const

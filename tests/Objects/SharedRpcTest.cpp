@@ -147,3 +147,38 @@ TEST_F(SharedRpc, SetStatusNeedsASession)
     modShared::SetStatus(QStringLiteral("ignored"));
     EXPECT_EQ(session().statusText(), QStringLiteral("Loading"));
 }
+
+// A command's word stays through the loads that end after it, a load of any control of the
+// host, as they all share the host's one line; a store or delete step, or another patient,
+// drops it, as what it names may have changed.
+TEST_F(SharedRpc, ACommandsWordStaysThroughLoadsUntilAStepOrAnotherPatient)
+{
+    session().reply(QStringLiteral("STORE"), com::Variant(QStringLiteral("x")), FakeReply::text(QStringLiteral("1")));
+    const QString word = QStringLiteral("Added to the problem list: 250.00 Diabetes.");
+    const auto load = [](const QString &loading) {
+        modShared::SetStatus(loading);
+        modShared::EndLoadStatus(loading);
+    };
+    host.patient()->setDFN(7);
+    modShared::SetCommandStatus(word);
+    load(QStringLiteral("Loading Problem List Data"));
+    EXPECT_EQ(session().statusText(), word);
+    // Another text that replaced the load's is left alone.
+    modShared::SetStatus(QStringLiteral("Loading Visit CPT Data"));
+    modShared::EndLoadStatus(QStringLiteral("Loading Problem List Data"));
+    EXPECT_EQ(session().statusText(), QStringLiteral("Loading Visit CPT Data"));
+    modShared::EndLoadStatus(QStringLiteral("Loading Visit CPT Data"));
+    EXPECT_EQ(session().statusText(), word);
+
+    // A store step: the line empties, and no load brings the word back.
+    modShared::RunStepRPC(QStringLiteral("STORE"), QStringLiteral("x"));
+    EXPECT_EQ(session().statusText(), QString());
+    load(QStringLiteral("Loading Problem List Data"));
+    EXPECT_EQ(session().statusText(), QString());
+
+    // Another patient: the first load that ends empties the line.
+    modShared::SetCommandStatus(word);
+    host.patient()->setDFN(8);
+    load(QStringLiteral("Loading Problem List Data"));
+    EXPECT_EQ(session().statusText(), QString());
+}

@@ -1035,3 +1035,27 @@ TEST_F(GridFixture, SpaceOnACheckCellReportsAClickWhereAsked)
     ASSERT_EQ(clicks.count(), 1);
     EXPECT_EQ(clicks[0][0].toInt(), 1);
 }
+
+// A row chosen by the program while its current column is hidden (the key column of a lookup)
+// still moves with the arrows: Down went nowhere from a cell in the hidden column.
+TEST_F(GridFixture, TheArrowsMoveFromARowChosenWhileTheCurrentColumnIsHidden)
+{
+    for (const bool redraw : {true, false}) {
+        SCOPED_TRACE(redraw ? "shown at once" : "chosen while the redraw was off");
+        grid = std::make_unique<Grid>();
+        grid->resize(600, 400);
+        fillColumn({"a", "b", "c"});
+        grid->setColHidden(0, true);
+        grid->setRedraw(redraw);
+        grid->setRow(1);
+        grid->setRedraw(true);
+        grid->show();
+        grid->setFocus();
+        ASSERT_EQ(grid->row(), 1);
+        QTest::keyClick(grid.get(), Qt::Key_Down);
+        EXPECT_EQ(grid->row(), 2);
+        QTest::keyClick(grid.get(), Qt::Key_Up);
+        EXPECT_EQ(grid->row(), 1);
+        EXPECT_EQ(grid->textMatrix(grid->row(), 0), QStringLiteral("a")) << "the hidden column's text is the row's";
+    }
+}

@@ -11,7 +11,7 @@ std::optional<QString> GridListReply(const QString &Status, const QString &Rpc, 
     SetStatus(Status);
     bool failed = false;
     const QString reply = RunRPCText(Rpc, Argument, &failed);
-    SetStatus(QString());
+    EndLoadStatus(Status);
     if (failed || (Ended && Ended()) || CheckRPCError(reply, QString()))
         return std::nullopt;
     return reply;

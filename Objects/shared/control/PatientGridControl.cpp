@@ -155,7 +155,8 @@ void PatientGridControl::loadRows(const QString &Procedure, const QString &Statu
             return;
         SetStatus(Status);
         const QString reply = RunRPCText(Rpc, QString::number(dfn) + After);
-        SetStatus(QString());
+        // Another control's command word on the line stays; this load's text goes.
+        EndLoadStatus(Status);
         if (m_life.isTerminated() || reply.isEmpty() || CheckRPCError(reply, QString()))
             return;
         {

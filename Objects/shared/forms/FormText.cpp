@@ -3,6 +3,8 @@
 #include "platform/text/AsciiCase.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QStyle>
@@ -108,6 +110,11 @@ int TwipsToPixels(const QWidget *Widget, int Twips)
 
 int TitleWidth(const QWidget *Window)
 {
+    return Window ? TitleWidth(Window, Window->windowTitle()) : 0;
+}
+
+int TitleWidth(const QWidget *Window, const QString &Caption)
+{
     if (!Window)
         return 0;
     // The desktop's title font where the platform names one, else the window's own in bold, as
@@ -122,7 +129,59 @@ int TitleWidth(const QWidget *Window)
     // is high; the frame runs down both sides.
     const int bar = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, Window);
     const int frame = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, Window);
-    return QFontMetrics(font).horizontalAdvance(Window->windowTitle()) + 5 * bar + 2 * frame;
+    return QFontMetrics(font).horizontalAdvance(Caption) + 5 * bar + 2 * frame;
+}
+
+namespace {
+
+// Widens its window to its captions' width: at once for the captions it will take, and again
+// each time its caption changes.
+class TitleRoom : public QObject
+{
+public:
+    TitleRoom(QWidget *Window, const QStringList &Captions)
+        : QObject(Window)
+    {
+        Window->installEventFilter(this);
+        int need = TitleWidth(Window);
+        for (const QString &caption : Captions)
+            need = std::max(need, TitleWidth(Window, caption));
+        widen(Window, need);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowTitleChange && watched == parent()) {
+            auto *window = static_cast<QWidget *>(watched);
+            widen(window, TitleWidth(window));
+        }
+        return false;
+    }
+
+private:
+    static void widen(QWidget *Window, int Need)
+    {
+        // A column layout sizes its window (a fixed-size one too) to at least its widest strut.
+        auto *column = qobject_cast<QBoxLayout *>(Window->layout());
+        if (column && (column->direction() == QBoxLayout::TopToBottom || column->direction() == QBoxLayout::BottomToTop)) {
+            const QMargins margins = column->contentsMargins();
+            column->addStrut(Need - margins.left() - margins.right());
+            return;
+        }
+        if (Window->minimumWidth() == Window->maximumWidth())
+            Window->setFixedWidth(std::max(Window->width(), Need));
+        else
+            Window->setMinimumWidth(std::max(Window->minimumWidth(), Need));
+    }
+};
+
+} // namespace
+
+void keepTitleWhole(QWidget *Window, const QStringList &Captions)
+{
+    if (Window)
+        new TitleRoom(Window, Captions);
 }
 
 } // namespace modShared

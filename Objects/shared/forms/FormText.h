@@ -22,5 +22,11 @@ int TwipsToPixels(const QWidget *Widget, int Twips);
 // (as title bars draw it) and room for the bar's icon and buttons. A window of a fixed size
 // is made at least this wide, so the caption is not cut.
 int TitleWidth(const QWidget *Window);
+int TitleWidth(const QWidget *Window, const QString &Caption);
+// Keeps Window wide enough for its caption, also when its layout fixes its size, and for each
+// of Captions it will take once shown ("Update ..." becoming "Add ... Record" as the form
+// opens): room made before the show, as a window resized on screen may be moved by the desktop.
+// A caption it takes later that needs more widens it then. Made once the layout is in place.
+void keepTitleWhole(QWidget *Window, const QStringList &Captions = {});
 
 } // namespace modShared

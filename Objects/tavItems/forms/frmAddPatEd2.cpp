@@ -1,6 +1,5 @@
 #include "Objects/tavItems/forms/frmAddPatEd2.h"
 
-#include "Objects/shared/ArgumentText.h"
 #include "Objects/shared/SharedObjects.h"
 #include "Objects/shared/SharedReports.h"
 #include "Objects/shared/LostReply.h"
@@ -106,9 +105,7 @@ frmAddPatEd2::frmAddPatEd2(QWidget *parent)
         typeLayout->addWidget(o);
 
     newLevelAndLength(this, LevelEntry::Typed);
-    newComment(this);
-    txtComment->setTabChangesFocus(true);
-    guardArgumentText(txtComment);
+    newComment(this, 3, CommentText::Argument);
     newProvider(this, frmAddPatEd2Module);
     m_topic = new LookupBox(txtEd, cmdEd, [this] { return cmdEd_Click(); });
     // Topic text that then names no topic goes.
@@ -144,12 +141,11 @@ frmAddPatEd2::frmAddPatEd2(QWidget *parent)
     fields->addWidget(buddyLabel(QStringLiteral("&Length"), txtTime, this), 3, 2);
     fields->addLayout(lengthRow(this), 3, 3);
     fields->addWidget(buddyLabel(QStringLiteral("Co&mment"), txtComment, this), 4, 0);
-    fields->addWidget(txtComment, 4, 1, 1, 3);
+    fields->addLayout(commentWithCount(), 4, 1, 1, 3);
     fields->addWidget(buddyLabel(QStringLiteral("Provided &By"), txtPrv, this), 5, 0);
     fields->addWidget(txtPrv, 5, 1, 1, 2);
     fields->addWidget(cmdPrv, 5, 3);
     fields->addWidget(fraStatus, 6, 0, 1, 4);
-    txtComment->setFixedHeight(txtComment->fontMetrics().lineSpacing() * 3 + 10);
     txtTime->setMaximumWidth(txtTime->fontMetrics().horizontalAdvance(QStringLiteral("000000")));
     auto *buttons = new QVBoxLayout;
     buttons->addWidget(cmdOK);

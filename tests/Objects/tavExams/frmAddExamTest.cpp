@@ -9,6 +9,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/MessageFlags.h"
 #include "platform/ui/Prompts.h"
+#include "testkit/Mnemonics.h"
 #include "testkit/UserInput.h"
 #include "testkit/WaitFor.h"
 #include "testkit/host/VisitFixture.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextCursor>
 
 #include <functional>
 
@@ -118,7 +120,7 @@ TEST_F(AddExam, ANewCurrentExamOpensOnTheSelectionAndSavesOnTheActiveVisit)
         EXPECT_EQ(f.txtExam->text(), "ALCOHOL SCREENING");
         EXPECT_EQ(f.examIen(), "22");
         EXPECT_EQ(f.cmdOK->text(), "&Add");
-        EXPECT_EQ(f.lblResult->text(), "Result");
+        EXPECT_EQ(f.lblResult->text(), "&Result");
         EXPECT_FALSE(f.fraHistorical->isVisibleTo(&f));
         EXPECT_EQ(results(f), (QStringList{"", "POSITIVE", "NEGATIVE"}));
         EXPECT_EQ(f.cboResult->currentIndex(), -1);
@@ -185,7 +187,7 @@ TEST_F(AddExam, ARefusalSendsTForANewOneAndNothingWhenEdited)
     fresh.setProvider(QStringLiteral("SMITH,ANN"), QStringLiteral("9"));
     choose("DEPRESSION SCREENING");
     run(fresh, [](frmAddExam &f) {
-        EXPECT_EQ(f.lblResult->text(), "Reason");
+        EXPECT_EQ(f.lblResult->text(), "&Reason");
         EXPECT_EQ(f.height(), modShared::TwipsToPixels(&f, 2900));
         f.cboResult->setCurrentIndex(f.cboResult->findText(QStringLiteral("REFUSED SERVICE")));
         f.cmdOK->click();
@@ -388,8 +390,9 @@ TEST_F(AddExam, CommentsAreCheckedOnLeavingWithTheirLineBreaksCounted)
         {QString(), "", "@"},
         {QStringLiteral("x"), "Comment must be longer than 1 character.", ""},
         {QString(245, u'a'), "", nullptr},
-        {QString(246, u'a'), "Comment cannot be longer than 245 characters.", ""},
-        {QString(245, u'a') + QStringLiteral("\r\n"), "Comment cannot be longer than 245 characters.", ""},
+        // The box holds no more than 245, line breaks counted, and says so as they come.
+        {QString(246, u'a'), "", nullptr},
+        {QString(245, u'a') + QStringLiteral("\r\n"), "", nullptr},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.comment.size());
@@ -592,4 +595,76 @@ TEST_F(AddExam, AnEventDateBeforeTheBirthIsRefusedAndRelativeDatesCountFromTheSe
         }
     });
     EXPECT_TRUE(examSaves().isEmpty());
+}
+
+// Each event type, the result and the comment have an access key of their own, whichever type
+// lays the form out: Alt+N, H and U choose the type, Alt+R and M go to the result and comment.
+TEST_F(AddExam, TheEventTypesTheResultAndTheCommentHaveAccessKeysOfTheirOwn)
+{
+    frmAddExam form;
+    form.setProvider(QStringLiteral("SMITH,ANN"), QStringLiteral("9"));
+    choose("VISION");
+    run(form, [&](frmAddExam &f) {
+        ASSERT_TRUE(zv::testkit::activate(&f));
+        const struct
+        {
+            Qt::Key key;
+            int type;
+            const char *label; // the result's label once the type is chosen
+        } types[] = {{Qt::Key_H, 1, "&Result"}, {Qt::Key_U, 2, "&Reason"}, {Qt::Key_N, 0, "&Result"}};
+        for (const auto &t : types) {
+            SCOPED_TRACE(t.type);
+            QTest::keyClick(f.windowHandle(), t.key, Qt::AltModifier);
+            EXPECT_TRUE(zv::testkit::waitFor([&] { return f.optType[t.type]->isChecked(); }));
+            EXPECT_EQ(f.lblResult->text(), QString::fromLatin1(t.label));
+            EXPECT_EQ(zv::testkit::duplicateMnemonics(f), QStringList());
+            QTest::keyClick(f.windowHandle(), Qt::Key_M, Qt::AltModifier);
+            EXPECT_TRUE(f.txtComment->hasFocus());
+            QTest::keyClick(f.windowHandle(), Qt::Key_R, Qt::AltModifier);
+            EXPECT_TRUE(f.cboResult->hasFocus());
+        }
+        f.cmdCancel->click();
+    });
+    EXPECT_EQ(examSaves(), QStringList());
+}
+
+// The comment says how much it holds as it is typed, and when a paste met its 245 it says how
+// much was left out, not first at Add. Scrolled, its two lines show whole: no sliver of the line
+// above the first one shown.
+TEST_F(AddExam, TheCommentTellsItsLimitAsItIsTypedAndShowsWholeLines)
+{
+    frmAddExam form;
+    form.m_sVExamIEN = QStringLiteral("7002");
+    form.m_sVisitIEN = QStringLiteral("301");
+    form.setExam(QStringLiteral("VISION"), QStringLiteral("23"));
+    form.setProvider(QStringLiteral("SMITH,ANN"), QStringLiteral("9"));
+    run(form, [&](frmAddExam &f) {
+        ASSERT_TRUE(zv::testkit::activate(&f));
+        f.txtComment->setFocus();
+        QTest::keyClicks(f.txtComment, QStringLiteral("Blurred vision"));
+        EXPECT_EQ(f.lblCommentCount->text(), QStringLiteral("14 of 245 characters"));
+        EXPECT_TRUE(f.lblCommentCount->isVisible());
+        const QString words = QStringLiteral(" in the left eye since Monday, worse at night");
+        QString paste;
+        while (paste.size() < 300)
+            paste += words;
+        f.txtComment->insertPlainText(paste);
+        EXPECT_EQ(f.txtComment->toPlainText(), (QStringLiteral("Blurred vision") + paste).left(245));
+        EXPECT_EQ(f.lblCommentCount->text(),
+                  QStringLiteral("245 of 245 characters: no more fit, %1 left out").arg(14 + paste.size() - 245));
+
+        // The caret at the end: the last lines are in view, the first long scrolled out.
+        f.txtComment->moveCursor(QTextCursor::End);
+        f.txtComment->ensureCursorVisible();
+        QCoreApplication::processEvents();
+        const int shown = f.txtComment->viewport()->height();
+        QTextCursor top = f.txtComment->cursorForPosition(QPoint(2, 1));
+        EXPECT_GE(f.txtComment->cursorRect(top).top(), 0);
+        ASSERT_TRUE(top.movePosition(QTextCursor::Up));
+        EXPECT_LE(f.txtComment->cursorRect(top).bottom(), 0) << "the line above the first shows";
+        const QTextCursor bottom = f.txtComment->cursorForPosition(QPoint(2, shown - 1));
+        EXPECT_LE(f.txtComment->cursorRect(bottom).bottom(), shown) << "the last line is cut";
+        f.cmdCancel->click();
+    });
+    EXPECT_EQ(examSaves(), QStringList());
 }

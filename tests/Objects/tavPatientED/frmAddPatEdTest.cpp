@@ -179,17 +179,19 @@ TEST_F(EducationEventForm, TheBoxesAreCheckedWhenTheyAreLeft)
     } cases[] = {
         {"a one-letter comment", "comment", "x", "Comment must be longer than 1 character.", "x"},
         {"a comment of 100", "comment", QString(100, u'c'), nullptr, QString(100, u'c')},
-        {"a comment of 101", "comment", QString(101, u'c'), "Comment cannot be longer than 100 characters.", QString(101, u'c')},
+        {"a comment of 101", "comment", QString(101, u'c'), nullptr, QString(100, u'c')}, // the box holds no more
         {"an objective of 79", "objective", QString(79, u'o'), nullptr, QString(79, u'o')},
         {"an objective of 80", "objective", QString(80, u'o'), "Objective cannot be longer than 79 characters.", QString(80, u'o')},
         {"a length of 1.5", "length", "1.5", nullptr, "1.5"},
         {"a length of 999", "length", "999", nullptr, "999"},
         {"a length of 0", "length", "0", "Value must be between 1 and 999.", "0"},
         {"a length of 1000", "length", "1000", "Value must be between 1 and 999.", "1000"},
-        {"letters", "length", "ten", "Value must be between 1 and 999.", ""},
-        {"an exponent", "length", "1e2", "Value must be between 1 and 999.", ""},
-        {"a grouped number", "length", "1,000", "Value must be between 1 and 999.", ""},
-        {"a currency", "length", "$5", "Value must be between 1 and 999.", ""},
+        // The length box takes digits and one point only: the rest never gets in.
+        {"letters", "length", "ten", nullptr, ""},
+        {"an exponent", "length", "1e2", nullptr, "12"},
+        {"a grouped number", "length", "1,000", "Value must be between 1 and 999.", "1000"},
+        {"a currency", "length", "$5", nullptr, "5"},
+        {"two points", "length", "1.5.", nullptr, "1.5"},
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.name);

@@ -85,12 +85,13 @@ TEST_F(PickListSelector, EachOptionStartsOnItsOwnPanel)
         const char *panel;
         const char *ok;
         const char *count; // lblItemsCount: the lists load only for options 0 and 1
+        const char *focus; // where the user starts: the panel's own list or box
     } cases[] = {
-        {0, "category tree", "&Select", "3 items"},
-        {1, "name list", "&Select", "3 items"},
-        {2, "Disease/Condition/Illness Selection", "&OK", "0 items"},
-        {3, "pick list", "&OK", "0 items"},
-        {4, "Service Selection", "&OK", "0 items"},
+        {0, "category tree", "&Select", "3 items", "fgEd"},
+        {1, "name list", "&Select", "3 items", "txtSearch"},
+        {2, "Disease/Condition/Illness Selection", "&OK", "0 items", "txtIcd"},
+        {3, "pick list", "&OK", "0 items", "cboCat"},
+        {4, "Service Selection", "&OK", "0 items", "txtIcd"},
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.option);
@@ -101,6 +102,8 @@ TEST_F(PickListSelector, EachOptionStartsOnItsOwnPanel)
             EXPECT_TRUE(s.opt[row.option]->isChecked());
             EXPECT_EQ(s.cmdStandard->isVisible(), row.option < 2);
             EXPECT_EQ(testkit::duplicateMnemonics(s), QStringList());
+            ASSERT_NE(s.focusWidget(), nullptr);
+            EXPECT_EQ(s.focusWidget()->objectName(), QString::fromLatin1(row.focus));
         });
     }
 }
@@ -168,7 +171,8 @@ TEST_F(PickListSelector, ThePickListTakesTheLengthTheEventFormTakes)
         const char *length;
         bool taken;
     };
-    const Row rows[] = {{"1000", "1000", false}, {"0", "0", false}, {"letters", "ten", false},
+    // Letters never get into the box: it is left without a length.
+    const Row rows[] = {{"1000", "1000", false}, {"0", "0", false}, {"letters", "ten", true},
                         {"999", "999", true},    {"1.5", "1.5", true}, {"none", "", true}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

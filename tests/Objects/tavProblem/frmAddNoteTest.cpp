@@ -7,9 +7,26 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextCursor>
+#include <QtMessageHandler>
 
 using namespace KepTavProblem;
 using zv::testkit::FakeReply;
+
+namespace {
+
+// What Qt printed on the terminal meanwhile.
+QStringList &warnings()
+{
+    static QStringList said;
+    return said;
+}
+
+void keepWarning(QtMsgType, const QMessageLogContext &, const QString &Text)
+{
+    warnings() << Text;
+}
+
+} // namespace
 
 TEST(frmAddNote, NotesOfTwoThreeAndSixtyCharacters)
 {
@@ -70,6 +87,16 @@ TEST_F(ProblemFixture, TheNoteBoxesShowWhatTheyHoldAndSayWhatDidNotFit)
         EXPECT_EQ(b.count->text(), QStringLiteral("60 of 60 characters: no more fit, 15 left out"));
         b.box->textCursor().deletePreviousChar();
         EXPECT_EQ(b.count->text(), QStringLiteral("59 of 60 characters"));
+        // Pasted lines join with a blank, and what did not fit is still told: the cleaning
+        // puts the caret where the limit looks for the paste's end.
+        b.box->clear();
+        warnings().clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+        b.box->insertPlainText(QStringLiteral("Chest pain\non exertion\r\n") + note75);
+        qInstallMessageHandler(previous);
+        EXPECT_EQ(b.box->toPlainText(), (QStringLiteral("Chest pain on exertion ") + note75).left(60));
+        EXPECT_EQ(b.count->text(), QStringLiteral("60 of 60 characters: no more fit, 38 left out"));
+        EXPECT_EQ(warnings(), QStringList());
         // Put in the middle, what does not fit is the end of the paste: the note around it stays.
         b.box->setPlainText(note75.left(50));
         QTextCursor at = b.box->textCursor();

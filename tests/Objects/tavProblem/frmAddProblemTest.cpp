@@ -362,9 +362,9 @@ TEST_F(ProblemForm, CaretsAndLineBreaksNeverReachTheServer)
     form->cmdOK->click();
     ASSERT_EQ(saves().size(), 1);
     EXPECT_FALSE(saves().last().section(QLatin1Char('^'), 1, 1).contains(QLatin1Char('\n')));
-    // Pasted line breaks are removed, not turned into blanks.
-    EXPECT_EQ(saves().last().section(QLatin1Char('^'), 1, 1), QStringLiteral("GOUTXY"));
-    EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVPRBN SET")), QStringList{QStringLiteral("901^^500^^ABC")});
+    // Pasted lines join with a blank: the words stay apart.
+    EXPECT_EQ(saves().last().section(QLatin1Char('^'), 1, 1), QStringLiteral("GOUTX Y"));
+    EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVPRBN SET")), QStringList{QStringLiteral("901^^500^^AB C")});
 }
 
 TEST_F(ProblemForm, ACaretTypedBetweenBlanksLeavesOneBlankInTheNarrativeAndTheNote)
@@ -448,4 +448,46 @@ TEST_F(ProblemForm, SaveClickedWithTheMouseLooksUpTheTypedCodeFirst)
         }
         EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVICDLK ICDLKUP")).size(), 1);
     }
+}
+
+// Escape is Cancel from every box of the form, a new problem's and an existing one's.
+TEST_F(ProblemForm, EscapeClosesTheFormFromEveryBox)
+{
+    server.notes(QStringLiteral("101")) = {{QStringLiteral("500"), QStringLiteral("61"), QStringLiteral("1"), QStringLiteral("FIRST")}};
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "an existing problem" : "a new problem");
+        QStringList stayedOpen;
+        int boxes = 0;
+        for (int i = 0;; ++i) {
+            form = std::make_unique<frmAddProblem>();
+            if (existing) {
+                form->m_sProbIEN = QStringLiteral("101");
+                form->txtNotes->setVisible(false);
+                form->fgNotes->setVisible(true);
+                for (int n : {0, 2})
+                    form->cmdNote[n]->setVisible(true);
+                form->show();
+                QCoreApplication::processEvents();
+            } else {
+                openNew(QStringLiteral("GOUT"));
+            }
+            ASSERT_TRUE(zv::testkit::activate(form.get()));
+            QList<QWidget *> chain;
+            for (QWidget *w = form->txtProbNum; w && !chain.contains(w); w = w->nextInFocusChain()) {
+                if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && w->window() == form.get())
+                    chain << w;
+            }
+            if (i >= chain.size())
+                break;
+            boxes = int(chain.size());
+            QWidget *box = chain.at(i);
+            box->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            if (form->isVisible())
+                stayedOpen << box->objectName() + u'(' + QString::fromLatin1(box->metaObject()->className()) + u')';
+        }
+        EXPECT_GT(boxes, 5);
+        EXPECT_TRUE(stayedOpen.isEmpty()) << stayedOpen.join(u' ').toStdString();
+    }
+    EXPECT_EQ(server.argumentsOf(QStringLiteral("TAVPROB SET")), QStringList());
 }

@@ -264,3 +264,21 @@ TEST_F(ProblemLoad, TerminateAbortsThePendingLoadAndEndsItsRegistrations)
     session().releaseAsyncReplies();
     QCoreApplication::processEvents();
 }
+
+// The ICD name shows whole where the grid has room, and takes no more than the room left.
+TEST_F(ProblemLoad, TheIcdNameShowsWholeWhereThereIsRoom)
+{
+    const QString name = QStringLiteral("493.90 - ASTHMA, UNSPECIFIED TYPE, WITHOUT MENTION OF STATUS ASTHMATICUS");
+    for (Problem &p : server.problems(7))
+        p.icdName = name;
+    window.resize(1900, 300);
+    create();
+    ctl->resize(window.size());
+    QCoreApplication::processEvents();
+    const int needed = grid().fontMetrics().horizontalAdvance(name);
+    EXPECT_GT(grid().columnWidth(colICDName), needed);
+    int right = 0;
+    for (int c = 0; c < grid().cols(); ++c)
+        right += grid().isColumnHidden(c) ? 0 : grid().columnWidth(c);
+    EXPECT_LE(right, grid().viewport()->width());
+}

@@ -117,12 +117,17 @@ TEST_F(EducationByDiagnosis, TheLearningFactorsOpenOnlyForThePatientAndVisitAfte
 TEST_F(EducationByDiagnosis, TheLengthIsSentAsTypedFractionsToo)
 {
     prompts.answer(ui::IDOK, QStringLiteral("Value must be between 1 and 999."), QStringLiteral("Invalid Value"));
-    open([](frmAddIcdEd &f) {
+    open([this](frmAddIcdEd &f) {
         chooseTopic(f, 1);
+        // A letter is refused as it is typed, with a beep, not first when the box is left.
+        const int beeps = prompts.beeps();
         zv::testkit::typeInto(f.txtTime, QStringLiteral("1e2"));
-        f.txtComment->setFocus(Qt::TabFocusReason); // leaving checks it: no number
+        EXPECT_EQ(f.txtTime->text(), "12");
+        EXPECT_EQ(prompts.beeps() - beeps, 1);
+        zv::testkit::typeInto(f.txtTime, QStringLiteral("1000"));
+        f.txtComment->setFocus(Qt::TabFocusReason); // leaving checks it: out of range
         QCoreApplication::processEvents();
-        EXPECT_EQ(f.txtTime->text(), "");
+        EXPECT_EQ(f.txtTime->text(), "1000");
         zv::testkit::typeInto(f.txtTime, QStringLiteral("1.5"));
         EXPECT_EQ(f.txtTime->text(), "1.5");
         f.cmdOK->click();

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -27,12 +28,43 @@ TEST(ArgumentText, TypedAndPastedTextIsCleaned)
     QPlainTextEdit box;
     guardArgumentText(&box);
     box.insertPlainText(QStringLiteral("one^\ntwo"));
-    EXPECT_EQ(box.toPlainText(), QStringLiteral("onetwo"));
-    // Pasted line breaks go, whichever kind; the caret stays after what was pasted.
+    EXPECT_EQ(box.toPlainText(), QStringLiteral("one two"));
+    // The caret stays after what was pasted.
     box.clear();
     box.insertPlainText(QStringLiteral("AB\r\nCD"));
     box.insertPlainText(QStringLiteral("E"));
-    EXPECT_EQ(box.toPlainText(), QStringLiteral("ABCDE"));
+    EXPECT_EQ(box.toPlainText(), QStringLiteral("AB CDE"));
+}
+
+// The lines of a paste into a box of several lines join with one blank, whichever kind of
+// line break ends them: the words stay words ("pipe" and "line" never read "pipeline").
+TEST(ArgumentText, PastedLinesJoinWithOneBlank)
+{
+    const struct
+    {
+        const char *pasted;
+        const char *kept;
+    } rows[] = {
+        {"pipe\nline", "pipe line"},       {"pipe\r\nline", "pipe line"}, {"pipe\n\n\nline", "pipe line"},
+        {"pipe \nline", "pipe line"},      {"pipe\n line", "pipe line"},   {"\nfirst", "first"},
+        {"last\n", "last "},               {"a\u2029b", "a b"},             {"one\ntwo\nthree", "one two three"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.pasted);
+        for (const bool rich : {false, true}) {
+            QPlainTextEdit plain;
+            QTextEdit richBox;
+            if (rich) {
+                guardArgumentText(&richBox);
+                richBox.insertPlainText(QString::fromUtf8(row.pasted));
+            } else {
+                guardArgumentText(&plain);
+                plain.insertPlainText(QString::fromUtf8(row.pasted));
+            }
+            EXPECT_EQ(rich ? richBox.toPlainText() : plain.toPlainText(), QString::fromUtf8(row.kept));
+            EXPECT_EQ(rich ? richBox.textCursor().position() : plain.textCursor().position(), int(QString::fromUtf8(row.kept).size()));
+        }
+    }
 }
 
 TEST(ArgumentText, ACaretTakenOutFromBetweenBlanksLeavesOneBlank)

@@ -5,6 +5,8 @@
 #include "Objects/shared/forms/entry/EducationChoices.h"
 #include "Objects/shared/forms/entry/EntryChecks.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
+#include "Objects/shared/forms/entry/PrintableText.h"
+#include "Objects/shared/forms/entry/TextLimit.h"
 #include "Objects/shared/forms/lookups/LookupBox.h"
 #include "Objects/shared/forms/lookups/frmLookup.h"
 #include "Objects/shared/records/VPedSaveArgs.h"
@@ -18,9 +20,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 namespace modShared {
-
 void EducationEventFields::newTrainingTypes(QWidget *Parent, const QString &Individual, const QString &Group)
 {
     for (const QString &caption : {Individual, Group}) {
@@ -42,13 +44,31 @@ void EducationEventFields::newLevelAndLength(QWidget *Parent, LevelEntry Entry)
     }
     txtTime = new QLineEdit(Parent);
     txtTime->setObjectName(QStringLiteral("txtTime"));
-    guardArgumentText(txtTime);
+    keepMinutes(txtTime);
 }
 
-void EducationEventFields::newComment(QWidget *Parent)
+void EducationEventFields::newComment(QWidget *Parent, int Lines, CommentText Text)
 {
     txtComment = new QPlainTextEdit(Parent);
     txtComment->setObjectName(QStringLiteral("txtComment"));
+    txtComment->setTabChangesFocus(true);
+    showWholeLines(txtComment, Lines);
+    if (Text == CommentText::Printable)
+        keepPrintable(txtComment);
+    else
+        guardArgumentText(txtComment);
+    lblCommentCount = new QLabel(Parent);
+    lblCommentCount->setObjectName(QStringLiteral("lblCommentCount"));
+    limitPlainText(txtComment, EducationCommentLimit, lblCommentCount);
+}
+
+QVBoxLayout *EducationEventFields::commentWithCount() const
+{
+    auto *box = new QVBoxLayout;
+    box->setSpacing(0);
+    box->addWidget(txtComment);
+    box->addWidget(lblCommentCount);
+    return box;
 }
 
 void EducationEventFields::newProvider(QWidget *Parent, const QString &Module)

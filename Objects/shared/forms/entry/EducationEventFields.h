@@ -8,11 +8,13 @@
 class QComboBox;
 class QGroupBox;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QObject;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace modShared {
@@ -34,6 +36,7 @@ public:
     QComboBox *cboComp = nullptr;
     QLineEdit *txtTime = nullptr;
     QPlainTextEdit *txtComment = nullptr;
+    QLabel *lblCommentCount = nullptr; // how much of the comment's room it takes
     QLineEdit *txtPrv = nullptr;
     QPushButton *cmdPrv = nullptr;
     QList<QRadioButton *> optGoal; // "optGoal(0)".."optGoal(2)"
@@ -45,11 +48,20 @@ protected:
 
     // "optType(0)", chosen, and "optType(1)".
     void newTrainingTypes(QWidget *Parent, const QString &Individual, const QString &Group);
-    // "cboComp", then "txtTime", whose minutes go into the save's "^" argument as typed. A
-    // level box that takes typed text keeps it to what an argument may carry.
+    // "cboComp", then "txtTime", whose minutes (digits and one decimal point) go into the
+    // save's "^" argument as typed. A level box that takes typed text keeps it to what an
+    // argument may carry.
     void newLevelAndLength(QWidget *Parent, LevelEntry Entry = LevelEntry::ListOnly);
-    // "txtComment"; what it takes is the form's rule.
-    void newComment(QWidget *Parent);
+    // What a comment box lets through besides its length: the characters from the blank to
+    // "~" (line breaks dropped), or any text bound for a "^" argument (pasted lines joined
+    // with a blank).
+    enum class CommentText { Printable, Argument };
+    // "txtComment", Lines whole lines high, taking Text, and its count "lblCommentCount": the
+    // box holds at most the 100 characters a comment may have, counted once cleaned, and says
+    // so as the user types or pastes. Tab leaves the box.
+    void newComment(QWidget *Parent, int Lines, CommentText Text);
+    // The comment box with its count right under it.
+    QVBoxLayout *commentWithCount() const;
     // "txtPrv" with its "..." button "cmdPrv", a provider box; its lookup's failures are reported
     // under the form's Module.
     void newProvider(QWidget *Parent, const QString &Module);

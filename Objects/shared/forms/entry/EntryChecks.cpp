@@ -2,6 +2,7 @@
 
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedText.h"
+#include "platform/ui/Prompts.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -9,11 +10,11 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QValidator>
 
 namespace modShared {
 namespace {
 
-constexpr int EducationCommentLimit = 100;
 constexpr int ObjectiveLimit = 80;
 
 QString withoutLineBreaks(const QString &Text)
@@ -64,6 +65,39 @@ private:
     enum State { Waiting, Pressed, Done };
     QPointer<QWidget> m_target;
     State m_state = Waiting;
+};
+
+// The length in minutes takes digits and one decimal point, typed or pasted: a letter is
+// refused with a beep as it comes, not first at the check with "Value must be between 1 and 999."
+class MinutesValidator : public QValidator
+{
+public:
+    explicit MinutesValidator(QObject *parent)
+        : QValidator(parent)
+    {
+    }
+
+    State validate(QString &input, int &pos) const override
+    {
+        QString out;
+        int newPos = pos;
+        bool point = false;
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            const QChar c = input.at(i);
+            const bool firstPoint = c == u'.' && !point;
+            point = point || firstPoint;
+            if ((c >= u'0' && c <= u'9') || firstPoint)
+                out.append(c);
+            else if (i < pos)
+                --newPos;
+        }
+        if (out != input) {
+            zv::ui::prompts().beep();
+            input = out;
+            pos = newPos;
+        }
+        return Acceptable;
+    }
 };
 
 } // namespace
@@ -130,6 +164,11 @@ bool checkEducationLength(QLineEdit *Box, bool Quiet)
     if (!number)
         Box->clear();
     return false;
+}
+
+void keepMinutes(QLineEdit *Box)
+{
+    Box->setValidator(new MinutesValidator(Box));
 }
 
 void refuseLeaving(QWidget *Box)

@@ -2,14 +2,19 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace modShared {
 
@@ -92,7 +97,8 @@ QGroupBox *newEventTypeFrame(QWidget *Parent, QList<QRadioButton *> &Types)
     frame->setObjectName(QStringLiteral("fraType"));
     frame->setToolTip(QStringLiteral("Select the type of exam event you wish to record."));
     auto *layout = new QVBoxLayout(frame);
-    const char *const captions[] = {"Current", "Historical", "Refusal"};
+    // Letters that neither the exam form nor the skin test form gives another caption.
+    const char *const captions[] = {"Curre&nt", "&Historical", "Ref&usal"};
     for (int i = 0; i < 3; ++i) {
         auto *o = new QRadioButton(QString::fromLatin1(captions[i]), frame);
         o->setObjectName(QStringLiteral("optType(%1)").arg(i));
@@ -100,6 +106,18 @@ QGroupBox *newEventTypeFrame(QWidget *Parent, QList<QRadioButton *> &Types)
         Types << o;
     }
     return frame;
+}
+
+void showWholeLines(QPlainTextEdit *Box, int Lines)
+{
+    // The box scrolls by whole lines from its top edge; a margin above the text there is room
+    // for the bottom of the line scrolled out.
+    Box->document()->setDocumentMargin(0);
+    // Wrapped to its width, the text needs no sideways scrolling; without the margin a line
+    // that fills the width to the pixel called up a scroll bar that took a line's room.
+    Box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const qreal line = QFontMetricsF(Box->font()).lineSpacing();
+    Box->setFixedHeight(int(std::ceil(Lines * line)) + 2 * Box->frameWidth());
 }
 
 void keepFocusFromChoosing(QAbstractItemView *View)

@@ -11,6 +11,7 @@ class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QWidget;
@@ -34,6 +35,9 @@ QGroupBox *newEventTypeFrame(QWidget *Parent, QList<QRadioButton *> &Types);
 // For a form whose Escape is not bound to Cancel (a stray key must not drop the entries): true,
 // the key taken, for Escape.
 bool takesEscape(QKeyEvent *Event);
+// A multi-line box exactly Lines whole lines high: scrolled, it shows no sliver of the line
+// above its first (the text's top margin showed one) nor of the line below its last.
+void showWholeLines(QPlainTextEdit *Box, int Lines);
 // A list or grid the focus enters with nothing current stays so: taking the focus would make
 // its first row current unseen, a choice nobody made. A click, an arrow or Space chooses.
 void keepFocusFromChoosing(QAbstractItemView *View);

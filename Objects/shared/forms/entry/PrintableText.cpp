@@ -3,7 +3,6 @@
 #include "Objects/shared/ArgumentText.h"
 
 #include <QPlainTextEdit>
-#include <QTextCursor>
 
 #include <memory>
 
@@ -48,10 +47,7 @@ void keepPrintable(QPlainTextEdit *Edit, LineBreaksOnEntry Breaks)
                 return;
             gap->cleanedFrom(text, pos, clean, newPos);
         }
-        Edit->setPlainText(clean);
-        QTextCursor cursor = Edit->textCursor();
-        cursor.setPosition(qBound(0, newPos, int(clean.size())));
-        Edit->setTextCursor(cursor);
+        zv::setCleanText(Edit, clean, newPos);
     });
 }
 

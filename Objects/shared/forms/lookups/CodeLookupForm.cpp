@@ -4,6 +4,7 @@
 #include "platform/grid/Grid.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -12,6 +13,54 @@
 #include <QVBoxLayout>
 
 namespace modShared {
+namespace {
+
+// Enter does what the focus is on: in the search box it searches, in the results it takes
+// the marked row (it searched again, and only Alt+O chose).
+class DefaultFollowsFocus : public QObject
+{
+public:
+    DefaultFollowsFocus(QLineEdit *Search, QPushButton *SearchButton, zv::grid::Grid *Grid, QPushButton *Select)
+        : QObject(Grid)
+        , m_search(Search)
+        , m_searchButton(SearchButton)
+        , m_grid(Grid)
+        , m_select(Select)
+    {
+        Search->installEventFilter(this);
+        Grid->installEventFilter(this);
+        connect(Grid, &zv::grid::Grid::currentCellChanged, this, [this] {
+            if (m_grid->hasFocus())
+                chooseFromGrid();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::FocusIn)
+            return false;
+        if (watched == m_search)
+            m_searchButton->setDefault(true);
+        else if (watched == m_grid)
+            chooseFromGrid();
+        return false;
+    }
+
+private:
+    void chooseFromGrid()
+    {
+        if (m_select->isEnabled() && m_grid->isDataRow(m_grid->row()))
+            m_select->setDefault(true);
+    }
+
+    QLineEdit *m_search;
+    QPushButton *m_searchButton;
+    zv::grid::Grid *m_grid;
+    QPushButton *m_select;
+};
+
+} // namespace
 
 CodeLookupForm::CodeLookupForm(QWidget *parent)
     : QDialog(parent, Qt::Tool)
@@ -45,6 +94,7 @@ void CodeLookupForm::build(const QString &Prefix, const Captions &Texts, bool *S
 
     lookupParts::connectSteps(this, txtSearch, cmdSearch, cmdSelect, cmdCancel, fgLookup, [this] { cmdSearch_Click(); },
                               [this] { cmdSelect_Click(); });
+    new DefaultFollowsFocus(txtSearch, cmdSearch, fgLookup, cmdSelect);
     lookupParts::keepNarrativeChoice(chkNarrative, Prefix);
     lookupParts::refitOnColumnResize(fgLookup);
     lookupParts::popupDisplayMenuOnRightClick(fgLookup, optLookup1, mnuPopup, m_menu, ShortText, UpperCase);

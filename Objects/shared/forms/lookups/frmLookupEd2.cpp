@@ -438,6 +438,8 @@ void frmLookupEd2::cmdCat_Click()
         fraDxTopic->hide();
         cmdStandard->show();
         fgEd->show();
+        // The list is what the user works in: not the mode buttons above it.
+        fgEd->setFocus();
         cmdOK->setText(QStringLiteral("&Select"));
     });
     selectOption(CategoryList);
@@ -712,6 +714,7 @@ bool frmLookupEd2::txtSearch_KeyDown(int Key, Qt::KeyboardModifiers Modifiers)
             target = std::clamp(target, first, last);
             fgEDList->setRow(target);
             current = target;
+            cmdOK->setDefault(true);
         }
     }
     if (current >= first)
@@ -730,6 +733,8 @@ void frmLookupEd2::txtSearch_KeyUp(int Key)
     fgEDList->setRow(fgEDList->findRowPrefix(text, ListTopic, 1));
     if (fgEDList->row() > 0)
         fgEDList->setTopRow(fgEDList->row());
+    // Enter in the box chooses the topic found, as a click on the list would let it.
+    cmdOK->setDefault(fgEDList->row() > 0);
     txtSearch->setFocus();
 }
 

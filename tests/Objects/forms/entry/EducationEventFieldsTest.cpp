@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 using namespace zv;
@@ -30,7 +31,7 @@ public:
     {
         newTrainingTypes(this, QStringLiteral("&Individual"), QStringLiteral("G&roup"));
         newLevelAndLength(this, Entry);
-        newComment(this);
+        newComment(this, 2, CommentText::Argument);
         newProvider(this, QStringLiteral("EventForm"));
         status = newStatusFrame(this, QStringLiteral("fraStatus"), QStringLiteral("Status/Outcome"));
         other = new QLineEdit(this);
@@ -76,12 +77,14 @@ TEST_F(EducationFields, TheEntriesBearTheirNamesAndKeepCaretsAndLineBreaksOut)
     EXPECT_EQ(form.m_provider->mode(), modShared::ProviderMode);
     EXPECT_FALSE(form.cboComp->isEditable());
     // The length's "(min)" stands beside it.
-    EXPECT_NE(form.findChild<QLabel *>(), nullptr);
-    EXPECT_EQ(form.findChild<QLabel *>()->text(), QStringLiteral("(min)"));
+    QStringList labels;
+    for (const QLabel *label : form.findChildren<QLabel *>())
+        labels << label->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("(min)"))) << labels.join(u'|').toStdString();
 
     EventForm typed(EducationEventFields::LevelEntry::Typed);
     ASSERT_TRUE(typed.cboComp->isEditable());
-    for (QLineEdit *box : {typed.txtTime, typed.txtGoal, typed.txtPrv, typed.cboComp->lineEdit()}) {
+    for (QLineEdit *box : {typed.txtGoal, typed.txtPrv, typed.cboComp->lineEdit()}) {
         SCOPED_TRACE(box->objectName().toStdString());
         box->clear();
         box->insert(QStringLiteral("1^2\r\n3"));
@@ -168,4 +171,48 @@ TEST_F(EducationFields, OnlyTheCommentObjectiveAndLengthAreChecked)
     EXPECT_EQ(form.txtTime->text(), QStringLiteral("1000"));
     prompts.answer(ui::IDOK, QStringLiteral("Value must be between 1 and 999."));
     EXPECT_FALSE(form.checkLeftBox(form.txtTime));
+}
+
+// The comment holds at most 100 characters and says so as they are typed or pasted, not first
+// when the box is left; the length takes a number only, a letter refused with a beep as it comes.
+TEST_F(EducationFields, TheCommentAndLengthRefuseWhatCannotStayAsItIsTyped)
+{
+    EventForm form;
+    form.show();
+    QTest::keyClicks(form.txtComment, QStringLiteral("Talked"));
+    EXPECT_EQ(form.lblCommentCount->text(), QStringLiteral("6 of 100 characters"));
+    form.txtComment->insertPlainText(QString(100, u'x')); // a paste
+    EXPECT_EQ(form.txtComment->toPlainText(), QStringLiteral("Talked") + QString(94, u'x'));
+    EXPECT_EQ(form.lblCommentCount->text(), QStringLiteral("100 of 100 characters: no more fit, 6 left out"));
+    QTest::keyClick(form.txtComment, Qt::Key_Y);
+    EXPECT_EQ(form.txtComment->toPlainText().size(), 100);
+    EXPECT_EQ(form.lblCommentCount->text(), QStringLiteral("100 of 100 characters: no more fit, 1 left out"));
+    EXPECT_TRUE(form.checkLeftBox(form.txtComment, true));
+
+    const struct
+    {
+        const char *name;
+        bool pasted;
+        const char *input;
+        const char *kept;
+        int beeps;
+    } rows[] = {
+        {"digits", false, "15", "15", 0},
+        {"a fraction", false, "1.5", "1.5", 0},
+        {"a letter typed", false, "1a2", "12", 1},
+        {"a second point", false, "1.5.", "1.5", 1},
+        {"a paste with letters", true, "1a2", "12", 1},
+        {"a paste with a blank and a caret", true, " 3^0", "30", 1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        form.txtTime->clear();
+        const int before = prompts.beeps();
+        if (row.pasted)
+            form.txtTime->insert(QString::fromLatin1(row.input));
+        else
+            QTest::keyClicks(form.txtTime, QString::fromLatin1(row.input));
+        EXPECT_EQ(form.txtTime->text(), QString::fromLatin1(row.kept));
+        EXPECT_EQ(prompts.beeps() - before, row.beeps);
+    }
 }

@@ -61,7 +61,7 @@ TEST_F(EntryWidgets, TheEventTypeFrameOffersCurrentHistoricalAndRefusal)
     EXPECT_EQ(frame->objectName(), QStringLiteral("fraType"));
     EXPECT_EQ(frame->toolTip(), QStringLiteral("Select the type of exam event you wish to record."));
     ASSERT_EQ(types.size(), 3);
-    const char *const captions[] = {"Current", "Historical", "Refusal"};
+    const char *const captions[] = {"Curre&nt", "&Historical", "Ref&usal"};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(types[i]->objectName(), QStringLiteral("optType(%1)").arg(i));
         EXPECT_EQ(types[i]->text(), QString::fromLatin1(captions[i]));

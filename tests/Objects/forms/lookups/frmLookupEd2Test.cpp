@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <functional>
+
 using namespace zv;
 using modShared::frmLookupEd2;
 using testkit::FakeReply;
@@ -193,6 +195,43 @@ TEST_F(TopicSelector, TheNameLookupFindsAsYouTypeAndMovesWithTheKeys)
     EXPECT_EQ(form.m_sRecId, QStringLiteral("11"));
     EXPECT_EQ(form.m_sName, QStringLiteral("Diabetes-Diet"));
     EXPECT_EQ(form.m_iLookupOpt, 1);
+}
+
+// Enter in the search box chooses the topic the typed text or the arrow keys found; with none
+// found it chooses nothing. The category list opens with the focus in the tree.
+TEST_F(TopicSelector, EnterInTheNameLookupChoosesTheTopicFound)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(QLineEdit *)> keys;
+        const char *chosen; // "" when the selector stays open
+    } rows[] = {
+        {"typed", [](QLineEdit *box) { QTest::keyClicks(box, QStringLiteral("diabetes-e")); }, "12"},
+        {"moved to", [](QLineEdit *box) { QTest::keyClick(box, Qt::Key_Down); }, "31"},
+        {"none found", [](QLineEdit *box) { QTest::keyClicks(box, QStringLiteral("zz")); }, ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        frmLookupEd2 form;
+        form.m_iLookupOpt = 1;
+        bool open = false;
+        run(form, [&](QDialog &dialog) {
+            ASSERT_EQ(form.focusWidget(), form.txtSearch);
+            row.keys(form.txtSearch);
+            QTest::keyClick(form.txtSearch, Qt::Key_Return);
+            open = dialog.isVisible();
+            if (open)
+                dialog.reject();
+        });
+        EXPECT_EQ(open, !*row.chosen);
+        EXPECT_EQ(form.m_sRecId, QString::fromLatin1(row.chosen));
+    }
+    frmLookupEd2 tree;
+    run(tree, [&](QDialog &dialog) {
+        EXPECT_EQ(tree.focusWidget(), tree.fgEd);
+        dialog.reject();
+    });
 }
 
 TEST_F(TopicSelector, ADiagnosisAndAGenericTopicGiveTheServersTopic)

@@ -4,12 +4,14 @@
 #include "Objects/shared/forms/lookups/frmLookupProcedure.h"
 #include "platform/com/OleDate.h"
 #include "testkit/Mnemonics.h"
+#include "testkit/UserInput.h"
 
 #include <QCheckBox>
 #include <QDateTime>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 
 using namespace zv;
 using modShared::frmLookupProcedure;
@@ -188,4 +190,31 @@ TEST_F(ProcedureLookup, ALookupLeftOverAnEndedControlPassesNothingOnAndAsksNothi
         EXPECT_EQ(argumentsOf("TAVVCPT CPTLKUP").size(), 1);
         host.session()->clearCalls();
     }
+}
+
+// Enter does what the focus is on: in the results it takes the marked row, in the search box
+// it searches again.
+TEST_F(ProcedureLookup, EnterInTheResultsTakesTheMarkedRowAndInTheSearchBoxSearches)
+{
+    reply("TAVVCPT CPTLKUP", QStringLiteral("KNEE^1^12/15/2026^0^0^0^1^1^1^1^1"),
+          {QStringLiteral("KNEE XRAY^5^73560^X-RAY EXAM OF KNEE"), QStringLiteral("KNEE MRI^7^73721^MRI OF KNEE")});
+    session().setServerNow(oleDate(2026, 12, 15));
+    frmLookupProcedure form;
+    int searches = 0;
+    prompts.onForm(QStringLiteral("frmLookupProcedure"), [&](QDialog &dialog) {
+        ASSERT_TRUE(testkit::activate(&dialog));
+        EXPECT_TRUE(form.fgLookup->hasFocus());
+        searches = int(session().callsOf(QStringLiteral("TAVVCPT CPTLKUP")).size());
+        form.txtSearch->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form.txtSearch, Qt::Key_Return);
+        searches = int(session().callsOf(QStringLiteral("TAVVCPT CPTLKUP")).size()) - searches;
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(form.fgLookup->hasFocus()) << "a search with results puts the focus in them";
+        form.fgLookup->setRow(2);
+        QTest::keyClick(form.fgLookup, Qt::Key_Return);
+    });
+    EXPECT_TRUE(form.RunQuery(QStringLiteral("knee"), false));
+    EXPECT_EQ(searches, 1);
+    EXPECT_EQ(form.m_sRecId, QStringLiteral("7"));
+    EXPECT_EQ(form.m_sCPTcode, QStringLiteral("73721"));
 }

@@ -143,13 +143,13 @@ TEST_F(EducationEvent, ChecksEachBoxAsItIsLeft)
         const char *message; // "" passes
         QString after;
     };
-    // A pasted line break is gone from the box, and counts for nothing.
+    // The comment box holds no more than 100 characters; a pasted line break joins its lines
+    // with a blank, which counts.
     const QString tooLong = QString(101, QLatin1Char('a')) + QStringLiteral("\r\n");
     const Row rows[] = {
-        {"comment of 101 with a line break", "txtComment", tooLong, "Comment cannot be longer than 100 characters.",
-         QString(101, QLatin1Char('a'))},
+        {"comment of 101 with a line break", "txtComment", tooLong, "", QString(100, QLatin1Char('a'))},
         {"comment of 100 with a line break", "txtComment", QString(50, QLatin1Char('a')) + QStringLiteral("\r\n") + QString(50, QLatin1Char('a')),
-         "", QString(100, QLatin1Char('a'))},
+         "", QString(50, QLatin1Char('a')) + QLatin1Char(' ') + QString(49, QLatin1Char('a'))},
         {"comment of one", "txtComment", QStringLiteral("x"), "Comment must be longer than 1 character.", QStringLiteral("x")},
         {"comment of 100", "txtComment", QString(100, QLatin1Char('b')), "", QString(100, QLatin1Char('b'))},
         {"objective of 80", "txtGoal", QString(80, QLatin1Char('c')), "Objective cannot be longer than 79 characters.",
@@ -157,7 +157,7 @@ TEST_F(EducationEvent, ChecksEachBoxAsItIsLeft)
         {"length of 0.5", "txtTime", QStringLiteral("0.5"), "Value must be between 1 and 999.", QStringLiteral("0.5")},
         {"length of 1.5", "txtTime", QStringLiteral("1.5"), "", QStringLiteral("1.5")},
         {"length of 999", "txtTime", QStringLiteral("999"), "", QStringLiteral("999")},
-        {"length in letters", "txtTime", QStringLiteral("ten"), "Value must be between 1 and 999.", QString()},
+        {"length in letters", "txtTime", QStringLiteral("ten"), "", QString()}, // the box takes no letters
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -327,8 +327,8 @@ TEST_F(ProcedureEntry, NoCaretOrLineBreakGetsIntoTheNarrativeOrTheAnesthesiaTime
         QTest::keyClick(form.txtNarrative, Qt::Key_Return);
         EXPECT_EQ(form.txtNarrative->toPlainText(), "Knee tap");
         EXPECT_TRUE(form.cmdOK->isDefault());
-        form.txtNarrative->insertPlainText(QStringLiteral("^x\r\ny")); // pasted: its line break goes too
-        EXPECT_EQ(form.txtNarrative->toPlainText(), "Knee tapxy");
+        form.txtNarrative->insertPlainText(QStringLiteral("^x\r\ny")); // pasted: its lines join with a blank
+        EXPECT_EQ(form.txtNarrative->toPlainText(), "Knee tapx y");
 
         form.txNumAnesthTime->selectAll();
         QTest::keyClicks(form.txNumAnesthTime, QStringLiteral("4^5"));
