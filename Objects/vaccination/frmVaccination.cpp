@@ -962,6 +962,7 @@ SentEntry frmVaccination::sentEntry(int Type, bool EditFrame) const
     sent.date = zvDatEvent->value();
     sent.provider = providerTag();
     sent.known = m_knownEntries;
+    sent.knownUnread = !m_knownEntriesRead;
     if (Type == 0 && isEdit()) {
         if (cboLot->currentIndex() >= 0)
             sent.lotNumber = cboLot->currentData().toLongLong() == 0 ? QString() : cboLot->currentText().section(QStringLiteral("   "), 0, 0);
@@ -985,6 +986,15 @@ void frmVaccination::closeSaved()
 
 void frmVaccination::saveEntry(int Type, bool EditFrame)
 {
+    // Opened without a list of the patient's entries (from a service or a super bill): they are
+    // read before a new store, so that one found after a lost reply is told from the older.
+    // Once a store may have gone, a list read then could hold it.
+    if (!isEdit() && !m_knownEntriesRead && !m_saveUnsure) {
+        if (const std::optional<QStringList> keys = ReadEntryKeys(m_kept.DFN())) {
+            m_knownEntries = *keys;
+            m_knownEntriesRead = true;
+        }
+    }
     const SentEntry sent = sentEntry(Type, EditFrame);
     const QString what = entryName();
     // The last save's reply was lost and the server could not be read: it is looked for first,
