@@ -424,6 +424,7 @@ void frmAddExam::cmdOk_Click()
         sent.visit = m_sVisitIEN;
         sent.date = zvDatEvent->value();
         sent.result = cboResult->currentText();
+        sent.comment = txtComment->toPlainText();
         sent.known = m_knownEntries;
         const QString what = (refusal ? QStringLiteral("the refusal of the ") : QStringLiteral("the ")) + txtExam->text()
             + QStringLiteral(" exam");
