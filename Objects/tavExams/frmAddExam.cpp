@@ -448,6 +448,7 @@ void frmAddExam::cmdOk_Click()
         if (kept.ownerGone())
             return;
         if (reply.unknown()) {
+            m_readAgain = true;
             const ReadBack found = ReadBackExam(kept.DFN(), sent);
             if (found == ReadBack::Unreadable) {
                 m_saveUnsure = true;

@@ -274,7 +274,8 @@ bool tavImm::StoreContraindication(KeptContext &Kept, frmContra &Form)
     if (reply.unknown()) {
         const ReadBack found = zvVaccination::ReadBackContraindication(Kept.DFN(), vaccineName, reasonName, before);
         TellLostStore(found, QStringLiteral("the contraindication of ") + vaccineName + QStringLiteral(" for ") + reasonName);
-        if (found == ReadBack::Unreadable && !Kept.ownerGone())
+        // The list shows what stands: the server's event may have been lost with the connection.
+        if (!Kept.ownerGone())
             ReloadGrid();
         // Known not to be stored, the choice stays for Add again.
         return found != ReadBack::Missing;

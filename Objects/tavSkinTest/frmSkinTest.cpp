@@ -767,6 +767,7 @@ void frmSkinTest::cmdAdd_Click()
         }
         const RpcReply reply = RunStepRPC(rpc, argument);
         if (reply.unknown()) {
+            m_readAgain = true;
             const ReadBack found = ReadBackSkinTest(dfn, sent);
             if (found == ReadBack::Unreadable) {
                 m_saveUnsure = true;

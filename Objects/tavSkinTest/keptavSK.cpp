@@ -277,9 +277,19 @@ void keptavSK::Add()
         known << (refusal.isEmpty() ? QStringLiteral("S^") + fgData->textMatrix(row, ColVFileIen) : QStringLiteral("R^") + refusal);
     }
     form->setKnownEntries(known);
-    if (!m_forms.whileOpen(*form, [&] { form->Execute(); }))
+    if (!runForm(*form))
         return;
     delete form.data();
+}
+
+bool keptavSK::runForm(frmSkinTest &Form)
+{
+    QPointer<frmSkinTest> form(&Form);
+    if (!m_forms.whileOpen(Form, [&] { form->Execute(); }))
+        return false;
+    if (form && form->readAgain() && !isTerminated())
+        RefreshGrid();
+    return true;
 }
 
 void keptavSK::Edit()
@@ -303,7 +313,7 @@ void keptavSK::Edit()
     form->m_sLocName = cell(ColLocation);
     form->m_sLocIEN = cell(ColLocationIen);
     form->m_sOtherLocation = cell(ColOtherLocation);
-    if (!m_forms.whileOpen(*form, [&] { form->Execute(); }))
+    if (!runForm(*form))
         return;
     delete form.data();
 }

@@ -922,6 +922,7 @@ bool frmVaccination::saveContraindication()
         RunStepRPC(QStringLiteral("TAVVIMM SETCONT"), zv::com::Variant(patientText() + caret + m_sImmIEN + caret + QString::number(reason)));
     if (reply.unknown()) {
         const ReadBack found = readBackContraindication(reason);
+        Q_EMIT entriesMayHaveChanged();
         if (found == ReadBack::Found) {
             markStored(key, reaction);
             tell(LostStoreText(found, contraindicationName(reaction)), true);
@@ -933,7 +934,6 @@ bool frmVaccination::saveContraindication()
         }
         m_contraindicationsUnsure << key;
         tell(unclearText(contraindicationName(reaction)) + QStringLiteral(" The vaccination was not sent."), false);
-        Q_EMIT entriesMayHaveChanged();
         return false;
     }
     if (reply.failed) {
@@ -1006,6 +1006,7 @@ void frmVaccination::saveEntry(int Type, bool EditFrame)
             return;
         }
         if (found == ReadBack::Found) {
+            Q_EMIT entriesMayHaveChanged();
             tell(LostStoreText(found, what), true);
             if (keepsContext())
                 closeSaved();
@@ -1056,6 +1057,7 @@ void frmVaccination::saveEntry(int Type, bool EditFrame)
     if (reply.unknown()) {
         // The server may have stored it: what it holds decides, and nothing is sent twice.
         const ReadBack found = ReadBackEntry(m_kept.DFN(), sent);
+        Q_EMIT entriesMayHaveChanged();
         if (found == ReadBack::Found) {
             tell(LostStoreText(found, what), true);
             if (keepsContext())
@@ -1071,7 +1073,6 @@ void frmVaccination::saveEntry(int Type, bool EditFrame)
         }
         m_saveUnsure = true;
         tell(unclearText(what), false);
-        Q_EMIT entriesMayHaveChanged();
         return;
     }
     // A call that never reached the server saved nothing: the form stays for another try.

@@ -118,8 +118,8 @@ public Q_SLOTS:
     void reject() override;
 
 Q_SIGNALS:
-    // A store's reply was lost and the server could not be read: the lists showing the
-    // patient's immunizations are read again.
+    // A store's reply was lost: the lists showing the patient's immunizations are read again,
+    // for the server's event may have been lost with the connection.
     void entriesMayHaveChanged();
 
 protected:

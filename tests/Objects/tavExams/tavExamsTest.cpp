@@ -3,6 +3,7 @@
 
 #include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/tavExams/ExamRecord.h"
 #include "Objects/tavExams/ExamsClassIds.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/tavExams/_tavExams.h"
@@ -405,6 +406,50 @@ TEST_F(Exams, ADeleteWhoseReplyIsLostSaysWhatTheServerHolds)
         EXPECT_EQ(loads(), 2) << "the read-back, then the list shown again";
         EXPECT_EQ(rowOf(QString::fromLatin1(row.key)) > 0, row.outcome == Kept);
         EXPECT_EQ(visit.countOf(QStringLiteral("TAVVEXAM DEL")), 1);
+        control->Terminate();
+        control.reset();
+    }
+}
+
+// A change whose reply was lost: once the form is done the list is read again, for the
+// server's event may have been lost with the connection; it shows what the server holds.
+TEST_F(Exams, ASaveWhoseReplyWasLostShowsTheListAsTheServerHoldsIt)
+{
+    const struct
+    {
+        const char *name;
+        bool ran; // the server stored it before the reply was lost
+        const char *told;
+        const char *comment; // the row's comment afterwards
+    } rows[] = {
+        {"stored", true, "The server did not answer, but the HEARING exam is on file.", "left ear"},
+        {"not stored, then cancelled", false, "the HEARING exam is not on file: nothing was stored.", ""},
+    };
+    const QStringList before = exams;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        exams = before;
+        visit.on(QStringLiteral("TAVVEXAM SET"), [&](const FakeCall &) {
+            if (row.ran)
+                exams[2] = QStringLiteral("E^HEARING^01/09/2022^ABNORMAL^left ear^^CLINIC A^^11^24^7003^302^E^");
+            return FakeReply::lost();
+        });
+        makeControl();
+        select("E^7003");
+        visit.clearLog();
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), modShared::LostReplyTitle());
+        prompts.onForm(QStringLiteral("frmAddExam"), [](QDialog &d) {
+            auto &form = static_cast<KepTavExams::frmAddExam &>(d);
+            form.txtComment->setPlainText(QStringLiteral("left ear"));
+            form.cmdOK->click();
+            if (form.isVisible())
+                form.cmdCancel->click();
+        });
+        QTest::keyClick(control->fgData, Qt::Key_Return);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVEXAM SET")), 1);
+        EXPECT_EQ(loads(), 2) << "the read-back, then the list shown again";
+        EXPECT_EQ(control->fgData->textMatrix(rowOf("E^7003"), KepTavExams::ExamRecord::ColComment), QString::fromLatin1(row.comment));
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
         control->Terminate();
         control.reset();
     }

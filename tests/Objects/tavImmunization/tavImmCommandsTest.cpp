@@ -306,20 +306,24 @@ TEST_F(ImmunizationCommands, AddContraindicationWhoseStepFailsSaysWhatStandsAndA
         Fault fault;
         QStringList told; // the boxes, in order, by a part of their texts
         bool staysOpen;
-        int sent;  // the SETCONT calls, Add again included
-        int reads; // the patient's list read: the read-back, and the list shown again when it told nothing
+        int sent;   // the SETCONT calls, Add again included
+        int reads;  // the patient's list read: after a lost reply the read-back, then the list shown again
+        bool shown; // the list shows the new contraindication without the server's event
     } rows[] = {
-        {"no visit prepared", NoVisit, {}, false, 1, 0},
-        {"the store, no reply", NoReply, {"TAVVIMM SETCONT"}, true, 2, 0},
-        {"the store, error reply", ErrorReply, {"The record is locked"}, true, 2, 0},
+        {"no visit prepared", NoVisit, {}, false, 1, 0, false},
+        {"the store, no reply", NoReply, {"TAVVIMM SETCONT"}, true, 2, 0, false},
+        {"the store, error reply", ErrorReply, {"The record is locked"}, true, 2, 0, false},
         {"the store, error reply without a message",
-         BareErrorReply, {"The contraindication was refused by the server (error 1), which gave no reason. Nothing was changed."}, true, 2, 0},
-        {"the reply lost, stored", LostStored, {"The server did not answer, but the contraindication of FLU for Fever is on file."}, false, 1, 1},
+         BareErrorReply, {"The contraindication was refused by the server (error 1), which gave no reason. Nothing was changed."}, true, 2, 0,
+         false},
+        {"the reply lost, stored", LostStored, {"The server did not answer, but the contraindication of FLU for Fever is on file."}, false, 1, 2,
+         true},
         {"the reply lost, not stored", LostNotStored,
          {"The server did not answer, and the contraindication of FLU for Fever is not on file: nothing was stored. You can save "
           "it again."},
-         true, 2, 1},
-        {"the reply lost, the list unread", LostUnread, {"cannot be told whether the contraindication of FLU for Fever was stored"}, false, 1, 2},
+         true, 2, 2, false},
+        {"the reply lost, the list unread", LostUnread, {"cannot be told whether the contraindication of FLU for Fever was stored"}, false, 1, 2,
+         true},
     };
     imm.reasons = {QStringLiteral("3^EGG ALLERGY"), QStringLiteral("4^FEVER")};
     visit.dicLookups.insert(QStringLiteral("9999999.14^FLU^^^^^.07'=1^^.01;1.14"), {QStringLiteral("7^FLU^FLU^INFLUENZA")});
@@ -380,6 +384,7 @@ TEST_F(ImmunizationCommands, AddContraindicationWhoseStepFailsSaysWhatStandsAndA
         // The server holds the contraindication once, whatever was lost.
         EXPECT_EQ(imm.records.filter(QStringLiteral("^FEVER^FLU")).size(), 1);
         EXPECT_EQ(syncLoads(), row.reads);
+        EXPECT_EQ(texts(c.lstContra).filter(QStringLiteral("FEVER"), Qt::CaseInsensitive).size(), row.shown ? 1 : 0);
     }
 }
 
@@ -576,6 +581,8 @@ TEST_F(ImmunizationCommands, ANewVaccinationWhoseReplyIsLostIsNotTakenForOneTheL
         EXPECT_EQ(imm.records.count(added), 1) << "the server holds the new one once";
         if (row.unread)
             EXPECT_EQ(rowsBehind, 5) << "the list was read again behind the form, the new one in it";
+        // Found, it shows at once: the server's event may have been lost with the connection.
+        EXPECT_EQ(c.fgData->rows(), row.stored ? 5 : 4);
         control->Terminate();
         control.reset();
     }

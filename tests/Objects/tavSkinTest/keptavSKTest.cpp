@@ -459,6 +459,59 @@ TEST_F(SkinTestControl, NothingIsStoredWhenThePatientOrVisitChangedBehindADoor)
     }
 }
 
+// A new skin test whose reply was lost: once the form is done the list is read again, for the
+// server's event may have been lost with the connection; it shows what the server holds.
+TEST_F(SkinTestControl, ASaveWhoseReplyWasLostShowsTheListAsTheServerHoldsIt)
+{
+    answerLookups();
+    const struct
+    {
+        const char *name;
+        bool ran;     // the server stored it before the reply was lost
+        bool unread;  // the read-back fails
+        const char *told;
+        int rows;     // the list's rows afterwards, the header's included
+    } rows[] = {
+        {"stored", true, false, "The server did not answer, but the PPD skin test is on file.", 6},
+        {"not stored, then cancelled", false, false, "the PPD skin test is not on file: nothing was stored.", 5},
+        {"the server unread, then cancelled", true, true, "cannot be told whether the PPD skin test was stored.", 6},
+    };
+    const auto records = visit.handler(QStringLiteral("TAVVSK GET"));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        imm.skinTests = standardRecords();
+        visit.on(QStringLiteral("TAVVSK SET"), [&](const testkit::FakeCall &) {
+            if (row.ran)
+                imm.skinTests << skinTest({{2, "01/15/2024"}, {3, "8001"}, {8, "PPD"}, {9, "3"}, {13, "123"}, {14, "A"}});
+            return FakeReply::lost();
+        });
+        bool unread = false;
+        visit.on(QStringLiteral("TAVVSK GET"), [&](const testkit::FakeCall &call) {
+            if (std::exchange(unread, false))
+                return FakeReply::failure(QStringLiteral("connection lost"));
+            return records(call);
+        });
+        keptavSK &c = makeControl();
+        ASSERT_EQ(c.fgData->rows(), 5);
+        visit.clearLog();
+        prompts.onForm(QStringLiteral("frmLookup"), pickFirst);
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), modShared::LostReplyTitle());
+        prompts.onForm(QStringLiteral("frmSkinTest"), [&](QDialog &form) {
+            unread = row.unread;
+            click(form, "cmdAdd");
+            if (form.isVisible())
+                click(form, "cmdCancel");
+        });
+        c.mnuCmd_Click(0);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVSK SET")), 1);
+        EXPECT_EQ(loads(), 2) << "the read-back, then the list shown again";
+        EXPECT_EQ(c.fgData->rows(), row.rows);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        control->Terminate();
+        control.reset();
+    }
+}
+
 // The host lets the control go behind the first question of each command: what runs under
 // the question stops when it closes, sends nothing and shows nothing more.
 TEST_F(SkinTestControl, LetGoBehindACommandsFirstQuestionItStopsQuietly)
