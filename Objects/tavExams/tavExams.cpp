@@ -208,9 +208,7 @@ void tavExams::Delete()
     }
     // A call that never reached the server deleted nothing: the entry is still there.
     if (reply.failed) {
-        ErrorBox(QStringLiteral("The ") + examName + (refusal ? QStringLiteral(" refusal") : QStringLiteral(" exam"))
-                     + QStringLiteral(" was not deleted. Please try again."),
-                 QStringLiteral("Exam Not Deleted"));
+        ErrorBox(zvVaccination::UnsentDeleteText(what), QStringLiteral("Exam Not Deleted"));
         return;
     }
     if (RPCErrorCode(reply.text) != 0

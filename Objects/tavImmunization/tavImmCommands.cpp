@@ -164,8 +164,7 @@ void tavImm::DeleteVaccination()
     }
     // A call that never reached the server deleted nothing: the entry is still there.
     if (deleted.failed)
-        ErrorBox(QStringLiteral("The ") + vaccine + QLatin1Char(' ') + noun.toLower() + QStringLiteral(" was not deleted. Please try again."),
-                 noun + QStringLiteral(" Not Deleted"));
+        ErrorBox(zvVaccination::UnsentDeleteText(what), noun + QStringLiteral(" Not Deleted"));
     else if (RPCErrorCode(deleted.text) != 0
              && zvVaccination::TellRefusedDelete(deleted.text, QString(), what, [&] {
                     return zvVaccination::ReadBackEntryNumber(kept.DFN(), refusal ? QStringLiteral("R") : QStringLiteral("I"), entry);

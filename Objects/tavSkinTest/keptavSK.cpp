@@ -359,7 +359,8 @@ void keptavSK::Delete()
     if (!kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted"))
         || FindRowAgain(*fgData, key) <= 0)
         return;
-    const QString what = QStringLiteral("the ") + test + QStringLiteral(" skin test");
+    const QString what = (refusal.isEmpty() ? QStringLiteral("the ") : QStringLiteral("the refusal of the ")) + test
+        + QStringLiteral(" skin test");
     const RpcReply reply = RunStepRPC(QStringLiteral("TAVVSK DEL"), vfile + caret + refusal);
     if (kept.ownerGone())
         return;
@@ -372,8 +373,7 @@ void keptavSK::Delete()
     }
     // A call that never reached the server deleted nothing: the entry is still there.
     if (reply.failed) {
-        ErrorBox(QStringLiteral("The ") + test + QStringLiteral(" skin test was not deleted. Please try again."),
-                 QStringLiteral("Unable to Delete"));
+        ErrorBox(zvVaccination::UnsentDeleteText(what), QStringLiteral("Unable to Delete"));
         return;
     }
     if (RPCErrorCode(reply.text) == 0)

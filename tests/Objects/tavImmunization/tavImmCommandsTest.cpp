@@ -90,7 +90,8 @@ TEST_F(ImmunizationCommands, ADeleteWhoseStepFailsDeletesNothingItCannotAndSaysW
     imm.primaryProvider = QStringLiteral("30^DR X");
     const QString primary = QStringLiteral("TAVVIMM PRIPRV"), remove = QStringLiteral("TAVVIMM DEL");
     std::vector<DeleteStepCase> rows =
-        deleteStepCases(primary, remove, 12, 40, QStringLiteral("FLU Vaccination?"), QStringLiteral("The FLU vaccination was not deleted."));
+        deleteStepCases(primary, remove, 12, 40, QStringLiteral("FLU Vaccination?"),
+                        QStringLiteral("The server was not reached; the FLU vaccination was not deleted. Try again when the connection is back."));
     // The provider check only reads: its lost reply is a failed call like any other.
     rows.push_back({"primary provider, reply lost, another's entry", FailingStep::lostReply(primary), 12, {primary}, false});
     runFailingSteps<DeleteStepCase>(visit, prompts, {primary, remove}, rows, [&](const DeleteStepCase &row) {
@@ -181,6 +182,67 @@ TEST_F(ImmunizationCommands, ADeleteWhoseReplyIsLostSaysWhatTheServerHolds)
             EXPECT_EQ(visit.countOf(remove), 1);
         }
         visit.on(remove, deleteOnce);
+        control->Terminate();
+        control.reset();
+    }
+}
+
+// A delete the server refused without a word names what it refused while the entry is still
+// listed; one that never reached the server says so. Nothing is deleted and the row stays.
+TEST_F(ImmunizationCommands, ADeleteThatDidNothingNamesTheEntryItLeft)
+{
+    const struct
+    {
+        const char *name;
+        const char *key; // the row; "C" the contraindication
+        bool reached;    // else it never reached the server
+        const char *told;
+        const char *title;
+    } rows[] = {
+        {"a vaccination refused", "I^123^7", true,
+         "The delete of the FLU vaccination was refused by the server (error 1), which gave no reason. Nothing was changed.", "Error"},
+        {"a refusal refused", "R^601", true,
+         "The delete of the TDAP refusal was refused by the server (error 1), which gave no reason. Nothing was changed.", "Error"},
+        {"a contraindication refused", "C", true,
+         "The delete of the contraindication of INFLUENZA with EGG ALLERGY was refused by the server (error 1), which gave no "
+         "reason. Nothing was changed.",
+         "Error"},
+        {"a refusal never sent", "R^601", false,
+         "The server was not reached; the TDAP refusal was not deleted. Try again when the connection is back.", "Refusal Not Deleted"},
+    };
+    imm.primaryProvider = QStringLiteral("12^DEMO,USER");
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        imm.records = standardRecords();
+        const QString key = QString::fromLatin1(row.key);
+        const QString remove = key == QLatin1String("C")     ? QStringLiteral("TAVVIMM DELCONT")
+                               : key.startsWith(u'R') ? QStringLiteral("TAVREF DEL")
+                                                            : QStringLiteral("TAVVIMM DEL");
+        const auto answer = visit.handler(remove);
+        if (row.reached)
+            visit.onText(remove, QStringLiteral("-1"));
+        else
+            visit.onFailure(remove, QStringLiteral("connection lost"));
+        tavImm &c = makeControl();
+        visit.clearLog();
+        prompts.clearShown();
+        prompts.answer(ui::IDYES, QStringLiteral("Are you sure"));
+        if (!row.reached)
+            prompts.answer(ui::IDOK, remove, QStringLiteral("System Error"));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), QString::fromLatin1(row.title));
+        if (key == QLatin1String("C")) {
+            c.lstContra->item(0)->setSelected(true);
+            c.mnuContra_Click(2);
+            EXPECT_EQ(c.lstContra->count(), 1);
+        } else {
+            c.fgData->setRow(rowOf(row.key));
+            c.mnuCmd_Click(2);
+            EXPECT_GT(rowOf(row.key), 0);
+        }
+        EXPECT_EQ(visit.countOf(remove), 1);
+        EXPECT_EQ(imm.records, standardRecords());
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        visit.on(remove, answer);
         control->Terminate();
         control.reset();
     }
