@@ -12,7 +12,9 @@ const ProgramDescription &DemoServerProgram()
                                    "PORT (9000 when not given; 0 lets the system choose one, printed as \"listening on PORT\").");
         p.options = {
             {QStringLiteral("--lose-reply=RPC"),
-             QStringLiteral("Runs the remote procedure once, then closes the connection instead of replying.")},
+             QStringLiteral("Runs the remote procedure RPC once, then closes the connection instead of replying, as a\n"
+                            "      network fault after the server did the work. RPC is a name the demo server serves, as\n"
+                            "      --log-calls prints it (\"XANQMRPC SETPAR\"); another is refused.")},
             {QStringLiteral("--lose-every-reply=RPC"), QStringLiteral("The same, every time it is called.")},
             {QStringLiteral("--log-calls"), QStringLiteral("Prints \"call NAME\" for each remote procedure called.")},
         };

@@ -80,23 +80,37 @@ int main(int argc, char **argv)
     std::signal(SIGTERM, onSignal);
 
     zv::testkit::DemoDataSet data;
-    QByteArray secret(16, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(secret.data()), secret.size() / 4);
-    zv::testkit::LoopbackShare share(QString::fromLatin1(secret.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)));
-    if (share.isRunning())
-        data.imaging().useShare(share);
-    else
-        std::fprintf(stderr, "zvDemoServer: no image share: %s\n", qPrintable(share.errorString()));
     zv::testkit::LoopbackBrokerServer server(port);
     data.install(server);
+    // A name no handler serves would never be matched: the option would do nothing.
+    for (const auto &[rpc, times] : losses) {
+        if (server.hasHandler(rpc))
+            continue;
+        const QString upper = rpc.toUpper();
+        std::fprintf(stderr, "zvDemoServer: %s%s: the demo server does not serve the remote procedure \"%s\"%s; "
+                             "--log-calls names the procedures a program calls\n",
+                     times < 0 ? "--lose-every-reply=" : "--lose-reply=", qPrintable(rpc), qPrintable(rpc),
+                     upper != rpc && server.hasHandler(upper)
+                         ? qPrintable(QStringLiteral(" (names are upper case: \"%1\")").arg(upper))
+                         : "");
+        return 2;
+    }
     for (const auto &[rpc, times] : losses) {
         server.injectFault(zv::testkit::RequestMatch('R', rpc),
                            zv::testkit::Fault::dropping(zv::testkit::Fault::Drop::CloseAfterRead),
                            times < 0 ? std::numeric_limits<int>::max() : times);
-        std::printf("losing the %s reply of %s\n", times < 0 ? "every" : "first", qPrintable(rpc));
+        std::printf(times < 0 ? "losing every reply of %s\n" : "losing the first reply of %s\n", qPrintable(rpc));
     }
-    if (share.isRunning())
+
+    QByteArray secret(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(secret.data()), secret.size() / 4);
+    zv::testkit::LoopbackShare share(QString::fromLatin1(secret.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)));
+    if (share.isRunning()) {
+        data.imaging().useShare(share);
         std::printf("images on %s\n", qPrintable(share.url(QStringLiteral("/share/images/"))));
+    } else {
+        std::fprintf(stderr, "zvDemoServer: no image share: %s\n", qPrintable(share.errorString()));
+    }
     std::printf("listening on %u\n", unsigned(server.port()));
     std::fflush(stdout);
 
