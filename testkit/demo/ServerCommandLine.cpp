@@ -18,7 +18,9 @@ const ProgramDescription &DemoServerProgram()
             {QStringLiteral("--lose-every-reply=RPC"), QStringLiteral("The same, every time it is called.")},
             {QStringLiteral("--log-calls"), QStringLiteral("Prints \"call NAME\" for each remote procedure called.")},
         };
-        p.notes = QStringLiteral("Sign on with access code DEMO1 and verify code DEMO1VC!. SIGINT or SIGTERM stops the server.");
+        p.notes = QStringLiteral("Sign on with access code DEMO1 and verify code DEMO1VC!. Beside the server runs the demo\n"
+                                 "images' share (lighttpd), started again on its ports when it stops. SIGINT or SIGTERM\n"
+                                 "stops the server.");
         p.suiteForms = false;
         return p;
     }();

@@ -1,4 +1,5 @@
-// zvDemoServer as its user starts it: the built program and its options that lose a reply.
+// zvDemoServer as its user starts it: the built program, its options that lose a reply, and the
+// image share it keeps going beside itself.
 
 #include "broker/EBrokerError.h"
 #include "broker/TzvRPCBroker.h"
@@ -10,11 +11,15 @@
 #include "testkit/WaitFor.h"
 #include "testkit/demo/DemoDataSet.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 #include <variant>
 
@@ -80,6 +85,59 @@ private:
     QString m_output;
     QString m_errors;
 };
+
+// The process's parent and state from /proc: {0, 0} once it is gone (reaped).
+struct ProcessState
+{
+    qint64 parent = 0;
+    char state = 0;
+};
+ProcessState processState(qint64 pid, QString *name = nullptr)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = stat.readAll();
+    const qsizetype open = text.indexOf('(');
+    const qsizetype close = text.lastIndexOf(')');
+    if (open < 0 || close < 0)
+        return {};
+    if (name)
+        *name = QString::fromLocal8Bit(text.mid(open + 1, close - open - 1));
+    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+    const QByteArray state = fields.value(0);
+    return {fields.value(1).toLongLong(), state.isEmpty() ? char(0) : state.at(0)};
+}
+
+// The lighttpd the server started, 0 when there is none running.
+qint64 shareProcess(qint64 server, qint64 other = 0)
+{
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        QString name;
+        if (ok && pid != other) {
+            const ProcessState state = processState(pid, &name);
+            if (state.parent == server && state.state != 'Z' && name == QLatin1String("lighttpd"))
+                return pid;
+        }
+    }
+    return 0;
+}
+
+// The HTTP status line the share answers a request for its images' folder with.
+QString shareAnswer(int port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+    if (!socket.waitForConnected(10000))
+        return socket.errorString();
+    socket.write("GET /share/images/ HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray answer;
+    while (!answer.contains("\r\n") && socket.waitForReadyRead(10000))
+        answer += socket.readAll();
+    return QString::fromLatin1(answer.left(answer.indexOf("\r\n")));
+}
 
 // A broker signed on to the server as the demo user.
 std::unique_ptr<zv::TzvRPCBroker> signedOnBroker(int port)
@@ -166,4 +224,31 @@ TEST(DemoServerProgram, ALossOfAProcedureTheServerDoesNotServeIsRefused)
         EXPECT_TRUE(server.errors().contains(QStringLiteral("--log-calls names the procedures"))) << qPrintable(server.errors());
         EXPECT_FALSE(server.output().contains(QStringLiteral("listening on"))) << qPrintable(server.output());
     }
+}
+
+TEST(DemoServerProgram, AnImageShareThatStopsIsToldOnceAndAnswersAgainOnItsPort)
+{
+    DemoServerRun server({});
+    ASSERT_GT(server.port(), 0) << qPrintable(server.output() + server.errors());
+    const QRegularExpressionMatch images = server.waitForLine(QStringLiteral("^images on http://127\\.0\\.0\\.1:(\\d+)/share/images/$"));
+    ASSERT_TRUE(images.hasMatch()) << qPrintable(server.output() + server.errors());
+    const int sharePort = images.captured(1).toInt();
+    EXPECT_TRUE(shareAnswer(sharePort).startsWith(QStringLiteral("HTTP/1.")));
+    const qint64 stopped = shareProcess(server.processId());
+    ASSERT_GT(stopped, 0);
+
+    ASSERT_EQ(::kill(pid_t(stopped), SIGKILL), 0);
+    const QString told = QStringLiteral("zvDemoServer: the image share (lighttpd) stopped (signal %1); starting it again on port %2\n")
+                             .arg(SIGKILL)
+                             .arg(sharePort);
+    ASSERT_TRUE(server.waitForLine(QRegularExpression::escape(told)).hasMatch()) << qPrintable(server.output() + server.errors());
+    ASSERT_TRUE(server.waitForLine(QStringLiteral("^images on %1 again$").arg(QRegularExpression::escape(images.captured(0).mid(10))))
+                    .hasMatch())
+        << qPrintable(server.output() + server.errors());
+    // The one that stopped was reaped, not left a zombie; another runs on the same port.
+    EXPECT_EQ(processState(stopped).state, 0);
+    EXPECT_GT(shareProcess(server.processId(), stopped), 0);
+    EXPECT_TRUE(shareAnswer(sharePort).startsWith(QStringLiteral("HTTP/1."))) << qPrintable(shareAnswer(sharePort));
+    EXPECT_EQ(server.output().count(QStringLiteral("stopped")), 1) << qPrintable(server.output());
+    EXPECT_TRUE(server.errors().isEmpty()) << qPrintable(server.errors());
 }
