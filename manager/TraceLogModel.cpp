@@ -12,9 +12,15 @@ const TraceEntry &TraceLogModel::entry(int index) const
     return m_pending[size_t(index - live)];
 }
 
-void TraceLogModel::append(TraceEntry entry)
+int TraceLogModel::append(TraceEntry &&entry, int maximum)
 {
     m_pending.push_back(std::move(entry));
+    int dropped = 0;
+    while (count() > maximum) {
+        dropOldest();
+        ++dropped;
+    }
+    return dropped;
 }
 
 void TraceLogModel::dropOldest()
@@ -89,9 +95,9 @@ QVariant TraceLogModel::data(const QModelIndex &index, int role) const
         case 0:
             return e.number;
         case 1:
-            return e.traceClass;
+            return e.traceClass().toString();
         case 2:
-            return e.traceType;
+            return e.traceType().toString();
         default:
             return {};
         }

@@ -2,19 +2,25 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <QStringView>
 
 #include <deque>
 
 namespace zvManager {
 
-// One message the trace log holds.
+// One message the trace log holds. Its class and type are parts of the message's first line,
+// kept as positions in it rather than as copies: an entry costs no allocation of its own.
 struct TraceEntry
 {
-    int number = 0;        // the log's message count when it arrived
-    QString traceClass;
-    QString traceType;
-    qint64 receivedMs = 0; // milliseconds since the epoch
+    int number = 0;          // the log's message count when it arrived
+    qsizetype classLength = 0; // the class: the message's first classLength characters
+    qsizetype typeStart = 0;   // the type: typeLength characters from typeStart
+    qsizetype typeLength = 0;
+    qint64 receivedMs = 0;   // milliseconds since the epoch
     QString message;
+
+    QStringView traceClass() const { return QStringView(message).left(classLength); }
+    QStringView traceType() const { return QStringView(message).mid(typeStart, typeLength); }
 };
 
 // The entries of the trace log, oldest first, as the list shows them (" #", "Class", "Type").
@@ -31,8 +37,9 @@ public:
     // The entries held (published or not).
     int count() const { return int(m_published.size() - m_dropped + m_pending.size()); }
     const TraceEntry &entry(int index) const;
-    void append(TraceEntry entry);
-    void dropOldest();
+    // Adds an entry, then drops the oldest while more than maximum are held; returns how many
+    // went.
+    int append(TraceEntry &&entry, int maximum);
     // Told to the view at once (what is pending is published first).
     void removeAt(int index);
     template <class Pred>
@@ -51,6 +58,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    void dropOldest();
+
     std::deque<TraceEntry> m_published; // the rows the view knows
     qsizetype m_dropped = 0;            // of those, how many at the front are gone already
     std::deque<TraceEntry> m_pending;   // arrived since the last publish()

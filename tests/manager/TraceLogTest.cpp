@@ -82,6 +82,35 @@ TEST_F(TraceLogTest, FilesAMessageUnderTheClassAndTypeOfItsFirstLine)
     EXPECT_EQ(status(3), QStringLiteral("  Logged: 4"));
 }
 
+TEST_F(TraceLogTest, ClassAndTypeComeFromTheFirstLineOnly)
+{
+    const struct
+    {
+        const char *name;
+        QString message;
+        QString traceClass;
+        QString traceType;
+    } cases[] = {
+        {"line feed ends the line", QStringLiteral("A: b\nC: d"), QStringLiteral("A"), QStringLiteral("b")},
+        {"colon after the break", QStringLiteral("no colon\r\nC: d"), QStringLiteral("no colon"), QString()},
+        {"blanks, tabs and no-break spaces trimmed", QStringLiteral("X:\u00a0 y z\t \r\n"), QStringLiteral("X"), QStringLiteral("y z")},
+        {"only blanks after the colon", QStringLiteral("E:  \t"), QStringLiteral("E"), QString()},
+        {"empty class", QStringLiteral(":x"), QString(), QStringLiteral("x")},
+        {"digits and marks in the class", QStringLiteral("T1-2.3: a:b"), QStringLiteral("T1-2.3"), QStringLiteral("a:b")},
+        {"empty message", QString(), QString(), QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        log.AddEntry(c.message);
+        log.refresh();
+        QAbstractItemModel *model = log.lvTrace->model();
+        ASSERT_EQ(model->rowCount(), 1);
+        EXPECT_EQ(model->index(0, 1).data().toString(), c.traceClass);
+        EXPECT_EQ(model->index(0, 2).data().toString(), c.traceType);
+    }
+}
+
 TEST_F(TraceLogTest, ShowsTheSelectedEntryWithItsHeadingAndMarkedLinesAsPlainText)
 {
     const QLocale locale;
