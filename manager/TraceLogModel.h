@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <deque>
+#include <vector>
 
 namespace zvManager {
 
@@ -58,11 +59,36 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    // First in, first out, in one array whose size is a power of two: once it has grown to
+    // the log's maximum, a stream of entries through it allocates nothing.
+    class Ring
+    {
+    public:
+        qsizetype size() const { return m_size; }
+        qsizetype capacity() const { return qsizetype(m_slots.size()); }
+        bool empty() const { return m_size == 0; }
+        TraceEntry &operator[](qsizetype i) { return m_slots[size_t((m_head + i) & mask())]; }
+        const TraceEntry &operator[](qsizetype i) const { return m_slots[size_t((m_head + i) & mask())]; }
+        void push_back(TraceEntry &&entry);
+        void pop_front();
+        // Empties it, keeping the array; release() frees that too.
+        void clear();
+        void release();
+
+    private:
+        qsizetype mask() const { return qsizetype(m_slots.size()) - 1; }
+        void grow();
+
+        std::vector<TraceEntry> m_slots; // [m_head, m_head + m_size) modulo the size hold entries
+        qsizetype m_head = 0;
+        qsizetype m_size = 0;
+    };
+
     void dropOldest();
 
     std::deque<TraceEntry> m_published; // the rows the view knows
     qsizetype m_dropped = 0;            // of those, how many at the front are gone already
-    std::deque<TraceEntry> m_pending;   // arrived since the last publish()
+    Ring m_pending;                     // arrived since the last publish()
 };
 
 template <class Pred>

@@ -111,6 +111,31 @@ TEST_F(TraceLogTest, ClassAndTypeComeFromTheFirstLineOnly)
     }
 }
 
+TEST_F(TraceLogTest, BurstsIntoAFullLogKeepTheNewestInOrder)
+{
+    log.spnMax->setValue(10);
+    for (int i = 1; i <= 10; ++i)
+        log.AddEntry(QStringLiteral("RPC: call %1").arg(i));
+    log.refresh();
+    // The list keeps the rows it was told of until the next refresh, while the burst wraps the
+    // newest round the queue of entries not yet shown.
+    for (int i = 11; i <= 35; ++i)
+        log.AddEntry(QStringLiteral("RPC: call %1").arg(i));
+    EXPECT_EQ(log.EntryCount(), 10);
+    EXPECT_EQ(rows().first(), QStringLiteral("1|RPC|call 1"));
+    // A larger maximum lets the queue grow while it is wrapped.
+    log.spnMax->setValue(20);
+    for (int i = 36; i <= 45; ++i)
+        log.AddEntry(QStringLiteral("RPC: call %1").arg(i));
+    log.refresh();
+    QStringList expected;
+    for (int i = 26; i <= 45; ++i)
+        expected << QStringLiteral("%1|RPC|call %1").arg(i);
+    EXPECT_EQ(rows(), expected);
+    EXPECT_EQ(log.currentIndex(), 0);
+    EXPECT_TRUE(log.edtTrace->toPlainText().endsWith(QStringLiteral("RPC: call 26")));
+}
+
 TEST_F(TraceLogTest, ShowsTheSelectedEntryWithItsHeadingAndMarkedLinesAsPlainText)
 {
     const QLocale locale;
