@@ -512,6 +512,49 @@ TEST_F(AddExam, TheSelectionFindsTypedTextCaseBlindAndEnterCancelsUntilAClick)
     EXPECT_EQ(visit.argumentsOf(QStringLiteral("TAVVEXAM GETTYPES")), (QStringList{"", ""}));
 }
 
+// The keys start in the list with Cancel the default: Return alone cancels, and a row the user
+// marks with an arrow makes Select the default, so Return takes that row. The row typed text finds
+// is the program's choice, not the user's.
+TEST_F(AddExam, TheSelectionStartsInTheListAndReturnTakesTheRowTheKeysMarked)
+{
+    const struct
+    {
+        const char *name;
+        const char *lookup;
+        std::initializer_list<Qt::Key> keys;
+        const char *chosen; // "" when the selection was cancelled
+    } rows[] = {
+        {"Return alone", "", {Qt::Key_Return}, ""},
+        {"Down, Return", "", {Qt::Key_Down, Qt::Key_Return}, "ALCOHOL SCREENING"},
+        {"Down, Down, Enter", "", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter}, "DEPRESSION SCREENING"},
+        {"Down, Tab, Return", "", {Qt::Key_Down, Qt::Key_Tab, Qt::Key_Return}, "ALCOHOL SCREENING"},
+        {"found by the text, Return", "depr", {Qt::Key_Return}, ""},
+        {"found by the text, Down, Return", "depr", {Qt::Key_Down, Qt::Key_Return}, "VISION"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        frmExamLookup lookup;
+        lookup.m_sLookupVal = QString::fromLatin1(row.lookup);
+        prompts.onForm(QStringLiteral("frmExamLookup"), [&](QDialog &d) {
+            auto &f = static_cast<frmExamLookup &>(d);
+            ASSERT_TRUE(zv::testkit::activate(&f));
+            EXPECT_TRUE(f.fgExams->hasFocus());
+            EXPECT_TRUE(f.cmdCancel->isDefault());
+            EXPECT_FALSE(f.cmdOK->isDefault());
+            for (const Qt::Key key : row.keys) {
+                QWidget *focus = QApplication::focusWidget();
+                ASSERT_NE(focus, nullptr);
+                QTest::keyClick(focus, key);
+            }
+            EXPECT_FALSE(f.isVisible()); // the last key closed it, one way or the other
+            if (f.isVisible())
+                f.reject();
+        });
+        EXPECT_EQ(ui::runModal(lookup), *row.chosen ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(lookup.m_sRecName, QString::fromLatin1(row.chosen));
+    }
+}
+
 // After "You must select an exam." the grid has the focus with no row current: the next Select
 // warns again instead of returning the first exam, however the click comes; an arrow chooses.
 TEST_F(AddExam, TheSelectionsWarningLeavesNoExamChosen)
