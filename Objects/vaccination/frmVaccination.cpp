@@ -112,7 +112,8 @@ frmVaccination::frmVaccination(FormVariant Variant, QWidget *parent)
     fraType = new QGroupBox(this);
     fraType->setObjectName(QStringLiteral("fraType"));
     auto *typeLayout = new QHBoxLayout(fraType);
-    const char *typeNames[] = {"Current", "Historical", "Refusal"};
+    // Alt+U is the volume's, so the refusal takes S; N and H are free in every panel.
+    const char *typeNames[] = {"Curre&nt", "&Historical", "Refu&sal"};
     for (int i = 0; i < 3; ++i) {
         auto *button = new QRadioButton(QString::fromLatin1(typeNames[i]), fraType);
         button->setObjectName(QStringLiteral("optType(%1)").arg(i));

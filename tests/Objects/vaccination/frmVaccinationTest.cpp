@@ -1278,9 +1278,17 @@ TEST_F(Vaccination, EachAccessKeyReachesOneControlWhateverTheEventType)
     frmVaccination form;
     addOf(form);
     execute(form, [&](frmVaccination &f) {
-        for (int type = 0; type < 3; ++type) {
-            SCOPED_TRACE(type);
-            f.optType[type]->click();
+        ASSERT_TRUE(testkit::activate(&f));
+        // Each type is chosen by its own key, from whichever panel the last one showed.
+        const struct
+        {
+            Qt::Key key;
+            int type;
+        } types[] = {{Qt::Key_H, 1}, {Qt::Key_S, 2}, {Qt::Key_N, 0}, {Qt::Key_S, 2}, {Qt::Key_H, 1}, {Qt::Key_N, 0}};
+        for (const auto &t : types) {
+            SCOPED_TRACE(t.type);
+            QTest::keyClick(f.windowHandle(), t.key, Qt::AltModifier);
+            EXPECT_TRUE(testkit::waitFor([&] { return f.optType[t.type]->isChecked(); }));
             EXPECT_EQ(testkit::duplicateMnemonics(f), QStringList());
         }
         f.cmdCancel->click();
