@@ -729,6 +729,9 @@ TEST_F(Vaccination, AnErrorReplyWithoutAMessageNamesWhatWasRefused)
         visit.onText(QString::fromLatin1(row.rpc), QStringLiteral("-1"));
         prompts.clearShown();
         prompts.answer(ui::IDOK, QString::fromLatin1(row.told), QStringLiteral("Error"));
+        const bool leavesContraindication = row.type == 3 && QByteArray(row.rpc) == "TAVVIMM SET";
+        if (leavesContraindication)
+            prompts.answer(ui::IDOK, QStringLiteral("stays so."), QStringLiteral("Vaccination Not Saved"));
         frmVaccination form;
         if (row.type == 3) {
             editOf(form);
@@ -747,7 +750,9 @@ TEST_F(Vaccination, AnErrorReplyWithoutAMessageNamesWhatWasRefused)
             EXPECT_TRUE(f.isVisible()) << "nothing was saved: the form stays";
             f.cmdCancel->click();
         }));
-        ASSERT_EQ(prompts.messages().size(), 1);
+        ASSERT_EQ(prompts.messages().size(), leavesContraindication ? 2 : 1);
+        for (const QString &message : prompts.messages())
+            EXPECT_FALSE(message.startsWith(QLatin1Char('\r'))) << message.toStdString();
         EXPECT_TRUE(prompts.messages().first().startsWith(QString::fromLatin1(row.told).left(12)));
         visit.on(QString::fromLatin1(row.rpc), answer);
     }
@@ -774,6 +779,77 @@ TEST_F(Vaccination, APatientChangeAfterAStoredContraindicationSaysItStands)
     }));
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SETCONT")), 1);
     EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), 1);
+}
+
+// Cancel after an OK that stored a contraindication and then failed says, once, what stays on
+// file; without one, or after the patient change was told, Cancel says nothing more.
+TEST_F(Vaccination, CancelAfterAStoredContraindicationSaysWhatItLeavesOnce)
+{
+    const QString leaves = QStringLiteral("The vaccination was not saved, but the reaction 'FEVER' was stored as a "
+                                          "contraindication of the patient and stays so.");
+    struct Row
+    {
+        const char *name;
+        const char *reaction; // chosen before OK; "" for none
+        std::function<void(frmVaccination &)> close;
+        bool told; // Cancel's box comes
+    };
+    const Row rows[] = {
+        {"Cancel", "FEVER", [](frmVaccination &f) { zv::testkit::clickWithMouse(f.cmdCancel); }, true},
+        {"Escape", "FEVER", [](frmVaccination &f) { QTest::keyClick(f.windowHandle(), Qt::Key_Escape); }, true},
+        {"the title bar's close", "FEVER", [](frmVaccination &f) { f.close(); }, true},
+        {"Cancel twice", "FEVER",
+         [](frmVaccination &f) {
+             f.cmdCancel->click();
+             f.cmdCancel->click();
+         },
+         true},
+        {"no reaction, Cancel", "", [](frmVaccination &f) { f.cmdCancel->click(); }, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.onText(QStringLiteral("TAVVIMM SET"), QStringLiteral("-1^Lot is expired"));
+        prompts.clearShown();
+        prompts.answer(ui::IDOK, QStringLiteral("Lot is expired"));
+        if (row.told)
+            prompts.answer(ui::IDOK, leaves, QStringLiteral("Vaccination Not Saved"));
+        frmVaccination form;
+        editOf(form);
+        form.m_sReaction.clear();
+        EXPECT_FALSE(execute(form, [&](frmVaccination &f) {
+            if (*row.reaction)
+                choose(f.cboReaction, QString::fromLatin1(row.reaction));
+            f.cmdAdd->click();
+            ASSERT_TRUE(f.isVisible());
+            EXPECT_EQ(prompts.messages().size(), 1) << "Cancel speaks only once the form is closed";
+            ASSERT_TRUE(testkit::activate(&f));
+            row.close(f);
+        }));
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(prompts.messages().count(leaves), row.told ? 1 : 0);
+        EXPECT_EQ(prompts.messages().size(), row.told ? 2 : 1);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SETCONT")), *row.reaction ? 1 : 0);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        visit.clearLog();
+    }
+
+    // Another patient came behind the failure's box and nothing has told it yet: Cancel's one
+    // box says both.
+    prompts.clearShown();
+    prompts.answer(ui::IDOK, QStringLiteral("Lot is expired")).during([&] { host.changePatient(8, QStringLiteral("OTHER,PATIENT")); });
+    prompts.answer(ui::IDOK,
+                   QStringLiteral("The patient changed to OTHER,PATIENT while this form was open; the vaccination was not saved, "
+                                  "but the reaction 'FEVER' was stored as a contraindication of the patient and stays so."),
+                   QStringLiteral("Patient Changed"));
+    frmVaccination changed;
+    editOf(changed);
+    changed.m_sReaction.clear();
+    EXPECT_FALSE(execute(changed, [&](frmVaccination &f) {
+        choose(f.cboReaction, QStringLiteral("FEVER"));
+        f.cmdAdd->click();
+        f.cmdCancel->click();
+    }));
+    EXPECT_EQ(prompts.messages().size(), 2);
 }
 
 // An edit shows the lot the record holds, never the vaccine's default lot, and OK sends it
