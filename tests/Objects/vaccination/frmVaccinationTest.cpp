@@ -10,6 +10,7 @@
 #include "platform/com/OleDate.h"
 #include "platform/grid/Grid.h"
 #include "testkit/Mnemonics.h"
+#include "testkit/controls/DateControlLibraries.h"
 #include "testkit/UserInput.h"
 #include "testkit/host/VisitFixture.h"
 
@@ -1118,6 +1119,69 @@ TEST_F(Vaccination, RefusesEventDatesBeforeBirthAndSheetDatesNotPast)
             EXPECT_EQ(box.Value(), row.kept ? QString::fromLatin1(row.entered) : QString());
             f.cmdCancel->click();
         });
+    }
+}
+
+// The built date box and OK read a historical event date alike: every text the box takes (the
+// forms the README lists among them) is stored as the FileMan date of that day, month or year,
+// and a text it refuses never reaches OK.
+TEST_F(Vaccination, TheEventDateBoxAndOkTakeTheSameTexts)
+{
+    testkit::registerDateControl(); // over the stand-in, for this test only
+    session().setServerNow(com::toOleDate(QDateTime(QDate(2025, 1, 15), QTime(9, 30))));
+    const struct
+    {
+        const char *typed;
+        const char *shown;   // the box's text after leaving it; "" when it refused the text
+        const char *fileMan; // piece 9 of what OK sends
+        const char *refusal; // the box's caption when it refuses
+    } rows[] = {
+        {"12/25/2024", "12/25/2024", "3241225", ""},
+        {"12/25/24", "12/25/2024", "3241225", ""},
+        {"12-25-2024", "12/25/2024", "3241225", ""},
+        {"12/2024", "12/2024", "3241200", ""},
+        {"2024", "2024", "3240000", ""},
+        {"06/2020", "06/2020", "3200600", ""},
+        {"6-2020", "06/2020", "3200600", ""},
+        {"6/21", "06/2021", "3210600", ""},
+        {"13/2024", "", "", "Invalid Date"},
+        {"02/30/2024", "", "", "Invalid Date"},
+        {"121026", "", "", "Invalid Date"},
+        {"1650", "", "", "Invalid Date"},  // before any year FileMan holds
+        {"02/2025", "", "", "No Future Dates"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.typed);
+        visit.clearLog();
+        prompts.clearShown();
+        if (*row.refusal)
+            prompts.answer(ui::IDOK, QString(), QString::fromLatin1(row.refusal));
+        frmVaccination form;
+        addOf(form);
+        const bool saved = execute(form, [&](frmVaccination &f) {
+            ASSERT_TRUE(testkit::activate(&f));
+            f.optType[1]->click();
+            f.opt[1]->click();
+            f.txtLocation->setText(QStringLiteral("ELSEWHERE"));
+            auto *box = f.zvDatEvent->findChild<QLineEdit *>(QStringLiteral("txtDate"));
+            ASSERT_NE(box, nullptr);
+            box->setFocus();
+            QTest::keyClicks(box, QString::fromLatin1(row.typed));
+            f.txtPrv->setFocus(); // leaving the box checks it
+            QCoreApplication::processEvents();
+            EXPECT_EQ(box->text(), QString::fromLatin1(row.shown));
+            EXPECT_EQ(f.cmdAdd->isEnabled(), *row.shown != 0);
+            if (f.cmdAdd->isEnabled())
+                f.cmdAdd->click();
+            if (f.isVisible())
+                f.cmdCancel->click();
+        });
+        EXPECT_EQ(saved, *row.shown != 0);
+        const QStringList sent = visit.argumentsOf(QStringLiteral("TAVVIMM SET"));
+        EXPECT_EQ(sent.size(), *row.shown ? 1 : 0);
+        if (!sent.isEmpty())
+            EXPECT_EQ(pieces(sent.first()).value(8), QString::fromLatin1(row.fileMan));
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
     }
 }
 
