@@ -99,6 +99,46 @@ TEST_F(IcdPickListFixture, ACheckStoresTheDiagnosisCountsAUseAndRefreshesTheItem
     EXPECT_FALSE(control->isBusy());
 }
 
+// The use count's failures: never reached, its box says so; refused without a word, it names
+// the count; its reply lost, it says nothing and is not counted again (it only orders the
+// list). The diagnosis stands either way.
+TEST_F(IcdPickListFixture, AUseCountThatFailsNamesItOrStaysQuietAndNeverCountsTwice)
+{
+    enum Fault { NeverReached, BareRefusal, Lost };
+    const struct
+    {
+        const char *name;
+        Fault fault;
+    } rows[] = {{"never reached", NeverReached}, {"refused without a word", BareRefusal}, {"its reply lost", Lost}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        makeControl();
+        visit.clearLog();
+        prompts.clearShown();
+        const auto answer = visit.handler(QStringLiteral("TAVICDPR SETFREQ"));
+        if (row.fault == Lost) {
+            visit.answerNth(QStringLiteral("TAVICDPR SETFREQ"), 1, FakeReply::lost());
+        } else if (row.fault == NeverReached) {
+            visit.onFailure(QStringLiteral("TAVICDPR SETFREQ"), QStringLiteral("link down"));
+            prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: TAVICDPR SETFREQ"), QStringLiteral("System Error"));
+        } else {
+            visit.onText(QStringLiteral("TAVICDPR SETFREQ"), QStringLiteral("-1"));
+            prompts.answer(ui::IDOK,
+                           QStringLiteral("The use count of Asthma was refused by the server (error 1), which gave no reason. "
+                                          "Nothing was changed."),
+                           QStringLiteral("Error"));
+        }
+        toggle(QStringLiteral("Asthma"));
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVICDPR SETFREQ")), 1);
+        EXPECT_EQ(checks(), "110") << "the diagnosis stands";
+        EXPECT_EQ(prompts.shown().size(), row.fault == Lost ? 0 : 1);
+        visit.on(QStringLiteral("TAVICDPR SETFREQ"), answer);
+        control->Terminate();
+        control.reset();
+        lists.coded.remove(QStringLiteral("501"));
+    }
+}
+
 TEST_F(IcdPickListFixture, ClearingAskedNoKeepsTheDiagnosisAndYesRemovesIt)
 {
     makeControl();
