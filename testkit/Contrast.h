@@ -9,13 +9,14 @@
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QPalette>
+#include <QPointer>
 #include <QStyle>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace zv::testkit {
@@ -74,23 +75,29 @@ inline std::vector<NamedPalette> testPalettes()
 class PaletteGuard
 {
 public:
-    PaletteGuard(QWidget &widget, const QPalette &palette)
-        : m_window(*widget.window()), m_savedWindow(m_window.palette()), m_savedApplication(QApplication::palette())
+    // The application's only: for widgets made after it, as a program's are.
+    explicit PaletteGuard(const QPalette &palette) : m_savedApplication(QApplication::palette())
     {
-        m_savedWindow.setResolveMask(m_window.testAttribute(Qt::WA_SetPalette) ? m_savedWindow.resolveMask() : 0);
         QApplication::setPalette(palette);
-        m_window.setPalette(palette);
+    }
+    PaletteGuard(QWidget &widget, const QPalette &palette)
+        : m_window(widget.window()), m_savedWindow(m_window->palette()), m_savedApplication(QApplication::palette())
+    {
+        m_savedWindow.setResolveMask(m_window->testAttribute(Qt::WA_SetPalette) ? m_savedWindow.resolveMask() : 0);
+        QApplication::setPalette(palette);
+        m_window->setPalette(palette);
     }
     ~PaletteGuard()
     {
-        m_window.setPalette(m_savedWindow);
+        if (m_window)
+            m_window->setPalette(m_savedWindow);
         QApplication::setPalette(m_savedApplication);
     }
     PaletteGuard(const PaletteGuard &) = delete;
     PaletteGuard &operator=(const PaletteGuard &) = delete;
 
 private:
-    QWidget &m_window;
+    QPointer<QWidget> m_window;
     QPalette m_savedWindow;
     QPalette m_savedApplication;
 };
@@ -130,6 +137,13 @@ inline Painted paintedIn(const QImage &image, const QRect &area)
     return painted;
 }
 
+// Whether a text's ink is of the open visit's blue (lightened or darkened as it may be), not the
+// grey or white of a plain text.
+inline bool blueInk(const QColor &ink)
+{
+    return ink.blue() > std::max(ink.red(), ink.green()) + 40;
+}
+
 // Shows the grid's window and gives the grid the focus, as a user's click would.
 inline bool focusGrid(grid::Grid &grid)
 {
@@ -142,7 +156,9 @@ inline bool focusGrid(grid::Grid &grid)
 }
 
 // The painted text of a data row, cell by cell (check cells and empty ones aside): the lowest
-// contrast of them, and the colour of that cell's ink. Contrast 0 when no cell shows text.
+// contrast of them, and the colour of that cell's ink. Contrast 0 when no cell shows text. A
+// text of a letter or two ("Y", "1") may have no pixel its letters cover whole, and so none at
+// its full colour: such cells count only in a row that has no longer texts.
 struct RowText
 {
     double contrast = 0;
@@ -152,8 +168,13 @@ struct RowText
 inline RowText rowText(const QImage &viewport, grid::Grid &grid, int row)
 {
     RowText text;
+    bool longTexts = false;
+    for (int col = 0; col < grid.cols(); ++col)
+        longTexts = longTexts || (!grid.isColumnHidden(col) && grid.displayText(row, col).trimmed().size() >= 3);
     for (int col = 0; col < grid.cols(); ++col) {
         if (grid.isColumnHidden(col) || grid.cellChecked(row, col) != grid::CheckState::None)
+            continue;
+        if (longTexts && grid.displayText(row, col).trimmed().size() < 3)
             continue;
         const QRect cell = grid.visualRect(grid.model()->index(row - grid.firstDataRow(), col));
         if (cell.width() < 8 || cell.height() < 8)
@@ -168,26 +189,30 @@ inline RowText rowText(const QImage &viewport, grid::Grid &grid, int row)
     return text;
 }
 
-// The current cell's focus mark against the pixels on either side of it, at the top and the
-// bottom of the cell: the lowest of those contrasts; 0 when nothing marks the cell.
+// A focus mark painted inside rect (zv::ui::paintFocusMark's frame) against what lies on either
+// side of it: the pixel outside it at the top and the bottom, and the fill inside (the colour
+// most of the inside has, wherever a text comes close to the mark). The lowest of those.
+inline double frameContrast(const QImage &shot, const QRect &cell)
+{
+    const QColor inside = paintedIn(shot, cell.adjusted(3, 3, -3, -3)).background;
+    double lowest = 21;
+    for (const int x : {cell.left() + cell.width() / 3, cell.left() + 2 * cell.width() / 3}) {
+        for (const auto &[outside, mark] : {std::pair(cell.top(), cell.top() + 1), std::pair(cell.bottom(), cell.bottom() - 1)}) {
+            const QColor m(shot.pixel(x, mark));
+            lowest = std::min({lowest, zv::ui::contrastRatio(m, QColor(shot.pixel(x, outside))),
+                               zv::ui::contrastRatio(m, inside)});
+        }
+    }
+    return lowest;
+}
+
+// The current cell's focus mark as the grid paints it; 0 when no cell is current.
 inline double focusMarkContrast(grid::Grid &grid)
 {
     const QModelIndex current = grid.currentIndex();
     if (!current.isValid())
         return 0;
-    const QImage shot = grid.viewport()->grab().toImage();
-    const QRect cell = grid.visualRect(current);
-    double lowest = 21;
-    for (const int x : {cell.left() + cell.width() / 3, cell.left() + 2 * cell.width() / 3}) {
-        // Top edge: ring, mark, mark, inside; the bottom the same upwards.
-        for (const auto &[outside, mark, inside] : {std::tuple(cell.top(), cell.top() + 1, cell.top() + 3),
-                                                    std::tuple(cell.bottom(), cell.bottom() - 1, cell.bottom() - 3)}) {
-            const QColor m(shot.pixel(x, mark));
-            lowest = std::min({lowest, zv::ui::contrastRatio(m, QColor(shot.pixel(x, outside))),
-                               zv::ui::contrastRatio(m, QColor(shot.pixel(x, inside)))});
-        }
-    }
-    return lowest;
+    return frameContrast(grid.viewport()->grab().toImage(), grid.visualRect(current));
 }
 
 // Paints the grid under each test palette and expects each data row shown to have its text

@@ -128,28 +128,32 @@ double contrastRatio(const QColor &foreground, const QColor &background)
     return ratioOf(relativeLuminance(laidOn(foreground, back)), relativeLuminance(back));
 }
 
-QColor readableOn(const QColor &wanted, const QColor &background, double ratio)
+namespace {
+
+// The colour of wanted's hue and saturation nearest to it, lighter or darker as asked, that
+// reaches the ratio on the background; invalid where that side has no room for it.
+QColor shifted(const QColor &wanted, const QColor &background, double ratio, bool lighten)
 {
     const QColor back = opaque(background);
-    const QColor start = laidOn(wanted, back);
-    if (contrastRatio(start, back) >= ratio)
-        return wanted;
     const double lb = relativeLuminance(back);
-    const bool canLighten = ratioOf(1.0, lb) >= ratio;
-    const bool canDarken = ratioOf(0.0, lb) >= ratio;
-    if (!canLighten && !canDarken)
-        return ratioOf(1.0, lb) >= ratioOf(0.0, lb) ? QColor(Qt::white) : QColor(Qt::black);
-    // Away from the background on the side the colour already lies, where that side has room.
-    const bool lighten = canLighten && (!canDarken || relativeLuminance(start) >= lb);
+    if (ratioOf(lighten ? 1.0 : 0.0, lb) < ratio)
+        return {};
     float h = 0, s = 0, l = 0;
-    start.getHslF(&h, &s, &l);
+    laidOn(wanted, back).getHslF(&h, &s, &l);
     if (h < 0) {
         h = 0;
         s = 0;
     }
     const auto at = [&](double lightness) { return QColor(QColor::fromHslF(h, s, float(lightness)).rgb()); };
-    const auto reads = [&](double lightness) { return contrastRatio(at(lightness), back) >= ratio; };
-    // Lightness moves the luminance one way only: halve the gap to the nearest readable value.
+    // Readable, and on the side asked for: false up to one lightness, true beyond it.
+    const auto reads = [&](double lightness) {
+        const QColor c = at(lightness);
+        const bool side = lighten ? relativeLuminance(c) >= lb : relativeLuminance(c) <= lb;
+        return side && contrastRatio(c, back) >= ratio;
+    };
+    if (reads(l))
+        return at(l);
+    // Halve the gap to the nearest readable lightness.
     double near = l;
     double far = lighten ? 1.0 : 0.0;
     for (int i = 0; i < 24; ++i) {
@@ -163,6 +167,25 @@ QColor readableOn(const QColor &wanted, const QColor &background, double ratio)
         result = at(step);
     }
     return result;
+}
+
+} // namespace
+
+QColor readableOn(const QColor &wanted, const QColor &background, double ratio)
+{
+    const QColor back = opaque(background);
+    const QColor start = laidOn(wanted, back);
+    if (contrastRatio(start, back) >= ratio)
+        return wanted;
+    const double lb = relativeLuminance(back);
+    const QColor lighter = shifted(wanted, back, ratio, true);
+    const QColor darker = shifted(wanted, back, ratio, false);
+    if (!lighter.isValid() && !darker.isValid())
+        return ratioOf(1.0, lb) >= ratioOf(0.0, lb) ? QColor(Qt::white) : QColor(Qt::black);
+    // Away from the background on the side the colour already lies, where that side has room.
+    if (lighter.isValid() && (!darker.isValid() || relativeLuminance(start) >= lb))
+        return lighter;
+    return darker;
 }
 
 QColor openVisitColour()
@@ -207,7 +230,27 @@ QColor stripeColour(const QPalette &palette)
 
 QColor focusMarkColour(const QPalette &palette, const QColor &background)
 {
-    return readableOn(palette.color(QPalette::Highlight), background, MarkContrast);
+    // Against the fill around it, and against the base that a row's contents (a check box, a
+    // picture's margin) show inside a selected fill.
+    const QColor highlight = palette.color(QPalette::Highlight);
+    const QColor base = opaque(palette.color(QPalette::Base));
+    const QColor back = opaque(background);
+    const auto standsOut = [&](const QColor &c) {
+        return contrastRatio(c, back) >= MarkContrast && contrastRatio(c, base) >= MarkContrast;
+    };
+    const QColor nearest = readableOn(highlight, back, MarkContrast);
+    if (standsOut(nearest))
+        return nearest;
+    // Darker than the darker of the two, or lighter than the lighter: the one nearer the highlight.
+    const bool baseDarker = relativeLuminance(base) < relativeLuminance(back);
+    const QColor darker = shifted(highlight, baseDarker ? base : back, MarkContrast, false);
+    const QColor lighter = shifted(highlight, baseDarker ? back : base, MarkContrast, true);
+    const auto distance = [&](const QColor &c) { return std::abs(relativeLuminance(c) - relativeLuminance(highlight)); };
+    if (darker.isValid() && standsOut(darker) && (!lighter.isValid() || !standsOut(lighter) || distance(darker) <= distance(lighter)))
+        return darker;
+    if (lighter.isValid() && standsOut(lighter))
+        return lighter;
+    return nearest;
 }
 
 void paintFocusMark(QPainter &painter, const QRect &rect, const QPalette &palette, const QColor &background)
