@@ -465,7 +465,7 @@ bool TfraParamsPhoto::removeStored(const QString &Details, int Patient, bool &To
 void TfraParamsPhoto::setPhotoDetails(const QString &Details)
 {
     m_photoDetails = Details;
-    actCommit->setText(Details.isEmpty() ? QStringLiteral("Save Patient Photo") : QStringLiteral("Update Patient Photo"));
+    actCommit->setText(Details.isEmpty() ? QStringLiteral("Save Patient &Photo") : QStringLiteral("Update Patient &Photo"));
     UpdateActions();
 }
 

@@ -201,7 +201,7 @@ TEST_F(ImageCaptureScenario, AttachImagesFilesADocumentThenImportsUpdatesAndRemo
     ASSERT_TRUE(imagingWait([&] { return !photo->Downloading() && photo->AllDataLoaded(); }));
     ASSERT_EQ(photo->ItemCount(), 1);
     EXPECT_EQ(zv::Piece(photo->PhotoDetails(), u'^', 2), zv::Piece(stored.first(), u'^', 2));
-    EXPECT_EQ(photo->btnCommit->text(), QStringLiteral("Update Patient Photo"));
+    EXPECT_EQ(photo->btnCommit->text(), QStringLiteral("Update Patient &Photo"));
 
     const QString portrait = picture(QStringLiteral("portrait.jpg"), 240, 320, Qt::darkCyan);
     prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to replace the existing image?"), QStringLiteral("Confirm"));
@@ -250,7 +250,7 @@ TEST_F(ImageCaptureScenario, AttachImagesFilesADocumentThenImportsUpdatesAndRemo
     EXPECT_TRUE(heard(QStringLiteral("QUNTMAG.CHANGED.PHOTOID"))); // the server's, for the deleted record
     ASSERT_TRUE(imagingWait([&] { return !photo->Downloading(); }));
     EXPECT_EQ(photo->ItemCount(), 0);
-    EXPECT_EQ(photo->btnCommit->text(), QStringLiteral("Save Patient Photo"));
+    EXPECT_EQ(photo->btnCommit->text(), QStringLiteral("Save Patient &Photo"));
     // The user's own files stay where they were.
     EXPECT_TRUE(QFile::exists(letter));
     EXPECT_TRUE(QFile::exists(portrait));
@@ -424,5 +424,5 @@ TEST_F(ImageCaptureScenario, AFilingOrADeleteWhoseReplyIsLostIsFoundOnTheServerA
     EXPECT_TRUE(photos().isEmpty());
     ASSERT_TRUE(imagingWait([&] { return !photo->Downloading(); }));
     EXPECT_EQ(photo->ItemCount(), 0);
-    EXPECT_EQ(photo->btnCommit->text(), QStringLiteral("Save Patient Photo"));
+    EXPECT_EQ(photo->btnCommit->text(), QStringLiteral("Save Patient &Photo"));
 }

@@ -71,7 +71,7 @@ TEST_F(ParamsPhoto, APatientWithoutAPhotoGetsAnEmptyPage)
 {
     TfraParamsPhoto &f = open();
     EXPECT_EQ(f.ItemCount(), 0);
-    EXPECT_EQ(f.btnCommit->text(), QStringLiteral("Save Patient Photo"));
+    EXPECT_EQ(f.btnCommit->text(), QStringLiteral("Save Patient &Photo"));
     EXPECT_FALSE(f.btnCommit->isEnabled());
     EXPECT_FALSE(f.edtDate->isEnabled());
     EXPECT_EQ(f.lblStudyImages->text(), QStringLiteral("Patient Photo"));
@@ -92,7 +92,7 @@ TEST_F(ParamsPhoto, TheStoredPhotoShowsTheSilhouetteThenItself)
     EXPECT_TRUE(item->FromServer);
     EXPECT_TRUE(f.Downloading());
     EXPECT_EQ(item->Graphic->GetImageData(), SilhouetteBData());
-    EXPECT_EQ(f.btnCommit->text(), QStringLiteral("Update Patient Photo"));
+    EXPECT_EQ(f.btnCommit->text(), QStringLiteral("Update Patient &Photo"));
     ASSERT_TRUE(downloaded());
     EXPECT_EQ(f.Item(0)->Graphic->GetImageData(), samples::jpeg(200, 260));
     EXPECT_FALSE(f.Modified());
@@ -133,7 +133,7 @@ TEST_F(ParamsPhoto, ADateChangeRefilesTheSameBytesUnderANewRecord)
     // The page shows what the server now holds.
     ASSERT_EQ(f.ItemCount(), 1);
     EXPECT_EQ(f.Item(0)->Description, QStringLiteral("Patient Photo - Jan 7,2024"));
-    EXPECT_EQ(f.btnCommit->text(), QStringLiteral("Update Patient Photo"));
+    EXPECT_EQ(f.btnCommit->text(), QStringLiteral("Update Patient &Photo"));
     EXPECT_FALSE(f.Modified());
 }
 
@@ -237,7 +237,7 @@ TEST_F(ParamsPhoto, ALocalPictureReplacesTheStoredOneWithTodaysDate)
     EXPECT_EQ(item->Description, QStringLiteral("Patient Photo - Jan 5,2024"));
     EXPECT_EQ(item->FMDate, QStringLiteral("3240105"));
     EXPECT_EQ(item->DateText, QStringLiteral("Jan 5,2024"));
-    EXPECT_EQ(f.btnCommit->text(), QStringLiteral("Update Patient Photo"));
+    EXPECT_EQ(f.btnCommit->text(), QStringLiteral("Update Patient &Photo"));
     ASSERT_TRUE(saveEnabled(f));
 }
 
@@ -349,7 +349,7 @@ TEST_F(ParamsPhoto, RemovingTheStoredPhotoAsksDeletesAndReloads)
     f.actRemoveExecute();
     EXPECT_EQ(imaging.deletedImages, QStringList({"77"}));
     EXPECT_EQ(f.ItemCount(), 0);
-    EXPECT_EQ(f.btnCommit->text(), QStringLiteral("Save Patient Photo"));
+    EXPECT_EQ(f.btnCommit->text(), QStringLiteral("Save Patient &Photo"));
     EXPECT_TRUE(host.session()->firedEvents().isEmpty()); // removing sends no notification
 }
 
@@ -466,7 +466,7 @@ TEST_F(ParamsPhoto, EachFailedStepOfAnUpdateKeepsAPhotoAndTheRetrySendsTheRest)
         }
         // The stored photo stands, and the page still holds the new one.
         EXPECT_EQ(frame->PhotoDetails(), stored);
-        EXPECT_EQ(frame->btnCommit->text(), QStringLiteral("Update Patient Photo"));
+        EXPECT_EQ(frame->btnCommit->text(), QStringLiteral("Update Patient &Photo"));
         ASSERT_EQ(frame->ItemCount(), 1);
         EXPECT_TRUE(frame->Modified());
         EXPECT_EQ(host.session()->firedEvents().size(), fired); // nothing was announced
@@ -565,7 +565,7 @@ TEST_F(ParamsPhoto, TheStoredPhotoStaysUntilTheSaveQuestionsAreAnswered)
         EXPECT_TRUE(imaging.deletedImages.isEmpty());
         EXPECT_TRUE(imaging.addedImages.isEmpty());
         EXPECT_EQ(frame->PhotoDetails(), stored);
-        EXPECT_EQ(frame->btnCommit->text(), QStringLiteral("Update Patient Photo"));
+        EXPECT_EQ(frame->btnCommit->text(), QStringLiteral("Update Patient &Photo"));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "imaging/capture/TfraParamsPhoto.h"
 #include "imaging/frames/TfraImageFrame.h"
 #include "imaging/frames/TfraImageSelect.h"
+#include "testkit/Mnemonics.h"
 #include "testkit/UserInput.h"
 #include "tests/imaging/CaptureHost.h"
 
@@ -269,6 +270,42 @@ TEST_F(ImageCapture, ClosingWithUnsavedImagesAsksFirst)
             delete TfrmImageCapture::CaptureWindow();
         }
     }
+}
+
+// Each page's save and its "Delete files" box have access keys, and no key is marked twice in
+// the window; Alt with the key saves, or ticks the box.
+TEST_F(ImageCapture, ThePagesCommandsHaveAccessKeysOfTheirOwn)
+{
+    const struct
+    {
+        TImageFrame page;
+        QChar save;
+    } rows[] = {{fmAdmin, u'A'}, {fmDocument, u'A'}, {fmPatPhoto, u'P'}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(int(row.page));
+        TfrmImageCapture::Execute(row.page, QString(), {fmPatPhoto, fmDocument, fmAdmin});
+        TfraParamsBase *frame = window().ParamsFrame;
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(zv::testkit::mnemonicOf(frame->btnCommit->text()), row.save) << qPrintable(frame->btnCommit->text());
+        EXPECT_EQ(zv::testkit::mnemonicOf(frame->chkDeleteFiles->text()), u'F');
+        EXPECT_TRUE(zv::testkit::duplicateMnemonics(window()).isEmpty())
+            << qPrintable(zv::testkit::duplicateMnemonics(window()).join(u'|'));
+        ASSERT_TRUE(zv::testkit::activate(&window()));
+        const bool deleting = frame->chkDeleteFiles->isChecked();
+        QTest::keyClick(window().windowHandle(), Qt::Key_F, Qt::AltModifier);
+        // A button's access key clicks it a moment later, as it shows it pressed.
+        EXPECT_TRUE(zv::testkit::waitFor([&] { return frame->chkDeleteFiles->isChecked() != deleting; }));
+        frame->chkDeleteFiles->setChecked(false);
+        delete TfrmImageCapture::CaptureWindow();
+    }
+    TfrmImageCapture::Execute();
+    addUnsaved();
+    ASSERT_TRUE(saveEnabled(*window().ParamsFrame));
+    ASSERT_TRUE(zv::testkit::activate(&window()));
+    prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+    QTest::keyClick(window().windowHandle(), Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(zv::testkit::waitFor([&] { return imaging.addedImages.size() == 1; }));
+    EXPECT_TRUE(zv::testkit::waitFor([&] { return window().ParamsFrame->ItemCount() == 0; })); // saved
 }
 
 // The save holds the event loop while it waits for the server and the share: the whole window
