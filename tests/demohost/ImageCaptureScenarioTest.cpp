@@ -270,7 +270,7 @@ TEST_F(ImageCaptureScenario, AnUnsavedImageKeepsThePatientUntilTheUserLetsItGo)
 
     // No to the capture window's question: the patient stays, the status bar says why, and
     // no control loads anything.
-    prompts.answer(zv::ui::IDNO, QStringLiteral("Do you want to continue without saving?"), QStringLiteral("Confirm"));
+    prompts.answer(zv::ui::IDNO, QStringLiteral("Another patient is being selected, and you have not yet saved this image set"), QStringLiteral("Confirm"));
     EXPECT_FALSE(window->changePatient(zv::testkit::demo::child.dfn));
     EXPECT_EQ(host->patient()->DFN(), zv::testkit::demo::patient.dfn);
     EXPECT_EQ(host->encounter()->VisitIEN(), zv::testkit::demo::visit.ien);
@@ -281,7 +281,7 @@ TEST_F(ImageCaptureScenario, AnUnsavedImageKeepsThePatientUntilTheUserLetsItGo)
     EXPECT_EQ(w->ParamsFrame->ItemCount(), 1);
 
     // Yes: the change goes through, and nothing of the unsaved set is filed.
-    prompts.answer(zv::ui::IDYES, QStringLiteral("Do you want to continue without saving?"), QStringLiteral("Confirm"));
+    prompts.answer(zv::ui::IDYES, QStringLiteral("Another patient is being selected, and you have not yet saved this image set"), QStringLiteral("Confirm"));
     EXPECT_TRUE(window->changePatient(zv::testkit::demo::child.dfn));
     EXPECT_EQ(host->patient()->DFN(), zv::testkit::demo::child.dfn);
     EXPECT_TRUE(pollUntil([&] { return calls(QStringLiteral("TAVVPED GET")) > loads; }));
