@@ -2,6 +2,7 @@
 
 #include "imaging/capture/CaptureDebts.h"
 #include "imaging/server/zvrImaging.h"
+#include "imaging/webdav/TWebDavClient.h"
 #include "testkit/webdav/SilentShare.h"
 #include "tests/imaging/CaptureHost.h"
 
@@ -11,7 +12,10 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <csignal>
 
 using namespace zvImaging70;
 using namespace capture;
@@ -730,6 +734,130 @@ TEST_F(ParamsBase, AShareThatStopsAnsweringCostsTheSaveOneWait)
         EXPECT_EQ(numbers(imaging.patientImages), QStringList({"5002"}));
         EXPECT_EQ(share.file(QStringLiteral("/share/2024/QUN5002.JPG")), samples::jpeg(320, 240));
         EXPECT_EQ(silent.requests(), row.asked); // nothing more for the silent share
+        EXPECT_EQ(frame->ItemCount(), 0);
+    }
+}
+
+// A group taken back after its second image failed: the first image's files are deleted from
+// the share, or named when the share refuses their DELETE or has stopped answering; a share
+// that stopped answering costs the save one wait and gets no DELETE. The next Save, the share
+// answering again, files one group.
+TEST_F(ParamsBase, AGroupTakenBackNamesTheFilesTheShareKeeps)
+{
+    const StallOf stall(1);
+    const KeptAnswers answers = keepAnswers({QStringLiteral("MAGGADDIMAGE"), QStringLiteral("QUNTMAG GROUP IMAGES")});
+    const QStringList credentials = imaging.shares;
+    const qint64 lighttpd = share.processId();
+    ASSERT_GT(lighttpd, 0);
+    bool stopped = false;
+    const auto resume = qScopeGuard([&] {
+        if (stopped)
+            ::kill(pid_t(lighttpd), SIGCONT);
+    });
+    const QString fileA = share.url(QStringLiteral("/share/2024/A.JPG"));
+    const QString abstractA = share.url(QStringLiteral("/share/2024/A.ABS"));
+    const auto stays = [&](const QString &why) {
+        return QStringLiteral("The file ") + fileA + QStringLiteral(" stays on the image share (") + why
+               + QStringLiteral(").\r\nThe file ") + abstractA + QStringLiteral(" stays on the image share (") + why
+               + QStringLiteral(").");
+    };
+    const QString silentEnd = QStringLiteral("The file ") + fileA
+                              + QStringLiteral(" may stay on the image share, which did not answer.\r\nThe file ") + abstractA
+                              + QStringLiteral(" may stay on the image share, which did not answer.");
+    const struct
+    {
+        const char *name;
+        QString at; // the step at which the fault comes
+        std::function<void()> fault;
+        QString told;     // the box begins
+        QString tail;     // and ends
+        QStringList deleted;
+        bool deleteSent;  // the share was sent the files' DELETE
+    } rows[] = {
+        {"the share refuses the DELETE", QStringLiteral("Uploading \"group image #2\"..."),
+         [&] {
+             // The share no longer takes the location's credentials: it refuses both the upload
+             // and the DELETE.
+             imaging.shares = {QStringLiteral("1^share^^^") + zv::testkit::LoopbackShare::user()
+                               + QStringLiteral("^not-the-password")};
+             ResetImagingCaches();
+         },
+         QStringLiteral("Save Image Group Failed - Unable to upload \"group image #2\" image to server"),
+         stays(QStringLiteral("the share answered: HTTP/1.1 401 Unauthorized")), {"7002", "7000"}, true},
+        {"the share stops answering at the second upload", QStringLiteral("Uploading \"group image #2\"..."),
+         [&] {
+             ASSERT_EQ(::kill(pid_t(lighttpd), SIGSTOP), 0);
+             stopped = true;
+         },
+         QStringLiteral("Save Image Group Failed - Unable to upload \"group image #2\" image to server"), silentEnd,
+         {"7002", "7000"}, false},
+        {"the second image's reply is lost and the share stops answering",
+         QStringLiteral("Creating Image Record for \"group image #2\"..."),
+         [&] {
+             // The record made is found in the group, and its picture cannot be looked for.
+             loseReply(QStringLiteral("MAGGADDIMAGE"), true);
+             ASSERT_EQ(::kill(pid_t(lighttpd), SIGSTOP), 0);
+             stopped = true;
+         },
+         QStringLiteral("Save Image Group Failed - An error occurred while filing group image #2\r\n\r\nThe server did not "
+                        "answer while \"group image #2\" was filed; the image group was deleted again"),
+         silentEnd, {"7000"}, false},
+    };
+    int marker = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        answers.restore();
+        renew();
+        ResetCaptureDebts();
+        imaging.patientImages.clear();
+        imaging.groupImages.clear();
+        imaging.addImageReplies = {QStringLiteral("7000^^"), recordReply(QStringLiteral("7001"), QStringLiteral("A.JPG")),
+                                   recordReply(QStringLiteral("7002"), QStringLiteral("B.JPG"))};
+        imaging.deletedImages.clear();
+        prompts.clearShown();
+        const qsizetype logged = share.accessLog().size();
+        addReady({imageFile(QStringLiteral("a.jpg")), imageFile(QStringLiteral("b.jpg"))});
+        bool faulted = false;
+        progress.OnUpdate = [&](const QString &Message) {
+            if (!faulted && Message == row.at) {
+                faulted = true;
+                row.fault();
+            }
+        };
+        prompts.answer(zv::ui::IDOK, row.told);
+        frame->actCommit->trigger();
+        progress.OnUpdate = {};
+        EXPECT_TRUE(faulted);
+        expectLastBoxEndsWith(row.tail);
+        EXPECT_EQ(imaging.deletedImages, row.deleted);
+        EXPECT_TRUE(imaging.patientImages.isEmpty());
+        EXPECT_TRUE(frame->LeftRecords().isEmpty());
+        if (stopped) {
+            ASSERT_EQ(::kill(pid_t(lighttpd), SIGCONT), 0);
+            stopped = false;
+        }
+        imaging.shares = credentials;
+        ResetImagingCaches();
+        // What the share was sent is logged in order: once a later request is, every earlier one is.
+        const QString asked = QStringLiteral("/share/marker%1").arg(++marker);
+        EXPECT_EQ(ProbeResource(share.url(asked)), ResourceState::Absent);
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return share.accessLog().join(u'\n').contains(QStringLiteral("HEAD ") + asked); }));
+        const QString sent = share.accessLog().mid(logged).join(u'\n');
+        EXPECT_EQ(sent.contains(QStringLiteral("DELETE /share/2024/A.JPG")), row.deleteSent) << qPrintable(sent);
+        EXPECT_EQ(sent.contains(QStringLiteral("DELETE /share/2024/A.ABS")), row.deleteSent) << qPrintable(sent);
+        EXPECT_TRUE(share.exists(QStringLiteral("/share/2024/A.JPG")));
+        EXPECT_TRUE(share.exists(QStringLiteral("/share/2024/A.ABS")));
+        ASSERT_EQ(frame->ItemCount(), 2);
+
+        // The share answering again: one group, its images on the share.
+        answers.restore();
+        imaging.addImageReplies = {QStringLiteral("7100^^"), recordReply(QStringLiteral("7101"), QStringLiteral("C.JPG")),
+                                   recordReply(QStringLiteral("7102"), QStringLiteral("D.JPG"))};
+        prompts.onForm(QStringLiteral("frmCaptureComplete"), [](QDialog &dialog) { dialog.accept(); });
+        frame->actCommit->trigger();
+        EXPECT_EQ(numbers(imaging.patientImages), QStringList({"7100"}));
+        EXPECT_EQ(numbers(imaging.groupImages.value(QStringLiteral("7100"))), QStringList({"7101", "7102"}));
+        EXPECT_EQ(share.file(QStringLiteral("/share/2024/D.JPG")), samples::jpeg(320, 240));
         EXPECT_EQ(frame->ItemCount(), 0);
     }
 }
