@@ -73,7 +73,7 @@ TfraParamsBase::TfraParamsBase(QWidget *parent)
     zv::guardArgumentText(edtDescription);
     lblDescription->setBuddy(edtDescription);
 
-    actCommit = new QAction(QStringLiteral("Save Attachments"), this);
+    actCommit = new QAction(QStringLiteral("Save &Attachments"), this);
     actCommit->setObjectName(QStringLiteral("actCommit"));
     actRemove = new QAction(QStringLiteral("Remove Image"), this);
     actRemove->setObjectName(QStringLiteral("actRemove"));
@@ -100,7 +100,7 @@ TfraParamsBase::TfraParamsBase(QWidget *parent)
     popThumbs = new QMenu(this);
     popThumbs->setObjectName(QStringLiteral("popThumbs"));
     popThumbs->addAction(actRemove);
-    chkDeleteFiles = new QCheckBox(QStringLiteral("Delete files after successful import"), this);
+    chkDeleteFiles = new QCheckBox(QStringLiteral("Delete &files after successful import"), this);
     chkDeleteFiles->setObjectName(QStringLiteral("chkDeleteFiles"));
     chkDeleteFiles->setChecked(g_deleteFilesAfterImport);
 
