@@ -242,6 +242,19 @@ void Grid::setRowData(int row, const QVariant &data)
         m_model->rows[size_t(modelRow(row))].data = data.isValid() ? data : QVariant(QString());
 }
 
+bool Grid::isOpenVisitRow(int row) const
+{
+    return isDataRow(row) && m_model->rows[size_t(modelRow(row))].openVisit;
+}
+
+void Grid::setOpenVisitRow(int row, bool open)
+{
+    if (!isDataRow(row) || m_model->rows[size_t(modelRow(row))].openVisit == open)
+        return;
+    m_model->rows[size_t(modelRow(row))].openVisit = open;
+    m_model->changedRow(modelRow(row));
+}
+
 int Grid::fillFromText(const QString &reply, const std::vector<int> &pieceOfCol, int rowDataPiece, QChar delimiter)
 {
     auto source = std::make_shared<Source>();

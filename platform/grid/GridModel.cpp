@@ -209,6 +209,8 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         }
         return {};
     }
+    case OpenVisitRole:
+        return rows[size_t(r)].openVisit;
     default:
         return {};
     }

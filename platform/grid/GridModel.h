@@ -58,6 +58,7 @@ struct Row
     bool collapsed = false;
     bool hidden = false;
     bool outlineHidden = false;
+    bool openVisit = false;
 };
 
 struct Col
