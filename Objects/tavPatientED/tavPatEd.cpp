@@ -301,6 +301,7 @@ void tavPatEd::ColorVisitRows()
     const QString visit = QString::number(HostEncounter ? HostEncounter->VisitIEN() : 0);
     for (int row = 1; row < fgData->rows(); ++row) {
         const bool active = fgData->textMatrix(row, ColVien) == visit;
+        fgData->setOpenVisitRow(row, active);
         fgData->setCellForeColor(row, -1, active ? QColor(0, 0, 255) : QColor(0, 0, 0));
     }
 }

@@ -370,6 +370,7 @@ void keptavRepHistCtrl::HighlightVisitRows()
     const QString visit = QString::number(HostEncounter ? HostEncounter->VisitIEN() : 0);
     for (int row = 1; row < fgData->rows(); ++row) {
         const bool current = fgData->textMatrix(row, ColVisit) == visit;
+        fgData->setOpenVisitRow(row, current);
         fgData->setCellForeColor(row, ColText, current ? QColor(0, 0, 255) : QColor(0, 0, 0));
     }
 }

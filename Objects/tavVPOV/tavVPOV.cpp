@@ -209,6 +209,7 @@ void tavVPOV::LoadGrid()
             for (const VPovRecord &record : VPovRecord::fromReply(*reply)) {
                 const int row = fgData->addRow(rowCells(record, ++number));
                 fgData->setRowData(row, record.vpovIen);
+                fgData->setOpenVisitRow(row, true);
                 fgData->setCellForeColor(row, -1, QColor(0, 0, 255));
             }
             fgData->autoSize(ColNumber, ColRevisit);

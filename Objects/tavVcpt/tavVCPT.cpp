@@ -252,6 +252,7 @@ void tavVCPT::loadOnce()
             for (const VCptRecord &record : VCptRecord::fromReply(reply)) {
                 const int row = fgData->addRow(record.columns);
                 fgData->setRowData(row, record.key());
+                fgData->setOpenVisitRow(row, true);
                 fgData->setCellForeColor(row, -1, QColor(0, 0, 255));
             }
             fgData->setWordWrap(true);

@@ -181,6 +181,7 @@ void PatientGridControl::HighlightVisitRows()
     // A row without a visit (a refusal) is never blue.
     for (int row = 1; row < fgData->rows(); ++row) {
         const bool active = !visitText.isEmpty() && fgData->textMatrix(row, m_setup.visitColumn) == visitText;
+        fgData->setOpenVisitRow(row, active);
         fgData->setCellForeColor(row, -1, active ? activeVisitColor : QColor(Qt::black));
     }
 }

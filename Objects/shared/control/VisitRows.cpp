@@ -32,6 +32,7 @@ void HighlightActiveVisitRows(zv::grid::Grid &Grid, int VisitIenCol, int VisitDa
             const auto key = DateTextKey(Grid.textMatrix(row, VisitDateCol));
             active = key && *key / 86400 == visitDay;
         }
+        Grid.setOpenVisitRow(row, active);
         Grid.setCellForeColor(row, -1, active ? QColor(0, 0, 255) : QColor(0, 0, 0));
     }
 }
