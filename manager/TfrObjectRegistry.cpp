@@ -233,6 +233,8 @@ void TfrObjectRegistry::createLeftSide(QWidget *parent)
         b->setToolTip(arrows->toolTip());
         b->setAutoRaise(true);
     }
+    btnPriorDifference->setAccessibleName(QStringLiteral("Find previous version difference"));
+    btnNextDifference->setAccessibleName(QStringLiteral("Find next version difference"));
     auto *arrowLayout = new QHBoxLayout(arrows);
     arrowLayout->setContentsMargins(0, 0, 0, 0);
     arrowLayout->setSpacing(0);

@@ -90,6 +90,7 @@ tavPatEd::tavPatEd(QWidget *parent)
     cmdWebRef->setObjectName(QStringLiteral("cmdWebRef"));
     cmdWebRef->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
     cmdWebRef->setToolTip(QStringLiteral("Search Web Reference Sites"));
+    cmdWebRef->setAccessibleName(cmdWebRef->toolTip());
     cmdStandard = CreateCommandButton(this, QStringLiteral("cmdStandard"), QStringLiteral("&Show Standard"),
                                       QStringLiteral("Display Outcome and Standard for a Patient Education Record"));
     cmd = CreateCommandButtons(this, {QStringLiteral("&Add"), QStringLiteral("&Edit"), QStringLiteral("&Delete")},

@@ -73,6 +73,7 @@ QToolButton *modeButton(QWidget *parent, const char *name, QStyle::StandardPixma
     b->setObjectName(QString::fromLatin1(name));
     b->setIcon(parent->style()->standardIcon(icon));
     b->setToolTip(QString::fromLatin1(tip));
+    b->setAccessibleName(b->toolTip());
     b->setAutoRaise(false);
     return b;
 }
