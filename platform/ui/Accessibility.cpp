@@ -1,10 +1,13 @@
 #include "platform/ui/Accessibility.h"
 
+#include "platform/ui/AccessibleItemList.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
+#include <QListView>
 #include <QMetaObject>
 #include <QMutex>
 #include <QTabWidget>
@@ -92,6 +95,9 @@ QAccessibleInterface *suiteFactory(const QString &className, QObject *object)
         return nullptr;
     auto *widget = static_cast<QWidget *>(object);
     if (isQtClass(cls)) {
+        // A plain list view: Qt's own reads the wrong rows of one under a root (a folder).
+        if (cls == &QListView::staticMetaObject)
+            return new AccessibleItemList(static_cast<QListView *>(widget));
         // A tab widget hands its focus to its tab bar: no stop of its own.
         return isUnservedQtContainer(cls) ? new FocusHandingContainer(widget) : nullptr;
     }

@@ -15,8 +15,9 @@ namespace zv::ui {
 // one factory, asked for the interface of every widget of a class of ours. It answers only at
 // a widget's own class, where Qt's factory knows nothing, so the order in which the two were
 // installed never matters. Beside the classes registered with it, it exposes a top-level plain
-// widget as a window or dialog named by its title, and a plain container or a tab widget that
-// hands its focus on (a focus proxy) as no focus stop of its own.
+// widget as a window or dialog named by its title, a plain container or a tab widget that
+// hands its focus on (a focus proxy) as no focus stop of its own, and a plain list view as
+// the list of the rows it shows (AccessibleItemList).
 //
 // The programs' start and the tests' main install it once; installing again changes nothing.
 ZV_PLATFORM_EXPORT void installAccessibility();
