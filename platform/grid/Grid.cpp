@@ -305,6 +305,17 @@ void Grid::setHeader(int col, const QString &text)
         Q_EMIT m_model->headerDataChanged(Qt::Horizontal, col, col);
 }
 
+QString Grid::headerAccessibleName(int col) const
+{
+    return col >= 0 && col < cols() ? m_model->cols[size_t(col)].accessibleHeader : QString();
+}
+
+void Grid::setHeaderAccessibleName(int col, const QString &name)
+{
+    if (col >= 0 && col < cols())
+        m_model->cols[size_t(col)].accessibleHeader = name;
+}
+
 void Grid::setHeaders(const QStringList &texts)
 {
     if (cols() < texts.size())

@@ -74,6 +74,10 @@ public:
     QString header(int col) const { return textMatrix(0, col); }
     void setHeader(int col, const QString &text);
     void setHeaders(const QStringList &texts);
+    // What a screen reader reads for a header in place of its text, as for a column of check
+    // boxes that has no title; "" reads the header as shown.
+    QString headerAccessibleName(int col) const;
+    void setHeaderAccessibleName(int col, const QString &name);
     bool colHidden(int col) const;
     void setColHidden(int col, bool hidden);
     int colWidth(int col) const; // twips, also while the column has the default width

@@ -106,8 +106,12 @@ public:
     {
         if (!isValid())
             return {};
-        if (isHeader())
-            return t == QAccessible::Name ? m_grid->header(m_col) : QString();
+        if (isHeader()) {
+            if (t != QAccessible::Name)
+                return {};
+            const QString name = m_grid->headerAccessibleName(m_col);
+            return name.isEmpty() ? m_grid->header(m_col) : name;
+        }
         switch (t) {
         case QAccessible::Name: {
             const QModelIndex at = index();

@@ -221,6 +221,8 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     if (orientation == Qt::Horizontal && section >= 0 && size_t(section) < cols.size()) {
         if (role == Qt::DisplayRole)
             return cols[size_t(section)].header;
+        if (role == Qt::AccessibleTextRole && !cols[size_t(section)].accessibleHeader.isEmpty())
+            return cols[size_t(section)].accessibleHeader;
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     }

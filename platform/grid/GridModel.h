@@ -64,6 +64,7 @@ struct Row
 struct Col
 {
     QString header;
+    QString accessibleHeader; // read by a screen reader in place of the header
     int widthTwips = -1;
     bool userSized = false; // the user gave it a width: fitToView leaves it as it is
     bool hidden = false;

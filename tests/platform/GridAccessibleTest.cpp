@@ -118,6 +118,19 @@ TEST_F(GridAccessible, ARowOfTheOpenVisitSaysSoAfterItsFirstCellAndACheckCellIsN
     EXPECT_EQ(row(1).first(), QStringLiteral("01/02/2024"));
 }
 
+TEST_F(GridAccessible, AnUntitledCheckColumnIsReadByTheNameItIsGivenAndItsCellsByTheirRow)
+{
+    grid->setHeader(4, QString());
+    EXPECT_EQ(zv::testkit::findAccessibilityProblems(window.get()).problems,
+              QStringList{"Client [QWidget] > Table 'Education events' [zv::grid::Grid] > ColumnHeader: no name"})
+        << "a header that shows nothing is unnamed";
+    grid->setHeaderAccessibleName(4, QStringLiteral("Chosen"));
+    EXPECT_EQ(table->child(2)->text(QAccessible::Name), QStringLiteral("Chosen"));
+    EXPECT_EQ(grid->header(4), QString()); // as shown
+    EXPECT_EQ(row(1), (QStringList{"03/04/2020", "Exercise", "03/04/2020"}));
+    EXPECT_EQ(zv::testkit::findAccessibilityProblems(window.get()).problems, QStringList());
+}
+
 TEST_F(GridAccessible, HiddenRowsAndColumnsShownAgainComeAndGoFromTheTable)
 {
     grid->setRowHidden(2, true);
