@@ -97,6 +97,7 @@ tavPatEd::tavPatEd(QWidget *parent)
                                {QStringLiteral("Add Patient Education Record"), QStringLiteral("Edit Patient Education Record"),
                                 QStringLiteral("Delete Patient Education Record")});
     fgData = CreateDataGrid(this, false);
+    lbl1->setBuddy(fgData);
     fgData->setMouseTracking(true);
     fgData->verticalHeader()->setDefaultSectionSize(fgData->fontMetrics().height() + 6);
 

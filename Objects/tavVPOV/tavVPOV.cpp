@@ -83,6 +83,7 @@ tavVPOV::tavVPOV(QWidget *parent)
     cmdInfo = CreateWebButton(this, QStringLiteral("cmdInfo"));
     cmd = CreateCommandButtons(this, {QStringLiteral("&Add"), QStringLiteral("&Edit"), QStringLiteral("&Delete")});
     fgData = CreateDataGrid(this, true);
+    lbl34->setBuddy(fgData);
     fgData->setMouseTracking(true);
 
     mnuContextPopup = CreateContextMenu(this);

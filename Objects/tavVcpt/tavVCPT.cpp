@@ -93,6 +93,7 @@ tavVCPT::tavVCPT(QWidget *parent)
     cmdInfo = CreateWebButton(this, QStringLiteral("cmdInfo"));
     cmd = CreateCommandButtons(this, {QStringLiteral("&Add"), QStringLiteral("&Edit"), QStringLiteral("&Delete")});
     fgData = CreateDataGrid(this, true);
+    lbl->setBuddy(fgData);
 
     mnuContextPopup = CreateContextMenu(this);
     mnuCmd = AddMenuCommands(mnuContextPopup, {QStringLiteral("&Add New Procedure"), QStringLiteral("&Edit Procedure"),

@@ -140,6 +140,7 @@ frmLookupEd2::frmLookupEd2(QWidget *parent)
     txtSearch->hide();
     fgEd = new zv::grid::Grid(this);
     fgEd->setObjectName(QStringLiteral("fgEd"));
+    fgEd->setAccessibleName(QStringLiteral("Education topics"));
     fgEDList = new zv::grid::Grid(this);
     fgEDList->setObjectName(QStringLiteral("fgEDList"));
     fgEDList->hide();
