@@ -243,6 +243,7 @@ void TfrObjectRegistry::createLeftSide(QWidget *parent)
 
     lboxObjects = new QListWidget(parent);
     lboxObjects->setObjectName(QStringLiteral("lboxObjects"));
+    lboxObjects->setAccessibleName(QStringLiteral("Objects"));
     lboxObjects->setSortingEnabled(true);
     lboxObjects->setToolTip(QStringLiteral("Programmatic identifiers for known objects."));
     FocusChoosesNothing(lboxObjects);
@@ -251,6 +252,7 @@ void TfrObjectRegistry::createLeftSide(QWidget *parent)
     filterLabel->setObjectName(QStringLiteral("lblFilter"));
     tvFilter = new QTreeWidget(parent);
     tvFilter->setObjectName(QStringLiteral("tvFilter"));
+    tvFilter->setAccessibleName(QStringLiteral("Restrict List To"));
     tvFilter->setHeaderHidden(true);
     tvFilter->setRootIsDecorated(true);
     filterLabel->setBuddy(tvFilter);
