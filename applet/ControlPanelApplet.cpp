@@ -1,6 +1,7 @@
 #include "applet/ControlPanelApplet.h"
 
 #include "common/help/HelpSupport.h"
+#include "common/utility/ProgramStart.h"
 #include "manager/TdmodShared.h"
 #include "manager/TfrmDefaultSourcePath.h"
 #include "manager/TfrmMain.h"
@@ -40,6 +41,19 @@ private:
     QEventLoop &m_loop;
 };
 
+// Puts back the program's icon as it was when made.
+class IconRestorer
+{
+public:
+    IconRestorer() : m_icon(QApplication::windowIcon()) {}
+    ~IconRestorer() { QApplication::setWindowIcon(m_icon); }
+    IconRestorer(const IconRestorer &) = delete;
+    IconRestorer &operator=(const IconRestorer &) = delete;
+
+private:
+    QIcon m_icon;
+};
+
 } // namespace
 
 TApplet::TApplet() = default;
@@ -47,7 +61,8 @@ TApplet::~TApplet() = default;
 
 QIcon TApplet::AppletIcon()
 {
-    return QIcon(QStringLiteral(":/zvManagerApplet/zvManagerApplet.png"));
+    // The utility's own icon, at every size the suite ships, as zvManager shows it.
+    return zv::ProgramIcon(QStringLiteral("org.zovanti.zvManager"));
 }
 
 void TApplet::AppletModuleStartWParms(const QString &Params)
@@ -69,6 +84,8 @@ void TApplet::RunUtility()
     m_shared = std::make_unique<zvManager::TdmodShared>();
     m_sourcePath = std::make_unique<zvManager::TfrmDefaultSourcePath>(*m_shared);
     m_main = std::make_unique<zvManager::TfrmMain>(*m_shared, *m_sourcePath, zvManager::ManagerStartup::fromApplication());
+    // The windows the utility opens carry its icon while it runs; the panel gets its own back.
+    const IconRestorer panelIcon;
     QApplication::setWindowIcon(AppletIcon());
     zv::RegisterHelpViewer(true);
     QEventLoop loop;

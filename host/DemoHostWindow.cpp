@@ -17,6 +17,7 @@
 #include "platform/Error.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
+#include "platform/com/ComponentFolders.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/MessageFlags.h"
 #include "platform/ui/Prompts.h"
@@ -367,9 +368,12 @@ QString DemoHostWindow::creationProblem(const QString &ProgId, const zv::com::Co
     QString reason;
     switch (Error.hresult()) {
     case zv::com::hresult::InvalidClassString:
-        reason = QStringLiteral("no component library beside the program offers the class %1 (the Control menu lists the "
-                                "controls that are there; check the name's spelling, or build its library)")
-                     .arg(ProgId);
+        reason = QStringLiteral("no component library %1offers the class %2 (the Control menu lists the controls that "
+                                "are there; check the name's spelling, build its library, or name its folder in %3)")
+                     .arg(m_componentFolders.isEmpty()
+                              ? QString()
+                              : QStringLiteral("in the folders looked in (%1) ").arg(m_componentFolders.join(QStringLiteral(", "))),
+                          ProgId, QString::fromLatin1(zv::com::componentPathVariable));
         break;
     case zv::com::hresult::ClassNotRegistered:
         reason = QStringLiteral("the class %1 is registered, but its library was not found or does not make it").arg(ProgId);

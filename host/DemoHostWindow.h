@@ -50,6 +50,8 @@ public:
     // The component libraries that could not be loaded ("file: reason"): a class that cannot
     // be made may be theirs.
     void setLoadProblems(const QStringList &Problems) { m_loadProblems = Problems; }
+    // The folders the component libraries were looked for in, named when a class is in none.
+    void setComponentFolders(const QStringList &Folders) { m_componentFolders = Folders; }
     QString errorString() const { return m_error; }
 
     // The current tab's control (an empty site when no tab is open).
@@ -138,6 +140,7 @@ private:
     QAction *m_choicesEnd = nullptr;
     QString m_error;
     QStringList m_loadProblems;
+    QStringList m_componentFolders;
     std::shared_ptr<zv::com::IUnknown> m_adapter;
     std::vector<std::shared_ptr<zv::com::IUnknown>> m_objects; // made without a window
     quint32 m_adapterCookie = 0;

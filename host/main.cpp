@@ -49,8 +49,8 @@ int main(int argc, char **argv)
     demo.setServer(host, port, access, verify);
     access.clear();
     verify.clear();
-    const zvDemoHost::RegisteredComponents components =
-        zvDemoHost::registerComponentLibraries(zvDemoHost::componentFolders());
+    const QStringList componentFolders = zvDemoHost::componentFolders();
+    const zvDemoHost::RegisteredComponents components = zvDemoHost::registerComponentLibraries(componentFolders);
     for (const QString &problem : components.problems)
         std::fprintf(stderr, "zvDemoHost: %s\n", qPrintable(problem));
     // Closing the sign-on form is the user's choice to stop, not a failure.
@@ -63,6 +63,7 @@ int main(int argc, char **argv)
                             && !components.controls.contains(progId, Qt::CaseInsensitive);
     window.setControlChoices((windowless ? QStringList() : QStringList{progId}) + components.controls);
     window.setLoadProblems(components.problems);
+    window.setComponentFolders(componentFolders);
     zv::ui::placeInsideScreen(window);
     window.show();
     // After the window is shown: the adapter announces the session with its window's id.

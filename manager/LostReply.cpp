@@ -18,24 +18,36 @@ ReadBack ReadBackQuietly(const std::function<ReadBack()> &read)
     }
 }
 
-QString PageLostStoreText(ReadBack found, const QString &what)
+QString PageLostStoreText(ReadBack found, const QString &what, bool connected)
 {
+    if (found == ReadBack::Unreadable && !connected)
+        return PageUnclearWhileGone(what, QStringLiteral("stored"), QStringLiteral("save"));
     return zv::LostStoreText(found, what, QStringLiteral("The page"), QStringLiteral("save"));
 }
 
-QString PageLostDeleteText(ReadBack found, const QString &what)
+QString PageLostDeleteText(ReadBack found, const QString &what, bool connected)
 {
+    if (found == ReadBack::Unreadable && !connected)
+        return PageUnclearWhileGone(what, QStringLiteral("deleted"), QStringLiteral("delete"));
     return zv::LostDeleteText(found, what, QStringLiteral("The page"));
 }
 
-void TellPageLostStore(ReadBack found, const QString &what, QWidget *parent)
+QString PageUnclearWhileGone(const QString &what, const QString &done, const QString &verb)
 {
-    TellLost(PageLostStoreText(found, what), found == ReadBack::Found, parent);
+    // Nothing can be read again until the sign-on that follows the loss.
+    return QStringLiteral("The server did not answer, and the connection to it is gone, so it cannot be told whether %1 "
+                          "was %2. Once you have signed on again, check what the page shows before you %3 anything again.")
+        .arg(what, done, verb);
 }
 
-void TellPageLostDelete(ReadBack found, const QString &what, QWidget *parent)
+void TellPageLostStore(ReadBack found, const QString &what, bool connected, QWidget *parent)
 {
-    TellLost(PageLostDeleteText(found, what), found == ReadBack::Missing, parent);
+    TellLost(PageLostStoreText(found, what, connected), found == ReadBack::Found, parent);
+}
+
+void TellPageLostDelete(ReadBack found, const QString &what, bool connected, QWidget *parent)
+{
+    TellLost(PageLostDeleteText(found, what, connected), found == ReadBack::Missing, parent);
 }
 
 } // namespace zvManager

@@ -25,13 +25,17 @@ bool ReplyLost();
 // Runs a read-back; any failure of it makes the answer Unreadable.
 ReadBack ReadBackQuietly(const std::function<ReadBack()> &read);
 
-// The words of a page's read-back: what cannot be told sends the user to the page, read again.
+// The words of a page's read-back: what cannot be told sends the user to the page, read again,
+// or, while the connection is gone (connected false), to the page as the next sign-on shows it.
 // What names the entry: "the registration of zvDate.zvDates", "the template %CLINIC".
-QString PageLostStoreText(ReadBack found, const QString &what);
+QString PageLostStoreText(ReadBack found, const QString &what, bool connected);
 // Found means still on file.
-QString PageLostDeleteText(ReadBack found, const QString &what);
+QString PageLostDeleteText(ReadBack found, const QString &what, bool connected);
+// What a read-back that could not tell says while the connection is gone: Done is "stored" or
+// "deleted", Verb what the user should not do again unchecked ("save", "delete").
+QString PageUnclearWhileGone(const QString &what, const QString &done, const QString &verb);
 // The box of a read-back: information when the step took, a warning otherwise.
-void TellPageLostStore(ReadBack found, const QString &what, QWidget *parent = nullptr);
-void TellPageLostDelete(ReadBack found, const QString &what, QWidget *parent = nullptr);
+void TellPageLostStore(ReadBack found, const QString &what, bool connected, QWidget *parent = nullptr);
+void TellPageLostDelete(ReadBack found, const QString &what, bool connected, QWidget *parent = nullptr);
 
 } // namespace zvManager

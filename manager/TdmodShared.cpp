@@ -145,7 +145,8 @@ QString TdmodShared::GetParameter(const QString &name, const QString &entity, bo
     return reply.isEmpty() ? QString() : reply.first();
 }
 
-bool TdmodShared::SetParameter(const QString &name, const QString &value, const QString &entity, bool quiet)
+bool TdmodShared::SetParameter(const QString &name, const QString &value, const QString &entity, bool quiet,
+                               QString *refusal)
 {
     QStringList reply;
     if (entity.isEmpty())
@@ -160,6 +161,8 @@ bool TdmodShared::SetParameter(const QString &name, const QString &value, const 
         Q_EMIT parameterSaved(name);
         return true;
     }
+    if (refusal)
+        *refusal = error;
     if (!quiet)
         showError(error);
     return false;

@@ -45,10 +45,12 @@ public:
 
     bool CheckServerVersion();
     QString GetParameter(const QString &name, const QString &entity, bool extended = false);
-    // Returns false when the server refused the value (shown as an error unless quiet).
-    // A stored value is announced by parameterSaved, so every place showing it reads it again;
-    // a stored default source path is read back (ReadDefaultSourcePath) before that.
-    bool SetParameter(const QString &name, const QString &value, const QString &entity, bool quiet);
+    // Returns false when the server refused the value (shown as an error unless quiet; its
+    // reason goes to *refusal when given). A stored value is announced by parameterSaved, so
+    // every place showing it reads it again; a stored default source path is read back
+    // (ReadDefaultSourcePath) before that.
+    bool SetParameter(const QString &name, const QString &value, const QString &entity, bool quiet,
+                      QString *refusal = nullptr);
 
     // Session lists: caption user, then station, session, process and login time; the
     // session number is the row's data.

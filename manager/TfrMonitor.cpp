@@ -4,8 +4,11 @@
 #include "common/mstrings/MFunctions.h"
 #include "common/utility/Utility.h"
 #include "manager/FocusChoosesNothing.h"
+#include "manager/LostReply.h"
+#include "manager/Refusal.h"
 #include "manager/TdmodShared.h"
 #include "manager/TfrTraceLog.h"
+#include "platform/Error.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/ui/Guard.h"
 
@@ -286,7 +289,38 @@ void TfrMonitor::sendRequest(const QString &verb, const QString &data)
                                   + QString::number(broker.SessionID));
     broker.Params()[1].SetValue({QStringLiteral("1")}, data);
     broker.Params()[2].SetValue({QStringLiteral("UID"), QString::number(m_monitored)}, QString());
-    broker.Call();
+    try {
+        broker.Call();
+    } catch (...) {
+        if (!ReplyLost())
+            RethrowNamed(QStringLiteral("pass on ") + requestName(verb, data), QStringLiteral("XANNBEVT BCAST"));
+        // A request leaves nothing to read back: the session's answer, when it got the request,
+        // arrives as its event. It is not sent again unasked. A connection given up stops the
+        // command; the main form tells the loss with these words.
+        const QString told = LostSendText(requestName(verb, data));
+        if (!broker.Connected())
+            throw zv::Error(told, 0, zv::CallOutcome::Unknown);
+        TellLost(told, false, this);
+    }
+}
+
+QString TfrMonitor::requestName(const QString &verb, const QString &data) const
+{
+    const QString session = QStringLiteral("session #%1").arg(m_monitored);
+    if (verb == QLatin1String("ATTACH"))
+        return data == QLatin1String("1") ? QStringLiteral("the request to take over monitoring ") + session
+                                          : QStringLiteral("the request to monitor ") + session;
+    if (verb == QLatin1String("DETACH"))
+        return QStringLiteral("the request to stop monitoring ") + session;
+    if (verb == QLatin1String("TRACE"))
+        return (data == QLatin1String("1") ? QStringLiteral("the request to start the trace of ")
+                                           : QStringLiteral("the request to stop the trace of "))
+            + session;
+    for (const Page &page : m_pages) {
+        if (page.name == verb)
+            return QStringLiteral("the request for the %1 page of ").arg(page.caption) + session;
+    }
+    return QStringLiteral("the request to ") + session;
 }
 
 void TfrMonitor::LoadSessions()

@@ -84,7 +84,10 @@ private:
 
     // Forgets the session without telling it (the connection is gone).
     void dropSession();
+    // A request whose reply is lost is told as one that may have gone, and not sent again.
     void sendRequest(const QString &verb, const QString &data = QString());
+    // "the request to monitor session #1501", as a message names it.
+    QString requestName(const QString &verb, const QString &data) const;
     void sessionSelected();
     void attachReply(const QString &data);
     void detachReply();

@@ -15,6 +15,7 @@
 #include "common/mstrings/MFunctions.h"
 #include "common/utility/Utility.h"
 #include "manager/LostReply.h"
+#include "manager/Refusal.h"
 #include "manager/TCheckListData.h"
 #include "manager/TdmodShared.h"
 #include "manager/TfrObjectRegistry_p.h"
@@ -80,11 +81,11 @@ void TfrObjectRegistry::ApplyClicked()
                 added = FMFiler->AddedIEN(1);
         } catch (...) {
             if (!ReplyLost())
-                throw;
+                RethrowNamed(QStringLiteral("file ") + what, QStringLiteral("DDR FILER"));
             // The server may have filed it: what it holds now decides, and nothing is sent twice.
             const ReadBack found = readBackFiling(iens, progId, &added);
             if (found != ReadBack::Found) {
-                TellPageLostStore(found, what, this);
+                TellPageLostStore(found, what, m_context.shared.RPCBroker().Connected(), this);
                 // Not on file: the entries stay for another Apply. Not known: the page shows
                 // what the registry holds, for the user to check.
                 if (found == ReadBack::Missing)
@@ -95,7 +96,7 @@ void TfrObjectRegistry::ApplyClicked()
             }
             FMFiler->ClearChanges();
             filed = true;
-            lostNotes << PageLostStoreText(found, what);
+            lostNotes << PageLostStoreText(found, what, true);
         }
         if (!filed) {
             // The entries stay as the user made them, so they can be corrected and filed again.
@@ -297,13 +298,14 @@ QList<TfrObjectRegistry::RefusedList> TfrObjectRegistry::saveLists(const QString
             }
         } catch (...) {
             if (!ReplyLost()) {
-                reason = zv::ui::currentExceptionText();
+                reason = RefusalText(QStringLiteral("save the ") + caption + QStringLiteral(" list"), data->SaveProcedure);
             } else {
                 lost = true;
                 // Saving a list replaces it whole, so the list on file tells whether it took.
                 switch (readBackList(list, iens, checked)) {
                 case ReadBack::Found:
-                    lostNotes << PageLostStoreText(ReadBack::Found, QStringLiteral("the ") + caption + QStringLiteral(" list"));
+                    lostNotes << PageLostStoreText(ReadBack::Found, QStringLiteral("the ") + caption + QStringLiteral(" list"),
+                                                   true);
                     break;
                 case ReadBack::Missing:
                     reason = QStringLiteral("the server did not answer, and the list on file is not this one");
@@ -351,11 +353,11 @@ void TfrObjectRegistry::DeleteClicked()
             deleted = zv::DeleteEntry(&broker, kRegistryFile, FMGets->IENS());
         } catch (...) {
             if (!ReplyLost())
-                throw;
+                RethrowNamed(QStringLiteral("delete ") + what, QStringLiteral("DDR DELETE ENTRY"));
             // Gone now is deleted, whoever did it; still there was not deleted.
             const ReadBack found = ReadBackQuietly([&] { return FoundIf(isRegisteredOnServer(progId)); });
             deleted = found == ReadBack::Missing;
-            lostNote = PageLostDeleteText(found, what);
+            lostNote = PageLostDeleteText(found, what, m_context.shared.RPCBroker().Connected());
         }
         // A record another session deleted meanwhile is deleted all the same.
         if (!deleted && lostNote.isEmpty())
@@ -366,17 +368,28 @@ void TfrObjectRegistry::DeleteClicked()
     else if (lostNote.isEmpty())
         zv::ShowError(QStringLiteral("Unable to delete the object registration."));
     // Other sessions hear of the change either way; a notice whose reply is lost is not sent again.
+    // A refused notice is told, and the page still shows what the registry holds. With the
+    // connection given up (the delete's own reply lost) there is nobody to tell until the next
+    // sign-on, and the main form tells the loss.
+    QString noticeRefused;
     try {
-        broker.CallRPC(QStringLiteral("XANNBEVT BCAST"), {QStringLiteral("REGISTRY.OBJECT")});
+        if (broker.Connected())
+            broker.CallRPC(QStringLiteral("XANNBEVT BCAST"), {QStringLiteral("REGISTRY.OBJECT")});
     } catch (...) {
         if (!ReplyLost())
-            throw;
-        lostNote += (lostNote.isEmpty() ? QString() : QStringLiteral("\r\n\r\n"))
-            + LostSendText(QStringLiteral("the notice of the change to the other sessions"));
+            noticeRefused =
+                RefusalText(QStringLiteral("tell the other sessions of the change"), QStringLiteral("XANNBEVT BCAST"));
+        else
+            lostNote += (lostNote.isEmpty() ? QString() : QStringLiteral("\r\n\r\n"))
+                + LostSendText(QStringLiteral("the notice of the change to the other sessions"));
     }
     if (!lostNote.isEmpty())
         TellLost(lostNote, deleted, this);
-    refreshAll();
+    if (!noticeRefused.isEmpty())
+        zv::ShowError(noticeRefused);
+    // A connection given up is told by the main form, which puts the page away.
+    if (broker.Connected())
+        refreshAll();
     lboxObjects->setFocus();
 }
 

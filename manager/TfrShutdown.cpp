@@ -6,6 +6,7 @@
 #include "common/utility/Utility.h"
 #include "manager/FocusChoosesNothing.h"
 #include "manager/LostReply.h"
+#include "manager/Refusal.h"
 #include "manager/TdmodShared.h"
 #include "manager/TfrmEditMessage.h"
 #include "platform/ui/Guard.h"
@@ -30,7 +31,7 @@ namespace {
 
 const QString kMsgLogin = QStringLiteral("XANQUTIL MSGLOGIN");
 const QString kOffline = QStringLiteral("Application is currently offline.  Please try again later.");
-const QString kTitle = QStringLiteral("Zovanti System Management");
+const QString kBoxTitle = QStringLiteral("Zovanti System Management");
 constexpr int kDelayDigits = 3;
 constexpr int kMaxDelay = 999;
 
@@ -232,7 +233,7 @@ void TfrShutdown::disableLoginsClicked(bool checked)
         if (!ReplyLost()) {
             // Not sent: the box keeps showing the state the server has.
             chkDisableLogins->setChecked(!checked);
-            throw;
+            RethrowNamed(checked ? QStringLiteral("disable logins") : QStringLiteral("allow logins again"), kMsgLogin);
         }
         // The server may have switched them: the login message it holds now tells, and the box
         // shows that.
@@ -245,11 +246,16 @@ void TfrShutdown::disableLoginsClicked(bool checked)
         m_disabledLogins = held == ReadBack::Found ? checked : m_disabledLogins;
         const QString state = checked ? QStringLiteral("disabled") : QStringLiteral("allowed");
         const QString other = checked ? QStringLiteral("allowed") : QStringLiteral("disabled");
+        // Refresh cannot read the state before the sign-on that follows a connection given up.
+        const QString unclear = m_context.shared.RPCBroker().Connected()
+            ? QStringLiteral("The server did not answer, and it cannot be told whether logins are %1. Refresh (F5) reads "
+                             "the state again.").arg(state)
+            : QStringLiteral("The server did not answer, and the connection to it is gone, so it cannot be told whether "
+                             "logins are %1. Once you have signed on again, the page shows which they are.").arg(state);
         TellLost(held == ReadBack::Found     ? QStringLiteral("The server did not answer, but logins are %1 now.").arg(state)
                  : held == ReadBack::Missing ? QStringLiteral("The server did not answer, and logins are still %1: "
                                                               "nothing was changed. You can switch them again.").arg(other)
-                                             : QStringLiteral("The server did not answer, and it cannot be told whether "
-                                                              "logins are %1. Refresh (F5) reads the state again.").arg(state),
+                                             : unclear,
                  held == ReadBack::Found, this);
         return;
     }
@@ -321,7 +327,7 @@ void TfrShutdown::SendMessage()
                         {QStringLiteral("MESSAGE"), QStringLiteral("Message from System Administrator^") + text}, selected);
     } catch (...) {
         if (!ReplyLost())
-            throw;
+            RethrowNamed(QStringLiteral("send the message"), QStringLiteral("XANNBEVT BCAST"));
         // Nothing on the server tells whether it went out.
         m_unsureMessage = text;
         TellLost(LostSendText(QStringLiteral("the message")), false, this);
@@ -366,7 +372,7 @@ void TfrShutdown::Shutdown()
             selected);
     } catch (...) {
         if (!ReplyLost())
-            throw;
+            RethrowNamed(QStringLiteral("start the shutdown"), QStringLiteral("XANQUTIL SDINIT"));
         // A shutdown under way shows its message to logins; anything else leaves it untold.
         const ReadBack held = ReadBackQuietly([&] {
             ReadLoginState();
@@ -381,7 +387,7 @@ void TfrShutdown::Shutdown()
     }
     m_unsureShutdown = false;
     if (!reply.isEmpty())
-        zv::ui::messageBox(reply.join(QStringLiteral("\r\n")), kTitle, zv::ui::MB_OK, this);
+        zv::ui::messageBox(reply.join(QStringLiteral("\r\n")), kBoxTitle, zv::ui::MB_OK, this);
     ReadLoginState();
 }
 
@@ -396,15 +402,16 @@ void TfrShutdown::Startup()
         reply = callForSessions(QStringLiteral("XANQUTIL SDABORT"), {selected ? QStringLiteral("0") : QStringLiteral("1")}, selected);
     } catch (...) {
         if (!ReplyLost())
-            throw;
+            RethrowNamed(QStringLiteral("call the shutdown off"), QStringLiteral("XANQUTIL SDABORT"));
         // Calling a shutdown off twice does no harm, but it is not sent again unasked.
-        zv::ui::guard([this] { ReadLoginState(); });
+        if (m_context.shared.RPCBroker().Connected())
+            zv::ui::guard([this] { ReadLoginState(); });
         TellLost(LostSendText(QStringLiteral("the request to call the shutdown off")), false, this);
         return;
     }
     m_unsureShutdown = false;
     if (!reply.isEmpty())
-        zv::ui::messageBox(reply.join(QStringLiteral("\r\n")), kTitle, zv::ui::MB_OK, this);
+        zv::ui::messageBox(reply.join(QStringLiteral("\r\n")), kBoxTitle, zv::ui::MB_OK, this);
     ReadLoginState();
 }
 

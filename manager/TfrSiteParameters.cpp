@@ -6,6 +6,7 @@
 #include "common/utility/Utility.h"
 #include "manager/LostReply.h"
 #include "manager/PieceTextValidator.h"
+#include "manager/Refusal.h"
 #include "manager/TdmodShared.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/ui/Guard.h"
@@ -424,8 +425,9 @@ bool TfrSiteParameters::ApplyParameterValues()
                     stored = false;
             } catch (...) {
                 stored = false;
+                const QString what = QStringLiteral("the new value of ") + (field.prompt.isEmpty() ? field.name : field.prompt);
                 if (!ReplyLost()) {
-                    failure = std::current_exception();
+                    failure = NamedRefusal(QStringLiteral("store ") + what, QStringLiteral("XANQMRPC SETPAR"));
                     notStored.emplace_back(i, value);
                     continue;
                 }
@@ -433,7 +435,7 @@ bool TfrSiteParameters::ApplyParameterValues()
                 // field goes on from there.
                 const ReadBack held = ReadBackQuietly(
                     [&] { return FoundIf(valueAsWritten(field, shared.GetParameter(field.name, m_entity)) == value); });
-                lost << PageLostStoreText(held, QStringLiteral("the new value of ") + (field.prompt.isEmpty() ? field.name : field.prompt));
+                lost << PageLostStoreText(held, what, shared.RPCBroker().Connected());
                 if (held == ReadBack::Found) {
                     stored = true;
                     if (zv::text::asciiEqualsNoCase(field.name, kDefaultSourceParameter))
@@ -447,12 +449,15 @@ bool TfrSiteParameters::ApplyParameterValues()
             }
         }
     }
-    // After a call that failed outright the page still shows what the server holds, when it
-    // can be asked; the entries not written stay either way.
-    if (!failure)
-        LoadParameterValues();
-    else if (shared.RPCBroker().Connected())
-        zv::ui::guard([this] { LoadParameterValues(); });
+    // The page shows what the server holds, when it can be asked (a connection given up after
+    // a lost reply is told by the main form, after what the read-backs found); the entries not
+    // written stay either way.
+    if (shared.RPCBroker().Connected()) {
+        if (!failure)
+            LoadParameterValues();
+        else
+            zv::ui::guard([this] { LoadParameterValues(); });
+    }
     for (const auto &[index, value] : notStored)
         showEntry(m_fields[index], value);
     if (!notStored.empty())

@@ -7,6 +7,7 @@
 #include "manager/CaseBlindItem.h"
 #include "manager/FocusChoosesNothing.h"
 #include "manager/LostReply.h"
+#include "manager/Refusal.h"
 #include "manager/TdmodShared.h"
 #include "manager/TfrmCopyRename.h"
 #include "manager/TfrmTemplateAssoc.h"
@@ -28,6 +29,8 @@ namespace zvManager {
 namespace {
 
 const QString kTemplateEvent = QStringLiteral("REGISTRY.TEMPLATE");
+// Saves a template, and deletes one sent with no lines.
+const QString kStoreProcedure = QStringLiteral("XANQMCFG SETTEMPL");
 const QString kInvalidTemplateFile = QStringLiteral("This does not appear to be a valid Template Registration file.");
 const QString kUnableToSave = QStringLiteral("Unable to save template to host.");
 const QString kUnableToDelete = QStringLiteral("Unable to delete template.");
@@ -221,8 +224,15 @@ ReadBack TfrTemplateRegistry::readBackListed(const QString &name)
 ReadBack TfrTemplateRegistry::readBackSaved(const QString &name)
 {
     const ReadBack held = ReadBackQuietly([&] { return FoundIf(m_template.ServerHolds(name)); });
-    zv::ui::guard([this, &name] { reloadList(name); });
+    reloadIfConnected(name);
     return held;
+}
+
+void TfrTemplateRegistry::reloadIfConnected(const QString &selected)
+{
+    // A connection given up is told by the main form, which puts the page away.
+    if (m_context.shared.RPCBroker().Connected())
+        zv::ui::guard([this, &selected] { reloadList(selected); });
 }
 
 void TfrTemplateRegistry::deleteClicked()
@@ -246,9 +256,10 @@ TfrTemplateRegistry::Deletion TfrTemplateRegistry::deleteTemplate(const QString 
             return Deletion::Done;
     } catch (...) {
         if (!ReplyLost())
-            throw;
+            RethrowNamed(QStringLiteral("delete the template ") + name, kStoreProcedure);
         const ReadBack held = readBackListed(name);
-        const QString text = PageLostDeleteText(held, QStringLiteral("the template ") + name);
+        const QString text =
+            PageLostDeleteText(held, QStringLiteral("the template ") + name, m_context.shared.RPCBroker().Connected());
         TellLost(before.isEmpty() ? text : before + QStringLiteral("\r\n\r\n") + text, held == ReadBack::Missing, this);
         return Deletion::Told;
     }
@@ -284,9 +295,9 @@ void TfrTemplateRegistry::copyOrRename(bool rename)
         }
     } catch (...) {
         if (!ReplyLost())
-            throw;
+            RethrowNamed(QStringLiteral("save the template ") + newName, kStoreProcedure);
         const ReadBack held = readBackSaved(newName);
-        saved = PageLostStoreText(held, QStringLiteral("the template ") + newName);
+        saved = PageLostStoreText(held, QStringLiteral("the template ") + newName, m_context.shared.RPCBroker().Connected());
         if (!rename || held != ReadBack::Found) {
             TellLost(saved, held == ReadBack::Found, this);
             return;
@@ -302,7 +313,7 @@ void TfrTemplateRegistry::copyOrRename(bool rename)
             zv::ShowError((saved.isEmpty() ? QString() : saved + QStringLiteral("\r\n\r\n")) + QStringLiteral("The template is on file as ")
                           + newName + QStringLiteral(", but ") + oldName + QStringLiteral(" could not be deleted:\r\n\r\n")
                           + zv::ui::currentExceptionText());
-            zv::ui::guard([this, &newName] { reloadList(newName); });
+            reloadIfConnected(newName);
             return;
         }
         switch (deletion) {
@@ -317,7 +328,7 @@ void TfrTemplateRegistry::copyOrRename(bool rename)
             break;
         }
         // The template goes on under its new name: the list shows it selected.
-        zv::ui::guard([this, &newName] { reloadList(newName); });
+        reloadIfConnected(newName);
     }
 }
 
@@ -366,8 +377,9 @@ void TfrTemplateRegistry::ImportTemplate(const QString &fileName)
             zv::ShowError(kUnableToSave);
     } catch (...) {
         if (!ReplyLost())
-            throw;
-        TellPageLostStore(readBackSaved(name), QStringLiteral("the template ") + name, this);
+            RethrowNamed(QStringLiteral("save the template ") + name, kStoreProcedure);
+        const ReadBack held = readBackSaved(name);
+        TellPageLostStore(held, QStringLiteral("the template ") + name, m_context.shared.RPCBroker().Connected(), this);
     }
 }
 

@@ -55,6 +55,9 @@ public:
 private:
     // Select: the name to select afterwards (empty: the one selected now).
     void reloadList(const QString &select = QString());
+    // The same, after a step that may have met a lost connection: only while connected, its
+    // failure told.
+    void reloadIfConnected(const QString &selected);
     void updateButtons();
     void deleteClicked();
     enum class Deletion { Done, Told, Failed };

@@ -2,6 +2,7 @@
 
 #include "manager/LostReply.h"
 #include "manager/PieceTextValidator.h"
+#include "manager/Refusal.h"
 #include "manager/TdmodShared.h"
 #include "platform/ui/Guard.h"
 
@@ -58,10 +59,10 @@ void TfrmDefaultSourcePath::updateClicked()
             return;
     } catch (...) {
         if (!ReplyLost())
-            throw;
+            RethrowNamed(QStringLiteral("store the default source path ") + wanted, QStringLiteral("XANQMRPC SETPAR"));
         // The server may have stored it: the path it holds now tells (and is the one trusted).
         const ReadBack held = ReadBackQuietly([&] { return FoundIf(m_shared.ReadDefaultSourcePath() == wanted); });
-        TellPageLostStore(held, QStringLiteral("the default source path ") + wanted, this);
+        TellPageLostStore(held, QStringLiteral("the default source path ") + wanted, m_shared.RPCBroker().Connected(), this);
         if (held != ReadBack::Found)
             return; // open with the user's text; nothing was sent again
         Q_EMIT m_shared.parameterSaved(kDefaultSourceParameter);

@@ -5,6 +5,7 @@
 #include "manager/CaseBlindItem.h"
 #include "manager/FocusChoosesNothing.h"
 #include "manager/LostReply.h"
+#include "manager/Refusal.h"
 #include "manager/TdmodShared.h"
 #include "manager/TfrmTemplateAssoc.h"
 #include "platform/ui/BusyCursor.h"
@@ -233,24 +234,38 @@ void TfrmTemplateDefaults::ApplyClicked()
     const int row = lboxTemplates->currentRow();
     // "@" removes the setting.
     const QString value = row <= 0 ? QStringLiteral("@") : lboxTemplates->item(row)->text();
+    const QString what = QStringLiteral("the default template of ") + entityName();
+    const QString refused = value == QLatin1String("@") ? QStringLiteral("remove ") + what
+                                                        : QStringLiteral("set ") + value + QStringLiteral(" as ") + what;
+    QString reason;
     try {
         const zv::ui::BusyCursor busy;
-        m_shared.SetParameter(kParameter, value, entity, true);
+        m_shared.SetParameter(kParameter, value, entity, true, &reason);
     } catch (...) {
-        if (!ReplyLost())
-            throw;
+        if (!ReplyLost()) {
+            const std::exception_ptr failure = NamedRefusal(refused, QStringLiteral("XANQMRPC SETPAR"));
+            if (m_shared.RPCBroker().Connected())
+                zv::ui::guard([this] { ShowCurrentSetting(); });
+            std::rethrow_exception(failure);
+        }
         // The server may have set it: the setting it holds now tells, and is what is shown.
-        const QString what = QStringLiteral("the default template of ") + entityName();
         const ReadBack held = ReadBackQuietly([&] {
             const QString now = m_shared.GetParameter(kParameter, entity, true);
             return FoundIf(value == QLatin1String("@") ? !now.isEmpty() : now == value);
         });
         if (value == QLatin1String("@"))
-            TellPageLostDelete(held, what, this);
+            TellPageLostDelete(held, what, m_shared.RPCBroker().Connected(), this);
         else
-            TellPageLostStore(held, value + QStringLiteral(" as ") + what, this);
+            TellPageLostStore(held, value + QStringLiteral(" as ") + what, m_shared.RPCBroker().Connected(), this);
+        // A connection given up is told by the main form once this box is answered.
+        if (!m_shared.RPCBroker().Connected())
+            return;
     }
     ShowCurrentSetting();
+    // The server's reason is told; the setting it kept is what shows.
+    if (!reason.isEmpty())
+        zv::ui::messageBox(QStringLiteral("The server refused to %1: %2").arg(refused, reason), QStringLiteral("Error"),
+                           zv::ui::MB_OK | zv::ui::MB_ICONERROR, this);
 }
 
 void TfrmTemplateDefaults::AssocClicked()

@@ -10,13 +10,20 @@
 #                                       the demo host, opening the control first (default
 #                                       KepTavPatientEd.tavPatEd); builds the whole tree,
 #                                       since controls are found by ProgID when it runs
+# The demo server's own options, anywhere on the line, go to the server:
+#   --lose-reply=RPC        runs RPC once, then closes the connection instead of replying
+#   --lose-every-reply=RPC  the same every time RPC is called
+#   --log-calls             prints "call NAME" for each remote procedure called
+# (an RPC name with a blank in quotes: --lose-reply="XANQMRPC SETPAR"). What the server says
+# after it started (the calls, its share restarted) is shown here too.
 # The server's address and port are this script's: -host, -port and -server are refused.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() {
-  echo "usage: bash scripts/run.sh [-tab=N] [-debug] [-uci=NAME]" >&2
-  echo "       bash scripts/run.sh host [ProgID] [-debug]" >&2
+  echo "usage: bash scripts/run.sh [-tab=N] [-debug] [-uci=NAME] [SERVER-OPTION...]" >&2
+  echo "       bash scripts/run.sh host [ProgID] [-debug] [SERVER-OPTION...]" >&2
+  echo "  SERVER-OPTION: --lose-reply=RPC, --lose-every-reply=RPC, --log-calls (the demo server's)" >&2
   exit 2
 }
 
@@ -26,16 +33,24 @@ if [ "${1:-}" = host ]; then
   shift
 fi
 progid_seen=""
+server_options=()
+program_options=()
 for arg in "$@"; do
   case "$arg" in
+    --lose-reply=?*|--lose-every-reply=?*|--log-calls)
+      server_options+=("$arg") ;;
+    --lose-reply=|--lose-every-reply=)
+      echo "run: $arg: name the remote procedure (--lose-reply=\"XANQMRPC SETPAR\")" >&2
+      usage ;;
     [-/][Hh][Oo][Ss][Tt]*|[-/][Pp][Oo][Rr][Tt]*|[-/][Ss][Ee][Rr][Vv][Ee][Rr]*)
       echo "run: $arg: the demo server's address is this script's" >&2
       usage ;;
-    [-/]*) ;;
+    [-/]*) program_options+=("$arg") ;;
     *)
       # Only the host takes a ProgID, once.
       [ "$mode" = host ] && [ -z "$progid_seen" ] || usage
-      progid_seen=1 ;;
+      progid_seen=1
+      program_options+=("$arg") ;;
   esac
 done
 
@@ -50,17 +65,22 @@ fi
 BUILD_DIR=${ZV_BUILD_DIR:-build}
 log=$(mktemp)
 server_pid=""
+relay_pid=""
 cleanup() {
   if [ -n "$server_pid" ]; then
     kill "$server_pid" 2>/dev/null || true
     wait "$server_pid" 2>/dev/null || true
+  fi
+  if [ -n "$relay_pid" ]; then
+    kill "$relay_pid" 2>/dev/null || true
+    wait "$relay_pid" 2>/dev/null || true
   fi
   rm -f "$log"
 }
 trap cleanup EXIT
 
 # Port 0: the system picks a free port, which the server announces.
-"$BUILD_DIR/bin/zvDemoServer" 0 >"$log" 2>&1 &
+"$BUILD_DIR/bin/zvDemoServer" 0 ${server_options[@]+"${server_options[@]}"} >"$log" 2>&1 &
 server_pid=$!
 
 port=""
@@ -76,9 +96,16 @@ if [ -z "$port" ]; then
   exit 1
 fi
 
+# What the server said while it started (the replies it will lose), then what it says later.
+said=$(wc -l <"$log")
+head -n "$said" "$log" | sed -e '/^listening on /d' -e 's/^/zvDemoServer: /' -e 's/^zvDemoServer: zvDemoServer: /zvDemoServer: /'
+tail -n +"$((said + 1))" -f --pid="$server_pid" "$log" 2>/dev/null \
+  | sed -u -e 's/^/zvDemoServer: /' -e 's/^zvDemoServer: zvDemoServer: /zvDemoServer: /' &
+relay_pid=$!
+
 echo "run: demo server listening on 127.0.0.1:$port"
 if [ "$mode" = host ]; then
-  "$BUILD_DIR/bin/zvDemoHost" -host=127.0.0.1 -port="$port" "$@"
+  "$BUILD_DIR/bin/zvDemoHost" -host=127.0.0.1 -port="$port" ${program_options[@]+"${program_options[@]}"}
 else
-  "$BUILD_DIR/bin/zvManager" -host=127.0.0.1 -port="$port" "$@"
+  "$BUILD_DIR/bin/zvManager" -host=127.0.0.1 -port="$port" ${program_options[@]+"${program_options[@]}"}
 fi

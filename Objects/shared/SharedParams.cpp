@@ -1,5 +1,6 @@
 #include "Objects/shared/SharedParams.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/SharedRpc.h"
 #include "Objects/shared/SharedState.h"
 #include "Objects/shared/SharedText.h"
@@ -33,6 +34,12 @@ void store(const QString &key, const zv::com::Variant &value)
     }
 }
 
+// A reply that is an error reply ("-code^message"); a value may begin with a minus sign.
+bool isErrorReply(const QString &reply)
+{
+    return reply.contains(QLatin1Char('^')) && RPCErrorCode(reply) != 0;
+}
+
 QString fetch(const QString &key, const QString &name, const zv::com::Variant &argument, const QString &def)
 {
     std::optional<QString> value = cached(key);
@@ -42,12 +49,29 @@ QString fetch(const QString &key, const QString &name, const zv::com::Variant &a
             return def;
         // An error reply ("-code^message") is no value: kept, it would stand for the setting
         // for the rest of the session.
-        if (reply.text.contains(QLatin1Char('^')) && RPCErrorCode(reply.text) != 0)
+        if (isErrorReply(reply.text))
             return def;
         value = reply.text;
         store(key, reply.text);
     }
     return value->isEmpty() ? def : *value;
+}
+
+// After a setting's lost reply: whether the server now holds Value, read with Rpc (no box).
+// The user hears only of a setting that does not stand, or may not.
+bool settledLostSetting(const QString &Rpc, const zv::com::Variant &Argument, const QString &Name, const QString &Value)
+{
+    const RpcReply reply = RunQuietRPCText(Rpc, Argument);
+    const bool read = !reply.failed && !isErrorReply(reply.text);
+    // The text reply ends its one record with CR LF.
+    if (read && reply.text.section(QStringLiteral("\r\n"), 0, 0) == Value)
+        return true;
+    const QString what = QStringLiteral("the setting ") + Name;
+    WarningBox(read ? QStringLiteral("The server did not answer, and ") + what + QStringLiteral(" is not on file: it was not saved.")
+                    : QStringLiteral("The server did not answer, and it cannot be told whether ") + what
+                          + QStringLiteral(" was saved; it may well have been."),
+               LostReplyTitle());
+    return false;
 }
 
 } // namespace
@@ -75,10 +99,16 @@ bool SetUserParam(const QString &Name, const zv::com::Variant &Value)
         text = Value.toString();
     } catch (const std::exception &) {
     }
-    const RpcReply reply = RunRPCReply(QStringLiteral("TAVUTL SETPARM"), Name + QLatin1Char('^') + text);
+    const RpcReply reply = RunSettingRPC(QStringLiteral("TAVUTL SETPARM"), Name + QLatin1Char('^') + text);
+    if (reply.unknown()) {
+        if (!settledLostSetting(QStringLiteral("TAVUTL GETPARM"), Name, Name, text))
+            return false;
+        store(UserParamKey(Name), Value);
+        return true;
+    }
     if (reply.failed)
         return false;
-    if (CheckRPCError(reply.text, QStringLiteral("Setting Parameter ") + Name))
+    if (CheckRPCError(reply.text, QStringLiteral("Setting Parameter ") + Name, QStringLiteral("Saving the setting ") + Name))
         return false;
     store(UserParamKey(Name), Value);
     return true;
@@ -94,9 +124,12 @@ QString GetFrameworkParam(const QString &Name, const QString &Default, const QSt
 bool SetFrameworkParam(const QString &Name, const QString &Value)
 {
     const RpcReply reply =
-        RunRPCReply(QStringLiteral("XANQMRPC SETPAR"), ToVariantArray({Name, Value, QStringLiteral("USR")}));
+        RunSettingRPC(QStringLiteral("XANQMRPC SETPAR"), ToVariantArray({Name, Value, QStringLiteral("USR")}));
     // Whatever happened on the server, a value cached before may no longer be the one in force.
     store(FrameworkParamKey(Name, QString()), zv::com::Variant::null());
+    if (reply.unknown())
+        return settledLostSetting(QStringLiteral("XANQMRPC GETPAR"), ToVariantArray({Name, QString(), QStringLiteral("1")}), Name,
+                                  Value);
     if (reply.failed)
         return false;
     const QString message = GetPiece(reply.text, QStringLiteral("^"), 2);

@@ -178,6 +178,11 @@ RpcReply RunStepRPCText(const QString &Name, const zv::com::Variant &Argument)
     return run(&zv::ILYS_Session::RPCText, Name, Argument, Box::UnlessLost);
 }
 
+RpcReply RunSettingRPC(const QString &Name, const zv::com::Variant &Argument)
+{
+    return run(&zv::ILYS_Session::RPCStr, Name, Argument, Box::UnlessLost);
+}
+
 RpcReply RunQuietRPCText(const QString &Name, const zv::com::Variant &Argument)
 {
     return run(&zv::ILYS_Session::RPCText, Name, Argument, Box::Never);

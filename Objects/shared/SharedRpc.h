@@ -36,6 +36,9 @@ QString RunRPCText(const QString &Name, const zv::com::Variant &Argument, bool *
 // step would have changed and tells the user what stands (LostReply.h).
 RpcReply RunStepRPC(const QString &Name, const zv::com::Variant &Argument);
 RpcReply RunStepRPCText(const QString &Name, const zv::com::Variant &Argument);
+// A store of a setting no command's word names (a user's preference, a registry flag), safe to
+// send again: boxes as RunStepRPC, but the status line keeps the last command's word.
+RpcReply RunSettingRPC(const QString &Name, const zv::com::Variant &Argument);
 // A read whose failure the caller reports itself (a read-back after a lost reply): no box.
 RpcReply RunQuietRPCText(const QString &Name, const zv::com::Variant &Argument);
 

@@ -3,6 +3,7 @@
 #include "Objects/shared/SharedText.h"
 #include "Objects/tavExams/ExamRecord.h"
 #include "Objects/vaccination/EventDate.h"
+#include "common/mstrings/ArgumentText.h"
 
 #include <functional>
 
@@ -18,6 +19,14 @@ ReadBack readBack(int Dfn, const std::function<bool(const ExamRecord &)> &Matche
                                       [&](const QString &line) { return Matches(ExamRecord::fromLine(line)); });
 }
 
+// The comment as it goes ("^" out, line breaks as blanks; none is "@") and as it is listed,
+// spacing and letter case aside.
+bool sameComment(const QString &Listed, const QString &Sent)
+{
+    const QString sent = Sent == QLatin1String("@") ? QString() : zv::SanitizeArgumentText(Sent);
+    return modShared::EqualsNoCase(Listed.simplified(), sent.simplified());
+}
+
 } // namespace
 
 bool HoldsSentExam(const ExamRecord &Record, const SentExam &Sent)
@@ -27,7 +36,7 @@ bool HoldsSentExam(const ExamRecord &Record, const SentExam &Sent)
         return false;
     const bool sameResult = modShared::EqualsNoCase(Record.columns[ColResult].trimmed(), Sent.result.trimmed());
     if (!Sent.entry.isEmpty())
-        return Record.columns[ColVExamIen].trimmed() == Sent.entry && sameResult;
+        return Record.columns[ColVExamIen].trimmed() == Sent.entry && sameResult && sameComment(Record.columns[ColComment], Sent.comment);
     if (Record.columns[ColExamIen] != Sent.exam || Sent.known.contains(Record.key()))
         return false;
     if (Sent.refusal)

@@ -424,6 +424,7 @@ void frmAddExam::cmdOk_Click()
         sent.visit = m_sVisitIEN;
         sent.date = zvDatEvent->value();
         sent.result = cboResult->currentText();
+        sent.comment = txtComment->toPlainText();
         sent.known = m_knownEntries;
         const QString what = (refusal ? QStringLiteral("the refusal of the ") : QStringLiteral("the ")) + txtExam->text()
             + QStringLiteral(" exam");
@@ -447,6 +448,7 @@ void frmAddExam::cmdOk_Click()
         if (kept.ownerGone())
             return;
         if (reply.unknown()) {
+            m_readAgain = true;
             const ReadBack found = ReadBackExam(kept.DFN(), sent);
             if (found == ReadBack::Unreadable) {
                 m_saveUnsure = true;

@@ -59,6 +59,9 @@ public:
     // The row keys the control's list shows: after a lost reply only an entry that is none of
     // these is taken for the one this form stored.
     void setKnownEntries(const QStringList &Keys) { m_knownEntries = Keys; }
+    // A save's reply was lost: the list is read again, for the server's event may have been
+    // lost with the connection.
+    bool readAgain() const { return m_readAgain; }
 
     // The patient and visit the form was opened for, taken when it is made.
     modShared::KeptContext &keptContext() { return m_kept; }
@@ -104,6 +107,7 @@ private:
     modShared::HistoricalEventFrame *m_historical = nullptr;
     bool m_bActivated = false;
     bool m_saveUnsure = false; // a save's reply was lost and not found out since
+    bool m_readAgain = false;
     QStringList m_knownEntries;
 };
 

@@ -115,7 +115,14 @@ void tavExams::Add()
         return;
     const bool historical = !ready || (HostEncounter && HostEncounter->VisitCategory() == QLatin1String("E"));
     form->m_eEventType = historical ? EventHistorical : EventCurrent;
-    m_forms.run(*form);
+    runForm(*form);
+}
+
+void tavExams::runForm(frmAddExam &Form)
+{
+    QPointer<frmAddExam> form(&Form);
+    if (m_forms.run(Form) >= 0 && form && form->readAgain() && !isTerminated())
+        RefreshGrid();
 }
 
 void tavExams::Edit()
@@ -140,7 +147,7 @@ void tavExams::Edit()
     form->txtComment->setPlainText(cell(ColComment));
     // The entry stays current through the reload its save brings.
     m_selection.keep(key);
-    m_forms.run(*form);
+    runForm(*form);
 }
 
 void tavExams::Delete()
@@ -201,9 +208,7 @@ void tavExams::Delete()
     }
     // A call that never reached the server deleted nothing: the entry is still there.
     if (reply.failed) {
-        ErrorBox(QStringLiteral("The ") + examName + (refusal ? QStringLiteral(" refusal") : QStringLiteral(" exam"))
-                     + QStringLiteral(" was not deleted. Please try again."),
-                 QStringLiteral("Exam Not Deleted"));
+        ErrorBox(zvVaccination::UnsentDeleteText(what), QStringLiteral("Exam Not Deleted"));
         return;
     }
     if (RPCErrorCode(reply.text) != 0

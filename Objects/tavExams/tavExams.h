@@ -11,6 +11,8 @@ class QLabel;
 
 namespace KepTavExams {
 
+class frmAddExam;
+
 // The source name the control gives its error reports.
 inline const QString tavExamsModule = QStringLiteral("tavExams");
 
@@ -42,6 +44,9 @@ private:
     void Add() override;
     void Edit() override;
     void Delete() override;
+    // Runs an add or edit form; after a lost reply the list is read again, for the server's
+    // event may have been lost with the connection.
+    void runForm(frmAddExam &Form);
 
     // "TKC.<DFN>.XAM" and "REFUSAL.<DFN>.EXAM", for DFN 0 too.
     modShared::ContextEventNames m_examNames;

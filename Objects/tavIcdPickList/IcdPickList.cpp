@@ -666,7 +666,8 @@ void IcdPickList::storeCheck(KeptContext &Kept, QListWidgetItem *Entry, bool Che
                                                                             + zv::caret
                                                                             + (Checked ? QStringLiteral("1") : QStringLiteral("-1")));
     if (self)
-        CheckRPCError(reply.text, QString());
+        CheckRPCError(reply.text, QString(),
+                      QStringLiteral("The use count of ") + (item.narrative.isEmpty() ? item.icdName : item.narrative));
 }
 
 QString IcdPickList::tickKey(const KeptContext &Kept, const QString &ItemIen)

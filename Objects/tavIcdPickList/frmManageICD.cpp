@@ -142,7 +142,9 @@ frmManageICD::frmManageICD(QWidget *parent)
             .items = fgDx,
             .queryPanel = panel,
             .recordCol = ColIcdIen,
-            .itemCol = ColItemIen});
+            .itemCol = ColItemIen,
+            .nameCols = {ColNarrative, ColIcdName, ColIcd},
+            .freqCol = ColFreq});
 }
 
 void frmManageICD::SetupGrid()
@@ -200,11 +202,15 @@ void frmManageICD::cmdAdd_Click()
             return;
         const QString icd = lookup->m_sRecId;
         const QString narrative = SanitizeArgumentText(lookup->m_sNarrative).left(NarrativeLimit);
+        const QString code = lookup->m_sICDcode.trimmed();
         lookup.reset();
         // Without a pick list there is nothing to add to.
         if (icd.isEmpty() || !hasCat)
             return;
-        addItem(QString::number(cat) + caret + icd + caret + narrative + QStringLiteral("^^^^1"), icd,
+        const QString what = !code.isEmpty()       ? QStringLiteral("the ICD code ") + code
+                             : !narrative.isEmpty() ? QStringLiteral("the item ") + narrative
+                                                    : QStringLiteral("the item");
+        addItem(cat, QString::number(cat) + caret + icd + caret + narrative + QStringLiteral("^^^^1"), what, icd,
                 QStringLiteral("ICD code already exists in the pick list. Do you wish to add it again?"),
                 QStringLiteral("Add Duplicate ICD Entry"));
     } catch (...) {

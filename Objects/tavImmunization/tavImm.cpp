@@ -6,6 +6,7 @@
 #include "Objects/shared/control/CommandStrip.h"
 #include "Objects/shared/control/KeyboardMenu.h"
 #include "Objects/shared/control/VisitRows.h"
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/modShared.h"
@@ -374,8 +375,14 @@ void tavImm::followPatient(int Dfn)
     m_refusalEvents.follow(Dfn);
     m_contraEvents.follow(Dfn);
     if (Dfn != 0) {
-        const QString reply = RunRPC(QStringLiteral("TAVVIMM SETREG"), QString::number(Dfn));
-        CheckRPCError(reply, QString());
+        const RpcReply reply = RunSettingRPC(QStringLiteral("TAVVIMM SETREG"), QString::number(Dfn));
+        // Nothing tells whether it went; it is safe to send again, as every selection does.
+        if (reply.unknown())
+            WarningBox(QStringLiteral("The server did not answer when this patient was marked for the immunization registry; "
+                                      "it may well have been done. It is sent again when the patient is next selected."),
+                       LostReplyTitle());
+        else if (!reply.failed)
+            CheckRPCError(reply.text, QString(), QStringLiteral("Marking the patient for the immunization registry"));
     }
 }
 

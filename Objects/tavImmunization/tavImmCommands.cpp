@@ -164,8 +164,7 @@ void tavImm::DeleteVaccination()
     }
     // A call that never reached the server deleted nothing: the entry is still there.
     if (deleted.failed)
-        ErrorBox(QStringLiteral("The ") + vaccine + QLatin1Char(' ') + noun.toLower() + QStringLiteral(" was not deleted. Please try again."),
-                 noun + QStringLiteral(" Not Deleted"));
+        ErrorBox(zvVaccination::UnsentDeleteText(what), noun + QStringLiteral(" Not Deleted"));
     else if (RPCErrorCode(deleted.text) != 0
              && zvVaccination::TellRefusedDelete(deleted.text, QString(), what, [&] {
                     return zvVaccination::ReadBackEntryNumber(kept.DFN(), refusal ? QStringLiteral("R") : QStringLiteral("I"), entry);
@@ -274,7 +273,8 @@ bool tavImm::StoreContraindication(KeptContext &Kept, frmContra &Form)
     if (reply.unknown()) {
         const ReadBack found = zvVaccination::ReadBackContraindication(Kept.DFN(), vaccineName, reasonName, before);
         TellLostStore(found, QStringLiteral("the contraindication of ") + vaccineName + QStringLiteral(" for ") + reasonName);
-        if (found == ReadBack::Unreadable && !Kept.ownerGone())
+        // The list shows what stands: the server's event may have been lost with the connection.
+        if (!Kept.ownerGone())
             ReloadGrid();
         // Known not to be stored, the choice stays for Add again.
         return found != ReadBack::Missing;

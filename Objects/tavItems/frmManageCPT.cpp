@@ -161,7 +161,9 @@ frmManageCPT::frmManageCPT(QWidget *parent)
             .items = fgItems,
             .queryPanel = panel,
             .recordCol = ColCptIen,
-            .itemCol = ColItemIen});
+            .itemCol = ColItemIen,
+            .nameCols = {ColNarrative, ColCpt},
+            .freqCol = ColFreq});
     connect(fgItems, &zv::grid::Grid::currentCellChanged, this, guarded([this](int, int) {
                 if (!m_bSuppressEvents)
                     LoadAssoc();
@@ -326,7 +328,12 @@ void frmManageCPT::cmdAdd_Click()
         if (!hasCat)
             return;
         const QString narrative = SanitizeArgumentText(lookup.m_sNarrative).left(NarrativeLimit);
-        addItem(QString::number(cat) + caret + lookup.m_sRecId + caret + narrative + QStringLiteral("^^^^1"), lookup.m_sRecId,
+        const QString code = lookup.m_sCPTcode.trimmed();
+        const QString what = !code.isEmpty()       ? QStringLiteral("the CPT code ") + code
+                             : !narrative.isEmpty() ? QStringLiteral("the item ") + narrative
+                                                    : QStringLiteral("the item");
+        addItem(cat, QString::number(cat) + caret + lookup.m_sRecId + caret + narrative + QStringLiteral("^^^^1"), what,
+                lookup.m_sRecId,
                 QStringLiteral("CPT code already exists in the pick list. Do you wish to add it again?"),
                 QStringLiteral("Add Duplicate CPT Entry"));
     } catch (...) {

@@ -33,7 +33,8 @@ bool HoldsSentSkinTest(const SkinTestRecord &Record, const SentSkinTest &Sent)
     if (Record.kind != QLatin1String("S"))
         return false;
     if (!Sent.entry.isEmpty())
-        return Record.piece(3).trimmed() == Sent.entry && modShared::EqualsNoCase(Record.piece(5).trimmed(), Sent.result);
+        return Record.piece(3).trimmed() == Sent.entry && modShared::EqualsNoCase(Record.piece(5).trimmed(), Sent.result)
+            && (Sent.reading.isEmpty() || Record.piece(6).trimmed().toInt() == Sent.reading.trimmed().toInt());
     if (Record.piece(9) != Sent.test || Sent.known.contains(QStringLiteral("S^") + Record.piece(3).trimmed()))
         return false;
     const bool historical = Record.piece(14) == QLatin1String("E");

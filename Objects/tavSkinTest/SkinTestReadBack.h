@@ -21,6 +21,7 @@ struct SentSkinTest
     QString visit;  // a current one's visit
     QString date;   // a historical event's or a refusal's date, as the date box shows it
     QString result; // a skin test's result as the list shows it ("POSITIVE"), "" while pending
+    QString reading; // the reading typed (whole millimetres); "" compares none
     // The entries the user's list showed before ("S^<entry>", "R^<refusal>"): a new one found after a lost reply is none of
     // these (another of the same test at the same visit is no sign that this one was stored).
     QStringList known;
@@ -28,7 +29,7 @@ struct SentSkinTest
 
 // Whether Record is the entry Sent stands for: a new current one by its test and visit, a new
 // historical one or refusal by its test and the period of its date, a changed one by its entry
-// (a skin test with the result sent).
+// (a skin test with the result and the reading sent).
 bool HoldsSentSkinTest(const SkinTestRecord &Record, const SentSkinTest &Sent);
 // The patient's skin tests read again, without a box, for the entry Sent stands for.
 modShared::ReadBack ReadBackSkinTest(int Dfn, const SentSkinTest &Sent);

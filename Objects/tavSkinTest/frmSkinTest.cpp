@@ -737,6 +737,7 @@ void frmSkinTest::cmdAdd_Click()
                                      m_prvBox->key()};
             sent.visit = m_sVisitIEN;
             sent.result = code == QLatin1String("@") ? QString() : r;
+            sent.reading = txtNumRead->text();
             rpc = QStringLiteral("TAVVSK SET");
             argument = JoinArgumentPieces(pieces, 13);
         } else if (type == Refusal) {
@@ -766,6 +767,7 @@ void frmSkinTest::cmdAdd_Click()
         }
         const RpcReply reply = RunStepRPC(rpc, argument);
         if (reply.unknown()) {
+            m_readAgain = true;
             const ReadBack found = ReadBackSkinTest(dfn, sent);
             if (found == ReadBack::Unreadable) {
                 m_saveUnsure = true;

@@ -41,6 +41,9 @@ public:
     // The patient's entries the control's list shows ("S^<entry>", "R^<refusal>"): after a lost
     // reply only an entry that is none of these is taken for the one this form stored.
     void setKnownEntries(const QStringList &Keys) { m_knownEntries = Keys; }
+    // A save's reply was lost: the list is read again, for the server's event may have been
+    // lost with the connection.
+    bool readAgain() const { return m_readAgain; }
 
     QString m_sVFileIEN;
     QString m_sVisitIEN;
@@ -130,6 +133,7 @@ private:
     modShared::KeptContext m_kept{this};
     bool m_inReading = false;
     bool m_saveUnsure = false; // a save's reply was lost and not found out since
+    bool m_readAgain = false;
     QStringList m_knownEntries;
     modShared::LookupBox *m_prvBox = nullptr;
     modShared::LookupBox *m_readerBox = nullptr;

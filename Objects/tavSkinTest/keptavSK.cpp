@@ -278,9 +278,19 @@ void keptavSK::Add()
         known << (refusal.isEmpty() ? QStringLiteral("S^") + fgData->textMatrix(row, ColVFileIen) : QStringLiteral("R^") + refusal);
     }
     form->setKnownEntries(known);
-    if (!m_forms.whileOpen(*form, [&] { form->Execute(); }))
+    if (!runForm(*form))
         return;
     delete form.data();
+}
+
+bool keptavSK::runForm(frmSkinTest &Form)
+{
+    QPointer<frmSkinTest> form(&Form);
+    if (!m_forms.whileOpen(Form, [&] { form->Execute(); }))
+        return false;
+    if (form && form->readAgain() && !isTerminated())
+        RefreshGrid();
+    return true;
 }
 
 void keptavSK::Edit()
@@ -304,7 +314,7 @@ void keptavSK::Edit()
     form->m_sLocName = cell(ColLocation);
     form->m_sLocIEN = cell(ColLocationIen);
     form->m_sOtherLocation = cell(ColOtherLocation);
-    if (!m_forms.whileOpen(*form, [&] { form->Execute(); }))
+    if (!runForm(*form))
         return;
     delete form.data();
 }
@@ -350,7 +360,8 @@ void keptavSK::Delete()
     if (!kept.goOn(QStringLiteral("the question was open"), QStringLiteral("nothing was deleted"))
         || FindRowAgain(*fgData, key) <= 0)
         return;
-    const QString what = QStringLiteral("the ") + test + QStringLiteral(" skin test");
+    const QString what = (refusal.isEmpty() ? QStringLiteral("the ") : QStringLiteral("the refusal of the ")) + test
+        + QStringLiteral(" skin test");
     const RpcReply reply = RunStepRPC(QStringLiteral("TAVVSK DEL"), vfile + caret + refusal);
     if (kept.ownerGone())
         return;
@@ -363,8 +374,7 @@ void keptavSK::Delete()
     }
     // A call that never reached the server deleted nothing: the entry is still there.
     if (reply.failed) {
-        ErrorBox(QStringLiteral("The ") + test + QStringLiteral(" skin test was not deleted. Please try again."),
-                 QStringLiteral("Unable to Delete"));
+        ErrorBox(zvVaccination::UnsentDeleteText(what), QStringLiteral("Unable to Delete"));
         return;
     }
     if (RPCErrorCode(reply.text) == 0)

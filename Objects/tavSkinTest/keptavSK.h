@@ -11,6 +11,7 @@ class QPushButton;
 
 namespace KepTavSkinTest {
 
+class frmSkinTest;
 struct SkinTestRecord;
 
 // The source name the control and its commands give their error reports.
@@ -60,6 +61,9 @@ private:
     void Add() override;
     void Edit() override;
     void Delete() override;
+    // Runs an add or edit form; after a lost reply the list is read again, for the server's
+    // event may have been lost with the connection. False when the control went meanwhile.
+    bool runForm(frmSkinTest &Form);
 
     modShared::ContextEventNames m_skinTestEvents; // "TKC.<DFN>.SK"
     modShared::ContextEventNames m_refusalEvents;  // "REFUSAL.<DFN>.SKIN TEST"

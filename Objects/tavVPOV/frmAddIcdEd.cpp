@@ -8,7 +8,6 @@
 #include "Objects/shared/forms/entry/EducationChoices.h"
 #include "Objects/shared/forms/entry/EducationTopicItems.h"
 #include "Objects/shared/forms/entry/EntryChecks.h"
-#include "Objects/shared/forms/entry/EntrySave.h"
 #include "Objects/shared/forms/entry/EntryWidgets.h"
 #include "Objects/shared/forms/FormText.h"
 #include "Objects/shared/forms/entry/HistoricalEventFrame.h"
@@ -355,14 +354,10 @@ void frmAddIcdEd::cmdOK_Click()
         if (!checkEntries() || (m_bHistorical && !pvDatEvent_Validate()) || !m_kept.goOnOnce())
             return;
         const QString pair = icdTag() + caret + topic->data(Qt::UserRole).toString();
-        RpcReply pairing = RunStepRPC(QStringLiteral("TAVVPED SETDXTOP"), pair);
-        // The server finds or makes the pair's topic: asked again, it names the one the lost
-        // call made, and makes none twice.
-        if (pairing.unknown())
-            pairing = RunRPCReply(QStringLiteral("TAVVPED SETDXTOP"), pair);
-        if (!callSucceeded(pairing))
+        const std::optional<QString> pairing = frmLookupEd2::PairedTopic(QStringLiteral("TAVVPED SETDXTOP"), pair);
+        if (!pairing)
             return;
-        const QString topicIen = GetPiece(pairing.text, caret, 1);
+        const QString topicIen = GetPiece(*pairing, caret, 1);
         // An event needs its topic; without one the server would store it under none.
         if (topicIen.isEmpty()) {
             ErrorBox(QStringLiteral("The server did not return an education topic for this diagnosis and topic item, so the education was not saved."),
@@ -370,7 +365,7 @@ void frmAddIcdEd::cmdOK_Click()
             return;
         }
         m_sEDTien = topicIen;
-        m_sName = frmLookupEd2::ProperTopicName(GetPiece(pairing.text, caret, 2));
+        m_sName = frmLookupEd2::ProperTopicName(GetPiece(*pairing, caret, 2));
         if (m_bHistorical && !m_historical->hasDateAndLocation()) {
             ErrorBox(QStringLiteral("You must select a location and the date of the historical education incident."),
                      QStringLiteral("Location or Date Missing"));

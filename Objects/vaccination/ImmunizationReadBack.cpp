@@ -7,6 +7,8 @@
 #include "Objects/vaccination/ImmunizationRecord.h"
 #include "common/mstrings/Delimiters.h"
 
+#include <QRegularExpression>
+
 #include <functional>
 
 namespace zvVaccination {
@@ -80,7 +82,28 @@ bool IsContraindicationOf(const ImmunizationRecord &Record, const QString &Vacci
 
 ReadBack ReadBackEntry(int Dfn, const SentEntry &Sent)
 {
-    return readBack(Dfn, [&](const ImmunizationRecord &r) { return HoldsSentEntry(r, Sent); });
+    const ReadBack found = readBack(Dfn, [&](const ImmunizationRecord &r) { return HoldsSentEntry(r, Sent); });
+    if (found == ReadBack::Found && Sent.entry.isEmpty() && Sent.knownUnread)
+        return ReadBack::Unreadable;
+    return found;
+}
+
+std::optional<QStringList> ReadEntryKeys(int Dfn)
+{
+    const modShared::RpcReply reply = modShared::RunQuietRPCText(QStringLiteral("TAVVIMM GET"), QString::number(Dfn));
+    if (reply.failed || modShared::RPCErrorCode(reply.text) != 0)
+        return std::nullopt;
+    // Read as the read-back reads, so that every entry it can find is known.
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    QStringList keys;
+    for (const QString &line : reply.text.split(breaks, Qt::SkipEmptyParts)) {
+        const ImmunizationRecord r = ImmunizationRecord::fromLine(line);
+        if (r.kind == QLatin1String("I"))
+            keys << QStringLiteral("I^") + r.piece(4).trimmed();
+        else if (r.kind == QLatin1String("R"))
+            keys << QStringLiteral("R^") + r.piece(2).trimmed();
+    }
+    return keys;
 }
 
 ReadBack ReadBackEntryNumber(int Dfn, const QString &Kind, const QString &Entry)

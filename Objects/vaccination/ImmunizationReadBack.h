@@ -30,9 +30,11 @@ struct SentEntry
     std::optional<QString> site;
     std::optional<QString> volume;
     std::optional<QString> doseOverride;
-    // The entries the caller's list showed before ("I^<entry>", "R^<refusal>"), when it has one:
-    // a new entry found after a lost reply is none of these.
+    // The entries the patient had before ("I^<entry>", "R^<refusal>"), from the caller's list or
+    // read before the store: a new entry found after a lost reply is none of these.
     QStringList known;
+    // Those could not be read: a new entry found may be an older one, so nothing can be told.
+    bool knownUnread = false;
 };
 
 // Whether Record is the entry Sent stands for, holding what was sent: a new current
@@ -45,6 +47,9 @@ bool IsContraindicationOf(const ImmunizationRecord &Record, const QString &Vacci
 
 // The patient's immunizations read again, without a box, for the entry Sent stands for.
 modShared::ReadBack ReadBackEntry(int Dfn, const SentEntry &Sent);
+// The keys of the patient's vaccinations and refusals as SentEntry::known holds them, read
+// without a box; none when the read fails.
+std::optional<QStringList> ReadEntryKeys(int Dfn);
 // For a record by its kind ("I" vaccination, "R" refusal, "C" contraindication) and entry
 // number: a delete's.
 modShared::ReadBack ReadBackEntryNumber(int Dfn, const QString &Kind, const QString &Entry);

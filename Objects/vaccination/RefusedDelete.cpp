@@ -19,4 +19,10 @@ bool TellRefusedDelete(const QString &Reply, const QString &Title, const QString
     return true;
 }
 
+QString UnsentDeleteText(const QString &What)
+{
+    return QStringLiteral("The server was not reached; ") + What
+        + QStringLiteral(" was not deleted. Try again when the connection is back.");
+}
+
 } // namespace zvVaccination

@@ -18,4 +18,8 @@ namespace zvVaccination {
 bool TellRefusedDelete(const QString &Reply, const QString &Title, const QString &What,
                        const std::function<modShared::ReadBack()> &Read);
 
+// The words of a delete whose request never reached the server (What as above): nothing was
+// deleted, and it may be sent again.
+QString UnsentDeleteText(const QString &What);
+
 } // namespace zvVaccination

@@ -922,6 +922,7 @@ bool frmVaccination::saveContraindication()
         RunStepRPC(QStringLiteral("TAVVIMM SETCONT"), zv::com::Variant(patientText() + caret + m_sImmIEN + caret + QString::number(reason)));
     if (reply.unknown()) {
         const ReadBack found = readBackContraindication(reason);
+        Q_EMIT entriesMayHaveChanged();
         if (found == ReadBack::Found) {
             markStored(key, reaction);
             tell(LostStoreText(found, contraindicationName(reaction)), true);
@@ -933,7 +934,6 @@ bool frmVaccination::saveContraindication()
         }
         m_contraindicationsUnsure << key;
         tell(unclearText(contraindicationName(reaction)) + QStringLiteral(" The vaccination was not sent."), false);
-        Q_EMIT entriesMayHaveChanged();
         return false;
     }
     if (reply.failed) {
@@ -962,6 +962,7 @@ SentEntry frmVaccination::sentEntry(int Type, bool EditFrame) const
     sent.date = zvDatEvent->value();
     sent.provider = providerTag();
     sent.known = m_knownEntries;
+    sent.knownUnread = !m_knownEntriesRead;
     if (Type == 0 && isEdit()) {
         if (cboLot->currentIndex() >= 0)
             sent.lotNumber = cboLot->currentData().toLongLong() == 0 ? QString() : cboLot->currentText().section(QStringLiteral("   "), 0, 0);
@@ -985,6 +986,15 @@ void frmVaccination::closeSaved()
 
 void frmVaccination::saveEntry(int Type, bool EditFrame)
 {
+    // Opened without a list of the patient's entries (from a service or a super bill): they are
+    // read before a new store, so that one found after a lost reply is told from the older.
+    // Once a store may have gone, a list read then could hold it.
+    if (!isEdit() && !m_knownEntriesRead && !m_saveUnsure) {
+        if (const std::optional<QStringList> keys = ReadEntryKeys(m_kept.DFN())) {
+            m_knownEntries = *keys;
+            m_knownEntriesRead = true;
+        }
+    }
     const SentEntry sent = sentEntry(Type, EditFrame);
     const QString what = entryName();
     // The last save's reply was lost and the server could not be read: it is looked for first,
@@ -996,6 +1006,7 @@ void frmVaccination::saveEntry(int Type, bool EditFrame)
             return;
         }
         if (found == ReadBack::Found) {
+            Q_EMIT entriesMayHaveChanged();
             tell(LostStoreText(found, what), true);
             if (keepsContext())
                 closeSaved();
@@ -1046,6 +1057,7 @@ void frmVaccination::saveEntry(int Type, bool EditFrame)
     if (reply.unknown()) {
         // The server may have stored it: what it holds decides, and nothing is sent twice.
         const ReadBack found = ReadBackEntry(m_kept.DFN(), sent);
+        Q_EMIT entriesMayHaveChanged();
         if (found == ReadBack::Found) {
             tell(LostStoreText(found, what), true);
             if (keepsContext())
@@ -1061,7 +1073,6 @@ void frmVaccination::saveEntry(int Type, bool EditFrame)
         }
         m_saveUnsure = true;
         tell(unclearText(what), false);
-        Q_EMIT entriesMayHaveChanged();
         return;
     }
     // A call that never reached the server saved nothing: the form stays for another try.

@@ -55,8 +55,13 @@ public:
     // A save's reply was lost and the server could not be read since: the entry may be stored.
     bool mayHaveStored() const { return m_saveUnsure; }
     // The patient's entries a caller's list shows ("I^<entry>", "R^<refusal>"): after a lost
-    // reply only an entry that is none of these is taken for the one this form stored.
-    void setKnownEntries(const QStringList &Keys) { m_knownEntries = Keys; }
+    // reply only an entry that is none of these is taken for the one this form stored. Without
+    // them, a new entry's save reads them from the server first.
+    void setKnownEntries(const QStringList &Keys)
+    {
+        m_knownEntries = Keys;
+        m_knownEntriesRead = true;
+    }
 
     QString m_sVisitIEN;
     QString m_sImmIEN;
@@ -113,8 +118,8 @@ public Q_SLOTS:
     void reject() override;
 
 Q_SIGNALS:
-    // A store's reply was lost and the server could not be read: the lists showing the
-    // patient's immunizations are read again.
+    // A store's reply was lost: the lists showing the patient's immunizations are read again,
+    // for the server's event may have been lost with the connection.
     void entriesMayHaveChanged();
 
 protected:
@@ -187,6 +192,7 @@ private:
     QStringList m_storedReactions;         // the reactions stored, to name them
     bool m_saveUnsure = false;             // the entry's reply was lost, not found out
     QStringList m_knownEntries;
+    bool m_knownEntriesRead = false; // m_knownEntries holds the patient's entries before the store
     modShared::KeptContext m_kept{this};
     bool m_contextLost = false;
 };

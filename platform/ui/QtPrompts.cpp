@@ -3,11 +3,17 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace zv::ui {
 namespace {
@@ -64,6 +70,62 @@ int escapeAnswer(const QList<ButtonSpec> &buttons)
     return buttons.last().id;
 }
 
+// Sizes the columns of Qt's own file dialog to what they show: it starts them at widths guessed
+// from sample texts ("10/29/81 02:02PM"), which cut a date in the locale's longer form. Each
+// listing of a folder fits Size, Type and Date Modified to their texts and leaves the rest to
+// the name. A native dialog has no such view and is left alone.
+class FileColumnFitter : public QObject
+{
+public:
+    explicit FileColumnFitter(QFileDialog &dialog) : QObject(&dialog), m_dialog(dialog) { dialog.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The widgets stand once the dialog shows, whichever way it was built.
+        if (watched == &m_dialog && event->type() == QEvent::Show && !m_view)
+            attach();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void attach()
+    {
+        m_view = m_dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+        auto *model = m_dialog.findChild<QFileSystemModel *>();
+        if (!m_view || !model)
+            return;
+        // Queued: the rows of the folder are in the view by then.
+        connect(model, &QFileSystemModel::directoryLoaded, this, [this] { fit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { fit(); }, Qt::QueuedConnection);
+    }
+
+    void fit()
+    {
+        if (!m_view)
+            return;
+        QHeaderView *header = m_view->header();
+        int others = 0;
+        for (int column = 1; column < header->count(); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            m_view->resizeColumnToContents(column); // its texts or its header, the wider
+            others += header->sectionSize(column);
+        }
+        // The name keeps at least a third of the view; beyond that the view scrolls.
+        const int room = m_view->viewport()->width();
+        header->resizeSection(0, std::max({room - others, room / 3, header->sectionSizeHint(0)}));
+    }
+
+    QFileDialog &m_dialog;
+    QPointer<QTreeView> m_view;
+};
+
+void fitFileColumns(QFileDialog &dialog)
+{
+    new FileColumnFitter(dialog); // owned by the dialog
+}
+
 } // namespace
 
 int QtPrompts::message(const MessageRequest &request)
@@ -97,31 +159,33 @@ int QtPrompts::runModal(QDialog &dialog)
 
 QStringList QtPrompts::chooseFiles(const FileRequest &request)
 {
+    QFileDialog dlg(request.parent, request.caption, request.directory, request.filter);
     switch (request.mode) {
-    case FileRequest::Open: {
-        const QString f = QFileDialog::getOpenFileName(request.parent, request.caption, request.directory,
-                                                       request.filter);
-        return f.isEmpty() ? QStringList() : QStringList{f};
-    }
+    case FileRequest::Open:
+        dlg.setFileMode(QFileDialog::ExistingFile);
+        break;
     case FileRequest::OpenMany:
-        return QFileDialog::getOpenFileNames(request.parent, request.caption, request.directory, request.filter);
-    case FileRequest::Save: {
-        QFileDialog dlg(request.parent, request.caption, request.directory, request.filter);
+        dlg.setFileMode(QFileDialog::ExistingFiles);
+        break;
+    case FileRequest::Save:
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setDefaultSuffix(request.defaultSuffix);
         if (!request.fileName.isEmpty())
             dlg.selectFile(request.fileName);
         dlg.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
-        if (dlg.exec() != QDialog::Accepted)
-            return {};
-        return dlg.selectedFiles();
+        break;
+    case FileRequest::Folder:
+        dlg.setFileMode(QFileDialog::Directory);
+        dlg.setOption(QFileDialog::ShowDirsOnly);
+        break;
     }
-    case FileRequest::Folder: {
-        const QString d = QFileDialog::getExistingDirectory(request.parent, request.caption, request.directory);
-        return d.isEmpty() ? QStringList() : QStringList{d};
-    }
-    }
-    return {};
+    fitFileColumns(dlg);
+    if (dlg.exec() != QDialog::Accepted)
+        return {};
+    const QStringList chosen = dlg.selectedFiles();
+    if (request.mode == FileRequest::OpenMany)
+        return chosen;
+    return chosen.isEmpty() || chosen.first().isEmpty() ? QStringList() : QStringList{chosen.first()};
 }
 
 void QtPrompts::showModeless(QWidget &window)

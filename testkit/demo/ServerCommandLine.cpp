@@ -12,11 +12,15 @@ const ProgramDescription &DemoServerProgram()
                                    "PORT (9000 when not given; 0 lets the system choose one, printed as \"listening on PORT\").");
         p.options = {
             {QStringLiteral("--lose-reply=RPC"),
-             QStringLiteral("Runs the remote procedure once, then closes the connection instead of replying.")},
+             QStringLiteral("Runs the remote procedure RPC once, then closes the connection instead of replying, as a\n"
+                            "      network fault after the server did the work. RPC is a name the demo server serves, as\n"
+                            "      --log-calls prints it (\"XANQMRPC SETPAR\"); another is refused.")},
             {QStringLiteral("--lose-every-reply=RPC"), QStringLiteral("The same, every time it is called.")},
             {QStringLiteral("--log-calls"), QStringLiteral("Prints \"call NAME\" for each remote procedure called.")},
         };
-        p.notes = QStringLiteral("Sign on with access code DEMO1 and verify code DEMO1VC!. SIGINT or SIGTERM stops the server.");
+        p.notes = QStringLiteral("Sign on with access code DEMO1 and verify code DEMO1VC!. Beside the server runs the demo\n"
+                                 "images' share (lighttpd), started again on its ports when it stops. SIGINT or SIGTERM\n"
+                                 "stops the server.");
         p.suiteForms = false;
         return p;
     }();

@@ -5,7 +5,8 @@
 // connection instead of replying, as a network fault after the server did the work;
 // --lose-every-reply does so every time. --log-calls prints "call NAME" for each remote
 // procedure called. Beside it runs the demo images' WebDAV share (lighttpd on loopback, stopped with the
-// server); its password is made for each run and leaves the process only enciphered.
+// server, started again when it stops); its password is made for each run and leaves the process
+// only enciphered.
 
 #include "testkit/broker/LoopbackBrokerServer.h"
 #include "testkit/demo/DemoDataSet.h"
@@ -24,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
+#include <poll.h>
 
 namespace {
 
@@ -80,41 +81,73 @@ int main(int argc, char **argv)
     std::signal(SIGTERM, onSignal);
 
     zv::testkit::DemoDataSet data;
-    QByteArray secret(16, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(secret.data()), secret.size() / 4);
-    zv::testkit::LoopbackShare share(QString::fromLatin1(secret.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)));
-    if (share.isRunning())
-        data.imaging().useShare(share);
-    else
-        std::fprintf(stderr, "zvDemoServer: no image share: %s\n", qPrintable(share.errorString()));
     zv::testkit::LoopbackBrokerServer server(port);
     data.install(server);
+    // A name no handler serves would never be matched: the option would do nothing.
+    for (const auto &[rpc, times] : losses) {
+        if (server.hasHandler(rpc))
+            continue;
+        const QString upper = rpc.toUpper();
+        std::fprintf(stderr, "zvDemoServer: %s%s: the demo server does not serve the remote procedure \"%s\"%s; "
+                             "--log-calls names the procedures a program calls\n",
+                     times < 0 ? "--lose-every-reply=" : "--lose-reply=", qPrintable(rpc), qPrintable(rpc),
+                     upper != rpc && server.hasHandler(upper)
+                         ? qPrintable(QStringLiteral(" (names are upper case: \"%1\")").arg(upper))
+                         : "");
+        return 2;
+    }
     for (const auto &[rpc, times] : losses) {
         server.injectFault(zv::testkit::RequestMatch('R', rpc),
                            zv::testkit::Fault::dropping(zv::testkit::Fault::Drop::CloseAfterRead),
                            times < 0 ? std::numeric_limits<int>::max() : times);
-        std::printf("losing the %s reply of %s\n", times < 0 ? "every" : "first", qPrintable(rpc));
+        std::printf(times < 0 ? "losing every reply of %s\n" : "losing the first reply of %s\n", qPrintable(rpc));
     }
-    if (share.isRunning())
+
+    QByteArray secret(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(secret.data()), secret.size() / 4);
+    zv::testkit::LoopbackShare share(QString::fromLatin1(secret.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)));
+    bool watchShare = share.isRunning();
+    if (watchShare) {
+        data.imaging().useShare(share);
         std::printf("images on %s\n", qPrintable(share.url(QStringLiteral("/share/images/"))));
+    } else {
+        std::fprintf(stderr, "zvDemoServer: no image share: %s\n", qPrintable(share.errorString()));
+    }
     std::printf("listening on %u\n", unsigned(server.port()));
     std::fflush(stdout);
 
-    // The server works on its own threads; this one only waits to be told to stop, and with
-    // --log-calls names each remote procedure called, a tenth of a second after it came.
+    // The server works on its own threads; this one waits to be told to stop, watches the
+    // share (lighttpd, its child: one that ended is reaped, said once and started again on
+    // the same ports, so the image addresses given out stay right) and, with --log-calls,
+    // names each remote procedure called, a tenth of a second after it came. The waits are
+    // bounded: a signal that comes just before one is heard at its end.
+    const int waitMs = logCalls ? 100 : 1000;
     std::size_t logged = 0;
     while (!g_stop) {
-        if (!logCalls) {
-            ::pause();
-            continue;
+        if (!watchShare)
+            ::poll(nullptr, 0, waitMs);
+        else if (share.waitEnded(waitMs) && !g_stop) {
+            std::printf("zvDemoServer: the image share (lighttpd) stopped (%s); starting it again on port %d\n",
+                        qPrintable(share.endText()), share.port());
+            std::fflush(stdout);
+            if (share.restart()) {
+                std::printf("images on %s again\n", qPrintable(share.url(QStringLiteral("/share/images/"))));
+            } else {
+                std::fprintf(stderr, "zvDemoServer: the image share could not be started again: %s; images cannot be "
+                                     "shown or filed until the demo server is started again\n",
+                             qPrintable(share.errorString()));
+                watchShare = false;
+            }
+            std::fflush(stdout);
         }
+        if (!logCalls)
+            continue;
         const std::vector<zv::testkit::LoggedRequest> requests = server.requests();
         for (; logged < requests.size(); ++logged) {
             if (requests[logged].request.type == 'R')
                 std::printf("call %s\n", qPrintable(requests[logged].request.rpcName()));
         }
         std::fflush(stdout);
-        ::usleep(100 * 1000);
     }
     return 0;
 }

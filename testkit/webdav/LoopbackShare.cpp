@@ -73,6 +73,14 @@ public:
     // Waits up to ms for the program to end; true once it has.
     bool waitEnded(int ms) { return m_pid <= 0 || reap(ms); }
     bool succeeded() const { return m_ended && WIFEXITED(m_status) && WEXITSTATUS(m_status) == 0; }
+    QString endText() const
+    {
+        if (!m_ended)
+            return QString();
+        if (WIFSIGNALED(m_status))
+            return QStringLiteral("signal %1").arg(WTERMSIG(m_status));
+        return QStringLiteral("exit status %1").arg(WEXITSTATUS(m_status));
+    }
 
     // SIGTERM, then SIGKILL when it has not ended after five seconds.
     void stop()
@@ -237,12 +245,11 @@ qint64 LoopbackShare::processId() const
 
 bool LoopbackShare::start()
 {
-    const QString lighttpd = QStandardPaths::findExecutable(QStringLiteral("lighttpd"))
-                                 .isEmpty()
-                             ? QStandardPaths::findExecutable(QStringLiteral("lighttpd"),
-                                                              {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin")})
-                             : QStandardPaths::findExecutable(QStringLiteral("lighttpd"));
-    if (lighttpd.isEmpty()) {
+    m_lighttpd = QStandardPaths::findExecutable(QStringLiteral("lighttpd"));
+    if (m_lighttpd.isEmpty())
+        m_lighttpd = QStandardPaths::findExecutable(QStringLiteral("lighttpd"),
+                                                    {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin")});
+    if (m_lighttpd.isEmpty()) {
         m_error = QStringLiteral("lighttpd is not installed (scripts/setup.sh installs it)");
         return false;
     }
@@ -263,7 +270,7 @@ bool LoopbackShare::start()
     // A free port may be taken by another process before lighttpd binds it: then lighttpd ends,
     // and the share starts again on other ports.
     for (int attempt = 1;; ++attempt) {
-        if (launch(lighttpd))
+        if (launch())
             return true;
         m_process.reset();
         if (attempt == 5)
@@ -271,7 +278,7 @@ bool LoopbackShare::start()
     }
 }
 
-bool LoopbackShare::launch(const QString &lighttpd)
+bool LoopbackShare::launch()
 {
     const std::array<int, 3> ports = freePorts();
     m_port = ports[0];
@@ -311,15 +318,20 @@ bool LoopbackShare::launch(const QString &lighttpd)
     line(QStringLiteral("$SERVER[\"socket\"] == \"127.0.0.1:%1\" { ssl.engine = \"enable\" ssl.pemfile = \"%2\" "
                         "ssl.privkey = \"%3\" }")
              .arg(QString::number(m_selfSignedPort), certs.path("self.pem"), certs.path("self.key")));
+    writeFile(m_dir.filePath(QStringLiteral("lighttpd.conf")), conf.toUtf8());
+    return run();
+}
+
+bool LoopbackShare::run()
+{
     const QString confFile = m_dir.filePath(QStringLiteral("lighttpd.conf"));
-    writeFile(confFile, conf.toUtf8());
     QFile::remove(m_dir.filePath(QStringLiteral("error.log")));
 
     // The share ends with the process that started it, however that ends (a test binary that
     // crashes or is killed too).
     const QString output = m_dir.filePath(QStringLiteral("lighttpd.out"));
     m_process = std::make_unique<LoopbackShareProcess>();
-    if (!m_process->start(lighttpd, {QStringLiteral("-D"), QStringLiteral("-f"), confFile}, output, true)) {
+    if (!m_process->start(m_lighttpd, {QStringLiteral("-D"), QStringLiteral("-f"), confFile}, output, true)) {
         m_error = QStringLiteral("lighttpd did not start: ") + QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
@@ -336,6 +348,30 @@ bool LoopbackShare::launch(const QString &lighttpd)
     }
     m_error.clear();
     return true;
+}
+
+bool LoopbackShare::waitEnded(int ms)
+{
+    return m_process && m_process->waitEnded(ms);
+}
+
+QString LoopbackShare::endText() const
+{
+    return m_process ? m_process->endText() : QString();
+}
+
+bool LoopbackShare::restart()
+{
+    if (isRunning())
+        return true;
+    if (m_lighttpd.isEmpty() || m_port == 0)
+        return false;
+    m_process.reset();
+    if (run())
+        return true;
+    // Whatever half-started is not left running on ports it may not own.
+    m_process.reset();
+    return false;
 }
 
 bool LoopbackShare::waitUntilStarted()

@@ -42,6 +42,13 @@ public:
     bool isRunning() const;
     qint64 processId() const; // lighttpd's, 0 when it does not run
     const QString &errorString() const { return m_error; }
+    // Waits up to ms (a signal ends the wait sooner) for lighttpd to end: true once it has
+    // ended and was reaped. endText() then says how ("exit status 1", "signal 9").
+    bool waitEnded(int ms);
+    QString endText() const;
+    // Starts lighttpd again after it ended, on the same ports, folders and password, so
+    // addresses given out before stay right; false (errorString() says why) when it cannot.
+    bool restart();
 
     int port() const { return m_port; }
     int tlsPort() const { return m_tlsPort; }
@@ -66,11 +73,13 @@ public:
 
 private:
     bool start();
-    bool launch(const QString &lighttpd);
+    bool launch();
+    bool run();
     bool writeCertificates();
     bool waitUntilStarted();
 
     QTemporaryDir m_dir;
+    QString m_lighttpd;
     QString m_password = password();
     std::unique_ptr<LoopbackShareProcess> m_process;
     int m_port = 0;

@@ -1,5 +1,6 @@
 #include "SharedFixture.h"
 
+#include "Objects/shared/LostReply.h"
 #include "platform/ui/MessageFlags.h"
 
 using namespace zv;
@@ -102,4 +103,71 @@ TEST_F(SharedParams, FrameworkParamReadsWithInstanceAndSetLeavesNoStaleValue)
     session().reply(setName, array(QStringLiteral("TAV F"), QStringLiteral("x"), QStringLiteral("USR")), FakeReply::failure(QStringLiteral("down")));
     prompts.answer(ui::IDOK, QStringLiteral("XANQMRPC SETPAR"), QStringLiteral("System Error"));
     EXPECT_FALSE(modShared::SetFrameworkParam(QStringLiteral("TAV F"), QStringLiteral("x")));
+}
+
+// A setting's store whose reply was lost: the value read back says whether it stands. Standing,
+// it counts as stored without a word; otherwise the user hears in plain words that it was not
+// saved, or may have been, and no "System Error" box. The last command's word stays on the
+// status line throughout: a setting changes nothing it names.
+TEST_F(SharedParams, ASettingWhoseReplyIsLostIsReadBack)
+{
+    enum Read { Holds, HoldsNot, Fails };
+    const struct
+    {
+        const char *name;
+        Read read;
+        const char *told; // "" none
+    } rows[] = {
+        {"stored", Holds, ""},
+        {"not stored", HoldsNot, "The server did not answer, and the setting %1 is not on file: it was not saved."},
+        {"the read-back fails", Fails, "The server did not answer, and it cannot be told whether the setting %1 was saved; it may well have been."},
+    };
+    host.patient()->setDFN(7);
+    const QString word = QStringLiteral("Added to today's visit: 99213.");
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        modShared::SetCommandStatus(word);
+        const QString userName = QStringLiteral("Opt") + QString::number(int(row.read));
+        session().reply(QStringLiteral("TAVUTL SETPARM"), com::Variant(userName + QStringLiteral("^5")), FakeReply::text(QStringLiteral("1")));
+        session().loseReplies(QStringLiteral("TAVUTL SETPARM"));
+        const QString frameworkName = QStringLiteral("TAV F") + QString::number(int(row.read));
+        const auto key = array(frameworkName, QString(), QStringLiteral("1"));
+        session().reply(QStringLiteral("XANQMRPC SETPAR"), array(frameworkName, QStringLiteral("2"), QStringLiteral("USR")),
+                        FakeReply::text(QStringLiteral("0")));
+        session().loseReplies(QStringLiteral("XANQMRPC SETPAR"));
+        if (row.read == Fails) {
+            session().reply(QStringLiteral("TAVUTL GETPARM"), com::Variant(userName), FakeReply::failure(QStringLiteral("down")));
+            session().reply(QStringLiteral("XANQMRPC GETPAR"), key, FakeReply::failure(QStringLiteral("down")));
+        } else {
+            session().reply(QStringLiteral("TAVUTL GETPARM"), com::Variant(userName),
+                            FakeReply::text(row.read == Holds ? QStringLiteral("5") : QStringLiteral("4")));
+            session().reply(QStringLiteral("XANQMRPC GETPAR"), key,
+                            FakeReply::text(row.read == Holds ? QStringLiteral("2") : QStringLiteral("1")));
+        }
+        prompts.clearShown();
+        if (*row.told) {
+            prompts.answer(ui::IDOK, QString::fromLatin1(row.told).arg(userName), modShared::LostReplyTitle());
+            prompts.answer(ui::IDOK, QString::fromLatin1(row.told).arg(frameworkName), modShared::LostReplyTitle());
+        }
+        EXPECT_EQ(modShared::SetUserParam(userName, QStringLiteral("5")), row.read == Holds);
+        EXPECT_EQ(modShared::SetFrameworkParam(frameworkName, QStringLiteral("2")), row.read == Holds);
+        EXPECT_EQ(prompts.shown().size(), *row.told ? 2 : 0);
+        EXPECT_EQ(session().statusText(), word);
+        // Read back once each; a value that stands is kept, so the next read asks no more.
+        EXPECT_EQ(session().callsOf(QStringLiteral("TAVUTL GETPARM")).size(), 1);
+        session().clearCalls();
+        if (row.read == Holds) {
+            EXPECT_EQ(modShared::GetUserParam(userName, QString()), QStringLiteral("5"));
+            EXPECT_TRUE(session().callsOf(QStringLiteral("TAVUTL GETPARM")).isEmpty());
+        }
+    }
+}
+
+// A refusal without its message still names the setting it refused.
+TEST_F(SharedParams, ASettingRefusedWithoutAWordIsNamed)
+{
+    session().reply(QStringLiteral("TAVUTL SETPARM"), com::Variant(QStringLiteral("Opt^5")), FakeReply::text(QStringLiteral("-1")));
+    prompts.answer(ui::IDOK, QStringLiteral("Saving the setting Opt was refused by the server (error 1), which gave no reason."),
+                   QStringLiteral("Setting Parameter Opt"));
+    EXPECT_FALSE(modShared::SetUserParam(QStringLiteral("Opt"), QStringLiteral("5")));
 }

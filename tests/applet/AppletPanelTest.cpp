@@ -1,6 +1,7 @@
 #include "applet/panel/AppletPanel.h"
 #include "broker/BrokerSettings.h"
 #include "common/help/TzvHelpViewer.h"
+#include "common/utility/ProgramStart.h"
 #include "testkit/ScriptedPrompts.h"
 #include "testkit/WaitFor.h"
 #include "testkit/broker/LoopbackBrokerServer.h"
@@ -10,9 +11,11 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -122,6 +125,34 @@ TEST_F(AppletPanelTest, ThePanelShowsTheAppletsNameHelpAndIcon)
     EXPECT_EQ(panel.applet(0).info, QStringLiteral("Modify system settings for the Zovanti Framework."));
     EXPECT_FALSE(panel.applet(0).icon.isNull());
     EXPECT_EQ(panel.lblInfo->text(), panel.applet(0).info);
+}
+
+// The utility's windows carry the suite's zvManager icon while it runs; once it ends the
+// panel's program has its own icon back.
+TEST_F(AppletPanelTest, TheUtilityShowsTheSuitesIconAndThePanelGetsItsOwnBack)
+{
+    const QIcon before = QApplication::windowIcon();
+    QPixmap plain(16, 16);
+    plain.fill(Qt::darkGreen);
+    const QIcon panelIcon(plain);
+    QApplication::setWindowIcon(panelIcon);
+    const QImage suite = zv::ProgramIcon(QStringLiteral("org.zovanti.zvManager")).pixmap(32).toImage();
+    ASSERT_FALSE(suite.isNull());
+    // The panel lists the applet with it too.
+    EXPECT_EQ(panel.applet(0).icon.pixmap(32).toImage(), suite);
+
+    expectSignOn();
+    QImage shown;
+    QList<QSize> sizes;
+    whileOpen([&](QMainWindow &main) {
+        shown = main.windowIcon().pixmap(32).toImage();
+        sizes = QApplication::windowIcon().availableSizes();
+    });
+    panel.open(0);
+    EXPECT_EQ(shown, suite);
+    EXPECT_TRUE(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(256, 256))) << sizes.size();
+    EXPECT_EQ(QApplication::windowIcon().cacheKey(), panelIcon.cacheKey());
+    QApplication::setWindowIcon(before);
 }
 
 TEST_F(AppletPanelTest, OpeningTwiceShowsOneUtilityAndItIsBuiltAnewAfterItCloses)

@@ -251,9 +251,14 @@ TEST_F(DemoHostTest, AControlThatCannotBeMadeIsShownAsAProblem)
     window.show();
     // The libraries beside the program that would not load may be where the class was.
     window.setLoadProblems({QStringLiteral("KepTavBroken.so: not a shared library")});
+    window.setComponentFolders({QStringLiteral("/opt/zv/components"), QStringLiteral("/home/demo/build/lib")});
     EXPECT_FALSE(window.showControl(QStringLiteral("No.Such.Control")));
     EXPECT_TRUE(window.errorString().contains(QStringLiteral("No.Such.Control")));
-    EXPECT_TRUE(window.errorString().contains(QStringLiteral("no component library"))) << window.errorString().toStdString();
+    // Every folder looked in is named, not only the program's own.
+    EXPECT_TRUE(window.errorString().contains(
+        QStringLiteral("no component library in the folders looked in (/opt/zv/components, /home/demo/build/lib) offers")))
+        << window.errorString().toStdString();
+    EXPECT_FALSE(window.errorString().contains(QStringLiteral("beside the program"))) << window.errorString().toStdString();
     EXPECT_TRUE(window.errorString().contains(QStringLiteral("KepTavBroken.so: not a shared library")));
     EXPECT_FALSE(window.errorString().contains(QStringLiteral("Invalid class string"))) << window.errorString().toStdString();
     auto *problem = window.findChild<QLabel *>(QStringLiteral("lblProblem"));

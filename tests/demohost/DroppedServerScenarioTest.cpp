@@ -165,15 +165,18 @@ TEST_F(DroppedServerScenario, SigningOnAgainBringsWhatIsOpenBack)
 // and offers the sign-on again; the user's own stop is no server fault.
 TEST_F(DroppedServerScenario, AConnectionThatCannotBeHadBackIsSaidPlainlyWithTheOffer)
 {
+    enum class Lost { Declined, AttemptsFailed, SignonCancelled, AttemptsStopped };
     const struct
     {
         const char *name;
-        bool stop; // Cancel on the reconnection notice
+        Lost lost;
         const char *says;
         bool serverFault;
     } rows[] = {
-        {"every attempt failed", false, "could not be re-established", true},
-        {"the attempts were stopped", true, "you stopped the attempts", false},
+        {"No to reconnecting", Lost::Declined, "you chose not to reconnect", false},
+        {"every attempt failed", Lost::AttemptsFailed, "could not be re-established", true},
+        {"the reconnection's sign-on was cancelled", Lost::SignonCancelled, "the sign-on was cancelled", false},
+        {"the attempts were stopped", Lost::AttemptsStopped, "you stopped the attempts", false},
     };
     QObject context;
     std::function<void()> pressCancel = [&] {
@@ -190,19 +193,31 @@ TEST_F(DroppedServerScenario, AConnectionThatCannotBeHadBackIsSaidPlainlyWithThe
         SCOPED_TRACE(row.name);
         prompts.clearShown();
         QString meanwhile;
-        prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to reconnect"), QStringLiteral("Connection Lost")).during([&] {
-            // A control's call while the connection is being re-established is refused, unsent.
-            try {
-                host->session()->RPCStr(QStringLiteral("JOVORXCV LIST"), zv::com::Variant(QStringLiteral("7")));
-            } catch (const zv::com::ComError &e) {
-                meanwhile = e.message();
-                EXPECT_EQ(zv::CallOutcomeOf(e), zv::CallOutcome::Refused);
-            }
-            if (row.stop)
-                QMetaObject::invokeMethod(&context, pressCancel, Qt::QueuedConnection);
-        });
+        const bool reconnect = row.lost != Lost::Declined;
+        prompts.answer(reconnect ? zv::ui::IDYES : zv::ui::IDNO, QStringLiteral("Do you wish to reconnect"),
+                       QStringLiteral("Connection Lost"))
+            .during([&] {
+                // A control's call while the question is open is refused, unsent.
+                try {
+                    host->session()->RPCStr(QStringLiteral("JOVORXCV LIST"), zv::com::Variant(QStringLiteral("7")));
+                } catch (const zv::com::ComError &e) {
+                    meanwhile = e.message();
+                    EXPECT_EQ(zv::CallOutcomeOf(e), zv::CallOutcome::Refused);
+                }
+                if (row.lost == Lost::AttemptsStopped)
+                    QMetaObject::invokeMethod(&context, pressCancel, Qt::QueuedConnection);
+            });
+        if (row.lost == Lost::SignonCancelled) {
+            // The server is back, but the new session's sign-on asks for the codes, and the
+            // user cancels it.
+            host->broker().UserName.clear();
+            host->broker().Password.clear();
+            prompts.onForm(QStringLiteral("frmSignon"), [](QDialog &form) {
+                QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+            });
+        }
         prompts.answer(zv::ui::IDNO, signOnAgain, QStringLiteral("zvDemoHost"));
-        server.setRefuseConnections(true);
+        server.setRefuseConnections(row.lost != Lost::SignonCancelled);
         server.closeAllConnections();
         ASSERT_TRUE(pollUntil([&] { return !host->broker().Connected(); }));
         ASSERT_TRUE(zv::testkit::waitFor([&] { return prompts.unused().isEmpty(); })) << qPrintable(prompts.unused().join(u'|'));
@@ -210,10 +225,13 @@ TEST_F(DroppedServerScenario, AConnectionThatCannotBeHadBackIsSaidPlainlyWithThe
         const QString told = prompts.messages().at(1);
         EXPECT_TRUE(told.contains(QLatin1String(row.says))) << qPrintable(told);
         EXPECT_EQ(told.contains(QLatin1String("Check that the server is running")), row.serverFault) << qPrintable(told);
-        EXPECT_TRUE(meanwhile.contains(QLatin1String("being re-established, so nothing was sent"))) << qPrintable(meanwhile);
+        EXPECT_TRUE(meanwhile.contains(QLatin1String(reconnect ? "being re-established, so nothing was sent" : "nothing was sent")))
+            << qPrintable(meanwhile);
         EXPECT_TRUE(window->mnuSignOnAgain->isEnabled());
         // The server is back: the Session menu signs on again for the next row.
         server.setRefuseConnections(false);
+        host->setServer(server.address(), server.port(), zv::testkit::DemoDataSet::accessCode(),
+                        zv::testkit::DemoDataSet::verifyCode());
         window->mnuSignOnAgain->trigger();
         ASSERT_TRUE(host->broker().Connected());
     }

@@ -20,6 +20,7 @@ using namespace zv;
 namespace {
 
 constexpr int ServiceCodeCol = 0, ServiceQtyCol = 2;
+constexpr int PneumococcalVaccine = 2;
 const QString noReplyTitle = QStringLiteral("No Reply from the Server");
 
 class VisitLostReplyScenario : public DemoScenario
@@ -69,6 +70,36 @@ protected:
         auto *cpt = Form.findChild<QLineEdit *>(QStringLiteral("txtCPT"));
         QTest::keyClicks(cpt, Code);
         QTest::keyClick(cpt, Qt::Key_Return);
+    }
+    int pneumococcalVaccinations()
+    {
+        int n = 0;
+        for (const auto &v : demo.vaccinations().immunizations(456))
+            n += v.vaccine == PneumococcalVaccine;
+        return n;
+    }
+    // 90732 entered as a service: the vaccination form records it (the server files the
+    // vaccine's service with it), then the service form completes that service.
+    void addPneumococcalService()
+    {
+        ASSERT_TRUE(show(QStringLiteral("KepTavVCPT.tavVCPT")));
+        auto *add = find<QPushButton>(QStringLiteral("cmd(0)"));
+        ASSERT_TRUE(add);
+        ASSERT_EQ(held(90732), 0);
+        ASSERT_EQ(pneumococcalVaccinations(), 0);
+        chooseFirstProcedure();
+        prompts.onForm(QStringLiteral("frmVaccination"), [](QDialog &form) {
+            press(form, "cmdAdd");
+            EXPECT_FALSE(form.isVisible()) << "no second OK";
+        });
+        prompts.onForm(QStringLiteral("frmAddProcedure"), [](QDialog &form) {
+            auto *cpt = form.findChild<QLineEdit *>(QStringLiteral("txtCPT"));
+            QTest::keyClicks(cpt, QStringLiteral("90732"));
+            QTest::keyClick(cpt, Qt::Key_Tab);
+            press(form, "cmdOK");
+            EXPECT_FALSE(form.isVisible()) << "no second Save";
+        });
+        QTest::keyClick(add, Qt::Key_Space);
     }
     QString checks(const grid::Grid *Grid) const
     {
@@ -129,6 +160,34 @@ TEST_F(VisitLostReplyScenario, AServiceAddedEditedAndDeletedWithItsRepliesLostIs
     EXPECT_EQ(calls(QStringLiteral("TAVVCPT DEL")), 1);
     EXPECT_EQ(held(93000), 0);
     EXPECT_EQ(rowOf(grid, QStringLiteral("93000")), 0);
+}
+
+// The vaccine entered as a service, the immunization's reply lost: read back among the
+// patient's immunizations (none of those before), it is on file; the service form completes
+// the service the server filed with it. Each is on the visit once.
+TEST_F(VisitLostReplyScenario, AVaccineServiceWhoseImmunizationReplyIsLostIsRecordedOnce)
+{
+    loseNext(QStringLiteral("TAVVIMM SET"));
+    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but the PNEUMOCOCCAL PPSV23 vaccination is on file."),
+                   noReplyTitle);
+    addPneumococcalService();
+    EXPECT_EQ(calls(QStringLiteral("TAVVIMM SET")), 1);
+    EXPECT_EQ(calls(QStringLiteral("TAVVCPT SET")), 1);
+    EXPECT_EQ(pneumococcalVaccinations(), 1);
+    EXPECT_EQ(held(90732), 1);
+}
+
+// The same, the service's completing step's reply lost: the visit read back holds it, and
+// nothing is sent again.
+TEST_F(VisitLostReplyScenario, AVaccineServiceWhoseServiceReplyIsLostIsOnTheVisitOnce)
+{
+    loseNext(QStringLiteral("TAVVCPT SET"));
+    prompts.answer(ui::IDOK, QStringLiteral("The server did not answer, but 90732 is on file."), noReplyTitle);
+    addPneumococcalService();
+    EXPECT_EQ(calls(QStringLiteral("TAVVIMM SET")), 1);
+    EXPECT_EQ(calls(QStringLiteral("TAVVCPT SET")), 1);
+    EXPECT_EQ(pneumococcalVaccinations(), 1);
+    EXPECT_EQ(held(90732), 1);
 }
 
 // A service the visit already holds is added again only when the user says so; No, the

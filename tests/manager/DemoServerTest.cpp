@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -166,6 +167,83 @@ TEST(DemoServer, TheRegistryPagesShowTheDemoData)
         static_cast<TfrmTemplateAssoc &>(form).btnOK->click();
     });
     templates->btnAssoc->click();
+    EXPECT_TRUE(prompts.messages().isEmpty());
+    main.close();
+}
+
+// Default Templates by keyboard on the demo data: tabbing into the division list chooses no
+// division and loads no setting, so Enter sets nothing; the first Down chooses the first
+// division, NORTH CLINIC, and shows its %IMAGING; Alt+C closes.
+TEST(DemoServer, TheDefaultTemplatesDivisionListChoosesNothingUntilAnArrowDoes)
+{
+    zv::testkit::ScriptedPrompts prompts;
+    zv::testkit::DemoDataSet demo;
+    zv::testkit::LoopbackBrokerServer server;
+    demo.install(server);
+    QTemporaryDir folder;
+
+    TdmodShared shared;
+    TfrmDefaultSourcePath sourcePath(shared);
+    const QString spec = zv::testkit::DemoDataSet::accessCode() + u':' + zv::testkit::DemoDataSet::verifyCode()
+                         + QStringLiteral("@127.0.0.1:") + QString::number(server.port());
+    TfrmMain main(shared, sourcePath,
+                  ManagerStartup{{QStringLiteral("zvManager"), QStringLiteral("-server=") + spec, QStringLiteral("-tab=2")},
+                                 folder.path()});
+    main.show();
+    ASSERT_TRUE(zv::testkit::waitFor([&] { return main.isStarted() || !main.isVisible(); }));
+    ASSERT_TRUE(shared.RPCBroker().Connected());
+    auto *templates = main.findChild<TfrTemplateRegistry *>();
+    ASSERT_TRUE(templates && templates->isLoaded());
+    const auto setCalls = [&server] {
+        int n = 0;
+        for (const auto &logged : server.requests())
+            n += logged.request.type == 'R' && logged.request.rpcName() == QLatin1String("XANQMRPC SETPAR");
+        return n;
+    };
+
+    bool closed = false;
+    prompts.onForm(QStringLiteral("frmTemplateDefaults"), [&](QDialog &form) {
+        auto &dialog = static_cast<TfrmTemplateDefaults &>(form);
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        // The entities: Down from System checks Division, which lists the demo's divisions.
+        QAbstractButton *system = dialog.entityButtons->button(TfrmTemplateDefaults::levelSystem);
+        system->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(system, Qt::Key_Down);
+        ASSERT_TRUE(dialog.entityButtons->button(TfrmTemplateDefaults::levelDivision)->isChecked());
+        ASSERT_GT(dialog.lboxItems->count(), 1);
+        // Tab into the list.
+        for (int i = 0; i < 8 && dialog.focusWidget() != dialog.lboxItems; ++i)
+            QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(dialog.focusWidget(), dialog.lboxItems);
+        EXPECT_EQ(dialog.lboxItems->currentItem(), nullptr);
+        EXPECT_TRUE(dialog.lboxItems->selectedItems().isEmpty());
+        EXPECT_TRUE(dialog.EntityText().isEmpty());
+        EXPECT_FALSE(dialog.grpTemplates->isEnabled());
+        EXPECT_TRUE(dialog.lblTemplate->text().isEmpty());
+
+        // Enter presses Apply, which has nobody to set a template for.
+        server.clearLog();
+        QTest::keyClick(dialog.lboxItems, Qt::Key_Return);
+        EXPECT_EQ(setCalls(), 0);
+        EXPECT_TRUE(dialog.isVisible());
+
+        QTest::keyClick(dialog.lboxItems, Qt::Key_Down);
+        ASSERT_TRUE(dialog.lboxItems->currentItem());
+        EXPECT_EQ(dialog.lboxItems->currentItem()->text(), QStringLiteral("NORTH CLINIC"));
+        EXPECT_TRUE(dialog.lboxItems->currentItem()->isSelected());
+        EXPECT_EQ(dialog.lblTemplate->text(), QStringLiteral("Current Setting:  %IMAGING"));
+        EXPECT_EQ(dialog.lboxTemplates->currentItem()->text(), QStringLiteral("%IMAGING"));
+
+        // The access key presses the button as a click would, a moment later.
+        QTest::keyClick(dialog.lboxItems, Qt::Key_C, Qt::AltModifier);
+        closed = zv::testkit::waitFor([&] { return !dialog.isVisible(); });
+        if (!closed)
+            dialog.reject();
+    });
+    templates->btnDefaults->click();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(setCalls(), 0);
     EXPECT_TRUE(prompts.messages().isEmpty());
     main.close();
 }

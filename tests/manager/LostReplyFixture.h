@@ -26,21 +26,35 @@ inline void loseReply(zv::testkit::LoopbackBrokerServer &server, zv::testkit::Sc
     signOn();
 }
 
-// The three ways a step of a command fails.
+// The ways a step of a command fails.
 enum class StepFailure {
-    ErrorReply,   // the server's own error reply: nothing was done
-    RanReplyLost, // the server did it, then the connection closed instead of the reply
-    NeverRead,    // the request arrived and was never read: nothing was done, no reply
+    ErrorReply,         // the server's own error reply: nothing was done
+    WordlessErrorReply, // an error reply with a number and no text: nothing was done
+    RanReplyLost,       // the server did it, then the connection closed instead of the reply
+    NeverRead,          // the request arrived and was never read: nothing was done, no reply
 };
+
+// The error replies: the server said no, with or without a word.
+inline bool isRefusal(StepFailure how)
+{
+    return how == StepFailure::ErrorReply || how == StepFailure::WordlessErrorReply;
+}
 
 inline const char *failureName(StepFailure how)
 {
     switch (how) {
     case StepFailure::ErrorReply: return "error reply";
+    case StepFailure::WordlessErrorReply: return "error reply without text";
     case StepFailure::RanReplyLost: return "ran, reply lost";
     case StepFailure::NeverRead: return "never read";
     }
     return "";
+}
+
+// What a command says of a refusal without text: what was refused, by which procedure.
+inline QString wordlessRefusal(const QString &refused, const QString &procedure)
+{
+    return QStringLiteral("The server refused to %1 (%2, error -1) and gave no reason.").arg(refused, procedure);
 }
 
 // Fails the nth call of rpc from now on, as how says; the other calls go to the handler
@@ -49,7 +63,7 @@ inline void failNthCall(zv::testkit::LoopbackBrokerServer &server, zv::testkit::
                         const QString &rpc, int n, StepFailure how, const std::function<void()> &signOn)
 {
     const Drop drop = how == StepFailure::RanReplyLost ? Drop::CloseAfterRead : Drop::CloseBeforeRead;
-    if (how != StepFailure::ErrorReply) {
+    if (!isRefusal(how)) {
         prompts.answer(zv::ui::IDYES, QStringLiteral("Do you wish to reconnect"), QStringLiteral("Connection Lost"));
         signOn();
         if (n == 1)
@@ -60,10 +74,12 @@ inline void failNthCall(zv::testkit::LoopbackBrokerServer &server, zv::testkit::
     server.setHandler(rpc, [&server, rpc, original, count, n, how, drop](const zv::testkit::RpcContext &call) {
         const int k = ++*count;
         // The request being handled has taken its fault already: this one is for the next.
-        if (how != StepFailure::ErrorReply && k == n - 1)
+        if (!isRefusal(how) && k == n - 1)
             server.injectFault({'R', rpc}, zv::testkit::Fault::dropping(drop));
         if (how == StepFailure::ErrorReply && k == n)
             return zv::testkit::RpcReply::error(1, QStringLiteral("The test refuses this call."));
+        if (how == StepFailure::WordlessErrorReply && k == n)
+            return zv::testkit::RpcReply::error(-1, QString());
         return original(call);
     });
 }

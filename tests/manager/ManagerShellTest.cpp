@@ -1,3 +1,4 @@
+#include "LostReplyFixture.h"
 #include "SessionFixture.h"
 
 #include "broker/BrokerSettings.h"
@@ -5,19 +6,24 @@
 #include "broker/signon/TfrmSignon.h"
 #include "common/dialogs/ModelessDialog.h"
 #include "manager/TfrObjectRegistry.h"
+#include "manager/TfrShutdown.h"
+#include "manager/TfrTemplateRegistry.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/ui/MessageFlags.h"
 #include "testkit/FakeClock.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QScreen>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <functional>
 #include <utility>
@@ -566,6 +572,79 @@ TEST_F(ManagerTest, AConnectionThatCannotBeHadBackIsToldOnceAndTheSignOnOpensAga
             EXPECT_TRUE(told.contains(part)) << qPrintable(told);
         EXPECT_EQ(told.contains(QLatin1String("Check that the server is running")), row.serverFault) << qPrintable(told);
         EXPECT_TRUE(told.contains(QLatin1String("the sign-on opens again")));
+        main->close();
+    }
+}
+
+// A store whose reply is lost, the user then declining to reconnect: nothing can be read
+// back, and the page says so without promising to read itself again; the main form's box
+// follows, and it does not call the request one that never reached the server.
+TEST_F(SessionTest, AStoreWhoseReplyIsLostWhileTheConnectionIsGoneSaysThePageWaitsForTheSignOn)
+{
+    const struct
+    {
+        const char *page;
+        const char *rpc;
+        const char *told; // the page's words
+        std::function<void()> act;
+    } rows[] = {
+        {"Site Parameters", "XANQMRPC SETPAR",
+         "The server did not answer, and the connection to it is gone, so it cannot be told whether the new value of "
+         "Site name was stored. Once you have signed on again, check what the page shows before you save anything "
+         "again.",
+         [this] {
+             TfrSiteParameters *frame = main->findChild<TfrSiteParameters *>();
+             frame->findChild<QLineEdit *>(kSiteName)->setText(QStringLiteral("South Clinic"));
+             frame->cmdApply->click();
+         }},
+        {"Template Registry", "XANQMCFG SETTEMPL",
+         "The server did not answer, and the connection to it is gone, so it cannot be told whether the template %WARD "
+         "was deleted. Once you have signed on again, check what the page shows before you delete anything again.",
+         [this] {
+             auto *frame = main->findChild<TfrTemplateRegistry *>();
+             frame->lboxTemplates->setCurrentItem(frame->lboxTemplates->findItems(QStringLiteral("%WARD"), Qt::MatchExactly).value(0));
+             prompts.answer(zv::ui::IDYES, QStringLiteral("delete the"));
+             frame->btnDelete->click();
+         }},
+        {"Object Registry", "DDR DELETE ENTRY",
+         "The server did not answer, and the connection to it is gone, so it cannot be told whether the registration of "
+         "zvDate.zvDates was deleted. Once you have signed on again, check what the page shows before you delete anything "
+         "again.",
+         [this] {
+             auto *frame = main->findChild<TfrObjectRegistry *>();
+             frame->lboxObjects->setCurrentItem(frame->lboxObjects->findItems(QStringLiteral("zvDate.zvDates"), Qt::MatchExactly).value(0));
+             prompts.answer(zv::ui::IDYES, QStringLiteral("Continuing will remove"));
+             frame->btnDelete->click();
+         }},
+        {"Shutdown", "XANQUTIL MSGLOGIN",
+         "The server did not answer, and the connection to it is gone, so it cannot be told whether logins are "
+         "disabled. Once you have signed on again, the page shows which they are.",
+         [this] { main->findChild<TfrShutdown *>()->chkDisableLogins->click(); }},
+    };
+    // The sign-on after the loss gets in, logins disabled or not.
+    shutdownModule.setMessageBlocksSignOn(false);
+    registry.addObject({{".01", "zvDate.zvDates"}, {"1", "Date service"}, {"2", "2.1"}, {"3", "zvDate.dll"}});
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.page);
+        templates.setTemplate(QStringLiteral("%WARD"), {QStringLiteral("<Template NAME=\"%WARD\"/>")});
+        startOn(QString::fromLatin1(row.page));
+        const zv::testkit::FakeClock clock;
+        prompts.clearShown();
+        server.injectFault({'R', QString::fromLatin1(row.rpc)}, zv::testkit::Fault::dropping(Drop::CloseAfterRead));
+        prompts.answer(zv::ui::IDNO, QStringLiteral("Do you wish to reconnect"));
+        prompts.answer(IDOK, QString::fromLatin1(row.told), kLostTitle);
+        prompts.answer(IDOK, QStringLiteral("you chose not to reconnect"));
+        expectSignonDialog();
+        const int auths = signon.authCount();
+        row.act();
+        ASSERT_TRUE(zv::testkit::waitFor([&] { return signon.authCount() > auths && signedOn(); }, 15000));
+        // After the command's own question: the reconnection's, the page's words, the loss.
+        const QStringList all = prompts.messages();
+        ASSERT_GE(all.size(), 3) << qPrintable(all.join(u'|'));
+        const QStringList told = all.mid(all.size() - 3);
+        EXPECT_TRUE(told.at(0).contains(QLatin1String("Do you wish to reconnect"))) << qPrintable(all.join(u'|'));
+        EXPECT_EQ(told.at(1), QString::fromLatin1(row.told));
+        EXPECT_FALSE(told.at(2).contains(QLatin1String("was not sent to the server"))) << qPrintable(told.at(2));
         main->close();
     }
 }

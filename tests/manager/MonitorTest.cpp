@@ -1,3 +1,4 @@
+#include "LostReplyFixture.h"
 #include "SessionFixture.h"
 
 #include "common/session/zvPrinter.h"
@@ -477,6 +478,43 @@ TEST_F(MonitorTest, ALostConnectionLeavesNothingMonitoredAndTheListIsReadAgain)
     EXPECT_EQ(monitorTabs(), QStringList{QStringLiteral("Trace Log")});
     EXPECT_EQ(sessionsListed(frame->lvSessions), (QStringList{QStringLiteral("1501"), QStringLiteral("1502")}));
     EXPECT_TRUE(frame->lvSessions->selectedItems().isEmpty());
+}
+
+// A request to a session whose reply is lost is told in plain words, as one that may have
+// gone, and is not sent again; with the connection given up, the main form's one box says it.
+TEST_F(MonitorTest, ARequestWhoseReplyIsLostIsToldInPlainWordsAndNotSentAgain)
+{
+    const QString told = QStringLiteral("The server did not answer, and it cannot be told whether the request to monitor "
+                                        "session #1501 went out; it may well have. It was not sent again.");
+    for (const bool reconnect : {true, false}) {
+        SCOPED_TRACE(reconnect ? "reconnected" : "not reconnected");
+        const zv::testkit::FakeClock clock;
+        server.setPollInterval(1);
+        openMonitor();
+        prompts.clearShown();
+        server.clearLog();
+        server.injectFault({'R', QStringLiteral("XANNBEVT BCAST")}, zv::testkit::Fault::dropping(Drop::CloseAfterRead));
+        prompts.answer(reconnect ? IDYES : IDNO, QStringLiteral("Do you wish to reconnect"));
+        if (reconnect)
+            prompts.answer(IDOK, told, kLostTitle);
+        else
+            prompts.answer(IDOK, QStringLiteral("you chose not to reconnect"));
+        expectSignonDialog();
+        const int auths = signon.authCount();
+        frame->lvSessions->setCurrentItem(rowOf(frame->lvSessions, 1501));
+        ASSERT_TRUE(waitForEvent([&] { return signon.authCount() > auths && signedOn(); }, 15000));
+        EXPECT_EQ(callCount(server, QStringLiteral("XANNBEVT BCAST")), 1);
+        const QString last = prompts.messages().last();
+        if (reconnect) {
+            EXPECT_EQ(last, told);
+        } else {
+            EXPECT_TRUE(last.contains(QLatin1String("had reached the server"))) << qPrintable(last);
+            EXPECT_TRUE(last.contains(QStringLiteral("The request:  ") + told)) << qPrintable(last);
+        }
+        for (const QString &message : prompts.messages())
+            EXPECT_FALSE(message.contains(QLatin1String("An error was encountered"))) << qPrintable(message);
+        main->close();
+    }
 }
 
 TEST_F(MonitorTest, TheKeyboardChoosesASessionAndMovesThroughItsPages)

@@ -743,6 +743,14 @@ TEST_F(ObjectRegistryTest, AnApplyWhoseReplyIsLostIsReadBackAndNeverSentTwice)
         {"new object", true, "DDR FILER", StepFailure::NeverRead,
          "the registration of zvNew.Thing is not on file: nothing was stored.", false, false, true},
         {"new object", true, "DDR FILER", StepFailure::ErrorReply, "The test refuses this call.", false, false, true},
+        // A refusal without a word names the record or the list, and the call.
+        {"edit", false, "DDR FILER", StepFailure::WordlessErrorReply,
+         "The server refused to file the registration of zvPatPhoto.PatientPhoto (DDR FILER, error -1) and gave no reason.",
+         false, false, true},
+        {"keys", false, "XANQMCFG SETKEYS", StepFailure::WordlessErrorReply,
+         "These lists were not saved:\r\n    Security: The server refused to save the Security list (XANQMCFG SETKEYS, "
+         "error -1) and gave no reason.",
+         true, false, true},
     };
     startOnPage();
     for (const auto &row : rows) {
@@ -767,7 +775,7 @@ TEST_F(ObjectRegistryTest, AnApplyWhoseReplyIsLostIsReadBackAndNeverSentTwice)
         frame->btnApply->click();
         ASSERT_TRUE(signedOn());
         // The reconnection's question, then one message of what stands.
-        EXPECT_EQ(prompts.messages().size(), row.how == StepFailure::ErrorReply ? 1 : 2)
+        EXPECT_EQ(prompts.messages().size(), isRefusal(row.how) ? 1 : 2)
             << prompts.messages().join(u'|').toStdString();
         const QString ien = registry.objectIen(progId);
         EXPECT_EQ(!ien.isEmpty() && registry.value(progId, QStringLiteral("1")) == QLatin1String("Patient photograph"), row.stored);
@@ -818,6 +826,12 @@ TEST_F(ObjectRegistryTest, ADeleteWhoseReplyIsLostIsReadBack)
         {"the delete", "DDR DELETE ENTRY", StepFailure::ErrorReply, "The test refuses this call.", false},
         {"the notice", "XANNBEVT BCAST", StepFailure::RanReplyLost,
          "whether the notice of the change to the other sessions went out; it may well have. It was not sent again.", true},
+        // A refusal without a word names the record, or the notice, and the call.
+        {"the delete", "DDR DELETE ENTRY", StepFailure::WordlessErrorReply,
+         "The server refused to delete the registration of zvDate.zvDates (DDR DELETE ENTRY, error -1) and gave no reason.",
+         false},
+        {"the notice", "XANNBEVT BCAST", StepFailure::WordlessErrorReply,
+         "The server refused to tell the other sessions of the change (XANNBEVT BCAST, error -1) and gave no reason.", true},
     };
     startOnPage();
     for (const auto &row : rows) {
@@ -828,7 +842,8 @@ TEST_F(ObjectRegistryTest, ADeleteWhoseReplyIsLostIsReadBack)
         }
         choose(kDates);
         prompts.answer(IDYES, QStringLiteral("Continuing will remove"), QStringLiteral("Confirm"));
-        const bool refused = row.how == StepFailure::ErrorReply;
+        const bool refused = isRefusal(row.how);
+        const bool deleteRefused = refused && QLatin1String(row.rpc) == QLatin1String("DDR DELETE ENTRY");
         failNthCall(server, prompts, QString::fromLatin1(row.rpc), 1, row.how, [this] { expectSignonDialog(); });
         prompts.answer(IDOK, QString::fromLatin1(row.told), refused ? QString() : kLostTitle);
         server.clearLog();
@@ -838,7 +853,7 @@ TEST_F(ObjectRegistryTest, ADeleteWhoseReplyIsLostIsReadBack)
         const bool deleteUnread = QLatin1String(row.rpc) == QLatin1String("DDR DELETE ENTRY") && row.how == StepFailure::NeverRead;
         EXPECT_EQ(callCount(server, QStringLiteral("DDR DELETE ENTRY")), deleteUnread ? 0 : 1);
         // Sent once, except after the server's own refusal: then nothing changed to tell of.
-        EXPECT_EQ(callCount(server, QStringLiteral("XANNBEVT BCAST")), refused ? 0 : 1);
+        EXPECT_EQ(callCount(server, QStringLiteral("XANNBEVT BCAST")), deleteRefused ? 0 : 1);
         EXPECT_EQ(texts(frame->lboxObjects).contains(kDates), !row.deleted);
     }
 }

@@ -432,6 +432,105 @@ TEST_F(ShutdownTest, AShutdownOrALoginSwitchWhoseReplyIsLostIsReadBack)
     }
 }
 
+// Startup whose reply is lost: the request may have gone, so it is said to be unknown and not
+// sent again; the page shows the login state the server holds afterwards.
+TEST_F(ShutdownTest, ACallingOffWhoseReplyIsLostIsToldAndNotSentAgain)
+{
+    openShutdown();
+    const zv::testkit::FakeClock clock;
+    shutdownModule.setMessageBlocksSignOn(false);
+    for (const Drop drop : {Drop::CloseAfterRead, Drop::CloseBeforeRead}) {
+        const bool ran = drop == Drop::CloseAfterRead;
+        SCOPED_TRACE(ran ? "called off, reply lost" : "never read");
+        prompts.answer(IDYES, QStringLiteral("initiate a shutdown of"));
+        expectMessageDialog(QStringLiteral("Edit Shutdown Message"),
+                            QStringLiteral("You may modify the default shutdown message below."), QString());
+        prompts.answer(IDOK, QStringLiteral("starts in 60 seconds"));
+        frame->btnShutdown->click();
+        ASSERT_TRUE(shutdownModule.shutdown().pending);
+        ASSERT_TRUE(frame->chkDisableLogins->isChecked());
+
+        prompts.answer(IDYES, QStringLiteral("abort a shutdown of"));
+        loseReply(server, prompts, QStringLiteral("XANQUTIL SDABORT"), drop, [this] { expectSignonDialog(); });
+        prompts.answer(IDOK,
+                       QStringLiteral("The server did not answer, and it cannot be told whether the request to call the "
+                                      "shutdown off went out; it may well have. It was not sent again."),
+                       kLostTitle);
+        server.clearLog();
+        frame->btnStartup->click();
+        ASSERT_TRUE(signedOn());
+        EXPECT_EQ(callCount(server, QStringLiteral("XANQUTIL SDABORT")), ran ? 1 : 0);
+        EXPECT_EQ(shutdownModule.shutdown().pending, !ran);
+        // The login message read again: a shutdown still under way shows as logins disabled.
+        EXPECT_EQ(frame->chkDisableLogins->isChecked(), !ran);
+
+        if (!ran) {
+            prompts.answer(IDYES, QStringLiteral("abort a shutdown of"));
+            prompts.answer(IDOK);
+            frame->btnStartup->click();
+        }
+        ASSERT_FALSE(shutdownModule.shutdown().pending);
+    }
+}
+
+// An error reply without a word names what the server refused and the call; nothing shown
+// changes (the login box goes back, no message is reported sent).
+TEST_F(ShutdownTest, ARefusalWithoutAWordNamesWhatWasRefused)
+{
+    openShutdown();
+    enum class Command { DisableLogins, Message, Shutdown, Startup };
+    const struct
+    {
+        const char *name;
+        Command command;
+        const char *rpc;
+        const char *refused;
+    } rows[] = {
+        {"disable logins", Command::DisableLogins, "XANQUTIL MSGLOGIN", "disable logins"},
+        {"send a message", Command::Message, "XANNBEVT BCAST", "send the message"},
+        {"start a shutdown", Command::Shutdown, "XANQUTIL SDINIT", "start the shutdown"},
+        {"call it off", Command::Startup, "XANQUTIL SDABORT", "call the shutdown off"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString rpc = QString::fromLatin1(row.rpc);
+        failNthCall(server, prompts, rpc, 1, StepFailure::WordlessErrorReply, [] {});
+        prompts.clearShown();
+        switch (row.command) {
+        case Command::DisableLogins:
+            break;
+        case Command::Message:
+            expectMessageDialog(QStringLiteral("Send Message"), QStringLiteral("Enter message to send to all sessions."),
+                                QStringLiteral("Lunch is served"));
+            break;
+        case Command::Shutdown:
+            prompts.answer(IDYES, QStringLiteral("initiate a shutdown of"));
+            expectMessageDialog(QStringLiteral("Edit Shutdown Message"),
+                                QStringLiteral("You may modify the default shutdown message below."), QString());
+            break;
+        case Command::Startup:
+            prompts.answer(IDYES, QStringLiteral("abort a shutdown of"));
+            break;
+        }
+        const QString told = wordlessRefusal(QString::fromLatin1(row.refused), rpc);
+        prompts.answer(IDOK, told);
+        switch (row.command) {
+        case Command::DisableLogins: frame->chkDisableLogins->click(); break;
+        case Command::Message: frame->btnSend->click(); break;
+        case Command::Shutdown: frame->btnShutdown->click(); break;
+        case Command::Startup: frame->btnStartup->click(); break;
+        }
+        EXPECT_EQ(prompts.messages().last(), told);
+        for (const QString &message : prompts.messages())
+            EXPECT_FALSE(message.contains(QLatin1String("Remote Procedure Call"))) << message.toStdString();
+        EXPECT_FALSE(frame->chkDisableLogins->isChecked());
+        EXPECT_TRUE(shutdownModule.loginMessage().isEmpty());
+        EXPECT_FALSE(shutdownModule.shutdown().pending);
+        for (int n : {1501, 1502, 1503})
+            EXPECT_TRUE(sessions.messagesReceived(n).isEmpty()) << n;
+    }
+}
+
 TEST_F(ShutdownTest, TheDelayBoxTakesDigitsOnlyTypedOrPastedAndAShutdownRefusesNoDelay)
 {
     openShutdown();

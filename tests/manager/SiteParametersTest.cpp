@@ -556,9 +556,9 @@ TEST_F(SiteParametersTest, AfterAReconnectionTheLostReplyIsReadBackAndTold)
     EXPECT_FALSE(frame->cmdApply->isEnabled());
 }
 
-// Each of the three writes of an Apply fails in turn, in each of the three ways: the server
-// holds every value that went through, the user is told what stands, and a second Apply sends
-// only the values that did not.
+// Each of the three writes of an Apply fails in turn, in each way a call fails: the server
+// holds every value that went through, the user is told what stands (a refusal without a word
+// names the field), and a second Apply sends only the values that did not.
 TEST_F(SiteParametersTest, EachFailingWriteIsToldAndOnlyWhatDidNotGoThroughIsSentAgain)
 {
     startOnSitePage();
@@ -575,7 +575,8 @@ TEST_F(SiteParametersTest, EachFailingWriteIsToldAndOnlyWhatDidNotGoThroughIsSen
         {kBroadcast, QStringLiteral("Allow broadcasts"), QStringLiteral("1"), QStringLiteral("0")},
     };
     for (int step = 1; step <= 3; ++step) {
-        for (const StepFailure how : {StepFailure::ErrorReply, StepFailure::RanReplyLost, StepFailure::NeverRead}) {
+        for (const StepFailure how : {StepFailure::ErrorReply, StepFailure::WordlessErrorReply, StepFailure::RanReplyLost,
+                                      StepFailure::NeverRead}) {
             SCOPED_TRACE(QStringLiteral("write %1, %2").arg(step).arg(QString::fromLatin1(failureName(how))).toStdString());
             for (const auto &field : fields)
                 site.setValue(field.name, QStringLiteral("SYS"), field.before);
@@ -591,6 +592,10 @@ TEST_F(SiteParametersTest, EachFailingWriteIsToldAndOnlyWhatDidNotGoThroughIsSen
             case StepFailure::ErrorReply:
                 prompts.answer(IDOK, QStringLiteral("The test refuses this call."));
                 break;
+            case StepFailure::WordlessErrorReply:
+                prompts.answer(IDOK, wordlessRefusal(QStringLiteral("store the new value of ") + failing,
+                                                     QStringLiteral("XANQMRPC SETPAR")));
+                break;
             case StepFailure::RanReplyLost:
                 prompts.answer(IDOK, QStringLiteral("The server did not answer, but the new value of %1 is on file.").arg(failing));
                 break;
@@ -605,7 +610,7 @@ TEST_F(SiteParametersTest, EachFailingWriteIsToldAndOnlyWhatDidNotGoThroughIsSen
             int unstored = 0;
             for (int i = 1; i <= 3; ++i) {
                 const bool expected = i < step || (i == step && how == StepFailure::RanReplyLost)
-                    || (i > step && how != StepFailure::ErrorReply);
+                    || (i > step && !isRefusal(how));
                 EXPECT_EQ(stored(fields[i - 1].name) == fields[i - 1].after, expected) << fields[i - 1].name.toStdString();
                 unstored += !expected;
             }

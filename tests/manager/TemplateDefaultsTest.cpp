@@ -261,6 +261,49 @@ TEST_F(TemplateDefaultsTest, TabbingIntoTheDivisionsChoosesNoneAndTheFirstDownTh
     EXPECT_TRUE(site.value(kParameter, QStringLiteral("DIV.`") + south).isEmpty());
 }
 
+// A setting the server refuses is told with its reason, or, without one, with what was refused
+// and the call; the setting it kept is what the dialog shows.
+TEST_F(TemplateDefaultsTest, ARefusedSettingIsToldAndTheKeptOneShown)
+{
+    const struct
+    {
+        const char *name;
+        int row;             // the template chosen: 0 "<none>", 2 "%IMAGING"
+        const char *reply;   // SETPAR's answer; none: an error reply without a word
+        const char *told;
+    } rows[] = {
+        {"set, refused with a reason", 2, "0^Not a default for this division",
+         "The server refused to set %IMAGING as the default template of SOUTH CLINIC: Not a default for this division"},
+        {"removed, refused with a reason", 0, "0^Locked by another user",
+         "The server refused to remove the default template of SOUTH CLINIC: Locked by another user"},
+        {"set, refused without a word", 2, nullptr,
+         "The server refused to set %IMAGING as the default template of SOUTH CLINIC (XANQMRPC SETPAR, error -1) and gave no "
+         "reason."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        site.setValue(kParameter, QStringLiteral("DIV.`") + south, QStringLiteral("%CLINIC"));
+        TfrmTemplateDefaults dialog(*shared, names);
+        dialog.Open();
+        dialog.entityButtons->button(TfrmTemplateDefaults::levelDivision)->click();
+        chooseItem(dialog, QStringLiteral("SOUTH CLINIC"));
+        dialog.lboxTemplates->setCurrentRow(row.row);
+        const zv::testkit::RpcHandler stores = server.handler(QStringLiteral("XANQMRPC SETPAR"));
+        const QString reply = QString::fromLatin1(row.reply);
+        server.setHandler(QStringLiteral("XANQMRPC SETPAR"), [reply](const zv::testkit::RpcContext &) {
+            return reply.isEmpty() ? zv::testkit::RpcReply::error(-1, QString()) : zv::testkit::RpcReply::text(reply);
+        });
+        prompts.clearShown();
+        prompts.answer(IDOK, QString::fromLatin1(row.told));
+        dialog.btnApply->click();
+        server.setHandler(QStringLiteral("XANQMRPC SETPAR"), stores);
+        EXPECT_EQ(prompts.messages(), QStringList{QString::fromLatin1(row.told)});
+        EXPECT_EQ(site.value(kParameter, QStringLiteral("DIV.`") + south), QStringLiteral("%CLINIC"));
+        EXPECT_EQ(dialog.lblTemplate->text(), QStringLiteral("Current Setting:  %CLINIC"));
+        EXPECT_EQ(dialog.lboxTemplates->currentItem()->text(), QStringLiteral("%CLINIC"));
+    }
+}
+
 // Apply whose reply is lost: the setting the server holds then is read back, told and shown.
 TEST_F(TemplateDefaultsTest, AnApplyWhoseReplyIsLostIsReadBackAndShown)
 {

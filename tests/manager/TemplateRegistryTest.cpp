@@ -349,6 +349,17 @@ TEST_F(TemplateRegistryTest, EachStoreAndDeleteFailingIsReadBackAndTold)
         {"import", Action::Import, 1, StepFailure::NeverRead,
          "the template %FRESH is not on file: nothing was stored.", {kClinic, kWard}},
         {"import", Action::Import, 1, StepFailure::ErrorReply, "The test refuses this call.", {kClinic, kWard}},
+        // A refusal without a word names the template and the call.
+        {"delete", Action::Delete, 1, StepFailure::WordlessErrorReply,
+         "The server refused to delete the template %WARD 2 (XANQMCFG SETTEMPL, error -1) and gave no reason.", {kClinic, kWard}},
+        {"copy", Action::Copy, 1, StepFailure::WordlessErrorReply,
+         "The server refused to save the template %WARD 3 (XANQMCFG SETTEMPL, error -1) and gave no reason.", {kClinic, kWard}},
+        {"rename, the delete", Action::Rename, 2, StepFailure::WordlessErrorReply,
+         "could not be deleted:\r\n\r\nThe server refused to delete the template %WARD 2 (XANQMCFG SETTEMPL, error -1) and "
+         "gave no reason.",
+         {kClinic, kWard, kWard3}},
+        {"import", Action::Import, 1, StepFailure::WordlessErrorReply,
+         "The server refused to save the template %FRESH (XANQMCFG SETTEMPL, error -1) and gave no reason.", {kClinic, kWard}},
     };
     const QString fresh = writeFile(QStringLiteral("fresh.ztr"), "<Template NAME=\"%FRESH\"/>");
     startOnPage();
@@ -393,7 +404,7 @@ TEST_F(TemplateRegistryTest, EachStoreAndDeleteFailingIsReadBackAndTold)
                             - (stoppedAfterSave && row.how != StepFailure::RanReplyLost ? 1 : 0))
             << sent;
         // The list shows what is on file, without waiting for the server's notice.
-        if (row.how != StepFailure::ErrorReply) {
+        if (!isRefusal(row.how)) {
             QStringList shown = listed();
             shown.sort();
             EXPECT_EQ(shown, expected);

@@ -400,7 +400,7 @@ void frmAddPatEd2::cmdOK_Click()
             accept();
             return;
         }
-        if (!callSucceeded(reply))
+        if (!callSucceeded(reply, QString(), QStringLiteral("The education event ") + txtEd->text()))
             return;
         m_bAdded = true;
         accept();

@@ -239,7 +239,7 @@ TEST_F(AddExam, AFailedOrRefusedSaveKeepsTheFormOpenWithItsEntries)
 // read fails too, OK looks first and sends only what is not there.
 TEST_F(AddExam, ASaveWhoseReplyIsLostIsLookedForAndNeverSentTwice)
 {
-    enum Type { New, Refusal, Edit };
+    enum Type { New, Refusal, Edit, Comment };
     const QString unclear = QStringLiteral("cannot be told whether the DEPRESSION SCREENING exam was stored");
     const struct
     {
@@ -261,6 +261,9 @@ TEST_F(AddExam, ASaveWhoseReplyIsLostIsLookedForAndNeverSentTwice)
         {"a refusal, not stored", Refusal, false, 0, {"the refusal of the DEPRESSION SCREENING exam is not on file"}, true, 2},
         {"a changed exam, stored", Edit, true, 0, {"but the DEPRESSION SCREENING exam is on file."}, true, 1},
         {"a changed exam, not stored", Edit, false, 0, {"the DEPRESSION SCREENING exam is not on file"}, true, 2},
+        // The result as it was: the comment alone tells the change from the entry before.
+        {"a comment changed alone, stored", Comment, true, 0, {"but the DEPRESSION SCREENING exam is on file."}, true, 1},
+        {"a comment changed alone, not stored", Comment, false, 0, {"the DEPRESSION SCREENING exam is not on file"}, true, 2},
     };
     // The patient's exams, as the server keeps what the form stores.
     QStringList exams;
@@ -271,8 +274,9 @@ TEST_F(AddExam, ASaveWhoseReplyIsLostIsLookedForAndNeverSentTwice)
         }
         const QString entry = a.value(0).isEmpty() ? QStringLiteral("7101") : a.value(0);
         exams.removeIf([&](const QString &line) { return line.section(u'^', 10, 10) == entry; });
-        exams << QStringLiteral("E^DEPRESSION SCREENING^02/01/2024^%1^^SMITH,ANN^CLINIC A^9^11^%2^%3^%4^A^")
-                     .arg(a.value(4), a.value(1), entry, a.value(2));
+        const QString comment = a.value(5) == QLatin1String("@") ? QString() : a.value(5);
+        exams << QStringLiteral("E^DEPRESSION SCREENING^02/01/2024^%1^%5^SMITH,ANN^CLINIC A^9^11^%2^%3^%4^A^")
+                     .arg(a.value(4), a.value(1), entry, a.value(2), comment);
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -299,7 +303,7 @@ TEST_F(AddExam, ASaveWhoseReplyIsLostIsLookedForAndNeverSentTwice)
         // The control's list: the exam of the same type at this visit is another entry.
         form.setKnownEntries({QStringLiteral("E^7001")});
         form.setProvider(QStringLiteral("SMITH,ANN"), QStringLiteral("9"));
-        if (row.type == Edit) {
+        if (row.type == Edit || row.type == Comment) {
             form.m_sVExamIEN = QStringLiteral("7001");
             form.m_sVisitIEN = QStringLiteral("456");
             form.m_sResult = QStringLiteral("NEGATIVE");
@@ -311,8 +315,11 @@ TEST_F(AddExam, ASaveWhoseReplyIsLostIsLookedForAndNeverSentTwice)
         }
         run(form, [&](frmAddExam &f) {
             failures = row.readFailures;
-            f.cboResult->setCurrentIndex(f.cboResult->findText(row.type == Refusal ? QStringLiteral("REFUSED SERVICE")
-                                                                                   : QStringLiteral("POSITIVE")));
+            if (row.type == Comment)
+                f.txtComment->setPlainText(QStringLiteral("Calm, slept well"));
+            else
+                f.cboResult->setCurrentIndex(f.cboResult->findText(row.type == Refusal ? QStringLiteral("REFUSED SERVICE")
+                                                                                       : QStringLiteral("POSITIVE")));
             f.cmdOK->click();
             if (f.isVisible())
                 f.cmdOK->click();
@@ -321,7 +328,7 @@ TEST_F(AddExam, ASaveWhoseReplyIsLostIsLookedForAndNeverSentTwice)
         EXPECT_EQ(prompts.messages().size(), row.told.size()) << prompts.messages().join(u'|').toStdString();
         EXPECT_EQ(visit.countOf(rpc), row.sent);
         // The server holds each entry once, whatever was lost.
-        EXPECT_EQ(exams.size(), row.type == Edit ? 1 : 2);
+        EXPECT_EQ(exams.size(), row.type == Edit || row.type == Comment ? 1 : 2);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "Objects/shared/LostReply.h"
 #include "Objects/shared/forms/FormText.h"
+#include "Objects/tavExams/ExamRecord.h"
 #include "Objects/tavExams/ExamsClassIds.h"
 #include "Objects/shared/forms/entry/HostedDate.h"
 #include "Objects/tavExams/_tavExams.h"
@@ -338,9 +339,13 @@ TEST_F(Exams, ADeleteWhoseStepFailsDeletesNothingItCannotAndSaysWhatStands)
         // The provider check only reads: its lost reply is a failed call like any other.
         {"primary provider, reply lost, another's", "E^7002", FailingStep::lostReply(ask), {ask}, false},
         {"delete, no reply", "E^7001", {remove, true},
-         {"DEPRESSION SCREENING exam?", remove, "The DEPRESSION SCREENING exam was not deleted."}, true},
+         {"DEPRESSION SCREENING exam?", remove,
+          "The server was not reached; the DEPRESSION SCREENING exam was not deleted. Try again when the connection is back."},
+         true},
         {"a refusal's delete, no reply", "R^8001", {remove, true},
-         {"ALCOHOL SCREENING refusal?", remove, "The ALCOHOL SCREENING refusal was not deleted."}, true},
+         {"ALCOHOL SCREENING refusal?", remove,
+          "The server was not reached; the ALCOHOL SCREENING refusal was not deleted. Try again when the connection is back."},
+         true},
         {"delete, error reply", "E^7001", {remove, false}, {"DEPRESSION SCREENING exam?", "The visit is locked"}, true},
     };
     runFailingSteps<Row>(visit, prompts, {ask, remove}, rows, [&](const Row &row) {
@@ -405,6 +410,84 @@ TEST_F(Exams, ADeleteWhoseReplyIsLostSaysWhatTheServerHolds)
         EXPECT_EQ(loads(), 2) << "the read-back, then the list shown again";
         EXPECT_EQ(rowOf(QString::fromLatin1(row.key)) > 0, row.outcome == Kept);
         EXPECT_EQ(visit.countOf(QStringLiteral("TAVVEXAM DEL")), 1);
+        control->Terminate();
+        control.reset();
+    }
+}
+
+// A delete the server refused without a word names what it refused while the entry is still
+// listed.
+TEST_F(Exams, ADeleteRefusedWithoutAWordNamesTheEntryItLeft)
+{
+    const struct
+    {
+        const char *name;
+        const char *key;
+        const char *told;
+    } rows[] = {
+        {"an exam", "E^7001",
+         "The delete of the DEPRESSION SCREENING exam was refused by the server (error 1), which gave no reason. Nothing was changed."},
+        {"a refusal", "R^8001",
+         "The delete of the ALCOHOL SCREENING refusal was refused by the server (error 1), which gave no reason. Nothing was changed."},
+    };
+    const QStringList before = exams;
+    visit.onText(QStringLiteral("TAVVEXAM DEL"), QStringLiteral("-1"));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        makeControl();
+        select(row.key);
+        visit.clearLog();
+        prompts.answer(ui::IDYES, QStringLiteral("Are you sure"));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), QStringLiteral("Error"));
+        control->cmd[tavExams::CmdDelete]->click();
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVEXAM DEL")), 1);
+        EXPECT_GT(rowOf(QString::fromLatin1(row.key)), 0);
+        EXPECT_EQ(exams, before);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        control->Terminate();
+        control.reset();
+    }
+}
+
+// A change whose reply was lost: once the form is done the list is read again, for the
+// server's event may have been lost with the connection; it shows what the server holds.
+TEST_F(Exams, ASaveWhoseReplyWasLostShowsTheListAsTheServerHoldsIt)
+{
+    const struct
+    {
+        const char *name;
+        bool ran; // the server stored it before the reply was lost
+        const char *told;
+        const char *comment; // the row's comment afterwards
+    } rows[] = {
+        {"stored", true, "The server did not answer, but the HEARING exam is on file.", "left ear"},
+        {"not stored, then cancelled", false, "the HEARING exam is not on file: nothing was stored.", ""},
+    };
+    const QStringList before = exams;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        exams = before;
+        visit.on(QStringLiteral("TAVVEXAM SET"), [&](const FakeCall &) {
+            if (row.ran)
+                exams[2] = QStringLiteral("E^HEARING^01/09/2022^ABNORMAL^left ear^^CLINIC A^^11^24^7003^302^E^");
+            return FakeReply::lost();
+        });
+        makeControl();
+        select("E^7003");
+        visit.clearLog();
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), modShared::LostReplyTitle());
+        prompts.onForm(QStringLiteral("frmAddExam"), [](QDialog &d) {
+            auto &form = static_cast<KepTavExams::frmAddExam &>(d);
+            form.txtComment->setPlainText(QStringLiteral("left ear"));
+            form.cmdOK->click();
+            if (form.isVisible())
+                form.cmdCancel->click();
+        });
+        QTest::keyClick(control->fgData, Qt::Key_Return);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVEXAM SET")), 1);
+        EXPECT_EQ(loads(), 2) << "the read-back, then the list shown again";
+        EXPECT_EQ(control->fgData->textMatrix(rowOf("E^7003"), KepTavExams::ExamRecord::ColComment), QString::fromLatin1(row.comment));
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
         control->Terminate();
         control.reset();
     }

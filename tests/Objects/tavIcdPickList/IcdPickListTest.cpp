@@ -99,6 +99,46 @@ TEST_F(IcdPickListFixture, ACheckStoresTheDiagnosisCountsAUseAndRefreshesTheItem
     EXPECT_FALSE(control->isBusy());
 }
 
+// The use count's failures: never reached, its box says so; refused without a word, it names
+// the count; its reply lost, it says nothing and is not counted again (it only orders the
+// list). The diagnosis stands either way.
+TEST_F(IcdPickListFixture, AUseCountThatFailsNamesItOrStaysQuietAndNeverCountsTwice)
+{
+    enum Fault { NeverReached, BareRefusal, Lost };
+    const struct
+    {
+        const char *name;
+        Fault fault;
+    } rows[] = {{"never reached", NeverReached}, {"refused without a word", BareRefusal}, {"its reply lost", Lost}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        makeControl();
+        visit.clearLog();
+        prompts.clearShown();
+        const auto answer = visit.handler(QStringLiteral("TAVICDPR SETFREQ"));
+        if (row.fault == Lost) {
+            visit.answerNth(QStringLiteral("TAVICDPR SETFREQ"), 1, FakeReply::lost());
+        } else if (row.fault == NeverReached) {
+            visit.onFailure(QStringLiteral("TAVICDPR SETFREQ"), QStringLiteral("link down"));
+            prompts.answer(ui::IDOK, QStringLiteral("Error in remote procedure call: TAVICDPR SETFREQ"), QStringLiteral("System Error"));
+        } else {
+            visit.onText(QStringLiteral("TAVICDPR SETFREQ"), QStringLiteral("-1"));
+            prompts.answer(ui::IDOK,
+                           QStringLiteral("The use count of Asthma was refused by the server (error 1), which gave no reason. "
+                                          "Nothing was changed."),
+                           QStringLiteral("Error"));
+        }
+        toggle(QStringLiteral("Asthma"));
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVICDPR SETFREQ")), 1);
+        EXPECT_EQ(checks(), "110") << "the diagnosis stands";
+        EXPECT_EQ(prompts.shown().size(), row.fault == Lost ? 0 : 1);
+        visit.on(QStringLiteral("TAVICDPR SETFREQ"), answer);
+        control->Terminate();
+        control.reset();
+        lists.coded.remove(QStringLiteral("501"));
+    }
+}
+
 TEST_F(IcdPickListFixture, ClearingAskedNoKeepsTheDiagnosisAndYesRemovesIt)
 {
     makeControl();
@@ -920,6 +960,71 @@ TEST_F(IcdPickListFixture, ACheckOrClearWhoseReplyIsLostIsReadBackFromTheVisit)
         EXPECT_EQ(visit.argumentsOf(freq), row.counted);
         EXPECT_EQ(visit.countOf(set) + visit.countOf(del), 1) << "sent once";
         EXPECT_FALSE(control->isBusy());
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        control->Terminate();
+        control.reset();
+    }
+}
+
+// A use count orders the list and is no record: one whose reply was lost is left as the server
+// has it, with no word and no second count (read back and sent again, it would count twice a
+// use another tick on the shared list made meanwhile), and the items read again at the end
+// show the server's order. The next tick counts its own use once.
+TEST_F(IcdPickListFixture, AUseCountWhoseReplyIsLostIsLeftAsTheServerHasIt)
+{
+    const QString freq = QStringLiteral("TAVICDPR SETFREQ");
+    const struct
+    {
+        const char *name;
+        const char *entry;
+        const char *ien;
+        bool ran;         // the server counted before the reply was lost
+        const char *sent; // the count sent
+        int frequency;    // the server's afterwards
+        const char *next; // the next tick's count
+    } rows[] = {
+        {"a check's count, counted", "Asthma", "501", true, "5^501^1", 1, "5^501^-1"},
+        {"a check's count, not counted", "Asthma", "501", false, "5^501^1", 0, "5^501^-1"},
+        {"a clear's count, taken back", "COUGH", "502", true, "5^502^-1", -1, "5^502^1"},
+        {"a clear's count, not taken back", "COUGH", "502", false, "5^502^-1", 0, "5^502^1"},
+    };
+    const auto bills = lists.bills;
+    const auto frequency = [&](const char *ien) {
+        for (const QString &record : lists.bills[0].items) {
+            if (record.section(u'^', 0, 0) == QLatin1String(ien))
+                return record.section(u'^', 4, 4).toInt();
+        }
+        return -100;
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        lists.bills = bills;
+        lists.coded = {{QStringLiteral("502"), QStringLiteral("9001")}};
+        lists.refusals.clear();
+        lists.install(visit);
+        makeControl();
+        visit.clearLog();
+        prompts.clearShown();
+        if (row.ran)
+            FailingStep::lostReply(freq).install(visit);
+        else
+            visit.answerNth(freq, 1, FakeReply::lost());
+        const bool clears = QByteArrayView(row.entry) == "COUGH";
+        if (clears)
+            prompts.answer(ui::IDYES, removeQuestion);
+        const int loads = itemLoads();
+        toggle(QString::fromLatin1(row.entry));
+        EXPECT_EQ(visit.argumentsOf(freq), QStringList{QString::fromLatin1(row.sent)}) << "counted once";
+        EXPECT_EQ(frequency(row.ien), row.frequency) << "what the server holds";
+        EXPECT_EQ(itemLoads(), loads + 1) << "the items read again";
+        EXPECT_EQ(prompts.messages().size(), clears ? 1 : 0) << "no word of the count";
+        EXPECT_EQ(checks(), QString::fromLatin1(clears ? "000" : "110")) << "the diagnosis stands as stored";
+
+        visit.clearLog();
+        if (!clears)
+            prompts.answer(ui::IDYES, removeQuestion);
+        toggle(QString::fromLatin1(row.entry));
+        EXPECT_EQ(visit.argumentsOf(freq), QStringList{QString::fromLatin1(row.next)}) << "the next tick's own count";
         EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
         control->Terminate();
         control.reset();

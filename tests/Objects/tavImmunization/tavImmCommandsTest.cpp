@@ -90,7 +90,8 @@ TEST_F(ImmunizationCommands, ADeleteWhoseStepFailsDeletesNothingItCannotAndSaysW
     imm.primaryProvider = QStringLiteral("30^DR X");
     const QString primary = QStringLiteral("TAVVIMM PRIPRV"), remove = QStringLiteral("TAVVIMM DEL");
     std::vector<DeleteStepCase> rows =
-        deleteStepCases(primary, remove, 12, 40, QStringLiteral("FLU Vaccination?"), QStringLiteral("The FLU vaccination was not deleted."));
+        deleteStepCases(primary, remove, 12, 40, QStringLiteral("FLU Vaccination?"),
+                        QStringLiteral("The server was not reached; the FLU vaccination was not deleted. Try again when the connection is back."));
     // The provider check only reads: its lost reply is a failed call like any other.
     rows.push_back({"primary provider, reply lost, another's entry", FailingStep::lostReply(primary), 12, {primary}, false});
     runFailingSteps<DeleteStepCase>(visit, prompts, {primary, remove}, rows, [&](const DeleteStepCase &row) {
@@ -181,6 +182,67 @@ TEST_F(ImmunizationCommands, ADeleteWhoseReplyIsLostSaysWhatTheServerHolds)
             EXPECT_EQ(visit.countOf(remove), 1);
         }
         visit.on(remove, deleteOnce);
+        control->Terminate();
+        control.reset();
+    }
+}
+
+// A delete the server refused without a word names what it refused while the entry is still
+// listed; one that never reached the server says so. Nothing is deleted and the row stays.
+TEST_F(ImmunizationCommands, ADeleteThatDidNothingNamesTheEntryItLeft)
+{
+    const struct
+    {
+        const char *name;
+        const char *key; // the row; "C" the contraindication
+        bool reached;    // else it never reached the server
+        const char *told;
+        const char *title;
+    } rows[] = {
+        {"a vaccination refused", "I^123^7", true,
+         "The delete of the FLU vaccination was refused by the server (error 1), which gave no reason. Nothing was changed.", "Error"},
+        {"a refusal refused", "R^601", true,
+         "The delete of the TDAP refusal was refused by the server (error 1), which gave no reason. Nothing was changed.", "Error"},
+        {"a contraindication refused", "C", true,
+         "The delete of the contraindication of INFLUENZA with EGG ALLERGY was refused by the server (error 1), which gave no "
+         "reason. Nothing was changed.",
+         "Error"},
+        {"a refusal never sent", "R^601", false,
+         "The server was not reached; the TDAP refusal was not deleted. Try again when the connection is back.", "Refusal Not Deleted"},
+    };
+    imm.primaryProvider = QStringLiteral("12^DEMO,USER");
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        imm.records = standardRecords();
+        const QString key = QString::fromLatin1(row.key);
+        const QString remove = key == QLatin1String("C")     ? QStringLiteral("TAVVIMM DELCONT")
+                               : key.startsWith(u'R') ? QStringLiteral("TAVREF DEL")
+                                                            : QStringLiteral("TAVVIMM DEL");
+        const auto answer = visit.handler(remove);
+        if (row.reached)
+            visit.onText(remove, QStringLiteral("-1"));
+        else
+            visit.onFailure(remove, QStringLiteral("connection lost"));
+        tavImm &c = makeControl();
+        visit.clearLog();
+        prompts.clearShown();
+        prompts.answer(ui::IDYES, QStringLiteral("Are you sure"));
+        if (!row.reached)
+            prompts.answer(ui::IDOK, remove, QStringLiteral("System Error"));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), QString::fromLatin1(row.title));
+        if (key == QLatin1String("C")) {
+            c.lstContra->item(0)->setSelected(true);
+            c.mnuContra_Click(2);
+            EXPECT_EQ(c.lstContra->count(), 1);
+        } else {
+            c.fgData->setRow(rowOf(row.key));
+            c.mnuCmd_Click(2);
+            EXPECT_GT(rowOf(row.key), 0);
+        }
+        EXPECT_EQ(visit.countOf(remove), 1);
+        EXPECT_EQ(imm.records, standardRecords());
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        visit.on(remove, answer);
         control->Terminate();
         control.reset();
     }
@@ -306,20 +368,24 @@ TEST_F(ImmunizationCommands, AddContraindicationWhoseStepFailsSaysWhatStandsAndA
         Fault fault;
         QStringList told; // the boxes, in order, by a part of their texts
         bool staysOpen;
-        int sent;  // the SETCONT calls, Add again included
-        int reads; // the patient's list read: the read-back, and the list shown again when it told nothing
+        int sent;   // the SETCONT calls, Add again included
+        int reads;  // the patient's list read: after a lost reply the read-back, then the list shown again
+        bool shown; // the list shows the new contraindication without the server's event
     } rows[] = {
-        {"no visit prepared", NoVisit, {}, false, 1, 0},
-        {"the store, no reply", NoReply, {"TAVVIMM SETCONT"}, true, 2, 0},
-        {"the store, error reply", ErrorReply, {"The record is locked"}, true, 2, 0},
+        {"no visit prepared", NoVisit, {}, false, 1, 0, false},
+        {"the store, no reply", NoReply, {"TAVVIMM SETCONT"}, true, 2, 0, false},
+        {"the store, error reply", ErrorReply, {"The record is locked"}, true, 2, 0, false},
         {"the store, error reply without a message",
-         BareErrorReply, {"The contraindication was refused by the server (error 1), which gave no reason. Nothing was changed."}, true, 2, 0},
-        {"the reply lost, stored", LostStored, {"The server did not answer, but the contraindication of FLU for Fever is on file."}, false, 1, 1},
+         BareErrorReply, {"The contraindication was refused by the server (error 1), which gave no reason. Nothing was changed."}, true, 2, 0,
+         false},
+        {"the reply lost, stored", LostStored, {"The server did not answer, but the contraindication of FLU for Fever is on file."}, false, 1, 2,
+         true},
         {"the reply lost, not stored", LostNotStored,
          {"The server did not answer, and the contraindication of FLU for Fever is not on file: nothing was stored. You can save "
           "it again."},
-         true, 2, 1},
-        {"the reply lost, the list unread", LostUnread, {"cannot be told whether the contraindication of FLU for Fever was stored"}, false, 1, 2},
+         true, 2, 2, false},
+        {"the reply lost, the list unread", LostUnread, {"cannot be told whether the contraindication of FLU for Fever was stored"}, false, 1, 2,
+         true},
     };
     imm.reasons = {QStringLiteral("3^EGG ALLERGY"), QStringLiteral("4^FEVER")};
     visit.dicLookups.insert(QStringLiteral("9999999.14^FLU^^^^^.07'=1^^.01;1.14"), {QStringLiteral("7^FLU^FLU^INFLUENZA")});
@@ -380,6 +446,7 @@ TEST_F(ImmunizationCommands, AddContraindicationWhoseStepFailsSaysWhatStandsAndA
         // The server holds the contraindication once, whatever was lost.
         EXPECT_EQ(imm.records.filter(QStringLiteral("^FEVER^FLU")).size(), 1);
         EXPECT_EQ(syncLoads(), row.reads);
+        EXPECT_EQ(texts(c.lstContra).filter(QStringLiteral("FEVER"), Qt::CaseInsensitive).size(), row.shown ? 1 : 0);
     }
 }
 
@@ -576,6 +643,8 @@ TEST_F(ImmunizationCommands, ANewVaccinationWhoseReplyIsLostIsNotTakenForOneTheL
         EXPECT_EQ(imm.records.count(added), 1) << "the server holds the new one once";
         if (row.unread)
             EXPECT_EQ(rowsBehind, 5) << "the list was read again behind the form, the new one in it";
+        // Found, it shows at once: the server's event may have been lost with the connection.
+        EXPECT_EQ(c.fgData->rows(), row.stored ? 5 : 4);
         control->Terminate();
         control.reset();
     }

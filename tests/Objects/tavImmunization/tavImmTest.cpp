@@ -305,6 +305,46 @@ TEST_F(ImmunizationControl, ServerEventsReloadByTheirNamesKeepingSortAndSelectio
     EXPECT_EQ(c.fgData->row(), -1);
 }
 
+// The registry flag each patient change sends fails in each way: the user is told in words that
+// fit (a lost reply may well have been done, and is sent again at the next selection), and the
+// patient loads all the same.
+TEST_F(ImmunizationControl, TheRegistryFlagAtAPatientChangeSaysWhatStandsWhenItFails)
+{
+    const struct
+    {
+        const char *name;
+        FakeReply reply;
+        bool lost;
+        const char *told;
+        const char *title;
+    } rows[] = {
+        {"never reached", FakeReply::failure(QStringLiteral("link down")), false, "Error in remote procedure call: TAVVIMM SETREG",
+         "System Error"},
+        {"refused", FakeReply::text(QStringLiteral("-1^Registry locked")), false, "Registry locked", "Error"},
+        {"refused without a word", FakeReply::text(QStringLiteral("-1")), false,
+         "Marking the patient for the immunization registry was refused by the server (error 1), which gave no reason.", "Error"},
+        {"its reply lost", FakeReply::text(QStringLiteral("1")), true,
+         "The server did not answer when this patient was marked for the immunization registry; it may well have been done. It "
+         "is sent again when the patient is next selected.",
+         "No Reply from the Server"},
+    };
+    makeControl();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        visit.on(QStringLiteral("TAVVIMM SETREG"), [reply = row.reply](const testkit::FakeCall &) { return reply; });
+        if (row.lost)
+            session().loseReplies(QStringLiteral("TAVVIMM SETREG"));
+        visit.clearLog();
+        prompts.clearShown();
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), QString::fromLatin1(row.title));
+        host.patient()->setDFN(host.patient()->DFN() == 7 ? 8 : 7);
+        host.patient()->fireCommitted();
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SETREG")), 1);
+        EXPECT_EQ(loads(), 1) << "the patient loads all the same";
+        EXPECT_EQ(prompts.shown().size(), 1);
+    }
+}
+
 TEST_F(ImmunizationControl, NothingLoadsBeforeShowAndNoPatientCallsNothing)
 {
     tavImm &c = makeControl(false);

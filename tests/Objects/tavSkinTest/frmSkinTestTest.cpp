@@ -328,7 +328,7 @@ TEST_F(SkinTestForm, AFailedOrRefusedSaveKeepsTheFormOpenAndEscDoesNothing)
 // fails too, Save looks first and sends only what is not there.
 TEST_F(SkinTestForm, ASaveWhoseReplyIsLostIsLookedForAndNeverSentTwice)
 {
-    enum Type { Current, Historical, Refusal, Edit };
+    enum Type { Current, Historical, Refusal, Edit, Reading };
     const QString unclear = QStringLiteral("cannot be told whether the PPD skin test was stored");
     const struct
     {
@@ -350,6 +350,9 @@ TEST_F(SkinTestForm, ASaveWhoseReplyIsLostIsLookedForAndNeverSentTwice)
         {"a refusal, not stored", Refusal, false, 0, {"the refusal of the PPD skin test is not on file"}, 2},
         {"a reading, stored", Edit, true, 0, {"but the PPD skin test is on file."}, 1},
         {"a reading, not stored", Edit, false, 0, {"the PPD skin test is not on file"}, 2},
+        // The result as it was: the reading alone tells the change from the entry before.
+        {"a reading changed alone, stored", Reading, true, 0, {"but the PPD skin test is on file."}, 1},
+        {"a reading changed alone, not stored", Reading, false, 0, {"the PPD skin test is not on file"}, 2},
     };
     // The server keeps what the form stores, as the list gives it back.
     int next = 8001;
@@ -395,7 +398,7 @@ TEST_F(SkinTestForm, ASaveWhoseReplyIsLostIsLookedForAndNeverSentTwice)
         frmSkinTest form;
         // The control's list: a pending PPD at the same visit is another entry, not the new one.
         form.setKnownEntries({"S^71", "S^72", "S^73", "R^81"});
-        if (row.type == Edit) {
+        if (row.type == Edit || row.type == Reading) {
             editOf(form, "72", "99", "A", "NEGATIVE", "4", "06/03/2023");
             form.m_sReaderName = QStringLiteral("DR READER");
             form.m_sReaderIEN = QStringLiteral("41");
@@ -408,6 +411,8 @@ TEST_F(SkinTestForm, ASaveWhoseReplyIsLostIsLookedForAndNeverSentTwice)
                 selectResult(f, "NEGATIVE");
             if (row.type == Edit)
                 selectResult(f, "POSITIVE"); // read since: the change shows in the list
+            if (row.type == Reading)
+                f.txtNumRead->setText(QStringLiteral("12"));
             if (row.type == Refusal) {
                 f.optType[2]->setChecked(true);
                 f.zvDatEvent->setValue(QStringLiteral("01/14/2024"));
@@ -424,7 +429,7 @@ TEST_F(SkinTestForm, ASaveWhoseReplyIsLostIsLookedForAndNeverSentTwice)
         // The server holds the entry once, whatever was lost.
         const QString kind = row.type == Refusal ? QStringLiteral("R^") : QStringLiteral("S^");
         EXPECT_EQ(imm.skinTests.filter(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(kind))).size(),
-                  row.type == Edit ? 3 : row.type == Refusal ? 2 : 4);
+                  row.type == Edit || row.type == Reading ? 3 : row.type == Refusal ? 2 : 4);
         visit.on(rpc, answer);
     }
     host.encounter()->setVisitCategory(QStringLiteral("A"));

@@ -200,7 +200,8 @@ TEST_F(SkinTestControl, ADeleteWhoseStepFailsDeletesNothingItCannotAndSaysWhatSt
     diagnosisServer.primaryProvider = QStringLiteral("30^DR X");
     const QString primary = QStringLiteral("TAVVPRV PRIPRV"), remove = QStringLiteral("TAVVSK DEL");
     std::vector<DeleteStepCase> rows =
-        deleteStepCases(primary, remove, 12, 40, QStringLiteral("skin test?"), QStringLiteral("The PPD skin test was not deleted."));
+        deleteStepCases(primary, remove, 12, 40, QStringLiteral("skin test?"),
+                        QStringLiteral("The server was not reached; the PPD skin test was not deleted. Try again when the connection is back."));
     // The provider check only reads: its lost reply is a failed call like any other.
     rows.push_back({"primary provider, reply lost, another's entry", FailingStep::lostReply(primary), 12, {primary}, false});
     runFailingSteps<DeleteStepCase>(visit, prompts, {primary, remove}, rows, [&](const DeleteStepCase &row) {
@@ -235,7 +236,8 @@ TEST_F(SkinTestControl, ADeleteWhoseReplyIsLostSaysWhatTheServerHolds)
         {"a skin test, still there", "S^99^3", Kept,
          "The server did not answer, and the PPD skin test is still on file: it was not deleted. You can delete it again."},
         {"a skin test, the list unread", "S^99^3", Unread, "cannot be told whether the PPD skin test was deleted."},
-        {"a refusal, deleted", "R^81", Deleted, "The server did not answer, but the PPD skin test was deleted."},
+        {"a refusal, deleted", "R^81", Deleted, "The server did not answer, but the refusal of the PPD skin test was deleted."},
+        {"a refusal, still there", "R^81", Kept, "the refusal of the PPD skin test is still on file: it was not deleted."},
     };
     host.user()->setHandle(40); // the skin test's own provider
     const auto records = visit.handler(QStringLiteral("TAVVSK GET"));
@@ -268,6 +270,51 @@ TEST_F(SkinTestControl, ADeleteWhoseReplyIsLostSaysWhatTheServerHolds)
         EXPECT_EQ(loads(), 2) << "the read-back, then the list shown again";
         EXPECT_EQ(rowOf(row.key) > 0, row.outcome == Kept);
         EXPECT_EQ(visit.countOf(QStringLiteral("TAVVSK DEL")), 1);
+        control->Terminate();
+        control.reset();
+    }
+}
+
+// A delete the server refused without a word names what it refused while the entry is still
+// listed; one that never reached the server says so. A refusal is named as one.
+TEST_F(SkinTestControl, ADeleteThatDidNothingNamesTheEntryItLeft)
+{
+    const struct
+    {
+        const char *name;
+        const char *key;
+        bool reached; // else it never reached the server
+        const char *told;
+    } rows[] = {
+        {"a skin test refused", "S^99^3", true,
+         "The delete of the PPD skin test was refused by the server (error 1), which gave no reason. Nothing was changed."},
+        {"a refusal refused", "R^81", true,
+         "The delete of the refusal of the PPD skin test was refused by the server (error 1), which gave no reason. Nothing was "
+         "changed."},
+        {"a refusal never sent", "R^81", false,
+         "The server was not reached; the refusal of the PPD skin test was not deleted. Try again when the connection is back."},
+    };
+    host.user()->setHandle(40); // the skin test's own provider
+    const QString remove = QStringLiteral("TAVVSK DEL");
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        imm.skinTests = standardRecords();
+        if (row.reached)
+            visit.onText(remove, QStringLiteral("-1"));
+        else
+            visit.onFailure(remove, QStringLiteral("connection lost"));
+        keptavSK &c = makeControl();
+        c.fgData->setRow(rowOf(row.key));
+        visit.clearLog();
+        prompts.answer(ui::IDYES, QStringLiteral("skin test?"), QStringLiteral("Remove Skin Test?"));
+        if (!row.reached)
+            prompts.answer(ui::IDOK, remove, QStringLiteral("System Error"));
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), QStringLiteral("Unable to Delete"));
+        c.mnuCmd_Click(2);
+        EXPECT_EQ(visit.countOf(remove), 1);
+        EXPECT_GT(rowOf(row.key), 0);
+        EXPECT_EQ(imm.skinTests, standardRecords());
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
         control->Terminate();
         control.reset();
     }
@@ -456,6 +503,59 @@ TEST_F(SkinTestControl, NothingIsStoredWhenThePatientOrVisitChangedBehindADoor)
             control->Terminate();
             control.reset();
         }
+    }
+}
+
+// A new skin test whose reply was lost: once the form is done the list is read again, for the
+// server's event may have been lost with the connection; it shows what the server holds.
+TEST_F(SkinTestControl, ASaveWhoseReplyWasLostShowsTheListAsTheServerHoldsIt)
+{
+    answerLookups();
+    const struct
+    {
+        const char *name;
+        bool ran;     // the server stored it before the reply was lost
+        bool unread;  // the read-back fails
+        const char *told;
+        int rows;     // the list's rows afterwards, the header's included
+    } rows[] = {
+        {"stored", true, false, "The server did not answer, but the PPD skin test is on file.", 6},
+        {"not stored, then cancelled", false, false, "the PPD skin test is not on file: nothing was stored.", 5},
+        {"the server unread, then cancelled", true, true, "cannot be told whether the PPD skin test was stored.", 6},
+    };
+    const auto records = visit.handler(QStringLiteral("TAVVSK GET"));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        imm.skinTests = standardRecords();
+        visit.on(QStringLiteral("TAVVSK SET"), [&](const testkit::FakeCall &) {
+            if (row.ran)
+                imm.skinTests << skinTest({{2, "01/15/2024"}, {3, "8001"}, {8, "PPD"}, {9, "3"}, {13, "123"}, {14, "A"}});
+            return FakeReply::lost();
+        });
+        bool unread = false;
+        visit.on(QStringLiteral("TAVVSK GET"), [&](const testkit::FakeCall &call) {
+            if (std::exchange(unread, false))
+                return FakeReply::failure(QStringLiteral("connection lost"));
+            return records(call);
+        });
+        keptavSK &c = makeControl();
+        ASSERT_EQ(c.fgData->rows(), 5);
+        visit.clearLog();
+        prompts.onForm(QStringLiteral("frmLookup"), pickFirst);
+        prompts.answer(ui::IDOK, QString::fromLatin1(row.told), modShared::LostReplyTitle());
+        prompts.onForm(QStringLiteral("frmSkinTest"), [&](QDialog &form) {
+            unread = row.unread;
+            click(form, "cmdAdd");
+            if (form.isVisible())
+                click(form, "cmdCancel");
+        });
+        c.mnuCmd_Click(0);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVSK SET")), 1);
+        EXPECT_EQ(loads(), 2) << "the read-back, then the list shown again";
+        EXPECT_EQ(c.fgData->rows(), row.rows);
+        EXPECT_TRUE(prompts.unused().isEmpty()) << prompts.unused().join(u'|').toStdString();
+        control->Terminate();
+        control.reset();
     }
 }
 

@@ -148,6 +148,16 @@ TEST_F(EducationByDiagnosis, APairingOrSaveThatFailsKeepsTheFormOpenAndAReplyWit
     const Row rows[] = {
         {"pairing fails", [this] { visit.onFailure(QStringLiteral("TAVVPED SETDXTOP"), QStringLiteral("gone")); }, "gone", "System Error", 0},
         {"pairing refused", [this] { server.pairing = QStringLiteral("-1^No such pairing"); }, "No such pairing", "Error", 0},
+        {"pairing refused without a word", [this] { server.pairing = QStringLiteral("-1"); },
+         "The education topic of the diagnosis was refused by the server (error 1), which gave no reason.", "Error", 0},
+        // Asked again once, the pairing makes no topic twice; lost twice, nothing is saved.
+        {"pairing's reply lost twice",
+         [this] {
+             visit.answerNth(QStringLiteral("TAVVPED SETDXTOP"), 1, zv::testkit::FakeReply::lost());
+             visit.answerNth(QStringLiteral("TAVVPED SETDXTOP"), 2, zv::testkit::FakeReply::lost());
+         },
+         "The server did not answer when asked for the education topic of the diagnosis, so nothing was saved.",
+         "No Reply from the Server", 0},
         {"no topic in the reply", [this] { server.pairing = QStringLiteral("^SOMETHING"); }, "education topic", "Education Topic Missing", 0},
         {"save refused", [this] { visit.onText(QStringLiteral("TAVVPED SET"), QStringLiteral("-1^Visit locked")); }, "Visit locked", "Error", 1},
         {"save fails", [this] { visit.onFailure(QStringLiteral("TAVVPED SET"), QStringLiteral("dropped")); }, "dropped", "System Error", 1},

@@ -601,6 +601,8 @@ TEST_F(Vaccination, AStoreWhoseReplyIsLostIsLookedForAndNeverSentTwice)
         prompts.clearShown();
         answerTold(prompts, row.told);
         frmVaccination form;
+        // As the control's list gives them: the patient had no entries.
+        form.setKnownEntries({});
         if (row.type == Reaction) {
             editOf(form);
             form.m_sReaction.clear();
@@ -636,6 +638,72 @@ TEST_F(Vaccination, AStoreWhoseReplyIsLostIsLookedForAndNeverSentTwice)
             if (row.saved)
                 EXPECT_EQ(server.vaccination(QStringLiteral("3003")).section(caret, 8, 8), QStringLiteral("FEVER"));
         }
+    }
+}
+
+// Opened with no list of the patient's entries (from a service or a super bill), a new entry's
+// save reads them first: after a lost reply an MMR the visit held before is not taken for the
+// new one. Without that list a vaccination of the vaccine found cannot tell, and nothing more
+// is sent.
+TEST_F(Vaccination, OpenedWithoutAListANewEntryIsToldFromTheOnesBeforeAfterALostReply)
+{
+    const QString unclear = QStringLiteral("cannot be told whether the MMR vaccination was stored");
+    const struct
+    {
+        const char *name;
+        bool ran;            // the server stored it before the reply was lost
+        bool listUnread;     // the read before the store fails
+        QStringList told;
+        bool saved;
+        int sent;            // "TAVVIMM SET" calls
+        int reads;           // "TAVVIMM GET" calls
+        int held;            // the MMR vaccinations at the visit afterwards
+    } rows[] = {
+        {"stored", true, false, {"The server did not answer, but the MMR vaccination is on file."}, true, 1, 2, 2},
+        {"not stored: OK stores it once", false, false,
+         {"The server did not answer, and the MMR vaccination is not on file: nothing was stored. You can save it again."}, true, 2, 2, 2},
+        {"the list unread, stored", true, true, {unclear, unclear}, false, 1, 3, 2},
+        {"the list unread, not stored", false, true, {unclear, unclear}, false, 1, 3, 1},
+    };
+    StoredImmunizations server(visit);
+    const testkit::VisitFixture::Handler store = visit.handler(QStringLiteral("TAVVIMM SET"));
+    // The MMR given at this visit earlier in the day.
+    QStringList earlier(22);
+    earlier[0] = QStringLiteral("I");
+    earlier[1] = QStringLiteral("MMR");
+    earlier[3] = QStringLiteral("3001");
+    earlier[6] = QStringLiteral("12");
+    earlier[15] = QStringLiteral("900");
+    earlier[16] = QStringLiteral("A");
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        server.records = {earlier.join(caret)};
+        server.readFailures = row.listUnread ? 1 : 0;
+        visit.on(QStringLiteral("TAVVIMM SET"), [&, calls = 0](const FakeCall &call) mutable {
+            if (++calls > 1)
+                return store(call);
+            if (row.ran)
+                store(call);
+            return FakeReply::lost();
+        });
+        visit.clearLog();
+        prompts.clearShown();
+        answerTold(prompts, row.told);
+        frmVaccination form;
+        addOf(form);
+        const bool saved = execute(form, [&](frmVaccination &f) {
+            f.cmdAdd->click();
+            if (f.isVisible())
+                f.cmdAdd->click();
+            if (f.isVisible())
+                f.cmdCancel->click();
+        });
+        EXPECT_EQ(saved, row.saved);
+        EXPECT_EQ(prompts.messages().size(), row.told.size()) << prompts.messages().join(u'|').toStdString();
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM SET")), row.sent);
+        EXPECT_EQ(visit.countOf(QStringLiteral("TAVVIMM GET")), row.reads);
+        EXPECT_EQ(server.count("I"), row.held);
+        EXPECT_FALSE(server.vaccination(QStringLiteral("3001")).isEmpty()) << "the earlier one stays";
     }
 }
 

@@ -4,9 +4,9 @@
 
 namespace modShared {
 
-bool callSucceeded(const RpcReply &Reply, const QString &ErrorTitle)
+bool callSucceeded(const RpcReply &Reply, const QString &ErrorTitle, const QString &Command)
 {
-    return !Reply.failed && !CheckRPCError(Reply.text, ErrorTitle);
+    return !Reply.failed && !CheckRPCError(Reply.text, ErrorTitle, Command);
 }
 
 } // namespace modShared

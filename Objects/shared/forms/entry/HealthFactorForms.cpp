@@ -9,6 +9,7 @@
 #include "common/mstrings/RecordPieces.h"
 #include "platform/grid/Grid.h"
 
+#include <QHash>
 #include <QHeaderView>
 
 namespace modShared {
@@ -126,17 +127,28 @@ QString storedComment(const QString &Comment)
     return Comment == QLatin1String("@") ? QString() : Comment.trimmed();
 }
 
+// The severity a record lists holds the level of the code sent, by its name or its code.
+bool holdsLevel(const QString &Listed, const QString &Code)
+{
+    static const QHash<QString, QString> names{{QStringLiteral("M"), QStringLiteral("MINIMAL")},
+                                               {QStringLiteral("MO"), QStringLiteral("MODERATE")},
+                                               {QStringLiteral("H"), QStringLiteral("HEAVY/SEVERE")}};
+    const QString listed = Listed.trimmed();
+    return EqualsNoCase(listed, Code) || EqualsNoCase(listed, names.value(Code));
+}
+
 } // namespace
 
 ReadBack readBackHealthFactor(int Dfn, const QString &Entry, const QString &Visit, const QString &Type,
-                              const QString &Comment)
+                              const QString &Comment, const QString &Level)
 {
     const QString comment = storedComment(Comment);
-    // VHfRecord: 6 visit, 7 entry, 8 type, 9 comment.
+    // VHfRecord: 4 severity, 6 visit, 7 entry, 8 type, 9 comment.
     return ReadBackRecords(QStringLiteral("TAVVHF GET"), QString::number(Dfn), [&](const QString &Record) {
         const zv::RecordPieces p(Record);
         const bool entry = Entry.isEmpty() ? p[6] == Visit : p[7] == Entry;
-        return entry && p[8] == Type && EqualsNoCase(storedComment(p[9]), comment);
+        return entry && p[8] == Type && EqualsNoCase(storedComment(p[9]), comment)
+            && (Level.isEmpty() || holdsLevel(p[4], Level));
     });
 }
 

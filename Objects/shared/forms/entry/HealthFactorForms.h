@@ -38,9 +38,10 @@ bool healthFactorVisit(KeptContext &Kept, QString &Visit);
 
 // After a lost "TAVVHF SET", the patient's health factors read again (no box): Found when the
 // entry Entry (one changed) or, for a new one ("" Entry), an entry on Visit holds the type Type
-// and Comment ("@" standing for none).
+// and Comment ("@" standing for none), and the level of the code Level ("M", "MO", "H") when
+// one was sent.
 ReadBack readBackHealthFactor(int Dfn, const QString &Entry, const QString &Visit, const QString &Type,
-                              const QString &Comment);
+                              const QString &Comment, const QString &Level = QString());
 // After a lost "TAVVHF DEL": Found while the entry Entry is still listed.
 ReadBack readBackHealthFactorEntry(int Dfn, const QString &Entry);
 // The words a health factor's store or delete uses for it: "the NO ALCOHOL USE health factor".

@@ -586,7 +586,7 @@ void frmAddHF::saveHealthFactor(KeptContext Kept)
     if (Kept.ownerGone())
         return;
     if (reply.unknown()) {
-        settleLostStore(Kept, readBackHealthFactor(Kept.DFN(), m_sVHFien, m_sVisit, type, comment), what);
+        settleLostStore(Kept, readBackHealthFactor(Kept.DFN(), m_sVHFien, m_sVisit, type, comment, levelCode), what);
         return;
     }
     // A failed call stored nothing: its box has been shown and the entries stay.

@@ -1,5 +1,6 @@
 #include "Objects/shared/forms/lookups/frmLookupEd2.h"
 
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/SharedParams.h"
 #include "Objects/shared/SharedReports.h"
 #include "Objects/shared/SharedRpc.h"
@@ -643,13 +644,34 @@ bool frmLookupEd2::confirmEntry(const QString &Rpc, const QString &Missing, cons
         WarningBox(Missing, MissingTitle);
         return false;
     }
-    const RpcReply reply = RunRPCReply(Rpc, icdKey() + caret + QString::number(entryNumber(topic)));
-    // Without a reply no topic was made for the pair: the dialog stays with the entries.
-    if (reply.failed || CheckRPCError(reply.text, QString()))
+    const std::optional<QString> reply = PairedTopic(Rpc, icdKey() + caret + QString::number(entryNumber(topic)));
+    // Without a reply no topic is known for the pair: the dialog stays with the entries.
+    if (!reply)
         return false;
-    m_sRecId = GetPiece(reply.text, caret, 1);
-    m_sName = ProperTopicName(GetPiece(reply.text, caret, 2));
+    m_sRecId = GetPiece(*reply, caret, 1);
+    m_sName = ProperTopicName(GetPiece(*reply, caret, 2));
     return true;
+}
+
+std::optional<QString> frmLookupEd2::PairedTopic(const QString &Rpc, const QString &Pair)
+{
+    const QString what = QStringLiteral("the education topic of the ")
+        + (Rpc.endsWith(QLatin1String("PXTOP")) ? QStringLiteral("procedure") : QStringLiteral("diagnosis"));
+    RpcReply reply = RunStepRPC(Rpc, Pair);
+    // Asked again, the server names the topic the lost call made.
+    if (reply.unknown())
+        reply = RunStepRPC(Rpc, Pair);
+    if (reply.unknown()) {
+        WarningBox(QStringLiteral("The server did not answer when asked for ") + what
+                       + QStringLiteral(", so nothing was saved. The server makes that topic only once: OK asks for it again."),
+                   LostReplyTitle());
+        return std::nullopt;
+    }
+    QString command = what;
+    command[0] = command[0].toUpper();
+    if (reply.failed || CheckRPCError(reply.text, QString(), command))
+        return std::nullopt;
+    return reply.text;
 }
 
 void frmLookupEd2::cmdStandard_Click()

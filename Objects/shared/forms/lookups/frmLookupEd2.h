@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QFrame;
 class QGroupBox;
 class QHBoxLayout;
@@ -78,6 +80,11 @@ public:
     static QString TopicShortName(const QString &Name);
     // A "-"-joined topic name in proper case: at most nine parts, up to the first empty one.
     static QString ProperTopicName(const QString &Name);
+    // The reply naming the education topic the server finds or makes for a diagnosis or a
+    // procedure and a topic item (Rpc "TAVVPED SETDXTOP" or "TAVVPED SETPXTOP", Pair
+    // "<code>^<topic item>"). It makes the topic only once, so a lost reply is asked for again.
+    // None when no reply came or the server refused: the user has been told.
+    static std::optional<QString> PairedTopic(const QString &Rpc, const QString &Pair);
 
 protected:
     void showEvent(QShowEvent *event) override;

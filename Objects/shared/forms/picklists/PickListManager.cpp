@@ -153,17 +153,57 @@ int PickListManager::requireRow(const QString &Action) const
     return pickLists::RequireItemRow(m_parts.items, Action, m_kind.rowTitle);
 }
 
-QString PickListManager::fetchItems()
+std::optional<QString> PickListManager::fetchItems()
 {
     if (m_parts.cats->currentIndex() < 0) {
         if (m_parts.cats->count() == 0)
-            return QString();
+            return std::nullopt;
         setCatQuietly(0);
     }
-    const QString reply = RunRPCText(m_kind.routine + QStringLiteral(" GETITEMS"), QString::number(currentCat()));
-    if (reply.isEmpty() || CheckRPCError(reply, QString()))
-        return QString();
+    bool failed = false;
+    const QString reply = RunRPCText(m_kind.routine + QStringLiteral(" GETITEMS"), QString::number(currentCat()), &failed);
+    if (failed || CheckRPCError(reply, QString()))
+        return std::nullopt;
     return reply;
+}
+
+std::optional<QString> PickListManager::readItems(int Cat) const
+{
+    const RpcReply reply = RunQuietRPCText(m_kind.routine + QStringLiteral(" GETITEMS"), QString::number(Cat));
+    if (reply.failed || RPCErrorCode(reply.text) != 0)
+        return std::nullopt;
+    return reply.text;
+}
+
+QList<PickListManager::ItemKey> PickListManager::keysOf(const QString &Reply) const
+{
+    QList<ItemKey> keys;
+    for (const QString &record : ReplyRecords(Reply)) {
+        const QStringList cells = itemRow(record);
+        keys << ItemKey{cells.value(m_parts.recordCol).trimmed(), cells.value(m_parts.itemCol).trimmed()};
+    }
+    return keys;
+}
+
+std::optional<QList<PickListManager::ItemKey>> PickListManager::listedItems(int Cat)
+{
+    if (Cat > 0 && Cat == m_itemsCat) {
+        QList<ItemKey> keys;
+        for (int r = 1; r < m_parts.items->rows(); ++r)
+            keys << ItemKey{m_parts.items->textMatrix(r, m_parts.recordCol).trimmed(),
+                            m_parts.items->textMatrix(r, m_parts.itemCol).trimmed()};
+        return keys;
+    }
+    const std::optional<QString> reply = readItems(Cat);
+    if (!reply)
+        return std::nullopt;
+    return keysOf(*reply);
+}
+
+QString PickListManager::catName(int Cat) const
+{
+    const int index = m_parts.cats->findData(Cat);
+    return index < 0 ? QString() : m_parts.cats->itemText(index);
 }
 
 void PickListManager::selectItem(const QString &ItemIen)
@@ -199,22 +239,40 @@ void PickListManager::clearItems()
 
 void PickListManager::LoadItems()
 {
+    loadItems(std::nullopt);
+}
+
+void PickListManager::loadItems(const std::optional<QString> &Reply)
+{
     try {
+        m_itemsCat = 0;
         clearItems();
-        const QString reply = fetchItems();
-        if (reply.isEmpty())
+        const std::optional<QString> reply = Reply ? Reply : fetchItems();
+        if (!reply)
             return;
-        m_bSuppressEvents = true;
-        m_parts.items->setRedraw(false);
-        for (const QString &record : ReplyRecords(reply))
-            m_parts.items->addRow(itemRow(record));
-        itemsLoaded();
-        m_bSuppressEvents = false;
+        const int cat = currentCat();
+        if (!reply->isEmpty()) {
+            m_bSuppressEvents = true;
+            m_parts.items->setRedraw(false);
+            for (const QString &record : ReplyRecords(*reply))
+                m_parts.items->addRow(itemRow(record));
+            itemsLoaded();
+            m_bSuppressEvents = false;
+        }
+        m_itemsCat = cat;
     } catch (...) {
         m_bSuppressEvents = false;
         m_parts.items->setRedraw(true);
         reportError(m_kind.loadProcedure);
     }
+}
+
+void PickListManager::showItemsRead(int Cat, const std::optional<QString> &Reply)
+{
+    if (Reply && Cat > 0 && m_parts.cats->currentIndex() >= 0 && Cat == currentCat())
+        loadItems(Reply);
+    else
+        LoadItems();
 }
 
 void PickListManager::LoadCats()
@@ -278,9 +336,34 @@ void PickListManager::catChosen()
 void PickListManager::cmdDelete_Click()
 {
     try {
-        if (pickLists::DeleteSelectedItems(m_parts.items, m_kind.routine, currentCat(), m_parts.recordCol,
-                                           m_parts.itemCol, m_kind.rowTitle))
+        QPointer<PickListManager> self(this);
+        const int cat = currentCat();
+        const pickLists::DeletedItems deleted = pickLists::DeleteSelectedItems(
+            m_parts.items, m_kind.routine, cat, m_parts.recordCol, m_parts.itemCol, m_parts.nameCols, m_kind.rowTitle);
+        if (!self || !deleted.sent)
+            return;
+        if (deleted.lost.isEmpty()) {
             LoadItems();
+            return;
+        }
+        // The deletes whose replies were lost: the list read again tells which went, and the
+        // grid shows it as read.
+        const std::optional<QString> after = readItems(cat);
+        QStringList kept;
+        if (after) {
+            QSet<QString> listed;
+            for (const ItemKey &key : keysOf(*after))
+                listed << key.item;
+            for (const auto &[item, name] : deleted.lost) {
+                if (listed.contains(item))
+                    kept << name;
+            }
+        }
+        showItemsRead(cat, after);
+        QStringList names;
+        for (const auto &entry : deleted.lost)
+            names << entry.second;
+        pickLists::TellLostItemDeletes(names, kept, after.has_value());
     } catch (...) {
         reportError(QStringLiteral("cmdDelete_Click"));
     }
@@ -289,16 +372,35 @@ void PickListManager::cmdDelete_Click()
 void PickListManager::cmdFreq_Click()
 {
     try {
+        QPointer<PickListManager> self(this);
         // Without a pick list there is nothing to ask about.
         if (!requireCat())
             return;
         // The list asked about: a reload behind the question may show another one.
         const int cat = currentCat();
-        if (!pickLists::ConfirmFrequencyReset())
+        const QString listed = catName(cat);
+        const QString name = listed.isEmpty() ? QStringLiteral("the pick list") : listed;
+        if (!pickLists::ConfirmFrequencyReset() || !self)
             return;
-        const RpcReply reply = RunRPCReply(m_kind.routine + QStringLiteral(" SETFREQ"),
-                                           QString::number(cat) + QStringLiteral("^^^0"));
-        const bool refused = reply.failed || CheckRPCError(reply.text, QString());
+        const RpcReply reply = RunStepRPC(m_kind.routine + QStringLiteral(" SETFREQ"), QString::number(cat) + QStringLiteral("^^^0"));
+        if (!self)
+            return;
+        if (reply.unknown()) {
+            // A reset is the same done twice: the items read again tell whether it went.
+            const std::optional<QString> after = readItems(cat);
+            ReadBack reset = ReadBack::Unreadable;
+            if (after) {
+                bool zero = true;
+                for (const QString &record : ReplyRecords(*after))
+                    zero = zero && itemRow(record).value(m_parts.freqCol).trimmed().toInt() == 0;
+                reset = FoundIf(zero);
+            }
+            showItemsRead(cat, after);
+            pickLists::TellLostReset(reset, name);
+            return;
+        }
+        const bool refused = reply.failed
+            || CheckRPCError(reply.text, QString(), QStringLiteral("The reset of the frequencies in ") + name);
         if (!refused || m_kind.reloadAfterRefusedReset)
             LoadItems();
     } catch (...) {
@@ -336,21 +438,80 @@ void PickListManager::cmdEditCat_Click()
     LoadCats();
 }
 
-bool PickListManager::addItem(const QString &Argument, const QString &RecordIen, const QString &Question,
-                              const QString &Title)
+bool PickListManager::addItem(int Cat, const QString &Argument, const QString &What, const QString &RecordIen,
+                              const QString &Question, const QString &Title)
 {
     QPointer<PickListManager> self(this);
-    if (!RecordIen.isEmpty() && m_parts.items->findRow(RecordIen, m_parts.recordCol) > 0) {
+    const QString unsureKey = QString::number(Cat) + QLatin1Char('^') + RecordIen;
+    // What the list holds before the add: the duplicate question is put on it, and a lost
+    // reply's new item is told from the ones already there by it.
+    const std::optional<QList<ItemKey>> before = listedItems(Cat);
+    bool listed = false;
+    bool unsure = false;
+    if (before) {
+        for (const ItemKey &key : *before)
+            listed = listed || (!RecordIen.isEmpty() && key.record == RecordIen);
+        m_unsureAdds.remove(unsureKey);
+    } else {
+        // The list cannot be read: an add of this record whose reply was lost may stand.
+        unsure = m_unsureAdds.contains(unsureKey);
+    }
+    if (listed || unsure) {
         pickLists::SelectItem(m_parts.items, RecordIen, m_parts.recordCol);
-        if (!ConfirmBox(Question, Title) || !self)
+        const QString question = listed ? Question
+                                        : QStringLiteral("The server did not answer when ") + What
+                + QStringLiteral(" was last added, and it may already be in the pick list. Do you wish to add it again?");
+        if (!ConfirmBox(question, Title) || !self)
             return false;
     }
-    const RpcReply reply = RunRPCReply(m_kind.routine + QStringLiteral(" SETITEM"), Argument);
-    if (!self || reply.failed || CheckRPCError(reply.text, QString()))
+    const RpcReply reply = RunStepRPC(m_kind.routine + QStringLiteral(" SETITEM"), Argument);
+    if (!self)
+        return false;
+    if (reply.unknown())
+        return settleLostAdd(Cat, What, RecordIen, listed || unsure, before);
+    if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("Adding ") + What + QStringLiteral(" to the pick list")))
         return false;
     LoadItems();
     selectItem(GetPiece(reply.text, zv::caret, 1).trimmed());
     return true;
+}
+
+bool PickListManager::settleLostAdd(int Cat, const QString &What, const QString &RecordIen, bool Again,
+                                    const std::optional<QList<ItemKey>> &Before)
+{
+    const std::optional<QString> after = readItems(Cat);
+    ReadBack found = ReadBack::Unreadable;
+    QString made;
+    if (after) {
+        QSet<QString> held;
+        if (Before) {
+            for (const ItemKey &key : *Before)
+                held << key.item;
+        }
+        bool ofRecord = false;
+        for (const ItemKey &key : keysOf(*after)) {
+            if (!RecordIen.isEmpty() && key.record != RecordIen)
+                continue;
+            ofRecord = true;
+            if (Before && !held.contains(key.item))
+                made = key.item;
+        }
+        // Without what the list held before, only a list without the record tells.
+        if (!made.isEmpty())
+            found = ReadBack::Found;
+        else if (Before || !ofRecord)
+            found = ReadBack::Missing;
+    }
+    const QString unsureKey = QString::number(Cat) + QLatin1Char('^') + RecordIen;
+    if (found == ReadBack::Unreadable)
+        m_unsureAdds.insert(unsureKey);
+    else
+        m_unsureAdds.remove(unsureKey);
+    showItemsRead(Cat, after);
+    if (found == ReadBack::Found)
+        selectItem(made);
+    TellLostStore(found, Again ? QStringLiteral("another entry of ") + What : What);
+    return found == ReadBack::Found;
 }
 
 void PickListManager::runItemForm(QDialog &Form, const QString &ItemIen)

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -77,8 +78,10 @@ protected:
         QComboBox *cats = nullptr;
         zv::grid::Grid *items = nullptr;
         AsyncQueryPanel *queryPanel = nullptr;
-        int recordCol = 0; // the column of the item's record IEN, sent with a delete
-        int itemCol = 0;   // the column of the item's own IEN
+        int recordCol = 0;      // the column of the item's record IEN, sent with a delete
+        int itemCol = 0;        // the column of the item's own IEN
+        QList<int> nameCols{1}; // the columns that name the item to the user, the first with text
+        int freqCol = 0;        // the column of its frequency
     };
     // Called by the manager's constructor once its controls stand: connects the shared parts
     // and the command buttons, found under the names every manager gives them (cmdEditCat,
@@ -113,16 +116,19 @@ protected:
     // when there is none.
     int requireRow(const QString &Action) const;
     // The GETITEMS reply for the pick list on view, the first one made current when none is;
-    // empty when there are no pick lists or the call failed or was refused.
-    QString fetchItems();
+    // none when there are no pick lists or the call failed or was refused.
+    std::optional<QString> fetchItems();
     // Makes the row of the item ItemIen current; none when it is gone.
     void selectItem(const QString &ItemIen);
-    // Add: one SETITEM with Argument, then the items loaded again with the new one current.
-    // When RecordIen names a record already on the list, its row is made current first and
-    // Question (titled Title) must be answered Yes. False when nothing was added: declined,
-    // refused, failed, or the window went meanwhile.
-    bool addItem(const QString &Argument, const QString &RecordIen = QString(), const QString &Question = QString(),
-                 const QString &Title = QString());
+    // Add: one SETITEM with Argument into pick list Cat, then the items loaded again with the
+    // new one current; What names the item to the user ("the ICD code 786.2"). When RecordIen
+    // names a record already on the list, its row is made current first and Question (titled
+    // Title) must be answered Yes. A reply lost on the way is read back from the list's items:
+    // the user is told whether the item stands, and a record whose add could not be told is
+    // asked about as a duplicate at its next add. False when nothing is known to be added:
+    // declined, refused, failed, not to be told, or the window went meanwhile.
+    bool addItem(int Cat, const QString &Argument, const QString &What, const QString &RecordIen,
+                 const QString &Question, const QString &Title);
     // Rename or edit: runs Form, an item's own form, then loads the items again with the item
     // ItemIen current (read once the form is done); nothing when the window went meanwhile.
     void runItemForm(QDialog &Form, const QString &ItemIen);
@@ -151,11 +157,33 @@ protected:
     bool m_bSuppressEvents = false;
 
 private:
+    // An item as the list holds it: its record and its own IEN.
+    struct ItemKey
+    {
+        QString record;
+        QString item;
+    };
     int addImportList(const QString &ProposedName);
     // Sends the lines after the header row; how many the server took, nothing once the manager
     // went meanwhile. Lost is set when a line's reply was lost (not counted: it may be stored).
     std::optional<qsizetype> importLines(const QList<QStringList> &Lines,
                                          const std::function<QString(const QStringList &)> &Argument, bool &Lost);
+    // Clears the items grid and fills it from Reply, a GETITEMS reply for the pick list on view
+    // (read now when none is given).
+    void loadItems(const std::optional<QString> &Reply);
+    // Pick list Cat's GETITEMS reply read with no box; none when the read failed or was refused.
+    std::optional<QString> readItems(int Cat) const;
+    QList<ItemKey> keysOf(const QString &Reply) const;
+    // Pick list Cat's items: the grid's when it shows that list as last read, else read again.
+    std::optional<QList<ItemKey>> listedItems(int Cat);
+    // The items grid shows Reply when it is pick list Cat's and Cat is on view, else what the
+    // list on view holds now.
+    void showItemsRead(int Cat, const std::optional<QString> &Reply);
+    // After a lost add: whether the item stands, read from the list (Before: what it held).
+    bool settleLostAdd(int Cat, const QString &What, const QString &RecordIen, bool Again,
+                       const std::optional<QList<ItemKey>> &Before);
+    // The name the pick list Cat shows under ("" when it is not listed).
+    QString catName(int Cat) const;
     void Form_Activate();
     void catChosen();
     void cmdDelete_Click();
@@ -167,6 +195,8 @@ private:
     Parts m_parts;
     bool m_bActivated = false;
     bool m_bClosing = false; // the title bar: closing, not Exit
+    int m_itemsCat = 0;         // the pick list the grid shows as last read; 0: none, or the read failed
+    QSet<QString> m_unsureAdds; // "list^record" of adds whose lost reply could not be read back
 };
 
 } // namespace modShared

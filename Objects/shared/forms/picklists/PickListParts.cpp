@@ -112,30 +112,51 @@ void SelectItem(zv::grid::Grid *Items, const QString &ItemIen, int ItemCol)
         Items->showRow(row);
 }
 
-bool DeleteSelectedItems(zv::grid::Grid *Items, const QString &Routine, int Cat, int RecordCol, int ItemCol,
-                         const QString &RowTitle)
+QString EntryName(const zv::grid::Grid *Items, int Row, const QList<int> &NameCols)
 {
+    for (int col : NameCols) {
+        const QString text = Items->textMatrix(Row, col).trimmed();
+        if (!text.isEmpty())
+            return QStringLiteral("the entry ") + text;
+    }
+    return QStringLiteral("the entry");
+}
+
+DeletedItems DeleteSelectedItems(zv::grid::Grid *Items, const QString &Routine, int Cat, int RecordCol, int ItemCol,
+                                 const QList<int> &NameCols, const QString &RowTitle)
+{
+    DeletedItems deleted;
     const int current = RequireItemRow(Items, QStringLiteral("delete"), RowTitle);
     if (current < 0)
-        return false;
+        return deleted;
     // Read before the question: a reload behind it rebuilds the grid.
     QList<int> rows = Items->selectedRows();
     if (rows.isEmpty())
         rows << current;
-    QList<std::pair<QString, QString>> keys;
+    struct Key
+    {
+        QString record, item, name;
+    };
+    QList<Key> keys;
     for (int row : std::as_const(rows))
-        keys << std::pair{Items->textMatrix(row, RecordCol), Items->textMatrix(row, ItemCol)};
+        keys << Key{Items->textMatrix(row, RecordCol), Items->textMatrix(row, ItemCol), EntryName(Items, row, NameCols)};
     if (!ConfirmBox(QStringLiteral("Are you sure you want to delete the selected entries?"), QStringLiteral("Delete Entries?")))
-        return false;
+        return deleted;
+    deleted.sent = true;
     const QString cat = QString::number(Cat);
-    for (const auto &[record, item] : std::as_const(keys)) {
-        const RpcReply reply = RunRPCReply(Routine + QStringLiteral(" SETITEM"),
-                                           cat + QLatin1Char('^') + record + QStringLiteral("^^1^^^^") + item);
+    for (const Key &key : std::as_const(keys)) {
+        const RpcReply reply = RunStepRPC(Routine + QStringLiteral(" SETITEM"),
+                                          cat + QLatin1Char('^') + key.record + QStringLiteral("^^1^^^^") + key.item);
+        if (reply.unknown()) {
+            deleted.lost << std::pair{key.item.trimmed(), key.name};
+            continue;
+        }
         // The first refusal or failed call ends the deleting; the rest stay.
-        if (reply.failed || CheckRPCError(reply.text, QString()))
+        if (reply.failed
+            || CheckRPCError(reply.text, QString(), QStringLiteral("The delete of ") + key.name))
             break;
     }
-    return true;
+    return deleted;
 }
 
 bool ConfirmFrequencyReset()

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <initializer_list>
+#include <utility>
 
 class QComboBox;
 class QFrame;
@@ -52,12 +53,25 @@ int RequireItemRow(const zv::grid::Grid *Items, const QString &Action, const QSt
 // Makes current, and brings into view, the row whose ItemCol holds ItemIen; no row is current
 // when there is none (or ItemIen is empty). The selection is cleared either way.
 void SelectItem(zv::grid::Grid *Items, const QString &ItemIen, int ItemCol);
+// "the entry " + the first of the NameCols of Row that holds text ("the entry" when none does).
+QString EntryName(const zv::grid::Grid *Items, int Row, const QList<int> &NameCols);
+
+// What a delete of the selected items sent.
+struct DeletedItems
+{
+    bool sent = false; // the user agreed and the deletes went out
+    // The items whose delete's reply was lost (the server may have deleted them): the item's
+    // IEN, and its EntryName.
+    QList<std::pair<QString, QString>> lost;
+};
 // Delete: once the user agrees, one Routine + " SETITEM" call per selected row (the current
 // row when none is selected) with pick list Cat and the row's RecordCol and ItemCol; the first
-// refusal or failed call ends it. False when nothing was sent: no item row is current (the
-// user is told to choose one, in a warning titled RowTitle) or the user declined.
-bool DeleteSelectedItems(zv::grid::Grid *Items, const QString &Routine, int Cat, int RecordCol, int ItemCol,
-                         const QString &RowTitle = QStringLiteral("Select Entry"));
+// refusal or failed call ends it, its error naming the row by EntryName. A reply lost on the way
+// is kept in lost and the deleting goes on: a delete done twice deletes nothing more. Nothing
+// is sent when no item row is current (the user is told to choose one, in a warning titled
+// RowTitle) or the user declined.
+DeletedItems DeleteSelectedItems(zv::grid::Grid *Items, const QString &Routine, int Cat, int RecordCol, int ItemCol,
+                                 const QList<int> &NameCols, const QString &RowTitle = QStringLiteral("Select Entry"));
 
 // Zero Freq.: true when the user agrees to set every item's frequency in the pick list to zero.
 bool ConfirmFrequencyReset();

@@ -74,4 +74,73 @@ void TellLostQuery(ReadBack Changed, const QString &To)
         WarningBox(LostQueryText(Changed, To), LostReplyTitle());
 }
 
+namespace {
+
+// "A", "A and B", "A, B and C".
+QString joined(const QStringList &Names)
+{
+    if (Names.size() < 2)
+        return Names.value(0);
+    return Names.mid(0, Names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + Names.last();
+}
+
+} // namespace
+
+QString LostItemDeletesText(const QStringList &Lost, const QStringList &Kept, bool Read)
+{
+    if (Lost.size() == 1)
+        return LostDeleteText(Read ? FoundIf(!Kept.isEmpty()) : ReadBack::Unreadable, Lost.first());
+    if (!Read)
+        return QStringLiteral("The server did not answer, and it cannot be told whether ") + joined(Lost)
+            + QStringLiteral(" were deleted. The list is read again: check it before you delete anything again.");
+    QStringList gone;
+    for (const QString &name : Lost) {
+        if (!Kept.contains(name))
+            gone << name;
+    }
+    const bool one = Kept.size() == 1;
+    const QString kept = joined(Kept) + (one ? QStringLiteral(" is") : QStringLiteral(" are"))
+        + QStringLiteral(" still on file: ") + (one ? QStringLiteral("it was") : QStringLiteral("they were"))
+        + QStringLiteral(" not deleted. You can delete ") + (one ? QStringLiteral("it") : QStringLiteral("them"))
+        + QStringLiteral(" again.");
+    if (Kept.isEmpty())
+        return QStringLiteral("The server did not answer, but ") + joined(gone) + QStringLiteral(" were deleted.");
+    if (gone.isEmpty())
+        return QStringLiteral("The server did not answer, and ") + kept;
+    return QStringLiteral("The server did not answer, but ") + joined(gone)
+        + (gone.size() == 1 ? QStringLiteral(" was") : QStringLiteral(" were")) + QStringLiteral(" deleted; ") + kept;
+}
+
+void TellLostItemDeletes(const QStringList &Lost, const QStringList &Kept, bool Read)
+{
+    if (Read && Kept.isEmpty())
+        InfoBox(LostItemDeletesText(Lost, Kept, Read), LostReplyTitle());
+    else
+        WarningBox(LostItemDeletesText(Lost, Kept, Read), LostReplyTitle());
+}
+
+QString LostResetText(ReadBack Reset, const QString &List)
+{
+    const QString items = QStringLiteral("the frequencies of the items in ") + List;
+    switch (Reset) {
+    case ReadBack::Found:
+        return QStringLiteral("The server did not answer, but ") + items + QStringLiteral(" are zero: they were reset.");
+    case ReadBack::Missing:
+        return QStringLiteral("The server did not answer, and ") + items
+            + QStringLiteral(" are as they were: they were not reset. You can reset them again.");
+    case ReadBack::Unreadable:
+        break;
+    }
+    return QStringLiteral("The server did not answer, and it cannot be told whether ") + items
+        + QStringLiteral(" were reset. The list is read again: check it before you reset them again.");
+}
+
+void TellLostReset(ReadBack Reset, const QString &List)
+{
+    if (Reset == ReadBack::Found)
+        InfoBox(LostResetText(Reset, List), LostReplyTitle());
+    else
+        WarningBox(LostResetText(Reset, List), LostReplyTitle());
+}
+
 } // namespace modShared::pickLists

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 // What the pick-list forms read back when a step that changes a pick list lost its reply (a
-// copy, a query, an import), and the words that say what stands then.
+// copy, a query, an import, deletes, a reset), and the words that say what stands then.
 namespace modShared::pickLists {
 
 // A pick list's items as the server held them at one moment.
@@ -30,5 +30,14 @@ void TellLostCopy(ReadBack Changed, const QString &From, const QString &To);
 // shows (Found: its items changed).
 QString LostQueryText(ReadBack Changed, const QString &To);
 void TellLostQuery(ReadBack Changed, const QString &To);
+
+// Deletes of the entries Lost ("the entry Asthma") whose replies were lost, by what the list
+// read back shows: Kept are those still on it; Read false: it could not be read.
+QString LostItemDeletesText(const QStringList &Lost, const QStringList &Kept, bool Read);
+void TellLostItemDeletes(const QStringList &Lost, const QStringList &Kept, bool Read);
+// A frequency reset of pick list List whose reply was lost, by what the list read back shows
+// (Found: every frequency is zero).
+QString LostResetText(ReadBack Reset, const QString &List);
+void TellLostReset(ReadBack Reset, const QString &List);
 
 } // namespace modShared::pickLists

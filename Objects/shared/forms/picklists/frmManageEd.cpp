@@ -118,7 +118,9 @@ frmManageEd::frmManageEd(QWidget *parent)
             .items = fgItems,
             .queryPanel = panel,
             .recordCol = ColEdtIen,
-            .itemCol = ColItemIen});
+            .itemCol = ColItemIen,
+            .nameCols = {ColTopic},
+            .freqCol = ColFreq});
 }
 
 void frmManageEd::SetupGrid()
@@ -166,7 +168,12 @@ void frmManageEd::cmdAdd_Click()
         // Without a pick list there is nothing to add to.
         if (!self || topic.m_sRecId.isEmpty() || !hasCat)
             return;
-        addItem(QString::number(cat) + caret + topic.m_sRecId + QStringLiteral("^^^^^1"));
+        const QString name = topic.m_sName.trimmed();
+        // A topic already listed is asked about as the other managers ask about a code.
+        addItem(cat, QString::number(cat) + caret + topic.m_sRecId + QStringLiteral("^^^^^1"),
+                name.isEmpty() ? QStringLiteral("the education topic") : QStringLiteral("the education topic ") + name,
+                topic.m_sRecId, QStringLiteral("Education topic already exists in the pick list. Do you wish to add it again?"),
+                QStringLiteral("Add Duplicate Education Entry"));
     } catch (...) {
         reportError(QStringLiteral("cmdAdd_Click"));
     }

@@ -1,7 +1,11 @@
 #include "Objects/shared/forms/picklists/frmRename.h"
 
 #include "Objects/shared/ArgumentText.h"
+#include "Objects/shared/LostReply.h"
 #include "Objects/shared/SharedRpc.h"
+#include "Objects/shared/SharedText.h"
+#include "Objects/shared/modTKCReadBack.h"
+#include "common/mstrings/Delimiters.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -74,10 +78,23 @@ void frmRename::cmdOK_Click()
     try {
         // The owner may have filled the box with a name that carries characters typing cannot.
         const QString name = PrintableArgumentText(txtName->text());
-        const RpcReply reply = RunRPCReply(QStringLiteral("TAVEDTPR SETNAME"),
-                                           m_sCat + QLatin1Char('^') + m_sItemIen + QLatin1Char('^') + name);
+        const RpcReply reply = RunStepRPC(QStringLiteral("TAVEDTPR SETNAME"),
+                                          m_sCat + QLatin1Char('^') + m_sItemIen + QLatin1Char('^') + name);
+        if (reply.unknown()) {
+            // A rename is the same done twice: the list's items read again tell whether the name
+            // went. Not there, the dialog stays for another OK; otherwise it closes and the
+            // manager lists the items as they are.
+            const ReadBack found = ReadBackRecords(QStringLiteral("TAVEDTPR GETITEMS"), m_sCat, [&](const QString &Line) {
+                return GetPiece(Line, zv::caret, 6).trimmed() == m_sItemIen.trimmed()
+                    && modTKC::SameNarrative(GetPiece(Line, zv::caret, 2), name);
+            });
+            TellLostStore(found, QStringLiteral("the name ") + name);
+            if (found != ReadBack::Missing)
+                done(QDialog::Accepted);
+            return;
+        }
         // A failed call renamed nothing: stay open for another try, as after an error reply.
-        if (reply.failed || CheckRPCError(reply.text, QString()))
+        if (reply.failed || CheckRPCError(reply.text, QString(), QStringLiteral("The new name")))
             return;
         done(QDialog::Accepted);
     } catch (...) {

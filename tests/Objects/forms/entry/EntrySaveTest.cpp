@@ -20,6 +20,8 @@ TEST_F(EntrySave, OnlyACallThatWentThroughAndWasNotRefusedCounts)
         {"stored", false, "1", nullptr, true},
         {"an empty reply", false, "", nullptr, true},
         {"refused", false, "-1^Visit is locked", "Visit is locked", false},
+        {"refused without a word", false, "-1",
+         "The education event was refused by the server (error 1), which gave no reason. Nothing was changed.", false},
         // The failed call showed its own box: none more, and no save.
         {"failed", true, "", nullptr, false},
     };
@@ -30,6 +32,6 @@ TEST_F(EntrySave, OnlyACallThatWentThroughAndWasNotRefusedCounts)
         modShared::RpcReply reply;
         reply.failed = row.failed;
         reply.text = QString::fromLatin1(row.reply);
-        EXPECT_EQ(modShared::callSucceeded(reply, QStringLiteral("Cannot Save Record")), row.saved);
+        EXPECT_EQ(modShared::callSucceeded(reply, QStringLiteral("Cannot Save Record"), QStringLiteral("The education event")), row.saved);
     }
 }

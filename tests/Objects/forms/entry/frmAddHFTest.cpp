@@ -718,6 +718,57 @@ TEST_F(HealthFactorEntry, EachStepOfAFactorsSaveFailingSaysWhatStandsAndNeverSto
     }
 }
 
+// A change of the level alone whose reply was lost: the factor read back must hold the level
+// sent (listed by its name or its code), or the change is not on file and goes once more.
+TEST_F(HealthFactorEntry, ALevelChangeWhoseReplyIsLostIsReadBackByItsLevel)
+{
+    const QString argument = QStringLiteral("21^55^789^MO^42^^Quit");
+    const struct
+    {
+        const char *name;
+        const char *listed; // the level the read-back lists
+        bool stored;
+    } rows[] = {
+        {"stored, listed by name", "MODERATE", true},
+        {"stored, listed by code", "mo", true},
+        {"not stored", "MINIMAL", false},
+        {"not stored, no level before", "", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        session().clearCalls();
+        prompts.clearShown();
+        replyText("TAVVHF SET", argument, QStringLiteral("55"));
+        session().loseReplies(QStringLiteral("TAVVHF SET"));
+        reply("TAVVHF GET", QStringLiteral("77"),
+              {QStringLiteral("TOBACCO^SMOKER^03/01/2024^%1^^789^55^21^Quit^").arg(QString::fromLatin1(row.listed))});
+        prompts.answer(ui::IDOK, row.stored ? QStringLiteral("The server did not answer, but the SMOKER health factor is on file.")
+                                            : QStringLiteral("the SMOKER health factor is not on file: nothing was stored."));
+        frmAddHF form;
+        form.m_sVisit = QStringLiteral("789");
+        form.m_sUser = QStringLiteral("42");
+        form.m_sVHFien = QStringLiteral("55");
+        bool stayed = false;
+        run(form, [&](QDialog &dialog) {
+            form.fgHF->expandTo(rowOf(form, "21"));
+            form.fgHF->setRow(rowOf(form, "21"));
+            form.cboHF->setCurrentIndex(1);
+            form.txtComment->setPlainText(QStringLiteral("Quit"));
+            click(dialog, "cmdOK");
+            stayed = dialog.isVisible();
+            if (!stayed)
+                return;
+            replyText("TAVVHF SET", argument, QStringLiteral("55"));
+            click(dialog, "cmdOK");
+            EXPECT_FALSE(dialog.isVisible());
+        });
+        EXPECT_EQ(stayed, !row.stored);
+        EXPECT_TRUE(form.m_bAdded);
+        EXPECT_EQ(argumentsOf("TAVVHF SET").size(), row.stored ? 1 : 2);
+        EXPECT_EQ(prompts.messages().size(), 1);
+    }
+}
+
 // A refusal's "TAVVHF SETREF" fails in each way in turn; the read-back looks among the
 // patient's refusals for its type and item on its day.
 TEST_F(HealthFactorEntry, ARefusalWhoseReplyIsLostIsLookedForAndNeverStoredTwice)

@@ -309,6 +309,66 @@ TEST_F(TopicSelector, AnEntryConfirmationStaysOpenUntilItsCallSucceeded)
     EXPECT_TRUE(saved.isEmpty());
 }
 
+// The server finds or makes the pair's topic: a lost reply is asked again once, and a second
+// loss keeps the dialog with its entries and says that nothing was saved. A refusal without
+// its message still names what was refused.
+TEST_F(TopicSelector, AnEntryConfirmationWhoseReplyIsLostAsksOnceMoreAndABareRefusalIsNamed)
+{
+    const struct
+    {
+        const char *name;
+        int option;       // 2 diagnosis, 4 procedure
+        const char *reply;
+        int lost;         // the replies lost, the first ones
+        const char *told; // "" none
+        bool confirmed;
+    } rows[] = {
+        {"a diagnosis, lost once", 2, "88^DM-DIET", 1, "", true},
+        {"a diagnosis, lost twice", 2, "88^DM-DIET", 2,
+         "The server did not answer when asked for the education topic of the diagnosis, so nothing was saved.", false},
+        {"a diagnosis, refused without a word", 2, "-1", 0,
+         "The education topic of the diagnosis was refused by the server (error 1), which gave no reason. Nothing was changed.", false},
+        {"a procedure, refused without a word", 4, "-1", 0,
+         "The education topic of the procedure was refused by the server (error 1), which gave no reason. Nothing was changed.", false},
+    };
+    replyEntryLists();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const bool procedure = row.option == 4;
+        const QString rpc = procedure ? QStringLiteral("TAVVPED SETPXTOP") : QStringLiteral("TAVVPED SETDXTOP");
+        replyText(procedure ? "TAVVPED SETPXTOP" : "TAVVPED SETDXTOP", procedure ? QStringLiteral("99213^7") : QStringLiteral("250^7"),
+                  QString::fromLatin1(row.reply));
+        if (row.lost > 0)
+            session().loseReplies(rpc, row.lost);
+        session().clearCalls();
+        saved.clear();
+        prompts.clearShown();
+        if (*row.told)
+            prompts.answer(ui::IDOK, QString::fromLatin1(row.told));
+        frmLookupEd2 form;
+        form.m_iLookupOpt = row.option;
+        form.m_sICD = QStringLiteral("Diabetes");
+        form.m_sIcdIen = QStringLiteral("250");
+        bool stayed = false;
+        run(form, [&](QDialog &dialog) {
+            if (procedure)
+                form.lstDx->setCurrentRow(0);
+            form.lstTopic->setCurrentRow(0);
+            click(dialog, "cmdOK");
+            stayed = dialog.isVisible();
+            if (stayed) {
+                EXPECT_EQ(form.lstTopic->currentRow(), 0) << "the entries stay";
+                dialog.reject();
+            }
+        });
+        EXPECT_EQ(stayed, !row.confirmed);
+        EXPECT_EQ(form.m_sRecId, row.confirmed ? QStringLiteral("88") : QString());
+        EXPECT_EQ(session().callsOf(rpc).size(), row.lost > 0 ? 2 : 1);
+        EXPECT_EQ(prompts.messages().size(), *row.told ? 1 : 0);
+        EXPECT_EQ(saved.isEmpty(), !row.confirmed);
+    }
+}
+
 TEST_F(TopicSelector, ACancelledDiagnosisLookupClearsTheTypedText)
 {
     replyEntryLists();

@@ -226,26 +226,33 @@ TEST_F(EducationEvent, AFailedSaveKeepsTheEntriesForAnotherTry)
         if (attempts == 1)
             return FakeReply::text(QStringLiteral("-1^Topic is inactive"));
         if (attempts == 2)
+            return FakeReply::text(QStringLiteral("-1"));
+        if (attempts == 3)
             return FakeReply::failure(QStringLiteral("connection lost"));
         return FakeReply::text(QStringLiteral("1"));
     });
     prompts.answer(ui::IDOK, QStringLiteral("Topic is inactive"), QStringLiteral("Error"));
+    // A refusal without its message still names what was refused.
+    prompts.answer(ui::IDOK,
+                   QStringLiteral("The education event DIABETES-DIET was refused by the server (error 1), which gave no reason. "
+                                  "Nothing was changed."),
+                   QStringLiteral("Error"));
     prompts.answer(ui::IDOK, QStringLiteral("TAVVPED SET"), QStringLiteral("System Error"));
     frmAddPatEd2 form;
     associated(form);
     run(form, [](frmAddPatEd2 &f) {
         f.txtTime->setText(QStringLiteral("5"));
-        f.cmdOK->click();
-        EXPECT_TRUE(f.isVisible());
-        f.cmdOK->click();
-        EXPECT_TRUE(f.isVisible());
+        for (int i = 0; i < 3; ++i) {
+            f.cmdOK->click();
+            EXPECT_TRUE(f.isVisible());
+        }
         EXPECT_EQ(f.txtTime->text(), QStringLiteral("5"));
         f.cmdOK->click();
     });
     EXPECT_TRUE(form.m_bAdded);
     const QStringList sent = visit.argumentsOf(QStringLiteral("TAVVPED SET"));
-    ASSERT_EQ(sent.size(), 3);
-    EXPECT_EQ(sent[0], sent[2]);
+    ASSERT_EQ(sent.size(), 4);
+    EXPECT_EQ(sent[0], sent[3]);
 }
 
 TEST_F(EducationEvent, NeedsATopicAndAnActiveVisit)
